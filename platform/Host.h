@@ -1,0 +1,51 @@
+#pragma once
+// The host application's services that the library calls on: message boxes,
+// resource strings by number, the wait cursor and the clipboard. Each is a
+// replaceable in-process hook, so the korvel host prints and tests observe.
+// This header knows only the standard library: support/ builds on it.
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace korvel::host {
+
+// Message box styles and answers, numbered as the application expects them.
+enum : unsigned {
+  MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+  MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
+  MB_TASKMODAL = 0x2000
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+struct MessageBoxRequest {
+  std::string text;
+  std::string caption;
+  unsigned style = 0;
+};
+
+// Answers a message box; the default prints it to stderr and answers IDOK.
+using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
+// Installs a hook and returns the previous one (an empty hook restores the default).
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+int ShowMessageBox(const std::string& text, const std::string& caption = std::string(),
+                   unsigned style = MB_OK);
+
+// Resource strings of the application, by number. The host or a test fills the table.
+void SetResourceString(unsigned id, const std::string& text);
+void ClearResourceStrings();
+// True and the text when the table holds the id.
+bool FindResourceString(unsigned id, std::string& text);
+
+// Wait cursor: the host may show one; a counted begin/end pair.
+using WaitCursorHook = std::function<void(bool on)>;
+WaitCursorHook SetWaitCursorHook(WaitCursorHook hook);
+void BeginWaitCursor();
+void EndWaitCursor();
+int WaitCursorDepth();
+
+// Clipboard: text only, in process.
+void SetClipboardText(const std::string& text);
+std::string GetClipboardText();
+
+}  // namespace korvel::host
