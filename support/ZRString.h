@@ -5,8 +5,12 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
+
+// Raises ZRMemAllocException without a trace line (ZRException.h).
+[[noreturn]] void RaiseMemAllocError(int size);
 
 class ZRString : public std::string {
  public:
@@ -68,20 +72,66 @@ class ZRString : public std::string {
   int Replace(const char* search, const char* replacement);
   int ReplaceAll(const char* search, const char* replacement);
   void ReplaceAt(int position, int length, const char* replacement);
+
+  // Splitting and joining text lists. Coll is ZRSColl<ZRString> or
+  // ZRArray<ZRString> (anything with RemoveAll, Add, GetSize and GetAt).
+  // Split empties the collection and answers the number of parts added.
+  template <class Coll>
+  static int Split(const ZRString& text, Coll& parts, const char* separator, bool keepEmpty = false);
+  template <class Coll>
+  static ZRString Join(const Coll& parts, const char* separator);
+  // Escaped lists: the separator and the backslash inside an element are
+  // preceded by a backslash, so any texts survive the round trip.
+  template <class Coll>
+  static ZRString JoinEscaped(const Coll& parts, char separator);
+  template <class Coll>
+  static int SplitEscaped(const ZRString& text, Coll& parts, char separator);
+  // Replaces the markers %1 .. %9 (not preceded by a backslash) by the texts;
+  // with no texts or more than nine nothing changes. Answers the replacements.
+  template <class Coll>
+  int ReplacePlaceholders(const Coll& texts);
+
+  // Resource strings by number. LoadOrDefault never shows a message.
+  void LoadOrDefault(unsigned resourceId, const char* defaultText);
+  // Loads the resource string (default "String nicht gefunden!") and fills its
+  // printf-style conversions with the values. The resource text is never handed
+  // to printf: every conversion is checked against the type of its value, and a
+  // conversion that does not fit (or has no value) is kept as literal text.
+  // Answers the new length.
+  template <class... Args>
+  int FormatResource(int size, unsigned resourceId, const Args&... values);
+
+  // Compressed long texts (see ZRCompressedText.h).
+  bool IsCompressed(int* version = nullptr) const;
+  void CompressLongText(int mode);
 };
 
+// Concatenation; exhausted memory surfaces as ZRMemAllocException (size 0).
+namespace korvel::detail {
+template <class F>
+ZRString Concat(F&& build) {
+  try {
+    return build();
+  } catch (const std::bad_alloc&) {
+    RaiseMemAllocError(0);
+  }
+}
+}  // namespace korvel::detail
+
 inline ZRString operator+(const ZRString& a, const ZRString& b) {
-  ZRString r(a); r.append(b); return r;
+  return korvel::detail::Concat([&] { ZRString r(a); r.append(b); return r; });
 }
 inline ZRString operator+(const ZRString& a, const char* b) {
-  ZRString r(a); r.append(b ? b : ""); return r;
+  return korvel::detail::Concat([&] { ZRString r(a); r.append(b ? b : ""); return r; });
 }
 inline ZRString operator+(const char* a, const ZRString& b) {
-  ZRString r(a); r.append(b); return r;
+  return korvel::detail::Concat([&] { ZRString r(a); r.append(b); return r; });
 }
 inline ZRString operator+(const ZRString& a, char b) {
-  ZRString r(a); r.push_back(b); return r;
+  return korvel::detail::Concat([&] { ZRString r(a); r.push_back(b); return r; });
 }
 inline ZRString operator+(const ZRString& a, const std::string& b) {
-  ZRString r(a); r.append(b); return r;
+  return korvel::detail::Concat([&] { ZRString r(a); r.append(b); return r; });
 }
+
+#include "support/ZRStringTemplates.h"

@@ -1,0 +1,24 @@
+#include "platform/ZRApp.h"
+
+namespace {
+ZROrvexApp g_app;
+}  // namespace
+ZROrvexApp* theAppPtr = &g_app;
+
+ZRConfiguration theConfiguration;
+
+int ZROrvexApp::GetProfileInt(const ZRString& section, const ZRString& key, int defaultValue) const {
+  auto it = m_profile.find(section + "\n" + key);
+  return it == m_profile.end() ? defaultValue : it->second;
+}
+
+void ZROrvexApp::SetProfileInt(const ZRString& section, const ZRString& key, int value) {
+  m_profile[section + "\n" + key] = value;
+}
+
+bool ZRConfiguration::IsOn(const ZRString& name) const {
+  auto it = m_switches.find(name);
+  return it != m_switches.end() && it->second;
+}
+
+void ZRConfiguration::Set(const ZRString& name, bool on) { m_switches[name] = on; }

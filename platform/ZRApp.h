@@ -1,0 +1,51 @@
+#pragma once
+// The application object and the host's settings: the user name, status text
+// and progress of the main window, the application profile ("Globals" keys)
+// and the installation switches (theConfiguration). Everything is settable by
+// the host and by tests; switches and profile values default to off (0).
+
+#include <map>
+#include <string>
+
+#include "support/ZRString.h"
+
+class ZROrvexApp {
+ public:
+  ZRString GetUserName() const { return m_userName; }
+  void SetUserName(const ZRString& name) { m_userName = name; }
+
+  void SetStatusText(const ZRString& text) { m_statusText = text; }
+  const ZRString& GetStatusText() const { return m_statusText; }
+  void SetProgress(int percent) { m_progress = percent; }
+  int GetProgress() const { return m_progress; }
+
+  // Application profile: integer values by section and key.
+  int GetProfileInt(const ZRString& section, const ZRString& key, int defaultValue) const;
+  void SetProfileInt(const ZRString& section, const ZRString& key, int value);
+  void ClearProfile() { m_profile.clear(); }
+
+ private:
+  ZRString m_userName;
+  ZRString m_statusText;
+  int m_progress = 0;
+  std::map<std::string, int> m_profile;
+};
+
+extern ZROrvexApp* theAppPtr;
+
+// Installation switches (WithZeitschiene, WithMaterialSpecials, ...), off unless set.
+class ZRConfiguration {
+ public:
+  bool IsOn(const ZRString& name) const;
+  void Set(const ZRString& name, bool on);
+  void Clear() { m_switches.clear(); }
+  bool WithZeitschiene() const { return IsOn("WithZeitschiene"); }
+  bool WithMaterialSpecials() const { return IsOn("WithMaterialSpecials"); }
+  bool WithLeMeldgVorgang() const { return IsOn("WithLeMeldgVorgang"); }
+  bool WithQuellmarSpecials() const { return IsOn("WithQuellmarSpecials"); }
+
+ private:
+  std::map<std::string, bool> m_switches;
+};
+
+extern ZRConfiguration theConfiguration;

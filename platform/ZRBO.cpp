@@ -1,0 +1,273 @@
+#include "platform/ZRBO.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/Host.h"
+#include "platform/ZRDatabase.h"
+
+ZR_IMPLEMENT_ABSTRACT(ZRBO, ZRPrjItem, 60004)
+ZR_IMPLEMENT_ABSTRACT(ZRBOItem, ZRPrjItem, 60005)
+
+ZRBO::ZRBO() = default;
+
+ZRBO::ZRBO(const ZRBO& other)
+    : ZRPrjItem(other), m_name(other.m_name), m_anlageTimestamp(other.m_anlageTimestamp), m_fixed(0) {}
+
+ZRBO& ZRBO::operator=(const ZRBO& other) {
+  if (this != &other) {
+    ZRPrjItem::operator=(other);
+    m_name = other.m_name;
+    m_anlageTimestamp = other.m_anlageTimestamp;
+  }
+  return *this;
+}
+
+ZRBO::~ZRBO() = default;
+
+void ZRBO::InitNewBO() {
+  m_anlageTimestamp = ZRTimestamp(ZRTimestamp::SPECIAL_NOW);
+}
+
+void ZRBO::DoDataExchange(ZRDataExchange& dx) {
+  ZRPrjItem::DoDataExchange(dx);
+  dx.Exchange(ZR_ALL_TABLES, "BO_CREATED", "m_anlageTimestamp", m_anlageTimestamp, ClassId());
+}
+
+ZRProjekt* ZRBO::GetProject() const {
+  ZRDatabase* db = GetDatabase();
+  return db ? db->GetProject() : nullptr;
+}
+
+ZRBOCategory* ZRBO::GetCategory() const { return ZRBOCategory::Find(GetRuntimeClass()); }
+
+void ZRBO::SetName(const ZRString& name) {
+  if (name == m_name) return;
+  m_name = name;
+  SetModified(1);
+}
+
+void ZRBO::SetAnlageTimestamp(const ZRTimestamp& ts) {
+  if (ts.GetDbValue() == m_anlageTimestamp.GetDbValue()) return;
+  m_anlageTimestamp = ts;
+  SetModified(1);
+}
+
+void ZRBO::SetAnlageDatum(const ZRDate& date) {
+  ZRTimestamp ts(date, static_cast<const ZRTime&>(m_anlageTimestamp));
+  SetAnlageTimestamp(ts);
+}
+
+// --- references ------------------------------------------------------------------
+
+void ZRBO::LoadReferences() {
+  if (m_refsLoaded) return;
+  m_refsLoaded = true;
+  ZRDatabase* db = GetDatabase();
+  if (db && IsStored()) m_refs = db->GetLinks(GetObjId(), "BOREF");
+}
+
+int ZRBO::CanReference(ZRBO* bo, unsigned* messageId) {
+  if (messageId) *messageId = 0;
+  return bo && bo != this ? 1 : 0;
+}
+
+int ZRBO::AddReference(ZRBO* bo) {
+  if (!CanReference(bo)) return 0;
+  LoadReferences();
+  if (korvel::pid::IsNull(bo->GetObjId())) {
+    ZRDatabase* db = bo->GetDatabase() ? bo->GetDatabase() : GetDatabase();
+    if (!db) return 0;
+    db->GetNewObjectId(bo);
+  }
+  for (auto& id : m_refs)
+    if (korvel::pid::Equal(id, bo->GetObjId())) return 1;
+  m_refs.push_back(bo->GetObjId());
+  m_refsModified = true;
+  SetModified(1);
+  return 1;
+}
+
+int ZRBO::RemoveReference(ZRBO* bo) {
+  if (!bo) return 0;
+  LoadReferences();
+  auto it = std::find_if(m_refs.begin(), m_refs.end(),
+                         [&](const ZRPObjId& id) { return korvel::pid::Equal(id, bo->GetObjId()); });
+  if (it == m_refs.end()) return 0;
+  m_refs.erase(it);
+  m_refsModified = true;
+  SetModified(1);
+  return 1;
+}
+
+std::vector<ZRBO*> ZRBO::GetReferences(const ZRRuntimeClass* rc) {
+  LoadReferences();
+  std::vector<ZRBO*> out;
+  ZRDatabase* db = GetDatabase();
+  if (!db) return out;
+  ZRProjekt* prj = db->GetProject();
+  for (auto& id : m_refs) {
+    ZRPersistent* p = nullptr;
+    try {
+      p = db->LoadObject(id, rc);
+    } catch (const ZRException&) {
+      p = nullptr;  // an unloadable reference is left out
+    }
+    if (auto* bo = dynamic_cast<ZRBO*>(p)) {
+      prj->AddBO(bo);
+      out.push_back(bo);
+    }
+  }
+  return out;
+}
+
+int ZRBO::GetNumReferences() {
+  LoadReferences();
+  return static_cast<int>(m_refs.size());
+}
+
+int ZRBO::IsReferenced(ZRBO* bo) {
+  if (!bo) return 0;
+  LoadReferences();
+  for (auto& id : m_refs)
+    if (korvel::pid::Equal(id, bo->GetObjId())) return 1;
+  return 0;
+}
+
+int ZRBO::HasExternalReferences(ZRPersistent* object, ZRString* text, int stop) {
+  ZRProjekt* prj = GetProject();
+  auto* bo = dynamic_cast<ZRBO*>(object);
+  if (!prj || !bo) return 0;
+  std::vector<ZRBO*> refs;
+  prj->GetBORefList(bo, refs);
+  int n = 0;
+  for (ZRBO* r : refs) {
+    ++n;
+    if (text) *text += r->GetName() + "\n";
+    if (stop) break;
+  }
+  return n;
+}
+
+int ZRBO::GetItemRefCount(ZRPersistent*) { return 0; }
+
+void ZRBO::WriteLinks(ZRDatabase& db) {
+  if (!m_refsModified) return;
+  db.SetLinks(GetObjId(), "BOREF", m_refs);
+  m_refsModified = false;
+}
+
+// --- known errors --------------------------------------------------------------------
+
+void ZRBO::RegisterKnownErrorOrHintID(unsigned id) {
+  if (!HasRegisteredKnownErrorOrHintID(id)) m_knownErrors.push_back(id);
+}
+
+int ZRBO::HasRegisteredKnownErrorOrHintID(unsigned id) const {
+  return std::find(m_knownErrors.begin(), m_knownErrors.end(), id) != m_knownErrors.end() ? 1 : 0;
+}
+
+ZRKnownErrorOrHintMessage* ZRBO::GetOrCreateKnownErrorOrHintMessage(unsigned id) {
+  if (!HasRegisteredKnownErrorOrHintID(id)) return nullptr;
+  for (auto& m : m_knownErrorMessages)
+    if (m->GetId() == id) return m.get();
+  m_knownErrorMessages.push_back(std::make_unique<ZRKnownErrorOrHintMessage>(id));
+  return m_knownErrorMessages.back().get();
+}
+
+// --- ZRProjekt ---------------------------------------------------------------------
+
+ZRProjekt::~ZRProjekt() {
+  std::vector<ZRBO*> held;
+  held.swap(m_held);
+  for (ZRBO* bo : held) bo->Delete();
+}
+
+int ZRProjekt::GetTypeFlag() const { return m_db ? m_db->GetTypeFlag() : 0; }
+
+ZRBO* ZRProjekt::Hold(ZRPersistent* p) {
+  auto* bo = dynamic_cast<ZRBO*>(p);
+  if (bo) AddBO(bo);
+  return bo;
+}
+
+void ZRProjekt::AddBO(ZRBO* bo) {
+  if (!bo || std::find(m_held.begin(), m_held.end(), bo) != m_held.end()) return;
+  bo->IncrRefCounter();
+  m_held.push_back(bo);
+}
+
+std::vector<ZRBO*> ZRProjekt::GetBOArr(const ZRRuntimeClass* rc) {
+  std::vector<ZRBO*> out;
+  if (!m_db) return out;
+  for (auto& [id, number] : m_db->ListBusinessObjects()) {
+    const ZRRuntimeClass* cls = theClassManager.GetRuntimeClassByNumber(number);
+    if (!cls || (rc && !cls->IsDerivedFrom(rc))) continue;
+    if (ZRBO* bo = Hold(m_db->LoadObject(id, rc))) out.push_back(bo);
+  }
+  return out;
+}
+
+void ZRProjekt::GetBORefList(ZRBO* bo, std::vector<ZRBO*>& out) {
+  if (!m_db || !bo || korvel::pid::IsNull(bo->GetObjId())) return;
+  for (auto& id : m_db->GetLinkSources(bo->GetObjId())) {
+    ZRPersistent* p = nullptr;
+    try {
+      p = m_db->LoadObject(id);
+    } catch (const ZRException&) {
+      p = nullptr;
+    }
+    if (ZRBO* r = Hold(p)) out.push_back(r);
+  }
+}
+
+// --- ZRBOCategory ------------------------------------------------------------------------
+
+namespace {
+std::vector<ZRBOCategory*>& Categories() {
+  static std::vector<ZRBOCategory*> v;
+  return v;
+}
+}  // namespace
+
+ZRBOCategory::ZRBOCategory(const ZRRuntimeClass* rc, unsigned nameId, unsigned shortNameId, unsigned iconId,
+                           unsigned sortKey, unsigned flags, const unsigned* commandIds, const unsigned* optionIds)
+    : m_rc(rc), m_nameId(nameId), m_shortNameId(shortNameId), m_iconId(iconId), m_sortKey(sortKey), m_flags(flags) {
+  for (const unsigned* p = commandIds; p && *p; ++p) m_commands.push_back(*p);
+  for (const unsigned* p = optionIds; p && *p; ++p) m_options.push_back(*p);
+  Categories().push_back(this);
+}
+
+ZRBOCategory::~ZRBOCategory() {
+  auto& v = Categories();
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+ZRString ZRBOCategory::GetShortName() const {
+  std::string text;
+  if (m_shortNameId && korvel::host::FindResourceString(m_shortNameId, text)) return ZRString(text);
+  return ZRString(m_rc ? m_rc->m_className : "");
+}
+
+ZRString ZRBOCategory::GetContextName() const { return ZRString(m_rc ? m_rc->m_className : ""); }
+
+ZRString ZRBOCategory::CreateUniqueBOName(const ZRString& name, ZRProjekt* project) const {
+  if (!project) return name;
+  std::vector<ZRString> names;
+  for (ZRBO* bo : project->GetBOArr(m_rc)) names.push_back(bo->GetName());
+  auto taken = [&](const ZRString& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+  if (!taken(name)) return name;
+  for (int i = 2;; ++i) {
+    ZRString candidate = name + " (" + ZRString(std::to_string(i)) + ")";
+    if (!taken(candidate)) return candidate;
+  }
+}
+
+ZRBOCategory* ZRBOCategory::Find(const ZRRuntimeClass* rc) {
+  for (const ZRRuntimeClass* c = rc; c; c = c->GetBaseClass()) {
+    for (ZRBOCategory* cat : Categories())
+      if (IsSameRuntimeClass(cat->m_rc, c)) return cat;
+    if (!c->m_baseClassName) break;
+  }
+  return nullptr;
+}

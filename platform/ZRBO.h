@@ -1,0 +1,184 @@
+#pragma once
+// Business objects (ZRBO) and their surroundings: the project, business-object
+// categories, the copy parameters and the known-error register.
+
+#include <memory>
+#include <vector>
+
+#include "platform/ZRDataExchange.h"
+#include "platform/ZRPersistent.h"
+#include "support/ZRTime.h"
+
+class ZRProjekt;
+class ZRBOCategory;
+class ZRDatabase;
+
+class ZRKnownErrorOrHintMessage {
+ public:
+  explicit ZRKnownErrorOrHintMessage(unsigned id) : m_id(id) {}
+  unsigned GetId() const { return m_id; }
+
+ private:
+  unsigned m_id;
+};
+
+// The items that one known error or hint concerns.
+class ZRKnownErrorOrHintInfo {
+ public:
+  void Add(void* item) { m_items.push_back(item); }
+  const std::vector<void*>& GetItems() const { return m_items; }
+
+ private:
+  std::vector<void*> m_items;
+};
+
+class ZRBO : public ZRPrjItem {
+ public:
+  ZRBO();
+  // A copy is a new business object: references and known errors start empty.
+  ZRBO(const ZRBO& other);
+  ZRBO& operator=(const ZRBO& other);
+  ~ZRBO() override;
+  ZR_DECLARE_DYNCREATE(ZRBO)
+
+  bool IsBusinessObject() const override { return true; }
+
+  // --- lifecycle ---------------------------------------------------------
+  virtual void InitBO() {}
+  virtual void InitNewBO();
+  void ReInitialize() override {}
+  void AfterLoad() override {}
+  void BeforeSave() override {}
+  void AfterSave() override {}
+  // Stores the creation timestamp (column BO_CREATED of the main table).
+  void DoDataExchange(ZRDataExchange& dx) override;
+  virtual void InitDokumentenAnbindung() {}
+
+  // --- context -------------------------------------------------------------
+  ZRProjekt* GetProject() const;  // null when the object has no project
+  // The category registered for the object's class (or a base class), null when none.
+  virtual ZRBOCategory* GetCategory() const;
+  virtual ZRString GetName() const { return m_name; }
+  virtual void SetName(const ZRString& name);
+  virtual ZRString GetBearbeiter() const { return ZRString(); }
+  virtual void SetBearbeiter(const ZRString&) {}
+  virtual ZRTimestamp GetAnlageTimestamp() const { return m_anlageTimestamp; }
+  virtual void SetAnlageTimestamp(const ZRTimestamp& ts);
+  virtual ZRDate GetAnlageDatum() const { return ZRDate(m_anlageTimestamp); }
+  virtual void SetAnlageDatum(const ZRDate& date);
+
+  // --- references to other business objects (kept in the link table) ---------
+  virtual int CanReference(ZRBO* bo, unsigned* messageId = nullptr);
+  virtual int AddReference(ZRBO* bo);  // 0 on failure
+  virtual int RemoveReference(ZRBO* bo);
+  // The referenced business objects, of the class (and derived) or all.
+  virtual std::vector<ZRBO*> GetReferences(const ZRRuntimeClass* rc = nullptr);
+  virtual int GetNumReferences();
+  virtual int IsReferenced(ZRBO* bo);
+  virtual int IsFixed() const { return m_fixed; }
+  virtual void SetFixed(int fixed) { m_fixed = fixed; }
+  // Business objects of the project that refer to `object`; one line each is
+  // appended to `text`; answers their number.
+  virtual int HasExternalReferences(ZRPersistent* object, ZRString* text = nullptr, int stop = 0);
+  virtual int GetItemRefCount(ZRPersistent* object);
+
+  // --- known errors and hints -------------------------------------------------
+  void RegisterKnownErrorOrHintID(unsigned id);
+  int HasRegisteredKnownErrorOrHintID(unsigned id) const;
+  std::vector<unsigned> GetRegisteredKnownErrorOrHintIDs() const { return m_knownErrors; }
+  // Null when the id is not registered.
+  ZRKnownErrorOrHintMessage* GetOrCreateKnownErrorOrHintMessage(unsigned id);
+
+  // Writes the references into the link table (called by the save, inside its transaction).
+  void WriteLinks(ZRDatabase& db);
+
+ private:
+  void LoadReferences();
+
+  ZRString m_name;
+  ZRTimestamp m_anlageTimestamp;
+  int m_fixed = 0;
+  bool m_refsLoaded = false;
+  bool m_refsModified = false;
+  std::vector<ZRPObjId> m_refs;
+  std::vector<unsigned> m_knownErrors;
+  std::vector<std::unique_ptr<ZRKnownErrorOrHintMessage>> m_knownErrorMessages;
+};
+
+// Items of a business object that are no business object themselves.
+class ZRBOItem : public ZRPrjItem {
+ public:
+  ZRBOItem() = default;
+  ZRBOItem(const ZRBOItem&) = default;
+  ZRBOItem& operator=(const ZRBOItem&) = default;
+  ZR_DECLARE_DYNCREATE(ZRBOItem)
+};
+
+// The project: the business objects of one project database.
+class ZRProjekt {
+ public:
+  explicit ZRProjekt(ZRDatabase* db) : m_db(db) {}
+  ~ZRProjekt();
+  ZRProjekt(const ZRProjekt&) = delete;
+  ZRProjekt& operator=(const ZRProjekt&) = delete;
+
+  ZRDatabase* GetDatabase() const { return m_db; }
+  int GetTypeFlag() const;
+  // The project's business objects of the class (and derived), loaded on demand;
+  // the project keeps them.
+  std::vector<ZRBO*> GetBOArr(const ZRRuntimeClass* rc);
+  // Business objects of the project that refer to `bo`.
+  void GetBORefList(ZRBO* bo, std::vector<ZRBO*>& out);
+  // Keeps a business object with the project (a new one, before or after its first save).
+  void AddBO(ZRBO* bo);
+
+ private:
+  ZRBO* Hold(ZRPersistent* p);
+  ZRDatabase* m_db;
+  std::vector<ZRBO*> m_held;
+};
+
+class ZRBOCategory {
+ public:
+  // The runtime class, five numbers (name and short-name resource ids, icon id,
+  // sort key, flags) and two zero-terminated id lists (menu commands, option ids).
+  ZRBOCategory(const ZRRuntimeClass* rc, unsigned nameId, unsigned shortNameId, unsigned iconId, unsigned sortKey,
+               unsigned flags, const unsigned* commandIds = nullptr, const unsigned* optionIds = nullptr);
+  ~ZRBOCategory();
+  ZRBOCategory(const ZRBOCategory&) = delete;
+  ZRBOCategory& operator=(const ZRBOCategory&) = delete;
+
+  const ZRRuntimeClass* GetRuntimeClass() const { return m_rc; }
+  // The resource text of the short name, else the class name.
+  ZRString GetShortName() const;
+  // The text by which options of this category are kept.
+  ZRString GetContextName() const;
+  // `name` when no business object of the project has it, else "name (2)", "name (3)", ...
+  ZRString CreateUniqueBOName(const ZRString& name, ZRProjekt* project = nullptr) const;
+  const std::vector<unsigned>& GetCommandIds() const { return m_commands; }
+  const std::vector<unsigned>& GetOptionIds() const { return m_options; }
+
+  // The category of the class or of its nearest base class that has one.
+  static ZRBOCategory* Find(const ZRRuntimeClass* rc);
+
+ private:
+  const ZRRuntimeClass* m_rc;
+  unsigned m_nameId, m_shortNameId, m_iconId, m_sortKey, m_flags;
+  std::vector<unsigned> m_commands;
+  std::vector<unsigned> m_options;
+};
+
+// The parameters of a copy from one business object into another.
+class ZRCopyBO {
+ public:
+  ZRCopyBO(ZRBO* source = nullptr, ZRBO* target = nullptr) : m_source(source), m_target(target) {}
+  virtual ~ZRCopyBO() = default;
+  ZRBO* GetSource() const { return m_source; }
+  ZRBO* GetTarget() const { return m_target; }
+  void SetSource(ZRBO* bo) { m_source = bo; }
+  void SetTarget(ZRBO* bo) { m_target = bo; }
+
+ private:
+  ZRBO* m_source;
+  ZRBO* m_target;
+};

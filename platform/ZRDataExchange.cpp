@@ -1,0 +1,460 @@
+#include "platform/ZRDataExchange.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "platform/ZRDbException.h"
+#include "platform/ZRSchema.h"
+
+using korvel::platform::ClassSchema;
+using korvel::platform::ColumnDecl;
+
+namespace korvel::platform {
+
+bool IsIdentifier(const std::string& name) {
+  if (name.empty() || name.size() > 128) return false;
+  auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (!alpha(name[0])) return false;
+  for (char c : name)
+    if (!alpha(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+
+const char* SqlType(ZRColType type) {
+  switch (type) {
+    case ZRColType::Text: return "TEXT";
+    case ZRColType::Integer: case ZRColType::Date: case ZRColType::Time: return "INTEGER";
+    case ZRColType::Number: case ZRColType::Timestamp: case ZRColType::Double: return "REAL";
+    case ZRColType::ObjId: case ZRColType::Blob: return "BLOB";
+  }
+  return "BLOB";
+}
+
+int TableSchema::FindColumn(const std::string& c) const {
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (columns[i] == c) return static_cast<int>(i);
+  return -1;
+}
+
+int ClassSchema::FindTable(const std::string& name) const {
+  for (std::size_t i = 0; i < tables.size(); ++i)
+    if (tables[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+const ColumnDecl* ClassSchema::FindMember(const std::string& member) const {
+  for (auto& d : decls)
+    if (d.member == member) return &d;
+  return nullptr;
+}
+
+void ClassSchema::AddDecl(const char* table, const char* column, const char* member, ZRColType type,
+                          unsigned short classId) {
+  std::string t = table ? table : "", c = column ? column : "";
+  if ((t != ZR_ALL_TABLES && !IsIdentifier(t)) || !IsIdentifier(c))
+    throw ZRDbException("DeclareColumn", "invalid table or column name '" + ZRString(t) + "." + c +
+                                             "' in class " + rc->m_className);
+  if (c == "OBJID" || c == "CLASSNO")
+    throw ZRDbException("DeclareColumn", "column name '" + ZRString(c) + "' is reserved (class " +
+                                             rc->m_className + ")");
+  ColumnDecl d{t, c, member ? member : "", type, classId};
+  if (t != ZR_ALL_TABLES) {
+    d.tableIdx = FindTable(t);
+    if (d.tableIdx < 0) {
+      tables.push_back(TableSchema{t, {}, {}});
+      d.tableIdx = static_cast<int>(tables.size() - 1);
+    }
+    auto& ts = tables[d.tableIdx];
+    d.colIdx = ts.FindColumn(c);
+    if (d.colIdx < 0) {
+      ts.columns.push_back(c);
+      ts.types.push_back(type);
+      d.colIdx = static_cast<int>(ts.columns.size() - 1);
+    }
+  }
+  decls.push_back(std::move(d));
+}
+
+void ClassSchema::Finish() {
+  if (tables.empty()) {
+    // Only ALL_TABLES columns (or none): the class's own table carries its name.
+    tables.push_back(TableSchema{rc->m_className, {}, {}});
+  }
+  for (auto& d : decls) {
+    if (d.tableIdx >= 0) continue;
+    d.tableIdx = 0;
+    auto& ts = tables[0];
+    d.colIdx = ts.FindColumn(d.column);
+    if (d.colIdx < 0) {
+      ts.columns.push_back(d.column);
+      ts.types.push_back(d.type);
+      d.colIdx = static_cast<int>(ts.columns.size() - 1);
+    }
+  }
+}
+
+const ClassSchema& GetClassSchema(const ZRRuntimeClass* rc) {
+  static std::map<std::string, std::unique_ptr<ClassSchema>> cache;
+  auto it = cache.find(rc->m_className);
+  if (it != cache.end()) return *it->second;
+  ZRModelObject* mo = rc->CreateObject();
+  ZRPersistent* p = dynamic_cast<ZRPersistent*>(mo);
+  if (!p) {
+    if (mo) mo->Delete();
+    throw ZRDbException("GetClassSchema", ZRString("class ") + rc->m_className +
+                                              " cannot be created as a persistent object");
+  }
+  auto schema = std::make_unique<ClassSchema>();
+  schema->rc = rc;
+  schema->number = theClassManager.GetNumber(rc->m_className);
+  try {
+    ZRDataExchange dx(ZRDataExchange::DX_DECLARE, p, nullptr);
+    dx.SetSchemaForDeclare(schema.get());
+    p->DoDataExchange(dx);
+    schema->Finish();
+  } catch (...) {
+    p->Delete();
+    throw;
+  }
+  p->Delete();
+  auto& ref = *schema;
+  cache.emplace(rc->m_className, std::move(schema));
+  return ref;
+}
+
+}  // namespace korvel::platform
+
+// ---------------------------------------------------------------------------
+
+ZRDataExchange::ZRDataExchange(int command, ZRPersistent* object, ZRDatabase* db)
+    : m_command(command), m_object(object), m_database(db) {}
+
+namespace {
+
+bool SameName(const std::string& a, const char* b) { return b && a == b; }
+
+ZRString ColumnText(const char* table, const char* column) {
+  return ZRString(table ? table : "") + "." + (column ? column : "");
+}
+
+[[noreturn]] void BadValue(const char* table, const char* column, const char* what) {
+  throw ZRDbException("GetData", "column " + ColumnText(table, column) + " holds no " + what);
+}
+
+}  // namespace
+
+const ColumnDecl* ZRDataExchange::Resolve(const char* table, const char* column) {
+  if (!m_schema) return nullptr;
+  const auto& decls = m_schema->decls;
+  // Declarations come in the same order on every pass: try the last hit and the next one first.
+  if (m_cursor > 0) {
+    const ColumnDecl& d = decls[m_cursor - 1];
+    if (SameName(d.column, column) && SameName(d.table, table)) return &d;
+  }
+  if (m_cursor < decls.size()) {
+    const ColumnDecl& d = decls[m_cursor];
+    if (SameName(d.column, column) && SameName(d.table, table)) {
+      ++m_cursor;
+      return &d;
+    }
+  }
+  for (std::size_t i = 0; i < decls.size(); ++i) {
+    if (SameName(decls[i].column, column) && SameName(decls[i].table, table)) {
+      m_cursor = i + 1;
+      return &decls[i];
+    }
+  }
+  return nullptr;
+}
+
+void ZRDataExchange::Declare(const char* table, const char* column, const char* member, ZRColType type,
+                             unsigned short classId) {
+  if (m_declSchema) m_declSchema->AddDecl(table, column, member, type, classId);
+}
+
+void ZRDataExchange::AddTabCol(const char* table, const char* column, const char* member, ZRColType type,
+                               unsigned short classId) {
+  if (m_command == DX_DECLARE) Declare(table, column, member, type, classId);
+}
+
+void ZRDataExchange::SetTabCol(const char* table, const char* column, const char* member, ZRColType type,
+                               unsigned short classId) {
+  if (m_command == DX_REDECLARE) Declare(table, column, member, type, classId);
+}
+
+bool ZRDataExchange::MapFk(const char*, const char* table, const char* column) {
+  int col = -1;
+  return LoadColumn(table, column, col) != nullptr;
+}
+
+sqlite3_stmt* ZRDataExchange::LoadColumn(const char* table, const char* column, int& col) {
+  if (m_command != DX_LOAD || !m_load) return nullptr;
+  const ColumnDecl* d = Resolve(table, column);
+  if (!d) return nullptr;
+  const TableLoad& tl = m_load[d->tableIdx];
+  if (!tl.stmt || !tl.colMap) return nullptr;
+  col = tl.colMap[d->colIdx];
+  return col < 0 ? nullptr : tl.stmt;
+}
+
+bool ZRDataExchange::StoreParam(const char* table, const char* column, sqlite3_stmt*& stmt, int& param) {
+  if (m_command != DX_STORE || m_collectOnly || !m_store) return false;
+  const ColumnDecl* d = Resolve(table, column);
+  if (!d) return false;
+  const TableStore& ts = m_store[d->tableIdx];
+  if (!ts.stmt) return false;
+  stmt = ts.stmt;
+  param = ts.firstParam + d->colIdx;
+  return true;
+}
+
+// --- loads ------------------------------------------------------------------
+
+void ZRDataExchange::GetData(const char* table, const char* column, ZRString& v) {
+  int col;
+  sqlite3_stmt* s = LoadColumn(table, column, col);
+  if (!s || sqlite3_column_type(s, col) == SQLITE_NULL) { v.Empty(); return; }
+  const unsigned char* text = sqlite3_column_text(s, col);
+  int n = sqlite3_column_bytes(s, col);
+  v.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(n));
+}
+
+void ZRDataExchange::GetData(const char* table, const char* column, ZRNumber& v) {
+  int col;
+  sqlite3_stmt* s = LoadColumn(table, column, col);
+  if (!s) { v.SetEmpty(); return; }
+  switch (sqlite3_column_type(s, col)) {
+    case SQLITE_NULL: v.SetEmpty(); return;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: v = sqlite3_column_double(s, col); return;  // NaN and -1e19 read as empty
+    default: BadValue(table, column, "number");
+  }
+}
+
+void ZRDataExchange::GetData(const char* table, const char* column, long long& v) {
+  int col;
+  sqlite3_stmt* s = LoadColumn(table, column, col);
+  if (!s) { v = 0; return; }
+  switch (sqlite3_column_type(s, col)) {
+    case SQLITE_NULL: v = 0; return;
+    case SQLITE_INTEGER: v = sqlite3_column_int64(s, col); return;
+    default: BadValue(table, column, "integer");
+  }
+}
+
+void ZRDataExchange::GetData(const char* table, const char* column, double& v) {
+  int col;
+  sqlite3_stmt* s = LoadColumn(table, column, col);
+  if (!s || sqlite3_column_type(s, col) == SQLITE_NULL) { v = ZRNumber::MakeEmptyDouble(); return; }
+  int t = sqlite3_column_type(s, col);
+  if (t != SQLITE_INTEGER && t != SQLITE_FLOAT) BadValue(table, column, "number");
+  v = sqlite3_column_double(s, col);
+}
+
+void ZRDataExchange::GetData(const char* table, const char* column, ZRDate& v) {
+  long long packed = 0;
+  GetData(table, column, packed);
+  if (packed < 0 || packed > 0x7FFFFFFF) BadValue(table, column, "date");
+  try {
+    v.SetDbValue(static_cast<int32_t>(packed));
+  } catch (const ZRException&) {
+    BadValue(table, column, "valid date");
+  }
+}
+
+void ZRDataExchange::GetData(const char* table, const char* column, ZRTime& v) {
+  int col;
+  sqlite3_stmt* s = LoadColumn(table, column, col);
+  long long value = ZRTime::kEmpty;
+  if (s && sqlite3_column_type(s, col) != SQLITE_NULL) GetData(table, column, value);
+  if (value < 0 || value > ZRTime::kEmpty) BadValue(table, column, "time");
+  try {
+    v.SetDbValue(static_cast<int32_t>(value));
+  } catch (const ZRException&) {
+    BadValue(table, column, "valid time");
+  }
+}
+
+void ZRDataExchange::GetData(const char* table, const char* column, ZRTimestamp& v) {
+  int col;
+  sqlite3_stmt* s = LoadColumn(table, column, col);
+  double value = ZRTimestamp::kEmptyDbValue;
+  if (s && sqlite3_column_type(s, col) != SQLITE_NULL) GetData(table, column, value);
+  if (std::isnan(value)) value = ZRTimestamp::kEmptyDbValue;
+  try {
+    v.SetDbValue(value);
+  } catch (const ZRException&) {
+    BadValue(table, column, "valid timestamp");
+  }
+}
+
+void ZRDataExchange::GetData(const char* table, const char* column, ZRPObjId& v) {
+  int col;
+  sqlite3_stmt* s = LoadColumn(table, column, col);
+  if (!s || sqlite3_column_type(s, col) == SQLITE_NULL) { v = korvel::pid::Null(); return; }
+  if (sqlite3_column_type(s, col) != SQLITE_BLOB || sqlite3_column_bytes(s, col) != 10)
+    BadValue(table, column, "object id");
+  v = korvel::pid::FromBytes(sqlite3_column_blob(s, col));
+}
+
+void ZRDataExchange::GetData(const char* table, const char* column, std::vector<std::uint8_t>& v) {
+  int col;
+  sqlite3_stmt* s = LoadColumn(table, column, col);
+  v.clear();
+  if (!s || sqlite3_column_type(s, col) == SQLITE_NULL) return;
+  const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, col));
+  int n = sqlite3_column_bytes(s, col);
+  if (p && n > 0) v.assign(p, p + n);
+}
+
+// --- stores -----------------------------------------------------------------
+
+void ZRDataExchange::SetData(const char* table, const char* column, const ZRString& v) {
+  sqlite3_stmt* s; int p;
+  if (StoreParam(table, column, s, p)) sqlite3_bind_text(s, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+}
+
+void ZRDataExchange::SetData(const char* table, const char* column, const ZRNumber& v) {
+  sqlite3_stmt* s; int p;
+  if (!StoreParam(table, column, s, p)) return;
+  // SQLite would turn a NaN into NULL silently; empty is NULL on purpose.
+  if (v.IsEmpty()) sqlite3_bind_null(s, p);
+  else sqlite3_bind_double(s, p, v.GetRawValue());
+}
+
+void ZRDataExchange::SetData(const char* table, const char* column, long long v) {
+  sqlite3_stmt* s; int p;
+  if (StoreParam(table, column, s, p)) sqlite3_bind_int64(s, p, v);
+}
+
+void ZRDataExchange::SetData(const char* table, const char* column, double v) {
+  sqlite3_stmt* s; int p;
+  if (!StoreParam(table, column, s, p)) return;
+  if (std::isnan(v)) sqlite3_bind_null(s, p);
+  else sqlite3_bind_double(s, p, v);
+}
+
+void ZRDataExchange::SetData(const char* table, const char* column, const ZRDate& v) {
+  SetData(table, column, static_cast<long long>(v.GetDbValue()));
+}
+
+void ZRDataExchange::SetData(const char* table, const char* column, const ZRTime& v) {
+  SetData(table, column, static_cast<long long>(v.GetDbValue()));
+}
+
+void ZRDataExchange::SetData(const char* table, const char* column, const ZRTimestamp& v) {
+  sqlite3_stmt* s; int p;
+  if (StoreParam(table, column, s, p)) sqlite3_bind_double(s, p, v.GetDbValue());
+}
+
+void ZRDataExchange::SetData(const char* table, const char* column, const ZRPObjId& v) {
+  sqlite3_stmt* s; int p;
+  if (!StoreParam(table, column, s, p)) return;
+  if (korvel::pid::IsNull(v)) sqlite3_bind_null(s, p);
+  else sqlite3_bind_blob(s, p, &v, 10, SQLITE_TRANSIENT);
+}
+
+void ZRDataExchange::SetData(const char* table, const char* column, const std::vector<std::uint8_t>& v) {
+  sqlite3_stmt* s; int p;
+  if (StoreParam(table, column, s, p))
+    sqlite3_bind_blob(s, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+}
+
+void ZRDataExchange::SetNull(const char* table, const char* column) {
+  sqlite3_stmt* s; int p;
+  if (StoreParam(table, column, s, p)) sqlite3_bind_null(s, p);
+}
+
+bool ZRDataExchange::GetRegisteredId(const char* member, ZRPObjId& id) const {
+  if (!ZRPersistent::HasForeignKeyValues() || !m_object || !member) return false;
+  ZRString path = ZRString(member) + "." + m_object->GetRuntimeClass()->m_className;
+  return ZRPersistent::GetForeignKeyValue2(path.c_str(), id);
+}
+
+void ZRDataExchange::AddPendingSet(ZRDbAssocBase* set) {
+  if (m_command == DX_STORE && set) m_pendingSets.push_back(set);
+}
+
+void ZRDataExchange::AddPendingChild(ZRPersistent* child) {
+  if (m_command == DX_STORE && child) m_pendingChildren.push_back(child);
+}
+
+void ZRDataExchange::DeclareKeyedSet(const char* childClass, const char* fkMember, const char* setMember) {
+  if (m_command != DX_DECLARE || !m_declSchema) return;
+  m_declSchema->sets.push_back({childClass ? childClass : "", fkMember ? fkMember : "", setMember ? setMember : ""});
+  m_declSchema->hasOwnedChildren = true;
+}
+
+// --- the whole protocol ------------------------------------------------------
+
+namespace {
+
+template <class T>
+void Protocol(ZRDataExchange& dx, const char* table, const char* column, const char* member, T& v,
+              ZRColType type, unsigned short classId) {
+  switch (dx.GetCommand()) {
+    case ZRDataExchange::DX_DECLARE:
+      dx.AddTabCol(table, column, member, type, classId);
+      break;
+    case ZRDataExchange::DX_LOAD:
+      if constexpr (std::is_integral_v<T>) {
+        long long x = 0;
+        if (dx.MapFk(member, table, column)) dx.GetData(table, column, x);
+        v = static_cast<T>(x);
+      } else {
+        dx.MapFk(member, table, column);
+        dx.GetData(table, column, v);
+      }
+      break;
+    case ZRDataExchange::DX_STORE: {
+      ZRPObjId id;
+      if (dx.GetRegisteredId(member, id)) {
+        // The registered id is what the row gets; the member then reads it back.
+        if constexpr (std::is_same_v<T, ZRPObjId>) {
+          dx.SetData(table, column, id);
+          v = id;
+          break;
+        } else if constexpr (std::is_same_v<T, ZRString>) {
+          ZRString hex(korvel::pid::Hex(id));
+          dx.SetData(table, column, hex);
+          v = hex;
+          break;
+        }
+      }
+      if constexpr (std::is_integral_v<T>) dx.SetData(table, column, static_cast<long long>(v));
+      else dx.SetData(table, column, v);
+      break;
+    }
+    case ZRDataExchange::DX_REDECLARE:
+      if (member && dx.GetMemberName() == member) dx.SetTabCol(table, column, member, type, classId);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+#define ZR_EXCHANGE(T, TYPE)                                                                   \
+  void ZRDataExchange::Exchange(const char* table, const char* column, const char* member, T& v, \
+                                unsigned short classId) {                                      \
+    Protocol(*this, table, column, member, v, TYPE, classId);                                  \
+  }
+ZR_EXCHANGE(ZRString, ZRColType::Text)
+ZR_EXCHANGE(ZRNumber, ZRColType::Number)
+ZR_EXCHANGE(ZRDate, ZRColType::Date)
+ZR_EXCHANGE(ZRTime, ZRColType::Time)
+ZR_EXCHANGE(ZRTimestamp, ZRColType::Timestamp)
+ZR_EXCHANGE(int, ZRColType::Integer)
+ZR_EXCHANGE(long, ZRColType::Integer)
+ZR_EXCHANGE(long long, ZRColType::Integer)
+ZR_EXCHANGE(short, ZRColType::Integer)
+ZR_EXCHANGE(unsigned char, ZRColType::Integer)
+ZR_EXCHANGE(double, ZRColType::Double)
+ZR_EXCHANGE(ZRPObjId, ZRColType::ObjId)
+ZR_EXCHANGE(std::vector<std::uint8_t>, ZRColType::Blob)
+#undef ZR_EXCHANGE

@@ -1,0 +1,147 @@
+#pragma once
+// The exchange object handed to every DoDataExchange. A persistent class calls
+// its base class's DoDataExchange first, then acts member by member on the
+// command:
+//   DX_DECLARE   (0) declares the member's column (table, column, member, class)
+//   DX_LOAD      (1) maps the member to its column and loads it from the row
+//   DX_STORE     (2) stores it; when an object id is registered for the path
+//                    "<member>.<class name>" (ZRPersistent::GetForeignKeyValue2)
+//                    that id is written instead and read back into the member
+//   DX_REDECLARE (3) declares the column again when GetMemberName() names it
+// Exchange() does all four for one plain member. Values travel only as bound
+// parameters; table and column names must be identifiers.
+//
+// Stored forms: texts UTF-8 TEXT; numbers REAL, empty as NULL; dates the packed
+// integer (0 empty); times the integer (8,640,001 empty); timestamps the double
+// (8,847,360,000,000 empty); object ids 10-byte BLOBs (NULL for the null id).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ZRPersistent.h"
+#include "support/ZRDate.h"
+#include "support/ZRNumber.h"
+#include "support/ZRString.h"
+#include "support/ZRTime.h"
+
+struct sqlite3_stmt;
+class ZRDbAssocBase;
+
+enum class ZRColType : int { Text, Integer, Number, Date, Time, Timestamp, ObjId, Blob, Double };
+
+// Table name under which a column is declared for whichever table is the
+// object's main table (the item tables all have CHILDNUM).
+inline constexpr const char* ZR_ALL_TABLES = "ALL_TABLES";
+
+namespace korvel::platform {
+struct ClassSchema;
+struct ColumnDecl;
+class SaveSession;
+}  // namespace korvel::platform
+
+class ZRDataExchange {
+ public:
+  enum Command : int { DX_DECLARE = 0, DX_LOAD = 1, DX_STORE = 2, DX_REDECLARE = 3 };
+
+  int GetCommand() const { return m_command; }
+  // The member asked for by a re-declaration (command 3).
+  const ZRString& GetMemberName() const { return m_memberName; }
+  ZRPersistent* GetObject() const { return m_object; }
+  ZRDatabase* GetDatabase() const { return m_database; }
+
+  // --- whole protocol for one plain member -------------------------------
+  void Exchange(const char* table, const char* column, const char* member, ZRString& v, unsigned short classId = 0);
+  void Exchange(const char* table, const char* column, const char* member, ZRNumber& v, unsigned short classId = 0);
+  void Exchange(const char* table, const char* column, const char* member, ZRDate& v, unsigned short classId = 0);
+  void Exchange(const char* table, const char* column, const char* member, ZRTime& v, unsigned short classId = 0);
+  void Exchange(const char* table, const char* column, const char* member, ZRTimestamp& v, unsigned short classId = 0);
+  void Exchange(const char* table, const char* column, const char* member, int& v, unsigned short classId = 0);
+  void Exchange(const char* table, const char* column, const char* member, long& v, unsigned short classId = 0);
+  void Exchange(const char* table, const char* column, const char* member, long long& v, unsigned short classId = 0);
+  void Exchange(const char* table, const char* column, const char* member, short& v, unsigned short classId = 0);
+  void Exchange(const char* table, const char* column, const char* member, unsigned char& v, unsigned short classId = 0);
+  void Exchange(const char* table, const char* column, const char* member, double& v, unsigned short classId = 0);
+  void Exchange(const char* table, const char* column, const char* member, ZRPObjId& v, unsigned short classId = 0);
+  void Exchange(const char* table, const char* column, const char* member, std::vector<std::uint8_t>& v, unsigned short classId = 0);
+
+  // --- the single steps --------------------------------------------------
+  void AddTabCol(const char* table, const char* column, const char* member, ZRColType type, unsigned short classId = 0);
+  void SetTabCol(const char* table, const char* column, const char* member, ZRColType type, unsigned short classId = 0);
+  // Maps a member to its column for loading; true when the row holds that column.
+  bool MapFk(const char* member, const char* table, const char* column);
+
+  // Load from the current row; a NULL or missing column gives the empty value.
+  void GetData(const char* table, const char* column, ZRString& v);
+  void GetData(const char* table, const char* column, ZRNumber& v);
+  void GetData(const char* table, const char* column, ZRDate& v);
+  void GetData(const char* table, const char* column, ZRTime& v);
+  void GetData(const char* table, const char* column, ZRTimestamp& v);
+  void GetData(const char* table, const char* column, long long& v);
+  void GetData(const char* table, const char* column, double& v);
+  void GetData(const char* table, const char* column, ZRPObjId& v);
+  void GetData(const char* table, const char* column, std::vector<std::uint8_t>& v);
+
+  // Store into the row being written.
+  void SetData(const char* table, const char* column, const ZRString& v);
+  void SetData(const char* table, const char* column, const ZRNumber& v);
+  void SetData(const char* table, const char* column, const ZRDate& v);
+  void SetData(const char* table, const char* column, const ZRTime& v);
+  void SetData(const char* table, const char* column, const ZRTimestamp& v);
+  void SetData(const char* table, const char* column, long long v);
+  void SetData(const char* table, const char* column, double v);
+  void SetData(const char* table, const char* column, const ZRPObjId& v);
+  void SetData(const char* table, const char* column, const std::vector<std::uint8_t>& v);
+  void SetNull(const char* table, const char* column);
+
+  // The id registered for "<member>.<class name of the object>", if any.
+  bool GetRegisteredId(const char* member, ZRPObjId& id) const;
+
+  // --- associations (used by the association templates) -----------------
+  // During a store: an aggregate or set whose members are to be saved after
+  // the owner's row, and a single owned child.
+  void AddPendingSet(ZRDbAssocBase* set);
+  void AddPendingChild(ZRPersistent* child);
+  // During a declare: a keyed set of the class (its children carry the owner's id).
+  void DeclareKeyedSet(const char* childClass, const char* fkMember, const char* setMember);
+
+  // --- set up by the database ---------------------------------------------
+  struct TableLoad {
+    sqlite3_stmt* stmt = nullptr;
+    const int* colMap = nullptr;  // schema column -> statement column, -1 when absent
+  };
+  struct TableStore {
+    sqlite3_stmt* stmt = nullptr;
+    int firstParam = 0;  // bound parameter of schema column 0
+  };
+
+  ZRDataExchange(int command, ZRPersistent* object, ZRDatabase* db);
+  void SetSchemaForDeclare(korvel::platform::ClassSchema* schema) { m_declSchema = schema; }
+  void SetSchema(const korvel::platform::ClassSchema* schema) { m_schema = schema; }
+  void SetMemberName(const ZRString& member) { m_memberName = member; }
+  void SetLoadSources(const TableLoad* tables) { m_load = tables; }
+  void SetStoreTargets(const TableStore* tables) { m_store = tables; }
+  // Collect only: a store that writes no values (used to find the owned sets).
+  void SetCollectOnly(bool on) { m_collectOnly = on; }
+  std::vector<ZRDbAssocBase*>& PendingSets() { return m_pendingSets; }
+  std::vector<ZRPersistent*>& PendingChildren() { return m_pendingChildren; }
+
+ private:
+  const korvel::platform::ColumnDecl* Resolve(const char* table, const char* column);
+  sqlite3_stmt* LoadColumn(const char* table, const char* column, int& col);
+  bool StoreParam(const char* table, const char* column, sqlite3_stmt*& stmt, int& param);
+  void Declare(const char* table, const char* column, const char* member, ZRColType type, unsigned short classId);
+
+  int m_command;
+  ZRPersistent* m_object;
+  ZRDatabase* m_database;
+  ZRString m_memberName;
+  korvel::platform::ClassSchema* m_declSchema = nullptr;
+  const korvel::platform::ClassSchema* m_schema = nullptr;
+  const TableLoad* m_load = nullptr;
+  const TableStore* m_store = nullptr;
+  bool m_collectOnly = false;
+  std::size_t m_cursor = 0;
+  std::vector<ZRDbAssocBase*> m_pendingSets;
+  std::vector<ZRPersistent*> m_pendingChildren;
+};

@@ -1,0 +1,1094 @@
+#include "platform/ZRDatabase.h"
+
+#include <filesystem>
+#include <functional>
+#include <unordered_map>
+
+#include "platform/ZRBO.h"
+#include "platform/ZRDbAssoc.h"
+#include "platform/ZRSchema.h"
+
+using korvel::platform::ClassSchema;
+using korvel::platform::GetClassSchema;
+
+namespace {
+
+constexpr int kApplicationId = 0x4B52564C;  // "KRVL"
+constexpr const char* kFormat = "1";
+
+// Runs a function when the scope ends (unless dismissed).
+class ScopeGuard {
+ public:
+  explicit ScopeGuard(std::function<void()> f) : m_f(std::move(f)) {}
+  ~ScopeGuard() {
+    if (m_f) m_f();
+  }
+  void Dismiss() { m_f = nullptr; }
+
+ private:
+  std::function<void()> m_f;
+};
+
+std::vector<ZRDatabase*>& Databases() {
+  static std::vector<ZRDatabase*> v;
+  return v;
+}
+
+}  // namespace
+
+ZRDatabaseManager theDatabaseManager;
+
+ZRDatabase* ZRDatabaseManager::SafeGetDatabase(int idx) const {
+  auto& v = Databases();
+  if (idx < 0 || idx >= static_cast<int>(v.size())) return nullptr;
+  return v[idx];
+}
+
+ZRDatabase* ZRDatabaseManager::GetDatabase(int idx) const {
+  ZRDatabase* db = SafeGetDatabase(idx);
+  if (!db) throw ZRDbException("GetDatabase", "no open database has the index " + std::to_string(idx));
+  return db;
+}
+
+int ZRDatabaseManager::Register(ZRDatabase* db) {
+  auto& v = Databases();
+  v.push_back(db);
+  return static_cast<int>(v.size() - 1);
+}
+
+void ZRDatabaseManager::Unregister(int idx) {
+  auto& v = Databases();
+  if (idx >= 0 && idx < static_cast<int>(v.size())) v[idx] = nullptr;
+}
+
+// --- ZRSqlStmt ------------------------------------------------------------------------
+
+ZRSqlStmt::ZRSqlStmt(ZRDatabase* db) : m_db(db) {}
+
+ZRSqlStmt::~ZRSqlStmt() { sqlite3_finalize(m_stmt); }
+
+void ZRSqlStmt::Check(int rc, const char* method) const {
+  if (rc != SQLITE_OK) m_db->ThrowError(method, rc);
+}
+
+void ZRSqlStmt::SetSqlStmtText(const ZRString& text, int) {
+  sqlite3_finalize(m_stmt);
+  m_stmt = nullptr;
+  m_text = text;
+  m_rowPending = m_done = false;
+}
+
+void ZRSqlStmt::Prepare() {
+  sqlite3_finalize(m_stmt);
+  m_stmt = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(m_db->GetHandle(), m_text.c_str(), static_cast<int>(m_text.size()), &m_stmt, &tail);
+  Check(rc, "Prepare");
+  // One statement per text: a second one could only be text spliced in.
+  while (tail && *tail && (*tail == ' ' || *tail == '\n' || *tail == '\t' || *tail == ';' || *tail == '\r')) ++tail;
+  if (tail && *tail) {
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    throw ZRDbException("Prepare", "only one SQL statement per text");
+  }
+  if (!m_stmt) throw ZRDbException("Prepare", "empty SQL statement");
+}
+
+#define ZR_NEED_STMT(method) \
+  if (!m_stmt) Prepare();
+
+void ZRSqlStmt::BindParam(int index, long long value) {
+  ZR_NEED_STMT("BindParam");
+  Check(sqlite3_bind_int64(m_stmt, index, value), "BindParam");
+}
+
+void ZRSqlStmt::BindParam(int index, double value) {
+  ZR_NEED_STMT("BindParam");
+  if (std::isnan(value)) Check(sqlite3_bind_null(m_stmt, index), "BindParam");
+  else Check(sqlite3_bind_double(m_stmt, index, value), "BindParam");
+}
+
+void ZRSqlStmt::BindParam(int index, const ZRNumber& value) {
+  if (value.IsEmpty()) BindNull(index);
+  else BindParam(index, value.GetRawValue());
+}
+
+void ZRSqlStmt::BindParam(int index, const ZRString& value) {
+  ZR_NEED_STMT("BindParam");
+  Check(sqlite3_bind_text(m_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT),
+        "BindParam");
+}
+
+void ZRSqlStmt::BindParam(int index, const ZRPObjId& value) {
+  ZR_NEED_STMT("BindParam");
+  if (korvel::pid::IsNull(value)) Check(sqlite3_bind_null(m_stmt, index), "BindParam");
+  else Check(sqlite3_bind_blob(m_stmt, index, &value, 10, SQLITE_TRANSIENT), "BindParam");
+}
+
+void ZRSqlStmt::BindNull(int index) {
+  ZR_NEED_STMT("BindNull");
+  Check(sqlite3_bind_null(m_stmt, index), "BindNull");
+}
+
+void ZRSqlStmt::Bind(int column, long* target) { m_outputs.emplace_back(column, target); }
+
+void ZRSqlStmt::Execute() {
+  ZR_NEED_STMT("Execute");
+  sqlite3_reset(m_stmt);
+  m_rowPending = m_done = false;
+  int rc = m_db->Step(m_stmt);
+  if (rc == SQLITE_ROW) m_rowPending = true;
+  else if (rc == SQLITE_DONE) m_done = true;
+  else {
+    sqlite3_reset(m_stmt);
+    m_db->ThrowError("Execute", rc);
+  }
+}
+
+int ZRSqlStmt::FetchNext() {
+  if (!m_stmt || m_done) return 0;
+  if (!m_rowPending) {
+    int rc = m_db->Step(m_stmt);
+    if (rc == SQLITE_DONE) { m_done = true; return 0; }
+    if (rc != SQLITE_ROW) {
+      sqlite3_reset(m_stmt);
+      m_db->ThrowError("FetchNext", rc);
+    }
+  }
+  m_rowPending = false;
+  for (auto& [col, target] : m_outputs)
+    if (target) *target = static_cast<long>(sqlite3_column_int64(m_stmt, col - 1));
+  return 1;
+}
+
+bool ZRSqlStmt::IsNull(int col) const { return !m_stmt || sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
+long long ZRSqlStmt::GetInt64(int col) const { return m_stmt ? sqlite3_column_int64(m_stmt, col) : 0; }
+double ZRSqlStmt::GetDouble(int col) const { return m_stmt ? sqlite3_column_double(m_stmt, col) : 0.0; }
+ZRString ZRSqlStmt::GetText(int col) const {
+  if (!m_stmt) return ZRString();
+  const unsigned char* t = sqlite3_column_text(m_stmt, col);
+  return t ? ZRString(reinterpret_cast<const char*>(t), sqlite3_column_bytes(m_stmt, col)) : ZRString();
+}
+ZRPObjId ZRSqlStmt::GetObjId(int col) const {
+  if (!m_stmt || sqlite3_column_type(m_stmt, col) != SQLITE_BLOB || sqlite3_column_bytes(m_stmt, col) != 10)
+    return korvel::pid::Null();
+  return korvel::pid::FromBytes(sqlite3_column_blob(m_stmt, col));
+}
+int ZRSqlStmt::GetChanges() const { return sqlite3_changes(m_db->GetHandle()); }
+
+// --- ZRDatabase: opening ----------------------------------------------------------------
+
+struct ZRDatabase::SaveContext {
+  bool foreignLocks = false;
+  std::vector<ZRPersistent*> written;
+  std::vector<ZRPersistent*> deleted;
+  std::set<std::string> ensured;
+  bool ddl = false;
+  std::set<ZRPersistent*> visited;
+};
+
+void ZRDatabase::ThrowError(const char* method, int rc) const {
+  ZRString msg = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+  throw ZRDbException(method, msg, rc);
+}
+
+int ZRDatabase::Step(sqlite3_stmt* stmt) {
+  ++m_statementCount;
+  if (m_failAt > 0 && m_statementCount == m_failAt) {
+    m_failAt = 0;
+    sqlite3_reset(stmt);
+    return SQLITE_IOERR;  // the test hook's refusal
+  }
+  return sqlite3_step(stmt);
+}
+
+void ZRDatabase::Exec(const char* sql, const char* method) {
+  char* err = nullptr;
+  int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    ZRString msg = err ? err : sqlite3_errmsg(m_db);
+    sqlite3_free(err);
+    throw ZRDbException(method, msg, rc);
+  }
+}
+
+std::unique_ptr<ZRDatabase> ZRDatabase::Open(const ZRString& path, int mode) {
+  std::error_code ec;
+  bool exists = std::filesystem::exists(path.c_str(), ec);
+  bool fresh = !exists || (std::filesystem::is_regular_file(path.c_str(), ec) &&
+                           std::filesystem::file_size(path.c_str(), ec) == 0);
+  if (!exists && mode != ZRDB_CREATE)
+    throw ZRDbException("Open", "project file '" + path + "' does not exist");
+  if (fresh && mode != ZRDB_CREATE)
+    throw ZRDbException("Open", "'" + path + "' is not a Korvel project file (empty file)");
+
+  std::unique_ptr<ZRDatabase> db(new ZRDatabase);
+  db->m_path = path;
+  int flags = SQLITE_OPEN_READWRITE | (fresh ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(path.c_str(), &db->m_db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    ZRString msg = db->m_db ? sqlite3_errmsg(db->m_db) : sqlite3_errstr(rc);
+    sqlite3_close(db->m_db);
+    db->m_db = nullptr;
+    throw ZRDbException("Open", "cannot open project '" + path + "': " + msg, rc);
+  }
+  sqlite3_extended_result_codes(db->m_db, 1);
+  sqlite3_busy_timeout(db->m_db, 5000);
+  if (fresh) {
+    db->Exec("PRAGMA journal_mode=WAL", "Open");
+    db->CreateFrameworkTables();
+  } else {
+    db->CheckProject();  // reads only; a foreign file is left as it is
+    db->Exec("PRAGMA journal_mode=WAL", "Open");
+  }
+  db->Exec("PRAGMA synchronous=FULL", "Open");
+  db->m_dbIdx = theDatabaseManager.Register(db.get());
+  return db;
+}
+
+void ZRDatabase::CheckProject() {
+  auto fail = [&](const ZRString& why) {
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    throw ZRDbException("Open", "'" + m_path + "' is not a Korvel project file: " + why);
+  };
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(m_db, "PRAGMA application_id", -1, &s, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(m_db));
+  int rc = sqlite3_step(s);
+  long long appId = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+  if (rc != SQLITE_ROW) {
+    ZRString msg = sqlite3_errmsg(m_db);
+    sqlite3_finalize(s);
+    fail(msg);
+  }
+  sqlite3_finalize(s);
+  if (appId != kApplicationId) fail("foreign database");
+  if (sqlite3_prepare_v2(m_db, "SELECT VALUE FROM ZR_PROJECT WHERE KEY = 'FORMAT'", -1, &s, nullptr) != SQLITE_OK)
+    fail(sqlite3_errmsg(m_db));
+  rc = sqlite3_step(s);
+  ZRString format = rc == SQLITE_ROW && sqlite3_column_text(s, 0)
+                        ? ZRString(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)))
+                        : ZRString();
+  ZRString msg = sqlite3_errmsg(m_db);
+  sqlite3_finalize(s);
+  if (rc != SQLITE_ROW) fail(rc == SQLITE_DONE ? ZRString("no format record") : msg);
+  if (format != kFormat) fail("unknown file format '" + format + "'");
+  // The file's own integrity check of its pages (quick form).
+  if (sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &s, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(m_db));
+  rc = sqlite3_step(s);
+  ZRString check = rc == SQLITE_ROW && sqlite3_column_text(s, 0)
+                       ? ZRString(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)))
+                       : ZRString(sqlite3_errmsg(m_db));
+  sqlite3_finalize(s);
+  if (check != "ok") fail("damaged file (" + check + ")");
+}
+
+void ZRDatabase::CreateFrameworkTables() {
+  Exec("BEGIN IMMEDIATE", "Create");
+  try {
+    Exec("PRAGMA application_id = 1263687244", "Create");
+    Exec("CREATE TABLE IF NOT EXISTS ZR_PROJECT (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT)", "Create");
+    Exec("INSERT OR IGNORE INTO ZR_PROJECT (KEY, VALUE) VALUES ('FORMAT', '1')", "Create");
+    Exec("INSERT OR IGNORE INTO ZR_PROJECT (KEY, VALUE) VALUES ('TYPEFLAG', '0')", "Create");
+    Exec("CREATE TABLE IF NOT EXISTS ZR_SESSIONS (SESSION INTEGER PRIMARY KEY AUTOINCREMENT, STARTED REAL)",
+         "Create");
+    Exec("CREATE TABLE IF NOT EXISTS ZR_LOCKS (OBJID BLOB PRIMARY KEY NOT NULL, SESSION INTEGER NOT NULL)",
+         "Create");
+    Exec("CREATE TABLE IF NOT EXISTS ZR_BOLIST (OBJID BLOB PRIMARY KEY NOT NULL, CLASSNO INTEGER NOT NULL)",
+         "Create");
+    Exec("CREATE TABLE IF NOT EXISTS ZR_LINKS (FROMID BLOB NOT NULL, KIND TEXT NOT NULL, POS INTEGER NOT NULL, "
+         "TOID BLOB NOT NULL, PRIMARY KEY (FROMID, KIND, POS))",
+         "Create");
+    Exec("CREATE INDEX IF NOT EXISTS IX_ZR_LINKS_TOID ON ZR_LINKS (TOID)", "Create");
+    Exec("CREATE TABLE IF NOT EXISTS ZR_OPTIONS (OPTID INTEGER NOT NULL, CONTEXT TEXT NOT NULL, VALUE TEXT, "
+         "PRIMARY KEY (OPTID, CONTEXT))",
+         "Create");
+    // Framework tables that later parts of the model address by name.
+    Exec("CREATE TABLE IF NOT EXISTS STAMMMAP (PRJID TEXT, BOID TEXT, STAMMID BLOB, KIND TEXT)", "Create");
+    Exec("CREATE TABLE IF NOT EXISTS MULTIASSOC (BOID BLOB, OWNERID BLOB, COLNAME TEXT, POS INTEGER, REFID BLOB)",
+         "Create");
+    Exec("COMMIT", "Create");
+  } catch (...) {
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+ZRDatabase::~ZRDatabase() {
+  m_project.reset();  // lets go of the business objects it holds
+  theDatabaseManager.Unregister(m_dbIdx);  // objects still alive see no database from now on
+  m_objects.clear();
+  ClearCaches();
+  if (m_db && m_session != 0) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(m_db, "DELETE FROM ZR_LOCKS WHERE SESSION = ?1", -1, &s, nullptr) == SQLITE_OK) {
+      sqlite3_bind_int64(s, 1, m_session);
+      sqlite3_step(s);
+    }
+    sqlite3_finalize(s);
+    if (sqlite3_prepare_v2(m_db, "DELETE FROM ZR_SESSIONS WHERE SESSION = ?1", -1, &s, nullptr) == SQLITE_OK) {
+      sqlite3_bind_int64(s, 1, m_session);
+      sqlite3_step(s);
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(m_db);
+}
+
+void ZRDatabase::ClearCaches() {
+  for (auto& [k, s] : m_stmts) sqlite3_finalize(s);
+  m_stmts.clear();
+  m_tableInfo.clear();
+}
+
+sqlite3_stmt* ZRDatabase::CachedStmt(const std::string& key, const std::string& sql) {
+  auto it = m_stmts.find(key);
+  if (it != m_stmts.end()) {
+    sqlite3_reset(it->second);
+    sqlite3_clear_bindings(it->second);
+    return it->second;
+  }
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr);
+  if (rc != SQLITE_OK) ThrowError("Prepare", rc);
+  m_stmts[key] = s;
+  return s;
+}
+
+const ZRDatabase::TableInfo& ZRDatabase::GetTableInfo(const std::string& table) {
+  auto it = m_tableInfo.find(table);
+  if (it != m_tableInfo.end()) return it->second;
+  TableInfo info;
+  sqlite3_stmt* s = nullptr;
+  // The name is an identifier checked when it was declared.
+  std::string sql = "PRAGMA table_info(" + table + ")";
+  int rc = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr);
+  if (rc != SQLITE_OK) ThrowError("GetTableInfo", rc);
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    info.exists = true;
+    info.columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+  }
+  sqlite3_finalize(s);
+  if (rc != SQLITE_DONE) ThrowError("GetTableInfo", rc);
+  return m_tableInfo[table] = std::move(info);
+}
+
+void ZRDatabase::EnsureSession() {
+  if (m_session != 0 && m_idCounter != 0xFFFFFFFFu) return;
+  if (m_inTransaction) throw ZRDbException("EnsureSession", "no session can be started inside a save");
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(m_db, "INSERT INTO ZR_SESSIONS (STARTED) VALUES (julianday('now'))", -1, &s, nullptr);
+  if (rc != SQLITE_OK) ThrowError("EnsureSession", rc);
+  rc = sqlite3_step(s);
+  sqlite3_finalize(s);
+  if (rc != SQLITE_DONE) ThrowError("EnsureSession", rc);
+  m_session = sqlite3_last_insert_rowid(m_db);
+  m_idCounter = 0;
+}
+
+ZRPObjId ZRDatabase::GetNewObjectId(ZRPersistent* object) {
+  EnsureSession();
+  ZRPObjId id = korvel::pid::Make(static_cast<std::uint64_t>(m_session), ++m_idCounter);
+  if (object) {
+    if (object->GetDbIdx() != m_dbIdx) object->SetDbIdx(m_dbIdx);
+    object->SetObjId(id);
+  }
+  return id;
+}
+
+void ZRDatabase::RegisterObject(ZRPersistent* object) {
+  const ZRPObjId& id = object->GetObjId();
+  if (korvel::pid::IsNull(id)) return;
+  m_objects[korvel::pid::ToBytes(id)] = object;
+}
+
+void ZRDatabase::UnregisterObject(ZRPersistent* object) {
+  const ZRPObjId& id = object->GetObjId();
+  if (korvel::pid::IsNull(id)) return;
+  auto it = m_objects.find(korvel::pid::ToBytes(id));
+  if (it != m_objects.end() && it->second == object) m_objects.erase(it);
+}
+
+ZRPersistent* ZRDatabase::LookUp(const ZRPObjId& id) const {
+  auto it = m_objects.find(korvel::pid::ToBytes(id));
+  return it == m_objects.end() ? nullptr : it->second;
+}
+
+const ClassSchema& ZRDatabase::SchemaOf(ZRPersistent* obj) { return GetClassSchema(obj->GetRuntimeClass()); }
+
+// --- loading -----------------------------------------------------------------------------
+
+namespace {
+
+// Schema column -> statement column by name, for a statement over `table`.
+std::vector<int> MapColumns(const korvel::platform::TableSchema& ts, sqlite3_stmt* stmt) {
+  std::vector<int> map(ts.columns.size(), -1);
+  int n = sqlite3_column_count(stmt);
+  for (int c = 2; c < n; ++c) {
+    int i = ts.FindColumn(sqlite3_column_name(stmt, c));
+    if (i >= 0) map[i] = c;
+  }
+  return map;
+}
+
+}  // namespace
+
+void ZRDatabase::LoadExtraTables(const ClassSchema& schema, ZRPersistent* obj,
+                                 std::vector<ZRDataExchange::TableLoad>& loads,
+                                 std::vector<std::vector<int>>& maps) {
+  for (std::size_t t = 1; t < schema.tables.size(); ++t) {
+    const auto& ts = schema.tables[t];
+    const TableInfo& info = GetTableInfo(ts.name);
+    if (!info.exists) continue;
+    std::string sql = "SELECT OBJID, CLASSNO";
+    for (auto& c : ts.columns)
+      if (std::find(info.columns.begin(), info.columns.end(), c) != info.columns.end()) sql += ", " + c;
+    sql += " FROM " + ts.name + " WHERE OBJID = ?1";
+    sqlite3_stmt* s = CachedStmt("S|" + ts.name + "|" + schema.rc->m_className, sql);
+    sqlite3_bind_blob(s, 1, &obj->GetObjId(), 10, SQLITE_TRANSIENT);
+    int rc = Step(s);
+    if (rc == SQLITE_ROW) {
+      maps[t] = MapColumns(ts, s);
+      loads[t] = {s, maps[t].data()};
+    } else if (rc != SQLITE_DONE) {
+      ThrowError("Load", rc);
+    }
+  }
+}
+
+ZRPersistent* ZRDatabase::LoadRow(const ClassSchema& schema, const ZRPObjId& id, sqlite3_stmt* mainStmt,
+                                  const int* mainMap) {
+  ZRModelObject* mo = schema.rc->CreateObject();
+  ZRPersistent* obj = dynamic_cast<ZRPersistent*>(mo);
+  if (!obj) {
+    if (mo) mo->Delete();
+    throw ZRDbException("Load", ZRString("class ") + schema.rc->m_className + " cannot be created");
+  }
+  obj->SetDbIdx(m_dbIdx);
+  obj->SetObjId(id);
+  try {
+    std::vector<ZRDataExchange::TableLoad> loads(schema.tables.size());
+    std::vector<std::vector<int>> maps(schema.tables.size());
+    loads[0] = {mainStmt, mainMap};
+    if (schema.tables.size() > 1) LoadExtraTables(schema, obj, loads, maps);
+    ZRDataExchange dx(ZRDataExchange::DX_LOAD, obj, this);
+    dx.SetSchema(&schema);
+    dx.SetLoadSources(loads.data());
+    obj->DoDataExchange(dx);
+    for (std::size_t t = 1; t < loads.size(); ++t)
+      if (loads[t].stmt) sqlite3_reset(loads[t].stmt);
+    obj->SetStateBits(ZRPersistent::ZRP_STORED, true);
+    obj->SetStateBits(ZRPersistent::ZRP_MODIFIED | ZRPersistent::ZRP_DELETED, false);
+    obj->AfterLoad();
+  } catch (...) {
+    UnregisterObject(obj);
+    obj->Delete();
+    throw;
+  }
+  return obj;
+}
+
+ZRPersistent* ZRDatabase::LoadObject(const ZRPObjId& id, const ZRRuntimeClass* expected) {
+  if (!korvel::pid::IsValid(id)) return nullptr;
+  if (ZRPersistent* p = LookUp(id)) return !expected || p->IsKindOf(expected) ? p : nullptr;
+  // The main tables of every class that may hold the row.
+  std::vector<std::string> tables;
+  for (const ZRRuntimeClass* rc : theClassManager.GetDerivedClasses(expected ? expected->m_className : "ZRPersistent")) {
+    if (!rc->m_pfnCreateObject) continue;
+    const ClassSchema* schema = nullptr;
+    try {
+      schema = &GetClassSchema(rc);
+    } catch (const ZRException&) {
+      continue;  // no persistent class
+    }
+    const std::string& t = schema->tables[0].name;
+    if (std::find(tables.begin(), tables.end(), t) == tables.end()) tables.push_back(t);
+  }
+  for (const std::string& t : tables) {
+    if (!GetTableInfo(t).exists) continue;
+    sqlite3_stmt* s = CachedStmt("C|" + t, "SELECT CLASSNO FROM " + t + " WHERE OBJID = ?1");
+    sqlite3_bind_blob(s, 1, &id, 10, SQLITE_TRANSIENT);
+    int rc = Step(s);
+    if (rc == SQLITE_DONE) continue;
+    if (rc != SQLITE_ROW) ThrowError("LoadObject", rc);
+    long long number = sqlite3_column_int64(s, 0);
+    sqlite3_reset(s);
+    const ZRRuntimeClass* cls =
+        number > 0 && number <= 0xFFFF ? theClassManager.GetRuntimeClassByNumber(static_cast<unsigned short>(number))
+                                       : nullptr;
+    if (!cls || !cls->m_pfnCreateObject)
+      throw ZRDbException("LoadObject", "row " + korvel::pid::Hex(id) + " of table " + t +
+                                            " names the unknown class number " + std::to_string(number));
+    if (expected && !cls->IsDerivedFrom(expected)) return nullptr;
+    const ClassSchema& schema = GetClassSchema(cls);
+    const auto& ts = schema.tables[0];
+    const TableInfo& info = GetTableInfo(ts.name);
+    std::string sql = "SELECT OBJID, CLASSNO";
+    for (auto& c : ts.columns)
+      if (std::find(info.columns.begin(), info.columns.end(), c) != info.columns.end()) sql += ", " + c;
+    sql += " FROM " + ts.name + " WHERE OBJID = ?1";
+    sqlite3_stmt* m = CachedStmt("S|" + ts.name + "|" + cls->m_className, sql);
+    sqlite3_bind_blob(m, 1, &id, 10, SQLITE_TRANSIENT);
+    rc = Step(m);
+    if (rc != SQLITE_ROW) {
+      sqlite3_reset(m);
+      if (rc == SQLITE_DONE) return nullptr;
+      ThrowError("LoadObject", rc);
+    }
+    std::vector<int> map = MapColumns(ts, m);
+    ScopeGuard reset([m] { sqlite3_reset(m); });
+    return LoadRow(schema, id, m, map.data());
+  }
+  return nullptr;
+}
+
+std::vector<ZRPersistent*> ZRDatabase::LoadChildren(const char* childClass, const char* fkMember,
+                                                    const ZRPObjId& ownerId) {
+  std::vector<ZRPersistent*> out;
+  // Where the children keep their foreign key: (table, column) pairs over all derived classes.
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const ZRRuntimeClass* rc : theClassManager.GetDerivedClasses(childClass)) {
+    if (!rc->m_pfnCreateObject) continue;
+    const ClassSchema& schema = GetClassSchema(rc);
+    const korvel::platform::ColumnDecl* d = schema.FindMember(fkMember);
+    if (!d) continue;
+    std::pair<std::string, std::string> key{schema.tables[d->tableIdx].name, d->column};
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  }
+  const ZRRuntimeClass* base = theClassManager.GetRuntimeClass(childClass);
+  for (auto& [table, column] : keys) {
+    const TableInfo& info = GetTableInfo(table);
+    if (!info.exists) continue;
+    std::string sql = "SELECT OBJID, CLASSNO";
+    for (auto& c : info.columns)
+      if (c != "OBJID" && c != "CLASSNO") sql += ", " + c;
+    sql += " FROM " + table + " WHERE " + column + " = ?1 ORDER BY OBJID";
+    sqlite3_stmt* s = CachedStmt("K|" + table + "|" + column, sql);
+    ScopeGuard reset([s] { sqlite3_reset(s); });
+    sqlite3_bind_blob(s, 1, &ownerId, 10, SQLITE_TRANSIENT);
+    std::unordered_map<unsigned short, std::vector<int>> maps;
+    int rc;
+    while ((rc = Step(s)) == SQLITE_ROW) {
+      if (sqlite3_column_type(s, 0) != SQLITE_BLOB || sqlite3_column_bytes(s, 0) != 10)
+        throw ZRDbException("LoadChildren", "table " + table + " holds a row without a valid object id");
+      ZRPObjId id = korvel::pid::FromBytes(sqlite3_column_blob(s, 0));
+      if (ZRPersistent* p = LookUp(id)) {
+        if (!base || p->IsKindOf(base)) out.push_back(p);
+        continue;
+      }
+      long long number = sqlite3_column_int64(s, 1);
+      const ZRRuntimeClass* cls =
+          number > 0 && number <= 0xFFFF ? theClassManager.GetRuntimeClassByNumber(static_cast<unsigned short>(number))
+                                         : nullptr;
+      if (!cls || !cls->m_pfnCreateObject)
+        throw ZRDbException("LoadChildren", "row " + korvel::pid::Hex(id) + " of table " + table +
+                                                " names the unknown class number " + std::to_string(number));
+      if (base && !cls->IsDerivedFrom(base)) continue;  // a row of another set in a shared table
+      const ClassSchema& schema = GetClassSchema(cls);
+      auto it = maps.find(static_cast<unsigned short>(number));
+      if (it == maps.end())
+        it = maps.emplace(static_cast<unsigned short>(number), MapColumns(schema.tables[0], s)).first;
+      out.push_back(LoadRow(schema, id, s, it->second.data()));
+    }
+    if (rc != SQLITE_DONE) ThrowError("LoadChildren", rc);
+  }
+  return out;
+}
+
+int ZRDatabase::Reload(ZRPersistent* object) {
+  if (!object || !object->IsStored()) return 0;
+  const ClassSchema& schema = SchemaOf(object);
+  const auto& ts = schema.tables[0];
+  const TableInfo& info = GetTableInfo(ts.name);
+  if (!info.exists) return 0;
+  std::string sql = "SELECT OBJID, CLASSNO";
+  for (auto& c : ts.columns)
+    if (std::find(info.columns.begin(), info.columns.end(), c) != info.columns.end()) sql += ", " + c;
+  sql += " FROM " + ts.name + " WHERE OBJID = ?1";
+  sqlite3_stmt* m = CachedStmt("S|" + ts.name + "|" + schema.rc->m_className, sql);
+  ScopeGuard reset([m] { sqlite3_reset(m); });
+  sqlite3_bind_blob(m, 1, &object->GetObjId(), 10, SQLITE_TRANSIENT);
+  int rc = Step(m);
+  if (rc == SQLITE_DONE) return 0;
+  if (rc != SQLITE_ROW) ThrowError("Reload", rc);
+  std::vector<int> map = MapColumns(ts, m);
+  std::vector<ZRDataExchange::TableLoad> loads(schema.tables.size());
+  std::vector<std::vector<int>> maps(schema.tables.size());
+  loads[0] = {m, map.data()};
+  LoadExtraTables(schema, object, loads, maps);
+  object->ReInitialize();
+  ZRDataExchange dx(ZRDataExchange::DX_LOAD, object, this);
+  dx.SetSchema(&schema);
+  dx.SetLoadSources(loads.data());
+  object->DoDataExchange(dx);
+  for (std::size_t t = 1; t < loads.size(); ++t)
+    if (loads[t].stmt) sqlite3_reset(loads[t].stmt);
+  object->SetStateBits(ZRPersistent::ZRP_MODIFIED | ZRPersistent::ZRP_DELETED, false);
+  object->AfterLoad();
+  return 1;
+}
+
+long ZRDatabase::RefExist(const char* table, const char* column, const ZRPObjId& id) {
+  if (!table || !column || !korvel::platform::IsIdentifier(table) || !korvel::platform::IsIdentifier(column))
+    throw ZRDbException("RefExist", "invalid table or column name");
+  if (!GetTableInfo(table).exists) return 0;
+  ZRSqlStmt stmt(this);
+  stmt.SetSqlStmtText(ZRString("SELECT COUNT(*) FROM ") + table + " WHERE " + column + " = ?1");
+  stmt.BindParam(1, id);
+  long count = 0;
+  stmt.Bind(1, &count);
+  stmt.Execute();
+  stmt.FetchNext();
+  return count;
+}
+
+// --- saving ------------------------------------------------------------------------------
+
+void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
+  std::string key = schema.rc->m_className;
+  if (m_ensured.count(key) || ctx.ensured.count(key)) return;
+  for (const auto& ts : schema.tables) {
+    const TableInfo& info = GetTableInfo(ts.name);
+    bool changed = false;
+    if (!info.exists) {
+      std::string sql = "CREATE TABLE " + ts.name + " (OBJID BLOB PRIMARY KEY NOT NULL, CLASSNO INTEGER NOT NULL";
+      for (std::size_t i = 0; i < ts.columns.size(); ++i)
+        sql += ", " + ts.columns[i] + " " + korvel::platform::SqlType(ts.types[i]);
+      sql += ")";
+      Exec(sql.c_str(), "CreateTable");
+      changed = true;
+    } else {
+      for (std::size_t i = 0; i < ts.columns.size(); ++i) {
+        if (std::find(info.columns.begin(), info.columns.end(), ts.columns[i]) != info.columns.end()) continue;
+        std::string sql = "ALTER TABLE " + ts.name + " ADD COLUMN " + ts.columns[i] + " " +
+                          korvel::platform::SqlType(ts.types[i]);
+        Exec(sql.c_str(), "AlterTable");
+        changed = true;
+      }
+    }
+    for (std::size_t i = 0; i < ts.columns.size(); ++i) {
+      if (ts.types[i] != ZRColType::ObjId) continue;
+      std::string sql = "CREATE INDEX IF NOT EXISTS IX_" + ts.name + "_" + ts.columns[i] + " ON " + ts.name + " (" +
+                        ts.columns[i] + ")";
+      Exec(sql.c_str(), "CreateIndex");
+    }
+    if (changed) {
+      ctx.ddl = true;
+      m_tableInfo.erase(ts.name);
+      // Statements over the table were made for its former columns.
+      for (auto it = m_stmts.begin(); it != m_stmts.end();) {
+        if (it->first.find("|" + ts.name) != std::string::npos) {
+          sqlite3_finalize(it->second);
+          it = m_stmts.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+  }
+  ctx.ensured.insert(key);
+}
+
+long long ZRDatabase::GetLockOwner(const ZRPObjId& id) {
+  if (korvel::pid::IsNull(id)) return 0;
+  sqlite3_stmt* s = CachedStmt("L|ZR_LOCKS", "SELECT SESSION FROM ZR_LOCKS WHERE OBJID = ?1");
+  sqlite3_bind_blob(s, 1, &id, 10, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(s);
+  long long owner = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+  sqlite3_reset(s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowError("GetLockOwner", rc);
+  return owner;
+}
+
+void ZRDatabase::CheckWriteAllowed(ZRPersistent* obj, SaveContext& ctx) {
+  if (!ctx.foreignLocks || !obj->IsStored()) return;
+  long long owner = GetLockOwner(obj->GetObjId());
+  if (owner != 0 && owner != m_session)
+    throw ZRDbLockException("Save", ZRString("object ") + obj->GetClassName() + " " +
+                                        ZRString(korvel::pid::Hex(obj->GetObjId())) +
+                                        " is locked by another user and cannot be saved");
+}
+
+int ZRDatabase::LockObject(ZRPersistent* object, ZRString* reason) {
+  if (!object || korvel::pid::IsNull(object->GetObjId()) || !object->IsStored()) return 1;
+  EnsureSession();
+  sqlite3_stmt* s = CachedStmt("L|ZR_LOCKS|insert", "INSERT OR IGNORE INTO ZR_LOCKS (OBJID, SESSION) VALUES (?1, ?2)");
+  sqlite3_bind_blob(s, 1, &object->GetObjId(), 10, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(s, 2, m_session);
+  int rc = Step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) ThrowError("Lock", rc);
+  long long owner = GetLockOwner(object->GetObjId());
+  if (owner == m_session) return 1;
+  if (reason) *reason = "the object is locked by another user (session " + std::to_string(owner) + ")";
+  return 0;
+}
+
+int ZRDatabase::UnlockObject(ZRPersistent* object) {
+  if (!object || m_session == 0) return 1;
+  sqlite3_stmt* s = CachedStmt("L|ZR_LOCKS|delete", "DELETE FROM ZR_LOCKS WHERE OBJID = ?1 AND SESSION = ?2");
+  sqlite3_bind_blob(s, 1, &object->GetObjId(), 10, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(s, 2, m_session);
+  int rc = Step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) ThrowError("Unlock", rc);
+  return 1;
+}
+
+void ZRDatabase::DeleteObject(ZRPersistent* obj, SaveContext& ctx) {
+  if (!ctx.visited.insert(obj).second) return;
+  ctx.deleted.push_back(obj);
+  if (!obj->IsStored()) return;
+  CheckWriteAllowed(obj, ctx);
+  const ClassSchema& schema = SchemaOf(obj);
+  // Owned children go with their owner.
+  if (schema.hasOwnedChildren) {
+    ZRDataExchange dx(ZRDataExchange::DX_STORE, obj, this);
+    dx.SetSchema(&schema);
+    dx.SetCollectOnly(true);
+    obj->DoDataExchange(dx);
+    for (ZRDbAssocBase* set : dx.PendingSets()) {
+      if (!set->IsAggregation()) continue;
+      std::vector<ZRPersistent*> members;
+      if (!set->GetDescription()->GetPool()) set->Load();
+      set->GetDescription()->GetAll(members);
+      for (ZRPersistent* m : members) DeleteObject(m, ctx);
+      for (ZRPersistent* m : set->GetDescription()->Trash()) DeleteObject(m, ctx);
+    }
+    for (ZRPersistent* c : dx.PendingChildren()) DeleteObject(c, ctx);
+  }
+  auto run = [&](const std::string& key, const std::string& sql) {
+    sqlite3_stmt* s = CachedStmt(key, sql);
+    sqlite3_bind_blob(s, 1, &obj->GetObjId(), 10, SQLITE_TRANSIENT);
+    int rc = Step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) ThrowError("Delete", rc);
+  };
+  for (const auto& ts : schema.tables)
+    if (GetTableInfo(ts.name).exists) run("D|" + ts.name, "DELETE FROM " + ts.name + " WHERE OBJID = ?1");
+  run("D|ZR_LINKS", "DELETE FROM ZR_LINKS WHERE FROMID = ?1");
+  run("D|ZR_BOLIST", "DELETE FROM ZR_BOLIST WHERE OBJID = ?1");
+  run("D|ZR_LOCKS", "DELETE FROM ZR_LOCKS WHERE OBJID = ?1");
+}
+
+void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChildren) {
+  if (obj->IsDeleted()) {
+    DeleteObject(obj, ctx);
+    return;
+  }
+  if (!ctx.visited.insert(obj).second) return;
+  if (obj->GetDbIdx() != m_dbIdx) obj->SetDbIdx(m_dbIdx);
+  if (korvel::pid::IsNull(obj->GetObjId())) GetNewObjectId(obj);
+  CheckWriteAllowed(obj, ctx);
+  const ClassSchema& schema = SchemaOf(obj);
+  EnsureTables(schema, ctx);
+
+  const std::size_t nTables = schema.tables.size();
+  std::vector<ZRDataExchange::TableStore> targets(nTables);
+  bool insert = !obj->IsStored();
+  auto prepare = [&](bool ins) {
+    for (std::size_t t = 0; t < nTables; ++t) {
+      const auto& ts = schema.tables[t];
+      std::string key = std::string(ins ? "I|" : "U|") + ts.name + "|" + schema.rc->m_className;
+      std::string sql;
+      if (ins) {
+        sql = "INSERT INTO " + ts.name + " (OBJID, CLASSNO";
+        for (auto& c : ts.columns) sql += ", " + c;
+        sql += ") VALUES (?1, ?2";
+        for (std::size_t i = 0; i < ts.columns.size(); ++i) sql += ", ?" + std::to_string(i + 3);
+        sql += ")";
+      } else {
+        sql = "UPDATE " + ts.name + " SET CLASSNO = ?2";
+        for (std::size_t i = 0; i < ts.columns.size(); ++i) sql += ", " + ts.columns[i] + " = ?" + std::to_string(i + 3);
+        sql += " WHERE OBJID = ?1";
+      }
+      sqlite3_stmt* s = CachedStmt(key, sql);
+      sqlite3_bind_blob(s, 1, &obj->GetObjId(), 10, SQLITE_TRANSIENT);
+      sqlite3_bind_int(s, 2, schema.number);
+      targets[t] = {s, 3};
+    }
+  };
+  prepare(insert);
+  ZRDataExchange dx(ZRDataExchange::DX_STORE, obj, this);
+  dx.SetSchema(&schema);
+  dx.SetStoreTargets(targets.data());
+  obj->DoDataExchange(dx);
+  for (std::size_t t = 0; t < nTables; ++t) {
+    sqlite3_stmt* s = targets[t].stmt;
+    int rc = Step(s);
+    if (rc != SQLITE_DONE) {
+      sqlite3_reset(s);
+      ThrowError("Save", rc);
+    }
+    bool missing = !insert && sqlite3_changes(m_db) == 0;
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (missing) {
+      // The row of this table is not there (the class gained a table): insert it.
+      std::vector<ZRDataExchange::TableStore> one(nTables);
+      const auto& ts = schema.tables[t];
+      std::string sql = "INSERT INTO " + ts.name + " (OBJID, CLASSNO";
+      for (auto& c : ts.columns) sql += ", " + c;
+      sql += ") VALUES (?1, ?2";
+      for (std::size_t i = 0; i < ts.columns.size(); ++i) sql += ", ?" + std::to_string(i + 3);
+      sql += ")";
+      sqlite3_stmt* is = CachedStmt("I|" + ts.name + "|" + schema.rc->m_className, sql);
+      sqlite3_bind_blob(is, 1, &obj->GetObjId(), 10, SQLITE_TRANSIENT);
+      sqlite3_bind_int(is, 2, schema.number);
+      one[t] = {is, 3};
+      ZRDataExchange again(ZRDataExchange::DX_STORE, obj, this);
+      again.SetSchema(&schema);
+      again.SetStoreTargets(one.data());
+      obj->DoDataExchange(again);
+      rc = Step(is);
+      sqlite3_reset(is);
+      sqlite3_clear_bindings(is);
+      if (rc != SQLITE_DONE) ThrowError("Save", rc);
+    }
+  }
+  if (insert && obj->IsBusinessObject()) {
+    sqlite3_stmt* s = CachedStmt("B|ZR_BOLIST", "INSERT OR REPLACE INTO ZR_BOLIST (OBJID, CLASSNO) VALUES (?1, ?2)");
+    sqlite3_bind_blob(s, 1, &obj->GetObjId(), 10, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 2, schema.number);
+    int rc = Step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) ThrowError("Save", rc);
+  }
+  if (obj->IsBusinessObject()) static_cast<ZRBO*>(obj)->WriteLinks(*this);
+  ctx.written.push_back(obj);
+  if (!withChildren) return;
+  for (ZRPersistent* child : dx.PendingChildren()) {
+    if (child->IsDeleted()) DeleteObject(child, ctx);
+    else if (!child->IsStored() || child->IsModified() || GetClassSchema(child->GetRuntimeClass()).hasOwnedChildren)
+      StoreObject(child, ctx, true);
+  }
+  StoreSets(obj, dx.PendingSets(), ctx);
+}
+
+void ZRDatabase::StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& sets, SaveContext& ctx) {
+  for (ZRDbAssocBase* set : sets) {
+    ZRDbAssocBaseDesc* d = set->GetDescription();
+    if (!d) continue;
+    for (ZRPersistent* gone : d->Trash()) DeleteObject(gone, ctx);
+    if (!d->GetPool()) continue;  // never loaded: nothing changed
+    std::vector<ZRPersistent*> members;
+    d->GetAll(members);
+    // The children's foreign key names the owner: registered per concrete class.
+    std::vector<ZRString> paths;
+    ScopeGuard unregister([&paths] {
+      for (auto& p : paths) ZRPersistent::RemoveForeignKeyValue(p);
+    });
+    const ZRRuntimeClass* lastClass = nullptr;
+    for (ZRPersistent* child : members) {
+      if (child->IsDeleted()) {
+        DeleteObject(child, ctx);
+        continue;
+      }
+      const ClassSchema& cs = GetClassSchema(child->GetRuntimeClass());
+      bool dirty = !child->IsStored() || child->IsModified();
+      if (!dirty && !cs.hasOwnedChildren) continue;
+      if (child->GetRuntimeClass() != lastClass) {
+        lastClass = child->GetRuntimeClass();
+        ZRString path = ZRString(d->m_fkMember) + "." + lastClass->m_className;
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
+          ZRPersistent::SetForeignKeyValue(path, owner->GetObjId());
+          paths.push_back(path);
+        }
+      }
+      if (dirty) {
+        StoreObject(child, ctx, true);
+      } else {
+        // Unchanged itself: only its own owned children may need writing.
+        if (!ctx.visited.insert(child).second) continue;
+        ZRDataExchange dx(ZRDataExchange::DX_STORE, child, this);
+        dx.SetSchema(&cs);
+        dx.SetCollectOnly(true);
+        child->DoDataExchange(dx);
+        for (ZRPersistent* c : dx.PendingChildren()) {
+          if (c->IsDeleted()) DeleteObject(c, ctx);
+          else if (!c->IsStored() || c->IsModified()) StoreObject(c, ctx, true);
+        }
+        StoreSets(child, dx.PendingSets(), ctx);
+      }
+    }
+  }
+}
+
+int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
+  if (!object) return 0;
+  if (object->GetDbIdx() >= 0 && object->GetDbIdx() != m_dbIdx)
+    throw ZRDbException("Save", "the object belongs to another database");
+  if (m_inTransaction) throw ZRDbException("Save", "a save is already running");
+  if (object->GetDbIdx() != m_dbIdx) object->SetDbIdx(m_dbIdx);
+  EnsureSession();
+  if (!object->IsModifyAllowed(0))
+    throw ZRDbLockException("Save", ZRString("object ") + object->GetClassName() + " " +
+                                        ZRString(korvel::pid::Hex(object->GetObjId())) +
+                                        " is locked by another user and cannot be saved");
+  object->BeforeSave();
+
+  SaveContext ctx;
+  {
+    sqlite3_stmt* s = CachedStmt("L|ZR_LOCKS|foreign", "SELECT COUNT(*) FROM ZR_LOCKS WHERE SESSION <> ?1");
+    sqlite3_bind_int64(s, 1, m_session);
+    int rc = sqlite3_step(s);
+    ctx.foreignLocks = rc == SQLITE_ROW && sqlite3_column_int64(s, 0) > 0;
+    sqlite3_reset(s);
+  }
+  Exec("BEGIN IMMEDIATE", "Save");
+  m_inTransaction = true;
+  try {
+    StoreObject(object, ctx, withChildren != 0);
+    Exec("COMMIT", "Save");
+  } catch (...) {
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_inTransaction = false;
+    ClearCaches();  // table layouts may have been rolled back
+    throw;
+  }
+  m_inTransaction = false;
+  if (ctx.ddl) ClearCaches();
+  m_ensured.insert(ctx.ensured.begin(), ctx.ensured.end());
+
+  // The save is in the file: now the objects' marks follow.
+  for (ZRPersistent* p : ctx.written) {
+    p->SetStateBits(ZRPersistent::ZRP_STORED, true);
+    if (p != object) p->SetStateBits(ZRPersistent::ZRP_MODIFIED, false);
+  }
+  for (ZRPersistent* p : ctx.deleted) {
+    p->SetStateBits(ZRPersistent::ZRP_STORED, false);
+    UnregisterObject(p);
+  }
+  // Deleted children leave the sets and trash lists that held them.
+  std::vector<ZRPersistent*> release;
+  std::function<void(ZRPersistent*)> sweep;
+  std::set<ZRPersistent*> deleted(ctx.deleted.begin(), ctx.deleted.end());
+  for (ZRPersistent* p : ctx.written) {
+    const ClassSchema& cs = GetClassSchema(p->GetRuntimeClass());
+    if (!cs.hasOwnedChildren) continue;
+    ZRDataExchange dx(ZRDataExchange::DX_STORE, p, this);
+    dx.SetSchema(&cs);
+    dx.SetCollectOnly(true);
+    p->DoDataExchange(dx);
+    for (ZRDbAssocBase* set : dx.PendingSets()) {
+      ZRDbAssocBaseDesc* d = set->GetDescription();
+      if (!d) continue;
+      std::vector<ZRPersistent*> trash = d->Trash();
+      for (ZRPersistent* t : trash)
+        if (deleted.count(t)) d->ReleaseFromTrash(t);
+      if (d->GetPool()) {
+        std::vector<ZRPersistent*> members;
+        d->GetAll(members);
+        for (ZRPersistent* m : members)
+          if (deleted.count(m)) {
+            d->GetPool()->Remove(m);
+            release.push_back(m);
+          }
+      }
+    }
+    // Single owned children: the trash of the members exchanged as pending children.
+  }
+  object->SetStateBits(ZRPersistent::ZRP_MODIFIED, false);
+  object->AfterSave();
+  for (ZRPersistent* p : release) p->Delete();
+  return 1;
+}
+
+// --- business objects, links, options, settings ---------------------------------------------
+
+std::vector<std::pair<ZRPObjId, unsigned short>> ZRDatabase::ListBusinessObjects() {
+  std::vector<std::pair<ZRPObjId, unsigned short>> out;
+  ZRSqlStmt stmt(this);
+  stmt.SetSqlStmtText("SELECT OBJID, CLASSNO FROM ZR_BOLIST ORDER BY OBJID");
+  stmt.Execute();
+  while (stmt.FetchNext())
+    out.emplace_back(stmt.GetObjId(0), static_cast<unsigned short>(stmt.GetInt64(1)));
+  return out;
+}
+
+ZRProjekt* ZRDatabase::GetProject() {
+  if (!m_project) m_project = std::make_unique<ZRProjekt>(this);
+  return m_project.get();
+}
+
+void ZRDatabase::SetLinks(const ZRPObjId& from, const char* kind, const std::vector<ZRPObjId>& to) {
+  bool own = !m_inTransaction;
+  if (own) Exec("BEGIN IMMEDIATE", "SetLinks");
+  try {
+    ZRSqlStmt del(this);
+    del.SetSqlStmtText("DELETE FROM ZR_LINKS WHERE FROMID = ?1 AND KIND = ?2");
+    del.BindParam(1, from);
+    del.BindParam(2, ZRString(kind ? kind : ""));
+    del.Execute();
+    ZRSqlStmt ins(this);
+    ins.SetSqlStmtText("INSERT INTO ZR_LINKS (FROMID, KIND, POS, TOID) VALUES (?1, ?2, ?3, ?4)");
+    for (std::size_t i = 0; i < to.size(); ++i) {
+      if (korvel::pid::IsNull(to[i])) continue;
+      ins.BindParam(1, from);
+      ins.BindParam(2, ZRString(kind ? kind : ""));
+      ins.BindParam(3, static_cast<long long>(i));
+      ins.BindParam(4, to[i]);
+      ins.Execute();
+    }
+    if (own) Exec("COMMIT", "SetLinks");
+  } catch (...) {
+    if (own) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+std::vector<ZRPObjId> ZRDatabase::GetLinks(const ZRPObjId& from, const char* kind) {
+  std::vector<ZRPObjId> out;
+  ZRSqlStmt stmt(this);
+  stmt.SetSqlStmtText("SELECT TOID FROM ZR_LINKS WHERE FROMID = ?1 AND KIND = ?2 ORDER BY POS");
+  stmt.BindParam(1, from);
+  stmt.BindParam(2, ZRString(kind ? kind : ""));
+  stmt.Execute();
+  while (stmt.FetchNext()) out.push_back(stmt.GetObjId(0));
+  return out;
+}
+
+std::vector<ZRPObjId> ZRDatabase::GetLinkSources(const ZRPObjId& to) {
+  std::vector<ZRPObjId> out;
+  ZRSqlStmt stmt(this);
+  stmt.SetSqlStmtText("SELECT DISTINCT FROMID FROM ZR_LINKS WHERE TOID = ?1 ORDER BY FROMID");
+  stmt.BindParam(1, to);
+  stmt.Execute();
+  while (stmt.FetchNext()) out.push_back(stmt.GetObjId(0));
+  return out;
+}
+
+bool ZRDatabase::ReadOption(unsigned id, const ZRString& context, ZRString& value) {
+  ZRSqlStmt stmt(this);
+  stmt.SetSqlStmtText("SELECT VALUE FROM ZR_OPTIONS WHERE OPTID = ?1 AND CONTEXT = ?2");
+  stmt.BindParam(1, static_cast<long long>(id));
+  stmt.BindParam(2, context);
+  stmt.Execute();
+  if (!stmt.FetchNext()) return false;
+  value = stmt.GetText(0);
+  return true;
+}
+
+void ZRDatabase::WriteOption(unsigned id, const ZRString& context, const ZRString& value) {
+  ZRSqlStmt stmt(this);
+  stmt.SetSqlStmtText("INSERT OR REPLACE INTO ZR_OPTIONS (OPTID, CONTEXT, VALUE) VALUES (?1, ?2, ?3)");
+  stmt.BindParam(1, static_cast<long long>(id));
+  stmt.BindParam(2, context);
+  stmt.BindParam(3, value);
+  stmt.Execute();
+}
+
+int ZRDatabase::GetTypeFlag() {
+  ZRSqlStmt stmt(this);
+  stmt.SetSqlStmtText("SELECT VALUE FROM ZR_PROJECT WHERE KEY = 'TYPEFLAG'");
+  stmt.Execute();
+  if (!stmt.FetchNext()) return 0;
+  return static_cast<int>(std::strtol(stmt.GetText(0).c_str(), nullptr, 10));
+}
+
+void ZRDatabase::SetTypeFlag(int flag) {
+  ZRSqlStmt stmt(this);
+  stmt.SetSqlStmtText("INSERT OR REPLACE INTO ZR_PROJECT (KEY, VALUE) VALUES ('TYPEFLAG', ?1)");
+  stmt.BindParam(1, ZRString(std::to_string(flag)));
+  stmt.Execute();
+}

@@ -1,0 +1,208 @@
+#pragma once
+// The project database: one SQLite file per project.
+//
+// - Opening checks that the file is a Korvel project (application id and
+//   framework tables) before anything is written; a corrupt or foreign file
+//   raises ZRDbException and is left as it is.
+// - The schema is made from the declarations of the persistent classes: one
+//   table per declared table, OBJID (10-byte BLOB) as primary key, CLASSNO (the
+//   class's registration number) and the typed columns.
+// - One in-memory object per object id (identity map).
+// - Save() of a business object runs in one transaction (WAL journal,
+//   synchronous=FULL); any fault rolls back, the file keeps its state and the
+//   objects keep their modified marks.
+// - Locks are rows of ZR_LOCKS owned by this connection's session, so two
+//   processes on one file cannot both change one object.
+// - ZRSqlStmt carries values only as bound parameters.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ZRDataExchange.h"
+#include "platform/ZRDbException.h"
+#include "platform/ZRObjIdUtil.h"
+#include "platform/ZRPersistent.h"
+
+class ZRDatabase;
+class ZRProjekt;
+class ZRDbAssocBase;
+
+class ZRSqlStmt {
+ public:
+  explicit ZRSqlStmt(ZRDatabase* db);
+  ~ZRSqlStmt();
+  ZRSqlStmt(const ZRSqlStmt&) = delete;
+  ZRSqlStmt& operator=(const ZRSqlStmt&) = delete;
+
+  // The statement text with "?" (or "?NNN") where values go; flags are unused.
+  void SetSqlStmtText(const ZRString& text, int flags = 0);
+  void Prepare();
+  // Values, 1-based. An empty number and a NaN are NULL; the null id is NULL.
+  void BindParam(int index, long long value);
+  void BindParam(int index, int value) { BindParam(index, static_cast<long long>(value)); }
+  void BindParam(int index, double value);
+  void BindParam(int index, const ZRNumber& value);
+  void BindParam(int index, const ZRString& value);
+  void BindParam(int index, const char* value) { BindParam(index, ZRString(value)); }
+  void BindParam(int index, const ZRPObjId& value);
+  void BindNull(int index);
+  // Output binding: the column (1-based) is copied into *target by FetchNext.
+  void Bind(int column, long* target);
+  // Runs the statement up to its first row.
+  void Execute();
+  // 1 when a row is there (outputs filled), 0 at the end.
+  int FetchNext();
+  // Columns of the current row, 0-based.
+  bool IsNull(int col) const;
+  long long GetInt64(int col) const;
+  double GetDouble(int col) const;
+  ZRString GetText(int col) const;
+  ZRPObjId GetObjId(int col) const;
+  int GetChanges() const;
+
+ private:
+  void Check(int rc, const char* method) const;
+  ZRDatabase* m_db;
+  ZRString m_text;
+  sqlite3_stmt* m_stmt = nullptr;
+  bool m_rowPending = false;
+  bool m_done = false;
+  std::vector<std::pair<int, long*>> m_outputs;
+};
+
+class ZRDatabase {
+ public:
+  enum OpenMode : int { ZRDB_OPEN_EXISTING = 0, ZRDB_CREATE = 1 };
+
+  // Opens (or with ZRDB_CREATE makes) a project file.
+  static std::unique_ptr<ZRDatabase> Open(const ZRString& path, int mode = ZRDB_OPEN_EXISTING);
+  ~ZRDatabase();
+  ZRDatabase(const ZRDatabase&) = delete;
+  ZRDatabase& operator=(const ZRDatabase&) = delete;
+
+  int GetDbIdx() const { return m_dbIdx; }
+  const ZRString& GetDatabaseName() const { return m_path; }
+  sqlite3* GetHandle() const { return m_db; }
+  ZRSqlStmt* CreateSqlStmt() { return new ZRSqlStmt(this); }
+  void SetProjectEnviroment() {}
+  void SetBOEnviroment() {}
+
+  // --- objects ------------------------------------------------------------
+  // A new id for the object (kept by the object and the identity map).
+  ZRPObjId GetNewObjectId(ZRPersistent* object);
+  // Saves the object (with its owned children when withChildren is 1) in one
+  // transaction, then calls AfterSave. Raises ZRDbException (ZRDbLockException
+  // for a locked object); the file then is as before.
+  int Save(ZRPersistent* object, int withChildren = 1);
+  // Reads the object's row again (its own members; loaded sets are emptied).
+  int Reload(ZRPersistent* object);
+  // The object with this id: the one in memory, or loaded. `expected` limits
+  // the search to that class and its derived classes (null: every class).
+  // Null when there is no such row; ZRDbException for a malformed row or an
+  // unknown class number (the row is left as it is).
+  ZRPersistent* LoadObject(const ZRPObjId& id, const ZRRuntimeClass* expected = nullptr);
+  ZRPersistent* LookUp(const ZRPObjId& id) const;
+  // Objects of class childClass (and derived) whose member fkMember holds ownerId.
+  std::vector<ZRPersistent*> LoadChildren(const char* childClass, const char* fkMember,
+                                          const ZRPObjId& ownerId);
+  // Stored rows in `table` whose `column` holds the id (0 when none).
+  long RefExist(const char* table, const char* column, const ZRPObjId& id);
+
+  // --- business objects of the project -------------------------------------
+  // Ids and registration numbers of the business objects stored, in id order.
+  std::vector<std::pair<ZRPObjId, unsigned short>> ListBusinessObjects();
+  ZRProjekt* GetProject();
+
+  // --- links (references that are no column), ordered per kind -------------
+  void SetLinks(const ZRPObjId& from, const char* kind, const std::vector<ZRPObjId>& to);
+  std::vector<ZRPObjId> GetLinks(const ZRPObjId& from, const char* kind);
+  std::vector<ZRPObjId> GetLinkSources(const ZRPObjId& to);
+
+  // --- options -----------------------------------------------------------
+  bool ReadOption(unsigned id, const ZRString& context, ZRString& value);
+  void WriteOption(unsigned id, const ZRString& context, const ZRString& value);
+
+  // --- project settings ----------------------------------------------------
+  int GetTypeFlag();
+  void SetTypeFlag(int flag);
+
+  // --- locks --------------------------------------------------------------
+  int LockObject(ZRPersistent* object, ZRString* reason);
+  int UnlockObject(ZRPersistent* object);
+  // The session holding the object's lock, 0 when none.
+  long long GetLockOwner(const ZRPObjId& id);
+  // This connection's session number (0 until one was needed).
+  long long GetSession() const { return m_session; }
+
+  // --- test hook ------------------------------------------------------------
+  // The n-th statement (1-based) run from now on fails; 0 switches it off.
+  void SetFailAtStatement(int n) { m_failAt = n; m_statementCount = 0; }
+
+  // --- used by the layer ------------------------------------------------------
+  void RegisterObject(ZRPersistent* object);
+  void UnregisterObject(ZRPersistent* object);
+  bool InTransaction() const { return m_inTransaction; }
+  [[noreturn]] void ThrowError(const char* method, int rc) const;
+  int Step(sqlite3_stmt* stmt);  // counts statements for the test hook
+  void Exec(const char* sql, const char* method);
+
+ private:
+  friend class ZRDatabaseManager;
+  struct SaveContext;
+  struct TableInfo {
+    bool exists = false;
+    std::vector<std::string> columns;
+  };
+
+  ZRDatabase() = default;
+  void CheckProject();
+  void CreateFrameworkTables();
+  void EnsureSession();
+  const TableInfo& GetTableInfo(const std::string& table);
+  void EnsureTables(const korvel::platform::ClassSchema& schema, SaveContext& ctx);
+  sqlite3_stmt* CachedStmt(const std::string& key, const std::string& sql);
+  void ClearCaches();
+  ZRPersistent* LoadRow(const korvel::platform::ClassSchema& schema, const ZRPObjId& id,
+                        sqlite3_stmt* mainStmt, const int* mainMap);
+  void LoadExtraTables(const korvel::platform::ClassSchema& schema, ZRPersistent* obj,
+                       std::vector<ZRDataExchange::TableLoad>& loads,
+                       std::vector<std::vector<int>>& maps);
+  void StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChildren);
+  void DeleteObject(ZRPersistent* obj, SaveContext& ctx);
+  void StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& sets, SaveContext& ctx);
+  void CheckWriteAllowed(ZRPersistent* obj, SaveContext& ctx);
+  const korvel::platform::ClassSchema& SchemaOf(ZRPersistent* obj);
+
+  sqlite3* m_db = nullptr;
+  ZRString m_path;
+  int m_dbIdx = -1;
+  long long m_session = 0;
+  std::uint32_t m_idCounter = 0;
+  bool m_inTransaction = false;
+  int m_failAt = 0;
+  int m_statementCount = 0;
+  std::unordered_map<korvel::pid::Bytes, ZRPersistent*, korvel::pid::Hash> m_objects;
+  std::map<std::string, TableInfo> m_tableInfo;
+  std::set<std::string> m_ensured;  // tables checked against a class's columns
+  std::map<std::string, sqlite3_stmt*> m_stmts;
+  std::unique_ptr<ZRProjekt> m_project;
+};
+
+class ZRDatabaseManager {
+ public:
+  constexpr ZRDatabaseManager() = default;
+  // Raises ZRDbException when no database has the index.
+  ZRDatabase* GetDatabase(int idx) const;
+  ZRDatabase* SafeGetDatabase(int idx) const;
+  int Register(ZRDatabase* db);
+  void Unregister(int idx);
+};
+
+extern ZRDatabaseManager theDatabaseManager;

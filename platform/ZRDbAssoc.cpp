@@ -1,0 +1,398 @@
+#include "platform/ZRDbAssoc.h"
+
+#include "platform/ZRDatabase.h"
+
+// --- ZRObjectPool ----------------------------------------------------------------
+
+ZRPersistent* ZRObjectPool::LookUp(const ZRPObjId& id) const {
+  if (korvel::pid::IsNull(id)) return nullptr;
+  for (ZRPersistent* p : m_members)
+    if (korvel::pid::Equal(p->GetObjId(), id)) return p;
+  return nullptr;
+}
+
+bool ZRObjectPool::Contains(const ZRPersistent* object) const {
+  return std::find(m_members.begin(), m_members.end(), object) != m_members.end();
+}
+
+bool ZRObjectPool::Add(ZRPersistent* object, ZRDbAssocBaseDesc*) {
+  if (!object || Contains(object) || LookUp(object->GetObjId())) return false;
+  m_members.push_back(object);
+  return true;
+}
+
+bool ZRObjectPool::Remove(ZRPersistent* object) {
+  auto it = std::find(m_members.begin(), m_members.end(), object);
+  if (it == m_members.end()) return false;
+  m_members.erase(it);
+  return true;
+}
+
+// --- ZRDbAssocBaseDesc -------------------------------------------------------------
+
+ZRDbAssocBaseDesc* ZRDbAssocBaseDesc::CreateAssocDesc(int kind, ZRPersistent* owner) {
+  return new ZRDbAssocBaseDesc(kind, owner);
+}
+
+ZRDbAssocBaseDesc::~ZRDbAssocBaseDesc() {
+  // The description was the holder of its objects: let them go.
+  if (m_object && !m_backRef) m_object->Delete();
+  if (m_pool) {
+    std::vector<ZRPersistent*> members = m_pool->Members();
+    delete m_pool;
+    for (ZRPersistent* p : members) p->Delete();
+  }
+  for (ZRPersistent* p : m_trash) p->Delete();
+}
+
+void ZRDbAssocBaseDesc::SetPool(ZRObjectPool* pool) {
+  if (pool == m_pool) return;
+  if (m_pool) {
+    std::vector<ZRPersistent*> members = m_pool->Members();
+    delete m_pool;
+    for (ZRPersistent* p : members) p->Delete();
+  }
+  m_pool = pool;
+}
+
+void ZRDbAssocBaseDesc::RemoveObject(ZRPersistent* object) {
+  if (!object || !m_pool || !m_pool->Remove(object)) return;
+  if (IsAggregation()) m_trash.push_back(object);  // keeps its hold until the save
+  else object->Delete();
+}
+
+void ZRDbAssocBaseDesc::GetAll(std::vector<ZRPersistent*>& out) const {
+  if (m_pool) out.insert(out.end(), m_pool->Members().begin(), m_pool->Members().end());
+}
+
+void ZRDbAssocBaseDesc::ReleaseFromTrash(ZRPersistent* object) {
+  auto it = std::find(m_trash.begin(), m_trash.end(), object);
+  if (it == m_trash.end()) return;
+  m_trash.erase(it);
+  object->Delete();
+}
+
+// --- ZRDbAssocBase --------------------------------------------------------------------
+
+ZRDbAssocBase::ZRDbAssocBase(const ZRDbAssocBase& other)
+    : m_desc(other.m_desc), m_owner(other.m_owner), m_objId(other.m_objId), m_dbIdx(other.m_dbIdx),
+      m_classId(other.m_classId), m_modified(other.m_modified) {
+  if (m_desc) m_desc->IncrRefCounter();
+}
+
+ZRDbAssocBase& ZRDbAssocBase::operator=(const ZRDbAssocBase& other) {
+  if (this == &other || m_desc == other.m_desc) return *this;
+  ReleaseDescription();
+  m_desc = other.m_desc;
+  if (m_desc) m_desc->IncrRefCounter();
+  m_objId = other.m_objId;
+  m_dbIdx = other.m_dbIdx;
+  m_classId = other.m_classId;
+  return *this;
+}
+
+ZRDbAssocBase::~ZRDbAssocBase() { ReleaseDescription(); }
+
+void ZRDbAssocBase::ReleaseDescription() {
+  if (!m_desc) return;
+  m_desc->DecrRefCounter();
+  if (m_desc->RefCounter() <= 0) delete m_desc;
+  m_desc = nullptr;
+}
+
+ZRDbAssocBaseDesc* ZRDbAssocBase::CreateDescription() {
+  ZRDbAssocBaseDesc* d = ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::SINGLE_ASSOC, m_owner);
+  d->SetAsBackRef(IsBackRef());
+  return d;
+}
+
+ZRDbAssocBaseDesc* ZRDbAssocBase::Description() {
+  if (!m_desc) m_desc = CreateDescription();
+  return m_desc;
+}
+
+void ZRDbAssocBase::DbAssign(ZRPersistent* owner, ZRPersistent* child) {
+  if (!owner || !child) return;
+  if (child->GetDbIdx() < 0 && owner->GetDbIdx() >= 0) child->SetDbIdx(owner->GetDbIdx());
+}
+
+int ZRDbAssocBase::Load() {
+  ZRDbAssocBaseDesc* d = Description();
+  int idx = m_dbIdx >= 0 ? m_dbIdx : (m_owner ? m_owner->GetDbIdx() : -1);
+  ZRDatabase* db = theDatabaseManager.SafeGetDatabase(idx);
+  if (!d->IsSet()) {
+    if (!db || !korvel::pid::IsValid(m_objId)) return 0;
+    ZRPersistent* p = nullptr;
+    try {
+      p = db->LoadObject(m_objId, GetTargetClass());
+    } catch (const ZRException&) {
+      p = nullptr;  // an unloadable row answers null, never a crash
+    }
+    if (!p) return 0;
+    d->SetObject(p);
+    if (!d->IsBackRef()) p->IncrRefCounter();
+    return 1;
+  }
+  // A set: the children whose foreign key holds the owner's id.
+  auto* pool = new ZRObjectPool;
+  std::vector<ZRPersistent*> children;
+  if (db && korvel::pid::IsValid(m_objId) && !d->m_childClass.empty()) {
+    try {
+      children = db->LoadChildren(d->m_childClass.c_str(), d->m_fkMember.c_str(), m_objId);
+    } catch (...) {
+      delete pool;
+      throw;
+    }
+  }
+  for (ZRPersistent* c : children) {
+    // A child waiting in the trash (removed, not yet saved) stays out.
+    auto& trash = d->Trash();
+    if (std::find(trash.begin(), trash.end(), c) != trash.end()) continue;
+    if (pool->Add(c, d)) c->IncrRefCounter();
+  }
+  d->SetPool(pool);
+  return 1;
+}
+
+ZRPersistent* ZRDbAssocBase::GetObjectLoaded() {
+  if (!m_desc) return nullptr;
+  if (!m_desc->GetObject() && korvel::pid::IsValid(m_objId)) {
+    if (!Load()) m_objId = korvel::pid::Null();  // do not try again
+  }
+  return m_desc->GetObject();
+}
+
+void ZRDbAssocBase::AssignObject(ZRPersistent* object) {
+  ZRDbAssocBaseDesc* d = Description();
+  // An owned child that was stored but never loaded must still go at the next save.
+  if (IsAggregation() && !d->GetObject() && korvel::pid::IsValid(m_objId) && object) GetObjectLoaded();
+  ZRPersistent* old = d->GetObject();
+  if (old == object && (object || korvel::pid::IsNull(m_objId))) return;
+  if (old == object) {
+    // Unset, but an id was stored: forget it.
+    m_objId = korvel::pid::Null();
+    m_classId = 0;
+    m_modified = true;
+    return;
+  }
+  if (old) {
+    if (IsAggregation()) {
+      // The old child goes at the next save; its hold moves to the trash.
+      old->SetDeleted(1);
+      if (!IsBackRef()) d->Trash().push_back(old);
+    } else if (!IsBackRef()) {
+      old->Delete();
+    }
+  }
+  d->SetObject(object);
+  m_modified = true;
+  if (object) {
+    if (IsAggregation()) {
+      DbAssign(m_owner, object);
+      object->SetDeleted(0);
+      auto& trash = d->Trash();
+      auto it = std::find(trash.begin(), trash.end(), object);
+      if (it != trash.end()) {  // taken back before a save: it keeps the trash's hold
+        trash.erase(it);
+        object->DecrRefCounter();
+      }
+    }
+    m_objId = object->GetObjId();
+    m_dbIdx = object->GetDbIdx();
+    m_classId = object->GetClassId();
+    if (!IsBackRef()) object->IncrRefCounter();
+  } else {
+    m_objId = korvel::pid::Null();
+    m_classId = 0;
+  }
+}
+
+void ZRDbAssocBase::AddObject(ZRPersistent* object) {
+  ZRDbAssocBaseDesc* d = Description();
+  if (!d->GetPool()) {
+    Load();
+    if (!d->GetPool()) return;
+  }
+  if (!object) return;
+  if (!d->GetPool()->Add(object, d)) return;
+  object->IncrRefCounter();
+  if (IsAggregation()) {
+    DbAssign(m_owner, object);
+    auto& trash = d->Trash();
+    auto it = std::find(trash.begin(), trash.end(), object);
+    if (it != trash.end()) {
+      // Removed and added again before a save: it stays.
+      trash.erase(it);
+      object->DecrRefCounter();
+      object->SetDeleted(0);
+    }
+  }
+  m_modified = true;
+}
+
+void ZRDbAssocBase::RemoveObject(ZRPersistent* object) {
+  ZRDbAssocBaseDesc* d = Description();
+  if (!d->GetPool()) Load();
+  if (!object) return;
+  d->RemoveObject(object);
+  m_modified = true;
+}
+
+int ZRDbAssocBase::CountObjects() {
+  if (!m_desc) {
+    // Never loaded: an empty pool, so that the next Add stores without loading.
+    Description()->SetPool(new ZRObjectPool);
+    return 0;
+  }
+  if (!m_desc->GetPool()) {
+    if (korvel::pid::IsValid(m_objId)) Load();
+    else m_desc->SetPool(new ZRObjectPool);
+  }
+  return m_desc->GetCount();
+}
+
+void ZRDbAssocBase::CollectObjects(std::vector<ZRPersistent*>& out, bool loadWhenNeeded) {
+  if (!m_desc) return;
+  if (!m_desc->GetPool() && loadWhenNeeded) Load();
+  m_desc->GetAll(out);
+}
+
+void ZRDbAssocBase::HandleKeytabThis(ZRDataExchange& dx, const char* table, const char* column,
+                                     const char* className, const char* memberPath, void*,
+                                     ZRPersistent* owner, unsigned short ownerClassId) {
+  (void)className;
+  if (owner && !m_owner) m_owner = owner;
+  switch (dx.GetCommand()) {
+    case ZRDataExchange::DX_DECLARE:
+      dx.AddTabCol(table, column, memberPath, ZRColType::ObjId, ownerClassId);
+      if (IsAggregation()) dx.DeclareKeyedSet(nullptr, nullptr, memberPath);
+      break;
+    case ZRDataExchange::DX_LOAD: {
+      ZRPObjId id;
+      dx.MapFk(memberPath, table, column);
+      dx.GetData(table, column, id);
+      // A fresh load: forget what the member held before.
+      if (m_desc && (m_desc->GetObject() || !korvel::pid::Equal(id, m_objId))) {
+        ReleaseDescription();
+      }
+      m_objId = id;
+      m_dbIdx = owner ? owner->GetDbIdx() : m_dbIdx;
+      m_modified = false;
+      if (korvel::pid::IsValid(id)) Description();
+      break;
+    }
+    case ZRDataExchange::DX_STORE: {
+      ZRPObjId id;
+      if (dx.GetRegisteredId(memberPath, id)) {
+        dx.SetData(table, column, id);
+        if (!korvel::pid::Equal(id, m_objId)) {
+          m_objId = id;
+          if (m_desc && m_desc->GetObject() && !korvel::pid::Equal(m_desc->GetObject()->GetObjId(), id)) {
+            if (!IsBackRef() && !IsAggregation()) m_desc->GetObject()->Delete();
+            m_desc->SetObject(nullptr);
+          }
+        }
+        break;
+      }
+      ZRPersistent* object = m_desc ? m_desc->GetObject() : nullptr;
+      if (object) {
+        if (korvel::pid::IsNull(object->GetObjId())) {
+          if (ZRDatabase* db = dx.GetDatabase()) db->GetNewObjectId(object);
+        }
+        m_objId = object->GetObjId();
+        if (IsAggregation()) dx.AddPendingChild(object);
+      }
+      if (m_desc && IsAggregation())
+        for (ZRPersistent* gone : m_desc->Trash()) dx.AddPendingChild(gone);
+      dx.SetData(table, column, m_objId);
+      break;
+    }
+    case ZRDataExchange::DX_REDECLARE:
+      if (memberPath && dx.GetMemberName() == memberPath)
+        dx.SetTabCol(table, column, memberPath, ZRColType::ObjId, ownerClassId);
+      break;
+    default:
+      break;
+  }
+}
+
+void ZRDbAssocBase::HandleKeytabFor(ZRDataExchange& dx, const char* childClass, const char* fkMember, void*,
+                                    ZRPersistent* owner, const char* setMember, unsigned, unsigned, int) {
+  if (owner && !m_owner) m_owner = owner;
+  switch (dx.GetCommand()) {
+    case ZRDataExchange::DX_DECLARE:
+      dx.DeclareKeyedSet(childClass, fkMember, setMember);
+      break;
+    case ZRDataExchange::DX_LOAD: {
+      // The owner was (re)loaded: the set loads on its next use.
+      ZRDbAssocBaseDesc* d = Description();
+      d->m_childClass = childClass ? childClass : "";
+      d->m_fkMember = fkMember ? fkMember : "";
+      d->SetPool(nullptr);
+      m_objId = owner ? owner->GetObjId() : korvel::pid::Null();
+      m_dbIdx = owner ? owner->GetDbIdx() : -1;
+      break;
+    }
+    case ZRDataExchange::DX_STORE: {
+      ZRDbAssocBaseDesc* d = Description();
+      d->m_childClass = childClass ? childClass : "";
+      d->m_fkMember = fkMember ? fkMember : "";
+      if (owner) {
+        m_objId = owner->GetObjId();
+        m_dbIdx = owner->GetDbIdx();
+      }
+      dx.AddPendingSet(this);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ZRMultipleAssocFieldBase::HandleAssocDataExchange(ZRDataExchange& dx, const char* table, const char* column,
+                                                       std::vector<ZRPObjId>& ids, const char* member,
+                                                       ZRPersistent*, unsigned short ownerClassId, int, int,
+                                                       unsigned short) {
+  switch (dx.GetCommand()) {
+    case ZRDataExchange::DX_DECLARE:
+      dx.AddTabCol(table, column, member, ZRColType::Blob, ownerClassId);
+      break;
+    case ZRDataExchange::DX_LOAD: {
+      std::vector<std::uint8_t> bytes;
+      dx.MapFk(member, table, column);
+      dx.GetData(table, column, bytes);
+      if (bytes.size() % 10 != 0)
+        throw ZRDbException("HandleAssocDataExchange",
+                            ZRString("column ") + table + "." + column + " holds no list of object ids");
+      ids.clear();
+      for (std::size_t i = 0; i < bytes.size(); i += 10) ids.push_back(korvel::pid::FromBytes(&bytes[i]));
+      break;
+    }
+    case ZRDataExchange::DX_STORE: {
+      std::vector<std::uint8_t> bytes;
+      for (auto& id : ids) {
+        auto b = korvel::pid::ToBytes(id);
+        bytes.insert(bytes.end(), b.begin(), b.end());
+      }
+      if (bytes.empty()) dx.SetNull(table, column);
+      else dx.SetData(table, column, bytes);
+      break;
+    }
+    case ZRDataExchange::DX_REDECLARE:
+      if (member && dx.GetMemberName() == member) dx.SetTabCol(table, column, member, ZRColType::Blob, ownerClassId);
+      break;
+    default:
+      break;
+  }
+}
+
+ZRPObjId ZRMultipleAssocFieldBase::IdForStore(ZRDataExchange& dx, ZRDbAssocBase& element) {
+  ZRDbAssocBaseDesc* d = element.GetDescription();
+  ZRPersistent* object = d ? d->GetObject() : nullptr;
+  if (object) {
+    if (korvel::pid::IsNull(object->GetObjId()))
+      if (ZRDatabase* db = dx.GetDatabase()) db->GetNewObjectId(object);
+    element.SetObjId(object->GetObjId());
+  }
+  return element.GetObjId();
+}

@@ -1,0 +1,353 @@
+#pragma once
+// Persistent associations: typed members that refer to other persistent
+// objects.
+//   ZRDbAssoc<T,n>      one reference, loaded on first Get (n = 1: a back
+//                       reference to the owner, which leaves reference counts alone)
+//   ZRDbAggr<T,n>       one owned child; reassignment marks the old child deleted
+//   ZRDbAssocSet<T>     a set of references, loaded on first Add/Remove/count/walk
+//   ZRDbAggrSet<T>      the owned children whose foreign-key member points to the owner
+//   ZRMultipleField<ZRDbAssoc<T,0>>  a list of references kept in one column
+// Members assigned from one another share one description (and so one loaded
+// object or pool). Holding an object raises its reference counter; letting go
+// goes through ZRModelObject::Delete.
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/ZRDataExchange.h"
+#include "platform/ZRPersistent.h"
+
+class ZRDbAssocBaseDesc;
+
+// The members of a loaded set, at most once each (by pointer and by id).
+class ZRObjectPool {
+ public:
+  ZRPersistent* LookUp(const ZRPObjId& id) const;
+  bool Contains(const ZRPersistent* object) const;
+  // False when the object (or one with its id) is already there.
+  bool Add(ZRPersistent* object, ZRDbAssocBaseDesc* desc = nullptr);
+  bool Remove(ZRPersistent* object);
+  int GetCount() const { return static_cast<int>(m_members.size()); }
+  const std::vector<ZRPersistent*>& Members() const { return m_members; }
+
+ private:
+  std::vector<ZRPersistent*> m_members;
+};
+
+class ZRDbAssocBaseDesc {
+ public:
+  enum AssocType : int { SINGLE_ASSOC = 1, SINGLE_AGGR = 2, ASSOC_SET = 3, AGGR_SET = 4 };
+
+  static ZRDbAssocBaseDesc* CreateAssocDesc(int kind, ZRPersistent* owner);
+  virtual ~ZRDbAssocBaseDesc();
+
+  int GetKind() const { return m_kind; }
+  bool IsAggregation() const { return m_kind == SINGLE_AGGR || m_kind == AGGR_SET; }
+  bool IsSet() const { return m_kind == ASSOC_SET || m_kind == AGGR_SET; }
+  void SetAsBackRef(bool backRef) { m_backRef = backRef; }
+  bool IsBackRef() const { return m_backRef; }
+  ZRPersistent* GetOwner() const { return m_owner; }
+
+  void IncrRefCounter() { ++m_refCounter; }
+  void DecrRefCounter() { --m_refCounter; }
+  int RefCounter() const { return m_refCounter; }
+
+  // Single associations: the referenced object (null until loaded or assigned).
+  ZRPersistent* GetObject() const { return m_object; }
+  void SetObject(ZRPersistent* object) { m_object = object; }
+
+  // Sets: the pool, none until loaded.
+  ZRObjectPool* GetPool() const { return m_pool; }
+  void SetPool(ZRObjectPool* pool);
+  // Removes a member: an owned child waits in the trash for the next save,
+  // a referenced object is let go.
+  void RemoveObject(ZRPersistent* object);
+  void GetAll(std::vector<ZRPersistent*>& out) const;
+  int GetCount() const { return m_pool ? m_pool->GetCount() : 0; }
+  // Owned children removed or replaced, to be deleted by the next save.
+  std::vector<ZRPersistent*>& Trash() { return m_trash; }
+  void ReleaseFromTrash(ZRPersistent* object);
+
+  // Keyed sets: the children's class and foreign-key member.
+  std::string m_childClass;
+  std::string m_fkMember;
+
+ private:
+  ZRDbAssocBaseDesc(int kind, ZRPersistent* owner) : m_kind(kind), m_owner(owner) {}
+  int m_kind;
+  ZRPersistent* m_owner;
+  bool m_backRef = false;
+  int m_refCounter = 1;
+  ZRPersistent* m_object = nullptr;
+  ZRObjectPool* m_pool = nullptr;
+  std::vector<ZRPersistent*> m_trash;
+};
+
+class ZRDbAssocBase {
+ public:
+  explicit ZRDbAssocBase(ZRPersistent* owner = nullptr) : m_owner(owner) {}
+  ZRDbAssocBase(const ZRDbAssocBase& other);
+  ZRDbAssocBase& operator=(const ZRDbAssocBase& other);
+  virtual ~ZRDbAssocBase();
+
+  virtual ZRDbAssocBaseDesc* CreateDescription();
+  virtual bool IsBackRef() const { return false; }
+  virtual void SetModified(int modified) { m_modified = modified != 0; }
+  virtual bool IsModified() const { return m_modified; }
+  virtual bool IsAggregation() const { return false; }
+  virtual bool IsObjectSet() const { return false; }
+  // The class of the referenced objects (T).
+  virtual const ZRRuntimeClass* GetTargetClass() const { return nullptr; }
+
+  // Loads the referenced object, or the set's pool; 0 on failure.
+  int Load();
+  const ZRPObjId& GetObjId() const { return m_objId; }
+  void SetObjId(const ZRPObjId& id) { m_objId = id; }
+  int GetDbIdx() const { return m_dbIdx; }
+  void SetDbIdx(int idx) { m_dbIdx = idx; }
+  unsigned short GetClassId() const { return m_classId; }
+  void SetClassId(unsigned short classId) { m_classId = classId; }
+  ZRPersistent* GetOwner() const { return m_owner; }
+  void SetOwner(ZRPersistent* owner) { m_owner = owner; }
+  ZRDbAssocBaseDesc* GetDescription() const { return m_desc; }
+  // The description, made when missing.
+  ZRDbAssocBaseDesc* Description();
+
+  // Makes the child an object of the owner's database.
+  static void DbAssign(ZRPersistent* owner, ZRPersistent* child);
+
+  // A single reference or aggregation stored as a foreign-key column of the owner's row.
+  void HandleKeytabThis(ZRDataExchange& dx, const char* table, const char* column, const char* className,
+                        const char* memberPath, void* callback, ZRPersistent* owner,
+                        unsigned short ownerClassId);
+  // A set whose children carry the owner's id in their member fkMember.
+  void HandleKeytabFor(ZRDataExchange& dx, const char* childClass, const char* fkMember, void* callback,
+                       ZRPersistent* owner, const char* setMember, unsigned a = 0, unsigned b = 0, int c = -1);
+
+ protected:
+  ZRPersistent* GetObjectLoaded();
+  void AssignObject(ZRPersistent* object);
+  void AddObject(ZRPersistent* object);
+  void RemoveObject(ZRPersistent* object);
+  int CountObjects();
+  void CollectObjects(std::vector<ZRPersistent*>& out, bool loadWhenNeeded);
+  void ReleaseDescription();
+
+  ZRDbAssocBaseDesc* m_desc = nullptr;
+  ZRPersistent* m_owner = nullptr;
+  ZRPObjId m_objId{};
+  int m_dbIdx = -1;
+  unsigned short m_classId = 0;
+  bool m_modified = false;
+};
+
+template <class T, int n = 0>
+class ZRDbAssoc : public ZRDbAssocBase {
+ public:
+  ZRDbAssoc() = default;
+  explicit ZRDbAssoc(ZRPersistent* owner) : ZRDbAssocBase(owner) {}
+  ZRDbAssoc(const ZRDbAssoc&) = default;
+  ZRDbAssoc& operator=(const ZRDbAssoc& other) {
+    ZRDbAssocBase::operator=(other);
+    return *this;
+  }
+  ~ZRDbAssoc() override = default;
+
+  ZRDbAssocBaseDesc* CreateDescription() override {
+    ZRDbAssocBaseDesc* d = ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::SINGLE_ASSOC, m_owner);
+    d->SetAsBackRef(IsBackRef());
+    return d;
+  }
+  bool IsBackRef() const override { return n != 0; }
+  const ZRRuntimeClass* GetTargetClass() const override { return T::GetThisClass(); }
+
+  // The referenced object, loaded on first access; null when unset or not loadable.
+  T* Get() { return dynamic_cast<T*>(GetObjectLoaded()); }
+  T* operator->() { return Get(); }
+  operator T*() { return Get(); }
+  ZRDbAssoc& operator=(T* object) {
+    AssignObject(object);
+    return *this;
+  }
+};
+
+template <class T, int n = 0>
+class ZRDbAggr : public ZRDbAssoc<T, n> {
+ public:
+  ZRDbAggr() = default;
+  explicit ZRDbAggr(ZRPersistent* owner) : ZRDbAssoc<T, n>(owner) {}
+  ZRDbAggr(const ZRDbAggr&) = default;
+  ZRDbAggr& operator=(const ZRDbAggr& other) {
+    ZRDbAssocBase::operator=(other);
+    return *this;
+  }
+  ZRDbAssocBaseDesc* CreateDescription() override {
+    ZRDbAssocBaseDesc* d = ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::SINGLE_AGGR, this->m_owner);
+    d->SetAsBackRef(this->IsBackRef());
+    return d;
+  }
+  bool IsAggregation() const override { return true; }
+  ZRDbAggr& operator=(T* object) {
+    this->AssignObject(object);
+    return *this;
+  }
+};
+
+template <class T>
+class ZRDbAssocSet : public ZRDbAssocBase {
+ public:
+  ZRDbAssocSet() = default;
+  explicit ZRDbAssocSet(ZRPersistent* owner) : ZRDbAssocBase(owner) {}
+  ZRDbAssocSet(const ZRDbAssocSet&) = default;
+  ZRDbAssocSet& operator=(const ZRDbAssocSet& other) {
+    ZRDbAssocBase::operator=(other);
+    return *this;
+  }
+  ZRDbAssocBaseDesc* CreateDescription() override {
+    return ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::ASSOC_SET, m_owner);
+  }
+  bool IsObjectSet() const override { return true; }
+  const ZRRuntimeClass* GetTargetClass() const override { return T::GetThisClass(); }
+
+  void Add(T* object) { AddObject(object); }
+  virtual void Remove(T* object) { RemoveObject(object); }
+  int GetCount() { return CountObjects(); }
+  // Appends every member (nothing when the set was never touched).
+  void GetAll(std::vector<T*>& out) {
+    if (!m_desc) return;
+    std::vector<ZRPersistent*> all;
+    CollectObjects(all, true);
+    for (ZRPersistent* p : all)
+      if (T* t = dynamic_cast<T*>(p)) out.push_back(t);
+  }
+  void GetObjects(std::vector<void*>& out) {
+    Description();
+    std::vector<ZRPersistent*> all;
+    CollectObjects(all, true);
+    for (ZRPersistent* p : all) out.push_back(p);
+  }
+  // Makes the members exactly `keep`: others are removed, missing ones added.
+  void ReplaceAll(const std::vector<T*>& keep) {
+    std::vector<ZRPersistent*> all;
+    Description();
+    CollectObjects(all, true);
+    for (ZRPersistent* p : all)
+      if (std::find(keep.begin(), keep.end(), dynamic_cast<T*>(p)) == keep.end()) Remove(dynamic_cast<T*>(p));
+    for (T* t : keep) Add(t);
+  }
+};
+
+template <class T>
+class ZRDbAggrSet : public ZRDbAssocSet<T> {
+ public:
+  ZRDbAggrSet() = default;
+  explicit ZRDbAggrSet(ZRPersistent* owner) : ZRDbAssocSet<T>(owner) {}
+  ZRDbAggrSet(const ZRDbAggrSet&) = default;
+  ZRDbAggrSet& operator=(const ZRDbAggrSet& other) {
+    ZRDbAssocBase::operator=(other);
+    return *this;
+  }
+  ZRDbAssocBaseDesc* CreateDescription() override {
+    return ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::AGGR_SET, this->m_owner);
+  }
+  bool IsAggregation() const override { return true; }
+  // The child is marked deleted; the next save removes its rows.
+  void Remove(T* object) override {
+    if (!object) return;
+    object->SetDeleted(1);
+    this->RemoveObject(object);
+  }
+};
+
+// A walk over a set's members (a snapshot taken when the walk starts).
+template <class T>
+class ZRDbAssocSetIterator {
+ public:
+  explicit ZRDbAssocSetIterator(ZRDbAssocSet<T>& set) {
+    set.Description();
+    set.GetAll(m_items);
+  }
+  void Reset() { m_pos = 0; }
+  T* First() { m_pos = 0; return Current(); }
+  T* Last() { m_pos = m_items.empty() ? 0 : m_items.size() - 1; return Current(); }
+  T* Next() { if (m_pos < m_items.size()) ++m_pos; return Current(); }
+  T* Previous() { if (m_pos == 0) m_pos = m_items.size(); else --m_pos; return Current(); }
+  bool IsDone() const { return m_pos >= m_items.size(); }
+  T* Current() const { return m_pos < m_items.size() ? m_items[m_pos] : nullptr; }
+  // Positions the walk on the object; false (and done) when it is no member.
+  bool Find(T* object) {
+    auto it = std::find(m_items.begin(), m_items.end(), object);
+    m_pos = static_cast<std::size_t>(it - m_items.begin());
+    return it != m_items.end();
+  }
+
+ private:
+  std::vector<T*> m_items;
+  std::size_t m_pos = 0;
+};
+
+// A list of references stored in one column (the ids one after another).
+class ZRMultipleAssocFieldBase {
+ public:
+  // Exchanges `ids` with the column; on load the elements are set up by `assign`.
+  static void HandleAssocDataExchange(ZRDataExchange& dx, const char* table, const char* column,
+                                      std::vector<ZRPObjId>& ids, const char* member, ZRPersistent* owner,
+                                      unsigned short ownerClassId, int backRef, int flag,
+                                      unsigned short classIdOfT);
+  // The id an element stores: its object's id (a new one for a new object).
+  static ZRPObjId IdForStore(ZRDataExchange& dx, ZRDbAssocBase& element);
+};
+
+template <class A>
+class ZRMultipleField {
+ public:
+  ZRMultipleField() = default;
+  ZRMultipleField(const ZRMultipleField&) = default;
+  ZRMultipleField& operator=(const ZRMultipleField&) = default;
+
+  int GetSize() const { return static_cast<int>(m_elements.size()); }
+  A& operator[](int i) { return m_elements.at(static_cast<std::size_t>(i)); }
+  void Add(const A& a) { m_elements.push_back(a); }
+  void RemoveAt(int i) { m_elements.erase(m_elements.begin() + i); }
+  void RemoveAll() { m_elements.clear(); }
+  std::vector<A>& Elements() { return m_elements; }
+  ZRString& GetText() { return m_text; }
+
+  // Equal when the referenced objects agree position by position (loads them).
+  bool operator==(ZRMultipleField& other) {
+    if (m_elements.size() != other.m_elements.size()) return false;
+    for (std::size_t i = 0; i < m_elements.size(); ++i)
+      if (m_elements[i].Get() != other.m_elements[i].Get()) return false;
+    return true;
+  }
+  bool operator!=(ZRMultipleField& other) { return !(*this == other); }
+
+  void HandleAssocDataExchange(ZRDataExchange& dx, const char* table, const char* column, const char* member,
+                               ZRPersistent* owner, unsigned short ownerClassId, int backRef, int flag,
+                               unsigned short classIdOfT) {
+    std::vector<ZRPObjId> ids;
+    if (dx.GetCommand() == ZRDataExchange::DX_STORE)
+      for (auto& e : m_elements) {
+        e.Get();
+        ids.push_back(ZRMultipleAssocFieldBase::IdForStore(dx, e));
+      }
+    ZRMultipleAssocFieldBase::HandleAssocDataExchange(dx, table, column, ids, member, owner, ownerClassId,
+                                                      backRef, flag, classIdOfT);
+    if (dx.GetCommand() == ZRDataExchange::DX_LOAD) {
+      m_elements.clear();
+      for (auto& id : ids) {
+        A a;
+        a.SetObjId(id);
+        a.SetDbIdx(owner ? owner->GetDbIdx() : -1);
+        a.SetClassId(classIdOfT);
+        a.SetOwner(owner);
+        if (korvel::pid::IsValid(id)) a.Description();
+        m_elements.push_back(a);
+      }
+    }
+  }
+
+ private:
+  std::vector<A> m_elements;
+  ZRString m_text;
+};

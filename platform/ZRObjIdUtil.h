@@ -1,0 +1,82 @@
+#pragma once
+// Helpers around the persistent object id: the ten raw bytes, validity, a hash
+// for the identity maps. The id type itself belongs to support/; the platform
+// layer sees it only through these helpers.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+#if __has_include("support/ZRPObjId.h")
+#include "support/ZRPObjId.h"
+#else
+// Until the support library's id arrives: ten bytes, all zero when empty.
+class ZRPObjId {
+ public:
+  unsigned char m_id[10] = {};
+  bool operator==(const ZRPObjId& o) const { return std::memcmp(m_id, o.m_id, 10) == 0; }
+  bool operator!=(const ZRPObjId& o) const { return !(*this == o); }
+  bool operator<(const ZRPObjId& o) const { return std::memcmp(m_id, o.m_id, 10) < 0; }
+};
+#endif
+
+static_assert(sizeof(ZRPObjId) == 10, "ZRPObjId is expected to be its ten bytes");
+static_assert(std::is_trivially_copyable_v<ZRPObjId>, "ZRPObjId is copied bytewise");
+
+namespace korvel::pid {
+
+using Bytes = std::array<std::uint8_t, 10>;
+
+inline Bytes ToBytes(const ZRPObjId& id) {
+  Bytes b;
+  std::memcpy(b.data(), &id, 10);
+  return b;
+}
+inline ZRPObjId FromBytes(const void* bytes) {
+  ZRPObjId id;
+  std::memcpy(static_cast<void*>(&id), bytes, 10);
+  return id;
+}
+inline ZRPObjId Null() {
+  std::uint8_t zero[10] = {};
+  return FromBytes(zero);
+}
+// Valid: the 32-bit number in bytes 6 to 9 is not zero.
+inline bool IsValid(const ZRPObjId& id) {
+  Bytes b = ToBytes(id);
+  return (b[6] | b[7] | b[8] | b[9]) != 0;
+}
+inline bool IsNull(const ZRPObjId& id) {
+  Bytes b = ToBytes(id);
+  for (auto c : b)
+    if (c) return false;
+  return true;
+}
+inline bool Equal(const ZRPObjId& a, const ZRPObjId& b) { return std::memcmp(&a, &b, 10) == 0; }
+// Session number in bytes 0 to 5, counter in bytes 6 to 9, both big-endian, so
+// ids of one session sort in the order they were handed out.
+inline ZRPObjId Make(std::uint64_t session, std::uint32_t counter) {
+  std::uint8_t b[10];
+  for (int i = 5; i >= 0; --i) { b[i] = static_cast<std::uint8_t>(session & 0xFF); session >>= 8; }
+  for (int i = 9; i >= 6; --i) { b[i] = static_cast<std::uint8_t>(counter & 0xFF); counter >>= 8; }
+  return FromBytes(b);
+}
+inline std::string Hex(const ZRPObjId& id) {
+  static const char* digits = "0123456789ABCDEF";
+  Bytes b = ToBytes(id);
+  std::string s;
+  for (auto c : b) { s.push_back(digits[c >> 4]); s.push_back(digits[c & 15]); }
+  return s;
+}
+
+struct Hash {
+  std::size_t operator()(const Bytes& b) const noexcept {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (auto c : b) { h ^= c; h *= 1099511628211ULL; }
+    return static_cast<std::size_t>(h);
+  }
+};
+
+}  // namespace korvel::pid

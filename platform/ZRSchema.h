@@ -1,0 +1,60 @@
+#pragma once
+// The table layout of a persistent class, made from its declarations (the
+// DX_DECLARE pass of its DoDataExchange). Internal to the platform layer.
+
+#include <string>
+#include <vector>
+
+#include "platform/ZRDataExchange.h"
+#include "platform/ZRModelObject.h"
+
+namespace korvel::platform {
+
+struct ColumnDecl {
+  std::string table;   // as declared (may be ALL_TABLES)
+  std::string column;
+  std::string member;
+  ZRColType type;
+  unsigned short classId;
+  int tableIdx = -1;
+  int colIdx = -1;
+};
+
+struct TableSchema {
+  std::string name;
+  std::vector<std::string> columns;
+  std::vector<ZRColType> types;
+  int FindColumn(const std::string& c) const;
+};
+
+struct KeyedSetDecl {
+  std::string childClass;
+  std::string fkMember;
+  std::string setMember;
+};
+
+struct ClassSchema {
+  const ZRRuntimeClass* rc = nullptr;
+  unsigned short number = 0;
+  std::vector<TableSchema> tables;  // tables[0] is the main table
+  std::vector<ColumnDecl> decls;    // in declaration order
+  std::vector<KeyedSetDecl> sets;
+  bool hasOwnedChildren = false;    // declares sets or single owned children
+
+  void AddDecl(const char* table, const char* column, const char* member, ZRColType type,
+               unsigned short classId);
+  void Finish();
+  int FindTable(const std::string& name) const;
+  const ColumnDecl* FindMember(const std::string& member) const;
+};
+
+// True for [A-Za-z_][A-Za-z0-9_]*.
+bool IsIdentifier(const std::string& name);
+const char* SqlType(ZRColType type);
+
+// The schema of a registered concrete class, made on first use. Raises
+// ZRDbException for a class that cannot be created or declares a name that is
+// no identifier.
+const ClassSchema& GetClassSchema(const ZRRuntimeClass* rc);
+
+}  // namespace korvel::platform

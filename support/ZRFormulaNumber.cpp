@@ -1,0 +1,410 @@
+#include "support/ZRFormulaNumber.h"
+
+#if __has_include("support/ZRFormatInterpreter.h")
+#include "support/ZRFormatInterpreter.h"
+#define KORVEL_HAS_FORMAT_INTERPRETER 1
+#endif
+
+namespace {
+
+// The target becomes empty and then takes the source when it is valid; an
+// infinite or empty source leaves it empty. The source is taken by value so
+// that assigning a number to itself keeps its value.
+void TakeIfValid(ZRNumber& target, const ZRNumber source) {
+  target.SetEmpty();
+  if (source.IsValid()) target = source;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// ZRFormulaCarrier
+
+ZRFormula& ZRFormulaCarrier::EnsureFormula() {
+  if (!m_formula) m_formula = std::make_unique<ZRFormula>();
+  return *m_formula;
+}
+
+void ZRFormulaCarrier::SetFormulaText(const char* text) {
+  ZRFormula& formula = EnsureFormula();
+  if (text != nullptr) formula.SetText(text);
+}
+
+void ZRFormulaCarrier::SetFormulaText(const ZRString& text) { EnsureFormula().SetText(text); }
+
+void ZRFormulaCarrier::SetFormula(const ZRFormula& formula) {
+  if (m_formula.get() == &formula) return;
+  EnsureFormula().Copy(formula);
+}
+
+void ZRFormulaCarrier::GetFormula(ZRFormula& formula) const {
+  if (m_formula && m_formula.get() != &formula) formula.Copy(*m_formula);
+}
+
+ZRString ZRFormulaCarrier::GetFormulaText() const {
+  return m_formula ? m_formula->GetText() : ZRString();
+}
+
+void ZRFormulaCarrier::SetSymbolResolver(ZRFormulaResolver resolver, void* context) {
+  EnsureFormula().SetSymbolResolver(resolver, context);
+}
+
+void ZRFormulaCarrier::ClearFormulaText() {
+  if (m_formula) m_formula->SetText(ZRString());
+}
+
+void ZRFormulaCarrier::CopyFormulaFrom(const ZRFormulaCarrier& source) {
+  if (&source == this) return;
+  ZRFormula& formula = EnsureFormula();
+  if (source.m_formula) {
+    formula.Copy(*source.m_formula);
+  } else {
+    formula.Clear();
+  }
+}
+
+bool ZRFormulaCarrier::EvaluateInto(ZRNumber& value, ZRFormulaResolver resolver, void* context) {
+  if (!HasFormula()) return true;
+  value.SetEmpty();
+  ZRNumber result;
+  if (!m_formula->Evaluate(result, resolver, context)) return false;
+  value = result;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Texts shared by the formula types
+
+namespace {
+
+// The number's Format on an interpreter built on the picture.
+template <class T>
+ZRString FormatThroughPicture([[maybe_unused]] const T& number,
+                              [[maybe_unused]] const ZRString& picture) {
+#ifdef KORVEL_HAS_FORMAT_INTERPRETER
+  ZRFormatInterpreter interpreter(picture);
+  return number.Format(interpreter);
+#else
+  return ZRString();
+#endif
+}
+
+template <class T>
+ZRString FillInterpreter([[maybe_unused]] const T& number, const ZRNumber& value,
+                         [[maybe_unused]] ZRFormatInterpreter& interpreter) {
+#ifdef KORVEL_HAS_FORMAT_INTERPRETER
+  if (!value.IsEmpty()) interpreter.Format(number);
+  return interpreter.GetText();
+#else
+  (void)value;
+  return ZRString();
+#endif
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// ZRFormulaNumber
+
+ZRFormulaNumber::ZRFormulaNumber(const ZRFormulaCurrencyNumber& other) { *this = other; }
+
+ZRFormulaNumber& ZRFormulaNumber::operator=(const ZRNumber& value) {
+  TakeIfValid(*this, value);
+  ClearFormulaText();
+  return *this;
+}
+
+ZRFormulaNumber& ZRFormulaNumber::operator=(const ZRFormulaNumber& other) {
+  if (this == &other) return *this;
+  TakeIfValid(*this, other);
+  CopyFormulaFrom(other);
+  return *this;
+}
+
+ZRFormulaNumber& ZRFormulaNumber::operator=(const ZRFormulaCurrencyNumber& other) {
+  TakeIfValid(*this, other.GetValue());
+  CopyFormulaFrom(other);
+  return *this;
+}
+
+void ZRFormulaNumber::SetValue(const ZRNumber& value, bool clearFormula) {
+  TakeIfValid(*this, value);
+  if (clearFormula) ClearFormulaText();
+}
+
+bool ZRFormulaNumber::Evaluate(ZRFormulaResolver resolver, void* context) {
+  return EvaluateInto(*this, resolver, context);
+}
+
+ZRString ZRFormulaNumber::GetText(int decimals, int kind, int alignment, int width) const {
+  if (ShowsMarker(*this)) return ZRString(kFormulaMarkerText);
+  return Output(decimals, kind, alignment, width);
+}
+
+ZRString ZRFormulaNumber::FormatById(int formatId) const {
+  if (ShowsMarker(*this)) return ZRString(kFormulaMarkerText);
+  return GetTextById(formatId);
+}
+
+ZRString ZRFormulaNumber::FormatPicture(const ZRString& picture) const {
+  if (ShowsMarker(*this)) return ZRString(kFormulaMarkerText);
+  if (IsEmpty()) return ZRString();
+  if (picture.empty()) return Output();
+  return FormatThroughPicture(*this, picture);
+}
+
+ZRString ZRFormulaNumber::Format(ZRFormatInterpreter& interpreter) const {
+  if (ShowsMarker(*this)) return ZRString(kFormulaMarkerText);
+  return FillInterpreter(*this, *this, interpreter);
+}
+
+bool operator==(const ZRFormulaNumber& a, const ZRFormulaNumber& b) {
+  return a.GetFormulaText() == b.GetFormulaText() &&
+         static_cast<const ZRNumber&>(a) == static_cast<const ZRNumber&>(b);
+}
+
+// ---------------------------------------------------------------------------
+// ZRFormulaExtendedNumber
+
+ZRFormulaExtendedNumber& ZRFormulaExtendedNumber::operator=(const ZRNumber& value) {
+  TakeIfValid(*this, value);
+  ClearFormulaText();
+  return *this;
+}
+
+ZRFormulaExtendedNumber& ZRFormulaExtendedNumber::operator=(const ZRExtendedNumber& value) {
+  const std::uint8_t status = value.GetRawStatus();
+  TakeIfValid(*this, value);
+  SetStatus(status);
+  ClearFormulaText();
+  return *this;
+}
+
+ZRFormulaExtendedNumber& ZRFormulaExtendedNumber::operator=(const ZRFormulaNumber& value) {
+  TakeIfValid(*this, value);
+  CopyFormulaFrom(value);
+  return *this;
+}
+
+ZRFormulaExtendedNumber& ZRFormulaExtendedNumber::operator=(const ZRFormulaExtendedNumber& other) {
+  if (this == &other) return *this;
+  TakeIfValid(*this, other);
+  SetStatus(other.GetRawStatus());
+  CopyFormulaFrom(other);
+  return *this;
+}
+
+std::uint8_t ZRFormulaExtendedNumber::GetStatus() const {
+  if (IsEmpty()) return HasFormula() ? ZRStatusOwn : ZRStatusEmpty;
+  return GetRawStatus();
+}
+
+void ZRFormulaExtendedNumber::SetValue(const ZRNumber& value, bool clearFormula) {
+  TakeIfValid(*this, value);
+  if (clearFormula) ClearFormulaText();
+}
+
+bool ZRFormulaExtendedNumber::Evaluate(ZRFormulaResolver resolver, void* context) {
+  return EvaluateInto(*this, resolver, context);
+}
+
+ZRString ZRFormulaExtendedNumber::GetText(int decimals, int kind, int alignment, int width) const {
+  if (ShowsMarker(*this)) return ZRString(kFormulaMarkerText);
+  return Output(decimals, kind, alignment, width);
+}
+
+ZRString ZRFormulaExtendedNumber::FormatById(int formatId) const {
+  if (ShowsMarker(*this)) return ZRString(kFormulaMarkerText);
+  return GetTextById(formatId);
+}
+
+ZRString ZRFormulaExtendedNumber::FormatPicture(const ZRString& picture) const {
+  if (ShowsMarker(*this)) return ZRString(kFormulaMarkerText);
+  if (IsEmpty()) return ZRString();
+  if (picture.empty()) return Output();
+  return FormatThroughPicture(*this, picture);
+}
+
+ZRString ZRFormulaExtendedNumber::Format(ZRFormatInterpreter& interpreter) const {
+  if (ShowsMarker(*this)) return ZRString(kFormulaMarkerText);
+  return FillInterpreter(*this, *this, interpreter);
+}
+
+// ---------------------------------------------------------------------------
+// ZRFormulaCurrencyNumber
+
+ZRFormulaCurrencyNumber::ZRFormulaCurrencyNumber(const ZRFormulaExtendedCurrencyNumber& other) {
+  *this = other;
+}
+
+ZRFormulaCurrencyNumber& ZRFormulaCurrencyNumber::operator=(const ZRCurrencyNumber& value) {
+  const ZRString currency = value.GetCurrency();
+  TakeIfValid(m_value, value.GetValue());
+  m_currency = currency;
+  ClearFormulaText();
+  return *this;
+}
+
+ZRFormulaCurrencyNumber& ZRFormulaCurrencyNumber::operator=(const ZRFormulaCurrencyNumber& other) {
+  if (this == &other) return *this;
+  TakeIfValid(m_value, other.GetValue());
+  m_currency = other.GetCurrency();
+  CopyFormulaFrom(other);
+  return *this;
+}
+
+ZRFormulaCurrencyNumber& ZRFormulaCurrencyNumber::operator=(
+    const ZRFormulaExtendedCurrencyNumber& other) {
+  TakeIfValid(m_value, other.GetValue());
+  m_currency = other.GetCurrency();
+  CopyFormulaFrom(other);
+  return *this;
+}
+
+ZRString ZRFormulaCurrencyNumber::Format(ZRFormatInterpreter& interpreter) const {
+  if (ShowsMarker(m_value)) return ZRString(kFormulaMarkerText);
+  return FillInterpreter(*this, m_value, interpreter);
+}
+
+ZRString ZRFormulaCurrencyNumber::FormatPicture(const ZRString& picture) const {
+  if (ShowsMarker(m_value)) return ZRString(kFormulaMarkerText);
+  if (IsEmpty()) return ZRString();
+  if (picture.empty()) return ZRCurrencyNumber::GetText();
+  return FormatThroughPicture(*this, picture);
+}
+
+ZRString ZRFormulaCurrencyNumber::FormatById(int formatId) const {
+  if (ShowsMarker(m_value)) return ZRString(kFormulaMarkerText);
+  return ZRCurrencyNumber::FormatById(formatId);
+}
+
+ZRString ZRFormulaCurrencyNumber::GetText(int decimals, int kind, int alignment, int width) const {
+  if (ShowsMarker(m_value)) return ZRString(kFormulaMarkerText);
+  return ZRCurrencyNumber::GetText(decimals, kind, alignment, width);
+}
+
+void ZRFormulaCurrencyNumber::SetValue(const ZRNumber& value, bool clearFormula) {
+  TakeIfValid(m_value, value);
+  if (clearFormula) ClearFormulaText();
+}
+
+void ZRFormulaCurrencyNumber::SetValueAndCode(const ZRCurrencyNumber& value, bool clearFormula) {
+  const ZRNumber number = value.GetValue();
+  const ZRString currency = value.GetCurrency();
+  TakeIfValid(m_value, number);
+  if (number.IsValid()) m_currency = currency;
+  if (clearFormula) ClearFormulaText();
+}
+
+bool ZRFormulaCurrencyNumber::Evaluate(ZRFormulaResolver resolver, void* context) {
+  return EvaluateInto(m_value, resolver, context);
+}
+
+bool operator==(const ZRFormulaCurrencyNumber& a, const ZRFormulaCurrencyNumber& b) {
+  return a.GetFormulaText() == b.GetFormulaText() && a.GetValue() == b.GetValue() &&
+         a.GetCurrency() == b.GetCurrency();
+}
+
+// ---------------------------------------------------------------------------
+// ZRFormulaExtendedCurrencyNumber
+
+ZRFormulaExtendedCurrencyNumber& ZRFormulaExtendedCurrencyNumber::operator=(const ZRNumber& value) {
+  TakeIfValid(m_value, value);
+  m_currency.clear();
+  ClearFormulaText();
+  return *this;
+}
+
+ZRFormulaExtendedCurrencyNumber& ZRFormulaExtendedCurrencyNumber::operator=(
+    const ZRCurrencyNumber& value) {
+  const ZRString currency = value.GetCurrency();
+  TakeIfValid(m_value, value.GetValue());
+  m_currency = currency;
+  ClearFormulaText();
+  return *this;
+}
+
+ZRFormulaExtendedCurrencyNumber& ZRFormulaExtendedCurrencyNumber::operator=(
+    const ZRExtendedNumber& value) {
+  const std::uint8_t status = value.GetRawStatus();
+  TakeIfValid(m_value, value);
+  m_currency.clear();
+  SetStatus(status);
+  ClearFormulaText();
+  return *this;
+}
+
+ZRFormulaExtendedCurrencyNumber& ZRFormulaExtendedCurrencyNumber::operator=(
+    const ZRExtendedCurrencyNumber& value) {
+  const ZRString currency = value.GetCurrency();
+  const std::uint8_t status = value.GetRawStatus();
+  TakeIfValid(m_value, value.GetValue());
+  m_currency = currency;
+  SetStatus(status);
+  ClearFormulaText();
+  return *this;
+}
+
+ZRFormulaExtendedCurrencyNumber& ZRFormulaExtendedCurrencyNumber::operator=(
+    const ZRFormulaCurrencyNumber& value) {
+  TakeIfValid(m_value, value.GetValue());
+  m_currency = value.GetCurrency();
+  CopyFormulaFrom(value);
+  return *this;
+}
+
+ZRFormulaExtendedCurrencyNumber& ZRFormulaExtendedCurrencyNumber::operator=(
+    const ZRFormulaExtendedCurrencyNumber& other) {
+  if (this == &other) return *this;
+  TakeIfValid(m_value, other.GetValue());
+  m_currency = other.GetCurrency();
+  SetStatus(other.GetRawStatus());
+  CopyFormulaFrom(other);
+  return *this;
+}
+
+ZRString ZRFormulaExtendedCurrencyNumber::Format(ZRFormatInterpreter& interpreter) const {
+  if (ShowsMarker(m_value)) return ZRString(kFormulaMarkerText);
+  return FillInterpreter(*this, m_value, interpreter);
+}
+
+ZRString ZRFormulaExtendedCurrencyNumber::FormatPicture(const ZRString& picture) const {
+  if (ShowsMarker(m_value)) return ZRString(kFormulaMarkerText);
+  if (IsEmpty()) return ZRString();
+  if (picture.empty()) return ZRCurrencyNumber::GetText();
+  return FormatThroughPicture(*this, picture);
+}
+
+ZRString ZRFormulaExtendedCurrencyNumber::FormatById(int formatId) const {
+  if (ShowsMarker(m_value)) return ZRString(kFormulaMarkerText);
+  return ZRCurrencyNumber::FormatById(formatId);
+}
+
+std::uint8_t ZRFormulaExtendedCurrencyNumber::GetStatus() const {
+  if (IsEmpty()) return HasFormula() ? ZRStatusOwn : ZRStatusEmpty;
+  return GetRawStatus();
+}
+
+ZRString ZRFormulaExtendedCurrencyNumber::GetText(int decimals, int kind, int alignment,
+                                                  int width) const {
+  if (ShowsMarker(m_value)) return ZRString(kFormulaMarkerText);
+  return ZRCurrencyNumber::GetText(decimals, kind, alignment, width);
+}
+
+void ZRFormulaExtendedCurrencyNumber::SetValue(const ZRNumber& value, bool clearFormula) {
+  TakeIfValid(m_value, value);
+  if (clearFormula) ClearFormulaText();
+}
+
+void ZRFormulaExtendedCurrencyNumber::SetValueAndCode(const ZRCurrencyNumber& value,
+                                                      bool clearFormula) {
+  const ZRNumber number = value.GetValue();
+  const ZRString currency = value.GetCurrency();
+  TakeIfValid(m_value, number);
+  if (number.IsValid()) m_currency = currency;
+  if (clearFormula) ClearFormulaText();
+}
+
+bool ZRFormulaExtendedCurrencyNumber::Evaluate(ZRFormulaResolver resolver, void* context) {
+  return EvaluateInto(m_value, resolver, context);
+}

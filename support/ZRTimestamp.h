@@ -1,0 +1,3 @@
+#pragma once
+// ZRTimestamp lives with ZRTime: a date and a time of day in one value.
+#include "support/ZRTime.h"

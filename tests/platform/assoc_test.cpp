@@ -1,0 +1,325 @@
+// Associations, aggregates, sets and multiple fields.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "platform/ZRBO.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRDbAssoc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+int g_destroyed = 0;
+}
+
+class TAPart;
+
+class TAHolder : public ZRBO {
+  ZR_DECLARE_DYNCREATE(TAHolder)
+ public:
+  ZRString m_name;
+  ZRDbAssoc<TAPart> m_ref;
+  ZRDbAssoc<TAPart, 1> m_back;
+  ZRDbAggr<TAPart> m_owned;
+  ZRDbAggrSet<TAPart> m_parts{this};
+  ZRDbAssocSet<TAPart> m_loose{this};
+  ZRMultipleField<ZRDbAssoc<TAPart, 0>> m_stages;
+
+  void DoDataExchange(ZRDataExchange& dx) override {
+    ZRBO::DoDataExchange(dx);
+    dx.Exchange("TAHOLDER", "NAME", "m_name", m_name, m_classId);
+    m_ref.HandleKeytabThis(dx, "TAHOLDER", "REFID", "TAPart", "m_ref", nullptr, this, m_classId);
+    m_owned.HandleKeytabThis(dx, "TAHOLDER", "OWNEDID", "TAPart", "m_owned", nullptr, this, m_classId);
+    m_parts.HandleKeytabFor(dx, "TAPart", "m_foreignKey", nullptr, this, "m_parts", 0, 0, -1);
+    m_stages.HandleAssocDataExchange(dx, "TAHOLDER", "STAGES", "m_stages", this, m_classId, 0, 1,
+                                     PartClassId());
+  }
+  static unsigned short PartClassId();
+};
+ZR_IMPLEMENT_DYNCREATE(TAHolder, ZRBO, 61201)
+
+class TAPart : public ZRBOItem {
+  ZR_DECLARE_DYNCREATE(TAPart)
+ public:
+  ~TAPart() override { ++g_destroyed; }
+  ZRString m_name;
+  ZRDbAssoc<ZRBO, 1> m_foreignKey;
+  void DoDataExchange(ZRDataExchange& dx) override {
+    ZRBOItem::DoDataExchange(dx);
+    m_foreignKey.HandleKeytabThis(dx, "TAPART", "HOLDERREF", "ZRBO", "m_foreignKey", nullptr, this, m_classId);
+    dx.Exchange("TAPART", "NAME", "m_name", m_name, m_classId);
+  }
+};
+ZR_IMPLEMENT_DYNCREATE(TAPart, ZRBOItem, 61202)
+unsigned short TAHolder::PartClassId() { return TAPart::ClassId(); }
+
+namespace {
+
+TAPart* NewPart(const char* name) {
+  auto* p = new TAPart;
+  p->m_name = name;
+  return p;
+}
+
+class AssocTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_destroyed = 0;
+    m_path = (fs::temp_directory_path() /
+              ("korvel_assoc_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".kvp"))
+                 .string();
+    Remove();
+  }
+  void TearDown() override { Remove(); }
+  void Remove() {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(m_path + suffix);
+  }
+  std::string m_path;
+};
+
+}  // namespace
+
+TEST_F(AssocTest, ReferenceAssignmentCountsHolds) {
+  TAHolder h;
+  TAPart* a = NewPart("a");
+  TAPart* b = NewPart("b");
+  b->IncrRefCounter();  // the test's own hold
+
+  h.m_ref = a;
+  EXPECT_EQ(a->GetRefCounter(), 1);
+  EXPECT_EQ(h.m_ref.Get(), a);
+  h.m_ref = a;  // the same object: nothing changes
+  EXPECT_EQ(a->GetRefCounter(), 1);
+
+  h.m_ref = b;  // a loses its only hold
+  EXPECT_EQ(g_destroyed, 1);
+  EXPECT_EQ(b->GetRefCounter(), 2);
+  EXPECT_EQ(h.m_ref.GetClassId(), TAPart::ClassId());
+
+  h.m_ref = nullptr;
+  EXPECT_EQ(b->GetRefCounter(), 1);
+  EXPECT_EQ(h.m_ref.Get(), nullptr);
+  EXPECT_EQ(h.m_ref.GetClassId(), 0);
+  EXPECT_TRUE(korvel::pid::IsNull(h.m_ref.GetObjId()));
+
+  // A back reference leaves the counts alone, also when set to null.
+  h.m_back = b;
+  EXPECT_EQ(b->GetRefCounter(), 1);
+  h.m_back = nullptr;
+  EXPECT_EQ(b->GetRefCounter(), 1);
+  EXPECT_EQ(g_destroyed, 1);
+  b->Delete();
+  EXPECT_EQ(g_destroyed, 2);
+}
+
+TEST_F(AssocTest, CopiesShareOneDescriptionAndObject) {
+  TAHolder h;
+  TAPart* a = NewPart("a");
+  h.m_ref = a;
+  {
+    ZRDbAssoc<TAPart> copy(h.m_ref);
+    ZRDbAssoc<TAPart> assigned;
+    assigned = h.m_ref;
+    EXPECT_EQ(copy.Get(), a);
+    EXPECT_EQ(assigned.Get(), a);
+    EXPECT_EQ(copy.GetDescription(), h.m_ref.GetDescription());
+    EXPECT_EQ(a->GetRefCounter(), 1);
+  }
+  EXPECT_EQ(g_destroyed, 0);  // the description lives while a member refers to it
+  EXPECT_EQ(h.m_ref.Get(), a);
+}
+
+TEST_F(AssocTest, SetAddsOnceAndNeverLoadedSetCountsZero) {
+  TAHolder h;
+  EXPECT_EQ(h.m_parts.GetCount(), 0);
+  ASSERT_NE(h.m_parts.GetDescription(), nullptr);
+  EXPECT_NE(h.m_parts.GetDescription()->GetPool(), nullptr);  // an empty pool, nothing loaded
+
+  TAPart* a = NewPart("a");
+  h.m_parts.Add(a);
+  h.m_parts.Add(a);
+  EXPECT_EQ(h.m_parts.GetCount(), 1);
+  EXPECT_EQ(a->GetRefCounter(), 1);
+  h.m_loose.Add(a);
+  EXPECT_EQ(a->GetRefCounter(), 2);
+  h.m_loose.Remove(a);  // an association set lets go
+  EXPECT_EQ(a->GetRefCounter(), 1);
+  EXPECT_FALSE(a->IsDeleted());
+
+  h.m_parts.Remove(a);  // an aggregate marks the child for deletion
+  EXPECT_TRUE(a->IsDeleted());
+  EXPECT_EQ(h.m_parts.GetCount(), 0);
+  h.m_parts.Add(a);  // taken back before a save
+  EXPECT_FALSE(a->IsDeleted());
+  EXPECT_EQ(h.m_parts.GetCount(), 1);
+  EXPECT_EQ(a->GetRefCounter(), 1);
+
+  ZRDbAssocSetIterator<TAPart> it(h.m_parts);
+  int n = 0;
+  for (it.Reset(); !it.IsDone(); it.Next()) {
+    EXPECT_EQ(it.Current(), a);
+    ++n;
+  }
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(AssocTest, UnloadableReferenceAnswersNullAndForgetsItsId) {
+  ZRPObjId id;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    auto* h = new TAHolder;
+    h->IncrRefCounter();
+    h->m_ref = NewPart("gone soon");
+    db->Save(h);
+    id = h->GetObjId();
+    h->Delete();
+  }
+  {
+    sqlite3* raw = nullptr;
+    sqlite3_open(m_path.c_str(), &raw);
+    sqlite3_exec(raw, "DELETE FROM TAPART", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+  auto db = ZRDatabase::Open(m_path);
+  auto* h = dynamic_cast<TAHolder*>(db->LoadObject(id));
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(korvel::pid::IsValid(h->m_ref.GetObjId()));
+  EXPECT_EQ(h->m_ref.Get(), nullptr);
+  EXPECT_TRUE(korvel::pid::IsNull(h->m_ref.GetObjId()));
+  EXPECT_EQ(h->m_ref.Get(), nullptr);
+}
+
+TEST_F(AssocTest, RemovedAndReplacedChildrenAreGoneAfterReload) {
+  ZRPObjId id;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    auto* h = new TAHolder;
+    h->IncrRefCounter();
+    h->m_owned = NewPart("first");
+    TAPart* keep = NewPart("keep");
+    TAPart* drop = NewPart("drop");
+    h->m_parts.Add(keep);
+    h->m_parts.Add(drop);
+    db->Save(h);
+    EXPECT_EQ(db->RefExist("TAPART", "HOLDERREF", h->GetObjId()), 2);
+
+    h->m_parts.Remove(drop);
+    TAPart* first = h->m_owned.Get();
+    h->m_owned = NewPart("second");
+    EXPECT_TRUE(first->IsDeleted());
+    db->Save(h);
+    id = h->GetObjId();
+    h->Delete();
+  }
+  auto db = ZRDatabase::Open(m_path);
+  auto* h = dynamic_cast<TAHolder*>(db->LoadObject(id));
+  ASSERT_NE(h, nullptr);
+  std::vector<TAPart*> parts;
+  h->m_parts.GetAll(parts);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(parts[0]->m_name, "keep");
+  ASSERT_NE(h->m_owned.Get(), nullptr);
+  EXPECT_EQ(h->m_owned.Get()->m_name, "second");
+  sqlite3* raw = nullptr;
+  sqlite3_open(m_path.c_str(), &raw);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM TAPART", -1, &s, nullptr);
+  sqlite3_step(s);
+  EXPECT_EQ(sqlite3_column_int(s, 0), 2);  // keep and second: no orphans
+  sqlite3_finalize(s);
+  sqlite3_close(raw);
+}
+
+TEST_F(AssocTest, DeletingTheOwnerDeletesItsAggregate) {
+  auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+  auto* h = new TAHolder;
+  h->IncrRefCounter();
+  h->m_parts.Add(NewPart("x"));
+  h->m_parts.Add(NewPart("y"));
+  db->Save(h);
+  ZRPObjId id = h->GetObjId();
+  EXPECT_EQ(db->ListBusinessObjects().size(), 1u);
+  h->SetDeleted(1);
+  db->Save(h);
+  EXPECT_EQ(db->RefExist("TAPART", "HOLDERREF", id), 0);
+  EXPECT_TRUE(db->ListBusinessObjects().empty());
+  EXPECT_EQ(db->LoadObject(id), nullptr);
+  h->Delete();
+}
+
+TEST_F(AssocTest, MultipleFieldsCompareInOrderAndPersistInOneColumn) {
+  auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+  auto* h = new TAHolder;
+  h->IncrRefCounter();
+  TAPart* p1 = NewPart("1");
+  TAPart* p2 = NewPart("2");
+  h->m_parts.Add(p1);
+  h->m_parts.Add(p2);
+  ZRDbAssoc<TAPart, 0> e1, e2;
+  e1 = p1;
+  e2 = p2;
+  ZRMultipleField<ZRDbAssoc<TAPart, 0>> f12, f21;
+  f12.Add(e1);
+  f12.Add(e2);
+  f21.Add(e2);
+  f21.Add(e1);
+  EXPECT_TRUE(f12 != f21);
+  ZRMultipleField<ZRDbAssoc<TAPart, 0>> copy = f12;
+  EXPECT_TRUE(copy == f12);
+
+  h->m_stages = f12;
+  db->Save(h);
+  ZRPObjId id = h->GetObjId();
+  h->Delete();
+  f12.RemoveAll();
+  f21.RemoveAll();
+  copy.RemoveAll();
+  e1 = nullptr;
+  e2 = nullptr;
+  db.reset();
+
+  db = ZRDatabase::Open(m_path);
+  auto* back = dynamic_cast<TAHolder*>(db->LoadObject(id));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->m_stages.GetSize(), 2);
+  ASSERT_NE(back->m_stages[0].Get(), nullptr);
+  EXPECT_EQ(back->m_stages[0].Get()->m_name, "1");
+  EXPECT_EQ(back->m_stages[1].Get()->m_name, "2");
+}
+
+TEST_F(AssocTest, BusinessObjectReferencesUseTheLinkTable) {
+  ZRPObjId a, b;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    auto* x = new TAHolder;
+    auto* y = new TAHolder;
+    db->GetProject()->AddBO(x);
+    db->GetProject()->AddBO(y);
+    db->Save(y);
+    EXPECT_EQ(x->AddReference(y), 1);
+    EXPECT_EQ(x->AddReference(y), 1);
+    EXPECT_EQ(x->GetNumReferences(), 1);
+    EXPECT_EQ(x->AddReference(x), 0);
+    db->Save(x);
+    a = x->GetObjId();
+    b = y->GetObjId();
+  }
+  auto db = ZRDatabase::Open(m_path);
+  auto all = db->GetProject()->GetBOArr(TAHolder::GetThisClass());
+  ASSERT_EQ(all.size(), 2u);
+  auto* x = dynamic_cast<TAHolder*>(db->LoadObject(a));
+  auto* y = dynamic_cast<TAHolder*>(db->LoadObject(b));
+  ASSERT_TRUE(x && y);
+  EXPECT_EQ(x->IsReferenced(y), 1);
+  auto refs = x->GetReferences(TAHolder::GetThisClass());
+  ASSERT_EQ(refs.size(), 1u);
+  EXPECT_EQ(refs[0], y);
+  std::vector<ZRBO*> referrers;
+  db->GetProject()->GetBORefList(y, referrers);
+  ASSERT_EQ(referrers.size(), 1u);
+  EXPECT_EQ(referrers[0], x);
+}

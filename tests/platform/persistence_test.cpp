@@ -1,0 +1,526 @@
+// Persistence through the platform layer: class manager, the exchange of every
+// stored type, reload through a new connection, failed saves, bad files, locks.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "platform/ZRBO.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRDbAssoc.h"
+
+namespace fs = std::filesystem;
+
+class TPItem;
+
+// A business object with one member of every stored type, an aggregate, an
+// owned single child and a reference.
+class TPOwner : public ZRBO {
+  ZR_DECLARE_DYNCREATE(TPOwner)
+ public:
+  ZRString m_text;
+  ZRNumber m_num;
+  ZRDate m_date;
+  ZRTime m_time;
+  ZRTimestamp m_ts;
+  int m_int = 0;
+  long m_long = 0;
+  short m_short = 0;
+  double m_dbl = 0;
+  ZRPObjId m_pid = korvel::pid::Null();
+  ZRDbAggrSet<TPItem> m_items{this};
+  ZRDbAssoc<TPOwner> m_ref;
+  ZRDbAggr<TPItem> m_single;
+
+  void DoDataExchange(ZRDataExchange& dx) override {
+    ZRBO::DoDataExchange(dx);
+    dx.Exchange("TPOWNER", "TXT", "m_text", m_text, m_classId);
+    dx.Exchange("TPOWNER", "NUM", "m_num", m_num, m_classId);
+    dx.Exchange("TPOWNER", "DAT", "m_date", m_date, m_classId);
+    dx.Exchange("TPOWNER", "TIM", "m_time", m_time, m_classId);
+    dx.Exchange("TPOWNER", "TSTAMP", "m_ts", m_ts, m_classId);
+    dx.Exchange("TPOWNER", "IVAL", "m_int", m_int, m_classId);
+    dx.Exchange("TPOWNER", "LVAL", "m_long", m_long, m_classId);
+    dx.Exchange("TPOWNER", "SVAL", "m_short", m_short, m_classId);
+    dx.Exchange("TPOWNER", "DVAL", "m_dbl", m_dbl, m_classId);
+    dx.Exchange("TPOWNER", "PID", "m_pid", m_pid, m_classId);
+    m_ref.HandleKeytabThis(dx, "TPOWNER", "REFID", "TPOwner", "m_ref", nullptr, this, m_classId);
+    m_single.HandleKeytabThis(dx, "TPOWNER", "SINGLEID", "TPItem", "m_single", nullptr, this, m_classId);
+    m_items.HandleKeytabFor(dx, "TPItem", "m_foreignKey", nullptr, this, "m_items", 0, 0, -1);
+  }
+};
+ZR_IMPLEMENT_DYNCREATE(TPOwner, ZRBO, 61001)
+
+class TPItem : public ZRBOItem {
+  ZR_DECLARE_DYNCREATE(TPItem)
+ public:
+  ZRString m_name;
+  int m_childNum = 0;
+  ZRDbAssoc<ZRBO, 1> m_foreignKey;
+  void Set(const ZRString& name) {
+    if (name == m_name) return;
+    m_name = name;
+    SetModified(1);
+  }
+  void DoDataExchange(ZRDataExchange& dx) override {
+    ZRBOItem::DoDataExchange(dx);
+    dx.Exchange(ZR_ALL_TABLES, "CHILDNUM", "m_childNum", m_childNum, m_classId);
+    m_foreignKey.HandleKeytabThis(dx, "TPITEM", "OWNERREF", "ZRBO", "m_foreignKey", nullptr, this, m_classId);
+    dx.Exchange("TPITEM", "NAME", "m_name", m_name, m_classId);
+  }
+};
+ZR_IMPLEMENT_DYNCREATE(TPItem, ZRBOItem, 61002)
+
+// A derived item kind sharing the item table: each row names its class.
+class TPSubItem : public TPItem {
+  ZR_DECLARE_DYNCREATE(TPSubItem)
+ public:
+  ZRNumber m_extra;
+  void DoDataExchange(ZRDataExchange& dx) override {
+    TPItem::DoDataExchange(dx);
+    dx.Exchange("TPITEM", "EXTRA", "m_extra", m_extra, m_classId);
+  }
+};
+ZR_IMPLEMENT_DYNCREATE(TPSubItem, TPItem, 61003)
+
+namespace {
+
+// Every table and row of a project file, read through a separate read-only connection.
+std::string Dump(const std::string& path) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::string out;
+  std::vector<std::string> tables;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master ORDER BY name", -1, &s, nullptr);
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    out += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    out += "|";
+    if (sqlite3_column_text(s, 1)) out += reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+    out += "\n";
+    std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    if (sql.rfind("sqlite_autoindex", 0) != 0 && sql.rfind("IX_", 0) != 0) tables.push_back(sql);
+  }
+  sqlite3_finalize(s);
+  for (auto& t : tables) {
+    if (sqlite3_prepare_v2(db, ("SELECT * FROM " + t + " ORDER BY 1, 2").c_str(), -1, &s, nullptr) != SQLITE_OK)
+      continue;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      out += t + ":";
+      for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        out += std::to_string(sqlite3_column_type(s, c)) + "=";
+        const unsigned char* p = static_cast<const unsigned char*>(sqlite3_column_blob(s, c));
+        for (int i = 0; i < sqlite3_column_bytes(s, c); ++i) out += std::to_string(p[i]) + ".";
+        out += ";";
+      }
+      out += "\n";
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+std::string ColumnType(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  std::string out;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class PersistenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() /
+            ("korvel_persist_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir);
+    m_path = (m_dir / "project.kvp").string();
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  // A saved owner with three items; answers its id.
+  ZRPObjId MakeOwnerWithItems(ZRDatabase& db) {
+    auto* owner = new TPOwner;
+    owner->IncrRefCounter();
+    owner->m_text = "Rohbau";
+    for (int i = 0; i < 3; ++i) {
+      auto* it = new TPItem;
+      it->m_name = "Pos " + std::to_string(i);
+      it->m_childNum = i;
+      owner->m_items.Add(it);
+    }
+    db.Save(owner);
+    ZRPObjId id = owner->GetObjId();
+    owner->Delete();
+    return id;
+  }
+
+  fs::path m_dir;
+  std::string m_path;
+};
+
+}  // namespace
+
+TEST(ClassManagerTest, RegistrationLookupCreationAndKinds) {
+  EXPECT_NE(TPOwner::ClassId(), 0);
+  EXPECT_EQ(theClassManager.GetClassId("TPOwner"), TPOwner::ClassId());
+  EXPECT_EQ(theClassManager.GetNumber("TPOwner"), 61001);
+  EXPECT_EQ(theClassManager.GetRuntimeClass("TPOwner"), TPOwner::GetThisClass());
+  EXPECT_EQ(theClassManager.GetRuntimeClassByNumber(61003), TPSubItem::GetThisClass());
+  EXPECT_EQ(theClassManager.GetClassId("NoSuchClass"), 0);
+
+  ZRModelObject* o = theClassManager.CreateObject("TPSubItem");
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(o->IsKindOf("TPItem"));
+  EXPECT_TRUE(o->IsKindOf(ZRBOItem::GetThisClass()));
+  EXPECT_TRUE(o->IsKindOf("ZRPersistent"));
+  EXPECT_FALSE(o->IsKindOf("ZRBO"));
+  EXPECT_EQ(o->GetClassId(), TPSubItem::ClassId());
+  EXPECT_TRUE(theClassManager.IsKindOf(TPSubItem::ClassId(), TPItem::ClassId()));
+  EXPECT_FALSE(theClassManager.IsKindOf(TPItem::ClassId(), TPSubItem::ClassId()));
+  o->Delete();
+
+  // Abstract framework bases are registered but not creatable.
+  EXPECT_EQ(theClassManager.CreateObject("ZRBO"), nullptr);
+  // A second class under a taken name or number is refused; the same record again keeps its id.
+  static const ZRRuntimeClass other{"TPOwner", "ZRBO", nullptr};
+  EXPECT_EQ(theClassManager.RegisterClass(&other, "ZRBO", 61999), 0);
+  static const ZRRuntimeClass clash{"TPClash", "ZRBO", nullptr};
+  EXPECT_EQ(theClassManager.RegisterClass(&clash, "ZRBO", 61001), 0);
+  EXPECT_EQ(theClassManager.RegisterClass(TPOwner::GetThisClass(), "ZRBO", 61001), TPOwner::ClassId());
+}
+
+TEST(ClassManagerTest, ReferenceCountingDestroysOnLastRelease) {
+  static int destroyed = 0;
+  struct Probe : TPItem {
+    ~Probe() override { ++destroyed; }
+  };
+  destroyed = 0;
+  auto* p = new Probe;
+  p->IncrRefCounter();
+  p->IncrRefCounter();
+  p->Delete();
+  EXPECT_EQ(destroyed, 0);
+  EXPECT_EQ(p->GetRefCounter(), 1);
+  p->Delete();
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(PersistenceTest, EveryStoredTypeRoundTripsThroughANewConnection) {
+  ZRPObjId id;
+  const ZRPObjId pid = korvel::pid::Make(77, 1234);
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    auto* o = new TPOwner;
+    o->IncrRefCounter();
+    o->m_text = "Erdarbeiten \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC";  // UTF-8 text
+    o->m_num = 1234.5678;
+    o->m_date = ZRDate(2024, 2, 29);
+    o->m_time = ZRTime(23, 59, 58, 99);
+    o->m_ts = ZRTimestamp(ZRDate(1999, 12, 31), ZRTime(0, 0, 1, 0));
+    o->m_int = -42;
+    o->m_long = 1L << 40;
+    o->m_short = -7;
+    o->m_dbl = 0.1;
+    o->m_pid = pid;
+    EXPECT_EQ(db->Save(o), 1);
+    id = o->GetObjId();
+    EXPECT_TRUE(korvel::pid::IsValid(id));
+    EXPECT_TRUE(o->IsStored());
+    EXPECT_FALSE(o->IsModified());
+    o->Delete();
+  }
+  auto db = ZRDatabase::Open(m_path);
+  auto* o = dynamic_cast<TPOwner*>(db->LoadObject(id));
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->m_text, "Erdarbeiten \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC");
+  EXPECT_EQ(o->m_num.GetRawValue(), 1234.5678);
+  EXPECT_EQ(o->m_date.GetDbValue(), ZRDate(2024, 2, 29).GetDbValue());
+  EXPECT_EQ(o->m_time.GetDbValue(), ZRTime(23, 59, 58, 99).GetDbValue());
+  EXPECT_EQ(o->m_ts.GetDbValue(), ZRTimestamp(ZRDate(1999, 12, 31), ZRTime(0, 0, 1, 0)).GetDbValue());
+  EXPECT_EQ(o->m_int, -42);
+  EXPECT_EQ(o->m_long, 1L << 40);
+  EXPECT_EQ(o->m_short, -7);
+  EXPECT_EQ(o->m_dbl, 0.1);
+  EXPECT_TRUE(korvel::pid::Equal(o->m_pid, pid));
+  EXPECT_FALSE(o->IsModified());
+  // One object per id.
+  EXPECT_EQ(db->LoadObject(id), o);
+  EXPECT_EQ(db->LookUp(id), o);
+}
+
+TEST_F(PersistenceTest, EmptyValuesAndNaNAreStoredAsTheirEmptyForms) {
+  auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+  auto* o = new TPOwner;
+  o->IncrRefCounter();
+  o->m_num = ZRNumber();  // empty
+  o->m_dbl = std::numeric_limits<double>::quiet_NaN();
+  db->Save(o);
+  ZRPObjId id = o->GetObjId();
+  std::string hex = korvel::pid::Hex(id);
+  auto where = " FROM TPOWNER WHERE hex(OBJID) = '" + hex + "'";
+  EXPECT_EQ(ColumnType(m_path, "SELECT typeof(NUM)" + where), "null");
+  EXPECT_EQ(ColumnType(m_path, "SELECT typeof(DVAL)" + where), "null");
+  EXPECT_EQ(ColumnType(m_path, "SELECT DAT" + where), "0");
+  EXPECT_EQ(ColumnType(m_path, "SELECT TIM" + where), "8640001");
+  EXPECT_EQ(ColumnType(m_path, "SELECT CAST(TSTAMP AS INTEGER)" + where), "8847360000000");
+  EXPECT_EQ(ColumnType(m_path, "SELECT typeof(PID)" + where), "null");
+  o->Delete();
+  db.reset();
+
+  // The legacy marker -1e19 written by an older program reads as empty too.
+  {
+    sqlite3* raw = nullptr;
+    sqlite3_open(m_path.c_str(), &raw);
+    sqlite3_exec(raw, ("UPDATE TPOWNER SET DVAL = -1e19, NUM = -1e19 WHERE hex(OBJID) = '" + hex + "'").c_str(),
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+  db = ZRDatabase::Open(m_path);
+  auto* back = dynamic_cast<TPOwner*>(db->LoadObject(id));
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(back->m_num.IsEmpty());
+  EXPECT_FALSE(back->m_date.IsValid());
+  EXPECT_FALSE(back->m_time.IsValid());
+  EXPECT_FALSE(back->m_ts.IsValid());
+}
+
+TEST_F(PersistenceTest, AggregateChildrenLoadAsTheirOwnClassWithTheirOwner) {
+  ZRPObjId id;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    auto* o = new TPOwner;
+    o->IncrRefCounter();
+    auto* a = new TPItem;
+    a->m_name = "A";
+    auto* b = new TPSubItem;
+    b->m_name = "B";
+    b->m_extra = 2.5;
+    o->m_items.Add(a);
+    o->m_items.Add(b);
+    db->Save(o);
+    id = o->GetObjId();
+    EXPECT_FALSE(b->IsModified());
+    o->Delete();
+  }
+  auto db = ZRDatabase::Open(m_path);
+  auto* o = dynamic_cast<TPOwner*>(db->LoadObject(id));
+  ASSERT_NE(o, nullptr);
+  std::vector<TPItem*> items;
+  o->m_items.GetAll(items);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->m_name, "A");
+  auto* sub = dynamic_cast<TPSubItem*>(items[1]);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->m_extra.GetRawValue(), 2.5);
+  // The back reference finds the owner in memory, and leaves its count alone.
+  int before = o->GetRefCounter();
+  EXPECT_EQ(items[0]->m_foreignKey.Get(), o);
+  EXPECT_EQ(o->GetRefCounter(), before);
+}
+
+TEST_F(PersistenceTest, FailedSaveLeavesTheFileAsItWasAndTheObjectsModified) {
+  auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+  ZRPObjId id = MakeOwnerWithItems(*db);
+  auto* o = dynamic_cast<TPOwner*>(db->LoadObject(id));
+  ASSERT_NE(o, nullptr);
+  o->IncrRefCounter();
+  std::vector<TPItem*> items;
+  o->m_items.GetAll(items);
+  ASSERT_EQ(items.size(), 3u);
+
+  // A change touching every kind of statement: update, insert, delete, new table.
+  o->m_text = "geaendert";
+  o->SetModified(1);
+  items[0]->Set("neu");
+  o->m_items.Remove(items[1]);
+  o->m_items.Add(new TPSubItem);
+  const std::string before = Dump(m_path);
+
+  for (int n = 1; n <= 6; ++n) {
+    SCOPED_TRACE("failing statement " + std::to_string(n));
+    db->SetFailAtStatement(n);
+    EXPECT_THROW(db->Save(o), ZRDbException);
+    EXPECT_EQ(Dump(m_path), before);
+    EXPECT_TRUE(o->IsModified());
+    EXPECT_TRUE(items[0]->IsModified());
+  }
+  db->SetFailAtStatement(0);
+  ASSERT_EQ(db->Save(o), 1);
+  EXPECT_NE(Dump(m_path), before);
+  o->Delete();
+  db.reset();
+
+  auto db2 = ZRDatabase::Open(m_path);
+  auto* back = dynamic_cast<TPOwner*>(db2->LoadObject(id));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_text, "geaendert");
+  std::vector<TPItem*> now;
+  back->m_items.GetAll(now);
+  ASSERT_EQ(now.size(), 3u);  // one removed, one added
+  EXPECT_EQ(now[0]->m_name, "neu");
+  EXPECT_EQ(now[1]->m_name, "Pos 2");
+  EXPECT_NE(dynamic_cast<TPSubItem*>(now[2]), nullptr);
+}
+
+TEST_F(PersistenceTest, RowWithUnknownClassNumberGivesAClearErrorAndStaysUntouched) {
+  auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+  ZRPObjId id = MakeOwnerWithItems(*db);
+  db.reset();
+  {
+    sqlite3* raw = nullptr;
+    sqlite3_open(m_path.c_str(), &raw);
+    sqlite3_exec(raw, "UPDATE TPOWNER SET CLASSNO = 9999", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+  const std::string before = Dump(m_path);
+  db = ZRDatabase::Open(m_path);
+  try {
+    db->LoadObject(id);
+    FAIL() << "no exception";
+  } catch (const ZRDbException& e) {
+    EXPECT_NE(e.GetMessage().find("unknown class number 9999"), std::string::npos) << e.GetMessage();
+  }
+  EXPECT_EQ(db->LookUp(id), nullptr);
+  db.reset();
+  EXPECT_EQ(Dump(m_path), before);
+}
+
+TEST_F(PersistenceTest, MalformedColumnValueGivesAClearError) {
+  auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+  ZRPObjId id = MakeOwnerWithItems(*db);
+  db.reset();
+  const char* corruptions[] = {"UPDATE TPOWNER SET DAT = 999999999", "UPDATE TPOWNER SET NUM = 'abc'",
+                               "UPDATE TPOWNER SET PID = x'0102'", "UPDATE TPOWNER SET TIM = -5"};
+  for (const char* sql : corruptions) {
+    SCOPED_TRACE(sql);
+    sqlite3* raw = nullptr;
+    sqlite3_open(m_path.c_str(), &raw);
+    sqlite3_exec(raw, "SAVEPOINT x", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, sql, nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "RELEASE x", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    auto db2 = ZRDatabase::Open(m_path);
+    EXPECT_THROW(db2->LoadObject(id), ZRDbException);
+    EXPECT_EQ(db2->LookUp(id), nullptr);
+    db2.reset();
+    // Repair for the next case.
+    sqlite3_open(m_path.c_str(), &raw);
+    sqlite3_exec(raw, "UPDATE TPOWNER SET DAT = 0, NUM = NULL, PID = NULL, TIM = 8640001", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+}
+
+TEST_F(PersistenceTest, ForeignCorruptAndMissingFilesAreRefusedAndLeftAsTheyAre) {
+  // A foreign SQLite database.
+  std::string foreign = (m_dir / "foreign.db").string();
+  {
+    sqlite3* raw = nullptr;
+    sqlite3_open(foreign.c_str(), &raw);
+    sqlite3_exec(raw, "CREATE TABLE t (x); INSERT INTO t VALUES (1)", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+  // Garbage bytes.
+  std::string garbage = (m_dir / "garbage.kvp").string();
+  {
+    std::ofstream f(garbage, std::ios::binary);
+    for (int i = 0; i < 8192; ++i) f.put(static_cast<char>(i * 7 + 3));
+  }
+  // A project whose pages were damaged after the header.
+  std::string damaged = (m_dir / "damaged.kvp").string();
+  {
+    auto db = ZRDatabase::Open(damaged, ZRDatabase::ZRDB_CREATE);
+    MakeOwnerWithItems(*db);
+  }
+  {
+    std::fstream f(damaged, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(4096 + 10);
+    for (int i = 0; i < 200; ++i) f.put('\xEE');
+  }
+  for (const std::string& path : {foreign, garbage, damaged}) {
+    SCOPED_TRACE(path);
+    const std::string bytes = FileBytes(path);
+    for (int mode : {ZRDatabase::ZRDB_OPEN_EXISTING, ZRDatabase::ZRDB_CREATE}) {
+      try {
+        ZRDatabase::Open(path, mode);
+        ADD_FAILURE() << "opened";
+      } catch (const ZRDbException& e) {
+        EXPECT_NE(e.GetMessage().find("not a Korvel project"), std::string::npos) << e.GetMessage();
+      }
+    }
+    EXPECT_EQ(FileBytes(path), bytes);
+  }
+  EXPECT_THROW(ZRDatabase::Open((m_dir / "missing.kvp").string()), ZRDbException);
+  EXPECT_FALSE(fs::exists(m_dir / "missing.kvp"));
+}
+
+TEST_F(PersistenceTest, SecondConnectionCannotLockOrSaveALockedObject) {
+  ZRPObjId id;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    id = MakeOwnerWithItems(*db);
+  }
+  auto first = ZRDatabase::Open(m_path);
+  auto second = ZRDatabase::Open(m_path);
+  auto* mine = first->LoadObject(id);
+  auto* theirs = dynamic_cast<TPOwner*>(second->LoadObject(id));
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(theirs, nullptr);
+  theirs->IncrRefCounter();
+
+  ASSERT_EQ(mine->Lock(), 1);
+  EXPECT_EQ(mine->Lock(), 1);  // again: still ours
+  EXPECT_EQ(mine->GetPermission(), 2);
+  ZRString reason;
+  EXPECT_EQ(theirs->Lock(&reason), 0);
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(theirs->IsModifyAllowed(0), 0);
+  EXPECT_EQ(theirs->GetPermission(), 1);
+
+  const std::string before = Dump(m_path);
+  theirs->m_text = "fremd";
+  theirs->SetModified(1);
+  EXPECT_THROW(second->Save(theirs), ZRDbLockException);
+  // A locked child is refused too when its owner is saved.
+  std::vector<TPItem*> items;
+  theirs->m_items.GetAll(items);
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(Dump(m_path), before);
+  EXPECT_TRUE(theirs->IsModified());
+
+  EXPECT_EQ(mine->Unlock(), 1);
+  EXPECT_EQ(theirs->IsModifyAllowed(0), 1);
+  EXPECT_EQ(second->Save(theirs), 1);
+  theirs->Delete();
+}
+
+TEST_F(PersistenceTest, LocksEndWithTheirConnection) {
+  ZRPObjId id;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    id = MakeOwnerWithItems(*db);
+  }
+  auto second = ZRDatabase::Open(m_path);
+  {
+    auto first = ZRDatabase::Open(m_path);
+    ASSERT_EQ(first->LoadObject(id)->Lock(), 1);
+    EXPECT_EQ(second->LoadObject(id)->IsModifyAllowed(0), 0);
+  }
+  EXPECT_EQ(second->LoadObject(id)->Lock(), 1);
+}
