@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/ZRDbException.h"
 #include "platform/ZRSchema.h"
@@ -99,8 +100,14 @@ void ClassSchema::Finish() {
 
 const ClassSchema& GetClassSchema(const ZRRuntimeClass* rc) {
   static std::map<std::string, std::unique_ptr<ClassSchema>> cache;
+  static std::unordered_map<const ZRRuntimeClass*, const ClassSchema*> byRecord;
+  auto hit = byRecord.find(rc);
+  if (hit != byRecord.end()) return *hit->second;
   auto it = cache.find(rc->m_className);
-  if (it != cache.end()) return *it->second;
+  if (it != cache.end()) {
+    byRecord[rc] = it->second.get();
+    return *it->second;
+  }
   ZRModelObject* mo = rc->CreateObject();
   ZRPersistent* p = dynamic_cast<ZRPersistent*>(mo);
   if (!p) {
@@ -123,6 +130,7 @@ const ClassSchema& GetClassSchema(const ZRRuntimeClass* rc) {
   p->Delete();
   auto& ref = *schema;
   cache.emplace(rc->m_className, std::move(schema));
+  byRecord[rc] = &ref;
   return ref;
 }
 
@@ -135,7 +143,7 @@ ZRDataExchange::ZRDataExchange(int command, ZRPersistent* object, ZRDatabase* db
 
 namespace {
 
-bool SameName(const std::string& a, const char* b) { return b && a == b; }
+bool SameName(const std::string& a, const char* b) { return b && std::strcmp(a.c_str(), b) == 0; }
 
 ZRString ColumnText(const char* table, const char* column) {
   return ZRString(table ? table : "") + "." + (column ? column : "");
@@ -371,8 +379,7 @@ void ZRDataExchange::SetNull(const char* table, const char* column) {
 
 bool ZRDataExchange::GetRegisteredId(const char* member, ZRPObjId& id) const {
   if (!ZRPersistent::HasForeignKeyValues() || !m_object || !member) return false;
-  ZRString path = ZRString(member) + "." + m_object->GetRuntimeClass()->m_className;
-  return ZRPersistent::GetForeignKeyValue2(path.c_str(), id);
+  return ZRPersistent::FindForeignKeyValue(member, m_object->GetRuntimeClass()->m_className, id);
 }
 
 void ZRDataExchange::AddPendingSet(ZRDbAssocBase* set) {
@@ -401,18 +408,20 @@ void Protocol(ZRDataExchange& dx, const char* table, const char* column, const c
       dx.AddTabCol(table, column, member, type, classId);
       break;
     case ZRDataExchange::DX_LOAD:
+      // GetData maps the member to its column itself (and gives the empty value when it is absent).
       if constexpr (std::is_integral_v<T>) {
         long long x = 0;
-        if (dx.MapFk(member, table, column)) dx.GetData(table, column, x);
+        dx.GetData(table, column, x);
         v = static_cast<T>(x);
       } else {
-        dx.MapFk(member, table, column);
         dx.GetData(table, column, v);
       }
       break;
     case ZRDataExchange::DX_STORE: {
       ZRPObjId id;
-      if (dx.GetRegisteredId(member, id)) {
+      // Only ids and texts can take a registered id in place of their value.
+      constexpr bool overridable = std::is_same_v<T, ZRPObjId> || std::is_same_v<T, ZRString>;
+      if (overridable && dx.GetRegisteredId(member, id)) {
         // The registered id is what the row gets; the member then reads it back.
         if constexpr (std::is_same_v<T, ZRPObjId>) {
           dx.SetData(table, column, id);

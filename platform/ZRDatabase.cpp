@@ -1,6 +1,11 @@
 #include "platform/ZRDatabase.h"
 
 #include <filesystem>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <functional>
 #include <unordered_map>
 
@@ -28,6 +33,12 @@ class ScopeGuard {
  private:
   std::function<void()> m_f;
 };
+
+std::string HostName() {
+  char buf[256] = {};
+  if (::gethostname(buf, sizeof buf - 1) != 0) return std::string();
+  return buf;
+}
 
 std::vector<ZRDatabase*>& Databases() {
   static std::vector<ZRDatabase*> v;
@@ -184,7 +195,19 @@ struct ZRDatabase::SaveContext {
   std::vector<ZRPersistent*> deleted;
   std::set<std::string> ensured;
   bool ddl = false;
-  std::set<ZRPersistent*> visited;
+  std::vector<ZRDbAssocBaseDesc*> sets;  // sets whose members were written
+  std::vector<ZRPersistent*> visited;  // marked with ZRP_VISITED until the save ends
+  bool Visit(ZRPersistent* p) {
+    if (p->GetState() & ZRPersistent::ZRP_VISITED) return false;
+    p->SetStateBits(ZRPersistent::ZRP_VISITED, true);
+    visited.push_back(p);
+    return true;
+  }
+  void ClearVisits() {
+    for (ZRPersistent* p : visited) p->SetStateBits(ZRPersistent::ZRP_VISITED, false);
+    visited.clear();
+  }
+  ~SaveContext() { ClearVisits(); }
 };
 
 void ZRDatabase::ThrowError(const char* method, int rc) const {
@@ -224,7 +247,8 @@ std::unique_ptr<ZRDatabase> ZRDatabase::Open(const ZRString& path, int mode) {
 
   std::unique_ptr<ZRDatabase> db(new ZRDatabase);
   db->m_path = path;
-  int flags = SQLITE_OPEN_READWRITE | (fresh ? SQLITE_OPEN_CREATE : 0);
+  // The library runs on one thread: each connection is used by one thread only.
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (fresh ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(path.c_str(), &db->m_db, flags, nullptr);
   if (rc != SQLITE_OK) {
     ZRString msg = db->m_db ? sqlite3_errmsg(db->m_db) : sqlite3_errstr(rc);
@@ -290,7 +314,8 @@ void ZRDatabase::CreateFrameworkTables() {
     Exec("CREATE TABLE IF NOT EXISTS ZR_PROJECT (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT)", "Create");
     Exec("INSERT OR IGNORE INTO ZR_PROJECT (KEY, VALUE) VALUES ('FORMAT', '1')", "Create");
     Exec("INSERT OR IGNORE INTO ZR_PROJECT (KEY, VALUE) VALUES ('TYPEFLAG', '0')", "Create");
-    Exec("CREATE TABLE IF NOT EXISTS ZR_SESSIONS (SESSION INTEGER PRIMARY KEY AUTOINCREMENT, STARTED REAL)",
+    Exec("CREATE TABLE IF NOT EXISTS ZR_SESSIONS (SESSION INTEGER PRIMARY KEY AUTOINCREMENT, STARTED REAL, "
+         "PID INTEGER, HOST TEXT)",
          "Create");
     Exec("CREATE TABLE IF NOT EXISTS ZR_LOCKS (OBJID BLOB PRIMARY KEY NOT NULL, SESSION INTEGER NOT NULL)",
          "Create");
@@ -316,8 +341,18 @@ void ZRDatabase::CreateFrameworkTables() {
 
 ZRDatabase::~ZRDatabase() {
   m_project.reset();  // lets go of the business objects it holds
+  // Loaded objects that nobody holds would be lost with the database: they go now.
+  // (Objects with holders stay alive, without a database.)
+  std::vector<std::pair<korvel::pid::Key, ZRPersistent*>> unheld;
+  m_objects.ForEach([&](const korvel::pid::Key& key, ZRPersistent* obj) {
+    if (obj->GetRefCounter() <= 0 && (obj->GetState() & ZRPersistent::ZRP_LOADED)) unheld.emplace_back(key, obj);
+  });
+  for (auto& [key, obj] : unheld) {
+    if (m_objects.Find(key) != obj) continue;  // already gone with another
+    delete obj;
+  }
   theDatabaseManager.Unregister(m_dbIdx);  // objects still alive see no database from now on
-  m_objects.clear();
+  m_objects.Clear();
   ClearCaches();
   if (m_db && m_session != 0) {
     sqlite3_stmt* s = nullptr;
@@ -338,7 +373,35 @@ ZRDatabase::~ZRDatabase() {
 void ZRDatabase::ClearCaches() {
   for (auto& [k, s] : m_stmts) sqlite3_finalize(s);
   m_stmts.clear();
+  m_classStmts.clear();
   m_tableInfo.clear();
+}
+
+sqlite3_stmt* ZRDatabase::StoreStmt(const ClassSchema& schema, std::size_t t, bool insert) {
+  ClassStmts& cs = m_classStmts[&schema];
+  auto& v = insert ? cs.insert : cs.update;
+  if (v.size() < schema.tables.size()) v.resize(schema.tables.size(), nullptr);
+  if (v[t]) {
+    sqlite3_reset(v[t]);
+    sqlite3_clear_bindings(v[t]);
+    return v[t];
+  }
+  const auto& ts = schema.tables[t];
+  std::string key = std::string(insert ? "I|" : "U|") + ts.name + "|" + schema.rc->m_className;
+  std::string sql;
+  if (insert) {
+    sql = "INSERT INTO " + ts.name + " (OBJID, CLASSNO";
+    for (auto& c : ts.columns) sql += ", " + c;
+    sql += ") VALUES (?1, ?2";
+    for (std::size_t i = 0; i < ts.columns.size(); ++i) sql += ", ?" + std::to_string(i + 3);
+    sql += ")";
+  } else {
+    sql = "UPDATE " + ts.name + " SET CLASSNO = ?2";
+    for (std::size_t i = 0; i < ts.columns.size(); ++i) sql += ", " + ts.columns[i] + " = ?" + std::to_string(i + 3);
+    sql += " WHERE OBJID = ?1";
+  }
+  v[t] = CachedStmt(key, sql);
+  return v[t];
 }
 
 sqlite3_stmt* ZRDatabase::CachedStmt(const std::string& key, const std::string& sql) {
@@ -377,8 +440,12 @@ void ZRDatabase::EnsureSession() {
   if (m_session != 0 && m_idCounter != 0xFFFFFFFFu) return;
   if (m_inTransaction) throw ZRDbException("EnsureSession", "no session can be started inside a save");
   sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(m_db, "INSERT INTO ZR_SESSIONS (STARTED) VALUES (julianday('now'))", -1, &s, nullptr);
+  int rc = sqlite3_prepare_v2(m_db, "INSERT INTO ZR_SESSIONS (STARTED, PID, HOST) VALUES (julianday('now'), ?1, ?2)",
+                              -1, &s, nullptr);
   if (rc != SQLITE_OK) ThrowError("EnsureSession", rc);
+  std::string host = HostName();
+  sqlite3_bind_int64(s, 1, static_cast<long long>(::getpid()));
+  sqlite3_bind_text(s, 2, host.data(), static_cast<int>(host.size()), SQLITE_TRANSIENT);
   rc = sqlite3_step(s);
   sqlite3_finalize(s);
   if (rc != SQLITE_DONE) ThrowError("EnsureSession", rc);
@@ -399,19 +466,17 @@ ZRPObjId ZRDatabase::GetNewObjectId(ZRPersistent* object) {
 void ZRDatabase::RegisterObject(ZRPersistent* object) {
   const ZRPObjId& id = object->GetObjId();
   if (korvel::pid::IsNull(id)) return;
-  m_objects[korvel::pid::ToBytes(id)] = object;
+  m_objects.Set(korvel::pid::ToKey(id), object);
 }
 
 void ZRDatabase::UnregisterObject(ZRPersistent* object) {
   const ZRPObjId& id = object->GetObjId();
   if (korvel::pid::IsNull(id)) return;
-  auto it = m_objects.find(korvel::pid::ToBytes(id));
-  if (it != m_objects.end() && it->second == object) m_objects.erase(it);
+  m_objects.Erase(korvel::pid::ToKey(id), object);
 }
 
 ZRPersistent* ZRDatabase::LookUp(const ZRPObjId& id) const {
-  auto it = m_objects.find(korvel::pid::ToBytes(id));
-  return it == m_objects.end() ? nullptr : it->second;
+  return m_objects.Find(korvel::pid::ToKey(id));
 }
 
 const ClassSchema& ZRDatabase::SchemaOf(ZRPersistent* obj) { return GetClassSchema(obj->GetRuntimeClass()); }
@@ -464,19 +529,28 @@ ZRPersistent* ZRDatabase::LoadRow(const ClassSchema& schema, const ZRPObjId& id,
     if (mo) mo->Delete();
     throw ZRDbException("Load", ZRString("class ") + schema.rc->m_className + " cannot be created");
   }
-  obj->SetDbIdx(m_dbIdx);
+  obj->SetStateBits(ZRPersistent::ZRP_LOADED, true);
   obj->SetObjId(id);
+  obj->SetDbIdx(m_dbIdx);  // registers it under its id
   try {
-    std::vector<ZRDataExchange::TableLoad> loads(schema.tables.size());
-    std::vector<std::vector<int>> maps(schema.tables.size());
-    loads[0] = {mainStmt, mainMap};
-    if (schema.tables.size() > 1) LoadExtraTables(schema, obj, loads, maps);
-    ZRDataExchange dx(ZRDataExchange::DX_LOAD, obj, this);
-    dx.SetSchema(&schema);
-    dx.SetLoadSources(loads.data());
-    obj->DoDataExchange(dx);
-    for (std::size_t t = 1; t < loads.size(); ++t)
-      if (loads[t].stmt) sqlite3_reset(loads[t].stmt);
+    if (schema.tables.size() == 1) {
+      ZRDataExchange::TableLoad load{mainStmt, mainMap};
+      ZRDataExchange dx(ZRDataExchange::DX_LOAD, obj, this);
+      dx.SetSchema(&schema);
+      dx.SetLoadSources(&load);
+      obj->DoDataExchange(dx);
+    } else {
+      std::vector<ZRDataExchange::TableLoad> loads(schema.tables.size());
+      std::vector<std::vector<int>> maps(schema.tables.size());
+      loads[0] = {mainStmt, mainMap};
+      LoadExtraTables(schema, obj, loads, maps);
+      ZRDataExchange dx(ZRDataExchange::DX_LOAD, obj, this);
+      dx.SetSchema(&schema);
+      dx.SetLoadSources(loads.data());
+      obj->DoDataExchange(dx);
+      for (std::size_t t = 1; t < loads.size(); ++t)
+        if (loads[t].stmt) sqlite3_reset(loads[t].stmt);
+    }
     obj->SetStateBits(ZRPersistent::ZRP_STORED, true);
     obj->SetStateBits(ZRPersistent::ZRP_MODIFIED | ZRPersistent::ZRP_DELETED, false);
     obj->AfterLoad();
@@ -645,8 +719,13 @@ long ZRDatabase::RefExist(const char* table, const char* column, const ZRPObjId&
 // --- saving ------------------------------------------------------------------------------
 
 void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
+  if (m_ensuredFast.count(&schema)) return;
   std::string key = schema.rc->m_className;
-  if (m_ensured.count(key) || ctx.ensured.count(key)) return;
+  if (ctx.ensured.count(key)) return;
+  if (m_ensured.count(key)) {
+    m_ensuredFast.insert(&schema);
+    return;
+  }
   for (const auto& ts : schema.tables) {
     const TableInfo& info = GetTableInfo(ts.name);
     bool changed = false;
@@ -676,6 +755,7 @@ void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
       ctx.ddl = true;
       m_tableInfo.erase(ts.name);
       // Statements over the table were made for its former columns.
+      m_classStmts.clear();
       for (auto it = m_stmts.begin(); it != m_stmts.end();) {
         if (it->first.find("|" + ts.name) != std::string::npos) {
           sqlite3_finalize(it->second);
@@ -687,6 +767,39 @@ void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
     }
   }
   ctx.ensured.insert(key);
+}
+
+bool ZRDatabase::IsSessionAlive(long long session) {
+  if (session == m_session) return true;
+  sqlite3_stmt* s = CachedStmt("L|ZR_SESSIONS|alive", "SELECT PID, HOST FROM ZR_SESSIONS WHERE SESSION = ?1");
+  sqlite3_bind_int64(s, 1, session);
+  int rc = sqlite3_step(s);
+  if (rc != SQLITE_ROW) {
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) ThrowError("IsSessionAlive", rc);
+    return false;  // a lock without its session: left behind
+  }
+  long long pid = sqlite3_column_int64(s, 0);
+  std::string host = sqlite3_column_text(s, 1) ? reinterpret_cast<const char*>(sqlite3_column_text(s, 1)) : "";
+  sqlite3_reset(s);
+  // Only a process of this host can be looked at; another host's session counts as alive.
+  if (host != HostName() || pid <= 0) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+void ZRDatabase::DropSession(long long session) {
+  for (const char* sql : {"DELETE FROM ZR_LOCKS WHERE SESSION = ?1", "DELETE FROM ZR_SESSIONS WHERE SESSION = ?1"}) {
+    sqlite3_stmt* s = CachedStmt(std::string("L|drop|") + sql, sql);
+    sqlite3_bind_int64(s, 1, session);
+    int rc = Step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) ThrowError("DropSession", rc);
+  }
+}
+
+long long ZRDatabase::GetLiveLockOwner(const ZRPObjId& id) {
+  long long owner = GetLockOwner(id);
+  return owner != 0 && owner != m_session && !IsSessionAlive(owner) ? 0 : owner;
 }
 
 long long ZRDatabase::GetLockOwner(const ZRPObjId& id) {
@@ -702,7 +815,7 @@ long long ZRDatabase::GetLockOwner(const ZRPObjId& id) {
 
 void ZRDatabase::CheckWriteAllowed(ZRPersistent* obj, SaveContext& ctx) {
   if (!ctx.foreignLocks || !obj->IsStored()) return;
-  long long owner = GetLockOwner(obj->GetObjId());
+  long long owner = GetLiveLockOwner(obj->GetObjId());
   if (owner != 0 && owner != m_session)
     throw ZRDbLockException("Save", ZRString("object ") + obj->GetClassName() + " " +
                                         ZRString(korvel::pid::Hex(obj->GetObjId())) +
@@ -712,6 +825,9 @@ void ZRDatabase::CheckWriteAllowed(ZRPersistent* obj, SaveContext& ctx) {
 int ZRDatabase::LockObject(ZRPersistent* object, ZRString* reason) {
   if (!object || korvel::pid::IsNull(object->GetObjId()) || !object->IsStored()) return 1;
   EnsureSession();
+  // The locks of a process that ended without giving them back go first.
+  long long holder = GetLockOwner(object->GetObjId());
+  if (holder != 0 && holder != m_session && !IsSessionAlive(holder)) DropSession(holder);
   sqlite3_stmt* s = CachedStmt("L|ZR_LOCKS|insert", "INSERT OR IGNORE INTO ZR_LOCKS (OBJID, SESSION) VALUES (?1, ?2)");
   sqlite3_bind_blob(s, 1, &object->GetObjId(), 10, SQLITE_TRANSIENT);
   sqlite3_bind_int64(s, 2, m_session);
@@ -736,7 +852,7 @@ int ZRDatabase::UnlockObject(ZRPersistent* object) {
 }
 
 void ZRDatabase::DeleteObject(ZRPersistent* obj, SaveContext& ctx) {
-  if (!ctx.visited.insert(obj).second) return;
+  if (!ctx.Visit(obj)) return;
   ctx.deleted.push_back(obj);
   if (!obj->IsStored()) return;
   CheckWriteAllowed(obj, ctx);
@@ -776,7 +892,7 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
     DeleteObject(obj, ctx);
     return;
   }
-  if (!ctx.visited.insert(obj).second) return;
+  if (!ctx.Visit(obj)) return;
   if (obj->GetDbIdx() != m_dbIdx) obj->SetDbIdx(m_dbIdx);
   if (korvel::pid::IsNull(obj->GetObjId())) GetNewObjectId(obj);
   CheckWriteAllowed(obj, ctx);
@@ -784,34 +900,24 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
   EnsureTables(schema, ctx);
 
   const std::size_t nTables = schema.tables.size();
-  std::vector<ZRDataExchange::TableStore> targets(nTables);
+  // Most classes have one or two tables: no allocation for those.
+  ZRDataExchange::TableStore inlineTargets[4];
+  std::vector<ZRDataExchange::TableStore> moreTargets;
+  if (nTables > 4) moreTargets.resize(nTables);
+  ZRDataExchange::TableStore* targets = nTables > 4 ? moreTargets.data() : inlineTargets;
   bool insert = !obj->IsStored();
   auto prepare = [&](bool ins) {
     for (std::size_t t = 0; t < nTables; ++t) {
-      const auto& ts = schema.tables[t];
-      std::string key = std::string(ins ? "I|" : "U|") + ts.name + "|" + schema.rc->m_className;
-      std::string sql;
-      if (ins) {
-        sql = "INSERT INTO " + ts.name + " (OBJID, CLASSNO";
-        for (auto& c : ts.columns) sql += ", " + c;
-        sql += ") VALUES (?1, ?2";
-        for (std::size_t i = 0; i < ts.columns.size(); ++i) sql += ", ?" + std::to_string(i + 3);
-        sql += ")";
-      } else {
-        sql = "UPDATE " + ts.name + " SET CLASSNO = ?2";
-        for (std::size_t i = 0; i < ts.columns.size(); ++i) sql += ", " + ts.columns[i] + " = ?" + std::to_string(i + 3);
-        sql += " WHERE OBJID = ?1";
-      }
-      sqlite3_stmt* s = CachedStmt(key, sql);
-      sqlite3_bind_blob(s, 1, &obj->GetObjId(), 10, SQLITE_TRANSIENT);
-      sqlite3_bind_int(s, 2, schema.number);
-      targets[t] = {s, 3};
+      sqlite3_stmt* st = StoreStmt(schema, t, ins);
+      sqlite3_bind_blob(st, 1, &obj->GetObjId(), 10, SQLITE_TRANSIENT);
+      sqlite3_bind_int(st, 2, schema.number);
+      targets[t] = {st, 3};
     }
   };
   prepare(insert);
   ZRDataExchange dx(ZRDataExchange::DX_STORE, obj, this);
   dx.SetSchema(&schema);
-  dx.SetStoreTargets(targets.data());
+  dx.SetStoreTargets(targets);
   obj->DoDataExchange(dx);
   for (std::size_t t = 0; t < nTables; ++t) {
     sqlite3_stmt* s = targets[t].stmt;
@@ -826,13 +932,7 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
     if (missing) {
       // The row of this table is not there (the class gained a table): insert it.
       std::vector<ZRDataExchange::TableStore> one(nTables);
-      const auto& ts = schema.tables[t];
-      std::string sql = "INSERT INTO " + ts.name + " (OBJID, CLASSNO";
-      for (auto& c : ts.columns) sql += ", " + c;
-      sql += ") VALUES (?1, ?2";
-      for (std::size_t i = 0; i < ts.columns.size(); ++i) sql += ", ?" + std::to_string(i + 3);
-      sql += ")";
-      sqlite3_stmt* is = CachedStmt("I|" + ts.name + "|" + schema.rc->m_className, sql);
+      sqlite3_stmt* is = StoreStmt(schema, t, true);
       sqlite3_bind_blob(is, 1, &obj->GetObjId(), 10, SQLITE_TRANSIENT);
       sqlite3_bind_int(is, 2, schema.number);
       one[t] = {is, 3};
@@ -869,7 +969,9 @@ void ZRDatabase::StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& set
   for (ZRDbAssocBase* set : sets) {
     ZRDbAssocBaseDesc* d = set->GetDescription();
     if (!d) continue;
-    for (ZRPersistent* gone : d->Trash()) DeleteObject(gone, ctx);
+    ctx.sets.push_back(d);
+    for (ZRPersistent* gone : d->Trash())
+      if (gone->IsDeleted()) DeleteObject(gone, ctx);  // (one taken back elsewhere lives on)
     if (!d->GetPool()) continue;  // never loaded: nothing changed
     std::vector<ZRPersistent*> members;
     d->GetAll(members);
@@ -885,7 +987,7 @@ void ZRDatabase::StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& set
         continue;
       }
       const ClassSchema& cs = GetClassSchema(child->GetRuntimeClass());
-      bool dirty = !child->IsStored() || child->IsModified();
+      bool dirty = !child->IsStored() || child->IsModified() || d->IsAdded(child);
       if (!dirty && !cs.hasOwnedChildren) continue;
       if (child->GetRuntimeClass() != lastClass) {
         lastClass = child->GetRuntimeClass();
@@ -899,7 +1001,7 @@ void ZRDatabase::StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& set
         StoreObject(child, ctx, true);
       } else {
         // Unchanged itself: only its own owned children may need writing.
-        if (!ctx.visited.insert(child).second) continue;
+        if (!ctx.Visit(child)) continue;
         ZRDataExchange dx(ZRDataExchange::DX_STORE, child, this);
         dx.SetSchema(&cs);
         dx.SetCollectOnly(true);
@@ -944,13 +1046,17 @@ int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
     ClearCaches();  // table layouts may have been rolled back
+    m_ensuredFast.clear();
     throw;
   }
   m_inTransaction = false;
   if (ctx.ddl) ClearCaches();
   m_ensured.insert(ctx.ensured.begin(), ctx.ensured.end());
 
-  // The save is in the file: now the objects' marks follow.
+  // The save is in the file: now the objects' marks follow (before any object
+  // is let go below).
+  ctx.ClearVisits();
+  for (ZRDbAssocBaseDesc* d : ctx.sets) d->ClearAdded();
   for (ZRPersistent* p : ctx.written) {
     p->SetStateBits(ZRPersistent::ZRP_STORED, true);
     if (p != object) p->SetStateBits(ZRPersistent::ZRP_MODIFIED, false);
@@ -959,34 +1065,19 @@ int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
     p->SetStateBits(ZRPersistent::ZRP_STORED, false);
     UnregisterObject(p);
   }
-  // Deleted children leave the sets and trash lists that held them.
+  // Deleted children leave the sets and trash lists that held them; children
+  // taken back by another owner leave the trash without being deleted.
   std::vector<ZRPersistent*> release;
-  std::function<void(ZRPersistent*)> sweep;
   std::set<ZRPersistent*> deleted(ctx.deleted.begin(), ctx.deleted.end());
-  for (ZRPersistent* p : ctx.written) {
-    const ClassSchema& cs = GetClassSchema(p->GetRuntimeClass());
-    if (!cs.hasOwnedChildren) continue;
-    ZRDataExchange dx(ZRDataExchange::DX_STORE, p, this);
-    dx.SetSchema(&cs);
-    dx.SetCollectOnly(true);
-    p->DoDataExchange(dx);
-    for (ZRDbAssocBase* set : dx.PendingSets()) {
-      ZRDbAssocBaseDesc* d = set->GetDescription();
-      if (!d) continue;
-      std::vector<ZRPersistent*> trash = d->Trash();
-      for (ZRPersistent* t : trash)
-        if (deleted.count(t)) d->ReleaseFromTrash(t);
-      if (d->GetPool()) {
-        std::vector<ZRPersistent*> members;
-        d->GetAll(members);
-        for (ZRPersistent* m : members)
-          if (deleted.count(m)) {
-            d->GetPool()->Remove(m);
-            release.push_back(m);
-          }
-      }
+  for (ZRDbAssocBaseDesc* d : ctx.sets) {
+    std::vector<ZRPersistent*> trash = d->Trash();
+    for (ZRPersistent* t : trash)
+      if (deleted.count(t) || !t->IsDeleted()) d->ReleaseFromTrash(t);
+    if (ZRObjectPool* pool = d->GetPool()) {
+      std::vector<ZRPersistent*> members = pool->Members();
+      for (ZRPersistent* m : members)
+        if (deleted.count(m) && pool->Remove(m)) release.push_back(m);
     }
-    // Single owned children: the trash of the members exchanged as pending children.
   }
   object->SetStateBits(ZRPersistent::ZRP_MODIFIED, false);
   object->AfterSave();
@@ -1090,5 +1181,23 @@ void ZRDatabase::SetTypeFlag(int flag) {
   ZRSqlStmt stmt(this);
   stmt.SetSqlStmtText("INSERT OR REPLACE INTO ZR_PROJECT (KEY, VALUE) VALUES ('TYPEFLAG', ?1)");
   stmt.BindParam(1, ZRString(std::to_string(flag)));
+  stmt.Execute();
+}
+
+bool ZRDatabase::ReadSetting(const ZRString& key, ZRString& value) {
+  ZRSqlStmt stmt(this);
+  stmt.SetSqlStmtText("SELECT VALUE FROM ZR_PROJECT WHERE KEY = ?1");
+  stmt.BindParam(1, key);
+  stmt.Execute();
+  if (!stmt.FetchNext()) return false;
+  value = stmt.GetText(0);
+  return true;
+}
+
+void ZRDatabase::WriteSetting(const ZRString& key, const ZRString& value) {
+  ZRSqlStmt stmt(this);
+  stmt.SetSqlStmtText("INSERT OR REPLACE INTO ZR_PROJECT (KEY, VALUE) VALUES (?1, ?2)");
+  stmt.BindParam(1, key);
+  stmt.BindParam(2, value);
   stmt.Execute();
 }

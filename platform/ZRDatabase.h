@@ -23,10 +23,12 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ZRDataExchange.h"
 #include "platform/ZRDbException.h"
+#include "platform/ZRIdentityMap.h"
 #include "platform/ZRObjIdUtil.h"
 #include "platform/ZRPersistent.h"
 
@@ -130,6 +132,9 @@ class ZRDatabase {
   void WriteOption(unsigned id, const ZRString& context, const ZRString& value);
 
   // --- project settings ----------------------------------------------------
+  // Text settings of the project by key; false when the key is not there.
+  bool ReadSetting(const ZRString& key, ZRString& value);
+  void WriteSetting(const ZRString& key, const ZRString& value);
   int GetTypeFlag();
   void SetTypeFlag(int flag);
 
@@ -138,6 +143,10 @@ class ZRDatabase {
   int UnlockObject(ZRPersistent* object);
   // The session holding the object's lock, 0 when none.
   long long GetLockOwner(const ZRPObjId& id);
+  // The same, but 0 for the lock of a session whose process has ended.
+  long long GetLiveLockOwner(const ZRPObjId& id);
+  // False for a session whose process on this host has ended (or that is gone).
+  bool IsSessionAlive(long long session);
   // This connection's session number (0 until one was needed).
   long long GetSession() const { return m_session; }
 
@@ -165,9 +174,11 @@ class ZRDatabase {
   void CheckProject();
   void CreateFrameworkTables();
   void EnsureSession();
+  void DropSession(long long session);
   const TableInfo& GetTableInfo(const std::string& table);
   void EnsureTables(const korvel::platform::ClassSchema& schema, SaveContext& ctx);
   sqlite3_stmt* CachedStmt(const std::string& key, const std::string& sql);
+  sqlite3_stmt* StoreStmt(const korvel::platform::ClassSchema& schema, std::size_t table, bool insert);
   void ClearCaches();
   ZRPersistent* LoadRow(const korvel::platform::ClassSchema& schema, const ZRPObjId& id,
                         sqlite3_stmt* mainStmt, const int* mainMap);
@@ -188,10 +199,16 @@ class ZRDatabase {
   bool m_inTransaction = false;
   int m_failAt = 0;
   int m_statementCount = 0;
-  std::unordered_map<korvel::pid::Bytes, ZRPersistent*, korvel::pid::Hash> m_objects;
+  korvel::platform::IdentityMap m_objects;
   std::map<std::string, TableInfo> m_tableInfo;
-  std::set<std::string> m_ensured;  // tables checked against a class's columns
+  std::set<std::string> m_ensured;  // classes whose tables were checked against their columns
   std::map<std::string, sqlite3_stmt*> m_stmts;
+  // Insert and update statements per class and table (owned by m_stmts).
+  struct ClassStmts {
+    std::vector<sqlite3_stmt*> insert, update;
+  };
+  std::unordered_map<const korvel::platform::ClassSchema*, ClassStmts> m_classStmts;
+  std::unordered_set<const korvel::platform::ClassSchema*> m_ensuredFast;
   std::unique_ptr<ZRProjekt> m_project;
 };
 

@@ -12,19 +12,32 @@ ZRPersistent* ZRObjectPool::LookUp(const ZRPObjId& id) const {
 }
 
 bool ZRObjectPool::Contains(const ZRPersistent* object) const {
-  return std::find(m_members.begin(), m_members.end(), object) != m_members.end();
+  if (m_members.size() <= kLinearLimit) return std::find(m_members.begin(), m_members.end(), object) != m_members.end();
+  if (m_set.size() != m_members.size()) {
+    m_set.clear();
+    m_set.insert(m_members.begin(), m_members.end());
+  }
+  return m_set.count(object) != 0;
 }
 
 bool ZRObjectPool::Add(ZRPersistent* object, ZRDbAssocBaseDesc*) {
-  if (!object || Contains(object) || LookUp(object->GetObjId())) return false;
+  // One in-memory object per id and database: the pointer stands for the id.
+  if (!object || Contains(object)) return false;
   m_members.push_back(object);
+  if (!m_set.empty()) m_set.insert(object);
   return true;
+}
+
+void ZRObjectPool::AddLoaded(ZRPersistent* object) {
+  m_members.push_back(object);
+  m_set.clear();  // indexed again on the next look-up
 }
 
 bool ZRObjectPool::Remove(ZRPersistent* object) {
   auto it = std::find(m_members.begin(), m_members.end(), object);
   if (it == m_members.end()) return false;
   m_members.erase(it);
+  m_set.erase(object);
   return true;
 }
 
@@ -57,6 +70,7 @@ void ZRDbAssocBaseDesc::SetPool(ZRObjectPool* pool) {
 
 void ZRDbAssocBaseDesc::RemoveObject(ZRPersistent* object) {
   if (!object || !m_pool || !m_pool->Remove(object)) return;
+  m_added.erase(object);
   if (IsAggregation()) m_trash.push_back(object);  // keeps its hold until the save
   else object->Delete();
 }
@@ -144,18 +158,22 @@ int ZRDbAssocBase::Load() {
       throw;
     }
   }
+  auto& trash = d->Trash();
   for (ZRPersistent* c : children) {
     // A child waiting in the trash (removed, not yet saved) stays out.
-    auto& trash = d->Trash();
-    if (std::find(trash.begin(), trash.end(), c) != trash.end()) continue;
-    if (pool->Add(c, d)) c->IncrRefCounter();
+    if (!trash.empty() && std::find(trash.begin(), trash.end(), c) != trash.end()) continue;
+    pool->AddLoaded(c);  // the database hands out each object once
+    c->IncrRefCounter();
   }
   d->SetPool(pool);
   return 1;
 }
 
 ZRPersistent* ZRDbAssocBase::GetObjectLoaded() {
-  if (!m_desc) return nullptr;
+  // A member that was never set answers null; one loaded with a valid id gets
+  // its description now (loading does not make one for every row).
+  if (!m_desc && !korvel::pid::IsValid(m_objId)) return nullptr;
+  Description();
   if (!m_desc->GetObject() && korvel::pid::IsValid(m_objId)) {
     if (!Load()) m_objId = korvel::pid::Null();  // do not try again
   }
@@ -216,8 +234,12 @@ void ZRDbAssocBase::AddObject(ZRPersistent* object) {
   if (!object) return;
   if (!d->GetPool()->Add(object, d)) return;
   object->IncrRefCounter();
+  d->MarkAdded(object);
   if (IsAggregation()) {
     DbAssign(m_owner, object);
+    // A child removed from another aggregate and added here lives on: the
+    // other owner's save drops it from its trash without deleting it.
+    object->SetDeleted(0);
     auto& trash = d->Trash();
     auto it = std::find(trash.begin(), trash.end(), object);
     if (it != trash.end()) {
@@ -278,7 +300,6 @@ void ZRDbAssocBase::HandleKeytabThis(ZRDataExchange& dx, const char* table, cons
       m_objId = id;
       m_dbIdx = owner ? owner->GetDbIdx() : m_dbIdx;
       m_modified = false;
-      if (korvel::pid::IsValid(id)) Description();
       break;
     }
     case ZRDataExchange::DX_STORE: {
@@ -302,8 +323,8 @@ void ZRDbAssocBase::HandleKeytabThis(ZRDataExchange& dx, const char* table, cons
         m_objId = object->GetObjId();
         if (IsAggregation()) dx.AddPendingChild(object);
       }
-      if (m_desc && IsAggregation())
-        for (ZRPersistent* gone : m_desc->Trash()) dx.AddPendingChild(gone);
+      // Replaced owned children wait in the trash: the save deletes them.
+      if (m_desc && IsAggregation() && !m_desc->Trash().empty()) dx.AddPendingSet(this);
       dx.SetData(table, column, m_objId);
       break;
     }

@@ -12,6 +12,8 @@
 // goes through ZRModelObject::Delete.
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ZRDataExchange.h"
@@ -26,12 +28,16 @@ class ZRObjectPool {
   bool Contains(const ZRPersistent* object) const;
   // False when the object (or one with its id) is already there.
   bool Add(ZRPersistent* object, ZRDbAssocBaseDesc* desc = nullptr);
+  // A member known to be new to the pool (the children of one load).
+  void AddLoaded(ZRPersistent* object);
   bool Remove(ZRPersistent* object);
   int GetCount() const { return static_cast<int>(m_members.size()); }
   const std::vector<ZRPersistent*>& Members() const { return m_members; }
 
  private:
-  std::vector<ZRPersistent*> m_members;
+  static constexpr std::size_t kLinearLimit = 16;
+  std::vector<ZRPersistent*> m_members;                   // in the order they came
+  mutable std::unordered_set<const ZRPersistent*> m_set;  // index of large pools, made on demand
 };
 
 class ZRDbAssocBaseDesc {
@@ -66,6 +72,11 @@ class ZRDbAssocBaseDesc {
   int GetCount() const { return m_pool ? m_pool->GetCount() : 0; }
   // Owned children removed or replaced, to be deleted by the next save.
   std::vector<ZRPersistent*>& Trash() { return m_trash; }
+  // Members added since the last save: their foreign key must be written even
+  // when they are unchanged themselves (a child moved from another owner).
+  void MarkAdded(const ZRPersistent* object) { m_added.insert(object); }
+  bool IsAdded(const ZRPersistent* object) const { return !m_added.empty() && m_added.count(object) != 0; }
+  void ClearAdded() { m_added.clear(); }
   void ReleaseFromTrash(ZRPersistent* object);
 
   // Keyed sets: the children's class and foreign-key member.
@@ -81,6 +92,7 @@ class ZRDbAssocBaseDesc {
   ZRPersistent* m_object = nullptr;
   ZRObjectPool* m_pool = nullptr;
   std::vector<ZRPersistent*> m_trash;
+  std::unordered_set<const ZRPersistent*> m_added;
 };
 
 class ZRDbAssocBase {
@@ -176,11 +188,10 @@ class ZRDbAggr : public ZRDbAssoc<T, n> {
  public:
   ZRDbAggr() = default;
   explicit ZRDbAggr(ZRPersistent* owner) : ZRDbAssoc<T, n>(owner) {}
-  ZRDbAggr(const ZRDbAggr&) = default;
-  ZRDbAggr& operator=(const ZRDbAggr& other) {
-    ZRDbAssocBase::operator=(other);
-    return *this;
-  }
+  // An owned child belongs to one owner: a copy starts without it (the
+  // copying class makes its own child), and assignment keeps the own one.
+  ZRDbAggr(const ZRDbAggr&) : ZRDbAssoc<T, n>() {}
+  ZRDbAggr& operator=(const ZRDbAggr&) { return *this; }
   ZRDbAssocBaseDesc* CreateDescription() override {
     ZRDbAssocBaseDesc* d = ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::SINGLE_AGGR, this->m_owner);
     d->SetAsBackRef(this->IsBackRef());
@@ -198,11 +209,11 @@ class ZRDbAssocSet : public ZRDbAssocBase {
  public:
   ZRDbAssocSet() = default;
   explicit ZRDbAssocSet(ZRPersistent* owner) : ZRDbAssocBase(owner) {}
-  ZRDbAssocSet(const ZRDbAssocSet&) = default;
-  ZRDbAssocSet& operator=(const ZRDbAssocSet& other) {
-    ZRDbAssocBase::operator=(other);
-    return *this;
-  }
+  // A set is the set of one owner (its members carry the owner's id): a copy
+  // starts empty and without owner (the owner's exchange names it), and
+  // assignment keeps the own members.
+  ZRDbAssocSet(const ZRDbAssocSet&) : ZRDbAssocBase() {}
+  ZRDbAssocSet& operator=(const ZRDbAssocSet&) { return *this; }
   ZRDbAssocBaseDesc* CreateDescription() override {
     return ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::ASSOC_SET, m_owner);
   }
@@ -231,8 +242,9 @@ class ZRDbAssocSet : public ZRDbAssocBase {
     std::vector<ZRPersistent*> all;
     Description();
     CollectObjects(all, true);
+    std::unordered_set<const ZRPersistent*> kept(keep.begin(), keep.end());
     for (ZRPersistent* p : all)
-      if (std::find(keep.begin(), keep.end(), dynamic_cast<T*>(p)) == keep.end()) Remove(dynamic_cast<T*>(p));
+      if (!kept.count(p)) Remove(dynamic_cast<T*>(p));
     for (T* t : keep) Add(t);
   }
 };
@@ -242,11 +254,8 @@ class ZRDbAggrSet : public ZRDbAssocSet<T> {
  public:
   ZRDbAggrSet() = default;
   explicit ZRDbAggrSet(ZRPersistent* owner) : ZRDbAssocSet<T>(owner) {}
-  ZRDbAggrSet(const ZRDbAggrSet&) = default;
-  ZRDbAggrSet& operator=(const ZRDbAggrSet& other) {
-    ZRDbAssocBase::operator=(other);
-    return *this;
-  }
+  ZRDbAggrSet(const ZRDbAggrSet& other) : ZRDbAssocSet<T>(other) {}
+  ZRDbAggrSet& operator=(const ZRDbAggrSet&) { return *this; }
   ZRDbAssocBaseDesc* CreateDescription() override {
     return ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::AGGR_SET, this->m_owner);
   }

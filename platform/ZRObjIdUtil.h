@@ -71,11 +71,32 @@ inline std::string Hex(const ZRPObjId& id) {
   return s;
 }
 
+// A map key made of the ten bytes: compared as two integers.
+struct Key {
+  std::uint64_t high;
+  std::uint16_t low;
+  bool operator==(const Key& o) const { return high == o.high && low == o.low; }
+};
+inline Key ToKey(const ZRPObjId& id) {
+  Key k;
+  std::memcpy(&k.high, &id, 8);
+  std::memcpy(&k.low, reinterpret_cast<const char*>(&id) + 8, 2);
+  return k;
+}
+
 struct Hash {
+  std::size_t operator()(const Key& k) const noexcept {
+    // splitmix64 over both parts
+    std::uint64_t h = k.high + 0x9E3779B97F4A7C15ULL * (static_cast<std::uint64_t>(k.low) + 1);
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+  }
   std::size_t operator()(const Bytes& b) const noexcept {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (auto c : b) { h ^= c; h *= 1099511628211ULL; }
-    return static_cast<std::size_t>(h);
+    Key k;
+    std::memcpy(&k.high, b.data(), 8);
+    std::memcpy(&k.low, b.data() + 8, 2);
+    return (*this)(k);
   }
 };
 

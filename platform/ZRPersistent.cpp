@@ -1,5 +1,6 @@
 #include "platform/ZRPersistent.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -19,7 +20,7 @@ ZRPersistent::ZRPersistent() : m_objId(korvel::pid::Null()) {}
 
 ZRPersistent::ZRPersistent(const ZRPersistent& other)
     : ZRModelObject(other), m_objId(korvel::pid::Null()), m_dbIdx(other.m_dbIdx),
-      m_state(other.m_state & ZRP_NOPREPARE) {}
+      m_state(other.m_state & ZRP_NOPREPARE) {}  // a copy is the caller's own object
 
 ZRPersistent& ZRPersistent::operator=(const ZRPersistent& other) {
   // Identity (id, database, stored state) stays with the object.
@@ -55,7 +56,7 @@ void ZRPersistent::SetDeleted(int deleted) { SetStateBits(ZRP_DELETED, deleted !
 int ZRPersistent::GetPermission() const {
   ZRDatabase* db = GetDatabase();
   if (!db || !IsStored()) return 2;
-  long long owner = db->GetLockOwner(m_objId);
+  long long owner = db->GetLiveLockOwner(m_objId);
   return owner == 0 || owner == db->GetSession() ? 2 : 1;
 }
 
@@ -91,5 +92,20 @@ bool ZRPersistent::GetForeignKeyValue2(const char* path, ZRPObjId& id) {
 void ZRPersistent::SetForeignKeyValue(const ZRString& path, const ZRPObjId& id) { ForeignKeys()[path] = id; }
 
 void ZRPersistent::RemoveForeignKeyValue(const ZRString& path) { ForeignKeys().erase(path); }
+
+bool ZRPersistent::FindForeignKeyValue(const char* member, const char* className, ZRPObjId& id) {
+  auto& m = ForeignKeys();
+  if (m.empty() || !member || !className) return false;
+  const std::size_t ml = std::strlen(member);
+  for (auto& [path, value] : m) {
+    // Few paths are registered at a time: compare in place.
+    if (path.size() > ml && path[ml] == '.' && path.compare(0, ml, member) == 0 &&
+        path.compare(ml + 1, std::string::npos, className) == 0) {
+      id = value;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool ZRPersistent::HasForeignKeyValues() { return !ForeignKeys().empty(); }

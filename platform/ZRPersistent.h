@@ -17,7 +17,9 @@ class ZRPersistent : public ZRModelObject {
     ZRP_DELETED = 0x1,    // saving removes the object's rows
     ZRP_STORED = 0x2,     // the object has rows in its database
     ZRP_MODIFIED = 0x4,   // a stored value changed since load or save
-    ZRP_NOPREPARE = 0x10  // saving preparation and load-time recalculation skip
+    ZRP_NOPREPARE = 0x10,  // saving preparation and load-time recalculation skip
+    ZRP_LOADED = 0x100,    // made by the database when loading
+    ZRP_VISITED = 0x200    // reached by the save that is running
   };
 
   ZRPersistent();
@@ -75,6 +77,8 @@ class ZRPersistent : public ZRModelObject {
   static void SetForeignKeyValue(const ZRString& path, const ZRPObjId& id);
   static void RemoveForeignKeyValue(const ZRString& path);
   static bool HasForeignKeyValues();
+  // The same lookup for the path "<member>.<className>", without building it.
+  static bool FindForeignKeyValue(const char* member, const char* className, ZRPObjId& id);
 
  private:
   ZRPObjId m_objId;

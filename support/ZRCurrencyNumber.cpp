@@ -2,28 +2,14 @@
 
 #include <cctype>
 
-#include "platform/Locale.h"
-#if __has_include("support/ZRFormatInterpreter.h")
+#include "support/ZREval.h"
 #include "support/ZRFormatInterpreter.h"
-#define KORVEL_HAS_FORMAT_INTERPRETER 1
-#endif
 
 namespace {
 
 // Characters that may belong to the number at the start of a currency text:
-// digits, the locale's number separators and the operator characters of
-// number texts (# % ( ) * + - / > ^).
-bool IsNumberPartChar(char c) {
-  if (c >= '0' && c <= '9') return true;
-  if (c == theLocale.GetNumComma() || c == theLocale.GetNumPeriod()) return true;
-  switch (c) {
-    case '#': case '%': case '(': case ')': case '*':
-    case '+': case '-': case '/': case '>': case '^':
-      return true;
-    default:
-      return false;
-  }
-}
+// the number and operator classes of the number-text scanner.
+bool IsNumberPartChar(char c) { return ZREval::CharClass(c) != ZREval::kClassOther; }
 
 bool IsBlankChar(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -57,21 +43,13 @@ ZRString ZRCurrencyNumber::FormatById(int formatId) const {
 ZRString ZRCurrencyNumber::FormatPicture(const ZRString& picture) const {
   if (m_value.IsEmpty()) return ZRString();
   if (picture.empty()) return GetText(-1, ZRNumber::TextNumber, ZRNumber::AlignLeft, -1);
-#ifdef KORVEL_HAS_FORMAT_INTERPRETER
   ZRFormatInterpreter interpreter(picture);
   return Format(interpreter);
-#else
-  return ZRString();
-#endif
 }
 
-ZRString ZRCurrencyNumber::Format([[maybe_unused]] ZRFormatInterpreter& interpreter) const {
-#ifdef KORVEL_HAS_FORMAT_INTERPRETER
+ZRString ZRCurrencyNumber::Format(ZRFormatInterpreter& interpreter) const {
   interpreter.Format(*this);
   return interpreter.AllFilled() ? interpreter.GetText() : ZRString();
-#else
-  return ZRString();
-#endif
 }
 
 bool ZRCurrencyNumber::ParseText(const ZRString& text, int kind) {

@@ -1,7 +1,6 @@
 #include "support/ZRFormula.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "platform/Locale.h"
@@ -43,33 +42,73 @@ bool ZRFormulaSymbolResolver::Resolve(ZRFormulaSymbol& symbol, void* context, ZR
 // ---------------------------------------------------------------------------
 // ZRFormulaScanner
 
-int ZRFormulaScanner::OperatorKind(char c) {
-  // The operator table: + - * / % ^ \ ( ) and the line break.
-  switch (c) {
-    case '+': return ZRFormulaToken::KindPlus;
-    case '-': return ZRFormulaToken::KindMinus;
-    case '*': return ZRFormulaToken::KindMultiply;
-    case '/': return ZRFormulaToken::KindDivide;
-    case '%': return ZRFormulaToken::KindPercent;
-    case '^': return ZRFormulaToken::KindPower;
-    case '\\': return ZRFormulaToken::KindRoot;
-    case '(': return ZRFormulaToken::KindOpen;
-    case ')': return ZRFormulaToken::KindClose;
-    case '\n': return ZRFormulaToken::KindLineBreak;
-    default: return -1;
+namespace {
+
+// Character table of the scanner: the token kind of each operator character
+// (+ - * / % ^ \ ( ) and the line break), -1 for the others, and which
+// characters are blanks (the C runtime's white space that is no operator:
+// blank, tab, vertical tab, form feed, carriage return).
+struct CharTable {
+  signed char operatorKind[256];
+  bool blank[256];
+};
+
+constexpr CharTable MakeCharTable() {
+  CharTable table{};
+  for (int i = 0; i < 256; ++i) {
+    table.operatorKind[i] = -1;
+    table.blank[i] = false;
   }
+  table.operatorKind[static_cast<unsigned char>('+')] = ZRFormulaToken::KindPlus;
+  table.operatorKind[static_cast<unsigned char>('-')] = ZRFormulaToken::KindMinus;
+  table.operatorKind[static_cast<unsigned char>('*')] = ZRFormulaToken::KindMultiply;
+  table.operatorKind[static_cast<unsigned char>('/')] = ZRFormulaToken::KindDivide;
+  table.operatorKind[static_cast<unsigned char>('%')] = ZRFormulaToken::KindPercent;
+  table.operatorKind[static_cast<unsigned char>('^')] = ZRFormulaToken::KindPower;
+  table.operatorKind[static_cast<unsigned char>('\\')] = ZRFormulaToken::KindRoot;
+  table.operatorKind[static_cast<unsigned char>('(')] = ZRFormulaToken::KindOpen;
+  table.operatorKind[static_cast<unsigned char>(')')] = ZRFormulaToken::KindClose;
+  table.operatorKind[static_cast<unsigned char>('\n')] = ZRFormulaToken::KindLineBreak;
+  for (char c : {' ', '\t', '\v', '\f', '\r'}) table.blank[static_cast<unsigned char>(c)] = true;
+  return table;
 }
 
-bool ZRFormulaScanner::IsBlank(char c) {
-  return std::isspace(static_cast<unsigned char>(c)) != 0 && OperatorKind(c) < 0;
-}
+constexpr CharTable kChars = MakeCharTable();
 
-bool ZRFormulaScanner::IsDelimiter(char c) { return IsBlank(c) || OperatorKind(c) >= 0; }
+inline int OperatorOf(char c) { return kChars.operatorKind[static_cast<unsigned char>(c)]; }
+inline bool BlankChar(char c) { return kChars.blank[static_cast<unsigned char>(c)]; }
+inline bool DelimiterChar(char c) { return BlankChar(c) || OperatorOf(c) >= 0; }
+
+}  // namespace
+
+int ZRFormulaScanner::OperatorKind(char c) { return OperatorOf(c); }
+
+bool ZRFormulaScanner::IsBlank(char c) { return BlankChar(c); }
+
+bool ZRFormulaScanner::IsDelimiter(char c) { return DelimiterChar(c); }
 
 void ZRFormulaScanner::SetText(const ZRString& text) {
   m_text = text;
+  SetTextView(m_text);
+}
+
+ZRFormulaScanner& ZRFormulaScanner::operator=(const ZRFormulaScanner& other) {
+  if (this == &other) return *this;
+  const bool ownsText = other.m_view.data() == other.m_text.data();
+  m_text = other.m_text;
+  m_view = ownsText ? std::string_view(m_text) : other.m_view;
+  m_position = other.m_position;
+  m_length = other.m_length;
+  m_line = other.m_line;
+  m_decimal = other.m_decimal;
+  m_grouping = other.m_grouping;
+  return *this;
+}
+
+void ZRFormulaScanner::SetTextView(std::string_view text) {
+  m_view = text;
   m_position = 0;
-  m_length = static_cast<int>(m_text.size());
+  m_length = static_cast<int>(m_view.size());
   m_line = 0;
   m_decimal = theLocale.GetNumComma();
   m_grouping = theLocale.GetNumPeriod();
@@ -81,18 +120,18 @@ ZRString ZRFormulaScanner::GetTokenText(const ZRFormulaToken& token) const {
   if (position < 0 || length < 0 || position > m_length || length > m_length - position) {
     return ZRString();
   }
-  return ZRString(m_text.substr(static_cast<size_t>(position), static_cast<size_t>(length)));
+  return ZRString(m_view.substr(static_cast<size_t>(position), static_cast<size_t>(length)));
 }
 
 void ZRFormulaScanner::SkipBlanksAndComments() {
   while (m_position < m_length) {
-    const char c = m_text[static_cast<size_t>(m_position)];
-    if (IsBlank(c)) {
+    const char c = m_view[static_cast<size_t>(m_position)];
+    if (BlankChar(c)) {
       ++m_position;
     } else if (c == '#') {
       // A comment runs to the next "#" or to the end of the text.
-      const size_t close = m_text.find('#', static_cast<size_t>(m_position) + 1);
-      m_position = close == std::string::npos ? m_length : static_cast<int>(close) + 1;
+      const size_t close = m_view.find('#', static_cast<size_t>(m_position) + 1);
+      m_position = close == std::string_view::npos ? m_length : static_cast<int>(close) + 1;
     } else {
       break;
     }
@@ -100,11 +139,11 @@ void ZRFormulaScanner::SkipBlanksAndComments() {
 }
 
 bool ZRFormulaScanner::AtDelimiterOrEnd(int position) const {
-  return position >= m_length || IsDelimiter(m_text[static_cast<size_t>(position)]);
+  return position >= m_length || DelimiterChar(m_view[static_cast<size_t>(position)]);
 }
 
 bool ZRFormulaScanner::ScanOperator(ZRFormulaToken& token) {
-  const int kind = OperatorKind(m_text[static_cast<size_t>(m_position)]);
+  const int kind = OperatorOf(m_view[static_cast<size_t>(m_position)]);
   if (kind < 0) return false;
   token.Init(kind, m_position, 1, m_line);
   ++m_position;
@@ -116,7 +155,7 @@ bool ZRFormulaScanner::ScanNumber(ZRFormulaToken& token) {
   int end = m_position;
   bool decimalSeen = false;
   while (end < m_length) {
-    const char c = m_text[static_cast<size_t>(end)];
+    const char c = m_view[static_cast<size_t>(end)];
     if (c >= '0' && c <= '9') {
       ++end;
     } else if (c == m_decimal) {
@@ -136,18 +175,18 @@ bool ZRFormulaScanner::ScanNumber(ZRFormulaToken& token) {
 }
 
 bool ZRFormulaScanner::ScanVariable(ZRFormulaToken& token) {
-  if (m_text[static_cast<size_t>(m_position)] != '&') return false;
+  if (m_view[static_cast<size_t>(m_position)] != '&') return false;
   int end = m_position + 1;
   if (end >= m_length) return false;
-  char c = m_text[static_cast<size_t>(end)];
+  char c = m_view[static_cast<size_t>(end)];
   if (!theLocale.IsAlpha(c) && c != '_') return false;
   ++end;
   while (end < m_length) {
-    c = m_text[static_cast<size_t>(end)];
+    c = m_view[static_cast<size_t>(end)];
     if (!theLocale.IsAlnum(c) && c != '_') break;
     ++end;
   }
-  if (end >= m_length || m_text[static_cast<size_t>(end)] != '&') return false;
+  if (end >= m_length || m_view[static_cast<size_t>(end)] != '&') return false;
   ++end;  // the closing ampersand belongs to the token
   token.Init(ZRFormulaToken::KindVariable, m_position, end - m_position, m_line);
   m_position = end;
@@ -155,7 +194,7 @@ bool ZRFormulaScanner::ScanVariable(ZRFormulaToken& token) {
 }
 
 bool ZRFormulaScanner::ScanReference(ZRFormulaToken& token) {
-  if (m_text[static_cast<size_t>(m_position)] != '>') return false;
+  if (m_view[static_cast<size_t>(m_position)] != '>') return false;
   const int first = m_position + 1;  // the ">" is not part of the name
   int end = first;
   while (!AtDelimiterOrEnd(end)) ++end;
@@ -165,11 +204,11 @@ bool ZRFormulaScanner::ScanReference(ZRFormulaToken& token) {
 }
 
 bool ZRFormulaScanner::ScanWord(ZRFormulaToken& token) {
-  char c = m_text[static_cast<size_t>(m_position)];
+  char c = m_view[static_cast<size_t>(m_position)];
   if (!theLocale.IsAlpha(c) && c != '_') return false;
   int end = m_position + 1;
   while (end < m_length) {
-    c = m_text[static_cast<size_t>(end)];
+    c = m_view[static_cast<size_t>(end)];
     if (!theLocale.IsAlnum(c) && c != '_') break;
     ++end;
   }
@@ -272,10 +311,8 @@ void ZRFormulaParser::Emit(const ZRFormulaToken& token) {
   }
 }
 
-void ZRFormulaParser::EmitOperator(int kind, const ZRFormulaToken& at) {
-  ZRFormulaToken token;
-  token.Init(kind, at.GetPosition(), at.GetLength(), at.GetLine());
-  m_tokens.push_back(std::move(token));
+void ZRFormulaParser::EmitOperator(int kind, const OperatorPlace& at) {
+  m_tokens.emplace_back().Init(kind, at.position, at.length, at.line);
 }
 
 bool ZRFormulaParser::Parse(const ZRString& text, bool skipLineBreaks) {
@@ -285,7 +322,13 @@ bool ZRFormulaParser::Parse(const ZRString& text, bool skipLineBreaks) {
   m_errorToken = ZRFormulaToken();
   m_depth = 0;
   m_skipDefault = skipLineBreaks;
-  m_scanner.SetText(text);
+  // The scanner reads the caller's text in place, and lets go of it on every
+  // way out.
+  m_scanner.SetTextView(text);
+  struct ReleaseText {
+    ZRFormulaScanner& scanner;
+    ~ReleaseText() { scanner.SetTextView(std::string_view()); }
+  } release{m_scanner};
   // A token rarely takes fewer than two characters; spares regrowing the list.
   m_tokens.reserve(std::min<size_t>(text.size() / 2 + 2, 64));
 
@@ -319,7 +362,7 @@ bool ZRFormulaParser::ParseSum() {
   for (;;) {
     const int kind = m_current.GetKind();
     if (kind != ZRFormulaToken::KindPlus && kind != ZRFormulaToken::KindMinus) return true;
-    const ZRFormulaToken op = m_current;
+    const OperatorPlace op = CurrentPlace();
     if (!NextTokenSkippingLineBreaks() || !ParseTerm()) return false;
     EmitOperator(kind, op);
   }
@@ -330,12 +373,12 @@ bool ZRFormulaParser::ParseTerm() {
   for (;;) {
     const int kind = m_current.GetKind();
     if (kind == ZRFormulaToken::KindMultiply || kind == ZRFormulaToken::KindDivide) {
-      const ZRFormulaToken op = m_current;
+      const OperatorPlace op = CurrentPlace();
       if (!NextTokenSkippingLineBreaks() || !ParsePower()) return false;
       EmitOperator(kind, op);
     } else if (kind == ZRFormulaToken::KindPercent) {
       // Postfix: applies to everything the term holds so far.
-      EmitOperator(kind, m_current);
+      EmitOperator(kind, CurrentPlace());
       if (!NextToken()) return false;
     } else {
       return true;
@@ -348,7 +391,7 @@ bool ZRFormulaParser::ParsePower() {
   for (;;) {
     const int kind = m_current.GetKind();
     if (kind != ZRFormulaToken::KindPower && kind != ZRFormulaToken::KindRoot) return true;
-    const ZRFormulaToken op = m_current;
+    const OperatorPlace op = CurrentPlace();
     if (!NextTokenSkippingLineBreaks() || !ParseFactor()) return false;
     EmitOperator(kind, op);
   }
@@ -366,10 +409,10 @@ bool ZRFormulaParser::ParseFactor() {
       return NextToken();
     case ZRFormulaToken::KindPlus:
     case ZRFormulaToken::KindMinus: {
-      const ZRFormulaToken sign = m_current;
+      const OperatorPlace sign = CurrentPlace();
       if (!NextToken() || !ParseFactor()) return false;
-      EmitOperator(sign.GetKind() == ZRFormulaToken::KindPlus ? ZRFormulaToken::KindSignPlus
-                                                               : ZRFormulaToken::KindSignMinus,
+      EmitOperator(sign.kind == ZRFormulaToken::KindPlus ? ZRFormulaToken::KindSignPlus
+                                                          : ZRFormulaToken::KindSignMinus,
                    sign);
       return true;
     }

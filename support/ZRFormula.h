@@ -27,7 +27,9 @@
 // ZRFormula (the text with its resolver and last error).
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "support/ZRNumber.h"
@@ -53,6 +55,7 @@ class ZRFormulaSymbol {
   // reference does not include its ">".
   const ZRString& GetName() const { return m_name; }
   void SetName(const ZRString& name) { m_name = name; }
+  void SetName(ZRString&& name) { m_name = std::move(name); }
 
   // Stores the number; the symbol has a value when the number is not empty.
   void SetValue(const ZRNumber& value) {
@@ -176,12 +179,15 @@ class ZRFormulaScanner {
  public:
   ZRFormulaScanner() = default;
   explicit ZRFormulaScanner(const ZRString& text) { SetText(text); }
+  // A copy scans its own copy of an owned text.
+  ZRFormulaScanner(const ZRFormulaScanner& other) { *this = other; }
+  ZRFormulaScanner& operator=(const ZRFormulaScanner& other);
   virtual ~ZRFormulaScanner() = default;
 
   // Sets the text and starts at its beginning (line 0). Reads the locale's
   // number separators.
   void SetText(const ZRString& text);
-  const ZRString& GetText() const { return m_text; }
+  ZRString GetText() const { return ZRString(m_view); }
 
   // The next token; false (and a token of kind -2 over the rest of the text)
   // when no token fits at the current place.
@@ -206,8 +212,12 @@ class ZRFormulaScanner {
   bool ScanReference(ZRFormulaToken& token);
   bool ScanWord(ZRFormulaToken& token);
   bool AtDelimiterOrEnd(int position) const;
+  // Scans the caller's text without copying it; the text must outlive the scan.
+  void SetTextView(std::string_view text);
+  friend class ZRFormulaParser;
 
-  ZRString m_text;
+  ZRString m_text;        // the text when the scanner owns it
+  std::string_view m_view;  // the text scanned
   int m_position = 0;
   int m_length = 0;
   int m_line = 0;
@@ -246,8 +256,18 @@ class ZRFormulaParser {
   bool ParseTerm();
   bool ParsePower();
   bool ParseFactor();
+  // Where an operator stood, kept until its operands are written.
+  struct OperatorPlace {
+    int kind;
+    int position;
+    int length;
+    int line;
+  };
+  OperatorPlace CurrentPlace() const {
+    return {m_current.GetKind(), m_current.GetPosition(), m_current.GetLength(), m_current.GetLine()};
+  }
   void Emit(const ZRFormulaToken& token);
-  void EmitOperator(int kind, const ZRFormulaToken& at);
+  void EmitOperator(int kind, const OperatorPlace& at);
   bool Fail(int code, const ZRFormulaToken& at);
 
   ZRFormulaScanner m_scanner;

@@ -1,9 +1,6 @@
 #include "support/ZRFormulaNumber.h"
 
-#if __has_include("support/ZRFormatInterpreter.h")
 #include "support/ZRFormatInterpreter.h"
-#define KORVEL_HAS_FORMAT_INTERPRETER 1
-#endif
 
 namespace {
 
@@ -79,26 +76,15 @@ namespace {
 
 // The number's Format on an interpreter built on the picture.
 template <class T>
-ZRString FormatThroughPicture([[maybe_unused]] const T& number,
-                              [[maybe_unused]] const ZRString& picture) {
-#ifdef KORVEL_HAS_FORMAT_INTERPRETER
+ZRString FormatThroughPicture(const T& number, const ZRString& picture) {
   ZRFormatInterpreter interpreter(picture);
   return number.Format(interpreter);
-#else
-  return ZRString();
-#endif
 }
 
 template <class T>
-ZRString FillInterpreter([[maybe_unused]] const T& number, const ZRNumber& value,
-                         [[maybe_unused]] ZRFormatInterpreter& interpreter) {
-#ifdef KORVEL_HAS_FORMAT_INTERPRETER
+ZRString FillInterpreter(const T& number, const ZRNumber& value, ZRFormatInterpreter& interpreter) {
   if (!value.IsEmpty()) interpreter.Format(number);
   return interpreter.GetText();
-#else
-  (void)value;
-  return ZRString();
-#endif
 }
 
 }  // namespace

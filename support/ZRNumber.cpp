@@ -1,6 +1,5 @@
 #include "support/ZRNumber.h"
 
-#include <array>
 #include <cmath>
 #include <limits>
 

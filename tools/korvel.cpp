@@ -1,16 +1,20 @@
 // korvel: the command-line host of the library. It stands in for the
-// application: it opens a project file (an embedded SQLite database), installs
+// application: it opens a project file through the platform layer, installs
 // the host services (messages, resource strings) and drives the model.
 
-#include <sqlite3.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "KorvelVersion.h"
 #include "platform/Host.h"
+#include "platform/ZRApp.h"
+#include "platform/ZRBO.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRMessages.h"
+#include "platform/ZROptionManager.h"
 
 namespace {
 
@@ -19,42 +23,75 @@ void PrintUsage() {
       "usage: korvel [--version] [--help] [--project FILE] [COMMAND]\n"
       "\n"
       "Commands:\n"
-      "  info     show what the project file holds (the default)\n"
+      "  info     show the business objects the project holds (the default)\n"
       "  demo     create the project file when missing and show what it holds\n"
       "\n"
-      "A project file is an SQLite database; it is created on first use.\n");
+      "A project file is an SQLite database made by korvel; 'info' never changes it.\n");
+}
+
+// Every message of the model goes to stderr; questions are answered with their default.
+int PrintMessage(const ZRUserMessage& m) {
+  std::fprintf(stderr, "korvel: %s%s\n", m.sender.empty() ? "" : (m.sender + ": ").c_str(), m.text.c_str());
+  return korvel::host::IDOK;
+}
+
+// A first business object for a new project, when the model's LV class is there.
+void AddDemoObject(ZRDatabase& db) {
+  if (!db.ListBusinessObjects().empty()) return;
+  const ZRRuntimeClass* rc = theClassManager.GetRuntimeClass("ZRLV");
+  if (!rc) return;
+  ZRModelObject* mo = rc->CreateObject();
+  auto* bo = dynamic_cast<ZRBO*>(mo);
+  if (!bo) {
+    if (mo) mo->Delete();
+    return;
+  }
+  bo->IncrRefCounter();
+  try {
+    bo->SetDbIdx(db.GetDbIdx());
+    bo->InitNewBO();
+    bo->SetName("Demo-LV");
+    db.Save(bo);
+  } catch (...) {
+    bo->Delete();
+    throw;
+  }
+  bo->Delete();
 }
 
 int ShowProject(const std::string& path, bool create) {
-  sqlite3* db = nullptr;
-  int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "korvel: cannot open project '%s': %s\n", path.c_str(),
-                 db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
+  try {
+    auto db = ZRDatabase::Open(path, create ? ZRDatabase::ZRDB_CREATE : ZRDatabase::ZRDB_OPEN_EXISTING);
+    theOptMgrPtr->SetDatabase(db.get());
+    if (create) AddDemoObject(*db);
+    auto list = db->ListBusinessObjects();
+    std::printf("project %s: %zu business object(s)\n", path.c_str(), list.size());
+    for (auto& [id, number] : list) {
+      const ZRRuntimeClass* rc = theClassManager.GetRuntimeClassByNumber(number);
+      std::string line = korvel::pid::Hex(id) + "  ";
+      if (!rc) {
+        line += "(unknown class number " + std::to_string(number) + ")";
+      } else {
+        line += rc->m_className;
+        try {
+          if (auto* bo = dynamic_cast<ZRBO*>(db->LoadObject(id, rc))) {
+            bo->IncrRefCounter();
+            line += "  " + std::string(bo->GetName());
+            bo->Delete();
+          }
+        } catch (const ZRException& e) {
+          line += "  (unreadable: " + std::string(e.ErrorString()) + ")";
+        }
+      }
+      std::printf("  %s\n", line.c_str());
+    }
+    theOptMgrPtr->SetDatabase(nullptr);
+    return 0;
+  } catch (const ZRException& e) {
+    theOptMgrPtr->SetDatabase(nullptr);
+    std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());
     return 1;
   }
-  sqlite3_stmt* stmt = nullptr;
-  const char* sql = "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name";
-  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "korvel: '%s' is not a project file: %s\n", path.c_str(), sqlite3_errmsg(db));
-    sqlite3_close(db);
-    return 1;
-  }
-  std::vector<std::string> tables;
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-  sqlite3_finalize(stmt);
-  if (rc != SQLITE_DONE) {
-    std::fprintf(stderr, "korvel: '%s' is not a project file: %s\n", path.c_str(), sqlite3_errmsg(db));
-    sqlite3_close(db);
-    return 1;
-  }
-  std::printf("project %s: %zu table(s)\n", path.c_str(), tables.size());
-  for (const auto& t : tables) std::printf("  %s\n", t.c_str());
-  sqlite3_close(db);
-  return 0;
 }
 
 }  // namespace
@@ -91,6 +128,11 @@ int main(int argc, char** argv) {
   if (project.empty()) {
     PrintUsage();
     return 0;
+  }
+  SetMessageSink(PrintMessage);
+  if (theAppPtr->GetUserName().empty()) {
+    const char* user = std::getenv("USER");
+    theAppPtr->SetUserName(user ? user : "korvel");
   }
   return ShowProject(project, command == "demo");
 }

@@ -323,3 +323,57 @@ TEST_F(AssocTest, BusinessObjectReferencesUseTheLinkTable) {
   ASSERT_EQ(referrers.size(), 1u);
   EXPECT_EQ(referrers[0], x);
 }
+
+TEST_F(AssocTest, ChildMovedToAnotherOwnerFollowsItAfterReload) {
+  ZRPObjId from, to;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    auto* a = new TAHolder;
+    auto* b = new TAHolder;
+    a->IncrRefCounter();
+    b->IncrRefCounter();
+    TAPart* p = NewPart("wandert");
+    a->m_parts.Add(p);
+    db->Save(a);
+    db->Save(b);
+    EXPECT_EQ(b->m_parts.GetCount(), 0);
+    // Unchanged itself, the child only changes its owner; the old owner's
+    // removal must not delete it, whichever owner is saved first.
+    p->IncrRefCounter();
+    a->m_parts.Remove(p);
+    b->m_parts.Add(p);
+    EXPECT_FALSE(p->IsModified());
+    EXPECT_FALSE(p->IsDeleted());
+    db->Save(b);
+    db->Save(a);
+    from = a->GetObjId();
+    to = b->GetObjId();
+    a->Delete();
+    b->Delete();
+    p->Delete();
+  }
+  auto db = ZRDatabase::Open(m_path);
+  auto* a = dynamic_cast<TAHolder*>(db->LoadObject(from));
+  auto* b = dynamic_cast<TAHolder*>(db->LoadObject(to));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->m_parts.GetCount(), 0);
+  ASSERT_EQ(b->m_parts.GetCount(), 1);
+}
+
+TEST_F(AssocTest, CopiesShareReferencesButNeverOwnedChildren) {
+  TAHolder h;
+  TAPart* ref = NewPart("ref");
+  h.m_ref = ref;
+  h.m_owned = NewPart("owned");
+  h.m_parts.Add(NewPart("child"));
+  {
+    TAHolder copy(h);
+    EXPECT_EQ(copy.m_ref.Get(), ref);  // a reference may be shared
+    EXPECT_EQ(copy.m_owned.Get(), nullptr);
+    EXPECT_EQ(copy.m_parts.GetCount(), 0);
+    copy.m_parts.Add(NewPart("own"));
+    EXPECT_EQ(h.m_parts.GetCount(), 1);
+  }
+  EXPECT_EQ(g_destroyed, 1);  // only the copy's own child went with it
+  EXPECT_EQ(h.m_owned.Get()->m_name, "owned");
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -523,4 +525,34 @@ TEST_F(PersistenceTest, LocksEndWithTheirConnection) {
     EXPECT_EQ(second->LoadObject(id)->IsModifyAllowed(0), 0);
   }
   EXPECT_EQ(second->LoadObject(id)->Lock(), 1);
+}
+
+TEST_F(PersistenceTest, LocksOfAnEndedProcessDoNotBlock) {
+  ZRPObjId id;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    id = MakeOwnerWithItems(*db);
+  }
+  // A process that took a lock and ended without giving it back.
+  pid_t child = ::fork();
+  if (child == 0) {
+    {
+      auto db = ZRDatabase::Open(m_path);
+      db->LoadObject(id)->Lock();
+      // The process ends without closing the database.
+      ::_exit(db->GetLockOwner(id) == db->GetSession() ? 0 : 1);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  auto db = ZRDatabase::Open(m_path);
+  auto* o = db->LoadObject(id);
+  ASSERT_NE(o, nullptr);
+  EXPECT_NE(db->GetLockOwner(id), 0);  // the row is still there
+  EXPECT_EQ(o->IsModifyAllowed(0), 1);
+  EXPECT_EQ(o->Lock(), 1);
+  EXPECT_EQ(db->GetLockOwner(id), db->GetSession());
 }

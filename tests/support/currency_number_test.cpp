@@ -8,6 +8,7 @@
 #include "platform/Locale.h"
 #include "support/ZRException.h"
 #include "support/ZRExtendedNumber.h"
+#include "support/ZRFormatInterpreter.h"
 #include "support/ZRFormulaNumber.h"
 
 namespace {
@@ -145,6 +146,9 @@ TEST_F(CurrencyNumberTest, StatusOfExtendedNumbers) {
   assigned.Assign(number);
   EXPECT_EQ(assigned.GetRawStatus(), ZRStatusOwn);
   EXPECT_EQ(static_cast<const ZRNumber&>(assigned), ZRNumber(5));
+  assigned.SetValue(2.5);  // the value alone
+  EXPECT_EQ(static_cast<const ZRNumber&>(assigned), ZRNumber(2.5));
+  EXPECT_EQ(assigned.GetRawStatus(), ZRStatusOwn);
   assigned.ResetStatus();
   EXPECT_EQ(assigned.GetRawStatus(), ZRStatusDefault);
 
@@ -364,6 +368,8 @@ TEST_F(CurrencyNumberTest, AssignmentsFollowTheirSourcesRules) {
 TEST_F(CurrencyNumberTest, FormulaAccessors) {
   ZRFormulaCurrencyNumber price;
   EXPECT_EQ(price.GetFormulaObject(), nullptr);
+  price = ZRCurrencyNumber(ZRNumber(1), "EUR");  // a plain value creates no formula
+  EXPECT_EQ(price.GetFormulaObject(), nullptr);
   price.SetFormulaText(static_cast<const char*>(nullptr));  // only creates the formula
   ASSERT_NE(price.GetFormulaObject(), nullptr);
   EXPECT_FALSE(price.HasFormula());
@@ -385,6 +391,30 @@ TEST_F(CurrencyNumberTest, FormulaAccessors) {
   EXPECT_TRUE(a == b);
   b.SetFormulaText("1");
   EXPECT_TRUE(a != b);
+}
+
+TEST_F(CurrencyNumberTest, PicturesPrintValueCodeAndFormula) {
+  const ZRCurrencyNumber price(ZRNumber(1234567.891), "EUR");
+  EXPECT_EQ(price.FormatPicture("#.##0,00"), "1.234.567,89");
+  EXPECT_EQ(price.FormatPicture("#.##0,00 $"), "1.234.567,89 EUR");
+  EXPECT_EQ(price.FormatPicture("TT.MM.JJJJ"), "");  // an element the value cannot fill
+  ZRFormatInterpreter interpreter("0,0 $");
+  EXPECT_EQ(price.Format(interpreter), "1234567,9 EUR");
+
+  ZRFormulaNumber quantity(ZRNumber(2.5));
+  quantity.SetFormulaText("2*1,25");
+  EXPECT_EQ(quantity.FormatPicture("0,00"), "2,50");
+  EXPECT_EQ(quantity.FormatPicture("0,00 [F]"), "2,50 [2*1,25]");
+  EXPECT_EQ(quantity.FormatPicture(""), "2,5");
+  EXPECT_EQ(ZRFormulaNumber().FormatPicture("0,00"), "");
+
+  ZRFormulaCurrencyNumber formulaPrice(ZRNumber(-5), "CHF");
+  EXPECT_EQ(formulaPrice.FormatPicture("0,0- $"), "5,0- CHF");
+  EXPECT_EQ(formulaPrice.FormatPicture(""), "-5 CHF");
+  ZRFormulaExtendedCurrencyNumber cost(formulaPrice);
+  EXPECT_EQ(cost.FormatPicture("0,00"), "-5,00");
+  ZRFormulaExtendedNumber factor(ZRNumber(0.5));
+  EXPECT_EQ(factor.FormatPicture("?0,00"), " 0,50");
 }
 
 }  // namespace

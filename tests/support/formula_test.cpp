@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -423,6 +424,20 @@ TEST_F(FormulaTest, ScannerTokensAndTexts) {
   EXPECT_EQ(token.GetLength(), 2);
   EXPECT_EQ(lastLine, 1);
   EXPECT_EQ(token.GetLine(), 2);
+}
+
+TEST_F(FormulaTest, CopiedScannerScansItsOwnText) {
+  auto* source = new ZRFormulaScanner(ZRString("12 + &a&"));
+  ZRFormulaToken token;
+  ASSERT_TRUE(source->NextToken(token));
+  const ZRFormulaScanner copy(*source);
+  delete source;
+  ZRFormulaScanner scanner = copy;
+  ASSERT_TRUE(scanner.NextToken(token));
+  EXPECT_EQ(token.GetKind(), ZRFormulaToken::KindPlus);
+  ASSERT_TRUE(scanner.NextToken(token));
+  EXPECT_EQ(scanner.GetTokenText(token), "&a&");
+  EXPECT_EQ(scanner.GetText(), "12 + &a&");
 }
 
 TEST_F(FormulaTest, NumbersFollowTheLocaleSeparators) {

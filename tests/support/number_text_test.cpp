@@ -136,6 +136,32 @@ TEST_F(NumberTextTest, TextWithEmptyPicture) {
   EXPECT_EQ("", ZRNumber().GetTextWithFormat("#.##0,00"));
 }
 
+TEST_F(NumberTextTest, PlainTextKeepsFifteenDigitsAcrossTheRange) {
+  // Values of every magnitude, many of them a few ulps from a power of ten.
+  std::uint64_t state = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    const int exponent = static_cast<int>(state >> 33) % 600 - 300;
+    double v = std::pow(10.0, exponent);
+    if (i % 2) {
+      for (int k = static_cast<int>(state >> 58); k >= 0; --k) v = std::nextafter(v, 0.0);
+    }
+    if (i % 4 == 3) v *= 1.0 + static_cast<double>(state >> 40) / 16777216.0;
+    const ZRString text = ZRNumber(v).Output(-1, ZRNumber::TextPlain, 0, -1);
+    const double back = std::strtod(text.c_str(), nullptr);
+    ASSERT_NEAR(v, back, v * 1e-14) << text;
+    if (-v == ZRNumber::kEmptyMarker) continue;  // that one is taken over as empty
+    const ZRString exp = ZRNumber(-v).Output(-1, ZRNumber::TextExponent, 0, -1);
+    ASSERT_NEAR(-v, std::strtod(exp.c_str(), nullptr), v * 1e-14) << exp;
+  }
+}
+
+TEST_F(NumberTextTest, TextWithPicture) {
+  EXPECT_EQ("1.234.567,89", ZRNumber(1234567.891).GetTextWithFormat("#.##0,00"));
+  EXPECT_EQ("5,0-", ZRNumber(-5).GetTextWithFormat("0,0-"));
+  EXPECT_EQ("1,5E-02", ZRNumber(0.015).GetTextWithFormat("0,0E-00"));
+}
+
 // ---- parsing ----------------------------------------------------------------------
 
 TEST_F(NumberTextTest, FromText) {

@@ -1,0 +1,25 @@
+#include "breakdown/ZRGLDItem.h"
+
+ZRGLDItem::ZRGLDItem(const ZRGLDItem& other)
+    : ZRPrjItem(other),
+      ZRNode(other),
+      m_boItem(other.m_boItem),
+      m_active(other.m_active),
+      m_lvItemReferenced(other.m_lvItemReferenced),
+      m_anteil(other.m_anteil) {}
+
+ZRGLDItem& ZRGLDItem::operator=(const ZRGLDItem& other) {
+  if (this != &other) {
+    ZRPrjItem::operator=(other);
+    m_boItem = other.m_boItem;
+    m_active = other.m_active;
+    m_lvItemReferenced = other.m_lvItemReferenced;
+    m_anteil = other.m_anteil;
+  }
+  return *this;
+}
+
+void ZRGLDItem::SetBOItem(ZRLVItem* item) {
+  m_boItem = item;
+  if (item) m_lvItemReferenced = true;
+}

@@ -1,0 +1,153 @@
+#include "costestimate/ZRLVKostenartKey.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+
+namespace {
+
+// The interned currency texts: text -> index, index -> text, index -> order.
+struct CurrencyTables {
+  std::map<std::string, int> byText;  // sorted by text (plain byte comparison)
+  std::vector<ZRString> texts;
+  std::vector<int> order;
+};
+
+CurrencyTables& Tables() {
+  static CurrencyTables tables;
+  return tables;
+}
+
+bool IdentityLess(const ZRKostenart* a, const ZRKostenart* b) {
+  return reinterpret_cast<std::uintptr_t>(a) < reinterpret_cast<std::uintptr_t>(b);
+}
+
+}  // namespace
+
+int ZRLVKostenartKey::InternCurrency(const ZRString& currency) {
+  CurrencyTables& t = Tables();
+  auto it = t.byText.find(currency);
+  if (it != t.byText.end()) return it->second;
+  const int index = static_cast<int>(t.texts.size());
+  t.byText.emplace(currency, index);
+  t.texts.push_back(currency);
+  t.order.push_back(0);
+  int pos = 0;
+  for (const auto& [text, idx] : t.byText) t.order[static_cast<size_t>(idx)] = pos++;
+  return index;
+}
+
+int ZRLVKostenartKey::OrderOfIndex(int index) {
+  const CurrencyTables& t = Tables();
+  if (index < 0 || static_cast<size_t>(index) >= t.order.size()) return -1;
+  return t.order[static_cast<size_t>(index)];
+}
+
+int ZRLVKostenartKey::GetNumCurrencies() { return static_cast<int>(Tables().texts.size()); }
+
+ZRLVKostenartKey::ZRLVKostenartKey() : m_currencyIndex(InternCurrency(ZRString())) {}
+
+ZRLVKostenartKey::ZRLVKostenartKey(ZRKostenart* parent, ZRKostenart* kostenart, const ZRString& currency)
+    : m_kostenart(kostenart), m_parent(parent), m_currencyIndex(InternCurrency(currency)) {}
+
+ZRLVKostenartKey::ZRLVKostenartKey(ZRLVKostenAnsatzItem* line, const ZRString& currency)
+    : m_currencyIndex(InternCurrency(currency)) {
+  if (!line) return;
+  ZRLVItem* parentLine = line->HasParent() ? ZRLVItem::FromNode(line->GetParent()) : nullptr;
+  if (parentLine && !parentLine->IsLVItemKostenAnsatzRoot() && parentLine->IsLVItemKostenAnsatz()) {
+    m_parent = static_cast<ZRLVKostenAnsatzItem*>(parentLine)->GetKostenArt();
+    m_kostenart = line->GetKostenArt();
+  } else {
+    m_parent = line->GetKostenArt();
+    m_kostenart = nullptr;
+  }
+}
+
+void ZRLVKostenartKey::SetCurrencyStr(const ZRString& currency) { m_currencyIndex = InternCurrency(currency); }
+
+ZRString ZRLVKostenartKey::GetCurrencyStr() const {
+  const CurrencyTables& t = Tables();
+  if (m_currencyIndex < 0 || static_cast<size_t>(m_currencyIndex) >= t.texts.size()) return "???";
+  return t.texts[static_cast<size_t>(m_currencyIndex)];
+}
+
+bool operator==(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) {
+  return a.GetParent() == b.GetParent() && a.GetKostenart() == b.GetKostenart() &&
+         a.GetCurrencyIndex() == b.GetCurrencyIndex();
+}
+
+bool operator<(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) {
+  if (a.GetParent() != b.GetParent()) return IdentityLess(a.GetParent(), b.GetParent());
+  if (a.GetKostenart() != b.GetKostenart()) return IdentityLess(a.GetKostenart(), b.GetKostenart());
+  if (a.GetCurrencyIndex() == b.GetCurrencyIndex()) return false;
+  return ZRLVKostenartKey::OrderOfIndex(a.GetCurrencyIndex()) < ZRLVKostenartKey::OrderOfIndex(b.GetCurrencyIndex());
+}
+
+bool operator==(const ZRLVKostenartLeistungsItemKey& a, const ZRLVKostenartLeistungsItemKey& b) {
+  return a.GetKostenartKey() == b.GetKostenartKey() && a.GetLeistungsItem() == b.GetLeistungsItem();
+}
+
+bool operator<(const ZRLVKostenartLeistungsItemKey& a, const ZRLVKostenartLeistungsItemKey& b) {
+  const ZRLVKostenartKey ka = a.GetKostenartKey(), kb = b.GetKostenartKey();
+  if (!(ka == kb)) return ka < kb;
+  return reinterpret_cast<std::uintptr_t>(a.GetLeistungsItem()) < reinterpret_cast<std::uintptr_t>(b.GetLeistungsItem());
+}
+
+ZRString ZRLVKostenartKey::GetStringToHashTraceInfo() {
+  const CurrencyTables& t = Tables();
+  const int nHash = static_cast<int>(t.byText.size());
+  const int nText = static_cast<int>(t.texts.size());
+  const int nOrder = static_cast<int>(t.order.size());
+  ZRString out, line;
+  line.Format("\r\nTRW->Index: (%d), Index->TRW-Elemente: (%d), Index->TRW-Sort-Index-Elemente: (%d)", nHash, nText,
+              nOrder);
+  out += line;
+  bool ok = true;
+  if (!(nHash == nText && nText == nOrder && nHash > 0)) {
+    ok = false;
+    out += "\r\n die Anzahl der Elemente ist entweder 0 oder unterschiedlich und damit NICHT ok.";
+  }
+  std::set<int> indexes;
+  for (const auto& [text, idx] : t.byText) indexes.insert(idx);
+  if (static_cast<int>(indexes.size()) != nHash) {
+    ok = false;
+    out += "\r\n Die Laufzeitindices je TRW sind NICHT ok.";
+  }
+  std::set<std::string> texts(t.texts.begin(), t.texts.end());
+  if (static_cast<int>(texts.size()) != nText) {
+    ok = false;
+    out += "\r\n Die TRWs je Laufzeitindex sind nicht eindeutig und damit NICHT ok.";
+  }
+  std::set<int> orders(t.order.begin(), t.order.end());
+  if (static_cast<int>(orders.size()) != nOrder) {
+    ok = false;
+    out += "\r\n Die Sortierindices je Laufzeitindex sind nicht eindeutig und damit NICHT ok.";
+  }
+  if (ok) {
+    out += "\r\n Die interne Datenstruktur bez\xFCglich der TRWs innerhalb aller ZRLVKostenartKeys ist ok.";
+  } else {
+    out += "\r\n Die interne Datenstruktur bez\xFCglich der TRWs innerhalb aller ZRLVKostenartKey ist nicht ok.";
+    out += "\r\n Dadurch ist eine korrekte EP-Ermittlung nicht mehr m\xF6glich.";
+    out += "\r\n Es wird empfohlen, ORVEX nach Speichern aller \xC4nderungen zu verlassen und";
+    out += "\r\n das Leistungsverzeichnis neu zu laden!";
+  }
+  out += "\r\n-----------------------------------------------------------";
+  out += "\r\n Die interne Datenstruktur bez\xFCglich der TRWs aller ZRLVKostenartKey sieht wie folgt aus:\r\n";
+  int i = 0;
+  for (const auto& [text, idx] : t.byText) {
+    const ZRString atI = i < nText ? t.texts[static_cast<size_t>(i)] : ZRString("???");
+    const int orderAtI = i < nOrder ? t.order[static_cast<size_t>(i)] : -1;
+    line.Format("\r\n{[TRW],(Index)}->(Index): {[%s],(%d)}->(%d) ; (Index)->{[TRW],SortIndex} (%d)->{[%s],(%d)}",
+                text.c_str(), i, idx, i, atI.c_str(), orderAtI);
+    out += line;
+    ++i;
+  }
+  out += "\r\n";
+  return out;
+}

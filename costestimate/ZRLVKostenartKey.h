@@ -1,0 +1,79 @@
+#pragma once
+// ZRLVKostenartKey: the key of every per-cost-type table (costs, KAS
+// quantities and hours, price shares, per-currency costs): the cost type, the
+// main cost type above it (the parent) and a currency. Currency texts are
+// interned process-wide; a key keeps the index of its text.
+//
+// Order: by parent, then cost type (object identity; none first), then the
+// text order of the currency. Indexes already handed out never change and the
+// relative order of interned texts never changes, so sorted containers stay
+// sorted when new currencies come in.
+
+#include "support/ZRString.h"
+
+class ZRKostenart;
+class ZRLVKostenAnsatzItem;
+class ZRLVLeistungsItem;
+
+class ZRLVKostenartKey {
+ public:
+  // No cost type, no parent, the empty currency.
+  ZRLVKostenartKey();
+  // Note the order: parent (main cost type) first.
+  ZRLVKostenartKey(ZRKostenart* parent, ZRKostenart* kostenart, const ZRString& currency);
+  // The key of the values of a cost-estimate line.
+  ZRLVKostenartKey(ZRLVKostenAnsatzItem* line, const ZRString& currency);
+  ZRLVKostenartKey(const ZRLVKostenartKey&) = default;
+  ZRLVKostenartKey& operator=(const ZRLVKostenartKey&) = default;
+
+  ZRKostenart* GetKostenart() const { return m_kostenart; }
+  void SetKostenart(ZRKostenart* k) { m_kostenart = k; }
+  ZRKostenart* GetParent() const { return m_parent; }
+  void SetParent(ZRKostenart* k) { m_parent = k; }
+  int GetCurrencyIndex() const { return m_currencyIndex; }
+  void SetCurrencyStr(const ZRString& currency);
+  // "???" for an index the tables do not hold.
+  ZRString GetCurrencyStr() const;
+  void Copy(const ZRLVKostenartKey& other) { *this = other; }
+
+  // The interned index of a currency text (interning it when new).
+  static int InternCurrency(const ZRString& currency);
+  // The position of an index's text among all interned texts in text order (-1 when unknown).
+  static int OrderOfIndex(int index);
+  static int GetNumCurrencies();
+  // Consistency report of the interned currency tables.
+  static ZRString GetStringToHashTraceInfo();
+
+ private:
+  ZRKostenart* m_kostenart = nullptr;
+  ZRKostenart* m_parent = nullptr;
+  int m_currencyIndex;
+};
+
+bool operator==(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b);
+bool operator<(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b);
+inline bool operator>(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) { return b < a; }
+inline bool operator<=(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) { return !(b < a); }
+inline bool operator>=(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) { return !(a < b); }
+
+// A cost-type key together with the service item the value belongs to.
+class ZRLVKostenartLeistungsItemKey {
+ public:
+  ZRLVKostenartLeistungsItemKey() = default;
+  ZRLVKostenartLeistungsItemKey(ZRLVKostenartKey key, ZRLVLeistungsItem* item) : m_key(key), m_item(item) {}
+  ZRLVKostenartKey GetKostenartKey() const { return m_key; }
+  void SetKostenartKey(ZRLVKostenartKey key) { m_key = key; }
+  ZRLVLeistungsItem* GetLeistungsItem() const { return m_item; }
+  void SetLeistungsItem(ZRLVLeistungsItem* item) { m_item = item; }
+  void Copy(const ZRLVKostenartLeistungsItemKey& other) { *this = other; }
+
+ private:
+  ZRLVKostenartKey m_key;
+  ZRLVLeistungsItem* m_item = nullptr;
+};
+
+bool operator==(const ZRLVKostenartLeistungsItemKey& a, const ZRLVKostenartLeistungsItemKey& b);
+bool operator<(const ZRLVKostenartLeistungsItemKey& a, const ZRLVKostenartLeistungsItemKey& b);
+inline bool operator>(const ZRLVKostenartLeistungsItemKey& a, const ZRLVKostenartLeistungsItemKey& b) { return b < a; }
+inline bool operator<=(const ZRLVKostenartLeistungsItemKey& a, const ZRLVKostenartLeistungsItemKey& b) { return !(b < a); }
+inline bool operator>=(const ZRLVKostenartLeistungsItemKey& a, const ZRLVKostenartLeistungsItemKey& b) { return !(a < b); }

@@ -1,0 +1,835 @@
+#include "items/ZRLVLeistungsItem.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "lv/ZRLV.h"
+#include "order/ZRLVNachtragItem.h"
+#include "platform/ZRApp.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRCurrencyKAW.h"
+#include "platform/ZRDatabase.h"
+
+ZR_IMPLEMENT_DYNCREATE(ZRLVLeistungsItem, ZRLVItem, 4668)
+
+namespace {
+// The supplement status under which supplement items count in every sum.
+constexpr int kNachtragSettled = 0x10000;
+
+ZRString CurrentUserName() { return theAppPtr ? theAppPtr->GetUserName() : ZRString(); }
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// construction
+
+ZRLVLeistungsItem::ZRLVLeistungsItem() { InitMembers(); }
+
+ZRLVLeistungsItem::ZRLVLeistungsItem(int count, ZRFlagDefinitionTable definitions, ZRFlagNameTable namesExtern,
+                                     ZRFlagNameTable namesIntern)
+    : m_flagDefinitions(definitions), m_flagNamesExtern(namesExtern), m_flagNamesIntern(namesIntern) {
+  AllocateFlags(count);
+  InitMembers();
+  m_bearbeiter = CurrentUserName();
+  m_aenderung = ZRDate(ZRDate::SPECIAL_TODAY);
+}
+
+ZRLVLeistungsItem::ZRLVLeistungsItem(int count, ZRFlagDefinitionTable definitions, ZRFlagNameTable namesExtern,
+                                     ZRFlagNameTable namesIntern, ZRLVLeistungsItem& source)
+    : ZRLVItem(source),
+      m_flagDefinitions(definitions),
+      m_flagNamesExtern(namesExtern),
+      m_flagNamesIntern(namesIntern) {
+  InitMembers();
+  Copy(source);
+  AllocateFlags(count);
+  // A source of another kind keeps this kind's defaults.
+  if (source.m_flagArray && static_cast<int>(std::strlen(source.m_flagArray)) == count)
+    std::memcpy(m_flagArray, source.m_flagArray, static_cast<size_t>(count));
+}
+
+ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
+    : ZRLVItem(other),
+      m_reMengeNeu(other.m_reMengeNeu),
+      m_leMengeNeu(other.m_leMengeNeu),
+      m_reMengeZuwachs(other.m_reMengeZuwachs),
+      m_leMengeZuwachs(other.m_leMengeZuwachs),
+      m_leNuMenge(other.m_leNuMenge),
+      m_reMengeAlt(other.m_reMengeAlt),
+      m_leMengeAlt(other.m_leMengeAlt),
+      m_diffEPEKT(other.m_diffEPEKT),
+      m_diffLVMengeREMenge(other.m_diffLVMengeREMenge),
+      m_confirmMengeNeu(other.m_confirmMengeNeu),
+      m_confirmMengeAlt(other.m_confirmMengeAlt),
+      m_prodLeMengeNeu(other.m_prodLeMengeNeu),
+      m_prodLeMengeAlt(other.m_prodLeMengeAlt),
+      m_OZ(other.m_OZ),
+      m_ektSummeAngebot(other.m_ektSummeAngebot),
+      m_ATF(other.m_ATF),
+      m_kurzText(other.m_kurzText),
+      m_langText(other.m_langText),
+      m_infoText(other.m_infoText),
+      m_filtInfoText(other.m_filtInfoText),
+      m_sfBemerkung(other.m_sfBemerkung),
+      m_flagDefinitions(other.m_flagDefinitions),
+      m_flagNamesExtern(other.m_flagNamesExtern),
+      m_flagNamesIntern(other.m_flagNamesIntern),
+      m_flagsDataExchange(other.m_flagsDataExchange),
+      m_stLB(other.m_stLB),
+      m_matNr(other.m_matNr),
+      m_warenGrp(other.m_warenGrp),
+      m_matBezeichnung(other.m_matBezeichnung),
+      m_matNralt(other.m_matNralt),
+      m_internNummer(other.m_internNummer),
+      m_bemerkung(other.m_bemerkung),
+      m_vwFaktLeist(other.m_vwFaktLeist),
+      m_vwFaktLeistTyp(other.m_vwFaktLeistTyp),
+      m_vwOz(other.m_vwOz),
+      m_vwOriginLV(other.m_vwOriginLV),
+      m_vorwertPtr(other.m_vorwertPtr),
+      m_bauartArr(other.m_bauartArr),
+      m_statusStr(other.m_statusStr),
+      m_statusList(other.m_statusList),
+      m_bearbeiter(other.m_bearbeiter),
+      m_aenderung(other.m_aenderung),
+      m_sourcePrjBez(other.m_sourcePrjBez),
+      m_sourceMenge(other.m_sourceMenge),
+      m_bezugsMenge(other.m_bezugsMenge),
+      m_sourceDate(other.m_sourceDate),
+      m_sourceRegion(other.m_sourceRegion),
+      m_modifiedPUNR(other.m_modifiedPUNR),
+      m_diffPUNR(other.m_diffPUNR),
+      m_lieferantenNr(other.m_lieferantenNr),
+      m_lieferantenName(other.m_lieferantenName),
+      m_lieferantenArtNr(other.m_lieferantenArtNr),
+      m_dinText(other.m_dinText),
+      m_sapWG(other.m_sapWG),
+      m_sapMatNr(other.m_sapMatNr),
+      m_bukrWerkLgort(other.m_bukrWerkLgort),
+      m_eanNr(other.m_eanNr),
+      m_abgleich(other.m_abgleich),
+      m_aktDatum(other.m_aktDatum),
+      m_importAAF(other.m_importAAF),
+      m_evCalculated(other.m_evCalculated),
+      m_numOfItemUsingPreOrder(other.m_numOfItemUsingPreOrder),
+      m_tsItemPtr(other.m_tsItemPtr),
+      m_freeString(other.m_freeString),
+      m_freeNumber(other.m_freeNumber),
+      m_freeNumberTRW(other.m_freeNumberTRW) {
+  // References are taken by object, never by shared description.
+  m_einheitPtr = const_cast<ZRLVLeistungsItem&>(other).m_einheitPtr.Get();
+  m_sourceEinheitPtr = const_cast<ZRLVLeistungsItem&>(other).m_sourceEinheitPtr.Get();
+  // An own flag array; cost-estimate trees belong to exactly one item.
+  if (other.m_flagArray) {
+    AllocateFlags(other.m_flagCount);
+    std::memcpy(m_flagArray, other.m_flagArray, static_cast<size_t>(other.m_flagCount));
+  }
+}
+
+ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) {
+  if (this == &other) return *this;
+  ZRLVItem::operator=(other);
+  m_reMengeNeu = other.m_reMengeNeu;
+  m_leMengeNeu = other.m_leMengeNeu;
+  m_reMengeZuwachs = other.m_reMengeZuwachs;
+  m_leMengeZuwachs = other.m_leMengeZuwachs;
+  m_leNuMenge = other.m_leNuMenge;
+  m_reMengeAlt = other.m_reMengeAlt;
+  m_leMengeAlt = other.m_leMengeAlt;
+  m_diffEPEKT = other.m_diffEPEKT;
+  m_diffLVMengeREMenge = other.m_diffLVMengeREMenge;
+  m_confirmMengeNeu = other.m_confirmMengeNeu;
+  m_confirmMengeAlt = other.m_confirmMengeAlt;
+  m_prodLeMengeNeu = other.m_prodLeMengeNeu;
+  m_prodLeMengeAlt = other.m_prodLeMengeAlt;
+  m_OZ = other.m_OZ;
+  m_ektSummeAngebot = other.m_ektSummeAngebot;
+  m_ATF = other.m_ATF;
+  m_kurzText = other.m_kurzText;
+  m_langText = other.m_langText;
+  m_infoText = other.m_infoText;
+  m_filtInfoText = other.m_filtInfoText;
+  m_sfBemerkung = other.m_sfBemerkung;
+  // The flag characters, when both hold flags of the same kind and count;
+  // otherwise the item keeps its own kind's flags.
+  if (other.m_flagArray && m_flagArray && other.m_flagCount == m_flagCount)
+    std::memcpy(m_flagArray, other.m_flagArray, static_cast<size_t>(m_flagCount));
+  m_flagsDataExchange = other.m_flagsDataExchange;
+  m_einheitPtr = const_cast<ZRLVLeistungsItem&>(other).m_einheitPtr.Get();
+  m_stLB = other.m_stLB;
+  m_matNr = other.m_matNr;
+  m_warenGrp = other.m_warenGrp;
+  m_matBezeichnung = other.m_matBezeichnung;
+  m_matNralt = other.m_matNralt;
+  m_internNummer = other.m_internNummer;
+  m_bemerkung = other.m_bemerkung;
+  m_vwFaktLeist = other.m_vwFaktLeist;
+  m_vwFaktLeistTyp = other.m_vwFaktLeistTyp;
+  m_vwOz = other.m_vwOz;
+  m_vwOriginLV = other.m_vwOriginLV;
+  m_vorwertPtr = other.m_vorwertPtr;
+  m_bauartArr = other.m_bauartArr;
+  m_statusStr = other.m_statusStr;
+  m_statusList = other.m_statusList;
+  m_bearbeiter = other.m_bearbeiter;
+  m_aenderung = other.m_aenderung;
+  m_sourcePrjBez = other.m_sourcePrjBez;
+  m_sourceMenge = other.m_sourceMenge;
+  m_bezugsMenge = other.m_bezugsMenge;
+  m_sourceDate = other.m_sourceDate;
+  m_sourceRegion = other.m_sourceRegion;
+  m_sourceEinheitPtr = const_cast<ZRLVLeistungsItem&>(other).m_sourceEinheitPtr.Get();
+  m_modifiedPUNR = other.m_modifiedPUNR;
+  m_diffPUNR = other.m_diffPUNR;
+  m_lieferantenNr = other.m_lieferantenNr;
+  m_lieferantenName = other.m_lieferantenName;
+  m_lieferantenArtNr = other.m_lieferantenArtNr;
+  m_dinText = other.m_dinText;
+  m_sapWG = other.m_sapWG;
+  m_sapMatNr = other.m_sapMatNr;
+  m_bukrWerkLgort = other.m_bukrWerkLgort;
+  m_eanNr = other.m_eanNr;
+  m_abgleich = other.m_abgleich;
+  m_aktDatum = other.m_aktDatum;
+  m_importAAF = other.m_importAAF;
+  m_evCalculated = other.m_evCalculated;
+  m_numOfItemUsingPreOrder = other.m_numOfItemUsingPreOrder;
+  m_tsItemPtr = other.m_tsItemPtr;
+  m_freeString = other.m_freeString;
+  m_freeNumber = other.m_freeNumber;
+  m_freeNumberTRW = other.m_freeNumberTRW;
+  // The target keeps its own cost-estimate trees.
+  return *this;
+}
+
+ZRLVLeistungsItem::~ZRLVLeistungsItem() {
+  delete m_realKostenAnsatzTree;
+  delete m_virtualKostenAnsatzTree;
+  delete[] m_flagArray;
+}
+
+ZRModelObject* ZRLVLeistungsItem::Dup() const { return new ZRLVLeistungsItem(*this); }
+
+void ZRLVLeistungsItem::AllocateFlags(int count) {
+  delete[] m_flagArray;
+  m_flagArray = nullptr;
+  m_flagCount = 0;
+  if (!m_flagDefinitions || count < 0) return;
+  m_flagCount = count;
+  m_flagArray = new char[static_cast<size_t>(count) + 1];
+  std::memset(m_flagArray, 0, static_cast<size_t>(count) + 1);
+  InitializeFlagArray();
+}
+
+void ZRLVLeistungsItem::InitMembers() {
+  // What Initialize sets, without the virtual call of a kind under construction.
+  m_abgleich = 0;
+  m_realKostenAnsatzTree = nullptr;
+  m_virtualKostenAnsatzTree = nullptr;
+  m_ATF = ZRNumber(1);
+  m_modifiedPUNR = false;
+  m_diffPUNR = 0;
+  m_importAAF = ZRNumber();
+  m_numOfItemUsingPreOrder = 0;
+}
+
+void ZRLVLeistungsItem::Initialize() {
+  ZRLVItem::Initialize();
+  InitMembers();
+}
+
+void ZRLVLeistungsItem::ReInitialize() {
+  ZRLVItem::ReInitialize();
+  InitializeFlagArray();
+  m_realKostenAnsatzTree = nullptr;
+  m_virtualKostenAnsatzTree = nullptr;
+  m_abgleich = 0;
+  m_modifiedPUNR = false;
+  m_numOfItemUsingPreOrder = 0;
+  m_lvCache = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Copy: the source's data, through the setters
+
+void ZRLVLeistungsItem::Copy(ZRLVLeistungsItem& source) {
+  SetVorwertPtr(source.GetVorwert(), 1);
+  SetOrdnungsZahl(source.GetOrdnungsZahl());
+  SetKurzText(source.GetKurzText());
+  SetLangTextAsCompressed(source.GetLangTextCompressed());
+  SetInfoTextAsCompressed(source.GetInfoTextCompressed());
+  SetFiltInfoText(source.GetFiltInfoText());
+  m_ATF = source.GetATF();
+  SetTextForStLB(source.GetTextForStLB());
+  for (int i = 0; i < source.m_bauartArr.GetSize(); ++i) m_bauartArr.Add(source.m_bauartArr.GetAt(i));
+  SetBemerkung(source.GetBemerkung());
+  m_aenderung = source.m_aenderung;
+  m_bearbeiter = source.m_bearbeiter;
+  if (ZRLV* lv = source.GetLv(0)) {
+    // The project of the source LV names where the item came from.
+    ZRProjekt* project = lv->GetProject();
+    if (project && project->GetDatabase()) m_sourcePrjBez = project->GetDatabase()->GetDatabaseName();
+  }
+  m_sourceDate = source.m_aenderung;
+  m_sourceMenge = source.m_sourceMenge;
+  m_sourceEinheitPtr = source.m_sourceEinheitPtr.Get();
+  m_sourceRegion = source.m_sourceRegion;
+  m_ektSummeAngebot = source.m_ektSummeAngebot;
+  m_tsItemPtr = nullptr;
+  CopyDatanorm(source, false);
+  m_freeString = source.m_freeString;
+  m_freeNumber = source.m_freeNumber;
+  m_freeNumberTRW = source.m_freeNumberTRW;
+}
+
+void ZRLVLeistungsItem::CopyDatanorm(ZRLVLeistungsItem& source, bool onlyEmpty) {
+  auto take = [&](ZRString& member, const ZRString& value) {
+    if (!onlyEmpty || member.IsEmpty()) member = value;
+  };
+  take(m_lieferantenNr, source.m_lieferantenNr);
+  take(m_lieferantenName, source.m_lieferantenName);
+  take(m_lieferantenArtNr, source.m_lieferantenArtNr);
+  take(m_dinText, source.m_dinText);
+  take(m_sapWG, source.m_sapWG);
+  take(m_sapMatNr, source.m_sapMatNr);
+  take(m_bukrWerkLgort, source.m_bukrWerkLgort);
+  take(m_eanNr, source.m_eanNr);
+  m_abgleich = source.m_abgleich;
+  m_aktDatum = source.m_aktDatum;
+}
+
+// ---------------------------------------------------------------------------
+// queries
+
+ZRLV* ZRLVLeistungsItem::GetLv(int cache) const {
+  if (m_lvCache) return m_lvCache;
+  ZRLVItem* root = (IsLVItemGroup() || IsVirtualGLDContainerItem()) ? GetRoot() : GetOrigLVRoot();
+  if (!root || !root->IsLVItemRoot()) return nullptr;
+  // The LV root answers its LV itself (it has no parent above it).
+  ZRLV* lv = root == this ? nullptr : root->GetLv(0);
+  if (lv && cache) m_lvCache = lv;
+  return lv;
+}
+
+long ZRLVLeistungsItem::GetLvType() const {
+  ZRLVItem* root = GetOrigLVRoot();
+  if (!root || !root->IsLVItemRoot()) return 0;
+  ZRLV* lv = root->GetLv(0);
+  return lv ? lv->GetLvType() : 0;
+}
+
+int ZRLVLeistungsItem::IsDeletable() {
+  if (!HasChildsIgnoringTextpos()) {
+    return (!m_realKostenAnsatzTree || m_realKostenAnsatzTree->IsDeletable()) ? 1 : 0;
+  }
+  const int n = GetNumChilds();
+  for (int i = 0; i < n; ++i) {
+    ZRLVItem* child = GetChildItemAt(i);
+    if (child && !child->IsDeletable()) return 0;
+  }
+  return 1;
+}
+
+ZRString ZRLVLeistungsItem::GetObjectInfo() const {
+  ZRString text;
+  text.Format("%s,\t{%08lx}OZ=", GetClassName(),
+              static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFFFFFu));
+  return text + GetOrdnungsZahl() + " - " + GetKurzText();
+}
+
+bool ZRLVLeistungsItem::IsModifyAllowedGroupOrPosition() {
+  ZRLV* lv = GetLv(0);
+  return !lv || lv->IsModifyAllowed(0) != 0;
+}
+
+int ZRLVLeistungsItem::GetKeyVTW(ZRString& key) {
+  if (IsLVItemInternPosition()) {
+    key.Empty();
+    return 0;
+  }
+  key = GetKeyVTW();
+  if (!key.IsEmpty()) return 1;
+  for (ZRLVItem* p = GetParentItem(); p; p = p->GetParentItem()) {
+    key = p->GetKeyVTW();
+    if (!key.IsEmpty()) return 0;
+    if (!p->HasParent()) break;
+  }
+  key = korvel::currency::GetBOKeyVTW();
+  return 0;
+}
+
+ZRUnit* ZRLVLeistungsItem::GetEinheit() { return m_einheitPtr.Get(); }
+
+void ZRLVLeistungsItem::SetEinheit(ZRUnit* unit) {
+  if (unit == m_einheitPtr.Get() || !IsModifyAllowedGroupOrPosition()) return;
+  m_einheitPtr = unit;
+  SetModified(1);
+}
+
+ZRTimeScheduleItem* ZRLVLeistungsItem::GetTsItemPtr() {
+  if (HasTsItemPtr()) return m_tsItemPtr;
+  for (ZRLVItem* p = GetParentItem(); p; p = p->GetParentItem()) {
+    if (p->HasTsItemPtr()) return p->GetTsItemPtr();
+    if (!p->HasParent()) break;
+  }
+  return nullptr;
+}
+
+void ZRLVLeistungsItem::SetTsItemPtr(ZRTimeScheduleItem* item) {
+  if (IsLVItemTextPosition() || item == m_tsItemPtr) return;
+  m_tsItemPtr = item;
+  SetModified(1);
+}
+
+ZRNumber ZRLVLeistungsItem::GetAngebotsEktSummeKAW() {
+  return korvel::currency::ConvertToKAW(m_ektSummeAngebot.GetValue(), m_ektSummeAngebot.GetCurrency());
+}
+
+void ZRLVLeistungsItem::SetAngebotsEktSumme(const ZRNumber& sum) {
+  m_ektSummeAngebot = ZRCurrencyNumber(sum, theCurrencyConversionManager.GetBOKeyKAW());
+  SetModified(1);
+}
+
+bool ZRLVLeistungsItem::HasKASNuPosRef() {
+  const int n = GetNumChilds();
+  if (n == 0) return IsNuPosRef() != 0;
+  for (int i = 0; i < n; ++i) {
+    auto* child = dynamic_cast<ZRLVLeistungsItem*>(GetChildItemAt(i));
+    if (child && child->HasKASNuPosRef()) return true;
+  }
+  return false;
+}
+
+void ZRLVLeistungsItem::SetKostenAnsatzTree(ZRLVKostenAnsatzItem* root) {
+  if (root == m_realKostenAnsatzTree) return;
+  delete m_realKostenAnsatzTree;
+  m_realKostenAnsatzTree = root;
+}
+
+ZRLVLeistungsItem* ZRLVLeistungsItem::GetNextViewItem() { return dynamic_cast<ZRLVLeistungsItem*>(FromNode(GetNext())); }
+
+// ---------------------------------------------------------------------------
+// plain setters
+
+void ZRLVLeistungsItem::SetOrdnungsZahl(const ZRString& oz) { SetA(m_OZ, oz); }
+void ZRLVLeistungsItem::SetKurzText(const ZRString& text) { SetA(m_kurzText, text); }
+void ZRLVLeistungsItem::SetLangTextAsCompressed(const ZRString& text) { SetA(m_langText, text); }
+void ZRLVLeistungsItem::SetInfoTextAsCompressed(const ZRString& text) { SetA(m_infoText, text); }
+void ZRLVLeistungsItem::SetFiltInfoText(const ZRString& text) { SetA(m_filtInfoText, text); }
+void ZRLVLeistungsItem::SetTextForStLB(const ZRString& text) { SetA(m_stLB, text); }
+void ZRLVLeistungsItem::SetBemerkung(const ZRString& text) { SetA(m_bemerkung, text); }
+
+void ZRLVLeistungsItem::SetVorwertPtr(ZRLVLeistungsItem* vorwert, int flag) {
+  if (vorwert == this) return;  // an item is never its own previous value
+  if (m_vorwertPtr == vorwert) return;
+  m_vorwertPtr = vorwert;
+  if (flag) SetModified(1);
+}
+
+void ZRLVLeistungsItem::SetSourceEinheit(ZRUnit* unit) {
+  if (unit == m_sourceEinheitPtr.Get()) return;
+  m_sourceEinheitPtr = unit;
+  SetModified(1);
+}
+
+void ZRLVLeistungsItem::SetSourceDate(const ZRDate& v) {
+  if (!(v == m_sourceDate)) {
+    m_sourceDate = v;
+    SetModified(1);
+  }
+}
+
+void ZRLVLeistungsItem::SetAenderungsDatum(const ZRDate& v) {
+  if (!(v == m_aenderung)) {
+    m_aenderung = v;
+    SetModified(1);
+  }
+}
+
+void ZRLVLeistungsItem::SetAktDatum(const ZRDate& v) {
+  if (!(v == m_aktDatum)) {
+    m_aktDatum = v;
+    SetModified(1);
+  }
+}
+
+void ZRLVLeistungsItem::SetAbgleich(bool on) {
+  const int v = on ? 1 : 0;
+  if (v != m_abgleich) {
+    m_abgleich = v;
+    SetModified(1);
+  }
+}
+
+void ZRLVLeistungsItem::SetFreeNumber(const ZRFormulaNumber& v) {
+  if (v != m_freeNumber) {
+    m_freeNumber = v;
+    SetModified(1);
+  }
+}
+
+void ZRLVLeistungsItem::SetFreeNumberTRW(const ZRFormulaCurrencyNumber& v) {
+  if (v != m_freeNumberTRW) {
+    m_freeNumberTRW = v;
+    SetModified(1);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// construction-kind references
+
+ZRLVLeistungsItem* ZRLVLeistungsItem::BauartSource() {
+  ZRLVLeistungsItem* item = this;
+  // Follow previous values while the current item takes its values from one;
+  // the step limit guards against a cycle of references.
+  for (int steps = 0; steps < 1000 && item->GetVorwert() && item->IsVorwertReferenced(); ++steps)
+    item = item->GetVorwert();
+  return item;
+}
+
+void ZRLVLeistungsItem::AddBauart(ZRPMSItem* item) {
+  m_bauartArr.Add(item);
+  SetModified(1);
+}
+
+int ZRLVLeistungsItem::InsertBauart(int index, ZRPMSItem* item) {
+  if (index >= 0 && index < m_bauartArr.GetSize())
+    m_bauartArr.InsertAt(index, item);
+  else
+    m_bauartArr.Add(item);
+  SetModified(1);
+  return 1;
+}
+
+int ZRLVLeistungsItem::SetBauart(int index, ZRPMSItem* item) {
+  if (index < 0 || index >= m_bauartArr.GetSize()) return 0;
+  m_bauartArr.SetAt(index, item);
+  return 1;
+}
+
+int ZRLVLeistungsItem::RemoveBauart(int index) {
+  if (index < 0 || index >= m_bauartArr.GetSize()) return 0;
+  m_bauartArr.RemoveAt(index);
+  SetModified(1);
+  return 1;
+}
+
+int ZRLVLeistungsItem::RemoveBauart(ZRPMSItem* item) {
+  for (int i = 0; i < m_bauartArr.GetSize(); ++i) {
+    if (m_bauartArr.GetAt(i) == item) return RemoveBauart(i);
+  }
+  return 0;
+}
+
+int ZRLVLeistungsItem::GetNumBauarten() { return BauartSource()->m_bauartArr.GetSize(); }
+
+ZRPMSItem* ZRLVLeistungsItem::GetBauart(int index) {
+  ZRLVLeistungsItem* src = BauartSource();
+  if (index < 0 || index >= src->m_bauartArr.GetSize()) return nullptr;
+  return src->m_bauartArr.GetAt(index);
+}
+
+// ---------------------------------------------------------------------------
+// flags
+
+const char* ZRLVLeistungsItem::GetFlagDefinition(int index) const {
+  if (!m_flagArray || !m_flagDefinitions || index < 0 || index >= m_flagCount) return nullptr;
+  return m_flagDefinitions[index];
+}
+
+void ZRLVLeistungsItem::InitializeFlagArray() {
+  if (!m_flagArray) return;
+  int i = 0;
+  if (m_flagDefinitions) {
+    for (; i < m_flagCount && m_flagDefinitions[i]; ++i) m_flagArray[i] = m_flagDefinitions[i][1];
+  }
+  m_flagArray[i] = '\0';
+}
+
+bool ZRLVLeistungsItem::SetFlagArray(const ZRString& text) {
+  if (!m_flagArray || text.GetLength() != static_cast<int>(std::strlen(m_flagArray))) return false;
+  // Characters are never NUL inside the array: a NUL would cut it short.
+  if (text.find('\0') != std::string::npos) return false;
+  std::memcpy(m_flagArray, text.data(), text.size());
+  return true;
+}
+
+int ZRLVLeistungsItem::SetFlag(int index, int value) {
+  const char* def = GetFlagDefinition(index);
+  if (!def) return 0;
+  const char c = value == 0 ? '0' : value == 1 ? '1' : static_cast<char>(value);
+  if (c == '\0' || !std::strchr(def + 1, c)) return 0;
+  if (m_flagArray[index] != c) {
+    m_flagArray[index] = c;
+    SetModified(1);
+  }
+  return 1;
+}
+
+int ZRLVLeistungsItem::GetFlag(int index) const {
+  if (!GetFlagDefinition(index)) return 0xFF;
+  const char c = m_flagArray[index];
+  if (c == '0') return 0;
+  if (c == '1') return 1;
+  return static_cast<unsigned char>(c);
+}
+
+ZRString ZRLVLeistungsItem::GetFlagName(int index, char c, bool internal) const {
+  const char* def = GetFlagDefinition(index);
+  if (!def || c == '\0') return {};
+  const char* pos = std::strchr(def + 2, c);
+  if (!pos) return {};
+  const int k = static_cast<int>(pos - (def + 2));
+  ZRFlagNameTable table = internal ? m_flagNamesIntern : m_flagNamesExtern;
+  if (!table || !table[index]) return {};
+  const char* const* names = table[index];
+  // Entries are aligned with the allowed characters; the closing entry answers
+  // for a character without an entry of its own.
+  int j = 0;
+  while (j < k && names[j] && names[j + 1]) ++j;
+  return names[j] ? ZRString(names[j]) : ZRString();
+}
+
+ZRString ZRLVLeistungsItem::GetFlagExtern(int index) const {
+  if (!GetFlagDefinition(index)) return {};
+  const char c = m_flagArray[index];
+  if (c == '0') return "F";
+  if (c == '1') return "T";
+  return GetFlagName(index, c, false);
+}
+
+void ZRLVLeistungsItem::GetAllFlagDescriptions(int index, ZRSColl<ZRString>& list, int internal) const {
+  const char* def = GetFlagDefinition(index);
+  if (!def) return;
+  const int n = static_cast<int>(std::strlen(def + 2));
+  for (int i = 0; i < n; ++i) list.SetAtGrow(i, GetFlagName(index, def[2 + i], internal != 0));
+}
+
+// ---------------------------------------------------------------------------
+// mark string
+
+ZRString ZRLVLeistungsItem::GetKennzeichenString() {
+  ZRLV* lv = GetLv(0);
+  if (!lv) return {};
+  ZRString out;
+  auto append = [&](const ZRString& part) {
+    if (!out.IsEmpty()) out += "-";
+    out += part;
+  };
+  for (int i = 0; i < m_flagCount && m_flagArray; ++i) {
+    if (!IsValidFlagState(i, lv)) continue;
+    // The previous-value factor kinds (ids 23 and 32) are no marks.
+    if (i == 23 || (IsLVItemInternPosition() && i == 4)) continue;
+    const ZRString name = GetFlagName(i, m_flagArray[i], false);
+    if (name.IsEmpty()) continue;
+    if (name == "NR" && !m_vorwertPtr) continue;
+    append(name);
+  }
+  if (IsLangTextExisting()) {
+    DetermineLangTextTEAExisting();
+    DetermineLangTextTEBExisting();
+    const bool a = IsLangTextTEAExisting(), b = IsLangTextTEBExisting();
+    append(a && b ? "LT:A-LT:B" : a ? "LT:A" : b ? "LT:B" : "LT");
+  }
+  if (IsInfoTextExisting()) append("IT");
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// alternatives and reporting
+
+int ZRLVLeistungsItem::HasAlternativParent() {
+  for (ZRLVItem* p = GetParentItem(); p; p = p->GetParentItem()) {
+    auto* s = dynamic_cast<ZRLVLeistungsItem*>(p);
+    if (s && s->GetPositionsArt1() == "A") return 1;
+    if (!p->HasParent()) break;
+  }
+  return 0;
+}
+
+int ZRLVLeistungsItem::IsIPosMeldungOberhalb() {
+  ZRLV* lv = GetLv(0);
+  if (!lv || !lv->IsAuftragsLV() || !IsLVItemInternPosition() || IsLVItemTextPosition()) return 0;
+  for (ZRLVItem* p = GetParentItem(); p; p = p->GetParentItem()) {
+    if (p->IsLVItemInternPosition()) {
+      auto* s = dynamic_cast<ZRLVLeistungsItem*>(p);
+      if (s && s->IsLEmeldepflichtig(0, 1)) return 1;
+    } else if (p->IsLVItemPosition()) {
+      return 0;
+    }
+    if (!p->HasParent()) break;
+  }
+  return 0;
+}
+
+bool ZRLVLeistungsItem::IsPendingSupplement() {
+  ZRLVNachtragItem* n = GetNachtragItem();
+  return n && n->GetStatus() != kNachtragSettled;
+}
+
+bool ZRLVLeistungsItem::MustHideGP(MengenTyp qt) {
+  if (qt != 4) return false;
+  ZRLV* lv = GetLv(0);
+  ZRLVCalculations* calc = lv ? lv->GetLVCalculations() : nullptr;
+  return !IsPartOfGesamtsummePreise(calc, 1, 4, 1, 1, 1, 0);
+}
+
+bool ZRLVLeistungsItem::MustBracketGP(MengenTyp qt, int b) {
+  ZRLV* lv = GetLv(0);
+  ZRLVCalculations* calc = lv ? lv->GetLVCalculations() : nullptr;
+  if (!IsLVItemInternPosition()) {
+    if (!IsPartOfGesamtsummePreise(calc, 1, qt, 1, b, 0, 0)) return true;
+    for (ZRLVItem* p = GetParentItem(); p; p = p->GetParentItem()) {
+      auto* s = dynamic_cast<ZRLVLeistungsItem*>(p);
+      if (s && p->IsLVItemGroup() && s->GetFlag(48) == 1) return true;
+      if (!p->HasParent()) break;
+    }
+  }
+  return qt != 4 && IsPendingSupplement();
+}
+
+bool ZRLVLeistungsItem::MustBracketMehrMinder(MengenTyp qt, int b) {
+  ZRLV* lv = GetLv(0);
+  ZRLVCalculations* calc = lv ? lv->GetLVCalculations() : nullptr;
+  if (!IsLVItemInternPosition() && !IsPartOfGesamtsummePreise(calc, 1, qt, 1, b, 0, 0)) return true;
+  return qt != 4 && IsPendingSupplement();
+}
+
+bool ZRLVLeistungsItem::MustBracketGKT(MengenTyp qt, int b) {
+  ZRLV* lv = GetLv(0);
+  if (lv && lv->IsVorwertLV()) return false;
+  ZRLVCalculations* calc = lv ? lv->GetLVCalculations() : nullptr;
+  ZRLVLeistungsItem* supplementItem = this;
+  if (!IsLVItemInternPosition()) {
+    if (!IsPartOfGesamtsummeKosten(calc, 1, qt, 1, b, 0, 0)) return true;
+  } else {
+    if (IsEntfaellt()) return true;
+    if (lv && lv->GetActiveGLDPtr()) {
+      if (!IsPartOfGesamtsummeKosten(calc, 1, qt, 1, 0, 0, 0)) return true;
+      for (ZRLVItem* p = GetParentItem(); p; p = p->GetParentItem()) {
+        if (p->IsLVItemPosition()) {
+          supplementItem = static_cast<ZRLVLeistungsItem*>(p);
+          break;
+        }
+        if (!p->HasParent()) break;
+      }
+    }
+  }
+  return supplementItem->IsPendingSupplement() && lv && lv->GetCalculationMode() == 0;
+}
+
+bool ZRLVLeistungsItem::MustBracketStd(int b) {
+  ZRLV* lv = GetLv(0);
+  ZRLVCalculations* calc = lv ? lv->GetLVCalculations() : nullptr;
+  if (!IsLVItemInternPosition() || (lv && lv->GetActiveGLDPtr())) {
+    const MengenTyp qt = lv ? lv->GetMengenTyp() : 0;
+    if (!IsPartOfGesamtsummeKosten(calc, 1, qt, 1, b, 0, 0)) return true;
+  }
+  return IsPendingSupplement();
+}
+
+// ---------------------------------------------------------------------------
+// status list
+
+namespace {
+ZRLVLeistungsItem* ServiceChild(ZRLVItem* item, int i) { return dynamic_cast<ZRLVLeistungsItem*>(item->GetChildItemAt(i)); }
+}  // namespace
+
+int ZRLVLeistungsItem::GetNumStati() {
+  ZRLVItem* item = this;
+  while (item->HasChilds()) {
+    ZRLVItem* first = FromNode(item->GetFirstChild());
+    if (!first) return -1;
+    item = first;
+  }
+  auto* leaf = dynamic_cast<ZRLVLeistungsItem*>(item);
+  return leaf ? leaf->m_statusList.GetSize() : -1;
+}
+
+int ZRLVLeistungsItem::GetStatus(int index) {
+  const int n = GetNumChilds();
+  if (n == 0) return m_statusList.IsValidIndex(index) ? m_statusList.GetAt(index) : -1;
+  for (int i = 0; i < n; ++i) {
+    ZRLVLeistungsItem* child = ServiceChild(this, i);
+    if (child && child->GetStatus(index) == 0) return 0;
+  }
+  return 1;
+}
+
+int ZRLVLeistungsItem::SetStatus(int index, int value) {
+  const int n = GetNumChilds();
+  if (n == 0) {
+    if (!m_statusList.IsValidIndex(index)) return 0;
+    m_statusList.SetAt(index, value);
+    SetModified(1);
+    return 1;
+  }
+  for (int i = 0; i < n; ++i)
+    if (ZRLVLeistungsItem* child = ServiceChild(this, i)) child->SetStatus(index, value);
+  return 1;
+}
+
+void ZRLVLeistungsItem::AddStatus(int value) {
+  const int n = GetNumChilds();
+  if (n == 0) {
+    m_statusList.Add(value);
+    SetModified(1);
+    return;
+  }
+  for (int i = 0; i < n; ++i)
+    if (ZRLVLeistungsItem* child = ServiceChild(this, i)) child->AddStatus(value);
+}
+
+int ZRLVLeistungsItem::InsertStatus(int index, int value) {
+  const int n = GetNumChilds();
+  if (n == 0) {
+    if (index < 0 || index >= m_statusList.GetSize())
+      m_statusList.Add(value);
+    else
+      m_statusList.InsertAt(index, value);
+    SetModified(1);
+    return 1;
+  }
+  // Every leaf applies the index to its own list (an item with children keeps none).
+  for (int i = 0; i < n; ++i)
+    if (ZRLVLeistungsItem* child = ServiceChild(this, i)) child->InsertStatus(index, value);
+  return 1;
+}
+
+int ZRLVLeistungsItem::RemoveStatus(int index) {
+  const int n = GetNumChilds();
+  if (n == 0) {
+    if (index < 0 || index >= m_statusList.GetSize()) return 0;
+    m_statusList.RemoveAt(index);
+    SetModified(1);
+    return 1;
+  }
+  for (int i = 0; i < n; ++i)
+    if (ZRLVLeistungsItem* child = ServiceChild(this, i)) child->RemoveStatus(index);
+  SetModified(1);
+  return 1;
+}
+
+void ZRLVLeistungsItem::InitializeStatus() {
+  // The status values of a new item are set when the item tree pads the lists
+  // on loading; here the subtree is only visited.
+  if (!GetLv(0)) return;
+  const int n = GetNumChilds();
+  for (int i = 0; i < n; ++i)
+    if (ZRLVLeistungsItem* child = ServiceChild(this, i)) child->InitializeStatus();
+}
+
+// ---------------------------------------------------------------------------
+// PUNR marks
+
+void ZRLVLeistungsItem::SetPUNRBit(int bit, bool on) {
+  const int before = m_diffPUNR;
+  m_diffPUNR = on ? (m_diffPUNR | bit) : (m_diffPUNR & ~bit);
+  if (m_diffPUNR != before) SetModified(1);
+}
+
+void ZRLVLeistungsItem::SetPUNRModificationChecked(bool checked) {
+  if (!checked || m_diffPUNR == 0) return;
+  m_diffPUNR = 0;
+  SetModified(1);
+}

@@ -1,0 +1,402 @@
+#pragma once
+// ZRLV: the business object of one bill of quantities (LV) and the base class
+// of every LV kind. It owns its basic data, its item tree, the field-interface
+// object, its option map with the option text, and a number of caches; the
+// calculation object belongs to the kind that made it.
+//
+// Later subsystems reach the LV through its virtual operations: the kinds
+// override the predicates and defaults, the item tree and the calculation
+// engine fill the seams whose neutral answers are given here.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/ZRBO.h"
+#include "support/ZRBag.h"
+#include "support/ZRDate.h"
+#include "support/ZRPtrArray.h"
+#include "support/ZRSColl.h"
+#include "support/ZRSmallHash.h"
+#include "support/ZRString.h"
+#include "support/ZRTime.h"
+
+class ZRLV;
+class ZRLVGrunddaten;
+class ZRLVItemTree;
+class ZRLVCalculations;
+class ZRLVInterface;
+class ZRLVLeistungsItem;
+class ZRLVComponentContainer;
+class ZRGLD;
+class IZRLVImpl;
+
+// The option map of an LV: option id -> value, ascending by id.
+using ZRLVOptionMap = ZRSmallHash<unsigned int, long>;
+
+class ZRLV : public ZRBO {
+ public:
+  ZRLV();
+  ~ZRLV() override;
+  // An LV is copied by the copy operations of its own (CopyLv), never member-wise.
+  ZRLV(const ZRLV&) = delete;
+  ZRLV& operator=(const ZRLV&) = delete;
+  ZR_DECLARE_DYNCREATE(ZRLV)
+
+  // ---- creation and initialisation -------------------------------------------
+  // Resets the members to their defaults; every kind's constructor ends in it.
+  virtual void Initialize();
+  void InitNewBO() override;
+  // Re-registers the project-bound actions (filled by the persistence of the LV).
+  void InitBO() override;
+  void ReInitialize() override;
+
+  // ---- the LV's mode indexes (process-wide) ----------------------------------
+  static ZRSColl<unsigned int>& CalculationModesIndex();
+
+  // ---- objects made on first use ----------------------------------------------
+  // Loads the tree on first use (LoadLVTree(true)).
+  ZRLVItemTree* GetLVItemTree();
+  void SetLVItemTree(ZRLVItemTree* tree) { m_lvItemTree = tree; }
+  virtual int IsItemTreeLoaded() const { return m_lvItemTree != nullptr ? 1 : 0; }
+  virtual int IsLVItemTree() const { return m_lvItemTree != nullptr ? 1 : 0; }
+  // Asks the kind's CreateLVCalculations on first use.
+  ZRLVCalculations* GetLVCalculations();
+  void SetLVCalculations(ZRLVCalculations* calc) { m_lvCalculations = calc; }
+  // Never null; tells the basic data its LV on every call.
+  ZRLVGrunddaten* GetLVGrunddaten();
+  // Marks the basic data in use modified (which marks the LV modified too).
+  void MarkGrunddatenModified();
+  // Installs other basic data (the caller keeps ownership) and marks the LV
+  // modified; refused (nothing changes) when the LV may not be changed. After
+  // null, the next GetLVGrunddaten makes fresh basic data of the LV's own.
+  void SetLVGrunddaten(ZRLVGrunddaten* data);
+  virtual void CreateInterfaceObjects();
+  ZRLVInterface* GetLVInterface();
+  ZRLVInterface* GetZRInterface() { return GetLVInterface(); }
+  void ResetLVInterface();
+  // The COM-style wrapper: made once, a reference added on every call.
+  virtual IZRLVImpl* CreateImplWrapInstance();
+  // Lets go of the LV's wrapper: deleted when nobody else holds it, otherwise
+  // told that its LV is gone.
+  void ReleaseImplWrapInstance();
+  IZRLVImpl* GetImplWrapInstance() const { return m_implWrap; }
+
+  // ---- state --------------------------------------------------------------------
+  // Exactly 1 first calls SetSIVInvalid(1); the modified bit takes the lowest bit.
+  void SetModified(int modified) override;
+  // 0 while a GLD is active, else the persistence layer's answer.
+  int IsModifyAllowed(int kind = 0) override;
+  virtual int GetFlagState(int flagId) const;
+  virtual bool IsValidFlagState(int flagId) const;
+
+  // ---- kind ---------------------------------------------------------------------
+  virtual long GetLvType();
+  virtual int IsAngebotLV() { return 0; }
+  virtual int IsNachUnternehmerLV() { return 0; }
+  virtual int IsAuftragsLV() { return 0; }
+  virtual int IsGemeinkostenLV() { return 0; }
+  virtual int IsVorwertLV() { return 0; }
+  virtual int IsSFLV() { return 0; }
+  virtual int IsSFCompLV() { return 0; }
+  int IsVertragsKalkulationsLV() const { return m_vertragsKalkulationsLV; }
+  int IsArbeitsKalkulationsLV() const { return m_arbeitsKalkulationsLV; }
+  void SetVertragsKalkulationsLV(int on) { m_vertragsKalkulationsLV = on; }
+  void SetArbeitsKalkulationsLV(int on) { m_arbeitsKalkulationsLV = on; }
+
+  // ---- names and stamps -----------------------------------------------------------
+  ZRString GetName() const override { return m_bezeichnung; }
+  // Refused (nothing changes) when the LV may not be changed.
+  void SetName(const ZRString& name) override;
+  ZRString GetBearbeiter() const override;
+  void SetBearbeiter(const ZRString& name) override;
+  ZRDate GetAnlageDatum() const override;
+  void SetAnlageDatum(const ZRDate& date) override;
+  void SetAnlageTimestamp(const ZRTimestamp& ts) override;
+
+  // ---- errors -----------------------------------------------------------------------
+  // Raises ZRLVException with the class "ZRLV", the operation and the text.
+  [[noreturn]] void ThrowLVException(const ZRString& operation, const ZRString& text) const;
+
+  // ---- operations without effect ------------------------------------------------------
+  void ExportLV_ASCII(const ZRString& fileName);
+  void ExportLV_GAEB(const ZRString& fileName);
+  void ImportLV_ASCII(const ZRString& fileName);
+  void ImportLV_GAEB(const ZRString& fileName);
+
+  // ---- options (map and text form) -----------------------------------------------------
+  // 0 for an absent id.
+  long GetOption(unsigned int id) const;
+  // Stores the value (0 removes the entry) and marks the LV modified, only when
+  // it changes and the LV may be changed.
+  void SetOption(unsigned int id, long value);
+  // The option manager's value for the LV's category, 0 when it has none.
+  long GetDefaultOption(unsigned int id) const;
+  void SetDefaultOption(unsigned int id) { SetOption(id, GetDefaultOption(id)); }
+  // Empties map and text, then 21954 from option 21955; kinds add theirs.
+  virtual void SetAllOptionsToDefault();
+  ZRString SerializeOption() const;
+  // Replaces the map by the content of the LV's option text, or of `text`.
+  void DeSerializeOption();
+  void DeSerializeOption(const ZRString& text);
+  const ZRLVOptionMap& GetOptionMap() const { return m_optionMap; }
+  const ZRString& GetOptionText() const { return m_lvOptionStr; }
+  // Stores the option text (the persistence of the LV row reads and writes it).
+  void SetOptionText(const ZRString& text) { m_lvOptionStr = text; }
+  // Reads the evaluation settings from the application's options.
+  virtual void UpdateDueToOption();
+  // Decimals of quantities from option 16776, cached until ResetDecimals.
+  int GetDecimalsMenge();
+  void ResetDecimals() { m_decimalsMenge = -1; }
+  // Text format of the LV (option 21954).
+  long GetTextFormat() const { return GetOption(21954); }
+  void SetTextFormat(long format) { SetOption(21954, format); }
+
+  // Option words of the kinds (neutral in the plain LV).
+  virtual long GetKASNFOption() { return 0; }
+  virtual long GetAuLVOption() { return 0; }
+  virtual long GetBerechnungNFOption() { return 0; }
+  virtual void SetKASNFOption(long) {}
+  virtual void SetAuLVOption(long) {}
+  virtual void SetBerechnungNFOption(long) {}
+  virtual int IsNFModified() { return 0; }
+  virtual void SetNFModified(int) {}
+
+  // ---- evaluation settings ------------------------------------------------------------
+  int GetEvaluationUnit() const { return m_eval[0]; }
+  int GetChkOnlyWorkingDays() const { return m_eval[1]; }
+  int GetCalcEvaluation() const { return m_eval[2]; }
+  int GetEvalCritBoQ() const { return m_eval[3]; }
+  int GetEvalCritCTK() const { return m_eval[4]; }
+  int GetEvalCritCTKCat() const { return m_eval[5]; }
+  int GetEvalCritProcess() const { return m_eval[6]; }
+  int GetEvalCritComponent() const { return m_eval[7]; }
+  int GetEvalQty() const { return m_eval[8]; }
+  int GetEvalBoQVal() const { return m_eval[9]; }
+  int GetEvalCTKVal() const { return m_eval[10]; }
+  int GetEvalCTKCatVal() const { return m_eval[11]; }
+  int GetEvalProcessVal() const { return m_eval[12]; }
+  int GetEvalComponentVal() const { return m_eval[13]; }
+  void SetEvaluationUnit(int v) { m_eval[0] = v; }
+  void SetChkOnlyWorkingDays(int v) { m_eval[1] = v; }
+  void SetCalcEvaluation(int v) { m_eval[2] = v; }
+  void SetEvalCritBoQ(int v) { m_eval[3] = v; }
+  void SetEvalCritCTK(int v) { m_eval[4] = v; }
+  void SetEvalCritCTKCat(int v) { m_eval[5] = v; }
+  void SetEvalCritProcess(int v) { m_eval[6] = v; }
+  void SetEvalCritComponent(int v) { m_eval[7] = v; }
+  void SetEvalQty(int v) { m_eval[8] = v; }
+  void SetEvalBoQVal(int v) { m_eval[9] = v; }
+  void SetEvalCTKVal(int v) { m_eval[10] = v; }
+  void SetEvalCTKCatVal(int v) { m_eval[11] = v; }
+  void SetEvalProcessVal(int v) { m_eval[12] = v; }
+  void SetEvalComponentVal(int v) { m_eval[13] = v; }
+  // The previous-value LVs and the two key texts that UpdateDueToOption collected.
+  const ZRPtrArray<ZRLV*>& GetOptionListLVs() const { return m_optionListLVs; }
+  const ZRString& GetOptionListText1() const { return m_optionListText1; }
+  const ZRString& GetOptionListText2() const { return m_optionListText2; }
+  // Stores the previous-value LVs the evaluations use.
+  virtual void SetEvalComponents(const ZRPtrArray<ZRLV*>& lvs) { m_evalComponents = lvs; }
+  const ZRPtrArray<ZRLV*>& GetEvalComponents() const { return m_evalComponents; }
+
+  // ---- previous-value LVs --------------------------------------------------------------
+  // Appends the previous-value LVs of `lv` not yet in `array`, depth first when
+  // `recursive` is set; each LV once.
+  virtual void GetVorwertArray(ZRLV* lv, ZRPtrArray<ZRLV*>& array, int recursive);
+
+  // ---- item tree and persistence (filled by the persistence of the LV) -------------------
+  // Registers the LV's actions in the action pool (from the constructor).
+  void RegisterActions();
+  // Loads the item tree; the plain form makes nothing.
+  virtual void LoadLVTree(bool calculate);
+  // Deletes the item tree and empties the owned caches.
+  virtual void ClearAggre();
+  void DelOzItemMap();
+  // Status list per expansion stage, kept in every service item of the tree.
+  virtual void AddStatus(int value);
+  virtual void InsertStatus(int index);
+  virtual void RemoveStatus(int index);
+  virtual void SetCurItem(ZRLVLeistungsItem* item) { m_curItem = item; }
+  ZRLVLeistungsItem* GetCurItem() const { return m_curItem; }
+
+  // ---- calculation (filled by the calculation engine) ------------------------------------
+  // Makes the kind's calculation object and stores it (SetLVCalculations).
+  virtual void CreateLVCalculations() {}
+  virtual void SetSIVInvalid(int) {}
+  virtual int IsSIVInvalid() { return 0; }
+  // Finds the first work-calculation LV of the project whose source LV is this LV.
+  void InitErsteAK();
+  ZRLV* GetErsteAK() const { return m_ersteAK; }
+  virtual int GetCalculationMode() { return m_calculationMode; }
+  virtual void SetCalculationMode(int mode) { m_calculationMode = mode; }
+  // The bookkeeping of calculated components (the bag is made on first record).
+  int IsComponentCalculated(const void* item) const;
+  void SetComponentCalculated(const void* item, int calculated);
+  void RemoveAllCalculatedComponents(bool = false);
+  int IsCalculationAllowed() const { return m_calculationAllowed; }
+  void SetCalculationAllowed(int allowed) { m_calculationAllowed = allowed; }
+  int GetSpecialCalculationMode() const { return m_specialCalculationMode; }
+  void SetSpecialCalculationMode(int mode) { m_specialCalculationMode = mode; }
+
+  // ---- quantity and cost type ----------------------------------------------------------------
+  unsigned char GetMengenTyp() const { return m_mengenTyp; }
+  void SetMengenTyp(unsigned char t) { m_mengenTyp = t; }
+  int IsMengenTyp(unsigned char t) const { return m_mengenTyp == t ? 1 : 0; }
+  unsigned char GetKostenTyp() const { return m_kostenTyp; }
+  void SetKostenTyp(unsigned char t) { m_kostenTyp = t; }
+  int IsKostenTyp(unsigned char t) const { return m_kostenTyp == t ? 1 : 0; }
+
+  // ---- references of the LV -------------------------------------------------------------------
+  // Refused (0, nothing changes) when the LV may not be changed.
+  int AddReference(ZRBO* bo) override;
+  int RemoveReference(ZRBO* bo) override;
+  // The first reference of the class (index), null when none.
+  ZRBO* GetReference(const ZRRuntimeClass* rc, int index = 0);
+  int GetNumReferences(const ZRRuntimeClass* rc);
+  using ZRBO::GetNumReferences;
+  ZRLV* GetSourceLV() const { return m_sourceLV; }
+  void SetSourceLV(ZRLV* lv) { m_sourceLV = lv; }
+  ZRBO* GetEndblatt() const { return m_endblatt; }
+  void SetEndblatt(ZRBO* bo);
+  ZRBO* GetAngebot() const { return m_angebot; }
+  void SetAngebot(ZRBO* bo);
+
+  // ---- GLD -------------------------------------------------------------------------------------
+  ZRGLD* GetActiveGLDPtr() const { return m_activeGLD; }
+  // Plain setter of the active GLD pointer (activation is the work of the GLD code).
+  void SetActiveGLDPtr(ZRGLD* gld) { m_activeGLD = gld; }
+  ZRGLD* GetActiveTerminplan() const { return m_activeTerminplan; }
+  void SetActiveTerminplan(ZRGLD* gld) { m_activeTerminplan = gld; }
+
+  // ---- plain accessors ---------------------------------------------------------------------------
+  int IsAngebotsKopie() const { return m_angebotsKopie; }
+  void SetAngebotsKopie(int on) { m_angebotsKopie = on; }
+  ZRLV* GetCurNuLv() const { return m_curNuLv; }
+  void SetCurNuLv(ZRLV* lv) { m_curNuLv = lv; }
+  ZRLV* GetAktVWLV() const { return m_aktVWLV; }
+  void SetAktVWLV(ZRLV* lv) { m_aktVWLV = lv; }
+  int IsFilterWithStructureView() const { return m_filterWithStructureView; }
+  void SetFilterWithStructureView(int on) { m_filterWithStructureView = on; }
+  int GetStrukturTiefe() const { return m_strukturTiefe; }
+  void SetStrukturTiefe(int depth) { m_strukturTiefe = depth; }
+  int IsCalcWithVariantPos() const { return m_calcWithVariantPos; }
+  void SetCalcWithVariantPos(int on) { m_calcWithVariantPos = on; }
+  int GetGefiltertUmlagekostenartenAnzeigen() const { return m_gefiltertUmlagekostenartenAnzeigen; }
+  void SetGefiltertUmlagekostenartenAnzeigen(int on) { m_gefiltertUmlagekostenartenAnzeigen = on; }
+  int GetGefiltertZuschlagspositionenAnzeigen() const { return m_gefiltertZuschlagspositionenAnzeigen; }
+  void SetGefiltertZuschlagspositionenAnzeigen(int on) { m_gefiltertZuschlagspositionenAnzeigen = on; }
+  int IsFiltered() const { return m_filtered; }
+  void SetFilterState(int on) { m_filtered = on; }
+  int IsNtTabFiltered() const { return m_ntTabFiltered; }
+  void SetNtTabFilterState(int on) { m_ntTabFiltered = static_cast<unsigned char>(on); }
+  int GetFilterWithChildren() const { return m_filterWithChildren; }
+  void SetFilterWithChildren(int on) { m_filterWithChildren = on; }
+  int GetCalcPositionsOnly() const { return m_calcPositionsOnly; }
+  void SetCalcPositionsOnly(int on) { m_calcPositionsOnly = on; }
+  unsigned char GetDoNotDeleteGLDPosItems() const { return m_doNotDeleteGLDPosItems; }
+  void SetDoNotDeleteGLDPosItems(unsigned char on) { m_doNotDeleteGLDPosItems = on; }
+  int GetPrintKASEbene() const { return m_printKASEbene; }
+  void SetPrintKASEbene(int level) { m_printKASEbene = level; }
+  void SetCalculateValuesForITL(unsigned char on) { m_calculateValuesForITL = on; }
+  virtual bool HaveToCalculateValuesForITL() { return m_calculateValuesForITL != 0; }
+  void SetEvaluationUpToDate(int on) { m_evaluationUpToDate = on; }
+  int IsEvaluationUpToDate() const { return m_evaluationUpToDate; }
+  void SetDistributionComplete(int on) { m_distributionComplete = on; }
+  int IsDistributionComplete() const { return m_distributionComplete; }
+  ZRLVComponentContainer* GetCurComponentContainer() const { return m_curComponentContainer; }
+  void SetCurComponentContainer(ZRLVComponentContainer* c) { m_curComponentContainer = c; }
+  unsigned char IsAllowedToRecalculateComponentsAfterCalculation() const { return m_allowedToRecalculateComponents; }
+  void SetAllowedToRecalculateComponentsAfterCalculation(unsigned char on) { m_allowedToRecalculateComponents = on; }
+  int IsInUpdateLV() const { return m_inUpdateLV; }
+  int IsUpdatesSuspended() const { return m_updatesSuspended; }
+  int IsVorwertCopyReady() const { return m_vorwertCopyReady; }
+  void SetVorwertCopyReady(int on) { m_vorwertCopyReady = on; }
+  short GetShowVorwerteCache() const { return m_showVorwerte; }
+  // Which referenced business object changed since the last update (10 entries).
+  ZRSColl<int>& GetChangedFlags() { return m_changedFlags; }
+  const ZRString& GetStatusFlags() const { return m_statusFlags; }
+  void SetStatusFlags(const ZRString& text) { m_statusFlags = text; }
+  unsigned GetTerminOption() const { return m_terminOption; }
+  void SetTerminOption(unsigned bits) { m_terminOption = bits; }
+  const ZRString& GetTpNameKtp() const { return m_tpNameKtp; }
+  void SetTpNameKtp(const ZRString& t) { m_tpNameKtp = t; }
+  const ZRString& GetTpNamePtp() const { return m_tpNamePtp; }
+  void SetTpNamePtp(const ZRString& t) { m_tpNamePtp = t; }
+  const ZRDate& GetLvStartdate() const { return m_lvStartdate; }
+  void SetLvStartdate(const ZRDate& d) { m_lvStartdate = d; }
+  const ZRDate& GetLvEnddate() const { return m_lvEnddate; }
+  void SetLvEnddate(const ZRDate& d) { m_lvEnddate = d; }
+  int GetItemTabKeyFieldId() const { return m_itemTabKeyFieldId; }
+  void SetItemTabKeyFieldId(int id) { m_itemTabKeyFieldId = id; }
+
+ protected:
+  // ---- members (in the order of their meaning) ---------------------------------
+  int m_itemTabKeyFieldId = 0;
+  int m_inUpdateLV = 0;
+  int m_angebotsKopie = 0;
+  int m_vorwertCopyReady = 1;
+  ZRSColl<int> m_changedFlags;
+  ZRLV* m_curNuLv = nullptr;
+  int m_updatesSuspended = 0;
+  ZRLVGrunddaten* m_lvGrunddatenPtr = nullptr;
+  // The LV's own basic data (the embedded one); m_lvGrunddatenPtr points to it
+  // unless SetLVGrunddaten installed others.
+  std::unique_ptr<ZRLVGrunddaten> m_lvGrunddaten;
+  // Basic data made by GetLVGrunddaten after the pointer was cleared.
+  std::unique_ptr<ZRLVGrunddaten> m_heapGrunddaten;
+  ZRString m_bezeichnung;
+  ZRLVItemTree* m_lvItemTree = nullptr;
+  int m_filterWithStructureView = 0;
+  ZRLVCalculations* m_lvCalculations = nullptr;
+  int m_strukturTiefe = 0;
+  int m_calcWithVariantPos = 0;
+  ZRPtrArray<ZRLVItemTree*> m_vorwertTreeCopies;
+  ZRLVLeistungsItem* m_curItem = nullptr;
+  unsigned char m_mengenTyp = 0;
+  unsigned char m_kostenTyp = 0;
+  int m_calculationAllowed = 1;
+  int m_gefiltertUmlagekostenartenAnzeigen = 0;
+  int m_gefiltertZuschlagspositionenAnzeigen = 0;
+  int m_filtered = 0;
+  unsigned char m_ntTabFiltered = 0;
+  int m_filterWithChildren = 0;
+  ZRLV* m_sourceLV = nullptr;
+  int m_vertragsKalkulationsLV = 0;
+  int m_arbeitsKalkulationsLV = 0;
+  ZRBO* m_endblatt = nullptr;
+  ZRBO* m_angebot = nullptr;
+  ZRLV* m_ersteAK = nullptr;
+  short m_showVorwerte = -1;
+  ZRGLD* m_activeGLD = nullptr;
+  ZRGLD* m_previousActiveGLD = nullptr;
+  ZRGLD* m_activeTerminplan = nullptr;
+  ZRLV* m_aktVWLV = nullptr;
+  ZRLVOptionMap m_optionMap{8};
+  ZRString m_lvOptionStr;
+  int m_decimalsMenge = -1;
+  int m_calcPositionsOnly = 0;
+  ZRLVInterface* m_lvInterface = nullptr;
+  ZRString m_statusFlags;
+  unsigned m_terminOption = 0;
+  ZRString m_tpNameKtp;
+  ZRString m_tpNamePtp;
+  unsigned char m_doNotDeleteGLDPosItems = 0;
+  int m_specialCalculationMode = 1;
+  ZRDate m_lvStartdate;
+  ZRDate m_lvEnddate;
+  // Evaluation unit, working days, calculate-evaluation, five criteria, the
+  // evaluation quantity and five evaluation values.
+  int m_eval[14] = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  ZRPtrArray<ZRLV*> m_optionListLVs;
+  ZRString m_optionListText1;
+  ZRString m_optionListText2;
+  ZRPtrArray<ZRLV*> m_evalComponents;
+  int m_printKASEbene = -1;
+  unsigned char m_calculateValuesForITL = 0;
+  int m_evaluationUpToDate = 0;
+  int m_distributionComplete = 1;
+  ZRLVComponentContainer* m_curComponentContainer = nullptr;
+  unsigned char m_allowedToRecalculateComponents = 1;
+  int m_calculationMode = 0;
+  std::unique_ptr<ZRBag<void*>> m_calculatedComponents;
+  IZRLVImpl* m_implWrap = nullptr;
+};

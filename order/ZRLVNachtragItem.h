@@ -1,0 +1,27 @@
+#pragma once
+// ZRLVNachtragItem: a supplement of an order LV. The part the items rely on:
+// its status code (0x10000 is the settled status under which supplement items
+// count in every sum), running number and name. The order LV adds the rest.
+
+#include "platform/ZRPersistent.h"
+#include "support/ZRString.h"
+
+class ZRLVNachtragItem : public ZRPrjItem {
+ public:
+  enum : int { STATUS_SETTLED = 0x10000 };
+
+  ZRLVNachtragItem() = default;
+  ~ZRLVNachtragItem() override = default;
+
+  virtual int GetStatus() const { return m_status; }
+  void SetStatus(int status) { m_status = status; }
+  virtual ZRString GetLfdNr() const { return m_lfdNr; }
+  void SetLfdNr(const ZRString& text) { m_lfdNr = text; }
+  virtual ZRString GetBezeichnung() const { return m_bezeichnung; }
+  void SetBezeichnung(const ZRString& text) { m_bezeichnung = text; }
+
+ private:
+  int m_status = 16;
+  ZRString m_lfdNr;
+  ZRString m_bezeichnung;
+};

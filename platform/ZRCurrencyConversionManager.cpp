@@ -1,0 +1,3 @@
+#include "platform/ZRCurrencyConversionManager.h"
+
+ZRCurrencyConversionManager theCurrencyConversionManager;

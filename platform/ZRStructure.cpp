@@ -1,0 +1,341 @@
+#include "platform/ZRStructure.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/ZRDbException.h"
+#include "support/ZRStringUtil.h"
+
+ZR_IMPLEMENT_DYNCREATE(ZRStructure, ZRPrjItem, 60020)
+
+namespace {
+
+bool IsGroupChar(char c) { return c >= '1' && c <= '9'; }
+bool IsLevelChar(char c) { return IsGroupChar(c) || c == 'P' || c == 'X'; }
+
+// Stored form of one level: twelve numbers joined by ",", levels joined by ";";
+// characters as their codes, so every separator can be stored.
+constexpr int kLevelFields = 12;
+
+[[noreturn]] void Malformed(const ZRString& text) {
+  throw ZRDbException("ZRStructure", "malformed OZ structure levels '" + text + "'");
+}
+
+}  // namespace
+
+ZRStructure::ZRStructure(const ZRString& mask, int structType) : m_mask(mask), m_structType(structType) {
+  BuildLevels();
+}
+
+ZRStructure::ZRStructure(const ZRStructure& other, int structType) : ZRStructure(other) {
+  m_structType = structType;
+}
+
+ZRStructure* ZRStructure::CreateDefault() {
+  auto* s = new ZRStructure(ZRString("1122PPPPI"), 0);
+  s->m_name = "Standard";
+  s->m_levels[2].increment = 10;
+  return s;
+}
+
+bool ZRStructure::IsValidMask(const ZRString& mask) {
+  bool haveLevel = false;
+  for (char c : mask) {
+    if (IsLevelChar(c)) haveLevel = true;
+    else if (c != 'I' || !haveLevel) return false;
+  }
+  return true;
+}
+
+void ZRStructure::BuildLevels() {
+  m_levels.clear();
+  if (!IsValidMask(m_mask)) return;
+  const std::size_t n = m_mask.size();
+  for (std::size_t i = 0; i < n;) {
+    const char c = m_mask[i];
+    std::size_t j = i;
+    while (j < n && m_mask[j] == c) ++j;
+    const int run = static_cast<int>(j - i);
+    if (c == 'I') {
+      m_levels.back().idxLength += run;
+    } else {
+      ZRStructureLevel level;
+      level.type = IsGroupChar(c) ? LEVEL_GROUP : (c == 'P' ? LEVEL_POSITION : LEVEL_INTERN);
+      level.length = run;
+      level.preChar = m_levels.empty() ? 0 : '.';
+      m_levels.push_back(level);
+    }
+    i = j;
+  }
+}
+
+void ZRStructure::SetName(const ZRString& name) {
+  if (name == m_name) return;
+  m_name = name;
+  SetModified(1);
+}
+
+ZRString ZRStructure::EncodeLevels() const {
+  ZRString out;
+  auto code = [](char c) { return std::to_string(static_cast<unsigned char>(c)); };
+  for (const auto& l : m_levels) {
+    if (!out.empty()) out += ";";
+    out += ZRString(std::to_string(l.type) + "," + std::to_string(l.length) + "," + code(l.fillChar) + "," +
+                    code(l.preChar) + "," + (l.numeric ? "1" : "0") + "," + std::to_string(l.increment) + "," +
+                    code(l.preChar2) + "," + code(l.postChar) + "," + code(l.postChar2) + "," +
+                    code(l.idxSepChar) + "," + std::to_string(l.idxLength) + "," + (l.idxNumeric ? "1" : "0"));
+  }
+  return out;
+}
+
+void ZRStructure::DecodeLevels(const ZRString& text) {
+  std::vector<ZRStructureLevel> levels;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find(';', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string part = text.substr(pos, end - pos);
+    long v[kLevelFields];
+    std::size_t p = 0;
+    for (int i = 0; i < kLevelFields; ++i) {
+      const std::size_t q = i + 1 < kLevelFields ? part.find(',', p) : part.size();
+      // Short decimal numbers only: no sign, no overflow.
+      if (q == std::string::npos || q == p || q - p > 6) Malformed(text);
+      long value = 0;
+      for (std::size_t k = p; k < q; ++k) {
+        if (!IsAsciiDigit(part[k])) Malformed(text);
+        value = value * 10 + (part[k] - '0');
+      }
+      v[i] = value;
+      p = q + 1;
+    }
+    if (v[0] > LEVEL_INTERN || v[1] > 64 || v[4] > 1 || v[10] > 64 || v[11] > 1) Malformed(text);
+    for (int i : {2, 3, 6, 7, 8, 9})
+      if (v[i] > 255) Malformed(text);
+    ZRStructureLevel l;
+    l.type = static_cast<int>(v[0]);
+    l.length = static_cast<int>(v[1]);
+    l.fillChar = static_cast<char>(v[2]);
+    l.preChar = static_cast<char>(v[3]);
+    l.numeric = v[4] != 0;
+    l.increment = static_cast<int>(v[5]);
+    l.preChar2 = static_cast<char>(v[6]);
+    l.postChar = static_cast<char>(v[7]);
+    l.postChar2 = static_cast<char>(v[8]);
+    l.idxSepChar = static_cast<char>(v[9]);
+    l.idxLength = static_cast<int>(v[10]);
+    l.idxNumeric = v[11] != 0;
+    levels.push_back(l);
+    pos = end + 1;
+  }
+  m_levels = std::move(levels);
+}
+
+void ZRStructure::DoDataExchange(ZRDataExchange& dx) {
+  ZRPrjItem::DoDataExchange(dx);
+  dx.Exchange("ZRSTRUCTURE", "NAME", "m_name", m_name, m_classId);
+  dx.Exchange("ZRSTRUCTURE", "MASK", "m_mask", m_mask, m_classId);
+  dx.Exchange("ZRSTRUCTURE", "STRUCTTYPE", "m_structType", m_structType, m_classId);
+  ZRString levels = EncodeLevels();
+  dx.Exchange("ZRSTRUCTURE", "LEVELS", "m_levels", levels, m_classId);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) DecodeLevels(levels);
+}
+
+const ZRStructureLevel* ZRStructure::Level(int level) const {
+  return IsValidLevelNumber(level) ? &m_levels[static_cast<std::size_t>(level)] : nullptr;
+}
+
+ZRStructureLevel* ZRStructure::Level(int level) {
+  return IsValidLevelNumber(level) ? &m_levels[static_cast<std::size_t>(level)] : nullptr;
+}
+
+int ZRStructure::GetNumLevel(int type) const {
+  if (type == LEVEL_ANY) return GetNumLevel();
+  int n = 0;
+  for (const auto& l : m_levels) n += l.type == type ? 1 : 0;
+  return n;
+}
+
+int ZRStructure::GetLevel(int type, int typeLevel) const {
+  if (typeLevel < 0) return -1;
+  int seen = 0;
+  for (int i = 0; i < GetNumLevel(); ++i) {
+    if (type != LEVEL_ANY && m_levels[static_cast<std::size_t>(i)].type != type) continue;
+    if (seen++ == typeLevel) return i;
+  }
+  return -1;
+}
+
+int ZRStructure::GetLevel(const ZRString& oz, int) const {
+  std::vector<ZRString> parts;
+  SplitOZ(oz, parts);
+  return static_cast<int>(parts.size()) - 1;
+}
+
+int ZRStructure::GetLevelType(int level) const {
+  const ZRStructureLevel* l = Level(level);
+  return l ? l->type : -1;
+}
+int ZRStructure::GetLevelLength(int level) const {
+  const ZRStructureLevel* l = Level(level);
+  return l ? l->length : 0;
+}
+int ZRStructure::GetLevelInc(int level) const {
+  const ZRStructureLevel* l = Level(level);
+  return l ? l->increment : 1;
+}
+bool ZRStructure::IsNumeric(int level) const {
+  const ZRStructureLevel* l = Level(level);
+  return l && l->numeric;
+}
+bool ZRStructure::HasNumericLevel() const {
+  for (const auto& l : m_levels)
+    if (l.numeric) return true;
+  return false;
+}
+char ZRStructure::GetFillChar(int level) const {
+  const ZRStructureLevel* l = Level(level);
+  return l ? l->fillChar : ' ';
+}
+char ZRStructure::GetPreChar(int level) const {
+  const ZRStructureLevel* l = Level(level);
+  return l ? l->preChar : '\0';
+}
+char ZRStructure::GetPostChar(int level) const {
+  const ZRStructureLevel* l = Level(level);
+  return l ? l->postChar : '\0';
+}
+
+namespace {
+ZRString PairText(char first, char second) {
+  ZRString text;
+  if (first) {
+    text += first;
+    if (second) text += second;
+  }
+  return text;
+}
+
+bool StorePair(char& first, char& second, char c, char c2) {
+  if (c && !ZRStructure::IsValidSepChar(c)) return false;
+  if (c && c2 && !ZRStructure::IsValidSepChar(c2)) return false;
+  first = c;
+  second = c ? c2 : 0;
+  return true;
+}
+}  // namespace
+
+ZRString ZRStructure::GetPreText(int level) const {
+  const ZRStructureLevel* l = Level(level);
+  return l ? PairText(l->preChar, l->preChar2) : ZRString();
+}
+ZRString ZRStructure::GetPostText(int level) const {
+  const ZRStructureLevel* l = Level(level);
+  return l ? PairText(l->postChar, l->postChar2) : ZRString();
+}
+
+int ZRStructure::SetPreChar(int level, char c, char second) {
+  ZRStructureLevel* l = Level(level);
+  if (!l) return 0;
+  const char before[2] = {l->preChar, l->preChar2};
+  if (!StorePair(l->preChar, l->preChar2, c, second)) return 0;
+  if (before[0] != l->preChar || before[1] != l->preChar2) SetModified(1);
+  return 1;
+}
+
+int ZRStructure::SetPostChar(int level, char c, char second) {
+  ZRStructureLevel* l = Level(level);
+  if (!l) return 0;
+  const char before[2] = {l->postChar, l->postChar2};
+  if (!StorePair(l->postChar, l->postChar2, c, second)) return 0;
+  if (before[0] != l->postChar || before[1] != l->postChar2) SetModified(1);
+  return 1;
+}
+
+char ZRStructure::GetIdxSepChar(int level) const {
+  const ZRStructureLevel* l = Level(level);
+  return l ? l->idxSepChar : '\0';
+}
+
+int ZRStructure::SetIdxSepChar(int level, char c) {
+  ZRStructureLevel* l = Level(level);
+  if (!l || (c && !IsValidSepChar(c))) return 0;
+  if (l->idxSepChar != c) {
+    l->idxSepChar = c;
+    SetModified(1);
+  }
+  return 1;
+}
+
+int ZRStructure::GetIdxLength(int level) const {
+  const ZRStructureLevel* l = Level(level);
+  return l ? l->idxLength : 0;
+}
+
+int ZRStructure::SetIdxLength(int level, int length) {
+  ZRStructureLevel* l = Level(level);
+  if (!l || length < 0 || length > 64) return 0;
+  if (l->idxLength != length) {
+    l->idxLength = length;
+    SetModified(1);
+  }
+  return 1;
+}
+
+bool ZRStructure::IsLevelIdxNumeric(int level) const {
+  const ZRStructureLevel* l = Level(level);
+  return l && l->idxNumeric;
+}
+
+int ZRStructure::SetLevelIdxNumeric(int level, int numeric) {
+  ZRStructureLevel* l = Level(level);
+  if (!l) return 0;
+  if (l->idxNumeric != (numeric != 0)) {
+    l->idxNumeric = numeric != 0;
+    SetModified(1);
+  }
+  return 1;
+}
+
+bool ZRStructure::IsValidSepChar(char c) { return c != 0 && std::strchr(".,-/+:;_ ", c) != nullptr; }
+
+void ZRStructure::InsertLevel(const ZRStructureLevel& level, int position) {
+  if (position < 0 || position > GetNumLevel()) position = GetNumLevel();
+  m_levels.insert(m_levels.begin() + position, level);
+  SetModified(1);
+}
+
+void ZRStructure::SplitOZ(const ZRString& oz, std::vector<ZRString>& parts) const {
+  parts.clear();
+  if (oz.empty()) return;
+  ZRString current;
+  for (char c : oz) {
+    if (IsValidSepChar(c) && c != ' ') {
+      parts.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  parts.push_back(current);
+}
+
+int ZRStructure::FormatOZ(ZRString& oz) const {
+  std::vector<ZRString> parts;
+  SplitOZ(oz, parts);
+  ZRString out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const ZRStructureLevel* l = Level(static_cast<int>(i));
+    ZRString part = parts[i];
+    part.Trim();
+    if (l && static_cast<int>(part.size()) < l->length) {
+      ZRString fill(l->length - part.GetLength(), l->fillChar);
+      part = l->numeric ? fill + part : part + fill;
+    }
+    if (i > 0) out.push_back(l && l->preChar ? l->preChar : '.');
+    out += part;
+  }
+  if (out == oz) return 0;
+  oz = out;
+  return 1;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The OZ structure of an LV: its levels (groups, positions, internal
+// positions), each with a length, a fill character, the texts before and after
+// it, whether it is numeric, the step between neighbouring numbers and an
+// optional index (length, separator, numeric or not). A persistent record
+// (table ZRSTRUCTURE, the levels as one text column). Small for now: the item
+// model extends formatting and conversion as it needs them.
+//
+// A structure can be made from a mask text. Each run of equal mask characters
+// is one level; the run's length is the level's length:
+//   '1'..'9'  a group level                 (LEVEL_GROUP)
+//   'P'       the position level            (LEVEL_POSITION)
+//   'X'       an internal-position level    (LEVEL_INTERN)
+//   'I'       no level of its own: the index length of the level before it
+// "1122PPPPI" has three levels: two group levels of two characters and a
+// position level of four characters with a one-character index. Every level
+// but the first is preceded by ".".
+
+#include <vector>
+
+#include "platform/ZRDataExchange.h"
+#include "platform/ZRPersistent.h"
+
+struct ZRStructureLevel {
+  int type = 0;         // ZRStructure::LEVEL_*
+  int length = 2;
+  char fillChar = '0';
+  char preChar = '.';   // separator before the level (none for the first)
+  bool numeric = true;
+  int increment = 1;
+  char preChar2 = 0;    // second character of the text before the level
+  char postChar = 0;    // text after the level (up to two characters)
+  char postChar2 = 0;
+  char idxSepChar = 0;  // between the level's number and its index (0: none)
+  int idxLength = 0;    // 0: the level has no index
+  bool idxNumeric = true;
+};
+
+class ZRStructure : public ZRPrjItem {
+  ZR_DECLARE_DYNCREATE(ZRStructure)
+ public:
+  enum LevelType : int { LEVEL_GROUP = 0, LEVEL_POSITION = 1, LEVEL_INTERN = 2, LEVEL_ANY = 3 };
+
+  ZRStructure() = default;
+  // A structure from a mask (structure type 0 is the plain OZ structure). An
+  // invalid mask (IsValidMask) gives a structure without levels.
+  explicit ZRStructure(const ZRString& mask, int structType = 0);
+  // A copy of another structure with the given structure type.
+  ZRStructure(const ZRStructure& other, int structType);
+  ZRStructure(const ZRStructure&) = default;
+  ZRStructure& operator=(const ZRStructure&) = default;
+  ZRModelObject* Dup() const override { return new ZRStructure(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+
+  // "1122PPPPI" named "Standard": two group levels of 2, a position level of 4
+  // (step 10) with an index of 1.
+  static ZRStructure* CreateDefault();
+  // True when every character is '1'..'9', 'P', 'X' or 'I' and every 'I' run
+  // follows a level.
+  static bool IsValidMask(const ZRString& mask);
+
+  const ZRString& GetName() const { return m_name; }
+  void SetName(const ZRString& name);
+  const ZRString& GetMask() const { return m_mask; }
+  int GetStructType() const { return m_structType; }
+
+  int GetNumLevel() const { return static_cast<int>(m_levels.size()); }
+  int GetNumLevel(int type) const;
+  bool IsValidLevelNumber(int level) const { return level >= 0 && level < GetNumLevel(); }
+  // The structure level of the typeLevel-th (zero-based) level of a type; -1 when none.
+  int GetLevel(int type, int typeLevel) const;
+  // The level of an OZ text: the number of its parts minus one; -1 for an empty OZ.
+  int GetLevel(const ZRString& oz, int type) const;
+  int GetLevelType(int level) const;
+  int GetLevelLength(int level) const;
+  int GetLevelInc(int level) const;
+  bool IsNumeric(int level) const;
+  bool HasNumericLevel() const;
+  char GetFillChar(int level) const;
+  // The first character of the text before / after a level (0 for none).
+  char GetPreChar(int level) const;
+  char GetPostChar(int level) const;
+  ZRString GetPreText(int level) const;
+  ZRString GetPostText(int level) const;
+  // Set the text before / after a level from up to two characters; (level, 0,
+  // 0) sets none. 0 (nothing changes) for an invalid level or a character that
+  // may not separate levels.
+  int SetPreChar(int level, char c, char second = 0);
+  int SetPostChar(int level, char c, char second = 0);
+  // The character between a level's number and its index (0 for none).
+  char GetIdxSepChar(int level) const;
+  int SetIdxSepChar(int level, char c);
+  int GetIdxLength(int level) const;
+  int SetIdxLength(int level, int length);
+  bool IsLevelIdxNumeric(int level) const;
+  int SetLevelIdxNumeric(int level, int numeric);
+  static bool IsValidSepChar(char c);
+  // Adds a level at `position` (-1: at the end).
+  void InsertLevel(const ZRStructureLevel& level, int position = -1);
+  const std::vector<ZRStructureLevel>& GetLevels() const { return m_levels; }
+
+  // The level parts of an OZ, split at the separators.
+  void SplitOZ(const ZRString& oz, std::vector<ZRString>& parts) const;
+  // Fills every part to its level's length (numeric levels right-aligned);
+  // non-zero when the text changed.
+  int FormatOZ(ZRString& oz) const;
+
+ private:
+  void BuildLevels();
+  ZRString EncodeLevels() const;
+  // Raises ZRDbException for a malformed text (the levels stay as they were).
+  void DecodeLevels(const ZRString& text);
+  const ZRStructureLevel* Level(int level) const;
+  ZRStructureLevel* Level(int level);
+
+  ZRString m_name;
+  ZRString m_mask;
+  int m_structType = 0;
+  std::vector<ZRStructureLevel> m_levels;
+};

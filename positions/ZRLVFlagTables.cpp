@@ -1,0 +1,145 @@
+#include "positions/ZRLVFlagTables.h"
+
+// Definition strings: the global flag id as its byte, the default character,
+// then the allowed characters. Code texts: one per allowed character, then the
+// closing entry "0" (read for a character without an entry of its own).
+
+// ---- Pos: ids 0 to 26
+static const char kPosDef0[] = "\x00" "N" "NGAS";
+static const char kPosDef1[] = "\x01" "N" "NEM";
+static const char kPosDef2[] = "\x02" "N" "NEG";
+static const char kPosDef3[] = "\x03" " " " R";
+static const char kPosDef4[] = "\x04" "N" "NL";
+static const char kPosDef5[] = "\x05" " " " BWA";
+static const char kPosDef6[] = "\x06" " " " EZA";
+static const char kPosDef7[] = "\x07" " " " W";
+static const char kPosDef8[] = "\x08" " " " X";
+static const char kPosDef9[] = "\x09" " " " Z";
+static const char kPosDef10[] = "\x0A" "0" "10";
+static const char kPosDef11[] = "\x0B" " " " KS";
+static const char kPosDef12[] = "\x0C" "0" "10";
+static const char kPosDef13[] = "\x0D" "0" "10";
+static const char kPosDef14[] = "\x0E" " " " NG";
+static const char kPosDef15[] = "\x0F" "0" "10";
+static const char kPosDef16[] = "\x10" "0" "10";
+static const char kPosDef17[] = "\x11" "0" "10X";
+static const char kPosDef18[] = "\x12" "N" "NRBPA";
+static const char kPosDef19[] = "\x13" " " " X";
+static const char kPosDef20[] = "\x14" " " " X";
+static const char kPosDef21[] = "\x15" " " " K";
+static const char kPosDef22[] = "\x16" " " " BV";
+static const char kPosDef23[] = "\x17" "M" "MD";
+static const char kPosDef24[] = "\x18" "U" "UJN";
+static const char kPosDef25[] = "\x19" "U" "UJN";
+static const char kPosDef26[] = "\x1A" "0" "10";
+static const char* const kPosDefs[] = {kPosDef0, kPosDef1, kPosDef2, kPosDef3, kPosDef4, kPosDef5, kPosDef6, kPosDef7, kPosDef8, kPosDef9, kPosDef10, kPosDef11, kPosDef12, kPosDef13, kPosDef14, kPosDef15, kPosDef16, kPosDef17, kPosDef18, kPosDef19, kPosDef20, kPosDef21, kPosDef22, kPosDef23, kPosDef24, kPosDef25, kPosDef26, nullptr};
+const ZRFlagDefinitionTable ZRLVPosFlagDefinitions = kPosDefs;
+static const char* const kPosCode0[] = {"N", "G", "A", "S", "0", nullptr};
+static const char* const kPosCode1[] = {"N", "E", "M", "0", nullptr};
+static const char* const kPosCode2[] = {"P:V", "P:E", "P:G", "0", nullptr};
+static const char* const kPosCode3[] = {"", "R", "0", nullptr};
+static const char* const kPosCode4[] = {"", "L", "0", nullptr};
+static const char* const kPosCode5[] = {"W:K", "W:B", "W:W", "W:A", "0", nullptr};
+static const char* const kPosCode6[] = {"Z:K", "Z:E", "Z:Z", "Z:A", "0", nullptr};
+static const char* const kPosCode7[] = {"", "EPA", "0", nullptr};
+static const char* const kPosCode8[] = {"", "FM", "0", nullptr};
+static const char* const kPosCode9[] = {"", "Z", "0", nullptr};
+static const char* const kPosCode10[] = {"ZF", "", "0", nullptr};
+static const char* const kPosCode11[] = {"-", "Z:K", "Z:S", "0", nullptr};
+static const char* const kPosCode12[] = {"SW", "", "0", nullptr};
+static const char* const kPosCode13[] = {"P:E", "", "0", nullptr};
+static const char* const kPosCode14[] = {"", "", "0", nullptr};
+static const char* const kPosCode15[] = {"", "", "0", nullptr};
+static const char* const kPosCode16[] = {"", "", "0", nullptr};
+static const char* const kPosCode17[] = {"M:P", "M:U", "M:IL", "0", nullptr};
+static const char* const kPosCode18[] = {"", "P:NU", "", "", "", "0", nullptr};
+static const char* const kPosCode19[] = {"", "NR", "0", nullptr};
+static const char* const kPosCode20[] = {"", "SR", "0", nullptr};
+static const char* const kPosCode21[] = {"", "LE:K", "0", nullptr};
+static const char* const kPosCode22[] = {"V:K", "V:B", "V:V", "0", nullptr};
+static const char* const kPosCode23[] = {"M", "D", "0", nullptr};
+static const char* const kPosCode24[] = {"", "", "", "0", nullptr};
+static const char* const kPosCode25[] = {"", "", "", "0", nullptr};
+static const char* const kPosCode26[] = {"", "", "", "0", nullptr};
+static const char* const* const kPosCodes[] = {kPosCode0, kPosCode1, kPosCode2, kPosCode3, kPosCode4, kPosCode5, kPosCode6, kPosCode7, kPosCode8, kPosCode9, kPosCode10, kPosCode11, kPosCode12, kPosCode13, kPosCode14, kPosCode15, kPosCode16, kPosCode17, kPosCode18, kPosCode19, kPosCode20, kPosCode21, kPosCode22, kPosCode23, kPosCode24, kPosCode25, kPosCode26, nullptr};
+const ZRFlagNameTable ZRLVPosFlagCodes = kPosCodes;
+const int ZRLVPosFlagCount = 27;
+const int ZRLVPosFirstFlagId = 0;
+
+// ---- IntPos: ids 28 to 38
+static const char kIntPosDef0[] = "\x1C" "N" "NG";
+static const char kIntPosDef1[] = "\x1D" " " " Z";
+static const char kIntPosDef2[] = "\x1E" " " " X";
+static const char kIntPosDef3[] = "\x1F" " " " K";
+static const char kIntPosDef4[] = "\x20" "M" "MD";
+static const char kIntPosDef5[] = "\x21" " " " U";
+static const char kIntPosDef6[] = "\x22" " " " X";
+static const char kIntPosDef7[] = "\x23" "U" "UJN";
+static const char kIntPosDef8[] = "\x24" "U" "UJN";
+static const char kIntPosDef9[] = "\x25" "0" "10";
+static const char kIntPosDef10[] = "\x26" " " " R";
+static const char* const kIntPosDefs[] = {kIntPosDef0, kIntPosDef1, kIntPosDef2, kIntPosDef3, kIntPosDef4, kIntPosDef5, kIntPosDef6, kIntPosDef7, kIntPosDef8, kIntPosDef9, kIntPosDef10, nullptr};
+const ZRFlagDefinitionTable ZRLVIntPosFlagDefinitions = kIntPosDefs;
+static const char* const kIntPosCode0[] = {"", "G", "0", nullptr};
+static const char* const kIntPosCode1[] = {"", "Z", "0", nullptr};
+static const char* const kIntPosCode2[] = {"", "NR", "0", nullptr};
+static const char* const kIntPosCode3[] = {"", "LE:K", "0", nullptr};
+static const char* const kIntPosCode4[] = {"M", "D", "0", nullptr};
+static const char* const kIntPosCode5[] = {"", "U", "0", nullptr};
+static const char* const kIntPosCode6[] = {"", "FM", "0", nullptr};
+static const char* const kIntPosCode7[] = {"", "", "", "0", nullptr};
+static const char* const kIntPosCode8[] = {"", "", "", "0", nullptr};
+static const char* const kIntPosCode9[] = {"", "", "", "0", nullptr};
+static const char* const kIntPosCode10[] = {"", "R", "0", nullptr};
+static const char* const* const kIntPosCodes[] = {kIntPosCode0, kIntPosCode1, kIntPosCode2, kIntPosCode3, kIntPosCode4, kIntPosCode5, kIntPosCode6, kIntPosCode7, kIntPosCode8, kIntPosCode9, kIntPosCode10, nullptr};
+const ZRFlagNameTable ZRLVIntPosFlagCodes = kIntPosCodes;
+const int ZRLVIntPosFlagCount = 11;
+const int ZRLVIntPosFirstFlagId = 28;
+
+// ---- Group: ids 40 to 48
+static const char kGroupDef0[] = "\x28" "N" "NGA";
+static const char kGroupDef1[] = "\x29" "0" "10";
+static const char kGroupDef2[] = "\x2A" "0" "10";
+static const char kGroupDef3[] = "\x2B" " " " X";
+static const char kGroupDef4[] = "\x2C" "U" "UJN";
+static const char kGroupDef5[] = "\x2D" "U" "UJN";
+static const char kGroupDef6[] = "\x2E" "0" "10";
+static const char kGroupDef7[] = "\x2F" "0" "10";
+static const char kGroupDef8[] = "\x30" "0" "10";
+static const char* const kGroupDefs[] = {kGroupDef0, kGroupDef1, kGroupDef2, kGroupDef3, kGroupDef4, kGroupDef5, kGroupDef6, kGroupDef7, kGroupDef8, nullptr};
+const ZRFlagDefinitionTable ZRLVGroupFlagDefinitions = kGroupDefs;
+static const char* const kGroupCode0[] = {"N", "G", "A", "0", nullptr};
+static const char* const kGroupCode1[] = {"SW", "", "0", nullptr};
+static const char* const kGroupCode2[] = {"ZS", "", "0", nullptr};
+static const char* const kGroupCode3[] = {"", "NR", "0", nullptr};
+static const char* const kGroupCode4[] = {"", "", "", "0", nullptr};
+static const char* const kGroupCode5[] = {"", "", "", "0", nullptr};
+static const char* const kGroupCode6[] = {"", "", "", "0", nullptr};
+static const char* const kGroupCode7[] = {"", "", "0", nullptr};
+static const char* const kGroupCode8[] = {"", "", "0", nullptr};
+static const char* const* const kGroupCodes[] = {kGroupCode0, kGroupCode1, kGroupCode2, kGroupCode3, kGroupCode4, kGroupCode5, kGroupCode6, kGroupCode7, kGroupCode8, nullptr};
+const ZRFlagNameTable ZRLVGroupFlagCodes = kGroupCodes;
+const int ZRLVGroupFlagCount = 9;
+const int ZRLVGroupFirstFlagId = 40;
+
+// ---- TxtPos: ids 50 to 56
+static const char kTxtPosDef0[] = "\x32" "H" "NHVAT";
+static const char kTxtPosDef1[] = "\x33" "0" "10";
+static const char kTxtPosDef2[] = "\x34" " " " X";
+static const char kTxtPosDef3[] = "\x35" " " " U";
+static const char kTxtPosDef4[] = "\x36" "U" "UJN";
+static const char kTxtPosDef5[] = "\x37" "U" "UJN";
+static const char kTxtPosDef6[] = "\x38" "0" "10";
+static const char* const kTxtPosDefs[] = {kTxtPosDef0, kTxtPosDef1, kTxtPosDef2, kTxtPosDef3, kTxtPosDef4, kTxtPosDef5, kTxtPosDef6, nullptr};
+const ZRFlagDefinitionTable ZRLVTxtPosFlagDefinitions = kTxtPosDefs;
+static const char* const kTxtPosCode0[] = {"T:N", "T:H", "T:V", "T:A", "T:AT", "0", nullptr};
+static const char* const kTxtPosCode1[] = {"SW", "", "0", nullptr};
+static const char* const kTxtPosCode2[] = {"", "NR", "0", nullptr};
+static const char* const kTxtPosCode3[] = {"", "U", "0", nullptr};
+static const char* const kTxtPosCode4[] = {"", "", "", "0", nullptr};
+static const char* const kTxtPosCode5[] = {"", "", "", "0", nullptr};
+static const char* const kTxtPosCode6[] = {"", "", "", "0", nullptr};
+static const char* const* const kTxtPosCodes[] = {kTxtPosCode0, kTxtPosCode1, kTxtPosCode2, kTxtPosCode3, kTxtPosCode4, kTxtPosCode5, kTxtPosCode6, nullptr};
+const ZRFlagNameTable ZRLVTxtPosFlagCodes = kTxtPosCodes;
+const int ZRLVTxtPosFlagCount = 7;
+const int ZRLVTxtPosFirstFlagId = 50;

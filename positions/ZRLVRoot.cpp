@@ -1,0 +1,3 @@
+#include "positions/ZRLVRoot.h"
+
+ZR_IMPLEMENT_DYNCREATE(ZRLVRoot, ZRLVNUGroup, 5295)

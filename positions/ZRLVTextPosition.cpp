@@ -1,0 +1,23 @@
+#include "positions/ZRLVTextPosition.h"
+
+#include "lv/ZRLV.h"
+#include "platform/ZRFlagNames.h"
+
+ZR_IMPLEMENT_DYNCREATE(ZRLVTextPosition, ZRLVLeistungsItem, 6492)
+
+ZRLVTextPosition::ZRLVTextPosition() : ZRLVLeistungsItem(ZRLVTxtPosFlagCount, ZRLVTxtPosFlagDefinitions, theFlagNames.GetLvTxtPosFlagsExtern(), ZRLVTxtPosFlagCodes) {}
+
+ZRLVTextPosition::ZRLVTextPosition(ZRLVLeistungsItem& source) : ZRLVLeistungsItem(ZRLVTxtPosFlagCount, ZRLVTxtPosFlagDefinitions, theFlagNames.GetLvTxtPosFlagsExtern(), ZRLVTxtPosFlagCodes, source) {}
+
+bool ZRLVTextPosition::IsValidFlagState(int index, ZRLV* lv) const {
+  return lv ? lv->IsValidFlagState(index + kFirstFlagId) : true;
+}
+
+int ZRLVTextPosition::GetLevelType() const {
+  // The level type of the nearest non-text sibling, before first, then after.
+  for (ZRLVItem* s = FromNode(GetPreviousSibling()); s; s = FromNode(s->GetPreviousSibling()))
+    if (!s->IsLVItemTextPosition()) return s->GetLevelType();
+  for (ZRLVItem* s = FromNode(GetNextSibling()); s; s = FromNode(s->GetNextSibling()))
+    if (!s->IsLVItemTextPosition()) return s->GetLevelType();
+  return LEVTYPE_OTHER;
+}

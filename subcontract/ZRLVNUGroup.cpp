@@ -1,0 +1,3 @@
+#include "subcontract/ZRLVNUGroup.h"
+
+ZR_IMPLEMENT_DYNCREATE(ZRLVNUGroup, ZRLVGroup, 12758)

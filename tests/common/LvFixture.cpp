@@ -1,0 +1,171 @@
+#include "common/LvFixture.h"
+
+#include <atomic>
+#include <new>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "platform/ZRBO.h"
+#include "platform/ZROptionManager.h"
+
+// A kind double carries the class name of the kind it stands in for; it is
+// registered only while the real kind is not.
+#define KORVEL_IMPLEMENT_LV_DOUBLE(cls, name, number)                                  \
+  ZRModelObject* cls::CreateObject() { return new (std::nothrow) cls; }               \
+  const ZRRuntimeClass* cls::GetThisClass() {                                          \
+    static const ZRRuntimeClass rc{name, "ZRLV", &cls::CreateObject};                  \
+    return &rc;                                                                        \
+  }                                                                                    \
+  unsigned short cls::m_classId = [] {                                                 \
+    if (!theClassManager.GetRuntimeClass(name))                                        \
+      theClassManager.RegisterClass(cls::GetThisClass(), "ZRLV", number);              \
+    return theClassManager.GetClassId(name);                                           \
+  }();
+
+namespace korvel::test {
+
+KORVEL_IMPLEMENT_LV_DOUBLE(TestLvPlain, "TestLvPlain", 62001)
+KORVEL_IMPLEMENT_LV_DOUBLE(TestLvAngebot, "ZRLVAngebot", 4679)
+KORVEL_IMPLEMENT_LV_DOUBLE(TestLvAuftrag, "ZRLVAuftrag", 4680)
+KORVEL_IMPLEMENT_LV_DOUBLE(TestLvGemeinkosten, "ZRLVGemeinkosten", 4681)
+KORVEL_IMPLEMENT_LV_DOUBLE(TestLvVorwert, "ZRLVVorwert", 4682)
+KORVEL_IMPLEMENT_LV_DOUBLE(TestLvNachUnternehmer, "ZRLVNachUnternehmer", 2415)
+KORVEL_IMPLEMENT_LV_DOUBLE(TestSFLV, "ZRSFLV", 8532)
+KORVEL_IMPLEMENT_LV_DOUBLE(TestSFLVComp, "ZRSFLVComp", 8529)
+
+// ---- the doubles -------------------------------------------------------------------
+
+LvKindDouble::~LvKindDouble() {
+  // The tree goes before its root item.
+  LvKindDouble::ClearAggre();
+}
+
+void LvKindDouble::CreateLVCalculations() {
+  ++createCalculationsCalls;
+  m_ownCalc = std::make_unique<ZRLVCalculations>();
+  SetLVCalculations(m_ownCalc.get());
+}
+
+void LvKindDouble::LoadLVTree(bool) {
+  ++loadTreeCalls;
+  if (!makeTree) return;
+  auto* tree = new ZRLVItemTree(this);
+  m_testRoot = std::make_unique<LvTestRootItem>();
+  tree->SetRoot(m_testRoot.get());
+  SetLVItemTree(tree);
+}
+
+void LvKindDouble::ClearAggre() {
+  ZRLV::ClearAggre();
+  m_testRoot.reset();
+}
+
+void LvKindDouble::SetAllOptionsToDefault() {
+  ZRLV::SetAllOptionsToDefault();
+  if (m_kasNF) SetDefaultOption(15494);
+  if (m_berechnungNF) SetDefaultOption(19935);
+  if (m_auLV) SetDefaultOption(16064);
+}
+
+TestLvAngebot::TestLvAngebot() {
+  m_kasNF = m_berechnungNF = true;
+  TestLvAngebot::Initialize();
+}
+void TestLvAngebot::Initialize() {
+  ZRLV::Initialize();
+  SetKindTypes(0, 3);
+}
+
+TestLvAuftrag::TestLvAuftrag() {
+  m_auLV = true;
+  TestLvAuftrag::Initialize();
+}
+void TestLvAuftrag::Initialize() {
+  ZRLV::Initialize();
+  SetKindTypes(1, 5);
+}
+
+TestLvVorwert::TestLvVorwert() { TestLvVorwert::Initialize(); }
+void TestLvVorwert::Initialize() {
+  ZRLV::Initialize();
+  SetKindTypes(0, 3);
+}
+
+TestLvGemeinkosten::TestLvGemeinkosten() {
+  m_kasNF = true;
+  TestLvGemeinkosten::Initialize();
+}
+void TestLvGemeinkosten::Initialize() {
+  ZRLV::Initialize();
+  SetKindTypes(0, 3);
+}
+
+TestLvNachUnternehmer::TestLvNachUnternehmer() { TestLvNachUnternehmer::Initialize(); }
+void TestLvNachUnternehmer::Initialize() {
+  ZRLV::Initialize();
+  SetKindTypes(0, 3);
+}
+
+// ---- options -------------------------------------------------------------------------
+
+OptionScope::OptionScope() { theOptMgrPtr->ClearDefaults(); }
+OptionScope::~OptionScope() { theOptMgrPtr->ClearDefaults(); }
+
+void OptionScope::Set(unsigned id, const ZRString& value, const ZRBOCategory* context) {
+  theOptMgrPtr->SetDefault(id, value, context);
+}
+
+// ---- the project ----------------------------------------------------------------------
+
+namespace {
+std::atomic<int> g_projectCounter{0};
+}
+
+LvProject::LvProject() {
+  const std::string unique = "korvel-lv-" + std::to_string(::getpid()) + "-" + std::to_string(++g_projectCounter);
+  m_dir = std::filesystem::temp_directory_path() / unique;
+  std::filesystem::create_directories(m_dir);
+  m_path = m_dir / "project.kvp";
+  m_db = ZRDatabase::Open(m_path.string(), ZRDatabase::ZRDB_CREATE);
+}
+
+LvProject::~LvProject() {
+  // The project (and with it every LV it keeps) goes with the database.
+  m_db.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(m_dir, ec);
+}
+
+std::unique_ptr<LvKindDouble> LvProject::MakeLV(LvKind kind) {
+  switch (kind) {
+    case LvKind::Plain: return std::make_unique<TestLvPlain>();
+    case LvKind::Angebot: return std::make_unique<TestLvAngebot>();
+    case LvKind::Auftrag: return std::make_unique<TestLvAuftrag>();
+    case LvKind::Vorwert: return std::make_unique<TestLvVorwert>();
+    case LvKind::Gemeinkosten: return std::make_unique<TestLvGemeinkosten>();
+    case LvKind::NachUnternehmer: return std::make_unique<TestLvNachUnternehmer>();
+    case LvKind::SFLV: return std::make_unique<TestSFLV>();
+    case LvKind::SFLVComp: return std::make_unique<TestSFLVComp>();
+  }
+  return nullptr;
+}
+
+void LvProject::AdoptBO(ZRBO* bo) {
+  m_db->GetNewObjectId(bo);
+  GetProject()->AddBO(bo);
+}
+
+LvKindDouble* LvProject::AddLV(LvKind kind, const ZRString& name, bool initNew) {
+  LvKindDouble* lv = MakeLV(kind).release();
+  AdoptBO(lv);
+  if (initNew) lv->InitNewBO();
+  lv->SetName(name);
+  lv->SetModified(0);
+  lv->sivArgs.clear();
+  lv->modifiedAtSiv.clear();
+  return lv;
+}
+
+}  // namespace korvel::test

@@ -1,0 +1,175 @@
+#pragma once
+// Shared builder of LV tests: a project in a temporary SQLite file and LVs of
+// a chosen kind in it. Until the LV kinds exist, small kind doubles stand in
+// for them: each answers its own kind predicate, sets the quantity and cost
+// type of its kind and adds its option defaults. Their run-time classes carry
+// the kind's class name, so code that asks references by class name finds
+// them (they are only registered when the real kind is not).
+//
+// Tests also get a clean option manager (defaults cleared before and after)
+// and an item-tree double (LvTestRootItem) that records the status calls.
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "calc/ZRLVCalculations.h"
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLV.h"
+#include "platform/ZRDatabase.h"
+
+namespace korvel::test {
+
+enum class LvKind { Plain, Angebot, Auftrag, Vorwert, Gemeinkosten, NachUnternehmer, SFLV, SFLVComp };
+
+// A kind double: counts the calls of the seams it fills; keeps the option
+// words of its kind in the option map.
+class LvKindDouble : public ZRLV {
+ public:
+  int createCalculationsCalls = 0;
+  int loadTreeCalls = 0;
+  // The value of each SetSIVInvalid call and whether the LV was modified then.
+  std::vector<int> sivArgs;
+  std::vector<bool> modifiedAtSiv;
+  // Loading makes no tree when false.
+  bool makeTree = true;
+
+  ~LvKindDouble() override;
+  void CreateLVCalculations() override;
+  void SetSIVInvalid(int value) override {
+    sivArgs.push_back(value);
+    modifiedAtSiv.push_back(IsModified());
+  }
+  // Makes an item tree whose root records the status calls.
+  void LoadLVTree(bool calculate) override;
+  void ClearAggre() override;
+  class LvTestRootItem* GetTestRoot() const { return m_testRoot.get(); }
+  ZRLVCalculations* GetOwnCalculations() const { return m_ownCalc.get(); }
+
+  // Offer and overhead-cost LVs keep 15494, the offer LV 19935, the order LV 16064.
+  long GetKASNFOption() override { return m_kasNF ? GetOption(15494) : 0; }
+  void SetKASNFOption(long v) override {
+    if (m_kasNF) SetOption(15494, v);
+  }
+  long GetBerechnungNFOption() override { return m_berechnungNF ? GetOption(19935) : 0; }
+  void SetBerechnungNFOption(long v) override {
+    if (m_berechnungNF) SetOption(19935, v);
+  }
+  long GetAuLVOption() override { return m_auLV ? GetOption(16064) : 0; }
+  void SetAuLVOption(long v) override {
+    if (m_auLV) SetOption(16064, v);
+  }
+  // The kind's defaults after the LV's own.
+  void SetAllOptionsToDefault() override;
+
+ protected:
+  // Quantity and cost type of the kind, as its Initialize sets them.
+  void SetKindTypes(unsigned char mengenTyp, unsigned char kostenTyp) {
+    SetMengenTyp(mengenTyp);
+    SetKostenTyp(kostenTyp);
+  }
+  bool m_kasNF = false;
+  bool m_berechnungNF = false;
+  bool m_auLV = false;
+
+ private:
+  std::unique_ptr<ZRLVCalculations> m_ownCalc;
+  std::unique_ptr<class LvTestRootItem> m_testRoot;
+};
+
+// A root item that records the status calls it receives.
+class LvTestRootItem : public ZRLVLeistungsItem {
+ public:
+  struct Call {
+    char op;  // 'A' add, 'I' insert, 'R' remove
+    int index;
+    int value;
+  };
+  std::vector<Call> calls;
+  void AddStatus(int value) override { calls.push_back({'A', -1, value}); }
+  int InsertStatus(int index, int value) override {
+    calls.push_back({'I', index, value});
+    return 1;
+  }
+  int RemoveStatus(int index) override {
+    calls.push_back({'R', index, 0});
+    return 1;
+  }
+};
+
+#define KORVEL_LV_KIND_DOUBLE(cls, predicate) \
+  class cls : public LvKindDouble {            \
+    ZR_DECLARE_DYNCREATE(cls)                  \
+   public:                                     \
+    cls();                                     \
+    void Initialize() override;                \
+    int predicate() override { return 1; }     \
+  };
+
+// The plain LV with the counting seams.
+class TestLvPlain : public LvKindDouble {
+  ZR_DECLARE_DYNCREATE(TestLvPlain)
+};
+KORVEL_LV_KIND_DOUBLE(TestLvAngebot, IsAngebotLV)
+KORVEL_LV_KIND_DOUBLE(TestLvAuftrag, IsAuftragsLV)
+KORVEL_LV_KIND_DOUBLE(TestLvVorwert, IsVorwertLV)
+KORVEL_LV_KIND_DOUBLE(TestLvGemeinkosten, IsGemeinkostenLV)
+KORVEL_LV_KIND_DOUBLE(TestLvNachUnternehmer, IsNachUnternehmerLV)
+#undef KORVEL_LV_KIND_DOUBLE
+
+// The SF LV is an offer LV, the SF component LV a previous-value LV.
+class TestSFLV : public TestLvAngebot {
+  ZR_DECLARE_DYNCREATE(TestSFLV)
+ public:
+  int IsSFLV() override { return 1; }
+};
+class TestSFLVComp : public TestLvVorwert {
+  ZR_DECLARE_DYNCREATE(TestSFLVComp)
+ public:
+  int IsSFCompLV() override { return 1; }
+};
+
+// Clears the option manager's defaults and the master data around a test.
+class OptionScope {
+ public:
+  OptionScope();
+  ~OptionScope();
+  OptionScope(const OptionScope&) = delete;
+  OptionScope& operator=(const OptionScope&) = delete;
+  // A default of the application (context null) or of a category.
+  void Set(unsigned id, const ZRString& value, const ZRBOCategory* context = nullptr);
+};
+
+// A project in a temporary file. LVs made by it belong to the project.
+class LvProject {
+ public:
+  LvProject();
+  ~LvProject();
+  LvProject(const LvProject&) = delete;
+  LvProject& operator=(const LvProject&) = delete;
+
+  ZRDatabase* GetDatabase() const { return m_db.get(); }
+  ZRProjekt* GetProject() const { return m_db->GetProject(); }
+  const std::filesystem::path& GetPath() const { return m_path; }
+
+  // A new LV of the kind, with an object id, kept by the project.
+  // initNew: runs InitNewBO as a user's new LV would.
+  LvKindDouble* AddLV(LvKind kind, const ZRString& name = "LV", bool initNew = false);
+  // Takes an LV made by the test (any class) into the project.
+  template <class T>
+  T* Adopt(T* lv) {
+    AdoptBO(lv);
+    return lv;
+  }
+  void AdoptBO(ZRBO* bo);
+
+  // A new, unattached LV of the kind (the caller owns it).
+  static std::unique_ptr<LvKindDouble> MakeLV(LvKind kind);
+
+ private:
+  std::filesystem::path m_dir;
+  std::filesystem::path m_path;
+  std::unique_ptr<ZRDatabase> m_db;
+};
+
+}  // namespace korvel::test

@@ -1,0 +1,162 @@
+// Master-data stand-ins, messages and the statement object.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Host.h"
+#include "platform/ZRAusbaustufe.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMessages.h"
+#include "platform/ZRStructure.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MasterDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_path = (fs::temp_directory_path() /
+              ("korvel_md_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".kvp"))
+                 .string();
+    Remove();
+  }
+  void TearDown() override { Remove(); }
+  void Remove() {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(m_path + suffix);
+  }
+  std::string m_path;
+};
+
+}  // namespace
+
+TEST_F(MasterDataTest, StructureFromMaskSurvivesAReload) {
+  ZRPObjId id;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    auto* s = new ZRStructure("1122PPPPI", 0);
+    s->IncrRefCounter();
+    ASSERT_EQ(s->GetNumLevel(), 3);
+    EXPECT_EQ(s->GetLevelType(2), ZRStructure::LEVEL_POSITION);
+    EXPECT_EQ(s->GetNumLevel(ZRStructure::LEVEL_GROUP), 2);
+    EXPECT_EQ(s->GetLevel(ZRStructure::LEVEL_POSITION, 0), 2);
+    s->SetIdxSepChar(2, '+');
+    s->SetPreChar(0, 0, 0);
+    s->SetLevelIdxNumeric(2, 0);
+    db->Save(s);
+    id = s->GetObjId();
+    s->Delete();
+  }
+  auto db = ZRDatabase::Open(m_path);
+  auto* s = dynamic_cast<ZRStructure*>(db->LoadObject(id));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->GetMask(), "1122PPPPI");
+  EXPECT_EQ(s->GetNumLevel(), 3);
+  EXPECT_EQ(s->GetIdxSepChar(2), '+');
+  EXPECT_FALSE(s->IsLevelIdxNumeric(2));
+  EXPECT_EQ(s->GetLevelType(2), ZRStructure::LEVEL_POSITION);
+}
+
+TEST_F(MasterDataTest, RecordsAndProjectPropertiesPersist) {
+  ZRPObjId unit, stage, hours;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    auto* u = new ZRUnit;
+    u->SetKey("m2");
+    u->SetBezeichnung("Quadratmeter");
+    auto* a = new ZRAusbaustufe;
+    a->SetBezeichnung("Rohbau");
+    auto* h = new ZRStundenart;
+    h->SetKey("LH");
+    h->SetEinheit("h");
+    for (ZRPersistent* p : std::initializer_list<ZRPersistent*>{u, a, h}) {
+      p->IncrRefCounter();
+      db->Save(p);
+    }
+    unit = u->GetObjId();
+    stage = a->GetObjId();
+    hours = h->GetObjId();
+    for (ZRPersistent* p : std::initializer_list<ZRPersistent*>{u, a, h}) p->Delete();
+    EXPECT_TRUE(theStammdatenManager.GetStammNumberProperty("UST", db.get()).IsEmpty());
+    theStammdatenManager.SetStammNumberProperty("UST", ZRNumber(19.0), db.get());
+  }
+  auto db = ZRDatabase::Open(m_path);
+  auto* u = dynamic_cast<ZRUnit*>(db->LoadObject(unit));
+  auto* a = dynamic_cast<ZRAusbaustufe*>(db->LoadObject(stage));
+  auto* h = dynamic_cast<ZRStundenart*>(db->LoadObject(hours, ZRKostenart::GetThisClass()));
+  ASSERT_TRUE(u && a && h);
+  EXPECT_EQ(u->GetBezeichnung(), "Quadratmeter");
+  EXPECT_EQ(a->GetBezeichnung(), "Rohbau");
+  EXPECT_EQ(h->GetEinheit(), "h");
+  EXPECT_EQ(db->LoadObject(unit, ZRKostenart::GetThisClass()), nullptr);  // not of the asked class
+  EXPECT_EQ(theStammdatenManager.GetStammNumberProperty("UST", db.get()).GetRawValue(), 19.0);
+}
+
+TEST_F(MasterDataTest, StatementsTakeValuesOnlyAsParameters) {
+  auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+  const ZRString hostile = "x'); DROP TABLE ZR_PROJECT; --";
+  db->WriteSetting("K", hostile);
+  ZRString back;
+  ASSERT_TRUE(db->ReadSetting("K", back));
+  EXPECT_EQ(back, hostile);
+
+  ZRSqlStmt two(db.get());
+  two.SetSqlStmtText("SELECT 1; DELETE FROM ZR_PROJECT");
+  EXPECT_THROW(two.Prepare(), ZRDbException);
+
+  ZRSqlStmt bad(db.get());
+  bad.SetSqlStmtText("SELECT * FROM NO_SUCH_TABLE");
+  try {
+    bad.Execute();
+    FAIL() << "no exception";
+  } catch (const ZRDbException& e) {
+    EXPECT_NE(e.GetMessage().find("NO_SUCH_TABLE"), std::string::npos) << e.GetMessage();
+  }
+  EXPECT_THROW(db->RefExist("ZR_PROJECT; --", "KEY", korvel::pid::Make(1, 1)), ZRDbException);
+
+  ZRSqlStmt count(db.get());
+  count.SetSqlStmtText("SELECT COUNT(*) FROM ZR_PROJECT WHERE KEY = ?1");
+  count.BindParam(1, ZRString("K"));
+  long n = -1;
+  count.Bind(1, &n);
+  count.Execute();
+  ASSERT_EQ(count.FetchNext(), 1);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(count.FetchNext(), 0);
+}
+
+TEST(MessagesTest, SinkSeesComposedTextAndAnswers) {
+  korvel::host::SetResourceString(4711, "Position %1 in %2 fehlt");
+  std::vector<ZRUserMessage> seen;
+  ZRMessageSink previous = SetMessageSink([&](const ZRUserMessage& m) {
+    seen.push_back(m);
+    return korvel::host::IDNO;
+  });
+  ZRErrorMessage msg(2, 7, 4711, "ZRLV");
+  msg.AddInsert("01.0010");
+  msg.AddInsert("Rohbau");
+  EXPECT_EQ(msg.NotifyUser(), korvel::host::IDNO);
+  EXPECT_EQ(msg.QueryUser(), korvel::host::IDNO);
+  SetMessageSink(previous);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text, "Position 01.0010 in Rohbau fehlt");
+  EXPECT_EQ(seen[0].severity, 2);
+  EXPECT_EQ(seen[1].severity, 3);
+  ZRErrorMessage missing(0, 0, 999999);
+  EXPECT_EQ(missing.GetText(), "Meldung 999999");
+  korvel::host::ClearResourceStrings();
+}
+
+#include "platform/ZRVarText.h"
+
+TEST(VarTextTest, SetTextTellsWhetherItChanged) {
+  ZRVarTextPtr t;
+  EXPECT_TRUE(t.IsEmpty());
+  EXPECT_TRUE(t.SetText("Langtext"));
+  EXPECT_FALSE(t.SetText("Langtext"));
+  t = ZRLangText("anders");
+  EXPECT_EQ(t.GetText(), "anders");
+}
