@@ -34,9 +34,13 @@ constexpr std::uint32_t kFilterMask = 0xFFFu;                                 //
 // ---------------------------------------------------------------------------
 // construction
 
-ZRLVItem::ZRLVItem() { Initialize(); }
+ZRLVItem::ZRLVItem() {
+  m_parentRef.SetOwner(this);
+  Initialize();
+}
 
 ZRLVItem::ZRLVItem(const ZRLVItem& other) : ZRBOItem(other), ZRNode(other), ZRLVNUItem(other) {
+  m_parentRef.SetOwner(this);
   Initialize();
   SetTreeFilterState(other.GetTreeFilterState());
   SetConditionFilterState(other.GetConditionFilterState());
@@ -173,7 +177,11 @@ void ZRLVItem::SetModified(int flag) {
 }
 
 void ZRLVItem::LoadLvWeitergabeFlagsExtern() {
-  if (!g_weitergabeLabels[0].IsEmpty()) return;
+  // Once per process, also when a label is missing: a missing resource text is
+  // reported once, not at every new item.
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
   g_weitergabeLabels[0] = LoadResourceString(16827);
   g_weitergabeLabels[1] = LoadResourceString(16828);
   g_weitergabeLabels[2] = LoadResourceString(16829);

@@ -117,6 +117,8 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
       m_freeNumber(other.m_freeNumber),
       m_freeNumberTRW(other.m_freeNumberTRW) {
   // References are taken by object, never by shared description.
+  m_einheitPtr.SetOwner(this);
+  m_sourceEinheitPtr.SetOwner(this);
   m_einheitPtr = const_cast<ZRLVLeistungsItem&>(other).m_einheitPtr.Get();
   m_sourceEinheitPtr = const_cast<ZRLVLeistungsItem&>(other).m_sourceEinheitPtr.Get();
   // An own flag array; cost-estimate trees belong to exactly one item.
@@ -222,6 +224,8 @@ void ZRLVLeistungsItem::AllocateFlags(int count) {
 }
 
 void ZRLVLeistungsItem::InitMembers() {
+  m_einheitPtr.SetOwner(this);
+  m_sourceEinheitPtr.SetOwner(this);
   // What Initialize sets, without the virtual call of a kind under construction.
   m_abgleich = 0;
   m_realKostenAnsatzTree = nullptr;

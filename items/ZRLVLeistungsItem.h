@@ -18,6 +18,7 @@
 #include "platform/ZRMasterData.h"
 #include "support/ZRDate.h"
 #include "support/ZRFormulaNumber.h"
+#include "support/ZRBag.h"
 #include "support/ZRSColl.h"
 
 class ZRLVKostenAnsatzItem;
@@ -25,6 +26,7 @@ class ZRLVNachtragItem;
 class ZRLVPosItem;
 class ZRPMSItem;
 class ZRAnspruchsart;
+class ZRLVVorwertPosItemExt;
 
 // A kind's flag definitions: null-terminated array of definition strings
 // (byte 0 global id, byte 1 default, bytes 2.. allowed characters).
@@ -277,6 +279,133 @@ class ZRLVLeistungsItem : public ZRLVItem {
   unsigned GetNumOfItemUsingPreOrder() const { return m_numOfItemUsingPreOrder; }
   // Supplier, DIN, SAP and EAN data, then synchronisation mark and actualisation date.
   void CopyDatanorm(ZRLVLeistungsItem& source, bool onlyEmpty);
+
+  // ---- neutral answers of the service item (the kinds override them) -------------------------------
+  // The empty number.
+  virtual ZRNumber GetAbweichungAAF(int, MengenTyp) { return {}; }
+  virtual ZRNumber GetAbweichungEPFest(int, MengenTyp) { return {}; }
+  virtual ZRNumber GetDEMenge() { return {}; }
+  virtual ZRNumber GetGesamtMenge(MengenTyp) { return {}; }
+  virtual ZRNumber GetAkGdV() { return {}; }
+  virtual ZRNumber GetDiffBezugsmenge() { return {}; }
+  virtual ZRNumber GetEktDifferenz(int, MengenTyp) { return {}; }
+  virtual ZRNumber GetForderung(MengenTyp) { return {}; }
+  virtual ZRNumber GetGKTMenge() { return {}; }
+  virtual ZRNumber GetGesamtLVMenge() { return {}; }
+  virtual ZRNumber GetGesamtVAMenge() { return {}; }
+  virtual ZRNumber GetGktDifferenz(int, MengenTyp) { return {}; }
+  virtual ZRNumber GetLVVAFaktor() { return {}; }
+  virtual ZRNumber GetMFStundenProEinheit() { return {}; }
+  virtual ZRNumber GetMehrMinder(MengenTyp) { return {}; }
+  virtual ZRNumber GetMindestrechnungswert() { return {}; }
+  virtual ZRNumber GetUrsEp() { return {}; }
+  virtual ZRNumber GetUrsNummer() { return {}; }
+  virtual ZRNumber GetUrsTOV() { return {}; }
+  virtual ZRNumber GetVVMengeAngebot() { return {}; }
+  virtual ZRNumber GetZuordnungsZahlWithIndex(int) { return {}; }
+  // The empty currency number.
+  virtual ZRCurrencyNumber GetDiscountAmt() { return {}; }
+  virtual ZRCurrencyNumber GetEinheitsPreisFixed() { return {}; }
+  virtual ZRCurrencyNumber GetTotalSUM() { return {}; }
+  // The empty text.
+  virtual ZRString GetErloesPosOrdnungsZahl() { return {}; }
+  virtual ZRString GetNUPosZuordnung() { return {}; }
+  virtual ZRString GetPositionsArt1Extern() { return {}; }
+  virtual ZRString GetPositionsArt2Extern() { return {}; }
+  virtual ZRString GetPositionsartZExtern() { return {}; }
+  virtual ZRString GetShortCutofItemType() { return {}; }
+  virtual ZRString GetUBNummer() { return {}; }
+  virtual ZRString GetUrsHersteller() { return {}; }
+  virtual ZRString GetUrsKatalogStr() { return {}; }
+  virtual ZRString GetUrsNummerStr() { return {}; }
+  virtual ZRString GetUrsTOVStr() { return {}; }
+  virtual ZRString GetZuschlagsPosOrdnungsZahl() { return {}; }
+  virtual ZRString GetZuschlagsPosOrdnungsZahlWithoutPreInfo() { return {}; }
+  // Null or 0.
+  virtual ZRBag<ZRString>* GetBIMObjects() { return nullptr; }
+  virtual ZRLVLeistungsItem* GetBasispos() { return nullptr; }
+  virtual ZRLVLeistungsItem* GetBezugPos() { return nullptr; }
+  virtual ZRBag<ZRString>* GetOrCreateBIMObjectsPtr() { return nullptr; }
+  virtual ZRLVLeistungsItem* GetVariantpos() { return nullptr; }
+  virtual ZRLVVorwertPosItemExt* GetVorwertPosExt() { return nullptr; }
+  virtual int GetZuordnungsIndex() { return 0; }
+  virtual int GetZuordnungsZahl() { return 0; }
+  virtual int HasEigenleistungN() { return 0; }
+  virtual int HasREMenge() { return 0; }
+  virtual int HasVariantpos() { return 0; }
+  virtual int IsBedarfspositionMitGP() { return 0; }
+  virtual int IsBedarfspositionOhneGP() { return 0; }
+  virtual int IsBezugPos() { return 0; }
+  virtual int IsBukrWerkLgortReferenced() { return 0; }
+  virtual int IsDINTextReferenced() { return 0; }
+  virtual int IsEANNrReferenced() { return 0; }
+  virtual int IsErloes() { return 0; }
+  virtual int IsErloesReferenz() { return 0; }
+  virtual int IsGemeinkosten() { return 0; }
+  virtual int IsLEMengeKostenFlag() { return 0; }
+  virtual int IsLVItemUnterbeschreibung() { return 0; }
+  virtual int IsLieferantenArtNrReferenced() { return 0; }
+  virtual int IsLieferantenNameReferenced() { return 0; }
+  virtual int IsLieferantenNrReferenced() { return 0; }
+  virtual int IsMeldepflichtig() { return 0; }
+  virtual int IsMengenbezug() { return 0; }
+  virtual int IsNeueSeite() { return 0; }
+  virtual int IsSapMatNrReferenced() { return 0; }
+  virtual int IsSapWGReferenced() { return 0; }
+  virtual int IsSonstigeRechnungen() { return 0; }
+  virtual int IsStundenlohn() { return 0; }
+  virtual int IsVariantpos() { return 0; }
+  virtual int IsVertrag() { return 0; }
+  virtual int IsWdhAusfBeschrPos() { return 0; }
+  virtual int IsWdhPos() { return 0; }
+  virtual int IsZuBearbeiten() { return 0; }
+  virtual int IsZuBezuschlagen() { return 0; }
+  virtual int IsZulage() { return 0; }
+  virtual int IsZuschlag() { return 0; }
+  virtual int IsZuschlagTypeA() { return 0; }
+  virtual int IsZuschlagTypeZ() { return 0; }
+  virtual int IsZuschlagsfrei() { return 0; }
+  // No effect.
+  virtual void AddBIMObjectsByString(const ZRString&) {}
+  virtual void CalcFaktorKostenPlusZ() {}
+  virtual void GetTextPositionsArtStrings(ZRSColl<ZRString>&) {}
+  virtual void GetVorwertFaktorLeistungTypStrings(ZRSColl<ZRString>&) {}
+  virtual void GetWdhPositionsArtStrings(ZRSColl<ZRString>&) {}
+  virtual void GetZuschlagPositionsArtStrings(ZRSColl<ZRString>&) {}
+  virtual void RemoveAllBIMObjects() {}
+  virtual void SetAkGdV(const ZRNumber&) {}
+  virtual void SetDiscountAmt(const ZRCurrencyNumber&) {}
+  virtual void SetFaktor(const ZRNumber&) {}
+  virtual void SetGKTMenge(const ZRNumber&) {}
+  virtual void SetGesamtLVMenge(const ZRNumber&) {}
+  virtual void SetGesamtVAMenge(const ZRNumber&) {}
+  virtual void SetHeinzeMaxEP(const ZRNumber&) {}
+  virtual void SetHeinzeMinEP(const ZRNumber&) {}
+  virtual void SetHeinzeMittelEP(const ZRNumber&) {}
+  virtual void SetLEMengeKostenFlag(int) {}
+  virtual void SetMFSeitenwechsel(int) {}
+  virtual void SetMFZulageposition(int) {}
+  virtual void SetPositionsArt1(const ZRString&) {}
+  virtual void SetPositionsArt2(const ZRString&) {}
+  virtual void SetPositionsArt3(const ZRString&) {}
+  virtual void SetSTLBID(const ZRString&) {}
+  virtual void SetSTLBKennung(const ZRString&) {}
+  virtual void SetSTLBText(const ZRString&) {}
+  virtual void SetTextPositionsArt(const ZRString&) {}
+  virtual void SetTotalSUM(const ZRCurrencyNumber&) {}
+  virtual void SetUrsEp(const ZRNumber&) {}
+  virtual void SetUrsHersteller(const ZRString&) {}
+  virtual void SetUrsKatalogStr(const ZRString&) {}
+  virtual void SetUrsNummer(const ZRNumber&) {}
+  virtual void SetUrsTOV(const ZRNumber&) {}
+  virtual void SetVVMengeAngebot(const ZRNumber&) {}
+  virtual void SetVorwertFaktorLeistung(const ZRNumber&) {}
+  virtual void SetVorwertFaktorLeistungTyp(const ZRString&) {}
+  virtual void SetWdhPositionsArt(const ZRString&) {}
+  virtual void SetZuordnungsZahlIndex(int) {}
+  virtual void SetZuordnungsZahlWithIndex(int, const ZRNumber&) {}
+  virtual void SetZuschlagPositionsArt(const ZRString&) {}
+  virtual void SetZuschlagsProzentsatz(const ZRNumber&) {}
 
  protected:
   // Global flag id -> own index by the kind's first id; -1 outside [first, first + count).

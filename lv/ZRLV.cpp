@@ -366,7 +366,14 @@ void ZRLV::InitErsteAK() {
   ZRProjekt* project = GetProject();
   if (!project) return;
   const ZRRuntimeClass* rc = GetRuntimeClass();
-  for (ZRBO* bo : project->GetBOArr(rc)) {
+  std::vector<ZRBO*> candidates;
+  try {
+    candidates = project->GetBOArr(rc);
+  } catch (const ZRException&) {
+    // An unreadable row of another LV leaves this LV without first work calculation.
+    return;
+  }
+  for (ZRBO* bo : candidates) {
     auto* lv = dynamic_cast<ZRLV*>(bo);
     if (!lv || lv == this) continue;
     if (!IsSameRuntimeClass(lv->GetRuntimeClass(), rc)) continue;

@@ -133,6 +133,7 @@ class ZRLV : public ZRBO {
   long GetDefaultOption(unsigned int id) const;
   void SetDefaultOption(unsigned int id) { SetOption(id, GetDefaultOption(id)); }
   // Empties map and text, then 21954 from option 21955; kinds add theirs.
+  // Refused (nothing changes) when the LV may not be changed.
   virtual void SetAllOptionsToDefault();
   ZRString SerializeOption() const;
   // Replaces the map by the content of the LV's option text, or of `text`.

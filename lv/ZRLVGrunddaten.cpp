@@ -6,6 +6,7 @@
 #include "lv/ZRLV.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
+#include "platform/ZRDataExchange.h"
 #include "platform/ZROptionManager.h"
 #include "support/ZRNode.h"
 #include "support/ZRStringUtil.h"
@@ -81,15 +82,6 @@ const char* const kSFLVComp = "ZRSFLVComp";
 
 }  // namespace
 
-// ---- long texts ----------------------------------------------------------------------
-
-bool ZRLVGrunddaten::LongText::SetText(const ZRString& text) {
-  const bool changed = !m_exists || m_text != text;
-  m_exists = true;
-  m_text = text;
-  return changed;
-}
-
 // ---- lifecycle -------------------------------------------------------------------------
 
 ZRLVGrunddaten::ZRLVGrunddaten()
@@ -140,12 +132,12 @@ void ZRLVGrunddaten::CopyFrom(const ZRLVGrunddaten& other) {
   m_kasVergabe = other.m_kasVergabe;
   std::copy(std::begin(other.m_tp), std::end(other.m_tp), std::begin(m_tp));
   m_termin2GldPtr = static_cast<ZRBO*>(src.m_termin2GldPtr.Get());
-  m_importExportBezeichnung = other.m_importExportBezeichnung;
+  m_importExportBezeichnungPtr = other.m_importExportBezeichnungPtr;
   m_importExportValues = other.m_importExportValues;
   m_stichtagAlt = other.m_stichtagAlt;
   m_stichtagNeu = other.m_stichtagNeu;
   m_periode = other.m_periode;
-  m_infoText = other.m_infoText;
+  m_infoTextPtr = other.m_infoTextPtr;
   // The OZ structures are owned: the copy gets structures of its own.
   ZRStructure* oz = src.m_ozStruktPtr.Get();
   m_ozStruktPtr = oz ? new ZRStructure(*oz) : nullptr;
@@ -259,7 +251,7 @@ void ZRLVGrunddaten::SetTermin2GldPtr(ZRBO* gld) {
 }
 
 void ZRLVGrunddaten::SetBemerkung(const ZRString& text) {
-  if (m_infoText.SetText(text)) SetModified();
+  if (m_infoTextPtr.SetText(text)) SetModified();
 }
 
 ZRString ZRLVGrunddaten::GetKTPName() const { return m_lv ? m_lv->GetTpNameKtp() : ZRString(); }
@@ -536,13 +528,12 @@ void ZRLVGrunddaten::GetVorwertStructArrayForDragCopy(ZRLV* lv, ZRPtrArray<ZRLV*
 // ---- import text and import/export fields -----------------------------------------------------------
 
 void ZRLVGrunddaten::SetImportGrunddaten(const ZRString& text) {
-  if (m_importExportBezeichnung.Exists() && m_importExportBezeichnung.GetText() == text) return;
-  m_importExportBezeichnung.SetText(text);
+  if (!m_importExportBezeichnungPtr.SetText(text)) return;
   SetModified();
 }
 
 ZRString ZRLVGrunddaten::GetImportBezeichnung() const {
-  const ZRString& text = m_importExportBezeichnung.GetText();
+  const ZRString& text = m_importExportBezeichnungPtr.GetText();
   const ZRString markerA = LoadResourceString(kMarkerA);
   if (markerA.empty()) return text;
   const std::size_t pos = text.find(markerA);
@@ -553,18 +544,18 @@ void ZRLVGrunddaten::SetImportBezeichnung(const ZRString& text) {
   // A designation holding marker A would be read as the start of the fields
   // and lose every field at the next load.
   if (Contains(text, LoadResourceString(kMarkerA))) return;
-  if (!m_importExportBezeichnung.Exists()) {
+  // Without import text the designation becomes the whole text. Otherwise the
+  // designation is the start of the import text: exactly that part is replaced.
+  // SetImportGrunddaten marks the change.
+  if (m_importExportBezeichnungPtr.IsEmpty()) {
     SetImportGrunddaten(text);
-    SetModified();
     return;
   }
   const ZRString current = GetImportBezeichnung();
   if (current == text) return;
-  // The designation is the start of the import text: replace exactly that part.
-  ZRString whole = m_importExportBezeichnung.GetText();
+  ZRString whole = m_importExportBezeichnungPtr.GetText();
   whole.replace(0, current.size(), text);
   SetImportGrunddaten(whole);
-  SetModified();
 }
 
 void ZRLVGrunddaten::FillImportExportFormat() {
@@ -611,7 +602,7 @@ void ZRLVGrunddaten::SerializeImportExportFields() {
 }
 
 void ZRLVGrunddaten::DeSerializeImportExportFields() {
-  const ZRString text = m_importExportBezeichnung.GetText();
+  const ZRString text = m_importExportBezeichnungPtr.GetText();
   if (text.empty()) return;
   GetImportExportFormat();
   const ZRString markerA = LoadResourceString(kMarkerA);
@@ -664,4 +655,37 @@ void ZRLVGrunddaten::DeSerializeImportExportFields() {
     }
   }
   commit();
+}
+
+// ---- the LV row ------------------------------------------------------------------------------------
+
+void ZRLVGrunddaten::ExchangeLVRowColumns(ZRDataExchange& dx, ZRPersistent* lv, unsigned short lvClassId) {
+  const unsigned short id = lvClassId;
+  dx.Exchange("LVBO", "BEARBEITER", "m_lvGrunddaten.m_bearbeiter", m_bearbeiter, id);
+  dx.Exchange("LVBO", "ANLEGEDAT1", "m_lvGrunddaten.m_anlageDatum", m_anlageDatum, id);
+  dx.Exchange("LVBO", "BEARBDAT1", "m_lvGrunddaten.m_aenderung", m_aenderung, id);
+  dx.Exchange("LVBO", "AUFABFAK", "m_lvGrunddaten.m_faktor", m_faktor, id);
+  dx.Exchange("LVBO", "GKSATZ", "m_lvGrunddaten.m_prozGeschk", m_prozGeschk, id);
+  dx.Exchange("LVBO", "MWST", "m_lvGrunddaten.m_mwst", m_mwst, id);
+  m_ozStruktPtr.HandleKeytabThis(dx, "LVBO", "STRUKTREF", "ZRStructure", "m_lvGrunddaten.m_ozStruktPtr", nullptr, lv,
+                                 id);
+  m_rebOzStruktPtr.HandleKeytabThis(dx, "LVBO", "REBSTRUKTREF", "ZRStructure", "m_lvGrunddaten.m_rebOzStruktPtr",
+                                    nullptr, lv, id);
+  dx.Exchange("LVBO", "AGBEZ", "m_lvGrunddaten.m_auftraggeber", m_auftraggeber, id);
+  dx.Exchange("LVBO", "ANBEZ", "m_lvGrunddaten.m_auftragnehmer", m_auftragnehmer, id);
+  dx.Exchange("LVBO", "IMPORTDAT1", "m_lvGrunddaten.m_importDatum", m_importDatum, id);
+  dx.Exchange("LVBO", "KASVERGABE", "m_lvGrunddaten.m_kasVergabe", m_kasVergabe, id);
+  m_importExportBezeichnungPtr.DoDataExchange(dx, "LVBO", "IMPORTBEZ", "m_lvGrunddaten.m_importExportBezeichnungPtr",
+                                              lv, id);
+  m_infoTextPtr.DoDataExchange(dx, "LVBO", "INFOTEXT", "m_lvGrunddaten.m_infoTextPtr", lv, id);
+  dx.Exchange("LVBO", "STICHTALT1", "m_lvGrunddaten.m_stichtagAlt", m_stichtagAlt, id);
+  dx.Exchange("LVBO", "STICHTNEU1", "m_lvGrunddaten.m_stichtagNeu", m_stichtagNeu, id);
+  dx.Exchange("LVBO", "PERIODE", "m_lvGrunddaten.m_periode", m_periode, id);
+  m_ausbauArr.HandleAssocDataExchange(dx, "LVBO", "AUSBAUREF", "m_lvGrunddaten.m_ausbauArr", lv, id, 0, 1,
+                                      ZRAusbaustufe::ClassId());
+  dx.Exchange("LVBO", "SCHAETZUNG", "m_lvGrunddaten.m_kostenermittlung", m_kostenermittlung, id);
+  m_termin2GldPtr.HandleKeytabThis(dx, "LVBO", "TERMIN2REF", "ZRGLD", "m_lvGrunddaten.m_termin2GldPtr", nullptr, lv,
+                                   id);
+  dx.Exchange("LVBO", "SPOSOPTION", "m_lvGrunddaten.SPosOption().GetOptionStr()", m_sPosOption.GetOptionStr(), id);
+  dx.Exchange("LVBO", "RE_INPUT_OPT", "m_lvGrunddaten.m_rechnungInputMethod", m_rechnungInputMethod, id);
 }

@@ -8,8 +8,9 @@
 // previous-value LVs, GLD systems). The references themselves are the owning
 // LV's; the basic data ask the LV for them by class.
 //
-// The LV's own row stores the basic data (member paths "m_lvGrunddaten.…"):
-// the accessors below the members give the persistence of the LV what it maps.
+// The LV's own row stores the basic data (member paths "m_lvGrunddaten.…",
+// ExchangeLVRowColumns). The markers and labels of the import text are
+// resource strings of the application, read by number.
 
 #include <map>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/ZRDbAssoc.h"
 #include "platform/ZRPersistent.h"
 #include "platform/ZRStructure.h"
+#include "platform/ZRVarText.h"
 #include "support/ZRArray.h"
 #include "support/ZRDate.h"
 #include "support/ZRNumber.h"
@@ -43,23 +45,6 @@ class ZRLVGrunddaten : public ZRPrjItem {
   // Entries of the import/export format and value fields among them.
   static constexpr int kFormatEntries = 182;
   static constexpr int kValueFields = 75;
-
-  // A long text that may be absent (the import text, the remark).
-  class LongText {
-   public:
-    bool Exists() const { return m_exists; }
-    const ZRString& GetText() const { return m_text; }
-    // Makes the text exist; answers whether the text changed.
-    bool SetText(const ZRString& text);
-    void Clear() {
-      m_exists = false;
-      m_text.clear();
-    }
-
-   private:
-    bool m_exists = false;
-    ZRString m_text;
-  };
 
   ZRLVGrunddaten();
   // Copies are member-wise, but never share owned objects: the OZ structures
@@ -138,7 +123,7 @@ class ZRLVGrunddaten : public ZRPrjItem {
   void SetTermin2GldPtr(ZRBO* gld);
 
   // Remark (long text).
-  ZRString GetBemerkung() const { return m_infoText.GetText(); }
+  ZRString GetBemerkung() const { return m_infoTextPtr.GetText(); }
   void SetBemerkung(const ZRString& text);
 
   // Schedule names: the owning LV's texts.
@@ -244,27 +229,36 @@ class ZRLVGrunddaten : public ZRPrjItem {
   static void GetVorwertStructArrayForDragCopy(ZRLV* lv, ZRPtrArray<ZRLV*>& array, int count);
 
   // ---- import text and import/export fields --------------------------------------------
-  ZRString GetImportGrunddaten() const { return m_importExportBezeichnung.GetText(); }
+  ZRString GetImportGrunddaten() const { return m_importExportBezeichnungPtr.GetText(); }
   void SetImportGrunddaten(const ZRString& text);
-  bool HasImportText() const { return m_importExportBezeichnung.Exists(); }
+  bool HasImportText() const { return !m_importExportBezeichnungPtr.IsEmpty(); }
   // The part of the import text before marker A (the whole text without it).
   ZRString GetImportBezeichnung() const;
+  // Refuses (nothing changes) a designation that holds marker A.
   void SetImportBezeichnung(const ZRString& text);
   // The 182 format entries (filled on first use).
   ZRSColl<unsigned> GetImportExportFormat();
   // The value of a field, empty when unknown.
   ZRString GetImportExportField(unsigned id) const;
-  // Refuses (0, nothing changes) a value that holds the text of marker A or B,
-  // which would break the import text; 1 otherwise.
+  // Refuses (0, nothing changes) a value that holds the text of marker A or B
+  // as the import text would hold it, which would shift the fields after it,
+  // and the ids of the format's markers and labels; 1 otherwise.
   int SetImportExportField(unsigned id, const ZRString& text);
   int GetNumImportExportValues() const { return static_cast<int>(m_importExportValues.size()); }
-  // Writes the fields into the import text / reads them back from it.
+  // Writes the fields into the import text / reads them back from it. Reading
+  // stops at the first marker or label that is not where the format puts it;
+  // the fields since the last marker A then keep their values.
   void SerializeImportExportFields();
   void DeSerializeImportExportFields();
 
-  // ---- long texts for the persistence of the LV row -------------------------------------
-  LongText& GetImportTextPtr() { return m_importExportBezeichnung; }
-  LongText& GetInfoTextPtr() { return m_infoText; }
+  // ---- the LV row ------------------------------------------------------------------------
+  // Exchanges the columns of the basic data in the LV's row (table LVBO, member
+  // paths "m_lvGrunddaten.…", the LV's class id). The import text is stored as
+  // it stands: the LV serializes the fields before saving and reads them back
+  // after loading.
+  void ExchangeLVRowColumns(ZRDataExchange& dx, ZRPersistent* lv, unsigned short lvClassId);
+  ZRVarTextPtr& GetImportTextPtr() { return m_importExportBezeichnungPtr; }
+  ZRVarTextPtr& GetInfoTextPtr() { return m_infoTextPtr; }
 
  private:
   void SetTp(int index, int value);
@@ -294,12 +288,12 @@ class ZRLVGrunddaten : public ZRPrjItem {
   int m_kasVergabe = 2;
   int m_tp[9] = {0, 0, 0, 0, 0, 0, 0, 2, 1};
   ZRDbAssoc<ZRBO> m_termin2GldPtr;
-  LongText m_importExportBezeichnung;
+  ZRVarTextPtr m_importExportBezeichnungPtr;
   std::map<unsigned, ZRString> m_importExportValues;
   ZRDate m_stichtagAlt;
   ZRDate m_stichtagNeu;
   int m_periode = 0;
-  LongText m_infoText;
+  ZRVarTextPtr m_infoTextPtr;
   ZRDbAggr<ZRStructure> m_ozStruktPtr;
   ZRDbAggr<ZRStructure> m_rebOzStruktPtr;
   ZRDbAssoc<ZRPersistent> m_waehrungPtr;

@@ -85,6 +85,8 @@ long ZRLV::GetDefaultOption(unsigned int id) const {
 }
 
 void ZRLV::SetAllOptionsToDefault() {
+  // An LV that may not be changed keeps its options (SetOption refuses too).
+  if (!IsModifyAllowed(1)) return;
   m_optionMap.RemoveAll();
   m_lvOptionStr.Empty();
   long format = 0;

@@ -149,6 +149,11 @@ class ZRBOCategory {
   ZRBOCategory& operator=(const ZRBOCategory&) = delete;
 
   const ZRRuntimeClass* GetRuntimeClass() const { return m_rc; }
+  unsigned GetNameId() const { return m_nameId; }
+  unsigned GetShortNameId() const { return m_shortNameId; }
+  unsigned GetIconId() const { return m_iconId; }
+  unsigned GetSortKey() const { return m_sortKey; }
+  unsigned GetFlags() const { return m_flags; }
   // The resource text of the short name, else the class name.
   ZRString GetShortName() const;
   // The text by which options of this category are kept.

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/ZRPersistent.h"
@@ -93,6 +94,23 @@ class ZRDataExchange {
   void SetData(const char* table, const char* column, const ZRPObjId& v);
   void SetData(const char* table, const char* column, const std::vector<std::uint8_t>& v);
   void SetNull(const char* table, const char* column);
+
+  // The same steps naming the member as well (integers of every width).
+  template <class T>
+  void GetData(const char* table, const char* column, const char* /*member*/, T& v) {
+    if constexpr (std::is_integral_v<T>) {
+      long long x = 0;
+      GetData(table, column, x);
+      v = static_cast<T>(x);
+    } else {
+      GetData(table, column, v);
+    }
+  }
+  template <class T>
+  void SetData(const char* table, const char* column, const char* /*member*/, const T& v) {
+    if constexpr (std::is_integral_v<T>) SetData(table, column, static_cast<long long>(v));
+    else SetData(table, column, v);
+  }
 
   // The id registered for "<member>.<class name of the object>", if any.
   bool GetRegisteredId(const char* member, ZRPObjId& id) const;

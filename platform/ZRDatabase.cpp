@@ -48,6 +48,7 @@ std::vector<ZRDatabase*>& Databases() {
 }  // namespace
 
 ZRDatabaseManager theDatabaseManager;
+ZRDatabaseGlobals theDatabaseGlobals;
 
 ZRDatabase* ZRDatabaseManager::SafeGetDatabase(int idx) const {
   auto& v = Databases();
@@ -105,8 +106,14 @@ void ZRSqlStmt::Prepare() {
   if (!m_stmt) throw ZRDbException("Prepare", "empty SQL statement");
 }
 
-#define ZR_NEED_STMT(method) \
-  if (!m_stmt) Prepare();
+// Binding again after a run starts the statement over (keeping the other values).
+#define ZR_NEED_STMT(method)          \
+  if (!m_stmt) {                      \
+    Prepare();                        \
+  } else if (m_rowPending || m_done) { \
+    sqlite3_reset(m_stmt);            \
+    m_rowPending = m_done = false;    \
+  }
 
 void ZRSqlStmt::BindParam(int index, long long value) {
   ZR_NEED_STMT("BindParam");
@@ -1200,4 +1207,78 @@ void ZRDatabase::WriteSetting(const ZRString& key, const ZRString& value) {
   stmt.BindParam(1, key);
   stmt.BindParam(2, value);
   stmt.Execute();
+}
+
+long ZRDatabase::RefExist(ZRPersistent* owner, ZRPersistent* object) {
+  if (!owner || !object || !korvel::pid::IsValid(owner->GetObjId()) || !korvel::pid::IsValid(object->GetObjId()))
+    return 0;
+  // Every table with at least two id columns, over all persistent classes.
+  std::map<std::string, std::set<std::string>> idColumns;
+  for (const ZRRuntimeClass* rc : theClassManager.GetDerivedClasses("ZRPersistent")) {
+    if (!rc->m_pfnCreateObject) continue;
+    const ClassSchema* schema = nullptr;
+    try {
+      schema = &GetClassSchema(rc);
+    } catch (const ZRException&) {
+      continue;
+    }
+    for (const auto& ts : schema->tables)
+      for (std::size_t i = 0; i < ts.columns.size(); ++i)
+        if (ts.types[i] == ZRColType::ObjId) idColumns[ts.name].insert(ts.columns[i]);
+  }
+  long total = 0;
+  for (auto& [table, columns] : idColumns) {
+    if (columns.size() < 2) continue;
+    const TableInfo& info = GetTableInfo(table);
+    if (!info.exists) continue;
+    std::string any1, any2;
+    for (const auto& c : columns) {
+      if (std::find(info.columns.begin(), info.columns.end(), c) == info.columns.end()) continue;
+      any1 += (any1.empty() ? "" : " OR ") + c + " = ?1";
+      any2 += (any2.empty() ? "" : " OR ") + c + " = ?2";
+    }
+    if (any1.empty()) continue;
+    ZRSqlStmt stmt(this);
+    stmt.SetSqlStmtText(ZRString("SELECT COUNT(*) FROM " + table + " WHERE (" + any1 + ") AND (" + any2 + ")"));
+    stmt.BindParam(1, owner->GetObjId());
+    stmt.BindParam(2, object->GetObjId());
+    long count = 0;
+    stmt.Bind(1, &count);
+    stmt.Execute();
+    stmt.FetchNext();
+    total += count;
+  }
+  return total;
+}
+
+bool ZRDatabase::GetColumnOfMember(const ZRRuntimeClass* rc, const char* member, ZRString& table,
+                                   ZRString& column) {
+  if (!rc || !member) return false;
+  ZRModelObject* mo = rc->CreateObject();
+  auto* p = dynamic_cast<ZRPersistent*>(mo);
+  if (!p) {
+    if (mo) mo->Delete();
+    return false;
+  }
+  korvel::platform::ClassSchema found;
+  found.rc = rc;
+  try {
+    ZRDataExchange dx(ZRDataExchange::DX_REDECLARE, p, nullptr);
+    dx.SetMemberName(member);
+    dx.SetSchemaForDeclare(&found);
+    p->DoDataExchange(dx);
+  } catch (...) {
+    p->Delete();
+    throw;
+  }
+  p->Delete();
+  if (found.decls.empty()) return false;
+  const auto& d = found.decls.front();
+  if (d.table == ZR_ALL_TABLES) {
+    table = GetClassSchema(rc).tables[0].name;
+  } else {
+    table = d.table;
+  }
+  column = d.column;
+  return true;
 }

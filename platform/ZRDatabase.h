@@ -116,6 +116,12 @@ class ZRDatabase {
                                           const ZRPObjId& ownerId);
   // Stored rows in `table` whose `column` holds the id (0 when none).
   long RefExist(const char* table, const char* column, const ZRPObjId& id);
+  // Stored rows of any class that refer both to `owner` and to `object` (the
+  // references to a master-data object within an LV, say).
+  long RefExist(ZRPersistent* owner, ZRPersistent* object);
+  // The table and column of a member of a class, found by the re-declaration
+  // pass (command 3); false when the class has no such member.
+  static bool GetColumnOfMember(const ZRRuntimeClass* rc, const char* member, ZRString& table, ZRString& column);
 
   // --- business objects of the project -------------------------------------
   // Ids and registration numbers of the business objects stored, in id order.
@@ -223,3 +229,15 @@ class ZRDatabaseManager {
 };
 
 extern ZRDatabaseManager theDatabaseManager;
+
+// Process-wide settings of the persistence: the text that progress displays show.
+class ZRDatabaseGlobals {
+ public:
+  const ZRString& GetProgressContext() const { return m_progressContext; }
+  void SetProgressContext(const ZRString& text) { m_progressContext = text; }
+
+ private:
+  ZRString m_progressContext;
+};
+
+extern ZRDatabaseGlobals theDatabaseGlobals;

@@ -231,11 +231,27 @@ class ZRDbAssocSet : public ZRDbAssocBase {
     for (ZRPersistent* p : all)
       if (T* t = dynamic_cast<T*>(p)) out.push_back(t);
   }
+  // The same into any collection with Add (a ZRPtrArray<T*>).
+  template <class Coll>
+    requires requires(Coll c, T* t) { c.Add(t); }
+  void GetAll(Coll& out) {
+    std::vector<T*> all;
+    GetAll(all);
+    for (T* t : all) out.Add(t);
+  }
   void GetObjects(std::vector<void*>& out) {
     Description();
     std::vector<ZRPersistent*> all;
     CollectObjects(all, true);
     for (ZRPersistent* p : all) out.push_back(p);
+  }
+  // The same into a bag (ZRBag<void*>) or any collection with Add(void*).
+  template <class Bag>
+    requires requires(Bag b, void* p) { b.Add(p); }
+  void GetObjects(Bag& out) {
+    std::vector<void*> all;
+    GetObjects(all);
+    for (void* p : all) out.Add(p);
   }
   // Makes the members exactly `keep`: others are removed, missing ones added.
   void ReplaceAll(const std::vector<T*>& keep) {

@@ -9,15 +9,15 @@ namespace {
 
 bool IsFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
 
-// Formats one value with a conversion spec that holds only flags, width,
+// Formats one value with a conversion directive that holds only flags, width,
 // precision and the given conversion letter (no length modifier): the type
 // handed to snprintf is always the one the letter expects.
 template <class T>
-void Append(std::string& out, const std::string& spec, T value) {
-  int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+void Append(std::string& out, const std::string& directive, T value) {
+  int n = std::snprintf(nullptr, 0, directive.c_str(), value);
   if (n < 0) return;
   std::string buffer(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(buffer.data(), buffer.size(), spec.c_str(), value);
+  std::snprintf(buffer.data(), buffer.size(), directive.c_str(), value);
   buffer.resize(static_cast<size_t>(n));
   out += buffer;
 }
@@ -44,19 +44,19 @@ std::string FormatChecked(std::string_view format, const FormatArg* args, int co
     // Parse "%[flags][width][.precision][length]conversion".
     const size_t begin = i;
     size_t j = i + 1;
-    std::string spec = "%";
-    while (j < format.size() && IsFlag(format[j])) spec.push_back(format[j++]);
+    std::string directive = "%";
+    while (j < format.size() && IsFlag(format[j])) directive.push_back(format[j++]);
     size_t digits = 0;
     while (j < format.size() && format[j] >= '0' && format[j] <= '9' && digits < 4) {
-      spec.push_back(format[j++]);
+      directive.push_back(format[j++]);
       ++digits;
     }
     bool valid = !(j < format.size() && format[j] >= '0' && format[j] <= '9');
     if (valid && j < format.size() && format[j] == '.') {
-      spec.push_back(format[j++]);
+      directive.push_back(format[j++]);
       digits = 0;
       while (j < format.size() && format[j] >= '0' && format[j] <= '9' && digits < 4) {
-        spec.push_back(format[j++]);
+        directive.push_back(format[j++]);
         ++digits;
       }
       valid = !(j < format.size() && format[j] >= '0' && format[j] <= '9');
@@ -74,19 +74,19 @@ std::string FormatChecked(std::string_view format, const FormatArg* args, int co
       switch (conversion) {
         case 'd': case 'i':
           if (arg->kind == FormatArg::kSigned || arg->kind == FormatArg::kChar) {
-            Append(out, spec + "lld", static_cast<long long>(arg->i));
+            Append(out, directive + "lld", static_cast<long long>(arg->i));
             done = true;
           } else if (arg->kind == FormatArg::kUnsigned) {
-            Append(out, spec + "llu", static_cast<unsigned long long>(arg->u));
+            Append(out, directive + "llu", static_cast<unsigned long long>(arg->u));
             done = true;
           }
           break;
         case 'u': case 'o': case 'x': case 'X':
           if (arg->kind == FormatArg::kUnsigned) {
-            Append(out, spec + "ll" + conversion, static_cast<unsigned long long>(arg->u));
+            Append(out, directive + "ll" + conversion, static_cast<unsigned long long>(arg->u));
             done = true;
           } else if (arg->kind == FormatArg::kSigned || arg->kind == FormatArg::kChar) {
-            Append(out, spec + "ll" + conversion, static_cast<unsigned long long>(arg->i));
+            Append(out, directive + "ll" + conversion, static_cast<unsigned long long>(arg->i));
             done = true;
           }
           break;
@@ -95,36 +95,36 @@ std::string FormatChecked(std::string_view format, const FormatArg* args, int co
               arg->kind == FormatArg::kUnsigned) {
             int value = arg->kind == FormatArg::kUnsigned ? static_cast<int>(arg->u & 0xFF)
                                                           : static_cast<int>(arg->i & 0xFF);
-            Append(out, spec + "c", value);
+            Append(out, directive + "c", value);
             done = true;
           }
           break;
         case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
           if (arg->kind == FormatArg::kDouble) {
-            Append(out, spec + conversion, arg->d);
+            Append(out, directive + conversion, arg->d);
             done = true;
           } else if (arg->kind == FormatArg::kSigned) {
-            Append(out, spec + conversion, static_cast<double>(arg->i));
+            Append(out, directive + conversion, static_cast<double>(arg->i));
             done = true;
           } else if (arg->kind == FormatArg::kUnsigned) {
-            Append(out, spec + conversion, static_cast<double>(arg->u));
+            Append(out, directive + conversion, static_cast<double>(arg->u));
             done = true;
           }
           break;
         case 's':
           if (arg->kind == FormatArg::kText) {
-            if (spec == "%") {
+            if (directive == "%") {
               out.append(arg->s);  // counted: zero bytes survive
             } else {
               std::string text(arg->s);
-              Append(out, spec + "s", text.c_str());
+              Append(out, directive + "s", text.c_str());
             }
             done = true;
           }
           break;
         case 'p':
           if (arg->kind == FormatArg::kPointer) {
-            Append(out, spec + "p", reinterpret_cast<const void*>(static_cast<std::uintptr_t>(arg->u)));
+            Append(out, directive + "p", reinterpret_cast<const void*>(static_cast<std::uintptr_t>(arg->u)));
             done = true;
           }
           break;

@@ -11,6 +11,10 @@ void SetItemResourceStrings() {
   korvel::host::SetResourceString(19707, "Basisdaten mit Waehrung");
 }
 
+// Items load the pass-on labels once per process, at the first item made:
+// the texts are in place before any test runs.
+const bool kItemResourceStringsSet = (SetItemResourceStrings(), true);
+
 ItemTree::ItemTree(ZRLV* lv) {
   SetItemResourceStrings();
   m_root = std::make_unique<ZRLVRoot>();

@@ -32,6 +32,7 @@ struct Registration {
 };
 
 TEST(ItemRegistrationTest, EveryKindIsRegisteredUnderItsBaseWithItsNumber) {
+  korvel::test::SetItemResourceStrings();
   const Registration table[] = {
       {"ZRLVItem", "ZRPersistent", 4667, &ZRLVItem::ClassId},
       {"ZRLVLeistungsItem", "ZRLVItem", 4668, &ZRLVLeistungsItem::ClassId},

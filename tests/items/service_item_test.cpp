@@ -11,6 +11,11 @@
 #include "platform/ZRApp.h"
 #include "platform/ZRCurrencyKAW.h"
 #include "platform/ZRFlagNames.h"
+#include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalcValuesOfLVItem.h"
+#include "order/ZRLVNachtragItem.h"
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLV.h"
 
 using korvel::test::ItemFixture;
 using korvel::test::ItemTree;
@@ -360,6 +365,30 @@ TEST(ServiceItemStatusTest, InsertAndRemoveOnTheRootReachEveryLeaf) {
   EXPECT_EQ(p2->GetStatusList().GetSize(), 3);
 }
 
+TEST(ServiceItemStatusTest, TheLvsStatusCallsReachEveryLeafOfItsTree) {
+  korvel::test::SetItemResourceStrings();
+  ZRLV lv;
+  ItemTree tree(&lv);
+  ZRLVGroup* g = tree.AddGroup(tree.Root());
+  ZRLVPosition* p1 = tree.AddPosition(g);
+  ZRLVPosition* p2 = tree.AddPosition(tree.Root());
+  auto* itemTree = new ZRLVItemTree(&lv);
+  itemTree->SetRoot(tree.Root());
+  lv.SetLVItemTree(itemTree);
+  lv.AddStatus(0);
+  lv.AddStatus(0);
+  tree.Root()->SetStatus(1, 2);
+  lv.InsertStatus(1);
+  lv.RemoveStatus(0);
+  for (ZRLVPosition* p : {p1, p2}) {
+    ASSERT_EQ(p->GetStatusList().GetSize(), 2);
+    EXPECT_EQ(p->GetStatusList()[0], 0);  // the inserted entry
+    EXPECT_EQ(p->GetStatusList()[1], 2);
+  }
+  lv.SetLVItemTree(nullptr);
+  delete itemTree;  // leaves the items to their owner
+}
+
 TEST_F(ItemFixture, PunrMarksChangeTheItemOnlyOnChange) {
   ZRLVPosition* pos = Tree().AddPosition(Tree().Root());
   pos->ZRBOItem::SetModified(0);
@@ -386,6 +415,64 @@ TEST_F(ItemFixture, EditGateEndsInTheLvsAnswer) {
   EXPECT_EQ(pos->IsSetFlagAllowed(3), 1);
   ZRLVPosition alone;
   EXPECT_TRUE(alone.IsModifyAllowedGroupOrPosition());
+}
+
+
+// A position that counts in the price sums and may carry a supplement.
+class TPricedPosition : public ZRLVPosition {
+ public:
+  int inSums = 1;
+  ZRLVNachtragItem* supplement = nullptr;
+  int IsPartOfGesamtsummePreise(ZRLVCalculations*, int, MengenTyp, int, int, int, int) override { return inSums; }
+  ZRLVNachtragItem* GetNachtragItem() override { return supplement; }
+};
+
+TEST_F(ItemFixture, PrintRulesBracketTotalsOutsideTheSumsAndPendingSupplements) {
+  ZRLVGroup* g = Tree().AddGroup(Tree().Root());
+  auto* pos = Tree().Add(g, new TPricedPosition);
+  EXPECT_FALSE(pos->MustHideGP(4));
+  EXPECT_FALSE(pos->MustBracketGP(0, 1));
+  pos->inSums = 0;
+  EXPECT_TRUE(pos->MustHideGP(4));
+  EXPECT_FALSE(pos->MustHideGP(0));
+  EXPECT_TRUE(pos->MustBracketGP(0, 1));
+  EXPECT_TRUE(pos->MustBracketMehrMinder(0, 1));
+  pos->inSums = 1;
+  g->SetFlag(48, 1);  // the group's total sum: every descendant's price in brackets
+  EXPECT_TRUE(pos->MustBracketGP(0, 1));
+  EXPECT_FALSE(pos->MustBracketMehrMinder(0, 1));
+  g->SetFlag(48, 0);
+  ZRLVNachtragItem supplement;
+  pos->supplement = &supplement;
+  EXPECT_TRUE(pos->MustBracketGP(0, 1));
+  EXPECT_FALSE(pos->MustBracketGP(4, 1));
+  EXPECT_TRUE(pos->MustBracketStd(1));
+  supplement.SetStatus(ZRLVNachtragItem::STATUS_SETTLED);
+  EXPECT_FALSE(pos->MustBracketGP(0, 1));
+  EXPECT_FALSE(pos->MustBracketGKT(0, 1));
+}
+
+TEST(ServiceItemTest, ReInitializeKeepsFiltersAndChildNumberButClearsVolatileState) {
+  korvel::test::SetItemResourceStrings();
+  ZRLVPosition pos;
+  pos.SetTreeFilterState(2);
+  pos.SetWeitergabeStatus(1);
+  pos.SetChildNum(5);
+  pos.SetFlag(3, 'R');
+  pos.SetModifiedPUNR(true);
+  auto* holder = new ZRLVCalcValuesOfLVItem;
+  auto* calc = new ZRLVCalcItem(&pos);
+  calc->SetEKTSum(1, 0, ZRExtendedNumber(3));
+  holder->SetAt(0, calc);
+  pos.SetCalcValues(holder);
+  pos.ReInitialize();
+  EXPECT_EQ(pos.GetTreeFilterState(), 2);
+  EXPECT_EQ(pos.GetChildNum(), 5);
+  EXPECT_EQ(pos.GetWeitergabeStatus(), 0);
+  EXPECT_EQ(pos.GetFlag(3), ' ');
+  EXPECT_FALSE(pos.IsModifiedPUNR());
+  EXPECT_EQ(pos.GetCalcValues(), holder);  // kept, emptied
+  EXPECT_TRUE(calc->GetEKTSum(1, 0).IsEmpty());
 }
 
 }  // namespace

@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -25,7 +23,6 @@
 #include "platform/ZROptionManager.h"
 #include "platform/ZRStructure.h"
 #include "support/ZRNode.h"
-#include "support/ZRStringUtil.h"
 
 using korvel::test::LvKind;
 using korvel::test::LvKindDouble;
@@ -982,3 +979,96 @@ TEST(StructureTest, StoredStructureReadsBackAndAMalformedRowIsAnError) {
   auto third = ZRDatabase::Open(project.GetPath().string());
   EXPECT_THROW(third->LoadObject(id), ZRException);
 }
+
+// ---- the columns of the LV row -----------------------------------------------------------------------
+
+namespace {
+// A business object that stores basic data in its row, as the LV does.
+class TestGrunddatenRow : public ZRBO {
+  ZR_DECLARE_DYNCREATE(TestGrunddatenRow)
+ public:
+  ZRLVGrunddaten m_lvGrunddaten;
+  void DoDataExchange(ZRDataExchange& dx) override {
+    ZRBO::DoDataExchange(dx);
+    m_lvGrunddaten.ExchangeLVRowColumns(dx, this, m_classId);
+  }
+};
+}  // namespace
+ZR_IMPLEMENT_DYNCREATE(TestGrunddatenRow, ZRBO, 62120)
+
+TEST_F(GrunddatenTest, BasicDataSurviveASaveAndLoadOfTheRow) {
+  ZRDatabase* db = m_project.GetDatabase();
+  auto* stage1 = new ZRAusbaustufe;
+  stage1->SetBezeichnung("Rohbau");
+  auto* stage2 = new ZRAusbaustufe;
+  stage2->SetBezeichnung("Ausbau");
+  for (ZRAusbaustufe* st : {stage1, stage2}) {
+    st->IncrRefCounter();
+    db->Save(st);
+  }
+  auto* row = new TestGrunddatenRow;
+  m_project.AdoptBO(row);
+  ZRLVGrunddaten& gd = row->m_lvGrunddaten;
+  gd.SetBearbeiter("Huber");
+  gd.SetAnlageDatum(ZRDate(2020, 5, 6));
+  gd.SetAenderung(ZRDate(2021, 7, 8));
+  gd.SetFaktor(ZRNumber(1.25));
+  gd.SetProzGeschk(ZRNumber(12.5));
+  gd.SetAuftraggeber("Stadt");
+  gd.SetAuftragnehmer("Bau AG");
+  gd.SetImportDatum(ZRDate(2022, 1, 2));
+  gd.SetKasVergabe(1);
+  gd.SetStichtagAlt(ZRDate(2023, 3, 1));
+  gd.SetStichtagNeu(ZRDate(2023, 4, 1));
+  gd.SetPeriode(4);
+  gd.SetKostenermittlung(1);
+  gd.SetRechnungInputMethod(3);
+  gd.SetBemerkung("Bemerkung\r\nzweite Zeile");
+  gd.SetImportBezeichnung("GAEB");
+  gd.SetImportExportField(1258, "Wert");
+  gd.SerializeImportExportFields();
+  gd.AddAusbaustufe(stage1);
+  gd.AddAusbaustufe(stage2);
+  gd.SetOZStrukt(new ZRStructure(ZRString("12PPPI"), 0));
+  gd.GetRebOZStruktPtr();
+  gd.SPosOption().GetOptionStr() = "1 70 60 0 0";
+  const ZRPObjId id = row->GetObjId();
+  db->Save(row);
+  const ZRPObjId stage1Id = stage1->GetObjId();
+  stage1->Delete();
+  stage2->Delete();
+
+  auto again = ZRDatabase::Open(m_project.GetPath().string());
+  auto* loaded = dynamic_cast<TestGrunddatenRow*>(again->LoadObject(id));
+  ASSERT_NE(loaded, nullptr);
+  ZRLVGrunddaten& back = loaded->m_lvGrunddaten;
+  EXPECT_EQ(back.GetBearbeiter(), "Huber");
+  EXPECT_EQ(back.GetAnlageDatum(), ZRDate(2020, 5, 6));
+  EXPECT_EQ(back.GetAenderung(), ZRDate(2021, 7, 8));
+  EXPECT_EQ(back.GetFaktor(), ZRNumber(1.25));
+  EXPECT_EQ(back.GetProzGeschk(), ZRNumber(12.5));
+  EXPECT_TRUE(back.GetMehrwertsteuer().IsEmpty());
+  EXPECT_EQ(back.GetAuftraggeber(), "Stadt");
+  EXPECT_EQ(back.GetAuftragnehmer(), "Bau AG");
+  EXPECT_EQ(back.GetImportDatum(), ZRDate(2022, 1, 2));
+  EXPECT_EQ(back.GetKasVergabe(), 1);
+  EXPECT_EQ(back.GetStichtagAlt(), ZRDate(2023, 3, 1));
+  EXPECT_EQ(back.GetStichtagNeu(), ZRDate(2023, 4, 1));
+  EXPECT_EQ(back.GetPeriode(), 4);
+  EXPECT_EQ(back.IsKostenermittlung(), 1);
+  EXPECT_EQ(back.GetRechnungInputMethod(), 3);
+  EXPECT_EQ(back.GetBemerkung(), "Bemerkung\r\nzweite Zeile");
+  EXPECT_EQ(back.GetImportBezeichnung(), "GAEB");
+  back.DeSerializeImportExportFields();
+  EXPECT_EQ(back.GetImportExportField(1258), "Wert");
+  ASSERT_EQ(back.GetNumAusbaustufen(), 2);
+  ASSERT_NE(back.GetAusbaustufe(0), nullptr);
+  EXPECT_EQ(back.GetAusbaustufe(0)->GetBezeichnung(), "Rohbau");
+  EXPECT_TRUE(korvel::pid::Equal(back.GetAusbaustufe(0)->GetObjId(), stage1Id));
+  EXPECT_EQ(back.GetAusbaustufe(1)->GetBezeichnung(), "Ausbau");
+  ASSERT_EQ(back.HasOZStrukt(), 1);
+  EXPECT_EQ(back.GetOZStruktPtr()->GetMask(), "12PPPI");
+  EXPECT_EQ(back.GetRebOZStruktPtr()->GetIdxSepChar(2), '+');
+  EXPECT_EQ(back.SPosOption().GetOptionStr(), "1 70 60 0 0");
+}
+

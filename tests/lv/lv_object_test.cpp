@@ -38,6 +38,15 @@ TEST(LvRegistration, RegistersUnderZRBOWithItsNumber) {
   EXPECT_TRUE(made->IsKindOf("ZRBO"));
 }
 
+TEST(LvRegistration, KindDoublesOfTheFixtureAreRegistered) {
+  for (LvKind kind : {LvKind::Plain, LvKind::Angebot, LvKind::Auftrag, LvKind::Vorwert, LvKind::Gemeinkosten,
+                      LvKind::NachUnternehmer, LvKind::SFLV, LvKind::SFLVComp}) {
+    auto lv = LvProject::MakeLV(kind);
+    EXPECT_NE(lv->GetClassId(), 0) << lv->GetClassName();
+    EXPECT_TRUE(lv->IsKindOf("ZRLV")) << lv->GetClassName();
+  }
+}
+
 TEST(LvKindCode, AnswersTheCodeOfEachKind) {
   struct Case {
     LvKind kind;
@@ -155,10 +164,10 @@ TEST(LvLifecycle, WrapperIsMadeOnceAndCounted) {
   auto lv = std::make_unique<ZRLV>();
   IZRLVImpl* first = lv->CreateImplWrapInstance();
   ASSERT_NE(first, nullptr);
-  const int count = first->GetRefCount();
+  EXPECT_EQ(first->GetRefCount(), 1);
   IZRLVImpl* second = lv->CreateImplWrapInstance();
   EXPECT_EQ(second, first);
-  EXPECT_EQ(second->GetRefCount(), count + 1);
+  EXPECT_EQ(second->GetRefCount(), 2);
   EXPECT_EQ(first->GetLV(), lv.get());
 
   // A holder keeps the wrapper past its LV; the wrapper then knows no LV.
@@ -311,6 +320,7 @@ TEST(LvModifyCheck, EntryPointsChangeNothingWhileRefused) {
   EXPECT_EQ(lv->IsModifyAllowed(1), 0);
 
   lv->SetName("Anders");
+  lv->SetAllOptionsToDefault();
   lv->SetOption(21954, 5);
   lv->SetOption(15494, 1);
   ZRLVGrunddaten other;
@@ -510,4 +520,34 @@ TEST(LvComponents, CalculatedComponentsAreRecordedUnlessSwitchedOff) {
   off.SetComponentCalculated(&a, 1);
   EXPECT_EQ(off.IsComponentCalculated(&a), 0);
   theAppPtr->SetProfileInt("Globals", "LVCalc0030Off", 0);
+}
+
+TEST(LvModifyCheck, LVLockedByAnotherSessionRefusesChanges) {
+  LvProject project;
+  LvKindDouble* lv = project.AddLV(LvKind::Plain, "Rohbau");
+  LvKindDouble* vw = project.AddLV(LvKind::Vorwert, "VW");
+  lv->SetOption(21954, 2);
+  ASSERT_NO_THROW(project.GetDatabase()->Save(lv));
+  ASSERT_TRUE(lv->IsStored());
+  EXPECT_EQ(lv->IsModifyAllowed(1), 1);  // no other session holds it
+
+  auto second = ZRDatabase::Open(project.GetPath().string());
+  ZRPersistent* there = second->LoadObject(lv->GetObjId());
+  ASSERT_NE(there, nullptr);
+  ASSERT_EQ(there->Lock(), 1);
+
+  EXPECT_EQ(lv->IsModifyAllowed(1), 0);
+  lv->SetName("Anders");
+  lv->SetOption(21954, 5);
+  lv->SetAllOptionsToDefault();
+  EXPECT_EQ(lv->AddReference(vw), 0);
+  EXPECT_EQ(lv->GetName(), "Rohbau");
+  EXPECT_EQ(lv->SerializeOption(), "21954,2@");
+  EXPECT_EQ(lv->GetNumReferences(), 0);
+  EXPECT_FALSE(lv->IsModified());
+
+  ASSERT_EQ(there->Unlock(), 1);
+  EXPECT_EQ(lv->IsModifyAllowed(1), 1);
+  lv->SetName("Anders");
+  EXPECT_EQ(lv->GetName(), "Anders");
 }

@@ -299,10 +299,14 @@ TEST_F(AssocTest, BusinessObjectReferencesUseTheLinkTable) {
     auto* y = new TAHolder;
     db->GetProject()->AddBO(x);
     db->GetProject()->AddBO(y);
+    auto* z = new TAHolder;
+    db->GetProject()->AddBO(z);
+    db->Save(z);
     db->Save(y);
+    EXPECT_EQ(x->AddReference(z), 1);
     EXPECT_EQ(x->AddReference(y), 1);
     EXPECT_EQ(x->AddReference(y), 1);
-    EXPECT_EQ(x->GetNumReferences(), 1);
+    EXPECT_EQ(x->GetNumReferences(), 2);
     EXPECT_EQ(x->AddReference(x), 0);
     db->Save(x);
     a = x->GetObjId();
@@ -310,14 +314,14 @@ TEST_F(AssocTest, BusinessObjectReferencesUseTheLinkTable) {
   }
   auto db = ZRDatabase::Open(m_path);
   auto all = db->GetProject()->GetBOArr(TAHolder::GetThisClass());
-  ASSERT_EQ(all.size(), 2u);
+  ASSERT_EQ(all.size(), 3u);
   auto* x = dynamic_cast<TAHolder*>(db->LoadObject(a));
   auto* y = dynamic_cast<TAHolder*>(db->LoadObject(b));
   ASSERT_TRUE(x && y);
   EXPECT_EQ(x->IsReferenced(y), 1);
   auto refs = x->GetReferences(TAHolder::GetThisClass());
-  ASSERT_EQ(refs.size(), 1u);
-  EXPECT_EQ(refs[0], y);
+  ASSERT_EQ(refs.size(), 2u);  // in the order they were added
+  EXPECT_EQ(refs[1], y);
   std::vector<ZRBO*> referrers;
   db->GetProject()->GetBORefList(y, referrers);
   ASSERT_EQ(referrers.size(), 1u);
@@ -376,4 +380,23 @@ TEST_F(AssocTest, CopiesShareReferencesButNeverOwnedChildren) {
   }
   EXPECT_EQ(g_destroyed, 1);  // only the copy's own child went with it
   EXPECT_EQ(h.m_owned.Get()->m_name, "owned");
+}
+
+#include "support/ZRBag.h"
+#include "support/ZRHash.h"
+#include "support/ZRPtrArray.h"
+
+TEST_F(AssocTest, SetsFillTheLibrarysCollections) {
+  TAHolder h;
+  TAPart* a = NewPart("a");
+  TAPart* b = NewPart("b");
+  h.m_parts.Add(a);
+  h.m_parts.Add(b);
+  ZRPtrArray<TAPart*> arr;
+  h.m_parts.GetAll(arr);
+  ASSERT_EQ(arr.GetSize(), 2);
+  EXPECT_EQ(arr[0], a);
+  ZRBag<void*> bag([](void* const& p) { return GetHashValueOfAddress(p); });
+  h.m_parts.GetObjects(bag);
+  EXPECT_EQ(bag.GetTotalCount(), 2);
 }

@@ -117,6 +117,18 @@ TEST_F(MasterDataTest, StatementsTakeValuesOnlyAsParameters) {
   }
   EXPECT_THROW(db->RefExist("ZR_PROJECT; --", "KEY", korvel::pid::Make(1, 1)), ZRDbException);
 
+  // One statement run again and again with new values.
+  ZRSqlStmt ins(db.get());
+  ins.SetSqlStmtText("INSERT INTO ZR_PROJECT (KEY, VALUE) VALUES (?1, ?2)");
+  for (int i = 0; i < 3; ++i) {
+    ins.BindParam(1, ZRString("R" + std::to_string(i)));
+    ins.BindParam(2, i);
+    ins.Execute();
+  }
+  ZRString r2;
+  ASSERT_TRUE(db->ReadSetting("R2", r2));
+  EXPECT_EQ(r2, "2");
+
   ZRSqlStmt count(db.get());
   count.SetSqlStmtText("SELECT COUNT(*) FROM ZR_PROJECT WHERE KEY = ?1");
   count.BindParam(1, ZRString("K"));

@@ -556,3 +556,40 @@ TEST_F(PersistenceTest, LocksOfAnEndedProcessDoNotBlock) {
   EXPECT_EQ(o->Lock(), 1);
   EXPECT_EQ(db->GetLockOwner(id), db->GetSession());
 }
+
+TEST_F(PersistenceTest, RedeclarationFindsTheColumnOfAMember) {
+  ZRString table, column;
+  ASSERT_TRUE(ZRDatabase::GetColumnOfMember(TPOwner::GetThisClass(), "m_num", table, column));
+  EXPECT_EQ(table, "TPOWNER");
+  EXPECT_EQ(column, "NUM");
+  ASSERT_TRUE(ZRDatabase::GetColumnOfMember(TPItem::GetThisClass(), "m_childNum", table, column));
+  EXPECT_EQ(table, "TPITEM");  // ALL_TABLES: the class's main table
+  EXPECT_EQ(column, "CHILDNUM");
+  ASSERT_TRUE(ZRDatabase::GetColumnOfMember(TPItem::GetThisClass(), "m_foreignKey", table, column));
+  EXPECT_EQ(column, "OWNERREF");
+  EXPECT_FALSE(ZRDatabase::GetColumnOfMember(TPOwner::GetThisClass(), "m_nothing", table, column));
+}
+
+TEST_F(PersistenceTest, RefExistCountsRowsReferringToBothObjects) {
+  auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+  auto* lv = new TPOwner;
+  auto* master = new TPOwner;
+  lv->IncrRefCounter();
+  master->IncrRefCounter();
+  db->Save(lv);
+  db->Save(master);
+  // Two rows that refer to both (the "LV" in PID, the "master data" through REFID), one to one only.
+  for (int i = 0; i < 3; ++i) {
+    auto* row = new TPOwner;
+    row->IncrRefCounter();
+    row->m_pid = lv->GetObjId();
+    if (i < 2) row->m_ref = master;
+    db->Save(row);
+    row->Delete();
+  }
+  EXPECT_EQ(db->RefExist(lv, master), 2);
+  EXPECT_EQ(db->RefExist(master, lv), 2);
+  EXPECT_EQ(db->RefExist("TPOWNER", "REFID", master->GetObjId()), 2);
+  lv->Delete();
+  master->Delete();
+}
