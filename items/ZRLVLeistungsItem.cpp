@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "breakdown/ZRGLDItem.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "lv/ZRLV.h"
 #include "order/ZRLVNachtragItem.h"
@@ -362,7 +363,13 @@ int ZRLVLeistungsItem::GetKeyVTW(ZRString& key) {
   return 0;
 }
 
-ZRUnit* ZRLVLeistungsItem::GetEinheit() { return m_einheitPtr.Get(); }
+ZRUnit* ZRLVLeistungsItem::GetEinheit() {
+  // A group in the active breakdown structure has the unit of its GLD group.
+  if (IsLVItemGroup()) {
+    if (auto* g = dynamic_cast<ZRGLDGroupItem*>(GetGLDItem())) return g->GetEinh();
+  }
+  return m_einheitPtr.Get();
+}
 
 void ZRLVLeistungsItem::SetEinheit(ZRUnit* unit) {
   if (unit == m_einheitPtr.Get() || !IsModifyAllowedGroupOrPosition()) return;

@@ -9,18 +9,7 @@
 #include <string>
 #include <type_traits>
 
-#if __has_include("support/ZRPObjId.h")
 #include "support/ZRPObjId.h"
-#else
-// Until the support library's id arrives: ten bytes, all zero when empty.
-class ZRPObjId {
- public:
-  unsigned char m_id[10] = {};
-  bool operator==(const ZRPObjId& o) const { return std::memcmp(m_id, o.m_id, 10) == 0; }
-  bool operator!=(const ZRPObjId& o) const { return !(*this == o); }
-  bool operator<(const ZRPObjId& o) const { return std::memcmp(m_id, o.m_id, 10) < 0; }
-};
-#endif
 
 static_assert(sizeof(ZRPObjId) == 10, "ZRPObjId is expected to be its ten bytes");
 static_assert(std::is_trivially_copyable_v<ZRPObjId>, "ZRPObjId is copied bytewise");

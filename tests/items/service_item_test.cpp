@@ -11,6 +11,7 @@
 #include "platform/ZRApp.h"
 #include "platform/ZRCurrencyKAW.h"
 #include "platform/ZRFlagNames.h"
+#include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "order/ZRLVNachtragItem.h"
@@ -407,6 +408,27 @@ TEST_F(ItemFixture, PunrMarksChangeTheItemOnlyOnChange) {
   EXPECT_TRUE(pos->IsModified());
   pos->SetModifiedPUNR(true);
   EXPECT_TRUE(pos->IsModifiedPUNR());
+}
+
+TEST_F(ItemFixture, UnitIsSetThroughTheGateAndGroupsInAGldTakeTheGldsUnit) {
+  ZRLVGroup* g = Tree().AddGroup(Tree().Root());
+  ZRLVPosition* pos = Tree().AddPosition(g);
+  ZRUnit m2, m3;
+  pos->ZRBOItem::SetModified(0);
+  pos->SetEinheit(&m2);
+  EXPECT_EQ(pos->GetEinheit(), &m2);
+  EXPECT_TRUE(pos->IsModified());
+  pos->ZRBOItem::SetModified(0);
+  pos->SetEinheit(&m2);
+  EXPECT_FALSE(pos->IsModified());
+  ZRGLDGroupItem gld;
+  gld.SetEinh(&m3);
+  gld.SetActive(true);
+  g->SetGLDItem(&gld);
+  EXPECT_EQ(g->GetEinheit(), &m3);
+  gld.SetActive(false);
+  EXPECT_EQ(g->GetEinheit(), nullptr);
+  pos->SetEinheit(nullptr);
 }
 
 TEST_F(ItemFixture, EditGateEndsInTheLvsAnswer) {

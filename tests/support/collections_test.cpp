@@ -256,7 +256,8 @@ TEST(ZRSCollTest, CopiesMovesAndElementLifetimes) {
     EXPECT_EQ(copy.GetCapacity(), c.GetCapacity());
     ZRSColl<Counted> assigned;
     assigned = copy;
-    assigned = assigned;
+    const ZRSColl<Counted>& self = assigned;  // self-assignment through an alias
+    assigned = self;
     EXPECT_EQ(assigned[0].value, 9);
     EXPECT_EQ(assigned.GetSize(), 4);
     ZRSColl<Counted> moved(std::move(assigned));
@@ -443,7 +444,8 @@ TEST(ZRArrayTest, CopyAssignCompareAndAppend) {
     EXPECT_EQ(a[2].value, 2);
     ZRArray<Counted> c;
     c = b;
-    c = c;
+    const ZRArray<Counted>& self = c;  // self-assignment through an alias
+    c = self;
     EXPECT_EQ(c.GetName(), "ZRArray");  // assignment keeps the own name
     EXPECT_TRUE(c == b);
     c.RemoveAt(4);

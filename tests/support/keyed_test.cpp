@@ -272,7 +272,8 @@ TEST_F(KeyedTest, SmallHashRemovalAndCopies) {
   EXPECT_TRUE(copy != h);
   copy = h;
   EXPECT_TRUE(copy == h);
-  copy = copy;  // self-assignment keeps the pairs
+  const auto& self = copy;
+  copy = self;  // self-assignment keeps the pairs
   EXPECT_EQ(3, copy.GetCount());
 
   h.InsertAt(0, ZRAssoc<int, int>(0, 0));

@@ -192,7 +192,8 @@ TEST(ZRVoidPtrArrayTest, CopiesAreIndependent) {
   EXPECT_EQ(a.GetAt(0), P(1));
   ZRPtrArray<int*> c;
   c = b;
-  c = c;
+  const ZRPtrArray<int*>& self = c;  // self-assignment through an alias
+  c = self;
   EXPECT_EQ(Contents(c), (std::vector<int*>{P(7), P(2), P(3)}));
   ZRPtrArray<int*> empty;
   c = empty;
