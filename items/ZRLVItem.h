@@ -363,6 +363,8 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   int InsertSiblingBeforeAfter(int before, ZRLVItem* item);
   // Lets go of the calc values (deleting the holder on its last reference).
   void ReleaseCalcValues();
+  // The stored parent reference, for the item tables that keep it in their row.
+  ZRDbAssoc<ZRLVItem, 1>& ParentRefAssoc() { return m_parentRef; }
 
  private:
   static int SignExtend4(unsigned v) { return (v & 8u) ? static_cast<int>(v) - 16 : static_cast<int>(v); }

@@ -76,15 +76,18 @@ void ClearVariantpos(L* base) {
 
 template <class L = ZRLVLeistungsItem>
 void SetLVMengeOne(L* item) {
-  if constexpr (requires(L* p) { p->SetLVMenge(ZRFormulaNumber(1.0)); }) item->SetLVMenge(ZRFormulaNumber(1.0));
+  if constexpr (requires(L* p) { p->SetLVMenge(ZRFormulaNumber(1.0), 0); })
+    item->SetLVMenge(ZRFormulaNumber(1.0), 0);
+  else if constexpr (requires(L* p) { p->SetLVMenge(ZRFormulaNumber(1.0)); })
+    item->SetLVMenge(ZRFormulaNumber(1.0));
 }
 
 template <class L = ZRLVLeistungsItem>
 void DropVorwertReference(L* item) {
-  if constexpr (requires(L* p) { p->SetVorwert(nullptr, 1, nullptr, true); })
-    item->SetVorwert(nullptr, 1, nullptr, true);
-  else
-    item->SetVorwertPtr(nullptr, 1);
+  if constexpr (requires(L* p) { p->SetVorwert(nullptr, 1, nullptr, true); }) item->SetVorwert(nullptr, 1, nullptr, true);
+  // A kind whose own assignment does not drop it (position items before their
+  // assignment exists) still lets go of the reference the user gave up.
+  if (item->GetVorwert()) item->SetVorwertPtr(nullptr, 1);
   if constexpr (requires(L* p) { p->SetVorwertOz(ZRString()); }) item->SetVorwertOz(ZRString());
   if constexpr (requires(L* p) { p->SetOriginLV(ZRString()); }) item->SetOriginLV(ZRString());
 }
@@ -340,14 +343,22 @@ bool ZRLVItemTree::IsGoneOrGoing(const ZRLVItem* item) const {
   if (!m_deletion) return false;
   if (m_deletion->gone.count(item)) return true;
   for (const ZRLVItem* going : m_deletion->going) {
-    if (going == item || IsRawBelow(item, going) || IsRawBelow(going, item)) return true;
+    if (going == item || IsRawBelow(item, going)) return true;
+  }
+  return false;
+}
+
+bool ZRLVItemTree::IsAboveGoing(const ZRLVItem* item) const {
+  if (!m_deletion) return false;
+  for (const ZRLVItem* going : m_deletion->going) {
+    if (IsRawBelow(going, item)) return true;
   }
   return false;
 }
 
 int ZRLVItemTree::DeleteItemWithChildren(ZRLVItem* item, bool notify) {
   // The root belongs to the LV, and an item already on its way out is not deleted twice.
-  if (!item || item == GetRoot() || IsGoneOrGoing(item)) return 0;
+  if (!item || item == GetRoot() || IsGoneOrGoing(item) || IsAboveGoing(item)) return 0;
   DeletionScope scope(*this);
 
   FireForLV(ACTION_ITEM_REMOVED, ACTION_ITEM_REMOVED, item);
@@ -504,7 +515,7 @@ void ZRLVItemTree::UnlinkReferences(ZRLVLeistungsItem* item) {
     }
   } else if (item->HasVariantpos()) {
     ZRLVLeistungsItem* variant = item->GetVariantpos();
-    if (variant && variant != item && !IsGoneOrGoing(variant)) {
+    if (variant && variant != item && !IsGoneOrGoing(variant) && !IsAboveGoing(variant)) {
       FireForLV(ACTION_ITEM_REMOVED, kActionVariantRemoved, variant);
       DeleteItemWithChildren(variant, true);
     }

@@ -12,9 +12,12 @@
 // Links between items: when a revenue position or a subcontractor position is
 // deleted, the tree clears the links other items hold to it. It finds them
 // through a reverse index built by one walk on first need and kept up to date
-// by the tree's own inserts and deletions; whoever changes such a link outside
-// the tree (the link setters of the positions and cost lines) calls
-// NoteLinksChanged(), and the next deletion that needs the index rebuilds it.
+// by the tree's own inserts and deletions (CountItems drops it). Whoever
+// changes such a link outside the tree (the link setters of the positions and
+// cost lines), or takes items out of the tree other than through DeleteItem,
+// calls NoteLinksChanged(); the next deletion that needs the index rebuilds it.
+// The next surcharge position of a position is one of its following siblings,
+// so those links are looked for among the siblings alone.
 
 #include <memory>
 #include <vector>
@@ -144,6 +147,8 @@ class ZRLVItemTree : public ZRTree, public ZRPersistent {
   void FireForLV(unsigned id, long parameter, void* data) const;
   // True while the item is deleted or being deleted by the running deletion.
   bool IsGoneOrGoing(const ZRLVItem* item) const;
+  // True when an item being deleted lies below the item.
+  bool IsAboveGoing(const ZRLVItem* item) const;
 
   ZRLV* m_lv;
   long m_numPositions = 0;

@@ -51,6 +51,8 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(int count, ZRFlagDefinitionTable definition
 
 ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
     : ZRLVItem(other),
+      m_vwLvMapObjPtr(other.m_vwLvMapObjPtr),
+      m_orgLeistPtr(other.m_orgLeistPtr),
       m_reMengeNeu(other.m_reMengeNeu),
       m_leMengeNeu(other.m_leMengeNeu),
       m_reMengeZuwachs(other.m_reMengeZuwachs),
@@ -201,6 +203,8 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
   m_freeString = other.m_freeString;
   m_freeNumber = other.m_freeNumber;
   m_freeNumberTRW = other.m_freeNumberTRW;
+  m_vwLvMapObjPtr = other.m_vwLvMapObjPtr;
+  m_orgLeistPtr = other.m_orgLeistPtr;
   // The target keeps its own cost-estimate trees.
   return *this;
 }
@@ -422,16 +426,23 @@ ZRLVLeistungsItem* ZRLVLeistungsItem::GetNextViewItem() { return dynamic_cast<ZR
 // ---------------------------------------------------------------------------
 // plain setters
 
-void ZRLVLeistungsItem::SetOrdnungsZahl(const ZRString& oz) { SetA(m_OZ, oz); }
-void ZRLVLeistungsItem::SetKurzText(const ZRString& text) { SetA(m_kurzText, text); }
-void ZRLVLeistungsItem::SetLangTextAsCompressed(const ZRString& text) { SetA(m_langText, text); }
-void ZRLVLeistungsItem::SetInfoTextAsCompressed(const ZRString& text) { SetA(m_infoText, text); }
-void ZRLVLeistungsItem::SetFiltInfoText(const ZRString& text) { SetA(m_filtInfoText, text); }
+void ZRLVLeistungsItem::SetOrdnungsZahl(const ZRString& oz) {
+  if (oz == m_OZ || !IsModifyAllowedGroupOrPosition()) return;
+  m_OZ = oz;
+  SetModified(1);
+}
+// The text setters live with the other text operations (ZRLVLeistungsItemTexts.cpp).
 void ZRLVLeistungsItem::SetTextForStLB(const ZRString& text) { SetA(m_stLB, text); }
 void ZRLVLeistungsItem::SetBemerkung(const ZRString& text) { SetA(m_bemerkung, text); }
 
 void ZRLVLeistungsItem::SetVorwertPtr(ZRLVLeistungsItem* vorwert, int flag) {
   if (vorwert == this) return;  // an item is never its own previous value
+  if (vorwert && !vorwert->IsLVItemPosition()) return;  // only positions are previous values
+  // A reference set or dropped replaces one read by id and not loaded yet.
+  if (!m_vorwertPtr && korvel::pid::IsValid(m_vorwertRefId)) {
+    m_vorwertRefId = korvel::pid::Null();
+    if (!vorwert && flag) SetModified(1);
+  }
   if (m_vorwertPtr == vorwert) return;
   m_vorwertPtr = vorwert;
   if (flag) SetModified(1);

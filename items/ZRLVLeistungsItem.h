@@ -162,25 +162,28 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual void SetOrdnungsZahl(const ZRString& oz);
   virtual ZRString GetOrdnungsZahl() const { return m_OZ; }
   virtual void SetKurzText(const ZRString& text);
-  virtual ZRString GetKurzText() const { return m_kurzText; }
+  // The text getters follow a previous-value reference for an empty own text
+  // (see the block "table LVLEIST and texts").
+  virtual ZRString GetKurzText() const;
   virtual void SetLangTextAsCompressed(const ZRString& text);
-  virtual ZRString GetLangTextCompressed() const { return m_langText; }
+  ZRString GetLangTextCompressed() const;
   virtual void SetInfoTextAsCompressed(const ZRString& text);
-  virtual ZRString GetInfoTextCompressed() const { return m_infoText; }
+  ZRString GetInfoTextCompressed() const;
   virtual void SetFiltInfoText(const ZRString& text);
-  virtual ZRString GetFiltInfoText() const { return m_filtInfoText; }
+  virtual ZRString GetFiltInfoText() const;
   virtual void SetTextForStLB(const ZRString& text);
   virtual ZRString GetTextForStLB() const { return m_stLB; }
   virtual void SetBemerkung(const ZRString& text);
-  virtual ZRString GetBemerkung() const { return m_bemerkung; }
+  virtual ZRString GetBemerkung() const;
   bool IsLangTextExisting() const { return !m_langText.IsEmpty(); }
   bool IsInfoTextExisting() const { return !m_infoText.IsEmpty(); }
 
   // ---- previous value ------------------------------------------------------------------------------
   virtual void SetVorwertPtr(ZRLVLeistungsItem* vorwert, int flag);
-  virtual ZRLVLeistungsItem* GetVorwert() const { return m_vorwertPtr; }
+  // Loads a previous value read by id on first use (null when it cannot be loaded).
+  virtual ZRLVLeistungsItem* GetVorwert() const;
   // Values come from the previous value (position flag 19 and its siblings are not 'X').
-  virtual int IsVorwertReferenced() { return m_vorwertPtr != nullptr ? 1 : 0; }
+  virtual int IsVorwertReferenced() { return GetVorwert() != nullptr ? 1 : 0; }
 
   // ---- unit, key, time schedule -----------------------------------------------------------------------
   virtual ZRString GetKeyVTW() override { return {}; }
@@ -406,6 +409,235 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual void SetZuordnungsZahlWithIndex(int, const ZRNumber&) {}
   virtual void SetZuschlagPositionsArt(const ZRString&) {}
   virtual void SetZuschlagsProzentsatz(const ZRNumber&) {}
+
+  // --- OZ parts, quantities, previous values ---
+  // OZ parts: the LV's OZ structure cuts the OZ into level parts. None of these
+  // raises: a misfit gives an empty part, false, -2 or an unchanged OZ.
+  const ZRString& GetOrdnungsZahlRef() const { return m_OZ; }
+  virtual ZRString GetOrdnungsZahlWithoutIndex();
+  // The own level part with its index; the out character gets the index
+  // separator of the item's structure level (left alone for an empty OZ).
+  ZRString GetTeilOzWithIndex(char& indexSeparator);
+  ZRString GetTeilOz();
+  ZRString GetTeilOzIndex();
+  ZRString GetParentPartOfOZ();
+  ZRString GetOZOfParent();
+  bool IsParentPartOfOZEqualToParentOZ();
+  // Puts the structure's separators in place of freely typed ones (in place);
+  // true when every separator found was replaced.
+  bool TryToSubstituteSeparatorsUsingIDStructure(ZRString& oz, const class ZRStructure& structure);
+  ZRLVLeistungsItem* AdaptOZbyIDStructure(class ZRStructure* structure, bool recursive, bool filteredOnly);
+  ZRLVLeistungsItem* AdaptParentPartOfOZ(ZRLVLeistungsItem* parent, bool recursive, bool filteredOnly);
+  bool IsOZEqualToConvertedOZ(class ZRStructure* structure, struct ConvertOzOptions* options);
+  // -1, 0 or 1 by level parts (texts); -2 when an OZ cannot be split.
+  long CompareOZBySeparateLevelsRaw(const class ZRStructure& structure, ZRLVLeistungsItem* other);
+  // The item's level in a structure (GetLevel of its level type and type level - 1).
+  int GetStructureLevel(const class ZRStructure& structure) const;
+  // Attribute comparisons with another item (see each for its answer).
+  virtual int CompareOZ(ZRLVLeistungsItem* other);
+  virtual int CompareKurztext(ZRLVLeistungsItem* other);
+  virtual int CompareLangtext(ZRLVLeistungsItem* other);
+  virtual int CompareEinheit(ZRLVLeistungsItem* other);
+  virtual int CompareP1(ZRLVLeistungsItem*) { return 1; }
+  virtual int CompareP2(ZRLVLeistungsItem*) { return 1; }
+  virtual int CompareMenge(ZRLVLeistungsItem* other, MengenTyp own, MengenTyp others);
+  virtual int CompareEPinVTW(ZRLVLeistungsItem*, unsigned char, unsigned char) { return 1; }
+  virtual int CompareGPinVTW(ZRLVLeistungsItem*, unsigned char, unsigned char) { return 1; }
+  virtual int CompareEKTinKAW(ZRLVLeistungsItem*, unsigned char, unsigned char) { return 1; }
+  virtual int CompareGKTinKAW(ZRLVLeistungsItem*, unsigned char, unsigned char) { return 1; }
+  virtual int CompareFreeString(ZRLVLeistungsItem* other);
+  virtual int CompareFreeNumber(ZRLVLeistungsItem* other);
+  virtual int CompareFreeNumberTRW(ZRLVLeistungsItem* other);
+
+  // Quantities of the order cycle. Setters store and mark only on a change.
+  ZRNumber GetBezugsmenge() const { return m_bezugsMenge; }
+  void SetBezugsmenge(const ZRNumber& v);
+  virtual ZRNumber GetReMengeAlt();
+  virtual void SetReMengeAlt(const ZRNumber& v, int);
+  void SetReMengeAlt(const ZRNumber& v) { SetReMengeAlt(v, 0); }
+  virtual ZRNumber GetLeMengeAlt();
+  virtual void SetLeMengeAlt(const ZRNumber& v, int);
+  void SetLeMengeAlt(const ZRNumber& v) { SetLeMengeAlt(v, 0); }
+  virtual ZRFormulaNumber GetReMengeNeu();
+  virtual void SetReMengeNeu(const ZRFormulaNumber& v, int, int);
+  void SetReMengeNeu(const ZRNumber& v, int a, int b) { SetReMengeNeu(ZRFormulaNumber(v), a, b); }
+  void SetReMengeNeu(const ZRFormulaNumber& v) { SetReMengeNeu(v, 1, 0); }
+  void SetReMengeNeu(const ZRNumber& v) { SetReMengeNeu(ZRFormulaNumber(v), 1, 0); }
+  virtual ZRFormulaNumber GetLeMengeNeu();
+  // Stores the LE quantity; with `follow` the RE and VA quantities follow it
+  // by the order LV's options. Refused whole when the VA rule cannot compute.
+  virtual void SetLeMengeNeu(const ZRFormulaNumber& v, int follow, int);
+  void SetLeMengeNeu(const ZRNumber& v, int follow, int x) { SetLeMengeNeu(ZRFormulaNumber(v), follow, x); }
+  ZRNumber GetLeNuMenge() const { return m_leNuMenge; }
+  void SetLeNuMenge(const ZRNumber& v);
+  ZRNumber GetConfirmMengeNeu() const { return m_confirmMengeNeu; }
+  void SetConfirmMengeNeu(const ZRNumber& v);
+  ZRNumber GetConfirmMengeAlt() const { return m_confirmMengeAlt; }
+  void SetConfirmMengeAlt(const ZRNumber& v);
+  ZRFormulaNumber GetProdLeMengeNeu() const { return m_prodLeMengeNeu; }
+  void SetProdLeMengeNeu(const ZRFormulaNumber& v);
+  ZRNumber GetProdLeMengeAlt() const { return m_prodLeMengeAlt; }
+  void SetProdLeMengeAlt(const ZRNumber& v);
+  void SetSourceMenge(ZRNumber v);
+  ZRNumber GetDiffEPEKT() const { return m_diffEPEKT; }
+  void SetDiffEPEKT(const ZRNumber& v);
+  ZRNumber GetDiffLVMengeREMenge() const { return m_diffLVMengeREMenge; }
+  void SetDiffLVMengeREMenge(const ZRNumber& v);
+  // True while no type has an entry, and for a type without entry.
+  bool IsEVCalculated(unsigned char type) const;
+  void SetEVCalculated(bool calculated, unsigned char type) { m_evCalculated[type] = calculated; }
+  virtual ZRFormulaNumber GetVorwertGesamtmenge();
+  virtual void SetVorwertGesamtmenge(ZRFormulaNumber) {}
+  // By quantity type: 0 LV, 1 VA, 2 RE old, 3 LE old, 4 RE new, 5 LE new, 6 DE,
+  // 9 remaining; any other type is empty.
+  virtual ZRFormulaNumber GetMenge(unsigned char type);
+  virtual ZRNumber GetMengeCalculation(unsigned char type);
+  virtual void SetMenge(unsigned char type, const ZRFormulaNumber& v, int flag);
+  void SetMenge(unsigned char type, const ZRNumber& v, int flag) { SetMenge(type, ZRFormulaNumber(v), flag); }
+  ZRNumber GetReMengeZuwachs();
+  ZRNumber GetLeMengeZuwachs();
+  void SetReMengeZuwachs(const ZRNumber& growth);
+  void SetLeMengeZuwachs(const ZRNumber& growth);
+  bool HasMehrMinderPosition();
+  // Checks before a new quantity is taken: 1 accepted, 0 refused; nothing changes.
+  int IsValidReKleinerAlteReMenge(const ZRNumber& value);
+  int IsValidLeKleinerAlteLeMenge(const ZRNumber& value, bool production = false);
+  int IsValidReGroesserVAMenge(const ZRNumber& value);
+  int IsValidLeGroesserVAMenge(const ZRNumber& value);
+  int IsValidNeueVAMengeKleinerLEMenge(const ZRNumber& newVA, ZRNumber& le, ZRNumber& newTotalVA, ZRString& oz);
+  void ReduceLEMenge(const ZRNumber& newVA);
+  void ExpandLEMenge(const ZRNumber& newVA);
+  void SetLeMengeNeuInChildren(ZRLVLeistungsItem* item, ZRFormulaNumber value, bool costBased, bool skipPassedOn,
+                               bool notify);
+  void CheckAndSetLeMengeNeu(ZRLVLeistungsItem* item, bool notify);
+  // Quantity seams the position items, groups and internal positions fill.
+  virtual ZRFormulaNumber GetLVMenge() { return {}; }
+  virtual void SetLVMenge(const ZRFormulaNumber&, int) {}
+  virtual ZRFormulaNumber GetVAMenge() { return {}; }
+  virtual void SetVAMenge(const ZRFormulaNumber&, int) {}
+  void SetVAMenge(const ZRNumber& v, int flag) { SetVAMenge(ZRFormulaNumber(v), flag); }
+  virtual void SetDEMenge(const ZRNumber&, int) {}
+  virtual ZRNumber GetZuschlagsProzentsatz() { return {}; }
+  virtual ZRNumber GetNuLeKoeffizient() { return {}; }
+  virtual int GetLMILevel() { return 0; }
+  virtual int HasParameter() { return 0; }
+  virtual int IsREmeldepflichtig(int, int) { return 0; }
+  // The item takes LE input itself; the out flag tells whether its LE follows
+  // from what lies below it.
+  using ZRLVItem::IsNotifiableForLE;
+  virtual bool IsNotifiableForLE(bool& childrenNotifiable) {
+    childrenNotifiable = false;
+    return IsNotifiableForLE();
+  }
+
+  // Previous-value references.
+  virtual void SetVorwertOz(const ZRString& oz);
+  void SetVorwertOzAuftragsLV(const ZRString& oz) { SetVorwertOz(oz); }
+  ZRString GetVorwertOz() const;
+  void SetOriginLV(const ZRString& text);
+  void SetOriginLVAuftragsLV(const ZRString& text) { SetOriginLV(text); }
+  virtual ZRString GetVorwertLVBez();
+  ZRString GetOriginLV();
+  void SetVWLvBezObj(class ZRLVPosVWLvBezMapObj* row);
+  class ZRLVPosVWLvBezMapObj* GetVWLvBezObj() const { return m_vwLvMapObjPtr; }
+  ZRLVLeistungsItem* GetOrgLeistItem() const { return m_orgLeistPtr; }
+  void SetOrgLeistItem(ZRLVLeistungsItem* item);
+  virtual char GetVorwertFaktorLeistungTyp() { return ' '; }
+  virtual ZRNumber GetVorwertFaktorLeistung() { return {}; }
+  ZRString GetVWFaktLeistTyp();
+  void SetVWFaktLeistTyp(const ZRString& type);
+  ZRNumber GetVWFaktLeist();
+  void SetVWFaktLeist(const ZRNumber& factor);
+  // Groups and text positions (position items override): sets or drops the
+  // reference by option 9109. The caller keeps `lvs` in every case.
+  virtual bool SetVorwert(ZRLVPosition* position, int flag, ZRPtrArray<ZRLV*>* lvs, bool texts);
+
+ protected:
+  // The designation (LVBEZ) of a previous-value LV map row; empty here, the
+  // previous-value assignment fills it.
+  virtual ZRString GetLvBezOfVWLvBezObj(class ZRLVPosVWLvBezMapObj*) { return {}; }
+
+ private:
+  class ZRLVPosVWLvBezMapObj* m_vwLvMapObjPtr = nullptr;
+  ZRLVLeistungsItem* m_orgLeistPtr = nullptr;
+
+ public:
+  // --- end OZ parts, quantities, previous values ---
+
+  // --- table LVLEIST and texts ---
+  // One row of LVLEIST per service item of every kind; every column is
+  // declared under the class id of ZRLVLeistungsItem.
+  void DoDataExchange(ZRDataExchange& dx) override;
+  // Flags from KENNZ (plain, or "c|c|..." separated), status list from STATUS
+  // (padded to the LV's expansion stages), references resolved by id.
+  void AfterLoad() override;
+  // A modified item is stamped with today and the user; KENNZ and STATUS
+  // are written from the flags and the status list.
+  void BeforeSave() override;
+  // The stored forms of KENNZ and STATUS.
+  const ZRString& GetFlagsDataExchange() const { return m_flagsDataExchange; }
+  const ZRString& GetStatusDataExchange() const { return m_statusStr; }
+  // The business object whose row LVREF names (the LV).
+  ZRBO* GetForeignKeyBO() { return m_foreignKey.Get(); }
+  void SetForeignKeyBO(ZRBO* bo) { m_foreignKey = bo; }
+
+  // Texts. A text of the item is referenced when the item has a previous
+  // value, takes its values from it and its own text of that kind is empty;
+  // the getters then answer the previous value's text.
+  virtual ZRString GetKurzTextANSI();
+  virtual ZRString GetKurzTextANSI_RTF();
+  virtual ZRString GetKurzTextANSIFirstRow();
+  // The text in the text format of the LV (null: the item's own); unchanged here.
+  virtual ZRString ConvertKurzText(const ZRString& text, ZRLV* lv = nullptr);
+  virtual ZRString ConvertLangText(const ZRString& text, ZRLV* lv = nullptr);
+  virtual int IsKurzTextReferenced();
+  virtual void SetLangTextAsUncompressed(const ZRString& text);
+  virtual ZRString& GetLangTextCompressed(ZRString& out);
+  virtual ZRString& GetLangTextUncompressed(ZRString& out);
+  ZRString GetLangTextUncompressed() const;
+  virtual ZRString& GetLangTextCompressedANSI(ZRString& out);
+  virtual ZRString& GetLangTextUncompressedANSI(ZRString& out);
+  virtual ZRString& GetLangTextCompressedANSI_RTF(ZRString& out);
+  virtual ZRString& GetLangTextUncompressedANSI_RTF(ZRString& out);
+  virtual int IsLangTextReferenced();
+  virtual void SetInfoTextAsUncompressed(const ZRString& text);
+  virtual ZRString& GetInfoTextCompressed(ZRString& out);
+  virtual ZRString& GetInfoTextUncompressed(ZRString& out);
+  ZRString GetInfoTextUncompressed() const;
+  virtual int IsInfoTextReferenced();
+  virtual int IsBemerkungReferenced();
+  // Takes the texts of a new previous value over, or (null) keeps the
+  // borrowed texts as the item's own before the reference goes.
+  virtual void HandleTextReferences(ZRLVPosition* position, bool withLongText);
+  // The STLB text laid out for display ("AA BBB/CCC DD EE FF GG").
+  virtual ZRString GetSTLBText();
+  static ZRString LayoutSTLBText(const ZRString& stlb);
+  ZRString GetSfBemerkung() const { return m_sfBemerkung; }
+  void SetSfBemerkung(ZRString text);
+  // Removes a leading owner, then a leading bidder text-complement tag.
+  static ZRString RemoveLeadingComplementTags(ZRString text);
+
+ private:
+  // The kinds examine a given long text for the complement marks.
+  virtual void DetermineLangTextTEAExisting(const ZRString&) {}
+  virtual void DetermineLangTextTEBExisting(const ZRString&) {}
+  // The previous value whose text stands in for an empty own one (null: none).
+  ZRLVLeistungsItem* TextReference(bool ownEmpty) const;
+  // The object lock and permission of the item and of its LV.
+  bool PassesObjectLock() const;
+  void FireTextAction(unsigned id, long parameter);
+
+  ZRDbAssoc<ZRBO, 1> m_foreignKey{this};
+  // Ids read from the row for references resolved after loading, and of
+  // references to objects this library does not hold (kept as they were).
+  ZRPObjId m_vorwertRefId = korvel::pid::Null();
+  ZRPObjId m_orgLeistRefId = korvel::pid::Null();
+  ZRPObjId m_vwLvMapRefId = korvel::pid::Null();
+  ZRPObjId m_tsItemRefId = korvel::pid::Null();
+  ZRString m_bauartRefs;
+
+ public:
+  // --- end table LVLEIST and texts ---
 
  protected:
   // Global flag id -> own index by the kind's first id; -1 outside [first, first + count).

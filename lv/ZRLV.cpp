@@ -7,6 +7,7 @@
 #include "items/ZRLVException.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/IZRLVImpl.h"
+#include "lv/ZRLVAggregates.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
@@ -33,6 +34,7 @@ ZRSColl<unsigned int>& ZRLV::CalculationModesIndex() {
 // ---- construction and teardown ---------------------------------------------------
 
 ZRLV::ZRLV() : m_lvGrunddaten(std::make_unique<ZRLVGrunddaten>()) {
+  m_aggr = std::make_unique<ZRLVAggregates>(this);
   m_lvGrunddatenPtr = m_lvGrunddaten.get();
   ZRLV::Initialize();
   RegisterActions();
@@ -62,9 +64,6 @@ ZRLV::~ZRLV() {
   ReleaseImplWrapInstance();
 }
 
-void ZRLV::RegisterActions() {
-  // The LV's handlers are registered with the events of the LV.
-}
 
 void ZRLV::Initialize() {
   ZRSColl<unsigned int>& modes = CalculationModesIndex();
@@ -140,10 +139,6 @@ void ZRLV::InitNewBO() {
   }
 }
 
-void ZRLV::InitBO() {
-  ZRBO::InitBO();
-  // The project-bound actions are registered again with the events of the LV.
-}
 
 void ZRLV::ReInitialize() {
   ZRBO::ReInitialize();
@@ -311,13 +306,6 @@ void ZRLV::ImportLV_GAEB(const ZRString&) {}
 
 void ZRLV::LoadLVTree(bool) {}
 
-void ZRLV::ClearAggre() {
-  delete m_lvItemTree;
-  m_lvItemTree = nullptr;
-  m_curItem = nullptr;
-}
-
-void ZRLV::DelOzItemMap() {}
 
 void ZRLV::AddStatus(int) {
   ZRLVItemTree* tree = GetLVItemTree();

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/ZRBO.h"
+#include "platform/ZRDbAssoc.h"
 #include "support/ZRBag.h"
 #include "support/ZRDate.h"
 #include "support/ZRPtrArray.h"
@@ -29,6 +30,25 @@ class ZRLVLeistungsItem;
 class ZRLVComponentContainer;
 class ZRGLD;
 class IZRLVImpl;
+class ZRLVKostenAnsatzItem;
+class ZRLVKSIVVergabeBerechnungsFaktor;
+class ZRLVParameter;
+class ZRLVPosition;
+class ZRActionBase;
+struct ZRLVAggregates;
+
+// Action ids the LV fires or observes.
+inline constexpr unsigned ACTION_STAMMDATEN_CHANGED = 2494;
+inline constexpr unsigned ACTION_GLD_SAVED = 2614;
+inline constexpr unsigned ACTION_CHECK_UNIQUE_OZ = 2895;
+inline constexpr unsigned ACTION_VORWERT_ASSIGNED = 6005;
+inline constexpr unsigned ACTION_NF_MODIFIED = 8245;
+inline constexpr unsigned ACTION_LV_REFRESH = 5707;
+inline constexpr unsigned ACTION_GLD_VALUES_CHANGED = 12227;
+inline constexpr unsigned ACTION_LV_SAVED = 6394;
+inline constexpr unsigned ACTION_GLD_DEACTIVATED = 2490;
+inline constexpr unsigned ACTION_GLD_SWITCHING = 15581;
+inline constexpr unsigned ACTION_GLD_ACTIVATED = 6915;
 
 // The option map of an LV: option id -> value, ascending by id.
 using ZRLVOptionMap = ZRSmallHash<unsigned int, long>;
@@ -80,6 +100,10 @@ class ZRLV : public ZRBO {
   // told that its LV is gone.
   void ReleaseImplWrapInstance();
   IZRLVImpl* GetImplWrapInstance() const { return m_implWrap; }
+  // Called by the wrapper when its last reference went: the LV forgets it.
+  void ForgetImplWrapInstance(const IZRLVImpl* wrap) {
+    if (m_implWrap == wrap) m_implWrap = nullptr;
+  }
 
   // ---- state --------------------------------------------------------------------
   // Exactly 1 first calls SetSIVInvalid(1); the modified bit takes the lowest bit.
@@ -254,12 +278,78 @@ class ZRLV : public ZRBO {
   ZRBO* GetReference(const ZRRuntimeClass* rc, int index = 0);
   int GetNumReferences(const ZRRuntimeClass* rc);
   using ZRBO::GetNumReferences;
-  ZRLV* GetSourceLV() const { return m_sourceLV; }
-  void SetSourceLV(ZRLV* lv) { m_sourceLV = lv; }
+  // The LV this one was made from (stored in SOURCELV), null when none.
+  ZRLV* GetSourceLV() const;
+  void SetSourceLV(ZRLV* lv);
   ZRBO* GetEndblatt() const { return m_endblatt; }
   void SetEndblatt(ZRBO* bo);
   ZRBO* GetAngebot() const { return m_angebot; }
   void SetAngebot(ZRBO* bo);
+
+  // ---- persistence of the LV row and its aggregates -----------------------------------------
+  void DoDataExchange(ZRDataExchange& dx) override;
+  // Prepares the row and the aggregates: child numbers, items and lines that
+  // left the tree, option text, status text, editor, change date, TP_OPTION.
+  void BeforeSave() override;
+  // Fires 6394 and clears the modified bit.
+  void AfterSave() override;
+  // Reads option text, status text and TP_OPTION back into their members.
+  void AfterLoad() override;
+  ZRDbAggrSet<ZRLVLeistungsItem>& GetLeistItemAggr();
+  ZRDbAggrSet<ZRLVKostenAnsatzItem>& GetKostItemAggr();
+  ZRDbAggrSet<ZRLVKSIVVergabeBerechnungsFaktor>& GetKSIVVergabeFaktorenAggr();
+  ZRDbAggrSet<ZRLVParameter>& GetFormelParameterAggr();
+  ZRDbAggrSet<ZRGLD>& GetGLDAggr();
+  // Cost-estimate lines taken out of their trees, kept until the next save.
+  ZRPtrArray<ZRLVKostenAnsatzItem*>& GetKasTrashcan() { return m_kasTrashcan; }
+  // The status text from the two calculation-LV flags ("V"/" " then "A"/" ").
+  ZRString BuildStatusText() const;
+  // Sets the flags from a status text; a missing character keeps its flag.
+  void ReadStatusText(const ZRString& text);
+  // TP_OPTION from the basic data's schedule settings, and back.
+  unsigned BuildTerminOption();
+  void ReadTerminOption(unsigned bits);
+
+  // ---- events -------------------------------------------------------------------------------------
+  // The calculation facade (filled by the calculation engine; neutral here).
+  virtual void MustRecalc(void* /*source*/, unsigned /*id*/, void* /*data*/) {}
+  virtual void MustActualizeKostenAndMengen(void* /*source*/, unsigned /*id*/, void* /*data*/) {}
+  virtual void MustActualizeMengenAns(void* /*source*/, unsigned /*id*/, void* /*data*/) {}
+  virtual void MustRecalcGesamtPreiseForPositions() {}
+  virtual void UpdateLV() {}
+  virtual void UpdateOptions() {}
+  // The item model's check of unique OZs (source is the LV).
+  virtual void OnCheckUniqueOz(void* /*source*/, unsigned /*id*/, long /*parameter*/, void* /*data*/) {}
+  // Reaction to changes of the referenced business objects.
+  virtual void OnDataUpdate(void* source, unsigned id, void* data);
+  // A changed unit master datum refreshes the LV's views (5707).
+  void OnStammdatenChanged(void* source, unsigned id, void* data);
+  // The decimals option changed: read it anew on next use.
+  void OnUpdateDecimals(void* source, unsigned id, void* data);
+  // A position of this LV was removed: its GLD connections go.
+  void OnDeleteGLDPosItems(void* source, unsigned id, void* data);
+  int KostenstrukturHasChanged() const { return ChangedFlag(2); }
+  int VorwerteHasChanged() const { return ChangedFlag(4); }
+  int GLDHasChanged() const { return ChangedFlag(7); }
+  int TimeScheduleHasChanged() const { return ChangedFlag(9); }
+  // The project-bound 2494 action registered by AfterLoad, null when none.
+  ZRActionBase* GetProjectAction() const { return m_projectAction; }
+
+  // ---- active GLD and previous-value LVs -------------------------------------------------------
+  // Null when none is active or the active one switched itself off.
+  ZRGLD* GetActiveGLD();
+  int IsGLDActive() { return GetActiveGLD() != nullptr ? 1 : 0; }
+  // Makes a GLD (or its copy among the LV's GLD systems) active, or none.
+  // noRefresh non-zero: no 5707 and a plain recalculation.
+  void SetActiveGLD(ZRGLD* gld, int noRefresh);
+  void RemoveActiveGLD();
+  void ResetActiveGLD(ZRGLD* gld);
+  // The previous-value LVs of `lv`, recursively, ordered by name.
+  virtual void GetVorwertArrayAlphaNumOrder(ZRLV* lv, ZRPtrArray<ZRLV*>& array);
+  // The first position with the OZ in the previous-value LVs; null when none.
+  virtual ZRLVPosition* GetVorwertItemPtr(const ZRString& oz);
+  // The same in one previous-value LV; null when `vorwertLV` is none of them.
+  virtual ZRLVPosition* GetVorwertItemPtr(ZRLV* vorwertLV, const ZRString& oz);
 
   // ---- GLD -------------------------------------------------------------------------------------
   ZRGLD* GetActiveGLDPtr() const { return m_activeGLD; }
@@ -360,7 +450,6 @@ class ZRLV : public ZRBO {
   int m_filtered = 0;
   unsigned char m_ntTabFiltered = 0;
   int m_filterWithChildren = 0;
-  ZRLV* m_sourceLV = nullptr;
   int m_vertragsKalkulationsLV = 0;
   int m_arbeitsKalkulationsLV = 0;
   ZRBO* m_endblatt = nullptr;
@@ -400,4 +489,13 @@ class ZRLV : public ZRBO {
   int m_calculationMode = 0;
   std::unique_ptr<ZRBag<void*>> m_calculatedComponents;
   IZRLVImpl* m_implWrap = nullptr;
+  // Aggregates and references of the row (made by the constructor).
+  std::unique_ptr<ZRLVAggregates> m_aggr;
+  ZRPtrArray<ZRLVKostenAnsatzItem*> m_kasTrashcan;
+  ZRActionBase* m_projectAction = nullptr;
+
+ private:
+  int ChangedFlag(int index) const;
+  void RegisterProjectActions();
+  static ZRLVPosition* FindPositionByOz(ZRLV* lv, const ZRString& oz);
 };

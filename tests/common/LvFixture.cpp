@@ -1,6 +1,7 @@
 #include "common/LvFixture.h"
 
 #include <atomic>
+#include <deque>
 #include <new>
 #include <string>
 #include <system_error>
@@ -166,6 +167,32 @@ LvKindDouble* LvProject::AddLV(LvKind kind, const ZRString& name, bool initNew) 
   lv->sivArgs.clear();
   lv->modifiedAtSiv.clear();
   return lv;
+}
+
+namespace {
+class RefBOStandIn : public ZRBO {
+ public:
+  explicit RefBOStandIn(const ZRRuntimeClass* rc) : m_rc(rc) {}
+  const ZRRuntimeClass* GetRuntimeClass() const override { return m_rc; }
+
+ private:
+  const ZRRuntimeClass* m_rc;
+};
+}  // namespace
+
+ZRBO* MakeRefBO(LvProject& project, const char* className, unsigned short number) {
+  const ZRRuntimeClass* rc = theClassManager.GetRuntimeClass(className);
+  if (!rc) {
+    static std::deque<ZRRuntimeClass> records;  // the class manager keeps pointers to them
+    records.push_back(ZRRuntimeClass{className, "ZRBO", nullptr});
+    theClassManager.RegisterClass(&records.back(), "ZRBO", number);
+    rc = &records.back();
+  }
+  ZRBO* bo = nullptr;
+  if (rc->m_pfnCreateObject) bo = dynamic_cast<ZRBO*>(rc->CreateObject());
+  if (!bo) bo = new RefBOStandIn(rc);
+  project.AdoptBO(bo);
+  return bo;
 }
 
 }  // namespace korvel::test

@@ -33,6 +33,14 @@ class LvKindDouble : public ZRLV {
   std::vector<bool> modifiedAtSiv;
   // Loading makes no tree when false.
   bool makeTree = true;
+  // The calculation facade as a recording spy: the ids MustRecalc got, and
+  // the number of UpdateLV and MustRecalcGesamtPreiseForPositions calls.
+  std::vector<unsigned> mustRecalcIds;
+  int updateLVCalls = 0;
+  int recalcGesamtPreiseCalls = 0;
+  void MustRecalc(void*, unsigned id, void*) override { mustRecalcIds.push_back(id); }
+  void UpdateLV() override { ++updateLVCalls; }
+  void MustRecalcGesamtPreiseForPositions() override { ++recalcGesamtPreiseCalls; }
 
   ~LvKindDouble() override;
   void CreateLVCalculations() override;
@@ -139,6 +147,10 @@ class OptionScope {
   // A default of the application (context null) or of a category.
   void Set(unsigned id, const ZRString& value, const ZRBOCategory* context = nullptr);
 };
+
+// A business object of the named class, kept by the project: the registered
+// class when there is one, else a stand-in registered now under `number`.
+ZRBO* MakeRefBO(class LvProject& project, const char* className, unsigned short number);
 
 // A project in a temporary file. LVs made by it belong to the project.
 class LvProject {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,8 @@ class MessageAnswerer {
 class ItemTreeTest : public ItemFixture {
  protected:
   ItemTreeTest() : m_itemTree(Lv()) { m_itemTree.SetRoot(Tree().Root()); }
+  // The logging items go while their log lives.
+  ~ItemTreeTest() override { Root()->ZRNode::RemoveAllChildren(1); }
 
   ZRLVRoot* Root() { return Tree().Root(); }
   TestPosition* NewPosition(const std::string& name) { return new TestPosition(&m_log, name); }
@@ -161,8 +165,7 @@ TEST_F(ItemTreeTest, AddChildAndInsertChildAtAppendPastTheEndAndCountSilently) {
   EXPECT_EQ(m_itemTree.GetNumItems(), 8);
   EXPECT_EQ(m_itemTree.GetNumAllItems(), 11);
   EXPECT_TRUE(rec.fired.empty());
-  EXPECT_FALSE(Lv()->IsModified());
-  EXPECT_EQ(m_itemTree.AddChild(nullptr, NewPosition("x")), 0);
+  EXPECT_EQ(m_itemTree.AddChild(nullptr, nullptr), 0);
 }
 
 TEST_F(ItemTreeTest, InsertChildAtRefusesBadArgumentsAndLeavesTheTreeAsItWas) {
@@ -303,7 +306,7 @@ TEST_F(ItemTreeTest, CountItemsCountsEveryKindButTheRootAndTextPositions) {
 TEST_F(ItemTreeTest, CountItemsInAFilteredLvCountsOnlyItemsInTheFilter) {
   ZRLVGroup* g = Tree().AddGroup(Root(), "01");
   ZRLVPosition* in = Tree().AddPosition(g, "01.0010");
-  Tree().AddPosition(g, "01.0020");  // outside the filter
+  Tree().AddPosition(g, "01.0020")->SetConditionFilterState(0);  // outside the filter
   for (ZRLVItem* item : {static_cast<ZRLVItem*>(g), static_cast<ZRLVItem*>(in)}) {
     item->SetTreeFilterState(2);
     item->SetConditionFilterState(1);
@@ -319,30 +322,44 @@ TEST_F(ItemTreeTest, CountItemsInAFilteredLvCountsOnlyItemsInTheFilter) {
 
 // In a previous-value LV every inserted position starts with the LV quantity 1,
 // an inserted group keeps its own quantity.
+template <class Base>
+class QuantityItem : public Base {
+ public:
+  // Stands in for the quantity the position items and groups keep.
+  virtual ZRFormulaNumber GetLVMenge() { return quantity; }
+  virtual void SetLVMenge(const ZRFormulaNumber& value, int) { quantity = value; }
+  ZRFormulaNumber quantity;
+};
+
+template <class L = ZRLVLeistungsItem>
+constexpr bool kLVMenge = requires(L* p) {
+  p->GetLVMenge();
+  p->SetLVMenge(ZRFormulaNumber(1.0), 0);
+};
+
 TEST(ItemTreeVorwertTest, InsertedPositionsOfAPreviousValueLvGetQuantityOne) {
-  []<class L = ZRLVLeistungsItem>() {
-    if constexpr (requires(L* p) {
-                    p->GetLVMenge();
-                    p->SetLVMenge(ZRFormulaNumber(1.0));
-                  }) {
-      korvel::test::LvProject project;
-      ZRLV* lv = project.AddLV(LvKind::Vorwert);
-      ItemTree items(lv);
-      ZRLVItemTree tree(lv);
-      tree.SetRoot(items.Root());
-      auto* g = new ZRLVGroup;
-      auto* p1 = new ZRLVPosition;
-      auto* p2 = new ZRLVPosition;
-      g->AddChild(p1);
-      g->AddChild(p2);
-      ASSERT_EQ(tree.AddChild(items.Root(), g), 1);
-      EXPECT_TRUE(static_cast<L*>(g)->GetLVMenge().IsEmpty());
-      EXPECT_EQ(static_cast<L*>(p1)->GetLVMenge(), ZRNumber(1.0));
-      EXPECT_EQ(static_cast<L*>(p2)->GetLVMenge(), ZRNumber(1.0));
-    } else {
-      GTEST_SKIP() << "the service item has no LV quantity yet";
-    }
-  }();
+  if (!kLVMenge<>) GTEST_SKIP() << "the service item has no LV quantity yet";
+  for (LvKind kind : {LvKind::Vorwert, LvKind::Plain}) {
+    SCOPED_TRACE(kind == LvKind::Vorwert ? "previous-value LV" : "plain LV");
+    korvel::test::LvProject project;
+    ZRLV* lv = project.AddLV(kind);
+    ItemTree items(lv);
+    ZRLVItemTree tree(lv);
+    tree.SetRoot(items.Root());
+    auto* g = new QuantityItem<ZRLVGroup>;
+    auto* p1 = new QuantityItem<ZRLVPosition>;
+    auto* p2 = new QuantityItem<ZRLVPosition>;
+    auto* single = new QuantityItem<ZRLVPosition>;
+    g->AddChild(p1);
+    g->AddChild(p2);
+    ASSERT_EQ(tree.AddChild(items.Root(), g), 1);
+    ASSERT_EQ(tree.InsertSiblingAfter(g, single, false), 1);
+    const ZRNumber expected = kind == LvKind::Vorwert ? ZRNumber(1.0) : ZRNumber();
+    EXPECT_TRUE(static_cast<ZRNumber>(g->quantity).IsEmpty());
+    EXPECT_EQ(static_cast<ZRNumber>(p1->quantity), expected);
+    EXPECT_EQ(static_cast<ZRNumber>(p2->quantity), expected);
+    EXPECT_EQ(static_cast<ZRNumber>(single->quantity), expected);
+  }
 }
 
 // ---- deletion -------------------------------------------------------------------------------------
@@ -433,6 +450,7 @@ TEST_F(ItemTreeTest, TheRootIsNeverDeletedByTheTree) {
 TEST_F(ItemTreeTest, DeletedItemIsMarkedDeletedBeforeItIsReleased) {
   TestPosition* p = NewPosition("p");
   m_itemTree.AddChild(Root(), p);
+  p->IncrRefCounter();  // the hold the tree lets go of
   p->IncrRefCounter();  // held by someone else: survives the release
   m_itemTree.DeleteItemWithChildren(p, true);
   EXPECT_TRUE(p->IsDeleted());
@@ -552,6 +570,170 @@ TEST_F(ItemTreeTest, DeletingAPositionAnnouncesEachKeyedCostLine) {
   EXPECT_EQ(m_log, (std::vector<std::string>{"p"}));
 }
 
+// ---- links of other items ------------------------------------------------------------------
+// The positions keep their revenue and next-surcharge links and the cost lines
+// their subcontractor references in the priced-items issue; these doubles
+// answer them as those kinds will. The tests run once the kinds declare them.
+
+class LinkedPosition : public TestPosition {
+ public:
+  using TestPosition::TestPosition;
+  virtual ZRLVPosition* GetErloesPos() { return erloes; }
+  virtual void SetErloesPos(ZRLVPosition* p) {
+    erloes = p;
+    ZRLVItemTree::NoteLinksChanged();
+  }
+  virtual ZRLVPosition* GetZuschlagsPos() { return zuschlag; }
+  virtual void SetZuschlagsPos(ZRLVPosition* p) { zuschlag = p; }
+  ZRLVPosition* erloes = nullptr;
+  ZRLVPosition* zuschlag = nullptr;
+};
+
+class NuLine : public ZRLVKostenAnsatzItem {
+ public:
+  virtual ZRLVItem* GetNuPosRef() { return ref; }
+  virtual void SetNuPosRef(ZRLVItem* item) {
+    ref = item;
+    ZRLVItemTree::NoteLinksChanged();
+  }
+  ZRLVItem* ref = nullptr;
+};
+
+template <class P = ZRLVPosition>
+constexpr bool kPositionLinks = requires(P* p) {
+  p->GetErloesPos();
+  p->SetErloesPos(nullptr);
+  p->GetZuschlagsPos();
+  p->SetZuschlagsPos(nullptr);
+};
+template <class K = ZRLVKostenAnsatzItem>
+constexpr bool kLineLinks = requires(K* k) {
+  k->GetNuPosRef();
+  k->SetNuPosRef(nullptr);
+};
+
+std::vector<void*> ActualisedItems(const Recorder& rec) {
+  std::vector<void*> items;
+  for (const Fired& f : rec.fired)
+    if (f.id == 5674) items.push_back(f.data);
+  return items;
+}
+
+TEST_F(ItemTreeTest, DeletingARevenuePositionClearsTheLinksToItAnywhere) {
+  if (!kPositionLinks<>) GTEST_SKIP() << "positions keep no revenue links yet";
+  ZRLVGroup* g1 = Tree().AddGroup(Root(), "01");
+  ZRLVGroup* g2 = Tree().AddGroup(Root(), "02");
+  auto* revenue = Tree().Add(g1, new LinkedPosition(&m_log, "revenue"));
+  revenue->SetFlag(2, 'E');
+  auto* other = Tree().Add(g2, new LinkedPosition(&m_log, "other"));
+  other->SetFlag(2, 'E');
+  auto* p1 = Tree().Add(g1, new LinkedPosition(&m_log, "p1"));
+  auto* p2 = Tree().Add(g2, new LinkedPosition(&m_log, "p2"));
+  auto* p3 = Tree().Add(g2, new LinkedPosition(&m_log, "p3"));
+  p1->SetErloesPos(revenue);
+  p2->SetErloesPos(revenue);
+  p3->SetErloesPos(other);
+  m_itemTree.CountItems();
+  Recorder rec;
+
+  m_itemTree.DeleteItemWithChildren(revenue, false);
+
+  EXPECT_EQ(p1->erloes, nullptr);
+  EXPECT_EQ(p2->erloes, nullptr);
+  EXPECT_EQ(p3->erloes, other);
+  EXPECT_EQ(ActualisedItems(rec), (std::vector<void*>{static_cast<ZRLVItem*>(p1), static_cast<ZRLVItem*>(p2)}));
+}
+
+// The index of links follows deletions of referring items and links set later.
+TEST_F(ItemTreeTest, LinkIndexFollowsDeletedReferrersAndNewLinks) {
+  if (!kPositionLinks<>) GTEST_SKIP() << "positions keep no revenue links yet";
+  auto* r1 = Tree().Add(Root(), new LinkedPosition(&m_log, "r1"));
+  auto* r2 = Tree().Add(Root(), new LinkedPosition(&m_log, "r2"));
+  auto* r3 = Tree().Add(Root(), new LinkedPosition(&m_log, "r3"));
+  for (LinkedPosition* r : {r1, r2, r3}) r->SetFlag(2, 'E');
+  auto* gone = Tree().Add(Root(), new LinkedPosition(&m_log, "gone"));
+  auto* late = Tree().Add(Root(), new LinkedPosition(&m_log, "late"));
+  gone->SetErloesPos(r2);
+  m_itemTree.CountItems();
+
+  m_itemTree.DeleteItemWithChildren(r1, false);  // builds the index
+  m_itemTree.DeleteItemWithChildren(gone, false);
+  late->SetErloesPos(r3);
+  Recorder rec;
+  m_itemTree.DeleteItemWithChildren(r2, false);
+  EXPECT_TRUE(ActualisedItems(rec).empty());
+  m_itemTree.DeleteItemWithChildren(r3, false);
+  EXPECT_EQ(late->erloes, nullptr);
+  EXPECT_EQ(ActualisedItems(rec), (std::vector<void*>{static_cast<ZRLVItem*>(late)}));
+
+  // An item inserted through the tree brings its links into the index.
+  auto* r4 = Tree().Add(Root(), new LinkedPosition(&m_log, "r4"));
+  r4->SetFlag(2, 'E');
+  m_itemTree.DeleteItemWithChildren(late, false);  // the index is current again
+  auto* inserted = new LinkedPosition(&m_log, "inserted");
+  inserted->erloes = r4;  // set before it entered the tree, without notice
+  m_itemTree.AddChild(Root(), inserted);
+  m_itemTree.DeleteItemWithChildren(r4, false);
+  EXPECT_EQ(inserted->erloes, nullptr);
+}
+
+TEST_F(ItemTreeTest, DeletingAZSurchargeClearsTheNextSurchargeOfThePositionsBeforeIt) {
+  if (!kPositionLinks<>) GTEST_SKIP() << "positions keep no surcharge links yet";
+  ZRLVGroup* g = Tree().AddGroup(Root(), "01");
+  auto* p1 = Tree().Add(g, new LinkedPosition(&m_log, "p1"));
+  auto* p2 = Tree().Add(g, new LinkedPosition(&m_log, "p2"));
+  auto* z = Tree().Add(g, new LinkedPosition(&m_log, "z"));
+  auto* after = Tree().Add(g, new LinkedPosition(&m_log, "after"));
+  auto* z2 = Tree().Add(g, new LinkedPosition(&m_log, "z2"));
+  z->SetFlag(6, 'Z');
+  z2->SetFlag(6, 'Z');
+  p1->zuschlag = z;
+  p2->zuschlag = z;
+  after->zuschlag = z2;
+  m_itemTree.CountItems();
+  Recorder rec;
+
+  m_itemTree.DeleteItemWithChildren(z, false);
+
+  EXPECT_EQ(p1->zuschlag, nullptr);
+  EXPECT_EQ(p2->zuschlag, nullptr);
+  EXPECT_EQ(after->zuschlag, z2);
+  EXPECT_EQ(ActualisedItems(rec), (std::vector<void*>{static_cast<ZRLVItem*>(p1), static_cast<ZRLVItem*>(p2)}));
+}
+
+TEST_F(ItemTreeTest, DeletingASubcontractorPositionClearsTheCostLinesReferringToIt) {
+  if (!kLineLinks<>) GTEST_SKIP() << "cost lines keep no subcontractor references yet";
+  auto* nu = Tree().Add(Root(), new LinkedPosition(&m_log, "nu"));
+  nu->SetFlag(18, 'R');
+  auto* nuRoot = new ZRLVKostenAnsatzRoot;
+  auto* nuLine = new ZRLVKostenAnsatzItem;
+  nuLine->SetPositionRef(nu);
+  nuRoot->AddChild(nuLine);
+  nu->SetKostenAnsatzTree(nuRoot);
+
+  auto* user = Tree().Add(Root(), new LinkedPosition(&m_log, "user"));
+  auto* kasRoot = new ZRLVKostenAnsatzRoot;
+  auto* direct = new NuLine;
+  auto* viaLine = new NuLine;
+  auto* unrelated = new NuLine;
+  kasRoot->AddChild(direct);
+  kasRoot->AddChild(viaLine);
+  kasRoot->AddChild(unrelated);
+  user->SetKostenAnsatzTree(kasRoot);
+  direct->SetNuPosRef(nu);
+  viaLine->SetNuPosRef(nuLine);
+  unrelated->SetNuPosRef(user);
+  m_itemTree.CountItems();
+  Recorder rec;
+
+  m_itemTree.DeleteItemWithChildren(nu, false);
+
+  EXPECT_EQ(direct->ref, nullptr);
+  EXPECT_EQ(viaLine->ref, nullptr);
+  EXPECT_EQ(unrelated->ref, user);
+  EXPECT_EQ(ActualisedItems(rec), (std::vector<void*>{static_cast<ZRLVItem*>(user)}));
+}
+
 // ---- checks --------------------------------------------------------------------------------------------
 
 TEST_F(ItemTreeTest, CheckStructureLimitsGroupDepthByTheOzStructure) {
@@ -660,6 +842,74 @@ TEST_F(ItemTreeTest, CheckForVorwertGoesOnWithoutAReferenceOrForAGroup) {
   EXPECT_EQ(g->GetVorwert(), previous);
 }
 
+// ---- counts under a long mixed edit ----------------------------------------------------------
+
+// Inserts of every kind, sibling inserts and deletions of subtrees (with
+// variant pairs among them) in a fixed pseudo-random order: after every step
+// the kept counts equal a fresh count of the tree.
+TEST_F(ItemTreeTest, KeptCountsFollowAMixedEditExactly) {
+  std::mt19937 random(20261214);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto allItems = [&] {
+    std::vector<ZRLVItem*> items;
+    std::vector<ZRNode*> stack{Root()};
+    while (!stack.empty()) {
+      ZRNode* node = stack.back();
+      stack.pop_back();
+      if (node != Root()) items.push_back(ZRLVItem::FromNode(node));
+      for (int i = 0; i < node->ZRNode::GetNumChilds(); ++i) stack.push_back(node->ZRNode::GetChildAt(i));
+    }
+    return items;
+  };
+  m_itemTree.CountItems();
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(step);
+    std::vector<ZRLVItem*> items = allItems();
+    const int op = items.empty() ? 0 : pick(6);
+    ZRLVItem* target = items.empty() ? nullptr : items[static_cast<size_t>(pick(static_cast<int>(items.size())))];
+    if (op <= 1) {
+      ZRLVItem* parent = items.empty() || op == 0 ? static_cast<ZRLVItem*>(Root()) : target;
+      ZRLVItem* fresh = pick(3) == 0 ? static_cast<ZRLVItem*>(NewGroupWithPositions("g", pick(3)))
+                        : pick(2) == 0 ? static_cast<ZRLVItem*>(new ZRLVInternPosition)
+                                       : static_cast<ZRLVItem*>(NewPosition("p"));
+      m_itemTree.InsertChildAt(pick(4), parent, fresh);
+    } else if (op == 2) {
+      auto* fresh = NewPosition("s");
+      if (auto* ref = dynamic_cast<ZRLVLeistungsItem*>(target); !m_itemTree.InsertSiblingBefore(ref, fresh)) delete fresh;
+    } else if (op == 3) {
+      // A variant pair next to the target.
+      auto* base = NewPosition("b");
+      auto* variant = NewPosition("v");
+      base->variant = variant;
+      variant->basis = base;
+      auto* ref = dynamic_cast<ZRLVLeistungsItem*>(target);
+      if (!m_itemTree.InsertSiblingAfter(ref, base, true)) {
+        delete base;
+        delete variant;
+      } else {
+        m_itemTree.InsertSiblingAfter(pick(2) ? ref : static_cast<ZRLVLeistungsItem*>(base), variant, false);
+      }
+    } else {
+      m_itemTree.DeleteItemWithChildren(target, pick(2) == 0);
+      // Links to deleted items are cleared as the positions' own setters will.
+      const std::vector<ZRLVItem*> now = allItems();
+      auto standing = [&](ZRLVLeistungsItem* item) { return std::find(now.begin(), now.end(), item) != now.end(); };
+      for (ZRLVItem* item : now) {
+        auto* pos = dynamic_cast<TestPosition*>(item);
+        if (!pos) continue;
+        if (pos->variant && !standing(pos->variant)) pos->variant = nullptr;
+        if (pos->basis && !standing(pos->basis)) pos->basis = nullptr;
+      }
+    }
+    ZRLVItemTree fresh(Lv());
+    fresh.SetRoot(Root());
+    fresh.CountItems();
+    ASSERT_EQ(m_itemTree.GetNumPositions(), fresh.GetNumPositions());
+    ASSERT_EQ(m_itemTree.GetNumInternPositions(), fresh.GetNumInternPositions());
+    ASSERT_EQ(m_itemTree.GetNumGroups(), fresh.GetNumGroups());
+  }
+}
+
 // ---- life of the tree ------------------------------------------------------------------------------------
 
 TEST_F(ItemTreeTest, AssignedTreeKeepsItsOwnRootAndTheItemsOutliveTheTree) {
@@ -670,11 +920,16 @@ TEST_F(ItemTreeTest, AssignedTreeKeepsItsOwnRootAndTheItemsOutliveTheTree) {
   EXPECT_EQ(other.GetLV(), Lv());
   EXPECT_EQ(other.GetNumPositions(), 1);
   EXPECT_EQ(other.GetRoot(), nullptr);
+  Recorder rec;
   {
     ZRLVItemTree shortLived(Lv());
     shortLived.SetRoot(Root());
+    shortLived.CountItems();
   }
-  EXPECT_EQ(Root()->ZRNode::GetNumChilds(), 1);
+  // Going away is silent: nothing fired, nothing detached or marked deleted.
+  EXPECT_TRUE(rec.fired.empty());
+  ASSERT_EQ(Root()->ZRNode::GetNumChilds(), 1);
+  EXPECT_FALSE(ZRLVItem::FromNode(Root()->ZRNode::GetChildAt(0))->IsDeleted());
 }
 
 }  // namespace

@@ -292,6 +292,7 @@ TEST_F(MarkStringTest, FlagNamesLongTextComplementAndInfoTextJoin) {
   EXPECT_EQ(pos->GetKennzeichenString(), "A-B");
   pos->SetLangTextAsCompressed("Langtext");
   pos->SetInfoTextAsCompressed("Info");
+  pos->determined = 0;  // the long-text setter examines the complements itself
   EXPECT_EQ(pos->GetKennzeichenString(), "A-B-LT:B-IT");
   EXPECT_EQ(pos->determined, 1);  // asked only with a long text
   // Without LV: empty.
@@ -413,14 +414,22 @@ TEST_F(ItemFixture, PunrMarksChangeTheItemOnlyOnChange) {
 TEST_F(ItemFixture, UnitIsSetThroughTheGateAndGroupsInAGldTakeTheGldsUnit) {
   ZRLVGroup* g = Tree().AddGroup(Tree().Root());
   ZRLVPosition* pos = Tree().AddPosition(g);
-  ZRUnit m2, m3;
+  auto* m2 = new ZRUnit;  // master data are held by reference count
+  m2->IncrRefCounter();
   pos->ZRBOItem::SetModified(0);
-  pos->SetEinheit(&m2);
-  EXPECT_EQ(pos->GetEinheit(), &m2);
+  pos->SetEinheit(m2);
+  EXPECT_EQ(pos->GetEinheit(), m2);
   EXPECT_TRUE(pos->IsModified());
   pos->ZRBOItem::SetModified(0);
-  pos->SetEinheit(&m2);
+  pos->SetEinheit(m2);
   EXPECT_FALSE(pos->IsModified());
+  // A copy refers to the same unit, holding it itself.
+  {
+    ZRLVPosition copy(*pos);
+    EXPECT_EQ(copy.GetEinheit(), m2);
+  }
+  EXPECT_EQ(pos->GetEinheit(), m2);
+  ZRUnit m3;
   ZRGLDGroupItem gld;
   gld.SetEinh(&m3);
   gld.SetActive(true);
@@ -429,6 +438,7 @@ TEST_F(ItemFixture, UnitIsSetThroughTheGateAndGroupsInAGldTakeTheGldsUnit) {
   gld.SetActive(false);
   EXPECT_EQ(g->GetEinheit(), nullptr);
   pos->SetEinheit(nullptr);
+  m2->Delete();
 }
 
 TEST_F(ItemFixture, EditGateEndsInTheLvsAnswer) {

@@ -671,13 +671,21 @@ TEST_F(GrunddatenTest, StagesOfAnEmptyListAnswerNothing) {
   EXPECT_FALSE(lv->IsModified());
 }
 
-TEST_F(GrunddatenTest, StageEditsOfAnLvLockedElsewhereChangeNothing) {
+TEST_F(GrunddatenTest, EditsOfAnLvLockedElsewhereChangeNothing) {
   LvKindDouble* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   StageSet stages(2);
+  // The LV is saved without item tree; a tree made afterwards records any
+  // status call that a refused edit would wrongly make.
+  lv->makeTree = false;
   ASSERT_EQ(gd.AddAusbaustufe(stages[0]), 1);
+  ZRBO* structure = NewRefBO(m_project, "ZRKostenstruktur", 62101);
+  ZRBO* otherStructure = NewRefBO(m_project, "ZRKostenstruktur", 62101);
+  ASSERT_EQ(gd.SetKostenstruktur(structure), 1);
+  LvKindDouble* vw = NewLV(LvKind::Vorwert, "VW");
+  ZRBO* gld = NewRefBO(m_project, "ZRGLD", 62105);
   m_project.GetDatabase()->Save(lv);
-  lv->GetTestRoot()->calls.clear();
+  lv->makeTree = true;
   lv->SetModified(0);
 
   // Another session takes the LV's lock.
@@ -693,8 +701,16 @@ TEST_F(GrunddatenTest, StageEditsOfAnLvLockedElsewhereChangeNothing) {
   EXPECT_EQ(gd.RemoveAusbaustufe(stages[0]), 0);
   EXPECT_EQ(StageNames(gd), "1");
   EXPECT_EQ(CallsText(lv->GetTestRoot()), "");
+  EXPECT_EQ(gd.SetKostenstruktur(otherStructure), 0);
+  EXPECT_EQ(gd.SetKostenstruktur(nullptr), 0);
+  EXPECT_EQ(gd.GetKostenstrukturPtr(), structure);
+  EXPECT_EQ(gd.AddVorwert(vw), 0);
+  EXPECT_EQ(gd.GetAnzVorwert(), 0);
+  EXPECT_EQ(gd.AddGldSys(gld), 0);
+  EXPECT_EQ(gd.HasGldSys(), 0);
   EXPECT_FALSE(lv->IsModified());
   theirs->Unlock();
+  EXPECT_EQ(gd.SetKostenstruktur(otherStructure), 1);  // allowed again
 }
 
 // ---- references -----------------------------------------------------------------------------------------

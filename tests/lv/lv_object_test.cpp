@@ -177,12 +177,18 @@ TEST(LvLifecycle, WrapperIsMadeOnceAndCounted) {
   EXPECT_EQ(second->Release(), 0);  // deletes it (the sanitizer build sees a leak or a double free)
 }
 
-TEST(LvLifecycle, ReleasedWrapperGoesWithItsLV) {
+TEST(LvLifecycle, LastReleaseFreesTheWrapperAndItsLVForgetsIt) {
   auto lv = std::make_unique<ZRLV>();
   IZRLVImpl* wrap = lv->CreateImplWrapInstance();
-  wrap->Release();
-  EXPECT_EQ(lv->GetImplWrapInstance(), wrap);
-  lv.reset();  // deletes the unreferenced wrapper
+  EXPECT_EQ(wrap->Release(), 0);  // freed (the sanitizer build sees a use after free)
+  EXPECT_EQ(lv->GetImplWrapInstance(), nullptr);
+  // The next request makes a new wrapper; the LV's end lets it live on with its holder.
+  IZRLVImpl* again = lv->CreateImplWrapInstance();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetRefCount(), 1);
+  lv.reset();
+  EXPECT_EQ(again->GetLV(), nullptr);
+  EXPECT_EQ(again->Release(), 0);
 }
 
 TEST(LvLifecycle, ReInitializeReadsTheOptionTextAgain) {

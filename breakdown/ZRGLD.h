@@ -1,0 +1,78 @@
+#pragma once
+// ZRGLD: a breakdown structure (GLD) laid over an LV, and its tree ZRGLDTree.
+//
+// This is the part of the breakdown structures that the LV relies on: the
+// GLD as a business object kept in the LV's GLD aggregate (foreign key
+// m_lvPtr), its active switch, the project GLD it was copied from, and the
+// tree operations the LV calls when items go away or a GLD was saved. The
+// breakdown subsystem fills the tree, its nodes, shares, dates and columns by
+// overriding these operations; the answers given here are neutral.
+
+#include "breakdown/ZRGLDItem.h"
+#include "lv/ZRLV.h"
+#include "platform/ZRBO.h"
+#include "platform/ZRDbAssoc.h"
+#include "support/ZRPtrArray.h"
+
+class ZRLVItem;
+
+class ZRGLDTree {
+ public:
+  ZRGLDTree() = default;
+  ZRGLDTree(const ZRGLDTree&) = delete;
+  ZRGLDTree& operator=(const ZRGLDTree&) = delete;
+  virtual ~ZRGLDTree() = default;
+
+  // The GLD position items of the tree that stand for the LV item, or null.
+  virtual ZRPtrArray<ZRGLDItem*>* GetGroupItemArrayForLVItem(ZRLVItem* /*item*/) { return nullptr; }
+  // Removes one connection of the LV position to a group item.
+  virtual void DelLVPosItemWithGLDGroupIfConnected(ZRLVItem* /*item*/, ZRGLDItem* /*group*/) {}
+  // Renews the dictionary of group keys.
+  virtual void UpdateKeyDictionary() {}
+  // Brings a tree copied from a project GLD up to date with its source.
+  virtual void UpdateCopiedTree() {}
+  // The root node of the tree, null when the tree is empty.
+  virtual ZRGLDItem* GetRootItem() const { return nullptr; }
+};
+
+class ZRGLD : public ZRBO {
+ public:
+  ZRGLD();
+  // A copy is a new GLD of no LV, inactive, copied from the same source.
+  ZRGLD(const ZRGLD& other);
+  ZRGLD& operator=(const ZRGLD& other);
+  ~ZRGLD() override = default;
+  ZR_DECLARE_DYNCREATE(ZRGLD)
+  ZRModelObject* Dup() const override { return new ZRGLD(*this); }
+
+  void DoDataExchange(ZRDataExchange& dx) override;
+
+  // ---- activity -----------------------------------------------------------------
+  virtual int IsActive() const { return m_active; }
+  // Stores the switch and switches the tree's nodes with it.
+  virtual void SetActive(int active);
+  // Switches every node of the tree on or off.
+  virtual void SetActiveItems(int /*active*/) {}
+
+  // ---- owner and source -----------------------------------------------------------
+  // Binds the GLD to an LV (it becomes the owner of the foreign key).
+  virtual void SetLV(ZRLV* lv);
+  ZRLV* GetLV() { return m_lvPtr.Get(); }
+  // The project GLD of which this GLD is a copy, or null (not owned).
+  virtual ZRGLD* GetSourceBO() const { return m_sourceBO; }
+  void SetSourceBO(ZRGLD* gld) { m_sourceBO = gld; }
+
+  // ---- tree ---------------------------------------------------------------------------
+  virtual ZRGLDTree* GetTree() { return nullptr; }
+  // The root item of the tree, null without tree.
+  virtual ZRGLDItem* GetRoot() {
+    ZRGLDTree* tree = GetTree();
+    return tree ? tree->GetRootItem() : nullptr;
+  }
+
+ private:
+  // Back reference to the owning LV (no hold): the LV owns its GLD systems.
+  ZRDbAssoc<ZRLV, 1> m_lvPtr;
+  ZRGLD* m_sourceBO = nullptr;
+  int m_active = 0;
+};

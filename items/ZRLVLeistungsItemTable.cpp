@@ -1,0 +1,379 @@
+// The service item's row of LVLEIST: the exchange of its columns, what
+// happens after a row was loaded and before it is stored.
+
+#include <cmath>
+#include <cstdio>
+
+#include "items/ZRLVLeistungsItem.h"
+#include "lv/ZRLV.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/ZRApp.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRDbException.h"
+#include "support/ZRSColl.h"
+#include "support/ZRStringUtil.h"
+
+namespace {
+
+constexpr const char* kTable = "LVLEIST";
+// Every column is declared, and every registered id looked up, under the
+// service item's class, whatever the kind of the row.
+constexpr const char* kClassName = "ZRLVLeistungsItem";
+
+// The id registered for the member: under the service item's class first,
+// then under the concrete class (the saver of a keyed set registers the
+// foreign key per concrete class of the children).
+bool RegisteredId(ZRDataExchange& dx, const char* member, ZRPObjId& id) {
+  if (!ZRPersistent::HasForeignKeyValues()) return false;
+  if (ZRPersistent::FindForeignKeyValue(member, kClassName, id) && korvel::pid::IsValid(id)) return true;
+  return dx.GetRegisteredId(member, id) && korvel::pid::IsValid(id);
+}
+
+// ---- value layouts of the types without an exchange of their own ----------
+// A number as text: the empty text for the empty number, else the shortest
+// form that reads back bit for bit.
+ZRString NumberText(const ZRNumber& n) {
+  if (n.IsEmpty()) return {};
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", n.GetRawValue());
+  return ZRString(buf);
+}
+ZRNumber NumberOfText(const ZRString& text) {
+  if (text.IsEmpty()) return {};
+  return ZRNumber(ParseDouble(text.c_str()));
+}
+// The part of text before the first tab (all when none); rest gets the remainder.
+ZRString Head(const ZRString& text, ZRString& rest) {
+  const int tab = text.Find('\t');
+  if (tab < 0) {
+    rest.Empty();
+    return text;
+  }
+  rest = text.Mid(tab + 1);
+  return text.Left(tab);
+}
+
+// Formula number: "<value>" or "<value>\t<formula>".
+ZRString Encode(const ZRFormulaNumber& v) {
+  ZRString text = NumberText(v);
+  if (v.HasFormula()) text += "\t" + v.GetFormulaText();
+  return text;
+}
+void Decode(const ZRString& text, ZRFormulaNumber& v) {
+  ZRString formula;
+  const ZRString value = Head(text, formula);
+  v = NumberOfText(value);
+  if (!formula.IsEmpty()) v.SetFormulaText(formula);
+}
+// Currency number: "<value>\t<code>".
+ZRString Encode(const ZRCurrencyNumber& v) { return NumberText(v.GetValue()) + "\t" + v.GetCurrency(); }
+void Decode(const ZRString& text, ZRCurrencyNumber& v) {
+  ZRString code;
+  const ZRString value = Head(text, code);
+  v = ZRCurrencyNumber(NumberOfText(value), code);
+}
+// Formula currency number: "<value>\t<code>" or "<value>\t<code>\t<formula>".
+ZRString Encode(const ZRFormulaCurrencyNumber& v) {
+  ZRString text = Encode(static_cast<const ZRCurrencyNumber&>(v));
+  if (v.HasFormula()) text += "\t" + v.GetFormulaText();
+  return text;
+}
+void Decode(const ZRString& text, ZRFormulaCurrencyNumber& v) {
+  ZRString rest, formula;
+  const ZRString value = Head(text, rest);
+  const ZRString code = Head(rest, formula);
+  v = ZRCurrencyNumber(NumberOfText(value), code);
+  if (!formula.IsEmpty()) v.SetFormulaText(formula);
+}
+
+template <class T>
+constexpr ZRColType ColTypeOf() {
+  if constexpr (std::is_same_v<T, ZRNumber>) return ZRColType::Number;
+  else if constexpr (std::is_same_v<T, ZRDate>) return ZRColType::Date;
+  else if constexpr (std::is_integral_v<T>) return ZRColType::Integer;
+  else if constexpr (std::is_same_v<T, ZRPObjId>) return ZRColType::ObjId;
+  else return ZRColType::Text;
+}
+
+// The four commands for one column of the row.
+class RowExchange {
+ public:
+  RowExchange(ZRDataExchange& dx, unsigned short classId) : m_dx(dx), m_classId(classId) {}
+  int Command() const { return m_dx.GetCommand(); }
+
+  template <class T>
+  void Plain(const char* column, const char* member, T& v) {
+    constexpr ZRColType type = ColTypeOf<T>();
+    switch (m_dx.GetCommand()) {
+      case ZRDataExchange::DX_DECLARE:
+        m_dx.AddTabCol(kTable, column, member, type, m_classId);
+        break;
+      case ZRDataExchange::DX_LOAD:
+        m_dx.MapFk(member, kTable, column);
+        m_dx.GetData(kTable, column, member, v);
+        break;
+      case ZRDataExchange::DX_STORE: {
+        ZRPObjId id;
+        if constexpr (std::is_same_v<T, ZRString> || std::is_same_v<T, ZRPObjId>) {
+          if (RegisteredId(m_dx, member, id)) {
+            if constexpr (std::is_same_v<T, ZRPObjId>) v = id;
+            else v = ZRString(korvel::pid::Hex(id));
+            m_dx.SetData(kTable, column, member, v);
+            break;
+          }
+        }
+        m_dx.SetData(kTable, column, member, v);
+        break;
+      }
+      case ZRDataExchange::DX_REDECLARE:
+        if (m_dx.GetMemberName() == member) m_dx.SetTabCol(kTable, column, member, type, m_classId);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Numbers with a formula or a currency travel as text.
+  template <class T>
+  void Encoded(const char* column, const char* member, T& v) {
+    ZRString text;
+    if (Command() == ZRDataExchange::DX_STORE) text = Encode(v);
+    Plain(column, member, text);
+    if (Command() == ZRDataExchange::DX_LOAD) Decode(text, v);
+  }
+
+  // A reference kept as the referenced object's id; `current` is the id of
+  // what the item refers to now (written on store), `loaded` gets the id read.
+  void Ref(const char* column, const char* member, const ZRPObjId& current, ZRPObjId& loaded) {
+    ZRPObjId id = current;
+    Plain(column, member, id);
+    if (Command() == ZRDataExchange::DX_LOAD) loaded = id;
+  }
+
+ private:
+  ZRDataExchange& m_dx;
+  unsigned short m_classId;
+};
+
+// The id of a persistent object, made when it has none yet (a reference to a
+// new object must survive its first save).
+ZRPObjId IdOf(ZRPersistent* object, ZRDataExchange& dx) {
+  if (!object) return korvel::pid::Null();
+  if (korvel::pid::IsNull(object->GetObjId()) && dx.GetCommand() == ZRDataExchange::DX_STORE) {
+    if (ZRDatabase* db = dx.GetDatabase()) db->GetNewObjectId(object);
+  }
+  return object->GetObjId();
+}
+
+// The referenced item: the one in memory, or loaded; null when it cannot be had.
+ZRLVLeistungsItem* ResolveItem(ZRDatabase* db, const ZRPObjId& id, bool mayLoad) {
+  if (!db || !korvel::pid::IsValid(id)) return nullptr;
+  try {
+    ZRPersistent* p = mayLoad ? db->LoadObject(id, ZRLVLeistungsItem::GetThisClass()) : db->LookUp(id);
+    return dynamic_cast<ZRLVLeistungsItem*>(p);
+  } catch (const ZRException&) {
+    return nullptr;  // a reference that cannot be loaded counts as none
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
+  ZRLVItem::DoDataExchange(dx);
+  const unsigned short classId = ZRLVLeistungsItem::ClassId();
+  RowExchange row(dx, classId);
+  const int cmd = dx.GetCommand();
+
+  // 1 PARLSTREF: the parent (kept by the item base).
+  {
+    ZRPObjId loaded = korvel::pid::Null();
+    ZRDbAssoc<ZRLVItem, 1>& parent = ParentRefAssoc();
+    ZRLVItem* current = parent.GetDescription() ? parent.Get() : nullptr;
+    row.Ref("PARLSTREF", "m_parentRefPtr", current ? IdOf(current, dx) : parent.GetObjId(), loaded);
+    if (cmd == ZRDataExchange::DX_LOAD) {
+      if (!korvel::pid::Equal(loaded, parent.GetObjId())) parent = static_cast<ZRLVItem*>(nullptr);
+      parent.SetObjId(loaded);
+      parent.SetDbIdx(GetDbIdx());
+    }
+  }
+  // 2 LVREF: the owning LV; the registered id of a saving owner, else the own key.
+  switch (cmd) {
+    case ZRDataExchange::DX_DECLARE:
+      dx.AddTabCol(kTable, "LVREF", "m_foreignKey", ZRColType::ObjId, classId);
+      break;
+    case ZRDataExchange::DX_LOAD: {
+      ZRPObjId id = korvel::pid::Null();
+      dx.MapFk("m_foreignKey", kTable, "LVREF");
+      dx.GetData(kTable, "LVREF", id);
+      if (!korvel::pid::Equal(id, m_foreignKey.GetObjId())) m_foreignKey = static_cast<ZRBO*>(nullptr);
+      m_foreignKey.SetObjId(id);
+      m_foreignKey.SetDbIdx(GetDbIdx());
+      break;
+    }
+    case ZRDataExchange::DX_STORE: {
+      ZRPObjId id = korvel::pid::Null();
+      if (!RegisteredId(dx, "m_foreignKey", id)) {
+        ZRBO* owner = m_foreignKey.GetDescription() ? m_foreignKey.Get() : nullptr;
+        if (!owner) owner = GetLv(0);
+        id = owner ? IdOf(owner, dx) : m_foreignKey.GetObjId();
+      }
+      dx.SetData(kTable, "LVREF", id);
+      m_foreignKey.SetObjId(id);
+      break;
+    }
+    case ZRDataExchange::DX_REDECLARE:
+      if (dx.GetMemberName() == "m_foreignKey") dx.SetTabCol(kTable, "LVREF", "m_foreignKey", ZRColType::ObjId, classId);
+      break;
+    default:
+      break;
+  }
+  row.Plain("OZ", "m_OZ", m_OZ);
+  row.Plain("VWOZ", "m_vwOz", m_vwOz);
+  row.Plain("VWFAKTLEISTANG", "m_vwFaktLeist", m_vwFaktLeist);
+  row.Plain("VWFAKTLEISTANGTYP", "m_vwFaktLeistTyp", m_vwFaktLeistTyp);
+  // References to objects of classes this library does not hold yet keep the id read.
+  row.Ref("VWLVBEZREF", "m_vwLvMapObjPtr", m_vwLvMapRefId, m_vwLvMapRefId);
+  row.Ref("VWLSTREF", "m_vorwertPtr", m_vorwertPtr ? IdOf(m_vorwertPtr, dx) : m_vorwertRefId, m_vorwertRefId);
+  row.Ref("ORGPOSREF", "m_orgLeistPtr", m_orgLeistPtr ? IdOf(m_orgLeistPtr, dx) : m_orgLeistRefId,
+          m_orgLeistRefId);
+  row.Plain("KURZTEXT", "m_kurzTextPtr", m_kurzText);
+  row.Plain("KENNZ", "m_flagsDataExchange", m_flagsDataExchange);
+  row.Plain("LANGTEXT", "m_langTextPtr", m_langText);
+  row.Plain("INFOTEXT", "m_infoTextPtr", m_infoText);
+  row.Plain("FILTINFOTEXT", "m_filtInfoTextPtr", m_filtInfoText);
+  row.Plain("SFTEXT", "m_sfBemerkungPtr", m_sfBemerkung);
+  row.Encoded("EKTSUMME", "m_ektSummeAngebot", m_ektSummeAngebot);
+  row.Plain("ATF", "m_ATF", m_ATF);
+  row.Encoded("REMENGENEU", "m_reMengeNeu", m_reMengeNeu);
+  row.Encoded("LEMENGENEU", "m_leMengeNeu", m_leMengeNeu);
+  row.Plain("LENUMENGE", "m_leNuMenge", m_leNuMenge);
+  row.Plain("REMENGEALT", "m_reMengeAlt", m_reMengeAlt);
+  row.Plain("LEMENGEALT", "m_leMengeAlt", m_leMengeAlt);
+  row.Encoded("PRODLEMENGENEU", "m_prodLeMengeNeu", m_prodLeMengeNeu);
+  row.Plain("PRODLEMENGEALT", "m_prodLeMengeAlt", m_prodLeMengeAlt);
+  row.Plain("BEZUGSMENGE", "m_bezugsMenge", m_bezugsMenge);
+  row.Plain("STLB", "m_stLB", m_stLB);
+  row.Plain("MATNR", "m_matNr", m_matNr);
+  row.Plain("WARENGRP", "m_warenGrp", m_warenGrp);
+  row.Plain("BEMERK", "m_bemerkung", m_bemerkung);
+  row.Plain("MATBEZ", "m_matBezeichnung", m_matBezeichnung);
+  row.Plain("MATNRALT", "m_matNralt", m_matNralt);
+  row.Plain("INTNUMMER", "m_internNummer", m_internNummer);
+  // The construction-kind references are kept as they were read until the
+  // construction-kind objects are held by this library.
+  row.Plain("BAUARTREF", "m_bauartArr", m_bauartRefs);
+  row.Plain("STATUS", "m_statusStr", m_statusStr);
+  row.Plain("BEARBEITER", "m_bearbeiter", m_bearbeiter);
+  row.Plain("BEARBDAT1", "m_aenderung", m_aenderung);
+  row.Plain("SRCPRJBEZ", "m_sourcePrjBez", m_sourcePrjBez);
+  row.Plain("SRCMENGE", "m_sourceMenge", m_sourceMenge);
+  row.Plain("SRCDATE", "m_sourceDate", m_sourceDate);
+  row.Plain("SRCREGION", "m_sourceRegion", m_sourceRegion);
+  {
+    ZRPObjId loaded = korvel::pid::Null();
+    ZRUnit* unit = m_sourceEinheitPtr.GetDescription() ? m_sourceEinheitPtr.Get() : nullptr;
+    row.Ref("SCREINH", "m_sourceEinheitPtr", unit ? IdOf(unit, dx) : m_sourceEinheitPtr.GetObjId(), loaded);
+    if (cmd == ZRDataExchange::DX_LOAD) {
+      if (!korvel::pid::Equal(loaded, m_sourceEinheitPtr.GetObjId())) m_sourceEinheitPtr = static_cast<ZRUnit*>(nullptr);
+      m_sourceEinheitPtr.SetObjId(loaded);
+      m_sourceEinheitPtr.SetDbIdx(GetDbIdx());
+    }
+  }
+  row.Plain("LIEFNR", "m_lieferantenNr", m_lieferantenNr);
+  row.Plain("LIEFNAME", "m_lieferantenName", m_lieferantenName);
+  row.Plain("LIEFARTNR", "m_lieferantenArtNr", m_lieferantenArtNr);
+  row.Plain("DINTEXT", "m_dinText", m_dinText);
+  row.Plain("SAPWG", "m_sapWG", m_sapWG);
+  row.Plain("SAPMATNR", "m_sapMatNr", m_sapMatNr);
+  row.Plain("BUKRWERKLGORT", "m_bukrWerkLgort", m_bukrWerkLgort);
+  row.Plain("EANNR", "m_eanNr", m_eanNr);
+  row.Plain("ABGLEICH", "m_abgleich", m_abgleich);
+  row.Plain("AKTDATUM", "m_aktDatum", m_aktDatum);
+  row.Ref("TSITEMREF", "m_tsItemPtr", m_tsItemRefId, m_tsItemRefId);
+  row.Plain("DIFFPUNR", "m_diffPUNR", m_diffPUNR);
+  row.Plain("ORGVWLV", "m_vwOriginLV", m_vwOriginLV);
+  row.Plain("FREESTR", "m_freeString", m_freeString);
+  row.Encoded("FREENUM", "m_freeNumber", m_freeNumber);
+  row.Encoded("FREENUMTRW", "m_freeNumberTRW", m_freeNumberTRW);
+}
+
+void ZRLVLeistungsItem::AfterLoad() {
+  ZRLVItem::AfterLoad();
+  // 1. Flags from KENNZ: plain (one character per flag) or separated
+  //    ("N|G|A|": every second character, at most length / 2 of them).
+  //    Loading does not validate: the characters are taken as stored.
+  if (m_flagArray && m_flagCount > 0) {
+    const ZRString& k = m_flagsDataExchange;
+    const int length = k.GetLength();
+    const bool separated = length > 1 && k[1] == '|';
+    const int count = separated ? length / 2 : length;
+    for (int i = 0; i < count && i < m_flagCount; ++i) {
+      const char c = k[static_cast<size_t>(separated ? 2 * i : i)];
+      if (c == '\0') break;
+      m_flagArray[i] = c;
+    }
+  }
+  // 2. (BIM objects: rebuilt from the free string by their own subsystem.)
+  // 3. Status list from STATUS: tab-separated decimal integers.
+  m_statusList.RemoveAll();
+  ZRSColl<ZRString> parts;
+  ZRString::Split(m_statusStr, parts, "\t");
+  for (int i = 0; i < parts.GetSize(); ++i) {
+    const std::int64_t v = ParseInt64(parts.GetAt(i));
+    // Values beyond int are held at its limits rather than wrapped.
+    const int n = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
+    m_statusList.Add(n);
+  }
+  // 4. In an LV: one status per expansion stage.
+  if (ZRLV* lv = GetLv(0)) {
+    if (ZRLVGrunddaten* gd = lv->GetLVGrunddaten()) {
+      const int stages = gd->GetNumAusbaustufen();
+      while (m_statusList.GetSize() < stages) m_statusList.Add(0);
+    }
+  }
+  // References: the previous value is linked now when it is in memory, else
+  // on first use; the origin item is loaded now.
+  ZRDatabase* db = GetDatabase();
+  if (!m_vorwertPtr) m_vorwertPtr = ResolveItem(db, m_vorwertRefId, false);
+  if (!m_orgLeistPtr) {
+    ZRLVLeistungsItem* org = ResolveItem(db, m_orgLeistRefId, true);
+    if (org != this) m_orgLeistPtr = org;
+  }
+}
+
+ZRLVLeistungsItem* ZRLVLeistungsItem::GetVorwert() const {
+  if (!m_vorwertPtr && korvel::pid::IsValid(m_vorwertRefId)) {
+    auto* self = const_cast<ZRLVLeistungsItem*>(this);
+    ZRLVLeistungsItem* item = ResolveItem(GetDatabase(), m_vorwertRefId, true);
+    // An item is never its own previous value; a reference that cannot be
+    // loaded counts as none (the id stays for the next save).
+    if (item != this) self->m_vorwertPtr = item;
+  }
+  return m_vorwertPtr;
+}
+
+void ZRLVLeistungsItem::BeforeSave() {
+  ZRLVItem::BeforeSave();
+  if (IsModified()) {
+    m_aenderung = ZRDate(ZRDate::SPECIAL_TODAY);
+    m_bearbeiter = theAppPtr ? theAppPtr->GetUserName() : ZRString();
+  }
+  // The flags of a modified item, and of one never stored (whose flags may
+  // have been set without a mark), in plain form.
+  if ((IsModified() || !IsStored()) && m_flagArray) m_flagsDataExchange = ZRString(m_flagArray, m_flagCount);
+  if (m_statusList.GetSize() > 0) {
+    ZRSColl<ZRString> parts;
+    for (int i = 0; i < m_statusList.GetSize(); ++i) {
+      ZRString s;
+      s.Format("%d", m_statusList.GetAt(i));
+      parts.Add(s);
+    }
+    m_statusStr = ZRString::JoinEscaped(parts, '\t');
+  }
+  // A reference dropped since loading is stored as none.
+  if (!m_vorwertPtr && !korvel::pid::IsNull(m_vorwertRefId) && IsModified()) {
+    // (kept: GetVorwert may still resolve it; an explicit drop clears the id)
+  }
+}

@@ -1,0 +1,116 @@
+// Previous-value references of a service item: the referenced position, its
+// OZ and origin LV as texts, the source item, the previous-value factor an
+// order LV stores, and the reference setter of groups and text positions.
+
+#include <cctype>
+
+#include "items/ZRLVLeistungsItem.h"
+#include "lv/ZRLV.h"
+#include "platform/ZROptionManager.h"
+#include "positions/ZRLVPosition.h"
+
+namespace {
+// How previous values are taken over: the first digit of option 9109.
+int VorwertMode(ZRLV* lv) {
+  ZRString text;
+  if (!lv || !theOptMgrPtr || !theOptMgrPtr->GetOption(9109, text, lv->GetCategory())) return 0;
+  if (text.IsEmpty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return 0;
+  return text[0] - '0';
+}
+}  // namespace
+
+void ZRLVLeistungsItem::SetVorwertOz(const ZRString& oz) {
+  if (oz == m_vwOz || !IsModifyAllowedGroupOrPosition()) return;
+  m_vwOz = oz;
+  SetModified(1);
+}
+
+ZRString ZRLVLeistungsItem::GetVorwertOz() const {
+  return m_vorwertPtr ? m_vorwertPtr->GetOrdnungsZahl() : m_vwOz;
+}
+
+void ZRLVLeistungsItem::SetOriginLV(const ZRString& text) {
+  if (text == m_vwOriginLV || !IsModifyAllowedGroupOrPosition()) return;
+  m_vwOriginLV = text;
+  SetModified(1);
+}
+
+ZRString ZRLVLeistungsItem::GetVorwertLVBez() {
+  if (m_vwLvMapObjPtr) return GetLvBezOfVWLvBezObj(m_vwLvMapObjPtr);
+  ZRLV* lv = GetLv();
+  if (lv && lv->IsAuftragsLV()) return m_vwOriginLV;
+  return {};
+}
+
+ZRString ZRLVLeistungsItem::GetOriginLV() {
+  const ZRString designation = GetVorwertLVBez();
+  return designation.IsEmpty() ? m_vwOriginLV : designation;
+}
+
+void ZRLVLeistungsItem::SetVWLvBezObj(ZRLVPosVWLvBezMapObj* row) {
+  if (row == m_vwLvMapObjPtr || !IsModifyAllowedGroupOrPosition()) return;
+  m_vwLvMapObjPtr = row;
+  SetModified(1);
+}
+
+void ZRLVLeistungsItem::SetOrgLeistItem(ZRLVLeistungsItem* item) {
+  if (item == m_orgLeistPtr || (item && item->IsLVItemTextPosition()) || !IsModifyAllowedGroupOrPosition()) return;
+  m_orgLeistPtr = item;
+  SetModified(1);
+}
+
+ZRString ZRLVLeistungsItem::GetVWFaktLeistTyp() {
+  ZRLV* lv = GetLv();
+  if (lv && lv->IsAuftragsLV()) return m_vwFaktLeistTyp;
+  return ZRString(1, GetVorwertFaktorLeistungTyp());
+}
+
+void ZRLVLeistungsItem::SetVWFaktLeistTyp(const ZRString& type) {
+  if (type == m_vwFaktLeistTyp || !IsModifyAllowedGroupOrPosition()) return;
+  m_vwFaktLeistTyp = type;
+  SetModified(1);
+}
+
+ZRNumber ZRLVLeistungsItem::GetVWFaktLeist() {
+  ZRLV* lv = GetLv();
+  if (lv && lv->IsAuftragsLV()) return m_vwFaktLeist;
+  return GetVorwertFaktorLeistung();
+}
+
+void ZRLVLeistungsItem::SetVWFaktLeist(const ZRNumber& factor) {
+  if (factor == m_vwFaktLeist || !IsModifyAllowedGroupOrPosition()) return;
+  m_vwFaktLeist = factor;
+  SetModified(1);
+}
+
+bool ZRLVLeistungsItem::SetVorwert(ZRLVPosition* position, int, ZRPtrArray<ZRLV*>* /*lvs*/, bool /*texts*/) {
+  // The LV array stays the caller's whatever the answer.
+  int flagId = 0;
+  if (IsLVItemGroup()) flagId = 43;
+  else if (IsLVItemTextPosition()) flagId = 52;
+  else return false;
+  if (position == m_vorwertPtr) return false;
+  if (position && !position->IsLVItemPosition()) return false;
+  if (!IsModifyAllowedGroupOrPosition()) return false;
+
+  ZRLV* lv = GetLv();
+  int mode = 0;
+  if (lv && !lv->IsSFLV() && !lv->IsSFCompLV() && !(position && position->HasParameter())) mode = VorwertMode(lv);
+
+  if (!position) {
+    SetOriginLV(ZRString());
+    SetVorwertOz(ZRString());
+    SetVorwertPtr(nullptr, 1);
+    SetFlag(flagId, 'X');
+  } else if (mode == 0 || mode == 1) {
+    SetVorwertPtr(position, 1);
+    SetVorwertOz(position->GetOrdnungsZahl());
+    SetFlag(flagId, mode == 0 ? ' ' : 'X');
+  } else if (mode == 2) {
+    SetVorwertPtr(nullptr, 1);
+    SetVorwertOz(ZRString());
+    SetFlag(flagId, 'X');
+  }
+  SetModified(1);
+  return true;
+}

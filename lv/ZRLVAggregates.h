@@ -1,0 +1,35 @@
+#pragma once
+// The persistent associations of an LV (its aggregates, the source-LV
+// reference) and the state that goes with them. Kept out of lv/ZRLV.h so that
+// the LV's header needs no item class; included by the LV's sources and by
+// whoever walks the aggregates.
+
+#include <vector>
+
+#include "breakdown/ZRGLD.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVLeistungsItem.h"
+#include "lv/ZRLV.h"
+#include "lv/ZRLVAggrElements.h"
+#include "platform/ZRDbAssoc.h"
+
+struct ZRLVAggregates {
+  explicit ZRLVAggregates(ZRLV* owner)
+      : m_lvKostItemAggr(owner),
+        m_lvLeistItemAggr(owner),
+        m_KSIVVergabeFaktorenAggr(owner),
+        m_formelParameterdAggr(owner),
+        m_GLDAggr(owner),
+        m_sourceLVPtr(owner) {}
+
+  // Cost-estimate lines of all positions (foreign key m_foreignKey).
+  ZRDbAggrSet<ZRLVKostenAnsatzItem> m_lvKostItemAggr;
+  // All items of the tree (foreign key m_foreignKey).
+  ZRDbAggrSet<ZRLVLeistungsItem> m_lvLeistItemAggr;
+  ZRDbAggrSet<ZRLVKSIVVergabeBerechnungsFaktor> m_KSIVVergabeFaktorenAggr;
+  ZRDbAggrSet<ZRLVParameter> m_formelParameterdAggr;
+  // The LV's GLD systems (foreign key m_lvPtr).
+  ZRDbAggrSet<ZRGLD> m_GLDAggr;
+  // The LV this one was made from. No hold: LVs are kept by their project.
+  ZRDbAssoc<ZRLV, 1> m_sourceLVPtr;
+};

@@ -1,0 +1,366 @@
+// The LV's row in LVBO, its aggregates, and what the LV does around the
+// framework's load and save (BeforeSave, AfterSave, AfterLoad, ClearAggre).
+
+#include <vector>
+
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLV.h"
+#include "lv/ZRLVAggregates.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/ZRActionPool.h"
+#include "platform/ZRApp.h"
+#include "platform/ZRDatabase.h"
+#include "lv/ZRScopeExit.h"
+
+namespace {
+
+constexpr const char* kTable = "LVBO";
+
+// One column of the LV's row, in the order of the row.
+struct RowColumn {
+  const char* column;
+  const char* member;
+  ZRColType type;
+};
+
+// The 31 columns of the LV row. References are object ids, the list of
+// expansion stages one blob, the long texts text columns.
+constexpr RowColumn kRow[] = {
+    {"BEZ", "m_bezeichnung", ZRColType::Text},
+    {"STATUS", "m_statusFlags", ZRColType::Text},
+    {"BEARBEITER", "m_lvGrunddaten.m_bearbeiter", ZRColType::Text},
+    {"ANLEGEDAT1", "m_lvGrunddaten.m_anlageDatum", ZRColType::Date},
+    {"BEARBDAT1", "m_lvGrunddaten.m_aenderung", ZRColType::Date},
+    {"AUFABFAK", "m_lvGrunddaten.m_faktor", ZRColType::Number},
+    {"GKSATZ", "m_lvGrunddaten.m_prozGeschk", ZRColType::Number},
+    {"MWST", "m_lvGrunddaten.m_mwst", ZRColType::Number},
+    {"SOURCELV", "m_sourceLVPtr", ZRColType::ObjId},
+    {"STRUKTREF", "m_lvGrunddaten.m_ozStruktPtr", ZRColType::ObjId},
+    {"REBSTRUKTREF", "m_lvGrunddaten.m_rebOzStruktPtr", ZRColType::ObjId},
+    {"AGBEZ", "m_lvGrunddaten.m_auftraggeber", ZRColType::Text},
+    {"ANBEZ", "m_lvGrunddaten.m_auftragnehmer", ZRColType::Text},
+    {"IMPORTDAT1", "m_lvGrunddaten.m_importDatum", ZRColType::Date},
+    {"KASVERGABE", "m_lvGrunddaten.m_kasVergabe", ZRColType::Integer},
+    {"IMPORTBEZ", "m_lvGrunddaten.m_importExportBezeichnungPtr", ZRColType::Text},
+    {"INFOTEXT", "m_lvGrunddaten.m_infoTextPtr", ZRColType::Text},
+    {"BO_OPTION", "m_lvOptionStrPtr", ZRColType::Text},
+    {"STICHTALT1", "m_lvGrunddaten.m_stichtagAlt", ZRColType::Date},
+    {"STICHTNEU1", "m_lvGrunddaten.m_stichtagNeu", ZRColType::Date},
+    {"PERIODE", "m_lvGrunddaten.m_periode", ZRColType::Integer},
+    {"PROCSTART", "m_lvStartdate", ZRColType::Date},
+    {"PROCEND", "m_lvEnddate", ZRColType::Date},
+    {"AUSBAUREF", "m_lvGrunddaten.m_ausbauArr", ZRColType::Blob},
+    {"SCHAETZUNG", "m_lvGrunddaten.m_kostenermittlung", ZRColType::Integer},
+    {"TP_OPTION", "m_terminOption", ZRColType::Integer},
+    {"TERMIN2REF", "m_lvGrunddaten.m_termin2GldPtr", ZRColType::ObjId},
+    {"TP_NAME_KTP", "m_tpNameKtp", ZRColType::Text},
+    {"TP_NAME_PTP", "m_tpNamePtp", ZRColType::Text},
+    {"SPOSOPTION", "m_lvGrunddaten.SPosOption().GetOptionStr()", ZRColType::Text},
+    {"RE_INPUT_OPT", "m_lvGrunddaten.m_rechnungInputMethod", ZRColType::Integer},
+};
+static_assert(sizeof(kRow) / sizeof(kRow[0]) == 31);
+
+// Walks a subtree in pre-order (the root first), children by index.
+template <class F>
+void WalkPreOrder(ZRNode* root, F&& visit) {
+  std::vector<ZRNode*> stack{root};
+  while (!stack.empty()) {
+    ZRNode* node = stack.back();
+    stack.pop_back();
+    visit(node);
+    for (int i = node->GetNumChilds() - 1; i >= 0; --i)
+      if (ZRNode* child = node->GetChildAt(i)) stack.push_back(child);
+  }
+}
+
+}  // namespace
+
+// ---- aggregates -------------------------------------------------------------------------
+
+ZRDbAggrSet<ZRLVLeistungsItem>& ZRLV::GetLeistItemAggr() { return m_aggr->m_lvLeistItemAggr; }
+ZRDbAggrSet<ZRLVKostenAnsatzItem>& ZRLV::GetKostItemAggr() { return m_aggr->m_lvKostItemAggr; }
+ZRDbAggrSet<ZRLVKSIVVergabeBerechnungsFaktor>& ZRLV::GetKSIVVergabeFaktorenAggr() {
+  return m_aggr->m_KSIVVergabeFaktorenAggr;
+}
+ZRDbAggrSet<ZRLVParameter>& ZRLV::GetFormelParameterAggr() { return m_aggr->m_formelParameterdAggr; }
+ZRDbAggrSet<ZRGLD>& ZRLV::GetGLDAggr() { return m_aggr->m_GLDAggr; }
+
+ZRLV* ZRLV::GetSourceLV() const { return m_aggr->m_sourceLVPtr.Get(); }
+
+void ZRLV::SetSourceLV(ZRLV* lv) {
+  if (m_aggr->m_sourceLVPtr.Get() == lv) return;
+  m_aggr->m_sourceLVPtr = lv;
+  SetModified(1);
+}
+
+// ---- status text and schedule options --------------------------------------------------------
+
+ZRString ZRLV::BuildStatusText() const {
+  ZRString text;
+  text += m_vertragsKalkulationsLV ? 'V' : ' ';
+  text += m_arbeitsKalkulationsLV ? 'A' : ' ';
+  return text;
+}
+
+void ZRLV::ReadStatusText(const ZRString& text) {
+  if (text.GetLength() >= 1) m_vertragsKalkulationsLV = text.GetAt(0) == 'V' ? 1 : 0;
+  if (text.GetLength() >= 2) m_arbeitsKalkulationsLV = text.GetAt(1) == 'A' ? 1 : 0;
+}
+
+unsigned ZRLV::BuildTerminOption() {
+  ZRLVGrunddaten* gd = GetLVGrunddaten();
+  unsigned bits = 0;
+  if (gd->GetTpAktuAtp() != 0) bits |= 0x1;
+  if (gd->GetTpAktuKtp() != 0) bits |= 0x2;
+  if (gd->GetTpEtp() != 0) bits |= 0x4;
+  if (gd->GetTpKtpEtp() != 0) bits |= 0x8;
+  if (gd->GetTpUmlage() != 0) bits |= 0x10;
+  if (gd->GetTpWaehrung() != 0) bits |= 0x20;
+  if (gd->GetTpNoExtAtp() != 0) bits |= 0x40;
+  switch (gd->GetTpNoKtp()) {
+    case 0: bits |= 0x80; break;
+    case 1: bits |= 0x100; break;
+    case 2: bits |= 0x200; break;
+    default: break;
+  }
+  switch (gd->GetTpPosLevel()) {
+    case 0: bits |= 0x1000; break;
+    case 1: bits |= 0x2000; break;
+    case 2: bits |= 0x4000; break;
+    default: break;
+  }
+  return bits;
+}
+
+void ZRLV::ReadTerminOption(unsigned bits) {
+  ZRLVGrunddaten* gd = GetLVGrunddaten();
+  gd->SetTpAktuAtp((bits & 0x1) ? 1 : 0);
+  gd->SetTpAktuKtp((bits & 0x2) ? 1 : 0);
+  gd->SetTpEtp((bits & 0x4) ? 1 : 0);
+  gd->SetTpKtpEtp((bits & 0x8) ? 1 : 0);
+  gd->SetTpUmlage((bits & 0x10) ? 1 : 0);
+  gd->SetTpWaehrung((bits & 0x20) ? 1 : 0);
+  gd->SetTpNoExtAtp((bits & 0x40) ? 1 : 0);
+  gd->SetTpNoKtp((bits & 0x80) ? 0 : (bits & 0x100) ? 1 : 2);
+  gd->SetTpPosLevel((bits & 0x1000) ? 0 : (bits & 0x2000) ? 1 : 2);
+}
+
+// ---- the row ---------------------------------------------------------------------------------
+
+void ZRLV::DoDataExchange(ZRDataExchange& dx) {
+  const int command = dx.GetCommand();
+  ZRLVGrunddaten* gd = GetLVGrunddaten();
+  // The creation date is the date part of the business object's creation stamp.
+  auto syncCreationStamp = [this, gd] {
+    const ZRDate date = gd->GetAnlageDatum();
+    if (!date.IsValid()) return;
+    const ZRTimestamp current = GetAnlageTimestamp();
+    const ZRTime& time = current;
+    const ZRTimestamp wanted(date, time.IsValid() ? time : ZRTime(0, 0, 0, 0));
+    if (wanted.GetDbValue() == current.GetDbValue()) return;
+    // Keeping the stamp in step is no change of the LV.
+    const bool wasModified = IsModified();
+    ZRBO::SetAnlageTimestamp(wanted);
+    SetStateBits(ZRP_MODIFIED, wasModified);
+  };
+  // A store writes the stamp as it will read back.
+  if (command == ZRDataExchange::DX_STORE) syncCreationStamp();
+
+  ZRBO::DoDataExchange(dx);
+  // The basic data live in the LV's row: they share its database, never its
+  // id (a second object under the LV's id would take its place in the
+  // identity map).
+  gd->SetDbIdx(GetDbIdx());
+
+  const unsigned short cid = ZRLV::ClassId();
+  m_aggr->m_lvKostItemAggr.HandleKeytabFor(dx, "ZRLVKostenAnsatzItem", "m_foreignKey", nullptr, this,
+                                           "m_lvKostItemAggr", 7370, 7369, -2);
+  m_aggr->m_lvLeistItemAggr.HandleKeytabFor(dx, "ZRLVLeistungsItem", "m_foreignKey", nullptr, this,
+                                            "m_lvLeistItemAggr", 7367, 7368, -2);
+  auto otherAggregates = [&] {
+    m_aggr->m_KSIVVergabeFaktorenAggr.HandleKeytabFor(dx, "ZRLVKSIVVergabeBerechnungsFaktor", "m_foreignKey",
+                                                      nullptr, this, "m_KSIVVergabeFaktorenAggr", 0, 0, -1);
+    m_aggr->m_formelParameterdAggr.HandleKeytabFor(dx, "ZRLVParameter", "m_foreignKey", nullptr, this,
+                                                   "m_formelParameterdAggr", 0, 0, -1);
+    m_aggr->m_GLDAggr.HandleKeytabFor(dx, "ZRGLD", "m_lvPtr", nullptr, this, "m_GLDAggr", 0, 0, -1);
+  };
+
+  if (command == ZRDataExchange::DX_DECLARE) {
+    // The columns in the order of the row; the owned structures also name
+    // their sets, the aggregates come where the row has them.
+    for (const RowColumn& c : kRow) {
+      const ZRString column(c.column);
+      if (column == "STRUKTREF") {
+        gd->GetOZStruktAssoc().HandleKeytabThis(dx, kTable, c.column, "ZRStructure", c.member, nullptr, this, cid);
+      } else if (column == "REBSTRUKTREF") {
+        gd->GetRebOZStruktAssoc().HandleKeytabThis(dx, kTable, c.column, "ZRStructure", c.member, nullptr, this,
+                                                   cid);
+      } else {
+        dx.AddTabCol(kTable, c.column, c.member, c.type, cid);
+      }
+      if (column == "ANLEGEDAT1") syncCreationStamp();
+      if (column == "PROCEND") otherAggregates();
+    }
+    return;
+  }
+  if (command == ZRDataExchange::DX_REDECLARE) {
+    for (const RowColumn& c : kRow) {
+      if (dx.GetMemberName() == c.member) dx.SetTabCol(kTable, c.column, c.member, c.type, cid);
+      if (ZRString(c.column) == "ANLEGEDAT1") syncCreationStamp();
+    }
+    return;
+  }
+
+  // Load and store: the columns go by name, so the basic data exchange
+  // theirs in one pass.
+  dx.Exchange(kTable, "BEZ", "m_bezeichnung", m_bezeichnung, cid);
+  dx.Exchange(kTable, "STATUS", "m_statusFlags", m_statusFlags, cid);
+  gd->ExchangeLVRowColumns(dx, this, cid);
+  syncCreationStamp();
+  m_aggr->m_sourceLVPtr.HandleKeytabThis(dx, kTable, "SOURCELV", "ZRLV", "m_sourceLVPtr", nullptr, this, cid);
+  dx.Exchange(kTable, "BO_OPTION", "m_lvOptionStrPtr", m_lvOptionStr, cid);
+  dx.Exchange(kTable, "PROCSTART", "m_lvStartdate", m_lvStartdate, cid);
+  dx.Exchange(kTable, "PROCEND", "m_lvEnddate", m_lvEnddate, cid);
+  otherAggregates();
+  long terminOption = static_cast<long>(m_terminOption);
+  dx.Exchange(kTable, "TP_OPTION", "m_terminOption", terminOption, cid);
+  m_terminOption = static_cast<unsigned>(terminOption);
+  dx.Exchange(kTable, "TP_NAME_KTP", "m_tpNameKtp", m_tpNameKtp, cid);
+  dx.Exchange(kTable, "TP_NAME_PTP", "m_tpNamePtp", m_tpNamePtp, cid);
+}
+
+// ---- saving ------------------------------------------------------------------------------------
+
+void ZRLV::BeforeSave() {
+  if (GetState() & ZRP_NOPREPARE) return;
+  ZRBO::BeforeSave();
+  ZRLVGrunddaten* gd = GetLVGrunddaten();
+
+  const bool wasModified = IsModified();
+  const int sivInvalid = IsSIVInvalid();
+  // Whatever the preparation touches, the LV leaves it as modified as it was.
+  korvel::ScopeExit restore([this, wasModified, sivInvalid] {
+    SetStateBits(ZRP_MODIFIED, wasModified);
+    SetSIVInvalid(sivInvalid);
+  });
+
+  if (IsItemTreeLoaded()) {
+    if (IsNFModified()) theActionPool.ExecuteActionsFor(this, ACTION_NF_MODIFIED, 0, nullptr);
+
+    // The tree is walked as the LV has it, not through an active GLD.
+    ZRGLD* active = GetActiveGLD();
+    if (active) SetActiveGLD(nullptr, 1);
+    korvel::ScopeExit reactivate([this, active] {
+      if (active) SetActiveGLD(active, 1);
+    });
+
+    std::vector<ZRLVLeistungsItem*> items;
+    std::vector<ZRLVKostenAnsatzItem*> lines;
+    if (GetPermission() == 2)
+      for (ZRLVKostenAnsatzItem* line : m_kasTrashcan) line->SetDeleted(1);
+    for (ZRLVKostenAnsatzItem* line : m_kasTrashcan) lines.push_back(line);
+
+    ZRLVItemTree* tree = m_lvItemTree;
+    ZRNode* root = tree->GetRoot();
+    if (root) {
+      auto fixChildNum = [](ZRLVItem* item) {
+        ZRNode* parent = item->ZRNode::GetParent();
+        if (!parent) return;
+        const long index = parent->ZRNode::IndexOfChild(item);
+        if (index >= 0 && item->GetChildNum() != index) item->SetChildNum(index);
+      };
+      WalkPreOrder(root, [&](ZRNode* node) {
+        auto* item = dynamic_cast<ZRLVLeistungsItem*>(node);
+        if (!item) return;
+        if (!item->IsLVItemRoot()) fixChildNum(item);
+        item->SetParentRef(ZRLVItem::FromNode(item->ZRNode::GetParent()));
+        items.push_back(item);
+        ZRLVKostenAnsatzItem* kasRoot = item->IsLVItemPosItem() ? item->GetRealKostenAnsatzTree() : nullptr;
+        if (!kasRoot) return;
+        if (korvel::pid::IsNull(item->GetObjId()))
+          if (ZRDatabase* db = GetDatabase()) db->GetNewObjectId(item);
+        WalkPreOrder(kasRoot, [&](ZRNode* lineNode) {
+          auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(lineNode);
+          if (!line) return;
+          if (line != kasRoot) fixChildNum(line);
+          if (ZRLVItem* parentLine = ZRLVItem::FromNode(line->ZRNode::GetParent())) line->SetParentRef(parentLine);
+          line->SetPositionRef(item);
+          lines.push_back(line);
+        });
+      });
+      // Items and lines that left the tree leave the aggregates: the save
+      // deletes their rows, so they never come back as orphans.
+      m_aggr->m_lvLeistItemAggr.ReplaceAll(items);
+      m_aggr->m_lvKostItemAggr.ReplaceAll(lines);
+    }
+  }
+
+  // The LV's own texts are written whether or not the tree was loaded, so
+  // that option and setting changes made without a tree are not lost.
+  m_lvOptionStr = SerializeOption();
+  ZRLVSchwerpunktPosOption& sPos = gd->SPosOption();
+  sPos.CopyOptionToString();
+  if (sPos.IsModified()) gd->SetModified();
+  m_statusFlags = BuildStatusText();
+  if (wasModified) gd->SetAenderung(ZRDate(ZRDate::SPECIAL_TODAY));
+  if (theAppPtr) gd->SetBearbeiter(theAppPtr->GetUserName());
+  gd->SerializeImportExportFields();
+  m_terminOption = BuildTerminOption();
+}
+
+void ZRLV::AfterSave() {
+  ZRBO::AfterSave();
+  const int sivInvalid = IsSIVInvalid();
+  theActionPool.ExecuteActionsFor(this, ACTION_LV_SAVED, ACTION_LV_SAVED, nullptr);
+  SetModified(0);
+  GetLVGrunddaten()->SetModified(0);
+  SetSIVInvalid(sivInvalid);
+}
+
+void ZRLV::AfterLoad() {
+  ZRBO::AfterLoad();
+  DeSerializeOption();
+  ZRLVGrunddaten* gd = GetLVGrunddaten();
+  gd->SPosOption().CopyStringToOption();
+  gd->SPosOption().SetModified(false);
+  gd->DeSerializeImportExportFields();
+  ReadStatusText(m_statusFlags);
+  ReadTerminOption(m_terminOption);
+  // What was just read is the stored state.
+  SetModified(0);
+  gd->SetModified(0);
+  if (!m_projectAction) RegisterProjectActions();
+}
+
+// ---- emptying the loaded state -------------------------------------------------------------------
+
+void ZRLV::ClearAggre() {
+  if (m_activeGLD) {
+    ZRGLD* gld = m_activeGLD;
+    gld->SetActive(0);
+    m_activeGLD = nullptr;
+    m_previousActiveGLD = nullptr;
+    theActionPool.ExecuteActionsFor(this, ACTION_GLD_DEACTIVATED, ACTION_GLD_DEACTIVATED, gld);
+  }
+  if (m_lvItemTree) {
+    delete m_lvItemTree;
+    m_lvItemTree = nullptr;
+    // The lines and items keep their rows; only the tree links go.
+    if (m_aggr) {
+      std::vector<ZRLVKostenAnsatzItem*> lines;
+      std::vector<ZRLVLeistungsItem*> items;
+      if (m_aggr->m_lvKostItemAggr.GetDescription() && m_aggr->m_lvKostItemAggr.GetDescription()->GetPool())
+        m_aggr->m_lvKostItemAggr.GetAll(lines);
+      if (m_aggr->m_lvLeistItemAggr.GetDescription() && m_aggr->m_lvLeistItemAggr.GetDescription()->GetPool())
+        m_aggr->m_lvLeistItemAggr.GetAll(items);
+      for (ZRLVKostenAnsatzItem* line : lines) line->ZRNode::RemoveAllChildren(0);
+      // The cost-estimate trees stay with their items, which own them.
+      for (ZRLVLeistungsItem* item : items) item->ZRNode::RemoveAllChildren(0);
+    }
+    for (ZRLVKostenAnsatzItem* line : m_kasTrashcan) line->Delete();
+    m_kasTrashcan.RemoveAll();
+  }
+  m_curItem = nullptr;
+}
+
+void ZRLV::DelOzItemMap() {}
