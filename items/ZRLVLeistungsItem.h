@@ -577,6 +577,12 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // The stored forms of KENNZ and STATUS.
   const ZRString& GetFlagsDataExchange() const { return m_flagsDataExchange; }
   const ZRString& GetStatusDataExchange() const { return m_statusStr; }
+  // Takes KENNZ and STATUS texts as a row hands them over (a row read by
+  // other means, such as an import); AfterLoad then applies them.
+  void SetDataExchangeTexts(const ZRString& kennz, const ZRString& status) {
+    m_flagsDataExchange = kennz;
+    m_statusStr = status;
+  }
   // The business object whose row LVREF names (the LV).
   ZRBO* GetForeignKeyBO() { return m_foreignKey.Get(); }
   void SetForeignKeyBO(ZRBO* bo) { m_foreignKey = bo; }

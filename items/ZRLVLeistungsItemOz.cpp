@@ -10,6 +10,7 @@
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRStructureOz.h"
+#include "platform/ZRTextConverter.h"
 #include "positions/ZRLVInternPosition.h"
 
 namespace {
@@ -261,12 +262,30 @@ int ZRLVLeistungsItem::CompareOZ(ZRLVLeistungsItem* other) {
 // Equal texts answer -1, different ones 1 (the callers count on it).
 int ZRLVLeistungsItem::CompareKurztext(ZRLVLeistungsItem* other) {
   if (!other) return 1;
-  return GetKurzText() == other->GetKurzText() ? -1 : 1;
+  return GetKurzTextANSI() == other->GetKurzTextANSI() ? -1 : 1;
 }
+
+namespace {
+// The form an LV keeps its long texts in (GXML when the text-format option says so).
+bool KeepsGxmlLongTexts(ZRLV* lv) { return lv && (lv->GetTextFormat() & 1) != 0; }
+}  // namespace
 
 int ZRLVLeistungsItem::CompareLangtext(ZRLVLeistungsItem* other) {
   if (!other) return 1;
-  return GetLangTextCompressed() == other->GetLangTextCompressed() ? -1 : 1;
+  ZRString own, others;
+  if (KeepsGxmlLongTexts(GetLv()) == KeepsGxmlLongTexts(other->GetLv())) {
+    GetLangTextCompressed(own);
+    other->GetLangTextCompressed(others);
+  } else {
+    GetLangTextUncompressedANSI(own);
+    other->GetLangTextUncompressedANSI(others);
+    ZRGXMLConverter* converter = theGXMLConverter.GetConverter();
+    if (converter && !own.IsEmpty() && !others.IsEmpty()) {
+      own = converter->ConvertRtf2Ascii(own.c_str(), true);
+      others = converter->ConvertRtf2Ascii(others.c_str(), true);
+    }
+  }
+  return own == others ? -1 : 1;
 }
 
 int ZRLVLeistungsItem::CompareEinheit(ZRLVLeistungsItem* other) {

@@ -83,7 +83,7 @@ void ZRLVLeistungsItem::SetVWFaktLeist(const ZRNumber& factor) {
   SetModified(1);
 }
 
-bool ZRLVLeistungsItem::SetVorwert(ZRLVPosition* position, int, ZRPtrArray<ZRLV*>* /*lvs*/, bool /*texts*/) {
+bool ZRLVLeistungsItem::SetVorwert(ZRLVPosition* position, int, ZRPtrArray<ZRLV*>* /*lvs*/, bool texts) {
   // The LV array stays the caller's whatever the answer.
   int flagId = 0;
   if (IsLVItemGroup()) flagId = 43;
@@ -96,6 +96,8 @@ bool ZRLVLeistungsItem::SetVorwert(ZRLVPosition* position, int, ZRPtrArray<ZRLV*
   ZRLV* lv = GetLv();
   int mode = 0;
   if (lv && !lv->IsSFLV() && !lv->IsSFCompLV() && !(position && position->HasParameter())) mode = VorwertMode(lv);
+
+  HandleTextReferences(position, texts);
 
   if (!position) {
     SetOriginLV(ZRString());

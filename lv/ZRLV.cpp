@@ -304,7 +304,6 @@ void ZRLV::ImportLV_GAEB(const ZRString&) {}
 
 // ---- item tree, status and calculation seams ---------------------------------------------
 
-void ZRLV::LoadLVTree(bool) {}
 
 
 void ZRLV::AddStatus(int) {

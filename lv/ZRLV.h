@@ -34,6 +34,7 @@ class ZRLVKostenAnsatzItem;
 class ZRLVKSIVVergabeBerechnungsFaktor;
 class ZRLVParameter;
 class ZRLVPosition;
+class ZRLVItem;
 class ZRActionBase;
 struct ZRLVAggregates;
 
@@ -231,8 +232,13 @@ class ZRLV : public ZRBO {
   // ---- item tree and persistence (filled by the persistence of the LV) -------------------
   // Registers the LV's actions in the action pool (from the constructor).
   void RegisterActions();
-  // Loads the item tree; the plain form makes nothing.
-  virtual void LoadLVTree(bool calculate);
+  // Builds the item tree from the item aggregate: each item among its
+  // parent's children by stored child number (equal numbers in load order),
+  // a new ZRLVRoot when no root was stored; items whose parent is not in the
+  // tree (orphans, stored loops) stay out. Recalculates unless `calculate` is
+  // false or the state word holds 0x10. 0 (nothing changes) when the tree is
+  // already there, else 1.
+  virtual int LoadLVTree(bool calculate);
   // Deletes the item tree and empties the owned caches.
   virtual void ClearAggre();
   void DelOzItemMap();
@@ -496,6 +502,8 @@ class ZRLV : public ZRBO {
 
  private:
   int ChangedFlag(int index) const;
+  // Gives an item in the tree the tree's hold (once).
+  void GrantTreeHold(ZRLVItem* item);
   void RegisterProjectActions();
   static ZRLVPosition* FindPositionByOz(ZRLV* lv, const ZRString& oz);
 };

@@ -97,7 +97,11 @@ void ZRLV::GetVorwertArrayAlphaNumOrder(ZRLV* lv, ZRPtrArray<ZRLV*>& array) {
         break;
       }
     }
-    array.InsertAt(at, vw);
+    if (at == array.GetSize()) {
+      array.Add(vw);
+    } else {
+      array.InsertAt(at, vw);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // the LV's header needs no item class; included by the LV's sources and by
 // whoever walks the aggregates.
 
+#include <unordered_set>
 #include <vector>
 
 #include "breakdown/ZRGLD.h"
@@ -32,4 +33,9 @@ struct ZRLVAggregates {
   ZRDbAggrSet<ZRGLD> m_GLDAggr;
   // The LV this one was made from. No hold: LVs are kept by their project.
   ZRDbAssoc<ZRLV, 1> m_sourceLVPtr;
+  // Items standing in the tree carry one hold of the tree besides the
+  // aggregate's: the tree lets go of it when it deletes an item, the LV when
+  // it drops the tree. These are the items that got it (pointers compared,
+  // never followed); renewed at every save preparation.
+  std::unordered_set<const ZRLVItem*> m_treeHeld;
 };

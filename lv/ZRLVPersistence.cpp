@@ -1,6 +1,7 @@
 // The LV's row in LVBO, its aggregates, and what the LV does around the
 // framework's load and save (BeforeSave, AfterSave, AfterLoad, ClearAggre).
 
+#include <unordered_set>
 #include <vector>
 
 #include "items/ZRLVItemTree.h"
@@ -291,7 +292,20 @@ void ZRLV::BeforeSave() {
       // Items and lines that left the tree leave the aggregates: the save
       // deletes their rows, so they never come back as orphans.
       m_aggr->m_lvLeistItemAggr.ReplaceAll(items);
-      m_aggr->m_lvKostItemAggr.ReplaceAll(lines);
+      // Every item of the tree carries the tree's hold from now on; items
+      // that left the tree gave theirs back (or keep it, detached by hand).
+      std::unordered_set<const ZRLVItem*> previous;
+      previous.swap(m_aggr->m_treeHeld);
+      for (ZRLVLeistungsItem* item : items) {
+        if (previous.count(item)) {
+          m_aggr->m_treeHeld.insert(item);
+        } else {
+          GrantTreeHold(item);
+        }
+      }
+      // Cost-estimate lines join their aggregate once their class has rows of
+      // its own; until then they live with their items only.
+      if (theClassManager.GetRuntimeClass("ZRLVKostenAnsatzItem")) m_aggr->m_lvKostItemAggr.ReplaceAll(lines);
     }
   }
 
@@ -343,6 +357,14 @@ void ZRLV::ClearAggre() {
     theActionPool.ExecuteActionsFor(this, ACTION_GLD_DEACTIVATED, ACTION_GLD_DEACTIVATED, gld);
   }
   if (m_lvItemTree) {
+    // The tree's holds go with the tree: the items in it still have one each.
+    std::vector<ZRLVItem*> held;
+    if (m_aggr && m_lvItemTree->GetRoot()) {
+      WalkPreOrder(m_lvItemTree->GetRoot(), [&](ZRNode* node) {
+        auto* item = ZRLVItem::FromNode(node);
+        if (item && m_aggr->m_treeHeld.count(item)) held.push_back(item);
+      });
+    }
     delete m_lvItemTree;
     m_lvItemTree = nullptr;
     // The lines and items keep their rows; only the tree links go.
@@ -355,10 +377,15 @@ void ZRLV::ClearAggre() {
         m_aggr->m_lvLeistItemAggr.GetAll(items);
       for (ZRLVKostenAnsatzItem* line : lines) line->ZRNode::RemoveAllChildren(0);
       // The cost-estimate trees stay with their items, which own them.
-      for (ZRLVLeistungsItem* item : items) item->ZRNode::RemoveAllChildren(0);
+      for (ZRLVLeistungsItem* item : items) {
+        item->ZRNode::RemoveAllChildren(0);
+        item->ZRNode::SetParent(nullptr);
+      }
     }
     for (ZRLVKostenAnsatzItem* line : m_kasTrashcan) line->Delete();
     m_kasTrashcan.RemoveAll();
+    if (m_aggr) m_aggr->m_treeHeld.clear();
+    for (ZRLVItem* item : held) item->Delete();
   }
   m_curItem = nullptr;
 }

@@ -15,6 +15,9 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMessages.h"
 #include "platform/ZROptionManager.h"
+#include "lv/ZRLV.h"
+#include "lv/ZRLVSample.h"
+#include "lv/ZRModelMessageBridge.h"
 
 namespace {
 
@@ -24,7 +27,10 @@ void PrintUsage() {
       "\n"
       "Commands:\n"
       "  info     show the business objects the project holds (the default)\n"
-      "  demo     create the project file when missing and show what it holds\n"
+      "  demo     create the project file (with a sample LV) when missing and show\n"
+      "           what it holds, with the item tree of each LV\n"
+      "  sample FILE  create a new project file with a sample LV, save it, read it\n"
+      "               back over a new connection and print its item tree\n"
       "\n"
       "A project file is an SQLite database made by korvel; 'info' never changes it.\n");
 }
@@ -35,28 +41,10 @@ int PrintMessage(const ZRUserMessage& m) {
   return korvel::host::IDOK;
 }
 
-// A first business object for a new project, when the model's LV class is there.
+// A new project gets the sample LV of groups and positions.
 void AddDemoObject(ZRDatabase& db) {
   if (!db.ListBusinessObjects().empty()) return;
-  const ZRRuntimeClass* rc = theClassManager.GetRuntimeClass("ZRLV");
-  if (!rc) return;
-  ZRModelObject* mo = rc->CreateObject();
-  auto* bo = dynamic_cast<ZRBO*>(mo);
-  if (!bo) {
-    if (mo) mo->Delete();
-    return;
-  }
-  bo->IncrRefCounter();
-  try {
-    bo->SetDbIdx(db.GetDbIdx());
-    bo->InitNewBO();
-    bo->SetName("Demo-LV");
-    db.Save(bo);
-  } catch (...) {
-    bo->Delete();
-    throw;
-  }
-  bo->Delete();
+  korvel::SaveSampleLV(db);
 }
 
 int ShowProject(const std::string& path, bool create) {
@@ -77,6 +65,14 @@ int ShowProject(const std::string& path, bool create) {
           if (auto* bo = dynamic_cast<ZRBO*>(db->LoadObject(id, rc))) {
             bo->IncrRefCounter();
             line += "  " + std::string(bo->GetName());
+            // The demo shows the item tree of each LV as well.
+            if (auto* lv = dynamic_cast<ZRLV*>(bo); lv && create) {
+              std::string tree = korvel::FormatLVTree(*lv);
+              tree.erase(0, tree.find('\n') + 1);  // the LV line is the line above
+              for (std::size_t at = 0; at < tree.size(); at = tree.find('\n', at) + 1) tree.insert(at, "  ");
+              line += "\n" + tree;
+              if (!line.empty() && line.back() == '\n') line.pop_back();
+            }
             bo->Delete();
           }
         } catch (const ZRException& e) {
@@ -117,8 +113,25 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "korvel: unknown option '%s'\n", arg);
       PrintUsage();
       return 2;
+    } else if (command == "sample" && project.empty()) {
+      project = arg;
     } else {
       command = arg;
+    }
+  }
+  if (command == "sample") {
+    if (project.empty()) {
+      std::fprintf(stderr, "korvel: sample needs a file name\n");
+      return 2;
+    }
+    SetMessageSink(PrintMessage);
+    ZRModelMessageBridge messages;
+    try {
+      std::fputs(korvel::WriteSampleProject(project).c_str(), stdout);
+      return 0;
+    } catch (const ZRException& e) {
+      std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());
+      return 1;
     }
   }
   if (command != "info" && command != "demo") {

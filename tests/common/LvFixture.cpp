@@ -49,18 +49,22 @@ void LvKindDouble::CreateLVCalculations() {
   SetLVCalculations(m_ownCalc.get());
 }
 
-void LvKindDouble::LoadLVTree(bool) {
+int LvKindDouble::LoadLVTree(bool calculate) {
   ++loadTreeCalls;
-  if (!makeTree) return;
+  if (realLoad) return ZRLV::LoadLVTree(calculate);
+  if (!makeTree) return 0;
   auto* tree = new ZRLVItemTree(this);
-  m_testRoot = std::make_unique<LvTestRootItem>();
-  tree->SetRoot(m_testRoot.get());
+  m_testRoot = new LvTestRootItem;
+  m_testRoot->IncrRefCounter();
+  tree->SetRoot(m_testRoot);
   SetLVItemTree(tree);
+  return 1;
 }
 
 void LvKindDouble::ClearAggre() {
   ZRLV::ClearAggre();
-  m_testRoot.reset();
+  if (m_testRoot) m_testRoot->Delete();
+  m_testRoot = nullptr;
 }
 
 void LvKindDouble::SetAllOptionsToDefault() {

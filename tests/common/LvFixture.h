@@ -48,10 +48,12 @@ class LvKindDouble : public ZRLV {
     sivArgs.push_back(value);
     modifiedAtSiv.push_back(IsModified());
   }
-  // Makes an item tree whose root records the status calls.
-  void LoadLVTree(bool calculate) override;
+  // Makes an item tree whose root records the status calls; with realLoad
+  // the LV's own load builds the tree from the item aggregate.
+  int LoadLVTree(bool calculate) override;
+  bool realLoad = false;
   void ClearAggre() override;
-  class LvTestRootItem* GetTestRoot() const { return m_testRoot.get(); }
+  class LvTestRootItem* GetTestRoot() const { return m_testRoot; }
   ZRLVCalculations* GetOwnCalculations() const { return m_ownCalc.get(); }
 
   // Offer and overhead-cost LVs keep 15494, the offer LV 19935, the order LV 16064.
@@ -82,7 +84,9 @@ class LvKindDouble : public ZRLV {
 
  private:
   std::unique_ptr<ZRLVCalculations> m_ownCalc;
-  std::unique_ptr<class LvTestRootItem> m_testRoot;
+  // Held by the double (and by the item aggregate once a save put it there):
+  // released through its reference count, never deleted directly.
+  class LvTestRootItem* m_testRoot = nullptr;
 };
 
 // A root item that records the status calls it receives.

@@ -240,6 +240,39 @@ TEST_F(ItemOzTest, AttributeComparisons) {
   EXPECT_EQ(a->CompareEPinVTW(b, 1, 1), 1);
 }
 
+TEST_F(ItemOzTest, CompareLongTexts) {
+  ZRLVPosition* a = Tree().AddPosition(Root(), "0010");
+  ZRLVPosition* b = Tree().AddPosition(Root(), "0020");
+  a->SetLangTextAsUncompressed("Mauerwerk aus Kalksandstein");
+  b->SetLangTextAsUncompressed("Mauerwerk aus Kalksandstein");
+  EXPECT_EQ(a->CompareLangtext(b), -1);
+  b->SetLangTextAsUncompressed("Beton");
+  EXPECT_EQ(a->CompareLangtext(b), 1);
+  EXPECT_EQ(a->CompareLangtext(nullptr), 1);
+}
+
+// A locked item keeps its OZ through every way of setting it.
+class LockedGroup : public ZRLVGroup {
+ public:
+  bool locked = false;
+  bool IsModifyAllowedGroupOrPosition() override { return !locked && ZRLVGroup::IsModifyAllowedGroupOrPosition(); }
+};
+
+TEST_F(ItemOzTest, LockedItemKeepsItsOz) {
+  ZRStructure* s = UseStructure("1122PPPP");
+  auto* g = Tree().Add(Root(), new LockedGroup);
+  g->SetOrdnungsZahl("1");
+  g->locked = true;
+  g->SetModified(0);
+  g->SetOrdnungsZahl("02");
+  g->AdaptOZbyIDStructure(s, true, false);
+  EXPECT_EQ(g->GetOrdnungsZahl(), "1");
+  EXPECT_FALSE(g->IsModified());
+  g->locked = false;
+  g->AdaptOZbyIDStructure(s, true, false);
+  EXPECT_EQ(g->GetOrdnungsZahl(), "01");
+}
+
 // ---------------------------------------------------------------------------
 // the structure's cutting rule
 

@@ -197,6 +197,33 @@ TEST_F(QuantityTest, SettersMarkOnlyOnAChange) {
   EXPECT_TRUE(t->GetReMengeAlt().IsEmpty());
 }
 
+TEST_F(QuantityTest, MoreOrLessPositionAmongTheChildren) {
+  ZRLVGroup* g = Tree().AddGroup(Root());
+  EXPECT_FALSE(g->HasMehrMinderPosition());
+  Tree().AddTextPosition(g);
+  EXPECT_FALSE(g->HasMehrMinderPosition());
+  Tree().AddPosition(g);
+  EXPECT_TRUE(g->HasMehrMinderPosition());
+}
+
+TEST_F(QuantityTest, LockedItemKeepsItsQuantities) {
+  struct Locked : QtyPosition {
+    bool locked = false;
+    bool IsModifyAllowedGroupOrPosition() override { return !locked; }
+  };
+  auto* p = Add<Locked>(Root());
+  p->SetLeMengeNeu(N(1), 0, 0);
+  p->locked = true;
+  p->SetLeMengeNeu(N(2), 1, 0);
+  p->SetReMengeNeu(N(3));
+  p->SetReMengeAlt(N(4));
+  p->SetMenge(3, N(5), 0);
+  EXPECT_EQ(ZRNumber(p->GetLeMengeNeu()), N(1));
+  EXPECT_TRUE(ZRNumber(p->GetReMengeNeu()).IsEmpty());
+  EXPECT_TRUE(p->GetReMengeAlt().IsEmpty());
+  EXPECT_TRUE(p->GetLeMengeAlt().IsEmpty());
+}
+
 // ---------------------------------------------------------------------------
 // checks against the old quantities (option 7286)
 
@@ -390,6 +417,48 @@ TEST_F(QuantityTest, ReduceLeOfAReportingPosition) {
   EXPECT_EQ(ZRNumber(p->GetLeMengeNeu()), N(3));
   // The group's LE quantity no longer holds.
   EXPECT_TRUE(ZRNumber(g->GetLeMengeNeu()).IsEmpty());
+}
+
+TEST_F(QuantityTest, ReduceLeBelowAGroupByReach) {
+  auto* g = Add<QtyGroup>(Root());
+  auto* other = Add<QtyPosition>(g);  // before any reporting item: out of reach
+  auto* p = Add<QtyPosition>(g);
+  auto* ip = Add<QtyIntern>(p);
+  g->va = N(10);
+  other->totalVA = N(1);
+  other->SetLeMengeNeu(N(5), 0, 0);
+  p->leReportable = 1;
+  p->totalVA = N(8);
+  p->SetLeMengeNeu(N(6), 0, 0);
+  ip->totalVA = N(3);
+  ip->SetLeMengeNeu(N(2), 0, 0);
+  g->ReduceLEMenge(N(5));
+  EXPECT_EQ(ZRNumber(other->GetLeMengeNeu()), N(5));
+  EXPECT_EQ(ZRNumber(p->GetLeMengeNeu()), N(4));    // 8 / 10 * 5
+  EXPECT_EQ(ZRNumber(ip->GetLeMengeNeu()), N(1.5)); // 3 / 10 * 5
+  // Only reductions: a larger scaled value leaves the LE quantity.
+  g->ReduceLEMenge(N(100));
+  EXPECT_EQ(ZRNumber(p->GetLeMengeNeu()), N(4));
+}
+
+TEST_F(QuantityTest, ExpandLeOfDeepInternalPositions) {
+  auto* p = Add<QtyPosition>(Root());
+  auto* ip1 = Add<QtyIntern>(p);
+  auto* ip2 = Add<QtyIntern>(ip1);
+  auto* ip3 = Add<QtyIntern>(ip2);
+  ip1->SetLeMengeNeu(N(5), 0, 0);
+  ip2->va = N(4);
+  ip2->SetLeMengeNeu(N(2), 0, 0);
+  ip3->SetLeMengeNeu(N(8), 0, 0);
+  ip1->ExpandLEMenge(N(6));  // one level below the reporting level: untouched
+  EXPECT_EQ(ZRNumber(ip1->GetLeMengeNeu()), N(5));
+  ip2->ExpandLEMenge(N(6));
+  EXPECT_EQ(ZRNumber(ip2->GetLeMengeNeu()), N(3));   // 6 * 2 / 4
+  EXPECT_EQ(ZRNumber(ip3->GetLeMengeNeu()), N(12));  // 6 * 8 / 4
+  ip2->va = N(0);  // no VA quantity: the parent's LE scales
+  ip2->ExpandLEMenge(N(2));
+  EXPECT_EQ(ZRNumber(ip2->GetLeMengeNeu()), N(10));
+  EXPECT_EQ(ZRNumber(ip3->GetLeMengeNeu()), N(10));
 }
 
 // ---------------------------------------------------------------------------

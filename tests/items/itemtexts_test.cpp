@@ -126,14 +126,21 @@ TEST_P(ComplementTagTest, LeadingTagsAreNeverStored) {
   EXPECT_EQ(other->GetLangTextUncompressed(out), GetParam().stored);
 }
 
+TEST(ComplementTags, OnlyLeadingTagsGoInTheOrderOwnerThenBidder) {
+  EXPECT_EQ(ZRLVLeistungsItem::RemoveLeadingComplementTags("<ComplTSB>Yes</ComplTSB><ComplTSA>Yes</ComplTSA>Wort"),
+            "<ComplTSA>Yes</ComplTSA>Wort");
+  EXPECT_EQ(ZRLVLeistungsItem::RemoveLeadingComplementTags("<ComplTSA>Yes</ComplTSA><ComplTSA>Yes</ComplTSA>W"),
+            "<ComplTSA>Yes</ComplTSA>W");
+  EXPECT_EQ(ZRLVLeistungsItem::RemoveLeadingComplementTags("<ComplTSA>Yes</ComplTSA>"), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tags, ComplementTagTest,
     ::testing::Values(TagCase{"<ComplTSA>Yes</ComplTSA><ComplTSB>Yes</ComplTSB>Wort", "Wort"},
                       TagCase{"<ComplTSA>Yes</ComplTSA>Wort", "Wort"},
                       TagCase{"<ComplTSB>Yes</ComplTSB>Wort", "Wort"},
-                      // B before A: the A tag is no longer leading.
-                      TagCase{"<ComplTSB>Yes</ComplTSB><ComplTSA>Yes</ComplTSA>Wort",
-                              "<ComplTSA>Yes</ComplTSA>Wort"},
+                      // B before A: stored with the A tag, which the getter then finds leading.
+                      TagCase{"<ComplTSB>Yes</ComplTSB><ComplTSA>Yes</ComplTSA>Wort", "Wort"},
                       TagCase{"W<ComplTSA>Yes</ComplTSA>", "W<ComplTSA>Yes</ComplTSA>"}));
 
 TEST_F(ItemTextsTest, LongTextSettersFireTheTextActions) {

@@ -68,6 +68,17 @@ TEST_F(VorwertTest, DropReference) {
   EXPECT_EQ(g->GetFlag(43), 'X');
 }
 
+// Dropping the reference keeps a borrowed short text as the item's own.
+TEST_F(VorwertTest, DroppingKeepsBorrowedTexts) {
+  ZRLVPosition* previous = Tree().AddPosition(Root(), "0020");
+  previous->SetKurzText("Beton C25/30");
+  ZRLVTextPosition* t = Tree().AddTextPosition(Root());
+  ASSERT_TRUE(t->SetVorwert(previous, 1, nullptr, true));
+  ASSERT_EQ(t->GetKurzTextANSI(), "Beton C25/30");
+  ASSERT_TRUE(t->SetVorwert(nullptr, 1, nullptr, true));
+  EXPECT_EQ(t->GetKurzText(), "Beton C25/30");
+}
+
 // The array of LVs stays the caller's, whatever the answer.
 TEST_F(VorwertTest, CallerKeepsTheLvArray) {
   ZRLVPosition* previous = Tree().AddPosition(Root(), "0020");

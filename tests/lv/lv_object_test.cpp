@@ -13,6 +13,7 @@
 #include "platform/ZRApp.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZROptionManager.h"
+#include "positions/ZRLVRoot.h"
 
 using namespace korvel::test;
 
@@ -125,13 +126,15 @@ TEST(LvLifecycle, ItemTreeIsLoadedOnceUntilClearAggre) {
   EXPECT_EQ(lv.loadTreeCalls, 2);
 }
 
-TEST(LvLifecycle, PlainLVWithoutTreeAnswersNull) {
+TEST(LvLifecycle, PlainLVWithoutItemsLoadsATreeWithANewRoot) {
   ZRLV lv;
-  EXPECT_EQ(lv.GetLVItemTree(), nullptr);
-  // The status calls do nothing without a tree.
-  lv.AddStatus(0);
-  lv.InsertStatus(0);
-  lv.RemoveStatus(0);
+  ZRLVItemTree* tree = lv.GetLVItemTree();
+  ASSERT_NE(tree, nullptr);
+  auto* root = dynamic_cast<ZRLVRoot*>(tree->GetRoot());
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->GetLv(), &lv);
+  EXPECT_EQ(root->GetNumChilds(), 0);
+  // Loading is no change of the LV.
   EXPECT_FALSE(lv.IsModified());
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "breakdown/ZRGLD.h"
 #include "common/LvFixture.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "lv/ZRLVAggregates.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRActionPool.h"
@@ -346,6 +348,76 @@ TEST_F(LvTreeSave, ItemThatLeftTheTreeLeavesTheItemAggregateAsDeleted) {
   EXPECT_EQ(std::count(members.begin(), members.end(), m_p2), 0);
   EXPECT_TRUE(m_p2->IsDeleted());
   m_p2->Delete();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LvPersistence, GLDSystemsComeBackWithTheirLV) {
+  LvKindDouble* lv = m_project.AddLV(LvKind::Plain, "Rohbau");
+  auto* gld = new ZRGLD;
+  gld->SetName("Bauabschnitte");
+  lv->GetGLDAggr().Add(gld);
+  gld->SetLV(lv);
+  ASSERT_EQ(m_project.GetDatabase()->Save(lv), 1);
+  ZRLV* back = Reopen(lv->GetObjId());
+  ASSERT_NE(back, nullptr);
+  std::vector<ZRGLD*> glds;
+  back->GetGLDAggr().GetAll(glds);
+  ASSERT_EQ(glds.size(), 1u);
+  EXPECT_EQ(glds[0]->GetLV(), back);
+  EXPECT_FALSE(glds[0]->IsActive());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LvCreationStamp, DeclareCommandsAlsoCarryTheCreationDateIntoTheStamp) {
+  for (int command : {ZRDataExchange::DX_DECLARE, ZRDataExchange::DX_REDECLARE}) {
+    ZRLV lv;
+    lv.GetLVGrunddaten()->SetAnlageDatum(ZRDate(2024, 3, 5));
+    lv.SetModified(0);
+    ZRDataExchange dx(command, &lv, nullptr);
+    dx.SetMemberName("m_bezeichnung");
+    lv.DoDataExchange(dx);
+    EXPECT_EQ(ZRDate(lv.GetAnlageTimestamp()), ZRDate(2024, 3, 5)) << command;
+    EXPECT_FALSE(lv.IsModified()) << command;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An LV whose NF factor counts as modified.
+class NFModifiedLv : public TestLvPlain {
+ public:
+  int IsNFModified() override { return 1; }
+};
+
+TEST_F(LvPersistence, ModifiedNFFactorIsAnnouncedBeforeSavingWithATree) {
+  auto* lv = m_project.Adopt(new NFModifiedLv);
+  lv->realLoad = true;
+  ActionRecorder rec;
+  rec.Watch(lv, ACTION_NF_MODIFIED);
+  lv->BeforeSave();  // no tree: nothing to announce
+  EXPECT_TRUE(rec.hits.empty());
+  lv->GetLVItemTree();
+  lv->BeforeSave();
+  ASSERT_EQ(rec.hits.size(), 1u);
+  EXPECT_EQ(rec.hits[0].parameter, 0);
+}
+
+TEST_F(LvTreeSave, TrashCanLinesAreMarkedDeletedWithFullPermission) {
+  auto* line = new ZRLVKostenAnsatzItem;
+  line->IncrRefCounter();  // the trash can releases it with the tree
+  m_lv->GetKasTrashcan().Add(line);
+  ASSERT_EQ(m_lv->GetPermission(), 2);
+  m_lv->BeforeSave();
+  EXPECT_TRUE(line->IsDeleted());
+  EXPECT_EQ(m_lv->GetKasTrashcan().GetSize(), 1);
 }
 
 }  // namespace
