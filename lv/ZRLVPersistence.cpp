@@ -291,11 +291,17 @@ void ZRLV::BeforeSave() {
       });
       // Items and lines that left the tree leave the aggregates: the save
       // deletes their rows, so they never come back as orphans.
-      m_aggr->m_lvLeistItemAggr.ReplaceAll(items);
-      // Every item of the tree carries the tree's hold from now on; items
-      // that left the tree gave theirs back (or keep it, detached by hand).
+      // Every item of the tree carries the tree's hold from now on. An item
+      // the tree deleted gave its hold back (and is marked deleted); one
+      // taken out otherwise gives it back now (the aggregate still holds it).
       std::unordered_set<const ZRLVItem*> previous;
       previous.swap(m_aggr->m_treeHeld);
+      std::unordered_set<const ZRLVItem*> walked(items.begin(), items.end());
+      std::vector<ZRLVLeistungsItem*> members;
+      m_aggr->m_lvLeistItemAggr.GetAll(members);
+      for (ZRLVLeistungsItem* member : members)
+        if (previous.count(member) && !walked.count(member) && !member->IsDeleted()) member->Delete();
+      m_aggr->m_lvLeistItemAggr.ReplaceAll(items);
       for (ZRLVLeistungsItem* item : items) {
         if (previous.count(item)) {
           m_aggr->m_treeHeld.insert(item);

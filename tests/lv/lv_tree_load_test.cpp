@@ -175,3 +175,43 @@ TEST_F(LvTreeLoad, StoredParentLoopStaysOutsideTheTree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LvTreeLoad, ItemDeletedThroughTheTreeIsGoneAfterSaveAndReload) {
+  auto* root = Stored<ZRLVRoot>("", nullptr, 0);
+  auto* group = Stored<ZRLVGroup>("01", root, 0);
+  Stored<ZRLVPosition>("01.1", group, 0);
+  Stored<ZRLVPosition>("01.2", group, 1);
+  LvKindDouble* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ZRLVItemTree* tree = back->GetLVItemTree();
+  ZRNode* loadedGroup = tree->GetRoot()->GetChildAt(0);
+  ASSERT_EQ(ChildOzs(loadedGroup), (std::vector<ZRString>{"01.1", "01.2"}));
+  tree->DeleteItemWithChildren(ZRLVItem::FromNode(loadedGroup->GetChildAt(0)), true);
+  // A new position joins, and the group is deleted with it after a save.
+  auto* added = new ZRLVPosition;
+  added->SetOrdnungsZahl("01.3");
+  tree->AddChild(ZRLVItem::FromNode(loadedGroup), added);
+  ASSERT_EQ(m_second->Save(back), 1);
+  back->ClearAggre();
+  EXPECT_EQ(ChildOzs(back->GetLVItemTree()->GetRoot()->GetChildAt(0)), (std::vector<ZRString>{"01.2", "01.3"}));
+
+  auto third = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* again = dynamic_cast<LvKindDouble*>(third->LoadObject(m_lv->GetObjId()));
+  ASSERT_NE(again, nullptr);
+  again->realLoad = true;
+  ZRLVItemTree* tree3 = again->GetLVItemTree();
+  EXPECT_EQ(ChildOzs(tree3->GetRoot()->GetChildAt(0)), (std::vector<ZRString>{"01.2", "01.3"}));
+  std::vector<ZRLVLeistungsItem*> members;
+  again->GetLeistItemAggr().GetAll(members);
+  EXPECT_EQ(members.size(), 4u);
+  // The group goes with its children.
+  tree3->DeleteItemWithChildren(ZRLVItem::FromNode(tree3->GetRoot()->GetChildAt(0)), true);
+  ASSERT_EQ(third->Save(again), 1);
+  members.clear();
+  again->GetLeistItemAggr().GetAll(members);
+  EXPECT_EQ(members.size(), 1u);
+}
+
+}  // namespace
