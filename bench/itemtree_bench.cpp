@@ -23,11 +23,18 @@ constexpr int kSubgroups = 10;
 constexpr int kPositions = 100;  // per subgroup: 20 x 10 x 100 = 20,000
 constexpr int kDeleted = 1000;
 
-// Links a position to its revenue position when the positions keep one.
-template <class P = ZRLVPosition>
-void LinkRevenue(P* position, P* revenue) {
-  if constexpr (requires(P* p) { p->SetErloesPos(revenue); }) position->SetErloesPos(revenue);
-}
+// A position that keeps its revenue and surcharge links, as priced positions will.
+class LinkedPosition : public ZRLVPosition {
+ public:
+  ZRLVPosition* GetErloesPos() override { return m_erloes; }
+  void SetErloesPos(ZRLVPosition* p) override { m_erloes = p; }
+  ZRLVPosition* GetZuschlagsPos() override { return m_zuschlag; }
+  void SetZuschlagsPos(ZRLVPosition* p) override { m_zuschlag = p; }
+
+ private:
+  ZRLVPosition* m_erloes = nullptr;
+  ZRLVPosition* m_zuschlag = nullptr;
+};
 
 struct BenchLV {
   std::unique_ptr<ZRLV> lv;
@@ -54,7 +61,7 @@ struct BenchLV {
         group->AddChild(sub);
         ZRLVPosition* revenue = nullptr;
         for (int p = 0; p < kPositions; ++p) {
-          auto* pos = new ZRLVPosition;
+          auto* pos = new LinkedPosition;
           sub->AddChild(pos);
           if (p == 0) {
             pos->SetFlag(2, 'E');
@@ -63,7 +70,7 @@ struct BenchLV {
             pos->SetFlag(6, 'Z');
           } else {
             pos->SetFlag(6, 'E');
-            LinkRevenue(pos, revenue);
+            pos->SetErloesPos(revenue);
           }
         }
       }

@@ -30,6 +30,10 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // The service item the line belongs to: the item above the root of its tree.
   virtual ZRLVLeistungsItem* GetPosition() const { return m_position; }
   void SetPositionRef(ZRLVLeistungsItem* item) { m_position = item; }
+  // The subcontractor position (or line) the line refers to; lines keep it once
+  // subcontracting exists.
+  virtual ZRLVItem* GetNuPosRef() { return nullptr; }
+  virtual void SetNuPosRef(ZRLVItem*) {}
   // The position's LV.
   ZRLV* GetLv(int cache = 0) const override;
 

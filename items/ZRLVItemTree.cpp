@@ -25,106 +25,59 @@ constexpr unsigned kActionVorwertDropped = 4171;
 constexpr unsigned kActionKeyedLineRemoved = 6708;
 
 // ---- the operations of later kinds the tree relies on ---------------------------------
-// Each is asked only when the kind that answers it declares it; until then the
-// neutral answer holds (no link, nothing to clear). The template parameters
-// keep the unused branches from being compiled.
+// Positions, cost lines and the LV answer these neutrally until the kinds that
+// keep the links fill them in.
 
-template <class P = ZRLVPosition>
 ZRLVLeistungsItem* ErloesPosOf(ZRLVLeistungsItem* item) {
-  if constexpr (requires(P* p) { p->GetErloesPos(); }) {
-    if (P* p = dynamic_cast<P*>(item)) return p->GetErloesPos();
-  }
-  return nullptr;
+  auto* p = dynamic_cast<ZRLVPosition*>(item);
+  return p ? p->GetErloesPos() : nullptr;
 }
 
-template <class P = ZRLVPosition>
 void ClearErloesPos(ZRLVLeistungsItem* item) {
-  if constexpr (requires(P* p) { p->SetErloesPos(nullptr); }) {
-    if (P* p = dynamic_cast<P*>(item)) p->SetErloesPos(nullptr);
-  }
+  if (auto* p = dynamic_cast<ZRLVPosition*>(item)) p->SetErloesPos(nullptr);
 }
 
-template <class P = ZRLVPosition>
 ZRLVLeistungsItem* ZuschlagsPosOf(ZRLVLeistungsItem* item) {
-  if constexpr (requires(P* p) { p->GetZuschlagsPos(); }) {
-    if (P* p = dynamic_cast<P*>(item)) return p->GetZuschlagsPos();
-  }
-  return nullptr;
+  auto* p = dynamic_cast<ZRLVPosition*>(item);
+  return p ? p->GetZuschlagsPos() : nullptr;
 }
 
-template <class P = ZRLVPosition>
 void ClearZuschlagsPos(ZRLVLeistungsItem* item) {
-  if constexpr (requires(P* p) { p->SetZuschlagsPos(nullptr); }) {
-    if (P* p = dynamic_cast<P*>(item)) p->SetZuschlagsPos(nullptr);
-  }
+  if (auto* p = dynamic_cast<ZRLVPosition*>(item)) p->SetZuschlagsPos(nullptr);
 }
 
 // The surcharge positions that apply to the item (all modes).
-template <class L = ZRLVLeistungsItem>
-void CollectZuschlagsPos(L* item, ZRPtrArray<ZRLVLeistungsItem*>& list) {
-  if constexpr (requires(L* p, ZRPtrArray<ZRLVLeistungsItem*>& l) {
-                  p->GetZuschlagsPos(l, 0L, false, static_cast<ZRNumber*>(nullptr), 0);
-                }) {
-    item->GetZuschlagsPos(list, 0L, false, static_cast<ZRNumber*>(nullptr), 0);
-  }
+void CollectZuschlagsPos(ZRLVLeistungsItem* item, ZRPtrArray<ZRLVLeistungsItem*>& list) {
+  item->GetZuschlagsPos(list, 0L, false, nullptr, 0);
 }
 
-template <class L = ZRLVLeistungsItem>
-void ClearVariantpos(L* base) {
-  if constexpr (requires(L* p) { p->SetVariantpos(nullptr, 1); }) base->SetVariantpos(nullptr, 1);
-}
+void ClearVariantpos(ZRLVLeistungsItem* base) { base->SetVariantpos(nullptr, 1); }
 
-template <class L = ZRLVLeistungsItem>
-void SetLVMengeOne(L* item) {
-  if constexpr (requires(L* p) { p->SetLVMenge(ZRFormulaNumber(1.0), 0); })
-    item->SetLVMenge(ZRFormulaNumber(1.0), 0);
-  else if constexpr (requires(L* p) { p->SetLVMenge(ZRFormulaNumber(1.0)); })
-    item->SetLVMenge(ZRFormulaNumber(1.0));
-}
+void SetLVMengeOne(ZRLVLeistungsItem* item) { item->SetLVMenge(ZRFormulaNumber(1.0), 0); }
 
-template <class L = ZRLVLeistungsItem>
-void DropVorwertReference(L* item) {
-  if constexpr (requires(L* p) { p->SetVorwert(nullptr, 1, nullptr, true); }) item->SetVorwert(nullptr, 1, nullptr, true);
+void DropVorwertReference(ZRLVLeistungsItem* item) {
+  item->SetVorwert(nullptr, 1, nullptr, true);
   // A kind whose own assignment does not drop it (position items before their
   // assignment exists) still lets go of the reference the user gave up.
   if (item->GetVorwert()) item->SetVorwertPtr(nullptr, 1);
-  if constexpr (requires(L* p) { p->SetVorwertOz(ZRString()); }) item->SetVorwertOz(ZRString());
-  if constexpr (requires(L* p) { p->SetOriginLV(ZRString()); }) item->SetOriginLV(ZRString());
+  item->SetVorwertOz(ZRString());
+  item->SetOriginLV(ZRString());
 }
 
 // A cost line with a cost-type or hour-type key.
-template <class K = ZRLVKostenAnsatzItem>
-bool HasKostenKey(K* line) {
-  if constexpr (requires(K* k) {
-                  k->GetKostenartKey().IsEmpty();
-                  k->GetBASKey().IsEmpty();
-                }) {
-    return !line->GetKostenartKey().IsEmpty() || !line->GetBASKey().IsEmpty();
-  } else {
-    return line->GetKostenArt() != nullptr || line->GetBAS() != nullptr;
-  }
+bool HasKostenKey(ZRLVKostenAnsatzItem* line) {
+  return line->GetKostenArt() != nullptr || line->GetBAS() != nullptr;
 }
 
-template <class K = ZRLVKostenAnsatzItem>
-ZRLVItem* NuPosRefOf(K* line) {
-  if constexpr (requires(K* k) { k->GetNuPosRef(); }) return line->GetNuPosRef();
-  return nullptr;
+ZRLVItem* NuPosRefOf(ZRLVKostenAnsatzItem* line) { return line->GetNuPosRef(); }
+
+void ClearNuPosRef(ZRLVKostenAnsatzItem* line) { line->SetNuPosRef(nullptr); }
+
+void CheckBezugWdhPos(ZRLV* lv, ZRLVLeistungsItem* item, ZRLVLeistungsItem* root) {
+  lv->CheckBezugWdhPos(item, root);
 }
 
-template <class K = ZRLVKostenAnsatzItem>
-void ClearNuPosRef(K* line) {
-  if constexpr (requires(K* k) { k->SetNuPosRef(nullptr); }) line->SetNuPosRef(nullptr);
-}
-
-template <class V = ZRLV>
-void CheckBezugWdhPos(V* lv, ZRLVLeistungsItem* item, ZRLVLeistungsItem* root) {
-  if constexpr (requires(V* l) { l->CheckBezugWdhPos(item, root); }) lv->CheckBezugWdhPos(item, root);
-}
-
-template <class V = ZRLV>
-void DeleteLVItemGLDConnection(V* lv, ZRLVItem* item) {
-  if constexpr (requires(V* l) { l->DeleteLVItemGLDConnection(item); }) lv->DeleteLVItemGLDConnection(item);
-}
+void DeleteLVItemGLDConnection(ZRLV* lv, ZRLVItem* item) { lv->DeleteLVItemGLDConnection(item); }
 
 // ---- the raw tree ------------------------------------------------------------------------
 // Structural edits follow the node links themselves, never the breakdown-aware

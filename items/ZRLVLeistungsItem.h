@@ -330,6 +330,10 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual ZRLVLeistungsItem* GetBezugPos() { return nullptr; }
   virtual ZRBag<ZRString>* GetOrCreateBIMObjectsPtr() { return nullptr; }
   virtual ZRLVLeistungsItem* GetVariantpos() { return nullptr; }
+  // Sets the variant of a base position (null unlinks it); no variants until priced positions.
+  virtual void SetVariantpos(ZRLVLeistungsItem*, int) {}
+  // Adds the surcharge positions that apply to the item in the given modes; none here.
+  virtual void GetZuschlagsPos(ZRPtrArray<ZRLVLeistungsItem*>&, long, bool, ZRNumber*, int) {}
   virtual ZRLVVorwertPosItemExt* GetVorwertPosExt() { return nullptr; }
   virtual int GetZuordnungsIndex() { return 0; }
   virtual int GetZuordnungsZahl() { return 0; }

@@ -322,6 +322,15 @@ class ZRLV : public ZRBO {
   virtual void MustActualizeKostenAndMengen(void* /*source*/, unsigned /*id*/, void* /*data*/) {}
   virtual void MustActualizeMengenAns(void* /*source*/, unsigned /*id*/, void* /*data*/) {}
   virtual void MustRecalcGesamtPreiseForPositions() {}
+  // Repeat positions below start that refer to the item lose their reference;
+  // answers whether one did. Filled by the tree facade.
+  virtual bool CheckBezugWdhPos(ZRLVLeistungsItem* item, ZRLVLeistungsItem* start) {
+    (void)item;
+    (void)start;
+    return false;
+  }
+  // Removes the item's connections to the LV's breakdown structures. Filled by the breakdown structures.
+  virtual void DeleteLVItemGLDConnection(ZRLVItem*) {}
   virtual void UpdateLV() {}
   virtual void UpdateOptions() {}
   // The item model's check of unique OZs (source is the LV).

@@ -46,4 +46,12 @@ class ZRLVPosition : public ZRLVPosItem {
   int IsEntfaellt() override { return GetFlagChar(3) == 'R' ? 1 : 0; }
   bool IsLangTextTEAExisting() override { return GetFlagChar(24) == 'J'; }
   bool IsLangTextTEBExisting() override { return GetFlagChar(25) == 'J'; }
+
+  // Links to the revenue position and to the next surcharge position. The priced
+  // positions keep them; until then a position has neither.
+  virtual ZRLVPosition* GetErloesPos() { return nullptr; }
+  virtual void SetErloesPos(ZRLVPosition*) {}
+  virtual ZRLVPosition* GetZuschlagsPos() { return nullptr; }
+  virtual void SetZuschlagsPos(ZRLVPosition*) {}
+  using ZRLVPosItem::GetZuschlagsPos;
 };

@@ -18,6 +18,7 @@
 #include "lv/ZRLV.h"
 #include "lv/ZRLVSample.h"
 #include "lv/ZRModelMessageBridge.h"
+#include "tools/HostResources.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ int ShowProject(const std::string& path, bool create) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  korvel::hostapp::InstallResourceStrings();
   std::string project;
   std::string command = "info";
   for (int i = 1; i < argc; ++i) {

@@ -326,19 +326,12 @@ template <class Base>
 class QuantityItem : public Base {
  public:
   // Stands in for the quantity the position items and groups keep.
-  virtual ZRFormulaNumber GetLVMenge() { return quantity; }
-  virtual void SetLVMenge(const ZRFormulaNumber& value, int) { quantity = value; }
+  ZRFormulaNumber GetLVMenge() override { return quantity; }
+  void SetLVMenge(const ZRFormulaNumber& value, int) override { quantity = value; }
   ZRFormulaNumber quantity;
 };
 
-template <class L = ZRLVLeistungsItem>
-constexpr bool kLVMenge = requires(L* p) {
-  p->GetLVMenge();
-  p->SetLVMenge(ZRFormulaNumber(1.0), 0);
-};
-
 TEST(ItemTreeVorwertTest, InsertedPositionsOfAPreviousValueLvGetQuantityOne) {
-  if (!kLVMenge<>) GTEST_SKIP() << "the service item has no LV quantity yet";
   for (LvKind kind : {LvKind::Vorwert, LvKind::Plain}) {
     SCOPED_TRACE(kind == LvKind::Vorwert ? "previous-value LV" : "plain LV");
     korvel::test::LvProject project;
@@ -572,44 +565,31 @@ TEST_F(ItemTreeTest, DeletingAPositionAnnouncesEachKeyedCostLine) {
 
 // ---- links of other items ------------------------------------------------------------------
 // The positions keep their revenue and next-surcharge links and the cost lines
-// their subcontractor references in the priced-items issue; these doubles
-// answer them as those kinds will. The tests run once the kinds declare them.
+// their subcontractor references once pricing and subcontracting exist; these
+// doubles answer them as those kinds will.
 
 class LinkedPosition : public TestPosition {
  public:
   using TestPosition::TestPosition;
-  virtual ZRLVPosition* GetErloesPos() { return erloes; }
-  virtual void SetErloesPos(ZRLVPosition* p) {
+  ZRLVPosition* GetErloesPos() override { return erloes; }
+  void SetErloesPos(ZRLVPosition* p) override {
     erloes = p;
     ZRLVItemTree::NoteLinksChanged();
   }
-  virtual ZRLVPosition* GetZuschlagsPos() { return zuschlag; }
-  virtual void SetZuschlagsPos(ZRLVPosition* p) { zuschlag = p; }
+  ZRLVPosition* GetZuschlagsPos() override { return zuschlag; }
+  void SetZuschlagsPos(ZRLVPosition* p) override { zuschlag = p; }
   ZRLVPosition* erloes = nullptr;
   ZRLVPosition* zuschlag = nullptr;
 };
 
 class NuLine : public ZRLVKostenAnsatzItem {
  public:
-  virtual ZRLVItem* GetNuPosRef() { return ref; }
-  virtual void SetNuPosRef(ZRLVItem* item) {
+  ZRLVItem* GetNuPosRef() override { return ref; }
+  void SetNuPosRef(ZRLVItem* item) override {
     ref = item;
     ZRLVItemTree::NoteLinksChanged();
   }
   ZRLVItem* ref = nullptr;
-};
-
-template <class P = ZRLVPosition>
-constexpr bool kPositionLinks = requires(P* p) {
-  p->GetErloesPos();
-  p->SetErloesPos(nullptr);
-  p->GetZuschlagsPos();
-  p->SetZuschlagsPos(nullptr);
-};
-template <class K = ZRLVKostenAnsatzItem>
-constexpr bool kLineLinks = requires(K* k) {
-  k->GetNuPosRef();
-  k->SetNuPosRef(nullptr);
 };
 
 std::vector<void*> ActualisedItems(const Recorder& rec) {
@@ -620,7 +600,6 @@ std::vector<void*> ActualisedItems(const Recorder& rec) {
 }
 
 TEST_F(ItemTreeTest, DeletingARevenuePositionClearsTheLinksToItAnywhere) {
-  if (!kPositionLinks<>) GTEST_SKIP() << "positions keep no revenue links yet";
   ZRLVGroup* g1 = Tree().AddGroup(Root(), "01");
   ZRLVGroup* g2 = Tree().AddGroup(Root(), "02");
   auto* revenue = Tree().Add(g1, new LinkedPosition(&m_log, "revenue"));
@@ -646,7 +625,6 @@ TEST_F(ItemTreeTest, DeletingARevenuePositionClearsTheLinksToItAnywhere) {
 
 // The index of links follows deletions of referring items and links set later.
 TEST_F(ItemTreeTest, LinkIndexFollowsDeletedReferrersAndNewLinks) {
-  if (!kPositionLinks<>) GTEST_SKIP() << "positions keep no revenue links yet";
   auto* r1 = Tree().Add(Root(), new LinkedPosition(&m_log, "r1"));
   auto* r2 = Tree().Add(Root(), new LinkedPosition(&m_log, "r2"));
   auto* r3 = Tree().Add(Root(), new LinkedPosition(&m_log, "r3"));
@@ -678,7 +656,6 @@ TEST_F(ItemTreeTest, LinkIndexFollowsDeletedReferrersAndNewLinks) {
 }
 
 TEST_F(ItemTreeTest, DeletingAZSurchargeClearsTheNextSurchargeOfThePositionsBeforeIt) {
-  if (!kPositionLinks<>) GTEST_SKIP() << "positions keep no surcharge links yet";
   ZRLVGroup* g = Tree().AddGroup(Root(), "01");
   auto* p1 = Tree().Add(g, new LinkedPosition(&m_log, "p1"));
   auto* p2 = Tree().Add(g, new LinkedPosition(&m_log, "p2"));
@@ -702,7 +679,6 @@ TEST_F(ItemTreeTest, DeletingAZSurchargeClearsTheNextSurchargeOfThePositionsBefo
 }
 
 TEST_F(ItemTreeTest, DeletingASubcontractorPositionClearsTheCostLinesReferringToIt) {
-  if (!kLineLinks<>) GTEST_SKIP() << "cost lines keep no subcontractor references yet";
   auto* nu = Tree().Add(Root(), new LinkedPosition(&m_log, "nu"));
   nu->SetFlag(18, 'R');
   auto* nuRoot = new ZRLVKostenAnsatzRoot;
