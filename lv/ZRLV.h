@@ -58,9 +58,14 @@ class ZRLV : public ZRBO {
  public:
   ZRLV();
   ~ZRLV() override;
-  // An LV is copied by the copy operations of its own (CopyLv), never member-wise.
-  ZRLV(const ZRLV&) = delete;
-  ZRLV& operator=(const ZRLV&) = delete;
+  // Copies take over the LV's settings, options and basic data (a copy of their
+  // own) as a new, unsaved LV. What the LV owns and frees (item tree, calculation
+  // object, field interface, dictionaries, OZ map, wrapper, aggregates) is never
+  // shared: a copy starts without it and builds it on demand, an assignment keeps
+  // the target's own. Items are copied by the LV copy operations (CopyLv).
+  ZRLV(const ZRLV& other);
+  ZRLV& operator=(const ZRLV& other);
+  ZRModelObject* Dup() const override;
   ZR_DECLARE_DYNCREATE(ZRLV)
 
   // ---- creation and initialisation -------------------------------------------
@@ -515,4 +520,6 @@ class ZRLV : public ZRBO {
   void GrantTreeHold(ZRLVItem* item);
   void RegisterProjectActions();
   static ZRLVPosition* FindPositionByOz(ZRLV* lv, const ZRString& oz);
+  // The settings a copy takes over (not the owned objects).
+  void CopySettingsFrom(const ZRLV& other);
 };

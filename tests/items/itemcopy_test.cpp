@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
 
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "common/ItemFixture.h"
@@ -18,9 +19,7 @@
 
 namespace {
 
-// An LV is never copied member-wise, so no copy can share its tree,
-// calculation object, dictionaries or OZ map; the item tree is not copyable.
-static_assert(!std::is_copy_constructible_v<ZRLV> && !std::is_copy_assignable_v<ZRLV>);
+// The item tree is never copied: its items belong to the LV's aggregates.
 static_assert(!std::is_copy_constructible_v<ZRLVItemTree>);
 
 template <class T>
@@ -51,6 +50,8 @@ TYPED_TEST(ItemDupTest, DupIsANewItemOfTheClassWithoutLinksOrOwnedObjects) {
 
   EXPECT_NE(copy.get(), source);
   EXPECT_TRUE(IsSameRuntimeClass(copy->GetRuntimeClass(), source->GetRuntimeClass()));
+  const ZRLVItem& copied = *copy;
+  EXPECT_EQ(typeid(copied), typeid(*source));
   EXPECT_EQ(copy->GetClassId(), source->GetClassId());
   EXPECT_EQ(service->GetOrdnungsZahl(), "01.0010");
   EXPECT_EQ(copy->ZRNode::GetParent(), nullptr);
@@ -70,6 +71,42 @@ TYPED_TEST(ItemDupTest, DupIsANewItemOfTheClassWithoutLinksOrOwnedObjects) {
   // Both go their own ways: the copy now, the source with its tree.
   copy.reset();
   source->DecrRefCounter();
+}
+
+// The item base and the cost-estimate lines copy their item part the same
+// way: a new item of the very class, in no tree, without parent reference,
+// child number, pass-on status or calc values.
+template <class T>
+class ItemBaseDupTest : public ::testing::Test {};
+
+using BaseKinds = ::testing::Types<ZRLVItem, ZRLVKostenAnsatzItem, ZRLVKostenAnsatzRoot>;
+TYPED_TEST_SUITE(ItemBaseDupTest, BaseKinds);
+
+TYPED_TEST(ItemBaseDupTest, DupStartsANewItemOfTheSameClass) {
+  korvel::test::SetItemResourceStrings();
+  korvel::test::ItemTree tree;
+  auto* source = new TypeParam;
+  tree.Root()->AddChild(source);
+  source->AddChild(new TypeParam);
+  source->SetChildNum(3);
+  source->SetParentRef(tree.Root());
+  source->SetWeitergabeStatus(2);
+  source->SetCalcValues(new ZRLVCalcValuesOfLVItem);
+
+  std::unique_ptr<ZRLVItem> copy(dynamic_cast<ZRLVItem*>(source->Dup()));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy.get(), source);
+  const ZRLVItem& copied = *copy;
+  EXPECT_EQ(typeid(copied), typeid(*source));
+  EXPECT_EQ(copy->ZRNode::GetParent(), nullptr);
+  EXPECT_EQ(copy->ZRNode::GetNumChilds(), 0);
+  EXPECT_EQ(copy->GetChildNum(), 0);
+  EXPECT_EQ(copy->GetParentRef(), nullptr);
+  EXPECT_EQ(copy->GetWeitergabeStatus(), 0);
+  EXPECT_EQ(copy->GetCalcValues(), nullptr);
+  EXPECT_FALSE(copy->IsStored());
+  EXPECT_EQ(source->ZRNode::GetNumChilds(), 1);
+  EXPECT_NE(source->GetCalcValues(), nullptr);
 }
 
 // A copy taken into the tree is counted like any new item, and deleting it

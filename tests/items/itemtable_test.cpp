@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/ItemFixture.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRAusbaustufe.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRSchema.h"
 
 namespace {
 
@@ -282,6 +287,41 @@ TEST_F(ItemTableTest, EmptyValuesStayEmpty) {
   EXPECT_EQ(back->GetStatusList().GetSize(), 0);
 }
 
+// Whatever the kind, the row's columns are declared under the service item's
+// class id, and a value registered for a member under the store path
+// "<member>.ZRLVLeistungsItem" is what the row stores.
+TEST_F(ItemTableTest, EveryKindDeclaresAndLooksUpUnderTheServiceItemsClass) {
+  const std::vector<std::string> own = {"OZ", "KURZTEXT", "KENNZ", "LANGTEXT", "STATUS", "VWLVBEZREF", "FREENUMTRW"};
+  struct Kind {
+    const char* name;
+    std::function<ZRLVLeistungsItem*()> make;
+  };
+  const Kind kinds[] = {
+      {"group", [] { return new ZRLVGroup; }},
+      {"position", [] { return new ZRLVPosition; }},
+      {"text position", [] { return new ZRLVTextPosition; }},
+      {"internal position", [] { return new ZRLVInternPosition; }},
+  };
+  const ZRString path = "m_vwLvMapObjPtr.ZRLVLeistungsItem";
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    std::unique_ptr<ZRLVLeistungsItem> item(k.make());
+    const korvel::platform::ClassSchema& schema = korvel::platform::GetClassSchema(item->GetRuntimeClass());
+    for (const std::string& column : own) {
+      const auto decl = std::find_if(schema.decls.begin(), schema.decls.end(), [&](const auto& d) {
+        return d.table == "LVLEIST" && d.column == column;
+      });
+      ASSERT_NE(decl, schema.decls.end()) << column;
+      EXPECT_EQ(decl->classId, ZRLVLeistungsItem::ClassId()) << column;
+    }
+
+    ZRPersistent::SetForeignKeyValue(path, m_lv->GetObjId());
+    const ZRPObjId id = Save(item.get());
+    ZRPersistent::RemoveForeignKeyValue(path);
+    EXPECT_TRUE(korvel::pid::Equal(ColumnId(*m_project.GetDatabase(), id, "VWLVBEZREF"), m_lv->GetObjId()));
+  }
+}
+
 // KENNZ read into a group (nine flags, ids 40 to 48).
 struct KennzCase {
   const char* kennz;
@@ -370,6 +410,7 @@ TEST_F(ItemTableTest, AnUnmodifiedItemKeepsKennzEditorAndDateAModifiedOneIsStamp
     EXPECT_EQ(db->Save(back), 1);
     EXPECT_EQ(ColumnText(*db, id, "KENNZ"), "N|G|A|");
     EXPECT_EQ(ColumnText(*db, id, "BEARBEITER"), "Vorher");
+    EXPECT_EQ(ColumnText(*db, id, "BEARBDAT1"), ZRString(std::to_string(ZRDate(2020, 1, 2).GetDbValue())));
     EXPECT_EQ(back->GetAenderungsDatum(), before);
     // Modified: today, the user and the flags in plain form.
     back->SetKurzText("neu");
@@ -377,6 +418,8 @@ TEST_F(ItemTableTest, AnUnmodifiedItemKeepsKennzEditorAndDateAModifiedOneIsStamp
     EXPECT_EQ(db->Save(back), 1);
     EXPECT_EQ(ColumnText(*db, id, "BEARBEITER"), "Neu");
     EXPECT_EQ(back->GetAenderungsDatum(), ZRDate(ZRDate::SPECIAL_TODAY));
+    EXPECT_EQ(ColumnText(*db, id, "BEARBDAT1"),
+              ZRString(std::to_string(ZRDate(ZRDate::SPECIAL_TODAY).GetDbValue())));
     EXPECT_EQ(ColumnText(*db, id, "KENNZ"), ZRString(back->GetFlagArray()));
   }
 }

@@ -40,9 +40,15 @@ class TestPosition : public ZRLVPosition {
   ZRLVLeistungsItem* GetBasispos() override { return basis; }
   int HasVariantpos() override { return variant != nullptr ? 1 : 0; }
   ZRLVLeistungsItem* GetVariantpos() override { return variant; }
+  // The surcharge positions that depend on this one, as pricing will answer them.
+  using ZRLVPosition::GetZuschlagsPos;
+  void GetZuschlagsPos(ZRPtrArray<ZRLVLeistungsItem*>& list, long, bool, ZRNumber*, int) override {
+    for (ZRLVLeistungsItem* s : dependentSurcharges) list.Add(s);
+  }
 
   ZRLVLeistungsItem* basis = nullptr;
   ZRLVLeistungsItem* variant = nullptr;
+  std::vector<ZRLVLeistungsItem*> dependentSurcharges;
 
  private:
   std::vector<std::string>* m_log;
@@ -165,6 +171,10 @@ TEST_F(ItemTreeTest, AddChildAndInsertChildAtAppendPastTheEndAndCountSilently) {
   EXPECT_EQ(m_itemTree.GetNumItems(), 8);
   EXPECT_EQ(m_itemTree.GetNumAllItems(), 11);
   EXPECT_TRUE(rec.fired.empty());
+  // The tree marks nothing itself; the new items carry their own modified mark
+  // (their parent reference changed), so the next save stores them.
+  EXPECT_TRUE(appended->IsModified());
+  EXPECT_TRUE(sub->IsModified());
   EXPECT_EQ(m_itemTree.AddChild(nullptr, nullptr), 0);
 }
 
@@ -380,6 +390,36 @@ TEST_F(ItemTreeTest, DeleteWithNotifyFiresAroundTheDeletionAndUncounts) {
   EXPECT_EQ(m_log.size(), 3u);
 }
 
+// The surcharge positions that depend on a deleted position are asked to
+// actualise themselves between the parent's change and the parent's own
+// actualisation; without notify none of them hears anything.
+TEST_F(ItemTreeTest, DeleteWithNotifyActualisesEachDependentSurcharge) {
+  for (bool notify : {true, false}) {
+    SCOPED_TRACE(notify ? "notify" : "quiet");
+    ZRLVGroup* g = Tree().AddGroup(Root(), "01");
+    TestPosition* victim = NewPosition("v");
+    TestPosition* s1 = NewPosition("s1");
+    TestPosition* s2 = NewPosition("s2");
+    for (TestPosition* p : {victim, s1, s2}) m_itemTree.AddChild(g, p);
+    victim->dependentSurcharges = {s1, s2};
+    Recorder rec;
+
+    ASSERT_EQ(m_itemTree.DeleteItemWithChildren(victim, notify), 1);
+    ZRLVItem* v = victim;
+    ZRLVItem* parent = g;
+    std::vector<Fired> expected = {{LvSource(), 4929, 4929, v}, {LvSource(), 5585, 5585, v}};
+    if (notify) {
+      expected.push_back({LvSource(), 4930, 4930, parent});
+      expected.push_back({LvSource(), 5674, 5674, static_cast<ZRLVItem*>(s1)});
+      expected.push_back({LvSource(), 5674, 5674, static_cast<ZRLVItem*>(s2)});
+      expected.push_back({LvSource(), 5674, 5674, parent});
+    }
+    EXPECT_EQ(rec.fired, expected);
+    EXPECT_EQ(g->ZRNode::GetNumChilds(), 2);
+    m_itemTree.DeleteItemWithChildren(g, false);
+  }
+}
+
 TEST_F(ItemTreeTest, DeleteWithoutNotifyFiresOnlyBeforeTheDeletion) {
   TestPosition* p = NewPosition("p");
   m_itemTree.AddChild(Root(), p);
@@ -576,6 +616,7 @@ class LinkedPosition : public TestPosition {
     erloes = p;
     ZRLVItemTree::NoteLinksChanged();
   }
+  using TestPosition::GetZuschlagsPos;
   ZRLVPosition* GetZuschlagsPos() override { return zuschlag; }
   void SetZuschlagsPos(ZRLVPosition* p) override { zuschlag = p; }
   ZRLVPosition* erloes = nullptr;
@@ -777,6 +818,8 @@ TEST_P(CheckForVorwertTest, OnlyAnswerOneDropsTheReference) {
     item->SetKostenAnsatzTree(new ZRLVKostenAnsatzRoot);
     const int flagId = c.intern ? 30 : 19;
     item->SetFlag(flagId, 'X');
+    item->SetVorwertOz("0020");
+    item->SetOriginLV("Vorgänger-LV");
     MessageAnswerer messages(answer);
     Recorder rec;
 
@@ -787,12 +830,16 @@ TEST_P(CheckForVorwertTest, OnlyAnswerOneDropsTheReference) {
     if (answer == 1) {
       EXPECT_EQ(result, 1);
       EXPECT_EQ(item->GetVorwert(), nullptr);
+      EXPECT_EQ(item->GetVorwertOz(), "");
+      EXPECT_EQ(item->GetOriginLV(), "");
       EXPECT_EQ(item->GetRealKostenAnsatzTree(), nullptr);
       EXPECT_EQ(item->GetFlag(flagId), ' ');
       EXPECT_EQ(rec.fired, (std::vector<Fired>{{lv, 4171, 0, static_cast<ZRLVItem*>(item)}}));
     } else {
       EXPECT_EQ(result, 0);
       EXPECT_EQ(item->GetVorwert(), previous);
+      EXPECT_EQ(item->GetVorwertOz(), "0020");
+      EXPECT_EQ(item->GetOriginLV(), "Vorgänger-LV");
       EXPECT_NE(item->GetRealKostenAnsatzTree(), nullptr);
       EXPECT_EQ(item->GetFlag(flagId), 'X');
       EXPECT_TRUE(rec.fired.empty());
