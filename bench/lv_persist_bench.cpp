@@ -1,8 +1,10 @@
-// Saving an LV with its items through the real classes, then reopening it and
-// building its item tree, next to raw SQLite inserting and selecting rows of
-// the same shape (id, class, parent, owner, child number, OZ, short text) in
-// one transaction. Two sizes show how the load time grows with the LV.
-// Counters: seconds of each step and the ratios to raw SQLite.
+// Saving an LV with its items and their cost-estimate lines through the real
+// classes, then reopening it and building its item tree (which hangs the
+// lines back), next to raw SQLite inserting and selecting rows of the same
+// shape (items: id, class, parent, owner, child number, OZ, short text; lines:
+// id, class, parent, owner, item, cost type, child number) in one transaction.
+// Two sizes show how the load time grows with the LV. Counters: seconds of
+// each step and the ratios to raw SQLite.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -11,10 +13,13 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRMasterData.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
 
@@ -23,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPositionsPerGroup = 25;
+constexpr int kLinesPerPosition = 2;
 
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -33,7 +39,9 @@ void RawRun(const std::string& path, int groups, double& save, double& load) {
   sqlite3_open(path.c_str(), &db);
   sqlite3_exec(db,
                "CREATE TABLE ITEMS (OBJID BLOB PRIMARY KEY, CLASSNO INTEGER, PARENT BLOB, OWNER BLOB, "
-               "CHILDNUM INTEGER, OZ TEXT, KURZTEXT TEXT); CREATE INDEX IX_OWNER ON ITEMS(OWNER);",
+               "CHILDNUM INTEGER, OZ TEXT, KURZTEXT TEXT); CREATE INDEX IX_OWNER ON ITEMS(OWNER);"
+               "CREATE TABLE LINES (OBJID BLOB PRIMARY KEY, CLASSNO INTEGER, PARENT BLOB, OWNER BLOB, "
+               "ITEM BLOB, KAS BLOB, CHILDNUM INTEGER); CREATE INDEX IX_LOWNER ON LINES(OWNER);",
                nullptr, nullptr, nullptr);
   auto t0 = std::chrono::steady_clock::now();
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -52,12 +60,32 @@ void RawRun(const std::string& path, int groups, double& save, double& load) {
     sqlite3_step(ins);
     sqlite3_reset(ins);
   };
+  sqlite3_stmt* insLine = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO LINES VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &insLine, nullptr);
+  auto insertLine = [&](long long id, int classNo, long long parent, long long item, long long kas, int childNum) {
+    sqlite3_bind_blob(insLine, 1, &id, sizeof id, SQLITE_TRANSIENT);
+    sqlite3_bind_int(insLine, 2, classNo);
+    sqlite3_bind_blob(insLine, 3, &parent, sizeof parent, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insLine, 4, &owner, sizeof owner, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insLine, 5, &item, sizeof item, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insLine, 6, &kas, sizeof kas, SQLITE_TRANSIENT);
+    sqlite3_bind_int(insLine, 7, childNum);
+    sqlite3_step(insLine);
+    sqlite3_reset(insLine);
+  };
   for (int g = 0; g < groups; ++g) {
     const long long gid = next++;
     insert(gid, 0, g, std::to_string(g));
-    for (int p = 0; p < kPositionsPerGroup; ++p) insert(next++, gid, p, std::to_string(g) + "." + std::to_string(p));
+    for (int p = 0; p < kPositionsPerGroup; ++p) {
+      const long long pid = next++;
+      insert(pid, gid, p, std::to_string(g) + "." + std::to_string(p));
+      const long long rootLine = next++;
+      insertLine(rootLine, 5340, 0, pid, 0, 0);
+      for (int l = 0; l < kLinesPerPosition; ++l) insertLine(next++, 4727, rootLine, pid, l + 1, l);
+    }
   }
   sqlite3_finalize(ins);
+  sqlite3_finalize(insLine);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   auto t1 = std::chrono::steady_clock::now();
   sqlite3_stmt* sel = nullptr;
@@ -65,6 +93,10 @@ void RawRun(const std::string& path, int groups, double& save, double& load) {
   sqlite3_bind_blob(sel, 1, &owner, sizeof owner, SQLITE_TRANSIENT);
   long rows = 0;
   while (sqlite3_step(sel) == SQLITE_ROW) rows += sqlite3_column_int(sel, 4) >= 0 ? 1 : 0;
+  sqlite3_finalize(sel);
+  sqlite3_prepare_v2(db, "SELECT * FROM LINES WHERE OWNER = ?1", -1, &sel, nullptr);
+  sqlite3_bind_blob(sel, 1, &owner, sizeof owner, SQLITE_TRANSIENT);
+  while (sqlite3_step(sel) == SQLITE_ROW) rows += sqlite3_column_int(sel, 6) >= 0 ? 1 : 0;
   sqlite3_finalize(sel);
   auto t2 = std::chrono::steady_clock::now();
   sqlite3_close(db);
@@ -84,6 +116,13 @@ void BM_LvSaveAndLoadVsRawSqlite(benchmark::State& state) {
     ZRPObjId id;
     {
       auto db = ZRDatabase::Open(path, ZRDatabase::ZRDB_CREATE);
+      ZRKostenart* costTypes[kLinesPerPosition];
+      for (int l = 0; l < kLinesPerPosition; ++l) {
+        costTypes[l] = new ZRKostenart;
+        costTypes[l]->SetKey(l == 0 ? "LOHN" : "MAT");
+        costTypes[l]->IncrRefCounter();
+        db->Save(costTypes[l]);
+      }
       auto* lv = new ZRLV;
       lv->IncrRefCounter();
       db->GetNewObjectId(lv);
@@ -100,6 +139,14 @@ void BM_LvSaveAndLoadVsRawSqlite(benchmark::State& state) {
           pos->SetKurzText("Kurztext");
           tree->AddChild(group, pos);
           lv->GetLeistItemAggr().Add(pos);
+          auto* kasRoot = new ZRLVKostenAnsatzRoot;
+          pos->SetKostenAnsatzTree(kasRoot);
+          kasRoot->SetPosition(pos);
+          for (ZRKostenart* k : costTypes) {
+            auto* line = new ZRLVKostenAnsatzItem;
+            line->SetKostenArt(k, 0);
+            kasRoot->AddChild(line);
+          }
         }
       }
       auto t0 = std::chrono::steady_clock::now();
@@ -107,6 +154,7 @@ void BM_LvSaveAndLoadVsRawSqlite(benchmark::State& state) {
       layerSave = Seconds(t0, std::chrono::steady_clock::now());
       id = lv->GetObjId();
       lv->Delete();
+      for (ZRKostenart* k : costTypes) k->Delete();
     }
     {
       auto db = ZRDatabase::Open(path);
@@ -115,6 +163,10 @@ void BM_LvSaveAndLoadVsRawSqlite(benchmark::State& state) {
       ZRLVItemTree* tree = lv ? lv->GetLVItemTree() : nullptr;
       layerLoad = Seconds(t0, std::chrono::steady_clock::now());
       if (!tree || tree->GetNumAllItems() != groups * (kPositionsPerGroup + 1)) state.SkipWithError("items lost");
+      std::vector<ZRLVKostenAnsatzItem*> lines;
+      if (lv) lv->GetKostItemAggr().GetAll(lines);
+      if (lines.size() != static_cast<size_t>(groups * kPositionsPerGroup * (kLinesPerPosition + 1)))
+        state.SkipWithError("cost lines lost");
     }
     RawRun((dir / "raw.db").string(), groups, rawSave, rawLoad);
   }
@@ -129,4 +181,4 @@ void BM_LvSaveAndLoadVsRawSqlite(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LvSaveAndLoadVsRawSqlite)->Arg(100)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LvSaveAndLoadVsRawSqlite)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kMillisecond);

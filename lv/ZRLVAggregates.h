@@ -16,17 +16,21 @@
 
 struct ZRLVAggregates {
   explicit ZRLVAggregates(ZRLV* owner)
-      : m_lvKostItemAggr(owner),
-        m_lvLeistItemAggr(owner),
+      : m_lvLeistItemAggr(owner),
+        m_lvKostItemAggr(owner),
         m_KSIVVergabeFaktorenAggr(owner),
         m_formelParameterdAggr(owner),
         m_GLDAggr(owner),
         m_sourceLVPtr(owner) {}
 
-  // Cost-estimate lines of all positions (foreign key m_foreignKey).
-  ZRDbAggrSet<ZRLVKostenAnsatzItem> m_lvKostItemAggr;
   // All items of the tree (foreign key m_foreignKey).
   ZRDbAggrSet<ZRLVLeistungsItem> m_lvLeistItemAggr;
+  // Cost-estimate lines of all positions (foreign key m_foreignKey). Declared
+  // after the items so that it lets go of its lines first: a position deletes
+  // its estimate tree outright when it goes, so the lines must not be
+  // released after their positions. Lines standing in an estimate tree carry
+  // the tree's hold (m_treeHeld), which keeps them alive for their position.
+  ZRDbAggrSet<ZRLVKostenAnsatzItem> m_lvKostItemAggr;
   ZRDbAggrSet<ZRLVKSIVVergabeBerechnungsFaktor> m_KSIVVergabeFaktorenAggr;
   ZRDbAggrSet<ZRLVParameter> m_formelParameterdAggr;
   // The LV's GLD systems (foreign key m_lvPtr).
@@ -38,4 +42,7 @@ struct ZRLVAggregates {
   // it drops the tree. These are the items that got it (pointers compared,
   // never followed); renewed at every save preparation.
   std::unordered_set<const ZRLVItem*> m_treeHeld;
+  // The same for the lines of the estimate trees; a root line keeps its hold
+  // while its position carries it, since the position deletes it outright.
+  std::unordered_set<ZRLVItem*> m_lineHeld;
 };

@@ -4,11 +4,167 @@
 #include <unordered_map>
 #include <vector>
 
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRKorvelException.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVAggregates.h"
 #include "lv/ZRScopeExit.h"
 #include "positions/ZRLVRoot.h"
+
+namespace {
+
+// Sibling order of stored lines: by child number, then the earlier stamp first;
+// the stable sort keeps lines equal in both in load order.
+bool LineBefore(const ZRLVKostenAnsatzItem* a, const ZRLVKostenAnsatzItem* b) {
+  if (a->GetChildNum() != b->GetChildNum()) return a->GetChildNum() < b->GetChildNum();
+  return a->GetTimestamp().GetDbValue() < b->GetTimestamp().GetDbValue();
+}
+
+// Hangs the LV's stored cost-estimate lines under their parent lines and
+// their positions, and merges a second root line of a position into the root
+// the position already carries. Every line hung gets the tree's hold.
+void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr) {
+  auto hold = [&aggr](ZRLVItem* line) {
+    if (aggr.m_lineHeld.insert(line).second) line->IncrRefCounter();
+  };
+  auto release = [&aggr](ZRLVItem* line) {
+    if (aggr.m_lineHeld.erase(line)) line->Delete();
+  };
+  auto toTrash = [lv](ZRLVKostenAnsatzItem* line) {
+    if (lv->GetPermission() == 2) return;
+    line->IncrRefCounter();
+    lv->GetKasTrashcan().Add(line);
+  };
+  const bool order = lv->IsAuftragsLV() != 0;
+
+  std::vector<ZRLVKostenAnsatzItem*> lines;
+  aggr.m_lvKostItemAggr.Description();
+  aggr.m_lvKostItemAggr.GetAll(lines);
+
+  std::unordered_map<const ZRLVItem*, std::vector<ZRLVKostenAnsatzItem*>> children;
+  std::vector<ZRLVItem*> parentsInOrder;
+  std::vector<std::pair<ZRLVKostenAnsatzItem*, ZRLVKostenAnsatzItem*>> duplicates;
+
+  for (ZRLVKostenAnsatzItem* line : lines) {
+    if (line->IsDeleted()) continue;
+    const bool isRoot = line->IsLVItemKostenAnsatzRoot() != 0;
+    if (!isRoot && !line->IsRezeptReferenced() && !line->GetKostenArt()) continue;
+    auto* parent = dynamic_cast<ZRLVKostenAnsatzItem*>(line->GetParentRef());
+    if (parent) {
+      bool hang;
+      if (order) {
+        hang = parent->IsLVItemKostenAnsatzRoot() != 0;
+      } else if (parent->IsLVItemKostenAnsatzRoot()) {
+        hang = line->IsHauptkostenart() != 0;
+      } else {
+        auto* grand = dynamic_cast<ZRLVKostenAnsatzItem*>(parent->GetParentRef());
+        hang = grand && grand->IsLVItemKostenAnsatzRoot();
+      }
+      if (!hang) continue;
+      auto& list = children[parent];
+      if (list.empty()) parentsInOrder.push_back(parent);
+      list.push_back(line);
+      continue;
+    }
+    ZRLVLeistungsItem* item = line->GetLvPosRef();
+    if (!item) {
+      // Neither parent nor item: the next save removes it.
+      line->SetDeleted(1);
+      continue;
+    }
+    if (!isRoot) {
+      line->SetDeleted(1);
+      continue;
+    }
+    if (!item->IsLVItemPosItem()) {
+      // An estimate on an item that carries none: told, and left out.
+      ZRKorvelException message(2, 2, 8182, 6);
+      message.Show(lv);
+      continue;
+    }
+    ZRLVKostenAnsatzItem* present = item->GetRealKostenAnsatzTree();
+    if (!present) {
+      hold(line);
+      item->SetKostenAnsatzTree(line);
+      present = line;
+    }
+    if (present == line) {
+      // Also a root its position kept from an earlier build.
+      hold(line);
+      if (auto* root = dynamic_cast<ZRLVKostenAnsatzRoot*>(line)) root->SetPosition(item);
+      continue;
+    }
+    duplicates.emplace_back(line, present);
+  }
+
+  // Lines under their parents, in their stored order.
+  for (ZRLVItem* parent : parentsInOrder) {
+    auto& list = children[parent];
+    std::stable_sort(list.begin(), list.end(), LineBefore);
+    for (ZRLVKostenAnsatzItem* line : list) {
+      hold(line);
+      parent->ZRNode::AddChild(line);
+    }
+  }
+
+  const bool wasModified = lv->IsModified();
+  for (auto& [duplicate, present] : duplicates) {
+    toTrash(duplicate);
+    std::vector<ZRLVKostenAnsatzItem*> moving;
+    for (int i = 0; i < duplicate->GetNumChilds(); ++i)
+      if (auto* c = dynamic_cast<ZRLVKostenAnsatzItem*>(ZRLVItem::FromNode(duplicate->GetChildAt(i))))
+        moving.push_back(c);
+    duplicate->ZRNode::RemoveAllChildren(0);
+    for (ZRLVKostenAnsatzItem* c : moving) {
+      ZRLVKostenAnsatzItem* namesake = nullptr;
+      for (int i = 0; i < present->GetNumChilds() && !namesake; ++i) {
+        auto* k = dynamic_cast<ZRLVKostenAnsatzItem*>(ZRLVItem::FromNode(present->GetChildAt(i)));
+        if (k && k->GetKAS() == c->GetKAS()) namesake = k;
+      }
+      const bool moveModified = c->IsModified();
+      if (!namesake) {
+        present->ZRNode::AddChild(c);
+        c->SetParentRef(present);
+        c->SetStateBits(ZRPersistent::ZRP_MODIFIED, moveModified);
+        continue;
+      }
+      // The later line survives in the present root's place; with equal
+      // stamps the one already there.
+      ZRLVKostenAnsatzItem* survivor = namesake;
+      ZRLVKostenAnsatzItem* earlier = c;
+      if (namesake->GetTimestamp().GetDbValue() < c->GetTimestamp().GetDbValue()) {
+        const long index = present->ZRNode::IndexOfChild(namesake);
+        const bool survivorModified = c->IsModified();
+        present->ZRNode::RemoveChildAt(static_cast<int>(index), 0);
+        present->ZRNode::InsertChildAt(static_cast<int>(index), c);
+        c->SetParentRef(present);
+        c->SetStateBits(ZRPersistent::ZRP_MODIFIED, survivorModified);
+        survivor = c;
+        earlier = namesake;
+      }
+      const bool survivorModified = survivor->IsModified();
+      std::vector<ZRNode*> grandChildren;
+      for (int i = 0; i < earlier->GetNumChilds(); ++i)
+        if (ZRNode* g = earlier->GetChildAt(i)) grandChildren.push_back(g);
+      earlier->ZRNode::RemoveAllChildren(0);
+      for (ZRNode* g : grandChildren) {
+        survivor->ZRNode::AddChild(g);
+        if (auto* gl = dynamic_cast<ZRLVKostenAnsatzItem*>(ZRLVItem::FromNode(g))) {
+          const bool gm = gl->IsModified();
+          gl->SetParentRef(survivor);
+          gl->SetStateBits(ZRPersistent::ZRP_MODIFIED, gm);
+        }
+      }
+      survivor->SetStateBits(ZRPersistent::ZRP_MODIFIED, survivorModified);
+      toTrash(earlier);
+      release(earlier);
+    }
+  }
+  lv->SetStateBits(ZRPersistent::ZRP_MODIFIED, wasModified);
+}
+
+}  // namespace
 
 void ZRLV::GrantTreeHold(ZRLVItem* item) {
   if (m_aggr->m_treeHeld.insert(item).second) item->IncrRefCounter();
@@ -77,6 +233,7 @@ int ZRLV::LoadLVTree(bool calculate) {
     }
     children.erase(it);
   }
+  LoadAllKostenAnsatzTrees(this, *m_aggr);
   tree->CountItems();
   restore.Dismiss();
   m_calculationAllowed = calculationAllowed;

@@ -261,6 +261,7 @@ void ZRLV::BeforeSave() {
       for (ZRLVKostenAnsatzItem* line : m_kasTrashcan) line->SetDeleted(1);
     for (ZRLVKostenAnsatzItem* line : m_kasTrashcan) lines.push_back(line);
 
+    std::unordered_set<ZRLVItem*> walkedLines;
     ZRLVItemTree* tree = m_lvItemTree;
     ZRNode* root = tree->GetRoot();
     if (root) {
@@ -283,9 +284,19 @@ void ZRLV::BeforeSave() {
         WalkPreOrder(kasRoot, [&](ZRNode* lineNode) {
           auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(lineNode);
           if (!line) return;
+          // A line that names a cost type by key only, whose cost type is
+          // gone and which no recipe needs, is not kept.
+          if (line != kasRoot && !line->GetKostenArt() && !line->GetKostenartKey().IsEmpty() &&
+              !line->IsRezeptReferenced())
+            return;
           if (line != kasRoot) fixChildNum(line);
           if (ZRLVItem* parentLine = ZRLVItem::FromNode(line->ZRNode::GetParent())) line->SetParentRef(parentLine);
           line->SetPositionRef(item);
+          line->SetLvPosRef(item);
+          // Lines of an estimate tree carry the tree's hold like items: the
+          // position deletes its tree outright, the aggregate only lets go.
+          if (m_aggr->m_lineHeld.insert(line).second) line->IncrRefCounter();
+          walkedLines.insert(line);
           lines.push_back(line);
         });
       });
@@ -309,9 +320,13 @@ void ZRLV::BeforeSave() {
           GrantTreeHold(item);
         }
       }
-      // Cost-estimate lines join their aggregate once their class has rows of
-      // its own; until then they live with their items only.
-      if (theClassManager.GetRuntimeClass("ZRLVKostenAnsatzItem")) m_aggr->m_lvKostItemAggr.ReplaceAll(lines);
+      // Lines that left the estimate trees are forgotten, not released: they
+      // may have left with a position that deletes them with its tree.
+      for (auto it = m_aggr->m_lineHeld.begin(); it != m_aggr->m_lineHeld.end();)
+        it = walkedLines.count(*it) ? std::next(it) : m_aggr->m_lineHeld.erase(it);
+      m_aggr->m_lvKostItemAggr.ReplaceAll(lines);
+      if (GetPermission() == 2)
+        for (ZRLVKostenAnsatzItem* line : m_kasTrashcan) line->SetDeleted(1);
     }
   }
 
@@ -381,7 +396,23 @@ void ZRLV::ClearAggre() {
         m_aggr->m_lvKostItemAggr.GetAll(lines);
       if (m_aggr->m_lvLeistItemAggr.GetDescription() && m_aggr->m_lvLeistItemAggr.GetDescription()->GetPool())
         m_aggr->m_lvLeistItemAggr.GetAll(items);
-      for (ZRLVKostenAnsatzItem* line : lines) line->ZRNode::RemoveAllChildren(0);
+      // Every line of the estimate trees is taken off its parent, also lines
+      // the last save left out (they belong to no aggregate). A line that
+      // nobody holds then goes; the others go with their holders.
+      std::vector<ZRNode*> lineNodes;
+      std::unordered_set<ZRNode*> seen;
+      for (ZRLVKostenAnsatzItem* line : lines)
+        WalkPreOrder(line, [&](ZRNode* node) {
+          if (seen.insert(node).second) lineNodes.push_back(node);
+        });
+      for (ZRNode* node : lineNodes) {
+        if (seen.count(node->ZRNode::GetParent())) node->ZRNode::SetParent(nullptr);
+      }
+      for (ZRNode* node : lineNodes) node->ZRNode::RemoveAllChildren(0);
+      for (ZRNode* node : lineNodes) {
+        auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(node);
+        if (line && !line->IsLVItemKostenAnsatzRoot() && line->GetRefCounter() <= 0) delete line;
+      }
       // The cost-estimate trees stay with their items, which own them.
       for (ZRLVLeistungsItem* item : items) {
         item->ZRNode::RemoveAllChildren(0);
@@ -390,7 +421,22 @@ void ZRLV::ClearAggre() {
     }
     for (ZRLVKostenAnsatzItem* line : m_kasTrashcan) line->Delete();
     m_kasTrashcan.RemoveAll();
-    if (m_aggr) m_aggr->m_treeHeld.clear();
+    if (m_aggr) {
+      m_aggr->m_treeHeld.clear();
+      // Lines taken off their parent give the tree's hold back; a root line
+      // stays with its position, which deletes it outright, so it keeps it.
+      std::vector<ZRLVItem*> released;
+      for (ZRLVItem* line : m_aggr->m_lineHeld)
+        if (!line->IsLVItemKostenAnsatzRoot()) released.push_back(line);
+      for (ZRLVItem* line : released) {
+        m_aggr->m_lineHeld.erase(line);
+        if (ZRNode* parent = line->ZRNode::GetParent()) {
+          const int index = parent->GetNumChilds() > 0 ? parent->IndexOfChild(line) : -1;
+          if (index >= 0) parent->ZRNode::RemoveChildAt(index, 0);
+        }
+        line->Delete();
+      }
+    }
     for (ZRLVItem* item : held) item->Delete();
   }
   m_curItem = nullptr;

@@ -1030,7 +1030,10 @@ int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
   if (m_inTransaction) throw ZRDbException("Save", "a save is already running");
   if (object->GetDbIdx() != m_dbIdx) object->SetDbIdx(m_dbIdx);
   EnsureSession();
-  if (!object->IsModifyAllowed(0))
+  // Only the lock (the session's permission) decides whether the object may be
+  // written. Whether it may be edited right now is another question: an LV
+  // refuses edits while a breakdown is active, yet saving it must still work.
+  if (object->GetPermission() != 2)
     throw ZRDbLockException("Save", ZRString("object ") + object->GetClassName() + " " +
                                         ZRString(korvel::pid::Hex(object->GetObjId())) +
                                         " is locked by another user and cannot be saved");

@@ -421,3 +421,28 @@ TEST_F(LvTreeSave, TrashCanLinesAreMarkedDeletedWithFullPermission) {
 }
 
 }  // namespace
+
+namespace {
+
+// An active breakdown forbids editing the LV, not writing it: the save must
+// go through and keep what was changed before the breakdown was switched on.
+TEST_F(LvPersistence, LVWithAnActiveGLDIsSavedAndComesBackChanged) {
+  LvKindDouble* lv = m_project.AddLV(LvKind::Plain, "Alt");
+  auto* gld = new ZRGLD;
+  gld->SetName("Bauabschnitte");
+  lv->GetGLDAggr().Add(gld);
+  gld->SetLV(lv);
+  ASSERT_EQ(m_project.GetDatabase()->Save(lv), 1);
+  lv->SetName("Neu");
+  lv->SetActiveGLD(gld, 1);
+  ASSERT_EQ(lv->GetActiveGLD(), gld);
+  ASSERT_EQ(lv->IsModifyAllowed(0), 0);
+  lv->SetStateBits(ZRPersistent::ZRP_MODIFIED, true);
+  EXPECT_EQ(m_project.GetDatabase()->Save(lv), 1);
+  EXPECT_EQ(lv->GetActiveGLD(), gld);
+  ZRLV* back = Reopen(lv->GetObjId());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetName(), "Neu");
+}
+
+}  // namespace
