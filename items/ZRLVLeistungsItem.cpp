@@ -212,6 +212,7 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
 ZRLVLeistungsItem::~ZRLVLeistungsItem() {
   delete m_realKostenAnsatzTree;
   delete m_virtualKostenAnsatzTree;
+  for (ZRLVKostenAnsatzItem* tree : m_droppedKostenAnsatzTrees) delete tree;
   delete[] m_flagArray;
 }
 
@@ -417,7 +418,9 @@ bool ZRLVLeistungsItem::HasKASNuPosRef() {
 
 void ZRLVLeistungsItem::SetKostenAnsatzTree(ZRLVKostenAnsatzItem* root) {
   if (root == m_realKostenAnsatzTree) return;
-  delete m_realKostenAnsatzTree;
+  // The old tree's lines may be rows that the LV's line aggregate still holds;
+  // freeing them now would leave it pointing at freed lines.
+  if (m_realKostenAnsatzTree) m_droppedKostenAnsatzTrees.push_back(m_realKostenAnsatzTree);
   m_realKostenAnsatzTree = root;
 }
 

@@ -13,6 +13,7 @@
 // subtract their first id (0, 28, 40, 50).
 
 #include <map>
+#include <vector>
 
 #include "items/ZRLVItem.h"
 #include "platform/ZRMasterData.h"
@@ -701,6 +702,10 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRString m_flagsDataExchange;
   ZRLVKostenAnsatzItem* m_realKostenAnsatzTree = nullptr;
   ZRLVKostenAnsatzItem* m_virtualKostenAnsatzTree = nullptr;
+  // Cost trees replaced while their lines may still be held by the LV's line
+  // aggregate (which removes their rows at the next save): they go with the item.
+  // Copies start without them.
+  std::vector<ZRLVKostenAnsatzItem*> m_droppedKostenAnsatzTrees;
   ZRDbAssoc<ZRUnit> m_einheitPtr;
   ZRString m_stLB;
   ZRString m_matNr;

@@ -324,3 +324,60 @@ TEST_F(CostLines, ClearedLVHangsItsLinesAgainUnderTheSameRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A position deleted through the tree takes its lines along: the next save
+// removes their rows, and neither the save nor the LV's end touches a freed line.
+TEST_F(CostLines, DeletedPositionTakesItsLinesAlongAtTheNextSave) {
+  for (bool saveAfterwards : {true, false}) {
+    SCOPED_TRACE(saveAfterwards ? "saved afterwards" : "LV closed without saving");
+    MakeLV(LvKind::Plain);
+    auto* pos = Item<ZRLVPosition>("0010", m_root, 0);
+    Item<ZRLVPosition>("0020", m_root, 1);
+    auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, pos, nullptr);
+    auto* lohn = Line(kasRoot, pos, "LOHN", 0);
+    Line(lohn, pos, "POLIER", 0);
+    LvKindDouble* back = Reopen();
+    ASSERT_NE(back, nullptr);
+    ZRLVLeistungsItem* loaded = Find(back, "0010");
+    ASSERT_NE(loaded, nullptr);
+    ZRLVKostenAnsatzItem* tree = loaded->GetRealKostenAnsatzTree();
+    ASSERT_NE(tree, nullptr);
+    // A new line, never saved, goes along too.
+    auto* fresh = new ZRLVKostenAnsatzItem;
+    fresh->SetLvPosRef(loaded);
+    tree->AddChild(fresh);
+
+    back->GetLVItemTree()->DeleteItemWithChildren(loaded, false);
+    if (saveAfterwards) {
+      EXPECT_EQ(m_second->Save(back), 1);
+      EXPECT_EQ(CountRows(m_second.get(), "LVANSATZ"), 0);
+      EXPECT_EQ(Find(back, "0010"), nullptr);
+      EXPECT_NE(Find(back, "0020"), nullptr);
+    }
+    m_second.reset();
+  }
+}
+
+// A position that gives up its estimate (a previous value taken over, say)
+// keeps living; the dropped lines' rows go at the next save.
+TEST_F(CostLines, DroppedEstimateOfALivingPositionIsRemovedAtTheNextSave) {
+  MakeLV(LvKind::Plain);
+  auto* pos = Item<ZRLVPosition>("0010", m_root, 0);
+  auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, pos, nullptr);
+  Line(kasRoot, pos, "LOHN", 0);
+  LvKindDouble* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ZRLVLeistungsItem* loaded = Find(back, "0010");
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_NE(loaded->GetRealKostenAnsatzTree(), nullptr);
+
+  loaded->SetKostenAnsatzTree(nullptr);
+  EXPECT_EQ(m_second->Save(back), 1);
+  EXPECT_EQ(CountRows(m_second.get(), "LVANSATZ"), 0);
+  EXPECT_EQ(Find(back, "0010"), loaded);
+  m_second.reset();
+}
+
+}  // namespace
