@@ -5,13 +5,9 @@
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVInternPosition, ZRLVPosItem, 4671)
 
-ZRLVInternPosition::ZRLVInternPosition() : ZRLVPosItem(ZRLVIntPosFlagCount, ZRLVIntPosFlagDefinitions, theFlagNames.GetLvIntPosFlagsExtern(), ZRLVIntPosFlagCodes) {}
+ZRLVInternPosition::ZRLVInternPosition() : ZRLVFlagsById(ZRLVIntPosFlagCount, ZRLVIntPosFlagDefinitions, theFlagNames.GetLvIntPosFlagsExtern(), ZRLVIntPosFlagCodes) {}
 
-ZRLVInternPosition::ZRLVInternPosition(ZRLVLeistungsItem& source) : ZRLVPosItem(ZRLVIntPosFlagCount, ZRLVIntPosFlagDefinitions, theFlagNames.GetLvIntPosFlagsExtern(), ZRLVIntPosFlagCodes, source) {}
-
-bool ZRLVInternPosition::IsValidFlagState(int index, ZRLV* lv) const {
-  return lv ? lv->IsValidFlagState(index + kFirstFlagId) : true;
-}
+ZRLVInternPosition::ZRLVInternPosition(ZRLVLeistungsItem& source) : ZRLVFlagsById(ZRLVIntPosFlagCount, ZRLVIntPosFlagDefinitions, theFlagNames.GetLvIntPosFlagsExtern(), ZRLVIntPosFlagCodes, source) {}
 
 ZRLVPosition* ZRLVInternPosition::GetPosition() const {
   for (ZRLVItem* p = GetParentItem(); p; p = p->GetParentItem()) {

@@ -5,10 +5,7 @@
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVPosition, ZRLVPosItem, 4670)
 
-ZRLVPosition::ZRLVPosition() : ZRLVPosItem(ZRLVPosFlagCount, ZRLVPosFlagDefinitions, theFlagNames.GetLvPosFlagsExtern(), ZRLVPosFlagCodes) {}
+ZRLVPosition::ZRLVPosition() : ZRLVFlagsById(ZRLVPosFlagCount, ZRLVPosFlagDefinitions, theFlagNames.GetLvPosFlagsExtern(), ZRLVPosFlagCodes) {}
 
-ZRLVPosition::ZRLVPosition(ZRLVLeistungsItem& source) : ZRLVPosItem(ZRLVPosFlagCount, ZRLVPosFlagDefinitions, theFlagNames.GetLvPosFlagsExtern(), ZRLVPosFlagCodes, source) {}
+ZRLVPosition::ZRLVPosition(ZRLVLeistungsItem& source) : ZRLVFlagsById(ZRLVPosFlagCount, ZRLVPosFlagDefinitions, theFlagNames.GetLvPosFlagsExtern(), ZRLVPosFlagCodes, source) {}
 
-bool ZRLVPosition::IsValidFlagState(int index, ZRLV* lv) const {
-  return lv ? lv->IsValidFlagState(index + kFirstFlagId) : true;
-}

@@ -5,13 +5,9 @@
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVTextPosition, ZRLVLeistungsItem, 6492)
 
-ZRLVTextPosition::ZRLVTextPosition() : ZRLVLeistungsItem(ZRLVTxtPosFlagCount, ZRLVTxtPosFlagDefinitions, theFlagNames.GetLvTxtPosFlagsExtern(), ZRLVTxtPosFlagCodes) {}
+ZRLVTextPosition::ZRLVTextPosition() : ZRLVFlagsById(ZRLVTxtPosFlagCount, ZRLVTxtPosFlagDefinitions, theFlagNames.GetLvTxtPosFlagsExtern(), ZRLVTxtPosFlagCodes) {}
 
-ZRLVTextPosition::ZRLVTextPosition(ZRLVLeistungsItem& source) : ZRLVLeistungsItem(ZRLVTxtPosFlagCount, ZRLVTxtPosFlagDefinitions, theFlagNames.GetLvTxtPosFlagsExtern(), ZRLVTxtPosFlagCodes, source) {}
-
-bool ZRLVTextPosition::IsValidFlagState(int index, ZRLV* lv) const {
-  return lv ? lv->IsValidFlagState(index + kFirstFlagId) : true;
-}
+ZRLVTextPosition::ZRLVTextPosition(ZRLVLeistungsItem& source) : ZRLVFlagsById(ZRLVTxtPosFlagCount, ZRLVTxtPosFlagDefinitions, theFlagNames.GetLvTxtPosFlagsExtern(), ZRLVTxtPosFlagCodes, source) {}
 
 int ZRLVTextPosition::GetLevelType() const {
   // The level type of the nearest non-text sibling, before first, then after.
