@@ -13,4 +13,7 @@ class ZRLVCalculations {
   ZRLVCalculations(const ZRLVCalculations&) = delete;
   ZRLVCalculations& operator=(const ZRLVCalculations&) = delete;
   virtual ~ZRLVCalculations() = default;
+  // Whether the strategy keeps a calculation item per mode in the items it
+  // calculates. Until then no item has one, and its absence means nothing.
+  virtual int KeepsCalcItems() const { return 0; }
 };

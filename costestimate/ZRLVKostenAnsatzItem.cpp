@@ -138,7 +138,6 @@ void ZRLVKostenAnsatzItem::SetLvPosRef(ZRLVLeistungsItem* item) {
 void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   ZRLVItem::DoDataExchange(dx);
   const int cmd = dx.GetCommand();
-  const unsigned short classId = ZRLVKostenAnsatzItem::ClassId();
 
   // PARLSTREF: the parent line (kept by the item base).
   {
@@ -169,23 +168,4 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   if (cmd == ZRDataExchange::DX_LOAD) m_kostenart = nullptr;
   // REZREF: the recipe, kept as its id until recipes are held here.
   IdColumn(dx, "REZREF", "m_rezeptPtr", m_rezeptId);
-  // TSTAMP: when the line was made; a line stored without one gets the present.
-  switch (cmd) {
-    case ZRDataExchange::DX_DECLARE:
-      dx.AddTabCol(kTable, "TSTAMP", "m_timestamp", ZRColType::Timestamp, classId);
-      break;
-    case ZRDataExchange::DX_LOAD:
-      dx.GetData(kTable, "TSTAMP", m_timestamp);
-      break;
-    case ZRDataExchange::DX_STORE:
-      if (!m_timestamp.IsValid()) m_timestamp = ZRTimestamp(ZRTimestamp::SPECIAL_NOW);
-      dx.SetData(kTable, "TSTAMP", m_timestamp);
-      break;
-    case ZRDataExchange::DX_REDECLARE:
-      if (dx.GetMemberName() == "m_timestamp")
-        dx.SetTabCol(kTable, "TSTAMP", "m_timestamp", ZRColType::Timestamp, classId);
-      break;
-    default:
-      break;
-  }
 }

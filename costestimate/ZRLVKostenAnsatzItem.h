@@ -60,10 +60,6 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // The position's LV.
   ZRLV* GetLv(int cache = 0) const override;
 
-  // When the line was made; decides between lines of equal rank on load.
-  const ZRTimestamp& GetTimestamp() const { return m_timestamp; }
-  void SetTimestamp(const ZRTimestamp& stamp) { m_timestamp = stamp; }
-
   void DoDataExchange(ZRDataExchange& dx) override;
 
  private:
@@ -78,7 +74,6 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   ZRPObjId m_foreignKey{};
   ZRPObjId m_rezeptId{};
   ZRString m_kostenartKey;
-  ZRTimestamp m_timestamp;
   int m_hauptkostenart = -1;  // -1: by the line's place
   int m_rezeptReferenced = 0;
 };

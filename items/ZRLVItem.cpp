@@ -162,6 +162,10 @@ void ZRLVItem::DoDataExchange(ZRDataExchange& dx) {
     default:
       break;
   }
+  // The creation stamp beside it: an object stored without one gets the present.
+  if (dx.GetCommand() == ZRDataExchange::DX_STORE && !m_timestamp.IsValid())
+    m_timestamp = ZRTimestamp(ZRTimestamp::SPECIAL_NOW);
+  dx.Exchange(ZR_ALL_TABLES, "TSTAMP", "m_timestamp", m_timestamp, classId);
 }
 
 ZRBO* ZRLVItem::GetBo() { return GetLv(0); }

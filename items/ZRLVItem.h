@@ -32,6 +32,7 @@
 #include "support/ZRPtrArray.h"
 #include "support/ZRSmallHash.h"
 #include "support/ZRString.h"
+#include "support/ZRTime.h"
 
 class ZRLV;
 class ZRLVItem;
@@ -130,6 +131,13 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   // ---- child number ---------------------------------------------------------------
   virtual void SetChildNum(const long& num);
   virtual long GetChildNum() const { return m_childNum; }
+
+  // ---- creation stamp -------------------------------------------------------------
+  // When the item or line was first stored (column TSTAMP of its row); decides
+  // between siblings with equal child numbers on load, the earlier first. A
+  // new object, a copy too, has none until its first save stamps it.
+  const ZRTimestamp& GetTimestamp() const { return m_timestamp; }
+  void SetTimestamp(const ZRTimestamp& stamp) { m_timestamp = stamp; }
 
   // ---- quantity editing --------------------------------------------------------------
   virtual int HasMengenAnsatzItems(unsigned char /*field*/) { return 0; }
@@ -381,6 +389,7 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   ZRGLDItem* m_gldItem = nullptr;
   ZRDbAssoc<ZRLVItem, 1> m_parentRef;
   unsigned short m_childNum = 0;
+  ZRTimestamp m_timestamp;
   ZRLVCalcValuesOfLVItem* m_calcValues = nullptr;
   int m_ownOrChildTS = 0;
   long long m_allocatedMemoryITL2 = -1;

@@ -330,6 +330,9 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual ZRLVLeistungsItem* GetBasispos() { return nullptr; }
   virtual ZRLVLeistungsItem* GetBezugPos() { return nullptr; }
   virtual ZRBag<ZRString>* GetOrCreateBIMObjectsPtr() { return nullptr; }
+  // Groups gather the BIM objects of their children (only those in the
+  // filter when filteredOnly is set); nothing for kinds that keep none.
+  virtual void AccumulateBIMObjectsOfChildren(int /*filteredOnly*/) {}
   virtual ZRLVLeistungsItem* GetVariantpos() { return nullptr; }
   // Sets the variant of a base position (null unlinks it); no variants until priced positions.
   virtual void SetVariantpos(ZRLVLeistungsItem*, int) {}

@@ -237,13 +237,38 @@ class ZRLV : public ZRBO {
   // ---- item tree and persistence (filled by the persistence of the LV) -------------------
   // Registers the LV's actions in the action pool (from the constructor).
   void RegisterActions();
-  // Builds the item tree from the item aggregate: each item among its
-  // parent's children by stored child number (equal numbers in load order),
-  // a new ZRLVRoot when no root was stored; items whose parent is not in the
-  // tree (orphans, stored loops) stay out. Recalculates unless `calculate` is
-  // false or the state word holds 0x10. 0 (nothing changes) when the tree is
+  // Builds the item tree from the item aggregate: the referenced structures,
+  // recipes, schedule and previous-value LVs are loaded first; each item goes
+  // among its parent's children by stored child number, equal numbers by
+  // their stored stamps (the earlier first, equal stamps in load order); a new
+  // ZRLVRoot when no root was stored; items whose parent is not in the tree
+  // (orphans, stored loops) stay out. Recalculates unless `calculate` is false
+  // or the state word holds 0x10. 0 (nothing changes) when the tree is
   // already there, else 1.
   virtual int LoadLVTree(bool calculate);
+  // Seams of the tree build, neutral here: formula parameters, award trees and
+  // base-data records handed to the positions; component containers linked
+  // over a subtree (1 when a position applied parameter values).
+  virtual void SetFormelParameterToPositions() {}
+  virtual void LoadVergabeTrees() {}
+  virtual void SetBasisDatenIpdToPositions() {}
+  virtual int SetComponentContainerForSubtree(ZRLVItem* /*item*/) { return 0; }
+  // Brings the distributions of values over the schedule items up to date
+  // (filled by the evaluations). The load asks for the whole span in days.
+  virtual void ActualizeDistributions(long /*from*/, long /*to*/, long /*kind*/, bool /*withRemainder*/,
+                                      long /*remainderDay*/) {}
+  // Replaces the previous-value references below `start` through the map
+  // (old item -> new); with all three switches 0 nothing changes. Filled by
+  // the replacement of master-data references.
+  using VorwertMap = ZRSmallHash<ZRLVItem*, ZRLVItem*>;
+  virtual void VorwerteErsetzen(ZRLVItem* /*start*/, VorwertMap& /*map*/, int /*materialise*/, int /*redirect*/,
+                                int /*pointerArg*/) {}
+  // Items of previous-value tree copies -> the items they were copied from.
+  VorwertMap& GetVorwertCopyMap() { return m_vorwertCopyMap; }
+  VorwertMap& GetVorwertReplaceMap() { return m_vorwertReplaceMap; }
+  // Lets the groups of the tree gather the BIM objects of their children
+  // (the root item's operation; nothing without a tree).
+  virtual void AccumulateBIMObjectsOfChildren(int filteredOnly);
   // Deletes the item tree and empties the owned caches.
   virtual void ClearAggre();
   void DelOzItemMap();
@@ -513,6 +538,8 @@ class ZRLV : public ZRBO {
   std::unique_ptr<ZRLVAggregates> m_aggr;
   ZRPtrArray<ZRLVKostenAnsatzItem*> m_kasTrashcan;
   ZRActionBase* m_projectAction = nullptr;
+  VorwertMap m_vorwertCopyMap{8};
+  VorwertMap m_vorwertReplaceMap{8};
 
  private:
   int ChangedFlag(int index) const;

@@ -10,6 +10,7 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
 #include "platform/ZRStammdatenBO.h"
 #include "positions/ZRLVPosItem.h"
 
@@ -136,10 +137,18 @@ void ZRLV::OnDataUpdate(void* source, unsigned id, void* data) {
       if (auto* lv = dynamic_cast<ZRLV*>(changed); lv && lv != this && korvel::pid::Equal(lv->GetObjId(), GetObjId()))
         setFlag(0);
       ZRLVGrunddaten* gd = GetLVGrunddaten();
-      if (changed == gd->GetStundenstrukturPtr()) setFlag(1);
-      if (changed == gd->GetKostenstrukturPtr()) setFlag(2);
-      if (changed == gd->GetRezeptVerzPtr()) setFlag(3);
-      if (changed == gd->GetTimeSchedulePtr()) setFlag(9);
+      // A source that is no business object (a schedule task) matches none
+      // of the references below, also not one that is unset.
+      if (changed && changed == gd->GetStundenstrukturPtr()) setFlag(1);
+      ZRBO* costStructure = gd->GetKostenstrukturPtr();
+      if (changed && changed == costStructure) setFlag(2);
+      if (changed && !IsAuftragsLV())
+        if (auto* ks = dynamic_cast<ZRKostenstruktur*>(costStructure); ks && ks->GetMLVerz() == changed) setFlag(5);
+      if (changed && changed == gd->GetRezeptVerzPtr()) setFlag(3);
+      if (ZRBO* schedule = gd->GetTimeSchedulePtr()) {
+        auto* ts = dynamic_cast<ZRTimeSchedule*>(schedule);
+        if (changed == schedule || (ts && ts->HasItem(source))) setFlag(9);
+      }
       if (auto* currency = dynamic_cast<ZRWaehrung*>(changed); currency && currency->IsActive()) setFlag(8);
       ZRPtrArray<ZRLV*> vorwerte;
       GetVorwertArray(this, vorwerte, 1);
@@ -166,8 +175,11 @@ void ZRLV::OnDataUpdate(void* source, unsigned id, void* data) {
       if (IsItemTreeLoaded()) {
         ZRLVGrunddaten* gd = GetLVGrunddaten();
         const int n = gd->GetAnzVorwert();
-        for (int i = 0; i < n; ++i)
-          if (ZRLV* vw = gd->GetVorwertPtr(i)) vw->GetLVItemTree();
+        if (n > 0) {
+          for (int i = 0; i < n; ++i)
+            if (ZRLV* vw = gd->GetVorwertPtr(i)) vw->GetLVItemTree();
+          SetComponentContainerForSubtree(ZRLVItem::FromNode(m_lvItemTree->GetRoot()));
+        }
         runUpdate();
       }
     } else if (ChangedFlag(5)) {

@@ -4,15 +4,24 @@
 #include <unordered_map>
 #include <vector>
 
+#include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRKorvelException.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVAggregates.h"
+#include "lv/ZRLVGrunddaten.h"
 #include "lv/ZRScopeExit.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVRoot.h"
+#include "support/ZRWaitCursor.h"
 
 namespace {
+
+// The distributions are brought up to date over every day a schedule can hold.
+constexpr long kWholeSpanFrom = -0x7fffffffL;
+constexpr long kWholeSpanTo = 0x7fffffffL;
 
 // Sibling order of stored lines: by child number, then the earlier stamp first;
 // the stable sort keeps lines equal in both in load order.
@@ -170,9 +179,63 @@ void ZRLV::GrantTreeHold(ZRLVItem* item) {
   if (m_aggr->m_treeHeld.insert(item).second) item->IncrRefCounter();
 }
 
+namespace {
+
+// Sibling order of stored items: by child number, then the earlier stamp
+// first; the stable sort keeps items equal in both in load order.
+bool ItemBefore(const ZRLVLeistungsItem* a, const ZRLVLeistungsItem* b) {
+  if (a->GetChildNum() != b->GetChildNum()) return a->GetChildNum() < b->GetChildNum();
+  return a->GetTimestamp().GetDbValue() < b->GetTimestamp().GetDbValue();
+}
+
+// A previous value that its own LV did not calculate in the current mode is
+// no usable previous value. Only a strategy that keeps calculation items
+// can tell; without one the reference stays.
+bool IsUncalculatedVorwert(ZRLVLeistungsItem* vorwert) {
+  ZRLV* lv = vorwert->GetLv(0);
+  ZRLVCalculations* calc = lv ? lv->GetLVCalculations() : nullptr;
+  return calc && calc->KeepsCalcItems() && !vorwert->GetCalculation(-1);
+}
+
+}  // namespace
+
+void ZRLV::AccumulateBIMObjectsOfChildren(int filteredOnly) {
+  if (!m_lvItemTree) return;
+  if (auto* root = dynamic_cast<ZRLVLeistungsItem*>(m_lvItemTree->GetRoot()))
+    root->AccumulateBIMObjectsOfChildren(filteredOnly);
+}
+
 int ZRLV::LoadLVTree(bool calculate) {
   if (m_lvItemTree) return 0;
+  ZRWaitCursor wait;
+  const ZRString progressContext = theDatabaseGlobals.GetProgressContext();
+  theDatabaseGlobals.SetProgressContext(GetName());
+  korvel::ScopeExit restoreContext([progressContext] { theDatabaseGlobals.SetProgressContext(progressContext); });
+
   GetLVCalculations();
+  // The tree stands from here on, so that a previous-value LV that refers
+  // back to this one (damaged data) finds it and does not load it again.
+  auto* tree = new ZRLVItemTree(this);
+  m_lvItemTree = tree;
+  m_aggr->m_treeHeld.clear();
+  // Until the tree has its root, a failure (an unreadable row) takes it back:
+  // the next request loads anew.
+  korvel::ScopeExit abandon([this, tree] {
+    if (m_lvItemTree == tree) m_lvItemTree = nullptr;
+    delete tree;
+  });
+
+  // What the items refer to is loaded before them.
+  ZRLVGrunddaten* gd = GetLVGrunddaten();
+  if (auto* structure = dynamic_cast<ZRHierBO*>(gd->GetKostenstrukturPtr())) structure->GetRoot();
+  if (auto* structure = dynamic_cast<ZRHierBO*>(gd->GetStundenstrukturPtr())) structure->GetRoot();
+  if (auto* recipes = dynamic_cast<ZRRezeptverzeichnis*>(gd->GetRezeptVerzPtr())) recipes->GetRezeptArray();
+  ZRPtrArray<ZRLV*> vorwerte;
+  GetVorwertArray(this, vorwerte, 1);
+  if (auto* schedule = dynamic_cast<ZRTimeSchedule*>(gd->GetTimeSchedulePtr()))
+    if (ZRTimeScheduleItem* rootItem = schedule->GetRootItem()) rootItem->ActualizeParentData();
+  for (ZRLV* vw : vorwerte)
+    if (vw && vw != this) vw->LoadLVTree(true);
 
   // Calculation waits until the tree stands.
   const int calculationAllowed = m_calculationAllowed;
@@ -182,6 +245,12 @@ int ZRLV::LoadLVTree(bool calculate) {
   std::vector<ZRLVLeistungsItem*> items;
   m_aggr->m_lvLeistItemAggr.Description();
   m_aggr->m_lvLeistItemAggr.GetAll(items);
+
+  for (ZRLVLeistungsItem* item : items) {
+    if (!item->IsLVItemPosItem()) continue;
+    if (ZRLVLeistungsItem* vorwert = item->GetVorwert(); vorwert && IsUncalculatedVorwert(vorwert))
+      item->SetVorwertPtr(nullptr, 1);
+  }
 
   // The root: the stored root item without parent, else a new one.
   ZRLVLeistungsItem* root = nullptr;
@@ -198,9 +267,9 @@ int ZRLV::LoadLVTree(bool calculate) {
   }
   if (auto* lvRoot = dynamic_cast<ZRLVRoot*>(root)) lvRoot->SetLv(this);
 
-  // Children per parent, in load order; then by stored child number. The
-  // stable sort keeps equal numbers in load order (the order of their ids,
-  // that is of their creation) and places every item in O(n log n).
+  // Children per parent, in load order; then by stored child number and
+  // stamp. The stable sort places every item in O(n log n) and keeps items
+  // equal in both in load order.
   std::unordered_map<const ZRLVItem*, std::vector<ZRLVLeistungsItem*>> children;
   children.reserve(items.size());
   for (ZRLVLeistungsItem* item : items) {
@@ -208,15 +277,10 @@ int ZRLV::LoadLVTree(bool calculate) {
     ZRLVItem* parent = item->GetParentRef();
     if (parent) children[parent].push_back(item);
   }
-  for (auto& [parent, list] : children)
-    std::stable_sort(list.begin(), list.end(), [](const ZRLVLeistungsItem* a, const ZRLVLeistungsItem* b) {
-      return a->GetChildNum() < b->GetChildNum();
-    });
+  for (auto& [parent, list] : children) std::stable_sort(list.begin(), list.end(), ItemBefore);
 
-  auto* tree = new ZRLVItemTree(this);
   tree->SetRoot(root);
-  m_lvItemTree = tree;
-  m_aggr->m_treeHeld.clear();
+  abandon.Dismiss();
   GrantTreeHold(root);
   // Downwards from the root: items whose parent never joins the tree (an
   // orphan, or a stored loop of parents) stay outside.
@@ -234,10 +298,23 @@ int ZRLV::LoadLVTree(bool calculate) {
     children.erase(it);
   }
   LoadAllKostenAnsatzTrees(this, *m_aggr);
-  tree->CountItems();
   restore.Dismiss();
   m_calculationAllowed = calculationAllowed;
 
-  if (calculate && !(GetState() & ZRP_NOPREPARE)) MustRecalc(this, 5701, nullptr);
+  tree->CountItems();
+  SetFormelParameterToPositions();
+  LoadVergabeTrees();
+  SetBasisDatenIpdToPositions();
+  SetComponentContainerForSubtree(root);
+
+  if (!(GetState() & ZRP_NOPREPARE)) {
+    SetCurItem(nullptr);
+    if (calculate) {
+      if (HaveToCalculateValuesForITL() && gd->GetTimeSchedulePtr())
+        ActualizeDistributions(kWholeSpanFrom, kWholeSpanTo, 0, false, 0);
+      MustRecalc(this, 5701, nullptr);
+    }
+  }
+  SetSIVInvalid(0);
   return 1;
 }

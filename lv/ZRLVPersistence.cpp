@@ -330,6 +330,10 @@ void ZRLV::BeforeSave() {
     }
   }
 
+  if (IsItemTreeLoaded() && gd->HasVorwert() && IsFiltered())
+    if (ZRLVItem* root = ZRLVItem::FromNode(m_lvItemTree->GetRoot()))
+      VorwerteErsetzen(root, m_vorwertCopyMap, 0, 0, 0);
+
   // The LV's own texts are written whether or not the tree was loaded, so
   // that option and setting changes made without a tree are not lost.
   m_lvOptionStr = SerializeOption();
@@ -341,12 +345,19 @@ void ZRLV::BeforeSave() {
   if (theAppPtr) gd->SetBearbeiter(theAppPtr->GetUserName());
   gd->SerializeImportExportFields();
   m_terminOption = BuildTerminOption();
+  restore.Dismiss();
+  SetStateBits(ZRP_MODIFIED, wasModified);
+  SetSIVInvalid(sivInvalid);
+  AccumulateBIMObjectsOfChildren(IsFiltered());
 }
 
 void ZRLV::AfterSave() {
   ZRBO::AfterSave();
   const int sivInvalid = IsSIVInvalid();
   theActionPool.ExecuteActionsFor(this, ACTION_LV_SAVED, ACTION_LV_SAVED, nullptr);
+  if (GetLVGrunddaten()->HasVorwert() && IsFiltered())
+    if (ZRLVItemTree* tree = GetLVItemTree())
+      if (ZRLVItem* root = ZRLVItem::FromNode(tree->GetRoot())) VorwerteErsetzen(root, m_vorwertReplaceMap, 0, 0, 0);
   SetModified(0);
   GetLVGrunddaten()->SetModified(0);
   SetSIVInvalid(sivInvalid);

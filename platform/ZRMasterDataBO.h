@@ -1,0 +1,181 @@
+#pragma once
+// Business objects of the master data and the schedules that an LV
+// references, as far as the LV looks into them: cost and hour structures
+// (hierarchical business objects whose tree is loaded on first request),
+// recipe directories with their recipes, and time schedules with their tree of
+// schedule items. Each is a business object of the project with its name in a
+// table of its own; the content of their trees belongs to the applications
+// that edit them and lives in memory here.
+
+#include <memory>
+#include <vector>
+
+#include "platform/ZRBO.h"
+#include "platform/ZRDbAssoc.h"
+#include "support/ZRDate.h"
+
+// A node of a hierarchical business object's tree. Children are owned.
+class ZRHierBOItem : public ZRBOItem {
+ public:
+  ZRHierBOItem() = default;
+  explicit ZRHierBOItem(const ZRString& key) : m_key(key) {}
+  ZRHierBOItem(const ZRHierBOItem&) = delete;
+  ZRHierBOItem& operator=(const ZRHierBOItem&) = delete;
+
+  const ZRString& GetKey() const { return m_key; }
+  ZRHierBOItem* GetParent() const { return m_parent; }
+  int GetNumChilds() const { return static_cast<int>(m_children.size()); }
+  ZRHierBOItem* GetChildAt(int index) const;
+  // Takes the child over; answers it.
+  ZRHierBOItem* AddChild(std::unique_ptr<ZRHierBOItem> child);
+
+ private:
+  ZRString m_key;
+  ZRHierBOItem* m_parent = nullptr;
+  std::vector<std::unique_ptr<ZRHierBOItem>> m_children;
+};
+
+// A business object with a tree of its own. The tree is loaded on the first
+// GetRoot, never before.
+class ZRHierBO : public ZRBO {
+ public:
+  ZRHierBO() = default;
+  // A copy is a new object whose tree is loaded anew on request.
+  ZRHierBO(const ZRHierBO& other) : ZRBO(other) {}
+  ZRHierBO& operator=(const ZRHierBO& other);
+  ~ZRHierBO() override;
+  ZR_DECLARE_DYNCREATE(ZRHierBO)
+
+  // The root of the tree, loading the tree on first request.
+  virtual ZRHierBOItem* GetRoot();
+  int IsTreeLoaded() const { return m_root != nullptr ? 1 : 0; }
+  // How often the tree was loaded (once, until the object goes).
+  int GetTreeLoadCount() const { return m_treeLoads; }
+
+ protected:
+  // Exchanges the name in the object's table.
+  void ExchangeName(ZRDataExchange& dx, const char* table);
+
+ private:
+  std::unique_ptr<ZRHierBOItem> m_root;
+  int m_treeLoads = 0;
+};
+
+// A cost structure: its tree holds the cost types; it knows the master list
+// (directory of master LVs) that was built on it.
+class ZRKostenstruktur : public ZRHierBO {
+  ZR_DECLARE_DYNCREATE(ZRKostenstruktur)
+ public:
+  ZRKostenstruktur() { m_mlVerz.SetOwner(this); }
+  ZRKostenstruktur(const ZRKostenstruktur& other);
+  ZRKostenstruktur& operator=(const ZRKostenstruktur& other);
+  ZRModelObject* Dup() const override { return new ZRKostenstruktur(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+  // The master list of the structure, null when none.
+  virtual ZRBO* GetMLVerz() { return m_mlVerz.Get(); }
+  void SetMLVerz(ZRBO* list);
+
+ private:
+  ZRDbAssoc<ZRBO> m_mlVerz;
+};
+
+// An hour structure: its tree holds the hour types.
+class ZRStundenstruktur : public ZRHierBO {
+  ZR_DECLARE_DYNCREATE(ZRStundenstruktur)
+ public:
+  ZRModelObject* Dup() const override { return new ZRStundenstruktur(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+};
+
+// A recipe of a recipe directory: a key and the OZ it is filed under.
+class ZRRezept : public ZRBOItem {
+ public:
+  ZRRezept(const ZRString& key, const ZRString& oz) : m_key(key), m_oz(oz) {}
+  const ZRString& GetKey() const { return m_key; }
+  const ZRString& GetOz() const { return m_oz; }
+
+ private:
+  ZRString m_key;
+  ZRString m_oz;
+};
+
+class ZRRezeptverzeichnis : public ZRBO {
+  ZR_DECLARE_DYNCREATE(ZRRezeptverzeichnis)
+ public:
+  ZRRezeptverzeichnis() = default;
+  // A copy is a new directory whose recipes are loaded anew on request.
+  ZRRezeptverzeichnis(const ZRRezeptverzeichnis& other) : ZRBO(other) {}
+  ZRRezeptverzeichnis& operator=(const ZRRezeptverzeichnis& other);
+  ZRModelObject* Dup() const override { return new ZRRezeptverzeichnis(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+
+  // The recipes, loaded on the first call.
+  virtual const std::vector<ZRRezept*>& GetRezeptArray();
+  int IsLoaded() const { return m_loaded ? 1 : 0; }
+  // Files a recipe in the directory (it takes it over).
+  ZRRezept* AddRezept(const ZRString& key, const ZRString& oz);
+
+ private:
+  bool m_loaded = false;
+  std::vector<std::unique_ptr<ZRRezept>> m_owned;
+  std::vector<ZRRezept*> m_rezepte;
+};
+
+class ZRTimeSchedule;
+
+// A task of a time schedule. A task with children is a summary task whose
+// dates follow its children (ActualizeParentData).
+class ZRTimeScheduleItem : public ZRBOItem {
+ public:
+  ZRTimeScheduleItem(ZRTimeSchedule* schedule, const ZRString& key) : m_schedule(schedule), m_key(key) {}
+  ZRTimeScheduleItem(const ZRTimeScheduleItem&) = delete;
+  ZRTimeScheduleItem& operator=(const ZRTimeScheduleItem&) = delete;
+
+  ZRTimeSchedule* GetTimeSchedule() const { return m_schedule; }
+  const ZRString& GetKey() const { return m_key; }
+  ZRTimeScheduleItem* GetParent() const { return m_parent; }
+  int GetNumChilds() const { return static_cast<int>(m_children.size()); }
+  ZRTimeScheduleItem* GetChildAt(int index) const;
+  // A new task under this one.
+  ZRTimeScheduleItem* AddChild(const ZRString& key);
+
+  const ZRDate& GetStartDate() const { return m_start; }
+  const ZRDate& GetEndDate() const { return m_end; }
+  void SetDates(const ZRDate& start, const ZRDate& end) {
+    m_start = start;
+    m_end = end;
+  }
+  // Every summary task below and including this one takes the earliest start
+  // and the latest end of its children (children without dates count not).
+  virtual void ActualizeParentData();
+
+ private:
+  ZRTimeSchedule* m_schedule;
+  ZRString m_key;
+  ZRTimeScheduleItem* m_parent = nullptr;
+  std::vector<std::unique_ptr<ZRTimeScheduleItem>> m_children;
+  ZRDate m_start;
+  ZRDate m_end;
+};
+
+class ZRTimeSchedule : public ZRBO {
+  ZR_DECLARE_DYNCREATE(ZRTimeSchedule)
+ public:
+  ZRTimeSchedule() = default;
+  // A copy is a new schedule without tasks.
+  ZRTimeSchedule(const ZRTimeSchedule& other) : ZRBO(other) {}
+  ZRTimeSchedule& operator=(const ZRTimeSchedule& other);
+  ~ZRTimeSchedule() override;
+  ZRModelObject* Dup() const override { return new ZRTimeSchedule(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+
+  // The root task, null when the schedule has none.
+  virtual ZRTimeScheduleItem* GetRootItem() const { return m_root.get(); }
+  // Makes the root task when there is none; answers it.
+  ZRTimeScheduleItem* CreateRootItem(const ZRString& key = ZRString());
+  // Whether the object (by address) is one of the schedule's tasks.
+  bool HasItem(const void* object) const;
+
+ private:
+  std::unique_ptr<ZRTimeScheduleItem> m_root;
+};
