@@ -12,6 +12,7 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
 #include "platform/ZRStammdatenBO.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
@@ -262,6 +263,50 @@ TEST_F(LvEvents, RemovedItemsTouchTheGLDsOnlyForOwnPositions) {
   lv->SetDoNotDeleteGLDPosItems(1);
   theActionPool.ExecuteActionsFor(nullptr, ACTION_ITEM_REMOVED, 0, own);
   EXPECT_EQ(gld->tree.removed, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LvEvents, ScheduleTasksAndTheMasterListOfTheCostStructureAreReferencesToo) {
+  auto* schedule = new ZRTimeSchedule;
+  auto* costs = new ZRKostenstruktur;
+  m_project.AdoptBO(schedule);
+  m_project.AdoptBO(costs);
+  ZRTimeScheduleItem* task = schedule->CreateRootItem("P")->AddChild("T1");
+  LvKindDouble* masterList = m_project.AddLV(LvKind::Plain, "Stamm-LV");
+  costs->SetMLVerz(masterList);
+  auto* otherSchedule = new ZRTimeSchedule;
+  m_project.AdoptBO(otherSchedule);
+  ZRTimeScheduleItem* foreignTask = otherSchedule->CreateRootItem("X");
+
+  struct Case {
+    LvKind kind;
+    void* source;
+    std::vector<int> flags;  // the entries that end up set
+  } cases[] = {
+      {LvKind::Plain, task, {9}},
+      {LvKind::Plain, schedule, {9}},
+      {LvKind::Plain, masterList, {5}},
+      {LvKind::Auftrag, masterList, {}},  // the master list counts outside an order LV only
+      {LvKind::Auftrag, task, {9}},
+      // A task of another schedule is no reference; a source that is no
+      // business object never matches a reference the LV does not have.
+      {LvKind::Plain, foreignTask, {}},
+  };
+  for (const Case& c : cases) {
+    LvKindDouble* lv = m_project.AddLV(c.kind);
+    ASSERT_EQ(lv->GetLVGrunddaten()->SetTimeSchedule(schedule), 1);
+    ASSERT_EQ(lv->GetLVGrunddaten()->SetKostenstruktur(costs), 1);
+    theActionPool.ExecuteActionsFor(c.source, ACTION_STAMMDATEN_CHANGED, 0, nullptr);
+    std::vector<int> set;
+    for (int i = 0; i < 10; ++i)
+      if (lv->GetChangedFlags().GetAt(i) == 1) set.push_back(i);
+    EXPECT_EQ(set, c.flags) << static_cast<int>(c.kind) << " source " << c.source;
+    EXPECT_EQ(lv->TimeScheduleHasChanged(), c.flags == std::vector<int>{9} ? 1 : 0);
+    theActionPool.ExecuteActionsFor(nullptr, 7274, 0, nullptr);
+  }
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "common/LvFixture.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
+#include "calc/ZRLVCalculations.h"
 #include "lv/ZRLVAggregates.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/Host.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
@@ -212,6 +217,228 @@ TEST_F(LvTreeLoad, ItemDeletedThroughTheTreeIsGoneAfterSaveAndReload) {
   members.clear();
   again->GetLeistItemAggr().GetAll(members);
   EXPECT_EQ(members.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LvTreeLoad, EqualNumbersGoByTheirStampsTheEarlierFirst) {
+  const ZRTimestamp noon(ZRDate(2026, 12, 14), ZRTime(12, 0, 0, 0));
+  const ZRTimestamp morning(ZRDate(2026, 12, 14), ZRTime(9, 30, 0, 0));
+  auto* root = Stored<ZRLVRoot>("", nullptr, 0);
+  Stored<ZRLVGroup>("late", root, 1)->SetTimestamp(noon);
+  Stored<ZRLVGroup>("early", root, 1)->SetTimestamp(morning);
+  Stored<ZRLVGroup>("tie", root, 1)->SetTimestamp(noon);  // equal stamps: load order
+  Stored<ZRLVGroup>("zero", root, 0)->SetTimestamp(noon);
+  auto* unstamped = Stored<ZRLVGroup>("new", root, 2);
+  LvKindDouble* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ZRNode* loadedRoot = back->GetLVItemTree()->GetRoot();
+  EXPECT_EQ(ChildOzs(loadedRoot), (std::vector<ZRString>{"zero", "early", "late", "tie", "new"}));
+  EXPECT_EQ(ZRLVItem::FromNode(loadedRoot->GetChildAt(1))->GetTimestamp().GetDbValue(), morning.GetDbValue());
+  // An item saved without a stamp got one at its first save, and keeps it.
+  EXPECT_TRUE(unstamped->GetTimestamp().IsValid());
+  EXPECT_EQ(ZRLVItem::FromNode(loadedRoot->GetChildAt(4))->GetTimestamp().GetDbValue(),
+            unstamped->GetTimestamp().GetDbValue());
+  // A copy is a new item: it is stamped at its own first save.
+  std::unique_ptr<ZRModelObject> copy(unstamped->Dup());
+  EXPECT_FALSE(dynamic_cast<ZRLVItem*>(copy.get())->GetTimestamp().IsValid());
+}
+
+// Records the seams of the tree build and of saving, in the order reached.
+class SeamLv : public TestLvPlain {
+ public:
+  std::vector<std::string> calls;
+  void SetFormelParameterToPositions() override { calls.push_back("formel"); }
+  void LoadVergabeTrees() override { calls.push_back("vergabe"); }
+  void SetBasisDatenIpdToPositions() override { calls.push_back("basisdaten"); }
+  int SetComponentContainerForSubtree(ZRLVItem* item) override {
+    calls.push_back(item && item->IsLVItemRoot() ? "container root" : "container other");
+    return 0;
+  }
+  void ActualizeDistributions(long, long, long, bool, long) override { calls.push_back("distributions"); }
+  void SetCurItem(ZRLVLeistungsItem* item) override {
+    calls.push_back(item ? "cur" : "cur null");
+    ZRLV::SetCurItem(item);
+  }
+  void MustRecalc(void*, unsigned id, void*) override { calls.push_back("recalc " + std::to_string(id)); }
+  void VorwerteErsetzen(ZRLVItem* start, VorwertMap& map, int a, int b, int c) override {
+    const char* which = &map == &m_vorwertCopyMap ? "copy" : &map == &m_vorwertReplaceMap ? "replace" : "other";
+    calls.push_back(std::string("vorwerte ") + which + (start && start->IsLVItemRoot() ? " root" : " ?") +
+                    (a || b || c ? " switched" : ""));
+  }
+  void AccumulateBIMObjectsOfChildren(int filteredOnly) override {
+    calls.push_back("bim " + std::to_string(filteredOnly));
+  }
+};
+
+TEST_F(LvTreeLoad, TheBuildFillsItsSeamsInOrder) {
+  using Calls = std::vector<std::string>;
+  const Calls seams = {"formel", "vergabe", "basisdaten", "container root"};
+  struct Case {
+    bool itl, schedule, noPrepare, calculate;
+    Calls tail;
+  } cases[] = {
+      {false, false, false, true, {"cur null", "recalc 5701"}},
+      {true, true, false, true, {"cur null", "distributions", "recalc 5701"}},
+      {true, false, false, true, {"cur null", "recalc 5701"}},  // no schedule: no distributions
+      {true, true, false, false, {"cur null"}},
+      {true, true, true, true, {}},  // 0x10: neither current item nor calculation
+  };
+  auto* schedule = new ZRTimeSchedule;
+  m_project.AdoptBO(schedule);
+  for (const Case& c : cases) {
+    auto* lv = m_project.Adopt(new SeamLv);
+    lv->realLoad = true;
+    lv->SetCalculateValuesForITL(c.itl ? 1 : 0);
+    if (c.schedule) {
+      ASSERT_EQ(lv->GetLVGrunddaten()->SetTimeSchedule(schedule), 1);
+    }
+    lv->SetStateBits(ZRPersistent::ZRP_NOPREPARE, c.noPrepare);
+    ASSERT_EQ(lv->LoadLVTree(c.calculate), 1);
+    Calls expected = seams;
+    expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(lv->calls, expected) << c.itl << c.schedule << c.noPrepare << c.calculate;
+    ASSERT_FALSE(lv->sivArgs.empty());
+    EXPECT_EQ(lv->sivArgs.back(), 0);
+  }
+}
+
+TEST_F(LvTreeLoad, WhatTheItemsReferToIsLoadedFirst) {
+  auto* costs = new ZRKostenstruktur;
+  auto* hours = new ZRStundenstruktur;
+  auto* recipes = new ZRRezeptverzeichnis;
+  auto* schedule = new ZRTimeSchedule;
+  for (ZRBO* bo : std::initializer_list<ZRBO*>{costs, hours, recipes, schedule}) m_project.AdoptBO(bo);
+  ZRTimeScheduleItem* phase = schedule->CreateRootItem("P")->AddChild("P1");
+  phase->AddChild("T1")->SetDates(ZRDate(2027, 3, 1), ZRDate(2027, 3, 12));
+  phase->AddChild("T2")->SetDates(ZRDate(2027, 2, 15), ZRDate(2027, 3, 5));
+  phase->AddChild("T3");  // undated: counts not
+
+  // Two previous-value LVs that name each other (damaged data): each loads
+  // the other once, and nothing recurses.
+  LvKindDouble* lv = m_project.AddLV(LvKind::Vorwert, "A");
+  LvKindDouble* vw = m_project.AddLV(LvKind::Vorwert, "B");
+  lv->realLoad = vw->realLoad = true;
+  ZRLVGrunddaten* gd = lv->GetLVGrunddaten();
+  ASSERT_EQ(gd->SetKostenstruktur(costs), 1);
+  ASSERT_EQ(gd->SetStundenstruktur(hours), 1);
+  ASSERT_EQ(gd->SetRezept(recipes), 1);
+  ASSERT_EQ(gd->SetTimeSchedule(schedule), 1);
+  ASSERT_EQ(gd->AddVorwert(vw), 1);
+  ASSERT_EQ(vw->GetLVGrunddaten()->AddVorwert(lv), 1);
+
+  int cursorOn = 0, cursorOff = 0;
+  auto previousHook = korvel::host::SetWaitCursorHook([&](bool on) { ++(on ? cursorOn : cursorOff); });
+  theDatabaseGlobals.SetProgressContext("outer");
+  ASSERT_EQ(lv->LoadLVTree(true), 1);
+  korvel::host::SetWaitCursorHook(previousHook);
+
+  EXPECT_TRUE(costs->IsTreeLoaded());
+  EXPECT_TRUE(hours->IsTreeLoaded());
+  EXPECT_TRUE(recipes->IsLoaded());
+  EXPECT_EQ(phase->GetStartDate(), ZRDate(2027, 2, 15));
+  EXPECT_EQ(phase->GetEndDate(), ZRDate(2027, 3, 12));
+  EXPECT_EQ(schedule->GetRootItem()->GetEndDate(), ZRDate(2027, 3, 12));
+  EXPECT_EQ(vw->IsItemTreeLoaded(), 1);
+  EXPECT_EQ(vw->mustRecalcIds, std::vector<unsigned>{5701u});
+  EXPECT_EQ(lv->mustRecalcIds, std::vector<unsigned>{5701u});
+  EXPECT_NE(lv->GetLVItemTree()->GetRoot(), nullptr);
+  EXPECT_EQ(theDatabaseGlobals.GetProgressContext(), "outer");
+  EXPECT_GE(cursorOn, 1);
+  EXPECT_EQ(cursorOn, cursorOff);
+  // A second request loads nothing again.
+  EXPECT_EQ(lv->LoadLVTree(true), 0);
+  EXPECT_EQ(costs->GetTreeLoadCount(), 1);
+  theDatabaseGlobals.SetProgressContext("");
+}
+
+TEST_F(LvTreeLoad, ReferencedMasterDataSurviveAReopen) {
+  auto* costs = new ZRKostenstruktur;
+  costs->SetName("KS 2026");
+  LvKindDouble* masterList = m_project.AddLV(LvKind::Plain, "Stamm-LV");
+  costs->SetMLVerz(masterList);
+  auto* schedule = new ZRTimeSchedule;
+  schedule->SetName("Bauzeitenplan");
+  for (ZRBO* bo : std::initializer_list<ZRBO*>{costs, schedule}) m_project.AdoptBO(bo);
+  ZRDatabase* db = m_project.GetDatabase();
+  ASSERT_EQ(db->Save(masterList), 1);
+  ASSERT_EQ(db->Save(costs), 1);
+  ASSERT_EQ(db->Save(schedule), 1);
+  ASSERT_EQ(m_lv->GetLVGrunddaten()->SetKostenstruktur(costs), 1);
+  ASSERT_EQ(m_lv->GetLVGrunddaten()->SetTimeSchedule(schedule), 1);
+  Stored<ZRLVRoot>("", nullptr, 0);
+
+  LvKindDouble* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  auto* costsBack = dynamic_cast<ZRKostenstruktur*>(back->GetLVGrunddaten()->GetKostenstrukturPtr());
+  ASSERT_NE(costsBack, nullptr);
+  EXPECT_NE(costsBack, costs);
+  EXPECT_EQ(costsBack->GetName(), "KS 2026");
+  EXPECT_FALSE(costsBack->IsModified());
+  ASSERT_NE(costsBack->GetMLVerz(), nullptr);
+  EXPECT_EQ(costsBack->GetMLVerz()->GetName(), "Stamm-LV");
+  auto* scheduleBack = dynamic_cast<ZRTimeSchedule*>(back->GetLVGrunddaten()->GetTimeSchedulePtr());
+  ASSERT_NE(scheduleBack, nullptr);
+  EXPECT_EQ(scheduleBack->GetName(), "Bauzeitenplan");
+  EXPECT_FALSE(costsBack->IsTreeLoaded());
+  back->GetLVItemTree();
+  EXPECT_TRUE(costsBack->IsTreeLoaded());
+}
+
+// A strategy that keeps calculation items (none of the test items has one).
+class KeepingCalculations : public ZRLVCalculations {
+ public:
+  int KeepsCalcItems() const override { return 1; }
+};
+
+TEST_F(LvTreeLoad, APreviousValueItsLVDidNotCalculateIsDroppedOnlyWhereCalculationItemsAreKept) {
+  static KeepingCalculations keeping;  // outlives the LVs of the project
+  for (bool keeps : {false, true}) {
+    LvKindDouble* vw = m_project.AddLV(LvKind::Vorwert, "VW");
+    vw->realLoad = true;
+    if (keeps) vw->SetLVCalculations(&keeping);
+    ZRLVItemTree* vwTree = vw->GetLVItemTree();
+    auto* vwPos = new ZRLVPosition;
+    vwPos->SetOrdnungsZahl("0010");
+    ASSERT_EQ(vwTree->AddChild(ZRLVItem::FromNode(vwTree->GetRoot()), vwPos), 1);
+
+    LvKindDouble* lv = m_project.AddLV(LvKind::Plain, "LV");
+    lv->realLoad = true;
+    auto* root = new ZRLVRoot;
+    root->SetChildNum(0);
+    lv->GetLeistItemAggr().Add(root);
+    auto* pos = new ZRLVPosition;
+    pos->SetOrdnungsZahl("0010");
+    pos->SetParentRef(root);
+    lv->GetLeistItemAggr().Add(pos);
+    pos->SetVorwertPtr(vwPos, 1);
+    pos->SetModified(0);
+    ASSERT_EQ(pos->GetVorwert(), vwPos);
+
+    lv->GetLVItemTree();
+    EXPECT_EQ(pos->GetVorwert(), keeps ? nullptr : vwPos) << keeps;
+    EXPECT_EQ(pos->IsModified(), keeps) << keeps;
+    if (keeps) vw->SetLVCalculations(nullptr);
+  }
+}
+
+TEST_F(LvTreeLoad, SavingReplacesPreviousValuesOfAFilteredLVAndGathersBIMObjects) {
+  LvKindDouble* vw = m_project.AddLV(LvKind::Vorwert, "VW");
+  for (bool filtered : {false, true}) {
+    auto* lv = m_project.Adopt(new SeamLv);
+    lv->realLoad = true;
+    ASSERT_EQ(lv->GetLVGrunddaten()->AddVorwert(vw), 1);
+    lv->GetLVItemTree();
+    lv->SetFilterState(filtered ? 1 : 0);
+    lv->calls.clear();
+    ASSERT_EQ(m_project.GetDatabase()->Save(lv), 1);
+    const std::vector<std::string> expected =
+        filtered ? std::vector<std::string>{"vorwerte copy root", "bim 1", "vorwerte replace root"}
+                 : std::vector<std::string>{"bim 0"};
+    EXPECT_EQ(lv->calls, expected) << filtered;
+  }
 }
 
 }  // namespace
