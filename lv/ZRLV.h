@@ -15,6 +15,8 @@
 #include "platform/ZRDbAssoc.h"
 #include "support/ZRBag.h"
 #include "support/ZRDate.h"
+#include "support/ZRDictionary.h"
+#include "support/ZRHash.h"
 #include "support/ZRPtrArray.h"
 #include "support/ZRSColl.h"
 #include "support/ZRSmallHash.h"
@@ -271,7 +273,15 @@ class ZRLV : public ZRBO {
   virtual void AccumulateBIMObjectsOfChildren(int filteredOnly);
   // Deletes the item tree and empties the owned caches.
   virtual void ClearAggre();
-  void DelOzItemMap();
+  // The OZ map: normalised OZ -> the service items that carry it (arrays
+  // owned by the LV, not the items), and a running index per OZ. Filled by
+  // the tree facade's look-up by OZ; DelOzItemMap deletes the arrays and
+  // empties both maps.
+  using OzItemMap = ZRDictionary<ZRString, ZRPtrArray<ZRLVLeistungsItem*>*>;
+  using OzIndexMap = ZRDictionary<ZRString, int>;
+  OzItemMap& GetOzItemMap() { return m_ozItemMap; }
+  OzIndexMap& GetOzIndexMap() { return m_ozIndexMap; }
+  virtual void DelOzItemMap();
   // Status list per expansion stage, kept in every service item of the tree.
   virtual void AddStatus(int value);
   virtual void InsertStatus(int index);
@@ -538,6 +548,8 @@ class ZRLV : public ZRBO {
   std::unique_ptr<ZRLVAggregates> m_aggr;
   ZRPtrArray<ZRLVKostenAnsatzItem*> m_kasTrashcan;
   ZRActionBase* m_projectAction = nullptr;
+  OzItemMap m_ozItemMap{HashString, 4, "ZRDictionary"};
+  OzIndexMap m_ozIndexMap{HashString, 4, "ZRDictionary"};
   VorwertMap m_vorwertCopyMap{8};
   VorwertMap m_vorwertReplaceMap{8};
 

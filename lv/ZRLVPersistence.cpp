@@ -453,4 +453,15 @@ void ZRLV::ClearAggre() {
   m_curItem = nullptr;
 }
 
-void ZRLV::DelOzItemMap() {}
+void ZRLV::DelOzItemMap() {
+  std::vector<ZRPtrArray<ZRLVLeistungsItem*>*> arrays;
+  using Iterator = ZRDictionaryIterator<ZRString, ZRPtrArray<ZRLVLeistungsItem*>*>;
+  Iterator it(m_ozItemMap);
+  it.Apply(Iterator::ValueFunction([&arrays](ZRPtrArray<ZRLVLeistungsItem*>* const& array) {
+    arrays.push_back(array);
+    return array;
+  }));
+  m_ozItemMap.RemoveAll();
+  m_ozIndexMap.RemoveAll();
+  for (auto* array : arrays) delete array;
+}

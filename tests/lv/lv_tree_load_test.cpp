@@ -442,3 +442,26 @@ TEST_F(LvTreeLoad, SavingReplacesPreviousValuesOfAFilteredLVAndGathersBIMObjects
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LvTreeLoad, DelOzItemMapDeletesTheArraysNotTheItems) {
+  m_lv->GetLVItemTree();
+  auto* pos = new ZRLVPosition;
+  ZRLVItemTree* tree = m_lv->GetLVItemTree();
+  ASSERT_EQ(tree->AddChild(ZRLVItem::FromNode(tree->GetRoot()), pos), 1);
+  for (const char* oz : {"0010", "0020"}) {
+    auto* array = new ZRPtrArray<ZRLVLeistungsItem*>;
+    array->Add(pos);
+    m_lv->GetOzItemMap().Add(oz, array);
+    m_lv->GetOzIndexMap().Add(oz, -1);
+  }
+  m_lv->DelOzItemMap();  // the arrays go (the sanitizer build sees a leak otherwise)
+  EXPECT_EQ(m_lv->GetOzItemMap().GetCount(), 0);
+  EXPECT_EQ(m_lv->GetOzIndexMap().GetCount(), 0);
+  EXPECT_EQ(tree->GetRoot()->GetChildAt(0), pos);
+  // The destructor empties what is left the same way.
+  m_lv->GetOzItemMap().Add("0030", new ZRPtrArray<ZRLVLeistungsItem*>);
+}
+
+}  // namespace
