@@ -390,12 +390,24 @@ void ZRLV::ClearAggre() {
   }
   if (m_lvItemTree) {
     // The tree's holds go with the tree: the items in it still have one each.
+    // Items inserted since the last save are held by nobody (they join the
+    // aggregate when the LV is saved): they go with the tree.
     std::vector<ZRLVItem*> held;
+    std::vector<ZRLVItem*> unsaved;
     if (m_aggr && m_lvItemTree->GetRoot()) {
       WalkPreOrder(m_lvItemTree->GetRoot(), [&](ZRNode* node) {
         auto* item = ZRLVItem::FromNode(node);
-        if (item && m_aggr->m_treeHeld.count(item)) held.push_back(item);
+        if (!item) return;
+        if (m_aggr->m_treeHeld.count(item)) {
+          held.push_back(item);
+        } else if (item->GetRefCounter() <= 0 && dynamic_cast<ZRLVLeistungsItem*>(item)) {
+          unsaved.push_back(item);
+        }
       });
+    }
+    for (ZRLVItem* item : unsaved) {
+      item->ZRNode::RemoveAllChildren(0);
+      item->ZRNode::SetParent(nullptr);
     }
     delete m_lvItemTree;
     m_lvItemTree = nullptr;
@@ -449,6 +461,7 @@ void ZRLV::ClearAggre() {
       }
     }
     for (ZRLVItem* item : held) item->Delete();
+    for (ZRLVItem* item : unsaved) delete item;
   }
   m_curItem = nullptr;
 }

@@ -52,7 +52,7 @@ void LvKindDouble::CreateLVCalculations() {
 int LvKindDouble::LoadLVTree(bool calculate) {
   ++loadTreeCalls;
   if (realLoad) return ZRLV::LoadLVTree(calculate);
-  if (!makeTree) return 0;
+  if (!makeTree || IsItemTreeLoaded()) return 0;
   auto* tree = new ZRLVItemTree(this);
   m_testRoot = new LvTestRootItem;
   m_testRoot->IncrRefCounter();

@@ -152,16 +152,17 @@ TEST_F(LvVorwerte, ItemByOzFindsPositionsOnlyAndOnlyInOwnPreviousValueLVs) {
   LvKindDouble* stranger = Vorwert("X");
   ASSERT_EQ(lv->GetLVGrunddaten()->AddVorwert(vw), 1);
 
-  ZRLVRoot root;
-  root.SetLv(vw);
+  // A tree of new items: the LV frees them with its tree.
+  auto* root = new ZRLVRoot;
+  root->SetLv(vw);
   auto* group = new ZRLVGroup;
   group->SetOrdnungsZahl("01");
   auto* pos = new ZRLVPosition;
   pos->SetOrdnungsZahl("01");
-  root.AddChild(group);
+  root->AddChild(group);
   group->AddChild(pos);
   auto* tree = new ZRLVItemTree(vw);
-  tree->SetRoot(&root);
+  tree->SetRoot(root);
   vw->makeTree = false;
   vw->SetLVItemTree(tree);
 
@@ -170,7 +171,7 @@ TEST_F(LvVorwerte, ItemByOzFindsPositionsOnlyAndOnlyInOwnPreviousValueLVs) {
   EXPECT_EQ(lv->GetVorwertItemPtr(""), nullptr);
   EXPECT_EQ(lv->GetVorwertItemPtr(vw, "01"), pos);
   EXPECT_EQ(lv->GetVorwertItemPtr(stranger, "01"), nullptr);  // no previous-value LV of this LV
-  vw->ClearAggre();  // the tree goes before its root
+  vw->ClearAggre();  // the tree goes, and the new items with it
 }
 
 }  // namespace
