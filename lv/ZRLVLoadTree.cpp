@@ -245,6 +245,13 @@ int ZRLV::LoadLVTree(bool calculate) {
   std::vector<ZRLVLeistungsItem*> items;
   m_aggr->m_lvLeistItemAggr.Description();
   m_aggr->m_lvLeistItemAggr.GetAll(items);
+  // The cost lines are read now too: an unreadable row fails the load
+  // before any item is linked, and the next request starts clean.
+  {
+    std::vector<ZRLVKostenAnsatzItem*> lines;
+    m_aggr->m_lvKostItemAggr.Description();
+    m_aggr->m_lvKostItemAggr.GetAll(lines);
+  }
 
   for (ZRLVLeistungsItem* item : items) {
     if (!item->IsLVItemPosItem()) continue;

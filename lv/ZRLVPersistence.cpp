@@ -355,9 +355,11 @@ void ZRLV::AfterSave() {
   ZRBO::AfterSave();
   const int sivInvalid = IsSIVInvalid();
   theActionPool.ExecuteActionsFor(this, ACTION_LV_SAVED, ACTION_LV_SAVED, nullptr);
-  if (GetLVGrunddaten()->HasVorwert() && IsFiltered())
-    if (ZRLVItemTree* tree = GetLVItemTree())
-      if (ZRLVItem* root = ZRLVItem::FromNode(tree->GetRoot())) VorwerteErsetzen(root, m_vorwertReplaceMap, 0, 0, 0);
+  // The counterpart of the replacement before the save, which needs the tree:
+  // the save is over, so it loads nothing that was not there.
+  if (IsItemTreeLoaded() && GetLVGrunddaten()->HasVorwert() && IsFiltered())
+    if (ZRLVItem* root = ZRLVItem::FromNode(m_lvItemTree->GetRoot()))
+      VorwerteErsetzen(root, m_vorwertReplaceMap, 0, 0, 0);
   SetModified(0);
   GetLVGrunddaten()->SetModified(0);
   SetSIVInvalid(sivInvalid);
@@ -405,10 +407,27 @@ void ZRLV::ClearAggre() {
         }
       });
     }
-    for (ZRLVItem* item : unsaved) {
-      item->ZRNode::RemoveAllChildren(0);
-      item->ZRNode::SetParent(nullptr);
+    // They leave the child lists of their parents first, so that no parent
+    // that lives on (or goes later) still lists them; from the last child to
+    // the first, so that each removal moves no sibling still to be looked at.
+    if (!unsaved.empty()) {
+      const std::unordered_set<ZRNode*> unsavedSet(unsaved.begin(), unsaved.end());
+      std::unordered_set<ZRNode*> parents;
+      for (ZRLVItem* item : unsaved)
+        if (ZRNode* parent = item->ZRNode::GetParent()) parents.insert(parent);
+      for (ZRNode* parent : parents)
+        for (int i = parent->GetNumChilds() - 1; i >= 0; --i)
+          if (unsavedSet.count(parent->GetChildAt(i))) parent->ZRNode::RemoveChildAt(i, 0);
+      // What is left under them (items that are held) is only let go.
+      for (ZRLVItem* item : unsaved) {
+        for (int i = 0; i < item->GetNumChilds(); ++i)
+          if (ZRNode* child = item->GetChildAt(i)) child->ZRNode::SetParent(nullptr);
+        item->ZRNode::RemoveAllChildren(0);
+        item->ZRNode::SetParent(nullptr);
+      }
     }
+    // The OZ map points into the tree: it is built anew with the next tree.
+    DelOzItemMap();
     delete m_lvItemTree;
     m_lvItemTree = nullptr;
     // The lines and items keep their rows; only the tree links go.

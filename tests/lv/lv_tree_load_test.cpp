@@ -465,3 +465,72 @@ TEST_F(LvTreeLoad, DelOzItemMapDeletesTheArraysNotTheItems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LvTreeLoad, EmptyingTheTreeFreesNewItemsOnceAndLetsHeldOnesGo) {
+  // A tree whose root the LV does not hold in its aggregate (the double's
+  // root): new items under it go, the root stays the double's.
+  LvKindDouble* plain = m_project.AddLV(LvKind::Plain, "P");
+  ZRLVItemTree* own = plain->GetLVItemTree();
+  auto* newGroup = new ZRLVGroup;
+  ASSERT_EQ(own->AddChild(ZRLVItem::FromNode(own->GetRoot()), newGroup), 1);
+  ASSERT_EQ(own->AddChild(newGroup, new ZRLVPosition), 1);
+  plain->ClearAggre();
+  EXPECT_EQ(plain->IsItemTreeLoaded(), 0);
+
+  // A stored group moved under a new one that was never saved: the new group
+  // goes, the stored one comes back where its row has it.
+  auto* root = Stored<ZRLVRoot>("", nullptr, 0);
+  Stored<ZRLVGroup>("stored", root, 0);
+  LvKindDouble* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ZRLVItemTree* tree = back->GetLVItemTree();
+  ZRNode* loadedRoot = tree->GetRoot();
+  auto* fresh = new ZRLVGroup;
+  fresh->SetOrdnungsZahl("fresh");
+  ASSERT_EQ(tree->AddChild(ZRLVItem::FromNode(loadedRoot), fresh), 1);
+  ZRNode* stored = loadedRoot->GetChildAt(0);
+  loadedRoot->ZRNode::RemoveChildAt(0, 0);
+  fresh->ZRNode::AddChild(stored);
+  back->GetOzItemMap().Add("fresh", new ZRPtrArray<ZRLVLeistungsItem*>);
+  back->ClearAggre();
+  EXPECT_EQ(back->GetOzItemMap().GetCount(), 0);  // it pointed into the old tree
+  EXPECT_EQ(ChildOzs(back->GetLVItemTree()->GetRoot()), (std::vector<ZRString>{"stored"}));
+}
+
+// Records the order in which a load reaches what the items refer to.
+std::vector<std::string> g_loadOrder;
+
+class LoggingCostStructure : public ZRKostenstruktur {
+ public:
+  ZRHierBOItem* GetRoot() override {
+    g_loadOrder.push_back("cost structure");
+    return ZRKostenstruktur::GetRoot();
+  }
+};
+
+class LoggingVorwertLv : public TestLvVorwert {
+ public:
+  void SetFormelParameterToPositions() override { g_loadOrder.push_back(std::string(GetName()) + " items placed"); }
+  void MustRecalc(void*, unsigned, void*) override { g_loadOrder.push_back(std::string(GetName()) + " recalc"); }
+};
+
+TEST_F(LvTreeLoad, ReferencedStructuresAndPreviousValueLVsComeBeforeTheItems) {
+  g_loadOrder.clear();
+  auto* costs = new LoggingCostStructure;
+  m_project.AdoptBO(costs);
+  auto* a = m_project.Adopt(new LoggingVorwertLv);
+  auto* b = m_project.Adopt(new LoggingVorwertLv);
+  a->SetName("A");
+  b->SetName("B");
+  a->realLoad = b->realLoad = true;
+  ASSERT_EQ(a->GetLVGrunddaten()->SetKostenstruktur(costs), 1);
+  ASSERT_EQ(a->GetLVGrunddaten()->AddVorwert(b), 1);
+  ASSERT_EQ(b->GetLVGrunddaten()->AddVorwert(a), 1);  // damaged: they name each other
+  ASSERT_EQ(a->LoadLVTree(true), 1);
+  EXPECT_EQ(g_loadOrder,
+            (std::vector<std::string>{"cost structure", "B items placed", "B recalc", "A items placed", "A recalc"}));
+}
+
+}  // namespace
