@@ -23,9 +23,9 @@ namespace {
 constexpr long kWholeSpanFrom = -0x7fffffffL;
 constexpr long kWholeSpanTo = 0x7fffffffL;
 
-// Sibling order of stored lines: by child number, then the earlier stamp first;
-// the stable sort keeps lines equal in both in load order.
-bool LineBefore(const ZRLVKostenAnsatzItem* a, const ZRLVKostenAnsatzItem* b) {
+// Sibling order of stored items and lines: by child number, then the earlier
+// stamp first; the stable sort keeps siblings equal in both in load order.
+bool StoredBefore(const ZRLVItem* a, const ZRLVItem* b) {
   if (a->GetChildNum() != b->GetChildNum()) return a->GetChildNum() < b->GetChildNum();
   return a->GetTimestamp().GetDbValue() < b->GetTimestamp().GetDbValue();
 }
@@ -110,7 +110,7 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr) {
   // Lines under their parents, in their stored order.
   for (ZRLVItem* parent : parentsInOrder) {
     auto& list = children[parent];
-    std::stable_sort(list.begin(), list.end(), LineBefore);
+    std::stable_sort(list.begin(), list.end(), StoredBefore);
     for (ZRLVKostenAnsatzItem* line : list) {
       hold(line);
       parent->ZRNode::AddChild(line);
@@ -180,13 +180,6 @@ void ZRLV::GrantTreeHold(ZRLVItem* item) {
 }
 
 namespace {
-
-// Sibling order of stored items: by child number, then the earlier stamp
-// first; the stable sort keeps items equal in both in load order.
-bool ItemBefore(const ZRLVLeistungsItem* a, const ZRLVLeistungsItem* b) {
-  if (a->GetChildNum() != b->GetChildNum()) return a->GetChildNum() < b->GetChildNum();
-  return a->GetTimestamp().GetDbValue() < b->GetTimestamp().GetDbValue();
-}
 
 // A previous value that its own LV did not calculate in the current mode is
 // no usable previous value. Only a strategy that keeps calculation items
@@ -284,7 +277,7 @@ int ZRLV::LoadLVTree(bool calculate) {
     ZRLVItem* parent = item->GetParentRef();
     if (parent) children[parent].push_back(item);
   }
-  for (auto& [parent, list] : children) std::stable_sort(list.begin(), list.end(), ItemBefore);
+  for (auto& [parent, list] : children) std::stable_sort(list.begin(), list.end(), StoredBefore);
 
   tree->SetRoot(root);
   abandon.Dismiss();
