@@ -291,20 +291,20 @@ void ZRDate::SetSpecial(int code) {
   r.m_year = now.year;
   r.m_month = now.month;
   r.m_day = now.day;
-  int moved = 1;
+  // A move that would leave the calendar (yesterday on its first day, the
+  // Sunday of its last week) is refused by AddDays and leaves today.
   switch (code) {
     case SPECIAL_TODAY: break;
-    case SPECIAL_YESTERDAY: moved = r.AddDays(-1); break;
-    case SPECIAL_TOMORROW: moved = r.AddDays(1); break;
-    case SPECIAL_WEEK_FIRST: moved = r.AddDays(1 - r.GetDayOfWeek()); break;
+    case SPECIAL_YESTERDAY: r.AddDays(-1); break;
+    case SPECIAL_TOMORROW: r.AddDays(1); break;
+    case SPECIAL_WEEK_FIRST: r.AddDays(1 - r.GetDayOfWeek()); break;
     case SPECIAL_MONTH_FIRST: r.m_day = 1; break;
     case SPECIAL_YEAR_FIRST: r.m_month = 1; r.m_day = 1; break;
-    case SPECIAL_WEEK_LAST: moved = r.AddDays(7 - r.GetDayOfWeek()); break;
+    case SPECIAL_WEEK_LAST: r.AddDays(7 - r.GetDayOfWeek()); break;
     case SPECIAL_MONTH_LAST: r.m_day = DaysInMonth(r.m_year, r.m_month); break;
     case SPECIAL_YEAR_LAST: r.m_month = 12; r.m_day = 31; break;
     default: break;
   }
-  if (!moved) ZRRaiseDateError(ZRDATE_ERR_RANGE);
   m_year = r.m_year;
   m_month = r.m_month;
   m_day = r.m_day;

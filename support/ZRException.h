@@ -146,10 +146,12 @@ class ZRNodeException : public ZRException {
 class ZRSetDateException : public ZRException {
  public:
   ZRSetDateException() = default;
-  explicit ZRSetDateException(int reason) : m_reason(reason) {}
+  explicit ZRSetDateException(int reason) : m_reason(Known(reason)) {}
   ZRString ErrorString() const override;
   int GetReason() const { return m_reason; }
-  void SetReason(int reason) { m_reason = reason; }
+  void SetReason(int reason) { m_reason = Known(reason); }
+  // A reason outside the known codes is kept as "unknown error" (9).
+  static int Known(int reason) { return reason >= 0 && reason <= 9 ? reason : 9; }
 
  protected:
   int m_reason = 0;
@@ -158,10 +160,12 @@ class ZRSetDateException : public ZRException {
 class ZRSetDateTimeException : public ZRException {
  public:
   ZRSetDateTimeException() = default;
-  explicit ZRSetDateTimeException(int reason) : m_reason(reason) {}
+  explicit ZRSetDateTimeException(int reason) : m_reason(Known(reason)) {}
   ZRString ErrorString() const override;
   int GetReason() const { return m_reason; }
-  void SetReason(int reason) { m_reason = reason; }
+  void SetReason(int reason) { m_reason = Known(reason); }
+  // A reason outside the known codes is kept as "unknown error" (13).
+  static int Known(int reason) { return reason >= 0 && reason <= 13 ? reason : 13; }
 
  protected:
   int m_reason = 0;
@@ -170,10 +174,12 @@ class ZRSetDateTimeException : public ZRException {
 class ZRSetTimeException : public ZRException {
  public:
   ZRSetTimeException() = default;
-  explicit ZRSetTimeException(int reason) : m_reason(reason) {}
+  explicit ZRSetTimeException(int reason) : m_reason(Known(reason)) {}
   ZRString ErrorString() const override;
   int GetReason() const { return m_reason; }
-  void SetReason(int reason) { m_reason = reason; }
+  void SetReason(int reason) { m_reason = Known(reason); }
+  // A reason outside the known codes is kept as "unknown error" (8).
+  static int Known(int reason) { return reason >= 0 && reason <= 8 ? reason : 8; }
 
  protected:
   int m_reason = 0;

@@ -621,7 +621,9 @@ bool ZRFormulaInterpreter::RunTokens(const std::vector<ZRFormulaToken>& tokens,
   }
   if (m_stack.empty() && executed > 1) {
     SetError(FormulaNoValue, *last);
-  } else if (executed > 0) {
+  } else if (executed > 0 && m_errorCode == 0) {
+    // A line that failed leaves no value: the values are those of the lines
+    // computed before the first fault.
     values.push_back(Pop());
     lines.push_back(firstLine);
   }
@@ -746,7 +748,10 @@ bool ZRFormula::Evaluate(ZRNumber& result, ZRFormulaResolver resolver, void* con
   std::vector<int> lines;
   values.reserve(4);
   lines.reserve(4);
-  if (!EvaluateLines(values, lines, resolver, context)) {
+  const bool ok = EvaluateLines(values, lines, resolver, context);
+  // A failed evaluation still answers the sum of the lines computed before
+  // the faulty one; with no such line the result is empty, never a made-up 0.
+  if (!ok && values.empty()) {
     result.SetEmpty();
     return false;
   }
@@ -755,11 +760,13 @@ bool ZRFormula::Evaluate(ZRNumber& result, ZRFormulaResolver resolver, void* con
     for (const ZRNumber& value : values) sum += value;
   } catch (...) {
     // The lines add up to more than a double holds.
-    m_errorCode = FormulaNoValue;
-    m_errorPosition = -1;
+    if (ok) {
+      m_errorCode = FormulaNoValue;
+      m_errorPosition = -1;
+    }
     result.SetEmpty();
     return false;
   }
   result = sum;
-  return true;
+  return ok;
 }

@@ -371,8 +371,9 @@ class ZRFormula {
                      ZRFormulaResolver resolver = nullptr, void* context = nullptr);
   bool EvaluateValues(std::vector<ZRNumber>& values, ZRFormulaResolver resolver = nullptr,
                       void* context = nullptr);
-  // The sum of the line values; the empty text gives 0. On failure false and an
-  // empty result. Never throws.
+  // The sum of the line values; the empty text gives 0. On failure false and
+  // the sum of the lines computed before the faulty one (empty when the first
+  // line fails). Never throws.
   bool Evaluate(ZRNumber& result, ZRFormulaResolver resolver = nullptr, void* context = nullptr);
 
   // Last error: code 0 for none; position of the token concerned, -1 for none.

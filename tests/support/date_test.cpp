@@ -467,19 +467,49 @@ TEST(DateTest, SpecialDates) {
 }
 
 TEST(DateTest, ClockOutsideTheCalendarRaisesAndKeepsTheDate) {
-  {
-    FixedClock clock(3001, 1, 1);
+  FixedClock clock(3001, 1, 1);
+  ZRDate d(2020, 5, 6);
+  EXPECT_EQ(DateReason([&] { d.SetSpecial(ZRDate::SPECIAL_TODAY); }), ZRDATE_ERR_RANGE);
+  ExpectDate(d, {2020, 5, 6});
+}
+
+TEST(DateTest, SpecialDateThatWouldLeaveTheCalendarIsToday) {
+  struct Case {
+    Ymd today;
+    int code;
+  };
+  const Case cases[] = {
+      {{2999, 12, 31}, ZRDate::SPECIAL_TOMORROW},
+      {{2999, 12, 31}, ZRDate::SPECIAL_WEEK_LAST},  // a Tuesday: its Sunday lies beyond the calendar
+      {{1001, 1, 1}, ZRDate::SPECIAL_YESTERDAY},
+      {{1001, 1, 1}, ZRDate::SPECIAL_WEEK_FIRST},   // not a Monday: its Monday lies before the calendar
+  };
+  for (const Case& c : cases) {
+    FixedClock clock(c.today.y, c.today.m, c.today.d);
     ZRDate d(2020, 5, 6);
-    EXPECT_EQ(DateReason([&] { d.SetSpecial(ZRDate::SPECIAL_TODAY); }), ZRDATE_ERR_RANGE);
-    ExpectDate(d, {2020, 5, 6});
+    EXPECT_NO_THROW(d.SetSpecial(c.code)) << c.code;
+    ExpectDate(d, c.today);
   }
-  {
-    FixedClock clock(2999, 12, 31);  // a Tuesday: its Sunday lies beyond the calendar
-    ZRDate d(2020, 5, 6);
-    EXPECT_EQ(DateReason([&] { d.SetSpecial(ZRDate::SPECIAL_WEEK_LAST); }), ZRDATE_ERR_RANGE);
-    EXPECT_EQ(DateReason([&] { d.SetSpecial(ZRDate::SPECIAL_TOMORROW); }), ZRDATE_ERR_RANGE);
-    ExpectDate(d, {2020, 5, 6});
+  EXPECT_NE(ZRDate(1001, 1, 1).GetDayOfWeek(), 1);
+}
+
+TEST(DateTest, ExceptionsKeepOnlyKnownReasons) {
+  struct Case {
+    int given;
+    int date, time, dateTime;
+  };
+  const Case cases[] = {{42, 9, 8, 13}, {-1, 9, 8, 13}, {9, 9, 8, 9}, {8, 8, 8, 8}, {13, 9, 8, 13}, {0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ZRSetDateException(c.given).GetReason(), c.date) << c.given;
+    EXPECT_EQ(ZRSetTimeException(c.given).GetReason(), c.time) << c.given;
+    EXPECT_EQ(ZRSetDateTimeException(c.given).GetReason(), c.dateTime) << c.given;
+    ZRSetDateException e;
+    e.SetReason(c.given);
+    EXPECT_EQ(e.GetReason(), c.date) << c.given;
   }
+  EXPECT_EQ(ZRSetDateException(42).ErrorString(), "DateError: unknown error");
+  EXPECT_EQ(ZRSetTimeException(42).ErrorString(), "TimeError: unknown error");
+  EXPECT_EQ(ZRSetDateTimeException(42).ErrorString(), "DateTimeError: unknown error");
 }
 
 TEST(DateTest, RealClockGivesAValidToday) {

@@ -199,6 +199,32 @@ TEST_F(FormulaTest, DivisionByZeroFollowedByAnotherLineKeepsItsOwnCode) {
   EXPECT_EQ(e.position, 1);
 }
 
+TEST_F(FormulaTest, FailureOnALaterLineKeepsTheSumOfTheLinesBeforeIt) {
+  struct Case {
+    const char* text;
+    int code;
+    double sumBefore;  // NaN: no line was computed before the fault
+  };
+  const double none = std::nan("");
+  const Case cases[] = {
+      {"1\n2\n1/0", FormulaNoValue, 3},       // the division leaves the last line short
+      {"2*3\n&x&+1", FormulaUnresolved, 6},    // the failing line's partial value is not counted
+      {"1\n2+&x&\n5", FormulaUnresolved, 1},  // nor are the lines after it
+      {"4\n10^400", FormulaNoValue, 4},        // an arithmetic fault on the second line
+      {"1/0\n2", FormulaDivideByZero, none},  // the first line fails: nothing before it
+  };
+  for (const Case& c : cases) {
+    const Evaluation e = Eval(c.text);
+    EXPECT_FALSE(e.ok) << c.text;
+    EXPECT_EQ(e.code, c.code) << c.text;
+    if (std::isnan(c.sumBefore)) {
+      EXPECT_TRUE(e.value.IsEmpty()) << c.text;
+    } else {
+      EXPECT_EQ(e.value, ZRNumber(c.sumBefore)) << c.text;
+    }
+  }
+}
+
 TEST_F(FormulaTest, DeepNestingIsASyntaxErrorNotACrash) {
   const std::string deep = std::string(200000, '(') + "1" + std::string(200000, ')');
   Evaluation e = Eval(deep);
