@@ -119,6 +119,8 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
       m_freeString(other.m_freeString),
       m_freeNumber(other.m_freeNumber),
       m_freeNumberTRW(other.m_freeNumberTRW) {
+  m_tsItemRefId = other.m_tsItemRefId;
+  m_bauartIds = other.m_bauartIds;
   // References are taken by object, never by shared description.
   m_einheitPtr.SetOwner(this);
   m_sourceEinheitPtr.SetOwner(this);
@@ -174,6 +176,7 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
   m_vwOriginLV = other.m_vwOriginLV;
   m_vorwertPtr = other.m_vorwertPtr;
   m_bauartArr = other.m_bauartArr;
+  m_bauartIds = other.m_bauartIds;
   m_statusStr = other.m_statusStr;
   m_statusList = other.m_statusList;
   m_bearbeiter = other.m_bearbeiter;
@@ -200,6 +203,7 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
   m_evCalculated = other.m_evCalculated;
   m_numOfItemUsingPreOrder = other.m_numOfItemUsingPreOrder;
   m_tsItemPtr = other.m_tsItemPtr;
+  m_tsItemRefId = other.m_tsItemRefId;
   m_freeString = other.m_freeString;
   m_freeNumber = other.m_freeNumber;
   m_freeNumberTRW = other.m_freeNumberTRW;
@@ -271,7 +275,10 @@ void ZRLVLeistungsItem::Copy(ZRLVLeistungsItem& source) {
   SetFiltInfoText(source.GetFiltInfoText());
   m_ATF = source.GetATF();
   SetTextForStLB(source.GetTextForStLB());
-  for (int i = 0; i < source.m_bauartArr.GetSize(); ++i) m_bauartArr.Add(source.m_bauartArr.GetAt(i));
+  for (int i = 0; i < source.m_bauartArr.GetSize(); ++i) {
+    m_bauartArr.Add(source.m_bauartArr.GetAt(i));
+    m_bauartIds.push_back(source.m_bauartIds[static_cast<std::size_t>(i)]);
+  }
   SetBemerkung(source.GetBemerkung());
   m_aenderung = source.m_aenderung;
   m_bearbeiter = source.m_bearbeiter;
@@ -286,6 +293,7 @@ void ZRLVLeistungsItem::Copy(ZRLVLeistungsItem& source) {
   m_sourceRegion = source.m_sourceRegion;
   m_ektSummeAngebot = source.m_ektSummeAngebot;
   m_tsItemPtr = nullptr;
+  m_tsItemRefId = korvel::pid::Null();
   CopyDatanorm(source, false);
   m_freeString = source.m_freeString;
   m_freeNumber = source.m_freeNumber;
@@ -392,8 +400,9 @@ ZRTimeScheduleItem* ZRLVLeistungsItem::GetTsItemPtr() {
 }
 
 void ZRLVLeistungsItem::SetTsItemPtr(ZRTimeScheduleItem* item) {
-  if (IsLVItemTextPosition() || item == m_tsItemPtr) return;
+  if (IsLVItemTextPosition() || (item == m_tsItemPtr && (item || korvel::pid::IsNull(m_tsItemRefId)))) return;
   m_tsItemPtr = item;
+  m_tsItemRefId = korvel::pid::Null();
   SetModified(1);
 }
 
@@ -514,14 +523,18 @@ ZRLVLeistungsItem* ZRLVLeistungsItem::BauartSource() {
 
 void ZRLVLeistungsItem::AddBauart(ZRPMSItem* item) {
   m_bauartArr.Add(item);
+  m_bauartIds.push_back(korvel::pid::Null());
   SetModified(1);
 }
 
 int ZRLVLeistungsItem::InsertBauart(int index, ZRPMSItem* item) {
-  if (index >= 0 && index < m_bauartArr.GetSize())
+  if (index >= 0 && index < m_bauartArr.GetSize()) {
     m_bauartArr.InsertAt(index, item);
-  else
+    m_bauartIds.insert(m_bauartIds.begin() + index, korvel::pid::Null());
+  } else {
     m_bauartArr.Add(item);
+    m_bauartIds.push_back(korvel::pid::Null());
+  }
   SetModified(1);
   return 1;
 }
@@ -529,12 +542,14 @@ int ZRLVLeistungsItem::InsertBauart(int index, ZRPMSItem* item) {
 int ZRLVLeistungsItem::SetBauart(int index, ZRPMSItem* item) {
   if (index < 0 || index >= m_bauartArr.GetSize()) return 0;
   m_bauartArr.SetAt(index, item);
+  m_bauartIds[static_cast<std::size_t>(index)] = korvel::pid::Null();
   return 1;
 }
 
 int ZRLVLeistungsItem::RemoveBauart(int index) {
   if (index < 0 || index >= m_bauartArr.GetSize()) return 0;
   m_bauartArr.RemoveAt(index);
+  m_bauartIds.erase(m_bauartIds.begin() + index);
   SetModified(1);
   return 1;
 }

@@ -648,7 +648,12 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRPObjId m_orgLeistRefId = korvel::pid::Null();
   ZRPObjId m_vwLvMapRefId = korvel::pid::Null();
   ZRPObjId m_tsItemRefId = korvel::pid::Null();
-  ZRString m_bauartRefs;
+  // One id per construction-kind reference (same size as m_bauartArr): the id
+  // read for a reference not resolved, null where the object is in m_bauartArr.
+  std::vector<ZRPObjId> m_bauartIds;
+  // After loading: resolves the construction-kind and task references; in an
+  // LV one that no longer resolves is dropped.
+  void ResolveReferencesAfterLoad(bool inLv);
 
  public:
   // --- end table LVLEIST and texts ---

@@ -10,6 +10,7 @@
 #include "platform/ZRApp.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbException.h"
+#include "platform/ZRMasterDataBO.h"
 #include "support/ZRSColl.h"
 #include "support/ZRStringUtil.h"
 
@@ -261,9 +262,25 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   row.Plain("MATBEZ", "m_matBezeichnung", m_matBezeichnung);
   row.Plain("MATNRALT", "m_matNralt", m_matNralt);
   row.Plain("INTNUMMER", "m_internNummer", m_internNummer);
-  // The construction-kind references are kept as they were read until the
-  // construction-kind objects are held by this library.
-  row.Plain("BAUARTREF", "m_bauartArr", m_bauartRefs);
+  // The construction-kind references: their ids one after another in one column.
+  {
+    std::vector<ZRPObjId> ids;
+    if (cmd == ZRDataExchange::DX_STORE) {
+      ids.reserve(m_bauartIds.size());
+      for (int i = 0; i < m_bauartArr.GetSize(); ++i) {
+        ZRPMSItem* kind = m_bauartArr.GetAt(i);
+        ids.push_back(kind ? IdOf(kind, dx) : m_bauartIds[static_cast<std::size_t>(i)]);
+      }
+    }
+    ZRMultipleAssocFieldBase::HandleAssocDataExchange(dx, kTable, "BAUARTREF", ids, "m_bauartArr", this, classId, 0,
+                                                      1, ZRPMSItem::ClassId());
+    if (cmd == ZRDataExchange::DX_LOAD) {
+      // Resolved after loading.
+      m_bauartArr.RemoveAll();
+      for (std::size_t i = 0; i < ids.size(); ++i) m_bauartArr.Add(nullptr);
+      m_bauartIds = std::move(ids);
+    }
+  }
   row.Plain("STATUS", "m_statusStr", m_statusStr);
   row.Plain("BEARBEITER", "m_bearbeiter", m_bearbeiter);
   row.Plain("BEARBDAT1", "m_aenderung", m_aenderung);
@@ -291,7 +308,14 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   row.Plain("EANNR", "m_eanNr", m_eanNr);
   row.Plain("ABGLEICH", "m_abgleich", m_abgleich);
   row.Plain("AKTDATUM", "m_aktDatum", m_aktDatum);
-  row.Ref("TSITEMREF", "m_tsItemPtr", m_tsItemRefId, m_tsItemRefId);
+  {
+    ZRPObjId loaded = korvel::pid::Null();
+    row.Ref("TSITEMREF", "m_tsItemPtr", m_tsItemPtr ? IdOf(m_tsItemPtr, dx) : m_tsItemRefId, loaded);
+    if (cmd == ZRDataExchange::DX_LOAD) {
+      m_tsItemPtr = nullptr;  // resolved after loading
+      m_tsItemRefId = loaded;
+    }
+  }
   row.Plain("DIFFPUNR", "m_diffPUNR", m_diffPUNR);
   row.Plain("ORGVWLV", "m_vwOriginLV", m_vwOriginLV);
   row.Plain("FREESTR", "m_freeString", m_freeString);
@@ -326,20 +350,62 @@ void ZRLVLeistungsItem::AfterLoad() {
     const int n = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
     m_statusList.Add(n);
   }
-  // 4. In an LV: one status per expansion stage.
-  if (ZRLV* lv = GetLv(0)) {
+  // 4. In an LV: one status per expansion stage, and the references that no
+  //    longer resolve are dropped. A row loaded with the tree is not linked
+  //    yet: its LV is the one its foreign key names.
+  ZRDatabase* db = GetDatabase();
+  ZRLV* lv = GetLv(0);
+  if (!lv && db && korvel::pid::IsValid(m_foreignKey.GetObjId()))
+    lv = dynamic_cast<ZRLV*>(db->LookUp(m_foreignKey.GetObjId()));
+  if (lv) {
     if (ZRLVGrunddaten* gd = lv->GetLVGrunddaten()) {
       const int stages = gd->GetNumAusbaustufen();
       while (m_statusList.GetSize() < stages) m_statusList.Add(0);
     }
   }
+  ResolveReferencesAfterLoad(lv || korvel::pid::IsValid(m_foreignKey.GetObjId()));
   // References: the previous value is linked now when it is in memory, else
   // on first use; the origin item is loaded now.
-  ZRDatabase* db = GetDatabase();
   if (!m_vorwertPtr) m_vorwertPtr = ResolveItem(db, m_vorwertRefId, false);
   if (!m_orgLeistPtr) {
     ZRLVLeistungsItem* org = ResolveItem(db, m_orgLeistRefId, true);
     if (org != this) m_orgLeistPtr = org;
+  }
+}
+
+namespace {
+
+// The object of the class under the id: the one in memory, or loaded; null
+// when it cannot be had (no row, another class, an unreadable row).
+template <class T>
+T* ResolveObject(ZRDatabase* db, const ZRPObjId& id) {
+  if (!db || !korvel::pid::IsValid(id)) return nullptr;
+  try {
+    return dynamic_cast<T*>(db->LoadObject(id, T::GetThisClass()));
+  } catch (const ZRException&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+void ZRLVLeistungsItem::ResolveReferencesAfterLoad(bool inLv) {
+  ZRDatabase* db = GetDatabase();
+  // Last to first, so that dropping keeps the indexes still to come.
+  for (int i = m_bauartArr.GetSize() - 1; i >= 0; --i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (m_bauartArr.GetAt(i)) continue;
+    if (ZRPMSItem* kind = ResolveObject<ZRPMSItem>(db, m_bauartIds[at])) {
+      m_bauartArr.SetAt(i, kind);
+      m_bauartIds[at] = korvel::pid::Null();
+    } else if (inLv) {
+      m_bauartArr.RemoveAt(i);
+      m_bauartIds.erase(m_bauartIds.begin() + i);
+    }
+  }
+  if (!m_tsItemPtr && korvel::pid::IsValid(m_tsItemRefId)) {
+    m_tsItemPtr = ResolveObject<ZRTimeScheduleItem>(db, m_tsItemRefId);
+    if (m_tsItemPtr || inLv) m_tsItemRefId = korvel::pid::Null();
   }
 }
 

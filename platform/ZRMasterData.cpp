@@ -9,6 +9,7 @@ ZR_IMPLEMENT_ABSTRACT(ZRStammdatum, ZRPrjItem, 60010)
 ZR_IMPLEMENT_DYNCREATE(ZRUnit, ZRStammdatum, 60011)
 ZR_IMPLEMENT_DYNCREATE(ZRKostenart, ZRStammdatum, 60013)
 ZR_IMPLEMENT_DYNCREATE(ZRStundenart, ZRKostenart, 60014)
+ZR_IMPLEMENT_DYNCREATE(ZRPMSItem, ZRStammdatum, 60015)
 
 void ZRStammdatum::SetKey(const ZRString& key) {
   if (key == m_key) return;
@@ -27,9 +28,22 @@ void ZRStammdatum::ExchangeKeyAndText(ZRDataExchange& dx, const char* table, uns
   dx.Exchange(table, "BEZ", "m_bezeichnung", m_bezeichnung, classId);
 }
 
+ZRUnit::ZRUnit(const ZRString& unit, const ZRString& name, short dbIdx) : m_unit(unit) {
+  SetKey(name);
+  SetStateBits(ZRP_MODIFIED, false);  // a new record is written by its first save anyway
+  if (dbIdx >= 0) SetDbIdx(dbIdx);
+}
+
+void ZRUnit::SetUnit(const ZRString& unit) {
+  if (unit == m_unit) return;
+  m_unit = unit;
+  SetModified(1);
+}
+
 void ZRUnit::DoDataExchange(ZRDataExchange& dx) {
   ZRStammdatum::DoDataExchange(dx);
   ExchangeKeyAndText(dx, "ZRUNIT", m_classId);
+  dx.Exchange("ZRUNIT", "EINHEIT", "m_unit", m_unit, m_classId);
 }
 
 void ZRKostenart::DoDataExchange(ZRDataExchange& dx) {
@@ -37,6 +51,11 @@ void ZRKostenart::DoDataExchange(ZRDataExchange& dx) {
   ExchangeKeyAndText(dx, "ZRKOSTENART", m_classId);
   dx.Exchange("ZRKOSTENART", "EINHEIT", "m_einheit", m_einheit, m_classId);
   dx.Exchange("ZRKOSTENART", "ART", "m_art", m_art, m_classId);
+}
+
+void ZRPMSItem::DoDataExchange(ZRDataExchange& dx) {
+  ZRStammdatum::DoDataExchange(dx);
+  ExchangeKeyAndText(dx, "PMSITEM", m_classId);
 }
 
 void ZRKostenart::SetEinheit(const ZRString& unit) {

@@ -1,5 +1,6 @@
 #pragma once
-// Small master-data records of the project: units, cost types and hour types
+// Small master-data records of the project: units, cost types, hour types
+// and construction kinds
 // (expansion stages: ZRAusbaustufe.h). Each is a persistent record of the
 // project database with a short key and a designation; later parts of the
 // model extend them.
@@ -32,11 +33,22 @@ class ZRStammdatum : public ZRPrjItem {
   ZRString m_bezeichnung;
 };
 
+// A unit: its name is the key; the unit text is what lists and prints show.
 class ZRUnit : public ZRStammdatum {
   ZR_DECLARE_DYNCREATE(ZRUnit)
  public:
+  ZRUnit() = default;
+  // A new unit of the database with the index (none for -1).
+  ZRUnit(const ZRString& unit, const ZRString& name, short dbIdx);
+  ZRUnit(const ZRUnit&) = default;
+  ZRUnit& operator=(const ZRUnit&) = default;
   ZRModelObject* Dup() const override { return new ZRUnit(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
+  const ZRString& GetUnit() const { return m_unit; }
+  void SetUnit(const ZRString& unit);
+
+ private:
+  ZRString m_unit;
 };
 
 // A cost type: key, designation, unit text, kind and a parent cost type.
@@ -60,6 +72,15 @@ class ZRStundenart : public ZRKostenart {
   ZR_DECLARE_DYNCREATE(ZRStundenart)
  public:
   ZRModelObject* Dup() const override { return new ZRStundenart(*this); }
+};
+
+// A construction kind ("Bauart") that service items refer to: key and
+// designation in table PMSITEM.
+class ZRPMSItem : public ZRStammdatum {
+  ZR_DECLARE_DYNCREATE(ZRPMSItem)
+ public:
+  ZRModelObject* Dup() const override { return new ZRPMSItem(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
 };
 
 // Number properties of the project's master data (such as "UST", the VAT rate).

@@ -1,12 +1,16 @@
 #include "platform/ZRMasterDataBO.h"
 
 #include <algorithm>
+#include <unordered_map>
+
+#include "platform/ZRDatabase.h"
 
 ZR_IMPLEMENT_ABSTRACT(ZRHierBO, ZRBO, 60030)
 ZR_IMPLEMENT_DYNCREATE(ZRKostenstruktur, ZRHierBO, 60031)
 ZR_IMPLEMENT_DYNCREATE(ZRStundenstruktur, ZRHierBO, 60032)
 ZR_IMPLEMENT_DYNCREATE(ZRRezeptverzeichnis, ZRBO, 60033)
 ZR_IMPLEMENT_DYNCREATE(ZRTimeSchedule, ZRBO, 60034)
+ZR_IMPLEMENT_DYNCREATE(ZRTimeScheduleItem, ZRBOItem, 60035)
 
 namespace {
 
@@ -109,28 +113,70 @@ ZRRezept* ZRRezeptverzeichnis::AddRezept(const ZRString& key, const ZRString& oz
 
 // ---- time schedules ---------------------------------------------------------------------------
 
+ZRTimeScheduleItem::~ZRTimeScheduleItem() = default;
+
+void ZRTimeScheduleItem::DoDataExchange(ZRDataExchange& dx) {
+  ZRBOItem::DoDataExchange(dx);
+  const unsigned short classId = ClassId();
+  m_foreignKey.HandleKeytabThis(dx, "TSITEM", "TPREF", "ZRTimeSchedule", "m_foreignKey", nullptr, this, classId);
+  // The parent task by its id; a new parent gets its id now, it is written by the same save.
+  ZRPObjId parent = m_parentId;
+  if (dx.GetCommand() == ZRDataExchange::DX_STORE && m_parent) {
+    if (korvel::pid::IsNull(m_parent->GetObjId()))
+      if (ZRDatabase* db = dx.GetDatabase()) db->GetNewObjectId(m_parent);
+    parent = m_parent->GetObjId();
+  }
+  dx.Exchange("TSITEM", "PARENTREF", "m_parentId", parent, classId);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD || dx.GetCommand() == ZRDataExchange::DX_STORE) m_parentId = parent;
+  dx.Exchange("TSITEM", "SORTNR", "m_childNum", m_childNum, classId);
+  dx.Exchange("TSITEM", "KEY", "m_key", m_key, classId);
+  dx.Exchange("TSITEM", "STARTDAT", "m_start", m_start, classId);
+  dx.Exchange("TSITEM", "ENDDAT", "m_end", m_end, classId);
+}
+
+ZRTimeSchedule* ZRTimeScheduleItem::GetTimeSchedule() const {
+  if (!m_schedule && korvel::pid::IsValid(m_foreignKey.GetObjId())) {
+    auto& owner = const_cast<ZRDbAssoc<ZRTimeSchedule, 1>&>(m_foreignKey);
+    if (ZRTimeSchedule* schedule = owner.Get()) schedule->EnsureTasks();
+  }
+  return m_schedule;
+}
+
 ZRTimeScheduleItem* ZRTimeScheduleItem::GetChildAt(int index) const {
   if (index < 0 || index >= GetNumChilds()) return nullptr;
-  return m_children[static_cast<size_t>(index)].get();
+  return m_children[static_cast<size_t>(index)];
 }
 
 ZRTimeScheduleItem* ZRTimeScheduleItem::AddChild(const ZRString& key) {
-  m_children.push_back(std::make_unique<ZRTimeScheduleItem>(m_schedule, key));
-  m_children.back()->m_parent = this;
-  return m_children.back().get();
+  ZRTimeSchedule* schedule = GetTimeSchedule();
+  if (!schedule) return nullptr;
+  auto* child = new ZRTimeScheduleItem(schedule, key);
+  child->m_parent = this;
+  child->m_childNum = GetNumChilds();
+  m_children.push_back(child);
+  schedule->Adopt(child);
+  return child;
+}
+
+void ZRTimeScheduleItem::SetDates(const ZRDate& start, const ZRDate& end) {
+  if (start == m_start && end == m_end && start.IsValid() == m_start.IsValid() && end.IsValid() == m_end.IsValid())
+    return;
+  m_start = start;
+  m_end = end;
+  SetModified(1);
 }
 
 void ZRTimeScheduleItem::ActualizeParentData() {
   // Bottom-up without recursion: a deep plan cannot exhaust the stack.
   std::vector<ZRTimeScheduleItem*> order{this};
   for (size_t i = 0; i < order.size(); ++i)
-    for (auto& child : order[i]->m_children) order.push_back(child.get());
+    for (ZRTimeScheduleItem* child : order[i]->m_children) order.push_back(child);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     ZRTimeScheduleItem* item = *it;
     if (item->m_children.empty()) continue;
     ZRDate start;
     ZRDate end;
-    for (auto& child : item->m_children) {
+    for (ZRTimeScheduleItem* child : item->m_children) {
       if (child->m_start.IsValid() && (!start.IsValid() || child->m_start < start)) start = child->m_start;
       if (child->m_end.IsValid() && (!end.IsValid() || end < child->m_end)) end = child->m_end;
     }
@@ -144,26 +190,118 @@ ZRTimeSchedule& ZRTimeSchedule::operator=(const ZRTimeSchedule& other) {
   return *this;
 }
 
-ZRTimeSchedule::~ZRTimeSchedule() = default;
+ZRTimeSchedule::~ZRTimeSchedule() { ReleaseTasks(); }
+
+void ZRTimeSchedule::Link(ZRTimeScheduleItem* task) const {
+  task->m_schedule = const_cast<ZRTimeSchedule*>(this);
+  task->IncrRefCounter();
+  m_linked.push_back(task);
+}
+
+void ZRTimeSchedule::ReleaseTasks() const {
+  // A task held elsewhere outlives the schedule: it keeps no link into it.
+  for (ZRTimeScheduleItem* task : m_linked) {
+    task->m_schedule = nullptr;
+    task->m_parent = nullptr;
+    task->m_children.clear();
+  }
+  for (ZRTimeScheduleItem* task : m_linked) task->Delete();
+  m_linked.clear();
+  m_root = nullptr;
+  m_tasksLoaded = false;
+}
 
 void ZRTimeSchedule::DoDataExchange(ZRDataExchange& dx) {
   ZRBO::DoDataExchange(dx);
   ExchangeBOName(*this, dx, "TERMINPLAN", ClassId());
+  // Loaded anew: the tasks are read again on the next request.
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD && m_tasksLoaded) ReleaseTasks();
+  m_items.HandleKeytabFor(dx, "ZRTimeScheduleItem", "m_foreignKey", nullptr, this, "m_items", 0, 0, -1);
+}
+
+void ZRTimeSchedule::EnsureTasks() const {
+  if (m_tasksLoaded) return;
+  m_tasksLoaded = true;  // also while loading: a task asking for its schedule finds it
+  std::vector<ZRTimeScheduleItem*> tasks;
+  try {
+    m_items.Description();
+    m_items.GetAll(tasks);
+  } catch (...) {
+    m_tasksLoaded = false;  // an unreadable row: the next request reads again
+    throw;
+  }
+  std::unordered_map<korvel::pid::Key, ZRTimeScheduleItem*, korvel::pid::Hash> byId;
+  byId.reserve(tasks.size());
+  for (ZRTimeScheduleItem* task : tasks) {
+    task->m_parent = nullptr;
+    task->m_children.clear();
+    Link(task);
+    if (korvel::pid::IsValid(task->GetObjId())) byId.emplace(korvel::pid::ToKey(task->GetObjId()), task);
+  }
+  // Children per parent in stored order; the root is the first task without
+  // parent. Only what hangs below the root joins the tree, so an orphan or a
+  // stored loop of parents stays outside.
+  std::unordered_map<const ZRTimeScheduleItem*, std::vector<ZRTimeScheduleItem*>> children;
+  for (ZRTimeScheduleItem* task : tasks) {
+    if (task->IsDeleted()) continue;
+    if (!korvel::pid::IsValid(task->m_parentId)) {
+      if (!m_root || task->m_childNum < m_root->m_childNum) m_root = task;
+      continue;
+    }
+    auto found = byId.find(korvel::pid::ToKey(task->m_parentId));
+    if (found != byId.end() && found->second != task) children[found->second].push_back(task);
+  }
+  for (auto& [parent, list] : children)
+    std::stable_sort(list.begin(), list.end(), [](const ZRTimeScheduleItem* a, const ZRTimeScheduleItem* b) {
+      return a->m_childNum < b->m_childNum;
+    });
+  std::vector<ZRTimeScheduleItem*> pending;
+  if (m_root) pending.push_back(m_root);
+  while (!pending.empty()) {
+    ZRTimeScheduleItem* parent = pending.back();
+    pending.pop_back();
+    auto it = children.find(parent);
+    if (it == children.end()) continue;
+    for (ZRTimeScheduleItem* child : it->second) {
+      child->m_parent = parent;
+      parent->m_children.push_back(child);
+      pending.push_back(child);
+    }
+    children.erase(it);
+  }
+}
+
+void ZRTimeSchedule::Adopt(ZRTimeScheduleItem* task) {
+  EnsureTasks();
+  m_items.Add(task);
+  Link(task);
+}
+
+ZRTimeScheduleItem* ZRTimeSchedule::GetRootItem() const {
+  EnsureTasks();
+  return m_root;
 }
 
 ZRTimeScheduleItem* ZRTimeSchedule::CreateRootItem(const ZRString& key) {
-  if (!m_root) m_root = std::make_unique<ZRTimeScheduleItem>(this, key);
-  return m_root.get();
+  EnsureTasks();
+  if (!m_root) {
+    auto* root = new ZRTimeScheduleItem(this, key);
+    Adopt(root);
+    m_root = root;
+  }
+  return m_root;
 }
 
 bool ZRTimeSchedule::HasItem(const void* object) const {
-  if (!object || !m_root) return false;
-  std::vector<const ZRTimeScheduleItem*> pending{m_root.get()};
+  if (!object) return false;
+  const ZRTimeScheduleItem* root = GetRootItem();
+  if (!root) return false;
+  std::vector<const ZRTimeScheduleItem*> pending{root};
   while (!pending.empty()) {
     const ZRTimeScheduleItem* item = pending.back();
     pending.pop_back();
     if (static_cast<const void*>(item) == object) return true;
-    for (int i = 0; i < item->GetNumChilds(); ++i) pending.push_back(item->GetChildAt(i));
+    for (const ZRTimeScheduleItem* child : item->m_children) pending.push_back(child);
   }
   return false;
 }

@@ -123,39 +123,50 @@ class ZRRezeptverzeichnis : public ZRBO {
 
 class ZRTimeSchedule;
 
-// A task of a time schedule. A task with children is a summary task whose
-// dates follow its children (ActualizeParentData).
+// A task of a time schedule, a row of table TSITEM under its schedule (TPREF)
+// with its parent task (PARENTREF), its place among its siblings, key and
+// dates. A task with children is a summary task whose dates follow its
+// children (ActualizeParentData). The schedule holds its tasks; the links of
+// the tree are plain pointers among them.
 class ZRTimeScheduleItem : public ZRBOItem {
+  ZR_DECLARE_DYNCREATE(ZRTimeScheduleItem)
  public:
+  ZRTimeScheduleItem() = default;
   ZRTimeScheduleItem(ZRTimeSchedule* schedule, const ZRString& key) : m_schedule(schedule), m_key(key) {}
   ZRTimeScheduleItem(const ZRTimeScheduleItem&) = delete;
   ZRTimeScheduleItem& operator=(const ZRTimeScheduleItem&) = delete;
+  ~ZRTimeScheduleItem() override;
+  void DoDataExchange(ZRDataExchange& dx) override;
 
-  ZRTimeSchedule* GetTimeSchedule() const { return m_schedule; }
+  // The schedule; a task loaded on its own asks the schedule its row names
+  // to load its tasks first.
+  ZRTimeSchedule* GetTimeSchedule() const;
   const ZRString& GetKey() const { return m_key; }
   ZRTimeScheduleItem* GetParent() const { return m_parent; }
   int GetNumChilds() const { return static_cast<int>(m_children.size()); }
   ZRTimeScheduleItem* GetChildAt(int index) const;
-  // A new task under this one.
+  // A new task under this one; null when the task belongs to no schedule.
   ZRTimeScheduleItem* AddChild(const ZRString& key);
 
   const ZRDate& GetStartDate() const { return m_start; }
   const ZRDate& GetEndDate() const { return m_end; }
-  void SetDates(const ZRDate& start, const ZRDate& end) {
-    m_start = start;
-    m_end = end;
-  }
+  void SetDates(const ZRDate& start, const ZRDate& end);
   // Every summary task below and including this one takes the earliest start
   // and the latest end of its children (children without dates count not).
+  // The dates follow the children: computing them changes nothing stored.
   virtual void ActualizeParentData();
 
  private:
-  ZRTimeSchedule* m_schedule;
+  friend class ZRTimeSchedule;
+  ZRTimeSchedule* m_schedule = nullptr;
   ZRString m_key;
   ZRTimeScheduleItem* m_parent = nullptr;
-  std::vector<std::unique_ptr<ZRTimeScheduleItem>> m_children;
+  std::vector<ZRTimeScheduleItem*> m_children;
   ZRDate m_start;
   ZRDate m_end;
+  int m_childNum = 0;
+  ZRDbAssoc<ZRTimeSchedule, 1> m_foreignKey{this};
+  ZRPObjId m_parentId{};
 };
 
 class ZRTimeSchedule : public ZRBO {
@@ -169,13 +180,30 @@ class ZRTimeSchedule : public ZRBO {
   ZRModelObject* Dup() const override { return new ZRTimeSchedule(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
 
-  // The root task, null when the schedule has none.
-  virtual ZRTimeScheduleItem* GetRootItem() const { return m_root.get(); }
+  // The root task, null when the schedule has none; a stored schedule loads
+  // its tasks on the first request.
+  virtual ZRTimeScheduleItem* GetRootItem() const;
   // Makes the root task when there is none; answers it.
   ZRTimeScheduleItem* CreateRootItem(const ZRString& key = ZRString());
   // Whether the object (by address) is one of the schedule's tasks.
   bool HasItem(const void* object) const;
+  // Whether the tasks were loaded (or made).
+  bool AreTasksLoaded() const { return m_tasksLoaded; }
 
  private:
-  std::unique_ptr<ZRTimeScheduleItem> m_root;
+  friend class ZRTimeScheduleItem;
+  // Loads the stored tasks once and links them into their tree.
+  void EnsureTasks() const;
+  // Takes a new task into the schedule's keeping.
+  void Adopt(ZRTimeScheduleItem* task);
+  // Links a task to the schedule, which holds it while it lives.
+  void Link(ZRTimeScheduleItem* task) const;
+  // Unlinks and lets go of every task.
+  void ReleaseTasks() const;
+
+  mutable ZRDbAggrSet<ZRTimeScheduleItem> m_items{this};
+  mutable ZRTimeScheduleItem* m_root = nullptr;
+  // Every task linked to this schedule, held by it (they are told when it goes).
+  mutable std::vector<ZRTimeScheduleItem*> m_linked;
+  mutable bool m_tasksLoaded = false;
 };

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/Host.h"
 #include "platform/ZRAusbaustufe.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
 #include "platform/ZRMessages.h"
 #include "platform/ZRStructure.h"
 
@@ -171,4 +173,74 @@ TEST(VarTextTest, SetTextTellsWhetherItChanged) {
   EXPECT_FALSE(t.SetText("Langtext"));
   t = ZRLangText("anders");
   EXPECT_EQ(t.GetText(), "anders");
+}
+
+namespace {
+
+std::vector<ZRString> ChildKeys(const ZRTimeScheduleItem* task) {
+  std::vector<ZRString> keys;
+  for (int i = 0; i < task->GetNumChilds(); ++i) keys.push_back(task->GetChildAt(i)->GetKey());
+  return keys;
+}
+
+}  // namespace
+
+TEST_F(MasterDataTest, ScheduleTasksAreRowsOfTheirSchedule) {
+  ZRPObjId scheduleId, taskId;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    auto* schedule = new ZRTimeSchedule;
+    schedule->IncrRefCounter();
+    schedule->SetName("Bauzeitenplan");
+    ZRTimeScheduleItem* root = schedule->CreateRootItem("P");
+    EXPECT_EQ(schedule->CreateRootItem("other"), root);  // one root
+    ZRTimeScheduleItem* shell = root->AddChild("Rohbau");
+    root->AddChild("Ausbau")->SetDates(ZRDate(2027, 6, 1), ZRDate(2027, 9, 30));
+    shell->AddChild("Erdarbeiten")->SetDates(ZRDate(2027, 3, 1), ZRDate(2027, 3, 12));
+    ZRTimeScheduleItem* walls = shell->AddChild("Mauerwerk");
+    walls->SetDates(ZRDate(2027, 3, 10), ZRDate(2027, 5, 20));
+    ASSERT_EQ(db->Save(schedule), 1);
+    scheduleId = schedule->GetObjId();
+    taskId = walls->GetObjId();
+    EXPECT_TRUE(korvel::pid::IsValid(taskId));
+    schedule->Delete();
+  }
+  {
+    auto db = ZRDatabase::Open(m_path);
+    auto* schedule = dynamic_cast<ZRTimeSchedule*>(db->LoadObject(scheduleId));
+    ASSERT_NE(schedule, nullptr);
+    schedule->IncrRefCounter();
+    EXPECT_FALSE(schedule->AreTasksLoaded());  // read on the first request
+    ZRTimeScheduleItem* root = schedule->GetRootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetKey(), "P");
+    EXPECT_EQ(ChildKeys(root), (std::vector<ZRString>{"Rohbau", "Ausbau"}));
+    ZRTimeScheduleItem* shell = root->GetChildAt(0);
+    EXPECT_EQ(ChildKeys(shell), (std::vector<ZRString>{"Erdarbeiten", "Mauerwerk"}));
+    EXPECT_EQ(shell->GetChildAt(1)->GetEndDate(), ZRDate(2027, 5, 20));
+    EXPECT_EQ(shell->GetChildAt(1)->GetParent(), shell);
+    EXPECT_EQ(shell->GetTimeSchedule(), schedule);
+    EXPECT_TRUE(schedule->HasItem(shell->GetChildAt(1)));
+    // Summary dates follow the children; computing them is no change.
+    root->ActualizeParentData();
+    EXPECT_EQ(shell->GetStartDate(), ZRDate(2027, 3, 1));
+    EXPECT_EQ(root->GetEndDate(), ZRDate(2027, 9, 30));
+    EXPECT_FALSE(shell->IsModified());
+    // A task added to the loaded schedule is saved with it.
+    root->AddChild("Abnahme")->SetDates(ZRDate(2027, 10, 4), ZRDate(2027, 10, 4));
+    ASSERT_EQ(db->Save(schedule), 1);
+    schedule->Delete();
+  }
+  auto db = ZRDatabase::Open(m_path);
+  // A task loaded on its own finds its schedule and its place in the tree.
+  auto* walls = dynamic_cast<ZRTimeScheduleItem*>(db->LoadObject(taskId));
+  ASSERT_NE(walls, nullptr);
+  walls->IncrRefCounter();
+  ZRTimeSchedule* schedule = walls->GetTimeSchedule();
+  ASSERT_NE(schedule, nullptr);
+  EXPECT_EQ(schedule->GetName(), "Bauzeitenplan");
+  ASSERT_NE(walls->GetParent(), nullptr);
+  EXPECT_EQ(walls->GetParent()->GetKey(), "Rohbau");
+  EXPECT_EQ(ChildKeys(schedule->GetRootItem()), (std::vector<ZRString>{"Rohbau", "Ausbau", "Abnahme"}));
+  walls->Delete();
 }
