@@ -41,13 +41,11 @@ ZRLVItem::ZRLVItem() {
 
 ZRLVItem::ZRLVItem(const ZRLVItem& other) : ZRBOItem(other), ZRNode(other), ZRLVNUItem(other) {
   m_parentRef.SetOwner(this);
+  // A copy starts as a new item and takes over only what Copy takes over: the
+  // kernel bit, the KAS filter status and the new-in-UP flag stay those of a
+  // new item.
   Initialize();
-  SetTreeFilterState(other.GetTreeFilterState());
-  SetConditionFilterState(other.GetConditionFilterState());
-  SetInKernFilter(other.GetInKernFilter() != 0);
-  m_aktMengenfeld = other.m_aktMengenfeld;
-  m_kasFilterStatus = other.m_kasFilterStatus;
-  m_newInUP = other.m_newInUP;
+  ZRLVItem::Copy(const_cast<ZRLVItem&>(other));
 }
 
 ZRLVItem& ZRLVItem::operator=(const ZRLVItem& other) {

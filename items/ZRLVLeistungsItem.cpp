@@ -301,19 +301,23 @@ void ZRLVLeistungsItem::Copy(ZRLVLeistungsItem& source) {
 }
 
 void ZRLVLeistungsItem::CopyDatanorm(ZRLVLeistungsItem& source, bool onlyEmpty) {
+  // Members are assigned directly: nothing is marked, nothing fired.
   auto take = [&](ZRString& member, const ZRString& value) {
     if (!onlyEmpty || member.IsEmpty()) member = value;
   };
-  take(m_lieferantenNr, source.m_lieferantenNr);
-  take(m_lieferantenName, source.m_lieferantenName);
-  take(m_lieferantenArtNr, source.m_lieferantenArtNr);
-  take(m_dinText, source.m_dinText);
-  take(m_sapWG, source.m_sapWG);
-  take(m_sapMatNr, source.m_sapMatNr);
-  take(m_bukrWerkLgort, source.m_bukrWerkLgort);
-  take(m_eanNr, source.m_eanNr);
-  m_abgleich = source.m_abgleich;
-  m_aktDatum = source.m_aktDatum;
+  take(m_lieferantenNr, source.GetLieferantenNr());
+  take(m_lieferantenName, source.GetLieferantenName());
+  take(m_lieferantenArtNr, source.GetLieferantenArtNr());
+  take(m_dinText, source.GetDINText());
+  take(m_sapWG, source.GetSapWG());
+  take(m_sapMatNr, source.GetSapMatNr());
+  take(m_bukrWerkLgort, source.GetBukrWerkLgort());
+  take(m_eanNr, source.GetEANNr());
+  // Filling only the empty fields is no take-over of the source's state.
+  if (!onlyEmpty) {
+    m_abgleich = source.m_abgleich;
+    m_aktDatum = source.GetAktDatum();
+  }
 }
 
 // ---------------------------------------------------------------------------

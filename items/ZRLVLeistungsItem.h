@@ -282,7 +282,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   void SetNumOfItemUsingPreOrder(unsigned n) { m_numOfItemUsingPreOrder = n; }
   unsigned GetNumOfItemUsingPreOrder() const { return m_numOfItemUsingPreOrder; }
   // Supplier, DIN, SAP and EAN data, then synchronisation mark and actualisation date.
-  void CopyDatanorm(ZRLVLeistungsItem& source, bool onlyEmpty);
+  void CopyDatanorm(ZRLVLeistungsItem& source, bool onlyEmpty = true);
 
   // ---- neutral answers of the service item (the kinds override them) -------------------------------
   // The empty number.

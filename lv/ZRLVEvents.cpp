@@ -114,7 +114,11 @@ void ZRLV::OnDataUpdate(void* source, unsigned id, void* data) {
     if ((id == ACTION_STAMMDATEN_CHANGED || id == 2493) && source != this) {
       ZRProjekt* project = GetProject();
       if (!project) return;
-      ZRBO* changed = SourceBO(source, this);
+      // The project announces a change of one of its objects as the data of
+      // the event; anyone else announces its own change as the source.
+      void* changedPtr = data ? data : source;
+      ZRBO* changed = SourceBO(changedPtr, this);
+      if (!changed && data) changed = SourceBO(source, this);
       std::vector<ZRBO*> refs;
       project->GetBORefList(this, refs);
       bool endblattListed = false;
@@ -147,7 +151,7 @@ void ZRLV::OnDataUpdate(void* source, unsigned id, void* data) {
       if (changed && changed == gd->GetRezeptVerzPtr()) setFlag(3);
       if (ZRBO* schedule = gd->GetTimeSchedulePtr()) {
         auto* ts = dynamic_cast<ZRTimeSchedule*>(schedule);
-        if (changed == schedule || (ts && ts->HasItem(source))) setFlag(9);
+        if (changed == schedule || (ts && ts->HasItem(changedPtr))) setFlag(9);
       }
       if (auto* currency = dynamic_cast<ZRWaehrung*>(changed); currency && currency->IsActive()) setFlag(8);
       ZRPtrArray<ZRLV*> vorwerte;

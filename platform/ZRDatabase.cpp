@@ -197,6 +197,7 @@ int ZRSqlStmt::GetChanges() const { return sqlite3_changes(m_db->GetHandle()); }
 // --- ZRDatabase: opening ----------------------------------------------------------------
 
 struct ZRDatabase::SaveContext {
+  ZRPersistent* top = nullptr;  // prepared before the transaction began
   bool foreignLocks = false;
   std::vector<ZRPersistent*> written;
   std::vector<ZRPersistent*> deleted;
@@ -858,11 +859,29 @@ int ZRDatabase::UnlockObject(ZRPersistent* object) {
   return 1;
 }
 
+// Every object a save writes or deletes is prepared by its BeforeSave once,
+// just before its row is written: an owner's rows (and so its preparation)
+// come before its children's, so an owner can still prepare them. The saved
+// object itself was prepared before the transaction began. Objects with the
+// skip bit (0x10) keep their state as it is.
+void ZRDatabase::Prepare(ZRPersistent* obj, SaveContext& ctx) {
+  if (obj == ctx.top || (obj->GetState() & ZRPersistent::ZRP_NOPREPARE)) return;
+  try {
+    obj->BeforeSave();
+  } catch (const ZRDbException&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ZRDbException("Save", ZRString("preparing ") + obj->GetClassName() + " " +
+                                    ZRString(korvel::pid::Hex(obj->GetObjId())) + " for saving failed: " + e.what());
+  }
+}
+
 void ZRDatabase::DeleteObject(ZRPersistent* obj, SaveContext& ctx) {
   if (!ctx.Visit(obj)) return;
   ctx.deleted.push_back(obj);
   if (!obj->IsStored()) return;
   CheckWriteAllowed(obj, ctx);
+  Prepare(obj, ctx);
   const ClassSchema& schema = SchemaOf(obj);
   // Owned children go with their owner.
   if (schema.hasOwnedChildren) {
@@ -903,6 +922,7 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
   if (obj->GetDbIdx() != m_dbIdx) obj->SetDbIdx(m_dbIdx);
   if (korvel::pid::IsNull(obj->GetObjId())) GetNewObjectId(obj);
   CheckWriteAllowed(obj, ctx);
+  Prepare(obj, ctx);
   const ClassSchema& schema = SchemaOf(obj);
   EnsureTables(schema, ctx);
 
@@ -1037,9 +1057,10 @@ int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
     throw ZRDbLockException("Save", ZRString("object ") + object->GetClassName() + " " +
                                         ZRString(korvel::pid::Hex(object->GetObjId())) +
                                         " is locked by another user and cannot be saved");
-  object->BeforeSave();
+  if (!(object->GetState() & ZRPersistent::ZRP_NOPREPARE)) object->BeforeSave();
 
   SaveContext ctx;
+  ctx.top = object;
   {
     sqlite3_stmt* s = CachedStmt("L|ZR_LOCKS|foreign", "SELECT COUNT(*) FROM ZR_LOCKS WHERE SESSION <> ?1");
     sqlite3_bind_int64(s, 1, m_session);
@@ -1075,6 +1096,12 @@ int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
     p->SetStateBits(ZRPersistent::ZRP_STORED, false);
     UnregisterObject(p);
   }
+  // The children hear of the save in the order they were written, deleted
+  // ones last and while they still live; the saved object hears it after them.
+  for (ZRPersistent* p : ctx.written)
+    if (p != object) p->AfterSave();
+  for (ZRPersistent* p : ctx.deleted)
+    if (p != object) p->AfterSave();
   // Deleted children leave the sets and trash lists that held them; children
   // taken back by another owner leave the trash without being deleted.
   std::vector<ZRPersistent*> release;

@@ -100,8 +100,13 @@ class ZRDatabase {
   // A new id for the object (kept by the object and the identity map).
   ZRPObjId GetNewObjectId(ZRPersistent* object);
   // Saves the object (with its owned children when withChildren is 1) in one
-  // transaction, then calls AfterSave. Raises ZRDbException (ZRDbLockException
-  // for a locked object); the file then is as before.
+  // transaction. Every object written or deleted is prepared by its BeforeSave
+  // first (the object itself before the transaction, each child once, after
+  // its owner), unless its state has the skip bit 0x10; after the commit every
+  // child, then the object, hears AfterSave. Raises ZRDbException
+  // (ZRDbLockException for a locked object, one naming the child whose
+  // preparation failed); the file then is as before and every object keeps
+  // its modified mark.
   int Save(ZRPersistent* object, int withChildren = 1);
   // Reads the object's row again (its own members; loaded sets are emptied).
   int Reload(ZRPersistent* object);
@@ -195,6 +200,7 @@ class ZRDatabase {
   void DeleteObject(ZRPersistent* obj, SaveContext& ctx);
   void StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& sets, SaveContext& ctx);
   void CheckWriteAllowed(ZRPersistent* obj, SaveContext& ctx);
+  void Prepare(ZRPersistent* obj, SaveContext& ctx);
   const korvel::platform::ClassSchema& SchemaOf(ZRPersistent* obj);
 
   sqlite3* m_db = nullptr;

@@ -156,6 +156,10 @@ TEST(ItemCopyTest, CopyKeepsFilterStatesButStartsWithoutLinksAndValues) {
   pos->SetParentRef(group);
   pos->SetGLDItem(&gld);
   pos->SetCalcValues(new ZRLVCalcValuesOfLVItem);
+  // Kernel bit, KAS filter status and new-in-UP flag are no part of a copy.
+  pos->SetInKernFilter(0);
+  pos->SetKASfilterStatus(5);
+  pos->SetNewInUP(true);
 
   for (int viaDup = 0; viaDup < 2; ++viaDup) {
     std::unique_ptr<ZRLVPosition> copy(viaDup ? static_cast<ZRLVPosition*>(pos->Dup()) : new ZRLVPosition(*pos));
@@ -164,6 +168,9 @@ TEST(ItemCopyTest, CopyKeepsFilterStatesButStartsWithoutLinksAndValues) {
     EXPECT_EQ(copy->GetConditionFilterState(), 2);
     EXPECT_EQ(copy->GetAktMengenfeld(), 2390u);
     EXPECT_EQ(copy->GetWeitergabeStatus(), 0);
+    EXPECT_NE(copy->GetInKernFilter(), 0);
+    EXPECT_EQ(copy->GetKASfilterStatus(), 0);
+    EXPECT_FALSE(copy->GetNewInUP());
     EXPECT_EQ(copy->GetChildNum(), 0);
     EXPECT_EQ(copy->ZRNode::GetParent(), nullptr);
     EXPECT_EQ(copy->GetParentRef(), nullptr);

@@ -508,3 +508,36 @@ TEST(ServiceItemTest, ReInitializeKeepsFiltersAndChildNumberButClearsVolatileSta
 }
 
 }  // namespace
+
+namespace {
+
+// Taking the supplier fields of another item: by default only into empty
+// fields and without its synchronisation state; forced, everything.
+TEST(ServiceItemTest, CopyDatanormFillsEmptyFieldsAndTakesTheSyncStateOnlyWhenForced) {
+  ItemTree tree;
+  ZRLVPosition* source = tree.AddPosition(tree.Root());
+  ZRLVPosition* target = tree.AddPosition(tree.Root());
+  source->SetLieferantenNr("S-1");
+  source->SetLieferantenName("Baustoff GmbH");
+  source->SetEANNr("4001234567890");
+  source->SetAbgleich(true);
+  source->SetAktDatum(ZRDate(2026, 3, 1));
+  target->SetLieferantenNr("T-9");
+  target->SetModified(0);
+
+  target->CopyDatanorm(*source);
+  EXPECT_EQ(target->GetLieferantenNr(), "T-9");
+  EXPECT_EQ(target->GetLieferantenName(), "Baustoff GmbH");
+  EXPECT_EQ(target->GetEANNr(), "4001234567890");
+  EXPECT_FALSE(target->GetAbgleich());
+  EXPECT_FALSE(target->GetAktDatum().IsValid());
+  EXPECT_FALSE(target->IsModified());
+
+  target->CopyDatanorm(*source, false);
+  EXPECT_EQ(target->GetLieferantenNr(), "S-1");
+  EXPECT_TRUE(target->GetAbgleich());
+  EXPECT_EQ(target->GetAktDatum(), ZRDate(2026, 3, 1));
+  EXPECT_FALSE(target->IsModified());
+}
+
+}  // namespace

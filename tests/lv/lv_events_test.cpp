@@ -310,3 +310,29 @@ TEST_F(LvEvents, ScheduleTasksAndTheMasterListOfTheCostStructureAreReferencesToo
 }
 
 }  // namespace
+
+namespace {
+
+// Once the LV listens to its project, the project announces which of its
+// objects changed as the event's data.
+TEST_F(LvEvents, AfterInitBOTheDataNamesTheChangedObject) {
+  RecordingLv* lv = NewLV();
+  ZRProjekt* project = m_project.GetProject();
+  ZRBO* structure = MakeRefBO(m_project, "ZRKostenstruktur", 62301);
+  ZRBO* unrelated = MakeRefBO(m_project, "ZRStundenstruktur", 62302);
+  ASSERT_EQ(lv->GetLVGrunddaten()->SetKostenstruktur(structure), 1);
+  lv->InitBO();
+
+  theActionPool.ExecuteActionsFor(project, ACTION_STAMMDATEN_CHANGED, 0, unrelated);
+  EXPECT_EQ(lv->KostenstrukturHasChanged(), 0);
+  theActionPool.ExecuteActionsFor(project, ACTION_STAMMDATEN_CHANGED, 0, structure);
+  EXPECT_EQ(lv->KostenstrukturHasChanged(), 1);
+  for (int i = 0; i < 10; ++i)
+    if (i != 2) EXPECT_EQ(lv->GetChangedFlags().GetAt(i), 0) << i;
+  // The project itself is no reference of the LV.
+  theActionPool.ExecuteActionsFor(nullptr, 7274, 0, nullptr);
+  theActionPool.ExecuteActionsFor(project, ACTION_STAMMDATEN_CHANGED, 0, nullptr);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(lv->GetChangedFlags().GetAt(i), 0) << i;
+}
+
+}  // namespace

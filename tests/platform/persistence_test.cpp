@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "platform/ZRBO.h"
 #include "platform/ZRDatabase.h"
@@ -18,6 +20,11 @@
 namespace fs = std::filesystem;
 
 class TPItem;
+
+// What the saves told the objects, in order ("B name" before, "A name" after),
+// and the item whose preparation raises.
+std::vector<std::string> g_saveLog;
+std::string g_failPrepare;
 
 // A business object with one member of every stored type, an aggregate, an
 // owned single child and a reference.
@@ -38,6 +45,8 @@ class TPOwner : public ZRBO {
   ZRDbAssoc<TPOwner> m_ref;
   ZRDbAggr<TPItem> m_single;
 
+  void BeforeSave() override { g_saveLog.push_back("B owner"); }
+  void AfterSave() override { g_saveLog.push_back("A owner"); }
   void DoDataExchange(ZRDataExchange& dx) override {
     ZRBO::DoDataExchange(dx);
     dx.Exchange("TPOWNER", "TXT", "m_text", m_text, m_classId);
@@ -68,6 +77,11 @@ class TPItem : public ZRBOItem {
     m_name = name;
     SetModified(1);
   }
+  void BeforeSave() override {
+    g_saveLog.push_back("B " + std::string(m_name.c_str()));
+    if (!g_failPrepare.empty() && g_failPrepare == m_name.c_str()) throw ZRException("TPItem", "BeforeSave");
+  }
+  void AfterSave() override { g_saveLog.push_back("A " + std::string(m_name.c_str())); }
   void DoDataExchange(ZRDataExchange& dx) override {
     ZRBOItem::DoDataExchange(dx);
     dx.Exchange(ZR_ALL_TABLES, "CHILDNUM", "m_childNum", m_childNum, m_classId);
@@ -592,4 +606,90 @@ TEST_F(PersistenceTest, RefExistCountsRowsReferringToBothObjects) {
   EXPECT_EQ(db->RefExist("TPOWNER", "REFID", master->GetObjId()), 2);
   lv->Delete();
   master->Delete();
+}
+
+TEST_F(PersistenceTest, EveryWrittenChildIsPreparedOnceAfterItsOwnerAndHearsOfTheCommit) {
+  auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+  auto* owner = new TPOwner;
+  owner->IncrRefCounter();
+  TPItem* items[3];
+  for (int i = 0; i < 3; ++i) {
+    items[i] = new TPItem;
+    items[i]->m_name = "Pos " + std::to_string(i);
+    items[i]->m_childNum = i;
+    owner->m_items.Add(items[i]);
+  }
+  g_saveLog.clear();
+  ASSERT_EQ(db->Save(owner), 1);
+  EXPECT_EQ(g_saveLog, (std::vector<std::string>{"B owner", "B Pos 0", "B Pos 1", "B Pos 2", "A Pos 0", "A Pos 1",
+                                                 "A Pos 2", "A owner"}));
+
+  // Unchanged children are neither prepared nor told; a child with the skip
+  // bit is written unprepared; a removed child is prepared for its deletion
+  // (removals go first).
+  items[0]->Set("Pos 0 neu");
+  items[1]->Set("Pos 1 neu");
+  items[1]->SetStateBits(ZRPersistent::ZRP_NOPREPARE, true);
+  owner->m_items.Remove(items[2]);
+  items[2]->SetDeleted(1);
+  g_saveLog.clear();
+  ASSERT_EQ(db->Save(owner), 1);
+  EXPECT_EQ(g_saveLog, (std::vector<std::string>{"B owner", "B Pos 2", "B Pos 0 neu", "A Pos 0 neu", "A Pos 1 neu",
+                                                 "A Pos 2", "A owner"}));
+  items[1]->SetStateBits(ZRPersistent::ZRP_NOPREPARE, false);
+  const ZRPObjId id = owner->GetObjId();
+  owner->Delete();
+  db.reset();
+  auto again = ZRDatabase::Open(m_path);
+  auto* back = dynamic_cast<TPOwner*>(again->LoadObject(id));
+  ASSERT_NE(back, nullptr);
+  std::vector<TPItem*> left;
+  back->m_items.GetAll(left);
+  std::vector<std::string> names;
+  for (TPItem* item : left) names.push_back(item->m_name.c_str());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Pos 0 neu", "Pos 1 neu"}));
+}
+
+TEST_F(PersistenceTest, AChildWhosePreparationFailsRollsTheSaveBackAndIsNamed) {
+  ZRPObjId id;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    id = MakeOwnerWithItems(*db);
+  }
+  auto db = ZRDatabase::Open(m_path);
+  auto dumpWithoutSessions = [this] {
+    std::string out;
+    std::istringstream lines(Dump(m_path));
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("ZR_SESSIONS:", 0) != 0 && line.rfind("sqlite_sequence:", 0) != 0) out += line + "\n";
+    return out;
+  };
+  const std::string before = dumpWithoutSessions();
+  auto* owner = dynamic_cast<TPOwner*>(db->LoadObject(id));
+  ASSERT_NE(owner, nullptr);
+  owner->IncrRefCounter();
+  std::vector<TPItem*> items;
+  owner->m_items.GetAll(items);
+  ASSERT_EQ(items.size(), 3u);
+  owner->m_text = "Ausbau";
+  owner->SetModified(1);
+  for (TPItem* item : items) item->Set(std::string(item->m_name.c_str()) + "!");
+  g_failPrepare = "Pos 2!";
+  try {
+    db->Save(owner);
+    ADD_FAILURE() << "the save went through";
+  } catch (const ZRDbException& e) {
+    const std::string text = e.GetMessage().c_str();
+    EXPECT_NE(text.find("TPItem"), std::string::npos) << text;
+    EXPECT_NE(text.find(korvel::pid::Hex(items[2]->GetObjId())), std::string::npos) << text;
+  }
+  g_failPrepare.clear();
+  EXPECT_EQ(dumpWithoutSessions(), before);
+  EXPECT_TRUE(owner->IsModified());
+  for (TPItem* item : items) EXPECT_TRUE(item->IsModified()) << item->m_name.c_str();
+  // Once the fault is gone the same save goes through.
+  ASSERT_EQ(db->Save(owner), 1);
+  for (TPItem* item : items) EXPECT_FALSE(item->IsModified());
+  owner->Delete();
 }
