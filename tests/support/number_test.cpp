@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "common/ScratchDir.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -16,10 +21,10 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 ZRNumber Empty() { return ZRNumber(); }
 
-// The error trace file goes to a scratch directory, not the user's temp dir.
+// The error trace file goes to a private scratch directory of each test.
 class NumberTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("ORVEXLOG", ::testing::TempDir().c_str(), 1); }
+  korvel::test::ScratchDir m_traceDir{true};
 };
 
 // ---- empty state and construction -----------------------------------------------
@@ -514,13 +519,17 @@ TEST_F(NumberTest, AValueJustBelowAPowerOfTenNeedsNoDecimalsAfterRounding) {
 }
 
 TEST_F(NumberTest, ExceptionsAreTracedToTheTraceFile) {
+  ASSERT_FALSE(m_traceDir.Path().empty());
   ZRNumber a(1e308);
   EXPECT_THROW(a += ZRNumber(1e308), ZRArithOverflowException);
-  // The trace file appears in the directory named by ORVEXLOG.
-  const std::string path = ::testing::TempDir() + "/ORVEXERR.TRC";
-  FILE* f = std::fopen(path.c_str(), "r");
-  ASSERT_NE(nullptr, f) << path;
-  std::fclose(f);
+  // The trace file appears in the directory named by ORVEXLOG, with a line
+  // for the overflow this test raised.
+  const std::string path = m_traceDir.Path() + "/ORVEXERR.TRC";
+  std::ifstream f(path);
+  ASSERT_TRUE(f.good()) << path;
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Methode: operator+="), std::string::npos) << text;
+  EXPECT_NE(text.find("overflow: 1E308 += 1E308"), std::string::npos) << text;
 }
 
 }  // namespace

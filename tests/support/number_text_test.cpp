@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/ScratchDir.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,7 +19,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Every test runs with the German separators: "." groups, "," is decimal, step 3.
 class NumberTextTest : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("ORVEXLOG", ::testing::TempDir().c_str(), 1); }
+  korvel::test::ScratchDir m_traceDir{true};
   ZRLocaleScope locale{'.', ',', 3};
 };
 
