@@ -327,8 +327,11 @@ TEST_F(LvEvents, AfterInitBOTheDataNamesTheChangedObject) {
   EXPECT_EQ(lv->KostenstrukturHasChanged(), 0);
   theActionPool.ExecuteActionsFor(project, ACTION_STAMMDATEN_CHANGED, 0, structure);
   EXPECT_EQ(lv->KostenstrukturHasChanged(), 1);
-  for (int i = 0; i < 10; ++i)
-    if (i != 2) EXPECT_EQ(lv->GetChangedFlags().GetAt(i), 0) << i;
+  for (int i = 0; i < 10; ++i) {
+    if (i != 2) {
+      EXPECT_EQ(lv->GetChangedFlags().GetAt(i), 0) << i;
+    }
+  }
   // The project itself is no reference of the LV.
   theActionPool.ExecuteActionsFor(nullptr, 7274, 0, nullptr);
   theActionPool.ExecuteActionsFor(project, ACTION_STAMMDATEN_CHANGED, 0, nullptr);
