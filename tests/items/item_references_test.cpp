@@ -1,6 +1,6 @@
-// Construction-kind and schedule-task references of service items: stored
-// with the LV, back after a reopen over a new connection, and dropped on load
-// once their object is gone.
+// What a service item's row brings back when its LV is reopened over a new
+// connection: construction-kind and schedule-task references (dropped on load
+// once their object is gone) and a status per expansion stage of the LV.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "common/LvFixture.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVGrunddaten.h"
+#include "platform/ZRAusbaustufe.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
@@ -187,6 +188,39 @@ TEST_F(ItemReferences, ReferencesWhoseObjectsAreGoneAreDroppedOnLoad) {
   ASSERT_NE(firstAgain, nullptr);
   EXPECT_EQ(KindKeys(firstAgain), (std::vector<ZRString>{"A", "C"}));
   EXPECT_FALSE(firstAgain->HasTsItemPtr());
+}
+
+TEST_F(ItemReferences, StatusListIsPaddedToTheStagesOfItsLVOnLoad) {
+  auto* item = Stored<ZRLVPosition>("1", m_root, 0);
+  item->AddStatus(1);
+  item->AddStatus(2);
+  // Three stages, added while the LV has no tree (the item's list stays short,
+  // as in a row written before the stages came).
+  m_lv->realLoad = false;
+  m_lv->makeTree = false;
+  std::vector<ZRAusbaustufe*> stages;
+  for (const char* name : {"Rohbau", "Ausbau", "Technik"}) {
+    auto* stage = new ZRAusbaustufe;
+    stage->SetBezeichnung(name);
+    stage->IncrRefCounter();
+    ASSERT_EQ(m_project.GetDatabase()->Save(stage), 1);
+    ASSERT_EQ(m_lv->GetLVGrunddaten()->AddAusbaustufe(stage), 1);
+    stages.push_back(stage);
+  }
+  ASSERT_EQ(item->GetStatusList().GetSize(), 2);
+
+  LvKindDouble* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->GetLVGrunddaten()->GetNumAusbaustufen(), 3);
+  ZRLVLeistungsItem* itemBack = Find(back, "1");
+  ASSERT_NE(itemBack, nullptr);
+  const ZRSColl<int>& status = itemBack->GetStatusList();
+  ASSERT_EQ(status.GetSize(), 3);
+  EXPECT_EQ(status.GetAt(0), 1);
+  EXPECT_EQ(status.GetAt(1), 2);
+  EXPECT_EQ(status.GetAt(2), 0);
+  EXPECT_FALSE(itemBack->IsModified());
+  for (ZRAusbaustufe* stage : stages) stage->Delete();
 }
 
 }  // namespace

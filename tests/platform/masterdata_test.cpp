@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
+#include "common/RoundTrip.h"
+#include "common/ScratchDir.h"
 #include "platform/Host.h"
 #include "platform/ZRAusbaustufe.h"
 #include "platform/ZRDatabase.h"
@@ -13,23 +14,15 @@
 #include "platform/ZRMessages.h"
 #include "platform/ZRStructure.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 class MasterDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_path = (fs::temp_directory_path() /
-              ("korvel_md_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".kvp"))
-                 .string();
-    Remove();
+    ASSERT_FALSE(m_dir.Path().empty());
+    m_path = m_dir.Path() + "/project.kvp";
   }
-  void TearDown() override { Remove(); }
-  void Remove() {
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(m_path + suffix);
-  }
+  korvel::test::ScratchDir m_dir;
   std::string m_path;
 };
 
@@ -243,4 +236,26 @@ TEST_F(MasterDataTest, ScheduleTasksAreRowsOfTheirSchedule) {
   EXPECT_EQ(walls->GetParent()->GetKey(), "Rohbau");
   EXPECT_EQ(ChildKeys(schedule->GetRootItem()), (std::vector<ZRString>{"Rohbau", "Ausbau", "Abnahme"}));
   walls->Delete();
+}
+
+// Every column of the records and rows added for construction kinds, units
+// and schedule tasks comes back through a new connection.
+TEST_F(MasterDataTest, EveryColumnOfKindsUnitsAndTasksComesBack) {
+  auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+  auto* kind = new ZRPMSItem;
+  auto* unit = new ZRUnit("m2", "Quadratmeter", static_cast<short>(db->GetDbIdx()));
+  auto* schedule = new ZRTimeSchedule;
+  for (ZRPersistent* p : std::initializer_list<ZRPersistent*>{kind, unit, schedule}) {
+    p->IncrRefCounter();
+    ASSERT_EQ(db->Save(p), 1);
+  }
+  ZRTimeScheduleItem* task = schedule->CreateRootItem("P")->AddChild("T1");
+  task->SetDates(ZRDate(2027, 3, 1), ZRDate(2027, 3, 12));
+  ASSERT_EQ(db->Save(schedule), 1);
+
+  EXPECT_EQ(korvel::test::RoundTrip(kind, kind, korvel::test::ReloadById()), "");
+  EXPECT_EQ(korvel::test::RoundTrip(unit, unit, korvel::test::ReloadById()), "");
+  // A task is saved by its schedule.
+  EXPECT_EQ(korvel::test::RoundTrip(task, schedule, korvel::test::ReloadById()), "");
+  for (ZRPersistent* p : std::initializer_list<ZRPersistent*>{kind, unit, schedule}) p->Delete();
 }
