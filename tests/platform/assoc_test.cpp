@@ -1,6 +1,8 @@
 // Associations, aggregates, sets and multiple fields.
 
 #include <gtest/gtest.h>
+
+#include "common/ScratchDir.h"
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbAssoc.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 int g_destroyed = 0;
@@ -68,16 +69,9 @@ class AssocTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_destroyed = 0;
-    m_path = (fs::temp_directory_path() /
-              ("korvel_assoc_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".kvp"))
-                 .string();
-    Remove();
+    m_path = m_dir.Path() + "/project.kvp";
   }
-  void TearDown() override { Remove(); }
-  void Remove() {
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(m_path + suffix);
-  }
+  korvel::test::ScratchDir m_dir;
   std::string m_path;
 };
 

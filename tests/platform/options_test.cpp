@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ScratchDir.h"
+
 #include <filesystem>
 
 #include "platform/ZRApp.h"
@@ -10,7 +12,6 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZROptionManager.h"
 
-namespace fs = std::filesystem;
 
 class TOBo : public ZRBO {
   ZR_DECLARE_DYNCREATE(TOBo)
@@ -22,17 +23,14 @@ namespace {
 class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_path = (fs::temp_directory_path() / ("korvel_opt_" + std::to_string(::getpid()) + ".kvp")).string();
-    fs::remove(m_path);
+    m_path = m_dir.Path() + "/project.kvp";
     theOptMgrPtr->ClearDefaults();
   }
   void TearDown() override {
     theOptMgrPtr->SetDatabase(nullptr);
     theOptMgrPtr->ClearDefaults();
-    fs::remove(m_path);
-    fs::remove(m_path + "-wal");
-    fs::remove(m_path + "-shm");
   }
+  korvel::test::ScratchDir m_dir;
   std::string m_path;
   ZRBOCategory m_category{TOBo::GetThisClass(), 0, 0, 0, 0, 0};
 };
