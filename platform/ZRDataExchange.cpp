@@ -35,6 +35,23 @@ const char* SqlType(ZRColType type) {
   return "BLOB";
 }
 
+std::string ObjIdIndexSql(const std::string& table, const std::string& column) {
+  // Most object-id columns are empty in most rows: only the rows that refer
+  // hold an entry. The object id behind the column reads the rows of one id
+  // in id order, as the load of an owner's children wants them.
+  return "CREATE INDEX IF NOT EXISTS IX_" + table + "_" + column + " ON " + table + " (" + column +
+         ", OBJID) WHERE " + column + " IS NOT NULL";
+}
+
+std::string ChildLoadSql(const std::string& table, const std::vector<std::string>& columns,
+                         const std::string& fkColumn) {
+  std::string sql = "SELECT OBJID, CLASSNO";
+  for (const auto& c : columns)
+    if (c != "OBJID" && c != "CLASSNO") sql += ", " + c;
+  sql += " FROM " + table + " WHERE " + fkColumn + " = ?1 ORDER BY OBJID";
+  return sql;
+}
+
 int TableSchema::FindColumn(const std::string& c) const {
   for (std::size_t i = 0; i < columns.size(); ++i)
     if (columns[i] == c) return static_cast<int>(i);

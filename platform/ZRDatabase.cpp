@@ -19,7 +19,11 @@ using korvel::platform::GetClassSchema;
 namespace {
 
 constexpr int kApplicationId = 0x4B52564C;  // "KRVL"
-constexpr const char* kFormat = "1";
+// The format record: "2" since object-id indexes hold only their non-NULL rows
+// and carry the object id. A file of format "1" (indexes over the whole
+// column) opens as it is and is brought to "2" by its first save.
+constexpr const char* kFormat = "2";
+constexpr const char* kFormerFormat = "1";
 
 // Runs a function when the scope ends (unless dismissed).
 class ScopeGuard {
@@ -304,7 +308,8 @@ void ZRDatabase::CheckProject() {
   ZRString msg = sqlite3_errmsg(m_db);
   sqlite3_finalize(s);
   if (rc != SQLITE_ROW) fail(rc == SQLITE_DONE ? ZRString("no format record") : msg);
-  if (format != kFormat) fail("unknown file format '" + format + "'");
+  if (format != kFormat && format != kFormerFormat) fail("unknown file format '" + format + "'");
+  m_formerFormat = format == kFormerFormat;
   // The file's own integrity check of its pages (quick form).
   if (sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &s, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(m_db));
   rc = sqlite3_step(s);
@@ -315,12 +320,84 @@ void ZRDatabase::CheckProject() {
   if (check != "ok") fail("damaged file (" + check + ")");
 }
 
+void ZRDatabase::RunCounted(const std::string& sql, const char* method) {
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr);
+  if (rc != SQLITE_OK) ThrowError(method, rc);
+  rc = Step(s);
+  sqlite3_finalize(s);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) ThrowError(method, rc);
+}
+
+void ZRDatabase::UpgradeFormerFormat() {
+  if (!m_formerFormat) return;
+  if (m_inTransaction) throw ZRDbException("Upgrade", "the file cannot be upgraded inside a save");
+  Exec("BEGIN IMMEDIATE", "Upgrade");
+  try {
+    // Read again under the write lock: another connection may have done it.
+    bool former = false;
+    {
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v2(m_db, "SELECT VALUE FROM ZR_PROJECT WHERE KEY = 'FORMAT'", -1, &s, nullptr) != SQLITE_OK)
+        ThrowError("Upgrade", sqlite3_errcode(m_db));
+      if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
+        former = std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == kFormerFormat;
+      sqlite3_finalize(s);
+    }
+    if (former) {
+      // The former object-id indexes: "IX_<table>_<column>" over the whole column.
+      struct Index {
+        std::string name, table, column;
+      };
+      std::vector<Index> indexes;
+      sqlite3_stmt* s = nullptr;
+      if (sqlite3_prepare_v2(m_db,
+                             "SELECT m.name, m.tbl_name, i.name FROM sqlite_master AS m, pragma_index_info(m.name) "
+                             "AS i WHERE m.type = 'index' AND m.sql IS NOT NULL AND m.sql NOT LIKE '% WHERE %' "
+                             "AND m.name LIKE 'IX\\_%' ESCAPE '\\' ORDER BY m.name, i.seqno",
+                             -1, &s, nullptr) != SQLITE_OK)
+        ThrowError("Upgrade", sqlite3_errcode(m_db));
+      int rc;
+      while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        auto text = [s](int c) {
+          const unsigned char* t = sqlite3_column_text(s, c);
+          return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+        };
+        Index ix{text(0), text(1), text(2)};
+        if (!indexes.empty() && indexes.back().name == ix.name) {
+          indexes.back().column.clear();  // more than one column: none of the former set
+          continue;
+        }
+        indexes.push_back(std::move(ix));
+      }
+      sqlite3_finalize(s);
+      if (rc != SQLITE_DONE) ThrowError("Upgrade", rc);
+      for (const Index& ix : indexes) {
+        // Only indexes of the former set by their name; names from the file
+        // go into SQL text only as checked identifiers.
+        if (ix.column.empty() || ix.name != "IX_" + ix.table + "_" + ix.column || ix.table.rfind("ZR_", 0) == 0 ||
+            !korvel::platform::IsIdentifier(ix.table) || !korvel::platform::IsIdentifier(ix.column))
+          continue;
+        RunCounted("DROP INDEX " + ix.name, "Upgrade");
+        RunCounted(korvel::platform::ObjIdIndexSql(ix.table, ix.column), "Upgrade");
+      }
+      RunCounted(std::string("UPDATE ZR_PROJECT SET VALUE = '") + kFormat + "' WHERE KEY = 'FORMAT'", "Upgrade");
+    }
+    Exec("COMMIT", "Upgrade");
+  } catch (...) {
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  m_formerFormat = false;
+}
+
 void ZRDatabase::CreateFrameworkTables() {
   Exec("BEGIN IMMEDIATE", "Create");
   try {
     Exec("PRAGMA application_id = 1263687244", "Create");
     Exec("CREATE TABLE IF NOT EXISTS ZR_PROJECT (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT)", "Create");
-    Exec("INSERT OR IGNORE INTO ZR_PROJECT (KEY, VALUE) VALUES ('FORMAT', '1')", "Create");
+    Exec((std::string("INSERT OR IGNORE INTO ZR_PROJECT (KEY, VALUE) VALUES ('FORMAT', '") + kFormat + "')").c_str(),
+         "Create");
     Exec("INSERT OR IGNORE INTO ZR_PROJECT (KEY, VALUE) VALUES ('TYPEFLAG', '0')", "Create");
     Exec("CREATE TABLE IF NOT EXISTS ZR_SESSIONS (SESSION INTEGER PRIMARY KEY AUTOINCREMENT, STARTED REAL, "
          "PID INTEGER, HOST TEXT)",
@@ -641,11 +718,7 @@ std::vector<ZRPersistent*> ZRDatabase::LoadChildren(const char* childClass, cons
   for (auto& [table, column] : keys) {
     const TableInfo& info = GetTableInfo(table);
     if (!info.exists) continue;
-    std::string sql = "SELECT OBJID, CLASSNO";
-    for (auto& c : info.columns)
-      if (c != "OBJID" && c != "CLASSNO") sql += ", " + c;
-    sql += " FROM " + table + " WHERE " + column + " = ?1 ORDER BY OBJID";
-    sqlite3_stmt* s = CachedStmt("K|" + table + "|" + column, sql);
+    sqlite3_stmt* s = CachedStmt("K|" + table + "|" + column, korvel::platform::ChildLoadSql(table, info.columns, column));
     ScopeGuard reset([s] { sqlite3_reset(s); });
     sqlite3_bind_blob(s, 1, &ownerId, 10, SQLITE_TRANSIENT);
     std::unordered_map<unsigned short, std::vector<int>> maps;
@@ -755,9 +828,7 @@ void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
     }
     for (std::size_t i = 0; i < ts.columns.size(); ++i) {
       if (ts.types[i] != ZRColType::ObjId) continue;
-      std::string sql = "CREATE INDEX IF NOT EXISTS IX_" + ts.name + "_" + ts.columns[i] + " ON " + ts.name + " (" +
-                        ts.columns[i] + ")";
-      Exec(sql.c_str(), "CreateIndex");
+      Exec(korvel::platform::ObjIdIndexSql(ts.name, ts.columns[i]).c_str(), "CreateIndex");
     }
     if (changed) {
       ctx.ddl = true;
@@ -1057,6 +1128,7 @@ int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
     throw ZRDbLockException("Save", ZRString("object ") + object->GetClassName() + " " +
                                         ZRString(korvel::pid::Hex(object->GetObjId())) +
                                         " is locked by another user and cannot be saved");
+  UpgradeFormerFormat();
   if (!(object->GetState() & ZRPersistent::ZRP_NOPREPARE)) object->BeforeSave();
 
   SaveContext ctx;

@@ -184,6 +184,11 @@ class ZRDatabase {
   ZRDatabase() = default;
   void CheckProject();
   void CreateFrameworkTables();
+  // A file of the former format gets the present indexes and format record
+  // in one transaction of its own (the first save of the connection does it).
+  void UpgradeFormerFormat();
+  // A statement run through Step (the test hook counts it).
+  void RunCounted(const std::string& sql, const char* method);
   void EnsureSession();
   void DropSession(long long session);
   const TableInfo& GetTableInfo(const std::string& table);
@@ -209,6 +214,7 @@ class ZRDatabase {
   long long m_session = 0;
   std::uint32_t m_idCounter = 0;
   bool m_inTransaction = false;
+  bool m_formerFormat = false;  // the file still has the former index set
   int m_failAt = 0;
   int m_statementCount = 0;
   korvel::platform::IdentityMap m_objects;

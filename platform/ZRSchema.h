@@ -48,6 +48,14 @@ struct ClassSchema {
   const ColumnDecl* FindMember(const std::string& member) const;
 };
 
+// The index of an object-id column: only the rows that hold an id, ordered
+// by the id and then by the row's own object id.
+std::string ObjIdIndexSql(const std::string& table, const std::string& column);
+// The load of the rows whose column fkColumn holds one owner's id (bound as
+// ?1), every column of the table, in object-id order.
+std::string ChildLoadSql(const std::string& table, const std::vector<std::string>& columns,
+                         const std::string& fkColumn);
+
 // True for [A-Za-z_][A-Za-z0-9_]*.
 bool IsIdentifier(const std::string& name);
 const char* SqlType(ZRColType type);
