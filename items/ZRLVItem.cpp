@@ -140,10 +140,12 @@ void ZRLVItem::DoDataExchange(ZRDataExchange& dx) {
     }
     case ZRDataExchange::DX_STORE: {
       ZRPObjId id{};
-      ZRString path;
-      const ZRRuntimeClass* rc = theClassManager.GetRuntimeClassById(classId);
-      path.Format("%s.%s", "m_childNum", rc ? rc->m_className : "ZRLVItem");
-      if (ZRPersistent::GetForeignKeyValue2(path.c_str(), id) && korvel::pid::IsValid(id)) {
+      bool registered = false;
+      if (ZRPersistent::HasForeignKeyValues()) {
+        const ZRRuntimeClass* rc = theClassManager.GetRuntimeClassById(classId);
+        registered = ZRPersistent::FindForeignKeyValue("m_childNum", rc ? rc->m_className : "ZRLVItem", id);
+      }
+      if (registered && korvel::pid::IsValid(id)) {
         dx.SetData(ZR_ALL_TABLES, "CHILDNUM", id);
         long long v = 0;
         dx.GetData(ZR_ALL_TABLES, "CHILDNUM", v);

@@ -338,9 +338,22 @@ void ZRDataExchange::GetData(const char* table, const char* column, std::vector<
 
 // --- stores -----------------------------------------------------------------
 
+void ZRDataExchange::BindBytes(sqlite3_stmt* s, int p, const void* data, std::size_t n, bool text) {
+  const void* bound = data;
+  sqlite3_destructor_type how = SQLITE_TRANSIENT;
+  if (n <= sizeof m_keep - m_kept) {
+    bound = m_keep + m_kept;
+    if (n) std::memcpy(m_keep + m_kept, data, n);
+    m_kept += n;
+    how = SQLITE_STATIC;
+  }
+  if (text) sqlite3_bind_text(s, p, static_cast<const char*>(bound), static_cast<int>(n), how);
+  else sqlite3_bind_blob(s, p, bound, static_cast<int>(n), how);
+}
+
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRString& v) {
   sqlite3_stmt* s; int p;
-  if (StoreParam(table, column, s, p)) sqlite3_bind_text(s, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  if (StoreParam(table, column, s, p)) BindBytes(s, p, v.data(), v.size(), true);
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRNumber& v) {
@@ -380,13 +393,12 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRPObj
   sqlite3_stmt* s; int p;
   if (!StoreParam(table, column, s, p)) return;
   if (korvel::pid::IsNull(v)) sqlite3_bind_null(s, p);
-  else sqlite3_bind_blob(s, p, &v, 10, SQLITE_TRANSIENT);
+  else BindBytes(s, p, &v, 10, false);
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const std::vector<std::uint8_t>& v) {
   sqlite3_stmt* s; int p;
-  if (StoreParam(table, column, s, p))
-    sqlite3_bind_blob(s, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  if (StoreParam(table, column, s, p)) BindBytes(s, p, v.data(), v.size(), false);
 }
 
 void ZRDataExchange::SetNull(const char* table, const char* column) {

@@ -141,6 +141,12 @@ class ZRDataExchange {
   void SetStoreTargets(const TableStore* tables) { m_store = tables; }
   // Collect only: a store that writes no values (used to find the owned sets).
   void SetCollectOnly(bool on) { m_collectOnly = on; }
+  // Binds bytes to a parameter of a store target. Up to a few kilobytes per
+  // row are copied into the exchange and bound without a further copy
+  // (SQLITE_STATIC): whoever runs a store keeps the exchange alive until the
+  // row's statements have run and their bindings are cleared. Larger values
+  // are bound as SQLite's own copy.
+  void BindBytes(sqlite3_stmt* stmt, int param, const void* data, std::size_t n, bool text);
   std::vector<ZRDbAssocBase*>& PendingSets() { return m_pendingSets; }
   std::vector<ZRPersistent*>& PendingChildren() { return m_pendingChildren; }
 
@@ -160,6 +166,8 @@ class ZRDataExchange {
   const TableStore* m_store = nullptr;
   bool m_collectOnly = false;
   std::size_t m_cursor = 0;
+  std::size_t m_kept = 0;
+  char m_keep[4096];
   std::vector<ZRDbAssocBase*> m_pendingSets;
   std::vector<ZRPersistent*> m_pendingChildren;
 };

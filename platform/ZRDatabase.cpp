@@ -44,6 +44,20 @@ std::string HostName() {
   return buf;
 }
 
+// Resets the statements of a row and clears their bindings when the scope
+// ends: values bound without a copy never outlive what they point into.
+struct UnbindOnExit {
+  ZRDataExchange::TableStore* targets;
+  std::size_t count;
+  ~UnbindOnExit() {
+    for (std::size_t t = 0; t < count; ++t)
+      if (sqlite3_stmt* s = targets[t].stmt) {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+      }
+  }
+};
+
 std::vector<ZRDatabase*>& Databases() {
   static std::vector<ZRDatabase*> v;
   return v;
@@ -466,11 +480,7 @@ sqlite3_stmt* ZRDatabase::StoreStmt(const ClassSchema& schema, std::size_t t, bo
   ClassStmts& cs = m_classStmts[&schema];
   auto& v = insert ? cs.insert : cs.update;
   if (v.size() < schema.tables.size()) v.resize(schema.tables.size(), nullptr);
-  if (v[t]) {
-    sqlite3_reset(v[t]);
-    sqlite3_clear_bindings(v[t]);
-    return v[t];
-  }
+  if (v[t]) return v[t];  // reset and cleared after its last row
   const auto& ts = schema.tables[t];
   std::string key = std::string(insert ? "I|" : "U|") + ts.name + "|" + schema.rc->m_className;
   std::string sql;
@@ -1004,45 +1014,45 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
   if (nTables > 4) moreTargets.resize(nTables);
   ZRDataExchange::TableStore* targets = nTables > 4 ? moreTargets.data() : inlineTargets;
   bool insert = !obj->IsStored();
-  auto prepare = [&](bool ins) {
-    for (std::size_t t = 0; t < nTables; ++t) {
-      sqlite3_stmt* st = StoreStmt(schema, t, ins);
-      sqlite3_bind_blob(st, 1, &obj->GetObjId(), 10, SQLITE_TRANSIENT);
-      sqlite3_bind_int(st, 2, schema.number);
-      targets[t] = {st, 3};
-    }
+  // The row's id as it is bound: it lives until the row's statements have run.
+  const ZRPObjId id = obj->GetObjId();
+  auto prepare = [&](ZRDataExchange::TableStore* into, std::size_t t, bool ins) {
+    sqlite3_stmt* st = StoreStmt(schema, t, ins);
+    sqlite3_bind_blob(st, 1, &id, 10, SQLITE_STATIC);
+    sqlite3_bind_int(st, 2, schema.number);
+    into[t] = {st, 3};
   };
-  prepare(insert);
-  ZRDataExchange dx(ZRDataExchange::DX_STORE, obj, this);
-  dx.SetSchema(&schema);
-  dx.SetStoreTargets(targets);
-  obj->DoDataExchange(dx);
-  for (std::size_t t = 0; t < nTables; ++t) {
-    sqlite3_stmt* s = targets[t].stmt;
-    int rc = Step(s);
-    if (rc != SQLITE_DONE) {
-      sqlite3_reset(s);
-      ThrowError("Save", rc);
-    }
-    bool missing = !insert && sqlite3_changes(m_db) == 0;
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-    if (missing) {
-      // The row of this table is not there (the class gained a table): insert it.
-      std::vector<ZRDataExchange::TableStore> one(nTables);
-      sqlite3_stmt* is = StoreStmt(schema, t, true);
-      sqlite3_bind_blob(is, 1, &obj->GetObjId(), 10, SQLITE_TRANSIENT);
-      sqlite3_bind_int(is, 2, schema.number);
-      one[t] = {is, 3};
-      ZRDataExchange again(ZRDataExchange::DX_STORE, obj, this);
-      again.SetSchema(&schema);
-      again.SetStoreTargets(one.data());
-      obj->DoDataExchange(again);
-      rc = Step(is);
-      sqlite3_reset(is);
-      sqlite3_clear_bindings(is);
+  for (std::size_t t = 0; t < nTables; ++t) prepare(targets, t, insert);
+  std::vector<ZRPersistent*> pendingChildren;
+  std::vector<ZRDbAssocBase*> pendingSets;
+  {
+    ZRDataExchange dx(ZRDataExchange::DX_STORE, obj, this);
+    // Values are bound from copies in the exchange: the statements are reset
+    // and their bindings cleared before it goes, also when the store fails.
+    UnbindOnExit unbind{targets, nTables};
+    dx.SetSchema(&schema);
+    dx.SetStoreTargets(targets);
+    obj->DoDataExchange(dx);
+    for (std::size_t t = 0; t < nTables; ++t) {
+      sqlite3_stmt* s = targets[t].stmt;
+      int rc = Step(s);
       if (rc != SQLITE_DONE) ThrowError("Save", rc);
+      bool missing = !insert && sqlite3_changes(m_db) == 0;
+      if (missing) {
+        // The row of this table is not there (the class gained a table): insert it.
+        std::vector<ZRDataExchange::TableStore> one(nTables);
+        prepare(one.data(), t, true);
+        ZRDataExchange again(ZRDataExchange::DX_STORE, obj, this);
+        UnbindOnExit unbindOne{one.data(), nTables};
+        again.SetSchema(&schema);
+        again.SetStoreTargets(one.data());
+        obj->DoDataExchange(again);
+        rc = Step(one[t].stmt);
+        if (rc != SQLITE_DONE) ThrowError("Save", rc);
+      }
     }
+    pendingChildren.swap(dx.PendingChildren());
+    pendingSets.swap(dx.PendingSets());
   }
   if (insert && obj->IsBusinessObject()) {
     sqlite3_stmt* s = CachedStmt("B|ZR_BOLIST", "INSERT OR REPLACE INTO ZR_BOLIST (OBJID, CLASSNO) VALUES (?1, ?2)");
@@ -1055,12 +1065,12 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
   if (obj->IsBusinessObject()) static_cast<ZRBO*>(obj)->WriteLinks(*this);
   ctx.written.push_back(obj);
   if (!withChildren) return;
-  for (ZRPersistent* child : dx.PendingChildren()) {
+  for (ZRPersistent* child : pendingChildren) {
     if (child->IsDeleted()) DeleteObject(child, ctx);
     else if (!child->IsStored() || child->IsModified() || GetClassSchema(child->GetRuntimeClass()).hasOwnedChildren)
       StoreObject(child, ctx, true);
   }
-  StoreSets(obj, dx.PendingSets(), ctx);
+  StoreSets(obj, pendingSets, ctx);
 }
 
 void ZRDatabase::StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& sets, SaveContext& ctx) {

@@ -1,8 +1,9 @@
 #include "platform/ZRPersistent.h"
 
+#include <algorithm>
 #include <cstring>
-#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/ZRDatabase.h"
 
@@ -10,9 +11,36 @@ ZR_IMPLEMENT_ABSTRACT(ZRPersistent, ZRModelObject, 60002)
 ZR_IMPLEMENT_ABSTRACT(ZRPrjItem, ZRPersistent, 60003)
 
 namespace {
-std::map<std::string, ZRPObjId>& ForeignKeys() {
-  static std::map<std::string, ZRPObjId> m;
-  return m;
+// Few paths are registered at a time (one per class of children being
+// saved), but every stored column asks: a flat list, the member part of each
+// path compared first.
+struct ForeignKey {
+  std::string path;
+  std::size_t memberLength;  // the path up to its last '.'
+  ZRPObjId id;
+};
+std::vector<ForeignKey>& ForeignKeys() {
+  static std::vector<ForeignKey> v;
+  return v;
+}
+// The distinct member parts of the registered paths (usually one): most
+// columns are no registered member and are told so by one comparison.
+std::vector<std::string>& RegisteredMembers() {
+  static std::vector<std::string> v;
+  return v;
+}
+void CollectMembers() {
+  auto& members = RegisteredMembers();
+  members.clear();
+  for (const ForeignKey& k : ForeignKeys()) {
+    std::string member = k.path.substr(0, k.memberLength);
+    if (std::find(members.begin(), members.end(), member) == members.end()) members.push_back(std::move(member));
+  }
+}
+ForeignKey* FindPath(const char* path) {
+  for (ForeignKey& k : ForeignKeys())
+    if (k.path == path) return &k;
+  return nullptr;
 }
 }  // namespace
 
@@ -81,27 +109,49 @@ bool ZRPersistent::IsLockedByMe() const {
 void ZRPersistent::DoDataExchange(ZRDataExchange&) {}
 
 bool ZRPersistent::GetForeignKeyValue2(const char* path, ZRPObjId& id) {
-  auto& m = ForeignKeys();
-  if (m.empty() || !path) return false;
-  auto it = m.find(path);
-  if (it == m.end()) return false;
-  id = it->second;
+  if (ForeignKeys().empty() || !path) return false;
+  const ForeignKey* k = FindPath(path);
+  if (!k) return false;
+  id = k->id;
   return true;
 }
 
-void ZRPersistent::SetForeignKeyValue(const ZRString& path, const ZRPObjId& id) { ForeignKeys()[path] = id; }
+void ZRPersistent::SetForeignKeyValue(const ZRString& path, const ZRPObjId& id) {
+  if (ForeignKey* k = FindPath(path.c_str())) {
+    k->id = id;
+    return;
+  }
+  const std::size_t dot = path.rfind('.');
+  ForeignKeys().push_back(ForeignKey{path, dot == std::string::npos ? path.size() : dot, id});
+  CollectMembers();
+}
 
-void ZRPersistent::RemoveForeignKeyValue(const ZRString& path) { ForeignKeys().erase(path); }
+void ZRPersistent::RemoveForeignKeyValue(const ZRString& path) {
+  auto& v = ForeignKeys();
+  for (auto it = v.begin(); it != v.end(); ++it)
+    if (it->path == path) {
+      v.erase(it);
+      CollectMembers();
+      return;
+    }
+}
 
 bool ZRPersistent::FindForeignKeyValue(const char* member, const char* className, ZRPObjId& id) {
-  auto& m = ForeignKeys();
-  if (m.empty() || !member || !className) return false;
-  const std::size_t ml = std::strlen(member);
-  for (auto& [path, value] : m) {
-    // Few paths are registered at a time: compare in place.
-    if (path.size() > ml && path[ml] == '.' && path.compare(0, ml, member) == 0 &&
-        path.compare(ml + 1, std::string::npos, className) == 0) {
-      id = value;
+  auto& v = ForeignKeys();
+  if (v.empty() || !member || !className) return false;
+  bool known = false;
+  for (const std::string& m : RegisteredMembers())
+    if (std::strcmp(m.c_str(), member) == 0) {
+      known = true;
+      break;
+    }
+  if (!known) return false;
+  for (const ForeignKey& k : v) {
+    // The path is "<member>.<class name>"; class names hold no '.'.
+    const char* p = k.path.c_str();
+    if (std::strncmp(p, member, k.memberLength) != 0 || member[k.memberLength] != '\0') continue;
+    if (k.memberLength < k.path.size() && std::strcmp(p + k.memberLength + 1, className) == 0) {
+      id = k.id;
       return true;
     }
   }
