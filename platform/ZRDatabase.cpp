@@ -1099,7 +1099,7 @@ void ZRDatabase::StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& set
       if (!dirty && !cs.hasOwnedChildren) continue;
       if (child->GetRuntimeClass() != lastClass) {
         lastClass = child->GetRuntimeClass();
-        ZRString path = ZRString(d->m_fkMember) + "." + lastClass->m_className;
+        ZRString path = ZRString(d->FkMember()) + "." + lastClass->m_className;
         if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
           ZRPersistent::SetForeignKeyValue(path, owner->GetObjId());
           paths.push_back(path);

@@ -55,7 +55,33 @@ ZRDbAssocBaseDesc::~ZRDbAssocBaseDesc() {
     delete m_pool;
     for (ZRPersistent* p : members) p->Delete();
   }
-  for (ZRPersistent* p : m_trash) p->Delete();
+  if (m_extra)
+    for (ZRPersistent* p : m_extra->trash) p->Delete();
+}
+
+const std::string& ZRDbAssocBaseDesc::ChildClass() const {
+  static const std::string none;
+  return m_extra ? m_extra->childClass : none;
+}
+
+const std::string& ZRDbAssocBaseDesc::FkMember() const {
+  static const std::string none;
+  return m_extra ? m_extra->fkMember : none;
+}
+
+void ZRDbAssocBaseDesc::SetKeys(const char* childClass, const char* fkMember) {
+  SetPart& part = Extra();
+  part.childClass = childClass ? childClass : "";
+  part.fkMember = fkMember ? fkMember : "";
+}
+
+bool ZRDbAssocBaseDesc::TakeFromTrash(const ZRPersistent* object) {
+  if (!m_extra) return false;
+  auto& trash = m_extra->trash;
+  auto it = std::find(trash.begin(), trash.end(), object);
+  if (it == trash.end()) return false;
+  trash.erase(it);
+  return true;
 }
 
 void ZRDbAssocBaseDesc::SetPool(ZRObjectPool* pool) {
@@ -70,8 +96,8 @@ void ZRDbAssocBaseDesc::SetPool(ZRObjectPool* pool) {
 
 void ZRDbAssocBaseDesc::RemoveObject(ZRPersistent* object) {
   if (!object || !m_pool || !m_pool->Remove(object)) return;
-  m_added.erase(object);
-  if (IsAggregation()) m_trash.push_back(object);  // keeps its hold until the save
+  if (m_extra) m_extra->added.erase(object);
+  if (IsAggregation()) Extra().trash.push_back(object);  // keeps its hold until the save
   else object->Delete();
 }
 
@@ -80,10 +106,7 @@ void ZRDbAssocBaseDesc::GetAll(std::vector<ZRPersistent*>& out) const {
 }
 
 void ZRDbAssocBaseDesc::ReleaseFromTrash(ZRPersistent* object) {
-  auto it = std::find(m_trash.begin(), m_trash.end(), object);
-  if (it == m_trash.end()) return;
-  m_trash.erase(it);
-  object->Delete();
+  if (TakeFromTrash(object)) object->Delete();
 }
 
 // --- ZRDbAssocBase --------------------------------------------------------------------
@@ -150,18 +173,18 @@ int ZRDbAssocBase::Load() {
   // A set: the children whose foreign key holds the owner's id.
   auto* pool = new ZRObjectPool;
   std::vector<ZRPersistent*> children;
-  if (db && korvel::pid::IsValid(m_objId) && !d->m_childClass.empty()) {
+  if (db && korvel::pid::IsValid(m_objId) && !d->ChildClass().empty()) {
     try {
-      children = db->LoadChildren(d->m_childClass.c_str(), d->m_fkMember.c_str(), m_objId);
+      children = db->LoadChildren(d->ChildClass().c_str(), d->FkMember().c_str(), m_objId);
     } catch (...) {
       delete pool;
       throw;
     }
   }
-  auto& trash = d->Trash();
+  const bool trash = d->HasTrash();
   for (ZRPersistent* c : children) {
     // A child waiting in the trash (removed, not yet saved) stays out.
-    if (!trash.empty() && std::find(trash.begin(), trash.end(), c) != trash.end()) continue;
+    if (trash && std::find(d->Trash().begin(), d->Trash().end(), c) != d->Trash().end()) continue;
     pool->AddLoaded(c);  // the database hands out each object once
     c->IncrRefCounter();
   }
@@ -181,6 +204,15 @@ ZRPersistent* ZRDbAssocBase::GetObjectLoaded() {
 }
 
 void ZRDbAssocBase::AssignObject(ZRPersistent* object) {
+  if (!object && !m_desc) {
+    // Nothing held: unsetting needs no description (most references of a
+    // new or loaded object are never set).
+    if (korvel::pid::IsNull(m_objId)) return;
+    m_objId = korvel::pid::Null();
+    m_classId = 0;
+    m_modified = true;
+    return;
+  }
   ZRDbAssocBaseDesc* d = Description();
   // An owned child that was stored but never loaded must still go at the next save.
   if (IsAggregation() && !d->GetObject() && korvel::pid::IsValid(m_objId) && object) GetObjectLoaded();
@@ -208,12 +240,7 @@ void ZRDbAssocBase::AssignObject(ZRPersistent* object) {
     if (IsAggregation()) {
       DbAssign(m_owner, object);
       object->SetDeleted(0);
-      auto& trash = d->Trash();
-      auto it = std::find(trash.begin(), trash.end(), object);
-      if (it != trash.end()) {  // taken back before a save: it keeps the trash's hold
-        trash.erase(it);
-        object->DecrRefCounter();
-      }
+      if (d->TakeFromTrash(object)) object->DecrRefCounter();  // taken back before a save
     }
     m_objId = object->GetObjId();
     m_dbIdx = object->GetDbIdx();
@@ -240,14 +267,8 @@ void ZRDbAssocBase::AddObject(ZRPersistent* object) {
     // A child removed from another aggregate and added here lives on: the
     // other owner's save drops it from its trash without deleting it.
     object->SetDeleted(0);
-    auto& trash = d->Trash();
-    auto it = std::find(trash.begin(), trash.end(), object);
-    if (it != trash.end()) {
-      // Removed and added again before a save: it stays.
-      trash.erase(it);
-      object->DecrRefCounter();
-      object->SetDeleted(0);
-    }
+    // Removed and added again before a save: it stays.
+    if (d->TakeFromTrash(object)) object->DecrRefCounter();
   }
   m_modified = true;
 }
@@ -324,7 +345,7 @@ void ZRDbAssocBase::HandleKeytabThis(ZRDataExchange& dx, const char* table, cons
         if (IsAggregation()) dx.AddPendingChild(object);
       }
       // Replaced owned children wait in the trash: the save deletes them.
-      if (m_desc && IsAggregation() && !m_desc->Trash().empty()) dx.AddPendingSet(this);
+      if (m_desc && IsAggregation() && m_desc->HasTrash()) dx.AddPendingSet(this);
       dx.SetData(table, column, m_objId);
       break;
     }
@@ -347,8 +368,7 @@ void ZRDbAssocBase::HandleKeytabFor(ZRDataExchange& dx, const char* childClass, 
     case ZRDataExchange::DX_LOAD: {
       // The owner was (re)loaded: the set loads on its next use.
       ZRDbAssocBaseDesc* d = Description();
-      d->m_childClass = childClass ? childClass : "";
-      d->m_fkMember = fkMember ? fkMember : "";
+      d->SetKeys(childClass, fkMember);
       d->SetPool(nullptr);
       m_objId = owner ? owner->GetObjId() : korvel::pid::Null();
       m_dbIdx = owner ? owner->GetDbIdx() : -1;
@@ -356,8 +376,7 @@ void ZRDbAssocBase::HandleKeytabFor(ZRDataExchange& dx, const char* childClass, 
     }
     case ZRDataExchange::DX_STORE: {
       ZRDbAssocBaseDesc* d = Description();
-      d->m_childClass = childClass ? childClass : "";
-      d->m_fkMember = fkMember ? fkMember : "";
+      d->SetKeys(childClass, fkMember);
       if (owner) {
         m_objId = owner->GetObjId();
         m_dbIdx = owner->GetDbIdx();

@@ -12,6 +12,8 @@
 // goes through ZRModelObject::Delete.
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -71,28 +73,49 @@ class ZRDbAssocBaseDesc {
   void GetAll(std::vector<ZRPersistent*>& out) const;
   int GetCount() const { return m_pool ? m_pool->GetCount() : 0; }
   // Owned children removed or replaced, to be deleted by the next save.
-  std::vector<ZRPersistent*>& Trash() { return m_trash; }
+  std::vector<ZRPersistent*>& Trash() { return Extra().trash; }
+  bool HasTrash() const { return m_extra && !m_extra->trash.empty(); }
+  // Takes the object out of the trash; true when it was there (its hold
+  // passes to the caller).
+  bool TakeFromTrash(const ZRPersistent* object);
   // Members added since the last save: their foreign key must be written even
   // when they are unchanged themselves (a child moved from another owner).
-  void MarkAdded(const ZRPersistent* object) { m_added.insert(object); }
-  bool IsAdded(const ZRPersistent* object) const { return !m_added.empty() && m_added.count(object) != 0; }
-  void ClearAdded() { m_added.clear(); }
+  void MarkAdded(const ZRPersistent* object) { Extra().added.insert(object); }
+  bool IsAdded(const ZRPersistent* object) const {
+    return m_extra && !m_extra->added.empty() && m_extra->added.count(object) != 0;
+  }
+  void ClearAdded() {
+    if (m_extra) m_extra->added.clear();
+  }
   void ReleaseFromTrash(ZRPersistent* object);
 
   // Keyed sets: the children's class and foreign-key member.
-  std::string m_childClass;
-  std::string m_fkMember;
+  const std::string& ChildClass() const;
+  const std::string& FkMember() const;
+  void SetKeys(const char* childClass, const char* fkMember);
 
  private:
+  // What only sets and owned children need, made on first need: most
+  // descriptions are those of single references (a parent, an owner).
+  struct SetPart {
+    std::vector<ZRPersistent*> trash;
+    std::unordered_set<const ZRPersistent*> added;
+    std::string childClass;
+    std::string fkMember;
+  };
+  SetPart& Extra() {
+    if (!m_extra) m_extra = std::make_unique<SetPart>();
+    return *m_extra;
+  }
+
   ZRDbAssocBaseDesc(int kind, ZRPersistent* owner) : m_kind(kind), m_owner(owner) {}
   int m_kind;
-  ZRPersistent* m_owner;
-  bool m_backRef = false;
   int m_refCounter = 1;
+  bool m_backRef = false;
+  ZRPersistent* m_owner;
   ZRPersistent* m_object = nullptr;
   ZRObjectPool* m_pool = nullptr;
-  std::vector<ZRPersistent*> m_trash;
-  std::unordered_set<const ZRPersistent*> m_added;
+  std::unique_ptr<SetPart> m_extra;
 };
 
 class ZRDbAssocBase {
