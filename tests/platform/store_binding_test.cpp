@@ -1,0 +1,151 @@
+// What a save binds for each row: every value the row's own exchange gave,
+// nothing left over from the row stored before it, texts and blobs of any
+// length, and values the exchange made only for the moment of binding.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "common/ScratchDir.h"
+#include "platform/ZRBO.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRDbAssoc.h"
+
+class SBRow;
+
+class SBOwner : public ZRBO {
+  ZR_DECLARE_DYNCREATE(SBOwner)
+ public:
+  ZRDbAggrSet<SBRow> m_rows{this};
+  void DoDataExchange(ZRDataExchange& dx) override {
+    ZRBO::DoDataExchange(dx);
+    m_rows.HandleKeytabFor(dx, "SBRow", "m_foreignKey", nullptr, this, "m_rows", 0, 0, -1);
+  }
+};
+ZR_IMPLEMENT_DYNCREATE(SBOwner, ZRBO, 61201)
+
+// A row that stores its note only when it has one, and a text made from its
+// number only while it is bound.
+class SBRow : public ZRBOItem {
+  ZR_DECLARE_DYNCREATE(SBRow)
+ public:
+  ZRDbAssoc<ZRBO, 1> m_foreignKey;
+  ZRString m_name;
+  ZRString m_note;
+  int m_number = 0;
+  std::vector<std::uint8_t> m_bytes;
+  void DoDataExchange(ZRDataExchange& dx) override {
+    ZRBOItem::DoDataExchange(dx);
+    m_foreignKey.HandleKeytabThis(dx, "SBROW", "OWNERREF", "ZRBO", "m_foreignKey", nullptr, this, m_classId);
+    dx.Exchange("SBROW", "NAME", "m_name", m_name, m_classId);
+    if (dx.GetCommand() != ZRDataExchange::DX_STORE || !m_note.IsEmpty())
+      dx.Exchange("SBROW", "NOTE", "m_note", m_note, m_classId);
+    ZRString numberText;
+    if (dx.GetCommand() == ZRDataExchange::DX_STORE) numberText = ZRString(std::to_string(m_number * 1000 + 7));
+    dx.Exchange("SBROW", "NUMTEXT", "m_numberText", numberText, m_classId);
+    dx.Exchange("SBROW", "BYTES", "m_bytes", m_bytes, m_classId);
+  }
+};
+ZR_IMPLEMENT_DYNCREATE(SBRow, ZRBOItem, 61202)
+
+namespace {
+
+class StoreBinding : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(m_dir.Path().empty());
+    m_path = m_dir.Path() + "/p.kvp";
+  }
+
+  // NAME, NOTE (or "<null>"), NUMTEXT and the length of BYTES of every row, by name.
+  std::vector<std::string> Rows() {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT NAME, NOTE, NUMTEXT, BYTES FROM SBROW ORDER BY NAME", -1, &s, nullptr),
+              SQLITE_OK);
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+      auto text = [s](int c) {
+        const unsigned char* t = sqlite3_column_text(s, c);
+        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s, c)))
+                 : std::string("<null>");
+      };
+      out.push_back(text(0).substr(0, 8) + "|" + text(1).substr(0, 8) + "|" + text(2) + "|" +
+                    std::to_string(sqlite3_column_bytes(s, 3)) + "|" + std::to_string(text(0).size()));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+  }
+
+  korvel::test::ScratchDir m_dir;
+  std::string m_path;
+};
+
+TEST_F(StoreBinding, EveryRowGetsItsOwnValuesAndNoneOfTheRowBefore) {
+  const std::string longText(10000, 'x');  // more than a row's copies hold
+  {
+    auto db = ZRDatabase::Open(ZRString(m_path), ZRDatabase::ZRDB_CREATE);
+    auto* owner = new SBOwner;
+    owner->IncrRefCounter();
+    // name, note, number, bytes
+    struct Case {
+      std::string name, note;
+      int number;
+      size_t bytes;
+    };
+    const std::vector<Case> cases = {
+        {"a-first", "noted", 1, 3},
+        {"b-plain", "", 2, 0},                 // no note: NULL, not the note before
+        {"c-long" + longText, longText, 3, 5000},  // values larger than the copies
+        {"d-after", "", 4, 10},                 // nothing of the long row stays
+    };
+    for (const Case& c : cases) {
+      auto* row = new SBRow;
+      row->m_name = ZRString(c.name);
+      row->m_note = ZRString(c.note);
+      row->m_number = c.number;
+      row->m_bytes.assign(c.bytes, 0xAB);
+      owner->m_rows.Add(row);
+    }
+    ASSERT_EQ(db->Save(owner), 1);
+    owner->Delete();
+  }
+  const std::vector<std::string> expected = {
+      "a-first|noted|1007|3|7",
+      "b-plain|<null>|2007|0|7",
+      "c-longxx|xxxxxxxx|3007|5000|10006",
+      "d-after|<null>|4007|10|7",
+  };
+  EXPECT_EQ(Rows(), expected);
+}
+
+TEST_F(StoreBinding, FailedStoreLeavesNoBindingsForTheNextSave) {
+  auto db = ZRDatabase::Open(ZRString(m_path), ZRDatabase::ZRDB_CREATE);
+  auto* owner = new SBOwner;
+  owner->IncrRefCounter();
+  auto* first = new SBRow;
+  first->m_name = "a-first";
+  first->m_note = "noted";
+  owner->m_rows.Add(first);
+  ASSERT_EQ(db->Save(owner), 1);
+  // The next save of a row fails at its statement; the one after stores a
+  // row without a note.
+  auto* second = new SBRow;
+  second->m_name = "b-second";
+  second->m_note = "gone";
+  owner->m_rows.Add(second);
+  db->SetFailAtStatement(2);
+  EXPECT_THROW(db->Save(owner), ZRDbException);
+  db->SetFailAtStatement(0);
+  second->m_note = "";
+  ASSERT_EQ(db->Save(owner), 1);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"a-first|noted|7|0|7", "b-second|<null>|7|0|8"}));
+  owner->Delete();
+}
+
+}  // namespace
