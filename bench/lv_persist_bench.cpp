@@ -197,7 +197,8 @@ double ColumnBytes(const std::vector<RawTable>& tables) {
 }
 
 void OpenRaw(const std::string& path, sqlite3*& db) {
-  sqlite3_open(path.c_str(), &db);
+  // The layer's connection mode: one thread, no mutex of SQLite's own.
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   // The layer's journal and durability.
   sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
