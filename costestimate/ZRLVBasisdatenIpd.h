@@ -1,10 +1,18 @@
 #pragma once
-// ZRLVBasisdatenIpd: a base-data record of an LV: a numbered quantity (and a
-// currency when the record carries money) that cost-estimate lines and
-// formulas refer to by its number. The part the item model relies on; the
-// cost-estimate subsystem adds its persistence and editing.
+// ZRLVBasisdatenIpd: a numbered line of reference data attached to a
+// position: description, a quantity that may be a formula, unit, currency,
+// origin, basis of delivery, remark, mark, date, running index and number of
+// devices. Cost-estimate lines of the position take their quantity, cost per
+// unit or factor from a record by its number. A record's quantity formula may
+// use the quantities of the position's records with lower numbers ("&2&"), so
+// resolving never recurses. Rows of LVBASISDATEN.
 
+#include "platform/ZRDbAssoc.h"
+#include "platform/ZRMasterData.h"
 #include "platform/ZRPersistent.h"
+#include "platform/ZRVarText.h"
+#include "support/ZRDate.h"
+#include "support/ZRFormula.h"
 #include "support/ZRFormulaNumber.h"
 #include "support/ZRNumber.h"
 #include "support/ZRString.h"
@@ -12,26 +20,78 @@
 class ZRLVLeistungsItem;
 
 class ZRLVBasisdatenIpd : public ZRPrjItem {
- public:
-  ZRLVBasisdatenIpd() = default;
-  ZRLVBasisdatenIpd(const ZRNumber& oz, const ZRFormulaNumber& menge, const ZRString& currency = ZRString())
-      : m_oz(oz), m_menge(menge), m_waehrung(currency) {}
+  ZR_DECLARE_DYNCREATE(ZRLVBasisdatenIpd)
 
-  // The record's number.
-  virtual ZRNumber GetOz() const { return m_oz; }
-  void SetOz(const ZRNumber& oz) { m_oz = oz; }
+ public:
+  ZRLVBasisdatenIpd();
+  // Every field but the position (the copy has none until its new owner sets
+  // one) and the foreign key (that of a new item).
+  ZRLVBasisdatenIpd(const ZRLVBasisdatenIpd& other);
+  ZRLVBasisdatenIpd& operator=(const ZRLVBasisdatenIpd&) = delete;
+  ZRModelObject* Dup() const override { return new ZRLVBasisdatenIpd(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+  void AfterLoad() override { InstallResolver(); }
+  // Marks the record and its position modified.
+  void SetModified(int modified) override;
+  // The business object of the position, else none.
+  virtual ZRBO* GetBo();
+
+  // The whole part of the number (0 when never set).
+  virtual ZRNumber GetOz() const;
+  // Stores the whole part when it differs from the stored one's.
+  virtual void SetOz(const ZRNumber& oz);
+  virtual ZRLVLeistungsItem* GetPosRef();
+  virtual void SetPosRef(ZRLVLeistungsItem* item);
+  virtual ZRString GetBeschreibung() const { return m_beschreibung; }
+  virtual void SetBeschreibung(const ZRString& text);
   virtual ZRFormulaNumber GetMenge() const { return m_menge; }
-  void SetMenge(const ZRFormulaNumber& menge) { m_menge = menge; }
-  // The position the record belongs to (not owned).
-  virtual void SetPosRef(ZRLVLeistungsItem* item) { m_posRef = item; }
-  ZRLVLeistungsItem* GetPosRef() const { return m_posRef; }
-  // The record's currency code, null when the record carries no currency.
-  virtual const ZRString* GetWaehrung() const { return m_waehrung.IsEmpty() ? nullptr : &m_waehrung; }
-  void SetWaehrung(const ZRString& code) { m_waehrung = code; }
+  virtual void SetWaehrung(ZRCurrency* currency);
+  virtual ZRCurrency* GetWaehrung();
+  // The currency's code, empty without currency.
+  virtual ZRString GetWaehrungStr();
+  virtual void SetMenge(const ZRFormulaNumber& menge);
+  virtual void SetMenge(const ZRNumber& menge) { SetMenge(ZRFormulaNumber(menge)); }
+  // Evaluates the quantity formula again; marks the record when the value changed.
+  virtual void RecalcMenge();
+  virtual void SetEinheit(ZRUnit* unit);
+  virtual ZRUnit* GetEinheit();
+  ZRString GetEinheitStr();
+  virtual ZRString GetHerkunft() const { return m_herkunft; }
+  virtual void SetHerkunft(const ZRString& text);
+  virtual ZRIncoTerm* GetBasis();
+  virtual void SetBasis(ZRIncoTerm* basis);
+  virtual ZRString GetBasisStr();
+  virtual void SetBemerkung(const ZRString& text);
+  virtual ZRString GetBemerkung() const { return m_hasBemerkung ? m_bemerkung.GetText() : ZRString(); }
+  bool HasBemerkungText() const { return m_hasBemerkung; }
+  virtual void SetKennzeichen(const ZRString& text);
+  virtual ZRString GetKennzeichen() const { return m_kennzeichen; }
+  virtual void SetDatum(const ZRDate& date);
+  virtual ZRDate GetDatum() const { return m_datum; }
+  virtual void SetIndex(const ZRNumber& index);
+  virtual ZRNumber GetIndex() const { return m_index; }
+  virtual ZRNumber GetAnzahlGeraete() const { return m_anzahlGeraete; }
+  virtual void SetAnzahlGeraete(const ZRNumber& n);
+
+  // The resolver of the quantity formula; the context is the record.
+  static bool EvalSymbol(ZRFormulaSymbol& symbol, void* context, ZRString& message);
 
  private:
+  void InstallResolver() { m_menge.SetSymbolResolver(&ZRLVBasisdatenIpd::EvalSymbol, this); }
+
+  ZRPObjId m_foreignKey{};
+  ZRDbAssoc<ZRLVLeistungsItem> m_posRef;
   ZRNumber m_oz;
+  ZRString m_beschreibung;
   ZRFormulaNumber m_menge;
-  ZRString m_waehrung;
-  ZRLVLeistungsItem* m_posRef = nullptr;
+  ZRDbAssoc<ZRCurrency> m_currencyPtr;
+  ZRDbAssoc<ZRUnit> m_einheitPtr;
+  ZRString m_herkunft;
+  ZRDbAssoc<ZRIncoTerm> m_incoTermPtr;
+  ZRVarTextPtr m_bemerkung;
+  bool m_hasBemerkung = false;
+  ZRString m_kennzeichen;
+  ZRDate m_datum;
+  ZRNumber m_index;
+  ZRNumber m_anzahlGeraete;
 };

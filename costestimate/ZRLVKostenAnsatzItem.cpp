@@ -1,12 +1,21 @@
-// The cost-estimate line: where it hangs, and its row of LVANSATZ.
+// The cost-estimate line: construction, copying, where it hangs, its row of
+// LVANSATZ, the factor-type texts, the flags word and the structural tests.
 
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 
+#include <cstdio>
+
+#include "costestimate/ZRLVBasisdatenIpd.h"
+#include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
+#include "platform/ZRNumberCodec.h"
 #include "platform/ZRObjIdUtil.h"
+#include "platform/ZRStatesPool.h"
+#include "support/ZRStringUtil.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVKostenAnsatzItem, ZRLVItem, 4727)
 ZR_IMPLEMENT_DYNCREATE(ZRLVKostenAnsatzRoot, ZRLVKostenAnsatzItem, 5340)
@@ -17,6 +26,9 @@ constexpr const char* kTable = "LVANSATZ";
 // Columns are declared, and registered ids looked up, under the line's class
 // whatever the kind of the row (roots share the table).
 constexpr const char* kClassName = "ZRLVKostenAnsatzItem";
+
+// The display texts of F, L and '-', loaded once.
+ZRString g_faktorTypeTexts[3];
 
 bool RegisteredId(ZRDataExchange& dx, const char* member, ZRPObjId& id) {
   if (ZRPersistent::HasForeignKeyValues() && ZRPersistent::FindForeignKeyValue(member, kClassName, id) &&
@@ -60,6 +72,15 @@ void IdColumn(ZRDataExchange& dx, const char* column, const char* member, ZRPObj
   }
 }
 
+// A reference column: the id of the object held (made on store), the loaded
+// id into `id` and the object forgotten until it is asked for.
+template <class T>
+void RefColumn(ZRDataExchange& dx, const char* column, const char* member, T*& object, ZRPObjId& id) {
+  if (dx.GetCommand() == ZRDataExchange::DX_STORE && object) id = IdOf(object, dx);
+  IdColumn(dx, column, member, id);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) object = nullptr;
+}
+
 template <class T>
 T* Resolve(ZRDatabase* db, const ZRPObjId& id) {
   if (!db || !korvel::pid::IsValid(id)) return nullptr;
@@ -70,74 +91,316 @@ T* Resolve(ZRDatabase* db, const ZRPObjId& id) {
   }
 }
 
+// The referenced object: the one known, else loaded by its id.
+template <class T, class Owner>
+T* Referenced(const Owner* owner, T* const& object, const ZRPObjId& id) {
+  if (!object && korvel::pid::IsValid(id)) const_cast<T*&>(object) = Resolve<T>(owner->GetDatabase(), id);
+  return object;
+}
+
+template <class T>
+bool SetReference(T*& object, ZRPObjId& id, T* value) {
+  if (value == object && (value || korvel::pid::IsNull(id))) return false;
+  object = value;
+  id = value ? value->GetObjId() : korvel::pid::Null();
+  return true;
+}
+
 }  // namespace
+
+// ---- construction -------------------------------------------------------------------------
+
+ZRLVKostenAnsatzItem::ZRLVKostenAnsatzItem() { Initialize(); }
+
+ZRLVKostenAnsatzItem::ZRLVKostenAnsatzItem(const ZRLVKostenAnsatzItem& other) : ZRLVItem(other) {
+  Initialize();
+  Copy(const_cast<ZRLVKostenAnsatzItem&>(other));
+}
+
+ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator=(const ZRLVKostenAnsatzItem& other) {
+  if (this == &other) return *this;
+  ZRLVItem::operator=(other);
+  m_excludeCalculation = other.m_excludeCalculation;
+  m_kostenansatzFlags = other.m_kostenansatzFlags;
+  m_nuPosRef = other.m_nuPosRef;
+  m_nuPosRefId = other.m_nuPosRefId;
+  m_lvPosRef = other.m_lvPosRef;
+  m_lvPosRefId = other.m_lvPosRefId;
+  m_verPos = other.m_verPos;
+  m_verPosId = other.m_verPosId;
+  m_kostenart = other.m_kostenart;
+  m_kostenartId = other.m_kostenartId;
+  m_rezept = other.m_rezept;
+  m_rezeptId = other.m_rezeptId;
+  m_rezeptReferenced = other.m_rezeptReferenced;
+  m_bas = other.m_bas;
+  m_basId = other.m_basId;
+  m_bedarfProEinheit = other.m_bedarfProEinheit;
+  m_menge = other.m_menge;
+  m_ansatz = other.m_ansatz;
+  m_nachlassFaktor = other.m_nachlassFaktor;
+  m_kalkIst = other.m_kalkIst;
+  m_faktor = other.m_faktor;
+  m_istKosten = other.m_istKosten;
+  m_faktorType = other.m_faktorType;
+  m_faktorTypePersistent = other.m_faktorTypePersistent;
+  m_calcWert = other.m_calcWert;
+  m_vkWert = other.m_vkWert;
+  m_nuInfo = other.m_nuInfo;
+  m_grenzwertVergabe = other.m_grenzwertVergabe;
+  m_vergabe = other.m_vergabe;
+  m_kostenartKey = other.m_kostenartKey;
+  m_basKey = other.m_basKey;
+  m_ATF = other.m_ATF;
+  m_isMengenBezug = other.m_isMengenBezug;
+  m_bemerkung = other.m_bemerkung;
+  m_ekId = other.m_ekId;
+  m_basisdatenMengenReferenz = other.m_basisdatenMengenReferenz;
+  m_basisdatenKostenEinhReferenz = other.m_basisdatenKostenEinhReferenz;
+  m_basisdatenKLFReferenz = other.m_basisdatenKLFReferenz;
+  // Formula numbers copied by assignment keep the source's resolver context.
+  InstallResolvers();
+  return *this;
+}
+
+ZRLVKostenAnsatzItem::~ZRLVKostenAnsatzItem() { ResetRezeptKostenAnsatzArray(); }
+
+void ZRLVKostenAnsatzItem::Initialize() {
+  m_excludeCalculation = 0;
+  m_rezeptReferenced = 0;
+  m_rezept = nullptr;
+  m_rezeptId = korvel::pid::Null();
+  m_nuPosRef = nullptr;
+  m_nuPosRefId = korvel::pid::Null();
+  m_lvPosRef = nullptr;
+  m_lvPosRefId = korvel::pid::Null();
+  m_verPos = nullptr;
+  m_verPosId = korvel::pid::Null();
+  m_kostenartKey.Empty();
+  m_istKosten = ZRNumber();
+  m_ATF = ZRNumber(1);
+  m_faktorType = FAKTOR_NONE;
+  m_isMengenBezug = 0;
+  ResetRezeptKostenAnsatzArray();
+  RegisterFaktorTypeTexts();
+  InstallResolvers();
+  m_kostenansatzFlags = 0;
+}
+
+void ZRLVKostenAnsatzItem::InstallResolvers() {
+  m_menge.SetSymbolResolver(&ZRLVItem::EvalFormulaSymbol, static_cast<ZRLVItem*>(this));
+  m_ansatz.SetSymbolResolver(&ZRLVItem::EvalFormulaSymbol, static_cast<ZRLVItem*>(this));
+  m_faktor.SetSymbolResolver(&ZRLVItem::EvalFormulaSymbol, static_cast<ZRLVItem*>(this));
+}
+
+void ZRLVKostenAnsatzItem::Copy(ZRLVKostenAnsatzItem& other) {
+  m_kostenart = other.GetKostenArt();
+  m_kostenartId = m_kostenart ? m_kostenart->GetObjId() : korvel::pid::Null();
+  m_bas = other.GetBAS();
+  m_basId = m_bas ? m_bas->GetObjId() : korvel::pid::Null();
+  m_rezept = other.GetRezept();
+  m_rezeptId = m_rezept ? m_rezept->GetObjId() : korvel::pid::Null();
+  m_bedarfProEinheit = other.m_bedarfProEinheit;
+  m_menge = other.m_menge;
+  m_ansatz = other.m_ansatz;
+  m_faktor = other.m_faktor;
+  InstallResolvers();
+  m_faktorType = other.GetFaktorType();
+  m_calcWert = other.m_calcWert;
+  m_grenzwertVergabe = other.m_grenzwertVergabe;
+  m_vergabe = other.m_vergabe;
+  m_nachlassFaktor = other.m_nachlassFaktor;
+  m_istKosten = other.m_istKosten;
+  m_bemerkung = other.m_bemerkung;
+  m_nuInfo = other.m_nuInfo;
+  m_ekId = other.m_ekId;
+  m_kalkIst = other.m_kalkIst;
+  m_kostenansatzFlags = other.GetKostenansatzFlags();
+}
+
+void ZRLVKostenAnsatzItem::AfterCopy() { SetNuInfo(ZRString()); }
+
+// ---- factor-type texts --------------------------------------------------------------------
+
+void ZRLVKostenAnsatzItem::RegisterFaktorTypeTexts() {
+  if (!g_faktorTypeTexts[0].IsEmpty()) return;
+  g_faktorTypeTexts[0] = LoadResourceString(13972);
+  g_faktorTypeTexts[1] = LoadResourceString(13973);
+  g_faktorTypeTexts[2] = LoadResourceString(13974);
+  const unsigned char codes[3] = {FAKTOR_F, FAKTOR_L, FAKTOR_NONE};
+  for (unsigned char c : codes) theZRStateUCharPool.AddState(FAKTOR_STATE_SET, c);
+  for (int i = 0; i < 3; ++i) theZRStateUCharPool.SetStateText(FAKTOR_STATE_SET, codes[i], g_faktorTypeTexts[i]);
+}
+
+ZRString ZRLVKostenAnsatzItem::GetFaktorTypeText(unsigned char code) {
+  switch (code) {
+    case FAKTOR_F:
+      return g_faktorTypeTexts[0];
+    case FAKTOR_L:
+      return g_faktorTypeTexts[1];
+    case FAKTOR_NONE:
+      return g_faktorTypeTexts[2];
+    default:
+      return {};
+  }
+}
+
+// ---- where the line hangs -----------------------------------------------------------------
+
+ZRLVLeistungsItem* ZRLVKostenAnsatzItem::GetPosition() const {
+  if (m_position) return m_position;
+  if (!HasParent()) return nullptr;
+  ZRLVItem* top = GetParentItem();
+  while (top && top->HasParent()) top = top->GetParentItem();
+  auto* root = dynamic_cast<ZRLVKostenAnsatzItem*>(top);
+  return root ? root->GetPosition() : nullptr;
+}
+
+ZRLVLeistungsItem* ZRLVKostenAnsatzRoot::GetPosition() const {
+  if (ZRLVLeistungsItem* item = ZRLVKostenAnsatzItem::GetPosition()) return item;
+  return GetLvPosRef();
+}
 
 ZRLV* ZRLVKostenAnsatzItem::GetLv(int cache) const {
   if (ZRLVLeistungsItem* item = GetPosition()) return item->GetLv(cache);
-  // A line under a root: the root knows the item.
-  for (ZRLVItem* p = GetParentItem(); p; p = p->GetParentItem()) {
-    if (auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(p)) {
-      if (ZRLVLeistungsItem* item = line->GetPosition()) return item->GetLv(cache);
-    }
-    if (!p->HasParent()) break;
-  }
   if (ZRLVLeistungsItem* item = GetLvPosRef()) return item->GetLv(cache);
   return nullptr;
 }
 
-ZRKostenart* ZRLVKostenAnsatzItem::GetKostenArt() const {
-  if (!m_kostenart && korvel::pid::IsValid(m_kostenartId)) {
-    auto* self = const_cast<ZRLVKostenAnsatzItem*>(this);
-    self->m_kostenart = Resolve<ZRKostenart>(GetDatabase(), m_kostenartId);
-  }
-  return m_kostenart;
+int ZRLVKostenAnsatzItem::IsDeletable() {
+  if (IsNuPosRef()) return 0;
+  return ZRLVItem::IsDeletable();
 }
 
-void ZRLVKostenAnsatzItem::SetKostenArt(ZRKostenart* k, int) {
-  if (k == m_kostenart && (k || korvel::pid::IsNull(m_kostenartId))) return;
-  m_kostenart = k;
-  m_kostenartId = k ? k->GetObjId() : korvel::pid::Null();
+int ZRLVKostenAnsatzItem::IsMoveable() {
+  if (IsNuPosRef()) return 0;
+  return IsVertragsPosRef() ? 0 : 1;
+}
+
+int ZRLVKostenAnsatzItem::IsMengenermittlung() const {
+  return !HasChilds() && !IsLVItemKostenAnsatzRoot() ? 1 : 0;
+}
+
+ZRString ZRLVKostenAnsatzItem::GetObjectInfo() const {
+  char address[32];
+  std::snprintf(address, sizeof address, "%08lx",
+                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFFFFFu));
+  return ZRString(korvel::pid::Hex(GetObjId())) + ",\t{" + address + "}KAS=" + GetKAS() + " - " + GetKurzBez();
+}
+
+// ---- simple accessors ----------------------------------------------------------------------
+
+void ZRLVKostenAnsatzItem::SetExcludeCalculation(long v) {
+  if (v == m_excludeCalculation) return;
+  m_excludeCalculation = v;
   SetModified(1);
 }
 
-int ZRLVKostenAnsatzItem::IsHauptkostenart() const {
-  if (m_hauptkostenart >= 0) return m_hauptkostenart;
-  // The stored parent, else the node's; asking sets nothing.
-  auto* self = const_cast<ZRLVKostenAnsatzItem*>(this);
-  ZRLVItem* parent = self->ParentRefAssoc().Get();
-  if (!parent) parent = FromNode(self->ZRNode::GetParent());
-  return parent && parent->IsLVItemKostenAnsatzRoot() ? 1 : 0;
+void ZRLVKostenAnsatzItem::SetMengenBezug(int on) {
+  if (on == m_isMengenBezug) return;
+  m_isMengenBezug = on;
+  SetModified(1);
 }
 
-ZRString ZRLVKostenAnsatzItem::GetKostenartKey() const {
-  if (!m_kostenartKey.IsEmpty()) return m_kostenartKey;
-  if (ZRKostenart* k = GetKostenArt()) return k->GetKey();
-  return {};
+void ZRLVKostenAnsatzItem::SetBemerkung(const ZRString& text) {
+  if (text == m_bemerkung) return;
+  m_bemerkung = text;
+  SetModified(1);
 }
 
-ZRString ZRLVKostenAnsatzItem::GetKAS() const {
-  if (ZRKostenart* k = GetKostenArt()) return k->GetKey();
-  return m_kostenartKey;
+void ZRLVKostenAnsatzItem::SetEkId(const ZRString& text) {
+  if (text == m_ekId) return;
+  m_ekId = text;
+  SetModified(1);
 }
 
-ZRLVLeistungsItem* ZRLVKostenAnsatzItem::GetLvPosRef() const {
-  if (!m_lvPosRef && korvel::pid::IsValid(m_lvPosRefId)) {
-    auto* self = const_cast<ZRLVKostenAnsatzItem*>(this);
-    self->m_lvPosRef = Resolve<ZRLVLeistungsItem>(GetDatabase(), m_lvPosRefId);
-  }
-  return m_lvPosRef;
+void ZRLVKostenAnsatzItem::SetNuInfo(const ZRString& text) {
+  if (text == m_nuInfo) return;
+  m_nuInfo = text;
+  SetModified(1);
 }
+
+void ZRLVKostenAnsatzItem::SetKostenansatzFlags(long bits) { m_kostenansatzFlags |= bits; }
+
+// ---- references kept by id -------------------------------------------------------------------
+
+ZRKostenart* ZRLVKostenAnsatzItem::GetKostenArt() const { return Referenced(this, m_kostenart, m_kostenartId); }
+
+void ZRLVKostenAnsatzItem::SetKostenArt(ZRKostenart* k, int dropRecipe) {
+  if (k == GetKostenArt()) return;
+  SetReference(m_kostenart, m_kostenartId, k);
+  SetModified(1);
+  if (k && dropRecipe) SetRezept(nullptr);
+}
+
+ZRRezept* ZRLVKostenAnsatzItem::GetRezept() const { return Referenced(this, m_rezept, m_rezeptId); }
+
+void ZRLVKostenAnsatzItem::SetRezept(ZRRezept* rezept) {
+  if (rezept == GetRezept()) return;
+  SetReference(m_rezept, m_rezeptId, rezept);
+  m_faktorType = rezept ? FAKTOR_F : FAKTOR_NONE;
+  SetModified(1);
+}
+
+int ZRLVKostenAnsatzItem::IsRezeptReferenced() const { return korvel::pid::IsValid(m_rezeptId) || m_rezept ? 1 : 0; }
+
+ZRStundenart* ZRLVKostenAnsatzItem::GetBAS() const { return Referenced(this, m_bas, m_basId); }
+
+void ZRLVKostenAnsatzItem::SetBAS(ZRStundenart* h) {
+  if (h == GetBAS()) return;
+  SetReference(m_bas, m_basId, h);
+  SetModified(1);
+}
+
+int ZRLVKostenAnsatzItem::HasBAS() const { return korvel::pid::IsValid(m_basId) || m_bas ? 1 : 0; }
+
+int ZRLVKostenAnsatzItem::HasKostenart() const {
+  return korvel::pid::IsValid(m_kostenartId) || m_kostenart || IsRezeptReferenced() ? 1 : 0;
+}
+
+ZRLVLeistungsItem* ZRLVKostenAnsatzItem::GetLvPosRef() const { return Referenced(this, m_lvPosRef, m_lvPosRefId); }
 
 void ZRLVKostenAnsatzItem::SetLvPosRef(ZRLVLeistungsItem* item) {
-  if (item == m_lvPosRef && (item || korvel::pid::IsNull(m_lvPosRefId))) return;
-  m_lvPosRef = item;
-  m_lvPosRefId = item ? item->GetObjId() : korvel::pid::Null();
+  if (SetReference(m_lvPosRef, m_lvPosRefId, item)) SetModified(1);
+}
+
+ZRLVItem* ZRLVKostenAnsatzItem::GetNuPosRef() { return Referenced(this, m_nuPosRef, m_nuPosRefId); }
+
+void ZRLVKostenAnsatzItem::SetNuPosRef(ZRLVItem* item) {
+  if (item == GetNuPosRef()) return;
+  SetReference(m_nuPosRef, m_nuPosRefId, item);
   SetModified(1);
+  ZRLVItemTree::NoteLinksChanged();
+}
+
+int ZRLVKostenAnsatzItem::IsNuPosRef() { return korvel::pid::IsValid(m_nuPosRefId) || m_nuPosRef ? 1 : 0; }
+
+ZRLVItem* ZRLVKostenAnsatzItem::GetVerPosRef() { return Referenced(this, m_verPos, m_verPosId); }
+
+void ZRLVKostenAnsatzItem::SetVerPosRef(ZRLVItem* item) {
+  if (item == GetVerPosRef()) return;
+  SetReference(m_verPos, m_verPosId, item);
+  SetModified(1);
+}
+
+int ZRLVKostenAnsatzItem::IsVertragsPosRef() { return korvel::pid::IsValid(m_verPosId) || m_verPos ? 1 : 0; }
+
+// ---- persistence ------------------------------------------------------------------------------
+
+void ZRLVKostenAnsatzItem::BeforeSave() {
+  m_faktorTypePersistent = m_faktorType ? ZRString(1, static_cast<char>(m_faktorType)) : ZRString();
+}
+
+void ZRLVKostenAnsatzItem::AfterLoad() {
+  m_faktorType = m_faktorTypePersistent.IsEmpty() ? 0 : static_cast<unsigned char>(m_faktorTypePersistent[0]);
+  InstallResolvers();
 }
 
 void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
+  using korvel::codec::ExchangeEncoded;
   ZRLVItem::DoDataExchange(dx);
   const int cmd = dx.GetCommand();
+  const unsigned short cls = ClassId();
 
   // PARLSTREF: the parent line (kept by the item base).
   {
@@ -155,17 +418,36 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   if (cmd == ZRDataExchange::DX_STORE && !korvel::pid::IsValid(m_foreignKey))
     if (ZRLV* lv = GetLv(0)) m_foreignKey = IdOf(lv, dx);
   IdColumn(dx, "LVREF", "m_foreignKey", m_foreignKey);
-  // ITEMREF: the service item.
+  dx.Exchange(kTable, "KENNZ", "m_faktorTypePersistent", m_faktorTypePersistent, cls);
+  dx.Exchange(kTable, "FLAGS", "m_kostenansatzFlags", m_kostenansatzFlags, cls);
+  // ITEMREF: the service item (the root's item when the line knows no other).
   {
     ZRLVLeistungsItem* item = m_lvPosRef ? m_lvPosRef : m_position;
     if (cmd == ZRDataExchange::DX_STORE && item) m_lvPosRefId = IdOf(item, dx);
     IdColumn(dx, "ITEMREF", "m_lvPosRefPtr", m_lvPosRefId);
     if (cmd == ZRDataExchange::DX_LOAD) m_lvPosRef = nullptr;
   }
-  // KASREF: the cost type.
-  if (cmd == ZRDataExchange::DX_STORE && m_kostenart) m_kostenartId = IdOf(m_kostenart, dx);
-  IdColumn(dx, "KASREF", "m_KASPtr", m_kostenartId);
-  if (cmd == ZRDataExchange::DX_LOAD) m_kostenart = nullptr;
-  // REZREF: the recipe, kept as its id until recipes are held here.
-  IdColumn(dx, "REZREF", "m_rezeptPtr", m_rezeptId);
+  RefColumn(dx, "NUPOSREF", "m_nuPosRefPtr", m_nuPosRef, m_nuPosRefId);
+  RefColumn(dx, "KASREF", "m_KASPtr", m_kostenart, m_kostenartId);
+  RefColumn(dx, "REZREF", "m_rezeptPtr", m_rezept, m_rezeptId);
+  RefColumn(dx, "BASREF", "m_BASPtr", m_bas, m_basId);
+  ExchangeEncoded(dx, kTable, "MENGE", "m_menge", m_menge, cls);
+  ExchangeEncoded(dx, kTable, "KOSTEN", "m_ansatz", m_ansatz, cls);
+  ExchangeEncoded(dx, kTable, "FAKTOR", "m_faktor", m_faktor, cls);
+  ExchangeEncoded(dx, kTable, "NFFAKTOR", "m_nachlassFaktor", m_nachlassFaktor, cls);
+  ExchangeEncoded(dx, kTable, "BEDARF", "m_bedarfProEinheit", m_bedarfProEinheit, cls);
+  ExchangeEncoded(dx, kTable, "GRENZWERT", "m_grenzwertVergabe", m_grenzwertVergabe, cls);
+  ExchangeEncoded(dx, kTable, "VERGABE", "m_vergabe", m_vergabe, cls);
+  ExchangeEncoded(dx, kTable, "VKWERT", "m_vkWert", m_vkWert, cls);
+  ExchangeEncoded(dx, kTable, "KALKIST", "m_kalkIst", m_kalkIst, cls);
+  dx.Exchange(kTable, "NUINFO", "m_nuInfo", m_nuInfo, cls);
+  RefColumn(dx, "VERPOSREF", "m_verPosPtr", m_verPos, m_verPosId);
+  dx.Exchange(kTable, "ATF", "m_ATF", m_ATF, cls);
+  dx.Exchange(kTable, "MNGBEZUG", "m_isMengenBezug", m_isMengenBezug, cls);
+  dx.Exchange(kTable, "BEMERK", "m_bemerkung", m_bemerkung, cls);
+  dx.Exchange(kTable, "EKID", "m_ekId", m_ekId, cls);
+  dx.Exchange(kTable, "IPDME", "m_basisdatenMengenReferenz", m_basisdatenMengenReferenz, cls);
+  dx.Exchange(kTable, "IPDKE", "m_basisdatenKostenEinhReferenz", m_basisdatenKostenEinhReferenz, cls);
+  dx.Exchange(kTable, "IPDKLF", "m_basisdatenKLFReferenz", m_basisdatenKLFReferenz, cls);
+  dx.Exchange(kTable, "EXCLUDECALC", "m_excludeCalculation", m_excludeCalculation, cls);
 }

@@ -1,83 +1,389 @@
 #pragma once
 // Cost-estimate lines and roots: the cost-estimate tree that hangs under a
-// service item. Here: the part the item model and the LV rely on (kind tests,
-// the cost type of a line, the item it belongs to, its row in LVANSATZ with
-// the references that rebuild the trees, base-data look-ups through the
-// virtual operations of the item base). The cost-estimate subsystem adds the
-// line's values, their columns and its editing.
+// service item. A line names its kind of cost by a cost type or a recipe, may
+// name an hour type, and holds quantity, rate, factor and factor type from
+// which the calculation computes its value, beside award data (limit, award,
+// expected and sale values, award factor), references to base-data records of
+// its position and links to positions of subcontractor and contract LVs. A
+// line with children groups lines: a main cost-type line groups the lines of
+// its sub cost types. Lines are rows of LVANSATZ; the LV assembles the trees.
+//
+// Quantity, rate and factor may be left empty and then come from a base-data
+// record, the cost type or the recipe; the getters say where a value came
+// from by the status of the extended number they answer (2 own, 4 taken from
+// elsewhere, 1 none, 16 unmarked default). Setters compare first and mark the
+// line (and its LV) modified only on a change; no setter fires an action.
+//
+// Award values (limit, award value, expected value) and the last computed
+// value are kept divided by the ATF (the line's multiplicity) and read
+// multiplied by it; an ATF of 0 stores and reads them unchanged.
+
+#include <vector>
 
 #include "items/ZRLVItem.h"
+#include "platform/ZRMasterData.h"
+#include "support/ZRFormulaNumber.h"
 #include "support/ZRTime.h"
 
 class ZRKostenart;
 class ZRStundenart;
+class ZRRezept;
+class ZRLVKostenartKey;
+class ZRLVBasisdatenIpd;
 
 class ZRLVKostenAnsatzItem : public ZRLVItem {
   ZR_DECLARE_DYNCREATE(ZRLVKostenAnsatzItem)
 
  public:
-  ZRLVKostenAnsatzItem() = default;
-  // The line's data, not its children.
-  ZRLVKostenAnsatzItem(const ZRLVKostenAnsatzItem& other) = default;
-  ZRLVKostenAnsatzItem& operator=(const ZRLVKostenAnsatzItem& other) = default;
-  ~ZRLVKostenAnsatzItem() override = default;
+  // Factor-type codes: the factor multiplies, a performance factor divides the
+  // quantity, the cost type decides.
+  static constexpr unsigned char FAKTOR_F = 'F';
+  static constexpr unsigned char FAKTOR_L = 'L';
+  static constexpr unsigned char FAKTOR_NONE = '-';
+  // The state set of the factor-type texts.
+  static constexpr long FAKTOR_STATE_SET = 4753;
+
+  // Flag bits of the flags word.
+  enum : long {
+    FLAG_DATANORM_MATERIAL = 0x1,
+    FLAG_DATANORM_CU_BASIS = 0x2,
+    FLAG_DATANORM_CU_ZAHL = 0x4,
+    FLAG_KOSTENRUECKFUEHRUNG = 0x8,
+  };
+
+  ZRLVKostenAnsatzItem();
+  // The source's values (Copy); references to positions, ATF, marks,
+  // base-data numbers, key texts and recipe lines start fresh.
+  ZRLVKostenAnsatzItem(const ZRLVKostenAnsatzItem& other);
+  // Member-wise, without the recipe lines (each line keeps its own).
+  ZRLVKostenAnsatzItem& operator=(const ZRLVKostenAnsatzItem& other);
+  ~ZRLVKostenAnsatzItem() override;
 
   ZRModelObject* Dup() const override { return new ZRLVKostenAnsatzItem(*this); }
+  void Initialize() override;
+  void ReInitialize() override { ZRLVItem::ReInitialize(); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+  void AfterLoad() override;
+  void BeforeSave() override;
+  // A copied line loses its subcontracting note.
+  virtual void AfterCopy();
+  // Diagnostic text: the object info, the address and KAS and short name.
+  ZRString GetObjectInfo() const;
 
   int IsLVItemKostenAnsatz() const override { return 1; }
+  // 0 with a subcontractor reference; else deletable when the children are.
+  int IsDeletable() override;
+  // 0 with a subcontractor or a contract reference.
+  int IsMoveable() override;
+  // A line never has quantity-calculation items, so a computed quantity
+  // handed to it has no effect.
+  void KalkMengen() override {}
+  // Only the quantity field (2526) could have quantity-calculation items; a
+  // one-byte field id never names it.
+  int CanMakeMengenAnsatzItems(unsigned char) override { return 0; }
+  // 1 for a leaf line that is not a root.
+  virtual int IsMengenermittlung() const;
 
-  virtual ZRKostenart* GetKostenArt() const;
-  virtual void SetKostenArt(ZRKostenart* k, int);
-  virtual ZRStundenart* GetBAS() const { return m_bas; }
-  virtual void SetBAS(ZRStundenart* s) { m_bas = s; }
-  // The cost-type key of the line: the one it was given, else its cost type's.
-  // A line may keep a key whose cost type is gone.
-  virtual ZRString GetKostenartKey() const;
-  void SetKostenartKey(const ZRString& key) { m_kostenartKey = key; }
-  // The cost-type code that identifies the line among its siblings.
-  virtual ZRString GetKAS() const;
-  // 1 for the line of a main cost type (one that groups sub cost types). Until
-  // cost structures tell main from sub cost types, a line right under the
-  // root counts as a main line unless it was told otherwise.
-  virtual int IsHauptkostenart() const;
-  void SetHauptkostenart(int main) { m_hauptkostenart = main ? 1 : 0; }
-  // 1 when a recipe refers to the line; recipes come with their subsystem.
-  virtual int IsRezeptReferenced() const { return m_rezeptReferenced; }
-  void SetRezeptReferenced(int referenced) { m_rezeptReferenced = referenced; }
-  const ZRPObjId& GetRezeptId() const { return m_rezeptId; }
-  void SetRezeptId(const ZRPObjId& id) { m_rezeptId = id; }
-
-  // The service item the line belongs to: the item above the root of its tree.
-  virtual ZRLVLeistungsItem* GetPosition() const { return m_position; }
+  // ---- service item and LV ---------------------------------------------------------------
+  // The service item of the tree: the root's; null for a line outside a tree.
+  virtual ZRLVLeistungsItem* GetPosition() const;
   void SetPositionRef(ZRLVLeistungsItem* item) { m_position = item; }
-  // The service item as stored with the line (null when none or not loadable).
-  virtual ZRLVLeistungsItem* GetLvPosRef() const;
-  virtual void SetLvPosRef(ZRLVLeistungsItem* item);
-  // The subcontractor position (or line) the line refers to; lines keep it once
-  // subcontracting exists.
-  virtual ZRLVItem* GetNuPosRef() { return nullptr; }
-  virtual void SetNuPosRef(ZRLVItem*) {}
-  // The position's LV.
   ZRLV* GetLv(int cache = 0) const override;
 
-  void DoDataExchange(ZRDataExchange& dx) override;
+  // ---- references to positions (subcontractor, contract, own) ------------------------------
+  virtual ZRLVItem* GetNuPosRef();
+  virtual void SetNuPosRef(ZRLVItem* item);
+  int IsNuPosRef() override;
+  virtual void SetPositionNuState(int = 0);
+  virtual void SetLvPosRef(ZRLVLeistungsItem* item);
+  virtual ZRLVLeistungsItem* GetLvPosRef() const;
+  virtual ZRLVItem* GetVerPosRef();
+  virtual void SetVerPosRef(ZRLVItem* item);
+  virtual int IsVertragsPosRef();
+  int IsAllowedToReferenceNuPosition() override;
+  ZRString GetNuPosRefOrdnungszahl();
+  ZRString GetVerPosRefOrdnungszahl();
+
+  // ---- ATF, expected value, quantity reference, rest share -----------------------------------
+  virtual ZRNumber GetATF() const;
+  virtual void SetATF(const ZRNumber& atf);
+  virtual ZRFormulaCurrencyNumber GetErwRest() const;
+  virtual void SetErwWert(const ZRFormulaCurrencyNumber& v);
+  virtual void SetErwWert(const ZRCurrencyNumber& v);
+  virtual int IsMengenBezug() const { return m_isMengenBezug; }
+  virtual void SetMengenBezug(int on);
+  virtual ZRNumber GetRestAnteil();
+
+  // ---- KAS text, recipe, cost type ---------------------------------------------------------
+  virtual ZRString GetKAS() const;
+  virtual void SetKAS(const ZRString&) {}
+  virtual void SetRezept(ZRRezept* rezept);
+  void SetRezeptReferenced(int referenced) { m_rezeptReferenced = referenced; }
+  virtual ZRRezept* GetRezept() const;
+  virtual ZRKostenart* GetKostenArt() const;
+  virtual void SetKostenArt(ZRKostenart* k, int dropRecipe);
+
+  // ---- keys, names, hour type, unit ----------------------------------------------------------
+  virtual ZRString GetBASKey() const { return m_basKey; }
+  virtual void SetBASKey(const ZRString& key) { m_basKey = key; }
+  virtual int HasBAS() const;
+  virtual ZRString GetKostenartKey() const { return m_kostenartKey; }
+  virtual void SetKostenartKey(const ZRString& key) { m_kostenartKey = key; }
+  virtual int HasKostenart() const;
+  virtual ZRString GetBezeichnung() const;
+  virtual ZRString GetKurzBez() const;
+  ZRString GetInfo() const;
+  ZRString GetMatNr() const;
+  virtual ZRStundenart* GetBAS() const;
+  virtual void SetBAS(ZRStundenart* h);
+  virtual ZRUnit* GetEinheit() const;
+
+  // ---- need per unit --------------------------------------------------------------------------
+  virtual ZRFormulaExtendedNumber GetBedarfProEinheit() const;
+  virtual void SetBedarfProEinheit(const ZRFormulaNumber& b);
+  void SetBedarfProEinheit(const ZRFormulaExtendedNumber& b) { SetBedarfProEinheit(ZRFormulaNumber(b)); }
+  void SetBedarfProEinheit(const ZRNumber& b) { SetBedarfProEinheit(ZRFormulaNumber(b)); }
+
+  // ---- quantity --------------------------------------------------------------------------------
+  virtual ZRFormulaExtendedNumber GetMenge() const;
+  void SetIstKosten(const ZRNumber& v) { m_istKosten = v; }
+  const ZRNumber& GetIstKosten() const { return m_istKosten; }
+  virtual void SetMenge(const ZRFormulaNumber& q, int markModified);
+  void SetMenge(const ZRFormulaExtendedNumber& q, int markModified) { SetMenge(ZRFormulaNumber(q), markModified); }
+  void SetMenge(const ZRNumber& q, int markModified) { SetMenge(ZRFormulaNumber(q), markModified); }
+
+  // ---- rate ------------------------------------------------------------------------------------
+  virtual ZRFormulaExtendedCurrencyNumber GetAnsatz() const;
+  virtual ZRExtendedCurrencyNumber GetAnsatzKAW() const;
+  virtual void SetAnsatz(const ZRFormulaCurrencyNumber& r, int asWage);
+  void SetAnsatz(const ZRFormulaExtendedCurrencyNumber& r, int asWage) {
+    SetAnsatz(ZRFormulaCurrencyNumber(r), asWage);
+  }
+  void SetAnsatz(const ZRCurrencyNumber& r, int asWage) { SetAnsatz(ZRFormulaCurrencyNumber(r), asWage); }
+  virtual void SetLohnToAnsatz(const ZRCurrencyNumber& wage);
+  // True when the value of KOSTEN is empty (the rate comes from elsewhere).
+  virtual bool IsAnsatzReferenced() const { return m_ansatz.IsEmpty(); }
+
+  // ---- factor ----------------------------------------------------------------------------------
+  virtual ZRFormulaExtendedNumber GetFaktor() const;
+  virtual void SetFaktor(const ZRFormulaNumber& f);
+  void SetFaktor(const ZRFormulaExtendedNumber& f) { SetFaktor(ZRFormulaNumber(f)); }
+  void SetFaktor(const ZRNumber& f) { SetFaktor(ZRFormulaNumber(f)); }
+  virtual unsigned char GetFaktorType() const;
+  virtual void SetFaktorType(unsigned char code);
+  int IsFaktorReferenced() const;
+  virtual ZRNumber GetKF();
+
+  // ---- award ----------------------------------------------------------------------------------
+  virtual void SetVergabeFaktor(const ZRFormulaNumber& f);
+  void SetVergabeFaktor(const ZRNumber& f) { SetVergabeFaktor(ZRFormulaNumber(f)); }
+  const ZRFormulaNumber& GetNachlassFaktor() const { return m_nachlassFaktor; }
+  virtual ZRFormulaNumber GetVergabeFaktorAngebot();
+  int CheckVergabeFaktor(const ZRFormulaNumber&) const { return IsRezeptReferenced() ? 0 : 1; }
+  int CheckVergabeFaktor(const ZRNumber&) const { return IsRezeptReferenced() ? 0 : 1; }
+  virtual ZRFormulaCurrencyNumber GetGrenzwertDerVergabe() const;
+  virtual ZRFormulaCurrencyNumber GetVergabe() const;
+  virtual ZRCurrencyNumber GetVergabeKAW() const;
+  virtual void SetGrenzwertDerVergabe(const ZRFormulaCurrencyNumber& v, int mark, bool force);
+  void SetGrenzwertDerVergabe(const ZRCurrencyNumber& v, int mark, bool force) {
+    SetGrenzwertDerVergabe(ZRFormulaCurrencyNumber(v), mark, force);
+  }
+  virtual void SetVergabe(const ZRFormulaCurrencyNumber& v);
+  void SetVergabe(const ZRCurrencyNumber& v) { SetVergabe(ZRFormulaCurrencyNumber(v)); }
+  virtual ZRNumber GetVergabeFaktorAuftrag() const;
+
+  // ---- value, sale value, note, own share ------------------------------------------------------------
+  virtual ZRExtendedNumber GetWert() const;
+  virtual ZRExtendedNumber GetVkWert() const;
+  virtual ZRCurrencyNumber GetVkWertKAW() const { return m_vkWert; }
+  virtual void SetVkWert(const ZRCurrencyNumber& v);
+  void SetVkWert(const ZRNumber& v);
+  virtual ZRString GetNuInfo() const { return m_nuInfo; }
+  virtual void SetNuInfo(const ZRString& text);
+  virtual ZRExtendedNumber GetEigenanteil();
+  ZRExtendedNumber GetEigenanteilMenge();
+  virtual void SetWert(const ZRExtendedNumber& v);
+
+  // ---- shares through internal positions ----------------------------------------------------------
+  ZRNumber GetAnteiligeMenge(unsigned char qt, int mode);
+  ZRNumber GetAnteiligeMengeNU(unsigned char qt, int mode);
+  ZRNumber GetAnteiligeVergabe();
+  ZRNumber GetAnteiligenGrenzwertDerVergabe();
+  ZRNumber GetAnteiligenErwWert();
+
+  // ---- calculation hooks ------------------------------------------------------------------------------
+  // The weighted quantity of the given line (independent of this line).
+  virtual ZRNumber CalcGewichteteMenge(ZRLVKostenAnsatzItem* line);
+  // The line's value for quantity type qt; the strategy fills the maps.
+  virtual ZRExtendedNumber CalcWert(ZRLVCalculations* calc, unsigned char qt,
+                                    ZRSmallHash<ZRLVKostenartKey, ZRExtendedNumber>& sums,
+                                    ZRSmallHash<ZRLVKostenartKey, ZRSmallHash<long, ZRNumber>*>* periodSums,
+                                    int perCurrency);
+  using ZRLVItem::CalcKosten;
+  virtual void CalcKASMenge() {}
+  // The quantity of a group line: the weighted quantities of its children.
+  virtual void CalcMenge(ZRLVCalculations* calc);
+  virtual void CalcKostenKASItem() {}
+
+  // ---- base-data references ---------------------------------------------------------------------------
+  virtual void SetBasisdatenMengenReferenz(const ZRNumber& n);
+  virtual ZRNumber GetBasisdatenMengenReferenz() const { return m_basisdatenMengenReferenz; }
+  virtual void SetBasisdatenKostenEinhReferenz(const ZRNumber& n);
+  virtual ZRNumber GetBasisdatenKostenEinhReferenz() const { return m_basisdatenKostenEinhReferenz; }
+  virtual void SetBasisdatenKLFReferenz(const ZRNumber& n);
+  virtual ZRNumber GetBasisdatenKLFReferenz() const { return m_basisdatenKLFReferenz; }
+  virtual void SetBasisdatenToValues(ZRLVKostenAnsatzItem& source);
+  virtual void RemoveBDReference();
+  ZRLVBasisdatenIpd* GetBasisdatenReferenz(const ZRNumber& n) override;
+  ZRNumber GetBasisdatenMenge(const ZRNumber& n) override;
+  ZRNumber GetParamValue(const ZRString& name) override;
+  ZRNumber GetAbsVAMenge() override;
+
+  // ---- cost-type tests ------------------------------------------------------------------------------------
+  virtual int IsHauptkostenart() const;
+  virtual int IsStundenkostenart() const;
+  virtual int IsEigenleistung() const;
+  virtual int IsGeldkostenart() const;
+  virtual int IsRezeptReferenced() const;
+
+  // ---- recipe lines -------------------------------------------------------------------------------------------
+  virtual void CreateRezeptKostenAnsatzArray();
+  virtual void ResetRezeptKostenAnsatzArray();
+  virtual ZRPtrArray<ZRLVKostenAnsatzItem*>* GetRezeptKostenAnsatzArray() const { return m_rezeptKostenAnsatzArray; }
+  ZRLVKostenAnsatzItem* GetRezeptKostenAnsatzItem(ZRKostenart* k) const;
+
+  // ---- texts -----------------------------------------------------------------------------------------------------
+  virtual ZRString GetKRString() const;
+  virtual ZRString GetBASString() const;
+  virtual ZRString GetBezeichnungBASString() const;
+  virtual ZRString GetFLString() const;
+
+  // ---- formulas --------------------------------------------------------------------------------------------------
+  void RecalcFormulas() override;
+  void SetParamToValue() override;
+  virtual void RecalcMenge();
+  virtual void RecalcKLF();
+  virtual void RecalcAnsatz();
+  virtual void EliminateForWertFixKLF() {}
+
+  // ---- multi-edit ---------------------------------------------------------------------------------------------------
+  void SetMFMenge(const ZRNumber& q);
+  void SetMFFaktor(const ZRNumber& f);
+  void SetMFBedarfProEinheit(const ZRFormulaExtendedNumber& b);
+  void SetMFBedarfProEinheit(const ZRNumber& b);
+  void SetMFBAS(ZRModelObject* h);
+  void SetMFAnsatz(const ZRCurrencyNumber& r);
+  void SetMFGrenzwertDerVergabe(const ZRFormulaCurrencyNumber& v);
+  void SetMFGrenzwertDerVergabe(const ZRCurrencyNumber& v);
+  void SetMFVergabe(const ZRFormulaCurrencyNumber& v);
+  void SetMFVergabe(const ZRCurrencyNumber& v);
+  void SetMFErwWert(const ZRFormulaCurrencyNumber& v);
+  void SetMFErwWert(const ZRCurrencyNumber& v);
+  void SetMFFaktorType(short index);
+  ZRNumber GetMFMenge() const;
+  ZRNumber GetMFFaktor() const;
+  int CheckMFFaktor(const ZRNumber&) const { return HasChilds() ? 0 : 1; }
+  ZRCurrencyNumber GetMFAnsatz() const;
+  ZRNumber GetMFWert() const;
+  ZRNumber GetMFVkWert() const;
+  ZRFormulaCurrencyNumber GetMFEPinTRW();
+  ZRCurrencyNumber GetMFEPinclAAFVTW();
+  short GetMFFaktorTypeIndex(const ZRString& text) const;
+
+  // ---- simple accessors ----------------------------------------------------------------------------------------------
+  long GetExcludeCalculation() const { return m_excludeCalculation; }
+  void SetExcludeCalculation(long v);
+  ZRString GetBemerkung() const { return m_bemerkung; }
+  void SetBemerkung(const ZRString& text);
+  ZRString GetEkId() const { return m_ekId; }
+  void SetEkId(const ZRString& text);
+  long GetKostenansatzFlags() const { return m_kostenansatzFlags; }
+  // ORs the bits into the word; never resets a bit.
+  void SetKostenansatzFlags(long bits);
+  void SetDatanormMaterialFlag(bool on) { SetFlagBit(FLAG_DATANORM_MATERIAL, on); }
+  bool GetDatanormMaterialFlag() const { return (m_kostenansatzFlags & FLAG_DATANORM_MATERIAL) != 0; }
+  void SetDatanormCuBasisFlag(bool on) { SetFlagBit(FLAG_DATANORM_CU_BASIS, on); }
+  bool GetDatanormCuBasisFlag() const { return (m_kostenansatzFlags & FLAG_DATANORM_CU_BASIS) != 0; }
+  void SetDatanormCuZahlFlag(bool on) { SetFlagBit(FLAG_DATANORM_CU_ZAHL, on); }
+  bool GetDatanormCuZahlFlag() const { return (m_kostenansatzFlags & FLAG_DATANORM_CU_ZAHL) != 0; }
+  void SetKostenrueckfuehrungFlag(bool on) { SetFlagBit(FLAG_KOSTENRUECKFUEHRUNG, on); }
+  bool GetKostenrueckfuehrungFlag() const { return (m_kostenansatzFlags & FLAG_KOSTENRUECKFUEHRUNG) != 0; }
+
+  // The display text of a factor-type code (empty for any other code).
+  static ZRString GetFaktorTypeText(unsigned char code);
+  // Loads the factor-type texts and registers their state set, once.
+  static void RegisterFaktorTypeTexts();
+
+ protected:
+  // The member copy of the line's values from another line (no marks).
+  using ZRLVItem::Copy;
+  void Copy(ZRLVKostenAnsatzItem& other);
+  // The key a multi-edit write needs: permission and lock of the service item.
+  bool IsMultiEditAllowed();
+  // The stored values as they are (without the ATF).
+  const ZRNumber& GetCalcWertStored() const { return m_calcWert; }
 
  private:
+  void SetFlagBit(long bit, bool on) {
+    if (on) m_kostenansatzFlags |= bit;
+    else m_kostenansatzFlags &= ~bit;
+  }
+  void InstallResolvers();
+  // v stored under the ATF rule (v / ATF, unchanged for an ATF of 0).
+  ZRFormulaCurrencyNumber StoredUnderATF(const ZRFormulaCurrencyNumber& v) const;
+  ZRFormulaCurrencyNumber ReadUnderATF(const ZRFormulaCurrencyNumber& member) const;
+  // The record's quantity in the record's currency (KAW for one the manager does not know).
+  static ZRCurrencyNumber RecordAmount(ZRLVBasisdatenIpd* record);
+
+  long m_excludeCalculation = 0;
+  long m_kostenansatzFlags = 0;
+  // References: the object once known, and its id as stored.
+  ZRLVItem* m_nuPosRef = nullptr;
+  ZRPObjId m_nuPosRefId{};
+  ZRLVLeistungsItem* m_lvPosRef = nullptr;
+  ZRPObjId m_lvPosRefId{};
+  ZRLVItem* m_verPos = nullptr;
+  ZRPObjId m_verPosId{};
   ZRKostenart* m_kostenart = nullptr;
   ZRPObjId m_kostenartId{};
+  ZRRezept* m_rezept = nullptr;
+  ZRPObjId m_rezeptId{};
+  int m_rezeptReferenced = 0;
   ZRStundenart* m_bas = nullptr;
+  ZRPObjId m_basId{};
+  ZRFormulaNumber m_bedarfProEinheit;
+  ZRFormulaNumber m_menge;
+  ZRFormulaCurrencyNumber m_ansatz;
+  ZRFormulaNumber m_nachlassFaktor;
+  ZRFormulaCurrencyNumber m_kalkIst;
+  ZRFormulaNumber m_faktor;
+  ZRNumber m_istKosten;
+  unsigned char m_faktorType = FAKTOR_NONE;
+  ZRString m_faktorTypePersistent;
+  ZRNumber m_calcWert;
+  ZRCurrencyNumber m_vkWert;
+  ZRString m_nuInfo;
+  ZRFormulaCurrencyNumber m_grenzwertVergabe;
+  ZRFormulaCurrencyNumber m_vergabe;
+  ZRString m_kostenartKey;
+  ZRString m_basKey;
+  ZRNumber m_ATF;
+  int m_isMengenBezug = 0;
+  ZRString m_bemerkung;
+  ZRString m_ekId;
+  ZRPtrArray<ZRLVKostenAnsatzItem*>* m_rezeptKostenAnsatzArray = nullptr;
+  ZRNumber m_basisdatenMengenReferenz;
+  ZRNumber m_basisdatenKostenEinhReferenz;
+  ZRNumber m_basisdatenKLFReferenz;
+  // The service item of a tree whose root knows it (set by the LV and the root).
   ZRLVLeistungsItem* m_position = nullptr;
-  // The stored service item: its id, and the item once known.
-  ZRPObjId m_lvPosRefId{};
-  ZRLVLeistungsItem* m_lvPosRef = nullptr;
   // The owning LV's id, as stored.
   ZRPObjId m_foreignKey{};
-  ZRPObjId m_rezeptId{};
-  ZRString m_kostenartKey;
-  int m_hauptkostenart = -1;  // -1: by the line's place
-  int m_rezeptReferenced = 0;
 };
 
+// The root of a cost-estimate tree: it heads the tree of one service item.
+// Its calculation, limit sum and merge come with the calculation of the
+// cost estimate.
 class ZRLVKostenAnsatzRoot : public ZRLVKostenAnsatzItem {
   ZR_DECLARE_DYNCREATE(ZRLVKostenAnsatzRoot)
 
@@ -85,6 +391,7 @@ class ZRLVKostenAnsatzRoot : public ZRLVKostenAnsatzItem {
   ZRLVKostenAnsatzRoot() = default;
   ZRModelObject* Dup() const override { return new ZRLVKostenAnsatzRoot(*this); }
   int IsLVItemKostenAnsatzRoot() const override { return 1; }
+  ZRLVLeistungsItem* GetPosition() const override;
   // Links the tree to its item (null unlinks).
   virtual void SetPosition(ZRLVLeistungsItem* item) {
     SetPositionRef(item);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVLeistungsItem.h"
+#include "platform/ZRMasterData.h"
 
 namespace {
 
@@ -150,4 +152,10 @@ ZRString ZRLVKostenartKey::GetStringToHashTraceInfo() {
   }
   out += "\r\n";
   return out;
+}
+
+ZRString ZRLVKostenartLeistungsItemKey::GetString() const {
+  auto kas = [](ZRKostenart* k) { return k ? ZRString(k->GetKas()) : ZRString("<NULL>"); };
+  ZRString oz = m_item ? m_item->GetOrdnungsZahl() : ZRString();
+  return "\r\nPAR-KAS: " + kas(m_key.GetParent()) + " KAS: " + kas(m_key.GetKostenart()) + " Item-OZ: " + oz + " ";
 }

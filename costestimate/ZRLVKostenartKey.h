@@ -50,6 +50,9 @@ class ZRLVKostenartKey {
   int m_currencyIndex;
 };
 
+// Keys are copied by value in every calculation step: three words.
+static_assert(sizeof(ZRLVKostenartKey) <= 3 * sizeof(void*), "ZRLVKostenartKey must stay three words");
+
 bool operator==(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b);
 bool operator<(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b);
 inline bool operator>(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) { return b < a; }
@@ -66,6 +69,8 @@ class ZRLVKostenartLeistungsItemKey {
   ZRLVLeistungsItem* GetLeistungsItem() const { return m_item; }
   void SetLeistungsItem(ZRLVLeistungsItem* item) { m_item = item; }
   void Copy(const ZRLVKostenartLeistungsItemKey& other) { *this = other; }
+  // Diagnostic text: KAS codes of parent and cost type ("<NULL>" for none) and the item's OZ.
+  ZRString GetString() const;
 
  private:
   ZRLVKostenartKey m_key;

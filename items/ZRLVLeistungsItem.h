@@ -299,6 +299,15 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual ZRNumber GetGesamtVAMenge() { return {}; }
   virtual ZRNumber GetGktDifferenz(int, MengenTyp) { return {}; }
   virtual ZRNumber GetLVVAFaktor() { return {}; }
+  // The quantity of the type weighted with the LV-VA factor; the total LV-VA
+  // factor of an internal position up to its position (empty until the kinds
+  // keep them).
+  virtual ZRNumber GetLVVAFaktorMenge(unsigned char /*qt*/) { return {}; }
+  virtual ZRNumber GetGesamtLVVAFaktor() { return {}; }
+  // The fixed unit price and the unit price with AAF in the contract currency,
+  // as the multi-edit of cost lines shows them (empty until priced items keep them).
+  virtual ZRFormulaCurrencyNumber GetMFEinheitsPreisFixed() { return {}; }
+  virtual ZRCurrencyNumber GetMFEinheitsPreisInclAAFVTW() { return {}; }
   virtual ZRNumber GetMFStundenProEinheit() { return {}; }
   virtual ZRNumber GetMehrMinder(MengenTyp) { return {}; }
   virtual ZRNumber GetMindestrechnungswert() { return {}; }

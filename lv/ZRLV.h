@@ -10,12 +10,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/ZRBO.h"
 #include "platform/ZRDbAssoc.h"
 #include "support/ZRBag.h"
 #include "support/ZRDate.h"
 #include "support/ZRDictionary.h"
+#include "support/ZRFormulaNumber.h"
 #include "support/ZRHash.h"
 #include "support/ZRPtrArray.h"
 #include "support/ZRSColl.h"
@@ -33,6 +35,7 @@ class ZRLVComponentContainer;
 class ZRGLD;
 class IZRLVImpl;
 class ZRLVKostenAnsatzItem;
+class ZRKostenart;
 class ZRLVKSIVVergabeBerechnungsFaktor;
 class ZRLVParameter;
 class ZRLVPosition;
@@ -193,6 +196,22 @@ class ZRLV : public ZRBO {
   virtual void SetBerechnungNFOption(long) {}
   virtual int IsNFModified() { return 0; }
   virtual void SetNFModified(int) {}
+
+  // ---- award factors per cost type and pending cost-line keys ----------------------------
+  // The award factor of a cost type in an offer LV, plain and cumulative
+  // (empty where the kind keeps none).
+  virtual ZRFormulaNumber GetVergabeFaktor(ZRKostenart*) { return {}; }
+  virtual ZRFormulaNumber GetVergabeFaktorKumulativ(ZRKostenart*) { return {}; }
+  // Lines whose cost type (hour type) is named only by its key until the LV's
+  // structure holds it. Apply walks the list from its last entry and resolves
+  // what the structure finds: a cost type that is no main cost type (any in an
+  // order LV), an hour type of the hour structure.
+  void AddKostenartenKey(ZRLVKostenAnsatzItem* line);
+  void ApplyKostenartenKeys();
+  void AddStundenartenKey(ZRLVKostenAnsatzItem* line);
+  void ApplyStundenartenKeys();
+  int GetNumPendingKostenartenKeys() const { return static_cast<int>(m_pendingKostenartKeys.size()); }
+  int GetNumPendingStundenartenKeys() const { return static_cast<int>(m_pendingStundenartKeys.size()); }
 
   // ---- evaluation settings ------------------------------------------------------------
   int GetEvaluationUnit() const { return m_eval[0]; }
@@ -554,6 +573,8 @@ class ZRLV : public ZRBO {
   VorwertMap m_vorwertReplaceMap{8};
 
  private:
+  std::vector<ZRLVKostenAnsatzItem*> m_pendingKostenartKeys;
+  std::vector<ZRLVKostenAnsatzItem*> m_pendingStundenartKeys;
   int ChangedFlag(int index) const;
   // Gives an item in the tree the tree's hold (once).
   void GrantTreeHold(ZRLVItem* item);

@@ -1,3 +1,150 @@
 #include "platform/ZRCurrencyConversionManager.h"
 
+#include <iterator>
+
 ZRCurrencyConversionManager theCurrencyConversionManager;
+
+void ZRCurrencyConversionManager::SetBOKeyKAW(const ZRString& key) {
+  m_keyKAW = key;
+  if (!key.IsEmpty()) m_currencies[key].rate = ZRNumber(1.0);
+}
+
+bool ZRCurrencyConversionManager::SetCurrency(const ZRString& code, const ZRNumber& rateToKAW) {
+  if (code.IsEmpty() || !rateToKAW.IsValid() || rateToKAW.GetRawValue() <= 0.0) return false;
+  if (code == m_keyKAW && !(rateToKAW == ZRNumber(1.0))) return false;
+  m_currencies[code].rate = rateToKAW;
+  return true;
+}
+
+void ZRCurrencyConversionManager::SetDecimals(const ZRString& code, int unitPriceDecimals, int totalPriceDecimals) {
+  auto it = m_currencies.find(code);
+  if (it == m_currencies.end()) return;
+  it->second.unitDecimals = unitPriceDecimals;
+  it->second.totalDecimals = totalPriceDecimals;
+}
+
+void ZRCurrencyConversionManager::ClearRates() {
+  for (auto it = m_currencies.begin(); it != m_currencies.end();)
+    it = it->first == m_keyKAW ? std::next(it) : m_currencies.erase(it);
+}
+
+void ZRCurrencyConversionManager::Reset() {
+  m_keyKAW.Empty();
+  m_keyVTW.Empty();
+  m_currencies.clear();
+  m_activeCurrency = nullptr;
+  m_checkContext = 1;
+}
+
+void ZRCurrencyConversionManager::SetCheckContext(int kind, ZRWaehrung* currency) {
+  m_checkContext = kind;
+  if (kind == 0) m_activeCurrency = currency;
+}
+
+void ZRCurrencyConversionManager::ActualizeKAWDictionary(ZRLV*, ZRWaehrung*, int) {}
+
+const ZRCurrencyConversionManager::Currency* ZRCurrencyConversionManager::Find(const ZRString& code) const {
+  auto it = m_currencies.find(code);
+  return it == m_currencies.end() ? nullptr : &it->second;
+}
+
+double ZRCurrencyConversionManager::RateOf(const ZRString& code) const {
+  const Currency* c = Find(code);
+  return c ? c->rate.GetRawValue() : 1.0;
+}
+
+int ZRCurrencyConversionManager::IsValidBOCurrency(const ZRString& code, ZRWaehrung*) const {
+  return Find(code) != nullptr ? 1 : 0;
+}
+
+ZRString ZRCurrencyConversionManager::GetLoFrCurrencyTyp(const ZRString& code, int, ZRWaehrung*) const {
+  return ZRString(1, '\xFF') + code;
+}
+
+ZRCurrencyNumber ZRCurrencyConversionManager::ConvertToKAW(const ZRCurrencyNumber& amount, ZRWaehrung*) const {
+  if (amount.IsEmpty()) return ZRCurrencyNumber(ZRNumber(), m_keyKAW);
+  const double rate = RateOf(amount.GetCurrency());
+  if (rate == 1.0) return ZRCurrencyNumber(amount.GetValue(), m_keyKAW);
+  return ZRCurrencyNumber(ZRNumber(amount.GetValue().GetRawValue() * rate), m_keyKAW);
+}
+
+ZRCurrencyNumber ZRCurrencyConversionManager::ConvertToKAW(const ZRNumber& amount, ZRWaehrung*) const {
+  return ZRCurrencyNumber(amount, m_keyKAW);
+}
+
+ZRCurrencyNumber ZRCurrencyConversionManager::ConvertToCurrency(const ZRCurrencyNumber& amount,
+                                                                const ZRString& target, ZRWaehrung*) const {
+  if (amount.IsEmpty()) return ZRCurrencyNumber(ZRNumber(), target);
+  if (amount.GetCurrency() == target) return amount;
+  const double inKAW = amount.GetValue().GetRawValue() * RateOf(amount.GetCurrency());
+  return ZRCurrencyNumber(ZRNumber(inKAW / RateOf(target)), target);
+}
+
+ZRCurrencyNumber ZRCurrencyConversionManager::ConvertToCurrency(const ZRNumber& amount, const ZRString& target,
+                                                                ZRWaehrung* w) const {
+  return ConvertToCurrency(ZRCurrencyNumber(amount, m_keyKAW), target, w);
+}
+
+ZRCurrencyNumber ZRCurrencyConversionManager::ConvertToVTW(const ZRCurrencyNumber& amount, ZRWaehrung* w) const {
+  return ConvertToKAW(amount, w);
+}
+
+ZRNumber ZRCurrencyConversionManager::GetBOUmrechnungsfaktor(const ZRString& from, const ZRString& to,
+                                                             ZRWaehrung*) const {
+  const Currency* f = Find(from);
+  const Currency* t = Find(to);
+  if (!f || !t) return {};
+  return ZRNumber(f->rate.GetRawValue() / t->rate.GetRawValue());
+}
+
+ZRNumber ZRCurrencyConversionManager::GetBOUmrechnungsfaktorKAW(const ZRString& code, ZRWaehrung* w) const {
+  return GetBOUmrechnungsfaktor(code, m_keyKAW, w);
+}
+
+ZRCurrencyNumber ZRCurrencyConversionManager::Add(const ZRCurrencyNumber& a, const ZRCurrencyNumber& b, int,
+                                                  ZRWaehrung* w) const {
+  if (b.IsEmpty()) return a;
+  if (a.IsEmpty()) {
+    // The result keeps a's currency when a names one.
+    const ZRString& code = a.GetCurrency().IsEmpty() ? b.GetCurrency() : a.GetCurrency();
+    return ConvertToCurrency(b, code, w);
+  }
+  const ZRCurrencyNumber bInA = ConvertToCurrency(b, a.GetCurrency(), w);
+  ZRNumber sum = a.GetValue();
+  sum += bInA.GetValue();
+  return ZRCurrencyNumber(sum, a.GetCurrency());
+}
+
+ZRCurrencyNumber ZRCurrencyConversionManager::AddInKAW(const ZRCurrencyNumber& a, const ZRCurrencyNumber& b, int,
+                                                       ZRWaehrung* w) const {
+  const ZRCurrencyNumber ka = ConvertToKAW(a, w), kb = ConvertToKAW(b, w);
+  return ZRCurrencyNumber(SumIgnoringEmpty(ka.GetValue(), kb.GetValue()), m_keyKAW);
+}
+
+ZRNumber ZRCurrencyConversionManager::GetBORNDPreis(const ZRString& code, ZRWaehrung*) const {
+  const Currency* c = Find(code);
+  return ZRNumber(c ? c->unitDecimals : 2);
+}
+
+ZRNumber ZRCurrencyConversionManager::GetBONKPreis(const ZRString& code, ZRWaehrung*) const {
+  const Currency* c = Find(code);
+  return ZRNumber(c ? c->totalDecimals : 2);
+}
+
+namespace {
+
+ZRCurrencyNumber Rounded(const ZRCurrencyNumber& amount, const ZRNumber& decimals) {
+  ZRCurrencyNumber r = amount;
+  if (!r.IsEmpty()) r.Round(decimals.IsValid() ? static_cast<int>(decimals.GetRawValue()) : 0);
+  return r;
+}
+
+}  // namespace
+
+ZRCurrencyNumber ZRCurrencyConversionManager::RoundPreis(const ZRCurrencyNumber& total, ZRWaehrung* w) const {
+  return Rounded(total, GetBONKPreis(total.GetCurrency(), w));
+}
+
+ZRCurrencyNumber ZRCurrencyConversionManager::RoundEPPreis(const ZRCurrencyNumber& unitPrice, ZRWaehrung* w) const {
+  return Rounded(unitPrice, GetBORNDPreis(unitPrice.GetCurrency(), w));
+}

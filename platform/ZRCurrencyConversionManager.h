@@ -1,17 +1,96 @@
 #pragma once
-// The currency conversion manager of the framework, as far as the model asks
-// it: the key text of the calculation currency ("KAW"). The host and tests
-// set it; it is empty until then.
+// The currency conversion manager of the framework: the calculation currency
+// ("KAW") with the currencies it knows, their rates into KAW and the decimals
+// of unit and total prices. The host and tests set it up; until then it knows
+// no currency and its KAW code is empty.
+//
+// A rate r of a currency c says that 1 c is r KAW. An empty amount stays empty
+// through every conversion; an amount without code or with a code the manager
+// does not know counts as KAW.
 
+#include <map>
+
+#include "support/ZRCurrencyNumber.h"
+#include "support/ZRNumber.h"
 #include "support/ZRString.h"
+
+class ZRLV;
+class ZRWaehrung;
 
 class ZRCurrencyConversionManager {
  public:
+  // ---- set-up ------------------------------------------------------------------------------
   const ZRString& GetBOKeyKAW() const { return m_keyKAW; }
-  void SetBOKeyKAW(const ZRString& key) { m_keyKAW = key; }
+  // The calculation currency (known, at rate 1 from now on).
+  void SetBOKeyKAW(const ZRString& key);
+  // A currency with its rate into KAW (a rate that is empty or not above 0 is refused).
+  bool SetCurrency(const ZRString& code, const ZRNumber& rateToKAW);
+  // Decimals of unit prices and of total prices in the currency.
+  void SetDecimals(const ZRString& code, int unitPriceDecimals, int totalPriceDecimals);
+  // Forgets every currency but KAW.
+  void ClearRates();
+  // Forgets every currency, rate and decimal setting and the KAW and VTW codes.
+  void Reset();
+  // The default contract-currency code (empty: none).
+  const ZRString& GetBOKeyVTW() const { return m_keyVTW; }
+  void SetBOKeyVTW(const ZRString& key) { m_keyVTW = key; }
+
+  // ---- context of a calculation run --------------------------------------------------------------
+  ZRWaehrung* GetBOKalkulationswaehrung() const { return m_activeCurrency; }
+  void SetBOKalkulationswaehrung(ZRWaehrung* currency) { m_activeCurrency = currency; }
+  // 0: a run starts with the currency, 1: the run is over.
+  void SetCheckContext(int kind, ZRWaehrung* currency);
+  int GetCheckContext() const { return m_checkContext; }
+  // The rates are fixed here; refreshing them for an LV changes nothing.
+  void ActualizeKAWDictionary(ZRLV* lv, ZRWaehrung* currency, int flag);
+
+  // ---- codes and tests ------------------------------------------------------------------------------
+  // Non-zero when the code names a currency the manager knows.
+  int IsValidBOCurrency(const ZRString& code, ZRWaehrung* = nullptr) const;
+  // The currency-type text under which amounts of the currency are filed in
+  // per-currency keys: the byte 0xFF followed by the code, so it never reads
+  // as a currency itself.
+  ZRString GetLoFrCurrencyTyp(const ZRString& code, int kind, ZRWaehrung* = nullptr) const;
+
+  // ---- conversion ------------------------------------------------------------------------------------
+  ZRCurrencyNumber ConvertToKAW(const ZRCurrencyNumber& amount, ZRWaehrung* = nullptr) const;
+  ZRCurrencyNumber ConvertToKAW(const ZRNumber& amount, ZRWaehrung* = nullptr) const;
+  ZRCurrencyNumber ConvertToCurrency(const ZRCurrencyNumber& amount, const ZRString& target,
+                                     ZRWaehrung* = nullptr) const;
+  ZRCurrencyNumber ConvertToCurrency(const ZRNumber& amount, const ZRString& target, ZRWaehrung* = nullptr) const;
+  // The contract currency of the stand-in is KAW.
+  ZRCurrencyNumber ConvertToVTW(const ZRCurrencyNumber& amount, ZRWaehrung* = nullptr) const;
+  // How many units of `to` one unit of `from` is; empty when either is unknown.
+  ZRNumber GetBOUmrechnungsfaktor(const ZRString& from, const ZRString& to, ZRWaehrung* = nullptr) const;
+  ZRNumber GetBOUmrechnungsfaktorKAW(const ZRString& code, ZRWaehrung* = nullptr) const;
+
+  // ---- arithmetic and rounding ------------------------------------------------------------------------
+  // a + b in a's currency (b converted first); an empty operand counts as absent.
+  ZRCurrencyNumber Add(const ZRCurrencyNumber& a, const ZRCurrencyNumber& b, int flag, ZRWaehrung* = nullptr) const;
+  // a + b in KAW.
+  ZRCurrencyNumber AddInKAW(const ZRCurrencyNumber& a, const ZRCurrencyNumber& b, int flag,
+                            ZRWaehrung* = nullptr) const;
+  // Decimals of unit and total prices (2 when not set).
+  ZRNumber GetBORNDPreis(const ZRString& code, ZRWaehrung* = nullptr) const;
+  ZRNumber GetBONKPreis(const ZRString& code, ZRWaehrung* = nullptr) const;
+  ZRCurrencyNumber RoundPreis(const ZRCurrencyNumber& total, ZRWaehrung* = nullptr) const;
+  ZRCurrencyNumber RoundEPPreis(const ZRCurrencyNumber& unitPrice, ZRWaehrung* = nullptr) const;
 
  private:
+  struct Currency {
+    ZRNumber rate;
+    int unitDecimals = 2;
+    int totalDecimals = 2;
+  };
+  // The rate into KAW of a known code (the empty code and unknown codes: 1).
+  double RateOf(const ZRString& code) const;
+  const Currency* Find(const ZRString& code) const;
+
   ZRString m_keyKAW;
+  ZRString m_keyVTW;
+  std::map<ZRString, Currency> m_currencies;
+  ZRWaehrung* m_activeCurrency = nullptr;
+  int m_checkContext = 1;
 };
 
 extern ZRCurrencyConversionManager theCurrencyConversionManager;

@@ -1,38 +1,22 @@
 #include "platform/ZRCurrencyKAW.h"
 
-#include <map>
-#include <string>
-
 #include "platform/ZRCurrencyConversionManager.h"
 
+// The manager holds every rate; these are its short forms for the items.
 namespace korvel::currency {
-namespace {
-std::map<std::string, double>& Rates() {
-  static std::map<std::string, double> rates;
-  return rates;
-}
-ZRString& KeyVTW() {
-  static ZRString key;
-  return key;
-}
-}  // namespace
 
 ZRNumber ConvertToKAW(const ZRNumber& value, const ZRString& key) {
-  if (value.IsEmpty() || key.IsEmpty() || key == theCurrencyConversionManager.GetBOKeyKAW()) return value;
-  auto it = Rates().find(key);
-  if (it == Rates().end()) return value;
-  ZRNumber result = value;
-  result *= ZRNumber(it->second);
-  return result;
+  if (value.IsEmpty()) return value;
+  return theCurrencyConversionManager.ConvertToKAW(ZRCurrencyNumber(value, key)).GetValue();
 }
 
 void SetRateToKAW(const ZRString& key, double unitsOfKaw) {
-  if (unitsOfKaw > 0) Rates()[key] = unitsOfKaw;
+  theCurrencyConversionManager.SetCurrency(key, ZRNumber(unitsOfKaw));
 }
 
-void ClearRatesToKAW() { Rates().clear(); }
+void ClearRatesToKAW() { theCurrencyConversionManager.ClearRates(); }
 
-ZRString GetBOKeyVTW() { return KeyVTW(); }
-void SetBOKeyVTW(const ZRString& key) { KeyVTW() = key; }
+ZRString GetBOKeyVTW() { return theCurrencyConversionManager.GetBOKeyVTW(); }
+void SetBOKeyVTW(const ZRString& key) { theCurrencyConversionManager.SetBOKeyVTW(key); }
 
 }  // namespace korvel::currency

@@ -4,12 +4,15 @@
 #include <cstdlib>
 
 #include "platform/ZRDatabase.h"
+#include "platform/ZRNumberCodec.h"
 
 ZR_IMPLEMENT_ABSTRACT(ZRStammdatum, ZRPrjItem, 60010)
 ZR_IMPLEMENT_DYNCREATE(ZRUnit, ZRStammdatum, 60011)
 ZR_IMPLEMENT_DYNCREATE(ZRKostenart, ZRStammdatum, 60013)
 ZR_IMPLEMENT_DYNCREATE(ZRStundenart, ZRKostenart, 60014)
 ZR_IMPLEMENT_DYNCREATE(ZRPMSItem, ZRStammdatum, 60015)
+ZR_IMPLEMENT_DYNCREATE(ZRCurrency, ZRStammdatum, 60016)
+ZR_IMPLEMENT_DYNCREATE(ZRIncoTerm, ZRStammdatum, 60017)
 
 void ZRStammdatum::SetKey(const ZRString& key) {
   if (key == m_key) return;
@@ -46,11 +49,9 @@ void ZRUnit::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange("ZRUNIT", "EINHEIT", "m_unit", m_unit, m_classId);
 }
 
-void ZRKostenart::DoDataExchange(ZRDataExchange& dx) {
+void ZRCurrency::DoDataExchange(ZRDataExchange& dx) {
   ZRStammdatum::DoDataExchange(dx);
-  ExchangeKeyAndText(dx, "ZRKOSTENART", m_classId);
-  dx.Exchange("ZRKOSTENART", "EINHEIT", "m_einheit", m_einheit, m_classId);
-  dx.Exchange("ZRKOSTENART", "ART", "m_art", m_art, m_classId);
+  ExchangeKeyAndText(dx, "ZRCURRENCY", m_classId);
 }
 
 void ZRPMSItem::DoDataExchange(ZRDataExchange& dx) {
@@ -58,15 +59,155 @@ void ZRPMSItem::DoDataExchange(ZRDataExchange& dx) {
   ExchangeKeyAndText(dx, "PMSITEM", m_classId);
 }
 
-void ZRKostenart::SetEinheit(const ZRString& unit) {
-  if (unit == m_einheit) return;
-  m_einheit = unit;
+void ZRIncoTerm::DoDataExchange(ZRDataExchange& dx) {
+  ZRStammdatum::DoDataExchange(dx);
+  ExchangeKeyAndText(dx, "ZRINCOTERM", m_classId);
+}
+
+// ---- cost types ------------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+int SetIfChanged(ZRKostenart& k, T& member, const T& value) {
+  if (member == value) return 1;
+  member = value;
+  k.SetModified(1);
+  return 1;
+}
+
+}  // namespace
+
+ZRKostenart::ZRKostenart() {
+  m_parent.SetOwner(this);
+  m_einh.SetOwner(this);
+}
+
+ZRKostenart::ZRKostenart(const ZRKostenart& other)
+    : ZRStammdatum(other),
+      m_einheit(other.m_einheit),
+      m_art(other.m_art),
+      m_parent(other.m_parent),
+      m_einh(other.m_einh),
+      m_kosten(other.m_kosten),
+      m_kfl(other.m_kfl),
+      m_zuschlag(other.m_zuschlag),
+      m_orgZuschlag(other.m_orgZuschlag),
+      m_gmkProz(other.m_gmkProz),
+      m_gkProz(other.m_gkProz),
+      m_wagProz(other.m_wagProz),
+      m_ergProz(other.m_ergProz),
+      m_wertFix(other.m_wertFix),
+      m_curCTypeIndex(other.m_curCTypeIndex),
+      m_kurzBez(other.m_kurzBez),
+      m_notiz(other.m_notiz),
+      m_matNr(other.m_matNr),
+      m_mittellohn(other.m_mittellohn) {
+  m_parent.SetOwner(this);
+  m_einh.SetOwner(this);
+}
+
+ZRKostenart& ZRKostenart::operator=(const ZRKostenart& other) {
+  if (this == &other) return *this;
+  ZRStammdatum::operator=(other);
+  m_einheit = other.m_einheit;
+  m_art = other.m_art;
+  m_parent = other.m_parent;
+  m_einh = other.m_einh;
+  m_kosten = other.m_kosten;
+  m_kfl = other.m_kfl;
+  m_zuschlag = other.m_zuschlag;
+  m_orgZuschlag = other.m_orgZuschlag;
+  m_gmkProz = other.m_gmkProz;
+  m_gkProz = other.m_gkProz;
+  m_wagProz = other.m_wagProz;
+  m_ergProz = other.m_ergProz;
+  m_wertFix = other.m_wertFix;
+  m_curCTypeIndex = other.m_curCTypeIndex;
+  m_kurzBez = other.m_kurzBez;
+  m_notiz = other.m_notiz;
+  m_matNr = other.m_matNr;
+  m_mittellohn = other.m_mittellohn;
+  m_parent.SetOwner(this);
+  m_einh.SetOwner(this);
+  return *this;
+}
+
+void ZRKostenart::DoDataExchange(ZRDataExchange& dx) {
+  using korvel::codec::ExchangeEncoded;
+  constexpr const char* t = "ZRKOSTENART";
+  ZRStammdatum::DoDataExchange(dx);
+  ExchangeKeyAndText(dx, t, m_classId);
+  dx.Exchange(t, "EINHEIT", "m_einheit", m_einheit, m_classId);
+  dx.Exchange(t, "ART", "m_art", m_art, m_classId);
+  m_parent.HandleKeytabThis(dx, t, "PARENTREF", "ZRKostenart", "m_parent", nullptr, this, m_classId);
+  m_einh.HandleKeytabThis(dx, t, "EINHREF", "ZRUnit", "m_einh", nullptr, this, m_classId);
+  ExchangeEncoded(dx, t, "KOSTEN", "m_kosten", m_kosten, m_classId);
+  ExchangeEncoded(dx, t, "KFL", "m_kfl", m_kfl, m_classId);
+  ExchangeEncoded(dx, t, "ZUSCHLAG", "m_zuschlag", m_zuschlag, m_classId);
+  dx.Exchange(t, "ORGZUSCHLAG", "m_orgZuschlag", m_orgZuschlag, m_classId);
+  dx.Exchange(t, "GMKPROZ", "m_gmkProz", m_gmkProz, m_classId);
+  dx.Exchange(t, "GKPROZ", "m_gkProz", m_gkProz, m_classId);
+  dx.Exchange(t, "WAGPROZ", "m_wagProz", m_wagProz, m_classId);
+  dx.Exchange(t, "ERGPROZ", "m_ergProz", m_ergProz, m_classId);
+  ExchangeEncoded(dx, t, "WERTFIX", "m_wertFix", m_wertFix, m_classId);
+  dx.Exchange(t, "CTYPEIDX", "m_curCTypeIndex", m_curCTypeIndex, m_classId);
+  dx.Exchange(t, "KURZBEZ", "m_kurzBez", m_kurzBez, m_classId);
+  dx.Exchange(t, "NOTIZ", "m_notiz", m_notiz, m_classId);
+  dx.Exchange(t, "MATNR", "m_matNr", m_matNr, m_classId);
+}
+
+void ZRKostenart::SetEinheit(const ZRString& unit) { SetIfChanged(*this, m_einheit, unit); }
+void ZRKostenart::SetArt(int art) { SetIfChanged(*this, m_art, art); }
+
+void ZRKostenart::SetParentKostenart(ZRKostenart* parent) {
+  if (parent == this || m_parent.Get() == parent) return;
+  m_parent = parent;
   SetModified(1);
 }
 
-void ZRKostenart::SetArt(int art) {
-  if (art == m_art) return;
-  m_art = art;
+int ZRKostenart::IsHauptkostenart() { return m_parent.Get() == nullptr ? 1 : 0; }
+
+ZRCurrencyNumber ZRKostenart::GetKostenKAW() const { return theCurrencyConversionManager.ConvertToKAW(m_kosten); }
+
+ZRUnit* ZRKostenart::GetEinh() { return m_einh.Get(); }
+
+void ZRKostenart::SetEinh(ZRUnit* unit) {
+  if (m_einh.Get() == unit) return;
+  m_einh = unit;
+  SetModified(1);
+}
+
+void ZRKostenart::SetKurzBez(const ZRString& text) { SetIfChanged(*this, m_kurzBez, text); }
+void ZRKostenart::SetNotiz(const ZRString& text) { SetIfChanged(*this, m_notiz, text); }
+void ZRKostenart::SetMatNr(const ZRString& text) { SetIfChanged(*this, m_matNr, text); }
+
+int ZRKostenart::SetKosten(const ZRFormulaCurrencyNumber& rate) { return SetIfChanged(*this, m_kosten, rate); }
+int ZRKostenart::SetKFL(const ZRFormulaNumber& kfl) { return SetIfChanged(*this, m_kfl, kfl); }
+int ZRKostenart::SetFaktor(int faktor) {
+  return SetIfChanged(*this, m_art, faktor ? (m_art | KIND_FAKTOR) : (m_art & ~KIND_FAKTOR));
+}
+int ZRKostenart::SetGKProz(const ZRNumber& v) { return SetIfChanged(*this, m_gkProz, v); }
+int ZRKostenart::SetGMKProz(const ZRNumber& v) { return SetIfChanged(*this, m_gmkProz, v); }
+int ZRKostenart::SetWagProz(const ZRNumber& v) { return SetIfChanged(*this, m_wagProz, v); }
+int ZRKostenart::SetErgProz(const ZRNumber& v) { return SetIfChanged(*this, m_ergProz, v); }
+int ZRKostenart::SetOrgZuschlag(const ZRNumber& v) { return SetIfChanged(*this, m_orgZuschlag, v); }
+int ZRKostenart::SetZuschlag(const ZRFormulaNumber& v) { return SetIfChanged(*this, m_zuschlag, v); }
+int ZRKostenart::SetWertFix(const ZRCurrencyNumber& v) { return SetIfChanged(*this, m_wertFix, v); }
+int ZRKostenart::SetCurCTypeIndex(short index) { return SetIfChanged(*this, m_curCTypeIndex, index); }
+int ZRKostenart::SetMittellohnPtr(ZRML* ml) {
+  m_mittellohn = ml;
+  return 1;
+}
+
+void ZRStundenart::DoDataExchange(ZRDataExchange& dx) {
+  ZRKostenart::DoDataExchange(dx);
+  dx.Exchange("ZRKOSTENART", "STDART", "m_stundenArt", m_stundenArt, ZRKostenart::m_classId);
+}
+
+void ZRStundenart::SetStundenArt(int kind) {
+  if (kind == m_stundenArt) return;
+  m_stundenArt = kind;
   SetModified(1);
 }
 

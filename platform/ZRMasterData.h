@@ -1,6 +1,6 @@
 #pragma once
-// Small master-data records of the project: units, cost types, hour types
-// and construction kinds
+// Small master-data records of the project: units, currencies, bases of
+// delivery, cost types, hour types and construction kinds
 // (expansion stages: ZRAusbaustufe.h). Each is a persistent record of the
 // project database with a short key and a designation; later parts of the
 // model extend them.
@@ -8,6 +8,8 @@
 #include "platform/ZRBO.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDataExchange.h"
+#include "platform/ZRDbAssoc.h"
+#include "support/ZRFormulaNumber.h"
 #include "support/ZRNumber.h"
 
 // A master-data record: key (short name) and designation.
@@ -51,10 +53,43 @@ class ZRUnit : public ZRStammdatum {
   ZRString m_unit;
 };
 
-// A cost type: key, designation, unit text, kind and a parent cost type.
+// A currency of the master data; its code is its key.
+class ZRCurrency : public ZRStammdatum {
+  ZR_DECLARE_DYNCREATE(ZRCurrency)
+ public:
+  ZRModelObject* Dup() const override { return new ZRCurrency(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+  const ZRString& GetCurrency() const { return GetKey(); }
+};
+
+// A basis of delivery (incoterm): key and designation.
+class ZRIncoTerm : public ZRStammdatum {
+  ZR_DECLARE_DYNCREATE(ZRIncoTerm)
+ public:
+  ZRModelObject* Dup() const override { return new ZRIncoTerm(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+  // The text a list shows for the basis: its key.
+  virtual ZRString GetText() const { return GetKey(); }
+};
+
+// The average wage a cost type may be linked to.
+class ZRML {
+ public:
+  virtual ~ZRML() = default;
+};
+
+// A cost type of a cost structure: its code (the key), names, kind tests,
+// rate, factor (KFL), surcharge and percentages. A cost type without parent
+// is a main cost type; a sub cost type names its main type as parent.
 class ZRKostenart : public ZRStammdatum {
   ZR_DECLARE_DYNCREATE(ZRKostenart)
  public:
+  // Kind bits of the column ART.
+  enum : int { KIND_STUNDEN = 0x1, KIND_GELD = 0x2, KIND_EIGENLEISTUNG = 0x4, KIND_WH = 0x8, KIND_FAKTOR = 0x10 };
+
+  ZRKostenart();
+  ZRKostenart(const ZRKostenart& other);
+  ZRKostenart& operator=(const ZRKostenart& other);
   ZRModelObject* Dup() const override { return new ZRKostenart(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
   const ZRString& GetEinheit() const { return m_einheit; }
@@ -62,16 +97,101 @@ class ZRKostenart : public ZRStammdatum {
   int GetArt() const { return m_art; }
   void SetArt(int art);
 
+  // ---- place in the structure --------------------------------------------------
+  // The main cost type above a sub cost type, null for a main type.
+  ZRKostenart* GetParentKostenart() { return m_parent.Get(); }
+  void SetParentKostenart(ZRKostenart* parent);
+
+  // ---- tests (non-zero means yes) ----------------------------------------------------
+  virtual int IsHauptkostenart();
+  virtual int IsStundenkostenart() const { return (m_art & KIND_STUNDEN) ? 1 : 0; }
+  virtual int IsGeldkostenart() const { return (m_art & KIND_GELD) ? 1 : 0; }
+  virtual int IsEigenleistung() const { return (m_art & KIND_EIGENLEISTUNG) ? 1 : 0; }
+  virtual int IsWh() const { return (m_art & KIND_WH) ? 1 : 0; }
+  // A line's factor-type code '-' reads as 'F' when non-zero, else 'L'.
+  virtual int IsFaktor() const { return (m_art & KIND_FAKTOR) ? 1 : 0; }
+
+  // ---- values -------------------------------------------------------------------------
+  virtual ZRFormulaCurrencyNumber GetKosten() const { return m_kosten; }
+  virtual ZRCurrencyNumber GetKostenKAW() const;
+  virtual ZRFormulaNumber GetKFL() const { return m_kfl; }
+  virtual ZRFormulaNumber GetZuschlag() const { return m_zuschlag; }
+  void GetZuschlag(ZRNumber& out) const { out = m_zuschlag; }
+  virtual ZRNumber GetOrgZuschlag() const { return m_orgZuschlag; }
+  virtual ZRNumber GetGMKProz() const { return m_gmkProz; }
+  virtual ZRNumber GetGKProz() const { return m_gkProz; }
+  virtual ZRNumber GetWagProz() const { return m_wagProz; }
+  virtual ZRNumber GetErgProz() const { return m_ergProz; }
+  virtual ZRCurrencyNumber GetWertFix() const { return m_wertFix; }
+  virtual short GetCurCTypeIndex() const { return m_curCTypeIndex; }
+  // The unit, null when none.
+  virtual ZRUnit* GetEinh();
+  void SetEinh(ZRUnit* unit);
+  virtual ZRML* GetMittellohnPtr() const { return m_mittellohn; }
+
+  // ---- texts ---------------------------------------------------------------------------
+  const ZRString& GetKas() const { return GetKey(); }
+  const ZRString& GetKurzBez() const { return m_kurzBez; }
+  const ZRString& GetNotiz() const { return m_notiz; }
+  const ZRString& GetMatNr() const { return m_matNr; }
+  // "WH" for a cost type spread by working hours, else "WD".
+  ZRString GetWhWdString() const { return IsWh() ? "WH" : "WD"; }
+  void SetKurzBez(const ZRString& text);
+  void SetNotiz(const ZRString& text);
+  void SetMatNr(const ZRString& text);
+
+  // ---- setters (each answers the data-type check: 1 accepted) ------------------------------
+  virtual int SetKosten(const ZRFormulaCurrencyNumber& rate);
+  virtual int SetKFL(const ZRFormulaNumber& kfl);
+  // 1: factor cost type, 0: performance factor.
+  virtual int SetFaktor(int faktor);
+  virtual int SetGKProz(const ZRNumber& v);
+  virtual int SetGMKProz(const ZRNumber& v);
+  virtual int SetWagProz(const ZRNumber& v);
+  virtual int SetErgProz(const ZRNumber& v);
+  virtual int SetOrgZuschlag(const ZRNumber& v);
+  virtual int SetZuschlag(const ZRFormulaNumber& v);
+  virtual int SetWertFix(const ZRCurrencyNumber& v);
+  virtual int SetCurCTypeIndex(short index);
+  // None removes the link; the average wage is not owned.
+  virtual int SetMittellohnPtr(ZRML* ml);
+
  private:
   ZRString m_einheit;
   int m_art = 0;
+  ZRDbAssoc<ZRKostenart> m_parent;
+  ZRDbAssoc<ZRUnit> m_einh;
+  ZRFormulaCurrencyNumber m_kosten;
+  ZRFormulaNumber m_kfl;
+  ZRFormulaNumber m_zuschlag;
+  ZRNumber m_orgZuschlag;
+  ZRNumber m_gmkProz, m_gkProz, m_wagProz, m_ergProz;
+  ZRCurrencyNumber m_wertFix;
+  short m_curCTypeIndex = 0;
+  ZRString m_kurzBez, m_notiz, m_matNr;
+  ZRML* m_mittellohn = nullptr;
 };
 
-// An hour type: a cost type of working hours.
+// An hour type: a cost type of working hours with its own kind and key.
 class ZRStundenart : public ZRKostenart {
   ZR_DECLARE_DYNCREATE(ZRStundenart)
  public:
+  enum : int { HOURS_NORMAL = 0, HOURS_ZULAGE = 1, HOURS_NUR_GESAMTSTUNDEN = 2, HOURS_NUR_GESAMTMENGE = 3,
+               HOURS_NACHRICHTLICH = 4 };
   ZRModelObject* Dup() const override { return new ZRStundenart(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+  int IsNormal() const { return m_stundenArt == HOURS_NORMAL ? 1 : 0; }
+  int IsZulage() const { return m_stundenArt == HOURS_ZULAGE ? 1 : 0; }
+  int IsNurGesamtstunden() const { return m_stundenArt == HOURS_NUR_GESAMTSTUNDEN ? 1 : 0; }
+  int IsNurGesamtmenge() const { return m_stundenArt == HOURS_NUR_GESAMTMENGE ? 1 : 0; }
+  int IsNachrichtlich() const { return m_stundenArt == HOURS_NACHRICHTLICH ? 1 : 0; }
+  int GetStundenArt() const { return m_stundenArt; }
+  void SetStundenArt(int kind);
+  // The hour type's key text.
+  const ZRString& GetBas() const { return GetKey(); }
+
+ private:
+  int m_stundenArt = HOURS_NORMAL;
 };
 
 // A construction kind ("Bauart") that service items refer to: key and

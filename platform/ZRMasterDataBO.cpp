@@ -5,12 +5,16 @@
 
 #include "platform/ZRDatabase.h"
 
+#include "platform/ZRMasterData.h"
+#include "platform/ZRNumberCodec.h"
+
 ZR_IMPLEMENT_ABSTRACT(ZRHierBO, ZRBO, 60030)
 ZR_IMPLEMENT_DYNCREATE(ZRKostenstruktur, ZRHierBO, 60031)
 ZR_IMPLEMENT_DYNCREATE(ZRStundenstruktur, ZRHierBO, 60032)
 ZR_IMPLEMENT_DYNCREATE(ZRRezeptverzeichnis, ZRBO, 60033)
 ZR_IMPLEMENT_DYNCREATE(ZRTimeSchedule, ZRBO, 60034)
 ZR_IMPLEMENT_DYNCREATE(ZRTimeScheduleItem, ZRBOItem, 60035)
+ZR_IMPLEMENT_DYNCREATE(ZRRezept, ZRBOItem, 60036)
 
 namespace {
 
@@ -83,16 +87,130 @@ void ZRKostenstruktur::SetMLVerz(ZRBO* list) {
   SetModified(1);
 }
 
+ZRKostenstruktur::~ZRKostenstruktur() {
+  for (ZRKostenart* k : m_kostenarten) k->Delete();
+}
+
+void ZRKostenstruktur::AddKostenart(ZRKostenart* kostenart, ZRKostenart* parent) {
+  if (!kostenart || std::find(m_kostenarten.begin(), m_kostenarten.end(), kostenart) != m_kostenarten.end()) return;
+  kostenart->IncrRefCounter();
+  kostenart->SetParentKostenart(parent);
+  auto at = m_kostenarten.end();
+  auto p = std::find(m_kostenarten.begin(), m_kostenarten.end(), parent);
+  if (parent && p != m_kostenarten.end()) {
+    // After the main type's last sub type.
+    at = std::next(p);
+    while (at != m_kostenarten.end() && (*at)->GetParentKostenart() == parent) ++at;
+  }
+  m_kostenarten.insert(at, kostenart);
+}
+
+ZRKostenart* ZRKostenstruktur::GetKostenartAt(int index) const {
+  if (index < 0 || index >= GetNumKostenarten()) return nullptr;
+  return m_kostenarten[static_cast<size_t>(index)];
+}
+
+ZRKostenart* ZRKostenstruktur::GetKostenart(const ZRString& code) const {
+  for (ZRKostenart* k : m_kostenarten)
+    if (k->GetKas() == code) return k;
+  return nullptr;
+}
+
+bool ZRKostenstruktur::CompareKostenarten(ZRKostenart* a, ZRKostenart* b) const {
+  auto pa = std::find(m_kostenarten.begin(), m_kostenarten.end(), a);
+  auto pb = std::find(m_kostenarten.begin(), m_kostenarten.end(), b);
+  return pa > pb;
+}
+
+ZRStundenstruktur& ZRStundenstruktur::operator=(const ZRStundenstruktur& other) {
+  if (this != &other) ZRHierBO::operator=(other);
+  return *this;
+}
+
+ZRStundenstruktur::~ZRStundenstruktur() {
+  for (ZRStundenart* h : m_held) h->Delete();
+}
+
 void ZRStundenstruktur::DoDataExchange(ZRDataExchange& dx) {
   ZRHierBO::DoDataExchange(dx);
   ExchangeName(dx, "STDSTRUKT");
 }
 
+ZRHierBOItem* ZRStundenstruktur::AddStundenart(ZRStundenart* stundenart, ZRHierBOItem* parent) {
+  if (!stundenart) return nullptr;
+  if (!parent) parent = GetRoot();
+  stundenart->IncrRefCounter();
+  m_held.push_back(stundenart);
+  return parent->AddChild(std::make_unique<ZRHierBOItem>(stundenart->GetBas(), stundenart));
+}
+
+ZRStundenart* ZRStundenstruktur::GetStundenart(const ZRString& key) {
+  for (ZRStundenart* h : m_held)
+    if (h->GetBas() == key) return h;
+  return nullptr;
+}
+
 // ---- recipe directories --------------------------------------------------------------------
+
+ZRRezept::ZRRezept(const ZRRezept& other)
+    : ZRBOItem(other),
+      m_key(other.m_key),
+      m_oz(other.m_oz),
+      m_bez(other.m_bez),
+      m_einh(other.m_einh),
+      m_kosten(other.m_kosten),
+      m_entries(other.m_entries) {
+  m_einh.SetOwner(this);
+}
+
+ZRRezept& ZRRezept::operator=(const ZRRezept& other) {
+  if (this == &other) return *this;
+  ZRBOItem::operator=(other);
+  m_key = other.m_key;
+  m_oz = other.m_oz;
+  m_bez = other.m_bez;
+  m_einh = other.m_einh;
+  m_kosten = other.m_kosten;
+  m_entries = other.m_entries;
+  m_einh.SetOwner(this);
+  return *this;
+}
+
+void ZRRezept::DoDataExchange(ZRDataExchange& dx) {
+  constexpr const char* t = "ZRREZEPT";
+  ZRBOItem::DoDataExchange(dx);
+  dx.Exchange(t, "KEY", "m_key", m_key, m_classId);
+  dx.Exchange(t, "OZ", "m_oz", m_oz, m_classId);
+  dx.Exchange(t, "BEZ", "m_bez", m_bez, m_classId);
+  m_einh.HandleKeytabThis(dx, t, "EINHREF", "ZRUnit", "m_einh", nullptr, this, m_classId);
+  dx.Exchange(t, "KOSTEN", "m_kosten", m_kosten, m_classId);
+}
+
+void ZRRezept::SetBez(const ZRString& text) {
+  if (text == m_bez) return;
+  m_bez = text;
+  SetModified(1);
+}
+
+void ZRRezept::SetEinh(ZRUnit* unit) {
+  if (m_einh.Get() == unit) return;
+  m_einh = unit;
+  SetModified(1);
+}
+
+void ZRRezept::SetKosten(const ZRNumber& cost) {
+  if (cost == m_kosten) return;
+  m_kosten = cost;
+  SetModified(1);
+}
 
 ZRRezeptverzeichnis& ZRRezeptverzeichnis::operator=(const ZRRezeptverzeichnis& other) {
   if (this != &other) ZRBO::operator=(other);
   return *this;
+}
+
+ZRRezeptverzeichnis::~ZRRezeptverzeichnis() {
+  for (ZRRezept* r : m_rezepte) r->Delete();
 }
 
 void ZRRezeptverzeichnis::DoDataExchange(ZRDataExchange& dx) {
@@ -106,9 +224,10 @@ const std::vector<ZRRezept*>& ZRRezeptverzeichnis::GetRezeptArray() {
 }
 
 ZRRezept* ZRRezeptverzeichnis::AddRezept(const ZRString& key, const ZRString& oz) {
-  m_owned.push_back(std::make_unique<ZRRezept>(key, oz));
-  m_rezepte.push_back(m_owned.back().get());
-  return m_rezepte.back();
+  auto* r = new ZRRezept(key, oz);
+  r->IncrRefCounter();
+  m_rezepte.push_back(r);
+  return r;
 }
 
 // ---- time schedules ---------------------------------------------------------------------------

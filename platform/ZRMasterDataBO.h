@@ -13,16 +13,22 @@
 #include "platform/ZRBO.h"
 #include "platform/ZRDbAssoc.h"
 #include "support/ZRDate.h"
+#include "support/ZRNumber.h"
+
+class ZRKostenart;
+class ZRUnit;
 
 // A node of a hierarchical business object's tree. Children are owned.
 class ZRHierBOItem : public ZRBOItem {
  public:
   ZRHierBOItem() = default;
-  explicit ZRHierBOItem(const ZRString& key) : m_key(key) {}
+  explicit ZRHierBOItem(const ZRString& key, ZRPersistent* record = nullptr) : m_key(key), m_record(record) {}
   ZRHierBOItem(const ZRHierBOItem&) = delete;
   ZRHierBOItem& operator=(const ZRHierBOItem&) = delete;
 
   const ZRString& GetKey() const { return m_key; }
+  // The master-data record the node stands for (an hour type), null for none.
+  ZRPersistent* GetRecord() const { return m_record; }
   ZRHierBOItem* GetParent() const { return m_parent; }
   int GetNumChilds() const { return static_cast<int>(m_children.size()); }
   ZRHierBOItem* GetChildAt(int index) const;
@@ -31,6 +37,7 @@ class ZRHierBOItem : public ZRBOItem {
 
  private:
   ZRString m_key;
+  ZRPersistent* m_record = nullptr;
   ZRHierBOItem* m_parent = nullptr;
   std::vector<std::unique_ptr<ZRHierBOItem>> m_children;
 };
@@ -75,28 +82,97 @@ class ZRKostenstruktur : public ZRHierBO {
   virtual ZRBO* GetMLVerz() { return m_mlVerz.Get(); }
   void SetMLVerz(ZRBO* list);
 
+  // The cost types of the structure, in its order: a main type is followed by
+  // its sub types. Adding holds the cost type and makes `parent` its main type.
+  void AddKostenart(ZRKostenart* kostenart, ZRKostenart* parent = nullptr);
+  int GetNumKostenarten() const { return static_cast<int>(m_kostenarten.size()); }
+  ZRKostenart* GetKostenartAt(int index) const;
+  // The cost type with the code (KAS), null when none.
+  virtual ZRKostenart* GetKostenart(const ZRString& code) const;
+  // True when a comes after b in the structure's order.
+  virtual bool CompareKostenarten(ZRKostenart* a, ZRKostenart* b) const;
+  // Special calculation mode 2 of an LV: the stand-in keeps nothing for it.
+  virtual void SetSonderkalkulation() {}
+  ~ZRKostenstruktur() override;
+
  private:
   ZRDbAssoc<ZRBO> m_mlVerz;
+  std::vector<ZRKostenart*> m_kostenarten;
 };
 
 // An hour structure: its tree holds the hour types.
+class ZRStundenart;
+
 class ZRStundenstruktur : public ZRHierBO {
   ZR_DECLARE_DYNCREATE(ZRStundenstruktur)
  public:
+  ZRStundenstruktur() = default;
+  ZRStundenstruktur(const ZRStundenstruktur& other) : ZRHierBO(other) {}
+  ZRStundenstruktur& operator=(const ZRStundenstruktur& other);
+  ~ZRStundenstruktur() override;
   ZRModelObject* Dup() const override { return new ZRStundenstruktur(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
+  // The tree of hour types (its root is the structure's root node).
+  ZRHierBOItem* GetItemTree() { return GetRoot(); }
+  // Files an hour type under the node (the root when null), holding it; answers its node.
+  ZRHierBOItem* AddStundenart(ZRStundenart* stundenart, ZRHierBOItem* parent = nullptr);
+  // The hour type with the key, null when none.
+  ZRStundenart* GetStundenart(const ZRString& key);
+
+ private:
+  std::vector<ZRStundenart*> m_held;
 };
 
-// A recipe of a recipe directory: a key and the OZ it is filed under.
-class ZRRezept : public ZRBOItem {
+// A cost-type entry of a recipe: the cost type (not owned; none for an entry
+// that names no cost type) and its quantity in the recipe.
+class ZRRezeptKostenart {
  public:
-  ZRRezept(const ZRString& key, const ZRString& oz) : m_key(key), m_oz(oz) {}
+  ZRRezeptKostenart() = default;
+  ZRRezeptKostenart(ZRKostenart* kostenart, const ZRNumber& menge) : m_kostenart(kostenart), m_menge(menge) {}
+  ZRKostenart* GetKostenart() const { return m_kostenart; }
+  const ZRNumber& GetMenge() const { return m_menge; }
+
+ private:
+  ZRKostenart* m_kostenart = nullptr;
+  ZRNumber m_menge;
+};
+
+// A recipe of a recipe directory: key, the OZ it is filed under, name, unit,
+// its cost (a plain amount in the calculation currency) and its cost-type
+// entries. Key, OZ, name, unit and cost are stored in ZRREZEPT; the entries
+// belong to the application that edits recipes and live in memory.
+class ZRRezept : public ZRBOItem {
+  ZR_DECLARE_DYNCREATE(ZRRezept)
+ public:
+  ZRRezept() { m_einh.SetOwner(this); }
+  ZRRezept(const ZRString& key, const ZRString& oz) : m_key(key), m_oz(oz) { m_einh.SetOwner(this); }
+  ZRRezept(const ZRRezept& other);
+  ZRRezept& operator=(const ZRRezept& other);
+  ZRModelObject* Dup() const override { return new ZRRezept(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+
   const ZRString& GetKey() const { return m_key; }
   const ZRString& GetOz() const { return m_oz; }
+  const ZRString& GetBez() const { return m_bez; }
+  void SetBez(const ZRString& text);
+  ZRUnit* GetEinh() { return m_einh.Get(); }
+  void SetEinh(ZRUnit* unit);
+  // The recipe's cost into the number.
+  void GetKosten(ZRNumber& out) const { out = m_kosten; }
+  ZRNumber GetKosten() const { return m_kosten; }
+  void SetKosten(const ZRNumber& cost);
+  const std::vector<ZRRezeptKostenart>& GetRezeptKostenartenArray() const { return m_entries; }
+  void AddRezeptKostenart(ZRKostenart* kostenart, const ZRNumber& menge = ZRNumber()) {
+    m_entries.emplace_back(kostenart, menge);
+  }
 
  private:
   ZRString m_key;
   ZRString m_oz;
+  ZRString m_bez;
+  ZRDbAssoc<ZRUnit> m_einh;
+  ZRNumber m_kosten;
+  std::vector<ZRRezeptKostenart> m_entries;
 };
 
 class ZRRezeptverzeichnis : public ZRBO {
@@ -106,18 +182,18 @@ class ZRRezeptverzeichnis : public ZRBO {
   // A copy is a new directory whose recipes are loaded anew on request.
   ZRRezeptverzeichnis(const ZRRezeptverzeichnis& other) : ZRBO(other) {}
   ZRRezeptverzeichnis& operator=(const ZRRezeptverzeichnis& other);
+  ~ZRRezeptverzeichnis() override;
   ZRModelObject* Dup() const override { return new ZRRezeptverzeichnis(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
 
   // The recipes, loaded on the first call.
   virtual const std::vector<ZRRezept*>& GetRezeptArray();
   int IsLoaded() const { return m_loaded ? 1 : 0; }
-  // Files a recipe in the directory (it takes it over).
+  // Files a new recipe in the directory, which holds it.
   ZRRezept* AddRezept(const ZRString& key, const ZRString& oz);
 
  private:
   bool m_loaded = false;
-  std::vector<std::unique_ptr<ZRRezept>> m_owned;
   std::vector<ZRRezept*> m_rezepte;
 };
 

@@ -28,4 +28,7 @@ class ZRLVInternPosition : public ZRLVFlagsById<ZRLVPosItem, 28> {
   int IsEntfaellt() override { return GetFlagChar(38) == 'R' ? 1 : 0; }
   bool IsLangTextTEAExisting() override { return GetFlagChar(35) == 'J'; }
   bool IsLangTextTEBExisting() override { return GetFlagChar(36) == 'J'; }
+  // The base data of its position; without position none, and the quantity 0.
+  ZRLVBasisdatenIpd* GetBasisdatenReferenz(const ZRNumber& number) override;
+  ZRNumber GetBasisdatenMenge(const ZRNumber& number) override;
 };

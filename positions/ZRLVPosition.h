@@ -2,6 +2,8 @@
 // ZRLVPosition: the priced position of an LV tree. Flags 0 to 26 (kinds,
 // surcharges, reporting, subcontracting, long-text complements).
 
+#include <vector>
+
 #include "positions/ZRLVPosItem.h"
 #include "positions/ZRLVFlagsById.h"
 
@@ -34,4 +36,21 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   virtual ZRLVPosition* GetZuschlagsPos() { return nullptr; }
   virtual void SetZuschlagsPos(ZRLVPosition*) {}
   using ZRLVPosItem::GetZuschlagsPos;
+
+  // Base-data records of the position (not owned: the LV holds them). A copy
+  // of the position starts without records.
+  void AddToBasisDatenIpd(ZRLVBasisdatenIpd* record);
+  // The record with the number, null when none.
+  ZRLVBasisdatenIpd* GetBasisdatenReferenz(const ZRNumber& number) override;
+  // The quantity of the record with the number, empty when none.
+  ZRNumber GetBasisdatenMenge(const ZRNumber& number) override;
+
+ private:
+  struct BasisdatenList {
+    BasisdatenList() = default;
+    BasisdatenList(const BasisdatenList&) {}
+    BasisdatenList& operator=(const BasisdatenList&) { return *this; }
+    std::vector<ZRLVBasisdatenIpd*> records;
+  };
+  BasisdatenList m_basisdatenIpd;
 };

@@ -17,6 +17,7 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
@@ -50,6 +51,13 @@ class CostLines : public ::testing::Test {
  protected:
   void TearDown() override {
     for (ZRKostenart* k : m_costTypes) k->Delete();
+    for (ZRRezept* r : m_recipes) r->Delete();
+  }
+  ZRRezept* Recipe() {
+    auto* r = new ZRRezept("R1", "1.1");
+    r->IncrRefCounter();
+    m_recipes.push_back(r);
+    return r;
   }
   void MakeLV(LvKind kind) {
     m_lv = m_project.AddLV(kind, "LV");
@@ -107,6 +115,7 @@ class CostLines : public ::testing::Test {
   }
 
   std::vector<ZRKostenart*> m_costTypes;
+  std::vector<ZRRezept*> m_recipes;
   OptionScope m_options;
   LvProject m_project;
   std::unique_ptr<ZRDatabase> m_second;
@@ -287,7 +296,7 @@ TEST_F(CostLines, SaveKeepsOrDropsLinesByKeyAndRecipe) {
     auto* line = new ZRLVKostenAnsatzItem;
     if (c.costType) line->SetKostenArt(CostType("MAT"), 0);
     line->SetKostenartKey(c.key);
-    line->SetRezeptReferenced(c.recipe);
+    if (c.recipe) line->SetRezept(Recipe());
     kasRoot->AddChild(line);
     made.push_back(line);
   }

@@ -467,7 +467,19 @@ class TBasePosition : public ZRLVPosition {
 
 class TCostLine : public ZRLVKostenAnsatzItem {
  public:
-  ZRLVBasisdatenIpd record{ZRNumber(7), ZRFormulaNumber(ZRNumber(3)), "USD"};
+  TCostLine() {
+    usd->IncrRefCounter();
+    usd->SetKey("USD");
+    record.SetOz(ZRNumber(7));
+    record.SetMenge(ZRNumber(3));
+    record.SetWaehrung(usd);
+  }
+  ~TCostLine() override {
+    record.SetWaehrung(nullptr);
+    usd->Delete();
+  }
+  ZRCurrency* usd = new ZRCurrency;
+  ZRLVBasisdatenIpd record;
   ZRNumber GetBasisdatenMenge(const ZRNumber&) override { return ZRNumber(3); }
   ZRLVBasisdatenIpd* GetBasisdatenReferenz(const ZRNumber& n) override {
     return n.GetRawValue() == 7 ? &record : nullptr;
@@ -511,7 +523,7 @@ TEST(ItemFormulaSymbolTest, BaseDataResolveInLinesPositionsAndInternalPositionsO
   EXPECT_DOUBLE_EQ(s.Value().GetRawValue(), 3);
   EXPECT_EQ(message, "Basisdaten mit Waehrung");
 
-  line.record.SetWaehrung("");
+  line.record.SetWaehrung(nullptr);
   message.Empty();
   ZRFormulaSymbol s2 = Symbol(ZRFormulaSymbol::TypeReference, "7");
   EXPECT_TRUE(ZRLVItem::EvalFormulaSymbol(s2, &line, message));

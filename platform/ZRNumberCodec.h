@@ -1,0 +1,92 @@
+#pragma once
+// Text layouts of the number types that have no column type of their own:
+// a number with a formula, a currency number, a currency number with a
+// formula. The parts are separated by a tab; the value is the shortest text
+// that reads back bit for bit, the empty text for the empty number. A text
+// that is no number reads as the empty number.
+
+#include <cstdio>
+
+#include "support/ZRCurrencyNumber.h"
+#include "support/ZRFormulaNumber.h"
+#include "support/ZRNumber.h"
+#include "support/ZRString.h"
+#include "support/ZRStringUtil.h"
+
+namespace korvel::codec {
+
+inline ZRString NumberText(const ZRNumber& n) {
+  if (n.IsEmpty()) return {};
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", n.GetRawValue());
+  return ZRString(buf);
+}
+
+inline ZRNumber NumberOfText(const ZRString& text) {
+  if (text.IsEmpty()) return {};
+  return ZRNumber(ParseDouble(text.c_str()));
+}
+
+// The part before the first tab (all when none); rest gets the remainder.
+inline ZRString Head(const ZRString& text, ZRString& rest) {
+  const int tab = text.Find('\t');
+  if (tab < 0) {
+    rest.Empty();
+    return text;
+  }
+  rest = text.Mid(tab + 1);
+  return text.Left(tab);
+}
+
+// "<value>" or "<value>\t<formula>".
+inline ZRString Encode(const ZRFormulaNumber& v) {
+  ZRString text = NumberText(v);
+  if (v.HasFormula()) text += "\t" + v.GetFormulaText();
+  return text;
+}
+inline void Decode(const ZRString& text, ZRFormulaNumber& v) {
+  ZRString formula;
+  const ZRString value = Head(text, formula);
+  v = NumberOfText(value);
+  if (!formula.IsEmpty()) v.SetFormulaText(formula);
+}
+
+// "<value>\t<code>".
+inline ZRString Encode(const ZRCurrencyNumber& v) { return NumberText(v.GetValue()) + "\t" + v.GetCurrency(); }
+inline void Decode(const ZRString& text, ZRCurrencyNumber& v) {
+  ZRString code;
+  const ZRString value = Head(text, code);
+  v = ZRCurrencyNumber(NumberOfText(value), code);
+}
+
+// "<value>\t<code>" or "<value>\t<code>\t<formula>".
+inline ZRString Encode(const ZRFormulaCurrencyNumber& v) {
+  ZRString text = Encode(static_cast<const ZRCurrencyNumber&>(v));
+  if (v.HasFormula()) text += "\t" + v.GetFormulaText();
+  return text;
+}
+inline void Decode(const ZRString& text, ZRFormulaCurrencyNumber& v) {
+  ZRString rest, formula;
+  const ZRString value = Head(text, rest);
+  const ZRString code = Head(rest, formula);
+  v = ZRCurrencyNumber(NumberOfText(value), code);
+  if (!formula.IsEmpty()) v.SetFormulaText(formula);
+}
+
+}  // namespace korvel::codec
+
+#include "platform/ZRDataExchange.h"
+
+namespace korvel::codec {
+
+// One encoded column through the whole exchange protocol.
+template <class T>
+void ExchangeEncoded(ZRDataExchange& dx, const char* table, const char* column, const char* member, T& v,
+                     unsigned short classId) {
+  ZRString text;
+  if (dx.GetCommand() == ZRDataExchange::DX_STORE) text = Encode(v);
+  dx.Exchange(table, column, member, text, classId);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) Decode(text, v);
+}
+
+}  // namespace korvel::codec

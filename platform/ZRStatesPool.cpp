@@ -1,0 +1,3 @@
+#include "platform/ZRStatesPool.h"
+
+ZRStatesPool<unsigned char> theZRStateUCharPool;
