@@ -171,10 +171,9 @@ void ZRLVBasisdatenIpd::SetAnzahlGeraete(const ZRNumber& n) { SetIfChanged(*this
 
 bool ZRLVBasisdatenIpd::EvalSymbol(ZRFormulaSymbol& symbol, void* context, ZRString&) {
   auto* record = static_cast<ZRLVBasisdatenIpd*>(context);
-  if (!record || symbol.GetType() != ZRFormulaSymbol::TypeVariable) return false;
-  ZRString name = symbol.GetName();
-  if (!name.empty() && name.front() == '&') name.erase(0, 1);
-  if (!name.empty() && name.back() == '&') name.pop_back();
+  // Record numbers are references (">2"); nothing else resolves here.
+  if (!record || symbol.GetType() != ZRFormulaSymbol::TypeReference) return false;
+  const ZRString name = symbol.GetName();
   ZRNumber number;
   number.FromText(name, ZRNumber::TextNumber);
   // Only records with lower numbers: a formula never reaches itself.

@@ -4,7 +4,7 @@
 // origin, basis of delivery, remark, mark, date, running index and number of
 // devices. Cost-estimate lines of the position take their quantity, cost per
 // unit or factor from a record by its number. A record's quantity formula may
-// use the quantities of the position's records with lower numbers ("&2&"), so
+// use the quantities of the position's records with lower numbers (">2"), so
 // resolving never recurses. Rows of LVBASISDATEN.
 
 #include "platform/ZRDbAssoc.h"
@@ -80,7 +80,8 @@ class ZRLVBasisdatenIpd : public ZRPrjItem {
   void InstallResolver() { m_menge.SetSymbolResolver(&ZRLVBasisdatenIpd::EvalSymbol, this); }
 
   ZRPObjId m_foreignKey{};
-  ZRDbAssoc<ZRLVLeistungsItem> m_posRef;
+  // Not a hold: the record and its position both belong to the LV.
+  ZRDbAssoc<ZRLVLeistungsItem, 1> m_posRef;
   ZRNumber m_oz;
   ZRString m_beschreibung;
   ZRFormulaNumber m_menge;

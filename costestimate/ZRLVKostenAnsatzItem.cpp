@@ -418,6 +418,7 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   if (cmd == ZRDataExchange::DX_STORE && !korvel::pid::IsValid(m_foreignKey))
     if (ZRLV* lv = GetLv(0)) m_foreignKey = IdOf(lv, dx);
   IdColumn(dx, "LVREF", "m_foreignKey", m_foreignKey);
+  if (cmd == ZRDataExchange::DX_STORE) BeforeSave();
   dx.Exchange(kTable, "KENNZ", "m_faktorTypePersistent", m_faktorTypePersistent, cls);
   dx.Exchange(kTable, "FLAGS", "m_kostenansatzFlags", m_kostenansatzFlags, cls);
   // ITEMREF: the service item (the root's item when the line knows no other).

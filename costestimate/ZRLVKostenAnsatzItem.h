@@ -31,6 +31,13 @@ class ZRRezept;
 class ZRLVKostenartKey;
 class ZRLVBasisdatenIpd;
 
+// Value and formula of a formula extended number as a formula number.
+inline ZRFormulaNumber ToFormulaNumber(const ZRFormulaExtendedNumber& v) {
+  ZRFormulaNumber r(static_cast<const ZRNumber&>(v));
+  if (v.HasFormula()) r.SetFormulaText(v.GetFormulaText());
+  return r;
+}
+
 class ZRLVKostenAnsatzItem : public ZRLVItem {
   ZR_DECLARE_DYNCREATE(ZRLVKostenAnsatzItem)
 
@@ -141,7 +148,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // ---- need per unit --------------------------------------------------------------------------
   virtual ZRFormulaExtendedNumber GetBedarfProEinheit() const;
   virtual void SetBedarfProEinheit(const ZRFormulaNumber& b);
-  void SetBedarfProEinheit(const ZRFormulaExtendedNumber& b) { SetBedarfProEinheit(ZRFormulaNumber(b)); }
+  void SetBedarfProEinheit(const ZRFormulaExtendedNumber& b) { SetBedarfProEinheit(ToFormulaNumber(b)); }
   void SetBedarfProEinheit(const ZRNumber& b) { SetBedarfProEinheit(ZRFormulaNumber(b)); }
 
   // ---- quantity --------------------------------------------------------------------------------
@@ -149,7 +156,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   void SetIstKosten(const ZRNumber& v) { m_istKosten = v; }
   const ZRNumber& GetIstKosten() const { return m_istKosten; }
   virtual void SetMenge(const ZRFormulaNumber& q, int markModified);
-  void SetMenge(const ZRFormulaExtendedNumber& q, int markModified) { SetMenge(ZRFormulaNumber(q), markModified); }
+  void SetMenge(const ZRFormulaExtendedNumber& q, int markModified) { SetMenge(ToFormulaNumber(q), markModified); }
   void SetMenge(const ZRNumber& q, int markModified) { SetMenge(ZRFormulaNumber(q), markModified); }
 
   // ---- rate ------------------------------------------------------------------------------------
@@ -167,7 +174,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // ---- factor ----------------------------------------------------------------------------------
   virtual ZRFormulaExtendedNumber GetFaktor() const;
   virtual void SetFaktor(const ZRFormulaNumber& f);
-  void SetFaktor(const ZRFormulaExtendedNumber& f) { SetFaktor(ZRFormulaNumber(f)); }
+  void SetFaktor(const ZRFormulaExtendedNumber& f) { SetFaktor(ToFormulaNumber(f)); }
   void SetFaktor(const ZRNumber& f) { SetFaktor(ZRFormulaNumber(f)); }
   virtual unsigned char GetFaktorType() const;
   virtual void SetFaktorType(unsigned char code);

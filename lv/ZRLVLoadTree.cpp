@@ -65,7 +65,9 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr) {
       if (order) {
         hang = parent->IsLVItemKostenAnsatzRoot() != 0;
       } else if (parent->IsLVItemKostenAnsatzRoot()) {
-        hang = line->IsHauptkostenart() != 0;
+        // A main cost-type line, or a line that names only a recipe (it has
+        // no cost type that could make it a sub line).
+        hang = line->IsHauptkostenart() != 0 || (!line->GetKostenArt() && line->IsRezeptReferenced());
       } else {
         auto* grand = dynamic_cast<ZRLVKostenAnsatzItem*>(parent->GetParentRef());
         hang = grand && grand->IsLVItemKostenAnsatzRoot();

@@ -186,6 +186,8 @@ void ZRRezept::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(t, "KOSTEN", "m_kosten", m_kosten, m_classId);
 }
 
+ZRUnit* ZRRezept::GetEinh() { return m_einh.Get(); }
+
 void ZRRezept::SetBez(const ZRString& text) {
   if (text == m_bez) return;
   m_bez = text;

@@ -12,11 +12,9 @@
 
 #include "platform/ZRBO.h"
 #include "platform/ZRDbAssoc.h"
+#include "platform/ZRMasterData.h"
 #include "support/ZRDate.h"
 #include "support/ZRNumber.h"
-
-class ZRKostenart;
-class ZRUnit;
 
 // A node of a hierarchical business object's tree. Children are owned.
 class ZRHierBOItem : public ZRBOItem {
@@ -155,7 +153,7 @@ class ZRRezept : public ZRBOItem {
   const ZRString& GetOz() const { return m_oz; }
   const ZRString& GetBez() const { return m_bez; }
   void SetBez(const ZRString& text);
-  ZRUnit* GetEinh() { return m_einh.Get(); }
+  ZRUnit* GetEinh();
   void SetEinh(ZRUnit* unit);
   // The recipe's cost into the number.
   void GetKosten(ZRNumber& out) const { out = m_kosten; }

@@ -1,0 +1,13 @@
+// The consistency report of the key tables in a process that never made a key.
+
+#include <gtest/gtest.h>
+
+#include "costestimate/ZRLVKostenartKey.h"
+
+TEST(CostKeyReport, WithoutAnyKeyCheckOneFailsAndNothingIsListed) {
+  const ZRString report = ZRLVKostenartKey::GetStringToHashTraceInfo();
+  EXPECT_NE(report.find("(0), Index->TRW-Elemente: (0), Index->TRW-Sort-Index-Elemente: (0)"), ZRString::npos);
+  EXPECT_NE(report.find("die Anzahl der Elemente ist entweder 0"), ZRString::npos);
+  EXPECT_NE(report.find("ist nicht ok."), ZRString::npos);
+  EXPECT_EQ(report.find("{[TRW],(Index)}->(Index): {["), ZRString::npos);
+}

@@ -1,0 +1,97 @@
+// Cost-type keys: interned currency texts, the order of keys and the keys of
+// cost-estimate lines.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "costestimate/ZRLVKostenartKey.h"
+#include "positions/ZRLVPosition.h"
+
+namespace {
+
+// The tables are process-wide: this executable is the only one that interns
+// here, and the first test runs first.
+TEST(CostKey, InterningGivesIndexesByFirstUseAndOrderByText) {
+  const ZRLVKostenartKey eur(nullptr, nullptr, "EUR");
+  const ZRLVKostenartKey chf(nullptr, nullptr, "CHF");
+  const ZRLVKostenartKey none(nullptr, nullptr, "");
+  EXPECT_EQ(eur.GetCurrencyIndex(), 0);
+  EXPECT_EQ(chf.GetCurrencyIndex(), 1);
+  EXPECT_EQ(none.GetCurrencyIndex(), 2);
+  EXPECT_EQ(ZRLVKostenartKey::OrderOfIndex(0), 2);
+  EXPECT_EQ(ZRLVKostenartKey::OrderOfIndex(1), 1);
+  EXPECT_EQ(ZRLVKostenartKey::OrderOfIndex(2), 0);
+  EXPECT_TRUE(none < chf && chf < eur);
+  // A lower-case code sorts after the same code in upper case.
+  EXPECT_TRUE(ZRLVKostenartKey(nullptr, nullptr, "EUR") < ZRLVKostenartKey(nullptr, nullptr, "eur"));
+  EXPECT_EQ(ZRLVKostenartKey(nullptr, nullptr, "CHF").GetCurrencyIndex(), 1);  // found, not interned again
+  EXPECT_EQ(ZRLVKostenartKey::GetNumCurrencies(), 4);
+  const ZRString report = ZRLVKostenartKey::GetStringToHashTraceInfo();
+  EXPECT_NE(report.find("(4), Index->TRW-Elemente: (4)"), ZRString::npos);
+  EXPECT_NE(report.find("ist ok."), ZRString::npos);
+  EXPECT_NE(report.find("{[CHF],(1)}->(1)"), ZRString::npos);
+}
+
+TEST(CostKey, OrderByParentThenCostTypeThenCurrency) {
+  ZRKostenart k[2];
+  ZRKostenart* lo = &k[0] < &k[1] ? &k[0] : &k[1];
+  ZRKostenart* hi = lo == &k[0] ? &k[1] : &k[0];
+  const ZRLVKostenartKey def1, def2;
+  EXPECT_TRUE(def1 == def2);
+  EXPECT_TRUE(def1 < ZRLVKostenartKey(lo, nullptr, ""));
+  const std::vector<ZRLVKostenartKey> sorted = {
+      {lo, nullptr, ""}, {lo, nullptr, "CHF"}, {lo, hi, ""}, {hi, nullptr, "EUR"}, {hi, lo, ""}};
+  for (size_t i = 0; i + 1 < sorted.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(sorted[i] < sorted[i + 1]);
+    EXPECT_TRUE(sorted[i + 1] > sorted[i]);
+    EXPECT_TRUE(sorted[i] <= sorted[i + 1] && !(sorted[i] >= sorted[i + 1]));
+    EXPECT_FALSE(sorted[i] == sorted[i + 1]);
+  }
+  ZRLVKostenartKey bad;
+  bad.SetCurrencyStr("CHF");
+  EXPECT_EQ(bad.GetCurrencyStr(), "CHF");
+  // An index no text was interned for.
+  struct Raw {
+    void* a;
+    void* b;
+    int index;
+  } raw{nullptr, nullptr, 999};
+  ZRLVKostenartKey outOfRange;
+  static_assert(sizeof(Raw) == sizeof(ZRLVKostenartKey));
+  std::memcpy(static_cast<void*>(&outOfRange), &raw, sizeof raw);
+  EXPECT_EQ(outOfRange.GetCurrencyStr(), "???");
+}
+
+TEST(CostKey, KeysOfMainAndSubLinesAndItemKeys) {
+  ZRKostenart main, sub;
+  auto* root = new ZRLVKostenAnsatzRoot;
+  auto* mainLine = new ZRLVKostenAnsatzItem;
+  mainLine->SetKostenArt(&main, 0);
+  auto* subLine = new ZRLVKostenAnsatzItem;
+  subLine->SetKostenArt(&sub, 0);
+  root->AddChild(mainLine);
+  mainLine->AddChild(subLine);
+  const ZRLVKostenartKey km(mainLine, "EUR"), ks(subLine, "EUR");
+  EXPECT_EQ(km.GetParent(), &main);
+  EXPECT_EQ(km.GetKostenart(), nullptr);
+  EXPECT_EQ(ks.GetParent(), &main);
+  EXPECT_EQ(ks.GetKostenart(), &sub);
+  delete root;
+
+  ZRLVPosition a, b;
+  ZRLVPosition* first = &a < &b ? &a : &b;
+  ZRLVPosition* second = first == &a ? &b : &a;
+  const ZRLVKostenartKey key(&main, nullptr, "");
+  EXPECT_TRUE(ZRLVKostenartLeistungsItemKey(key, first) < ZRLVKostenartLeistungsItemKey(key, second));
+  EXPECT_TRUE(ZRLVKostenartLeistungsItemKey(ZRLVKostenartKey(), second) < ZRLVKostenartLeistungsItemKey(key, first));
+  main.SetKey("LOHN");
+  first->SetOrdnungsZahl("01.10");
+  EXPECT_EQ(ZRLVKostenartLeistungsItemKey(key, first).GetString(), "\r\nPAR-KAS: LOHN KAS: <NULL> Item-OZ: 01.10 ");
+}
+
+}  // namespace

@@ -1,0 +1,426 @@
+// Cost-estimate lines: their row with every column over a reopen, defaults,
+// flags, structural tests, value chains with their status, setters and the
+// weighted quantity, references, award values, shares and multi-edit.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "common/CostFixture.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRStatesPool.h"
+
+using namespace korvel::test;
+
+namespace {
+
+class CostLine : public CostFixture {
+ protected:
+  void ClearMarks(ZRLVKostenAnsatzItem* line) {
+    line->SetModified(0);
+    m_lv->ZRBO::SetModified(0);
+  }
+};
+
+// A line that counts its registrations with the multi-edit.
+class CountingLine : public ZRLVKostenAnsatzItem {
+ public:
+  int registered = 0;
+  void AddToItemsMehrfachverarbeitung() override { ++registered; }
+};
+
+TEST_F(CostLine, EveryColumnSurvivesASaveAndReopen) {
+  ZRLVKostenAnsatzItem* l = m_matLine;
+  l->SetKostenansatzFlags(0x5);
+  l->SetNuPosRef(m_pos2);
+  l->SetVerPosRef(m_pos2);
+  l->SetBAS(m_stunde);
+  ZRFormulaNumber menge(ZRNumber(3));
+  menge.SetFormulaText("1+2");
+  l->SetMenge(menge, 1);
+  l->SetAnsatz(ZRCurrencyNumber(ZRNumber(7.5), "CHF"), 0);
+  l->SetFaktor(ZRNumber(2));
+  l->SetVergabeFaktor(ZRNumber(0.9));
+  l->SetBedarfProEinheit(ZRNumber(4));
+  l->SetATF(ZRNumber(2));
+  l->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(100), "EUR"), 1, true);
+  l->SetVergabe(ZRCurrencyNumber(ZRNumber(80), "EUR"));
+  l->SetVkWert(ZRCurrencyNumber(ZRNumber(90), "EUR"));
+  l->SetErwWert(ZRCurrencyNumber(ZRNumber(70), "EUR"));
+  l->SetNuInfo("nu");
+  l->SetMengenBezug(1);
+  l->SetBemerkung("rem");
+  l->SetEkId("ek");
+  l->SetBasisdatenMengenReferenz(ZRNumber(2));
+  l->SetBasisdatenKostenEinhReferenz(ZRNumber(4));
+  l->SetBasisdatenKLFReferenz(ZRNumber(9));
+  l->SetExcludeCalculation(3);
+  l->SetFaktorType('L');
+  m_rezeptLine->SetFaktorType('F');
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+
+  auto db2 = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* lv = dynamic_cast<LvKindDouble*>(db2->LoadObject(m_lv->GetObjId()));
+  ASSERT_NE(lv, nullptr);
+  lv->realLoad = true;
+  lv->GetLVItemTree();
+  auto* back = dynamic_cast<ZRLVKostenAnsatzItem*>(db2->LoadObject(l->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetKostenansatzFlags(), 0x5);
+  ASSERT_NE(back->GetNuPosRef(), nullptr);
+  EXPECT_EQ(back->GetNuPosRef()->GetObjId(), m_pos2->GetObjId());
+  EXPECT_EQ(back->GetVerPosRef()->GetObjId(), m_pos2->GetObjId());
+  EXPECT_EQ(back->GetKostenArt()->GetKas(), "MAT");
+  EXPECT_EQ(back->GetBAS()->GetBas(), "N");
+  EXPECT_TRUE(ToFormulaNumber(back->GetMenge()) == menge);
+  EXPECT_TRUE(ZRCurrencyNumber(back->GetAnsatz()) == ZRCurrencyNumber(ZRNumber(7.5), "CHF"));
+  EXPECT_DOUBLE_EQ(ZRNumber(back->GetFaktor()).GetRawValue(), 2);
+  EXPECT_TRUE(back->GetNachlassFaktor() == ZRFormulaNumber(ZRNumber(0.9)));
+  EXPECT_DOUBLE_EQ(ZRNumber(back->GetBedarfProEinheit()).GetRawValue(), 4);
+  EXPECT_DOUBLE_EQ(back->GetATF().GetRawValue(), 2);
+  EXPECT_DOUBLE_EQ(back->GetGrenzwertDerVergabe().GetValue().GetRawValue(), 100);
+  EXPECT_DOUBLE_EQ(back->GetVergabe().GetValue().GetRawValue(), 80);
+  EXPECT_TRUE(back->GetVkWertKAW() == ZRCurrencyNumber(ZRNumber(90), "EUR"));
+  EXPECT_DOUBLE_EQ(back->GetErwRest().GetValue().GetRawValue(), 70);
+  EXPECT_EQ(back->GetNuInfo(), "nu");
+  EXPECT_EQ(back->IsMengenBezug(), 1);
+  EXPECT_EQ(back->GetBemerkung(), "rem");
+  EXPECT_EQ(back->GetEkId(), "ek");
+  EXPECT_DOUBLE_EQ(back->GetBasisdatenMengenReferenz().GetRawValue(), 2);
+  EXPECT_DOUBLE_EQ(back->GetBasisdatenKostenEinhReferenz().GetRawValue(), 4);
+  EXPECT_DOUBLE_EQ(back->GetBasisdatenKLFReferenz().GetRawValue(), 9);
+  EXPECT_EQ(back->GetExcludeCalculation(), 3);
+  EXPECT_EQ(back->GetFaktorType(), 'L');
+  auto* recipeBack = dynamic_cast<ZRLVKostenAnsatzItem*>(db2->LoadObject(m_rezeptLine->GetObjId()));
+  ASSERT_NE(recipeBack, nullptr);
+  ASSERT_NE(recipeBack->GetRezept(), nullptr);
+  EXPECT_EQ(recipeBack->GetKAS(), "9.01");
+  // The tree of the position: parentless rows became its root.
+  EXPECT_EQ(recipeBack->GetFaktorType(), 'F');
+  ZRLVLeistungsItem* pos = recipeBack->GetPosition();
+  ASSERT_NE(pos, nullptr);
+  EXPECT_EQ(pos->GetOrdnungsZahl(), "01.10");
+  EXPECT_EQ(Lines(pos).size(), 6u);
+}
+
+TEST_F(CostLine, NewLineDefaultsFlagsAndStructuralTests) {
+  ZRLVKostenAnsatzItem line;
+  EXPECT_EQ(line.GetFaktorType(), '-');
+  EXPECT_DOUBLE_EQ(line.GetATF().GetRawValue(), 1);
+  EXPECT_EQ(line.GetKostenansatzFlags(), 0);
+  EXPECT_EQ(line.GetRezeptKostenAnsatzArray(), nullptr);
+  line.BeforeSave();
+  line.SetKostenansatzFlags(0x1);
+  line.SetModified(0);
+  line.SetKostenansatzFlags(0x2);
+  EXPECT_EQ(line.GetKostenansatzFlags(), 0x3);
+  line.SetDatanormMaterialFlag(false);
+  EXPECT_EQ(line.GetKostenansatzFlags(), 0x2);
+  EXPECT_FALSE(line.IsModified());
+  // An empty KENNZ: code 0, no text.
+  ZRLVKostenAnsatzItem loaded;
+  loaded.AfterLoad();
+  EXPECT_EQ(loaded.GetFaktorType(), 0);
+  EXPECT_EQ(loaded.GetFLString(), "");
+  // Subcontractor and contract references.
+  m_matLine->SetNuPosRef(m_pos2);
+  EXPECT_EQ(m_matLine->IsDeletable(), 0);
+  EXPECT_EQ(m_matLine->IsMoveable(), 0);
+  m_chfLine->SetVerPosRef(m_pos2);
+  EXPECT_EQ(m_chfLine->IsDeletable(), 1);
+  EXPECT_EQ(m_chfLine->IsMoveable(), 0);
+  EXPECT_EQ(m_lohnLine->IsMengenermittlung(), 0);
+  EXPECT_EQ(m_polierLine->IsMengenermittlung(), 1);
+  EXPECT_EQ(m_kasRoot->IsMengenermittlung(), 0);
+  // The state set of the factor types, registered once.
+  EXPECT_EQ(theZRStateUCharPool.GetStateTexts(4753), "Faktor|Leistung|Kostenart|");
+  ZRLVKostenAnsatzItem another;
+  EXPECT_EQ(theZRStateUCharPool.GetNumStates(4753), 3);
+  // No quantity reaches a line through the quantity calculation.
+  m_matLine->KalkMengen();
+  EXPECT_TRUE(ZRNumber(m_matLine->GetMenge()).IsEmpty());
+}
+
+TEST_F(CostLine, QuantityRateAndFactorChains) {
+  ZRLVKostenAnsatzItem* l = m_matLine;
+  // Quantity.
+  EXPECT_TRUE(ZRNumber(l->GetMenge()).IsEmpty());
+  EXPECT_EQ(l->GetMenge().GetStatus(), 1);
+  l->SetBasisdatenMengenReferenz(ZRNumber(2));
+  EXPECT_DOUBLE_EQ(ZRNumber(l->GetMenge()).GetRawValue(), 12);
+  EXPECT_EQ(l->GetMenge().GetStatus(), 4);
+  ZRFormulaNumber formula;
+  formula.SetFormulaText("&X&");
+  l->SetMenge(formula, 1);
+  EXPECT_TRUE(ZRNumber(l->GetMenge()).IsEmpty());
+  EXPECT_EQ(l->GetMenge().GetFormulaText(), "&X&");
+  EXPECT_EQ(l->GetMenge().GetStatus(), 2);
+  // Rate: IPDKE naming no record goes on to the cost type.
+  l->SetBasisdatenKostenEinhReferenz(ZRNumber(7));
+  EXPECT_TRUE(ZRCurrencyNumber(l->GetAnsatz()) == ZRCurrencyNumber(ZRNumber(35), "EUR"));
+  EXPECT_EQ(l->GetAnsatz().GetStatus(), 4);
+  // A record in a currency the manager does not know reads as KAW.
+  m_records[1]->SetWaehrung(m_xyz);
+  l->SetBasisdatenKostenEinhReferenz(ZRNumber(4));
+  EXPECT_TRUE(ZRCurrencyNumber(l->GetAnsatz()) == ZRCurrencyNumber(ZRNumber(5), "EUR"));
+  m_records[1]->SetWaehrung(m_chf);
+  EXPECT_TRUE(ZRCurrencyNumber(l->GetAnsatz()) == ZRCurrencyNumber(ZRNumber(5), "CHF"));
+  EXPECT_DOUBLE_EQ(l->GetAnsatzKAW().GetValue().GetRawValue(), 5 * kChfRate);
+  // A recipe line answers the recipe's cost in KAW and ignores SetAnsatz.
+  EXPECT_TRUE(ZRCurrencyNumber(m_rezeptLine->GetAnsatz()) == ZRCurrencyNumber(ZRNumber(12), "EUR"));
+  EXPECT_EQ(m_rezeptLine->GetAnsatz().GetStatus(), 4);
+  m_rezeptLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(1), "EUR"), 0);
+  EXPECT_DOUBLE_EQ(m_rezeptLine->GetAnsatz().GetValue().GetRawValue(), 12);
+  // Factor: a leaf's own 2 with status 16; a group line's own factor is not read.
+  m_polierLine->SetFaktor(ZRNumber(2));
+  EXPECT_DOUBLE_EQ(ZRNumber(m_polierLine->GetFaktor()).GetRawValue(), 2);
+  EXPECT_EQ(m_polierLine->GetFaktor().GetStatus(), 16);
+  m_lohn->SetKFL(ZRNumber(1.5));
+  EXPECT_DOUBLE_EQ(ZRNumber(m_lohnLine->GetFaktor()).GetRawValue(), 1.5);
+  EXPECT_EQ(m_lohnLine->GetFaktor().GetStatus(), 4);
+  m_lohnLine->SetFaktor(ZRNumber(2));
+  EXPECT_TRUE(ZRNumber(m_lohnLine->GetFaktor()).IsEmpty());
+  // Factor type '-': the cost type decides; without cost type it stays.
+  EXPECT_EQ(m_matLine->GetFaktorType(), 'F');
+  EXPECT_EQ(m_chfLine->GetFaktorType(), 'L');
+  EXPECT_EQ(m_chfLine->GetFLString(), "Leistung");
+  ZRLVKostenAnsatzItem bare;
+  EXPECT_EQ(bare.GetFaktorType(), '-');
+  m_rezeptLine->SetFaktorType('-');
+  EXPECT_EQ(m_rezeptLine->GetFaktorType(), '-');
+  // A line without service item: base data empty, the rate goes on to the cost type.
+  ZRLVKostenAnsatzItem loose;
+  loose.SetKostenArt(m_mat, 0);
+  loose.SetBasisdatenKostenEinhReferenz(ZRNumber(2));
+  EXPECT_DOUBLE_EQ(loose.GetAnsatz().GetValue().GetRawValue(), 35);
+}
+
+TEST_F(CostLine, WeightedQuantityGroupQuantityAndWageToRate) {
+  ZRLVKostenAnsatzItem l;
+  l.SetFaktorType('L');
+  const struct {
+    ZRNumber q, f;
+    ZRNumber expected;
+  } cases[] = {{ZRNumber(10), ZRNumber(4), ZRNumber(2.5)},
+               {ZRNumber(10), ZRNumber(0), ZRNumber()},
+               {ZRNumber(10), ZRNumber(), ZRNumber(10)},
+               {ZRNumber(), ZRNumber(4), ZRNumber(0)}};
+  for (const auto& c : cases) {
+    l.SetMenge(c.q, 0);
+    l.SetFaktor(c.f);
+    const ZRNumber w = l.CalcGewichteteMenge(&l);
+    EXPECT_TRUE(w == c.expected) << c.q.GetRawValue();
+  }
+  l.SetFaktorType('F');
+  l.SetMenge(ZRNumber(10), 0);
+  l.SetFaktor(ZRNumber(4));
+  EXPECT_DOUBLE_EQ(l.CalcGewichteteMenge(&l).GetRawValue(), 10);
+
+  // An hour cost type adds only hour-type children; without cost type 0.
+  m_polierLine->SetMenge(ZRNumber(3), 0);
+  m_polierLine->SetFaktorType('F');
+  auto* matUnderLohn = Line(m_lohnLine, m_mat);
+  matUnderLohn->SetMenge(ZRNumber(100), 0);
+  m_lohnLine->CalcMenge(nullptr);
+  EXPECT_DOUBLE_EQ(ZRNumber(m_lohnLine->GetMenge()).GetRawValue(), 3);
+  auto* group = Line(m_kasRoot, nullptr);
+  Line(group, m_mat)->SetMenge(ZRNumber(5), 0);
+  group->CalcMenge(nullptr);
+  EXPECT_DOUBLE_EQ(ZRNumber(group->GetMenge()).GetRawValue(), 0);
+
+  // Wage to rate (KAW).
+  const ZRCurrencyNumber wage120(ZRNumber(120), "EUR"), wage100(ZRNumber(100), "EUR");
+  ZRLVKostenAnsatzItem w;
+  w.SetKostenArt(m_lohn, 0);
+  w.SetLohnToAnsatz(wage120);
+  EXPECT_DOUBLE_EQ(ZRNumber(w.GetMenge()).GetRawValue(), 3);
+  EXPECT_EQ(w.GetAnsatz().GetStatus(), 4);
+  w.SetMenge(ZRNumber(4), 0);
+  w.SetLohnToAnsatz(wage100);
+  EXPECT_DOUBLE_EQ(w.GetAnsatz().GetValue().GetRawValue(), 25);
+  w.SetMenge(ZRNumber(0), 0);
+  w.SetLohnToAnsatz(wage100);
+  EXPECT_DOUBLE_EQ(ZRNumber(w.GetMenge()).GetRawValue(), 1);
+  EXPECT_DOUBLE_EQ(w.GetAnsatz().GetValue().GetRawValue(), 100);
+  ZRLVKostenAnsatzItem z;
+  z.SetKostenArt(m_nu, 0);
+  m_nu->SetKosten(ZRCurrencyNumber(ZRNumber(0), "EUR"));
+  z.SetLohnToAnsatz(wage100);
+  EXPECT_DOUBLE_EQ(ZRNumber(z.GetMenge()).GetRawValue(), 0);
+  EXPECT_DOUBLE_EQ(z.GetAnsatz().GetValue().GetRawValue(), 100);
+
+  // SetMenge with 0 changes without marking; an equal value marks nothing.
+  ClearMarks(m_matLine);
+  m_matLine->SetMenge(ZRNumber(8), 0);
+  EXPECT_FALSE(m_matLine->IsModified());
+  m_matLine->SetMenge(ZRNumber(8), 1);
+  EXPECT_FALSE(m_matLine->IsModified());
+  m_matLine->SetMenge(ZRNumber(9), 1);
+  EXPECT_TRUE(m_matLine->IsModified());
+  EXPECT_TRUE(m_lv->IsModified());
+}
+
+TEST_F(CostLine, ReferencesTextsRecipeLinesAndSubcontractingState) {
+  // SetKostenArt on a recipe line.
+  m_rezeptLine->SetKostenArt(m_mat, 0);
+  EXPECT_EQ(m_rezeptLine->GetRezept(), m_rezept);
+  EXPECT_EQ(m_rezeptLine->GetKAS(), "9.01");
+  EXPECT_EQ(m_rezeptLine->GetKurzBez(), "MAT kurz");
+  EXPECT_EQ(m_rezeptLine->GetEinheit(), m_m2);
+  EXPECT_EQ(m_rezeptLine->GetKRString(), "RZ");
+  EXPECT_EQ(m_matLine->GetKRString(), "KA");
+  ClearMarks(m_rezeptLine);
+  m_rezeptLine->SetKostenArt(m_mat, 1);  // the same cost type: nothing
+  EXPECT_EQ(m_rezeptLine->GetRezept(), m_rezept);
+  EXPECT_FALSE(m_rezeptLine->IsModified());
+  m_rezeptLine->SetKostenArt(m_nu, 1);
+  EXPECT_EQ(m_rezeptLine->GetRezept(), nullptr);
+  EXPECT_EQ(m_rezeptLine->GetFaktorType(), 'L');  // '-' again: NU is no factor type
+  EXPECT_TRUE(m_rezeptLine->IsModified());
+  // Recipe lines.
+  m_chfLine->SetRezept(m_rezept);
+  m_chfLine->CreateRezeptKostenAnsatzArray();
+  ASSERT_NE(m_chfLine->GetRezeptKostenAnsatzArray(), nullptr);
+  EXPECT_EQ(m_chfLine->GetRezeptKostenAnsatzArray()->GetSize(), 2);
+  EXPECT_NE(m_chfLine->GetRezeptKostenAnsatzItem(m_lohn), nullptr);
+  m_chfLine->SetRezept(nullptr);
+  m_chfLine->CreateRezeptKostenAnsatzArray();
+  EXPECT_EQ(m_chfLine->GetRezeptKostenAnsatzArray(), nullptr);
+  // Subcontracting state of the position: from the trees of its leaves.
+  auto* root2 = new ZRLVKostenAnsatzRoot;
+  m_pos2->SetKostenAnsatzTree(root2);
+  root2->SetPosition(m_pos2);
+  auto* a = Line(root2, m_mat);
+  a->SetNuPosRef(m_pos);
+  a->SetPositionNuState();
+  EXPECT_EQ(m_pos2->GetFlag(18), 'P');
+  Line(root2, m_nu);
+  a->SetPositionNuState();
+  EXPECT_EQ(m_pos2->GetFlag(18), 'N');
+  // A position whose leaves carry no tree.
+  m_pos->SetFlag(18, 'P');
+  m_matLine->SetPositionNuState();
+  EXPECT_EQ(m_pos->GetFlag(18), 'N');
+  // RemoveBDReference empties formulas holding ">" down the tree.
+  ZRFormulaNumber withRef(ZRNumber(4));
+  withRef.SetFormulaText(">2");
+  ZRFormulaNumber plain(ZRNumber(5));
+  plain.SetFormulaText("2+3");
+  m_polierLine->SetMenge(withRef, 0);
+  m_lohnLine->SetFaktor(plain);
+  m_kasRoot->RemoveBDReference();
+  EXPECT_FALSE(m_polierLine->GetMenge().HasFormula());
+  EXPECT_DOUBLE_EQ(ZRNumber(m_polierLine->GetMenge()).GetRawValue(), 4);
+  EXPECT_EQ(m_lohnLine->GetMenge().GetFormulaText(), "");
+}
+
+TEST_F(CostLine, PendingKeysResolveLastToFirst) {
+  auto* a = Line(m_kasRoot, nullptr);
+  auto* b = Line(m_kasRoot, nullptr);
+  a->SetKostenartKey("POLIER");
+  b->SetKostenartKey("LOHN");  // a main type: stays pending outside order LVs
+  m_lv->AddKostenartenKey(a);
+  m_lv->AddKostenartenKey(b);
+  m_lv->ApplyKostenartenKeys();
+  EXPECT_EQ(a->GetKostenArt(), m_polier);
+  EXPECT_EQ(a->GetKostenartKey(), "");
+  EXPECT_EQ(b->GetKostenArt(), nullptr);
+  EXPECT_EQ(m_lv->GetNumPendingKostenartenKeys(), 1);
+}
+
+TEST_F(CostLine, AwardValuesUnderTheATF) {
+  ZRLVKostenAnsatzItem* l = m_matLine;
+  l->SetATF(ZRNumber(2));
+  l->SetVergabe(ZRCurrencyNumber(ZRNumber(100), "EUR"));
+  EXPECT_DOUBLE_EQ(l->GetVergabe().GetValue().GetRawValue(), 100);
+  l->SetATF(ZRNumber(4));
+  EXPECT_DOUBLE_EQ(l->GetVergabe().GetValue().GetRawValue(), 200);
+  l->SetATF(ZRNumber(0));
+  l->SetErwWert(ZRCurrencyNumber(ZRNumber(30), "EUR"));
+  EXPECT_DOUBLE_EQ(l->GetErwRest().GetValue().GetRawValue(), 30);
+  ClearMarks(l);
+  l->SetATF(ZRNumber(1.0 / 3));
+  EXPECT_TRUE(l->IsModified());
+  ClearMarks(l);
+  l->SetATF(l->GetATF());
+  EXPECT_FALSE(l->IsModified());
+  l->SetATF(ZRNumber(1));
+  // Limit value: mark 0 stores without marking; an NU line needs force.
+  ClearMarks(l);
+  l->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(200), "EUR"), 0, false);
+  EXPECT_DOUBLE_EQ(l->GetGrenzwertDerVergabe().GetValue().GetRawValue(), 200);
+  EXPECT_FALSE(l->IsModified());
+  const struct {
+    double g, v, expected;
+  } cases[] = {{200, 150, 0.75}, {-200, -150, 1.25}};
+  for (const auto& c : cases) {
+    l->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(c.g), "EUR"), 1, false);
+    l->SetVergabe(ZRCurrencyNumber(ZRNumber(c.v), "EUR"));
+    EXPECT_DOUBLE_EQ(l->GetVergabeFaktorAuftrag().GetRawValue(), c.expected);
+  }
+  l->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(0), "EUR"), 1, false);
+  EXPECT_TRUE(l->GetVergabeFaktorAuftrag().IsEmpty());
+  l->SetNuPosRef(m_pos2);
+  l->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(5), "EUR"), 1, false);
+  EXPECT_TRUE(l->GetGrenzwertDerVergabe().GetValue().IsZero());
+  l->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(5), "EUR"), 1, true);
+  EXPECT_DOUBLE_EQ(l->GetGrenzwertDerVergabe().GetValue().GetRawValue(), 5);
+  // The award factor of a plain LV is 1.
+  EXPECT_DOUBLE_EQ(ZRNumber(l->GetVergabeFaktorAngebot()).GetRawValue(), 1);
+}
+
+TEST_F(CostLine, RestShareAndItsZeroDenominator) {
+  auto* other = Line(m_kasRoot, m_mat);
+  m_matLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(30), "EUR"), 0);
+  other->SetAnsatz(ZRCurrencyNumber(ZRNumber(10), "EUR"), 0);
+  EXPECT_DOUBLE_EQ(m_matLine->GetRestAnteil().GetRawValue(), 0.75);
+  EXPECT_DOUBLE_EQ(m_chfLine->GetRestAnteil().GetRawValue(), 1);
+  // Every rate of the KAS 0: empty, not a divide error.
+  m_matLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(0), "EUR"), 0);
+  other->SetAnsatz(ZRCurrencyNumber(ZRNumber(0), "EUR"), 0);
+  EXPECT_TRUE(m_matLine->GetRestAnteil().IsEmpty());
+}
+
+TEST_F(CostLine, MultiEditWritesLeavesAndRegisters) {
+  auto* leaf = new CountingLine;
+  leaf->SetKostenArt(m_mat, 0);
+  m_lohnLine->AddChild(leaf);
+  auto* group = new CountingLine;
+  m_kasRoot->AddChild(group);
+  group->AddChild(new ZRLVKostenAnsatzItem);
+  group->SetMFMenge(ZRNumber(3));
+  EXPECT_TRUE(ZRNumber(group->GetMenge()).IsEmpty());
+  EXPECT_EQ(group->registered, 0);
+  group->SetMFBAS(m_stunde);
+  EXPECT_EQ(group->GetBAS(), m_stunde);
+  EXPECT_EQ(group->registered, 1);
+  ClearMarks(leaf);
+  leaf->SetMFMenge(ZRNumber(3));
+  EXPECT_DOUBLE_EQ(ZRNumber(leaf->GetMenge()).GetRawValue(), 3);
+  EXPECT_TRUE(leaf->IsModified());
+  EXPECT_EQ(leaf->registered, 1);
+  ZRLVKostenAnsatzItem bare;
+  EXPECT_DOUBLE_EQ(bare.GetMFFaktor().GetRawValue(), 1);
+  EXPECT_EQ(leaf->GetMFFaktorTypeIndex("Leistung"), 1);
+  EXPECT_EQ(leaf->GetMFFaktorTypeIndex("nichts"), -1);
+  leaf->SetMFFaktorType(-1);
+  leaf->SetMFFaktorType(3);
+  EXPECT_EQ(leaf->registered, 1);
+  leaf->SetMFFaktorType(1);
+  EXPECT_EQ(leaf->GetFaktorType(), 'L');
+  EXPECT_EQ(leaf->registered, 2);
+  // A service item locked by another session refuses the write: nothing
+  // changes and nothing is registered.
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  auto db2 = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* other = dynamic_cast<ZRPersistent*>(db2->LoadObject(m_pos->GetObjId()));
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(other->Lock(nullptr, nullptr, 0, 0), 0);
+  leaf->SetMFMenge(ZRNumber(7));
+  EXPECT_DOUBLE_EQ(ZRNumber(leaf->GetMenge()).GetRawValue(), 3);
+  EXPECT_EQ(leaf->registered, 2);
+}
+
+}  // namespace
