@@ -26,11 +26,9 @@ CurrencyTables& Tables() {
   return tables;
 }
 
-bool IdentityLess(const ZRKostenart* a, const ZRKostenart* b) {
-  return reinterpret_cast<std::uintptr_t>(a) < reinterpret_cast<std::uintptr_t>(b);
-}
-
 }  // namespace
+
+const int* ZRLVKostenartKey::s_orderData = nullptr;
 
 int ZRLVKostenartKey::InternCurrency(const ZRString& currency) {
   CurrencyTables& t = Tables();
@@ -42,6 +40,7 @@ int ZRLVKostenartKey::InternCurrency(const ZRString& currency) {
   t.order.push_back(0);
   int pos = 0;
   for (const auto& [text, idx] : t.byText) t.order[static_cast<size_t>(idx)] = pos++;
+  s_orderData = t.order.data();
   return index;
 }
 
@@ -77,18 +76,6 @@ ZRString ZRLVKostenartKey::GetCurrencyStr() const {
   const CurrencyTables& t = Tables();
   if (m_currencyIndex < 0 || static_cast<size_t>(m_currencyIndex) >= t.texts.size()) return "???";
   return t.texts[static_cast<size_t>(m_currencyIndex)];
-}
-
-bool operator==(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) {
-  return a.GetParent() == b.GetParent() && a.GetKostenart() == b.GetKostenart() &&
-         a.GetCurrencyIndex() == b.GetCurrencyIndex();
-}
-
-bool operator<(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) {
-  if (a.GetParent() != b.GetParent()) return IdentityLess(a.GetParent(), b.GetParent());
-  if (a.GetKostenart() != b.GetKostenart()) return IdentityLess(a.GetKostenart(), b.GetKostenart());
-  if (a.GetCurrencyIndex() == b.GetCurrencyIndex()) return false;
-  return ZRLVKostenartKey::OrderOfIndex(a.GetCurrencyIndex()) < ZRLVKostenartKey::OrderOfIndex(b.GetCurrencyIndex());
 }
 
 bool operator==(const ZRLVKostenartLeistungsItemKey& a, const ZRLVKostenartLeistungsItemKey& b) {

@@ -9,6 +9,8 @@
 // relative order of interned texts never changes, so sorted containers stay
 // sorted when new currencies come in.
 
+#include <cstdint>
+
 #include "support/ZRString.h"
 
 class ZRKostenart;
@@ -41,10 +43,13 @@ class ZRLVKostenartKey {
   // The position of an index's text among all interned texts in text order (-1 when unknown).
   static int OrderOfIndex(int index);
   static int GetNumCurrencies();
+  // The order indexes by currency index (valid for every index handed out).
+  static const int* OrderData() { return s_orderData; }
   // Consistency report of the interned currency tables.
   static ZRString GetStringToHashTraceInfo();
 
  private:
+  static const int* s_orderData;
   ZRKostenart* m_kostenart = nullptr;
   ZRKostenart* m_parent = nullptr;
   int m_currencyIndex;
@@ -53,8 +58,21 @@ class ZRLVKostenartKey {
 // Keys are copied by value in every calculation step: three words.
 static_assert(sizeof(ZRLVKostenartKey) <= 3 * sizeof(void*), "ZRLVKostenartKey must stay three words");
 
-bool operator==(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b);
-bool operator<(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b);
+inline bool operator==(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) {
+  return a.GetParent() == b.GetParent() && a.GetKostenart() == b.GetKostenart() &&
+         a.GetCurrencyIndex() == b.GetCurrencyIndex();
+}
+// Parent, then cost type (identity, none first), then the text order of the
+// currency; at most two pointer comparisons and two array reads.
+inline bool operator<(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) {
+  if (a.GetParent() != b.GetParent())
+    return reinterpret_cast<std::uintptr_t>(a.GetParent()) < reinterpret_cast<std::uintptr_t>(b.GetParent());
+  if (a.GetKostenart() != b.GetKostenart())
+    return reinterpret_cast<std::uintptr_t>(a.GetKostenart()) < reinterpret_cast<std::uintptr_t>(b.GetKostenart());
+  if (a.GetCurrencyIndex() == b.GetCurrencyIndex()) return false;
+  const int* order = ZRLVKostenartKey::OrderData();
+  return order[a.GetCurrencyIndex()] < order[b.GetCurrencyIndex()];
+}
 inline bool operator>(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) { return b < a; }
 inline bool operator<=(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) { return !(b < a); }
 inline bool operator>=(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) { return !(a < b); }

@@ -33,6 +33,7 @@ CostFixture::CostFixture(LvKind kind) {
 
   m_m2 = static_cast<ZRUnit*>(Hold(new ZRUnit));
   m_m2->SetKey("m2");
+  m_m2->SetUnit("m2");
   m_chf = static_cast<ZRCurrency*>(Hold(new ZRCurrency));
   m_chf->SetKey("CHF");
   m_xyz = static_cast<ZRCurrency*>(Hold(new ZRCurrency));
