@@ -128,6 +128,15 @@ ZRLVKostenAnsatzItem* CostFixture::Line(ZRLVKostenAnsatzItem* parent, ZRKostenar
   return line;
 }
 
+ZRLVKostenAnsatzItem* CostFixture::LineOn(ZRLVLeistungsItem* item, ZRKostenart* k, double quantity) {
+  auto* root = new ZRLVKostenAnsatzRoot;
+  item->SetKostenAnsatzTree(root);
+  root->SetPosition(item);
+  ZRLVKostenAnsatzItem* line = Line(root, k);
+  line->SetMenge(ZRNumber(quantity), 0);
+  return line;
+}
+
 ZRLVBasisdatenIpd* CostFixture::Record(ZRLVPosition* pos, int number, const ZRFormulaNumber& menge) {
   auto* r = new ZRLVBasisdatenIpd;
   r->IncrRefCounter();

@@ -38,6 +38,8 @@ class CostFixture : public ::testing::Test {
   ZRKostenart* CostType(const char* kas, int art = 0, ZRKostenart* parent = nullptr);
   // A new line under `parent` (a root or a line) with the cost type.
   ZRLVKostenAnsatzItem* Line(ZRLVKostenAnsatzItem* parent, ZRKostenart* k);
+  // A line with the cost type and quantity under a new tree of the item.
+  ZRLVKostenAnsatzItem* LineOn(ZRLVLeistungsItem* item, ZRKostenart* k, double quantity);
   // A base-data record of the position, held by the fixture.
   ZRLVBasisdatenIpd* Record(ZRLVPosition* pos, int number, const ZRFormulaNumber& menge);
   // Every line of the position's tree in pre-order (root first).

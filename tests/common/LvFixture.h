@@ -10,6 +10,7 @@
 // and an item-tree double (LvTestRootItem) that records the status calls.
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,10 @@ class LvKindDouble : public ZRLV {
   }
   // The kind's defaults after the LV's own.
   void SetAllOptionsToDefault() override;
+  // Award factors per cost type of an offer LV, plain and cumulative.
+  std::map<ZRKostenart*, ZRNumber> vergabeFaktor, vergabeFaktorKumulativ;
+  ZRFormulaNumber GetVergabeFaktor(ZRKostenart* k) override { return FactorOf(vergabeFaktor, k); }
+  ZRFormulaNumber GetVergabeFaktorKumulativ(ZRKostenart* k) override { return FactorOf(vergabeFaktorKumulativ, k); }
 
  protected:
   // Quantity and cost type of the kind, as its Initialize sets them.
@@ -83,6 +88,10 @@ class LvKindDouble : public ZRLV {
   bool m_auLV = false;
 
  private:
+  static ZRFormulaNumber FactorOf(const std::map<ZRKostenart*, ZRNumber>& m, ZRKostenart* k) {
+    auto it = m.find(k);
+    return it == m.end() ? ZRFormulaNumber() : ZRFormulaNumber(it->second);
+  }
   std::unique_ptr<ZRLVCalculations> m_ownCalc;
   // Held by the double (and by the item aggregate once a save put it there):
   // released through its reference count, never deleted directly.

@@ -1,0 +1,46 @@
+// The currency conversion manager: codes, conversion, addition and rounding.
+
+#include <gtest/gtest.h>
+
+#include "platform/ZRCurrencyConversionManager.h"
+
+namespace {
+
+class CurrencyManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m.SetBOKeyKAW("EUR");
+    m.SetCurrency("CHF", ZRNumber(1.25));
+    m.SetDecimals("CHF", 3, 1);
+  }
+  ZRCurrencyConversionManager m;
+};
+
+TEST_F(CurrencyManager, CodesAndConversions) {
+  EXPECT_EQ(m.IsValidBOCurrency("EUR"), 1);
+  EXPECT_EQ(m.IsValidBOCurrency("CHF"), 1);
+  EXPECT_EQ(m.IsValidBOCurrency("XYZ"), 0);
+  EXPECT_EQ(m.GetLoFrCurrencyTyp("CHF", 1), ZRString("\xFF" "CHF"));
+  EXPECT_FALSE(m.SetCurrency("EUR", ZRNumber(2)));
+  EXPECT_FALSE(m.SetCurrency("USD", ZRNumber(0)));
+  const ZRCurrencyNumber tenChf(ZRNumber(10), "CHF");
+  EXPECT_TRUE(m.ConvertToKAW(tenChf) == ZRCurrencyNumber(ZRNumber(12.5), "EUR"));
+  EXPECT_TRUE(m.ConvertToCurrency(ZRCurrencyNumber(ZRNumber(12.5), "EUR"), "CHF") == tenChf);
+  EXPECT_TRUE(m.ConvertToKAW(ZRCurrencyNumber(ZRNumber(), "CHF")).IsEmpty());
+  EXPECT_TRUE(m.ConvertToKAW(ZRCurrencyNumber(ZRNumber(3), "XYZ")) == ZRCurrencyNumber(ZRNumber(3), "EUR"));
+  EXPECT_DOUBLE_EQ(m.GetBOUmrechnungsfaktorKAW("CHF").GetRawValue(), 1.25);
+  EXPECT_TRUE(m.GetBOUmrechnungsfaktor("XYZ", "EUR").IsEmpty());
+  EXPECT_TRUE(m.Add(tenChf, ZRCurrencyNumber(ZRNumber(12.5), "EUR"), 1) == ZRCurrencyNumber(ZRNumber(20), "CHF"));
+  EXPECT_TRUE(m.AddInKAW(ZRCurrencyNumber(), tenChf, 1) == ZRCurrencyNumber(ZRNumber(12.5), "EUR"));
+}
+
+TEST_F(CurrencyManager, DecimalsAndRoundingPerCurrency) {
+  EXPECT_DOUBLE_EQ(m.GetBORNDPreis("CHF").GetRawValue(), 3);
+  EXPECT_DOUBLE_EQ(m.GetBONKPreis("CHF").GetRawValue(), 1);
+  EXPECT_DOUBLE_EQ(m.GetBORNDPreis("EUR").GetRawValue(), 2);
+  EXPECT_DOUBLE_EQ(m.RoundEPPreis(ZRCurrencyNumber(ZRNumber(1.23456), "CHF")).GetValue().GetRawValue(), 1.235);
+  EXPECT_DOUBLE_EQ(m.RoundPreis(ZRCurrencyNumber(ZRNumber(1.26), "CHF")).GetValue().GetRawValue(), 1.3);
+  EXPECT_TRUE(m.RoundPreis(ZRCurrencyNumber()).IsEmpty());
+}
+
+}  // namespace
