@@ -420,6 +420,7 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   IdColumn(dx, "LVREF", "m_foreignKey", m_foreignKey);
   if (cmd == ZRDataExchange::DX_STORE) BeforeSave();
   dx.Exchange(kTable, "KENNZ", "m_faktorTypePersistent", m_faktorTypePersistent, cls);
+  if (cmd == ZRDataExchange::DX_LOAD) AfterLoad();
   dx.Exchange(kTable, "FLAGS", "m_kostenansatzFlags", m_kostenansatzFlags, cls);
   // ITEMREF: the service item (the root's item when the line knows no other).
   {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/CostFixture.h"
+#include "common/RoundTrip.h"
 #include "platform/ZRDatabase.h"
 
 using namespace korvel::test;
@@ -90,6 +91,20 @@ TEST_F(Basisdaten, EveryColumnSurvivesASaveAndReopen) {
   EXPECT_DOUBLE_EQ(back->GetAnzahlGeraete().GetRawValue(), 2);
   ASSERT_NE(back->GetPosRef(), nullptr);
   EXPECT_EQ(back->GetPosRef()->GetOrdnungsZahl(), "01.10");
+}
+
+TEST_F(Basisdaten, TheRowComesBackColumnByColumn) {
+  ZRLVBasisdatenIpd* r = m_records[0];
+  r->SetWaehrung(m_chf);
+  r->SetEinheit(m_m2);
+  r->SetBasis(m_fob);
+  m_project.GetDatabase()->Save(m_lv);
+  m_project.GetDatabase()->Save(r);
+  RoundTripOptions options;
+  // The number is a whole number; the quantity is value, tab, formula.
+  options.use["OZ"] = RtValue::OfReal(6);
+  options.use["MENGE"] = RtValue::OfText("2.5\t2+0.5");
+  EXPECT_EQ(RoundTrip(r, r, ReloadById(), options), "");
 }
 
 }  // namespace

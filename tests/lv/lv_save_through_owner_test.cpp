@@ -216,6 +216,16 @@ TEST_F(LvSaveThroughOwner, EveryColumnOfACostLineComesBack) {
     SCOPED_TRACE(loaded->GetClassName());
     RoundTripOptions options;
     options.keep.insert("CHILDNUM");
+    // The factor-type code is one character of F, L and '-'.
+    options.use["KENNZ"] = RtValue::OfText("L");
+    // Numbers with a formula or a currency are stored as value, tab, rest.
+    options.use["MENGE"] = RtValue::OfText("2.5\t2+0.5");
+    options.use["FAKTOR"] = RtValue::OfText("1.5");
+    options.use["NFFAKTOR"] = RtValue::OfText("0.75");
+    options.use["BEDARF"] = RtValue::OfText("3.25\t3+0.25");
+    options.use["KOSTEN"] = RtValue::OfText("12.5\tCHF\t10+2.5");
+    for (const char* column : {"GRENZWERT", "VERGABE", "KALKIST"}) options.use[column] = RtValue::OfText("40.5\tEUR");
+    options.use["VKWERT"] = RtValue::OfText("50.25\tEUR");
     EXPECT_EQ(RoundTrip(loaded, lv, ReloadThroughLv(lv->GetObjId()), options), "");
   }
   costType->Delete();

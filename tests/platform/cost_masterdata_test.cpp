@@ -1,0 +1,101 @@
+// Cost types, hour types, recipes, currencies and bases of delivery as rows
+// of the project, and the structures that list them.
+
+#include <gtest/gtest.h>
+
+#include "common/RoundTrip.h"
+#include "common/ScratchDir.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
+
+using namespace korvel::test;
+
+namespace {
+
+class CostMasterData : public ::testing::Test {
+ protected:
+  void SetUp() override { m_db = ZRDatabase::Open(m_dir.Path() + "/md.kvp", ZRDatabase::ZRDB_CREATE); }
+  void TearDown() override {
+    for (ZRPersistent* p : m_held) p->Delete();
+    m_db.reset();
+  }
+  template <class T>
+  T* Held(T* p) {
+    p->IncrRefCounter();
+    m_held.push_back(p);
+    return p;
+  }
+  ScratchDir m_dir;
+  std::unique_ptr<ZRDatabase> m_db;
+  std::vector<ZRPersistent*> m_held;
+};
+
+TEST_F(CostMasterData, RowsComeBackColumnByColumn) {
+  auto* unit = Held(new ZRUnit);
+  unit->SetKey("m2");
+  m_db->Save(unit);
+  auto* main = Held(new ZRKostenart);
+  main->SetKey("LOHN");
+  m_db->Save(main);
+  auto* sub = Held(new ZRKostenart);
+  sub->SetKey("POLIER");
+  sub->SetParentKostenart(main);
+  sub->SetEinh(unit);
+  m_db->Save(sub);
+  auto* hours = Held(new ZRStundenart);
+  hours->SetKey("N");
+  m_db->Save(hours);
+  auto* recipe = Held(new ZRRezept("R1", "9.01"));
+  recipe->SetEinh(unit);
+  m_db->Save(recipe);
+  auto* currency = Held(new ZRCurrency);
+  m_db->Save(currency);
+  auto* basis = Held(new ZRIncoTerm);
+  m_db->Save(basis);
+
+  RoundTripOptions numbers;
+  // Rates and surcharges are value, tab, code or formula.
+  numbers.use["KOSTEN"] = RtValue::OfText("40.5\tEUR\t40+0.5");
+  numbers.use["KFL"] = RtValue::OfText("1.25\t1+0.25");
+  numbers.use["ZUSCHLAG"] = RtValue::OfText("12.5");
+  numbers.use["WERTFIX"] = RtValue::OfText("7.75\tCHF");
+  for (ZRPersistent* p : std::vector<ZRPersistent*>{sub, hours}) {
+    SCOPED_TRACE(p->GetClassName());
+    EXPECT_EQ(RoundTrip(p, p, ReloadById(), numbers), "");
+  }
+  for (ZRPersistent* p : std::vector<ZRPersistent*>{recipe, currency, basis}) {
+    SCOPED_TRACE(p->GetClassName());
+    EXPECT_EQ(RoundTrip(p, p, ReloadById()), "");
+  }
+}
+
+TEST_F(CostMasterData, StructuresListAndFindTheirTypes) {
+  auto* costs = Held(new ZRKostenstruktur);
+  auto* lohn = new ZRKostenart;
+  lohn->SetKey("LOHN");
+  auto* mat = new ZRKostenart;
+  mat->SetKey("MAT");
+  auto* polier = new ZRKostenart;
+  polier->SetKey("POLIER");
+  costs->AddKostenart(lohn);
+  costs->AddKostenart(mat);
+  costs->AddKostenart(polier, lohn);
+  EXPECT_EQ(costs->GetKostenartAt(1), polier);  // sub types follow their main type
+  EXPECT_EQ(costs->GetKostenart("MAT"), mat);
+  EXPECT_EQ(costs->GetKostenart("XX"), nullptr);
+  EXPECT_EQ(lohn->IsHauptkostenart(), 1);
+  EXPECT_EQ(polier->IsHauptkostenart(), 0);
+  EXPECT_TRUE(costs->CompareKostenarten(mat, polier));
+  EXPECT_FALSE(costs->CompareKostenarten(lohn, mat));
+  auto* hourStructure = Held(new ZRStundenstruktur);
+  auto* n = new ZRStundenart;
+  n->SetKey("N");
+  ZRHierBOItem* node = hourStructure->AddStundenart(n);
+  hourStructure->AddStundenart(new ZRStundenart, node);
+  EXPECT_EQ(hourStructure->GetItemTree()->GetNumChilds(), 1);
+  EXPECT_EQ(hourStructure->GetItemTree()->GetChildAt(0)->GetRecord(), n);
+  EXPECT_EQ(hourStructure->GetStundenart("N"), n);
+}
+
+}  // namespace
