@@ -10,6 +10,15 @@ void ZRLVCalcItem::Copy(const ZRLVCalcItem& other) {
   m_ektSums = other.m_ektSums;
   m_ep = other.m_ep;
   m_gp = other.m_gp;
+  m_ektDiffVAM = other.m_ektDiffVAM;
+  m_gktDiff = other.m_gktDiff;
+  m_ursGp = other.m_ursGp;
+  m_epVTW = other.m_epVTW;
+  m_gpVTW = other.m_gpVTW;
+  m_epInclAAF = other.m_epInclAAF;
+  m_stunden = other.m_stunden;
+  m_aaf = other.m_aaf;
+  CopyDistributed(other);
   m_allocatedITL2 = other.m_allocatedITL2;
 }
 
@@ -21,6 +30,15 @@ void ZRLVCalcItem::ClearAllCalculations() {
   m_ektSums.clear();
   m_ep.clear();
   m_gp.clear();
+  m_ektDiffVAM.clear();
+  m_gktDiff.clear();
+  m_ursGp.clear();
+  m_epVTW.clear();
+  m_gpVTW.clear();
+  m_epInclAAF.clear();
+  m_stunden.clear();
+  m_aaf.clear();
+  ClearDistributed();
 }
 
 ZRLVKostenTable& ZRLVCalcItem::Table(TableKind kind, int category, unsigned char qt) {
@@ -43,4 +61,150 @@ ZRExtendedNumber ZRLVCalcItem::Value(const std::map<Slot, ZRExtendedNumber>& val
                                      unsigned char qt) {
   auto it = values.find({category, qt});
   return it == values.end() ? ZRExtendedNumber() : it->second;
+}
+
+ZRCurrencyNumber ZRLVCalcItem::CurrencyValue(const std::map<Slot, ZRCurrencyNumber>& values, int category,
+                                             unsigned char qt) {
+  auto it = values.find({category, qt});
+  return it == values.end() ? ZRCurrencyNumber() : it->second;
+}
+
+// ---- values distributed over time -------------------------------------------------------------
+
+ZRLVIntervalTable* ZRLVCalcItem::NewIntervalTable() {
+  m_ownedIntervals.emplace_back();
+  return &m_ownedIntervals.back();
+}
+
+ZRLVIntervalTable& ZRLVCalcItem::IntervalTable(IntervalKind kind, int c, unsigned char qt) {
+  return m_intervals[kind][{IntervalCategory(c), qt}];
+}
+
+ZRLVIntervalTable& ZRLVCalcItem::KeyedIntervalTable(KeyedKind kind, int c, unsigned char qt,
+                                                    const ZRLVKostenartKey& key) {
+  ZRLVKostenIntervalTable& table = m_keyed[kind][{IntervalCategory(c), qt}];
+  if (ZRLVIntervalTable** found = table.FindValue(key)) return **found;
+  ZRLVIntervalTable* t = NewIntervalTable();
+  table.SetAt(key, t);
+  return *t;
+}
+
+ZRLVIntervalTable& ZRLVCalcItem::CategoryIntervalTable(int c, unsigned char qt, short category) {
+  ZRLVCategoryIntervalTable& table = m_categories[{IntervalCategory(c), qt}];
+  if (ZRLVIntervalTable** found = table.FindValue(category)) return **found;
+  ZRLVIntervalTable* t = NewIntervalTable();
+  table.SetAt(category, t);
+  return *t;
+}
+
+ZRLVIntervalTable& ZRLVCalcItem::CurrencyCategoryIntervalTable(int c, unsigned char qt, const ZRString& currency,
+                                                               short category) {
+  ZRLVCurrencyCategoryTable& table = m_currencyCategories[{IntervalCategory(c), qt}];
+  ZRLVCategoryIntervalTable* perCategory = nullptr;
+  if (ZRLVCategoryIntervalTable** found = table.FindValue(currency)) {
+    perCategory = *found;
+  } else {
+    m_ownedCategories.emplace_back();
+    perCategory = &m_ownedCategories.back();
+    table.SetAt(currency, perCategory);
+  }
+  if (ZRLVIntervalTable** found = perCategory->FindValue(category)) return **found;
+  ZRLVIntervalTable* t = NewIntervalTable();
+  perCategory->SetAt(category, t);
+  return *t;
+}
+
+ZRLVTSItemIntervalTable& ZRLVCalcItem::TSTable(TSKind kind, int c, unsigned char qt) {
+  return m_tsTables[kind][{IntervalCategory(c), qt}];
+}
+
+ZRLVIntervalTable& ZRLVCalcItem::TSIntervalTable(TSKind kind, int c, unsigned char qt, ZRTimeScheduleItem* ts) {
+  ZRLVTSItemIntervalTable& table = TSTable(kind, c, qt);
+  if (ZRLVIntervalTable** found = table.FindValue(ts)) return **found;
+  ZRLVIntervalTable* t = NewIntervalTable();
+  table.SetAt(ts, t);
+  return *t;
+}
+
+ZRLVTSItemTotals& ZRLVCalcItem::Totals(TotalKind kind, int c, unsigned char qt) {
+  return m_totals[kind][{IntervalCategory(c), qt}];
+}
+
+namespace {
+template <class Map>
+auto FindIn(Map& tables, int c, unsigned char qt) -> decltype(&tables.begin()->second) {
+  auto it = tables.find({c, qt});
+  return it == tables.end() ? nullptr : &it->second;
+}
+}  // namespace
+
+ZRLVIntervalTable* ZRLVCalcItem::FindIv(int kind, int c, unsigned char qt) {
+  return FindIn(m_intervals[kind], IntervalCategory(c), qt);
+}
+ZRLVKostenIntervalTable* ZRLVCalcItem::FindKy(int kind, int c, unsigned char qt) {
+  return FindIn(m_keyed[kind], IntervalCategory(c), qt);
+}
+ZRLVTSItemIntervalTable* ZRLVCalcItem::FindTs(int kind, int c, unsigned char qt) {
+  return FindIn(m_tsTables[kind], IntervalCategory(c), qt);
+}
+ZRLVTSItemTotals* ZRLVCalcItem::FindTt(int kind, int c, unsigned char qt) {
+  return FindIn(m_totals[kind], IntervalCategory(c), qt);
+}
+ZRLVCategoryIntervalTable* ZRLVCalcItem::GetDistributedKostenPerCategory(int c, unsigned char qt) {
+  return FindIn(m_categories, IntervalCategory(c), qt);
+}
+ZRLVCurrencyCategoryTable* ZRLVCalcItem::GetDistributedKostenForAllCurrenciesPerCategory(int c, unsigned char qt) {
+  return FindIn(m_currencyCategories, IntervalCategory(c), qt);
+}
+
+ZRNumber ZRLVCalcItem::TotalOf(int kind, int c, unsigned char qt, ZRTimeScheduleItem* ts) {
+  ZRLVTSItemTotals* totals = FindTt(kind, c, qt);
+  if (!totals) return {};
+  const ZRNumber* v = totals->FindValue(ts);
+  return v ? *v : ZRNumber();
+}
+
+void ZRLVCalcItem::ClearDistributed() {
+  for (auto& m : m_intervals) m.clear();
+  for (auto& m : m_keyed) m.clear();
+  m_categories.clear();
+  m_currencyCategories.clear();
+  for (auto& m : m_tsTables) m.clear();
+  for (auto& m : m_totals) m.clear();
+  m_ownedIntervals.clear();
+  m_ownedCategories.clear();
+}
+
+// Copies rebuild the tables the keyed tables point to, so the copy owns its own.
+void ZRLVCalcItem::CopyDistributed(const ZRLVCalcItem& other) {
+  ClearDistributed();
+  for (int k = 0; k < NUM_IV; ++k) m_intervals[k] = other.m_intervals[k];
+  for (int k = 0; k < NUM_TT; ++k) m_totals[k] = other.m_totals[k];
+  auto copyKeyed = [this](const auto& source, auto& target) {
+    for (const auto& [slot, table] : source) {
+      auto& mine = target[slot];
+      for (int i = 0; i < table.GetCount(); ++i) {
+        ZRLVIntervalTable* t = NewIntervalTable();
+        *t = *table.GetValueAt(i);
+        mine.SetAt(table.GetKeyAt(i), t);
+      }
+    }
+  };
+  for (int k = 0; k < NUM_KY; ++k) copyKeyed(other.m_keyed[k], m_keyed[k]);
+  for (int k = 0; k < NUM_TS; ++k) copyKeyed(other.m_tsTables[k], m_tsTables[k]);
+  copyKeyed(other.m_categories, m_categories);
+  for (const auto& [slot, table] : other.m_currencyCategories) {
+    auto& mine = m_currencyCategories[slot];
+    for (int i = 0; i < table.GetCount(); ++i) {
+      m_ownedCategories.emplace_back();
+      ZRLVCategoryIntervalTable* perCategory = &m_ownedCategories.back();
+      const ZRLVCategoryIntervalTable& theirs = *table.GetValueAt(i);
+      for (int j = 0; j < theirs.GetCount(); ++j) {
+        ZRLVIntervalTable* t = NewIntervalTable();
+        *t = *theirs.GetValueAt(j);
+        perCategory->SetAt(theirs.GetKeyAt(j), t);
+      }
+      mine.SetAt(table.GetKeyAt(i), perCategory);
+    }
+  }
 }

@@ -9,20 +9,33 @@
 // clearing and copying of values. The calculation engine derives the calc
 // items of its item kinds from it and fills the tables.
 
+#include <list>
 #include <map>
 #include <memory>
 #include <utility>
 
 #include "costestimate/ZRLVKostenartKey.h"
+#include "support/ZRCurrencyNumber.h"
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRSmallHash.h"
 
 class ZRLVItem;
+class ZRLVCalculations;
 class ZRStundenart;
+class ZRTimeScheduleItem;
 
 using ZRLVKostenTable = ZRSmallHash<ZRLVKostenartKey, ZRExtendedNumber>;
 using ZRLVKostenLeistungsItemTable = ZRSmallHash<ZRLVKostenartLeistungsItemKey, ZRExtendedNumber>;
 using ZRLVStundenartTable = ZRSmallHash<ZRStundenart*, ZRExtendedNumber>;
+// Values distributed over time: per evaluation interval, and tables of such
+// per cost-type key, per cost category, per currency and category, per
+// time-schedule item; and totals per time-schedule item.
+using ZRLVIntervalTable = ZRSmallHash<long, ZRNumber>;
+using ZRLVKostenIntervalTable = ZRSmallHash<ZRLVKostenartKey, ZRLVIntervalTable*>;
+using ZRLVCategoryIntervalTable = ZRSmallHash<short, ZRLVIntervalTable*>;
+using ZRLVCurrencyCategoryTable = ZRSmallHash<ZRString, ZRLVCategoryIntervalTable*>;
+using ZRLVTSItemIntervalTable = ZRSmallHash<ZRTimeScheduleItem*, ZRLVIntervalTable*>;
+using ZRLVTSItemTotals = ZRSmallHash<ZRTimeScheduleItem*, ZRNumber>;
 
 class ZRLVCalcItem {
  public:
@@ -62,6 +75,130 @@ class ZRLVCalcItem {
   void SetGesamtPreis(int category, unsigned char qt, const ZRExtendedNumber& v) { m_gp[{category, qt}] = v; }
   void SetEKTSum(int category, unsigned char qt, const ZRExtendedNumber& v) { m_ektSums[{category, qt}] = v; }
 
+  virtual ZRExtendedNumber GetEKTDiffVAMSum(int category, unsigned char qt) const {
+    return Value(m_ektDiffVAM, category, qt);
+  }
+  virtual ZRExtendedNumber GetGKTDiffSum(int category, unsigned char qt) const { return Value(m_gktDiff, category, qt); }
+  virtual ZRExtendedNumber GetUrsGp(int category, unsigned char qt) const { return Value(m_ursGp, category, qt); }
+  void SetEKTDiffVAMSum(int category, unsigned char qt, const ZRExtendedNumber& v) { m_ektDiffVAM[{category, qt}] = v; }
+  void SetGKTDiffSum(int category, unsigned char qt, const ZRExtendedNumber& v) { m_gktDiff[{category, qt}] = v; }
+  void SetUrsGp(int category, unsigned char qt, const ZRExtendedNumber& v) { m_ursGp[{category, qt}] = v; }
+  // Contract-currency prices (empty currency number when not computed).
+  virtual ZRCurrencyNumber GetEinheitsPreisVTW(int category, unsigned char qt) const {
+    return CurrencyValue(m_epVTW, category, qt);
+  }
+  virtual ZRCurrencyNumber GetGesamtPreisVTW(int category, unsigned char qt) const {
+    return CurrencyValue(m_gpVTW, category, qt);
+  }
+  virtual void SetEinheitsPreisVTW(int category, unsigned char qt, const ZRCurrencyNumber& v) { m_epVTW[{category, qt}] = v; }
+  void SetGesamtPreisVTW(int category, unsigned char qt, const ZRCurrencyNumber& v) { m_gpVTW[{category, qt}] = v; }
+  // Plain numbers: the unit price with award factors, the hours per unit and
+  // the AAF factor of (category, qt) (1 unless set).
+  virtual ZRNumber GetEinheitsPreisInclAAF(int category, unsigned char qt) const {
+    return Value(m_epInclAAF, category, qt);
+  }
+  virtual ZRNumber GetStundenProEinheit(int category, unsigned char qt) const { return Value(m_stunden, category, qt); }
+  virtual ZRNumber GetAAFFaktor(int category, unsigned char qt) const {
+    auto it = m_aaf.find({category, qt});
+    return it == m_aaf.end() ? ZRNumber(1) : ZRNumber(it->second);
+  }
+  void SetEinheitsPreisInclAAF(int category, unsigned char qt, const ZRNumber& v) { m_epInclAAF[{category, qt}] = v; }
+  void SetStundenProEinheit(int category, unsigned char qt, const ZRNumber& v) { m_stunden[{category, qt}] = v; }
+  void SetAAFFaktor(int category, unsigned char qt, const ZRNumber& v) { m_aaf[{category, qt}] = v; }
+
+  // --- values distributed over time ----------------------------------------
+  // Per-interval tables by value.
+  enum IntervalKind : int {
+    IV_KOSTEN = 0, IV_KOSTEN_WD, IV_KOSTEN_WHWD, IV_EP, IV_EP_VTW, IV_GP, IV_GP_VTW, NUM_IV
+  };
+  // Per-interval tables by cost-type key.
+  enum KeyedKind : int {
+    KY_KOSTEN_ACCUMULATED = 0, KY_KAS_MENGEN, KY_KAS_MENGEN_ACCUMULATED, KY_KAS_PERSONAL,
+    KY_KAS_PERSONAL_ACCUMULATED, KY_KOSTEN_PER_CURRENCY, NUM_KY
+  };
+  // Per-interval tables by time-schedule item, and totals by time-schedule item.
+  enum TSKind : int { TS_KOSTEN = 0, TS_GP, TS_GP_VTW, NUM_TS };
+  enum TotalKind : int { TT_KOSTEN = 0, TT_KOSTEN_LE, TT_GP, TT_GP_VTW, NUM_TT };
+
+  virtual void CalcKostenPerEvalIval(ZRLVCalculations*, unsigned char) {}
+  virtual void CalcEKTSumsPerEvalIval(ZRLVCalculations*, unsigned char) {}
+  ZRLVIntervalTable* GetDistributedKostenPerEvalIval(int c, unsigned char qt) { return FindIv(IV_KOSTEN, c, qt); }
+  ZRLVIntervalTable* GetDistributedKostenPartOfWDPerEvalIval(int c, unsigned char qt) { return FindIv(IV_KOSTEN_WD, c, qt); }
+  ZRLVIntervalTable* GetDistributedKostenPartOfWHWDPerEvalIval(int c, unsigned char qt) {
+    return FindIv(IV_KOSTEN_WHWD, c, qt);
+  }
+  ZRLVIntervalTable* GetDistributedEinheitsPreisPerEvalIval(int c, unsigned char qt) { return FindIv(IV_EP, c, qt); }
+  ZRLVIntervalTable* GetDistributedEinheitsPreisVTWPerEvalIval(int c, unsigned char qt) { return FindIv(IV_EP_VTW, c, qt); }
+  ZRLVIntervalTable* GetDistributedGesamtPreisPerEvalIval(int c, unsigned char qt) { return FindIv(IV_GP, c, qt); }
+  ZRLVIntervalTable* GetDistributedGesamtPreisVTWPerEvalIval(int c, unsigned char qt) { return FindIv(IV_GP_VTW, c, qt); }
+  ZRLVKostenIntervalTable* GetDistributedKostenAccumulatedByCostStructure(int c, unsigned char qt) {
+    return FindKy(KY_KOSTEN_ACCUMULATED, c, qt);
+  }
+  ZRLVKostenIntervalTable* GetDistributedKASMengen(int c, unsigned char qt) { return FindKy(KY_KAS_MENGEN, c, qt); }
+  ZRLVKostenIntervalTable* GetDistributedKASMengenAccumulatedByCostStructure(int c, unsigned char qt) {
+    return FindKy(KY_KAS_MENGEN_ACCUMULATED, c, qt);
+  }
+  ZRLVKostenIntervalTable* GetDistributedKASMengenOfPersonalRequirement(int c, unsigned char qt) {
+    return FindKy(KY_KAS_PERSONAL, c, qt);
+  }
+  ZRLVKostenIntervalTable* GetDistributedKASMengenOfPersonalRequirementAccumulatedByCostStructure(int c,
+                                                                                                 unsigned char qt) {
+    return FindKy(KY_KAS_PERSONAL_ACCUMULATED, c, qt);
+  }
+  ZRLVKostenIntervalTable* GetDistributedKostenPerCurrency(int c, unsigned char qt) {
+    return FindKy(KY_KOSTEN_PER_CURRENCY, c, qt);
+  }
+  ZRLVCategoryIntervalTable* GetDistributedKostenPerCategory(int c, unsigned char qt);
+  ZRLVCurrencyCategoryTable* GetDistributedKostenForAllCurrenciesPerCategory(int c, unsigned char qt);
+  ZRLVTSItemIntervalTable* GetAllTSItemsDistributedForKosten(int c, unsigned char qt) { return FindTs(TS_KOSTEN, c, qt); }
+  ZRLVTSItemIntervalTable* GetAllTSItemsDistributedForGesamtPreis(int c, unsigned char qt) { return FindTs(TS_GP, c, qt); }
+  ZRLVTSItemIntervalTable* GetAllTSItemsDistributedForGesamtPreisVTW(int c, unsigned char qt) {
+    return FindTs(TS_GP_VTW, c, qt);
+  }
+  ZRLVTSItemIntervalTable* GetCreateAllTSItemsDistributedForKosten(int c, unsigned char qt) {
+    return &TSTable(TS_KOSTEN, c, qt);
+  }
+  ZRLVTSItemIntervalTable* GetCreateAllTSItemsDistributedForGesamtPreis(int c, unsigned char qt) {
+    return &TSTable(TS_GP, c, qt);
+  }
+  ZRLVTSItemIntervalTable* GetCreateAllTSItemsDistributedForGesamtPreisVTW(int c, unsigned char qt) {
+    return &TSTable(TS_GP_VTW, c, qt);
+  }
+  ZRLVIntervalTable* GetCreateDistributedKostenPerTSItem(int c, unsigned char qt, ZRTimeScheduleItem* ts) {
+    return &TSIntervalTable(TS_KOSTEN, c, qt, ts);
+  }
+  ZRLVIntervalTable* GetCreateDistributedGesamtPreisPerTSItem(int c, unsigned char qt, ZRTimeScheduleItem* ts) {
+    return &TSIntervalTable(TS_GP, c, qt, ts);
+  }
+  ZRLVIntervalTable* GetCreateDistributedGesamtPreisVTWPerTSItem(int c, unsigned char qt, ZRTimeScheduleItem* ts) {
+    return &TSIntervalTable(TS_GP_VTW, c, qt, ts);
+  }
+  ZRLVTSItemTotals* GetAllTSItemsForKosten(int c, unsigned char qt) { return FindTt(TT_KOSTEN, c, qt); }
+  ZRLVTSItemTotals* GetAllTSItemsForKostenBasedOnLEInputLevel(int c, unsigned char qt) {
+    return FindTt(TT_KOSTEN_LE, c, qt);
+  }
+  ZRLVTSItemTotals* GetAllTSItemsForGesamtPreis(int c, unsigned char qt) { return FindTt(TT_GP, c, qt); }
+  ZRLVTSItemTotals* GetAllTSItemsForGesamtPreisVTW(int c, unsigned char qt) { return FindTt(TT_GP_VTW, c, qt); }
+  ZRLVTSItemTotals* GetCreateAllTSItemsForKosten(int c, unsigned char qt) { return &Totals(TT_KOSTEN, c, qt); }
+  ZRLVTSItemTotals* GetCreateAllTSItemsForKostenBasedOnLEInputLevel(int c, unsigned char qt) {
+    return &Totals(TT_KOSTEN_LE, c, qt);
+  }
+  ZRLVTSItemTotals* GetCreateAllTSItemsForGesamtPreis(int c, unsigned char qt) { return &Totals(TT_GP, c, qt); }
+  ZRLVTSItemTotals* GetCreateAllTSItemsForGesamtPreisVTW(int c, unsigned char qt) { return &Totals(TT_GP_VTW, c, qt); }
+  ZRNumber GetKostenPerTSItem(int c, unsigned char qt, ZRTimeScheduleItem* ts) { return TotalOf(TT_KOSTEN, c, qt, ts); }
+  ZRNumber GetKostenPerTSItemBasedOnLEInputLevel(int c, unsigned char qt, ZRTimeScheduleItem* ts) {
+    return TotalOf(TT_KOSTEN_LE, c, qt, ts);
+  }
+
+  // Filling (by the calculation, and by tests); each made when missing.
+  ZRLVIntervalTable& IntervalTable(IntervalKind kind, int c, unsigned char qt);
+  ZRLVIntervalTable& KeyedIntervalTable(KeyedKind kind, int c, unsigned char qt, const ZRLVKostenartKey& key);
+  ZRLVIntervalTable& CategoryIntervalTable(int c, unsigned char qt, short category);
+  ZRLVIntervalTable& CurrencyCategoryIntervalTable(int c, unsigned char qt, const ZRString& currency, short category);
+  ZRLVTSItemIntervalTable& TSTable(TSKind kind, int c, unsigned char qt);
+  ZRLVIntervalTable& TSIntervalTable(TSKind kind, int c, unsigned char qt, ZRTimeScheduleItem* ts);
+  ZRLVTSItemTotals& Totals(TotalKind kind, int c, unsigned char qt);
+
   // --- memory of the per-interval values ------------------------------------
   virtual long long GetAllocatedMemoryITL2() const { return m_allocatedITL2; }
   virtual void CalcAllocatedMemoryITL2() {}
@@ -78,6 +215,19 @@ class ZRLVCalcItem {
   ZRLVKostenTable* Find(int kind, int category, unsigned char qt);
   static ZRLVStundenartTable* FindBas(std::map<Slot, ZRLVStundenartTable>& tables, int category, unsigned char qt);
   static ZRExtendedNumber Value(const std::map<Slot, ZRExtendedNumber>& values, int category, unsigned char qt);
+  // The sum category under which the interval tables are kept: a position's
+  // calc item answers the same for every category.
+  virtual int IntervalCategory(int category) const { return category; }
+  ZRLVIntervalTable* FindIv(int kind, int c, unsigned char qt);
+  ZRLVKostenIntervalTable* FindKy(int kind, int c, unsigned char qt);
+  ZRLVTSItemIntervalTable* FindTs(int kind, int c, unsigned char qt);
+  ZRLVTSItemTotals* FindTt(int kind, int c, unsigned char qt);
+  ZRNumber TotalOf(int kind, int c, unsigned char qt, ZRTimeScheduleItem* ts);
+  ZRLVIntervalTable* NewIntervalTable();
+  void CopyDistributed(const ZRLVCalcItem& other);
+  void ClearDistributed();
+  static ZRCurrencyNumber CurrencyValue(const std::map<Slot, ZRCurrencyNumber>& values, int category,
+                                        unsigned char qt);
 
   ZRLVItem* m_item;
   std::map<Slot, ZRLVKostenTable> m_tables[NUM_TABLES];
@@ -86,5 +236,40 @@ class ZRLVCalcItem {
   std::map<Slot, ZRExtendedNumber> m_ektSums;
   std::map<Slot, ZRExtendedNumber> m_ep;
   std::map<Slot, ZRExtendedNumber> m_gp;
+  std::map<Slot, ZRExtendedNumber> m_ektDiffVAM;
+  std::map<Slot, ZRExtendedNumber> m_gktDiff;
+  std::map<Slot, ZRExtendedNumber> m_ursGp;
+  std::map<Slot, ZRCurrencyNumber> m_epVTW;
+  std::map<Slot, ZRCurrencyNumber> m_gpVTW;
+  std::map<Slot, ZRExtendedNumber> m_epInclAAF;
+  std::map<Slot, ZRExtendedNumber> m_stunden;
+  std::map<Slot, ZRExtendedNumber> m_aaf;
   long long m_allocatedITL2 = 0;
+  std::map<Slot, ZRLVIntervalTable> m_intervals[NUM_IV];
+  std::map<Slot, ZRLVKostenIntervalTable> m_keyed[NUM_KY];
+  std::map<Slot, ZRLVCategoryIntervalTable> m_categories;
+  std::map<Slot, ZRLVCurrencyCategoryTable> m_currencyCategories;
+  std::map<Slot, ZRLVTSItemIntervalTable> m_tsTables[NUM_TS];
+  std::map<Slot, ZRLVTSItemTotals> m_totals[NUM_TT];
+  // The per-interval and per-category tables the keyed tables point to.
+  std::list<ZRLVIntervalTable> m_ownedIntervals;
+  std::list<ZRLVCategoryIntervalTable> m_ownedCategories;
+};
+
+// The calc item of a position.
+class ZRLVCalcPosition : public ZRLVCalcItem {
+ public:
+  using ZRLVCalcItem::ZRLVCalcItem;
+
+ protected:
+  int IntervalCategory(int) const override { return 1; }
+};
+
+// The calc item of an internal position.
+class ZRLVCalcInternPosition : public ZRLVCalcItem {
+ public:
+  using ZRLVCalcItem::ZRLVCalcItem;
+
+ protected:
+  int IntervalCategory(int) const override { return 1; }
 };

@@ -3,6 +3,16 @@
 // kind for one on first use (ZRLV::CreateLVCalculations); the kind that made
 // it deletes it. The calculation engine fills in the strategy; until then an
 // object of this class computes nothing.
+//
+// The summation relations: by position-kind code (and the item and quantity
+// type), the sum-category mask in which an item with that code counts. The
+// engine's strategies derive them; here they are a table by code, filled by
+// whoever makes the strategy, and a code the table does not hold counts in
+// every category.
+
+#include <map>
+
+#include "support/ZRString.h"
 
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
@@ -11,9 +21,12 @@
 class ZRLV;
 class ZRLVKostenAnsatzItem;
 class ZRLVKostenartKey;
+class ZRLVLeistungsItem;
 
 class ZRLVCalculations {
  public:
+  enum RelationKind : int { KOSTEN = 0, PREISE = 1, MENGEN = 2 };
+
   ZRLVCalculations() = default;
   // A strategy is shared or owned by one kind; it is never copied.
   ZRLVCalculations(const ZRLVCalculations&) = delete;
@@ -32,4 +45,23 @@ class ZRLVCalculations {
                             int /*perCurrency*/) {
     return {};
   }
+
+  virtual int GetSummationRelationKosten(const ZRString& code, ZRLVLeistungsItem*, unsigned char) {
+    return Relation(KOSTEN, code);
+  }
+  virtual int GetSummationRelationPreise(const ZRString& code, ZRLVLeistungsItem*, unsigned char) {
+    return Relation(PREISE, code);
+  }
+  virtual int GetSummationRelationMengen(const ZRString& code, ZRLVLeistungsItem*, unsigned char) {
+    return Relation(MENGEN, code);
+  }
+  void SetSummationRelation(RelationKind kind, const ZRString& code, int mask) { m_relations[kind][code] = mask; }
+
+ private:
+  int Relation(int kind, const ZRString& code) const {
+    const auto& table = m_relations[kind];
+    auto it = table.find(code);
+    return it == table.end() ? ~0 : it->second;
+  }
+  std::map<ZRString, int> m_relations[3];
 };

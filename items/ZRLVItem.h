@@ -49,10 +49,19 @@ class ZRGLDItem;
 class ZRKostenart;
 class ZRStundenart;
 class ZRTimeScheduleItem;
+class ZRDistribution;
+class ZRBauLeistungItem;
+class ZRDate;
 
 using ZRLVKostenTable = ZRSmallHash<ZRLVKostenartKey, ZRExtendedNumber>;
 using ZRLVKostenLeistungsItemTable = ZRSmallHash<ZRLVKostenartLeistungsItemKey, ZRExtendedNumber>;
 using ZRLVStundenartTable = ZRSmallHash<ZRStundenart*, ZRExtendedNumber>;
+using ZRLVIntervalTable = ZRSmallHash<long, ZRNumber>;
+using ZRLVKostenIntervalTable = ZRSmallHash<ZRLVKostenartKey, ZRLVIntervalTable*>;
+using ZRLVCategoryIntervalTable = ZRSmallHash<short, ZRLVIntervalTable*>;
+using ZRLVCurrencyCategoryTable = ZRSmallHash<ZRString, ZRLVCategoryIntervalTable*>;
+using ZRLVTSItemIntervalTable = ZRSmallHash<ZRTimeScheduleItem*, ZRLVIntervalTable*>;
+using ZRLVTSItemTotals = ZRSmallHash<ZRTimeScheduleItem*, ZRNumber>;
 
 // The quantity type of an LV or a value (one byte).
 using MengenTyp = unsigned char;
@@ -140,10 +149,10 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   void SetTimestamp(const ZRTimestamp& stamp) { m_timestamp = stamp; }
 
   // ---- quantity editing --------------------------------------------------------------
-  virtual int HasMengenAnsatzItems(unsigned char /*field*/) { return 0; }
+  virtual int HasMengenAnsatzItems(unsigned int /*fieldCode*/) { return 0; }
   virtual void KalkMengen() {}
-  virtual int CanMakeMengenAnsatzItems(unsigned char /*field*/) { return 0; }
-  virtual int CanEditMenge(unsigned char field) { return HasMengenAnsatzItems(field) ? 0 : 1; }
+  virtual int CanMakeMengenAnsatzItems(unsigned int /*fieldCode*/) { return 0; }
+  virtual int CanEditMenge(unsigned int fieldCode) { return HasMengenAnsatzItems(fieldCode) ? 0 : 1; }
 
   // ---- structure ----------------------------------------------------------------------
   // Inserts the item before / after this one among this one's parent's children.
@@ -174,6 +183,7 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   virtual void CalcGesamtPreiseOnlyAAF(ZRLVCalculations*, MengenTyp) {}
   virtual ZRExtendedNumber GetGesamtPreis(int, MengenTyp) { return ZREmptyExtendedNumber; }
   virtual ZRCurrencyNumber GetGesamtPreisVTW(int, MengenTyp) { return {}; }
+  virtual ZRCurrencyNumber GetEinheitsPreisVTW(int, MengenTyp) { return {}; }
 
   // ---- unit-cost sums ---------------------------------------------------------------------
   virtual void CalcEKTSums(ZRLVCalculations*, MengenTyp) {}
@@ -240,6 +250,12 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   virtual int IsComponentReferenced() { return 0; }
   virtual ZRLVPosition* GetComponent() { return nullptr; }
   virtual ZRLVComponentContainerRoot* GetComponentContainer() { return nullptr; }
+  virtual bool IsComponentContainer() const { return false; }
+  virtual bool IsComponentContainerRoot() const { return false; }
+  // Component containers share another item's calculated values; a plain item ignores these.
+  virtual void SetCalcArrayUsingLVItem(ZRLVItem&) {}
+  virtual void SetCalcArraySmartPtr(ZRLVCalcValuesOfLVItem*) {}
+  ZRLVCalcValuesOfLVItem* GetCalcArraySmartPtr() const { return m_calcValues; }
   // 1 without children, else 1 only when every child (depth first) answers non-zero.
   virtual int IsDeletable();
   virtual int IsMoveable();
@@ -298,6 +314,162 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   virtual ZRNumber GetKostenPerCategory(short, int, MengenTyp) { return {}; }
   virtual ZRNumber GetKostenPerCurrencyAndPerCategory(const ZRString&, short, int, MengenTyp) { return {}; }
   virtual bool IsNotifiableForLE() { return false; }
+
+  // ---- values distributed over time ----------------------------------------------------------------
+  // The calc item of the current mode holds them; without one (or without a
+  // table, key or interval) every answer is empty or null, never an error.
+  // Two intervals are a closed range; a last interval before the first, or a
+  // range without entries, gives the empty value.
+  virtual ZRExtendedNumber GetPartOfEKTSum(int, MengenTyp, long) { return ZREmptyExtendedNumber; }
+  virtual ZRExtendedNumber GetPartOfEKTGesamtSum(int, MengenTyp, long) { return ZREmptyExtendedNumber; }
+  virtual ZRExtendedNumber GetPartOfGesamtPreis(int, MengenTyp, long) { return ZREmptyExtendedNumber; }
+  virtual ZRCurrencyNumber GetPartOfGesamtPreisVTW(int, MengenTyp, long) { return {}; }
+  virtual ZRLVKostenIntervalTable* GetDistributedKosten(int, MengenTyp) { return nullptr; }
+  virtual ZRExtendedNumber GetPartOfKosten(ZRKostenart* k, bool sub, int c, MengenTyp qt, long first, long last);
+  virtual ZRExtendedNumber GetPartOfKosten(ZRKostenart* k, bool sub, int c, MengenTyp qt, long interval);
+  virtual ZRExtendedNumber GetPartOfKosten(const ZRLVKostenartKey& key, int c, MengenTyp qt, long first, long last);
+  virtual ZRExtendedNumber GetPartOfKosten(const ZRLVKostenartKey& key, int c, MengenTyp qt, long interval);
+  // Only the LV root, the mega root, or any item with WithZeitschiene_2 on.
+  virtual void CalcValuesForITL(ZRLVCalculations* calc, MengenTyp qt);
+  virtual void CalcKostenPerEvalIval(ZRLVCalculations* calc, MengenTyp qt);
+  virtual void CalcEKTSumsPerEvalIval(ZRLVCalculations* calc, MengenTyp qt);
+  virtual ZRExtendedNumber GetEKTSumsPerEvalIval(int c, MengenTyp qt, long first, long last);
+  virtual ZRExtendedNumber GetEKTSumsPerEvalIval(int c, MengenTyp qt, long interval);
+  virtual ZRLVIntervalTable* GetDistributedKostenPerEvalIval(int c, MengenTyp qt);
+  virtual ZRExtendedNumber GetEKTSumsPartOfWDPerEvalIval(int c, MengenTyp qt, long first, long last);
+  virtual ZRExtendedNumber GetEKTSumsPartOfWDPerEvalIval(int c, MengenTyp qt, long interval);
+  virtual ZRLVIntervalTable* GetDistributedKostenPartOfWDPerEvalIval(int c, MengenTyp qt);
+  virtual ZRExtendedNumber GetEKTSumsPartOfWHWDPerEvalIval(int c, MengenTyp qt, long first, long last);
+  virtual ZRExtendedNumber GetEKTSumsPartOfWHWDPerEvalIval(int c, MengenTyp qt, long interval);
+  virtual ZRLVIntervalTable* GetDistributedKostenPartOfWHWDPerEvalIval(int c, MengenTyp qt);
+  virtual ZRExtendedNumber GetEinheitsPreisPerEvalIval(int c, MengenTyp qt, long first, long last);
+  virtual ZRExtendedNumber GetEinheitsPreisPerEvalIval(int c, MengenTyp qt, long interval);
+  virtual ZRCurrencyNumber GetEinheitsPreisVTWPerEvalIval(int c, MengenTyp qt, long first, long last);
+  virtual ZRCurrencyNumber GetEinheitsPreisVTWPerEvalIval(int c, MengenTyp qt, long interval);
+  virtual ZRLVIntervalTable* GetDistributedEinheitsPreisPerEvalIval(int c, MengenTyp qt);
+  virtual ZRLVIntervalTable* GetDistributedEinheitsPreisVTWPerEvalIval(int c, MengenTyp qt);
+  virtual ZRExtendedNumber GetGesamtPreisPerEvalIval(int c, MengenTyp qt, long first, long last);
+  virtual ZRExtendedNumber GetGesamtPreisPerEvalIval(int c, MengenTyp qt, long interval);
+  virtual ZRCurrencyNumber GetGesamtPreisVTWPerEvalIval(int c, MengenTyp qt, long first, long last);
+  virtual ZRCurrencyNumber GetGesamtPreisVTWPerEvalIval(int c, MengenTyp qt, long interval);
+  virtual ZRLVIntervalTable* GetDistributedGesamtPreisPerEvalIval(int c, MengenTyp qt);
+  virtual ZRLVIntervalTable* GetDistributedGesamtPreisVTWPerEvalIval(int c, MengenTyp qt);
+  virtual ZRLVKostenIntervalTable* GetDistributedKostenAccumulatedByCostStructure(int c, MengenTyp qt);
+  virtual ZRLVKostenIntervalTable* GetDistributedKASMengen(int c, MengenTyp qt);
+  virtual ZRLVKostenIntervalTable* GetDistributedKASMengenAccumulatedByCostStructure(int c, MengenTyp qt);
+  virtual ZRLVKostenIntervalTable* GetDistributedKASMengenOfPersonalRequirement(int c, MengenTyp qt);
+  virtual ZRLVKostenIntervalTable* GetDistributedKASMengenOfPersonalRequirementAccumulatedByCostStructure(int c,
+                                                                                                         MengenTyp qt);
+  virtual ZRLVKostenIntervalTable* GetDistributedKostenPerCurrency(int c, MengenTyp qt);
+  // With a cost type and two intervals only a single interval (first == last) sums.
+  virtual ZRExtendedNumber GetPartOfKASMengenOfPersonalRequirement(ZRKostenart* k, bool sub, int c, MengenTyp qt,
+                                                                   long first, long last);
+  virtual ZRExtendedNumber GetPartOfKASMengenOfPersonalRequirement(ZRKostenart* k, bool sub, int c, MengenTyp qt,
+                                                                   long interval);
+  virtual ZRExtendedNumber GetPartOfKASMengenOfPersonalRequirement(const ZRLVKostenartKey& key, int c, MengenTyp qt,
+                                                                   long first, long last);
+  virtual ZRExtendedNumber GetPartOfKASMengenOfPersonalRequirement(const ZRLVKostenartKey& key, int c, MengenTyp qt,
+                                                                   long interval);
+  virtual ZRExtendedNumber GetPartOfKASMengen(ZRKostenart* k, bool sub, int c, MengenTyp qt, long first, long last);
+  virtual ZRExtendedNumber GetPartOfKASMengen(ZRKostenart* k, bool sub, int c, MengenTyp qt, long interval);
+  virtual ZRExtendedNumber GetPartOfKASMengen(const ZRLVKostenartKey& key, int c, MengenTyp qt, long first, long last);
+  virtual ZRExtendedNumber GetPartOfKASMengen(const ZRLVKostenartKey& key, int c, MengenTyp qt, long interval);
+  virtual ZRCurrencyNumber GetEKTSumsPerCurrencyPerEvalIval(int c, MengenTyp qt, const ZRString& currency, long first,
+                                                            long last);
+  virtual ZRCurrencyNumber GetEKTSumsPerCurrencyPerEvalIval(int c, MengenTyp qt, const ZRString& currency,
+                                                            long interval);
+  virtual bool HasEKTSumsPerCurrencyPerEvalIval(int c, MengenTyp qt, const ZRString& currency, long first, long last);
+  virtual bool HasEKTSumsPerCurrencyPerEvalIval(int c, MengenTyp qt, const ZRString& currency, long interval);
+  virtual ZRCurrencyNumber GetEKTSumsPerCurrencyInKAWPerEvalIval(int c, MengenTyp qt, const ZRString& currency,
+                                                                 long first, long last);
+  virtual ZRCurrencyNumber GetEKTSumsPerCurrencyInKAWPerEvalIval(int c, MengenTyp qt, const ZRString& currency,
+                                                                 long interval);
+  virtual ZRNumber GetPartOfKostenPerCategory(short category, int c, MengenTyp qt, long first, long last);
+  virtual ZRNumber GetPartOfKostenPerCategory(short category, int c, MengenTyp qt, long interval);
+  virtual ZRLVCategoryIntervalTable* GetDistributedKostenPerCategory(int c, MengenTyp qt);
+  virtual ZRCurrencyNumber GetPartOfKostenPerCurrencyAndPerCategory(const ZRString& currency, short category, int c,
+                                                                    MengenTyp qt, long first, long last);
+  virtual ZRCurrencyNumber GetPartOfKostenPerCurrencyAndPerCategory(const ZRString& currency, short category, int c,
+                                                                    MengenTyp qt, long interval);
+  virtual ZRLVCurrencyCategoryTable* GetDistributedKostenForAllCurrenciesPerCategory(int c, MengenTyp qt);
+  // GKT sums: unit costs times the quantity for GKT.
+  virtual ZRExtendedNumber GetGKTSumsPerEvalIval(ZRBauLeistungItem* row, int c, MengenTyp qt, long first, long last);
+  virtual ZRExtendedNumber GetGKTSumsPerEvalIval(ZRBauLeistungItem* row, int c, MengenTyp qt, long interval);
+  virtual ZRExtendedNumber GetGKTSumsPerEvalIval(int c, MengenTyp qt, long first, long last);
+  virtual ZRExtendedNumber GetGKTSumsPerEvalIval(int c, MengenTyp qt, long interval);
+  virtual ZRExtendedNumber GetGKTSumsPartOfWDPerEvalIval(int c, MengenTyp qt, long first, long last);
+  virtual ZRExtendedNumber GetGKTSumsPartOfWDPerEvalIval(int c, MengenTyp qt, long interval);
+  virtual ZRExtendedNumber GetGKTSumsPartOfWHWDPerEvalIval(int c, MengenTyp qt, long first, long last);
+  virtual ZRExtendedNumber GetGKTSumsPartOfWHWDPerEvalIval(int c, MengenTyp qt, long interval);
+  virtual ZRCurrencyNumber GetGKTSumsPerCurrencyPerEvalIval(int c, MengenTyp qt, const ZRString& currency, long first,
+                                                            long last);
+  virtual ZRCurrencyNumber GetGKTSumsPerCurrencyPerEvalIval(int c, MengenTyp qt, const ZRString& currency,
+                                                            long interval);
+  virtual ZRCurrencyNumber GetGKTSumsPerCurrencyInKAWPerEvalIval(int c, MengenTyp qt, const ZRString& currency,
+                                                                 long first, long last);
+  virtual ZRCurrencyNumber GetGKTSumsPerCurrencyInKAWPerEvalIval(int c, MengenTyp qt, const ZRString& currency,
+                                                                 long interval);
+  virtual ZRExtendedNumber GetGKTSum(int c, MengenTyp qt);
+  // The calculation quantity (1 here; the kinds override it).
+  virtual ZRNumber GetMengeCalculation(unsigned char) { return ZRNumber(1); }
+  virtual ZRNumber GetGesamtMengeCalculation(unsigned char qt) { return GetMengeCalculation(qt); }
+  virtual ZRNumber GetMengeForGKT(MengenTyp qt);
+  // Per time-schedule item.
+  virtual ZRExtendedNumber GetPartOfKostenPerTSItem(int c, MengenTyp qt, ZRTimeScheduleItem* ts, long first, long last);
+  virtual ZRExtendedNumber GetPartOfKostenPerTSItem(int c, MengenTyp qt, ZRTimeScheduleItem* ts, long interval);
+  virtual ZRLVTSItemIntervalTable* GetAllTSItemsDistributedForKosten(int c, MengenTyp qt);
+  virtual ZRCurrencyNumber GetGesamtPreisVTWPerTSItemPerEvalIval(int c, MengenTyp qt, ZRTimeScheduleItem* ts,
+                                                                 long first, long last);
+  virtual ZRCurrencyNumber GetGesamtPreisVTWPerTSItemPerEvalIval(int c, MengenTyp qt, ZRTimeScheduleItem* ts,
+                                                                 long interval);
+  virtual ZRLVTSItemIntervalTable* GetAllTSItemsDistributedForGesamtPreisVTW(int c, MengenTyp qt);
+  virtual ZRExtendedNumber GetGesamtPreisPerTSItemPerEvalIval(int c, MengenTyp qt, ZRTimeScheduleItem* ts, long first,
+                                                              long last);
+  virtual ZRExtendedNumber GetGesamtPreisPerTSItemPerEvalIval(int c, MengenTyp qt, ZRTimeScheduleItem* ts,
+                                                              long interval);
+  virtual ZRLVTSItemIntervalTable* GetAllTSItemsDistributedForGesamtPreis(int c, MengenTyp qt);
+  virtual ZRLVTSItemIntervalTable* GetCreateAllTSItemsDistributedForGesamtPreis(int c, MengenTyp qt);
+  virtual ZRLVIntervalTable* GetCreateDistributedGesamtPreisPerTSItem(int c, MengenTyp qt, ZRTimeScheduleItem* ts);
+  virtual ZRLVTSItemIntervalTable* GetCreateAllTSItemsDistributedForGesamtPreisVTW(int c, MengenTyp qt);
+  virtual ZRLVIntervalTable* GetCreateDistributedGesamtPreisVTWPerTSItem(int c, MengenTyp qt, ZRTimeScheduleItem* ts);
+  virtual ZRLVTSItemIntervalTable* GetCreateAllTSItemsDistributedForKosten(int c, MengenTyp qt);
+  virtual ZRLVIntervalTable* GetCreateDistributedKostenPerTSItem(int c, MengenTyp qt, ZRTimeScheduleItem* ts);
+  virtual ZRNumber GetPercentageOfCompletionPerTSItem(int c, MengenTyp qt, ZRTimeScheduleItem* ts);
+  virtual ZRNumber GetKostenPerTSItem(int c, MengenTyp qt, ZRTimeScheduleItem* ts);
+  virtual ZRLVTSItemTotals* GetAllTSItemsForKosten(int c, MengenTyp qt);
+  virtual ZRLVTSItemTotals* GetCreateAllTSItemsForKosten(int c, MengenTyp qt);
+  virtual ZRNumber GetKostenPerTSItemBasedOnLEInputLevel(int c, MengenTyp qt, ZRTimeScheduleItem* ts);
+  virtual ZRLVTSItemTotals* GetAllTSItemsForKostenBasedOnLEInputLevel(int c, MengenTyp qt);
+  virtual ZRLVTSItemTotals* GetCreateAllTSItemsForKostenBasedOnLEInputLevel(int c, MengenTyp qt);
+  // The time-schedule items whose end lies before the date and that are not complete.
+  virtual int GetAllTSItemsCompletionNotPossible(int c, MengenTyp qt, const ZRDate& date, ZRLVTSItemTotals& result);
+  virtual bool IsTSItemCompletionPossible(ZRTimeScheduleItem* ts, int c, MengenTyp qt, const ZRDate& date);
+  virtual ZRExtendedNumber GetTotalOfPersonalRequirement(int c, MengenTyp qt, long first, long last);
+  virtual ZRExtendedNumber GetTotalOfPersonalRequirement(int c, MengenTyp qt, long interval);
+  virtual ZRNumber GetPartOfKostenForAllTSItems(int c, MengenTyp qt, long first, long last);
+  virtual ZRNumber GetPartOfKostenForAllTSItems(int c, MengenTyp qt, long interval);
+  virtual ZRNumber GetKostenForAllTSItems(int c, MengenTyp qt);
+  virtual ZRCurrencyNumber GetGesamtPreisVTWForAllTSItemsPerEvalIval(int c, MengenTyp qt, long first, long last);
+  virtual ZRCurrencyNumber GetGesamtPreisVTWForAllTSItemsPerEvalIval(int c, MengenTyp qt, long interval);
+  virtual ZRNumber GetGesamtPreisForAllTSItemsPerEvalIval(int c, MengenTyp qt, long first, long last);
+  virtual ZRNumber GetGesamtPreisForAllTSItemsPerEvalIval(int c, MengenTyp qt, long interval);
+  virtual ZRCurrencyNumber GetGesamtPreisVTWPerTSItem(int c, MengenTyp qt, ZRTimeScheduleItem* ts);
+  virtual ZRLVTSItemTotals* GetAllTSItemsForGesamtPreisVTW(int c, MengenTyp qt);
+  virtual ZRLVTSItemTotals* GetCreateAllTSItemsForGesamtPreisVTW(int c, MengenTyp qt);
+  virtual ZRNumber GetGesamtPreisPerTSItem(int c, MengenTyp qt, ZRTimeScheduleItem* ts);
+  virtual ZRLVTSItemTotals* GetAllTSItemsForGesamtPreis(int c, MengenTyp qt);
+  virtual ZRLVTSItemTotals* GetCreateAllTSItemsForGesamtPreis(int c, MengenTyp qt);
+  virtual ZRCurrencyNumber GetGesamtPreisVTWForAllTSItems(int c, MengenTyp qt);
+  virtual ZRNumber GetGesamtPreisForAllTSItems(int c, MengenTyp qt);
+  // The distribution of the item's time-schedule item for a kind (null without).
+  virtual ZRDistribution* GetDistribution(long kind, MengenTyp qt);
+  virtual ZRNumber GetDistributionFactorWD(long) { return ZRNumber(1); }
+  virtual ZRNumber GetDistributionFactorWD(long, long) { return ZRNumber(1); }
+  virtual ZRNumber GetDistributionFactorWHperWD(long) { return ZRNumber(1); }
+  virtual ZRNumber GetDistributionFactorWHperWD(long, long) { return ZRNumber(1); }
+  // The 64-bit memory figure of the per-interval values below the item.
+  virtual void CalcAllocatedMemoryITL2();
+  virtual void FreeAllocatedMemoryITL2();
 
   // ---- node interface (breakdown-aware) ---------------------------------------------------------
   ZRNode* GetChildAt(int index) const override;

@@ -664,7 +664,7 @@ ZRString ZRLVLeistungsItem::GetKennzeichenString() {
     if (!IsValidFlagState(i, lv)) continue;
     // The previous-value factor kinds (ids 23 and 32) are no marks.
     if (i == 23 || (IsLVItemInternPosition() && i == 4)) continue;
-    const ZRString name = GetFlagName(i, m_flagArray[i], false);
+    const ZRString name = GetFlagName(i, MarkFlagChar(i), false);
     if (name.IsEmpty()) continue;
     if (name == "NR" && !m_vorwertPtr) continue;
     append(name);

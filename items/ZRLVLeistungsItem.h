@@ -96,6 +96,8 @@ class ZRLVLeistungsItem : public ZRLVItem {
 
   // ---- mark string --------------------------------------------------------------------
   virtual ZRString GetKennzeichenString();
+  // The character of the flag at an index as the mark string shows it.
+  virtual char MarkFlagChar(int index) const { return m_flagArray[index]; }
   virtual ZRString GetKennzeichenString_G() { return {}; }
   virtual ZRString GetKennzeichenString_P() { return {}; }
   virtual ZRString GetKennzeichenString_I() { return {}; }
@@ -211,6 +213,44 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRLVKostenAnsatzItem* GetVirtualKostenAnsatzTree() const { return m_virtualKostenAnsatzTree; }
   // The item owns the tree from now on (a former one is deleted).
   void SetKostenAnsatzTree(ZRLVKostenAnsatzItem* root);
+  // ---- derived prices and factors -------------------------------------------------------------
+  // The EKT sum; a position item multiplies it by its calculation quantity (status 8).
+  virtual ZRExtendedNumber GetEKTGesamtSum(int index, MengenTyp qt);
+  virtual ZRExtendedNumber GetEKTGesamtSum(int index, MengenTyp qt, ZRGLDItem*) { return GetEKTGesamtSum(index, qt); }
+  // Neutral answers of the kinds that hold these values.
+  virtual ZRFormulaNumber GetFaktor() const { return {}; }
+  virtual ZRNumber GetGesamtPreisVariantPosVV() { return {}; }
+  virtual ZRNumber GetZuschlagsGesamtFaktor(long, int) { return {}; }
+  virtual ZRFormulaCurrencyNumber GetEinheitsPreisFixed(unsigned char) { return {}; }
+  virtual ZRCurrencyNumber GetHeinzeMittelEP() { return {}; }
+  virtual ZRCurrencyNumber GetGesamtPreisVariantPosVTW(int, MengenTyp) { return {}; }
+  virtual void SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber&, const ZRString&) {}
+  virtual void SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber&, unsigned char, const ZRString&) {}
+  virtual ZRExtendedNumber GetGesamtPreisOhneAAF(int, MengenTyp) { return ZRExtendedNumber(ZRNumber(0)); }
+  virtual ZRCurrencyNumber GetGesamtPreisOhneAAFVTW(int, MengenTyp) { return ZRCurrencyNumber(ZRNumber(0), ZRString()); }
+  virtual ZRExtendedNumber CalcFaktor(ZRLVLeistungsItem*, unsigned char, int) { return ZRExtendedNumber(ZRNumber(1)); }
+  virtual ZRString GetLEMengeKostenFlag() { return ZRString(" "); }
+  // EKT total / reference quantity; empty for a reference quantity that is empty or 0.
+  virtual ZRNumber GetKennwert();
+  // The LV's allocation of the cost type; empty for surcharge-free and hourly-wage items.
+  virtual ZRNumber GetCurrentZuschlag(ZRKostenart* kostenart, const ZRString& text, int flag);
+  // The variant's unit price less the own; empty for an equal price.
+  virtual ZRNumber GetDiffEinheitsPreisVariantPosLV();
+  // Multiplies in the factors of the position and group ancestors.
+  virtual void GetGesamtAAF(ZRNumber& inOut);
+  // The import AAF times those of the ancestors up to the LV root.
+  virtual ZRNumber GetTotalImportAAF();
+  virtual ZRNumber GetFaktorKostenPlusZ(MengenTyp qt);
+  virtual ZRNumber GetKostenPlusZ(int index, MengenTyp qt);
+  // The price phase of the recalculation: total prices of positions per mode.
+  virtual void ActualizeGesamtPreiseForPositions(ZRLVCalculations* calc, ZRGLDItem* gld, int lvKind, int,
+                                                 MengenTyp qt);
+
+  // The links of subcontractor positions that take this item as their source
+  // (not owned; the subcontractor LV keeps their rows).
+  virtual void AddZuordnung(class ZRLVNuPosItemZuordnung* link);
+  virtual void RemoveZuordnung(class ZRLVNuPosItemZuordnung* link);
+  virtual void GetZuordnungsArray(ZRPtrArray<class ZRLVNuPosItemZuordnung*>& links, ZRLVItem* item, ZRLV* lv);
   virtual bool HasKASNuPosRef();
   virtual void RemoveAllVergabeAnsatzSH() {}
   virtual bool ModifyKostenundMengen() { return false; }
@@ -229,21 +269,21 @@ class ZRLVLeistungsItem : public ZRLVItem {
 
   // ---- plain accessors (rule A: set and mark only on a change; rule C: store) -----------------------------------
   void SetLieferantenNr(const ZRString& v) { SetA(m_lieferantenNr, v); }
-  ZRString GetLieferantenNr() const { return m_lieferantenNr; }
+  virtual ZRString GetLieferantenNr() const { return m_lieferantenNr; }
   void SetLieferantenName(const ZRString& v) { SetA(m_lieferantenName, v); }
-  ZRString GetLieferantenName() const { return m_lieferantenName; }
+  virtual ZRString GetLieferantenName() const { return m_lieferantenName; }
   void SetLieferantenArtNr(const ZRString& v) { SetA(m_lieferantenArtNr, v); }
-  ZRString GetLieferantenArtNr() const { return m_lieferantenArtNr; }
+  virtual ZRString GetLieferantenArtNr() const { return m_lieferantenArtNr; }
   void SetDINText(const ZRString& v) { SetA(m_dinText, v); }
-  ZRString GetDINText() const { return m_dinText; }
+  virtual ZRString GetDINText() const { return m_dinText; }
   void SetSapWG(const ZRString& v) { SetA(m_sapWG, v); }
-  ZRString GetSapWG() const { return m_sapWG; }
+  virtual ZRString GetSapWG() const { return m_sapWG; }
   void SetSapMatNr(const ZRString& v) { SetA(m_sapMatNr, v); }
-  ZRString GetSapMatNr() const { return m_sapMatNr; }
+  virtual ZRString GetSapMatNr() const { return m_sapMatNr; }
   void SetBukrWerkLgort(const ZRString& v) { SetA(m_bukrWerkLgort, v); }
-  ZRString GetBukrWerkLgort() const { return m_bukrWerkLgort; }
+  virtual ZRString GetBukrWerkLgort() const { return m_bukrWerkLgort; }
   void SetEANNr(const ZRString& v) { SetA(m_eanNr, v); }
-  ZRString GetEANNr() const { return m_eanNr; }
+  virtual ZRString GetEANNr() const { return m_eanNr; }
   void SetMatNr(const ZRString& v) { SetA(m_matNr, v); }
   ZRString GetMatNr() const { return m_matNr; }
   void SetWarenGrp(const ZRString& v) { SetA(m_warenGrp, v); }
@@ -267,10 +307,10 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRNumber GetSourceMenge() const { return m_sourceMenge; }
   void SetAenderungsDatum(const ZRDate& v);
   ZRDate GetAenderungsDatum() const { return m_aenderung; }
-  void SetAktDatum(const ZRDate& v);
-  ZRDate GetAktDatum() const { return m_aktDatum; }
-  void SetAbgleich(bool on);
-  bool GetAbgleich() const { return m_abgleich != 0; }
+  virtual void SetAktDatum(const ZRDate& v);
+  virtual ZRDate GetAktDatum() const { return m_aktDatum; }
+  virtual void SetAbgleich(bool on);
+  virtual bool GetAbgleich() const { return m_abgleich != 0; }
   void SetFreeNumber(const ZRFormulaNumber& v);
   ZRFormulaNumber GetFreeNumber() const { return m_freeNumber; }
   void SetFreeNumberTRW(const ZRFormulaCurrencyNumber& v);
@@ -646,8 +686,6 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual void DetermineLangTextTEBExisting(const ZRString&) {}
   // The previous value whose text stands in for an empty own one (null: none).
   ZRLVLeistungsItem* TextReference(bool ownEmpty) const;
-  // The object lock and permission of the item and of its LV.
-  bool PassesObjectLock() const;
   void FireTextAction(unsigned id, long parameter);
 
   ZRDbAssoc<ZRBO, 1> m_foreignKey{this};
@@ -680,6 +718,14 @@ class ZRLVLeistungsItem : public ZRLVItem {
     }
   }
   void SetPUNRBit(int bit, bool on);
+  // The object lock and permission of the item and of its LV.
+  bool PassesObjectLock() const;
+  // Members that the position item's row maps to its columns.
+  ZRNumber& ConfirmMengeNeuRef() { return m_confirmMengeNeu; }
+  ZRNumber& ConfirmMengeAltRef() { return m_confirmMengeAlt; }
+  ZRNumber& DiffEPEKTRef() { return m_diffEPEKT; }
+  ZRNumber& DiffLVMengeREMengeRef() { return m_diffLVMengeREMenge; }
+  ZRDbAssoc<ZRUnit>& EinheitAssoc() { return m_einheitPtr; }
   // The service item whose construction-kind list answers (through previous values).
   ZRLVLeistungsItem* BauartSource();
   bool IsPendingSupplement();
@@ -723,6 +769,8 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // aggregate (which removes their rows at the next save): they go with the item.
   // Copies start without them.
   std::vector<ZRLVKostenAnsatzItem*> m_droppedKostenAnsatzTrees;
+  // Copies start without links.
+  ZRPtrArray<class ZRLVNuPosItemZuordnung*> m_nuLVPosItemZuordnungAssoc;
   ZRDbAssoc<ZRUnit> m_einheitPtr;
   ZRString m_stLB;
   ZRString m_matNr;

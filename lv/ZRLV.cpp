@@ -419,3 +419,24 @@ void ZRLV::GetVorwertArray(ZRLV* lv, ZRPtrArray<ZRLV*>& array, int recursive) {
     if (recursive) GetVorwertArray(vw, array, recursive);
   }
 }
+
+// ---- field codes of the quantity types ---------------------------------------------------
+
+unsigned int ZRLV::GetCodeForMengenFeld(unsigned char type) {
+  switch (type) {
+    case 0: return 2389;
+    case 1: return 2390;
+    case 2: return 2392;
+    case 3: return 2394;
+    case 4: return 2393;
+    case 5: return 2395;
+    case 6: return 2391;
+    default: return 2526;
+  }
+}
+
+unsigned char ZRLV::GetMengenTypForFeldCode(unsigned int code) {
+  for (unsigned char t = 0; t <= 6; ++t)
+    if (GetCodeForMengenFeld(t) == code) return t;
+  return 0xff;
+}

@@ -32,6 +32,10 @@ class ZRLVCalculations;
 class ZRLVInterface;
 class ZRLVLeistungsItem;
 class ZRLVComponentContainer;
+class ZRLVComponentContainerRoot;
+class ZRDistribution;
+class ZRTimeScheduleItem;
+class ZRKostenart;
 class ZRGLD;
 class IZRLVImpl;
 class ZRLVKostenAnsatzItem;
@@ -326,6 +330,33 @@ class ZRLV : public ZRBO {
   void SetCalculationAllowed(int allowed) { m_calculationAllowed = allowed; }
   int GetSpecialCalculationMode() const { return m_specialCalculationMode; }
   void SetSpecialCalculationMode(int mode) { m_specialCalculationMode = mode; }
+
+  // ---- what priced items ask of their LV (the LV kinds override) -------------------------
+  // The order LV's switch that keeps the LV/VA factor out of its quantities.
+  virtual bool IsDoNotUseLVVAFaktor() { return false; }
+  // The register of component-container roots: the base LV keeps nothing.
+  virtual int ComponentContainerHelperAddRoot(ZRLVComponentContainerRoot*) { return 0; }
+  virtual void ComponentContainerHelperClear(ZRLVComponentContainerRoot*) {}
+  virtual void ComponentContainerHelperClear() {}
+  virtual int ComponentContainerHelperCheckRoots(ZRLVItem*) { return 0; }
+  virtual ZRLVComponentContainerRoot* ComponentContainerHelperGetFirstRoot(ZRLVLeistungsItem*) { return nullptr; }
+  virtual bool HasNFPossiblyDifferentToOne() { return false; }
+  // The field code of a quantity type (0 to 2389 ... 6 to 2391, other 2526) and back (0xff).
+  static unsigned int GetCodeForMengenFeld(unsigned char type);
+  // The allocation of a cost type for an item (empty here).
+  virtual ZRNumber GetUmlage(ZRLVLeistungsItem*, long&, ZRKostenart*, const ZRString&, int) { return {}; }
+  // The LV's cost-plus factor of a quantity type (empty here).
+  virtual ZRNumber GetFaktorKostenPlusZ(unsigned char) { return {}; }
+  // The calculation modes to compute, ended by a negative entry: here mode 0.
+  virtual const int* GetGlobalCalculationModes() {
+    static const int modes[] = {0, -1};
+    return modes;
+  }
+  // Back to the LV's own mode after a walk over the modes (nothing here).
+  virtual void SetCalculationModeDefault() {}
+  // The distribution the LV keeps for a kind and time-schedule item (none here).
+  virtual ZRDistribution* GetDistribution(long /*kind*/, ZRTimeScheduleItem*) { return nullptr; }
+  static unsigned char GetMengenTypForFeldCode(unsigned int code);
 
   // ---- quantity and cost type ----------------------------------------------------------------
   unsigned char GetMengenTyp() const { return m_mengenTyp; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calc/ZRLVCalculations.h"
+#include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRKorvelException.h"
 #include "items/ZRLVItemTree.h"
@@ -189,7 +190,10 @@ namespace {
 bool IsUncalculatedVorwert(ZRLVLeistungsItem* vorwert) {
   ZRLV* lv = vorwert->GetLv(0);
   ZRLVCalculations* calc = lv ? lv->GetLVCalculations() : nullptr;
-  return calc && calc->KeepsCalcItems() && !vorwert->GetCalculation(-1);
+  if (!calc || !calc->KeepsCalcItems()) return false;
+  // Asked without making one: position items make their calc items on first use.
+  ZRLVCalcValuesOfLVItem* values = vorwert->GetCalcValues();
+  return !values || !values->GetAt(lv->GetCalculationMode());
 }
 
 }  // namespace

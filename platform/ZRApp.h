@@ -40,6 +40,7 @@ class ZRConfiguration {
   void Set(const ZRString& name, bool on);
   void Clear() { m_switches.clear(); }
   bool WithZeitschiene() const { return IsOn("WithZeitschiene"); }
+  bool WithZeitschiene_2() const { return IsOn("WithZeitschiene_2"); }
   bool WithMaterialSpecials() const { return IsOn("WithMaterialSpecials"); }
   bool WithLeMeldgVorgang() const { return IsOn("WithLeMeldgVorgang"); }
   bool WithQuellmarSpecials() const { return IsOn("WithQuellmarSpecials"); }

@@ -161,6 +161,11 @@ class ZRDatabase {
   // This connection's session number (0 until one was needed).
   long long GetSession() const { return m_session; }
 
+  // Whether the connection checks persistent references (whether a stored "not
+  // referenced" mark decides); off unless set.
+  bool IsCheckingPersistentReferences() const { return m_checkPersistentReferences; }
+  void SetCheckingPersistentReferences(bool on) { m_checkPersistentReferences = on; }
+
   // --- test hook ------------------------------------------------------------
   // The n-th statement (1-based) run from now on fails; 0 switches it off.
   void SetFailAtStatement(int n) { m_failAt = n; m_statementCount = 0; }
@@ -175,6 +180,7 @@ class ZRDatabase {
 
  private:
   friend class ZRDatabaseManager;
+  bool m_checkPersistentReferences = false;
   struct SaveContext;
   struct TableInfo {
     bool exists = false;

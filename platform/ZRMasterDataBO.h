@@ -197,6 +197,18 @@ class ZRRezeptverzeichnis : public ZRBO {
 
 class ZRTimeSchedule;
 
+// A distribution of a task's work over its duration (working days, hours per
+// working day, hours per shift and working day). Its curve belongs to the
+// scheduling application; the model only hands it on.
+class ZRDistribution {
+ public:
+  explicit ZRDistribution(int kind = 0) : m_kind(kind) {}
+  int GetKind() const { return m_kind; }
+
+ private:
+  int m_kind;
+};
+
 // A task of a time schedule, a row of table TSITEM under its schedule (TPREF)
 // with its parent task (PARENTREF), its place among its siblings, key and
 // dates. A task with children is a summary task whose dates follow its
@@ -225,6 +237,10 @@ class ZRTimeScheduleItem : public ZRBOItem {
   const ZRDate& GetStartDate() const { return m_start; }
   const ZRDate& GetEndDate() const { return m_end; }
   void SetDates(const ZRDate& start, const ZRDate& end);
+  // The task's own distributions.
+  ZRDistribution* GetDistributionWD() { return &m_distributionWD; }
+  ZRDistribution* GetDistributionWHWD() { return &m_distributionWHWD; }
+  ZRDistribution* GetDistributionWHperShiftWD() { return &m_distributionWHperShiftWD; }
   // Every summary task below and including this one takes the earliest start
   // and the latest end of its children (children without dates count not).
   // The dates follow the children: computing them changes nothing stored.
@@ -241,6 +257,9 @@ class ZRTimeScheduleItem : public ZRBOItem {
   int m_childNum = 0;
   ZRDbAssoc<ZRTimeSchedule, 1> m_foreignKey{this};
   ZRPObjId m_parentId{};
+  ZRDistribution m_distributionWD{1};
+  ZRDistribution m_distributionWHWD{2};
+  ZRDistribution m_distributionWHperShiftWD{3};
 };
 
 class ZRTimeSchedule : public ZRBO {

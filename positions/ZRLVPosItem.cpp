@@ -1,9 +1,951 @@
 #include "positions/ZRLVPosItem.h"
 
+#include <cmath>
+
+#include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalcValuesOfLVItem.h"
+#include "costestimate/ZRLVBasisdatenIpd.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVItemTree.h"
+#include "items/ZRLVLeistRowExchange.h"
+#include "lv/ZRLV.h"
+#include "platform/Locale.h"
+#include "platform/ZRActionPool.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRCurrencyKAW.h"
+#include "platform/ZRMessages.h"
+#include "subcontract/ZRLVNuPosItemZuordnung.h"
+#include "positions/ZRLVComponentContainer.h"
+#include "positions/ZRLVInternPosition.h"
+#include "positions/ZRLVPosition.h"
+
 ZR_IMPLEMENT_DYNCREATE(ZRLVPosItem, ZRLVLeistungsItem, 6017)
+
+using namespace korvel::lvleist;
+
+ZRLVPosItem::ZRLVPosItem() { Initialize(); }
+
+ZRLVPosItem::ZRLVPosItem(int count, ZRFlagDefinitionTable definitions, ZRFlagNameTable namesExtern,
+                         ZRFlagNameTable namesIntern)
+    : ZRLVLeistungsItem(count, definitions, namesExtern, namesIntern) {
+  Initialize();
+}
 
 ZRLVPosItem::ZRLVPosItem(int count, ZRFlagDefinitionTable definitions, ZRFlagNameTable namesExtern,
                          ZRFlagNameTable namesIntern, ZRLVLeistungsItem& source)
     : ZRLVLeistungsItem(count, definitions, namesExtern, namesIntern, source) {
-  if (auto* p = dynamic_cast<ZRLVPosItem*>(&source)) m_keyVTW = p->m_keyVTW;
+  Initialize();
+  if (auto* p = dynamic_cast<ZRLVPosItem*>(&source); p && p != this) Copy(*p);
+}
+
+ZRLVPosItem::ZRLVPosItem(const ZRLVPosItem& other)
+    : ZRLVLeistungsItem(other),
+      m_STLBKennzeichenPtr(other.m_STLBKennzeichenPtr),
+      m_STLBID(other.m_STLBID),
+      m_ursNummer(other.m_ursNummer),
+      m_ursHersteller(other.m_ursHersteller),
+      m_ursTOV(other.m_ursTOV),
+      m_ursKatalogStr(other.m_ursKatalogStr),
+      m_ursEp(other.m_ursEp),
+      m_lvMenge(other.m_lvMenge),
+      m_vaMenge(other.m_vaMenge),
+      m_deMenge(other.m_deMenge),
+      m_vvMengeAngebot(other.m_vvMengeAngebot),
+      m_basisdatenMengenReferenz(other.m_basisdatenMengenReferenz),
+      m_vtw(other.m_vtw),
+      m_vorwertFaktorLeistung(other.m_vorwertFaktorLeistung),
+      m_gktMenge(other.m_gktMenge),
+      m_nuLeKoeff(other.m_nuLeKoeff),
+      m_akGdv(other.m_akGdv) {
+  Initialize();
+}
+
+ZRLVPosItem& ZRLVPosItem::operator=(const ZRLVPosItem& other) {
+  if (this == &other) return *this;
+  ZRLVLeistungsItem::operator=(other);
+  m_STLBKennzeichenPtr = other.m_STLBKennzeichenPtr;
+  m_STLBID = other.m_STLBID;
+  m_ursNummer = other.m_ursNummer;
+  m_ursHersteller = other.m_ursHersteller;
+  m_ursTOV = other.m_ursTOV;
+  m_ursKatalogStr = other.m_ursKatalogStr;
+  m_ursEp = other.m_ursEp;
+  m_lvMenge = other.m_lvMenge;
+  m_vaMenge = other.m_vaMenge;
+  m_deMenge = other.m_deMenge;
+  m_vvMengeAngebot = other.m_vvMengeAngebot;
+  m_basisdatenMengenReferenz = other.m_basisdatenMengenReferenz;
+  m_vtw = other.m_vtw;
+  m_vorwertFaktorLeistung = other.m_vorwertFaktorLeistung;
+  m_gktMenge = other.m_gktMenge;
+  m_nuLeKoeff = other.m_nuLeKoeff;
+  m_akGdv = other.m_akGdv;
+  m_posArtsString.Empty();
+  BindResolvers();
+  return *this;
+}
+
+ZRLVPosItem::~ZRLVPosItem() {
+  delete m_componentContainerRoot;
+  delete m_parameterWerteDict;
+  delete m_parameterDict;
+}
+
+void ZRLVPosItem::BindResolvers() {
+  m_lvMenge.SetSymbolResolver(&ZRLVItem::EvalFormulaSymbol, this);
+  m_vorwertFaktorLeistung.SetSymbolResolver(&ZRLVItem::EvalFormulaSymbol, this);
+}
+
+void ZRLVPosItem::Initialize() {
+  m_lastWertTyp = 3;
+  m_componentContainerRoot = nullptr;
+  m_parameterWerteDict = nullptr;
+  m_parameterDict = nullptr;
+  m_singleDistributionFlag = 1;
+  BindResolvers();
+}
+
+void ZRLVPosItem::ReInitialize() {
+  ZRLVLeistungsItem::ReInitialize();
+  SetComponentContainer(nullptr);
+  delete m_parameterWerteDict;
+  m_parameterWerteDict = nullptr;
+  delete m_parameterDict;
+  m_parameterDict = nullptr;
+  m_posArtsString.Empty();
+  if (ZRLVCalcValuesOfLVItem* values = GetCalcValues()) values->ClearAllCalculations();
+  m_lastWertTyp = 3;
+  m_singleDistributionFlag = 1;
+}
+
+// ---- table LVLEIST -------------------------------------------------------------------------
+
+void ZRLVPosItem::DoDataExchange(ZRDataExchange& dx) {
+  ZRLVLeistungsItem::DoDataExchange(dx);
+  const unsigned short classId = ZRLVLeistungsItem::ClassId();
+  RowExchange row(dx, classId);
+  const int cmd = dx.GetCommand();
+  m_STLBKennzeichenPtr.DoDataExchange(dx, kTable, "STLBKENNUNG", "m_STLBKennzeichenPtr", this, classId);
+  m_STLBID.DoDataExchange(dx, kTable, "STLBID", "m_STLBID", this, classId);
+  row.Encoded("LVMENGE", "m_lvMenge", m_lvMenge);
+  row.Encoded("VAMENGE", "m_vaMenge", m_vaMenge);
+  row.Plain("DEMENGE", "m_deMenge", m_deMenge);
+  row.Plain("GKTMENGE", "m_gktMenge", m_gktMenge);
+  row.Plain("VVMENGE", "m_vvMengeAngebot", m_vvMengeAngebot);
+  row.Plain("CONFMENGENEU", "m_confirmMengeNeu", ConfirmMengeNeuRef());
+  row.Plain("CONFMENGEALT", "m_confirmMengeAlt", ConfirmMengeAltRef());
+  row.Plain("DIFEPEKT", "m_diffEPEKT", DiffEPEKTRef());
+  row.Plain("DIFLVMREM", "m_diffLVMengeREMenge", DiffLVMengeREMengeRef());
+  row.Plain("IPDME", "m_basisdatenMengenReferenz", m_basisdatenMengenReferenz);
+  row.Encoded("GDVPOS", "m_akGdv", m_akGdv);
+  row.Encoded("VWFAKTLEIST", "m_vorwertFaktorLeistung", m_vorwertFaktorLeistung);
+  {
+    ZRDbAssoc<ZRUnit>& unit = EinheitAssoc();
+    ZRPObjId loaded = korvel::pid::Null();
+    ZRUnit* current = unit.GetDescription() ? unit.Get() : nullptr;
+    row.Ref("EINHREF", "m_einheitPtr", current ? IdOf(current, dx) : unit.GetObjId(), loaded);
+    if (cmd == ZRDataExchange::DX_LOAD) {
+      if (!korvel::pid::Equal(loaded, unit.GetObjId())) unit = static_cast<ZRUnit*>(nullptr);
+      unit.SetObjId(loaded);
+      unit.SetDbIdx(GetDbIdx());
+    }
+  }
+  row.Ref("VWPOSREF", "m_vorwertPosItemExtPtr", m_vorwertPosItemExtId, m_vorwertPosItemExtId);
+  row.Plain("VTW", "m_vtw", m_vtw);
+  row.Plain("NULEKOEFF", "m_nuLeKoeff", m_nuLeKoeff);
+  row.Plain("URSNUMMER", "m_ursNummer", m_ursNummer);
+  row.Plain("URSHERSTELLER", "m_ursHersteller", m_ursHersteller);
+  row.Plain("URSTOV", "m_ursTOV", m_ursTOV);
+  row.Plain("URSKATALOG", "m_ursKatalogStr", m_ursKatalogStr);
+  row.Plain("URSEP", "m_ursEp", m_ursEp);
+  if (cmd == ZRDataExchange::DX_LOAD) BindResolvers();
+}
+
+// ---- quantities --------------------------------------------------------------------------------
+
+void ZRLVPosItem::SetLVMenge(const ZRFormulaNumber& q, int noCheck) {
+  if (IsZuschlag() || !(q != m_lvMenge)) return;
+  ZRLV* lv = GetLv(0);
+  if (lv && noCheck == 0 && !CanEditMenge(ZRLV::GetCodeForMengenFeld(0))) return;
+  if (!IsModifyAllowedGroupOrPosition()) return;
+  if (m_lvMenge.IsEmpty() && m_vaMenge.IsEmpty()) m_vaMenge = q;
+  if (lv && (lv->IsVorwertLV() || lv->IsSFLV())) m_vaMenge = q;
+  m_lvMenge = q;
+  BindResolvers();
+  if (!GetGLDItem() && noCheck == 0) SetModified(1);
+}
+
+ZRFormulaNumber ZRLVPosItem::GetLVMenge() {
+  if (!m_lvMenge.IsEmpty() || m_basisdatenMengenReferenz.IsEmpty()) return m_lvMenge;
+  return ZRFormulaNumber(GetBasisdatenMenge(m_basisdatenMengenReferenz));
+}
+
+void ZRLVPosItem::SetVAMenge(const ZRFormulaNumber& q, int noCheck) {
+  if (IsZuschlag() || !(q != m_vaMenge)) return;
+  if (noCheck == 0 && !CanEditMenge(ZRLV::GetCodeForMengenFeld(1))) return;
+  // No group or position lock here (a VA quantity may be entered in a locked
+  // LV), but the object lock and permission of the item still hold.
+  if (!PassesObjectLock()) return;
+  if (GetLvType() == 3 && m_vaMenge.IsEmpty() && m_lvMenge.IsEmpty()) {
+    m_lvMenge = q;
+    BindResolvers();
+  }
+  m_vaMenge = q;
+  if (!GetGLDItem() && noCheck == 0) SetModified(1);
+}
+
+ZRFormulaNumber ZRLVPosItem::GetVAMenge() {
+  ZRLV* lv = GetLv(0);
+  if (lv && lv->IsVorwertLV()) return {};
+  return m_vaMenge;
+}
+
+void ZRLVPosItem::SetDEMenge(const ZRNumber& q, int noCheck) {
+  if (IsZuschlag()) return;
+  if (noCheck == 0 && !CanEditMenge(ZRLV::GetCodeForMengenFeld(6))) return;
+  if (!PassesObjectLock()) return;
+  m_deMenge = q;
+  if (noCheck == 0) SetModified(1);
+}
+
+void ZRLVPosItem::SetGKTMenge(const ZRNumber& q) {
+  if (!PassesObjectLock()) return;
+  m_gktMenge = q;
+  SetModified(1);
+}
+
+namespace {
+// Stores a number and marks the item only when it changed (equal empties included).
+template <class Item>
+void SetNumberIfChanged(Item* item, ZRNumber& member, const ZRNumber& value) {
+  if (member.IsNearlyEqual(value, 2) && member.IsEmpty() == value.IsEmpty()) {
+    if (member.IsEmpty() || member.GetRawValue() == value.GetRawValue()) return;
+  }
+  member = value;
+  item->SetModified(1);
+}
+}  // namespace
+
+void ZRLVPosItem::SetVVMengeAngebot(const ZRNumber& q) {
+  if (!PassesObjectLock()) return;
+  SetNumberIfChanged(this, m_vvMengeAngebot, q);
+}
+
+void ZRLVPosItem::SetNuLeKoeffizient(ZRNumber q) {
+  if (!PassesObjectLock()) return;
+  SetNumberIfChanged(this, m_nuLeKoeff, q);
+}
+
+void ZRLVPosItem::SetBasisdatenMengenReferenz(const ZRNumber& reference) {
+  if (!PassesObjectLock()) return;
+  SetNumberIfChanged(this, m_basisdatenMengenReferenz, reference);
+}
+
+void ZRLVPosItem::SetVorwertFaktorLeistung(const ZRFormulaNumber& factor) {
+  if (!(factor != m_vorwertFaktorLeistung) || !PassesObjectLock()) return;
+  m_vorwertFaktorLeistung = factor;
+  BindResolvers();
+  SetModified(1);
+}
+
+ZRNumber ZRLVPosItem::GetLVVAFaktor() {
+  const ZRNumber lvq = GetLVMenge();
+  const ZRNumber va = GetVAMenge();
+  if (lvq.IsEmpty()) return {};
+  if (va.IsEmpty() || va.IsZero()) return ZRNumber(1);
+  return lvq / va;
+}
+
+ZRNumber ZRLVPosItem::GetLVVAFaktorMenge(unsigned char type) {
+  ZRLV* lv = GetLv(0);
+  unsigned char t = type;
+  bool fallback = false;
+  const bool reportable = IsMeldepflichtig() != 0;
+  const bool intern = IsLVItemInternPosition() != 0;
+  if (type == 3 || type == 5 || type == 9) {
+    if ((reportable && HasChildsIgnoringTextpos()) || (!reportable && intern)) t = 1;
+    if (lv && lv->GetCalculationMode() == 0 && reportable && intern && !HasChildsIgnoringTextpos()) {
+      const ZRNumber total = GetGesamtMenge(1);
+      if (total.IsZero()) fallback = true;
+    }
+  }
+  const bool orderMode0 = lv && lv->IsAuftragsLV() && lv->GetCalculationMode() == 0;
+  ZRNumber value;
+  if ((t == 3 || t == 5) && orderMode0 && !m_nuLeKoeff.IsEmpty()) value = GetLeNuMenge();
+  else value = GetMengeCalculation(t);
+  if (value.IsZero() && fallback) value = GetMengeCalculation(0);
+  if (!lv) return value;
+  if ((type == 3 || type == 5) && orderMode0 && !value.IsEmpty() && !m_nuLeKoeff.IsEmpty()) value = value * m_nuLeKoeff;
+  if (fallback) return value;
+  if (!(type == 1 || type == 3 || type == 5)) return value;
+  if (lv->GetCalculationMode() != 0 || lv->IsDoNotUseLVVAFaktor()) return value;
+  bool scale = intern || IsGemeinkosten() || IsNU();
+  if (!scale && IsLVItemPosition()) scale = static_cast<ZRLVPosition*>(this)->GetErloesPos() != nullptr;
+  // The project case of the framework (a project of type 1 whose category
+  // refers to this LV) is not known to this library: it never scales here.
+  if (!scale) return value;
+  if ((type == 3 || type == 5) && value.IsZero()) {
+    if (ZRNumber(GetMenge(1)).IsZero()) return GetMenge(0);
+  }
+  if (t != 1 || !(value.IsEmpty() || value.IsZero())) {
+    const ZRNumber f = GetLVVAFaktor();
+    if (!value.IsEmpty() && !f.IsEmpty()) value = value * f;
+    return value;
+  }
+  return GetMenge(0);
+}
+
+ZRNumber ZRLVPosItem::GetAbsVAMenge(int which) {
+  ZRNumber result(1);
+  bool previousWasBezug = false;
+  for (ZRLVItem* it = this; it && it->HasParent(); it = it->GetParentItem()) {
+    auto* service = dynamic_cast<ZRLVLeistungsItem*>(it);
+    if (!service) break;
+    if (it->IsLVItemInternPosition()) {
+      if (!previousWasBezug) result = result * ZRNumber(which == 0 ? service->GetLVMenge() : service->GetVAMenge());
+      previousWasBezug = service->IsMengenbezug() != 0;
+    } else if (it->IsLVItemPosition()) {
+      auto* pos = static_cast<ZRLVPosItem*>(it);
+      if (!previousWasBezug) result = result * (which == 0 ? pos->GetLVVAFaktorMenge(1) : ZRNumber(pos->GetVAMenge()));
+      previousWasBezug = false;
+    }
+  }
+  return result;
+}
+
+ZRNumber ZRLVPosItem::GetAbsVorwertMengen() {
+  ZRLVLeistungsItem* vorwert = GetVorwert();
+  if (!vorwert || !IsVorwertReferenced()) return {};
+  ZRNumber sum;
+  const ZRNumber own = GetLVMenge();
+  for (int i = 0; i < vorwert->GetNumChilds(); ++i) {
+    auto* child = dynamic_cast<ZRLVLeistungsItem*>(vorwert->GetChildItemAt(i));
+    if (!child || !child->IsLVItemInternPosition()) continue;
+    ZRNumber q = child->GetMenge(0);
+    if (!child->IsMengenbezug()) q = q * own;
+    sum += q;
+  }
+  return sum;
+}
+
+void ZRLVPosItem::CalcMengeWithVorwertFaktorLeistung(ZRNumber& q) {
+  const ZRNumber f = m_vorwertFaktorLeistung;
+  if (!GetVorwert() || f.IsEmpty()) return;
+  if (GetVorwertFaktorLeistungTyp() == 'M') {
+    q = q * f;
+  } else if (f.IsZero()) {
+    q = ZRNumber(0);
+  } else {
+    q = q / f;
+  }
+}
+
+void ZRLVPosItem::KalkMengen(ZRNumber q, int fire, unsigned int fieldCode) {
+  const unsigned char type = ZRLV::GetMengenTypForFeldCode(fieldCode);
+  const ZRNumber current = GetMenge(type);
+  if (current.IsNearlyEqual(q, 2) && (current.IsEmpty() || current.GetRawValue() == q.GetRawValue())) return;
+  SetMenge(type, q, 1);
+  SetModified(1);
+  if (fire) theActionPool.ExecuteActionsFor(GetLv(0), ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN, 0, this);
+}
+
+int ZRLVPosItem::CanMakeMengenAnsatzItems(unsigned int fieldCode) {
+  return ZRLV::GetMengenTypForFeldCode(fieldCode) < 2 ? 1 : 0;
+}
+
+ZRNumber ZRLVPosItem::GetMengeWithGLDAufteilung(unsigned char type, ZRGLDItem* gld) {
+  ZRNumber q = GetMengeCalculation(type);
+  CalcMengeWithGLDAufteilung(q, gld);
+  return q;
+}
+
+void ZRLVPosItem::CalcMengeWithGLDAufteilung(ZRNumber& q, ZRGLDItem* gld) {
+  // The share of a breakdown item that stands for an LV item comes with the
+  // breakdown structures; an item given here carries no share yet.
+  (void)q;
+  (void)gld;
+}
+
+void ZRLVPosItem::RecalcFormulas() {
+  if (HasChilds()) {
+    for (int i = 0; i < GetNumChilds(); ++i)
+      if (ZRLVItem* child = GetChildItemAt(i)) child->RecalcFormulas();
+  } else if (ZRLVKostenAnsatzItem* tree = GetRealKostenAnsatzTree()) {
+    tree->RecalcFormulas();
+  }
+  m_lvMenge.Evaluate(&ZRLVItem::EvalFormulaSymbol, this);
+  m_vorwertFaktorLeistung.Evaluate(&ZRLVItem::EvalFormulaSymbol, this);
+}
+
+void ZRLVPosItem::RecalcLVMenge() {
+  for (ZRFormulaNumber* f : {&m_lvMenge, &m_vorwertFaktorLeistung}) {
+    if (!f->HasFormula()) continue;
+    const ZRNumber before = *f;
+    f->Evaluate(&ZRLVItem::EvalFormulaSymbol, this);
+    const ZRNumber after = *f;
+    if (before.IsEmpty() != after.IsEmpty() || (!after.IsEmpty() && before.GetRawValue() != after.GetRawValue()))
+      SetModified(1);
+  }
+}
+
+// ---- amounts, keys, catalogue fields -----------------------------------------------------------
+
+ZRNumber ZRLVPosItem::GetAkGdV() { return korvel::currency::ConvertToKAW(m_akGdv.GetValue(), m_akGdv.GetCurrency()); }
+
+void ZRLVPosItem::SetAkGdV(const ZRCurrencyNumber& amount) {
+  if (!(amount != m_akGdv) || !PassesObjectLock()) return;
+  m_akGdv = amount;
+  SetModified(1);
+}
+
+void ZRLVPosItem::SetAkGdV(const ZRNumber& amount) {
+  SetAkGdV(ZRCurrencyNumber(amount, theCurrencyConversionManager.GetBOKeyKAW()));
+}
+
+void ZRLVPosItem::SetSTLBKennung(const ZRString& text) {
+  if (PassesObjectLock() && m_STLBKennzeichenPtr.SetText(text)) SetModified(1);
+}
+
+void ZRLVPosItem::SetSTLBID(const ZRString& text) {
+  if (PassesObjectLock() && m_STLBID.SetText(text)) SetModified(1);
+}
+
+namespace {
+// URS number, TOV and manufacturer belong to the leaves: a position with
+// internal positions and an internal position with children refuse them.
+bool UrsRefused(ZRLVPosItem* item) {
+  if (item->IsLVItemPosition()) return item->HasInternPos();
+  if (item->IsLVItemInternPosition()) return item->HasChilds() != 0;
+  return false;
+}
+}  // namespace
+
+void ZRLVPosItem::SetUrsNummer(const ZRNumber& v) {
+  if (!v.IsEmpty() && UrsRefused(this)) return;
+  if (PassesObjectLock()) SetNumberIfChanged(this, m_ursNummer, v);
+}
+
+void ZRLVPosItem::SetUrsTOV(const ZRNumber& v) {
+  if (!v.IsEmpty() && UrsRefused(this)) return;
+  if (PassesObjectLock()) SetNumberIfChanged(this, m_ursTOV, v);
+}
+
+void ZRLVPosItem::SetUrsHersteller(const ZRString& v) {
+  if (!v.IsEmpty() && UrsRefused(this)) return;
+  if (PassesObjectLock()) SetA(m_ursHersteller, v);
+}
+
+void ZRLVPosItem::SetUrsEp(const ZRNumber& v) {
+  if (IsLVItemInternPosition()) return;
+  if (PassesObjectLock()) SetNumberIfChanged(this, m_ursEp, v);
+}
+
+namespace {
+ZRString WithoutGrouping(const ZRNumber& n) {
+  ZRString text = n.Output(0, ZRNumber::TextNumber);
+  const char period = theLocale.GetNumPeriod();
+  ZRString out;
+  for (char c : text)
+    if (c != period) out += c;
+  return out;
+}
+}  // namespace
+
+ZRString ZRLVPosItem::GetUrsNummerStr() { return WithoutGrouping(m_ursNummer); }
+ZRString ZRLVPosItem::GetUrsTOVStr() { return WithoutGrouping(m_ursTOV); }
+
+void ZRLVPosItem::SetMFUrsNummer(const ZRString& text) {
+  if (UrsRefused(this) || !PassesObjectLock()) return;
+  m_ursNummer.FromText(text, ZRNumber::TextNumber);
+}
+
+void ZRLVPosItem::SetMFUrsTOV(const ZRString& text) {
+  if (UrsRefused(this) || !PassesObjectLock()) return;
+  m_ursTOV.FromText(text, ZRNumber::TextNumber);
+}
+
+ZRUnit* ZRLVPosItem::GetEinheit() {
+  if (ZRUnit* unit = ZRLVLeistungsItem::GetEinheit()) return unit;
+  if (IsVorwertReferenced())
+    if (ZRLVLeistungsItem* vorwert = GetVorwert(); vorwert && vorwert != this) return vorwert->GetEinheit();
+  return nullptr;
+}
+
+void ZRLVPosItem::SetVorwertPosExt(ZRLVVorwertPosItemExt* record) {
+  if (record == m_vorwertPosItemExtPtr || !PassesObjectLock()) return;
+  m_vorwertPosItemExtPtr = record;
+  SetModified(1);
+}
+
+ZRLVVorwertPosItemExt* ZRLVPosItem::GetVorwertPosExt() { return m_vorwertPosItemExtPtr; }
+
+ZRLVKostenAnsatzItem* ZRLVPosItem::FindKostenansatzForKAS(const ZRString& kas) {
+  ZRLVKostenAnsatzItem* root = GetRealKostenAnsatzTree();
+  if (!root) return nullptr;
+  ZRLVKostenAnsatzItem* found = nullptr;
+  auto walk = [&](auto&& self, ZRNode* node) -> void {
+    for (int i = 0; !found && i < node->ZRNode::GetNumChilds(); ++i) {
+      auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(node->ZRNode::GetChildAt(i));
+      if (!line) continue;
+      if (line->GetKAS() == kas) {
+        found = line;
+        return;
+      }
+      self(self, line);
+    }
+  };
+  walk(walk, root);
+  return found;
+}
+
+// ---- copying -----------------------------------------------------------------------------------------
+
+void ZRLVPosItem::Copy(ZRLVPosItem& source) {
+  if (&source == this) return;
+  SetVAMenge(source.m_vaMenge, 0);
+  SetLVMenge(source.m_lvMenge, 0);
+  SetVVMengeAngebot(source.m_vvMengeAngebot);
+  SetGKTMenge(source.m_gktMenge);
+  SetAkGdV(source.m_akGdv);
+  SetReMengeNeu(source.GetReMengeNeu());
+  SetLeMengeNeu(source.GetLeMengeNeu(), 1, 0);
+  SetReMengeAlt(source.GetReMengeAlt());
+  SetLeMengeAlt(source.GetLeMengeAlt());
+  SetProdLeMengeNeu(source.GetProdLeMengeNeu());
+  SetProdLeMengeAlt(source.GetProdLeMengeAlt());
+  SetDiffEPEKT(source.GetDiffEPEKT());
+  SetDiffLVMengeREMenge(source.GetDiffLVMengeREMenge());
+  SetEinheit(source.ZRLVLeistungsItem::GetEinheit());
+  SetVorwertFaktorLeistung(source.m_vorwertFaktorLeistung);
+  SetUrsNummer(source.m_ursNummer);
+  SetUrsHersteller(source.m_ursHersteller);
+  SetUrsTOV(source.m_ursTOV);
+  SetUrsKatalogStr(source.m_ursKatalogStr);
+  SetUrsEp(source.m_ursEp);
+  if (!source.m_vtw.IsEmpty()) SetKeyVTW(source.m_vtw);
+  if (!source.m_STLBKennzeichenPtr.IsEmpty()) {
+    SetSTLBKennung(source.GetSTLBKennung());
+    SetSTLBID(source.GetSTLBID());
+  }
+  // Parameters come with the formula parameters; the dictionaries are copied
+  // by their subsystem through AddToParameter.
+}
+
+// ---- components -----------------------------------------------------------------------------------------
+
+void ZRLVPosItem::SetComponentContainer(ZRLVComponentContainerRoot* root) {
+  ZRLV* lv = GetLv(0);
+  if (!lv || root == m_componentContainerRoot) return;
+  if (ZRLVComponentContainerRoot* old = m_componentContainerRoot) {
+    if (old->GetComponentItem()) lv->ComponentContainerHelperClear(old);
+    m_componentContainerRoot = nullptr;
+    delete old;
+  }
+  m_componentContainerRoot = root;
+  if (root) lv->ComponentContainerHelperAddRoot(root);
+}
+
+ZRLVPosition* ZRLVPosItem::GetComponent() { return dynamic_cast<ZRLVPosition*>(GetVorwert()); }
+
+ZRLVComponentContainerRoot* ZRLVPosItem::GetComponentContainer() {
+  if (!GetActiveComponent()) SetComponentContainer(nullptr);
+  return m_componentContainerRoot;
+}
+
+int ZRLVPosItem::GetAllNuRefs(ZRPtrArray<ZRLVNuPosItemZuordnung*>& refs, ZRLVItem* item, ZRLV* lv, int) {
+  GetZuordnungsArray(refs, item, lv);
+  return refs.GetSize();
+}
+
+// ---- calc items -----------------------------------------------------------------------------------------
+
+ZRLVCalcItem* ZRLVPosItem::GetCalculation(int mode) {
+  if (mode == -1) {
+    ZRLV* lv = GetLv(0);
+    if (!lv) return nullptr;
+    mode = lv->GetCalculationMode();
+  }
+  if (mode < 0) RaiseRangeError(0, 0, mode, "ZRPtrArray", 2006);
+  ZRLVCalcValuesOfLVItem* values = GetCalcValues();
+  if (!values) {
+    values = new ZRLVCalcValuesOfLVItem();
+    SetCalcValues(values);
+  }
+  if (ZRLVCalcItem* calc = values->GetAt(mode)) return calc;
+  ZRLVCalcItem* calc = IsLVItemPosition() ? static_cast<ZRLVCalcItem*>(new ZRLVCalcPosition(this))
+                                          : static_cast<ZRLVCalcItem*>(new ZRLVCalcInternPosition(this));
+  values->SetAt(mode, calc);
+  return calc;
+}
+
+ZRLVCalcItem* ZRLVPosItem::CurrentCalc() { return GetCalculation(-1); }
+
+void ZRLVPosItem::ClearAllCalculations() {
+  if (ZRLVCalcItem* calc = CurrentCalc()) calc->ClearAllCalculations();
+  if (ZRLVKostenAnsatzItem* tree = GetRealKostenAnsatzTree()) tree->ClearAllCalculations();
+}
+
+void ZRLVPosItem::SetEinheitsPreis(int index, MengenTyp qt, ZRExtendedNumber price) {
+  if (ZRLVCalcItem* calc = CurrentCalc()) calc->SetEinheitsPreis(index, qt, price);
+}
+
+void ZRLVPosItem::SetEinheitsPreisVTW(int index, MengenTyp qt, ZRExtendedNumber price) {
+  ZRString key;
+  ZRLVLeistungsItem::GetKeyVTW(key);
+  if (ZRLVCalcItem* calc = CurrentCalc()) calc->SetEinheitsPreisVTW(index, qt, ZRCurrencyNumber(price, key));
+}
+
+ZRExtendedNumber ZRLVPosItem::GetEinheitsPreis(int index, MengenTyp qt) {
+  ZRLVCalcItem* calc = CurrentCalc();
+  return calc ? calc->GetEinheitsPreis(index, qt) : ZREmptyExtendedNumber;
+}
+
+ZRExtendedNumber ZRLVPosItem::GetGesamtPreis(int index, MengenTyp qt) {
+  ZRLVCalcItem* calc = CurrentCalc();
+  return calc ? calc->GetGesamtPreis(index, qt) : ZREmptyExtendedNumber;
+}
+
+ZRExtendedNumber ZRLVPosItem::GetEKTSum(int index, MengenTyp qt) {
+  ZRLVCalcItem* calc = CurrentCalc();
+  return calc ? calc->GetEKTSum(index, qt) : ZREmptyExtendedNumber;
+}
+
+// Without calc item (no LV) the difference is unknown: an empty extended number.
+ZRExtendedNumber ZRLVPosItem::GetEKTDiffVAMSum(int index, MengenTyp qt) {
+  ZRLVCalcItem* calc = CurrentCalc();
+  return calc ? calc->GetEKTDiffVAMSum(index, qt) : ZREmptyExtendedNumber;
+}
+
+ZRExtendedNumber ZRLVPosItem::GetGKTDiffSum(int index, MengenTyp qt) {
+  ZRLVCalcItem* calc = CurrentCalc();
+  return calc ? calc->GetGKTDiffSum(index, qt) : ZREmptyExtendedNumber;
+}
+
+ZRExtendedNumber ZRLVPosItem::GetUrsGp(int index, MengenTyp qt) {
+  ZRLVCalcItem* calc = CurrentCalc();
+  return calc ? calc->GetUrsGp(index, qt) : ZREmptyExtendedNumber;
+}
+
+ZRNumber ZRLVPosItem::GetEinheitsPreisInclAAF(int index, MengenTyp qt) {
+  ZRLVCalcItem* calc = CurrentCalc();
+  return calc ? calc->GetEinheitsPreisInclAAF(index, qt) : ZRNumber();
+}
+
+ZRCurrencyNumber ZRLVPosItem::GetEinheitsPreisVTW(int index, MengenTyp qt) {
+  ZRLVCalcItem* calc = CurrentCalc();
+  return calc ? calc->GetEinheitsPreisVTW(index, qt) : ZRCurrencyNumber();
+}
+
+ZRCurrencyNumber ZRLVPosItem::GetGesamtPreisVTW(int index, MengenTyp qt) {
+  ZRLVCalcItem* calc = CurrentCalc();
+  return calc ? calc->GetGesamtPreisVTW(index, qt) : ZRCurrencyNumber();
+}
+
+ZRNumber ZRLVPosItem::GetStundenProEinheit(int index, MengenTyp qt) {
+  ZRLVCalcItem* calc = CurrentCalc();
+  return calc ? calc->GetStundenProEinheit(index, qt) : ZRNumber();
+}
+
+#define KORVEL_POSITEM_TABLE_FORWARD(Name, Table)                 \
+  Table* ZRLVPosItem::Name(int index, MengenTyp qt) {             \
+    ZRLVCalcItem* calc = CurrentCalc();                           \
+    return calc ? calc->Name(index, qt) : nullptr;                \
+  }
+KORVEL_POSITEM_TABLE_FORWARD(GetKosten, ZRLVKostenTable)
+KORVEL_POSITEM_TABLE_FORWARD(GetKostenProCurrency, ZRLVKostenTable)
+KORVEL_POSITEM_TABLE_FORWARD(GetKASMengen, ZRLVKostenTable)
+KORVEL_POSITEM_TABLE_FORWARD(GetKASStunden, ZRLVKostenTable)
+KORVEL_POSITEM_TABLE_FORWARD(GetBASMengen, ZRLVStundenartTable)
+KORVEL_POSITEM_TABLE_FORWARD(GetBASStunden, ZRLVStundenartTable)
+#undef KORVEL_POSITEM_TABLE_FORWARD
+
+ZRNumber ZRLVPosItem::GetEktDifferenz(int, MengenTyp) {
+  ZRLV* lv = GetLv(0);
+  if (lv && lv->IsFiltered()) return {};
+  const ZRNumber offer = GetAngebotsEktSummeKAW();
+  if (offer.IsEmpty()) return {};
+  const ZRNumber ekt = GetEKTSum(1, 1);
+  const ZRNumber d = offer - (ekt.IsEmpty() ? ZRNumber(0) : ekt);
+  if (d.IsEmpty() || std::fabs(d.GetRawValue()) < 1e-7) return {};
+  return d;
+}
+
+ZRNumber ZRLVPosItem::GetGktDifferenz(int, MengenTyp) {
+  const ZRNumber offer = GetAngebotsEktSummeKAW();
+  if (offer.IsEmpty()) return {};
+  const ZRNumber gkt = m_gktMenge.IsEmpty() ? ZRNumber(0) : m_gktMenge;
+  const ZRNumber total = GetEKTGesamtSum(1, 1);
+  const ZRNumber d = offer * gkt - (total.IsEmpty() ? ZRNumber(0) : total);
+  if (d.IsEmpty() || std::fabs(d.GetRawValue()) < 1e-7) return {};
+  return d;
+}
+
+// ---- subcontracting tests -------------------------------------------------------------------------------
+
+bool ZRLVPosItem::HasInternPos() {
+  for (int i = 0; i < GetNumChilds(); ++i)
+    if (ZRLVItem* child = GetChildItemAt(i); child && child->IsLVItemInternPosition()) return true;
+  return false;
+}
+
+bool ZRLVPosItem::HasInternPosNuPosRef() {
+  for (int i = 0; i < GetNumChilds(); ++i) {
+    auto* child = dynamic_cast<ZRLVPosItem*>(GetChildItemAt(i));
+    if (!child || !child->IsLVItemInternPosition()) continue;
+    ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
+    child->GetAllNuRefs(refs, child, GetLv(0), 0);
+    for (int k = 0; k < refs.GetSize(); ++k) {
+      ZRLVNuPosItemZuordnung* ref = refs.GetAt(k);
+      if (ref && !ref->IsSkipped() && ref->GetNuPosItem()) return true;
+    }
+    if (child->HasInternPosNuPosRef()) return true;
+  }
+  return false;
+}
+
+namespace {
+void NotifyRefusal(unsigned messageId) {
+  ZRErrorMessage message(4, 4, messageId);
+  message.NotifyUser();
+}
+}  // namespace
+
+int ZRLVPosItem::IsAllowedToReferenceNuPosition() {
+  if (IsZuschlag() || IsErloes() || IsNuPosRef()) {
+    NotifyRefusal(20279);
+    return 0;
+  }
+  if (HasInternPosNuPosRef()) {
+    NotifyRefusal(22396);
+    return 0;
+  }
+  if (IsLVItemPosition()) return 1;
+  if (HasInternPos()) return 0;
+  auto* parent = dynamic_cast<ZRLVPosItem*>(GetParentItem());
+  if (!parent) return 1;
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
+  parent->GetAllNuRefs(refs, parent, GetLv(0), 0);
+  for (int k = 0; k < refs.GetSize(); ++k) {
+    ZRLVNuPosItemZuordnung* ref = refs.GetAt(k);
+    if (ref && !ref->IsSkipped() && ref->GetNuPosItem()) {
+      NotifyRefusal(22396);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+ZRString ZRLVPosItem::GetNUPosZuordnung() {
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
+  GetAllNuRefs(refs, this, GetLv(0), 0);
+  ZRString result, others;
+  int count = 0;
+  for (int k = 0; k < refs.GetSize(); ++k) {
+    ZRLVNuPosItemZuordnung* ref = refs.GetAt(k);
+    if (!ref || ref->IsSkipped()) continue;
+    ZRLV* nuLv = ref->GetNuLv();
+    if (ZRLVLeistungsItem* pos = ref->GetNuPosItem()) {
+      result += "+ " + (nuLv ? nuLv->GetName() : ZRString()) + "::" + pos->GetOrdnungsZahl() + "; ";
+    } else {
+      others += nuLv ? nuLv->GetName() + "; " : ZRString("???; ");
+      ++count;
+    }
+  }
+  if (!others.IsEmpty()) {
+    ZRString text;
+    text.LoadOrDefault(22488, "");
+    result += text;
+    ZRString n;
+    n.Format("%d", count);
+    result.ReplaceAll("%1", n.c_str());
+    result.ReplaceAll("%2", others.c_str());
+  }
+  return result;
+}
+
+// ---- EKT totals -------------------------------------------------------------------------------------
+
+ZRExtendedNumber ZRLVPosItem::GetEKTGesamtSum(int index, MengenTyp qt) { return GetEKTGesamtSum(index, qt, GetGLDItem()); }
+
+ZRExtendedNumber ZRLVPosItem::GetEKTGesamtSum(int index, MengenTyp qt, ZRGLDItem* gld) {
+  ZRLV* lv = GetLv(0);
+  const bool order = lv && lv->IsAuftragsLV();
+  ZRNumber m = order ? GetLVVAFaktorMenge(qt) : GetMengeCalculation(qt);
+  if (order && IsLVItemInternPosition() && gld && qt == 1 && lv->GetCalculationMode() == 0) {
+    for (ZRLVItem* p = GetParentItem(); p && !p->IsLVItemGroup() && !p->IsLVItemRoot(); p = p->GetParentItem()) {
+      auto* pos = dynamic_cast<ZRLVPosItem*>(p);
+      if (pos && (pos->IsLVItemInternPosition() || pos->IsErloesReferenz())) m = m * pos->GetLVVAFaktor();
+    }
+  }
+  ZRExtendedNumber e = GetEKTSum(index, qt);
+  e = ZRNumber(e) * m;
+  e.SetStatus(8);
+  return e;
+}
+
+// ---- the component's fields ---------------------------------------------------------------------------
+
+namespace {
+// The active component of a position item read from a const getter.
+ZRLVPosition* ActiveComponentOf(const ZRLVPosItem* item) {
+  return const_cast<ZRLVPosItem*>(item)->GetActiveComponent();
+}
+}  // namespace
+
+#define KORVEL_COMPONENT_FIELD(Name)                                                 \
+  ZRString ZRLVPosItem::Get##Name() const {                                          \
+    const ZRString own = ZRLVLeistungsItem::Get##Name();                             \
+    if (!own.IsEmpty()) return own;                                                  \
+    ZRLVPosition* component = ActiveComponentOf(this);                               \
+    return component && component != this ? component->Get##Name() : own;            \
+  }                                                                                  \
+  int ZRLVPosItem::Is##Name##Referenced() {                                          \
+    ZRLVPosition* component = GetActiveComponent();                                  \
+    return component && component != this && ZRLVLeistungsItem::Get##Name().IsEmpty() ? 1 : 0; \
+  }
+KORVEL_COMPONENT_FIELD(LieferantenNr)
+KORVEL_COMPONENT_FIELD(LieferantenName)
+KORVEL_COMPONENT_FIELD(LieferantenArtNr)
+KORVEL_COMPONENT_FIELD(DINText)
+KORVEL_COMPONENT_FIELD(SapWG)
+KORVEL_COMPONENT_FIELD(SapMatNr)
+KORVEL_COMPONENT_FIELD(BukrWerkLgort)
+KORVEL_COMPONENT_FIELD(EANNr)
+#undef KORVEL_COMPONENT_FIELD
+
+ZRDate ZRLVPosItem::GetAktDatum() const {
+  ZRLVPosition* component = ActiveComponentOf(this);
+  return component && component != this ? component->GetAktDatum() : ZRLVLeistungsItem::GetAktDatum();
+}
+
+bool ZRLVPosItem::GetAbgleich() const {
+  ZRLVPosition* component = ActiveComponentOf(this);
+  return component && component != this ? component->GetAbgleich() : ZRLVLeistungsItem::GetAbgleich();
+}
+
+void ZRLVPosItem::SetAktDatum(const ZRDate& v) {
+  if (!GetActiveComponent()) ZRLVLeistungsItem::SetAktDatum(v);
+}
+
+void ZRLVPosItem::SetAbgleich(bool on) {
+  if (!GetActiveComponent()) ZRLVLeistungsItem::SetAbgleich(on);
+}
+
+bool ZRLVPosItem::HasVorwertRefInSubTree() {
+  if (GetActiveComponent()) return true;
+  for (int i = 0; i < GetNumChilds(); ++i)
+    if (auto* child = dynamic_cast<ZRLVPosItem*>(GetChildItemAt(i)); child && child->HasVorwertRefInSubTree())
+      return true;
+  return false;
+}
+
+int ZRLVPosItem::CopyCalcValues(ZRLVItem& other) {
+  if (&other == this || !other.IsLVItemPosItem() || other.IsLVItemPosition() != IsLVItemPosition()) return 0;
+  auto* values = new ZRLVCalcValuesOfLVItem();
+  if (ZRPtrArray<ZRLVCalcItem*>* theirs = other.GetCalcArray()) {
+    for (int mode = 0; mode < theirs->GetSize(); ++mode) {
+      ZRLVCalcItem* source = theirs->GetAt(mode);
+      if (!source) continue;
+      ZRLVCalcItem* copy = IsLVItemPosition() ? static_cast<ZRLVCalcItem*>(new ZRLVCalcPosition(this))
+                                              : static_cast<ZRLVCalcItem*>(new ZRLVCalcInternPosition(this));
+      copy->Copy(*source);
+      values->SetAt(mode, copy);
+    }
+  }
+  SetCalcValues(values);
+  return 0;
+}
+
+ZRNumber ZRLVPosItem::GetMFStundenProEinheit() {
+  ZRLV* lv = GetLv(0);
+  return GetStundenProEinheit(1, lv ? lv->GetMengenTyp() : 0);
+}
+
+namespace {
+// The factor of an interval of a single distribution; empty when the item has
+// none or the factor is 0.
+ZRNumber SingleDistributionFactor(ZRLVPosItem* item, long interval) {
+  if (!item->HasSingleDistribution()) return {};
+  const ZRNumber f = item->GetDistributionFactorWD(interval);
+  if (f.IsEmpty() || f.IsZero()) return {};
+  return f;
+}
+}  // namespace
+
+ZRExtendedNumber ZRLVPosItem::GetPartOfEKTGesamtSum(int index, MengenTyp qt, long interval) {
+  const ZRNumber f = SingleDistributionFactor(this, interval);
+  if (f.IsEmpty()) return ZREmptyExtendedNumber;
+  return ZRExtendedNumber(f * ZRNumber(GetEKTGesamtSum(index, qt)));
+}
+
+ZRExtendedNumber ZRLVPosItem::GetPartOfEKTSum(int index, MengenTyp qt, long interval) {
+  const ZRNumber f = SingleDistributionFactor(this, interval);
+  if (f.IsEmpty()) return ZREmptyExtendedNumber;
+  return ZRExtendedNumber(f * ZRNumber(GetEKTSum(index, qt)));
+}
+
+ZRExtendedNumber ZRLVPosItem::GetPartOfGesamtPreis(int index, MengenTyp qt, long interval) {
+  const ZRNumber f = SingleDistributionFactor(this, interval);
+  if (f.IsEmpty()) return ZREmptyExtendedNumber;
+  return ZRExtendedNumber(f * ZRNumber(GetGesamtPreis(index, qt)));
+}
+
+// ---- subcontracting tests of the cost tree -----------------------------------------------------------
+
+namespace {
+// Calls f for every leaf line below the root (pre-order); false when f refuses one.
+template <class F>
+bool EveryLeafLine(ZRNode* node, F f) {
+  for (int i = 0; i < node->ZRNode::GetNumChilds(); ++i) {
+    auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(node->ZRNode::GetChildAt(i));
+    if (!line) continue;
+    if (line->ZRNode::GetNumChilds() == 0) {
+      if (!f(line)) return false;
+    } else if (!EveryLeafLine(line, f)) {
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+int ZRLVPosItem::IsNUKostenAnsatzTree() {
+  ZRLVKostenAnsatzItem* root = GetRealKostenAnsatzTree();
+  if (!root || root->ZRNode::GetNumChilds() == 0) return 0;
+  return EveryLeafLine(root, [](ZRLVKostenAnsatzItem* line) { return line->IsNuPosRef() != 0; }) ? 1 : 0;
+}
+
+int ZRLVPosItem::IsVertragNUKosten() {
+  if (!HasChildsIgnoringTextpos()) return IsNUKostenAnsatzTree();
+  for (int i = 0; i < GetNumChilds(); ++i) {
+    ZRLVItem* child = GetChildItemAt(i);
+    if (child && child->IsLVItemInternPosition() && !child->IsVertragNUKosten()) return 0;
+  }
+  return 1;
+}
+
+bool ZRLVPosItem::HasKAS(bool deep) {
+  if (ZRLVKostenAnsatzItem* root = GetRealKostenAnsatzTree()) {
+    if (!deep) return true;
+    ZRLV* lv = GetLv(0);
+    ZRLVLeistungsItem* current = lv ? lv->GetCurItem() : nullptr;
+    for (int i = 0; i < root->ZRNode::GetNumChilds(); ++i) {
+      auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(root->ZRNode::GetChildAt(i));
+      if (!line) continue;
+      ZRLVItem* ref = line->GetNuPosRef();
+      if (!ref || ref == current) return true;
+      // A reference to a cost line stands for its position; to any other item, for itself.
+      auto* refLine = dynamic_cast<ZRLVKostenAnsatzItem*>(ref);
+      if ((refLine ? static_cast<ZRLVItem*>(refLine->GetPosition()) : ref) == current) return true;
+    }
+    return false;
+  }
+  ZRNode* end = GetNextSibling();
+  for (ZRNode* n = GetNext(); n && n != end && n != this; n = n->GetNext()) {
+    auto* item = dynamic_cast<ZRLVPosItem*>(n);
+    if (!item) continue;
+    if (item->GetLevel() <= GetLevel()) break;
+    if (item->HasKAS(deep)) return true;
+  }
+  return false;
 }

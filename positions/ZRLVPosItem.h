@@ -1,31 +1,280 @@
 #pragma once
-// ZRLVPosItem: the position item, base of positions, internal positions and
-// component containers. Here: its construction with the flag tables of the
-// concrete kind and its own contract-currency key; quantities, fixed prices,
-// formula parameters and calculation values extend it.
+// ZRLVPosItem: the position item, common base of every priced item of an LV
+// tree (positions, internal positions, component containers). It carries the
+// LV, VA, DE, GKT and offer quantities, the base-data quantity reference, the
+// previous-value factor, the NU LE coefficient, the AkGdV amount, the STLB and
+// URS catalogue references, the contract-currency (VTW) key, the
+// previous-value extension record and the mirror of its component. It never
+// stores computed values: prices, costs, EKT sums, hours and quantities per
+// cost type come from its calc item of a calculation mode, made on first use.
 
 #include "items/ZRLVLeistungsItem.h"
+#include "platform/ZRVarText.h"
+
+class ZRLVComponentContainerRoot;
+class ZRLVNuPosItemZuordnung;
+class ZRLVParameter;
+class ZRLVVorwertPosItemExt;
+
+using ZRLVParameterDict = ZRSmallHash<ZRString, ZRLVParameter*>;
 
 class ZRLVPosItem : public ZRLVLeistungsItem {
  public:
-  ZRLVPosItem() = default;
-  ZRLVPosItem(int count, ZRFlagDefinitionTable definitions, ZRFlagNameTable namesExtern, ZRFlagNameTable namesIntern)
-      : ZRLVLeistungsItem(count, definitions, namesExtern, namesIntern) {}
+  ZRLVPosItem();
+  ZRLVPosItem(int count, ZRFlagDefinitionTable definitions, ZRFlagNameTable namesExtern, ZRFlagNameTable namesIntern);
+  // The service item built from the source, then the source's position-item
+  // data through Copy.
   ZRLVPosItem(int count, ZRFlagDefinitionTable definitions, ZRFlagNameTable namesExtern, ZRFlagNameTable namesIntern,
               ZRLVLeistungsItem& source);
-  ZRLVPosItem(const ZRLVPosItem&) = default;
-  ZRLVPosItem& operator=(const ZRLVPosItem&) = default;
-  ~ZRLVPosItem() override = default;
+  // Member-wise; the copy starts without container mirror, parameter
+  // dictionaries, previous-value record and calc items.
+  ZRLVPosItem(const ZRLVPosItem& other);
+  ZRLVPosItem& operator=(const ZRLVPosItem& other);
+  ~ZRLVPosItem() override;
 
   ZR_DECLARE_DYNCREATE(ZRLVPosItem)
   ZRModelObject* Dup() const override { return new ZRLVPosItem(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+  void Initialize() override;
+  void ReInitialize() override;
 
   int IsLVItemPosItem() const override { return 1; }
 
+  // ---- quantities ------------------------------------------------------------------
+  // Refused for surcharge positions, an unchanged value, a field the LV does
+  // not let edit and a locked item. A fresh item (both quantities empty), and
+  // any item of a previous-value or SF LV, takes the value as VA quantity too.
+  void SetLVMenge(const ZRFormulaNumber& q, int noCheck) override;
+  void SetLVMenge(const ZRNumber& q, int noCheck) { SetLVMenge(ZRFormulaNumber(q), noCheck); }
+  // The stored LV quantity; when it is empty, the base-data record's quantity
+  // of the reference number.
+  ZRFormulaNumber GetLVMenge() override;
+  // In an order or plain LV a first VA quantity is the LV quantity too.
+  void SetVAMenge(const ZRFormulaNumber& q, int noCheck) override;
+  using ZRLVLeistungsItem::SetVAMenge;
+  // Empty in a previous-value LV.
+  ZRFormulaNumber GetVAMenge() override;
+  void SetDEMenge(const ZRNumber& q, int noCheck) override;
+  ZRNumber GetDEMenge() override { return m_deMenge; }
+  ZRNumber GetDEMenge(int) { return m_deMenge; }
+  void SetGKTMenge(const ZRNumber& q) override;
+  ZRNumber GetGKTMenge() override { return m_gktMenge; }
+  void SetVVMengeAngebot(const ZRNumber& q) override;
+  ZRNumber GetVVMengeAngebot() override { return m_vvMengeAngebot; }
+  void SetNuLeKoeffizient(ZRNumber q);
+  ZRNumber GetNuLeKoeffizient() override { return m_nuLeKoeff; }
+  virtual void SetBasisdatenMengenReferenz(const ZRNumber& reference);
+  virtual ZRNumber GetBasisdatenMengenReferenz() { return m_basisdatenMengenReferenz; }
+  virtual void SetVorwertFaktorLeistung(const ZRFormulaNumber& factor);
+  void SetVorwertFaktorLeistung(const ZRNumber& factor) override {
+    SetVorwertFaktorLeistung(ZRFormulaNumber(factor));
+  }
+  ZRNumber GetVorwertFaktorLeistung() override { return m_vorwertFaktorLeistung; }
+  ZRFormulaNumber GetVorwertFaktorLeistungFormula() const { return m_vorwertFaktorLeistung; }
+  // LV / VA: empty without LV quantity, 1 with an empty or zero VA quantity.
+  ZRNumber GetLVVAFaktor() override;
+  // The quantity of a type as evaluations and EKT totals use it.
+  ZRNumber GetLVVAFaktorMenge(unsigned char type);
+  // The product of the LV (0) or VA (1) quantities along the ancestors.
+  virtual ZRNumber GetAbsVAMenge(int which);
+  using ZRLVItem::GetAbsVAMenge;
+  virtual ZRNumber GetAbsVorwertMengen();
+  // Scales q by the previous-value factor ('M' multiplies, else divides; 0 gives 0).
+  virtual void CalcMengeWithVorwertFaktorLeistung(ZRNumber& q);
+  // Sets the quantity of the field code's type when it differs; fire non-zero
+  // tells the LV to actualise costs and quantities.
+  virtual void KalkMengen(ZRNumber q, int fire, unsigned int fieldCode);
+  using ZRLVItem::KalkMengen;
+  int CanMakeMengenAnsatzItems(unsigned int fieldCode) override;
+  virtual ZRNumber GetMengeWithGLDAufteilung(unsigned char type, ZRGLDItem* gld);
+  void CalcMengeWithGLDAufteilung(ZRNumber& q, ZRGLDItem* gld);
+  void RecalcFormulas() override;
+  virtual void RecalcLVMenge();
+  ZRFormulaNumber GetLeMengeNeu() override { return ZRLVLeistungsItem::GetLeMengeNeu(); }
+
+  // ---- amounts, keys, catalogue fields -----------------------------------------------------
+  // The AkGdV amount in the calculation currency.
+  ZRNumber GetAkGdV() override;
+  ZRCurrencyNumber GetAkGdVKAW() const { return m_akGdv; }
+  virtual void SetAkGdV(const ZRCurrencyNumber& amount);
+  void SetAkGdV(const ZRNumber& amount) override;
   using ZRLVLeistungsItem::GetKeyVTW;
-  ZRString GetKeyVTW() override { return m_keyVTW; }
-  void SetKeyVTW(const ZRString& key) override { SetA(m_keyVTW, key); }
+  ZRString GetKeyVTW() override { return m_vtw; }
+  void SetKeyVTW(const ZRString& key) override { SetA(m_vtw, key); }
+  ZRString GetSTLBKennung() const { return m_STLBKennzeichenPtr.GetText(); }
+  void SetSTLBKennung(const ZRString& text) override;
+  ZRString GetSTLBID() const { return m_STLBID.GetText(); }
+  void SetSTLBID(const ZRString& text) override;
+  ZRNumber GetUrsNummer() override { return m_ursNummer; }
+  void SetUrsNummer(const ZRNumber& v) override;
+  ZRNumber GetUrsTOV() override { return m_ursTOV; }
+  void SetUrsTOV(const ZRNumber& v) override;
+  ZRString GetUrsHersteller() override { return m_ursHersteller; }
+  void SetUrsHersteller(const ZRString& v) override;
+  ZRString GetUrsKatalogStr() override { return m_ursKatalogStr; }
+  void SetUrsKatalogStr(const ZRString& v) override { SetA(m_ursKatalogStr, v); }
+  ZRNumber GetUrsEp() override { return m_ursEp; }
+  void SetUrsEp(const ZRNumber& v) override;
+  ZRString GetUrsNummerStr() override;
+  ZRString GetUrsTOVStr() override;
+  // Multi-edit: a number text with the locale's separators, stored without a mark.
+  void SetMFUrsNummer(const ZRString& text);
+  void SetMFUrsTOV(const ZRString& text);
+  ZRUnit* GetEinheit() override;
+  virtual void SetVorwertPosExt(ZRLVVorwertPosItemExt* record);
+  ZRLVVorwertPosItemExt* GetVorwertPosExt() override;
+  // The first line below the real cost root whose KAS text is kas.
+  ZRLVKostenAnsatzItem* FindKostenansatzForKAS(const ZRString& kas);
+  virtual int GetLastWertTyp() { return m_lastWertTyp; }
+
+  // ---- components and subcontracting --------------------------------------------------------
+  // Replaces the mirror of the item's component (the old one is deleted).
+  virtual void SetComponentContainer(ZRLVComponentContainerRoot* root);
+  ZRLVComponentContainerRoot* GetComponentContainerRoot() const { return m_componentContainerRoot; }
+  virtual bool AddNuRef(ZRLVNuPosItemZuordnung*) { return false; }
+  virtual bool RemoveNuRef(ZRLVNuPosItemZuordnung*) { return false; }
+  virtual int GetAllNuRefs(ZRPtrArray<ZRLVNuPosItemZuordnung*>& refs, ZRLVItem* item, ZRLV* lv, int);
+  virtual void ClearNuRefArray() {}
+  // The component of a position item is its previous-value position while it is referenced.
+  int IsComponentReferenced() override { return GetVorwert() && IsVorwertReferenced() ? 1 : 0; }
+  ZRLVPosition* GetComponent() override;
+  // Without active component the mirror goes first.
+  ZRLVComponentContainerRoot* GetComponentContainer() override;
+  virtual ZRNumber GetNuAnteil(ZRLVPosItem*) { return {}; }
+  virtual ZRNumber GetVergabeFaktorAngebot(ZRKostenart*) { return ZRNumber(1); }
+
+  // ---- calc items -------------------------------------------------------------------------------
+  // The calc item of a mode (-1: the LV's current one), made on first use:
+  // a ZRLVCalcPosition for a position, else a ZRLVCalcInternPosition. Null
+  // without LV; a negative mode raises ZRRangeException 2006.
+  ZRLVCalcItem* GetCalculation(int mode = -1) override;
+  void ClearAllCalculations() override;
+  virtual void SetEinheitsPreis(int index, MengenTyp qt, ZRExtendedNumber price);
+  virtual void SetEinheitsPreisVTW(int index, MengenTyp qt, ZRExtendedNumber price);
+  virtual void CalcKostenVorwert(ZRLVCalculations*, MengenTyp, int) {}
+  virtual void CalcKostenChilds(ZRLVCalculations*, MengenTyp, int, ZRGLDItem*) {}
+  virtual void CalcKostenKASTree(ZRLVCalculations*, MengenTyp, int, int) {}
+  virtual ZRExtendedNumber CalcGewichteteMenge(MengenTyp, bool) { return ZREmptyExtendedNumber; }
+  ZRExtendedNumber GetEinheitsPreis(int index, MengenTyp qt) override;
+  using ZRLVItem::GetEinheitsPreis;
+  ZRExtendedNumber GetGesamtPreis(int index, MengenTyp qt) override;
+  ZRExtendedNumber GetEKTSum(int index, MengenTyp qt) override;
+  ZRExtendedNumber GetEKTDiffVAMSum(int index, MengenTyp qt) override;
+  ZRExtendedNumber GetGKTDiffSum(int index, MengenTyp qt) override;
+  virtual ZRExtendedNumber GetUrsGp(int index, MengenTyp qt);
+  virtual ZRNumber GetEinheitsPreisInclAAF(int index, MengenTyp qt);
+  ZRCurrencyNumber GetEinheitsPreisVTW(int index, MengenTyp qt) override;
+  ZRCurrencyNumber GetGesamtPreisVTW(int index, MengenTyp qt) override;
+  ZRNumber GetStundenProEinheit(int index, MengenTyp qt) override;
+  ZRLVKostenTable* GetKosten(int index, MengenTyp qt) override;
+  using ZRLVItem::GetKosten;
+  ZRLVKostenTable* GetKostenProCurrency(int index, MengenTyp qt) override;
+  ZRLVKostenTable* GetKASMengen(int index, MengenTyp qt) override;
+  ZRLVKostenTable* GetKASStunden(int index, MengenTyp qt) override;
+  ZRLVStundenartTable* GetBASMengen(int index, MengenTyp qt) override;
+  ZRLVStundenartTable* GetBASStunden(int index, MengenTyp qt) override;
+  using ZRLVItem::GetBASMengen;
+  using ZRLVItem::GetBASStunden;
+  // Offer EKT sum (KAW) less the EKT sum; empty below 1e-7, when filtered,
+  // or without offer EKT sum.
+  ZRNumber GetEktDifferenz(int, MengenTyp) override;
+  ZRNumber GetGktDifferenz(int, MengenTyp) override;
+  // The EKT sum times the quantity (in an order LV the LV/VA-scaled one), status 8.
+  ZRExtendedNumber GetEKTGesamtSum(int index, MengenTyp qt) override;
+  ZRExtendedNumber GetEKTGesamtSum(int index, MengenTyp qt, ZRGLDItem* gld) override;
+  ZRNumber GetEktDifferenz() { return GetEktDifferenz(1, 1); }
+  ZRNumber GetGktDifferenz() { return GetGktDifferenz(1, 1); }
+
+  // ---- the component's fields ----------------------------------------------------------------------
+  // Supplier and material fields: the active component's value for an empty own one.
+  ZRString GetLieferantenNr() const override;
+  ZRString GetLieferantenName() const override;
+  ZRString GetLieferantenArtNr() const override;
+  ZRString GetDINText() const override;
+  ZRString GetSapWG() const override;
+  ZRString GetSapMatNr() const override;
+  ZRString GetBukrWerkLgort() const override;
+  ZRString GetEANNr() const override;
+  int IsLieferantenNrReferenced() override;
+  int IsLieferantenNameReferenced() override;
+  int IsLieferantenArtNrReferenced() override;
+  int IsDINTextReferenced() override;
+  int IsSapWGReferenced() override;
+  int IsSapMatNrReferenced() override;
+  int IsBukrWerkLgortReferenced() override;
+  int IsEANNrReferenced() override;
+  // The component's date and synchronisation mark while there is one; then the setters refuse.
+  ZRDate GetAktDatum() const override;
+  bool GetAbgleich() const override;
+  void SetAktDatum(const ZRDate& v) override;
+  void SetAbgleich(bool on) override;
+  virtual bool HasVorwertRefInSubTree();
+  // Replaces the own calculated values by copies of those of another position
+  // item of the same kind (nothing for itself or another kind).
+  virtual int CopyCalcValues(ZRLVItem& other);
+  ZRNumber GetMFStundenProEinheit() override;
+  // Parts of a single distribution: the factor of the interval times the value.
+  ZRExtendedNumber GetPartOfEKTGesamtSum(int index, MengenTyp qt, long interval) override;
+  ZRExtendedNumber GetPartOfEKTSum(int index, MengenTyp qt, long interval) override;
+  ZRExtendedNumber GetPartOfGesamtPreis(int index, MengenTyp qt, long interval) override;
+
+  // ---- subcontracting tests ----------------------------------------------------------------------
+  // Every leaf line of the real cost tree refers to a subcontractor position.
+  int IsNUKostenAnsatzTree() override;
+  int IsVertragNUKosten() override;
+  virtual bool HasKAS(bool deep);
+  virtual bool HasInternPos();
+  bool HasInternPosNuPosRef();
+  int IsAllowedToReferenceNuPosition() override;
+  ZRString GetNUPosZuordnung() override;
+
+ protected:
+  // Takes the source's quantities, amounts, catalogue fields and parameters
+  // through the setters.
+  virtual void Copy(ZRLVPosItem& source);
+  using ZRLVLeistungsItem::Copy;
+  ZRString& PosArtsCache() { return m_posArtsString; }
+  // The stored LV quantity itself (a surcharge position keeps its percentage there).
+  ZRFormulaNumber& LVMengeRef() { return m_lvMenge; }
+  // The calc item of the current mode without making one.
+  ZRLVCalcItem* CurrentCalc();
 
  private:
-  ZRString m_keyVTW;
+  void InitPosItemMembers();
+  void BindResolvers();
+
+  ZRVarTextPtr m_STLBKennzeichenPtr;
+  ZRVarTextPtr m_STLBID;
+  ZRNumber m_ursNummer;
+  ZRString m_ursHersteller;
+  ZRNumber m_ursTOV;
+  ZRString m_ursKatalogStr;
+  ZRNumber m_ursEp;
+  ZRFormulaNumber m_lvMenge;
+  ZRFormulaNumber m_vaMenge;
+  ZRNumber m_deMenge;
+  ZRNumber m_vvMengeAngebot;
+  ZRNumber m_basisdatenMengenReferenz;
+  ZRString m_vtw;
+  ZRString m_posArtsString;
+  int m_lastWertTyp = 3;
+  ZRLVComponentContainerRoot* m_componentContainerRoot = nullptr;
+  ZRFormulaNumber m_vorwertFaktorLeistung;
+  // The previous-value extension record: its class comes with the
+  // previous-value LV kinds; until then the item keeps the id read from its
+  // row (written back unchanged) and a record handed to it in memory.
+  ZRLVVorwertPosItemExt* m_vorwertPosItemExtPtr = nullptr;
+  ZRPObjId m_vorwertPosItemExtId = korvel::pid::Null();
+  ZRNumber m_gktMenge;
+  ZRNumber m_nuLeKoeff;
+  ZRCurrencyNumber m_akGdv;
+  ZRLVParameterDict* m_parameterWerteDict = nullptr;
+  ZRLVParameterDict* m_parameterDict = nullptr;
+  int m_singleDistributionFlag = 1;
+
+ public:
+  void SetSingleDistributionFlag(bool flag) override { m_singleDistributionFlag = flag ? 1 : 0; }
+  int GetSingleDistributionFlag() const { return m_singleDistributionFlag; }
+  ZRLVParameterDict* GetParameterWerteDict() const { return m_parameterWerteDict; }
+  ZRLVParameterDict* GetParameterDict() const { return m_parameterDict; }
 };

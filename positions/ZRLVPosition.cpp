@@ -1,11 +1,736 @@
 #include "positions/ZRLVPosition.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalcValuesOfLVItem.h"
+#include "calc/ZRLVCalculations.h"
+#include "costestimate/ZRLVBasisdatenIpd.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVItemTree.h"
+#include "items/ZRLVLeistRowExchange.h"
 #include "lv/ZRLV.h"
+#include "order/ZRLVNachtragItem.h"
+#include "platform/ZRDatabase.h"
 #include "platform/ZRFlagNames.h"
+#include "platform/ZROptionManager.h"
+#include "positions/ZRLVGroup.h"
+#include "positions/ZRLVInternPosition.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVPosition, ZRLVPosItem, 4670)
 
-ZRLVPosition::ZRLVPosition() : ZRLVFlagsById(ZRLVPosFlagCount, ZRLVPosFlagDefinitions, theFlagNames.GetLvPosFlagsExtern(), ZRLVPosFlagCodes) {}
+using namespace korvel::lvleist;
 
-ZRLVPosition::ZRLVPosition(ZRLVLeistungsItem& source) : ZRLVFlagsById(ZRLVPosFlagCount, ZRLVPosFlagDefinitions, theFlagNames.GetLvPosFlagsExtern(), ZRLVPosFlagCodes, source) {}
+namespace {
+long long g_posArtsBuilds = 0;
+}  // namespace
 
+ZRLVPosition::ZRLVPosition()
+    : ZRLVFlagsById(ZRLVPosFlagCount, ZRLVPosFlagDefinitions, theFlagNames.GetLvPosFlagsExtern(), ZRLVPosFlagCodes) {
+  Initialize();
+}
+
+ZRLVPosition::ZRLVPosition(ZRLVLeistungsItem& source)
+    : ZRLVFlagsById(ZRLVPosFlagCount, ZRLVPosFlagDefinitions, theFlagNames.GetLvPosFlagsExtern(), ZRLVPosFlagCodes,
+                    source) {
+  Initialize();
+  if (auto* p = dynamic_cast<ZRLVPosition*>(&source); p && p != this) Copy(*p);
+}
+
+ZRLVPosition::ZRLVPosition(const ZRLVPosition& other) : ZRLVFlagsById(other) {
+  Initialize();
+  Copy(const_cast<ZRLVPosition&>(other));
+}
+
+ZRLVPosition::ZRLVPosition(ZRLVGroup& group)
+    : ZRLVFlagsById(ZRLVPosFlagCount, ZRLVPosFlagDefinitions, theFlagNames.GetLvPosFlagsExtern(), ZRLVPosFlagCodes) {
+  Initialize();
+  SetKurzText(group.GetKurzText());
+}
+
+ZRLVPosition::ZRLVPosition(ZRLVInternPosition& intern)
+    : ZRLVFlagsById(ZRLVPosFlagCount, ZRLVPosFlagDefinitions, theFlagNames.GetLvPosFlagsExtern(), ZRLVPosFlagCodes,
+                    intern) {
+  Initialize();
+  SetKurzText(intern.GetKurzText());
+  SetFlag(19, intern.GetFlag(30));
+}
+
+ZRLVPosition& ZRLVPosition::operator=(const ZRLVPosition& other) {
+  if (this == &other) return *this;
+  ZRLVPosItem::operator=(other);
+  m_zuordnungsZahl = other.m_zuordnungsZahl;
+  m_faktor = other.m_faktor;
+  m_einheitsPreisFixed = other.m_einheitsPreisFixed;
+  m_heinzeMinEP = other.m_heinzeMinEP;
+  m_heinzeMittelEP = other.m_heinzeMittelEP;
+  m_heinzeMaxEP = other.m_heinzeMaxEP;
+  m_lmIntposLevel = other.m_lmIntposLevel;
+  return *this;
+}
+
+ZRLVPosition::~ZRLVPosition() {
+  delete m_istStunden;
+  delete m_basisDatenIpd;
+  delete m_bimObjects;
+}
+
+void ZRLVPosition::Initialize() {
+  m_faktor = ZRFormulaNumber(1);
+  if (ZRLV* lv = GetLv(0); lv && lv->IsVorwertLV()) LVMengeRef() = ZRFormulaNumber(1);
+  delete m_istStunden;
+  m_istStunden = new ZRSmallHash<ZRKostenart*, ZRNumber>(8);
+  m_basisDatenIpd = nullptr;
+  m_tempRefPos = nullptr;
+  PosArtsCache().Empty();
+  m_lmIntposLevel = 0;
+  m_bimObjects = nullptr;
+}
+
+void ZRLVPosition::ReInitialize() {
+  ZRLVPosItem::ReInitialize();
+  if (ZRLV* lv = GetLv(0); lv && lv->IsVorwertLV()) LVMengeRef() = ZRFormulaNumber(1);
+  delete m_istStunden;
+  m_istStunden = new ZRSmallHash<ZRKostenart*, ZRNumber>(8);
+  delete m_basisDatenIpd;
+  m_basisDatenIpd = nullptr;
+  m_tempRefPos = nullptr;
+  if (m_bimObjects) m_bimObjects->RemoveAll();
+}
+
+// ---- table LVLEIST -------------------------------------------------------------------------------
+
+void ZRLVPosition::DoDataExchange(ZRDataExchange& dx) {
+  ZRLVPosItem::DoDataExchange(dx);
+  const unsigned short classId = ZRLVLeistungsItem::ClassId();
+  RowExchange row(dx, classId);
+  row.Plain("ZUORDZAHL", "m_zuordnungsZahl", m_zuordnungsZahl);
+  row.Encoded("AUFABFAK", "m_faktor", m_faktor);
+  row.Encoded("EPFEST", "m_einheitsPreisFixed", m_einheitsPreisFixed);
+  row.Encoded("HEINZEMINEP", "m_heinzeMinEP", m_heinzeMinEP);
+  row.Encoded("HEINZEMITTELEP", "m_heinzeMittelEP", m_heinzeMittelEP);
+  row.Encoded("HEINZEMAXEP", "m_heinzeMaxEP", m_heinzeMaxEP);
+  row.Plain("LEISTMELD", "m_lmIntposLevel", m_lmIntposLevel);
+  m_erloesPosPtr.HandleKeytabThis(dx, kTable, "ERLOESREF", "ZRLVPosition", "m_erloesPosPtr", nullptr, this, classId);
+  m_variantBasisPosPtr.HandleKeytabThis(dx, kTable, "VARIANTPOSREF", "ZRLVPosition", "m_variantBasisPosPtr", nullptr,
+                                        this, classId);
+  row.Ref("ANSPRUCH", "m_anspruchsArt", m_anspruchsArtId, m_anspruchsArtId);
+  row.Ref("NACHTRAG", "m_nachtragItem", m_nachtragItemId, m_nachtragItemId);
+  m_bezugPosPtr.HandleKeytabThis(dx, kTable, "BEZUGREF", "ZRLVPosition", "m_bezugPosPtr", nullptr, this, classId);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) PosArtsCache().Empty();
+}
+
+// ---- flags ---------------------------------------------------------------------------------------
+
+ZRLVPosition* ZRLVPosition::VariantBase() const {
+  if (OwnFlagChar(22) != 'V') return nullptr;
+  auto& link = const_cast<ZRDbAssoc<ZRLVPosition, 1>&>(m_variantBasisPosPtr);
+  if (!link.GetDescription() && korvel::pid::IsNull(link.GetObjId())) return nullptr;
+  ZRLVPosition* base = link.Get();
+  return base != this ? base : nullptr;
+}
+
+int ZRLVPosition::GetFlag(int id) const {
+  // A variant shows its base's flags. The base's own characters are read, so
+  // two positions naming each other as base cannot recurse.
+  if (id != 22)
+    if (ZRLVPosition* base = VariantBase()) return base->ZRLVFlagsById::GetFlag(id);
+  return ZRLVFlagsById::GetFlag(id);
+}
+
+char ZRLVPosition::FlagChar(int id) const {
+  const int v = GetFlag(id);
+  if (v == 0) return '0';
+  if (v == 1) return '1';
+  if (v == 0xFF) return '\0';
+  return static_cast<char>(v);
+}
+
+char ZRLVPosition::MarkFlagChar(int index) const { return FlagChar(index); }
+
+ZRString ZRLVPosition::GetFlagExtern(int id) const {
+  if (id < 0 || id > 26) return {};
+  if (id != 22)
+    if (ZRLVPosition* base = VariantBase()) return base->ZRLVFlagsById::GetFlagExtern(id);
+  return ZRLVFlagsById::GetFlagExtern(id);
+}
+
+int ZRLVPosition::IsSetFlagAllowed(int id) {
+  if (id < 0 || id > 26 || !PassesObjectLock()) return 0;
+  if (IsModifyAllowedGroupOrPosition()) return 1;
+  switch (id) {
+    case 0: case 1: case 3: case 4: case 5: case 6: case 7: case 8:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+int ZRLVPosition::SetFlag(int id, int value) {
+  if (!IsSetFlagAllowed(id)) return 0;
+  const char c = value == 0 ? '0' : value == 1 ? '1' : static_cast<char>(value);
+  bool leaving = false, entering = false;
+  if (id == 6 && OwnFlagChar(6) != c) {
+    const bool was = IsZuschlag() != 0;
+    const bool becomes = c == 'Z' || c == 'A';
+    leaving = was && !becomes;
+    entering = !was && becomes;
+  }
+  PosArtsCache().Empty();
+  // The character is checked before any side effect: a refused write changes nothing else.
+  const char* def = GetFlagDefinition(id);
+  if (!def || c == '\0' || !std::strchr(def + 2, c)) return 0;
+  if (leaving) SetZuschlagsProzentsatz(ZRNumber());
+  const int result = ZRLVFlagsById::SetFlag(id, value);
+  if (!result) return 0;
+  if (id == 0 && c == 'A' && GetZuordnungsIndex() == 0) SetZuordnungsZahlIndex(1);
+  if (leaving) SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(), ZRString());
+  if (entering) SetZuschlagsProzentsatz(ZRNumber());
+  return result;
+}
+
+int ZRLVPosition::IsVariantpos() { return OwnFlagChar(22) == 'V' && GetBasispos() != nullptr; }
+int ZRLVPosition::HasVariantpos() { return OwnFlagChar(22) == 'B' && GetVariantpos() != nullptr; }
+
+bool ZRLVPosition::IsParentAlternativ() {
+  if (FlagChar(0) == 'A') return true;
+  for (ZRLVItem* p = GetParentItem(); p; p = p->GetParentItem()) {
+    if (auto* pos = dynamic_cast<ZRLVPosition*>(p)) return pos->IsParentAlternativ();
+    auto* service = dynamic_cast<ZRLVLeistungsItem*>(p);
+    if (!service) return false;
+    return service->HasAlternativParent() != 0 || service->IsAlternativ();
+  }
+  return false;
+}
+
+int ZRLVPosition::IsVorwertReferenced() {
+  ZRDatabase* db = GetDatabase();
+  if (!db)
+    if (ZRLV* lv = GetLv(0)) db = lv->GetDatabase();
+  if (!db || !db->IsCheckingPersistentReferences()) return 1;
+  return FlagChar(19) != 'X' ? 1 : 0;
+}
+
+// ---- kind setters ------------------------------------------------------------------------------
+
+void ZRLVPosition::SetPositionsArt1(const ZRString& text) { SetFlag(0, text.IsEmpty() ? 0 : text[0]); }
+
+void ZRLVPosition::SetPositionsArt2(const ZRString& text) {
+  if (!text.IsEmpty()) SetFlag(1, text[0]);
+}
+
+void ZRLVPosition::SetPositionsArt3(const ZRString& text) {
+  if (text.IsEmpty()) return;
+  char c = text[text.GetLength() - 1];
+  if (c == 'V') c = 'N';
+  else if (c == 'U') c = 'R';
+  SetFlag(2, c);
+}
+
+void ZRLVPosition::SetWdhPositionsArt(const ZRString& text) {
+  if (text.IsEmpty()) return;
+  const char c = text[text.GetLength() - 1];
+  SetFlag(5, c == 'K' ? ' ' : c);
+}
+
+void ZRLVPosition::SetZuschlagPositionsArt(const ZRString& text) {
+  if (text.IsEmpty()) return;
+  const char c = text[text.GetLength() - 1];
+  SetFlag(6, c == 'K' ? ' ' : c);
+}
+
+void ZRLVPosition::SetLEMengeKostenFlag(const ZRString& text) {
+  if (!text.IsEmpty()) SetFlag(21, text[0]);
+}
+
+void ZRLVPosition::SetMFZwischensumme(const ZRString& text) {
+  if (text == "K") SetFlag(11, ' ');
+  else if (text == "KU") SetFlag(11, 'K');
+  else if (text == "NK") SetFlag(11, 'S');
+}
+
+// ---- lists of kind values --------------------------------------------------------------------------
+
+namespace {
+// Removes the entries whose internal code is `code` from both parallel lists.
+void RemoveCode(ZRSColl<ZRString>& list, ZRSColl<ZRString>& codes, const char* code) {
+  for (int i = codes.GetSize() - 1; i >= 0; --i) {
+    if (codes.GetAt(i) != code) continue;
+    codes.RemoveAt(i);
+    if (i < list.GetSize()) list.RemoveAt(i);
+  }
+}
+}  // namespace
+
+void ZRLVPosition::GetPositionsArt1Strings(ZRSColl<ZRString>& list, int form) {
+  GetAllFlagDescriptions(0, list, form);
+  ZRSColl<ZRString> codes;
+  GetAllFlagDescriptions(0, codes, 1);
+  ZRLV* lv = GetLv(0);
+  const char kind2 = FlagChar(1);
+  if (kind2 == 'E') RemoveCode(list, codes, "S");
+  if (kind2 == 'M') {
+    RemoveCode(list, codes, "A");
+    RemoveCode(list, codes, "S");
+  }
+  if (IsZuschlagsfrei() && !(lv && lv->IsAuftragsLV())) RemoveCode(list, codes, "S");
+  if (IsZuschlag()) {
+    RemoveCode(list, codes, "G");
+    RemoveCode(list, codes, "A");
+    RemoveCode(list, codes, "S");
+  }
+  if (IsZuBezuschlagen()) RemoveCode(list, codes, "A");
+}
+
+void ZRLVPosition::GetPositionsArt2Strings(ZRSColl<ZRString>& list, int form) {
+  GetAllFlagDescriptions(1, list, form);
+  ZRSColl<ZRString> codes;
+  GetAllFlagDescriptions(1, codes, 1);
+  ZRLV* lv = GetLv(0);
+  const char kind1 = FlagChar(0);
+  if (kind1 == 'A') RemoveCode(list, codes, "M");
+  if (kind1 == 'S') {
+    RemoveCode(list, codes, "E");
+    RemoveCode(list, codes, "M");
+  }
+  if (IsZuschlagsfrei() && !(lv && lv->IsAuftragsLV())) RemoveCode(list, codes, "M");
+  if (IsZuschlag() || IsZuBezuschlagen()) {
+    RemoveCode(list, codes, "E");
+    RemoveCode(list, codes, "M");
+  }
+}
+
+// ---- mark string ------------------------------------------------------------------------------------
+
+ZRString ZRLVPosition::GetKennzeichenString() {
+  ZRString mark = ZRLVPosItem::GetKennzeichenString();
+  ZRString option;
+  if (ZRLV* lv = GetLv(0); lv && theOptMgrPtr) theOptMgrPtr->GetOption(3024, option, lv->GetCategory());
+  if (mark.Find("P:V") >= 0 && mark.Find("P:NU") >= 0) {
+    mark.Replace("P:NU", "");
+    mark.Replace("P:V", "P:NU");
+  }
+  if (option.GetLength() == 4) {
+    int digit[4];
+    for (int i = 0; i < 4; ++i) digit[i] = option[i] - '0';
+    ZRSColl<ZRString> parts;
+    ZRString::Split(mark, parts, "-", 1);
+    // A rule whose part the mark does not have is skipped: marks never raise.
+    auto rule = [&](int partIndex, int d, int none, const char* const* codes, int numCodes) {
+      if (d == none || partIndex >= parts.GetSize()) return;
+      if (d >= 0 && d < numCodes && parts.GetAt(partIndex) == codes[d]) parts.SetAt(partIndex, "-");
+    };
+    static const char* const kKind3[] = {"P:V", "P:E", "P:G"};
+    static const char* const kRepeat[] = {"W:K", "W:B", "W:W", "W:A"};
+    static const char* const kSurcharge[] = {"Z:K", "Z:E", "Z:Z"};
+    ZRLV* lv = GetLv(0);
+    if (lv && lv->IsAuftragsLV()) rule(2, digit[0], 4, kKind3, 3);
+    rule(3, digit[1], 4, kRepeat, 4);
+    rule(4, digit[2], 3, kSurcharge, 3);
+    mark = ZRString::Join(parts, "-");
+    if (digit[0] == 3 && mark.Find("P:NU") >= 0) mark.Replace("P:NU", "-");
+  }
+  return mark.GetLength() > 4 ? mark.Mid(4) : ZRString();
+}
+
+ZRString ZRLVPosition::GetKennzeichenKurz() {
+  ZRString text;
+  text.LoadOrDefault(23656, "");
+  return text;
+}
+
+// ---- the position-kind code ------------------------------------------------------------------------
+
+long long ZRLVPosition::GetPosArtsBuildCount() { return g_posArtsBuilds; }
+
+ZRString ZRLVPosition::BuildPosArtsString() {
+  ++g_posArtsBuilds;
+  char code[13] = "NNR_NN_N_N";
+  code[0] = FlagChar(0);
+  code[1] = FlagChar(1);
+  const bool revenue = GetErloesPos() != nullptr;
+  if (!revenue) code[2] = FlagChar(2);
+  if (GetFlag(10) == 1) code[4] = 'J';
+  if (FlagChar(3) != ' ') code[5] = 'J';
+  const char nu = FlagChar(18);
+  if (nu == 'R' || nu == 'B') {
+    code[7] = 'X';
+    if (code[2] != 'R') code[2] = 'N';
+  }
+  if (FlagChar(20) == 'X') code[9] = 'X';
+  if (ZRLV* lv = GetLv(0); lv && (lv->IsAngebotLV() || lv->IsGemeinkostenLV() || lv->IsNachUnternehmerLV())) {
+    code[10] = '_';
+    code[11] = 'N';
+    const char v = OwnFlagChar(22);
+    if (v == 'B' || v == 'V') code[11] = v;
+    code[12] = '\0';
+  }
+  return ZRString(code);
+}
+
+ZRString ZRLVPosition::GetPosArtsAsString() {
+  ZRString& cache = PosArtsCache();
+  const char variant = OwnFlagChar(22);
+  if (cache.IsEmpty() || variant == 'V' || variant == 'B') cache = BuildPosArtsString();
+  return cache;
+}
+
+int ZRLVPosition::IsPartOfGesamtsumme(int which, ZRLVCalculations* calc, int withPosition, MengenTyp qt, int mask,
+                                      int levelOnly, int respectFilter, int ignoreSupplements) {
+  ZRString code = GetPosArtsAsString();
+  if (which != 1 && code.GetLength() == 12 && code[11] == 'B') code = code.Left(11) + "N";
+  if (calc) {
+    ZRLVLeistungsItem* item = withPosition ? this : nullptr;
+    const int relation = which == 0   ? calc->GetSummationRelationKosten(code, item, qt)
+                         : which == 1 ? calc->GetSummationRelationPreise(code, item, qt)
+                                      : calc->GetSummationRelationMengen(code, item, qt);
+    if ((relation & mask) == 0) return 0;
+  }
+  ZRLV* lv = GetLv(0);
+  if (respectFilter && lv && lv->IsFiltered() && !IsInFilterForCalculation()) return 0;
+  if (!ignoreSupplements && withPosition) {
+    ZRLVLeistungsItem* check = this;
+    // Costs and quantities of a position split in a breakdown structure are
+    // judged by the item of its first part; that walk comes with the GLD.
+    ZRLVNachtragItem* supplement = check->GetNachtragItem();
+    if (supplement && supplement->GetStatus() != ZRLVNachtragItem::STATUS_SETTLED) {
+      if (which == 0 && lv && lv->GetCalculationMode() == 0) return 0;
+      if (which == 1 && qt != 4 && qt != 5) return 0;
+      if (which == 2) return 0;
+    }
+  }
+  if (!levelOnly && HasParent()) {
+    if (ZRLVItem* parent = GetParentItem()) {
+      switch (which) {
+        case 0: return parent->IsPartOfGesamtsummeKosten(calc, withPosition, qt, mask, 0, respectFilter, ignoreSupplements);
+        case 1: return parent->IsPartOfGesamtsummePreise(calc, withPosition, qt, mask, 0, respectFilter, ignoreSupplements);
+        default: return parent->IsPartOfGesamtsummeMengen(calc, withPosition, qt, mask, 0, respectFilter, ignoreSupplements);
+      }
+    }
+  }
+  return 1;
+}
+
+int ZRLVPosition::IsPartOfGesamtsummeKosten(ZRLVCalculations* c, int w, MengenTyp qt, int m, int l, int r, int i) {
+  return IsPartOfGesamtsumme(0, c, w, qt, m, l, r, i);
+}
+int ZRLVPosition::IsPartOfGesamtsummePreise(ZRLVCalculations* c, int w, MengenTyp qt, int m, int l, int r, int i) {
+  return IsPartOfGesamtsumme(1, c, w, qt, m, l, r, i);
+}
+int ZRLVPosition::IsPartOfGesamtsummeMengen(ZRLVCalculations* c, int w, MengenTyp qt, int m, int l, int r, int i) {
+  return IsPartOfGesamtsumme(2, c, w, qt, m, l, r, i);
+}
+int ZRLVPosition::HasPartOfGesamtsummeKosten(ZRLVCalculations* c, int w, MengenTyp qt, int m, int l, int r, int i) {
+  return IsPartOfGesamtsummeKosten(c, w, qt, m, l, r, i) && !GetEKTSum(1, qt).IsEmpty();
+}
+int ZRLVPosition::HasPartOfGesamtsummePreise(ZRLVCalculations* c, int w, MengenTyp qt, int m, int l, int r, int i) {
+  return IsPartOfGesamtsummePreise(c, w, qt, m, l, r, i) && !GetGesamtPreis(1, qt).IsEmpty();
+}
+int ZRLVPosition::HasPartOfGesamtsummeMengen(ZRLVCalculations* c, int w, MengenTyp qt, int m, int l, int r, int i) {
+  return IsPartOfGesamtsummeMengen(c, w, qt, m, l, r, i);
+}
+
+// ---- calc item -------------------------------------------------------------------------------------------
+
+ZRLVCalcItem* ZRLVPosition::GetPositionCalculation(int mode) { return GetCalculation(mode); }
+
+// ---- links and plain members -------------------------------------------------------------------------------
+
+ZRLVPosition* ZRLVPosition::GetErloesPos() {
+  if (!m_erloesPosPtr.GetDescription() && korvel::pid::IsNull(m_erloesPosPtr.GetObjId())) return nullptr;
+  return m_erloesPosPtr.Get();
+}
+
+void ZRLVPosition::SetErloesPos(ZRLVPosition* position) {
+  if (position == GetErloesPos()) return;
+  m_erloesPosPtr = position;
+  PosArtsCache().Empty();
+  ZRLVItemTree::NoteLinksChanged();
+  SetModified(1);
+}
+
+ZRLVLeistungsItem* ZRLVPosition::GetBezugPos() {
+  if (!m_bezugPosPtr.GetDescription() && korvel::pid::IsNull(m_bezugPosPtr.GetObjId())) return nullptr;
+  return m_bezugPosPtr.Get();
+}
+
+void ZRLVPosition::SetBezugPos(ZRLVLeistungsItem* item) {
+  if (item == GetBezugPos()) return;
+  m_bezugPosPtr = item;
+  SetModified(1);
+}
+
+ZRLVLeistungsItem* ZRLVPosition::GetBasispos() { return OwnFlagChar(22) == 'V' ? VariantBase() : nullptr; }
+
+ZRLVLeistungsItem* ZRLVPosition::GetVariantpos() {
+  if (OwnFlagChar(22) != 'B') return nullptr;
+  if (!m_variantBasisPosPtr.GetDescription() && korvel::pid::IsNull(m_variantBasisPosPtr.GetObjId())) return nullptr;
+  return m_variantBasisPosPtr.Get();
+}
+
+void ZRLVPosition::SetVariantpos(ZRLVLeistungsItem* item, int) {
+  auto* pos = dynamic_cast<ZRLVPosition*>(item);
+  if (pos == this) return;
+  const bool had = m_variantBasisPosPtr.GetDescription() || !korvel::pid::IsNull(m_variantBasisPosPtr.GetObjId());
+  if (had && m_variantBasisPosPtr.Get() == pos) return;
+  m_variantBasisPosPtr = pos;
+  PosArtsCache().Empty();
+  SetModified(1);
+}
+
+void ZRLVPosition::SetNachtragItem(ZRLVNachtragItem* item) {
+  if (item == m_nachtragItem) return;
+  SetSummeNt(1);
+  m_nachtragItem = item;
+  m_nachtragItemId = item ? item->GetObjId() : korvel::pid::Null();
+  SetSummeNt(0);
+  SetModified(1);
+}
+
+void ZRLVPosition::SetAnspruchsArt(ZRAnspruchsart* claim) {
+  if (claim == m_anspruchsArt) return;
+  SetSummeNt(1);
+  m_anspruchsArt = claim;
+  SetSummeNt(0);
+  SetModified(1);
+}
+
+void ZRLVPosition::SetLMILevel(int level) {
+  if (level == m_lmIntposLevel) return;
+  m_lmIntposLevel = level;
+  SetModified(1);
+}
+
+ZRNumber ZRLVPosition::GetIstStunden(ZRKostenart* kostenart) {
+  if (!m_istStunden) return {};
+  const ZRNumber* v = m_istStunden->FindValue(kostenart);
+  return v ? *v : ZRNumber();
+}
+
+void ZRLVPosition::SetIstStunden(ZRKostenart* kostenart, ZRNumber hours) {
+  if (!m_istStunden) m_istStunden = new ZRSmallHash<ZRKostenart*, ZRNumber>(8);
+  m_istStunden->SetAt(kostenart, hours);
+}
+
+namespace {
+bool SameNumber(const ZRNumber& a, const ZRNumber& b) {
+  if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() == b.IsEmpty();
+  return a.GetRawValue() == b.GetRawValue();
+}
+}  // namespace
+
+void ZRLVPosition::SetFaktor(const ZRFormulaNumber& factor) {
+  if (!(factor != m_faktor) || !PassesObjectLock()) return;
+  m_faktor = factor;
+  SetModified(1);
+}
+
+void ZRLVPosition::SetZuordnungsZahlWithIndex(const ZRNumber& number) {
+  if (SameNumber(number, m_zuordnungsZahl) || !PassesObjectLock()) return;
+  m_zuordnungsZahl = number;
+  SetModified(1);
+}
+
+int ZRLVPosition::GetZuordnungsZahl() {
+  return m_zuordnungsZahl.IsEmpty() ? 0 : static_cast<int>(m_zuordnungsZahl.Long());
+}
+
+int ZRLVPosition::GetZuordnungsIndex() {
+  if (m_zuordnungsZahl.IsEmpty()) return 0;
+  // The first decimal, read from the rounded tenths (12.3 is index 3).
+  const long long tenths = static_cast<long long>(std::llround(m_zuordnungsZahl.GetRawValue() * 10.0));
+  return static_cast<int>(std::llabs(tenths) % 10);
+}
+
+void ZRLVPosition::SetZuordnungsZahlIndex(int index) {
+  const int number = GetZuordnungsZahl();
+  SetZuordnungsZahlWithIndex(ZRNumber(number + index / 10.0));
+}
+
+void ZRLVPosition::SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, const ZRString&) {
+  if (!PassesObjectLock()) return;
+  const bool sameValue = SameNumber(price.GetValue(), m_einheitsPreisFixed.GetValue());
+  if (sameValue && price.GetCurrency() == m_einheitsPreisFixed.GetCurrency() &&
+      price.GetFormulaText() == m_einheitsPreisFixed.GetFormulaText())
+    return;
+  m_einheitsPreisFixed = price;
+  SetModified(1);
+}
+
+void ZRLVPosition::SetHeinzeMinEP(const ZRNumber& v) {
+  if (!SameNumber(v, m_heinzeMinEP.GetValue())) {
+    m_heinzeMinEP = ZRCurrencyNumber(v, m_heinzeMinEP.GetCurrency());
+    SetModified(1);
+  }
+}
+void ZRLVPosition::SetHeinzeMittelEP(const ZRNumber& v) {
+  if (!SameNumber(v, m_heinzeMittelEP.GetValue())) {
+    m_heinzeMittelEP = ZRCurrencyNumber(v, m_heinzeMittelEP.GetCurrency());
+    SetModified(1);
+  }
+}
+void ZRLVPosition::SetHeinzeMaxEP(const ZRNumber& v) {
+  if (!SameNumber(v, m_heinzeMaxEP.GetValue())) {
+    m_heinzeMaxEP = ZRCurrencyNumber(v, m_heinzeMaxEP.GetCurrency());
+    SetModified(1);
+  }
+}
+void ZRLVPosition::SetHeinzeEP(const ZRCurrencyNumber& minEP, const ZRCurrencyNumber& meanEP,
+                               const ZRCurrencyNumber& maxEP) {
+  if (minEP != m_heinzeMinEP || meanEP != m_heinzeMittelEP || maxEP != m_heinzeMaxEP) SetModified(1);
+  m_heinzeMinEP = minEP;
+  m_heinzeMittelEP = meanEP;
+  m_heinzeMaxEP = maxEP;
+}
+
+ZRNumber ZRLVPosition::GetZuschlagsProzentsatz() {
+  if (!IsZuschlag()) return {};
+  const ZRNumber q = LVMengeRef();
+  return q.IsEmpty() ? ZRNumber() : q * ZRNumber(100);
+}
+
+void ZRLVPosition::SetZuschlagsProzentsatz(const ZRNumber& percent) {
+  if (!PassesObjectLock()) return;
+  const ZRNumber value = percent.IsEmpty() ? ZRNumber() : percent / ZRNumber(100);
+  if (SameNumber(value, LVMengeRef()) && !LVMengeRef().HasFormula()) return;
+  LVMengeRef() = ZRFormulaNumber(value);
+  SetModified(1);
+}
+
+// ---- base data -------------------------------------------------------------------------------------------
+
+ZRPtrArray<ZRLVBasisdatenIpd*>* ZRLVPosition::GetBasisDatenIpd() {
+  if (!m_basisDatenIpd) m_basisDatenIpd = new ZRPtrArray<ZRLVBasisdatenIpd*>();
+  return m_basisDatenIpd;
+}
+
+void ZRLVPosition::AddToBasisDatenIpd(ZRLVBasisdatenIpd* record) {
+  ZRLV* lv = GetLv(0);
+  if (!lv || !record) return;
+  record->SetPosRef(this);
+  GetBasisDatenIpd()->Add(record);
+}
+
+void ZRLVPosition::RemoveFromBasisDatenIpd(ZRLVBasisdatenIpd* record) {
+  if (!GetLv(0) || !m_basisDatenIpd) return;
+  for (int i = m_basisDatenIpd->GetSize() - 1; i >= 0; --i)
+    if (m_basisDatenIpd->GetAt(i) == record) m_basisDatenIpd->RemoveAt(i);
+}
+
+void ZRLVPosition::ResetBasisdaten() {
+  delete m_basisDatenIpd;
+  m_basisDatenIpd = nullptr;
+}
+
+ZRLVBasisdatenIpd* ZRLVPosition::GetBasisdatenReferenz(const ZRNumber& number) {
+  if (!m_basisDatenIpd) return nullptr;
+  for (int i = 0; i < m_basisDatenIpd->GetSize(); ++i) {
+    ZRLVBasisdatenIpd* r = m_basisDatenIpd->GetAt(i);
+    if (r && SameNumber(r->GetOz(), number)) return r;
+  }
+  return nullptr;
+}
+
+ZRNumber ZRLVPosition::GetBasisdatenMenge(const ZRNumber& number) {
+  ZRLVBasisdatenIpd* r = GetBasisdatenReferenz(number);
+  return r ? ZRNumber(r->GetMenge()) : ZRNumber();
+}
+
+// ---- further answers ---------------------------------------------------------------------------------------
+
+ZRNumber ZRLVPosition::GetDiffBezugsmenge() {
+  const ZRNumber r = GetBezugsmenge();
+  if (r.IsEmpty() || r.IsZero()) return {};
+  ZRNumber s;
+  if (HasChilds()) {
+    for (int i = 0; i < GetNumChilds(); ++i) {
+      auto* child = dynamic_cast<ZRLVLeistungsItem*>(GetChildItemAt(i));
+      if (child && child->IsLVItemInternPosition()) s += child->GetGesamtMenge(0);
+    }
+  } else if (GetVorwert() && IsVorwertReferenced()) {
+    s = GetAbsVorwertMengen();
+  }
+  if (s.IsEmpty()) return {};
+  return r - s;
+}
+
+ZRString ZRLVPosition::GetShortCutofItemType() {
+  if (!HasParent()) return {};
+  ZRString all;
+  all.LoadOrDefault(13493, "G@P@I@T@?");
+  ZRSColl<ZRString> parts;
+  ZRString::Split(all, parts, "@", 1);
+  return parts.GetSize() > 1 ? parts.GetAt(1) : ZRString("P");
+}
+
+// ---- copying -----------------------------------------------------------------------------------------------
+
+void ZRLVPosition::Copy(ZRLVPosition& source) {
+  if (&source == this) return;
+  SetFaktor(source.GetFaktor());
+  SetZuordnungsZahlWithIndex(source.m_zuordnungsZahl);
+  SetErloesPos(source.GetErloesPos());
+  SetBezugPos(source.GetBezugPos());
+  SetEinheitsPreisFixed(source.m_einheitsPreisFixed, ZRString());
+  m_heinzeMinEP = source.m_heinzeMinEP;
+  m_heinzeMittelEP = source.m_heinzeMittelEP;
+  m_heinzeMaxEP = source.m_heinzeMaxEP;
+  if (source.IsZuschlag()) {
+    SetFlag(6, source.GetFlag(6));
+    SetZuschlagsProzentsatz(source.GetZuschlagsProzentsatz());
+  } else {
+    SetLVMenge(source.GetLVMenge(), 0);
+  }
+}
+
+void ZRLVPosition::Copy(ZRLVInternPosition& source) {
+  SetFaktor(source.GetFaktor());
+  SetZuordnungsZahlWithIndex(source.GetZuordnungsZahlWithIndex(0));
+  ZRLVPosItem::Copy(static_cast<ZRLVPosItem&>(source));
+  ZRLVLeistungsItem::Copy(static_cast<ZRLVLeistungsItem&>(source));
+  ZRLVItem::Copy(static_cast<ZRLVItem&>(source));
+}
+
+// ---- comparisons ---------------------------------------------------------------------------------------
+
+namespace {
+bool SameAmount(const ZRNumber& a, const ZRNumber& b) {
+  if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() && b.IsEmpty();
+  return std::fabs(a.GetRawValue() - b.GetRawValue()) < 1e-7;
+}
+}  // namespace
+
+int ZRLVPosition::CompareGPinVTW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) {
+  if (!item) return 0;
+  const ZRCurrencyNumber a = GetGesamtPreisVTW(1, qt1), b = item->GetGesamtPreisVTW(1, qt2);
+  return a.GetCurrency() == b.GetCurrency() && SameAmount(a.GetValue(), b.GetValue()) ? 1 : 0;
+}
+
+int ZRLVPosition::CompareEKTinKAW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) {
+  if (!item) return 0;
+  return SameAmount(GetEKTSum(1, qt1), item->GetEKTSum(1, qt2)) ? 1 : 0;
+}
+
+int ZRLVPosition::CompareGKTinKAW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) {
+  if (!item) return 0;
+  return SameAmount(GetGKTSum(1, qt1), item->GetGKTSum(1, qt2)) ? 1 : 0;
+}
+
+int ZRLVPosition::IsNuPosRef() {
+  if (HasChilds()) return 0;
+  ZRLVKostenAnsatzItem* root = GetRealKostenAnsatzTree();
+  if (!root) return 0;
+  bool found = false;
+  auto walk = [&](auto&& self, ZRNode* node) -> void {
+    for (int i = 0; !found && i < node->ZRNode::GetNumChilds(); ++i) {
+      auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(node->ZRNode::GetChildAt(i));
+      if (!line) continue;
+      if (line->GetNuPosRef()) found = true;
+      else self(self, line);
+    }
+  };
+  walk(walk, root);
+  return found ? 1 : 0;
+}

@@ -1,56 +1,247 @@
 #pragma once
 // ZRLVPosition: the priced position of an LV tree. Flags 0 to 26 (kinds,
 // surcharges, reporting, subcontracting, long-text complements).
+//
+// A variant position (flag 22 'V' with a base position) shows every flag but
+// 22 of its base position, so its kinds, kind code and marks are the base's.
+// The kind code keys the summation relations of the calculation; it is kept
+// until a flag or the revenue link changes (a variant and its base rebuild it
+// on every request, since it depends on the other position).
 
 #include <vector>
 
-#include "positions/ZRLVPosItem.h"
 #include "positions/ZRLVFlagsById.h"
+#include "positions/ZRLVPosItem.h"
+
+class ZRLVCalcPosition;
+class ZRLVGroup;
+class ZRLVInternPosition;
 
 class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
  public:
   ZRLVPosition();
   // Converting copy: the source's data; its flags only from the same kind.
   explicit ZRLVPosition(ZRLVLeistungsItem& source);
-  ZRLVPosition(const ZRLVPosition& other) = default;
-  ZRLVPosition& operator=(const ZRLVPosition& other) = default;
-  ~ZRLVPosition() override = default;
+  // The position-item part of the source, then the position's Copy.
+  ZRLVPosition(const ZRLVPosition& other);
+  // A fresh position with the group's short text.
+  explicit ZRLVPosition(ZRLVGroup& group);
+  // The internal position's position-item part and short text; flag 19 takes
+  // the internal position's flag 30.
+  explicit ZRLVPosition(ZRLVInternPosition& intern);
+  ZRLVPosition& operator=(const ZRLVPosition& other);
+  ~ZRLVPosition() override;
 
   ZR_DECLARE_DYNCREATE(ZRLVPosition)
   ZRModelObject* Dup() const override { return new ZRLVPosition(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+  void Initialize() override;
+  void ReInitialize() override;
 
   int IsLVItemPosition() const override { return 1; }
   int GetLevelType() const override { return LEVTYPE_POSITION; }
 
-  // Kind 1 and 2: the characters of flags 0 and 1.
-  ZRString GetPositionsArt1() override { return ZRString(1, static_cast<char>(GetFlagChar(0))); }
-  ZRString GetPositionsArt2() override { return ZRString(1, static_cast<char>(GetFlagChar(1))); }
-  int IsEntfaellt() override { return GetFlagChar(3) == 'R' ? 1 : 0; }
-  bool IsLangTextTEAExisting() override { return GetFlagChar(24) == 'J'; }
-  bool IsLangTextTEBExisting() override { return GetFlagChar(25) == 'J'; }
+  // ---- flags -------------------------------------------------------------------
+  int GetFlag(int id) const override;
+  int SetFlag(int id, int value) override;
+  ZRString GetFlagExtern(int id) const override;
+  // Locked positions still take flags 2 and 9 to 26; never against the
+  // object lock and permission of the item.
+  int IsSetFlagAllowed(int id) override;
+  // The flag's character as GetFlag shows it ('0' and '1' for 0 and 1).
+  char FlagChar(int id) const;
 
-  // Links to the revenue position and to the next surcharge position. The priced
-  // positions keep them; until then a position has neither.
-  virtual ZRLVPosition* GetErloesPos() { return nullptr; }
-  virtual void SetErloesPos(ZRLVPosition*) {}
+  // ---- kinds -------------------------------------------------------------------
+  ZRString GetPositionsArt1() override { return ZRString(1, FlagChar(0)); }
+  ZRString GetPositionsArt2() override { return ZRString(1, FlagChar(1)); }
+  ZRString GetPositionsArt1Extern() override { return GetFlagExtern(0); }
+  ZRString GetPositionsArt2Extern() override { return GetFlagExtern(1); }
+  ZRString GetPositionsartZExtern() override { return GetFlagExtern(6); }
+  // Text setters: the last character of an empty text is none, so nothing changes.
+  void SetPositionsArt1(const ZRString& text) override;
+  void SetPositionsArt2(const ZRString& text) override;
+  void SetPositionsArt3(const ZRString& text) override;
+  void SetWdhPositionsArt(const ZRString& text) override;
+  void SetZuschlagPositionsArt(const ZRString& text) override;
+  void SetLEMengeKostenFlag(const ZRString& text);
+  void SetLEMengeKostenFlag(int c) override { SetFlag(21, c); }
+  ZRString GetLEMengeKostenFlag() { return ZRString(1, FlagChar(21)); }
+  void SetMFZwischensumme(const ZRString& text);
+  void SetMFZulageposition(int on) override { SetFlag(9, on ? 'Z' : ' '); }
+  void SetMFSeitenwechsel(int on) override { SetFlag(12, on ? '1' : '0'); }
+  char GetVorwertFaktorLeistungTyp() override { return FlagChar(23); }
+  void SetVorwertFaktorLeistungTyp(char c) { SetFlag(23, c); }
+  void SetVorwertFaktorLeistungTyp(const ZRString& text) override {
+    if (!text.IsEmpty()) SetFlag(23, text[0]);
+  }
+  void GetPositionsArt1Strings(ZRSColl<ZRString>& list, int form);
+  void GetPositionsArt2Strings(ZRSColl<ZRString>& list, int form);
+  void GetPositionsArt3Strings(ZRSColl<ZRString>& list, int form) { GetAllFlagDescriptions(2, list, form); }
+  void GetWdhPositionsArtStrings(ZRSColl<ZRString>& list) override { GetAllFlagDescriptions(5, list, 1); }
+  void GetZuschlagPositionsArtStrings(ZRSColl<ZRString>& list) override { GetAllFlagDescriptions(6, list, 1); }
+  void GetVorwertFaktorLeistungTypStrings(ZRSColl<ZRString>& list) override { GetAllFlagDescriptions(23, list, 1); }
+  // The service item's marks, rearranged by option 3024, without the kind-1 and kind-2 codes.
+  ZRString GetKennzeichenString() override;
+  ZRString GetKennzeichenKurz() override;
+
+  int IsZulage() override { return FlagChar(9) == 'Z'; }
+  int IsZuschlagsfrei() override { return GetFlag(10) == 1; }
+  int IsEntfaellt() override { return FlagChar(3) == 'R'; }
+  int IsNeueSeite() override { return GetFlag(12) == 1; }
+  int IsZuBearbeiten() override { return GetFlag(26) == 1; }
+  int IsVertrag() override { return FlagChar(2) == 'N' && !IsNU(); }
+  int IsErloes() override { return FlagChar(2) == 'E'; }
+  int IsGemeinkosten() override { return FlagChar(2) == 'G'; }
+  int IsNU() override { return FlagChar(18) == 'R'; }
+  int IsBezugPos() override { return FlagChar(5) == 'B'; }
+  int IsWdhPos() override { return FlagChar(5) == 'W'; }
+  int IsWdhAusfBeschrPos() override { return FlagChar(5) == 'A'; }
+  int IsMeldepflichtig() override { return GetFlag(17) != 1; }
+  int IsSonstigeRechnungen() override { return FlagChar(20) == 'X'; }
+  int IsZuschlagTypeZ() override { return FlagChar(6) == 'Z'; }
+  int IsZuschlagTypeA() override { return FlagChar(6) == 'A'; }
+  int IsZuBezuschlagen() override { return FlagChar(6) == 'E'; }
+  int IsZuschlag() override { return FlagChar(6) == 'Z' || FlagChar(6) == 'A'; }
+  virtual int IsZuschlagPos() { return IsZuschlag(); }
+  int IsLEMengeKostenFlag() override { return FlagChar(21) == 'K'; }
+  bool IsLangTextTEAExisting() override { return FlagChar(24) == 'J'; }
+  bool IsLangTextTEBExisting() override { return FlagChar(25) == 'J'; }
+  int IsStundenlohn() override { return GetPositionsArt1() == "S"; }
+  int IsBedarfspositionMitGP() override { return GetPositionsArt2() == "M"; }
+  int IsBedarfspositionOhneGP() override { return GetPositionsArt2() == "E"; }
+  int IsErloesReferenz() override { return GetErloesPos() != nullptr; }
+  int IsVariantpos() override;
+  int HasVariantpos() override;
+  bool IsParentAlternativ();
+  int IsVorwertReferenced() override;
+
+  // ---- the position-kind code and the sums ---------------------------------------------
+  virtual ZRString GetPosArtsAsString();
+  int IsPartOfGesamtsummeKosten(ZRLVCalculations*, int, MengenTyp, int, int, int, int) override;
+  int IsPartOfGesamtsummePreise(ZRLVCalculations*, int, MengenTyp, int, int, int, int) override;
+  int IsPartOfGesamtsummeMengen(ZRLVCalculations*, int, MengenTyp, int, int, int, int) override;
+  int HasPartOfGesamtsummeKosten(ZRLVCalculations*, int, MengenTyp, int, int, int, int) override;
+  int HasPartOfGesamtsummePreise(ZRLVCalculations*, int, MengenTyp, int, int, int, int) override;
+  int HasPartOfGesamtsummeMengen(ZRLVCalculations*, int, MengenTyp, int, int, int, int) override;
+  // How often the kind code was built (measurement of the cache).
+  static long long GetPosArtsBuildCount();
+
+  // ---- calc item ----------------------------------------------------------------------------
+  virtual ZRLVCalcItem* GetPositionCalculation(int mode);
+
+  // ---- links and plain members -----------------------------------------------------------------
+  virtual ZRLVPosition* GetErloesPos();
+  virtual void SetErloesPos(ZRLVPosition* position);
+  ZRLVLeistungsItem* GetBezugPos() override;
+  virtual void SetBezugPos(ZRLVLeistungsItem* item);
+  // The next surcharge position; surcharge positions are their own subsystem.
   virtual ZRLVPosition* GetZuschlagsPos() { return nullptr; }
-  virtual void SetZuschlagsPos(ZRLVPosition*) {}
+  virtual void SetZuschlagsPos(ZRLVPosition*) { PosArtsCache().Empty(); }
   using ZRLVPosItem::GetZuschlagsPos;
+  virtual void SetSummeNt(int) {}
+  // The other end of the variant link: the base of a variant ('V'), the
+  // variant of a base ('B').
+  ZRLVLeistungsItem* GetBasispos() override;
+  ZRLVLeistungsItem* GetVariantpos() override;
+  // Links the variant (or, on a variant, its base); flag 22 stays the caller's.
+  void SetVariantpos(ZRLVLeistungsItem* item, int) override;
+  ZRLVNachtragItem* GetNachtragItem() override { return m_nachtragItem; }
+  void SetNachtragItem(ZRLVNachtragItem* item) override;
+  ZRAnspruchsart* GetAnspruchsArt() override { return m_anspruchsArt; }
+  void SetAnspruchsArt(ZRAnspruchsart* claim) override;
+  void SetTempRefPos(ZRLVPosItem* item) { m_tempRefPos = item; }
+  ZRLVPosItem* GetTempRefPos() const { return m_tempRefPos; }
+  virtual void SetLMILevel(int level);
+  int GetLMILevel() override { return m_lmIntposLevel; }
+  virtual ZRNumber GetIstStunden(ZRKostenart* kostenart);
+  virtual void SetIstStunden(ZRKostenart* kostenart, ZRNumber hours);
+  ZRBag<ZRString>* GetBIMObjects() override { return m_bimObjects; }
 
-  // Base-data records of the position (not owned: the LV holds them). A copy
-  // of the position starts without records.
-  void AddToBasisDatenIpd(ZRLVBasisdatenIpd* record);
-  // The record with the number, null when none.
+  // Factor (an empty one reads as 1), assignment number with index, fixed unit
+  // price, reference unit prices, surcharge percentage.
+  ZRFormulaNumber GetFaktor() const override { return m_faktor.IsEmpty() ? ZRFormulaNumber(1) : m_faktor; }
+  void SetFaktor(const ZRFormulaNumber& factor);
+  void SetFaktor(const ZRNumber& factor) override { SetFaktor(ZRFormulaNumber(factor)); }
+  ZRNumber GetZuordnungsZahlWithIndex() { return m_zuordnungsZahl; }
+  ZRNumber GetZuordnungsZahlWithIndex(int) override { return m_zuordnungsZahl; }
+  void SetZuordnungsZahlWithIndex(const ZRNumber& number);
+  void SetZuordnungsZahlWithIndex(int, const ZRNumber& number) override { SetZuordnungsZahlWithIndex(number); }
+  int GetZuordnungsZahl() override;
+  int GetZuordnungsIndex() override;
+  void SetZuordnungsZahlIndex(int index) override;
+  ZRFormulaCurrencyNumber GetEinheitsPreisFixedFormula() const { return m_einheitsPreisFixed; }
+  ZRCurrencyNumber GetEinheitsPreisFixed() override { return m_einheitsPreisFixed; }
+  void SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, const ZRString& text) override;
+  using ZRLVPosItem::SetEinheitsPreisFixed;
+  ZRCurrencyNumber GetHeinzeMinEP() const { return m_heinzeMinEP; }
+  ZRCurrencyNumber GetHeinzeMittelEP() override { return m_heinzeMittelEP; }
+  ZRCurrencyNumber GetHeinzeMaxEP() const { return m_heinzeMaxEP; }
+  void SetHeinzeMinEP(const ZRNumber& v) override;
+  void SetHeinzeMittelEP(const ZRNumber& v) override;
+  void SetHeinzeMaxEP(const ZRNumber& v) override;
+  void SetHeinzeEP(const ZRCurrencyNumber& minEP, const ZRCurrencyNumber& meanEP, const ZRCurrencyNumber& maxEP);
+  // In a surcharge position the LV quantity holds the percentage / 100.
+  ZRNumber GetZuschlagsProzentsatz() override;
+  void SetZuschlagsProzentsatz(const ZRNumber& percent) override;
+
+  // ---- base data ---------------------------------------------------------------------------------
+  virtual ZRPtrArray<ZRLVBasisdatenIpd*>* GetBasisDatenIpd();
+  virtual void AddToBasisDatenIpd(ZRLVBasisdatenIpd* record);
+  virtual void RemoveFromBasisDatenIpd(ZRLVBasisdatenIpd* record);
+  virtual void ResetBasisdaten();
   ZRLVBasisdatenIpd* GetBasisdatenReferenz(const ZRNumber& number) override;
-  // The quantity of the record with the number, empty when none.
   ZRNumber GetBasisdatenMenge(const ZRNumber& number) override;
 
+  // ---- comparisons and further answers -----------------------------------------------------------
+  int CompareP1(ZRLVLeistungsItem* item) override { return item && GetPositionsArt1() == item->GetPositionsArt1(); }
+  int CompareP2(ZRLVLeistungsItem* item) override { return item && GetPositionsArt2() == item->GetPositionsArt2(); }
+  // Equal when the currencies agree and the values differ by less than 1e-7 (both empty: equal).
+  int CompareGPinVTW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) override;
+  int CompareEKTinKAW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) override;
+  int CompareGKTinKAW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) override;
+  // A leaf position with a cost line that refers to a subcontractor position.
+  int IsNuPosRef() override;
+  ZRNumber GetDiffBezugsmenge() override;
+  ZRString GetShortCutofItemType() override;
+
+  // Takes factor, assignment number, links, fixed and reference prices and
+  // either the surcharge kind with its percentage or the LV quantity.
+  virtual void Copy(ZRLVPosition& source);
+  // Factor and assignment number of the internal position, then its
+  // position-item, service-item and item data.
+  void Copy(ZRLVInternPosition& source);
+  using ZRLVPosItem::Copy;
+
+ protected:
+  char MarkFlagChar(int index) const override;
+
  private:
-  struct BasisdatenList {
-    BasisdatenList() = default;
-    BasisdatenList(const BasisdatenList&) {}
-    BasisdatenList& operator=(const BasisdatenList&) { return *this; }
-    std::vector<ZRLVBasisdatenIpd*> records;
-  };
-  BasisdatenList m_basisdatenIpd;
+  void InitPositionMembers();
+  // The own stored character of a flag (no variant rule).
+  char OwnFlagChar(int id) const { return GetFlagChar(id); }
+  ZRLVPosition* VariantBase() const;
+  ZRString BuildPosArtsString();
+  int IsPartOfGesamtsumme(int which, ZRLVCalculations* calc, int withPosition, MengenTyp qt, int mask, int levelOnly,
+                          int respectFilter, int ignoreSupplements);
+
+  ZRSmallHash<ZRKostenart*, ZRNumber>* m_istStunden = nullptr;
+  ZRNumber m_zuordnungsZahl;
+  ZRFormulaNumber m_faktor;
+  ZRLVPosItem* m_tempRefPos = nullptr;
+  ZRFormulaCurrencyNumber m_einheitsPreisFixed;
+  ZRCurrencyNumber m_heinzeMinEP;
+  ZRCurrencyNumber m_heinzeMittelEP;
+  ZRCurrencyNumber m_heinzeMaxEP;
+  ZRDbAssoc<ZRLVPosition, 1> m_erloesPosPtr{this};
+  ZRDbAssoc<ZRLVLeistungsItem, 1> m_bezugPosPtr{this};
+  ZRDbAssoc<ZRLVPosition, 1> m_variantBasisPosPtr{this};
+  // Claim type and supplement: their classes come with the order LV; the
+  // position keeps the object handed to it and the id read from its row.
+  ZRAnspruchsart* m_anspruchsArt = nullptr;
+  ZRPObjId m_anspruchsArtId = korvel::pid::Null();
+  ZRLVNachtragItem* m_nachtragItem = nullptr;
+  ZRPObjId m_nachtragItemId = korvel::pid::Null();
+  ZRPtrArray<ZRLVBasisdatenIpd*>* m_basisDatenIpd = nullptr;
+  int m_lmIntposLevel = 0;
+  ZRBag<ZRString>* m_bimObjects = nullptr;
 };

@@ -71,7 +71,8 @@ TEST(ServiceItemTest, CopyTakesTheSourceDataButNotFlagsOrStatus) {
   source.AddBauart(Fake<ZRPMSItem>(1));
   source.SetTsItemPtr(Fake<ZRTimeScheduleItem>(2));
   ZRLVPosition target;
-  target.Copy(source);
+  // The service item's part of the copy (a position's own Copy takes its own members).
+  target.ZRLVLeistungsItem::Copy(source);
   EXPECT_EQ(target.GetOrdnungsZahl(), "1.2");
   EXPECT_EQ(target.GetKurzText(), "kurz");
   EXPECT_EQ(target.GetLangTextCompressed(), "lang");
@@ -83,7 +84,7 @@ TEST(ServiceItemTest, CopyTakesTheSourceDataButNotFlagsOrStatus) {
   EXPECT_EQ(target.GetTsItemPtr(), nullptr);
   EXPECT_TRUE(target.GetSourceDate() == source.GetAenderungsDatum());
   EXPECT_EQ(target.GetNumBauarten(), 1);
-  target.Copy(source);  // construction kinds are appended again
+  target.ZRLVLeistungsItem::Copy(source);  // construction kinds are appended again
   EXPECT_EQ(target.GetNumBauarten(), 2);
 }
 
@@ -289,16 +290,16 @@ TEST_F(MarkStringTest, FlagNamesLongTextComplementAndInfoTextJoin) {
   auto* pos = Tree().Add(Tree().Root(), new TBidderPosition);
   theFlagNames.SetName(ZRFlagNames::POSITION, 0, 0, "A");  // flag 0, 'N'
   theFlagNames.SetName(ZRFlagNames::POSITION, 1, 0, "B");  // flag 1, 'N'
-  EXPECT_EQ(pos->GetKennzeichenString(), "A-B");
+  EXPECT_EQ(pos->ZRLVLeistungsItem::GetKennzeichenString(), "A-B");
   pos->SetLangTextAsCompressed("Langtext");
   pos->SetInfoTextAsCompressed("Info");
   pos->determined = 0;  // the long-text setter examines the complements itself
-  EXPECT_EQ(pos->GetKennzeichenString(), "A-B-LT:B-IT");
+  EXPECT_EQ(pos->ZRLVLeistungsItem::GetKennzeichenString(), "A-B-LT:B-IT");
   EXPECT_EQ(pos->determined, 1);  // asked only with a long text
   // Without LV: empty.
   TBidderPosition alone;
   alone.SetLangTextAsCompressed("Langtext");
-  EXPECT_EQ(alone.GetKennzeichenString(), "");
+  EXPECT_EQ(alone.ZRLVLeistungsItem::GetKennzeichenString(), "");
 }
 
 TEST_F(MarkStringTest, NotReferencedMarkNeedsAPreviousValue) {
@@ -307,11 +308,11 @@ TEST_F(MarkStringTest, NotReferencedMarkNeedsAPreviousValue) {
   theFlagNames.SetName(ZRFlagNames::POSITION, 19, 1, "NR");  // flag 19, 'X'
   theFlagNames.SetName(ZRFlagNames::POSITION, 23, 0, "M");   // factor kind: never a mark
   pos->SetFlag(19, 'X');
-  EXPECT_EQ(pos->GetKennzeichenString(), "");
+  EXPECT_EQ(pos->ZRLVLeistungsItem::GetKennzeichenString(), "");
   pos->SetVorwertPtr(other, 0);
-  EXPECT_EQ(pos->GetKennzeichenString(), "NR");
+  EXPECT_EQ(pos->ZRLVLeistungsItem::GetKennzeichenString(), "NR");
   pos->SetInfoTextAsCompressed("i");
-  EXPECT_EQ(pos->GetKennzeichenString(), "NR-IT");
+  EXPECT_EQ(pos->ZRLVLeistungsItem::GetKennzeichenString(), "NR-IT");
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,173 @@
+#pragma once
+// The exchange of LVLEIST columns shared by the service item and the kinds
+// that add columns to its row: the four commands per column, the text forms
+// of the numbers that carry a formula or a currency, and the ids of
+// referenced objects.
+
+#include <cstdio>
+#include <type_traits>
+
+#include "platform/ZRDataExchange.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRObjIdUtil.h"
+#include "platform/ZRPersistent.h"
+#include "support/ZRCurrencyNumber.h"
+#include "support/ZRDate.h"
+#include "support/ZRFormulaNumber.h"
+#include "support/ZRNumber.h"
+#include "support/ZRString.h"
+#include "support/ZRStringUtil.h"
+
+namespace korvel::lvleist {
+
+constexpr const char* kTable = "LVLEIST";
+// Every column is declared, and every registered id looked up, under the
+// service item's class, whatever the kind of the row.
+constexpr const char* kClassName = "ZRLVLeistungsItem";
+
+// The id registered for the member: under the service item's class first,
+// then under the concrete class (the saver of a keyed set registers the
+// foreign key per concrete class of the children).
+inline bool RegisteredId(ZRDataExchange& dx, const char* member, ZRPObjId& id) {
+  if (!ZRPersistent::HasForeignKeyValues()) return false;
+  if (ZRPersistent::FindForeignKeyValue(member, kClassName, id) && korvel::pid::IsValid(id)) return true;
+  return dx.GetRegisteredId(member, id) && korvel::pid::IsValid(id);
+}
+
+// ---- value layouts of the types without an exchange of their own ----------
+// A number as text: the empty text for the empty number, else the shortest
+// form that reads back bit for bit.
+inline ZRString NumberText(const ZRNumber& n) {
+  if (n.IsEmpty()) return {};
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", n.GetRawValue());
+  return ZRString(buf);
+}
+inline ZRNumber NumberOfText(const ZRString& text) {
+  if (text.IsEmpty()) return {};
+  return ZRNumber(ParseDouble(text.c_str()));
+}
+// The part of text before the first tab (all when none); rest gets the remainder.
+inline ZRString Head(const ZRString& text, ZRString& rest) {
+  const int tab = text.Find('\t');
+  if (tab < 0) {
+    rest.Empty();
+    return text;
+  }
+  rest = text.Mid(tab + 1);
+  return text.Left(tab);
+}
+
+// Formula number: "<value>" or "<value>\t<formula>".
+inline ZRString Encode(const ZRFormulaNumber& v) {
+  ZRString text = NumberText(v);
+  if (v.HasFormula()) text += "\t" + v.GetFormulaText();
+  return text;
+}
+inline void Decode(const ZRString& text, ZRFormulaNumber& v) {
+  ZRString formula;
+  const ZRString value = Head(text, formula);
+  v = NumberOfText(value);
+  if (!formula.IsEmpty()) v.SetFormulaText(formula);
+}
+// Currency number: "<value>\t<code>".
+inline ZRString Encode(const ZRCurrencyNumber& v) { return NumberText(v.GetValue()) + "\t" + v.GetCurrency(); }
+inline void Decode(const ZRString& text, ZRCurrencyNumber& v) {
+  ZRString code;
+  const ZRString value = Head(text, code);
+  v = ZRCurrencyNumber(NumberOfText(value), code);
+}
+// Formula currency number: "<value>\t<code>" or "<value>\t<code>\t<formula>".
+inline ZRString Encode(const ZRFormulaCurrencyNumber& v) {
+  ZRString text = Encode(static_cast<const ZRCurrencyNumber&>(v));
+  if (v.HasFormula()) text += "\t" + v.GetFormulaText();
+  return text;
+}
+inline void Decode(const ZRString& text, ZRFormulaCurrencyNumber& v) {
+  ZRString rest, formula;
+  const ZRString value = Head(text, rest);
+  const ZRString code = Head(rest, formula);
+  v = ZRCurrencyNumber(NumberOfText(value), code);
+  if (!formula.IsEmpty()) v.SetFormulaText(formula);
+}
+
+template <class T>
+constexpr ZRColType ColTypeOf() {
+  if constexpr (std::is_same_v<T, ZRNumber>) return ZRColType::Number;
+  else if constexpr (std::is_same_v<T, ZRDate>) return ZRColType::Date;
+  else if constexpr (std::is_integral_v<T>) return ZRColType::Integer;
+  else if constexpr (std::is_same_v<T, ZRPObjId>) return ZRColType::ObjId;
+  else return ZRColType::Text;
+}
+
+// The four commands for one column of the row.
+class RowExchange {
+ public:
+  RowExchange(ZRDataExchange& dx, unsigned short classId) : m_dx(dx), m_classId(classId) {}
+  int Command() const { return m_dx.GetCommand(); }
+
+  template <class T>
+  void Plain(const char* column, const char* member, T& v) {
+    constexpr ZRColType type = ColTypeOf<T>();
+    switch (m_dx.GetCommand()) {
+      case ZRDataExchange::DX_DECLARE:
+        m_dx.AddTabCol(kTable, column, member, type, m_classId);
+        break;
+      case ZRDataExchange::DX_LOAD:
+        m_dx.MapFk(member, kTable, column);
+        m_dx.GetData(kTable, column, member, v);
+        break;
+      case ZRDataExchange::DX_STORE: {
+        ZRPObjId id;
+        if constexpr (std::is_same_v<T, ZRString> || std::is_same_v<T, ZRPObjId>) {
+          if (RegisteredId(m_dx, member, id)) {
+            if constexpr (std::is_same_v<T, ZRPObjId>) v = id;
+            else v = ZRString(korvel::pid::Hex(id));
+            m_dx.SetData(kTable, column, member, v);
+            break;
+          }
+        }
+        m_dx.SetData(kTable, column, member, v);
+        break;
+      }
+      case ZRDataExchange::DX_REDECLARE:
+        if (m_dx.GetMemberName() == member) m_dx.SetTabCol(kTable, column, member, type, m_classId);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Numbers with a formula or a currency travel as text.
+  template <class T>
+  void Encoded(const char* column, const char* member, T& v) {
+    ZRString text;
+    if (Command() == ZRDataExchange::DX_STORE) text = Encode(v);
+    Plain(column, member, text);
+    if (Command() == ZRDataExchange::DX_LOAD) Decode(text, v);
+  }
+
+  // A reference kept as the referenced object's id; `current` is the id of
+  // what the item refers to now (written on store), `loaded` gets the id read.
+  void Ref(const char* column, const char* member, const ZRPObjId& current, ZRPObjId& loaded) {
+    ZRPObjId id = current;
+    Plain(column, member, id);
+    if (Command() == ZRDataExchange::DX_LOAD) loaded = id;
+  }
+
+ private:
+  ZRDataExchange& m_dx;
+  unsigned short m_classId;
+};
+
+// The id of a persistent object, made when it has none yet (a reference to a
+// new object must survive its first save).
+inline ZRPObjId IdOf(ZRPersistent* object, ZRDataExchange& dx) {
+  if (!object) return korvel::pid::Null();
+  if (korvel::pid::IsNull(object->GetObjId()) && dx.GetCommand() == ZRDataExchange::DX_STORE) {
+    if (ZRDatabase* db = dx.GetDatabase()) db->GetNewObjectId(object);
+  }
+  return object->GetObjId();
+}
+
+}  // namespace korvel::lvleist

@@ -1,0 +1,186 @@
+// The columns of the position item and the position in LVLEIST: their order
+// after the service item's, and every value and link back after a save
+// through the LV and a load over a new connection.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "common/LvFixture.h"
+#include "items/ZRLVItemTree.h"
+#include "platform/ZRDatabase.h"
+#include "positions/ZRLVPosition.h"
+#include "positions/ZRLVRoot.h"
+
+using namespace korvel::test;
+
+namespace {
+
+class PositionTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_lv = m_project.AddLV(LvKind::Plain, "LV");
+    m_lv->realLoad = true;
+    m_root = Item<ZRLVRoot>("", nullptr, 0);
+  }
+  template <class T>
+  T* Item(const char* oz, ZRLVItem* parent, long childNum) {
+    auto* item = new T;
+    item->SetOrdnungsZahl(oz);
+    if (parent) item->SetParentRef(parent);
+    item->SetChildNum(childNum);
+    m_lv->GetLeistItemAggr().Add(item);
+    return item;
+  }
+  LvKindDouble* Reopen() {
+    EXPECT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+    m_second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+    auto* lv = dynamic_cast<LvKindDouble*>(m_second->LoadObject(m_lv->GetObjId()));
+    if (lv) lv->realLoad = true;
+    return lv;
+  }
+  static ZRLVPosition* Find(ZRLV* lv, const char* oz) {
+    ZRNode* root = lv->GetLVItemTree()->GetRoot();
+    for (int i = 0; root && i < root->GetNumChilds(); ++i) {
+      auto* p = dynamic_cast<ZRLVPosition*>(root->GetChildAt(i));
+      if (p && p->GetOrdnungsZahl() == oz) return p;
+    }
+    return nullptr;
+  }
+  static std::vector<std::string> Columns(ZRDatabase* db) {
+    std::vector<std::string> columns;
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db->GetHandle(), "PRAGMA table_info(LVLEIST)", -1, &s, nullptr), SQLITE_OK);
+    while (sqlite3_step(s) == SQLITE_ROW) columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+    sqlite3_finalize(s);
+    return columns;
+  }
+
+  OptionScope m_options;
+  LvProject m_project;
+  std::unique_ptr<ZRDatabase> m_second;
+  LvKindDouble* m_lv = nullptr;
+  ZRLVRoot* m_root = nullptr;
+};
+
+TEST_F(PositionTable, EveryColumnComesBackAfterASaveThroughTheLv) {
+  auto* revenue = Item<ZRLVPosition>("02", m_root, 1);
+  revenue->SetFlag(2, 'E');
+  auto* variant = Item<ZRLVPosition>("03", m_root, 2);
+  variant->SetFlag(22, 'V');
+  auto* p = Item<ZRLVPosition>("01", m_root, 0);
+  p->SetFlag(22, 'B');
+  ZRFormulaNumber lvq(ZRNumber(12));
+  lvq.SetFormulaText("3*4");
+  p->SetLVMenge(lvq, 0);
+  p->SetVAMenge(ZRFormulaNumber(ZRNumber(10)), 0);
+  p->SetDEMenge(ZRNumber(2), 0);
+  p->SetGKTMenge(ZRNumber(3));
+  p->SetVVMengeAngebot(ZRNumber(4));
+  p->SetConfirmMengeNeu(ZRNumber(5));
+  p->SetConfirmMengeAlt(ZRNumber(6));
+  p->SetDiffEPEKT(ZRNumber(0.5));
+  p->SetDiffLVMengeREMenge(ZRNumber(-1));
+  p->SetBasisdatenMengenReferenz(ZRNumber(7));
+  p->SetAkGdV(ZRCurrencyNumber(ZRNumber(99.5), "EUR"));
+  p->SetVorwertFaktorLeistung(ZRNumber(1.5));
+  p->SetKeyVTW("USD");
+  p->SetNuLeKoeffizient(ZRNumber(0.8));
+  p->SetSTLBKennung("STLB-K");
+  p->SetSTLBID("STLB-ID");
+  p->SetUrsNummer(ZRNumber(123));
+  p->SetUrsHersteller("Hersteller");
+  p->SetUrsTOV(ZRNumber(45));
+  p->SetUrsKatalogStr("Katalog");
+  p->SetUrsEp(ZRNumber(9.75));
+  p->SetZuordnungsZahlWithIndex(ZRNumber(12.3));
+  p->SetFaktor(ZRNumber(1.1));
+  p->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(17), "EUR"), ZRString());
+  p->SetHeinzeEP(ZRCurrencyNumber(ZRNumber(1), "EUR"), ZRCurrencyNumber(ZRNumber(2), "EUR"),
+                 ZRCurrencyNumber(ZRNumber(3), "EUR"));
+  p->SetLMILevel(2);
+  p->SetErloesPos(revenue);
+  p->SetVariantpos(variant, 0);
+  p->SetBezugPos(revenue);
+
+  LvKindDouble* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ZRLVPosition* q = Find(back, "01");
+
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(ZRNumber(q->GetLVMenge()), ZRNumber(12));
+  EXPECT_EQ(q->GetLVMenge().GetFormulaText(), "3*4");
+  EXPECT_EQ(ZRNumber(q->GetVAMenge()), ZRNumber(10));
+  EXPECT_EQ(q->GetDEMenge(), ZRNumber(2));
+  EXPECT_EQ(q->GetGKTMenge(), ZRNumber(3));
+  EXPECT_EQ(q->GetVVMengeAngebot(), ZRNumber(4));
+  EXPECT_EQ(q->GetConfirmMengeNeu(), ZRNumber(5));
+  EXPECT_EQ(q->GetConfirmMengeAlt(), ZRNumber(6));
+  EXPECT_EQ(q->GetDiffEPEKT(), ZRNumber(0.5));
+  EXPECT_EQ(q->GetDiffLVMengeREMenge(), ZRNumber(-1));
+  EXPECT_EQ(q->GetBasisdatenMengenReferenz(), ZRNumber(7));
+  EXPECT_EQ(q->GetAkGdVKAW().GetValue(), ZRNumber(99.5));
+  EXPECT_EQ(q->GetAkGdVKAW().GetCurrency(), "EUR");
+  EXPECT_EQ(q->GetVorwertFaktorLeistung(), ZRNumber(1.5));
+  EXPECT_EQ(q->GetKeyVTW(), "USD");
+  EXPECT_EQ(q->GetNuLeKoeffizient(), ZRNumber(0.8));
+  EXPECT_EQ(q->GetSTLBKennung(), "STLB-K");
+  EXPECT_EQ(q->GetSTLBID(), "STLB-ID");
+  EXPECT_EQ(q->GetUrsNummer(), ZRNumber(123));
+  EXPECT_EQ(q->GetUrsHersteller(), "Hersteller");
+  EXPECT_EQ(q->GetUrsTOV(), ZRNumber(45));
+  EXPECT_EQ(q->GetUrsKatalogStr(), "Katalog");
+  EXPECT_EQ(q->GetUrsEp(), ZRNumber(9.75));
+  EXPECT_EQ(q->GetZuordnungsZahlWithIndex(), ZRNumber(12.3));
+  EXPECT_EQ(q->GetZuordnungsIndex(), 3);
+  EXPECT_EQ(ZRNumber(q->GetFaktor()), ZRNumber(1.1));
+  EXPECT_EQ(q->GetEinheitsPreisFixedFormula().GetValue(), ZRNumber(17));
+  EXPECT_EQ(q->GetEinheitsPreisFixedFormula().GetCurrency(), "EUR");
+  EXPECT_EQ(q->GetHeinzeMinEP(), ZRCurrencyNumber(ZRNumber(1), "EUR"));
+  EXPECT_EQ(q->GetHeinzeMittelEP(), ZRCurrencyNumber(ZRNumber(2), "EUR"));
+  EXPECT_EQ(q->GetHeinzeMaxEP(), ZRCurrencyNumber(ZRNumber(3), "EUR"));
+  EXPECT_EQ(q->GetLMILevel(), 2);
+  ASSERT_NE(q->GetErloesPos(), nullptr);
+  EXPECT_EQ(q->GetErloesPos()->GetOrdnungsZahl(), "02");
+  ASSERT_NE(q->GetBezugPos(), nullptr);
+  EXPECT_EQ(q->GetBezugPos()->GetOrdnungsZahl(), "02");
+  // The variant link is read through flag 22 (the flags' own column is the
+  // service item's): the link itself came back.
+  q->SetFlag(22, 'B');
+  ASSERT_NE(q->GetVariantpos(), nullptr);
+  EXPECT_EQ(q->GetVariantpos()->GetOrdnungsZahl(), "03");
+  EXPECT_EQ(q->GetPosArtsAsString(), "NNR_NN_N_N");
+
+  // The position item's 23 columns follow the service item's, then the position's 12.
+  const std::vector<std::string> expected = {
+      "FREENUMTRW", "STLBKENNUNG", "STLBID", "LVMENGE", "VAMENGE", "DEMENGE", "GKTMENGE", "VVMENGE",
+      "CONFMENGENEU", "CONFMENGEALT", "DIFEPEKT", "DIFLVMREM", "IPDME", "GDVPOS", "VWFAKTLEIST", "EINHREF",
+      "VWPOSREF", "VTW", "NULEKOEFF", "URSNUMMER", "URSHERSTELLER", "URSTOV", "URSKATALOG", "URSEP",
+      "ZUORDZAHL", "AUFABFAK", "EPFEST", "HEINZEMINEP", "HEINZEMITTELEP", "HEINZEMAXEP", "LEISTMELD",
+      "ERLOESREF", "VARIANTPOSREF", "ANSPRUCH", "NACHTRAG", "BEZUGREF"};
+  const std::vector<std::string> columns = Columns(m_second.get());
+  std::size_t at = 0;
+  for (const std::string& c : columns)
+    if (at < expected.size() && c == expected[at]) ++at;
+  EXPECT_EQ(at, expected.size()) << "first missing or out of order: " << (at < expected.size() ? expected[at] : "");
+}
+
+TEST_F(PositionTable, EmptyValuesStayEmpty) {
+  Item<ZRLVPosition>("01", m_root, 0);
+  LvKindDouble* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ZRLVPosition* q = Find(back, "01");
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(q->GetLVMenge().IsEmpty());
+  EXPECT_TRUE(q->GetVAMenge().IsEmpty());
+  EXPECT_TRUE(q->GetUrsNummer().IsEmpty());
+  EXPECT_TRUE(q->GetZuordnungsZahlWithIndex().IsEmpty());
+  EXPECT_EQ(ZRNumber(q->GetFaktor()), ZRNumber(1));
+  EXPECT_EQ(q->GetErloesPos(), nullptr);
+  EXPECT_EQ(q->GetBezugPos(), nullptr);
+  EXPECT_EQ(q->GetKeyVTW(), "");
+}
+
+}  // namespace
