@@ -191,8 +191,9 @@ TEST_F(ItemTableTest, AnItemWithEveryColumnSetReloadsEqualOverANewConnection) {
   item->SetSapMatNr("SM");
   item->SetBukrWerkLgort("BWL");
   item->SetEANNr("4000000000000");
-  item->SetAbgleich(true);
-  item->SetAktDatum(ZRDate(2024, 4, 2));
+  // The item's own values (a position item with an active component refuses them).
+  item->ZRLVLeistungsItem::SetAbgleich(true);
+  item->ZRLVLeistungsItem::SetAktDatum(ZRDate(2024, 4, 2));
   item->SetPUNRPosMengeModified(true);
   item->SetOriginLV("Ursprung");
   item->SetFreeString("frei");
@@ -255,8 +256,9 @@ TEST_F(ItemTableTest, AnItemWithEveryColumnSetReloadsEqualOverANewConnection) {
   EXPECT_EQ(back->GetSapMatNr(), "SM");
   EXPECT_EQ(back->GetBukrWerkLgort(), "BWL");
   EXPECT_EQ(back->GetEANNr(), "4000000000000");
-  EXPECT_TRUE(back->GetAbgleich());
-  EXPECT_EQ(back->GetAktDatum(), ZRDate(2024, 4, 2));
+  // The stored values (a position item with an active component answers the component's).
+  EXPECT_TRUE(back->ZRLVLeistungsItem::GetAbgleich());
+  EXPECT_EQ(back->ZRLVLeistungsItem::GetAktDatum(), ZRDate(2024, 4, 2));
   EXPECT_TRUE(back->GetPUNRPosMengeModified());
   EXPECT_EQ(back->GetOriginLV(), "Ursprung");
   EXPECT_EQ(back->GetFreeString(), "frei");
