@@ -1,7 +1,8 @@
 // Membership of positions in the cost sums over a 100,000-position tree six
-// levels deep (root, four group levels, positions), next to one look-up of
-// the summation relation per position. The kind code is built once per
-// position; the counter code_builds gives the number of builds during a run.
+// levels deep (root, four group levels, positions; the groups decide up to
+// the root), next to one look-up of the summation relation per position. The
+// kind code is built once per position: code_builds counts the builds since
+// the tree was made.
 
 #include <benchmark/benchmark.h>
 
@@ -62,14 +63,13 @@ void SetPerCall(benchmark::State& state, size_t n) {
 
 void BM_PositionIsPartOfGesamtsummeKosten(benchmark::State& state) {
   SumBenchTree& t = Tree();
-  const long long before = ZRLVPosition::GetPosArtsBuildCount();
   for (auto _ : state) {
     int n = 0;
-    for (ZRLVPosition* p : t.leaves) n += p->IsPartOfGesamtsummeKosten(&t.calc, 1, 0, 1, 1, 0, 0);
+    for (ZRLVPosition* p : t.leaves) n += p->IsPartOfGesamtsummeKosten(&t.calc, 1, 0, 1, 0, 0, 0);
     benchmark::DoNotOptimize(n);
   }
   SetPerCall(state, t.leaves.size());
-  state.counters["code_builds"] = static_cast<double>(ZRLVPosition::GetPosArtsBuildCount() - before);
+  state.counters["code_builds"] = static_cast<double>(ZRLVPosition::GetPosArtsBuildCount());
 }
 BENCHMARK(BM_PositionIsPartOfGesamtsummeKosten)->Unit(benchmark::kMillisecond);
 

@@ -388,14 +388,17 @@ int ZRLVPosition::IsPartOfGesamtsumme(int which, ZRLVCalculations* calc, int wit
                                       : calc->GetSummationRelationMengen(code, item, qt);
     if ((relation & mask) == 0) return 0;
   }
-  ZRLV* lv = GetLv(0);
-  if (respectFilter && lv && lv->IsFiltered() && !IsInFilterForCalculation()) return 0;
+  if (respectFilter && !IsInFilterForCalculation()) {
+    ZRLV* lv = GetLv(0);
+    if (lv && lv->IsFiltered()) return 0;
+  }
   if (!ignoreSupplements && withPosition) {
     ZRLVLeistungsItem* check = this;
     // Costs and quantities of a position split in a breakdown structure are
     // judged by the item of its first part; that walk comes with the GLD.
     ZRLVNachtragItem* supplement = check->GetNachtragItem();
     if (supplement && supplement->GetStatus() != ZRLVNachtragItem::STATUS_SETTLED) {
+      ZRLV* lv = GetLv(0);
       if (which == 0 && lv && lv->GetCalculationMode() == 0) return 0;
       if (which == 1 && qt != 4 && qt != 5) return 0;
       if (which == 2) return 0;
