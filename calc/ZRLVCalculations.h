@@ -12,11 +12,10 @@
 
 #include <map>
 
-#include "support/ZRString.h"
-
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
 #include "support/ZRSmallHash.h"
+#include "support/ZRString.h"
 
 class ZRLV;
 class ZRLVKostenAnsatzItem;
