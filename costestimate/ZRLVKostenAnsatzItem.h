@@ -87,7 +87,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   void KalkMengen() override {}
   // Only the quantity field (2526) could have quantity-calculation items; a
   // one-byte field id never names it.
-  int CanMakeMengenAnsatzItems(unsigned char) override { return 0; }
+  int CanMakeMengenAnsatzItems(unsigned int) override { return 0; }
   // 1 for a leaf line that is not a root.
   virtual int IsMengenermittlung() const;
 
