@@ -71,8 +71,11 @@ TEST_F(PosItemQuantities, SurchargePositionsRefuseTheirQuantities) {
 
 TEST_F(PosItemQuantities, EmptyLvQuantityReadsTheReferencedBaseDataRecord) {
   ZRLVPosition* p = MakePosition(LvKind::Plain);
-  ZRLVBasisdatenIpd record(ZRNumber(7), N(42));
-  ZRLVBasisdatenIpd other(ZRNumber(8), N(1));
+  ZRLVBasisdatenIpd record, other;
+  record.SetOz(ZRNumber(7));
+  record.SetMenge(N(42));
+  other.SetOz(ZRNumber(8));
+  other.SetMenge(N(1));
   p->AddToBasisDatenIpd(&other);
   p->AddToBasisDatenIpd(&record);
   EXPECT_EQ(record.GetPosRef(), p);
