@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "platform/ZRDataExchange.h"
+#include "platform/ZRNumberCodec.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRObjIdUtil.h"
 #include "platform/ZRPersistent.h"
@@ -34,62 +35,13 @@ inline bool RegisteredId(ZRDataExchange& dx, const char* member, ZRPObjId& id) {
   return dx.GetRegisteredId(member, id) && korvel::pid::IsValid(id);
 }
 
-// ---- value layouts of the types without an exchange of their own ----------
-// A number as text: the empty text for the empty number, else the shortest
-// form that reads back bit for bit.
-inline ZRString NumberText(const ZRNumber& n) {
-  if (n.IsEmpty()) return {};
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", n.GetRawValue());
-  return ZRString(buf);
-}
-inline ZRNumber NumberOfText(const ZRString& text) {
-  if (text.IsEmpty()) return {};
-  return ZRNumber(ParseDouble(text.c_str()));
-}
-// The part of text before the first tab (all when none); rest gets the remainder.
-inline ZRString Head(const ZRString& text, ZRString& rest) {
-  const int tab = text.Find('\t');
-  if (tab < 0) {
-    rest.Empty();
-    return text;
-  }
-  rest = text.Mid(tab + 1);
-  return text.Left(tab);
-}
-
-// Formula number: "<value>" or "<value>\t<formula>".
-inline ZRString Encode(const ZRFormulaNumber& v) {
-  ZRString text = NumberText(v);
-  if (v.HasFormula()) text += "\t" + v.GetFormulaText();
-  return text;
-}
-inline void Decode(const ZRString& text, ZRFormulaNumber& v) {
-  ZRString formula;
-  const ZRString value = Head(text, formula);
-  v = NumberOfText(value);
-  if (!formula.IsEmpty()) v.SetFormulaText(formula);
-}
-// Currency number: "<value>\t<code>".
-inline ZRString Encode(const ZRCurrencyNumber& v) { return NumberText(v.GetValue()) + "\t" + v.GetCurrency(); }
-inline void Decode(const ZRString& text, ZRCurrencyNumber& v) {
-  ZRString code;
-  const ZRString value = Head(text, code);
-  v = ZRCurrencyNumber(NumberOfText(value), code);
-}
-// Formula currency number: "<value>\t<code>" or "<value>\t<code>\t<formula>".
-inline ZRString Encode(const ZRFormulaCurrencyNumber& v) {
-  ZRString text = Encode(static_cast<const ZRCurrencyNumber&>(v));
-  if (v.HasFormula()) text += "\t" + v.GetFormulaText();
-  return text;
-}
-inline void Decode(const ZRString& text, ZRFormulaCurrencyNumber& v) {
-  ZRString rest, formula;
-  const ZRString value = Head(text, rest);
-  const ZRString code = Head(rest, formula);
-  v = ZRCurrencyNumber(NumberOfText(value), code);
-  if (!formula.IsEmpty()) v.SetFormulaText(formula);
-}
+// The value layouts of the types without an exchange of their own
+// (numbers with a formula or a currency) are those of the number codec.
+using korvel::codec::Decode;
+using korvel::codec::Encode;
+using korvel::codec::Head;
+using korvel::codec::NumberOfText;
+using korvel::codec::NumberText;
 
 template <class T>
 constexpr ZRColType ColTypeOf() {
