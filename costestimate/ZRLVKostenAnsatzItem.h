@@ -104,6 +104,11 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   virtual void SetPositionNuState(int = 0);
   virtual void SetLvPosRef(ZRLVLeistungsItem* item);
   virtual ZRLVLeistungsItem* GetLvPosRef() const;
+  // The id of the service item as stored (kept when its row is missing).
+  const ZRPObjId& GetLvPosRefId() const { return m_lvPosRefId; }
+  // The id of the parent line as stored (read before the reference is
+  // resolved: a parent whose row is missing leaves it null afterwards).
+  const ZRPObjId& GetParentRefId() { return ParentRefAssoc().GetObjId(); }
   virtual ZRLVItem* GetVerPosRef();
   virtual void SetVerPosRef(ZRLVItem* item);
   virtual int IsVertragsPosRef();

@@ -45,4 +45,10 @@ struct ZRLVAggregates {
   // The same for the lines of the estimate trees; a root line keeps its hold
   // while its position carries it, since the position deletes it outright.
   std::unordered_set<ZRLVItem*> m_lineHeld;
+  // Stored items and lines that the last tree build could not place (their
+  // parent or position row is missing, a loop of parents, a level the tree
+  // does not allow). They stay members as they were read: a save neither
+  // rewrites nor deletes them.
+  std::vector<ZRLVLeistungsItem*> m_unplacedItems;
+  std::vector<ZRLVKostenAnsatzItem*> m_unplacedLines;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "calc/ZRLVCalculations.h"
@@ -15,6 +16,7 @@
 #include "lv/ZRScopeExit.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterDataBO.h"
+#include "platform/ZRMessages.h"
 #include "positions/ZRLVRoot.h"
 #include "support/ZRWaitCursor.h"
 
@@ -34,7 +36,8 @@ bool StoredBefore(const ZRLVItem* a, const ZRLVItem* b) {
 // Hangs the LV's stored cost-estimate lines under their parent lines and
 // their positions, and merges a second root line of a position into the root
 // the position already carries. Every line hung gets the tree's hold.
-void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr) {
+// `merged` gets the lines the merge of duplicate roots took out of the trees.
+void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, std::unordered_set<const ZRLVItem*>& merged) {
   auto hold = [&aggr](ZRLVItem* line) {
     if (aggr.m_lineHeld.insert(line).second) line->IncrRefCounter();
   };
@@ -55,11 +58,25 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr) {
   std::unordered_map<const ZRLVItem*, std::vector<ZRLVKostenAnsatzItem*>> children;
   std::vector<ZRLVItem*> parentsInOrder;
   std::vector<std::pair<ZRLVKostenAnsatzItem*, ZRLVKostenAnsatzItem*>> duplicates;
+  // Root lines that stand on a position (or merge into the one it carries):
+  // only under them, and under their hung lines, do lines hang. A line whose
+  // root goes stays as it was read, never in the child list of a line that
+  // the next save deletes.
+  std::unordered_set<const ZRLVItem*> liveRoots;
+  std::unordered_set<const ZRLVItem*> queued;
 
   for (ZRLVKostenAnsatzItem* line : lines) {
     if (line->IsDeleted()) continue;
     const bool isRoot = line->IsLVItemKostenAnsatzRoot() != 0;
-    if (!isRoot && !line->IsRezeptReferenced() && !line->GetKostenArt()) continue;
+    // A line without cost type takes part when it names none by key either:
+    // the save keeps such a line, so the load reads it back.
+    if (!isRoot && !line->IsRezeptReferenced() && !line->GetKostenArt() && !line->GetKostenartKey().IsEmpty())
+      continue;
+    // The stored ids, taken before the references are resolved: a row that
+    // names a parent or position whose row is missing is damaged, not
+    // parentless, and stays as it was read.
+    const bool namesParent = korvel::pid::IsValid(line->GetParentRefId());
+    const bool namesItem = korvel::pid::IsValid(line->GetLvPosRefId());
     auto* parent = dynamic_cast<ZRLVKostenAnsatzItem*>(line->GetParentRef());
     if (parent) {
       bool hang;
@@ -77,10 +94,13 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr) {
       auto& list = children[parent];
       if (list.empty()) parentsInOrder.push_back(parent);
       list.push_back(line);
+      queued.insert(line);
       continue;
     }
+    if (namesParent) continue;
     ZRLVLeistungsItem* item = line->GetLvPosRef();
     if (!item) {
+      if (namesItem) continue;
       // Neither parent nor item: the next save removes it.
       line->SetDeleted(1);
       continue;
@@ -101,6 +121,7 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr) {
       item->SetKostenAnsatzTree(line);
       present = line;
     }
+    liveRoots.insert(line);
     if (present == line) {
       // Also a root its position kept from an earlier build.
       hold(line);
@@ -110,8 +131,16 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr) {
     duplicates.emplace_back(line, present);
   }
 
-  // Lines under their parents, in their stored order.
+  // Lines under their parents, in their stored order; a parent hangs when
+  // it is a live root or a line hung under one.
+  auto live = [&](ZRLVItem* parent) {
+    if (liveRoots.count(parent)) return true;
+    if (!queued.count(parent)) return false;
+    ZRLVItem* grand = parent->GetParentRef();
+    return grand && liveRoots.count(grand) != 0;
+  };
   for (ZRLVItem* parent : parentsInOrder) {
+    if (!live(parent)) continue;
     auto& list = children[parent];
     std::stable_sort(list.begin(), list.end(), StoredBefore);
     for (ZRLVKostenAnsatzItem* line : list) {
@@ -122,6 +151,7 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr) {
 
   const bool wasModified = lv->IsModified();
   for (auto& [duplicate, present] : duplicates) {
+    merged.insert(duplicate);
     toTrash(duplicate);
     std::vector<ZRLVKostenAnsatzItem*> moving;
     for (int i = 0; i < duplicate->GetNumChilds(); ++i)
@@ -169,11 +199,63 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr) {
         }
       }
       survivor->SetStateBits(ZRPersistent::ZRP_MODIFIED, survivorModified);
+      merged.insert(earlier);
       toTrash(earlier);
       release(earlier);
     }
   }
   lv->SetStateBits(ZRPersistent::ZRP_MODIFIED, wasModified);
+}
+
+// Gathers what the build left out (items outside the tree, lines in no
+// placed estimate tree and not merged away), which the LV keeps as read, and
+// tells the user in one message.
+void KeepUnplaced(ZRLV* lv, ZRLVAggregates& aggr, const std::vector<ZRLVLeistungsItem*>& items,
+                  const std::unordered_set<const ZRLVItem*>& merged) {
+  aggr.m_unplacedItems.clear();
+  aggr.m_unplacedLines.clear();
+  std::unordered_set<const ZRLVItem*> placedLines;
+  for (ZRLVLeistungsItem* item : items) {
+    if (item->IsDeleted()) continue;
+    if (!aggr.m_treeHeld.count(item)) {
+      aggr.m_unplacedItems.push_back(item);
+      continue;
+    }
+    if (!item->IsLVItemPosItem()) continue;
+    if (ZRLVKostenAnsatzItem* kas = item->GetRealKostenAnsatzTree()) {
+      std::vector<ZRNode*> stack{kas};
+      while (!stack.empty()) {
+        ZRNode* node = stack.back();
+        stack.pop_back();
+        if (const ZRLVItem* line = ZRLVItem::FromNode(node)) placedLines.insert(line);
+        for (int i = 0; i < node->GetNumChilds(); ++i)
+          if (ZRNode* child = node->GetChildAt(i)) stack.push_back(child);
+      }
+    }
+  }
+  std::vector<ZRLVKostenAnsatzItem*> lines;
+  aggr.m_lvKostItemAggr.GetAll(lines);
+  for (ZRLVKostenAnsatzItem* line : lines)
+    if (!line->IsDeleted() && !placedLines.count(line) && !merged.count(line))
+      aggr.m_unplacedLines.push_back(line);
+  const std::size_t count = aggr.m_unplacedItems.size() + aggr.m_unplacedLines.size();
+  if (count == 0) return;
+  // One message: how many, and the first rows by kind and id.
+  ZRString first;
+  std::size_t shown = 0;
+  auto show = [&](const char* kind, const ZRLVItem* row) {
+    if (shown++ >= 5) return;
+    first += ZRString(shown > 1 ? ", " : "") + kind + " " + ZRString(korvel::pid::Hex(row->GetObjId()));
+  };
+  for (const ZRLVItem* item : aggr.m_unplacedItems) show("item", item);
+  for (const ZRLVItem* line : aggr.m_unplacedLines) show("cost line", line);
+  ZRUserMessage message;
+  message.severity = 1;
+  message.sender = lv->GetName();
+  message.text = ZRString(std::to_string(count)) + " stored row(s) of the LV could not be placed in its tree " +
+                 "(a missing parent or position, a loop of parents or a level the tree does not allow); they " +
+                 "are kept unchanged in the project: " + first + (count > 5 ? ", ..." : "");
+  DeliverUserMessage(message);
 }
 
 }  // namespace
@@ -303,7 +385,9 @@ int ZRLV::LoadLVTree(bool calculate) {
     }
     children.erase(it);
   }
-  LoadAllKostenAnsatzTrees(this, *m_aggr);
+  std::unordered_set<const ZRLVItem*> merged;
+  LoadAllKostenAnsatzTrees(this, *m_aggr, merged);
+  KeepUnplaced(this, *m_aggr, items, merged);
   restore.Dismiss();
   m_calculationAllowed = calculationAllowed;
 

@@ -312,7 +312,12 @@ void ZRLV::BeforeSave() {
       m_aggr->m_lvLeistItemAggr.GetAll(members);
       for (ZRLVLeistungsItem* member : members)
         if (previous.count(member) && !walked.count(member) && !member->IsDeleted()) member->Delete();
-      m_aggr->m_lvLeistItemAggr.ReplaceAll(items);
+      // Rows the tree build could not place stay members as they were read:
+      // the LV never deletes what it did not load into its tree.
+      std::vector<ZRLVLeistungsItem*> keep = items;
+      for (ZRLVLeistungsItem* item : m_aggr->m_unplacedItems)
+        if (!walked.count(item) && !item->IsDeleted()) keep.push_back(item);
+      m_aggr->m_lvLeistItemAggr.ReplaceAll(keep);
       for (ZRLVLeistungsItem* item : items) {
         if (previous.count(item)) {
           m_aggr->m_treeHeld.insert(item);
@@ -324,6 +329,8 @@ void ZRLV::BeforeSave() {
       // may have left with a position that deletes them with its tree.
       for (auto it = m_aggr->m_lineHeld.begin(); it != m_aggr->m_lineHeld.end();)
         it = walkedLines.count(*it) ? std::next(it) : m_aggr->m_lineHeld.erase(it);
+      for (ZRLVKostenAnsatzItem* line : m_aggr->m_unplacedLines)
+        if (!walkedLines.count(line) && !line->IsDeleted()) lines.push_back(line);
       m_aggr->m_lvKostItemAggr.ReplaceAll(lines);
       if (GetPermission() == 2)
         for (ZRLVKostenAnsatzItem* line : m_kasTrashcan) line->SetDeleted(1);
@@ -465,6 +472,8 @@ void ZRLV::ClearAggre() {
     m_kasTrashcan.RemoveAll();
     if (m_aggr) {
       m_aggr->m_treeHeld.clear();
+      m_aggr->m_unplacedItems.clear();
+      m_aggr->m_unplacedLines.clear();
       // Lines taken off their parent give the tree's hold back; a root line
       // stays with its position, which deletes it outright, so it keeps it.
       std::vector<ZRLVItem*> released;

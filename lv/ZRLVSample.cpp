@@ -1,6 +1,8 @@
 #include "lv/ZRLVSample.h"
 
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "items/ZRLVItemTree.h"
@@ -32,16 +34,31 @@ constexpr SampleItem kSample[] = {
     {"02.0030", "Ringbalken", false, 2},
 };
 
-void FormatSubtree(ZRNode* node, int level, std::string& out) {
-  for (int i = 0; i < node->GetNumChilds(); ++i) {
-    auto* item = dynamic_cast<ZRLVLeistungsItem*>(node->GetChildAt(i));
+// Past this depth the indentation stops growing and the line shows its level
+// as a number: the text of a deep tree grows with its size, not its square.
+constexpr int kMaxIndentLevel = 32;
+
+// Depth first, the children in order, without recursion: a chain of nested
+// groups as deep as the file holds prints in one pass.
+void FormatSubtree(ZRNode* root, std::string& out) {
+  std::vector<std::pair<ZRNode*, int>> stack;
+  for (int i = root->GetNumChilds() - 1; i >= 0; --i) stack.emplace_back(root->GetChildAt(i), 1);
+  while (!stack.empty()) {
+    auto [node, level] = stack.back();
+    stack.pop_back();
+    auto* item = dynamic_cast<ZRLVLeistungsItem*>(node);
     if (!item) continue;
-    out.append(static_cast<std::size_t>(2 * level), ' ');
+    if (level <= kMaxIndentLevel) {
+      out.append(static_cast<std::size_t>(2 * level), ' ');
+    } else {
+      out.append(static_cast<std::size_t>(2 * kMaxIndentLevel), ' ');
+      out += "[" + std::to_string(level) + "] ";
+    }
     out += item->GetOrdnungsZahl();
     out += ' ';
     out += item->GetKurzText();
     out += '\n';
-    FormatSubtree(item, level + 1, out);
+    for (int i = item->GetNumChilds() - 1; i >= 0; --i) stack.emplace_back(item->GetChildAt(i), level + 1);
   }
 }
 
@@ -50,7 +67,7 @@ void FormatSubtree(ZRNode* node, int level, std::string& out) {
 std::string FormatLVTree(ZRLV& lv) {
   std::string out = "LV " + std::string(lv.GetName()) + "\n";
   ZRLVItemTree* tree = lv.GetLVItemTree();
-  if (tree && tree->GetRoot()) FormatSubtree(tree->GetRoot(), 1, out);
+  if (tree && tree->GetRoot()) FormatSubtree(tree->GetRoot(), out);
   return out;
 }
 

@@ -3,15 +3,18 @@
 #include <filesystem>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 
 #include "platform/ZRBO.h"
 #include "platform/ZRDbAssoc.h"
 #include "platform/ZRSchema.h"
+#include "platform/ZRSchemaVetting.h"
 
 using korvel::platform::ClassSchema;
 using korvel::platform::GetClassSchema;
@@ -24,6 +27,14 @@ constexpr int kApplicationId = 0x4B52564C;  // "KRVL"
 // column) opens as it is and is brought to "2" by its first save.
 constexpr const char* kFormat = "2";
 constexpr const char* kFormerFormat = "1";
+// Virtual-machine steps between two looks at the running statement, and the
+// steps one statement may take (some seconds of work; the project's own
+// statements stay far below).
+constexpr int kProgressInterval = 1000;
+// The change stamp of a row: raised by every update of the row, checked by
+// the update and the delete against the stamp the object read.
+constexpr const char* kVersionColumn = "ZRVERSION";
+constexpr long long kDefaultStepLimit = 2000000000LL;
 
 // Runs a function when the scope ends (unless dismissed).
 class ScopeGuard {
@@ -218,6 +229,7 @@ struct ZRDatabase::SaveContext {
   ZRPersistent* top = nullptr;  // prepared before the transaction began
   bool foreignLocks = false;
   std::vector<ZRPersistent*> written;
+  std::vector<ZRPersistent*> updated;  // rows whose stamp the save raised
   std::vector<ZRPersistent*> deleted;
   std::set<std::string> ensured;
   bool ddl = false;
@@ -237,8 +249,29 @@ struct ZRDatabase::SaveContext {
 };
 
 void ZRDatabase::ThrowError(const char* method, int rc) const {
+  if (m_stoppedByLimit && (rc & 0xff) == SQLITE_INTERRUPT)
+    throw ZRDbException(method, "a statement on '" + m_path + "' ran past the limit of " +
+                                    ZRString(std::to_string(m_stepLimit)) + " steps and was stopped",
+                        rc);
   ZRString msg = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
   throw ZRDbException(method, msg, rc);
+}
+
+void ZRDatabase::SetStatementStepLimit(long long steps) { m_stepLimit = steps > 0 ? steps : kDefaultStepLimit; }
+
+int ZRDatabase::OnTrace(unsigned, void* self, void*, void*) {
+  // A statement starts running: its own count of steps begins.
+  auto* db = static_cast<ZRDatabase*>(self);
+  db->m_stepsRun = 0;
+  db->m_stoppedByLimit = false;
+  return 0;
+}
+
+int ZRDatabase::OnProgress(void* self) {
+  auto* db = static_cast<ZRDatabase*>(self);
+  if (++db->m_stepsRun * kProgressInterval < db->m_stepLimit) return 0;
+  db->m_stoppedByLimit = true;
+  return 1;
 }
 
 int ZRDatabase::Step(sqlite3_stmt* stmt) {
@@ -255,26 +288,55 @@ void ZRDatabase::Exec(const char* sql, const char* method) {
   char* err = nullptr;
   int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
-    ZRString msg = err ? err : sqlite3_errmsg(m_db);
     sqlite3_free(err);
-    throw ZRDbException(method, msg, rc);
+    ThrowError(method, rc);
   }
 }
 
+namespace {
+
+// Why the process cannot write `path`, or empty when it can. A project is
+// written with its journal beside it: the directory must take new files.
+std::string WhyNotWritable(const std::string& path, bool exists) {
+  if (exists && ::access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+  std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  if (dir.empty()) dir = ".";
+  if (::access(dir.c_str(), W_OK | X_OK) != 0)
+    return std::string("its directory: ") + std::strerror(errno);
+  return std::string();
+}
+
+}  // namespace
+
 std::unique_ptr<ZRDatabase> ZRDatabase::Open(const ZRString& path, int mode) {
+  if (path.empty()) throw ZRDbException("Open", "no project file was named");
+  const bool readOnly = mode == ZRDB_READONLY;
   std::error_code ec;
+  // A link that leads nowhere is refused: following it would make a file
+  // wherever it points.
+  auto linkStatus = std::filesystem::symlink_status(path.c_str(), ec);
   bool exists = std::filesystem::exists(path.c_str(), ec);
-  bool fresh = !exists || (std::filesystem::is_regular_file(path.c_str(), ec) &&
-                           std::filesystem::file_size(path.c_str(), ec) == 0);
+  if (!exists && std::filesystem::is_symlink(linkStatus))
+    throw ZRDbException("Open", "project file '" + path + "' is a symbolic link to nothing");
+  if (exists && !std::filesystem::is_regular_file(path.c_str(), ec))
+    throw ZRDbException("Open", "'" + path + "' is not a Korvel project file (not a regular file)");
+  bool fresh = !exists || std::filesystem::file_size(path.c_str(), ec) == 0;
   if (!exists && mode != ZRDB_CREATE)
     throw ZRDbException("Open", "project file '" + path + "' does not exist");
   if (fresh && mode != ZRDB_CREATE)
     throw ZRDbException("Open", "'" + path + "' is not a Korvel project file (empty file)");
+  if (!readOnly) {
+    std::string why = WhyNotWritable(path, exists);
+    if (!why.empty()) throw ZRDbException("Open", "cannot write project '" + path + "': " + why);
+  }
 
   std::unique_ptr<ZRDatabase> db(new ZRDatabase);
   db->m_path = path;
+  db->m_readOnly = readOnly;
+  db->m_stepLimit = kDefaultStepLimit;
   // The library runs on one thread: each connection is used by one thread only.
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (fresh ? SQLITE_OPEN_CREATE : 0);
+  int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+              (fresh ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(path.c_str(), &db->m_db, flags, nullptr);
   if (rc != SQLITE_OK) {
     ZRString msg = db->m_db ? sqlite3_errmsg(db->m_db) : sqlite3_errstr(rc);
@@ -282,18 +344,59 @@ std::unique_ptr<ZRDatabase> ZRDatabase::Open(const ZRString& path, int mode) {
     db->m_db = nullptr;
     throw ZRDbException("Open", "cannot open project '" + path + "': " + msg, rc);
   }
+  korvel::platform::HardenConnection(db->m_db);
+  sqlite3_progress_handler(db->m_db, kProgressInterval, &ZRDatabase::OnProgress, db.get());
+  sqlite3_trace_v2(db->m_db, SQLITE_TRACE_STMT, &ZRDatabase::OnTrace, db.get());
   sqlite3_extended_result_codes(db->m_db, 1);
   sqlite3_busy_timeout(db->m_db, 5000);
+  if (!readOnly && sqlite3_db_readonly(db->m_db, "main") == 1) {
+    sqlite3_close(db->m_db);
+    db->m_db = nullptr;
+    throw ZRDbException("Open", "cannot write project '" + path + "': the file can only be read");
+  }
   if (fresh) {
     db->Exec("PRAGMA journal_mode=WAL", "Open");
     db->CreateFrameworkTables();
   } else {
     db->CheckProject();  // reads only; a foreign file is left as it is
-    db->Exec("PRAGMA journal_mode=WAL", "Open");
+    if (!readOnly) {
+      db->Exec("PRAGMA journal_mode=WAL", "Open");
+      db->CleanEndedSessions();
+    }
   }
-  db->Exec("PRAGMA synchronous=FULL", "Open");
+  if (!readOnly) db->Exec("PRAGMA synchronous=FULL", "Open");
   db->m_dbIdx = theDatabaseManager.Register(db.get());
   return db;
+}
+
+void ZRDatabase::CleanEndedSessions() {
+  // Sessions (and their locks) of processes of this host that ended without
+  // closing the project.
+  std::vector<long long> sessions;
+  {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT SESSION FROM ZR_SESSIONS UNION SELECT SESSION FROM ZR_LOCKS", -1, &s,
+                           nullptr) != SQLITE_OK)
+      ThrowError("Open", sqlite3_errcode(m_db));
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) sessions.push_back(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) ThrowError("Open", rc);
+  }
+  std::vector<long long> ended;
+  for (long long session : sessions)
+    if (!IsSessionAlive(session)) ended.push_back(session);
+  if (ended.empty()) return;
+  Exec("BEGIN IMMEDIATE", "Open");
+  try {
+    for (long long session : ended) DropSession(session);
+    Exec("COMMIT", "Open");
+  } catch (...) {
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    ClearCaches();
+    throw;
+  }
+  ClearCaches();
 }
 
 void ZRDatabase::CheckProject() {
@@ -313,6 +416,13 @@ void ZRDatabase::CheckProject() {
   }
   sqlite3_finalize(s);
   if (appId != kApplicationId) fail("foreign database");
+  try {
+    korvel::platform::VetProjectSchema(m_db);
+  } catch (const ZRDbException& e) {
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    throw ZRDbException("Open", "'" + m_path + "' is refused as a project file: " + e.GetMessage());
+  }
   if (sqlite3_prepare_v2(m_db, "SELECT VALUE FROM ZR_PROJECT WHERE KEY = 'FORMAT'", -1, &s, nullptr) != SQLITE_OK)
     fail(sqlite3_errmsg(m_db));
   rc = sqlite3_step(s);
@@ -494,6 +604,13 @@ sqlite3_stmt* ZRDatabase::StoreStmt(const ClassSchema& schema, std::size_t t, bo
     sql = "UPDATE " + ts.name + " SET CLASSNO = ?2";
     for (std::size_t i = 0; i < ts.columns.size(); ++i) sql += ", " + ts.columns[i] + " = ?" + std::to_string(i + 3);
     sql += " WHERE OBJID = ?1";
+    // The main table's row carries the stamp: the update finds the row only
+    // as this object read it, and raises the stamp.
+    if (t == 0) {
+      const std::string last = std::to_string(ts.columns.size() + 3);
+      sql = sql.substr(0, sql.size() - std::string(" WHERE OBJID = ?1").size()) + ", " + kVersionColumn + " = " +
+            kVersionColumn + " + 1 WHERE OBJID = ?1 AND " + kVersionColumn + " = ?" + last;
+    }
   }
   v[t] = CachedStmt(key, sql);
   return v[t];
@@ -513,26 +630,26 @@ sqlite3_stmt* ZRDatabase::CachedStmt(const std::string& key, const std::string& 
   return s;
 }
 
+std::string ZRDatabase::SelectHead(const TableInfo& info) {
+  const bool stamped = std::find(info.columns.begin(), info.columns.end(), kVersionColumn) != info.columns.end();
+  return stamped ? std::string("SELECT OBJID, CLASSNO, ") + kVersionColumn : std::string("SELECT OBJID, CLASSNO");
+}
+
 const ZRDatabase::TableInfo& ZRDatabase::GetTableInfo(const std::string& table) {
   auto it = m_tableInfo.find(table);
   if (it != m_tableInfo.end()) return it->second;
   TableInfo info;
-  sqlite3_stmt* s = nullptr;
-  // The name is an identifier checked when it was declared.
-  std::string sql = "PRAGMA table_info(" + table + ")";
-  int rc = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr);
-  if (rc != SQLITE_OK) ThrowError("GetTableInfo", rc);
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    info.exists = true;
-    info.columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
-  }
-  sqlite3_finalize(s);
-  if (rc != SQLITE_DONE) ThrowError("GetTableInfo", rc);
+  // Read through a bound name; a column whose name is no identifier (and so
+  // could never be spliced into a statement) refuses the table.
+  korvel::platform::VettedTable vetted = korvel::platform::ReadVettedTable(m_db, table);
+  info.exists = vetted.exists;
+  info.columns = std::move(vetted.columns);
   return m_tableInfo[table] = std::move(info);
 }
 
 void ZRDatabase::EnsureSession() {
   if (m_session != 0 && m_idCounter != 0xFFFFFFFFu) return;
+  if (m_readOnly) throw ZRDbException("EnsureSession", "project '" + m_path + "' is open for reading only");
   if (m_inTransaction) throw ZRDbException("EnsureSession", "no session can be started inside a save");
   sqlite3_stmt* s = nullptr;
   int rc = sqlite3_prepare_v2(m_db, "INSERT INTO ZR_SESSIONS (STARTED, PID, HOST) VALUES (julianday('now'), ?1, ?2)",
@@ -580,6 +697,14 @@ const ClassSchema& ZRDatabase::SchemaOf(ZRPersistent* obj) { return GetClassSche
 
 namespace {
 
+// The stamp of the row a load statement stands on (its third column, when
+// the table carries stamps), else 0.
+long long RowVersionOf(sqlite3_stmt* stmt) {
+  if (sqlite3_column_count(stmt) < 3) return 0;
+  const char* name = sqlite3_column_name(stmt, 2);
+  return name && std::strcmp(name, kVersionColumn) == 0 ? sqlite3_column_int64(stmt, 2) : 0;
+}
+
 // Schema column -> statement column by name, for a statement over `table`.
 std::vector<int> MapColumns(const korvel::platform::TableSchema& ts, sqlite3_stmt* stmt) {
   std::vector<int> map(ts.columns.size(), -1);
@@ -626,6 +751,7 @@ ZRPersistent* ZRDatabase::LoadRow(const ClassSchema& schema, const ZRPObjId& id,
   }
   obj->SetStateBits(ZRPersistent::ZRP_LOADED, true);
   obj->SetObjId(id);
+  obj->SetRowVersion(RowVersionOf(mainStmt));
   obj->SetDbIdx(m_dbIdx);  // registers it under its id
   try {
     if (schema.tables.size() == 1) {
@@ -692,7 +818,7 @@ ZRPersistent* ZRDatabase::LoadObject(const ZRPObjId& id, const ZRRuntimeClass* e
     const ClassSchema& schema = GetClassSchema(cls);
     const auto& ts = schema.tables[0];
     const TableInfo& info = GetTableInfo(ts.name);
-    std::string sql = "SELECT OBJID, CLASSNO";
+    std::string sql = SelectHead(info);
     for (auto& c : ts.columns)
       if (std::find(info.columns.begin(), info.columns.end(), c) != info.columns.end()) sql += ", " + c;
     sql += " FROM " + ts.name + " WHERE OBJID = ?1";
@@ -716,6 +842,8 @@ std::vector<ZRPersistent*> ZRDatabase::LoadChildren(const char* childClass, cons
   std::vector<ZRPersistent*> out;
   // Where the children keep their foreign key: (table, column) pairs over all derived classes.
   std::vector<std::pair<std::string, std::string>> keys;
+  // The columns the classes declare per table.
+  std::map<std::string, std::vector<std::string>> declared;
   for (const ZRRuntimeClass* rc : theClassManager.GetDerivedClasses(childClass)) {
     if (!rc->m_pfnCreateObject) continue;
     const ClassSchema& schema = GetClassSchema(rc);
@@ -723,12 +851,24 @@ std::vector<ZRPersistent*> ZRDatabase::LoadChildren(const char* childClass, cons
     if (!d) continue;
     std::pair<std::string, std::string> key{schema.tables[d->tableIdx].name, d->column};
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    for (const auto& ts : schema.tables) {
+      auto& cols = declared[ts.name];
+      for (const auto& c : ts.columns)
+        if (std::find(cols.begin(), cols.end(), c) == cols.end()) cols.push_back(c);
+    }
   }
   const ZRRuntimeClass* base = theClassManager.GetRuntimeClass(childClass);
   for (auto& [table, column] : keys) {
     const TableInfo& info = GetTableInfo(table);
     if (!info.exists) continue;
-    sqlite3_stmt* s = CachedStmt("K|" + table + "|" + column, korvel::platform::ChildLoadSql(table, info.columns, column));
+    // Only columns some class declares for the table are read: names come
+    // from the declarations, never from the file.
+    std::vector<std::string> columns;
+    if (std::find(info.columns.begin(), info.columns.end(), kVersionColumn) != info.columns.end())
+      columns.emplace_back(kVersionColumn);
+    for (const std::string& c : declared[table])
+      if (std::find(info.columns.begin(), info.columns.end(), c) != info.columns.end()) columns.push_back(c);
+    sqlite3_stmt* s = CachedStmt("K|" + table + "|" + column, korvel::platform::ChildLoadSql(table, columns, column));
     ScopeGuard reset([s] { sqlite3_reset(s); });
     sqlite3_bind_blob(s, 1, &ownerId, 10, SQLITE_TRANSIENT);
     std::unordered_map<unsigned short, std::vector<int>> maps;
@@ -766,7 +906,7 @@ int ZRDatabase::Reload(ZRPersistent* object) {
   const auto& ts = schema.tables[0];
   const TableInfo& info = GetTableInfo(ts.name);
   if (!info.exists) return 0;
-  std::string sql = "SELECT OBJID, CLASSNO";
+  std::string sql = SelectHead(info);
   for (auto& c : ts.columns)
     if (std::find(info.columns.begin(), info.columns.end(), c) != info.columns.end()) sql += ", " + c;
   sql += " FROM " + ts.name + " WHERE OBJID = ?1";
@@ -782,6 +922,7 @@ int ZRDatabase::Reload(ZRPersistent* object) {
   loads[0] = {m, map.data()};
   LoadExtraTables(schema, object, loads, maps);
   object->ReInitialize();
+  object->SetRowVersion(RowVersionOf(m));
   ZRDataExchange dx(ZRDataExchange::DX_LOAD, object, this);
   dx.SetSchema(&schema);
   dx.SetLoadSources(loads.data());
@@ -818,16 +959,25 @@ void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
     return;
   }
   for (const auto& ts : schema.tables) {
+    m_tableInfo.erase(ts.name);  // another connection may have changed it since it was read
     const TableInfo& info = GetTableInfo(ts.name);
     bool changed = false;
     if (!info.exists) {
-      std::string sql = "CREATE TABLE " + ts.name + " (OBJID BLOB PRIMARY KEY NOT NULL, CLASSNO INTEGER NOT NULL";
+      std::string sql = "CREATE TABLE " + ts.name + " (OBJID BLOB PRIMARY KEY NOT NULL, CLASSNO INTEGER NOT NULL, " +
+                        kVersionColumn + " INTEGER NOT NULL DEFAULT 0";
       for (std::size_t i = 0; i < ts.columns.size(); ++i)
         sql += ", " + ts.columns[i] + " " + korvel::platform::SqlType(ts.types[i]);
       sql += ")";
       Exec(sql.c_str(), "CreateTable");
       changed = true;
     } else {
+      // Files written before rows carried their stamp get it, 0 for every row.
+      if (std::find(info.columns.begin(), info.columns.end(), kVersionColumn) == info.columns.end()) {
+        std::string sql =
+            "ALTER TABLE " + ts.name + " ADD COLUMN " + kVersionColumn + " INTEGER NOT NULL DEFAULT 0";
+        Exec(sql.c_str(), "AlterTable");
+        changed = true;
+      }
       for (std::size_t i = 0; i < ts.columns.size(); ++i) {
         if (std::find(info.columns.begin(), info.columns.end(), ts.columns[i]) != info.columns.end()) continue;
         std::string sql = "ALTER TABLE " + ts.name + " ADD COLUMN " + ts.columns[i] + " " +
@@ -957,6 +1107,30 @@ void ZRDatabase::Prepare(ZRPersistent* obj, SaveContext& ctx) {
   }
 }
 
+void ZRDatabase::CheckRowVersion(ZRPersistent* obj, const ClassSchema& schema) {
+  const std::string& table = schema.tables[0].name;
+  const TableInfo& info = GetTableInfo(table);
+  if (!info.exists) return;
+  const bool stamped = std::find(info.columns.begin(), info.columns.end(), kVersionColumn) != info.columns.end();
+  sqlite3_stmt* s = CachedStmt("V|" + table, "SELECT " + std::string(stamped ? kVersionColumn : "0") + " FROM " +
+                                                 table + " WHERE OBJID = ?1");
+  sqlite3_bind_blob(s, 1, &obj->GetObjId(), 10, SQLITE_TRANSIENT);
+  int rc = Step(s);
+  const long long now = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+  sqlite3_reset(s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowError("Save", rc);
+  const ZRString what = ZRString("object ") + obj->GetClassName() + " " + ZRString(korvel::pid::Hex(obj->GetObjId()));
+  if (rc == SQLITE_DONE) {
+    // Gone: a delete has nothing left to do; an update would bring it back.
+    if (obj->IsDeleted()) return;
+    throw ZRDbConflictException("Save", what + " was deleted by another user since it was read; the save was "
+                                               "refused and the changes are kept");
+  }
+  if (now != obj->GetRowVersion())
+    throw ZRDbConflictException("Save", what + " was changed by another user since it was read; the save was "
+                                               "refused and the changes are kept");
+}
+
 void ZRDatabase::DeleteObject(ZRPersistent* obj, SaveContext& ctx) {
   if (!ctx.Visit(obj)) return;
   ctx.deleted.push_back(obj);
@@ -964,6 +1138,7 @@ void ZRDatabase::DeleteObject(ZRPersistent* obj, SaveContext& ctx) {
   CheckWriteAllowed(obj, ctx);
   Prepare(obj, ctx);
   const ClassSchema& schema = SchemaOf(obj);
+  CheckRowVersion(obj, schema);
   // Owned children go with their owner.
   if (schema.hasOwnedChildren) {
     ZRDataExchange dx(ZRDataExchange::DX_STORE, obj, this);
@@ -1033,11 +1208,16 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
     dx.SetSchema(&schema);
     dx.SetStoreTargets(targets);
     obj->DoDataExchange(dx);
+    // The update finds the row only with the stamp the object read.
+    if (!insert)
+      sqlite3_bind_int64(targets[0].stmt, static_cast<int>(schema.tables[0].columns.size()) + 3,
+                         obj->GetRowVersion());
     for (std::size_t t = 0; t < nTables; ++t) {
       sqlite3_stmt* s = targets[t].stmt;
       int rc = Step(s);
       if (rc != SQLITE_DONE) ThrowError("Save", rc);
       bool missing = !insert && sqlite3_changes(m_db) == 0;
+      if (missing && t == 0) CheckRowVersion(obj, schema);  // raises: another session changed the row
       if (missing) {
         // The row of this table is not there (the class gained a table): insert it.
         std::vector<ZRDataExchange::TableStore> one(nTables);
@@ -1064,6 +1244,7 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
   }
   if (obj->IsBusinessObject()) static_cast<ZRBO*>(obj)->WriteLinks(*this);
   ctx.written.push_back(obj);
+  if (!insert) ctx.updated.push_back(obj);
   if (!withChildren) return;
   for (ZRPersistent* child : pendingChildren) {
     if (child->IsDeleted()) DeleteObject(child, ctx);
@@ -1129,6 +1310,7 @@ int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
   if (object->GetDbIdx() >= 0 && object->GetDbIdx() != m_dbIdx)
     throw ZRDbException("Save", "the object belongs to another database");
   if (m_inTransaction) throw ZRDbException("Save", "a save is already running");
+  if (m_readOnly) throw ZRDbException("Save", "project '" + m_path + "' is open for reading only");
   if (object->GetDbIdx() != m_dbIdx) object->SetDbIdx(m_dbIdx);
   EnsureSession();
   // Only the lock (the session's permission) decides whether the object may be
@@ -1170,6 +1352,7 @@ int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
   // is let go below).
   ctx.ClearVisits();
   for (ZRDbAssocBaseDesc* d : ctx.sets) d->ClearAdded();
+  for (ZRPersistent* p : ctx.updated) p->SetRowVersion(p->GetRowVersion() + 1);
   for (ZRPersistent* p : ctx.written) {
     p->SetStateBits(ZRPersistent::ZRP_STORED, true);
     if (p != object) p->SetStateBits(ZRPersistent::ZRP_MODIFIED, false);

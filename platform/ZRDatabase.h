@@ -81,10 +81,16 @@ class ZRSqlStmt {
 
 class ZRDatabase {
  public:
-  enum OpenMode : int { ZRDB_OPEN_EXISTING = 0, ZRDB_CREATE = 1 };
+  // ZRDB_READONLY reads an existing project without changing a byte of it
+  // (no journal switch, no session, no save).
+  enum OpenMode : int { ZRDB_OPEN_EXISTING = 0, ZRDB_CREATE = 1, ZRDB_READONLY = 2 };
 
-  // Opens (or with ZRDB_CREATE makes) a project file.
+  // Opens (or with ZRDB_CREATE makes) a project file. Before anything is
+  // read, the schema is vetted (no trigger, view or virtual table; framework
+  // tables complete; every column name an identifier); opened for writing,
+  // the sessions and locks of ended processes are cleaned.
   static std::unique_ptr<ZRDatabase> Open(const ZRString& path, int mode = ZRDB_OPEN_EXISTING);
+  bool IsReadOnly() const { return m_readOnly; }
   ~ZRDatabase();
   ZRDatabase(const ZRDatabase&) = delete;
   ZRDatabase& operator=(const ZRDatabase&) = delete;
@@ -170,6 +176,12 @@ class ZRDatabase {
   // The n-th statement (1-based) run from now on fails; 0 switches it off.
   void SetFailAtStatement(int n) { m_failAt = n; m_statementCount = 0; }
 
+  // --- limits ----------------------------------------------------------------
+  // No statement runs longer than this many virtual-machine steps: one that
+  // would is stopped with a ZRDbException. 0 restores the default.
+  void SetStatementStepLimit(long long steps);
+  long long GetStatementStepLimit() const { return m_stepLimit; }
+
   // --- used by the layer ------------------------------------------------------
   void RegisterObject(ZRPersistent* object);
   void UnregisterObject(ZRPersistent* object);
@@ -189,6 +201,9 @@ class ZRDatabase {
 
   ZRDatabase() = default;
   void CheckProject();
+  void CleanEndedSessions();
+  static int OnProgress(void* self);
+  static int OnTrace(unsigned kind, void* self, void*, void*);
   void CreateFrameworkTables();
   // A file of the former format gets the present indexes and format record
   // in one transaction of its own (the first save of the connection does it).
@@ -198,6 +213,8 @@ class ZRDatabase {
   void EnsureSession();
   void DropSession(long long session);
   const TableInfo& GetTableInfo(const std::string& table);
+  // "SELECT OBJID, CLASSNO" and, when the table carries it, the row's stamp.
+  static std::string SelectHead(const TableInfo& info);
   void EnsureTables(const korvel::platform::ClassSchema& schema, SaveContext& ctx);
   sqlite3_stmt* CachedStmt(const std::string& key, const std::string& sql);
   sqlite3_stmt* StoreStmt(const korvel::platform::ClassSchema& schema, std::size_t table, bool insert);
@@ -209,6 +226,9 @@ class ZRDatabase {
                        std::vector<std::vector<int>>& maps);
   void StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChildren);
   void DeleteObject(ZRPersistent* obj, SaveContext& ctx);
+  // Raises ZRDbConflictException when the object's row is not as the object
+  // read it (another session changed or deleted it).
+  void CheckRowVersion(ZRPersistent* obj, const korvel::platform::ClassSchema& schema);
   void StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& sets, SaveContext& ctx);
   void CheckWriteAllowed(ZRPersistent* obj, SaveContext& ctx);
   void Prepare(ZRPersistent* obj, SaveContext& ctx);
@@ -223,6 +243,10 @@ class ZRDatabase {
   bool m_formerFormat = false;  // the file still has the former index set
   int m_failAt = 0;
   int m_statementCount = 0;
+  bool m_readOnly = false;
+  long long m_stepLimit = 0;
+  long long m_stepsRun = 0;       // of the statement running now, in progress calls
+  bool m_stoppedByLimit = false;
   korvel::platform::IdentityMap m_objects;
   std::map<std::string, TableInfo> m_tableInfo;
   std::set<std::string> m_ensured;  // classes whose tables were checked against their columns

@@ -25,3 +25,10 @@ class ZRDbLockException : public ZRDbException {
  public:
   using ZRDbException::ZRDbException;
 };
+
+// The object's row was changed or deleted by another session since this one
+// read it: the save is refused and the edits stay in memory.
+class ZRDbConflictException : public ZRDbException {
+ public:
+  using ZRDbException::ZRDbException;
+};

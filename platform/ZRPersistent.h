@@ -48,6 +48,10 @@ class ZRPersistent : public ZRModelObject {
   // 1 marks the object for deletion at the next save, 0 takes the mark back.
   virtual void SetDeleted(int deleted);
   bool IsStored() const { return (m_state & ZRP_STORED) != 0; }
+  // The change stamp of the object's row as this object last read or wrote
+  // it; a save is refused when the row's stamp has moved on since.
+  long long GetRowVersion() const { return m_rowVersion; }
+  void SetRowVersion(long long version) { m_rowVersion = version; }
 
   // --- permissions and locks -------------------------------------------
   // 2 when this session may change the object, 1 when another session holds
@@ -84,6 +88,7 @@ class ZRPersistent : public ZRModelObject {
   ZRPObjId m_objId;
   int m_dbIdx = -1;
   unsigned m_state = 0;
+  long long m_rowVersion = 0;
 };
 
 class ZRPrjItem : public ZRPersistent {

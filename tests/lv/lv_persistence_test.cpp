@@ -83,7 +83,7 @@ TEST_F(LvPersistence, RowHasTheColumnsOfTheLVInTheirOrder) {
   // The framework's own columns come first.
   std::vector<std::string> own;
   for (const std::string& c : columns)
-    if (c != "OBJID" && c != "CLASSNO" && c != "BO_CREATED") own.push_back(c);
+    if (c != "OBJID" && c != "CLASSNO" && c != "ZRVERSION" && c != "BO_CREATED") own.push_back(c);
   EXPECT_EQ(own, expected);
 }
 

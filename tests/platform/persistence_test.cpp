@@ -565,7 +565,7 @@ TEST_F(PersistenceTest, LocksOfAnEndedProcessDoNotBlock) {
   auto db = ZRDatabase::Open(m_path);
   auto* o = db->LoadObject(id);
   ASSERT_NE(o, nullptr);
-  EXPECT_NE(db->GetLockOwner(id), 0);  // the row is still there
+  EXPECT_EQ(db->GetLockOwner(id), 0);  // opening for writing cleaned the ended session up
   EXPECT_EQ(o->IsModifyAllowed(0), 1);
   EXPECT_EQ(o->Lock(), 1);
   EXPECT_EQ(db->GetLockOwner(id), db->GetSession());
