@@ -1,0 +1,304 @@
+// Damaged project files: an LV loaded from a file whose rows the tree cannot
+// place, saved without an edit, keeps every such row as it was read; the
+// user hears about them once. Concurrent saves of one LV never overwrite
+// each other silently.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/LvFixture.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVItemTree.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMessages.h"
+#include "positions/ZRLVGroup.h"
+#include "positions/ZRLVPosition.h"
+#include "positions/ZRLVRoot.h"
+
+using namespace korvel::test;
+
+namespace {
+
+// Every row of a table by id, as text of all its columns but the change stamp
+// and the child number (a save renumbers the siblings of a placed row that a
+// damaged row no longer stands between).
+std::map<std::string, std::string> Rows(const std::string& path, const char* table) {
+  std::map<std::string, std::string> out;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &s, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      std::string id, row;
+      for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        const std::string name = sqlite3_column_name(s, c);
+        if (name == "ZRVERSION" || name == "CHILDNUM") continue;
+        const unsigned char* t = sqlite3_column_text(s, c);
+        const std::string value = t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(s, c)) : "<null>";
+        if (name == "OBJID") {
+          const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(s, c));
+          for (int i = 0; i < sqlite3_column_bytes(s, c); ++i) {
+            static const char* digits = "0123456789ABCDEF";
+            id += digits[b[i] >> 4];
+            id += digits[b[i] & 15];
+          }
+        }
+        row += name + "=" + value + ";";
+      }
+      out[id] = row;
+    }
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+void RunSql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << sql << ": " << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+// A valid project: root, a group with two positions, the first with an
+// estimate of a root line, a main line with a sub line, and a blank line.
+class DamagedLV : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_lv = m_project.AddLV(LvKind::Plain, "LV");
+    m_lv->realLoad = true;
+    m_root = Item<ZRLVRoot>("", nullptr, 0);
+    m_group = Item<ZRLVGroup>("01", m_root, 0);
+    m_pos1 = Item<ZRLVPosition>("01.1", m_group, 0);
+    m_pos2 = Item<ZRLVPosition>("01.2", m_group, 1);
+    m_kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, m_pos1, nullptr, 0);
+    m_main = Line(m_kasRoot, m_pos1, "LOHN", 0);
+    m_sub = Line(m_main, m_pos1, "POLIER", 0);
+    m_blank = Line(m_kasRoot, m_pos1, nullptr, 1);
+    m_main->SetHauptkostenart(1);
+    m_blank->SetHauptkostenart(1);
+    ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+    m_path = m_project.GetPath().string();
+    m_previousSink = SetMessageSink([this](const ZRUserMessage& m) {
+      m_messages.push_back(m.text);
+      return 1;
+    });
+  }
+  void TearDown() override {
+    SetMessageSink(m_previousSink);
+    for (ZRKostenart* k : m_costTypes) k->Delete();
+  }
+  template <class T>
+  T* Item(const char* oz, ZRLVItem* parent, long childNum) {
+    auto* item = new T;
+    item->SetOrdnungsZahl(oz);
+    if (parent) item->SetParentRef(parent);
+    item->SetChildNum(childNum);
+    m_lv->GetLeistItemAggr().Add(item);
+    return item;
+  }
+  template <class T = ZRLVKostenAnsatzItem>
+  T* Line(ZRLVItem* parent, ZRLVLeistungsItem* item, const char* costType, long childNum = 0) {
+    auto* line = new T;
+    if (parent) line->SetParentRef(parent);
+    if (item) line->SetLvPosRef(item);
+    if (costType) {
+      auto* k = new ZRKostenart;
+      k->SetKey(costType);
+      k->IncrRefCounter();
+      m_project.GetDatabase()->Save(k);
+      m_costTypes.push_back(k);
+      line->SetKostenArt(k, 0);
+    }
+    line->SetChildNum(childNum);
+    m_lv->GetKostItemAggr().Add(line);
+    return line;
+  }
+  // The placeholders of a damage text replaced by the rows' ids.
+  std::string Ids(std::string sql) const {
+    const std::pair<const char*, const ZRPersistent*> names[] = {
+        {"{ROOT}", m_root},    {"{GROUP}", m_group}, {"{POS1}", m_pos1}, {"{POS2}", m_pos2},
+        {"{KASROOT}", m_kasRoot}, {"{MAIN}", m_main},  {"{SUB}", m_sub},   {"{BLANK}", m_blank}};
+    for (auto& [name, object] : names) Replace(sql, name, "x'" + korvel::pid::Hex(object->GetObjId()) + "'");
+    Replace(sql, "{MISSING}", "x'00000000000000FFFFFF'");
+    return sql;
+  }
+  // The LV as another process loads it, builds its tree and saves it unchanged.
+  void LoadAndSaveUnchanged(const std::string& path) {
+    auto db = ZRDatabase::Open(ZRString(path));
+    auto* lv = dynamic_cast<LvKindDouble*>(db->LoadObject(m_lv->GetObjId()));
+    ASSERT_NE(lv, nullptr);
+    lv->realLoad = true;
+    lv->IncrRefCounter();
+    ASSERT_NE(lv->GetLVItemTree(), nullptr);
+    EXPECT_EQ(db->Save(lv), 1);
+    lv->Delete();
+  }
+
+  std::vector<ZRKostenart*> m_costTypes;
+  OptionScope m_options;
+  LvProject m_project;
+  std::string m_path;
+  LvKindDouble* m_lv = nullptr;
+  ZRLVRoot* m_root = nullptr;
+  ZRLVGroup* m_group = nullptr;
+  ZRLVPosition* m_pos1 = nullptr;
+  ZRLVPosition* m_pos2 = nullptr;
+  ZRLVKostenAnsatzRoot* m_kasRoot = nullptr;
+  ZRLVKostenAnsatzItem* m_main = nullptr;
+  ZRLVKostenAnsatzItem* m_sub = nullptr;
+  ZRLVKostenAnsatzItem* m_blank = nullptr;
+  ZRMessageSink m_previousSink;
+  std::vector<ZRString> m_messages;
+};
+
+struct DamageCase {
+  const char* name;
+  const char* sql;
+  // Rows the unchanged save may delete (the rule for lines that name neither
+  // parent nor position); every other row stays exactly as it was.
+  std::vector<const char*> gone;
+  int unplaced;  // rows the load reports
+};
+
+TEST_F(DamagedLV, AnUnchangedSaveLosesNoRowTheLoadCouldNotPlace) {
+  const DamageCase cases[] = {
+      {"item whose parent is missing", "UPDATE LVLEIST SET PARLSTREF = {MISSING} WHERE OBJID = {GROUP}", {}, 7},
+      {"loop of parents", "UPDATE LVLEIST SET PARLSTREF = {POS1} WHERE OBJID = {GROUP}", {}, 7},
+      {"item that is its own parent", "UPDATE LVLEIST SET PARLSTREF = {GROUP} WHERE OBJID = {GROUP}", {}, 7},
+      {"missing root row", "DELETE FROM LVLEIST WHERE OBJID = {ROOT}", {}, 7},
+      {"line whose parent line is missing", "UPDATE LVANSATZ SET PARLSTREF = {MISSING} WHERE OBJID = {MAIN}", {},
+       2},
+      {"root line whose position row is missing", "UPDATE LVANSATZ SET ITEMREF = {MISSING} WHERE OBJID = {KASROOT}",
+       {}, 4},
+      {"root line without position, its lines under it",
+       "UPDATE LVANSATZ SET ITEMREF = NULL WHERE OBJID = {KASROOT}",
+       {"{KASROOT}"},
+       3},
+      {"line on a level the tree does not allow",
+       "UPDATE LVANSATZ SET PARLSTREF = {SUB} WHERE OBJID = {BLANK}", {}, 1},
+  };
+  // Each case damages its own copy of the valid file.
+  const std::string pristine = m_path + ".pristine";
+  RunSql(m_path, "PRAGMA wal_checkpoint(TRUNCATE)");
+  std::filesystem::copy_file(m_path, pristine);
+  int n = 0;
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = m_path + ".case" + std::to_string(++n);
+    std::filesystem::copy_file(pristine, file);
+    RunSql(file, Ids(c.sql));
+    const auto itemsBefore = Rows(file, "LVLEIST");
+    const auto linesBefore = Rows(file, "LVANSATZ");
+    m_messages.clear();
+    LoadAndSaveUnchanged(file);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(std::string(m_messages[0]).find(std::to_string(c.unplaced) + " stored row"), std::string::npos)
+        << m_messages[0];
+    std::set<std::string> gone;
+    for (const char* g : c.gone) {
+      std::string hex = Ids(g);
+      gone.insert(hex.substr(2, hex.size() - 3));
+    }
+    for (auto* before : {&itemsBefore, &linesBefore}) {
+      const auto after = Rows(file, before == &itemsBefore ? "LVLEIST" : "LVANSATZ");
+      for (const auto& [id, row] : *before) {
+        if (gone.count(id)) {
+          EXPECT_EQ(after.count(id), 0u) << id;
+          continue;
+        }
+        ASSERT_EQ(after.count(id), 1u) << "row " << id << " was lost";
+        EXPECT_EQ(after.at(id), row) << "row " << id << " was rewritten";
+      }
+    }
+    // A second load and save of the damaged file is as calm.
+    LoadAndSaveUnchanged(file);
+    EXPECT_EQ(Rows(file, "LVANSATZ").size() + gone.size(), linesBefore.size());
+  }
+}
+
+// What the save writes, the load reads back: a line without cost type and
+// without a key stays in its estimate through a save and a reload.
+TEST_F(DamagedLV, ABlankLineComesBackUnderItsRoot) {
+  auto db = ZRDatabase::Open(ZRString(m_path));
+  auto* lv = dynamic_cast<LvKindDouble*>(db->LoadObject(m_lv->GetObjId()));
+  ASSERT_NE(lv, nullptr);
+  lv->realLoad = true;
+  ASSERT_NE(lv->GetLVItemTree(), nullptr);
+  EXPECT_TRUE(m_messages.empty());
+  auto* pos = dynamic_cast<ZRLVLeistungsItem*>(lv->GetLVItemTree()->GetRoot()->GetChildAt(0)->GetChildAt(0));
+  ASSERT_NE(pos, nullptr);
+  ZRLVKostenAnsatzItem* tree = pos->GetRealKostenAnsatzTree();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->GetNumChilds(), 2);
+  EXPECT_EQ(ZRLVItem::FromNode(tree->GetChildAt(1))->GetObjId(), m_blank->GetObjId());
+}
+
+// Two processes load one LV; the second saves a change first. The first
+// one's save is refused, names the object and keeps its edits; the file
+// keeps the second one's change.
+TEST_F(DamagedLV, ASaveOverAChangeSavedElsewhereIsRefused) {
+  auto a = ZRDatabase::Open(ZRString(m_path));
+  auto b = ZRDatabase::Open(ZRString(m_path));
+  auto* lvA = dynamic_cast<ZRLV*>(a->LoadObject(m_lv->GetObjId()));
+  auto* lvB = dynamic_cast<ZRLV*>(b->LoadObject(m_lv->GetObjId()));
+  ASSERT_TRUE(lvA && lvB);
+  lvB->SetName("from B");
+  ASSERT_EQ(b->Save(lvB), 1);
+  lvA->SetName("from A");
+  try {
+    a->Save(lvA);
+    FAIL() << "the save went through";
+  } catch (const ZRDbConflictException& e) {
+    EXPECT_NE(std::string(e.GetMessage()).find(korvel::pid::Hex(m_lv->GetObjId())), std::string::npos)
+        << e.GetMessage();
+  }
+  EXPECT_TRUE(lvA->IsModified());
+  EXPECT_EQ(std::string(lvA->GetName()), "from A");
+  auto c = ZRDatabase::Open(ZRString(m_path));
+  EXPECT_EQ(std::string(dynamic_cast<ZRLV*>(c->LoadObject(m_lv->GetObjId()))->GetName()), "from B");
+  // B saves again from what it wrote: no conflict with itself.
+  lvB->SetName("from B again");
+  EXPECT_EQ(b->Save(lvB), 1);
+}
+
+// A file written before rows carried their stamp: it loads, and the first
+// save gives every row of the tables it writes the stamp 0 and goes on.
+TEST_F(DamagedLV, AFileWithoutChangeStampsGetsThemAtItsFirstSave) {
+  m_project.GetDatabase()->Save(m_lv);
+  for (const char* table : {"LVBO", "LVLEIST", "LVANSATZ"})
+    RunSql(m_path, std::string("ALTER TABLE ") + table + " DROP COLUMN ZRVERSION");
+  auto db = ZRDatabase::Open(ZRString(m_path));
+  auto* lv = dynamic_cast<ZRLV*>(db->LoadObject(m_lv->GetObjId()));
+  ASSERT_NE(lv, nullptr);
+  lv->SetName("renamed");
+  ASSERT_EQ(db->Save(lv), 1);
+  EXPECT_NE(Rows(m_path, "LVBO").begin()->second.find("renamed"), std::string::npos);
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(m_path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT ZRVERSION FROM LVBO", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int64(s, 0), 1);  // 0 as the file had it, raised by the save
+  sqlite3_finalize(s);
+  sqlite3_close(raw);
+  lv->SetName("again");
+  EXPECT_EQ(db->Save(lv), 1);
+}
+
+}  // namespace
