@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -306,6 +307,23 @@ std::string WhyNotWritable(const std::string& path, bool exists) {
   return std::string();
 }
 
+// The path as a file URI (every byte but unreserved ones and '/' escaped).
+std::string FileUri(const std::string& path) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string absolute = std::filesystem::absolute(path).string();
+  std::string out = "file:";
+  for (unsigned char c : absolute) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::unique_ptr<ZRDatabase> ZRDatabase::Open(const ZRString& path, int mode) {
@@ -337,7 +355,14 @@ std::unique_ptr<ZRDatabase> ZRDatabase::Open(const ZRString& path, int mode) {
   // The library runs on one thread: each connection is used by one thread only.
   int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
               (fresh ? SQLITE_OPEN_CREATE : 0);
-  int rc = sqlite3_open_v2(path.c_str(), &db->m_db, flags, nullptr);
+  // A read-only open of a file that no connection has open (no write-ahead
+  // log beside it) reads it as immutable: no lock and no companion file is
+  // made. With a log beside it, the log and its index are read as they are.
+  std::error_code walError;
+  const bool immutable = readOnly && !std::filesystem::exists(path + "-wal", walError);
+  const std::string name = immutable ? FileUri(path) + "?immutable=1" : std::string(path);
+  if (immutable) flags |= SQLITE_OPEN_URI;
+  int rc = sqlite3_open_v2(name.c_str(), &db->m_db, flags, nullptr);
   if (rc != SQLITE_OK) {
     ZRString msg = db->m_db ? sqlite3_errmsg(db->m_db) : sqlite3_errstr(rc);
     sqlite3_close(db->m_db);

@@ -33,7 +33,9 @@ void PrintUsage() {
       "  sample FILE  create a new project file with a sample LV, save it, read it\n"
       "               back over a new connection and print its item tree\n"
       "\n"
-      "A project file is an SQLite database made by korvel; 'info' never changes it.\n");
+      "A project file is an SQLite database made by korvel; 'info' reads it without\n"
+      "changing a byte. The exit code is 1 when the project or one of its objects\n"
+      "cannot be read (each named on stderr), 2 for a wrong command line.\n");
 }
 
 // Every message of the model goes to stderr; questions are answered with their default.
@@ -48,44 +50,63 @@ void AddDemoObject(ZRDatabase& db) {
   korvel::SaveSampleLV(db);
 }
 
+// Lets go of a business object the host held, on every path.
+struct HeldBO {
+  ZRBO* bo = nullptr;
+  ~HeldBO() {
+    if (bo) bo->Delete();
+  }
+};
+
+// Prints what the project holds. 0 when every business object could be
+// read; 1 when the project or one of its objects could not (each named on
+// stderr with the reason).
 int ShowProject(const std::string& path, bool create) {
+  int status = 0;
   try {
-    auto db = ZRDatabase::Open(path, create ? ZRDatabase::ZRDB_CREATE : ZRDatabase::ZRDB_OPEN_EXISTING);
+    auto db = ZRDatabase::Open(path, create ? ZRDatabase::ZRDB_CREATE : ZRDatabase::ZRDB_READONLY);
     theOptMgrPtr->SetDatabase(db.get());
+    struct Detach {
+      ~Detach() { theOptMgrPtr->SetDatabase(nullptr); }
+    } detach;
     if (create) AddDemoObject(*db);
     auto list = db->ListBusinessObjects();
     std::printf("project %s: %zu business object(s)\n", path.c_str(), list.size());
     for (auto& [id, number] : list) {
       const ZRRuntimeClass* rc = theClassManager.GetRuntimeClassByNumber(number);
-      std::string line = korvel::pid::Hex(id) + "  ";
+      const std::string hex = korvel::pid::Hex(id);
+      std::string line = hex + "  ";
       if (!rc) {
         line += "(unknown class number " + std::to_string(number) + ")";
+        std::fprintf(stderr, "korvel: object %s: unknown class number %u\n", hex.c_str(), number);
+        status = 1;
       } else {
         line += rc->m_className;
         try {
-          if (auto* bo = dynamic_cast<ZRBO*>(db->LoadObject(id, rc))) {
-            bo->IncrRefCounter();
-            line += "  " + std::string(bo->GetName());
-            // The demo shows the item tree of each LV as well.
-            if (auto* lv = dynamic_cast<ZRLV*>(bo); lv && create) {
-              std::string tree = korvel::FormatLVTree(*lv);
-              tree.erase(0, tree.find('\n') + 1);  // the LV line is the line above
-              for (std::size_t at = 0; at < tree.size(); at = tree.find('\n', at) + 1) tree.insert(at, "  ");
-              line += "\n" + tree;
-              if (!line.empty() && line.back() == '\n') line.pop_back();
-            }
-            bo->Delete();
+          HeldBO held;
+          held.bo = dynamic_cast<ZRBO*>(db->LoadObject(id, rc));
+          if (!held.bo) throw ZRDbException("LoadObject", "its row is missing");
+          held.bo->IncrRefCounter();
+          line += "  " + std::string(held.bo->GetName());
+          // The demo shows the item tree of each LV as well.
+          if (auto* lv = dynamic_cast<ZRLV*>(held.bo); lv && create) {
+            std::string tree = korvel::FormatLVTree(*lv);
+            tree.erase(0, tree.find('\n') + 1);  // the LV line is the line above
+            for (std::size_t at = 0; at < tree.size(); at = tree.find('\n', at) + 1) tree.insert(at, "  ");
+            line += "\n" + tree;
+            if (!line.empty() && line.back() == '\n') line.pop_back();
           }
         } catch (const ZRException& e) {
           line += "  (unreadable: " + std::string(e.ErrorString()) + ")";
+          std::fprintf(stderr, "korvel: object %s (%s) could not be read: %s\n", hex.c_str(), rc->m_className,
+                       e.ErrorString().c_str());
+          status = 1;
         }
       }
       std::printf("  %s\n", line.c_str());
     }
-    theOptMgrPtr->SetDatabase(nullptr);
-    return 0;
+    return status;
   } catch (const ZRException& e) {
-    theOptMgrPtr->SetDatabase(nullptr);
     std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());
     return 1;
   }
@@ -111,6 +132,10 @@ int main(int argc, char** argv) {
         return 2;
       }
       project = argv[i];
+      if (project.empty()) {
+        std::fprintf(stderr, "korvel: --project needs a file name\n");
+        return 2;
+      }
     } else if (arg[0] == '-') {
       std::fprintf(stderr, "korvel: unknown option '%s'\n", arg);
       PrintUsage();

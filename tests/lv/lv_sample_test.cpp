@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -40,6 +41,37 @@ TEST_F(SampleProject, PrintsTheTreeReadBackOverANewConnection) {
   EXPECT_EQ(korvel::WriteSampleProject(ZRString(path)), expected);
   // An existing file is never overwritten.
   EXPECT_THROW(korvel::WriteSampleProject(ZRString(path)), ZRDbException);
+}
+
+}  // namespace
+
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLV.h"
+#include "positions/ZRLVGroup.h"
+
+namespace {
+
+// A chain of nested groups as deep as a file may hold prints without
+// recursion; past a depth the indentation stops and the level shows.
+TEST(SampleTree, ADeepChainPrintsInOnePassWithItsLevelShown) {
+  constexpr int kDepth = 100000;
+  auto* lv = new ZRLV;
+  lv->IncrRefCounter();
+  lv->SetName("deep");
+  ZRLVItemTree* tree = lv->GetLVItemTree();
+  ZRLVItem* parent = dynamic_cast<ZRLVItem*>(tree->GetRoot());
+  for (int i = 1; i <= kDepth; ++i) {
+    auto* group = new ZRLVGroup;
+    group->SetOrdnungsZahl(ZRString(std::to_string(i)));
+    parent->ZRNode::AddChild(group);
+    parent = group;
+  }
+  const std::string text = korvel::FormatLVTree(*lv);
+  EXPECT_EQ(static_cast<long>(std::count(text.begin(), text.end(), '\n')), kDepth + 1);
+  EXPECT_NE(text.find("\n  1 \n    2 \n"), std::string::npos);
+  EXPECT_NE(text.find("[100000] 100000 \n"), std::string::npos);
+  EXPECT_LT(text.size(), static_cast<std::size_t>(kDepth) * 100);  // linear, not quadratic
+  lv->Delete();
 }
 
 }  // namespace
