@@ -326,9 +326,13 @@ void ZRLV::BeforeSave() {
         }
       }
       // Lines that left the estimate trees are forgotten, not released: they
-      // may have left with a position that deletes them with its tree.
+      // may have left with a position that deletes them with its tree. Lines
+      // the build left outside the tree keep their hold (the estimate of a
+      // position outside the tree still stands).
+      const std::unordered_set<const ZRLVItem*> unplaced(m_aggr->m_unplacedLines.begin(),
+                                                          m_aggr->m_unplacedLines.end());
       for (auto it = m_aggr->m_lineHeld.begin(); it != m_aggr->m_lineHeld.end();)
-        it = walkedLines.count(*it) ? std::next(it) : m_aggr->m_lineHeld.erase(it);
+        it = walkedLines.count(*it) || unplaced.count(*it) ? std::next(it) : m_aggr->m_lineHeld.erase(it);
       for (ZRLVKostenAnsatzItem* line : m_aggr->m_unplacedLines)
         if (!walkedLines.count(line) && !line->IsDeleted()) lines.push_back(line);
       m_aggr->m_lvKostItemAggr.ReplaceAll(lines);

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Host.h"
+
 namespace {
 
 int g_instances = 0;
@@ -71,18 +73,32 @@ bool Unescape(const std::string& line, size_t from, char stop, std::string& out,
   return true;
 }
 
-bool ReadFile(const ZRString& path, std::string& text) {
+enum class ReadResult { Missing, Read, Refused };
+
+// Reads the settings file. Anything but a regular file (a FIFO, a device) is
+// refused with a message instead of blocking the application on it: the file
+// is opened without waiting, checked, and only then read.
+ReadResult ReadFile(const ZRString& path, std::string& text) {
   text.clear();
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buffer[4096];
-  size_t n;
-  // A settings file is small; anything beyond a few MB is not ours.
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < (size_t(16) << 20)) {
-    text.append(buffer, n);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Refused;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    korvel::host::ShowMessageBox("The settings file '" + std::string(path.c_str()) + "' is not a regular file; the settings are not read.",
+                                 "Korvel", korvel::host::MB_OK | korvel::host::MB_ICONWARNING);
+    return ReadResult::Refused;
   }
-  std::fclose(f);
-  return true;
+  char buffer[4096];
+  // A settings file is small; anything beyond a few MB is not ours.
+  while (text.size() < (size_t(16) << 20)) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ReadResult::Read;
 }
 
 bool MakeParentDirectories(const ZRString& path) {
@@ -155,7 +171,7 @@ bool ZRRegistry::GetValue(const char* valueName, ZRString& target) const {
   target.Empty();
   if (!IsOpen() || !valueName) return false;
   std::string text;
-  if (!ReadFile(GetSettingsFile(), text)) return false;
+  if (ReadFile(GetSettingsFile(), text) != ReadResult::Read) return false;
   KeyValues keys = ParseSettings(text);
   auto key = keys.find(Upper(m_keyPath));
   if (key == keys.end()) return false;
@@ -170,7 +186,8 @@ bool ZRRegistry::SetValue(const char* valueName, const ZRString& value) {
   const ZRString path = GetSettingsFile();
   if (path.empty()) return false;
   std::string text;
-  ReadFile(path, text);
+  // Never replaced: a settings path that is no regular file stays as it is.
+  if (ReadFile(path, text) == ReadResult::Refused) return false;
   KeyValues keys = ParseSettings(text);
   if (m_keyPath.find_first_of("\r\n") != std::string::npos) return false;
   keys[Upper(m_keyPath)][Upper(valueName)] = value;

@@ -106,6 +106,13 @@ bool AppendTraceLine(const std::string& line, ZRString& path, int& error) {
     ::close(fd);
     return false;
   }
+  // An existing file is appended to only when it is the user's own and
+  // nobody else may write to it (a planted file could collect the lines).
+  if (!created && (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)) {
+    error = EPERM;
+    ::close(fd);
+    return false;
+  }
   std::string text;
   if (created) {
     text = "ORVEX-Fehlermeldungsdatei \n"

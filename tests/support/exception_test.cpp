@@ -327,3 +327,18 @@ TEST_F(TraceFileTest, XdgRuntimeDirIsUsedWhenPrivate) {
   ASSERT_EQ(0, chmod(logDir_.c_str(), 0777));
   EXPECT_EQ(PrivateDir() + "/", std::string(korvel::FindTraceDirectory(1).path));
 }
+
+// An existing trace file takes lines only when it is the user's own and no
+// one else may write to it.
+TEST_F(TraceFileTest, ATraceFileOthersMayWriteIsNotAppendedTo) {
+  { std::ofstream(TraceFile()) << "planted\n"; }
+  ASSERT_EQ(0, chmod(TraceFile().c_str(), 0666));
+  EXPECT_THROW(ThrowRangeException(0, 1, 2, "ZRSColl", "RemoveAt"), ZRRangeException);
+  EXPECT_EQ("planted\n", ReadAll(TraceFile()));
+  ASSERT_EQ(1u, messages_.size());
+  EXPECT_EQ(0u, messages_[0].text.find("Problem writing to <"));
+  // Made private again, it takes the line.
+  ASSERT_EQ(0, chmod(TraceFile().c_str(), 0600));
+  EXPECT_THROW(ThrowRangeException(0, 1, 2, "ZRSColl", "RemoveAt"), ZRRangeException);
+  EXPECT_NE(std::string::npos, ReadAll(TraceFile()).find("ZRSColl"));
+}

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,3 +188,30 @@ TEST(WaitCursor, NestedCursorsBalance) {
   EXPECT_TRUE(changes.front());
   EXPECT_FALSE(changes.back());
 }
+
+namespace {
+
+// A FIFO (or any file that is not regular) in place of the settings file is
+// refused with a message at once, never waited on, and never replaced.
+TEST_F(RegistryTest, ASettingsFileThatIsNoRegularFileIsRefusedWithoutBlocking) {
+  WriteFile("");
+  ASSERT_EQ(0, unlink(file_.c_str()));
+  ASSERT_EQ(0, mkfifo(file_.c_str(), 0600));
+  std::vector<std::string> messages;
+  auto previous = korvel::host::SetMessageBoxHook([&messages](const korvel::host::MessageBoxRequest& r) {
+    messages.push_back(r.text);
+    return korvel::host::IDOK;
+  });
+  ZRRegistry reg(ZRRegistry::kVendorUser, "LV-Vergleich");
+  ZRString value;
+  EXPECT_FALSE(reg.GetValue("Spalten", value));
+  EXPECT_FALSE(reg.SetValue("Spalten", "x"));
+  korvel::host::SetMessageBoxHook(previous);
+  ASSERT_EQ(2u, messages.size());
+  EXPECT_NE(std::string::npos, messages[0].find("is not a regular file"));
+  struct stat st {};
+  ASSERT_EQ(0, lstat(file_.c_str(), &st));
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+}  // namespace
