@@ -669,6 +669,11 @@ const ZRDatabase::TableInfo& ZRDatabase::GetTableInfo(const std::string& table) 
   korvel::platform::VettedTable vetted = korvel::platform::ReadVettedTable(m_db, table);
   info.exists = vetted.exists;
   info.columns = std::move(vetted.columns);
+  // Every table of the model has its row's id and class number.
+  for (const char* column : {"OBJID", "CLASSNO"})
+    if (info.exists && std::find(info.columns.begin(), info.columns.end(), column) == info.columns.end())
+      throw ZRDbException("Load", "table " + ZRString(table) + " of project '" + m_path + "' lacks its column " +
+                                      column);
   return m_tableInfo[table] = std::move(info);
 }
 

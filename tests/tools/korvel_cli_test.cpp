@@ -79,6 +79,9 @@ TEST_F(KorvelCli, BadProjectsAndArgumentsEndWithANonZeroExitCode) {
       {"trigger in the file",
        "CREATE TRIGGER t AFTER UPDATE ON LVBO BEGIN DELETE FROM LVLEIST; END", "--project '{FILE}' demo", 1,
        "holds a trigger"},
+      {"model table without its class column",
+       "CREATE TABLE T AS SELECT OBJID, BEZ FROM LVBO; DROP TABLE LVBO; ALTER TABLE T RENAME TO LVBO",
+       "--project '{FILE}' info", 1, "lacks its column CLASSNO"},
       {"empty project name", nullptr, "--project '' info", 2, "needs a file name"},
       {"missing project", nullptr, "--project '{FILE}.none' info", 1, "does not exist"},
   };
