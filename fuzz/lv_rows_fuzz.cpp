@@ -58,8 +58,11 @@ std::string ReadBytes(const fs::path& p) {
 // estimate (root line, two lines of a cost type, one under the other).
 Template* MakeTemplate() {
   auto* t = new Template;
-  char pattern[] = "/tmp/korvel_lvrows_fuzz_XXXXXX";
-  if (!::mkdtemp(pattern)) std::abort();
+  // In memory when the system offers it: every save syncs the file, and a
+  // disk would make each run wait for it.
+  std::string pattern = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                        "/korvel_lvrows_fuzz_XXXXXX";
+  if (!::mkdtemp(pattern.data())) std::abort();
   t->dir = pattern;
   const std::string path = (t->dir / "template.korvel").string();
   {
