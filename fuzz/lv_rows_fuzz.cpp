@@ -94,7 +94,6 @@ Template* MakeTemplate() {
     kasRoot->SetPosition(first);
     auto* main = new ZRLVKostenAnsatzItem;
     main->SetKostenArt(cost, 0);
-    main->SetHauptkostenart(1);
     kasRoot->AddChild(main);
     auto* sub = new ZRLVKostenAnsatzItem;
     sub->SetKostenArt(cost, 0);

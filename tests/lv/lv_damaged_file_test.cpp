@@ -76,7 +76,8 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
 }
 
 // A valid project: root, a group with two positions, the first with an
-// estimate of a root line, a main line with a sub line, and a blank line.
+// estimate of a root line, a main line (its cost type has no parent type) with
+// a sub line and a blank line under it.
 class DamagedLV : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,9 +90,7 @@ class DamagedLV : public ::testing::Test {
     m_kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, m_pos1, nullptr, 0);
     m_main = Line(m_kasRoot, m_pos1, "LOHN", 0);
     m_sub = Line(m_main, m_pos1, "POLIER", 0);
-    m_blank = Line(m_kasRoot, m_pos1, nullptr, 1);
-    m_main->SetHauptkostenart(1);
-    m_blank->SetHauptkostenart(1);
+    m_blank = Line(m_main, m_pos1, nullptr, 1);
     ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
     m_path = m_project.GetPath().string();
     m_previousSink = SetMessageSink([this](const ZRUserMessage& m) {
@@ -183,7 +182,7 @@ TEST_F(DamagedLV, AnUnchangedSaveLosesNoRowTheLoadCouldNotPlace) {
       {"item that is its own parent", "UPDATE LVLEIST SET PARLSTREF = {GROUP} WHERE OBJID = {GROUP}", {}, 7},
       {"missing root row", "DELETE FROM LVLEIST WHERE OBJID = {ROOT}", {}, 7},
       {"line whose parent line is missing", "UPDATE LVANSATZ SET PARLSTREF = {MISSING} WHERE OBJID = {MAIN}", {},
-       2},
+       3},
       {"root line whose position row is missing", "UPDATE LVANSATZ SET ITEMREF = {MISSING} WHERE OBJID = {KASROOT}",
        {}, 4},
       {"root line without position, its lines under it",
@@ -234,7 +233,7 @@ TEST_F(DamagedLV, AnUnchangedSaveLosesNoRowTheLoadCouldNotPlace) {
 
 // What the save writes, the load reads back: a line without cost type and
 // without a key stays in its estimate through a save and a reload.
-TEST_F(DamagedLV, ABlankLineComesBackUnderItsRoot) {
+TEST_F(DamagedLV, ABlankLineComesBackUnderItsParent) {
   auto db = ZRDatabase::Open(ZRString(m_path));
   auto* lv = dynamic_cast<LvKindDouble*>(db->LoadObject(m_lv->GetObjId()));
   ASSERT_NE(lv, nullptr);
@@ -245,8 +244,10 @@ TEST_F(DamagedLV, ABlankLineComesBackUnderItsRoot) {
   ASSERT_NE(pos, nullptr);
   ZRLVKostenAnsatzItem* tree = pos->GetRealKostenAnsatzTree();
   ASSERT_NE(tree, nullptr);
-  ASSERT_EQ(tree->GetNumChilds(), 2);
-  EXPECT_EQ(ZRLVItem::FromNode(tree->GetChildAt(1))->GetObjId(), m_blank->GetObjId());
+  ASSERT_EQ(tree->GetNumChilds(), 1);
+  ZRNode* main = tree->GetChildAt(0);
+  ASSERT_EQ(main->GetNumChilds(), 2);
+  EXPECT_EQ(ZRLVItem::FromNode(main->GetChildAt(1))->GetObjId(), m_blank->GetObjId());
 }
 
 // Two processes load one LV; the second saves a change first. The first
