@@ -61,7 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZRNumber value;
     const bool ok = formula.Evaluate(value, &Resolve, &manners);
     if (ok != (formula.GetErrorCode() == 0)) __builtin_trap();
-    if (!ok && !value.IsEmpty()) __builtin_trap();
+    if (!ok && !value.IsEmpty()) {
+      // A failed evaluation may answer only the sum of the lines computed
+      // before the faulty one, so such lines must exist.
+      std::vector<ZRNumber> before;
+      std::vector<int> beforeLines;
+      ZRFormula again(text);
+      if (again.EvaluateLines(before, beforeLines, &Resolve, &manners) || before.empty()) __builtin_trap();
+    }
     if (formula.GetErrorCode() < 0 || formula.GetErrorCode() > 6) __builtin_trap();
     if (formula.GetErrorPosition() > static_cast<int>(text.size())) __builtin_trap();
 
