@@ -49,12 +49,17 @@ case "$flavour" in
     failed=0
     bin="$root/build/tests"
     libdir="$root/build"
+    host=""
     # A checkout the user cannot reach (below /root, say): its tests and the
     # library are copied into the user's private area first.
     if ! runuser -u "$user" -- test -r "$root/build/libkorvel.so" -a -x "$bin"; then
       mkdir -p "$tmp/bin" "$tmp/lib"
       cp -a "$bin"/. "$tmp/bin/"
       cp -a "$root"/build/libkorvel.so* "$tmp/lib/"
+      if [ -x "$root/build/bin/korvel" ]; then
+        cp -a "$root/build/bin/korvel" "$tmp/lib/korvel"
+        host="$tmp/lib/korvel"
+      fi
       chown -R "$user" "$tmp/bin" "$tmp/lib"
       bin="$tmp/bin"
       libdir="$tmp/lib"
@@ -63,12 +68,12 @@ case "$flavour" in
     run_one() {
       local exe="$1" log
       log="$(runuser -u "$user" -- env -i PATH="$PATH" HOME="$tmp" TMPDIR="$tmp" XDG_RUNTIME_DIR="$tmp" \
-               KORVEL_SETTINGS="$tmp/settings.reg" KORVEL_TEST=1 LD_LIBRARY_PATH="$libdir" \
+               KORVEL_SETTINGS="$tmp/settings.reg" KORVEL_TEST=1 LD_LIBRARY_PATH="$libdir" KORVEL_HOST="$host" \
                "$exe" --gtest_brief=1 2>&1)" || {
         echo "FAILED as $user: $(basename "$exe")"; echo "$log" | tail -n 40; return 1; }
     }
     export -f run_one
-    export user tmp libdir
+    export user tmp libdir host
     find "$bin" -maxdepth 1 -type f -executable -print0 |
       xargs -0 -n 1 -P "$jobs" bash -c 'run_one "$0"' || failed=1
     if [ "$failed" -ne 0 ]; then echo "tests failed as user $user"; exit 1; fi

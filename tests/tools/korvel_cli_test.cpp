@@ -13,6 +13,8 @@
 #include <iterator>
 #include <string>
 
+#include "common/ScratchDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,17 +27,17 @@ std::string Read(const fs::path& p) {
 class KorvelCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/korvel_cli_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    m_dir = tmpl;
+    ASSERT_FALSE(m_scratch.Path().empty());
+    m_dir = m_scratch.Path();
     m_sample = (m_dir / "sample.korvel").string();
     ASSERT_EQ(Run("sample '" + m_sample + "'"), 0) << m_err;
   }
-  void TearDown() override { fs::remove_all(m_dir); }
   // Runs korvel with the arguments; its exit code, stdout in m_out, stderr in m_err.
   int Run(const std::string& args) {
     const fs::path out = m_dir / "out.txt", err = m_dir / "err.txt";
-    const std::string cmd = std::string("'") + KORVEL_HOST_EXE + "' " + args + " >'" + out.string() + "' 2>'" +
+    // A run as another user may get the host copied where that user reaches it.
+    const char* host = std::getenv("KORVEL_HOST");
+    const std::string cmd = std::string("'") + (host && *host ? host : KORVEL_HOST_EXE) + "' " + args + " >'" + out.string() + "' 2>'" +
                             err.string() + "'";
     int status = std::system(cmd.c_str());
     m_out = Read(out);
@@ -49,6 +51,7 @@ class KorvelCli : public ::testing::Test {
     sqlite3_close(db);
   }
 
+  korvel::test::ScratchDir m_scratch;
   fs::path m_dir;
   std::string m_sample, m_out, m_err;
 };
