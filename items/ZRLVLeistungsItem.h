@@ -23,6 +23,8 @@
 #include "support/ZRSColl.h"
 
 class ZRLVKostenAnsatzItem;
+class ZRRezept;
+class ZRStundenart;
 class ZRLVNachtragItem;
 class ZRLVPosItem;
 class ZRPMSItem;
@@ -213,6 +215,84 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRLVKostenAnsatzItem* GetVirtualKostenAnsatzTree() const { return m_virtualKostenAnsatzTree; }
   // The item owns the tree from now on (a former one is deleted).
   void SetKostenAnsatzTree(ZRLVKostenAnsatzItem* root);
+
+  // The tree the item stands for: a computed one for surcharge positions,
+  // items with children (other than text positions) and items that take their
+  // values from a previous value, else the stored one. A tree computed with
+  // `keep` belongs to the item (the next kept computation replaces it); one
+  // computed without belongs to the caller (DeleteKostenansatzTree).
+  virtual ZRLVKostenAnsatzItem* GetKostenAnsatzTree(int index, MengenTyp qt, bool keep);
+  // The same with lines for quantities that carry no costs (always kept).
+  virtual ZRLVKostenAnsatzItem* GetKostenMengenAnsatzTree(int index, MengenTyp qt, ZRLV* lv);
+  virtual ZRLVKostenAnsatzItem* CreateKostenAnsatzTreeOfChilds(int index, MengenTyp qt, bool keep, ZRLV* lv);
+  virtual ZRLVKostenAnsatzItem* CreateVorwertKostenAnsatzTree(int index, MengenTyp qt, bool keep, ZRLV* lv);
+  virtual ZRLVKostenAnsatzItem* CreateKostenMengenAnsatzTreeOfChilds(int index, MengenTyp qt, ZRLV* lv);
+  virtual ZRLVKostenAnsatzItem* CreateVorwertKostenMengenAnsatzTree(int index, MengenTyp qt, ZRLV* lv);
+  // A new tree of main lines and sub lines from costs per cost-type key, rates
+  // from the quantities per key (`lv` gives the award factors, else the item's LV).
+  // Null (nothing built) for missing or empty costs.
+  virtual ZRLVKostenAnsatzItem* CreateKostenAnsatzTreeFromCosts(ZRLVKostenTable* costs, ZRLVKostenTable* quantities,
+                                                                ZRLVLeistungsItem* source, bool keep, ZRLV* lv);
+  ZRLVKostenAnsatzItem* CreateKostenMengenAnsatzTreeFromCosts(ZRLVKostenTable* costs, ZRLVKostenTable* quantities,
+                                                              ZRLVLeistungsItem* source, bool keep, ZRLV* lv);
+  // A new two-level copy of the tree in the order of the cost structure,
+  // owned by the caller; null without tree or cost structure.
+  virtual ZRLVKostenAnsatzItem* GetSortedKostenAnsatzTree(int index, MengenTyp qt);
+  // The tree reordered in place with every line directly under the root.
+  virtual ZRLVKostenAnsatzItem* GetSortedAuftragsKostenAnsatzTree(int index, MengenTyp qt);
+  // Deletes a line with its subtree. A stored line leaves through the LV, whose
+  // next save removes its row; a root leaves its item, which then has no tree.
+  void DeleteKostenansatzTree(ZRLVKostenAnsatzItem* line);
+  // Deletes the line and every ancestor it leaves without children, the root included.
+  void DeleteKostenansatzItemWithParents(ZRLVKostenAnsatzItem* line);
+  // The first stored line of the cost type on the first two levels.
+  virtual ZRLVKostenAnsatzItem* GetKostenansatzForKAS(ZRKostenart* kostenart);
+  virtual bool HasKostenansatz(ZRKostenart* kostenart) { return GetKostenansatzForKAS(kostenart) != nullptr; }
+  // The line of main and sub cost type, made where missing (the root for main
+  // equal to sub in an LV whose trees are flat).
+  virtual ZRLVKostenAnsatzItem* GenerateKostenansatz(ZRKostenart* main, ZRKostenart* sub);
+  virtual void GenerateKostenansatz(ZRLVKostenAnsatzItem*& main, ZRLVKostenAnsatzItem*& sub, const ZRString& kas,
+                                    int first, int mainOnly);
+
+  // ---- line edits through the item ---------------------------------------------------------------
+  // An item with children (other than text positions) or with a referenced
+  // previous value keeps its lines as they are.
+  virtual ZRRezept* KASItemGetRezept(ZRLVKostenAnsatzItem* line);
+  virtual ZRKostenart* KASItemGetKostenArt(ZRLVKostenAnsatzItem* line);
+  virtual ZRStundenart* KASItemGetBAS(ZRLVKostenAnsatzItem* line);
+  virtual ZRUnit* KASItemGetEinheit(ZRLVKostenAnsatzItem* line);
+  virtual ZRNumber KASItemGetBedarfProEinheit(ZRLVKostenAnsatzItem* line);
+  virtual ZRNumber KASItemGetFaktor(ZRLVKostenAnsatzItem* line);
+  virtual unsigned char KASItemGetFaktorType(ZRLVKostenAnsatzItem* line);
+  virtual ZRNumber KASItemGetVergabeFaktorAngebot(ZRLVKostenAnsatzItem* line);
+  virtual ZRNumber KASItemGetVergabeFaktorAuftrag(ZRLVKostenAnsatzItem* line);
+  virtual ZRExtendedNumber KASItemGetWert(ZRLVKostenAnsatzItem* line);
+  virtual ZRString KASItemGetKAS(ZRLVKostenAnsatzItem* line);
+  virtual ZRString KASItemGetBezeichnung(ZRLVKostenAnsatzItem* line);
+  virtual ZRCurrencyNumber KASItemGetAnsatz(ZRLVKostenAnsatzItem* line);
+  virtual ZRCurrencyNumber KASItemGetGrenzwertDerVergabe(ZRLVKostenAnsatzItem* line);
+  virtual ZRCurrencyNumber KASItemGetVergabe(ZRLVKostenAnsatzItem* line);
+  virtual void KASItemSetRezept(ZRLVKostenAnsatzItem* line, ZRRezept* rezept);
+  virtual void KASItemSetBAS(ZRLVKostenAnsatzItem* line, ZRStundenart* bas);
+  virtual void KASItemSetBedarfProEinheit(ZRLVKostenAnsatzItem* line, const ZRFormulaNumber& value);
+  virtual void KASItemSetBedarfProEinheit(ZRLVKostenAnsatzItem* line, const ZRNumber& value);
+  virtual void KASItemSetFaktor(ZRLVKostenAnsatzItem* line, const ZRFormulaNumber& value);
+  virtual void KASItemSetFaktor(ZRLVKostenAnsatzItem* line, const ZRNumber& value);
+  virtual void KASItemSetFaktorType(ZRLVKostenAnsatzItem* line, unsigned char code);
+  // The award values may be set on any line, also of a locked item.
+  virtual void KASItemSetGrenzwertDerVergabe(ZRLVKostenAnsatzItem* line, const ZRFormulaCurrencyNumber& value);
+  virtual void KASItemSetGrenzwertDerVergabe(ZRLVKostenAnsatzItem* line, const ZRCurrencyNumber& value);
+  virtual void KASItemSetVergabe(ZRLVKostenAnsatzItem* line, const ZRFormulaCurrencyNumber& value);
+  virtual void KASItemSetVergabe(ZRLVKostenAnsatzItem* line, const ZRCurrencyNumber& value);
+  // Each answers the line changed or made (null when refused).
+  virtual ZRLVKostenAnsatzItem* KASItemSetKostenArt(ZRLVKostenAnsatzItem* line, ZRKostenart* kostenart);
+  virtual ZRLVKostenAnsatzItem* KASItemSetMenge(ZRLVKostenAnsatzItem* line, const ZRFormulaNumber& value);
+  virtual ZRLVKostenAnsatzItem* KASItemSetMenge(ZRLVKostenAnsatzItem* line, const ZRNumber& value);
+  virtual ZRLVKostenAnsatzItem* KASItemSetAnsatz(ZRLVKostenAnsatzItem* line, const ZRFormulaCurrencyNumber& value,
+                                                 int asWage);
+  virtual ZRLVKostenAnsatzItem* KASItemSetAnsatz(ZRLVKostenAnsatzItem* line, const ZRCurrencyNumber& value);
+  virtual ZRLVKostenAnsatzItem* KASItemSetKAS(ZRLVKostenAnsatzItem* line, const ZRString& kas);
+  virtual int KASItemCanEdit(ZRLVKostenAnsatzItem* line);
   // ---- derived prices and factors -------------------------------------------------------------
   // The EKT sum; a position item multiplies it by its calculation quantity (status 8).
   virtual ZRExtendedNumber GetEKTGesamtSum(int index, MengenTyp qt);
@@ -734,6 +814,13 @@ class ZRLVLeistungsItem : public ZRLVItem {
  private:
   void InitMembers();
   void AllocateFlags(int count);
+  // The stored root, made and linked when missing.
+  ZRLVKostenAnsatzItem* RealKostenAnsatzRoot();
+  // Keeps a computed tree (null keeps none); the one kept before is deleted.
+  void ReplaceVirtualKostenAnsatzTree(ZRLVKostenAnsatzItem* root);
+  bool IsLockedForKASEdits();
+  template <class Apply>
+  ZRLVKostenAnsatzItem* KASItemSetValue(ZRLVKostenAnsatzItem* line, Apply apply);
 
   mutable ZRLV* m_lvCache = nullptr;
   ZRFormulaNumber m_reMengeNeu;

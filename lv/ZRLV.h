@@ -398,6 +398,10 @@ class ZRLV : public ZRBO {
   ZRDbAggrSet<ZRGLD>& GetGLDAggr();
   // Cost-estimate lines taken out of their trees, kept until the next save.
   ZRPtrArray<ZRLVKostenAnsatzItem*>& GetKasTrashcan() { return m_kasTrashcan; }
+  // Takes a line that left its estimate tree for good: the LV keeps it until
+  // its tree goes, and the next save removes its row. The tree's hold on it is
+  // given back.
+  void TrashKostenAnsatzLine(ZRLVKostenAnsatzItem* line);
   // The status text from the two calculation-LV flags ("V"/" " then "A"/" ").
   ZRString BuildStatusText() const;
   // Sets the flags from a status text; a missing character keeps its flag.

@@ -110,6 +110,11 @@ ZRKostenart* ZRKostenstruktur::GetKostenartAt(int index) const {
   return m_kostenarten[static_cast<size_t>(index)];
 }
 
+int ZRKostenstruktur::GetPreOrderIndex(const ZRKostenart* kostenart) const {
+  auto it = std::find(m_kostenarten.begin(), m_kostenarten.end(), kostenart);
+  return kostenart && it != m_kostenarten.end() ? static_cast<int>(it - m_kostenarten.begin()) : -1;
+}
+
 ZRKostenart* ZRKostenstruktur::GetKostenart(const ZRString& code) const {
   for (ZRKostenart* k : m_kostenarten)
     if (k->GetKas() == code) return k;

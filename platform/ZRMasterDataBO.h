@@ -89,6 +89,11 @@ class ZRKostenstruktur : public ZRHierBO {
   virtual ZRKostenart* GetKostenart(const ZRString& code) const;
   // True when a comes after b in the structure's order.
   virtual bool CompareKostenarten(ZRKostenart* a, ZRKostenart* b) const;
+  // The place of the cost type in the structure's order (main type, then its
+  // sub types); -1 for a cost type the structure does not list.
+  int GetPreOrderIndex(const ZRKostenart* kostenart) const;
+  // Every cost type of the structure in its order.
+  const std::vector<ZRKostenart*>& GetKostenarten() const { return m_kostenarten; }
   // Special calculation mode 2 of an LV: the stand-in keeps nothing for it.
   virtual void SetSonderkalkulation() {}
   ~ZRKostenstruktur() override;
