@@ -312,6 +312,19 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual ZRString GetLEMengeKostenFlag() { return ZRString(" "); }
   // EKT total / reference quantity; empty for a reference quantity that is empty or 0.
   virtual ZRNumber GetKennwert();
+  // Hours per unit of a cost type (the LV's quantity type; the breakdown item is not used).
+  using ZRLVItem::GetStundenProEinheit;
+  virtual ZRNumber GetStundenProEinheit(ZRKostenart* kostenart, ZRGLDItem* gld);
+  // Hours per unit over the hour cost types of the LV's cost structure.
+  virtual ZRNumber GetGesamtStundenProEinheit();
+  // Quantity times the costs of the hour cost types (wages) or of the others.
+  virtual ZRNumber GetLohnkosten();
+  virtual ZRNumber GetSonstigeHKOA();
+  // The unit price in contract currency times the AAF factor of the calc item,
+  // rounded as a unit price by positions and as a total by groups.
+  virtual ZRCurrencyNumber GetEinheitsPreisInclAAFVTW(int index, MengenTyp qt);
+  // The total price less the total without AAF (contract currency); empty when equal.
+  virtual ZRCurrencyNumber GetGesamtPreisAnteilAAFVTW(int index, MengenTyp qt);
   // The LV's allocation of the cost type; empty for surcharge-free and hourly-wage items.
   virtual ZRNumber GetCurrentZuschlag(ZRKostenart* kostenart, const ZRString& text, int flag);
   // The variant's unit price less the own; empty for an equal price.
@@ -466,7 +479,8 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // Sets the variant of a base position (null unlinks it); no variants until priced positions.
   virtual void SetVariantpos(ZRLVLeistungsItem*, int) {}
   // Adds the surcharge positions that apply to the item in the given modes; none here.
-  virtual void GetZuschlagsPos(ZRPtrArray<ZRLVLeistungsItem*>&, long, bool, ZRNumber*, int) {}
+  // -1: the item is no surcharge position and lists none.
+  virtual int GetZuschlagsPos(ZRPtrArray<ZRLVLeistungsItem*>&, long, bool, ZRNumber*, int) { return -1; }
   virtual ZRLVVorwertPosItemExt* GetVorwertPosExt() { return nullptr; }
   virtual int GetZuordnungsIndex() { return 0; }
   virtual int GetZuordnungsZahl() { return 0; }
@@ -819,6 +833,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // Keeps a computed tree (null keeps none); the one kept before is deleted.
   void ReplaceVirtualKostenAnsatzTree(ZRLVKostenAnsatzItem* root);
   bool IsLockedForKASEdits();
+  ZRNumber KostenOfHourTypes(bool hours);
   template <class Apply>
   ZRLVKostenAnsatzItem* KASItemSetValue(ZRLVKostenAnsatzItem* line, Apply apply);
 

@@ -7,6 +7,9 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRMasterDataBO.h"
 #include "lv/ZRScopeExit.h"
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
 
@@ -99,6 +102,73 @@ ZRNumber ZRLVLeistungsItem::GetFaktorKostenPlusZ(MengenTyp qt) {
   // The LV root answers its own factor (its kind overrides this); here it has none.
   if (!top || top == this || !top->IsLVItemRoot()) return {};
   return static_cast<ZRLVLeistungsItem*>(top)->GetFaktorKostenPlusZ(qt);
+}
+
+// ---- hours and wages ----------------------------------------------------------------------------------
+
+namespace {
+
+ZRKostenstruktur* KostenstrukturOfLv(ZRLV* lv) {
+  if (!lv || !lv->GetLVGrunddaten()) return nullptr;
+  return dynamic_cast<ZRKostenstruktur*>(lv->GetLVGrunddaten()->GetKostenstrukturPtr());
+}
+
+}  // namespace
+
+ZRNumber ZRLVLeistungsItem::GetStundenProEinheit(ZRKostenart* kostenart, ZRGLDItem*) {
+  ZRLV* lv = GetLv(0);
+  return GetKASMenge(kostenart, 1, lv ? lv->GetMengenTyp() : 0);
+}
+
+ZRNumber ZRLVLeistungsItem::GetGesamtStundenProEinheit() {
+  ZRLV* lv = GetLv(0);
+  if (!lv) return {};
+  if (lv->IsAuftragsLV()) return GetStundenProEinheit(1, lv->GetMengenTyp());
+  ZRKostenstruktur* structure = KostenstrukturOfLv(lv);
+  if (!structure) return {};
+  ZRNumber sum;
+  for (ZRKostenart* k : structure->GetKostenarten())
+    if (k && k->IsStundenkostenart()) sum = sum + GetStundenProEinheit(k, nullptr);
+  return sum;
+}
+
+// Quantity times the summed costs of the cost types that are (or are not) hour cost types.
+ZRNumber ZRLVLeistungsItem::KostenOfHourTypes(bool hours) {
+  ZRLV* lv = GetLv(0);
+  ZRKostenstruktur* structure = KostenstrukturOfLv(lv);
+  if (!structure) return {};
+  const ZRNumber quantity = GetMenge(lv->GetMengenTyp());
+  ZRNumber sum;
+  for (ZRKostenart* k : structure->GetKostenarten())
+    if (k && (k->IsStundenkostenart() != 0) == hours) sum = sum + GetKosten(k, 1, 0);
+  return quantity * sum;
+}
+
+ZRNumber ZRLVLeistungsItem::GetLohnkosten() { return KostenOfHourTypes(true); }
+ZRNumber ZRLVLeistungsItem::GetSonstigeHKOA() { return KostenOfHourTypes(false); }
+
+// ---- prices in contract currency ---------------------------------------------------------------------
+
+ZRCurrencyNumber ZRLVLeistungsItem::GetEinheitsPreisInclAAFVTW(int index, MengenTyp qt) {
+  ZRNumber factor(1);
+  if (ZRLVCalcItem* calc = GetLv(0) ? GetCalculation(-1) : nullptr) {
+    const ZRNumber aaf = calc->GetAAFFaktor(index, qt);
+    if (!aaf.IsEmpty()) factor = aaf;
+  }
+  ZRCurrencyNumber price = GetEinheitsPreisVTW(index, qt);
+  price.SetNumber(price.GetValue() * factor);
+  if (price.GetValue().IsEmpty()) return price;
+  if (IsLVItemPosition()) return theCurrencyConversionManager.RoundEPPreis(price);
+  if (IsLVItemGroup()) return theCurrencyConversionManager.RoundPreis(price);
+  return price;
+}
+
+ZRCurrencyNumber ZRLVLeistungsItem::GetGesamtPreisAnteilAAFVTW(int index, MengenTyp qt) {
+  const ZRCurrencyNumber total = GetGesamtPreisVTW(index, qt);
+  const ZRCurrencyNumber without = GetGesamtPreisOhneAAFVTW(index, qt);
+  if (total.GetValue() == without.GetValue() && total.GetCurrency() == without.GetCurrency()) return {};
+  const ZRCurrencyNumber negative(-without.GetValue(), without.GetCurrency());
+  return theCurrencyConversionManager.RoundPreis(theCurrencyConversionManager.Add(total, negative, 1));
 }
 
 ZRNumber ZRLVLeistungsItem::GetKostenPlusZ(int index, MengenTyp qt) {

@@ -165,6 +165,7 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   virtual ZRNumber GetEinheitsPreisInclAAF(int index, MengenTyp qt);
   ZRCurrencyNumber GetEinheitsPreisVTW(int index, MengenTyp qt) override;
   ZRCurrencyNumber GetGesamtPreisVTW(int index, MengenTyp qt) override;
+  using ZRLVLeistungsItem::GetStundenProEinheit;
   ZRNumber GetStundenProEinheit(int index, MengenTyp qt) override;
   ZRLVKostenTable* GetKosten(int index, MengenTyp qt) override;
   using ZRLVItem::GetKosten;

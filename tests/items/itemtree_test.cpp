@@ -42,8 +42,9 @@ class TestPosition : public ZRLVPosition {
   ZRLVLeistungsItem* GetVariantpos() override { return variant; }
   // The surcharge positions that depend on this one, as pricing will answer them.
   using ZRLVPosition::GetZuschlagsPos;
-  void GetZuschlagsPos(ZRPtrArray<ZRLVLeistungsItem*>& list, long, bool, ZRNumber*, int) override {
+  int GetZuschlagsPos(ZRPtrArray<ZRLVLeistungsItem*>& list, long, bool, ZRNumber*, int) override {
     for (ZRLVLeistungsItem* s : dependentSurcharges) list.Add(s);
+    return static_cast<int>(dependentSurcharges.size());
   }
 
   ZRLVLeistungsItem* basis = nullptr;

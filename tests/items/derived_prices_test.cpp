@@ -1,0 +1,76 @@
+// Derived figures of a service item that need the LV's cost structure or the
+// calc item: hours per unit, wage and other costs, the unit price incl. AAF
+// and the AAF share of the total in contract currency.
+
+#include <gtest/gtest.h>
+
+#include "calc/ZRLVCalcItem.h"
+#include "common/CostFixture.h"
+#include "lv/ZRLVGrunddaten.h"
+
+using namespace korvel::test;
+
+namespace {
+
+class DerivedPrices : public CostFixture {
+ protected:
+  void Put(ZRLVCalcItem::TableKind kind, MengenTyp qt, ZRKostenart* k, double value) {
+    m_pos2->GetCalculation(-1)->Table(kind, 1, qt).SetAt(ZRLVKostenartKey(k, nullptr, ""),
+                                                         ZRExtendedNumber(ZRNumber(value)));
+  }
+};
+
+TEST_F(DerivedPrices, HoursWagesAndOtherCostsFollowTheCostStructure) {
+  const MengenTyp qt = m_lv->GetMengenTyp();
+  Put(ZRLVCalcItem::KAS_MENGEN, qt, m_lohn, 2);
+  Put(ZRLVCalcItem::KAS_MENGEN, qt, m_mat, 5);  // no hour cost type
+  EXPECT_EQ(m_pos2->GetStundenProEinheit(m_lohn, nullptr), ZRNumber(2));
+  EXPECT_EQ(m_pos2->GetGesamtStundenProEinheit(), ZRNumber(2));
+
+  m_pos2->SetLVMenge(ZRFormulaNumber(ZRNumber(3)), 0);
+  Put(ZRLVCalcItem::KOSTEN, 0, m_lohn, 40);
+  Put(ZRLVCalcItem::KOSTEN, 0, m_mat, 100);
+  Put(ZRLVCalcItem::KOSTEN, 0, m_nu, 10);
+  EXPECT_EQ(m_pos2->GetLohnkosten(), ZRNumber(3 * 40));
+  EXPECT_EQ(m_pos2->GetSonstigeHKOA(), ZRNumber(3 * 110));
+
+  // Without cost structure there is nothing to sum.
+  m_lv->GetLVGrunddaten()->SetKostenstruktur(nullptr);
+  EXPECT_TRUE(m_pos2->GetGesamtStundenProEinheit().IsEmpty());
+  EXPECT_TRUE(m_pos2->GetLohnkosten().IsEmpty());
+  EXPECT_TRUE(m_pos2->GetSonstigeHKOA().IsEmpty());
+  // Without LV neither.
+  ZRLVPosition alone;
+  EXPECT_TRUE(alone.GetGesamtStundenProEinheit().IsEmpty());
+}
+
+TEST_F(DerivedPrices, UnitPriceInclAafInContractCurrencyIsRoundedAsAUnitPrice) {
+  ZRLVCalcItem* calc = m_pos2->GetCalculation(-1);
+  EXPECT_TRUE(m_pos2->GetEinheitsPreisInclAAFVTW(1, 0).GetValue().IsEmpty());
+  calc->SetEinheitsPreisVTW(1, 0, ZRCurrencyNumber(ZRNumber(10.004), "EUR"));
+  // No AAF factor: 1.
+  EXPECT_EQ(m_pos2->GetEinheitsPreisInclAAFVTW(1, 0).GetValue(), ZRNumber(10.0));
+  calc->SetAAFFaktor(1, 0, ZRNumber(1.5));
+  const ZRCurrencyNumber ep = m_pos2->GetEinheitsPreisInclAAFVTW(1, 0);
+  EXPECT_EQ(ep.GetValue(), ZRNumber(15.01));
+  EXPECT_EQ(ep.GetCurrency(), "EUR");
+}
+
+TEST_F(DerivedPrices, AafShareOfTheTotalIsEmptyWhenTheTotalsAgree) {
+  ZRLVCalcItem* calc = m_pos2->GetCalculation(-1);
+  // The total without AAF answers 0 here.
+  calc->SetGesamtPreisVTW(1, 0, ZRCurrencyNumber(ZRNumber(0), ""));
+  EXPECT_TRUE(m_pos2->GetGesamtPreisAnteilAAFVTW(1, 0).GetValue().IsEmpty());
+  calc->SetGesamtPreisVTW(1, 0, ZRCurrencyNumber(ZRNumber(100.004), "EUR"));
+  const ZRCurrencyNumber share = m_pos2->GetGesamtPreisAnteilAAFVTW(1, 0);
+  EXPECT_EQ(share.GetValue(), ZRNumber(100.0));
+  EXPECT_EQ(share.GetCurrency(), "EUR");
+}
+
+TEST_F(DerivedPrices, AnItemThatListsNoSurchargePositionsAnswersMinusOne) {
+  ZRPtrArray<ZRLVLeistungsItem*> list;
+  EXPECT_EQ(m_group->GetZuschlagsPos(list, 0L, false, nullptr, 0), -1);
+  EXPECT_EQ(list.GetSize(), 0);
+}
+
+}  // namespace
