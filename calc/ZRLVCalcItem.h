@@ -198,6 +198,9 @@ class ZRLVCalcItem {
   ZRLVTSItemIntervalTable& TSTable(TSKind kind, int c, unsigned char qt);
   ZRLVIntervalTable& TSIntervalTable(TSKind kind, int c, unsigned char qt, ZRTimeScheduleItem* ts);
   ZRLVTSItemTotals& Totals(TotalKind kind, int c, unsigned char qt);
+  // --- level factors of the item's level (empty: the level adds no factor) ---
+  virtual ZRNumber GetLevelFaktor(int /*category*/, unsigned char /*qt*/) const { return {}; }
+  virtual ZRNumber GetLevelFaktorVTW(int /*category*/, unsigned char /*qt*/) const { return {}; }
 
   // --- memory of the per-interval values ------------------------------------
   virtual long long GetAllocatedMemoryITL2() const { return m_allocatedITL2; }

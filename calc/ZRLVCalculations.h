@@ -55,6 +55,11 @@ class ZRLVCalculations {
     return Relation(MENGEN, code);
   }
   void SetSummationRelation(RelationKind kind, const ZRString& code, int mask) { m_relations[kind][code] = mask; }
+  // The EKT sum of a position restricted to one of its internal positions.
+  virtual ZRExtendedNumber CalcEKTSum(ZRLVLeistungsItem* /*position*/, int /*category*/, unsigned char /*qt*/,
+                                      int /*flag*/, ZRLVLeistungsItem* /*internPosition*/) {
+    return {};
+  }
 
  private:
   int Relation(int kind, const ZRString& code) const {

@@ -470,6 +470,16 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   // The 64-bit memory figure of the per-interval values below the item.
   virtual void CalcAllocatedMemoryITL2();
   virtual void FreeAllocatedMemoryITL2();
+  // ---- steps of the recalculation walk (strategy, quantity type, ..., GLD item) ------------------
+  // The item kinds forward them to their calc items; nothing here.
+  virtual void CalcKosten(ZRLVCalculations*, MengenTyp, int /*mode*/, int /*first*/, ZRGLDItem*) {}
+  virtual void CalcEinheitsPreise(ZRLVCalculations*, MengenTyp, ZRGLDItem*) {}
+  virtual void CalcEinheitsPreiseVTW(ZRLVCalculations*, MengenTyp, ZRGLDItem*) {}
+  virtual void CalcGesamtPreise(ZRLVCalculations*, MengenTyp, ZRGLDItem*) {}
+  virtual void CalcKASMengen(ZRLVCalculations*, MengenTyp, int /*first*/, ZRGLDItem*) {}
+  virtual void CalcKASStunden(ZRLVCalculations*, MengenTyp, int /*first*/, ZRGLDItem*) {}
+  virtual void CalcBASMengen(ZRLVCalculations*, MengenTyp, int /*first*/, ZRGLDItem*) {}
+  virtual void CalcBASStunden(ZRLVCalculations*, MengenTyp, int /*first*/, ZRGLDItem*) {}
 
   // ---- node interface (breakdown-aware) ---------------------------------------------------------
   ZRNode* GetChildAt(int index) const override;

@@ -280,7 +280,8 @@ int ZRLVItemTree::InsertSiblingBefore(ZRLVLeistungsItem* reference, ZRLVLeistung
 }
 
 int ZRLVItemTree::InsertSiblingAfter(ZRLVLeistungsItem* reference, ZRLVLeistungsItem* item, bool notify) {
-  if (!reference || !CanInsert(reference, item)) return 0;
+  // A reference without parent (the LV root) has no siblings here.
+  if (!reference || !reference->HasParent() || !CanInsert(reference, item)) return 0;
   if (!reference->InsertSiblingAfter(item)) return 0;
   if (notify)
     theActionPool.ExecuteActionsFor(static_cast<ZRPersistent*>(this), ACTION_ITEM_INSERTED, ACTION_ITEM_INSERTED,

@@ -408,7 +408,11 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRFormulaNumber GetFreeNumber() const { return m_freeNumber; }
   void SetFreeNumberTRW(const ZRFormulaCurrencyNumber& v);
   ZRFormulaCurrencyNumber GetFreeNumberTRW() const { return m_freeNumberTRW; }
-  void SetFreeString(const ZRString& v) { SetA(m_freeString, v); }
+  // A position also takes its BIM ids from the text (with the profile switch on).
+  void SetFreeString(const ZRString& v) {
+    SetA(m_freeString, v);
+    InitializeBIMObjectsByString(v);
+  }
   ZRString GetFreeString() const { return m_freeString; }
   void SetImportAAF(const ZRNumber& v) { m_importAAF = v; }
   ZRNumber GetImportAAF() const { return m_importAAF; }
@@ -798,6 +802,58 @@ class ZRLVLeistungsItem : public ZRLVItem {
 
  public:
   // --- end table LVLEIST and texts ---
+
+  // --- recalculation walk and BIM objects ---
+  // The item's step of the LV's recalculation: per calculation mode and
+  // quantity type its calc items recompute; a referenced previous value is
+  // recomputed with this item's quantity first; at the LV root a problem the
+  // calculation noted is reported.
+  void ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDItem* gld, long lvType, int flags, MengenTyp qt,
+                                ZRLV* lv) override;
+  // Seams of the walk that the position items fill: parameter values, the
+  // temporary reference of a previous value, the cost-plus factor (the root),
+  // component containers.
+  virtual int HasParameterWerte() { return 0; }
+  virtual void SetTempRefPos(ZRLVLeistungsItem*) {}
+  virtual void CalcFaktorKostenPlusZ(MengenTyp) {}
+  virtual int CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(bool /*filtered*/) { return 0; }
+  // Steps only groups take: their quantity under a GLD item and their more/less amount.
+  virtual void CalcMenge(MengenTyp, ZRGLDItem*) {}
+  virtual void CalcMehrMinder(ZRLVCalculations*, MengenTyp) {}
+
+  // BIM object ids (opaque texts). Kinds without a bag answer -1, 0, null or
+  // nothing; positions keep ids, groups gather those of their subtree.
+  virtual long GetNumElementsOfBIMObjects();
+  virtual int HasBIMObject(const ZRString& id);
+  virtual int AddBIMObject(const ZRString&) { return 0; }
+  virtual int AddBIMObjects(ZRBag<ZRString>*) { return 0; }
+  virtual int RemoveBIMObject(const ZRString&) { return 0; }
+  // A position reads the ids of the text (replacing its own); others nothing.
+  virtual void InitializeBIMObjectsByString(const ZRString& text);
+  // With the profile switch "BIM_Prototyp" on: the free string of a position
+  // or group becomes its ids joined by ";" (empty without ids).
+  virtual void SerializeBIMObjects();
+  // With the switch on: (replace) the ids go, then a position adds every
+  // non-empty part of the text split at ";".
+  virtual void DeSerializeBIMObjects(const ZRString& text, bool replace);
+  // Adds to result the positions of the subtree whose ids stand in the
+  // relationship to `ids` (only those in the filter when filteredOnly is set).
+  virtual void AccumulateItemsHavingBIMObjectRelationship(ZRBag<ZRLVLeistungsItem*>* result,
+                                                          ZRBag_Relationship relationship, ZRBag<ZRString>& ids,
+                                                          int filteredOnly);
+  // Whether the profile switch "BIM_Prototyp" is on.
+  static bool IsBIMPrototyp();
+  // --- end recalculation walk and BIM objects ---
+
+ protected:
+  // The object lock and permission of the item and of its LV.
+  bool PassesObjectLock() const;
+  // One further LVLEIST column of a kind (declared under the service item's class).
+  void ExchangeLvLeistColumn(ZRDataExchange& dx, const char* column, const char* member, ZRNumber& v);
+  void ExchangeLvLeistColumn(ZRDataExchange& dx, const char* column, const char* member, ZRString& v);
+  void ExchangeLvLeistColumn(ZRDataExchange& dx, const char* column, const char* member, ZRFormulaNumber& v);
+  void ExchangeLvLeistColumn(ZRDataExchange& dx, const char* column, const char* member,
+                             ZRFormulaCurrencyNumber& v);
 
  protected:
   // Global flag id -> own index by the kind's first id; -1 outside [first, first + count).

@@ -192,7 +192,8 @@ void ZRLVLeistungsItem::AfterLoad() {
       m_flagArray[i] = c;
     }
   }
-  // 2. (BIM objects: rebuilt from the free string by their own subsystem.)
+  // 2. BIM objects from the free string (with the profile switch on).
+  DeSerializeBIMObjects(m_freeString, true);
   // 3. Status list from STATUS: tab-separated decimal integers.
   m_statusList.RemoveAll();
   ZRSColl<ZRString> parts;
@@ -275,6 +276,7 @@ ZRLVLeistungsItem* ZRLVLeistungsItem::GetVorwert() const {
 
 void ZRLVLeistungsItem::BeforeSave() {
   ZRLVItem::BeforeSave();
+  SerializeBIMObjects();
   if (IsModified()) {
     m_aenderung = ZRDate(ZRDate::SPECIAL_TODAY);
     m_bearbeiter = theAppPtr ? theAppPtr->GetUserName() : ZRString();
@@ -295,4 +297,24 @@ void ZRLVLeistungsItem::BeforeSave() {
   if (!m_vorwertPtr && !korvel::pid::IsNull(m_vorwertRefId) && IsModified()) {
     // (kept: GetVorwert may still resolve it; an explicit drop clears the id)
   }
+}
+
+// ---------------------------------------------------------------------------
+// further columns of the kinds
+
+void ZRLVLeistungsItem::ExchangeLvLeistColumn(ZRDataExchange& dx, const char* column, const char* member,
+                                              ZRNumber& v) {
+  RowExchange(dx, ZRLVLeistungsItem::ClassId()).Plain(column, member, v);
+}
+void ZRLVLeistungsItem::ExchangeLvLeistColumn(ZRDataExchange& dx, const char* column, const char* member,
+                                              ZRString& v) {
+  RowExchange(dx, ZRLVLeistungsItem::ClassId()).Plain(column, member, v);
+}
+void ZRLVLeistungsItem::ExchangeLvLeistColumn(ZRDataExchange& dx, const char* column, const char* member,
+                                              ZRFormulaNumber& v) {
+  RowExchange(dx, ZRLVLeistungsItem::ClassId()).Encoded(column, member, v);
+}
+void ZRLVLeistungsItem::ExchangeLvLeistColumn(ZRDataExchange& dx, const char* column, const char* member,
+                                              ZRFormulaCurrencyNumber& v) {
+  RowExchange(dx, ZRLVLeistungsItem::ClassId()).Encoded(column, member, v);
 }

@@ -528,6 +528,34 @@ class ZRLV : public ZRBO {
   int GetItemTabKeyFieldId() const { return m_itemTabKeyFieldId; }
   void SetItemTabKeyFieldId(int id) { m_itemTabKeyFieldId = id; }
 
+  // ---- calculation facade of the recalculation walk -------------------------------
+  // The calculation engine fills these; the plain forms walk the items.
+  // Recalculates one item's subtree with the LV's calculation object, keeping
+  // the bookkeeping of calculated components in `lv`.
+  virtual void CalculateTreePart(ZRLVItem* item, ZRLV* lv);
+  // Recalculates the costs and quantities of the item's subtree, children
+  // before parents, with the LV's calculation object (quantity type 255: every
+  // type of the LV's kind). Text positions compute nothing.
+  virtual void ActualizeKostenAndMengen(ZRLVItem* item, unsigned char qt);
+  // The calculation modes to compute, ended by a negative entry.
+  virtual const int* GetGlobalCalculationModes();
+  virtual void SetCalculationModeDefault() {}
+  virtual void ActualizeGSK() {}
+  // A subcontractor LV in its order phase (0 in every other LV).
+  virtual int IsAuftragsPhase() { return 0; }
+  // Every service item of the tree caches the LV.
+  virtual void SetLVCacheForLeistItems(ZRLV* lv);
+  // The short cut of a level letter ("G", "P", "I", "T") from resource text
+  // 13493 ("G@P@I@T@?" without it); any other letter takes the fifth part.
+  static ZRString GetLevelShortCut(const ZRString& letter);
+  // Whether the LV holds the short and long texts of groups, positions and
+  // text positions (GPT) and of internal positions (I) as GXML text. The long
+  // texts of GPT items follow bit 1 of option 21954; the kinds decide the rest.
+  virtual int IsKurztextGPT_XHTML() { return 0; }
+  virtual int IsLangtextGPT_XHTML() { return (GetTextFormat() & 1) != 0 ? 1 : 0; }
+  virtual int IsKurztextI_XHTML() { return 0; }
+  virtual int IsLangtextI_XHTML() { return 0; }
+
  protected:
   // ---- members (in the order of their meaning) ---------------------------------
   int m_itemTabKeyFieldId = 0;

@@ -38,6 +38,23 @@ std::string& Clipboard() {
 
 }  // namespace
 
+namespace {
+FileViewerHook& ViewerHook() {
+  static FileViewerHook hook;
+  return hook;
+}
+}  // namespace
+
+FileViewerHook SetFileViewerHook(FileViewerHook hook) { return std::exchange(ViewerHook(), std::move(hook)); }
+
+void ShowFileToUser(const std::string& path) {
+  if (ViewerHook()) {
+    ViewerHook()(path);
+    return;
+  }
+  std::fprintf(stderr, "[file] %s\n", path.c_str());
+}
+
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
   return std::exchange(MessageHook(), std::move(hook));
 }

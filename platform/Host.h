@@ -44,6 +44,12 @@ void BeginWaitCursor();
 void EndWaitCursor();
 int WaitCursorDepth();
 
+// Showing a file the library wrote for the user (the problem report): the
+// host's viewer. Never a shell; the default prints the path to stderr.
+using FileViewerHook = std::function<void(const std::string& path)>;
+FileViewerHook SetFileViewerHook(FileViewerHook hook);
+void ShowFileToUser(const std::string& path);
+
 // Clipboard: text only, in process.
 void SetClipboardText(const std::string& text);
 std::string GetClipboardText();

@@ -3,6 +3,8 @@
 #include <cwchar>
 #include <string>
 
+#include "support/ZRStringUtil.h"
+
 ZRGXMLConverterHolder theGXMLConverter;
 
 ZRGXMLConverter* ZRGXMLConverterHolder::GetConverter() {
@@ -261,4 +263,45 @@ ZRString ZRGXMLConverter::ConvertRtf2Ascii(const char* text, bool) {
   }
   TrimLineEnds(out);
   return out;
+}
+
+namespace {
+
+// The text's plain form (RTF read as plain), XML-escaped, line by line.
+std::string EscapedLines(ZRGXMLConverter& converter, const ZRString& text, const char* open, const char* close,
+                         bool oneLine) {
+  std::string plain = IsRtfText(text) ? std::string(converter.ConvertRtf2Ascii(text.c_str(), false)) : std::string(text);
+  std::string out = open;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    const char c = plain[i];
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      case '\r': break;
+      case '\n':
+        out += oneLine ? std::string(" ") : std::string(close) + open;
+        break;
+      default: out += c;
+    }
+  }
+  out += close;
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<wchar_t[]> ZRGXMLConverter::ConvertKurzText2Gxml(const ZRString& text, bool, bool) {
+  const std::string xml = "<OutlineText><OutlTxt><TextOutlTxt>" +
+                          EscapedLines(*this, text, "<span>", "</span>", true) +
+                          "</TextOutlTxt></OutlTxt></OutlineText>";
+  return ToWideString(xml.c_str(), kCodePageUtf8);
+}
+
+std::unique_ptr<wchar_t[]> ZRGXMLConverter::ConvertLangText2Gxml(const ZRString& text, bool, bool) {
+  const std::string xml =
+      "<DetailTxt><Text>" + EscapedLines(*this, text, "<p><span>", "</span></p>", false) + "</Text></DetailTxt>";
+  return ToWideString(xml.c_str(), kCodePageUtf8);
 }

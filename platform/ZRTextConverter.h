@@ -11,6 +11,8 @@
 // cannot hold becomes '?'. Every input, however malformed, gives a result in
 // time linear in its length.
 
+#include <memory>
+
 #include "support/ZRString.h"
 
 class ZRGXMLConverter {
@@ -24,6 +26,12 @@ class ZRGXMLConverter {
   virtual ZRString ConvertGxml2Rtf(const wchar_t* text, const ZRString& style, int flags, bool complete);
   // `keepFormatting` is accepted and not used: the result is plain text.
   virtual ZRString ConvertRtf2Ascii(const char* text, bool keepFormatting);
+
+  // A plain (or RTF) text, UTF-8, as GXML: the short text one outline line,
+  // the long text one paragraph per line; the two switches are accepted and
+  // not used. The result is a null-terminated wide text.
+  virtual std::unique_ptr<wchar_t[]> ConvertKurzText2Gxml(const ZRString& text, bool, bool);
+  virtual std::unique_ptr<wchar_t[]> ConvertLangText2Gxml(const ZRString& text, bool, bool);
 
   // The plain text as a minimal RTF document.
   static ZRString PlainToRtf(const ZRString& plain);

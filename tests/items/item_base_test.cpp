@@ -412,7 +412,9 @@ TEST_F(ItemFixture, InsertSiblingInsertsNextToTheItemAndMarksTheLv) {
 
 TEST_F(ItemFixture, InsertSiblingRefusesWithoutParentOrWhenNotAmongTheChildren) {
   auto orphan = std::make_unique<ZRLVPosition>();
-  EXPECT_EQ(Tree().Root()->InsertSiblingAfter(orphan.get()), 0);
+  // An item without parent (the LV root places after-siblings as its first child).
+  ZRLVGroup parentless;
+  EXPECT_EQ(parentless.InsertSiblingAfter(orphan.get()), 0);
   EXPECT_EQ(Tree().Root()->InsertSiblingBefore(orphan.get()), 0);
   // An item whose parent pointer is set but that the parent does not hold.
   ZRLVGroup* g = Tree().AddGroup(Tree().Root());

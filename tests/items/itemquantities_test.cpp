@@ -52,7 +52,12 @@ class Qty : public Base {
   int IsLEMengeKostenFlag() override { return leAsCosts; }
 };
 
-using QtyGroup = Qty<ZRLVGroup>;
+// A group-kind item whose quantities follow the service item's rules (a
+// group answers 1 unless a GLD item references it).
+class QtyGroup : public Qty<ZRLVGroup> {
+ public:
+  ZRFormulaNumber GetMenge(unsigned char type) override { return ZRLVLeistungsItem::GetMenge(type); }
+};
 using QtyPosition = Qty<ZRLVPosition>;
 using QtyIntern = Qty<ZRLVInternPosition>;
 

@@ -817,8 +817,8 @@ TEST_P(CheckForVorwertTest, OnlyAnswerOneDropsTheReference) {
     if (c.intern) item = items.AddInternPosition(position);
     item->SetVorwertPtr(previous, 1);
     item->SetKostenAnsatzTree(new ZRLVKostenAnsatzRoot);
+    // The not-referenced flag stays blank: the previous value is referenced.
     const int flagId = c.intern ? 30 : 19;
-    item->SetFlag(flagId, 'X');
     item->SetVorwertOz("0020");
     item->SetOriginLV("Vorgänger-LV");
     MessageAnswerer messages(answer);
@@ -842,7 +842,7 @@ TEST_P(CheckForVorwertTest, OnlyAnswerOneDropsTheReference) {
       EXPECT_EQ(item->GetVorwertOz(), "0020");
       EXPECT_EQ(item->GetOriginLV(), "Vorgänger-LV");
       EXPECT_NE(item->GetRealKostenAnsatzTree(), nullptr);
-      EXPECT_EQ(item->GetFlag(flagId), 'X');
+      EXPECT_EQ(item->GetFlag(flagId), ' ');
       EXPECT_TRUE(rec.fired.empty());
     }
   }

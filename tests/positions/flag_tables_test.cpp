@@ -87,7 +87,9 @@ TEST(FlagTablesTest, ExternalNamesComeFromTheLocale) {
 
 TEST(FlagTablesTest, KindsReadTheirKindsFromTheirFlags) {
   korvel::test::SetItemResourceStrings();
-  korvel::test::ItemTree tree;
+  // Text positions take level types only in an LV with an OZ structure.
+  korvel::test::LvProject project;
+  korvel::test::ItemTree tree(project.AddLV(korvel::test::LvKind::Plain));
   ZRLVGroup* alt = tree.AddGroup(tree.Root());
   ZRLVPosition* pos = tree.AddPosition(alt);
   EXPECT_FALSE(pos->IsAlternativ());

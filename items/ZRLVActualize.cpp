@@ -1,0 +1,247 @@
+// The service item's step of the LV's recalculation walk: per calculation
+// mode and quantity type the item's calc items recompute; a referenced
+// previous-value position is recomputed with this item's quantity first; at
+// the LV root a problem the calculation noted is reported.
+
+#include <vector>
+
+#include "breakdown/ZRGLDItem.h"
+#include "items/ZRLVLeistungsItem.h"
+#include "items/ZRLVProblemReport.h"
+#include "lv/ZRLV.h"
+#include "lv/ZRScopeExit.h"
+#include "platform/ZRActionPool.h"
+#include "platform/ZRApp.h"
+
+namespace {
+
+// Fired by the root after each actualisation of an offer LV under the special switches.
+constexpr unsigned kActionOfferActualized = 21903;
+
+// The quantity types of the walk, in order, for the LV kind code.
+std::vector<unsigned char> QuantityTypes(long lvType, ZRLV* lv, unsigned char qt, bool itl) {
+  if (qt != 255) return {qt};
+  switch (lvType) {
+    case 0: return {0, 1, 6};
+    case 1: return {0};
+    case 2: return {0, 1};
+    case 3: {
+      std::vector<unsigned char> types{0, 1, 5, 4, 3};
+      if (itl && lv->GetEvalQty() == 1) types.push_back(9);
+      return types;
+    }
+    case 4:
+      if (lv->IsAuftragsPhase()) return {0, 1, 4, 2, 5};
+      return {0, 1};
+    default:
+      return {0};
+  }
+}
+
+bool WithOfferSpecials() {
+  return theConfiguration.WithQuellmarSpecials() || theConfiguration.IsOn("WithBrisholmSpecials");
+}
+
+// The previous-value factor as it replaces the item's quantity: the factor for
+// kind 'M' (multiply), its reciprocal otherwise (0 for 0); empty when the
+// factor is empty or 1.
+ZRNumber ReplacingFactor(ZRLVLeistungsItem& item) {
+  const ZRNumber f = item.GetVorwertFaktorLeistung();
+  if (f.IsEmpty() || f == ZRNumber(1)) return {};
+  if (item.GetVorwertFaktorLeistungTyp() == 'M') return f;
+  return f.IsZero() ? ZRNumber(0) : ZRNumber(1) / f;
+}
+
+// What the walk borrows of the previous-value position and its LV and gives
+// back: the temporary reference, its LV quantity and the filter state of its
+// LV. Put back once, at the step that does it or when the walk is left.
+class VorwertRestore {
+ public:
+  VorwertRestore(ZRLVLeistungsItem* p, ZRLV* vwlv) : m_p(p), m_vwlv(vwlv) {}
+  ~VorwertRestore() { Restore(); }
+  VorwertRestore(const VorwertRestore&) = delete;
+  VorwertRestore& operator=(const VorwertRestore&) = delete;
+  void Arm(const ZRNumber& quantity, int filterState) {
+    m_quantity = quantity;
+    m_filterState = filterState;
+    m_armed = true;
+  }
+  const ZRNumber& Quantity() const { return m_quantity; }
+  void Restore() {
+    if (!m_armed) return;
+    m_armed = false;
+    m_p->SetTempRefPos(nullptr);
+    m_p->SetLVMenge(ZRFormulaNumber(m_quantity), 1);
+    if (m_vwlv) m_vwlv->SetFilterState(m_filterState);
+  }
+
+ private:
+  ZRLVLeistungsItem* m_p;
+  ZRLV* m_vwlv;
+  ZRNumber m_quantity{1};
+  int m_filterState = 0;
+  bool m_armed = false;
+};
+
+}  // namespace
+
+void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDItem* gld, long lvType, int flags,
+                                                 MengenTyp qt, ZRLV* lv) {
+  ZRLV* LV = GetLv(1);
+  if (!LV) return;
+  const bool itl = LV->HaveToCalculateValuesForITL();
+  const int* modes = LV->GetGlobalCalculationModes();
+
+  // 1. A childless group only empties its calc items per mode.
+  if (IsLVItemGroup() && !HasChilds() && (!gld || !gld->HasChilds())) {
+    korvel::ScopeExit modeBack([LV] { LV->SetCalculationModeDefault(); });
+    for (const int* m = modes; m && *m >= 0; ++m) {
+      LV->SetCalculationMode(*m);
+      ClearAllCalculations();
+    }
+    return;
+  }
+
+  const std::vector<unsigned char> types = QuantityTypes(lvType, LV, qt, itl);
+
+  // 2. Subcontractor LV: the subcontracting values only.
+  if (lvType == 4) {
+    for (unsigned char t : types) CalcNuLVItem(calcs, t);
+    return;
+  }
+
+  // 3. The previous value, recomputed with this item's quantity.
+  ZRLVLeistungsItem* P = GetVorwert();
+  const bool withP = P && IsVorwertReferenced() && IsLVItemPosItem();
+  const bool hasParams = IsLVItemPosItem() && HasParameterWerte();
+  ZRLV* VWLV = withP ? P->GetLv(0) : nullptr;
+  VorwertRestore restore(P, VWLV);
+  if (withP) {
+    bool stop = false;
+    if (!hasParams && lv) {
+      if (lv->IsComponentCalculated(P)) stop = true;
+      else lv->SetComponentCalculated(P, 1);
+    } else if (hasParams && lv) {
+      lv->SetComponentCalculated(P, 0);
+    }
+    // S and the remembered filter state start as quantity 1 and not filtered.
+    if (VWLV) restore.Arm(ZRNumber(1), 0);
+    if (!stop && VWLV) {
+      const int remembered = VWLV->IsFiltered();
+      restore.Arm(ZRNumber(1), remembered);
+      VWLV->SetFilterState(LV->IsFiltered());
+      if (!LV->IsFiltered() || P->IsInFilterForCalculation()) {
+        restore.Arm(ZRNumber(P->GetLVMenge()), remembered);
+        P->SetTempRefPos(this);
+        if (hasParams) P->RecalcFormulas();
+        VWLV->CalculateTreePart(P, lv);
+      }
+    }
+  }
+
+  // 4. Per mode and quantity type.
+  {
+    korvel::ScopeExit modeBack([LV] { LV->SetCalculationModeDefault(); });
+    const bool specials = WithOfferSpecials();
+    for (const int* m = modes; m && *m >= 0; ++m) {
+      LV->SetCalculationMode(*m);
+      for (std::size_t i = 0; i < types.size(); ++i) {
+        const unsigned char t = types[i];
+        const int first = (i == 0 || (itl && t == 9)) ? 1 : 0;
+        // 4.1 The previous value takes this item's quantity (or the replacing factor).
+        if (withP) {
+          P->SetTempRefPos(this);
+          const ZRNumber q = GetMenge(t);
+          const ZRNumber f = ReplacingFactor(*this);
+          const bool useFactor = !f.IsEmpty() && !(f == ZRNumber(1));
+          P->SetLVMenge(ZRFormulaNumber(useFactor ? f : q), 1);
+          if (VWLV && (!LV->IsFiltered() || P->IsInFilterForCalculation()) &&
+              (P->HasChilds() || P->GetActiveComponent()))
+            P->ActualizeKostenAndMengen(VWLV->GetLVCalculations(), nullptr, VWLV->GetLvType(), 2, 255, lv);
+        }
+        // 4.2 A group's quantity.
+        if (IsLVItemGroup()) CalcMenge(t, gld);
+        // 4.3 Costs.
+        CalcKosten(calcs, t, 3, first, gld);
+        // 4.4 Unit prices.
+        if (t != 3 && lvType != 1) {
+          if (lvType == 3) {
+            if (IsLVItemPosition()) {
+              CalcEinheitsPreiseVTW(calcs, t, gld);
+              if (gld && !gld->IsLVItemReferenced()) CalcEinheitsPreise(calcs, t, nullptr);
+            } else if (IsLVItemGroup()) {
+              CalcEinheitsPreise(calcs, t, gld);
+              CalcMehrMinder(calcs, t);
+            }
+          } else if (lvType == 0 && !IsLVItemInternPosition()) {
+            CalcEinheitsPreise(calcs, t, gld);
+          }
+        }
+        // 4.5 EKT sums.
+        CalcEKTSums(calcs, t);
+        // 4.6 Totals, KAS and BAS quantities and hours, factors, time line.
+        if (t != 3) {
+          if (lvType != 1 && (!IsLVItemInternPosition() || !gld)) CalcGesamtPreise(calcs, t, gld);
+          if (!(flags & 1)) {
+            CalcKASMengen(calcs, t, first, gld);
+            if (lvType == 3) {
+              if (!(flags & 2)) {
+                CalcBASMengen(calcs, t, first, gld);
+                CalcBASStunden(calcs, t, first, gld);
+              }
+              if (IsLVItemRoot() && t == 1) LV->ActualizeGSK();
+            }
+            CalcKASStunden(calcs, t, first, gld);
+          }
+          if (*m == 0) CalcFaktorKostenPlusZ(t);
+          if (itl) CalcValuesForITL(calcs, t);
+          if (IsLVItemPosition() && lvType == 0 && specials && (t == 0 || t == 1))
+            SetEVCalculated(!GetEinheitsPreis(1, t).IsEmpty() || !GetEinheitsPreisFixed().IsEmpty(), t);
+        }
+      }
+      // 4.7 Difference sums of the order phases.
+      if (lvType == 3) {
+        for (unsigned char t : types) {
+          if (t != 0 && t != 1) continue;
+          CalcGKTDiffSums(calcs, t);
+          CalcEKTDiffVAMSums(calcs, t);
+        }
+      }
+    }
+  }  // 5. the default mode again
+
+  // 6. The previous value gets its own values back.
+  if (withP && VWLV) {
+    CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(true);
+    restore.Restore();
+    const bool inFilter = !LV->IsFiltered() || P->IsInFilterForCalculation();
+    if ((hasParams || !lv || !lv->IsComponentCalculated(P)) && inFilter) {
+      if (hasParams) P->RecalcFormulas();
+      if (!LV->IsFiltered()) VWLV->CalculateTreePart(P, lv);
+      if (P->HasChilds() && !hasParams && inFilter) {
+        P->SetLVMenge(ZRFormulaNumber(restore.Quantity()), 1);
+        if (!LV->IsFiltered())
+          P->ActualizeKostenAndMengen(VWLV->GetLVCalculations(), nullptr, VWLV->GetLvType(), 2, 255, lv);
+      }
+    }
+  }
+
+  const bool specials = WithOfferSpecials();
+  // 7. A group of an offer LV: prices computed when every child's are.
+  if (IsLVItemGroup() && lvType == 0 && specials) {
+    for (unsigned char t : {0, 1}) {
+      SetEVCalculated(true, t);
+      for (int i = 0; i < GetNumChilds(); ++i) {
+        auto* child = dynamic_cast<ZRLVLeistungsItem*>(GetChildItemAt(i));
+        if (child && !child->IsEVCalculated(t)) {
+          SetEVCalculated(false, t);
+          break;
+        }
+      }
+    }
+  }
+  // 8. The root of an offer LV tells the application.
+  if (IsLVItemRoot() && lvType == 0 && specials) theActionPool.ExecuteActionsFor(LV, kActionOfferActualized, 0, nullptr);
+  // 9. The root reports a problem the calculation noted.
+  if (IsLVItemRoot()) korvel::WriteLVProblemReport(LV);
+}
