@@ -162,12 +162,14 @@ ZRNumber ZRLVGroup::GetZuordnungsZahlWithIndex() {
 
 int ZRLVGroup::GetZuordnungsZahl() {
   if (m_zuordnungsZahl.IsEmpty()) return 0;
-  return static_cast<int>(m_zuordnungsZahl.Floor().Long());
+  ZRNumber n = m_zuordnungsZahl;
+  return static_cast<int>(n.Floor().Long());
 }
 
 int ZRLVGroup::GetZuordnungsIndex() {
   if (m_zuordnungsZahl.IsEmpty()) return 0;
-  return static_cast<int>((m_zuordnungsZahl.Frac() * ZRNumber(10)).Long());
+  ZRNumber n = m_zuordnungsZahl;
+  return static_cast<int>((n.Frac() * ZRNumber(10)).Long());
 }
 
 void ZRLVGroup::SetZuordnungsZahlIndex(int index) {

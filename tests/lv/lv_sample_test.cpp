@@ -31,13 +31,19 @@ TEST_F(SampleProject, PrintsTheTreeReadBackOverANewConnection) {
   const std::string expected =
       "LV Rohbau\n"
       "  01 Erdarbeiten\n"
+      "    Boden der Klasse 3 bis 5\n"
       "    01.0010 Oberboden abtragen\n"
       "    01.0020 Baugrube ausheben\n"
+      "      01.0020.1 Aushub laden\n"
+      "      01.0020.2 Abfuhr zur Deponie\n"
       "  02 Mauerarbeiten\n"
       "    02.01 Kellergeschoss\n"
       "      02.01.0010 Mauerwerk KS 24 cm\n"
+      "        02.01.0010.1 Kalksandstein 24 cm\n"
+      "        02.01.0010.2 D\xC3\xBCnnbettm\xC3\xB6rtel\n"
       "      02.01.0020 Mauerwerk KS 17,5 cm\n"
-      "    02.0030 Ringbalken\n";
+      "    02.0030 Ringbalken\n"
+      "    Ausf\xC3\xBChrung nach DIN 1053\n";
   EXPECT_EQ(korvel::WriteSampleProject(ZRString(path)), expected);
   // An existing file is never overwritten.
   EXPECT_THROW(korvel::WriteSampleProject(ZRString(path)), ZRDbException);
