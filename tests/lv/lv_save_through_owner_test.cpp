@@ -191,6 +191,9 @@ TEST_F(LvSaveThroughOwner, EveryColumnOfEveryItemKindComesBack) {
     options.use["EPFEST"] = RtValue::OfText("17\tEUR\t10+7");
     for (const char* column : {"HEINZEMINEP", "HEINZEMITTELEP", "HEINZEMAXEP"})
       options.use[column] = RtValue::OfText("2.5\tUSD");
+    // The group's discount amount and total sum (its factor shares AUFABFAK).
+    options.use["DISCOUNTAMT"] = RtValue::OfText("12.5\tEUR");
+    options.use["TOTALSUM"] = RtValue::OfText("1000\tEUR\t800+200");
     EXPECT_EQ(RoundTrip(loaded, lv, ReloadThroughLv(lv->GetObjId()), options), "");
   }
 }
