@@ -75,7 +75,6 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   ZRLVKostenLeistungsItemTable& KASMengenForAllLeistungsItemTable(int category, unsigned char qt) {
     return m_kasProItem[{category, qt}];
   }
-  virtual ZRLVKostenTable* GetDistributedKosten(int, unsigned char) { return nullptr; }
   virtual void GetVorwertSummen(int, unsigned char, ZRLVVorwertSummenTable&) {}
   virtual void GetKostenSummen(int, unsigned char, ZRLVKostenSummenTable&) {}
   virtual void GetStundenSummen(int, unsigned char, ZRLVStundenSummenTable&) {}

@@ -869,7 +869,6 @@ class ZRLVLeistungsItem : public ZRLVItem {
   }
   void SetPUNRBit(int bit, bool on);
   // The object lock and permission of the item and of its LV.
-  bool PassesObjectLock() const;
   // Members that the position item's row maps to its columns.
   ZRNumber& ConfirmMengeNeuRef() { return m_confirmMengeNeu; }
   ZRNumber& ConfirmMengeAltRef() { return m_confirmMengeAlt; }

@@ -537,9 +537,6 @@ class ZRLV : public ZRBO {
   // before parents, with the LV's calculation object (quantity type 255: every
   // type of the LV's kind). Text positions compute nothing.
   virtual void ActualizeKostenAndMengen(ZRLVItem* item, unsigned char qt);
-  // The calculation modes to compute, ended by a negative entry.
-  virtual const int* GetGlobalCalculationModes();
-  virtual void SetCalculationModeDefault() {}
   virtual void ActualizeGSK() {}
   // A subcontractor LV in its order phase (0 in every other LV).
   virtual int IsAuftragsPhase() { return 0; }

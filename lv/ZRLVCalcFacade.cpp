@@ -40,11 +40,6 @@ void ZRLV::ActualizeKostenAndMengen(ZRLVItem* item, unsigned char qt) {
   WalkChildrenFirst(item, GetLVCalculations(), GetLvType(), flags, qt, this);
 }
 
-const int* ZRLV::GetGlobalCalculationModes() {
-  static const int kModes[] = {0, -1};
-  return kModes;
-}
-
 void ZRLV::SetLVCacheForLeistItems(ZRLV* lv) {
   if (!m_lvItemTree) return;
   auto* root = dynamic_cast<ZRLVItem*>(m_lvItemTree->GetRoot());

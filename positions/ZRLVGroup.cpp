@@ -419,9 +419,6 @@ ZRLVStundenartTable* ZRLVGroup::GetBASMengen(int category, MengenTyp qt) {
 ZRLVStundenartTable* ZRLVGroup::GetBASStunden(int category, MengenTyp qt) {
   KORVEL_GROUP_TABLE(GetBASStunden(category, qt));
 }
-ZRLVKostenTable* ZRLVGroup::GetDistributedKosten(int category, MengenTyp qt) {
-  KORVEL_GROUP_TABLE(GetDistributedKosten(category, qt));
-}
 #undef KORVEL_GROUP_TABLE
 
 // ---- derived values -------------------------------------------------------------------
@@ -475,7 +472,7 @@ ZRCurrencyNumber ZRLVGroup::GetPartOfGesamtPreisVTW(int category, MengenTyp qt, 
   return ZRCurrencyNumber(f * ZRNumber(GetGesamtPreis(category, qt)), ZRString());
 }
 
-ZRNumber ZRLVGroup::CalcFaktor(ZRLVLeistungsItem* item, MengenTyp qt, int kaw) {
+ZRExtendedNumber ZRLVGroup::CalcFaktor(ZRLVLeistungsItem* item, unsigned char qt, int kaw) {
   ZRNumber product(1);
   for (ZRLVItem* level = item; level && !level->IsLVItemRoot(); level = level->GetParentItem()) {
     if (ZRLVCalcItem* calc = level->GetCalculation(-1)) {

@@ -85,7 +85,7 @@ class ZRLVGroup : public ZRLVFlagsById<ZRLVLeistungsItem, 40> {
   const ZRNumber& GetStoredZuordnungsZahl() const { return m_zuordnungsZahl; }
 
   // ---- factor, key, amounts ----------------------------------------------------------------
-  virtual ZRFormulaNumber GetFaktor() { return m_faktor; }
+  ZRFormulaNumber GetFaktor() const override { return m_faktor; }
   virtual void SetFaktor(const ZRFormulaNumber& v);
   void SetFaktor(const ZRNumber& v) override { SetFaktor(ZRFormulaNumber(v)); }
   using ZRLVLeistungsItem::GetKeyVTW;
@@ -150,12 +150,13 @@ class ZRLVGroup : public ZRLVFlagsById<ZRLVLeistungsItem, 40> {
   virtual ZRExtendedNumber GetUrsGp(int category, MengenTyp qt);
   ZRCurrencyNumber GetGesamtPreisVTW(int category, MengenTyp qt) override;
   virtual ZRCurrencyNumber GetGesamtPreisVTWforGLD(int category, MengenTyp qt);
-  virtual ZRExtendedNumber GetGesamtPreisOhneAAF(int category, MengenTyp qt);
-  virtual ZRCurrencyNumber GetGesamtPreisOhneAAFVTW(int category, MengenTyp qt);
+  ZRExtendedNumber GetGesamtPreisOhneAAF(int category, MengenTyp qt) override;
+  ZRCurrencyNumber GetGesamtPreisOhneAAFVTW(int category, MengenTyp qt) override;
   ZRExtendedNumber GetEKTSum(int category, MengenTyp qt) override;
   ZRExtendedNumber GetGKTDiffSum(int category, MengenTyp qt) override;
   ZRExtendedNumber GetEKTDiffVAMSum(int category, MengenTyp qt) override;
-  virtual ZRExtendedNumber GetEKTGesamtSum(int category, MengenTyp qt) { return GetEKTSum(category, qt); }
+  using ZRLVLeistungsItem::GetEKTGesamtSum;
+  ZRExtendedNumber GetEKTGesamtSum(int category, MengenTyp qt) override { return GetEKTSum(category, qt); }
   ZRLVKostenTable* GetEinheitsPreisAnteil(int category, MengenTyp qt) override;
   ZRLVKostenTable* GetGesamtPreisAnteil(int category, MengenTyp qt) override;
   ZRNumber GetEinheitsPreisAnteil(const ZRString& currency, ZRKostenart* k, int category, MengenTyp qt) override;
@@ -180,13 +181,12 @@ class ZRLVGroup : public ZRLVFlagsById<ZRLVLeistungsItem, 40> {
   virtual void GetVorwertSummen(int category, MengenTyp qt, ZRLVVorwertSummenTable& table);
   virtual void GetKostenSummen(int category, MengenTyp qt, ZRLVKostenSummenTable& table);
   virtual void GetStundenSummen(int category, MengenTyp qt, ZRLVStundenSummenTable& table);
-  virtual ZRLVKostenTable* GetDistributedKosten(int category, MengenTyp qt);
 
   // ---- derived values ------------------------------------------------------------------------
   // The variant total (category 0x200) with status 8 when not empty.
   virtual ZRExtendedNumber GetGesamtPreisVariantPos(int, MengenTyp qt);
-  virtual ZRCurrencyNumber GetGesamtPreisVariantPosVTW(int, MengenTyp qt);
-  ZRExtendedNumber GetGesamtPreisVariantPosVV() { return GetGesamtPreisVariantPos(1, 1); }
+  ZRCurrencyNumber GetGesamtPreisVariantPosVTW(int, MengenTyp qt) override;
+  ZRNumber GetGesamtPreisVariantPosVV() override { return GetGesamtPreisVariantPos(1, 1); }
   ZRExtendedNumber GetGesamtPreisVV() { return GetGesamtPreis(1, 1); }
   // Variant total less total price (empty total as 0); empty for no variant
   // total or no difference, else the difference with status 8.
@@ -202,7 +202,7 @@ class ZRLVGroup : public ZRLVFlagsById<ZRLVLeistungsItem, 40> {
   virtual ZRNumber GetDistributionFactorWD(long /*interval*/) { return ZRNumber(1); }
   // Product of the level factors of the item and its ancestors below the root
   // (kaw non-zero: calculation currency); empty factors are skipped.
-  static ZRNumber CalcFaktor(ZRLVLeistungsItem* item, MengenTyp qt, int kaw);
+  ZRExtendedNumber CalcFaktor(ZRLVLeistungsItem* item, unsigned char qt, int kaw) override;
 
   // ---- tests over the subtree ------------------------------------------------------------------
   virtual bool HasErloesPos();

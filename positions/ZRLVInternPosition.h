@@ -59,7 +59,7 @@ class ZRLVInternPosition : public ZRLVFlagsById<ZRLVPosItem, 28> {
   void SetVorwertFaktorLeistungTyp(const unsigned char& c) { SetFlag(32, c); }
   void GetVorwertFaktorLeistungTypStrings(ZRSColl<ZRString>& list) override { GetAllFlagDescriptions(4, list, 1); }
   void SetMFZulageposition(int on) override { SetFlag(29, on ? 'Z' : ' '); }
-  ZRString GetLEMengeKostenFlag() { return ZRString(1, static_cast<char>(GetFlagChar(31))); }
+  ZRString GetLEMengeKostenFlag() override { return ZRString(1, static_cast<char>(GetFlagChar(31))); }
   using ZRLVPosItem::SetLEMengeKostenFlag;
   void SetLEMengeKostenFlag(const ZRString& text);
   // Flag 28, but empty for 'N' (an internal position is never alternative).

@@ -30,7 +30,7 @@ class ZRLVRoot : public ZRLVNUGroup {
   virtual void SetLv(ZRLV* lv);
 
   // The root has no factor, kind or pass-on status of its own.
-  ZRFormulaNumber GetFaktor() override { return ZRFormulaNumber(ZRNumber(1)); }
+  ZRFormulaNumber GetFaktor() const override { return ZRFormulaNumber(ZRNumber(1)); }
   ZRString GetPositionsArt1() override { return {}; }
   ZRString GetPositionsArt2Extern() override { return {}; }
   ZRString GetWeitergabeStatusString() override { return {}; }
@@ -57,7 +57,7 @@ class ZRLVRoot : public ZRLVNUGroup {
   using ZRLVNUGroup::CalcFaktorKostenPlusZ;
   void CalcFaktorKostenPlusZ(MengenTyp qt) override;
   // Empty in an order LV with cost type 3, else the cached factor (empty when none).
-  virtual ZRNumber GetFaktorKostenPlusZ(MengenTyp qt);
+  ZRNumber GetFaktorKostenPlusZ(MengenTyp qt) override;
 
  protected:
   virtual void Copy(ZRLVRoot& source);

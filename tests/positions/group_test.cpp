@@ -171,14 +171,14 @@ TEST_F(GroupTest, VariantDifferenceAndMoreLessAmount) {
 TEST_F(GroupTest, FactorMultipliesTheLevelsBelowTheRoot) {
   ZRLVGroup* g1 = Tree().AddGroup(Tree().Root());
   ZRLVGroup* g2 = Tree().AddGroup(g1);
-  EXPECT_EQ(ZRLVGroup::CalcFaktor(g2, 0, 1), N(1));  // all empty
+  EXPECT_EQ(g1->CalcFaktor(g2, 0, 1), N(1));  // all empty
   Calc(Tree().Root())->SetLevelFaktor(1, 0, N(7));   // the root is never asked
   Calc(g1)->SetLevelFaktor(1, 0, N(2));
-  EXPECT_EQ(ZRLVGroup::CalcFaktor(g1, 0, 1), N(2));
+  EXPECT_EQ(g1->CalcFaktor(g1, 0, 1), N(2));
   Calc(g2)->SetLevelFaktor(1, 0, N(3));
   Calc(g2)->SetLevelFaktorVTW(1, 0, N(5));
-  EXPECT_EQ(ZRLVGroup::CalcFaktor(g2, 0, 1), N(6));
-  EXPECT_EQ(ZRLVGroup::CalcFaktor(g2, 0, 0), N(5));
+  EXPECT_EQ(g1->CalcFaktor(g2, 0, 1), N(6));
+  EXPECT_EQ(g1->CalcFaktor(g2, 0, 0), N(5));
 }
 
 TEST_F(GroupTest, GettersWithoutLvAnswerEmpty) {

@@ -119,8 +119,8 @@ TEST_F(PosItemValues, DerivedPricesAndFactors) {
 
   // Total AAF: the factors of the position and group ancestors.
   ZRNumber none;
-  group->GetGesamtAAF(none);  // no ancestor with a factor
-  EXPECT_TRUE(none.IsEmpty());
+  group->GetGesamtAAF(none);  // the root's factor is always 1
+  EXPECT_EQ(none, ZRNumber(1));
   inGroup->SetFaktor(ZRNumber(1.25));
   ZRNumber aaf(2);
   intern->GetGesamtAAF(aaf);

@@ -3,6 +3,8 @@
 // through the LV and a load over a new connection.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sqlite3.h>
 
 #include <string>
@@ -160,7 +162,16 @@ TEST_F(PositionTable, EveryColumnComesBackAfterASaveThroughTheLv) {
       "VWPOSREF", "VTW", "NULEKOEFF", "URSNUMMER", "URSHERSTELLER", "URSTOV", "URSKATALOG", "URSEP",
       "ZUORDZAHL", "AUFABFAK", "EPFEST", "HEINZEMINEP", "HEINZEMITTELEP", "HEINZEMAXEP", "LEISTMELD",
       "ERLOESREF", "VARIANTPOSREF", "ANSPRUCH", "NACHTRAG", "BEZUGREF"};
-  const std::vector<std::string> columns = Columns(m_second.get());
+  std::vector<std::string> columns = Columns(m_second.get());
+  // Groups (the LV root among them) share VTW, ZUORDZAHL and AUFABFAK and may
+  // have declared them first: those are looked for where the position puts them.
+  for (const char* shared : {"AUFABFAK", "ZUORDZAHL", "VTW"}) {
+    const auto it = std::find(columns.begin(), columns.end(), shared);
+    ASSERT_NE(it, columns.end()) << shared;
+    columns.erase(it);
+    const auto after = std::find(expected.begin(), expected.end(), shared);
+    columns.insert(std::find(columns.begin(), columns.end(), *(after + 1)), shared);
+  }
   std::size_t at = 0;
   for (const std::string& c : columns)
     if (at < expected.size() && c == expected[at]) ++at;
