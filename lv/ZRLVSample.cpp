@@ -70,8 +70,12 @@ void FormatSubtree(ZRNode* root, std::string& out) {
       out.append(static_cast<std::size_t>(2 * kMaxIndentLevel), ' ');
       out += "[" + std::to_string(level) + "] ";
     }
-    out += item->GetOrdnungsZahl();
-    out += ' ';
+    // Text positions carry no number: their text stands where the number would.
+    const ZRString oz = item->GetOrdnungsZahl();
+    if (!oz.empty()) {
+      out += oz;
+      out += ' ';
+    }
     out += item->GetKurzText();
     if (item->IsLVItemPosItem()) {
       const ZRNumber q = item->IsLVItemInternPosition() ? item->GetGesamtLVMenge() : ZRNumber(item->GetLVMenge());

@@ -800,6 +800,12 @@ struct VorwertCase {
   unsigned question;
 };
 
+// Named by its fields, never by its bytes: the padding would give the test a
+// different name in each run.
+void PrintTo(const VorwertCase& c, std::ostream* os) {
+  *os << "kind" << static_cast<int>(c.kind) << (c.intern ? "_intern_" : "_") << c.question;
+}
+
 class CheckForVorwertTest : public ::testing::TestWithParam<VorwertCase> {};
 
 TEST_P(CheckForVorwertTest, OnlyAnswerOneDropsTheReference) {
