@@ -16,12 +16,6 @@ ZR_IMPLEMENT_DYNCREATE(ZRLVInternPosition, ZRLVPosItem, 4671)
 namespace {
 // The supplement status under which supplement items count in every sum.
 constexpr int kSupplementSettled = 0x10000;
-
-// What the internal position asks of its position's prices: the factor and the
-// unit price including award factors. Until positions price themselves these
-// are no factor and the plain unit price.
-ZRNumber PositionFaktor(ZRLVPosition*) { return {}; }
-ZRNumber PositionEinheitsPreisInclAAF(ZRLVPosition* p, MengenTyp qt) { return p->GetEinheitsPreis(1, qt); }
 }  // namespace
 
 ZRLVInternPosition::ZRLVInternPosition()
@@ -281,15 +275,16 @@ ZRNumber ZRLVInternPosition::GetEinheitsPreisInclAAF(int category, MengenTyp qt)
     ZRLVCalculations* calcs = lv->GetLVCalculations();
     if (!p || !calcs) return {};
     ZRNumber v = calcs->CalcEKTSum(p, category, lv->GetMengenTyp(), 1, this);
-    const ZRNumber f = PositionFaktor(p);
+    const ZRNumber f = p->GetFaktor();
     if (!f.IsEmpty()) v = v * f;
     return v;
   }
   ZRNumber v = GetEinheitsPreisFixed(1, qt);
   if (v.IsEmpty()) v = GetEinheitsPreis(1, qt);
   if (v.IsEmpty()) v = ZRNumber(0);
-  // The service item's factor of an internal position is empty: read as 1.
-  return v;
+  // An internal position's own factor is usually empty, which reads as 1.
+  const ZRNumber f = GetFaktor();
+  return f.IsEmpty() ? v : v * f;
 }
 
 ZRNumber ZRLVInternPosition::GetAnteiligenEinheitsPreisInclAAF(int, MengenTyp qt) {
@@ -297,7 +292,7 @@ ZRNumber ZRLVInternPosition::GetAnteiligenEinheitsPreisInclAAF(int, MengenTyp qt
   ZRLVPosition* p = GetPosition();
   if (!p) return {};
   const ZRNumber pe = p->GetEKTSum(1, qt);
-  const ZRNumber pu = PositionEinheitsPreisInclAAF(p, qt);
+  const ZRNumber pu = p->GetEinheitsPreisInclAAF(1, qt);
   if (pe.IsEmpty() || pe.IsZero() || pu.IsEmpty() || e.IsEmpty()) return {};
   const ZRNumber r = e * (pu / pe);
   return r.IsEmpty() || r.IsZero() ? ZRNumber() : r;

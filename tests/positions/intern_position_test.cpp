@@ -38,7 +38,7 @@ class QPos : public Q<ZRLVPosition> {
   int HasPartOfGesamtsummePreise(ZRLVCalculations*, int, MengenTyp, int, int, int, int) override { return 1; }
   int HasPartOfGesamtsummeMengen(ZRLVCalculations*, int, MengenTyp, int, int, int, int) override { return 1; }
   ZRExtendedNumber GetEKTSum(int, MengenTyp) override { return ekt; }
-  ZRExtendedNumber GetEinheitsPreis(int, MengenTyp) override { return epInclAAF; }
+  ZRNumber GetEinheitsPreisInclAAF(int, MengenTyp) override { return epInclAAF; }
 };
 using QIPos = Q<ZRLVInternPosition>;
 
