@@ -156,6 +156,9 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   virtual ZRNumber GetIstStunden(ZRKostenart* kostenart);
   virtual void SetIstStunden(ZRKostenart* kostenart, ZRNumber hours);
   ZRBag<ZRString>* GetBIMObjects() override { return m_bimObjects; }
+  // A position's children are its internal positions, whose objects it holds
+  // already: the answer is its own bag.
+  virtual ZRBag<ZRString>* GetBIMObjectsUsingChildren() { return GetBIMObjects(); }
 
   // Factor (an empty one reads as 1), assignment number with index, fixed unit
   // price, reference unit prices, surcharge percentage.

@@ -49,6 +49,7 @@ class BimTest : public ItemFixture {
 TEST_F(BimTest, FreeStringHoldsTheIdsOnlyWithTheSwitch) {
   BimPosition* p = Position(Tree().Root(), {"wall-1", "slab-2"});
   const std::vector<ZRString> order = Ids(p->GetBIMObjects());
+  EXPECT_EQ(p->GetBIMObjectsUsingChildren(), p->GetBIMObjects());
   p->SerializeBIMObjects();
   EXPECT_EQ(p->GetFreeString(), order[0] + ";" + order[1]);
 
