@@ -149,7 +149,8 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   void SetNachtragItem(ZRLVNachtragItem* item) override;
   ZRAnspruchsart* GetAnspruchsArt() override { return m_anspruchsArt; }
   void SetAnspruchsArt(ZRAnspruchsart* claim) override;
-  void SetTempRefPos(ZRLVPosItem* item) { m_tempRefPos = item; }
+  // Held while the walk prices this previous value for the item referencing it.
+  void SetTempRefPos(ZRLVLeistungsItem* item) override { m_tempRefPos = dynamic_cast<ZRLVPosItem*>(item); }
   ZRLVPosItem* GetTempRefPos() const { return m_tempRefPos; }
   virtual void SetLMILevel(int level);
   int GetLMILevel() override { return m_lmIntposLevel; }

@@ -144,11 +144,13 @@ class QtyPosition : public ZRLVPosition {
  public:
   ZRFormulaNumber lv;
   std::vector<ZRNumber> given;
+  std::vector<ZRLVPosItem*> refs;  // the temporary reference at each quantity given
   bool throwOnVa = false;
   ZRFormulaNumber GetLVMenge() override { return lv; }
   void SetLVMenge(const ZRFormulaNumber& v, int) override {
     lv = v;
     given.push_back(v);
+    refs.push_back(GetTempRefPos());
   }
   void CalcKosten(ZRLVCalculations*, MengenTyp t, int, int, ZRGLDItem*) override {
     if (throwOnVa && t == 1) throw std::runtime_error("calculation failed");
@@ -182,6 +184,9 @@ TEST_F(VorwertWalk, AlreadyCalculatedPreviousValueIsNotRecalculated) {
   // Each type gives the item's quantity (LV 4, the others empty), then 1 comes back.
   const std::vector<ZRNumber> expected = {ZRNumber(4), ZRNumber(), ZRNumber(), ZRNumber(), ZRNumber(), ZRNumber(1)};
   EXPECT_EQ(m_previous->given, expected);
+  // The item is the previous value's reference while it is priced for it, and no longer after.
+  const std::vector<ZRLVPosItem*> refs = {m_item, m_item, m_item, m_item, m_item, nullptr};
+  EXPECT_EQ(m_previous->refs, refs);
   EXPECT_EQ(ZRNumber(m_previous->lv), ZRNumber(1));
   EXPECT_EQ(m_vwlv->IsFiltered(), 0);
 }
