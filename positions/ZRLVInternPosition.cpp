@@ -132,6 +132,12 @@ ZRNumber ZRLVInternPosition::GetParamValue(const ZRString& name) {
   return p ? p->GetParamValue(name) : ZRNumber();
 }
 
+// Award factors are the position's: its internal positions are priced with it.
+ZRNumber ZRLVInternPosition::GetVergabeFaktorAngebot(ZRKostenart* costType) {
+  ZRLVPosition* p = GetPosition();
+  return p ? p->GetVergabeFaktorAngebot(costType) : ZRNumber(1);
+}
+
 ZRString ZRLVInternPosition::GetKennzeichenString_P() {
   ZRLVPosition* p = GetPosition();
   return p ? p->GetKennzeichenString() : ZRString();

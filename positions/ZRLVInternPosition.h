@@ -77,6 +77,7 @@ class ZRLVInternPosition : public ZRLVFlagsById<ZRLVPosItem, 28> {
   // ---- answered by the position above ------------------------------------------------------
   int IsMeldepflichtig() override;
   ZRNumber GetParamValue(const ZRString& name) override;
+  ZRNumber GetVergabeFaktorAngebot(ZRKostenart* costType) override;
   ZRString GetKennzeichenKurz() override { return IsMeldepflichtig() ? "M" : "I"; }
   ZRString GetKennzeichenString_P() override;
   ZRString GetKennzeichenString_I() override { return GetKennzeichenString(); }

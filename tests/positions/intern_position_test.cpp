@@ -38,6 +38,7 @@ class QPos : public Q<ZRLVPosition> {
   int HasPartOfGesamtsummePreise(ZRLVCalculations*, int, MengenTyp, int, int, int, int) override { return 1; }
   int HasPartOfGesamtsummeMengen(ZRLVCalculations*, int, MengenTyp, int, int, int, int) override { return 1; }
   ZRExtendedNumber GetEKTSum(int, MengenTyp) override { return ekt; }
+  ZRNumber GetVergabeFaktorAngebot(ZRKostenart*) override { return ZRNumber(1.25); }
   ZRNumber GetEinheitsPreisInclAAF(int, MengenTyp) override { return epInclAAF; }
 };
 using QIPos = Q<ZRLVInternPosition>;
@@ -168,6 +169,14 @@ TEST_F(InternPositionTest, ProportionalUnitPriceNeedsAPositionEktSum) {
   EXPECT_EQ(i->GetAnteiligenEinheitsPreisInclAAF(1, 0), N(15));
   i->ekt = N(0);
   EXPECT_TRUE(i->GetAnteiligenEinheitsPreisInclAAF(1, 0).IsEmpty());
+}
+
+TEST_F(InternPositionTest, AwardFactorIsThePositionsOrOne) {
+  QPos* p = Position(N(1));
+  QIPos* i = Intern(p, N(1));
+  EXPECT_EQ(i->GetVergabeFaktorAngebot(nullptr), ZRNumber(1.25));
+  QIPos* alone = Tree().Add(Tree().Root(), new QIPos);
+  EXPECT_EQ(alone->GetVergabeFaktorAngebot(nullptr), ZRNumber(1));
 }
 
 }  // namespace
