@@ -4,11 +4,13 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 
 #include <cstdio>
+#include <string>
 
 #include "costestimate/ZRLVBasisdatenIpd.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
+#include "platform/Host.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
@@ -224,6 +226,12 @@ void ZRLVKostenAnsatzItem::AfterCopy() { SetNuInfo(ZRString()); }
 
 void ZRLVKostenAnsatzItem::RegisterFaktorTypeTexts() {
   if (!g_faktorTypeTexts[0].IsEmpty()) return;
+  // Without its texts the host was told once; every line made (a load makes
+  // one per row) looks again only whether the texts have come since.
+  static bool registered = false;
+  std::string probe;
+  if (registered && !korvel::host::FindResourceString(13972, probe)) return;
+  registered = true;
   g_faktorTypeTexts[0] = LoadResourceString(13972);
   g_faktorTypeTexts[1] = LoadResourceString(13973);
   g_faktorTypeTexts[2] = LoadResourceString(13974);

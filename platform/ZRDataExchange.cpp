@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 #include "platform/ZRDbException.h"
@@ -36,9 +37,9 @@ const char* SqlType(ZRColType type) {
 }
 
 std::string ObjIdIndexSql(const std::string& table, const std::string& column) {
-  // Most object-id columns are empty in most rows: only the rows that refer
-  // hold an entry. The object id behind the column reads the rows of one id
-  // in id order, as the load of an owner's children wants them.
+  // Rows without an owner hold no entry. The object id behind the column
+  // reads the rows of one owner in id order, as the load of its children
+  // wants them.
   return "CREATE INDEX IF NOT EXISTS IX_" + table + "_" + column + " ON " + table + " (" + column +
          ", OBJID) WHERE " + column + " IS NOT NULL";
 }
@@ -151,6 +152,39 @@ const ClassSchema& GetClassSchema(const ZRRuntimeClass* rc) {
   return ref;
 }
 
+bool IsOwnerColumn(const std::string& table, const std::string& column) {
+  // Made from the keyed sets every registered class declares; made again
+  // when classes were registered since.
+  static std::set<std::pair<std::string, std::string>> owners;
+  static std::size_t classesSeen = static_cast<std::size_t>(-1);
+  if (theClassManager.GetClassCount() != classesSeen) {
+    const std::size_t count = theClassManager.GetClassCount();
+    const std::vector<const ZRRuntimeClass*> classes = theClassManager.GetDerivedClasses("ZRPersistent");
+    std::set<std::pair<std::string, std::string>> found;
+    auto schemaOf = [](const ZRRuntimeClass* rc) -> const ClassSchema* {
+      if (!rc->m_pfnCreateObject) return nullptr;
+      try {
+        return &GetClassSchema(rc);
+      } catch (const ZRException&) {
+        return nullptr;  // a class that cannot be declared keeps no set either
+      }
+    };
+    for (const ZRRuntimeClass* rc : classes) {
+      const ClassSchema* schema = schemaOf(rc);
+      if (!schema) continue;
+      for (const KeyedSetDecl& set : schema->sets)
+        for (const ZRRuntimeClass* child : theClassManager.GetDerivedClasses(set.childClass.c_str())) {
+          const ClassSchema* cs = schemaOf(child);
+          const ColumnDecl* d = cs ? cs->FindMember(set.fkMember) : nullptr;
+          if (d) found.emplace(cs->tables[d->tableIdx].name, d->column);
+        }
+    }
+    owners.swap(found);
+    classesSeen = count;
+  }
+  return owners.count({table, column}) > 0;
+}
+
 }  // namespace korvel::platform
 
 // ---------------------------------------------------------------------------
@@ -175,8 +209,11 @@ ZRString ColumnText(const char* table, const char* column) {
 const ColumnDecl* ZRDataExchange::Resolve(const char* table, const char* column) {
   if (!m_schema) return nullptr;
   const auto& decls = m_schema->decls;
-  // Declarations come in the same order on every pass: try the last hit and the next one first.
-  if (m_cursor > 0) {
+  // Declarations come in the same order on every pass: try the last hit and
+  // the next one first. A load maps a column and then reads it (the last hit
+  // comes first); a store names each column once (the next one does).
+  const bool lastFirst = m_command == DX_LOAD;
+  if (lastFirst && m_cursor > 0) {
     const ColumnDecl& d = decls[m_cursor - 1];
     if (SameName(d.column, column) && SameName(d.table, table)) return &d;
   }
@@ -186,6 +223,10 @@ const ColumnDecl* ZRDataExchange::Resolve(const char* table, const char* column)
       ++m_cursor;
       return &d;
     }
+  }
+  if (!lastFirst && m_cursor > 0) {
+    const ColumnDecl& d = decls[m_cursor - 1];
+    if (SameName(d.column, column) && SameName(d.table, table)) return &d;
   }
   for (std::size_t i = 0; i < decls.size(); ++i) {
     if (SameName(decls[i].column, column) && SameName(decls[i].table, table)) {

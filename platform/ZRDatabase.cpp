@@ -528,7 +528,8 @@ void ZRDatabase::UpgradeFormerFormat() {
             !korvel::platform::IsIdentifier(ix.table) || !korvel::platform::IsIdentifier(ix.column))
           continue;
         RunCounted("DROP INDEX " + ix.name, "Upgrade");
-        RunCounted(korvel::platform::ObjIdIndexSql(ix.table, ix.column), "Upgrade");
+        if (korvel::platform::IsOwnerColumn(ix.table, ix.column))
+          RunCounted(korvel::platform::ObjIdIndexSql(ix.table, ix.column), "Upgrade");
       }
       RunCounted(std::string("UPDATE ZR_PROJECT SET VALUE = '") + kFormat + "' WHERE KEY = 'FORMAT'", "Upgrade");
     }
@@ -1018,7 +1019,13 @@ void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
     }
     for (std::size_t i = 0; i < ts.columns.size(); ++i) {
       if (ts.types[i] != ZRColType::ObjId) continue;
-      Exec(korvel::platform::ObjIdIndexSql(ts.name, ts.columns[i]).c_str(), "CreateIndex");
+      if (korvel::platform::IsOwnerColumn(ts.name, ts.columns[i])) {
+        Exec(korvel::platform::ObjIdIndexSql(ts.name, ts.columns[i]).c_str(), "CreateIndex");
+      } else {
+        // Files written before kept an index on every reference column; it
+        // is never searched by and only slows the saves down.
+        Exec(("DROP INDEX IF EXISTS IX_" + ts.name + "_" + ts.columns[i]).c_str(), "CreateIndex");
+      }
     }
     if (changed) {
       ctx.ddl = true;

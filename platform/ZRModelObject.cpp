@@ -1,8 +1,10 @@
 #include "platform/ZRModelObject.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -19,6 +21,15 @@ struct Registry {
   std::vector<ClassEntry> entries;  // index id - 1
   std::map<std::string, unsigned short> byName;
   std::map<unsigned short, unsigned short> byNumber;
+  // Answers of IsDerivedFrom by record pairs: the walk over the base names
+  // runs once per pair (loading asks it for every row). Forgotten whenever
+  // a class is registered.
+  struct PairHash {
+    std::size_t operator()(const std::pair<const ZRRuntimeClass*, const ZRRuntimeClass*>& p) const {
+      return std::hash<const void*>()(p.first) * 31u ^ std::hash<const void*>()(p.second);
+    }
+  };
+  std::unordered_map<std::pair<const ZRRuntimeClass*, const ZRRuntimeClass*>, bool, PairHash> derived;
 };
 
 Registry& Reg() {
@@ -46,6 +57,7 @@ unsigned short ZRClassManager::RegisterClass(const ZRRuntimeClass* rc, const cha
     return 0;
   }
   if (number != 0 && r.byNumber.count(number)) return 0;
+  r.derived.clear();
   unsigned short id = static_cast<unsigned short>(r.entries.size() + 1);
   r.entries.push_back({rc, baseClassName ? baseClassName : "", number, id});
   r.byName[rc->m_className] = id;
@@ -128,12 +140,21 @@ std::vector<const ZRRuntimeClass*> ZRClassManager::GetDerivedClasses(const char*
   return out;
 }
 
+std::size_t ZRClassManager::GetClassCount() const { return Reg().entries.size(); }
+
 ZRModelObject* ZRRuntimeClass::CreateObject() const {
   return m_pfnCreateObject ? m_pfnCreateObject() : nullptr;
 }
 
 bool ZRRuntimeClass::IsDerivedFrom(const ZRRuntimeClass* base) const {
-  return base && IsDerivedFrom(base->m_className);
+  if (!base) return false;
+  if (base == this) return true;
+  auto& known = Reg().derived;
+  auto it = known.find({this, base});
+  if (it != known.end()) return it->second;
+  const bool answer = IsDerivedFrom(base->m_className);
+  known.emplace(std::make_pair(this, base), answer);
+  return answer;
 }
 
 bool ZRRuntimeClass::IsDerivedFrom(const char* baseName) const {

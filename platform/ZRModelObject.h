@@ -65,6 +65,8 @@ class ZRClassManager {
   bool IsKindOf(const char* className, const char* baseName) const;
   // Every registered class that is `base` or derives from it.
   std::vector<const ZRRuntimeClass*> GetDerivedClasses(const char* baseName) const;
+  // The number of registered classes (it only grows).
+  std::size_t GetClassCount() const;
 };
 
 extern ZRClassManager theClassManager;

@@ -139,9 +139,21 @@ void ZRPersistent::RemoveForeignKeyValue(const ZRString& path) {
 bool ZRPersistent::FindForeignKeyValue(const char* member, const char* className, ZRPObjId& id) {
   auto& v = ForeignKeys();
   if (v.empty() || !member || !className) return false;
+  // Most members asked for are no registered one: they differ from each
+  // within a few characters, compared without a call.
+  auto same = [member](const std::string& m) {
+    const char* a = m.c_str();
+    const char* b = member;
+    while (*a == *b) {
+      if (!*a) return true;
+      ++a;
+      ++b;
+    }
+    return false;
+  };
   bool known = false;
   for (const std::string& m : RegisteredMembers())
-    if (std::strcmp(m.c_str(), member) == 0) {
+    if (same(m)) {
       known = true;
       break;
     }

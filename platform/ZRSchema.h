@@ -48,9 +48,15 @@ struct ClassSchema {
   const ColumnDecl* FindMember(const std::string& member) const;
 };
 
-// The index of an object-id column: only the rows that hold an id, ordered
-// by the id and then by the row's own object id.
+// The index of an owner column: only the rows that hold an id, ordered by the
+// id and then by the row's own object id.
 std::string ObjIdIndexSql(const std::string& table, const std::string& column);
+// True when (table, column) is where the children of some class's keyed set
+// keep their owner's id (the column the load of an owner's children reads
+// by). Only these object-id columns carry an index: the other references
+// are read with their rows and never searched by, and each index would cost
+// every save of a row that fills it.
+bool IsOwnerColumn(const std::string& table, const std::string& column);
 // The load of the rows whose column fkColumn holds one owner's id (bound as
 // ?1), every column of the table, in object-id order.
 std::string ChildLoadSql(const std::string& table, const std::vector<std::string>& columns,

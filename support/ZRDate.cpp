@@ -135,8 +135,17 @@ ZRClockReading ZRReadLocalClock() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   const time_t now = ts.tv_sec;
-  std::tm local{};
-  if (localtime_r(&now, &local) == nullptr) return r;
+  // A save stamps every new row: the calendar fields are worked out once
+  // per second of the clock.
+  thread_local time_t cachedSecond = static_cast<time_t>(-1);
+  thread_local std::tm cachedLocal{};
+  if (now != cachedSecond) {
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return r;
+    cachedLocal = local;
+    cachedSecond = now;
+  }
+  const std::tm& local = cachedLocal;
   r.year = local.tm_year + 1900;
   r.month = local.tm_mon + 1;
   r.day = local.tm_mday;

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,13 @@ void MakeFormerFile(const std::string& path) {
     ASSERT_FALSE(cols.empty());
     statements.push_back("DROP INDEX " + name);
     statements.push_back("CREATE INDEX " + name + " ON " + table[0][0] + " (" + cols[0][0] + ")");
+  }
+  // That set also indexed every reference column.
+  for (const char* ref : {"LVLEIST (PARLSTREF)", "LVANSATZ (PARLSTREF)", "LVANSATZ (ITEMREF)", "LVANSATZ (KASREF)"}) {
+    std::string on(ref);
+    const std::string table = on.substr(0, on.find(' '));
+    const std::string column = on.substr(on.find('(') + 1, on.find(')') - on.find('(') - 1);
+    statements.push_back("CREATE INDEX IX_" + table + "_" + column + " ON " + on);
   }
   statements.push_back("UPDATE ZR_PROJECT SET VALUE = '1' WHERE KEY = 'FORMAT'");
   sqlite3* db = nullptr;
@@ -214,6 +222,8 @@ TEST_F(LvFileIndexes, FormerFileLoadsUnchangedAndIsUpgradedAtTheFirstSave) {
   const std::string upgraded = Schema(Path());
   EXPECT_NE(upgraded.find("FORMAT=2"), std::string::npos);
   for (auto& [name, sql] : ModelIndexes(Path())) EXPECT_NE(sql.find(" IS NOT NULL"), std::string::npos) << sql;
+  // Only the owner columns of the items and the lines keep one.
+  EXPECT_EQ(ModelIndexes(Path()).size(), 2u);
   EXPECT_EQ(LoadOver(*ZRDatabase::Open(ZRString(Path()))), expected);
 }
 
@@ -235,6 +245,68 @@ TEST_F(LvFileIndexes, FailedUpgradeLeavesTheFormerFileAsItWas) {
     ASSERT_EQ(db->Save(lv), 1);
   }
   EXPECT_NE(Schema(Path()).find("FORMAT=2"), std::string::npos);
+}
+
+TEST_F(LvFileIndexes, OnlyOwnerColumnsCarryAnIndexAndFormerReferenceIndexesGo) {
+  // The owner columns of the items and lines are indexed; references that
+  // most rows fill (parent, item, cost type) are not.
+  std::vector<std::string> names;
+  for (auto& [name, sql] : ModelIndexes(Path())) names.push_back(name);
+  for (const char* cls : {"ZRLVLeistungsItem", "ZRLVKostenAnsatzItem"}) {
+    ZRString table, column;
+    ASSERT_TRUE(ZRDatabase::GetColumnOfMember(theClassManager.GetRuntimeClass(cls), "m_foreignKey", table, column));
+    const std::string owner = "IX_" + std::string(table.c_str()) + "_" + column.c_str();
+    EXPECT_NE(std::find(names.begin(), names.end(), owner), names.end()) << owner;
+  }
+  for (const char* name : {"IX_LVLEIST_PARLSTREF", "IX_LVANSATZ_PARLSTREF", "IX_LVANSATZ_ITEMREF", "IX_LVANSATZ_KASREF"})
+    EXPECT_EQ(std::find(names.begin(), names.end(), name), names.end()) << name;
+
+  // A file written while every reference column had its index loses those
+  // indexes with its next save; what it holds stays as it was.
+  const std::string expected = LoadOver(*ZRDatabase::Open(ZRString(Path())));
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+    for (const char* sql : {"CREATE INDEX IX_LVANSATZ_KASREF ON LVANSATZ (KASREF, OBJID) WHERE KASREF IS NOT NULL",
+                            "CREATE INDEX IX_LVLEIST_PARLSTREF ON LVLEIST (PARLSTREF, OBJID) WHERE PARLSTREF IS NOT "
+                            "NULL"})
+      EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+  }
+  EXPECT_EQ(ModelIndexes(Path()).size(), names.size() + 2);
+  {
+    // A save that writes a row of each table (a position and one of its lines).
+    auto db = ZRDatabase::Open(ZRString(Path()));
+    auto* lv = dynamic_cast<LvKindDouble*>(db->LoadObject(m_lv->GetObjId()));
+    ASSERT_NE(lv, nullptr);
+    lv->realLoad = true;
+    ZRLVLeistungsItem* pos = nullptr;
+    std::vector<ZRNode*> stack{lv->GetLVItemTree()->GetRoot()};
+    while (!stack.empty() && !pos) {
+      ZRNode* n = stack.back();
+      stack.pop_back();
+      auto* item = dynamic_cast<ZRLVLeistungsItem*>(n);
+      if (item && item->GetRealKostenAnsatzTree()) pos = item;
+      for (int i = 0; i < n->GetNumChilds(); ++i) stack.push_back(n->GetChildAt(i));
+    }
+    ASSERT_NE(pos, nullptr);
+    auto* line = dynamic_cast<ZRLVItem*>(pos->GetRealKostenAnsatzTree()->GetChildAt(0));
+    ASSERT_NE(line, nullptr);
+    pos->SetModified(1);
+    line->SetModified(1);
+    ASSERT_EQ(db->Save(lv), 1);
+  }
+  EXPECT_EQ(ModelIndexes(Path()).size(), names.size());
+  EXPECT_EQ(LoadOver(*ZRDatabase::Open(ZRString(Path()))), expected);
+}
+
+TEST_F(LvFileIndexes, ReferenceCountsNeedNoIndexOfTheReferenceColumn) {
+  // Each of the four positions has a line of each cost type, stored under
+  // the LV: the count finds them by reading the rows.
+  ZRDatabase* db = m_project.GetDatabase();
+  EXPECT_EQ(db->RefExist(m_lv, m_costTypes[0]), 4);
+  EXPECT_EQ(db->RefExist(m_costTypes[1], m_lv), 4);
+  EXPECT_EQ(db->RefExist(m_costTypes[0], m_costTypes[1]), 0);
 }
 
 TEST_F(LvFileIndexes, UnknownFormatRecordIsRefused) {
