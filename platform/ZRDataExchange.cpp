@@ -206,13 +206,13 @@ ZRString ColumnText(const char* table, const char* column) {
 
 }  // namespace
 
-const ColumnDecl* ZRDataExchange::Resolve(const char* table, const char* column) {
+const ColumnDecl* ZRDataExchange::Resolve(const char* table, const char* column, bool nextFirst) {
   if (!m_schema) return nullptr;
   const auto& decls = m_schema->decls;
   // Declarations come in the same order on every pass: try the last hit and
-  // the next one first. A load maps a column and then reads it (the last hit
-  // comes first); a store names each column once (the next one does).
-  const bool lastFirst = m_command == DX_LOAD;
+  // the next one first. A store names each column once, a load maps a column
+  // and then reads it: the map finds the next one, the read the last hit.
+  const bool lastFirst = !nextFirst;
   if (lastFirst && m_cursor > 0) {
     const ColumnDecl& d = decls[m_cursor - 1];
     if (SameName(d.column, column) && SameName(d.table, table)) return &d;
@@ -254,12 +254,15 @@ void ZRDataExchange::SetTabCol(const char* table, const char* column, const char
 
 bool ZRDataExchange::MapFk(const char*, const char* table, const char* column) {
   int col = -1;
-  return LoadColumn(table, column, col) != nullptr;
+  return LoadColumn(table, column, col, true) != nullptr;
 }
 
-sqlite3_stmt* ZRDataExchange::LoadColumn(const char* table, const char* column, int& col) {
+sqlite3_stmt* ZRDataExchange::LoadColumn(const char* table, const char* column, int& col, bool mapping) {
   if (m_command != DX_LOAD || !m_load) return nullptr;
-  const ColumnDecl* d = Resolve(table, column);
+  // Only the order of the first guesses depends on it: every hit is checked by name.
+  const bool readAfterMap = !mapping && m_justMapped;
+  m_justMapped = mapping;
+  const ColumnDecl* d = Resolve(table, column, !readAfterMap);
   if (!d) return nullptr;
   const TableLoad& tl = m_load[d->tableIdx];
   if (!tl.stmt || !tl.colMap) return nullptr;
@@ -269,7 +272,7 @@ sqlite3_stmt* ZRDataExchange::LoadColumn(const char* table, const char* column, 
 
 bool ZRDataExchange::StoreParam(const char* table, const char* column, sqlite3_stmt*& stmt, int& param) {
   if (m_command != DX_STORE || m_collectOnly || !m_store) return false;
-  const ColumnDecl* d = Resolve(table, column);
+  const ColumnDecl* d = Resolve(table, column, true);
   if (!d) return false;
   const TableStore& ts = m_store[d->tableIdx];
   if (!ts.stmt) return false;

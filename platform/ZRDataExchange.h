@@ -151,8 +151,11 @@ class ZRDataExchange {
   std::vector<ZRPersistent*>& PendingChildren() { return m_pendingChildren; }
 
  private:
-  const korvel::platform::ColumnDecl* Resolve(const char* table, const char* column);
-  sqlite3_stmt* LoadColumn(const char* table, const char* column, int& col);
+  // `nextFirst`: the column is most likely the declaration after the last
+  // hit (a store, or a load mapping a column before reading it).
+  const korvel::platform::ColumnDecl* Resolve(const char* table, const char* column, bool nextFirst);
+  // `mapping`: called by MapFk, which a read of the same column follows.
+  sqlite3_stmt* LoadColumn(const char* table, const char* column, int& col, bool mapping = false);
   bool StoreParam(const char* table, const char* column, sqlite3_stmt*& stmt, int& param);
   void Declare(const char* table, const char* column, const char* member, ZRColType type, unsigned short classId);
 
@@ -166,6 +169,7 @@ class ZRDataExchange {
   const TableStore* m_store = nullptr;
   bool m_collectOnly = false;
   std::size_t m_cursor = 0;
+  bool m_justMapped = false;  // the last load lookup was a MapFk
   std::size_t m_kept = 0;
   char m_keep[4096];
   std::vector<ZRDbAssocBase*> m_pendingSets;
