@@ -25,6 +25,8 @@ class ZRGLDTree {
 
   // The GLD position items of the tree that stand for the LV item, or null.
   virtual ZRPtrArray<ZRGLDItem*>* GetGroupItemArrayForLVItem(ZRLVItem* /*item*/) { return nullptr; }
+  // Records a GLD position item among those that stand for the LV item.
+  virtual void ActualizeRSLVItemGldPosItemArray(ZRLVItem* /*item*/, ZRGLDItem* /*gldItem*/) {}
   // Removes one connection of the LV position to a group item.
   virtual void DelLVPosItemWithGLDGroupIfConnected(ZRLVItem* /*item*/, ZRGLDItem* /*group*/) {}
   // Renews the dictionary of group keys.

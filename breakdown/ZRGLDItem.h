@@ -60,6 +60,13 @@ class ZRGLDGroupItem : public ZRGLDItem {
   // The key text of the group.
   virtual ZRString GetKeyValue() const { return m_key; }
   void SetKeyValue(const ZRString& key) { m_key = key; }
+  // The group's holder leaf: the GLD position item among its children that
+  // stands for no LV item and holds the leaves of internal positions; null
+  // when the group has none.
+  virtual class ZRGLDPosItem* HasChildPosition() const;
+  // Makes the holder leaf, before the group's first GLD group child (or at the
+  // end), and answers it. The group owns it.
+  virtual class ZRGLDPosItem* AddHolderLeaf();
 
  private:
   ZRUnit* m_einh = nullptr;

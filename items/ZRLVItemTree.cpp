@@ -7,6 +7,7 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRKorvelException.h"
 #include "items/ZRLVException.h"
+#include "items/ZRLVTreeRaw.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRActionPool.h"
@@ -80,44 +81,16 @@ void CheckBezugWdhPos(ZRLV* lv, ZRLVLeistungsItem* item, ZRLVLeistungsItem* root
 void DeleteLVItemGLDConnection(ZRLV* lv, ZRLVItem* item) { lv->DeleteLVItemGLDConnection(item); }
 
 // ---- the raw tree ------------------------------------------------------------------------
-// Structural edits follow the node links themselves, never the breakdown-aware
-// navigation of the items.
-
-ZRNode* RawParent(const ZRNode* node) { return node->ZRNode::GetParent(); }
-int RawNumChilds(const ZRNode* node) { return node->ZRNode::GetNumChilds(); }
-ZRNode* RawChildAt(const ZRNode* node, int i) { return node->ZRNode::GetChildAt(i); }
-
-int RawLevel(const ZRNode* node) {
-  int level = 0;
-  for (const ZRNode* p = RawParent(node); p; p = RawParent(p)) ++level;
-  return level;
-}
-
-// True when node lies strictly below ancestor.
-bool IsRawBelow(const ZRNode* node, const ZRNode* ancestor) {
-  for (const ZRNode* p = RawParent(node); p; p = RawParent(p))
-    if (p == ancestor) return true;
-  return false;
-}
-
-// Pre-order over the subtree of start (start first); f must not change the tree.
+using korvel::rawtree::Walk;
+using korvel::rawtree::WalkItems;
+ZRNode* RawParent(const ZRNode* node) { return korvel::rawtree::Parent(node); }
+int RawNumChilds(const ZRNode* node) { return korvel::rawtree::NumChilds(node); }
+ZRNode* RawChildAt(const ZRNode* node, int i) { return korvel::rawtree::ChildAt(node, i); }
+int RawLevel(const ZRNode* node) { return korvel::rawtree::Level(node); }
+bool IsRawBelow(const ZRNode* node, const ZRNode* ancestor) { return korvel::rawtree::IsBelow(node, ancestor); }
 template <class F>
 void WalkRaw(ZRNode* start, F&& f) {
-  if (!start) return;
-  std::vector<ZRNode*> stack{start};
-  while (!stack.empty()) {
-    ZRNode* node = stack.back();
-    stack.pop_back();
-    f(node);
-    for (int i = RawNumChilds(node) - 1; i >= 0; --i) stack.push_back(RawChildAt(node, i));
-  }
-}
-
-template <class F>
-void WalkItems(ZRNode* start, F&& f) {
-  WalkRaw(start, [&](ZRNode* node) {
-    if (ZRLVItem* item = ZRLVItem::FromNode(node)) f(item);
-  });
+  Walk(start, std::forward<F>(f));
 }
 
 bool FlagIs(ZRLVLeistungsItem* item, int id, char c) { return item->GetFlag(id) == static_cast<unsigned char>(c); }
@@ -594,15 +567,24 @@ int ZRLVItemTree::CheckStructure(ZRLVItem* item, ZRLVItem* newParent) {
 }
 
 int ZRLVItemTree::CheckForVorwert(ZRLVLeistungsItem* item) {
-  if (!item || item->IsLVItemGroup() || !item->GetVorwert() || !item->IsVorwertReferenced()) return 1;
+  if (!AskForVorwert(item)) return 0;
+  DropVorwert(item);
+  return 1;
+}
 
+int ZRLVItemTree::AskForVorwert(ZRLVLeistungsItem* item) {
+  if (!item || item->IsLVItemGroup() || !item->GetVorwert() || !item->IsVorwertReferenced()) return 1;
   const bool intern = item->IsLVItemInternPosition() != 0;
   const bool sf = m_lv && (m_lv->IsSFLV() || m_lv->IsSFCompLV());
   const unsigned question = sf ? (intern ? 10021u : 10020u) : (intern ? 7814u : 7745u);
   // Only an explicit 1 gives the reference up; no answer keeps everything.
   ZRKorvelException message(3, 2, question, 0, 0x4);
-  if (message.Show(m_lv) != 1) return 0;
+  return message.Show(m_lv) == 1 ? 1 : 0;
+}
 
+void ZRLVItemTree::DropVorwert(ZRLVLeistungsItem* item) {
+  if (!item || item->IsLVItemGroup() || !item->GetVorwert() || !item->IsVorwertReferenced()) return;
+  const bool intern = item->IsLVItemInternPosition() != 0;
   DropVorwertReference(item);
   FireForLV(kActionVorwertDropped, 0, item);
   if (item->GetRealKostenAnsatzTree()) item->SetKostenAnsatzTree(nullptr);
@@ -610,5 +592,4 @@ int ZRLVItemTree::CheckForVorwert(ZRLVLeistungsItem* item) {
     item->SetFlag(30, ' ');
   else if (item->IsLVItemPosition())
     item->SetFlag(19, ' ');
-  return 1;
 }

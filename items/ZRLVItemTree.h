@@ -25,10 +25,15 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "platform/ZRPersistent.h"
 #include "support/ZRPtrArray.h"
+#include "support/ZRSColl.h"
 #include "support/ZRString.h"
 #include "support/ZRTree.h"
 
 class ZRLV;
+class ZRLVGroup;
+class ZRLVPosition;
+class ZRLVInternPosition;
+class ZRLVTextPosition;
 
 // Action ids of the tree's notifications.
 inline constexpr unsigned ACTION_ITEM_REMOVED = 4929;
@@ -119,6 +124,47 @@ class ZRLVItemTree : public ZRTree, public ZRPersistent {
   // answer but 1 refuses (0) and changes nothing.
   virtual int CheckForVorwert(ZRLVLeistungsItem* item);
 
+  // ---- kind conversions and level changes ------------------------------------------
+  // Each answers the new item (null when refused; the tree is then unchanged).
+  // With `check` set the checks run and nothing changes: the prepared new item
+  // is answered, outside the tree and owned by the caller.
+  virtual ZRLVGroup* PositionToGroup(ZRLVPosition* position, int level, int check);
+  virtual ZRLVPosition* GroupToPosition(ZRLVGroup* group, int check);
+  // Raises ZRLVException ("fehlgeschlagen") when no position stands above.
+  virtual ZRLVPosition* InternPositionToPosition(ZRLVInternPosition* intern, int check);
+  virtual ZRLVInternPosition* PositionToInternPosition(ZRLVPosition* position, int check);
+  // Raises ZRLVException ("Fehler beim Einfügen einer Neuen Gruppe") when no
+  // ancestor stands at the level.
+  virtual ZRLVGroup* InternPositionToGroup(ZRLVInternPosition* intern, int level, int check);
+  virtual ZRLVTextPosition* ItemToTextPos(ZRLVLeistungsItem* item);
+  virtual ZRLVPosition* TextItemToPosition(ZRLVTextPosition* text);
+  virtual ZRLVGroup* TextItemToGroup(ZRLVTextPosition* text);
+  virtual ZRLVInternPosition* TextItemToInternPosition(ZRLVTextPosition* text);
+  // Moves a group or internal position one level down under its previous
+  // sibling or up to a higher level: 1 done (or allowed), 0 refused.
+  virtual int ChangeLevel(ZRLVLeistungsItem* item, int level, int check);
+
+  // ---- clipboard text ------------------------------------------------------------------
+  // One line per item: kind;short text ;quantity 0;quantity 1;level|CR LF.
+  // ";", "|" and "\" in the short text are escaped with "\".
+  ZRString SerializeItem(ZRLVLeistungsItem* item);
+  ZRString SerializeAllItems(ZRLVLeistungsItem* item);
+  // 1 when the text is on the clipboard; 0 otherwise, nothing left allocated.
+  int CopyStringToClipboard(ZRString& text);
+  void EditCopy(ZRLVLeistungsItem* item);
+  // Puts the text first and deletes the item only when the clipboard took it.
+  int EditCut(ZRLVLeistungsItem* item);
+  // One new item (not inserted, owned by the caller) from a line's fields; null
+  // for an unknown kind letter or fewer than five fields.
+  ZRLVLeistungsItem* GenerateItem(ZRSColl<ZRString>& fields);
+  // Checks the whole clipboard text, then inserts its items relative to the
+  // target: 1 when every line was pasted (or there was none), 0 when nothing was.
+  int EditPaste(ZRLVLeistungsItem* target);
+
+  // ---- OZ ------------------------------------------------------------------------------
+  // Re-formats every OZ of the tree with the LV's structure.
+  virtual void UpdateOrdnungszahlen();
+
   // ---- errors ----------------------------------------------------------------------
   [[noreturn]] static void ThrowLVTreeException(ZRString operation, ZRString text);
 
@@ -128,6 +174,14 @@ class ZRLVItemTree : public ZRTree, public ZRPersistent {
   static void NoteLinksChanged() { ++s_linkEpoch; }
 
  private:
+  // CheckForVorwert in two steps: the question (nothing changes; 1 when the
+  // item holds no referenced previous value or the user gives it up) and the
+  // dropping of the reference once the change goes ahead.
+  int AskForVorwert(ZRLVLeistungsItem* item);
+  void DropVorwert(ZRLVLeistungsItem* item);
+  // The breakdown companions of a new internal position under the host's GLD groups.
+  void AddGLDCompanions(ZRLVLeistungsItem* host, ZRLVLeistungsItem* intern);
+
   struct LinkIndex;
   class DeletionScope;
 

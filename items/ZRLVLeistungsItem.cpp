@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "breakdown/ZRGLDItem.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -435,6 +436,10 @@ void ZRLVLeistungsItem::SetKostenAnsatzTree(ZRLVKostenAnsatzItem* root) {
   // freeing them now would leave it pointing at freed lines.
   if (m_realKostenAnsatzTree) m_droppedKostenAnsatzTrees.push_back(m_realKostenAnsatzTree);
   m_realKostenAnsatzTree = root;
+}
+
+ZRLVKostenAnsatzItem* ZRLVLeistungsItem::ReleaseKostenAnsatzTree() {
+  return std::exchange(m_realKostenAnsatzTree, nullptr);
 }
 
 ZRLVLeistungsItem* ZRLVLeistungsItem::GetNextViewItem() { return dynamic_cast<ZRLVLeistungsItem*>(FromNode(GetNext())); }

@@ -215,6 +215,9 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRLVKostenAnsatzItem* GetVirtualKostenAnsatzTree() const { return m_virtualKostenAnsatzTree; }
   // The item owns the tree from now on (a former one is deleted).
   void SetKostenAnsatzTree(ZRLVKostenAnsatzItem* root);
+  // Lets go of the real cost tree without dropping it and answers it (null
+  // when none): the caller hands it to another item.
+  ZRLVKostenAnsatzItem* ReleaseKostenAnsatzTree();
 
   // The tree the item stands for: a computed one for surcharge positions,
   // items with children (other than text positions) and items that take their

@@ -43,6 +43,10 @@ class ZRKostenart;
 class ZRLVKSIVVergabeBerechnungsFaktor;
 class ZRLVParameter;
 class ZRLVPosition;
+class ZRLVGroup;
+class ZRLVTextPosition;
+class ZRLVInternPosition;
+class ZRStructure;
 class ZRLVItem;
 class ZRActionBase;
 struct ZRLVAggregates;
@@ -425,10 +429,14 @@ class ZRLV : public ZRBO {
   }
   // Removes the item's connections to the LV's breakdown structures. Filled by the breakdown structures.
   virtual void DeleteLVItemGLDConnection(ZRLVItem*) {}
+  // Whether the item (or cost line) carries a lineage note in the direction;
+  // only an order LV keeps lineage, which fills this in.
+  virtual bool HasSpurVermerk(ZRLVItem* /*item*/, int /*direction*/) { return false; }
   virtual void UpdateLV() {}
   virtual void UpdateOptions() {}
   // The item model's check of unique OZs (source is the LV).
-  virtual void OnCheckUniqueOz(void* /*source*/, unsigned /*id*/, long /*parameter*/, void* /*data*/) {}
+  // Writes IsUniqueOzLV into the int the data points to.
+  virtual void OnCheckUniqueOz(void* source, unsigned id, long parameter, void* data);
   // Reaction to changes of the referenced business objects.
   virtual void OnDataUpdate(void* source, unsigned id, void* data);
   // A changed unit master datum refreshes the LV's views (5707).
@@ -552,6 +560,64 @@ class ZRLV : public ZRBO {
   virtual int IsLangtextGPT_XHTML() { return (GetTextFormat() & 1) != 0 ? 1 : 0; }
   virtual int IsKurztextI_XHTML() { return 0; }
   virtual int IsLangtextI_XHTML() { return 0; }
+
+  // ---- item factories and tree facade ------------------------------------------------------
+  // With null a new item of the kind, outside the tree and owned by the caller;
+  // with an item of the same kind its copy (texts converted to this LV's text
+  // format when it comes from another LV); CreateInternPosition also builds an
+  // internal position from a position. Any other item: null.
+  virtual ZRLVPosition* CreatePosition(ZRLVLeistungsItem* source = nullptr);
+  virtual ZRLVGroup* CreateGroup(ZRLVLeistungsItem* source = nullptr);
+  virtual ZRLVTextPosition* CreateTextPosition(ZRLVLeistungsItem* source = nullptr);
+  virtual ZRLVInternPosition* CreateInternPosition(ZRLVLeistungsItem* source = nullptr);
+  // Forward to the item tree (InsertSiblingAfter notifying) and initialise the
+  // new item's status list on success; 0 when the tree refuses. Without an item
+  // tree they raise ZRLVException ("fehlender LV Tree").
+  virtual int InsertSiblingAfter(ZRLVLeistungsItem* reference, ZRLVLeistungsItem* item);
+  virtual int AddChild(ZRLVItem* parent, ZRLVItem* child);
+  virtual int InsertChildAt(int index, ZRLVItem* parent, ZRLVItem* child);
+  // The tree's deletion with notification; 1.
+  virtual int DeleteItemWithChildren(ZRLVItem* item);
+  // The LV's breakdown structures in aggregate order.
+  void GetGLDSYSArray(ZRPtrArray<ZRGLD*>& array);
+
+  // ---- kind conversions and level changes (the tree's, without check) -----------------------
+  ZRLVGroup* PositionToGroup(ZRLVPosition* position, int level);
+  ZRLVPosition* GroupToPosition(ZRLVGroup* group);
+  ZRLVPosition* InternPositionToPosition(ZRLVInternPosition* intern);
+  // Keeps the GLD position items of the items it moves for the whole call.
+  ZRLVInternPosition* PositionToInternPosition(ZRLVPosition* position);
+  ZRLVGroup* InternPositionToGroup(ZRLVInternPosition* intern, int level);
+  ZRLVTextPosition* ItemToTextPos(ZRLVLeistungsItem* item);
+  ZRLVPosition* TextItemToPosition(ZRLVTextPosition* text);
+  ZRLVGroup* TextItemToGroup(ZRLVTextPosition* text);
+  ZRLVInternPosition* TextItemToInternPosition(ZRLVTextPosition* text);
+  int ChangeLevel(ZRLVLeistungsItem* item, int level);
+
+  // ---- OZ renumbering, sorting and checks --------------------------------------------------
+  ZRStructure* GetOZStruktPtr();
+  // Renumbers P (and with `children` its subtree) after its predecessor
+  // (`fromPredecessor`) or in place; with keepIndex siblings that shared a
+  // number keep sharing the new one with their own indexes. 1 done, 0 failed.
+  int RenumOZKeepIndex(ZRLVLeistungsItem* item, ZRStructure* structure, ZRLVItemTree* tree, int fromPredecessor,
+                       int children, int keepIndex, ZRLVLeistungsItem* reference);
+  int RenumOZ(ZRLVLeistungsItem* item, ZRStructure* structure, ZRLVItemTree* tree, int fromPredecessor,
+              int children);
+  // The whole LV (null) or one item with its subtree, with the LV's structure and tree.
+  int RenumOZ(ZRLVLeistungsItem* item);
+  int RenumOZItemWithChildren(ZRLVLeistungsItem* item, int fromPredecessor);
+  void ConvertOZStruct(ZRStructure* source, ZRStructure* target);
+  void ExtendOzForNewItems(ZRLVLeistungsItem* item, int renumber, int fromPredecessor);
+  // 1 when the sort was done; 0 after a failed placement or an exception.
+  int SortByOZ(ZRLVLeistungsItem* item, int changeParent);
+  static int SortAlphaByOZ(ZRLVLeistungsItem* item, ZRStructure* structure);
+  static int ChangeParentByOZ(ZRLVLeistungsItem* item, ZRStructure* structure,
+                              ZRPtrArray<ZRPtrArray<ZRLVLeistungsItem*>*>& levels,
+                              ZRPtrArray<ZRLVLeistungsItem*>& newParents, ZRPtrArray<ZRLVLeistungsItem*>& moved,
+                              ZRPtrArray<ZRLVLeistungsItem*>& orphans);
+  virtual int IsUniqueOzLV();
+  int ProceedOZData(struct ZROZDI& data);
+  int ProceedOZData(struct ZROZDI& data, ZRLVLeistungsItem* item);
 
  protected:
   // ---- members (in the order of their meaning) ---------------------------------

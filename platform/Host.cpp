@@ -31,10 +31,21 @@ int& CursorDepth() {
   return depth;
 }
 
-std::string& Clipboard() {
-  static std::string text;
-  return text;
+struct ClipboardState {
+  std::string text;
+  bool hasText = false;
+  bool open = false;
+  bool fail[5] = {false, false, false, false, false};
+  int putCount = 0;
+  int blocks = 0;
+};
+
+ClipboardState& Clip() {
+  static ClipboardState state;
+  return state;
 }
+
+bool Fails(ClipboardStep step) { return Clip().fail[static_cast<int>(step)]; }
 
 }  // namespace
 
@@ -90,7 +101,64 @@ void EndWaitCursor() {
 
 int WaitCursorDepth() { return CursorDepth(); }
 
-void SetClipboardText(const std::string& text) { Clipboard() = text; }
-std::string GetClipboardText() { return Clipboard(); }
+void SetClipboardText(const std::string& text) {
+  Clip().text = text;
+  Clip().hasText = true;
+}
+std::string GetClipboardText() { return Clip().text; }
+
+void ClearClipboard() {
+  Clip().text.clear();
+  Clip().hasText = false;
+}
+
+void SetClipboardFailure(ClipboardStep step, bool fail) { Clip().fail[static_cast<int>(step)] = fail; }
+
+void ResetClipboardHook() {
+  ClipboardState& c = Clip();
+  for (bool& f : c.fail) f = false;
+  c.open = false;
+  c.putCount = 0;
+  c.blocks = 0;
+}
+
+bool OpenClipboard() {
+  if (Clip().open || Fails(ClipboardStep::Open)) return false;
+  Clip().open = true;
+  return true;
+}
+
+bool EmptyClipboard() {
+  if (!Clip().open || Fails(ClipboardStep::Empty)) return false;
+  ClearClipboard();
+  return true;
+}
+
+bool AllocateClipboardBlock(std::size_t) {
+  if (Fails(ClipboardStep::Allocate)) return false;
+  ++Clip().blocks;
+  return true;
+}
+
+bool PutClipboardText(const std::string& text) {
+  ClipboardState& c = Clip();
+  if (c.blocks > 0) --c.blocks;  // handed over or freed: either way no longer ours
+  if (!c.open || Fails(ClipboardStep::Put)) return false;
+  SetClipboardText(text);
+  ++c.putCount;
+  return true;
+}
+
+bool ReadClipboardText(std::string& text) {
+  const ClipboardState& c = Clip();
+  if (!c.open || !c.hasText || Fails(ClipboardStep::Read)) return false;
+  text = c.text;
+  return true;
+}
+
+void CloseClipboard() { Clip().open = false; }
+bool IsClipboardOpen() { return Clip().open; }
+int ClipboardPutCount() { return Clip().putCount; }
+int ClipboardBlocksOutstanding() { return Clip().blocks; }
 
 }  // namespace korvel::host

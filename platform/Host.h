@@ -4,6 +4,7 @@
 // replaceable in-process hook, so the korvel host prints and tests observe.
 // This header knows only the standard library: support/ builds on it.
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -50,8 +51,34 @@ using FileViewerHook = std::function<void(const std::string& path)>;
 FileViewerHook SetFileViewerHook(FileViewerHook hook);
 void ShowFileToUser(const std::string& path);
 
-// Clipboard: text only, in process.
+// Clipboard: 8-bit text only, in process. SetClipboardText and
+// GetClipboardText stand for another program: they put and read the text
+// directly. The library goes step by step, as on the desktop: open, empty,
+// allocate a block, put it, or read it, then close. Each step can be made to
+// fail (tests), and every text put is counted.
+enum class ClipboardStep { Open, Empty, Allocate, Put, Read };
 void SetClipboardText(const std::string& text);
 std::string GetClipboardText();
+// Empties the clipboard (no text at all, as opposed to an empty text).
+void ClearClipboard();
+// Makes a step fail (true) or succeed again; ResetClipboardHook clears every
+// scripted failure, closes the clipboard and zeroes the counters.
+void SetClipboardFailure(ClipboardStep step, bool fail);
+void ResetClipboardHook();
+// false when scripted to fail or already open.
+bool OpenClipboard();
+// Each needs an open clipboard.
+bool EmptyClipboard();
+// A block for the text; false (nothing allocated) when scripted to fail.
+bool AllocateClipboardBlock(std::size_t size);
+// Hands the allocated block with the text over; false when refused (the block is freed).
+bool PutClipboardText(const std::string& text);
+// The whole text as it stands (NULs included); false without text.
+bool ReadClipboardText(std::string& text);
+void CloseClipboard();
+bool IsClipboardOpen();
+// Texts the library put since the last reset, and blocks still allocated and not handed over.
+int ClipboardPutCount();
+int ClipboardBlocksOutstanding();
 
 }  // namespace korvel::host

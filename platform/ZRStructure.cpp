@@ -1,5 +1,6 @@
 #include "platform/ZRStructure.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -336,6 +337,142 @@ int ZRStructure::FormatOZ(ZRString& oz) const {
     out += part;
   }
   if (out == oz) return 0;
+  oz = out;
+  return 1;
+}
+
+void ZRStructure::InsertLevel(int position, int type) {
+  if (position < 0 || position > GetNumLevel()) position = GetNumLevel();
+  if (type < 0) type = position > 0 ? m_levels[static_cast<std::size_t>(position - 1)].type : LEVEL_GROUP;
+  ZRStructureLevel level;
+  level.type = type;
+  // Shaped like the nearest level of the type (before the position first).
+  const ZRStructureLevel* model = nullptr;
+  for (int i = position - 1; i >= 0 && !model; --i)
+    if (m_levels[static_cast<std::size_t>(i)].type == type) model = &m_levels[static_cast<std::size_t>(i)];
+  for (int i = position; i < GetNumLevel() && !model; ++i)
+    if (m_levels[static_cast<std::size_t>(i)].type == type) model = &m_levels[static_cast<std::size_t>(i)];
+  if (model) {
+    level = *model;
+    level.idxLength = 0;
+    level.idxSepChar = 0;
+  }
+  level.preChar = position == 0 ? 0 : (level.preChar ? level.preChar : '.');
+  InsertLevel(level, position);
+  // A level put in front of the first one gives the old first its separator.
+  if (position == 0 && GetNumLevel() > 1 && !m_levels[1].preChar) m_levels[1].preChar = '.';
+}
+
+int ZRStructure::FormatOZ(ZRString& oz, int level) const {
+  if (level < 0 || oz.empty()) return 0;
+  std::vector<ZRString> parts;
+  SplitOZ(oz, parts);
+  // The last part is the item's own, at its level; those before it stand above.
+  const int first = level - static_cast<int>(parts.size()) + 1;
+  ZRString out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const ZRStructureLevel* l = Level(first + static_cast<int>(i));
+    ZRString part = parts[i];
+    part.Trim();
+    // An index after the level's separator keeps its place behind the number.
+    ZRString index;
+    if (l && l->idxSepChar && l->idxLength > 0) {
+      const int p = part.Find(l->idxSepChar);
+      if (p >= 0) {
+        index = part.Mid(p);
+        part = part.Left(p);
+      }
+    }
+    if (l && static_cast<int>(part.size()) < l->length) {
+      ZRString fill(l->length - part.GetLength(), l->fillChar);
+      part = l->numeric ? fill + part : part + fill;
+    }
+    if (i > 0) out.push_back(l && l->preChar ? l->preChar : '.');
+    out += part;
+    out += index;
+  }
+  if (out == oz) return 0;
+  oz = out;
+  return 1;
+}
+
+namespace {
+
+// The number of a numeric part (fill characters and blanks around it); false
+// for a part that holds anything else or is too long to step.
+bool PartNumber(const ZRString& part, char fill, unsigned long long& value) {
+  value = 0;
+  bool digit = false;
+  for (char c : part) {
+    if (c >= '0' && c <= '9') {
+      if (value > 100000000000000000ULL) return false;
+      value = value * 10 + static_cast<unsigned>(c - '0');
+      digit = true;
+    } else if (c != ' ' && c != fill) {
+      return false;
+    }
+  }
+  if (!digit) value = 0;
+  return true;
+}
+
+}  // namespace
+
+int ZRStructure::GetOZ(ZRString& oz, int level, int prevLevel) const {
+  if (!IsValidLevelNumber(level)) return 0;
+  std::vector<ZRString> parts;
+  if (prevLevel >= 0 && !oz.empty()) {
+    std::vector<ZRString> split;
+    SplitOZ(oz, split);
+    // The item before carries its own part and, on its level, perhaps an index.
+    parts.assign(split.begin(), split.begin() + std::min<std::size_t>(split.size(), prevLevel + 1));
+  }
+  auto stripIndex = [this](ZRString& part, int l) {
+    const char sep = GetIdxSepChar(l);
+    if (GetIdxLength(l) > 0) {
+      if (sep) {
+        const int p = part.Find(sep);
+        if (p >= 0) part = part.Left(p);
+      } else if (static_cast<int>(part.size()) > GetLevelLength(l)) {
+        part = part.Left(GetLevelLength(l));
+      }
+    }
+    part.Trim();
+  };
+  for (std::size_t i = 0; i < parts.size(); ++i) stripIndex(parts[i], static_cast<int>(i));
+
+  unsigned long long number = 0;
+  if (static_cast<int>(parts.size()) > level) {
+    // A sibling or a deeper item before: step the part at the level.
+    parts.resize(static_cast<std::size_t>(level) + 1);
+    if (!IsNumeric(level) || !PartNumber(parts.back(), GetFillChar(level), number)) return 0;
+    number += static_cast<unsigned long long>(std::max(1, GetLevelInc(level)));
+    parts.pop_back();
+  } else {
+    // A higher item before: the missing levels start at their increment.
+    for (int l = static_cast<int>(parts.size()); l < level; ++l) {
+      if (!IsNumeric(l)) return 0;
+      parts.push_back(ZRString(std::to_string(std::max(1, GetLevelInc(l)))));
+    }
+    if (!IsNumeric(level)) return 0;
+    number = static_cast<unsigned long long>(std::max(1, GetLevelInc(level)));
+  }
+  parts.push_back(ZRString(std::to_string(number)));
+
+  ZRString out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const int l = static_cast<int>(i);
+    ZRString part = parts[i];
+    part.Trim();
+    const int length = GetLevelLength(l);
+    if (static_cast<int>(part.size()) > length) return 0;  // the number outgrows its level
+    if (static_cast<int>(part.size()) < length) {
+      const ZRString fill(length - part.GetLength(), GetFillChar(l));
+      part = IsNumeric(l) ? fill + part : part + fill;
+    }
+    if (i > 0) out += GetPreText(l).empty() ? ZRString(".") : GetPreText(l);
+    out += part;
+  }
   oz = out;
   return 1;
 }

@@ -97,6 +97,10 @@ class ZRStructure : public ZRPrjItem {
   static bool IsValidSepChar(char c);
   // Adds a level at `position` (-1: at the end).
   void InsertLevel(const ZRStructureLevel& level, int position = -1);
+  // Adds a level of the type (-1: the type of the level before it, a group
+  // level at the front) at `position` (-1: at the end), shaped like the
+  // nearest level of that type.
+  void InsertLevel(int position, int type = -1);
   const std::vector<ZRStructureLevel>& GetLevels() const { return m_levels; }
 
   // The level parts of an OZ, split at the separators.
@@ -104,6 +108,16 @@ class ZRStructure : public ZRPrjItem {
   // Fills every part to its level's length (numeric levels right-aligned);
   // non-zero when the text changed.
   int FormatOZ(ZRString& oz) const;
+  // The same for an item at a structure level; a level below 0 (an item with
+  // no level of its own) leaves the text alone (0).
+  int FormatOZ(ZRString& oz, int level) const;
+  // Turns the OZ of the item before (at structure level prevLevel, -1 for
+  // none) into the next OZ at `level`: its parts above `level` kept, the part
+  // at `level` stepped by the level's increment (or the increment itself
+  // when the item before stands higher), without index. 0 (the text stays)
+  // when there is no such OZ: the number outgrows its level, the level is
+  // not numeric, or the OZ does not fit the structure.
+  int GetOZ(ZRString& oz, int level, int prevLevel) const;
 
  private:
   void BuildLevels();
