@@ -60,9 +60,10 @@ void ZRLVItemTree::UpdateOrdnungszahlen() {
   raw::WalkItems(GetRoot(), [&](ZRLVItem* it) {
     ZRLVLeistungsItem* item = dynamic_cast<ZRLVLeistungsItem*>(it);
     if (!item) return;
+    // A group's own part stands at its structure level (its tree level - 1).
     int level = -1;
     if (item->IsLVItemGroup())
-      level = raw::Level(item);
+      level = structure->GetLevel(ZRStructure::LEVEL_GROUP, raw::Level(item) - 1);
     else if (item->IsLVItemPosition())
       level = structure->GetLevel(ZRStructure::LEVEL_POSITION, 0);
     else if (item->IsLVItemInternPosition())

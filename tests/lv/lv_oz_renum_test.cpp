@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
+#include "common/ScratchDir.h"
 #include "common/StructuralFixture.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
@@ -164,6 +168,51 @@ TEST_F(RenumTest, SortingWithParentChangeMovesAPositionToTheGroupItsNumberNames)
   EXPECT_EQ(Kids(g11), (std::vector<ZRNode*>{stays}));
   EXPECT_EQ(Kids(g21), (std::vector<ZRNode*>{stray}));
   EXPECT_EQ(stray->GetParentRef(), g21);
+}
+
+TEST_F(RenumTest, ANumberThatOutgrowsItsLevelEndsTheRenumberingOfItsSiblings) {
+  ZRStructure* s = UseStructure("1P");
+  ZRLVGroup* g = Tree().AddGroup(Root(), "1");
+  std::vector<ZRLVPosition*> positions;
+  for (int i = 0; i < 11; ++i) positions.push_back(Tree().AddPosition(g, "x"));
+  LvTree().CountItems();
+  EXPECT_EQ(Lv()->RenumOZ(g, s, &LvTree(), 0, 1), 1);
+  EXPECT_EQ(positions[0]->GetOrdnungsZahl(), "1.1");
+  EXPECT_EQ(positions[8]->GetOrdnungsZahl(), "1.9");
+  EXPECT_EQ(positions[9]->GetOrdnungsZahl(), "x");  // "10" does not fit one digit
+  EXPECT_EQ(positions[10]->GetOrdnungsZahl(), "x");
+  EXPECT_EQ(Lv()->RenumOZ(positions[9], s, &LvTree(), 1, 1), 0);
+}
+
+TEST_F(RenumTest, UpdateOrdnungszahlenFormatsEveryOzAtItsLevel) {
+  ZRLVGroup* g = Tree().AddGroup(Root(), "1");
+  ZRLVGroup* g1 = Tree().AddGroup(g, "1.2");
+  ZRLVPosition* p = Tree().AddPosition(g1, "1.2.30");
+  ZRLVTextPosition* t = Tree().AddTextPosition(g1);
+  t->SetOrdnungsZahl("7");
+  LvTree().UpdateOrdnungszahlen();
+  EXPECT_EQ(g->GetOrdnungsZahl(), "01");
+  EXPECT_EQ(g1->GetOrdnungsZahl(), "01.02");
+  EXPECT_EQ(p->GetOrdnungsZahl(), "01.02.0030");
+  EXPECT_EQ(t->GetOrdnungsZahl(), "7");
+}
+
+TEST_F(RenumTest, ConvertOzStructTracesAnOzThatDoesNotFitAndGoesOn) {
+  korvel::test::ScratchDir trace(true);
+  ZRStructure* source = Structure();
+  ZRStructure target(*source, 0);
+  ASSERT_EQ(target.SetPreChar(1, '-'), 1);
+  ZRLVGroup* g = Tree().AddGroup(Root(), "01");
+  ZRLVGroup* bad = Tree().AddGroup(g, "01.02.03.04.05");
+  ZRLVGroup* g1 = Tree().AddGroup(g, "01.03");
+  ZRLVPosition* p = Tree().AddPosition(g1, "01.03.0010");
+  Lv()->ConvertOZStruct(source, &target);
+  EXPECT_EQ(g->GetOrdnungsZahl(), "01");
+  EXPECT_EQ(bad->GetOrdnungsZahl(), "01.02.03.04.05");
+  EXPECT_EQ(g1->GetOrdnungsZahl(), "01-03");
+  EXPECT_EQ(p->GetOrdnungsZahl(), "01-03.0010");
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(trace.Path()) / "ORVEXERR.TRC"));
+  Lv()->ConvertOZStruct(nullptr, &target);  // nothing without both structures
 }
 
 int CountingCallback(ZRStructure*, const ZRString& oz, std::vector<long long>* work, int) {
