@@ -40,6 +40,12 @@ class QuantityPosition : public ZRLVPosition {
   ZRFormulaNumber m_lv;
 };
 
+// A group without quantities (outside a breakdown structure a group answers 1 for each).
+class NoQuantityGroup : public ZRLVGroup {
+ public:
+  ZRFormulaNumber GetMenge(unsigned char) override { return {}; }
+};
+
 // A formula without value.
 ZRFormulaNumber FormulaOnly() {
   ZRFormulaNumber q;
@@ -50,7 +56,7 @@ ZRFormulaNumber FormulaOnly() {
 const std::string kEarthworks = "G1;Earthworks ;;;1|\r\nP;Topsoil ;12,500;;2|\r\n";
 
 TEST_F(ClipboardTest, ASubtreeCopiesAsOneLinePerItemInPreOrder) {
-  ZRLVGroup* g = Tree().AddGroup(Root(), "01");
+  auto* g = Tree().Add(Root(), new NoQuantityGroup);
   g->SetKurzText("Earthworks");
   auto* p = Tree().Add(g, new QuantityPosition(ZRFormulaNumber(12.5)));
   p->SetKurzText("Topsoil");
@@ -68,6 +74,11 @@ TEST_F(ClipboardTest, ASubtreeCopiesAsOneLinePerItemInPreOrder) {
   EXPECT_EQ(LvTree().SerializeItem(i), "I1;Teil ;;;3|\r\n");
   EXPECT_EQ(LvTree().SerializeAllItems(g),
             "G1;Earthworks ;;;1|\r\nP;Topsoil ;12,500;;2|\r\nI1;Teil ;;;3|\r\nP;Hinweis ;;;2|\r\nP;Formel ;&&&;;2|\r\n");
+
+  // A plain group answers its quantities as 1.
+  ZRLVGroup* plain = Tree().AddGroup(Root(), "02");
+  plain->SetKurzText("Mauerwerk");
+  EXPECT_EQ(LvTree().SerializeItem(plain), "G1;Mauerwerk ;1,000;1,000;1|\r\n");
 
   // Separators in a short text are escaped.
   p->SetKurzText("a;b|c\\d");
