@@ -445,7 +445,7 @@ ZRLVInternPosition* ZRLVItemTree::PositionToInternPosition(ZRLVPosition* positio
   in->SetFlag(30, position->GetFlag(19));
   ZRLVLeistungsItem* vorwert = position->GetVorwert();
   in->SetVorwertPtr(vorwert, 1);
-  if (vorwert && in->GetRealKostenAnsatzTree()) in->SetFlag(30, 'X');
+  if (vorwert && in->GetKostenAnsatzTree(1, 0, true)) in->SetFlag(30, 'X');
 
   std::vector<ZRLVItem*> children;
   for (int i = 0; i < raw::NumChilds(position); ++i)
