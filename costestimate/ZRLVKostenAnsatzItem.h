@@ -409,4 +409,7 @@ class ZRLVKostenAnsatzRoot : public ZRLVKostenAnsatzItem {
     SetPositionRef(item);
     if (item) SetLvPosRef(item);
   }
+  // The award limits of the main lines in KAW (a line without limit counts
+  // with its value); empty when nothing counts.
+  virtual ZRNumber GetSummeGrenzwert(bool onlyInFilter);
 };

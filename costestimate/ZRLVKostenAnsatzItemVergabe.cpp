@@ -377,3 +377,23 @@ ZRCurrencyNumber ZRLVKostenAnsatzItem::GetMFEPinclAAFVTW() {
   ZRLVLeistungsItem* item = GetPosition();
   return item ? item->GetMFEinheitsPreisInclAAFVTW() : ZRCurrencyNumber();
 }
+
+// ---- the root's sum of award limits --------------------------------------------------------------
+
+ZRNumber ZRLVKostenAnsatzRoot::GetSummeGrenzwert(bool onlyInFilter) {
+  ZRNumber sum;
+  ZRLV* lv = GetLv();
+  const bool filter = onlyInFilter && lv && lv->IsFiltered();
+  for (int i = 0; i < ZRNode::GetNumChilds(); ++i) {
+    auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(ZRNode::GetChildAt(i));
+    if (!line || (filter && !line->IsInFilter())) continue;
+    ZRCurrencyNumber limit = line->GetGrenzwertDerVergabe();
+    if (limit.GetValue().IsEmpty()) {
+      const ZRExtendedNumber value = line->GetWert();
+      if (!value.IsEmpty()) limit = theCurrencyConversionManager.ConvertToKAW(ZRNumber(value));
+    }
+    if (limit.GetValue().IsEmpty()) continue;
+    sum = sum + theCurrencyConversionManager.ConvertToKAW(limit).GetValue();
+  }
+  return sum;
+}

@@ -237,3 +237,10 @@ void ZRStammdatenManager::SetStammNumberProperty(const ZRString& name, const ZRN
   }
   db->WriteSetting("STAMM." + name, text);
 }
+
+ZRString ZRKostenart::GetEigenleistungString() const {
+  if (IsEigenleistung()) return {};
+  ZRString text;
+  text.LoadOrDefault(3033, "");
+  return text;
+}

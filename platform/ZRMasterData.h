@@ -136,6 +136,8 @@ class ZRKostenart : public ZRStammdatum {
   const ZRString& GetMatNr() const { return m_matNr; }
   // "WH" for a cost type spread by working hours, else "WD".
   ZRString GetWhWdString() const { return IsWh() ? "WH" : "WD"; }
+  // The own-work mark: empty for a cost type of own work, else resource text 3033.
+  ZRString GetEigenleistungString() const;
   void SetKurzBez(const ZRString& text);
   void SetNotiz(const ZRString& text);
   void SetMatNr(const ZRString& text);

@@ -949,3 +949,22 @@ bool ZRLVPosItem::HasKAS(bool deep) {
   }
   return false;
 }
+
+// ---- award limits ------------------------------------------------------------------------------------------
+
+ZRNumber ZRLVPosItem::GetSummeGrenzwert(unsigned char type, bool onlyCalcFilter) {
+  if (auto* root = dynamic_cast<ZRLVKostenAnsatzRoot*>(GetRealKostenAnsatzTree()))
+    return root->GetSummeGrenzwert(onlyCalcFilter);
+  ZRLV* lv = GetLv(0);
+  const bool filter = onlyCalcFilter && lv && lv->IsFiltered();
+  const ZRNumber own = IsMengenbezug() ? ZRNumber(GetMenge(type)) : ZRNumber();
+  ZRNumber sum;
+  for (int i = 0; i < GetNumChilds(); ++i) {
+    auto* child = dynamic_cast<ZRLVPosItem*>(GetChildItemAt(i));
+    if (!child || (filter && !child->IsInFilterForCalculation())) continue;
+    ZRNumber g = child->GetSummeGrenzwert(type, onlyCalcFilter) * ZRNumber(child->GetMenge(type));
+    if (!own.IsEmpty() && !own.IsZero()) g = g / own;
+    sum = sum + g;
+  }
+  return sum;
+}

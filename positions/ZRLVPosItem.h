@@ -213,6 +213,9 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // Replaces the own calculated values by copies of those of another position
   // item of the same kind (nothing for itself or another kind).
   virtual int CopyCalcValues(ZRLVItem& other);
+  // The award limits of the stored estimate (KAW), else those of the position-item
+  // children times their quantities (per unit of a quantity-reference item).
+  ZRNumber GetSummeGrenzwert(unsigned char type, bool onlyCalcFilter);
   ZRNumber GetMFStundenProEinheit() override;
   // Parts of a single distribution: the factor of the interval times the value.
   ZRExtendedNumber GetPartOfEKTGesamtSum(int index, MengenTyp qt, long interval) override;

@@ -13,11 +13,14 @@
 #include "items/ZRLVLeistRowExchange.h"
 #include "lv/ZRLV.h"
 #include "order/ZRLVNachtragItem.h"
+#include "platform/ZRApp.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRFlagNames.h"
 #include "platform/ZROptionManager.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVInternPosition.h"
+#include "support/ZRCompressedText.h"
+#include "support/ZRStringUtil.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVPosition, ZRLVPosItem, 4670)
 
@@ -705,6 +708,12 @@ bool SameAmount(const ZRNumber& a, const ZRNumber& b) {
 }
 }  // namespace
 
+int ZRLVPosition::CompareEPinVTW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) {
+  if (!item) return 0;
+  const ZRCurrencyNumber a = GetEinheitsPreisInclAAFVTW(1, qt1), b = item->GetEinheitsPreisInclAAFVTW(1, qt2);
+  return a.GetCurrency() == b.GetCurrency() && SameAmount(a.GetValue(), b.GetValue()) ? 1 : 0;
+}
+
 int ZRLVPosition::CompareGPinVTW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) {
   if (!item) return 0;
   const ZRCurrencyNumber a = GetGesamtPreisVTW(1, qt1), b = item->GetGesamtPreisVTW(1, qt2);
@@ -737,3 +746,56 @@ int ZRLVPosition::IsNuPosRef() {
   walk(walk, root);
   return found ? 1 : 0;
 }
+
+// ---- own work ----------------------------------------------------------------------------------------
+
+int ZRLVPosition::HasEigenleistungN() {
+  ZRLVKostenTable* costs = GetKosten(1, 0);
+  if (!costs) return 0;
+  ZRString no;
+  no.LoadOrDefault(3033, "");
+  if (no.IsEmpty()) return 0;
+  for (int i = 0; i < costs->GetCount(); ++i) {
+    const ZRLVKostenartKey& key = costs->GetPairs().ElementAt(i).key;
+    ZRKostenart* k = key.GetKostenart() ? key.GetKostenart() : key.GetParent();
+    if (k && k->GetEigenleistungString() == no) return 1;
+  }
+  return 0;
+}
+
+// ---- long-text complements ---------------------------------------------------------------------------
+
+void ZRLVPosition::DetermineComplement(int flag, const ZRString& text, bool owner) {
+  ZRString plain = text;
+  if (plain.IsCompressed() && !plain.IsEmpty()) {
+    bool expanded = false;
+    try {
+      expanded = ExpandLongTextOf(plain);
+    } catch (...) {
+      expanded = false;
+    }
+    // A text that cannot be expanded holds no complement.
+    if (!expanded) plain.Empty();
+  }
+  const bool found = owner ? HasOwnerTextComplement(plain) : HasBidderTextComplement(plain);
+  SetFlag(flag, found ? 'J' : 'N');
+}
+
+void ZRLVPosition::DetermineLangTextTEAExisting() {
+  if (FlagChar(24) != 'U') return;
+  ZRString message;
+  message.LoadOrDefault(22283, "");
+  if (theAppPtr) theAppPtr->SetStatusText(message);
+  DetermineComplement(24, GetLangTextCompressed(), true);
+}
+
+void ZRLVPosition::DetermineLangTextTEBExisting() {
+  if (FlagChar(25) != 'U') return;
+  ZRString message;
+  message.LoadOrDefault(22283, "");
+  if (theAppPtr) theAppPtr->SetStatusText(message);
+  DetermineComplement(25, GetLangTextCompressed(), false);
+}
+
+void ZRLVPosition::DetermineLangTextTEAExisting(const ZRString& text) { DetermineComplement(24, text, true); }
+void ZRLVPosition::DetermineLangTextTEBExisting(const ZRString& text) { DetermineComplement(25, text, false); }

@@ -200,7 +200,14 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   int CompareP1(ZRLVLeistungsItem* item) override { return item && GetPositionsArt1() == item->GetPositionsArt1(); }
   int CompareP2(ZRLVLeistungsItem* item) override { return item && GetPositionsArt2() == item->GetPositionsArt2(); }
   // Equal when the currencies agree and the values differ by less than 1e-7 (both empty: equal).
+  int CompareEPinVTW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) override;
   int CompareGPinVTW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) override;
+  // A cost type of the position's costs (or its main type) that is no own work.
+  int HasEigenleistungN() override;
+  // Flags 24 and 25 ('J'/'N'): whether the long text holds an owner (TEA) or a
+  // bidder (TEB) text complement; the plain forms decide only an undetermined ('U') flag.
+  void DetermineLangTextTEAExisting() override;
+  void DetermineLangTextTEBExisting() override;
   int CompareEKTinKAW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) override;
   int CompareGKTinKAW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) override;
   // A leaf position with a cost line that refers to a subcontractor position.
@@ -248,4 +255,8 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   ZRPtrArray<ZRLVBasisdatenIpd*>* m_basisDatenIpd = nullptr;
   int m_lmIntposLevel = 0;
   ZRBag<ZRString>* m_bimObjects = nullptr;
+ private:
+  void DetermineLangTextTEAExisting(const ZRString& text) override;
+  void DetermineLangTextTEBExisting(const ZRString& text) override;
+  void DetermineComplement(int flag, const ZRString& text, bool owner);
 };
