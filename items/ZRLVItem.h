@@ -255,6 +255,9 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   // Component containers share another item's calculated values; a plain item ignores these.
   virtual void SetCalcArrayUsingLVItem(ZRLVItem&) {}
   virtual void SetCalcArraySmartPtr(ZRLVCalcValuesOfLVItem*) {}
+  // Gives the mirrors of a component the component's calculated values; the
+  // number of container items served (none here).
+  virtual int CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(bool) { return 0; }
   ZRLVCalcValuesOfLVItem* GetCalcArraySmartPtr() const { return m_calcValues; }
   // 1 without children, else 1 only when every child (depth first) answers non-zero.
   virtual int IsDeletable();

@@ -1,6 +1,7 @@
 #include "positions/ZRLVPosItem.h"
 
 #include <cmath>
+#include <vector>
 
 #include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
@@ -967,4 +968,98 @@ ZRNumber ZRLVPosItem::GetSummeGrenzwert(unsigned char type, bool onlyCalcFilter)
     sum = sum + g;
   }
   return sum;
+}
+
+// ---- calc values of component mirrors ---------------------------------------------------------------------
+
+namespace {
+
+void PreOrder(ZRNode* node, std::vector<ZRNode*>& out) {
+  std::vector<ZRNode*> stack{node};
+  while (!stack.empty()) {
+    ZRNode* n = stack.back();
+    stack.pop_back();
+    if (!n) continue;
+    out.push_back(n);
+    for (int i = n->ZRNode::GetNumChilds() - 1; i >= 0; --i) stack.push_back(n->ZRNode::GetChildAt(i));
+  }
+}
+
+// The holder of `from` for `to`: shared (one more reference), or a copy of its calc items.
+void TakeCalcValues(ZRLVItem& to, ZRLVItem& from, bool copy) {
+  if (&to == &from) return;
+  ZRLVCalcValuesOfLVItem* values = from.GetCalcValues();
+  if (!copy) {
+    if (values) values->AddRef();
+    to.SetCalcValues(values);
+    return;
+  }
+  auto* copied = new ZRLVCalcValuesOfLVItem();
+  if (ZRPtrArray<ZRLVCalcItem*>* theirs = values ? values->GetCalcArray() : nullptr) {
+    for (int mode = 0; mode < theirs->GetSize(); ++mode) {
+      ZRLVCalcItem* source = theirs->GetAt(mode);
+      if (!source) continue;
+      auto* item = new ZRLVCalcItem(*source);
+      item->SetItem(&to);
+      copied->SetAt(mode, item);
+    }
+  }
+  to.SetCalcValues(copied);
+}
+
+}  // namespace
+
+int ZRLVPosItem::CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(bool onlyInFilter) {
+  ZRLV* lv = GetLv(0);
+  if (!lv || !lv->IsAngebotLV()) return 0;
+  const bool filter = onlyInFilter && lv->IsFiltered();
+  if (filter && !IsInFilter()) return 0;
+
+  if (HasChildsIgnoringTextpos()) {
+    int served = 0;
+    for (int i = 0; i < GetNumChilds(); ++i) {
+      ZRLVItem* child = GetChildItemAt(i);
+      if (!child || (filter && !child->IsInFilter())) continue;
+      served += child->CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(onlyInFilter);
+    }
+    return served;
+  }
+
+  ZRLVPosition* component = GetActiveComponent();
+  ZRLVComponentContainerRoot* root = GetComponentContainer();
+  if (!component || !root || root->ZRNode::GetNumChilds() == 0) return 0;
+  ZRLVComponentContainerRoot* other = lv->ComponentContainerHelperGetFirstRoot(component);
+  lv->ComponentContainerHelperAddRoot(root);
+  const bool shared = other && other != root;
+  const bool copy = lv->HasNFPossiblyDifferentToOne();
+
+  std::vector<ZRNode*> mine, theirs;
+  PreOrder(root, mine);
+  if (shared) PreOrder(other, theirs);
+  int served = 0;
+  for (size_t i = 0; i < mine.size(); ++i) {
+    auto* container = dynamic_cast<ZRLVComponentContainer*>(mine[i]);
+    ZRLVLeistungsItem* item = container ? container->GetComponentItem() : nullptr;
+    if (!item || item->IsLVItemPosition() || (filter && !item->IsInFilter())) continue;
+    auto* peer = shared && i < theirs.size() ? dynamic_cast<ZRLVComponentContainer*>(theirs[i]) : nullptr;
+    if (shared && !peer) continue;
+    if (peer)
+      container->SetCalcArrayUsingLVItem(*peer);
+    else if (!copy)
+      container->SetCalcArrayUsingLVItem(*item);
+    else
+      container->CopyCalcValues(*item);
+    ++served;
+    ZRLVKostenAnsatzItem* itemTree = item->GetRealKostenAnsatzTree();
+    if (item->HasChildsIgnoringTextpos() || !itemTree) continue;
+    if (!container->GetRealKostenAnsatzTree()) {
+      auto* kasRoot = new ZRLVKostenAnsatzRoot;
+      container->SetKostenAnsatzTree(kasRoot);
+      kasRoot->SetPosition(container);
+    }
+    ZRLVKostenAnsatzItem* peerTree = peer ? peer->GetRealKostenAnsatzTree() : nullptr;
+    if (peer && !peerTree) continue;
+    TakeCalcValues(*container->GetRealKostenAnsatzTree(), peer ? *peerTree : *itemTree, !peer && copy);
+  }
+  return served;
 }

@@ -213,6 +213,10 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // Replaces the own calculated values by copies of those of another position
   // item of the same kind (nothing for itself or another kind).
   virtual int CopyCalcValues(ZRLVItem& other);
+  // In an offer LV: the container items of the component mirror take the calc
+  // values of their component items (shared, or copied when an NF factor may
+  // differ from 1), or those of the mirror first registered for the component.
+  int CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(bool onlyInFilter) override;
   // The award limits of the stored estimate (KAW), else those of the position-item
   // children times their quantities (per unit of a quantity-reference item).
   ZRNumber GetSummeGrenzwert(unsigned char type, bool onlyCalcFilter);

@@ -6,7 +6,9 @@
 
 #include <memory>
 
+#include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "common/ItemFixture.h"
 #include "positions/ZRLVComponentContainer.h"
 
@@ -118,6 +120,68 @@ TEST_F(ComponentContainers, ThePositionOwnsItsMirrorAndTellsItsLv) {
   // Without an active component the mirror goes on request.
   EXPECT_EQ(p->GetComponentContainer(), nullptr);
   EXPECT_EQ(lv->cleared, 2);
+}
+
+// An offer LV whose register hands out a first root and may have NF factors other than 1.
+class MirrorLv : public TestLvAngebot {
+ public:
+  ZRLVComponentContainerRoot* first = nullptr;
+  bool nf = false;
+  int added = 0;
+  ZRLVComponentContainerRoot* ComponentContainerHelperGetFirstRoot(ZRLVLeistungsItem*) override { return first; }
+  int ComponentContainerHelperAddRoot(ZRLVComponentContainerRoot*) override { return ++added; }
+  bool HasNFPossiblyDifferentToOne() override { return nf; }
+};
+
+TEST_F(ComponentContainers, MirrorsTakeTheCalculatedValuesOfTheirComponentItems) {
+  auto* lv = m_project.Adopt(new MirrorLv);
+  ItemTree tree(lv);
+  ZRLVPosition* p = tree.AddPosition(tree.Root(), "01");
+  ZRLVPosition* component = tree.AddPosition(tree.Root(), "02");
+  ZRLVInternPosition* intern = tree.AddInternPosition(component, "02.1");
+  ASSERT_NE(intern->GetCalculation(-1), nullptr);
+  auto* kasRoot = new ZRLVKostenAnsatzRoot;
+  intern->SetKostenAnsatzTree(kasRoot);
+  kasRoot->SetPosition(intern);
+  auto* values = new ZRLVCalcValuesOfLVItem();
+  values->SetAt(0, new ZRLVCalcItem(kasRoot));
+  kasRoot->SetCalcValues(values);
+  p->SetVorwertPtr(component, 1);
+  p->SetComponentContainer(ZRLVComponentContainerRoot::GenerateContainerTree(component, p));
+  ZRLVComponentContainerRoot* root = p->GetComponentContainer();
+  ASSERT_NE(root, nullptr);
+  ZRLVComponentContainer* mirror = Child(root, 0);
+  ASSERT_EQ(mirror->GetComponentItem(), intern);
+
+  // Shared: the holders of the internal position and of its estimate root.
+  const int registered = lv->added;
+  EXPECT_EQ(p->CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(false), 1);
+  EXPECT_EQ(lv->added, registered + 1);
+  EXPECT_EQ(mirror->GetCalcArraySmartPtr(), intern->GetCalcArraySmartPtr());
+  ASSERT_NE(mirror->GetRealKostenAnsatzTree(), nullptr);
+  EXPECT_EQ(mirror->GetRealKostenAnsatzTree()->GetCalcValues(), values);
+
+  // NF factors that may differ from 1: copies.
+  lv->nf = true;
+  EXPECT_EQ(p->CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(false), 1);
+  EXPECT_NE(mirror->GetCalcArraySmartPtr(), intern->GetCalcArraySmartPtr());
+  ASSERT_NE(mirror->GetCalcArraySmartPtr(), nullptr);
+  ZRLVCalcValuesOfLVItem* copied = mirror->GetRealKostenAnsatzTree()->GetCalcValues();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, values);
+  EXPECT_EQ(copied->GetAt(0)->GetItem(), mirror->GetRealKostenAnsatzTree());
+
+  // A mirror registered first for the component serves the others.
+  ZRLVPosition* q = tree.AddPosition(tree.Root(), "03");
+  std::unique_ptr<ZRLVComponentContainerRoot> firstRoot(ZRLVComponentContainerRoot::GenerateContainerTree(component, q));
+  Child(firstRoot.get(), 0)->CopyCalcValues(*intern);
+  lv->first = firstRoot.get();
+  EXPECT_EQ(p->CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(false), 1);
+  EXPECT_EQ(mirror->GetCalcArraySmartPtr(), Child(firstRoot.get(), 0)->GetCalcArraySmartPtr());
+  lv->first = nullptr;
+
+  // Only offer LVs have mirrors that take values.
+  EXPECT_EQ(Tree().AddPosition(Tree().Root(), "05")->CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(false), 0);
 }
 
 }  // namespace
