@@ -814,12 +814,11 @@ class ZRLVLeistungsItem : public ZRLVItem {
   void ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDItem* gld, long lvType, int flags, MengenTyp qt,
                                 ZRLV* lv) override;
   // Seams of the walk that the position items fill: parameter values, the
-  // temporary reference of a previous value, the cost-plus factor (the root),
-  // component containers.
+  // temporary reference of a previous value, the cost-plus factor (the root)
+  // (component containers: the item base's CopyCalcValuesFromReferenced...).
   virtual int HasParameterWerte() { return 0; }
   virtual void SetTempRefPos(ZRLVLeistungsItem*) {}
   virtual void CalcFaktorKostenPlusZ(MengenTyp) {}
-  virtual int CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(bool /*filtered*/) { return 0; }
   // Steps only groups take: their quantity under a GLD item and their more/less amount.
   virtual void CalcMenge(MengenTyp, ZRGLDItem*) {}
   virtual void CalcMehrMinder(ZRLVCalculations*, MengenTyp) {}
