@@ -235,7 +235,12 @@ int ZRLVItemTree::EditPaste(ZRLVLeistungsItem* target) {
     if (!line.item) return refuse();
     ZRNumber level;
     if (!ReadQuantity(fields.GetAt(4), level)) return refuse();
-    line.level = level.Long();
+    // A level beyond what a whole number holds is damage, not a level.
+    try {
+      line.level = level.Long();
+    } catch (const ZRArithOverflowException&) {
+      return refuse();
+    }
 
     if (lines.empty()) {
       line.how = PasteLine::BeforeTarget;

@@ -190,6 +190,7 @@ TEST_F(ClipboardTest, BadTextPastesNothing) {
       {"target without parent", "G0;A ;;;0|\r\n", Root()},
       {"climb above the top", "G1;A ;;;1|\r\nP;b ;;;2|\r\nG9;c ;;;-5|\r\n", top},
       {"quantity too long", "G1;A ;" + std::string(400, '9') + ";;1|\r\n", top},
+      {"level beyond a whole number", "G1;A ;;;1|\r\nP;b ;;;18888888888888888|\r\n", top},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
