@@ -69,7 +69,7 @@ WalkTree& Tree() {
 
 void BM_ActualizeKostenAndMengenOrderLv(benchmark::State& state) {
   WalkTree& t = Tree();
-  for (auto _ : state) t.lv->ActualizeKostenAndMengen(t.root.get(), 255);
+  for (auto _ : state) t.lv->CalculateTreePart(t.root.get(), t.lv.get());
   state.counters["per_item"] = benchmark::Counter(static_cast<double>(t.items),
                                                   benchmark::Counter::kIsIterationInvariantRate |
                                                       benchmark::Counter::kInvert);

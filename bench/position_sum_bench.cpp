@@ -50,7 +50,7 @@ SumBenchTree& Tree() {
     t->root->SetLv(t->lv.get());
     t->leaves.reserve(100000);
     AddLevel(t->root.get(), 0, t->leaves);
-    t->calc.SetSummationRelation(ZRLVCalculations::KOSTEN, "NNN_NN_N_N", 1);
+    t->calc.SetRelationTableKosten(SUMKAT{"NNN_NN_N_N", 1}, true);
     return t;
   }();
   return *tree;

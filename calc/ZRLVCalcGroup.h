@@ -40,7 +40,9 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   virtual void CalcEKTSums(ZRLVCalculations*, unsigned char) {}
   virtual void CalcGKTDiffSums(ZRLVCalculations*, unsigned char) {}
   virtual void CalcEKTDiffVAMSums(ZRLVCalculations*, unsigned char) {}
-  virtual void CalcKosten(ZRLVCalculations*, unsigned char, int, int, ZRGLDItem*) {}
+  // The sum of the children's costs (category 1) through the strategy.
+  virtual void CalcKosten(ZRLVCalculations* calc, unsigned char qt, int kind, int flag, ZRGLDItem* gld);
+  ZR_CALC_ITEM_CREATES_TABLES
   virtual void CalcKASMengen(ZRLVCalculations*, unsigned char, int, ZRGLDItem*) {}
   virtual void CalcKASStunden(ZRLVCalculations*, unsigned char, int, ZRGLDItem*) {}
   virtual void CalcBASMengen(ZRLVCalculations*, unsigned char, int, ZRGLDItem*) {}

@@ -208,3 +208,107 @@ void ZRLVCalcItem::CopyDistributed(const ZRLVCalcItem& other) {
     }
   }
 }
+
+// ---- nested sums, categories, schedule tasks ------------------------------------------------
+
+#include "platform/ZRMasterData.h"
+
+void ZRLVCalcItem::AddDistributed(int kind, int c, unsigned char qt, const ZRLVKostenIntervalTable& source,
+                                  const ZRNumber* factor) {
+  if (factor && factor->IsEmpty()) return;
+  for (int i = 0; i < source.GetCount(); ++i) {
+    const ZRLVIntervalTable* inner = source.GetValueAt(i);
+    if (!inner) continue;
+    ZRLVIntervalTable& target = KeyedIntervalTable(static_cast<KeyedKind>(kind), c, qt, source.GetKeyAt(i));
+    if (factor) {
+      target.AddAllScaled(*inner, *factor);
+    } else {
+      target.AddAll(*inner);
+    }
+  }
+}
+
+ZRNumber ZRLVCalcItem::GetKostenPerCategory(short category, int cat, unsigned char qt) {
+  ZRNumber result;
+  ZRLVKostenTable* m = GetKosten(cat, qt);
+  if (!m) return result;
+  ZRKostenart* main = nullptr;
+  bool haveMain = false;
+  ZRNumber v, s1, s2;
+  auto close = [&]() {
+    if (!haveMain) return;
+    if (main && main->GetCurCTypeIndex() == category) {
+      const ZRNumber d = v - s2;
+      if (!(result.IsEmpty() && d.IsZero())) result = SumIgnoringEmpty(result, d);
+    } else {
+      result = SumIgnoringEmpty(result, s1);
+    }
+  };
+  for (int i = 0; i < m->GetCount(); ++i) {
+    const ZRLVKostenartKey& key = m->GetKeyAt(i);
+    if (!key.GetParent()) continue;
+    const ZRNumber value = m->GetValueAt(i);
+    if (key.GetKostenart()) {
+      // A sub key counts by its cost type's category.
+      if (key.GetKostenart()->GetCurCTypeIndex() == category) {
+        s1 = SumIgnoringEmpty(s1, value);
+      } else {
+        s2 = SumIgnoringEmpty(s2, value);
+      }
+      continue;
+    }
+    close();
+    v = ZRNumber();
+    s1 = ZRNumber();
+    s2 = ZRNumber();
+    main = key.GetParent();
+    haveMain = true;
+    if (main->GetCurCTypeIndex() == category) v = value;
+  }
+  close();
+  return result;
+}
+
+ZRNumber ZRLVCalcItem::GetKostenPerCurrencyAndPerCategory(const ZRString& currency, short category, int cat,
+                                                          unsigned char qt) {
+  ZRNumber result;
+  ZRLVKostenTable* m = GetKostenProCurrency(cat, qt);
+  if (!m) return result;
+  for (int i = 0; i < m->GetCount(); ++i) {
+    const ZRLVKostenartKey& key = m->GetKeyAt(i);
+    if (key.GetParent() || !key.GetKostenart()) continue;
+    if (key.GetKostenart()->GetCurCTypeIndex() != category) continue;
+    if (key.GetCurrencyStr() != currency) continue;
+    result = SumIgnoringEmpty(result, m->GetValueAt(i));
+  }
+  return result;
+}
+
+ZRNumber ZRLVCalcItem::GetPartOfKostenPerTSItem(int cat, unsigned char qt, ZRTimeScheduleItem* ts, long from,
+                                                long to) {
+  if (!ts || to < from) return {};
+  ZRLVTSItemIntervalTable* tables = GetAllTSItemsDistributedForKosten(cat, qt);
+  if (!tables) return {};
+  ZRLVIntervalTable** found = tables->FindValue(ts);
+  if (!found || !*found) return {};
+  ZRNumber sum;
+  bool any = false;
+  const ZRLVIntervalTable& table = **found;
+  for (int i = 0; i < table.GetCount(); ++i) {
+    const long interval = table.GetKeyAt(i);
+    if (interval < from || interval > to) continue;
+    any = true;
+    sum = SumIgnoringEmpty(sum, table.GetValueAt(i));
+  }
+  return any ? sum : ZRNumber();
+}
+
+ZRNumber ZRLVCalcItem::GetPartOfKostenPerTSItem(int cat, unsigned char qt, ZRTimeScheduleItem* ts, long interval) {
+  if (!ts) return {};
+  ZRLVTSItemIntervalTable* tables = GetAllTSItemsDistributedForKosten(cat, qt);
+  if (!tables) return {};
+  ZRLVIntervalTable** found = tables->FindValue(ts);
+  if (!found || !*found) return {};
+  const ZRNumber* v = (*found)->FindValue(interval);
+  return v ? *v : ZRNumber();
+}

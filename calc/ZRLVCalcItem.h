@@ -17,6 +17,7 @@
 #include "costestimate/ZRLVKostenartKey.h"
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRExtendedNumber.h"
+#include "support/ZRFormulaNumber.h"
 #include "support/ZRSmallHash.h"
 
 class ZRLVItem;
@@ -49,6 +50,38 @@ class ZRLVCalcItem {
 
   ZRLVItem* GetItem() const { return m_item; }
   void SetItem(ZRLVItem* item) { m_item = item; }
+  ZRLVItem* GetLVItem() const { return m_item; }
+  void SetLVItem(ZRLVItem* item) { m_item = item; }
+
+  // --- tables made on demand by the kinds that keep them (null here) -------------
+  virtual ZRLVKostenTable* GetCreateKosten(int, unsigned char) { return nullptr; }
+  virtual ZRLVKostenTable* GetCreateKostenProCurrency(int, unsigned char) { return nullptr; }
+  virtual ZRLVKostenTable* GetCreateKASMengen(int, unsigned char) { return nullptr; }
+  virtual ZRLVKostenTable* GetCreateKASStunden(int, unsigned char) { return nullptr; }
+  virtual ZRLVStundenartTable* GetCreateBASMengen(int, unsigned char) { return nullptr; }
+  virtual ZRLVStundenartTable* GetCreateBASStunden(int, unsigned char) { return nullptr; }
+  virtual ZRLVKostenIntervalTable* GetCreateDistributedKosten(int, unsigned char) { return nullptr; }
+  virtual ZRLVKostenIntervalTable* GetCreateDistributedKostenPerCurrency(int, unsigned char) { return nullptr; }
+  // The costs spread over evaluation intervals per cost-type key (null when none).
+  virtual ZRLVKostenIntervalTable* GetDistributedKosten(int c, unsigned char qt) { return FindKy(KY_KOSTEN, c, qt); }
+  // Adds every inner interval table of the source, times the factor when
+  // given, into the keyed tables of the kind (made when missing).
+  void AddDistributed(int kind, int c, unsigned char qt, const ZRLVKostenIntervalTable& source,
+                      const ZRNumber* factor);
+  // The calculation factors (1 unless a kind computes them).
+  virtual ZRFormulaNumber GetCalcFaktor(int, unsigned char) { return ZRFormulaNumber(1); }
+  virtual ZRFormulaNumber GetCalcFaktorVTW(int, unsigned char) { return ZRFormulaNumber(1); }
+  // The part of the costs that falls into one cost-type category: a main cost
+  // type of the category with its whole value less its sub types of other
+  // categories, one of another category with its sub types of the category.
+  virtual ZRNumber GetKostenPerCategory(short category, int cat, unsigned char qt);
+  // The costs per currency of the cost types of a category in one currency.
+  virtual ZRNumber GetKostenPerCurrencyAndPerCategory(const ZRString& currency, short category, int cat,
+                                                      unsigned char qt);
+  // The costs of a schedule task summed over the intervals from..to (both
+  // included), or of one interval; empty without entries.
+  ZRNumber GetPartOfKostenPerTSItem(int cat, unsigned char qt, ZRTimeScheduleItem* ts, long from, long to);
+  ZRNumber GetPartOfKostenPerTSItem(int cat, unsigned char qt, ZRTimeScheduleItem* ts, long interval);
 
   // Takes over the other's values.
   virtual void Copy(const ZRLVCalcItem& other);
@@ -114,7 +147,7 @@ class ZRLVCalcItem {
   // Per-interval tables by cost-type key.
   enum KeyedKind : int {
     KY_KOSTEN_ACCUMULATED = 0, KY_KAS_MENGEN, KY_KAS_MENGEN_ACCUMULATED, KY_KAS_PERSONAL,
-    KY_KAS_PERSONAL_ACCUMULATED, KY_KOSTEN_PER_CURRENCY, NUM_KY
+    KY_KAS_PERSONAL_ACCUMULATED, KY_KOSTEN_PER_CURRENCY, KY_KOSTEN, NUM_KY
   };
   // Per-interval tables by time-schedule item, and totals by time-schedule item.
   enum TSKind : int { TS_KOSTEN = 0, TS_GP, TS_GP_VTW, NUM_TS };
@@ -259,20 +292,61 @@ class ZRLVCalcItem {
   std::list<ZRLVCategoryIntervalTable> m_ownedCategories;
 };
 
-// The calc item of a position.
-class ZRLVCalcPosition : public ZRLVCalcItem {
+// The calc items of the kinds that keep their tables: they make a table
+// when the calculation asks for it.
+#define ZR_CALC_ITEM_CREATES_TABLES                                                                     \
+  ZRLVKostenTable* GetCreateKosten(int c, unsigned char qt) override { return &Table(KOSTEN, c, qt); } \
+  ZRLVKostenTable* GetCreateKostenProCurrency(int c, unsigned char qt) override {                      \
+    return &Table(KOSTEN_PRO_CURRENCY, c, qt);                                                         \
+  }                                                                                                    \
+  ZRLVKostenTable* GetCreateKASMengen(int c, unsigned char qt) override { return &Table(KAS_MENGEN, c, qt); } \
+  ZRLVKostenTable* GetCreateKASStunden(int c, unsigned char qt) override {                             \
+    return &Table(KAS_STUNDEN, c, qt);                                                                 \
+  }                                                                                                    \
+  ZRLVStundenartTable* GetCreateBASMengen(int c, unsigned char qt) override { return &BasMengenTable(c, qt); } \
+  ZRLVStundenartTable* GetCreateBASStunden(int c, unsigned char qt) override {                         \
+    return &BasStundenTable(c, qt);                                                                    \
+  }                                                                                                    \
+  ZRLVKostenIntervalTable* GetCreateDistributedKosten(int c, unsigned char qt) override {              \
+    return &m_keyed[KY_KOSTEN][{IntervalCategory(c), qt}];                                             \
+  }                                                                                                    \
+  ZRLVKostenIntervalTable* GetCreateDistributedKostenPerCurrency(int c, unsigned char qt) override {   \
+    return &m_keyed[KY_KOSTEN_PER_CURRENCY][{IntervalCategory(c), qt}];                                \
+  }
+
+// The common base of the calc items of priced items: one set of values per
+// quantity type (the category is not read for the values over time).
+class ZRLVCalcPosItem : public ZRLVCalcItem {
  public:
   using ZRLVCalcItem::ZRLVCalcItem;
+  ZR_CALC_ITEM_CREATES_TABLES
 
  protected:
   int IntervalCategory(int) const override { return 1; }
+};
+
+// The calc item of a position.
+class ZRLVCalcPosition : public ZRLVCalcPosItem {
+ public:
+  using ZRLVCalcPosItem::ZRLVCalcPosItem;
 };
 
 // The calc item of an internal position.
-class ZRLVCalcInternPosition : public ZRLVCalcItem {
+class ZRLVCalcInternPosition : public ZRLVCalcPosItem {
+ public:
+  using ZRLVCalcPosItem::ZRLVCalcPosItem;
+};
+
+// The base of the calc items of cost estimates, and that of a cost-estimate root.
+class ZRLVCalcKostenAnsatzItem : public ZRLVCalcItem {
  public:
   using ZRLVCalcItem::ZRLVCalcItem;
-
- protected:
-  int IntervalCategory(int) const override { return 1; }
 };
+
+class ZRLVCalcKostenAnsatzRoot : public ZRLVCalcKostenAnsatzItem {
+ public:
+  using ZRLVCalcKostenAnsatzItem::ZRLVCalcKostenAnsatzItem;
+  ZR_CALC_ITEM_CREATES_TABLES
+};
+
+// (ZR_CALC_ITEM_CREATES_TABLES stays defined for the group's calc item.)

@@ -1,16 +1,20 @@
 #pragma once
-// ZRLVCalculations: the calculation strategy of an LV kind. The LV asks its
-// kind for one on first use (ZRLV::CreateLVCalculations); the kind that made
-// it deletes it. The calculation engine fills in the strategy; until then an
-// object of this class computes nothing.
+// ZRLVCalculations: the calculation strategy of an LV kind. Every LV kind
+// calculates by the same run; what differs between the kinds sits here:
 //
-// The summation relations: by position-kind code (and the item and quantity
-// type), the sum-category mask in which an item with that code counts. The
-// engine's strategies derive them; here they are a table by code, filled by
-// whoever makes the strategy, and a code the table does not hold counts in
-// every category.
-
-#include <map>
+// - Summation relations: by position-kind code, the sum-category mask in
+//   which an item with that code counts (costs, prices, quantities). The
+//   tables are loaded from static SUMKAT arrays when a kind's strategy is
+//   made; a code the table does not hold counts nowhere (mask 0). No table
+//   keeps a pair with mask 0.
+// - Calculation callbacks: the value of a cost-estimate line and its entry
+//   into the cost maps of its service item, the accumulation of a child's
+//   values into its parent and the child sums of KAS and BAS quantities and
+//   hours.
+//
+// Offer, order and overhead-cost LVs make and own a strategy of their kind;
+// all subcontractor LVs share one, as do all previous-value LVs; a plain LV
+// has none. Copies take over the tables (the order kind all four).
 
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
@@ -18,54 +22,205 @@
 #include "support/ZRString.h"
 
 class ZRLV;
+class ZRLVCalcItem;
 class ZRLVKostenAnsatzItem;
 class ZRLVKostenartKey;
 class ZRLVLeistungsItem;
+class ZRLVPosition;
+class ZRGLDItem;
+class ZRDistribution;
+
+// One row of a static relation array; an array ends with a row whose key is
+// the empty text. Rows with mask 0 stand in the arrays but are never loaded.
+struct SUMKAT {
+  const char* key;
+  long mask;
+};
+
+// The relation arrays of the kinds (each ends with the empty key).
+const SUMKAT* SumKatKostenAngebot();
+const SUMKAT* SumKatMengenAngebot();
+const SUMKAT* SumKatPreiseAngebot();
+const SUMKAT* SumKatKostenAuftrag();
+const SUMKAT* SumKatPreiseAuftrag();
+const SUMKAT* SumKatMengenAuftrag();
+const SUMKAT* SumKatPreiseNU();
+// Number of rows of a relation array before its closing row.
+int SumKatRowCount(const SUMKAT* rows);
+
+// The sum categories the group sums walk, closed by 0 (0x8 is none).
+extern const long SumKatBitList[16];
+
+using ZRLVRelationTable = ZRSmallHash<ZRString, long>;
+using ZRLVCostMap = ZRSmallHash<ZRLVKostenartKey, ZRExtendedNumber>;
+using ZRLVPeriodMap = ZRSmallHash<long, ZRNumber>;
+// Per cost-type key an inner map of periods. The inner maps that the
+// strategy makes belong to the owner of the outer map
+// (ZRLVCalculations::DeleteInnerMaps).
+using ZRLVDistributionMap = ZRSmallHash<ZRLVKostenartKey, ZRLVPeriodMap*>;
 
 class ZRLVCalculations {
  public:
-  enum RelationKind : int { KOSTEN = 0, PREISE = 1, MENGEN = 2 };
+  ZRLVCalculations();
+  ZRLVCalculations(const ZRLVCalculations& other);
+  // Assigns the three tables.
+  ZRLVCalculations& operator=(const ZRLVCalculations& other);
+  virtual ~ZRLVCalculations();
 
-  ZRLVCalculations() = default;
-  // A strategy is shared or owned by one kind; it is never copied.
-  ZRLVCalculations(const ZRLVCalculations&) = delete;
-  ZRLVCalculations& operator=(const ZRLVCalculations&) = delete;
-  virtual ~ZRLVCalculations() = default;
-  // Whether the strategy keeps a calculation item per mode in the items it
-  // calculates. Until then no item has one, and its absence means nothing.
+  // ---- relation tables -----------------------------------------------------------------------
+  // Empty the table, then load every row with a non-zero mask up to the
+  // closing row (a key twice keeps the later mask); null leaves it empty.
+  virtual void InitRelationTableKosten(const SUMKAT* rows);
+  virtual void InitRelationTablePreise(const SUMKAT* rows);
+  // At every key whose mask shares a bit with a, set (on) or clear the bits b.
+  // The base changes the price relations whatever the quantity type.
+  virtual void ChangeRelationTablePreise(long a, long b, bool on, unsigned char qt);
+  virtual void InitRelationTableMengen(const SUMKAT* rows);
+
+  // ---- calculation callbacks -----------------------------------------------------------------
+  // The value of a leaf cost-estimate line in the calculation currency;
+  // with perCurrency its entries per currency (and their spreading over
+  // periods into d).
+  virtual ZRExtendedNumber CalcWert(ZRLVKostenAnsatzItem* line, unsigned char qt, ZRLVCostMap& perCurrencyMap,
+                                    ZRLVDistributionMap* d, int perCurrency);
+  // Enters the line's value into the cost map of its service item (and its
+  // spreading over periods into d1). Selector 1 and 2 add nothing.
+  virtual void CalcCost(ZRLVKostenAnsatzItem* line, ZRLVLeistungsItem* item, unsigned char qt, ZRLVCostMap& k,
+                        ZRLVCostMap& c, ZRLVDistributionMap* d1, ZRLVDistributionMap* d2, ZRLV* lv, int selector);
+  // Adds a child's costs (and per currency, distributed, per schedule task)
+  // into its parent's calc item of the current mode.
+  virtual void CalcCostWithChild(ZRLVLeistungsItem* child, int childCat, unsigned char qt, ZRLVLeistungsItem* parent,
+                                 int parentCat, int unused, ZRGLDItem* gldItem);
+  // The EKT sum of an item (computed by the price calculation; empty here).
+  virtual ZRExtendedNumber CalcEKTSum(ZRLVLeistungsItem* item, int cat, unsigned char qt, int flag,
+                                      ZRLVLeistungsItem* parent);
+  // Child sums of a position's KAS quantities, BAS quantities, BAS hours.
+  virtual void CalcKASMengenChilds(ZRLVPosition* position, unsigned char qt, ZRExtendedNumber factor, ZRGLDItem* gld);
+  virtual void CalcBASMengenChilds(ZRLVPosition* position, unsigned char qt, ZRExtendedNumber factor, ZRGLDItem* gld);
+  virtual void CalcBASStundenChilds(ZRLVPosition* position, unsigned char qt, ZRExtendedNumber factor,
+                                    ZRGLDItem* gld);
+
+  // ---- look-ups ----------------------------------------------------------------------------------
+  virtual long GetSummationRelationKosten(const ZRString& code, ZRLVLeistungsItem* item, unsigned char qt);
+  virtual long GetSummationRelationPreise(const ZRString& code, ZRLVLeistungsItem* item, unsigned char qt);
+  virtual long GetSummationRelationMengen(const ZRString& code, ZRLVLeistungsItem* item, unsigned char qt);
+
+  // ---- values over evaluation intervals (filled by the distribution over time) ----------------------
+  virtual void CalcKostenPerEvalIval(ZRLVCalcItem* /*calcItem*/, int /*cat*/, unsigned char /*qt*/) {}
+  virtual void CalcEKTSumsPerEvalIval(ZRLVCalcItem* /*calcItem*/, int /*cat*/, unsigned char /*qt*/) {}
+
+  // Whether items calculated by this strategy keep a calc item per mode.
   virtual int KeepsCalcItems() const { return 0; }
-  // The value of a cost-estimate line with a cost type or recipe for the
-  // quantity type; the strategy enters it into the sums per cost-type key
-  // (and per currency with perCurrency) and into the period sums. Without a
-  // strategy of its kind nothing is computed: empty.
-  virtual ZRNumber CalcWert(ZRLVKostenAnsatzItem* /*line*/, unsigned char /*qt*/,
-                            ZRSmallHash<ZRLVKostenartKey, ZRExtendedNumber>& /*sums*/,
-                            ZRSmallHash<ZRLVKostenartKey, ZRSmallHash<long, ZRNumber>*>* /*periodSums*/,
-                            int /*perCurrency*/) {
-    return {};
+
+  // ---- table operations ---------------------------------------------------------------------------
+  // One key: found, its mask gets the row's bits (on) or loses them, and a
+  // mask that becomes 0 removes the pair; absent, on inserts a non-zero row.
+  void SetRelationTableKosten(const SUMKAT& row, bool on) { SetKey(m_kosten, row, on); }
+  void SetRelationTablePreise(const SUMKAT& row, bool on) { SetKey(m_preise, row, on); }
+  void SetRelationTableMengen(const SUMKAT& row, bool on) { SetKey(m_mengen, row, on); }
+  // Every key: set or clear the bits.
+  void SetRelationTableKosten(long bits, bool on) { SetBits(m_kosten, bits, on); }
+  void SetRelationTablePreise(long bits, bool on) { SetBits(m_preise, bits, on); }
+  void SetRelationTableMengen(long bits, bool on) { SetBits(m_mengen, bits, on); }
+  void ChangeRelationTableKosten(long a, long b, bool on) { ChangeBits(m_kosten, a, b, on); }
+  void ChangeRelationTableMengen(long a, long b, bool on) { ChangeBits(m_mengen, a, b, on); }
+
+  const ZRLVRelationTable& GetRelationTableKosten() const { return m_kosten; }
+  const ZRLVRelationTable& GetRelationTablePreise() const { return m_preise; }
+  const ZRLVRelationTable& GetRelationTableMengen() const { return m_mengen; }
+
+  // ---- diagnostic trace of the calculation (process-wide) ---------------------------------------
+  static bool m_traceAktiv;
+  static bool m_calcEinheitsPreisActive;
+  static int m_grosseZahlen;
+  static ZRString m_traceText;
+  static ZRString m_fehlerMeldung;
+  static ZRString m_mengenTypText;
+
+  // ---- helpers of the sum maps ----------------------------------------------------------------------
+  // The inner map of a key, made (room for 8) on first use.
+  static ZRLVPeriodMap& InnerMap(ZRLVDistributionMap& d, const ZRLVKostenartKey& key);
+  // Deletes the inner maps and empties the outer one.
+  static void DeleteInnerMaps(ZRLVDistributionMap& d);
+
+ protected:
+  static void Load(ZRLVRelationTable& table, const SUMKAT* rows);
+  static void SetKey(ZRLVRelationTable& table, const SUMKAT& row, bool on);
+  static void SetBits(ZRLVRelationTable& table, long bits, bool on);
+  static void ChangeBits(ZRLVRelationTable& table, long a, long b, bool on);
+  static long Lookup(ZRLVRelationTable& table, const ZRString& code);
+
+  ZRLVRelationTable m_kosten{8};
+  ZRLVRelationTable m_preise{8};
+  ZRLVRelationTable m_mengen{8};
+};
+
+// The offer LV (and SF LV).
+class ZRAngebotLVCalculations : public ZRLVCalculations {
+ public:
+  ZRAngebotLVCalculations();
+  ZRAngebotLVCalculations(const ZRAngebotLVCalculations&) = default;
+  ZRAngebotLVCalculations& operator=(const ZRAngebotLVCalculations&) = default;
+  ~ZRAngebotLVCalculations() override = default;
+};
+
+// The order LV: a fourth table holds the prices of quantity type 4; the
+// look-ups take alternatives without LE or RE quantity out of the total.
+class ZRAuftragsLVCalculations : public ZRLVCalculations {
+ public:
+  ZRAuftragsLVCalculations();
+  ZRAuftragsLVCalculations(const ZRAuftragsLVCalculations&) = default;
+  // Assigns all four tables.
+  ZRAuftragsLVCalculations& operator=(const ZRAuftragsLVCalculations&) = default;
+  ~ZRAuftragsLVCalculations() override = default;
+
+  // Loads both price tables.
+  void InitRelationTablePreise(const SUMKAT* rows) override;
+  // Quantity type 4 changes the fourth table, any other the price relations.
+  void ChangeRelationTablePreise(long a, long b, bool on, unsigned char qt) override;
+  long GetSummationRelationKosten(const ZRString& code, ZRLVLeistungsItem* item, unsigned char qt) override;
+  long GetSummationRelationPreise(const ZRString& code, ZRLVLeistungsItem* item, unsigned char qt) override;
+  long GetSummationRelationMengen(const ZRString& code, ZRLVLeistungsItem* item, unsigned char qt) override;
+  // The prices of the order kind's own unit-price rule (computed with the prices; empty here).
+  virtual ZRExtendedNumber CalcEinheitsPreis(ZRLVLeistungsItem* /*item*/, int /*cat*/, unsigned char /*qt*/) {
+    return ZRExtendedNumber();
   }
 
-  virtual int GetSummationRelationKosten(const ZRString& code, ZRLVLeistungsItem*, unsigned char) {
-    return Relation(KOSTEN, code);
-  }
-  virtual int GetSummationRelationPreise(const ZRString& code, ZRLVLeistungsItem*, unsigned char) {
-    return Relation(PREISE, code);
-  }
-  virtual int GetSummationRelationMengen(const ZRString& code, ZRLVLeistungsItem*, unsigned char) {
-    return Relation(MENGEN, code);
-  }
-  void SetSummationRelation(RelationKind kind, const ZRString& code, int mask) { m_relations[kind][code] = mask; }
-  // The EKT sum of a position restricted to one of its internal positions.
-  virtual ZRExtendedNumber CalcEKTSum(ZRLVLeistungsItem* /*position*/, int /*category*/, unsigned char /*qt*/,
-                                      int /*flag*/, ZRLVLeistungsItem* /*internPosition*/) {
-    return {};
-  }
+  const ZRLVRelationTable& GetRelationTablePreiseMengenTyp4() const { return m_preise4; }
 
  private:
-  int Relation(int kind, const ZRString& code) const {
-    const auto& table = m_relations[kind];
-    auto it = table.find(code);
-    return it == table.end() ? ~0 : it->second;
-  }
-  std::map<ZRString, int> m_relations[3];
+  // 0 costs, 1 prices, 2 quantities.
+  long OrderLookup(int which, const ZRString& code, ZRLVLeistungsItem* item, unsigned char qt);
+  ZRLVRelationTable m_preise4{8};
 };
+
+// The overhead-cost LV: the offer's costs and quantities, no prices.
+class ZRGemeinkostenLVCalculations : public ZRLVCalculations {
+ public:
+  ZRGemeinkostenLVCalculations();
+  ZRGemeinkostenLVCalculations(const ZRGemeinkostenLVCalculations&) = default;
+  ZRGemeinkostenLVCalculations& operator=(const ZRGemeinkostenLVCalculations&) = default;
+  ~ZRGemeinkostenLVCalculations() override = default;
+};
+
+// The previous-value LVs (one shared strategy): no tables.
+class ZRVorwertLVCalculations : public ZRLVCalculations {
+ public:
+  ZRVorwertLVCalculations() = default;
+  ZRVorwertLVCalculations(const ZRVorwertLVCalculations&) = default;
+  ZRVorwertLVCalculations& operator=(const ZRVorwertLVCalculations&) = default;
+  ~ZRVorwertLVCalculations() override = default;
+};
+
+// The subcontractor LVs (one shared strategy): prices only.
+class ZRNULVCalculations : public ZRLVCalculations {
+ public:
+  ZRNULVCalculations();
+  ZRNULVCalculations(const ZRNULVCalculations&) = default;
+  ZRNULVCalculations& operator=(const ZRNULVCalculations&) = default;
+  ~ZRNULVCalculations() override = default;
+};
+
+// The strategies every subcontractor LV and every previous-value LV share.
+ZRNULVCalculations& SharedNULVCalculations();
+ZRVorwertLVCalculations& SharedVorwertLVCalculations();

@@ -23,8 +23,9 @@ namespace {
 // LV's Initialize empties it.
 ZRNumber g_basisDatenMenge;
 
-int HashItemAddress(void* const& item) { return GetHashValueOfAddress(item); }
 }  // namespace
+
+int HashItemAddress(void* const& item) { return GetHashValueOfAddress(item); }
 
 ZRSColl<unsigned int>& ZRLV::CalculationModesIndex() {
   static ZRSColl<unsigned int> modes;
@@ -322,30 +323,6 @@ void ZRLV::RemoveStatus(int index) {
   ZRLVItemTree* tree = GetLVItemTree();
   if (!tree) return;
   if (ZRLVLeistungsItem* root = tree->GetRootItem()) root->RemoveStatus(index);
-}
-
-int ZRLV::IsComponentCalculated(const void* item) const {
-  if (!m_calculatedComponents) return 0;
-  return m_calculatedComponents->Contains(const_cast<void*>(item)) ? 1 : 0;
-}
-
-void ZRLV::SetComponentCalculated(const void* item, int calculated) {
-  void* key = const_cast<void*>(item);
-  if (!m_calculatedComponents) {
-    if (!calculated) return;
-    // The application can switch the bookkeeping off before it starts.
-    if (theAppPtr && theAppPtr->GetProfileInt("Globals", "LVCalc0030Off", 0) != 0) return;
-    m_calculatedComponents = std::make_unique<ZRBag<void*>>(&HashItemAddress, 16, "ZRBag");
-  }
-  if (calculated) {
-    if (!m_calculatedComponents->Contains(key)) m_calculatedComponents->Add(key);
-  } else {
-    m_calculatedComponents->RemoveAllOccurrences(key);
-  }
-}
-
-void ZRLV::RemoveAllCalculatedComponents(bool) {
-  if (m_calculatedComponents) m_calculatedComponents->RemoveAll();
 }
 
 void ZRLV::InitErsteAK() {

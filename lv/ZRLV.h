@@ -49,7 +49,20 @@ class ZRLVInternPosition;
 class ZRStructure;
 class ZRLVItem;
 class ZRActionBase;
+class ZRNode;
+class ZRGLDItem;
+class ZRBO;
+
+// Handed by a caller to CalcKosten or, as the data of 5129, to MustRecalc;
+// the walk passes it on and reads nothing of it.
+class ZRLVCalculationInfo {
+ public:
+  virtual ~ZRLVCalculationInfo() = default;
+};
 struct ZRLVAggregates;
+
+// The hash of an item's address (bags of items).
+int HashItemAddress(void* const& item);
 
 // Action ids the LV fires or observes.
 inline constexpr unsigned ACTION_STAMMDATEN_CHANGED = 2494;
@@ -327,13 +340,25 @@ class ZRLV : public ZRBO {
   virtual int GetCalculationMode() { return m_calculationMode; }
   virtual void SetCalculationMode(int mode) { m_calculationMode = mode; }
   // The bookkeeping of calculated components (the bag is made on first record).
-  int IsComponentCalculated(const void* item) const;
-  void SetComponentCalculated(const void* item, int calculated);
-  void RemoveAllCalculatedComponents(bool = false);
+  // Bookkeeping of the components calculated in a run ("LVCalc0030Off"
+  // switches it off; "LVCalc0030_CheckS1Off" keeps components out of the
+  // AQ bag).
+  virtual int IsComponentCalculated(const void* item) const;
+  virtual int HasComponentFlagAQon(const void* item) const;
+  virtual void SetComponentCalculated(ZRLVItem* item, int calculated);
+  // Before a run (false) empties both bags; after it (true) an offer LV
+  // whose NF factors may differ from 1 calculates its components again.
+  virtual void RemoveAllCalculatedComponents(bool afterRun = false);
   int IsCalculationAllowed() const { return m_calculationAllowed; }
   void SetCalculationAllowed(int allowed) { m_calculationAllowed = allowed; }
   int GetSpecialCalculationMode() const { return m_specialCalculationMode; }
   void SetSpecialCalculationMode(int mode) { m_specialCalculationMode = mode; }
+  // Sets or takes away the bits; with every bit of 2 set afterwards the
+  // items are numbered in pre-order.
+  void SetSpecialCalculationMode(unsigned bits, bool on);
+  bool IsSpecialCalculationMode(unsigned bits) const {
+    return (static_cast<unsigned>(m_specialCalculationMode) & bits) == bits;
+  }
 
   // ---- what priced items ask of their LV (the LV kinds override) -------------------------
   // The order LV's switch that keeps the LV/VA factor out of its quantities.
@@ -357,7 +382,14 @@ class ZRLV : public ZRBO {
     return modes;
   }
   // Back to the LV's own mode after a walk over the modes (nothing here).
-  virtual void SetCalculationModeDefault() {}
+  virtual void SetCalculationModeDefault() { m_calculationMode = 0; }
+  // Whether a child's costs go into its parent's values per schedule task,
+  // and the acting task (filled by the evaluations; none here).
+  virtual bool HasToAccumulateValuesForEvaluationOfCosts(ZRLVLeistungsItem* /*child*/, ZRLVLeistungsItem* /*parent*/,
+                                                         ZRTimeScheduleItem*& ts) {
+    ts = nullptr;
+    return false;
+  }
   // The distribution the LV keeps for a kind and time-schedule item (none here).
   virtual ZRDistribution* GetDistribution(long /*kind*/, ZRTimeScheduleItem*) { return nullptr; }
   static unsigned char GetMengenTypForFeldCode(unsigned int code);
@@ -415,11 +447,49 @@ class ZRLV : public ZRBO {
   void ReadTerminOption(unsigned bits);
 
   // ---- events -------------------------------------------------------------------------------------
-  // The calculation facade (filled by the calculation engine; neutral here).
-  virtual void MustRecalc(void* /*source*/, unsigned /*id*/, void* /*data*/) {}
-  virtual void MustActualizeKostenAndMengen(void* /*source*/, unsigned /*id*/, void* /*data*/) {}
-  virtual void MustActualizeMengenAns(void* /*source*/, unsigned /*id*/, void* /*data*/) {}
-  virtual void MustRecalcGesamtPreiseForPositions() {}
+  // The calculation run: walks the item tree (or the active GLD's tree)
+  // children first and has every item compute its values in every mode.
+  // The calculation switch is off during every walk and restored on every
+  // path; the currency context is opened and closed around the entries.
+  // Full cost and EKT-sum calculation of one quantity type (nothing without
+  // cost structure).
+  virtual void CalcKosten(unsigned char qt, int kind, ZRLVCalculationInfo* info);
+  // Full recalculation; handler of 5129. Fires 5191 (not for id 5701 or
+  // while the update flag is set).
+  virtual void MustRecalc(void* source, unsigned id, void* data);
+  // Actualisation of one changed item and what depends on it; handler of
+  // 5674 and 6005 (which only recomputes).
+  virtual void MustActualizeKostenAndMengen(void* source, unsigned id, void* data);
+  // Handler of 6364: the private quantity take-off directory changed.
+  virtual void MustActualizeMengenAns(void* source, unsigned id, void* data);
+  virtual void MustRecalcGesamtPreiseForPositions();
+  // The item (an LV item), its quantity-reference internal positions, its
+  // ancestors and their surcharge positions.
+  virtual void ActualizeKostenAndMengen(ZRLVItem* item, unsigned char unused);
+  virtual void ActualizeKostenAndMengen(ZRGLDItem* node, unsigned char unused);
+  // The walk below a node of either tree (an LV item or a GLD node;
+  // anything else ends the walk there).
+  virtual void CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculations*& calcs, bool& progress,
+                                 ZRLVCalculationInfo* info, unsigned char qt, int kind, ZRLV* lv);
+  // Full actualisation of the subtree of one item, children first (the
+  // bookkeeping of calculated components in `lv`).
+  virtual void CalculateTreePart(ZRLVItem* item, ZRLV* lv);
+  virtual void CalculateTreePart(ZRGLDItem* node);
+  // The private quantity take-off directory (none here).
+  virtual ZRBO* GetPrivateLAVerz() { return nullptr; }
+  // All calculation modes of the kind, and the text of a mode.
+  virtual const ZRSColl<unsigned int>* GetAllCalculationModes();
+  virtual ZRString GetNameOfCalculationMode(unsigned mode);
+  // The LV's cost structure (of its basic data), null when none.
+  ZRBO* GetKostenstruktur();
+  // Numbers the items of the tree in pre-order (the root 1).
+  void SetNumOfItemsUsingPreOrder();
+  // Tree order of two items by their numbers.
+  bool CheckItem1AfterItem2(ZRLVLeistungsItem* a, ZRLVLeistungsItem* b);
+  // The result cache (made by the evaluations); the recalculating entries drop it.
+  void DeleteResultCache() { m_resultCache.reset(); }
+  bool HasResultCache() const { return m_resultCache != nullptr; }
+  void SetResultCache(std::unique_ptr<ZRSColl<void*>> cache) { m_resultCache = std::move(cache); }
   // Repeat positions below start that refer to the item lose their reference;
   // answers whether one did. Filled by the tree facade.
   virtual bool CheckBezugWdhPos(ZRLVLeistungsItem* item, ZRLVLeistungsItem* start) {
@@ -432,7 +502,9 @@ class ZRLV : public ZRBO {
   // Whether the item (or cost line) carries a lineage note in the direction;
   // only an order LV keeps lineage, which fills this in.
   virtual bool HasSpurVermerk(ZRLVItem* /*item*/, int /*direction*/) { return false; }
-  virtual void UpdateLV() {}
+  // Full recalculation (5701), then 20088, 20089, 20092 (subcontractor LVs),
+  // 5707, 4934 and 18314.
+  virtual void UpdateLV();
   virtual void UpdateOptions() {}
   // The item model's check of unique OZs (source is the LV).
   // Writes IsUniqueOzLV into the int the data points to.
@@ -492,11 +564,16 @@ class ZRLV : public ZRBO {
   void SetGefiltertUmlagekostenartenAnzeigen(int on) { m_gefiltertUmlagekostenartenAnzeigen = on; }
   int GetGefiltertZuschlagspositionenAnzeigen() const { return m_gefiltertZuschlagspositionenAnzeigen; }
   void SetGefiltertZuschlagspositionenAnzeigen(int on) { m_gefiltertZuschlagspositionenAnzeigen = on; }
-  int IsFiltered() const { return m_filtered; }
-  void SetFilterState(int on) { m_filtered = on; }
-  int IsNtTabFiltered() const { return m_ntTabFiltered; }
-  void SetNtTabFilterState(int on) { m_ntTabFiltered = static_cast<unsigned char>(on); }
-  int GetFilterWithChildren() const { return m_filterWithChildren; }
+  virtual void SetFilterState(int on) { m_filtered = on; }
+  virtual void SetNtTabFilterState(int on) { m_ntTabFiltered = static_cast<unsigned char>(on); }
+  virtual int IsFiltered() const { return m_filtered; }
+  virtual int IsNtTabFiltered() const { return m_ntTabFiltered; }
+  virtual int GetFilterWithChildren() const { return m_filterWithChildren; }
+  // Spreads the condition-filter state over the subtree of the item: the
+  // ancestors of every match of the kernel become matches, the items below a
+  // match included (2, or 1 with filter-with-children). Answers 1 when the
+  // item or something below it is a match.
+  int ActualizeItemConditionFilterState(ZRLVItem* item, int incoming);
   void SetFilterWithChildren(int on) { m_filterWithChildren = on; }
   int GetCalcPositionsOnly() const { return m_calcPositionsOnly; }
   void SetCalcPositionsOnly(int on) { m_calcPositionsOnly = on; }
@@ -537,14 +614,7 @@ class ZRLV : public ZRBO {
   void SetItemTabKeyFieldId(int id) { m_itemTabKeyFieldId = id; }
 
   // ---- calculation facade of the recalculation walk -------------------------------
-  // The calculation engine fills these; the plain forms walk the items.
-  // Recalculates one item's subtree with the LV's calculation object, keeping
-  // the bookkeeping of calculated components in `lv`.
-  virtual void CalculateTreePart(ZRLVItem* item, ZRLV* lv);
-  // Recalculates the costs and quantities of the item's subtree, children
-  // before parents, with the LV's calculation object (quantity type 255: every
-  // type of the LV's kind). Text positions compute nothing.
-  virtual void ActualizeKostenAndMengen(ZRLVItem* item, unsigned char qt);
+  // (CalculateTreePart and ActualizeKostenAndMengen: see the calculation run above.)
   virtual void ActualizeGSK() {}
   // A subcontractor LV in its order phase (0 in every other LV).
   virtual int IsAuftragsPhase() { return 0; }
@@ -688,6 +758,8 @@ class ZRLV : public ZRBO {
   unsigned char m_allowedToRecalculateComponents = 1;
   int m_calculationMode = 0;
   std::unique_ptr<ZRBag<void*>> m_calculatedComponents;
+  std::unique_ptr<ZRBag<void*>> m_componentsFlagAQ;
+  std::unique_ptr<ZRSColl<void*>> m_resultCache;
   IZRLVImpl* m_implWrap = nullptr;
   // Aggregates and references of the row (made by the constructor).
   std::unique_ptr<ZRLVAggregates> m_aggr;

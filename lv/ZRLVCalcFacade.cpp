@@ -1,5 +1,5 @@
-// The LV's side of the recalculation walk: which items compute and in which
-// order, the calculation modes, the LV cache of the items, level short cuts.
+// The LV cache of the items and the level short cuts (the walk itself is the
+// calculation run).
 
 #include <string>
 #include <vector>
@@ -8,37 +8,6 @@
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/Host.h"
-
-namespace {
-
-// Children before parents; text positions compute nothing.
-void WalkChildrenFirst(ZRLVItem* item, ZRLVCalculations* calcs, long kind, int flags, unsigned char qt, ZRLV* lv) {
-  for (int i = 0; i < item->GetNumChilds(); ++i)
-    if (ZRLVItem* child = item->GetChildItemAt(i)) WalkChildrenFirst(child, calcs, kind, flags, qt, lv);
-  if (item->IsLVItemTextPosition()) return;
-  item->ActualizeKostenAndMengen(calcs, nullptr, kind, flags, qt, lv);
-}
-
-}  // namespace
-
-void ZRLV::CalculateTreePart(ZRLVItem* item, ZRLV* lv) {
-  if (!item) return;
-  ZRLVGrunddaten* gd = GetLVGrunddaten();
-  int flags = 0;
-  if (!gd->GetKostenstrukturPtr()) flags |= 1;
-  if (!gd->GetStundenstrukturPtr()) flags |= 2;
-  WalkChildrenFirst(item, GetLVCalculations(), GetLvType(), flags, 255, lv);
-}
-
-void ZRLV::ActualizeKostenAndMengen(ZRLVItem* item, unsigned char qt) {
-  if (!item) return;
-  ZRLVGrunddaten* gd = GetLVGrunddaten();
-  int flags = 0;
-  if (!gd->GetKostenstrukturPtr()) flags |= 1;
-  if (!gd->GetStundenstrukturPtr()) flags |= 2;
-  RemoveAllCalculatedComponents();
-  WalkChildrenFirst(item, GetLVCalculations(), GetLvType(), flags, qt, this);
-}
 
 void ZRLV::SetLVCacheForLeistItems(ZRLV* lv) {
   if (!m_lvItemTree) return;

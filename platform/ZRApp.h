@@ -19,6 +19,43 @@ class ZROrvexApp {
   void SetProgress(int percent) { m_progress = percent; }
   int GetProgress() const { return m_progress; }
 
+  // The progress indicator of the main window: text, range, position and
+  // finish. Tests observe it through the recorded state or a hook that sees
+  // every call ('T' text, 'R' range, 'P' position, 'F' finish).
+  struct ProgressState {
+    ZRString text;
+    int low = 0;
+    int high = 0;
+    int pos = 0;
+    int finishCount = 0;
+  };
+  using ProgressHook = void (*)(char op, const ZRString& text, int a, int b);
+  void SetProgressText(const ZRString& text) {
+    m_progressState.text = text;
+    if (m_progressHook) m_progressHook('T', text, 0, 0);
+  }
+  void SetProgressRange(int low, int high) {
+    m_progressState.low = low;
+    m_progressState.high = high;
+    if (m_progressHook) m_progressHook('R', ZRString(), low, high);
+  }
+  void SetProgressPos(int pos) {
+    m_progressState.pos = pos;
+    if (m_progressHook) m_progressHook('P', ZRString(), pos, 0);
+  }
+  void FinishProgress() {
+    ++m_progressState.finishCount;
+    if (m_progressHook) m_progressHook('F', ZRString(), 0, 0);
+  }
+  const ProgressState& GetProgressState() const { return m_progressState; }
+  void ResetProgressState() { m_progressState = ProgressState(); }
+  // Installs a hook and answers the former one.
+  ProgressHook SetProgressHook(ProgressHook hook) {
+    ProgressHook old = m_progressHook;
+    m_progressHook = hook;
+    return old;
+  }
+
   // Application profile: integer values by section and key.
   int GetProfileInt(const ZRString& section, const ZRString& key, int defaultValue) const;
   void SetProfileInt(const ZRString& section, const ZRString& key, int value);
@@ -28,6 +65,8 @@ class ZROrvexApp {
   ZRString m_userName;
   ZRString m_statusText;
   int m_progress = 0;
+  ProgressState m_progressState;
+  ProgressHook m_progressHook = nullptr;
   std::map<std::string, int> m_profile;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ZRBO.h"
 
+#include "platform/ZRStammdatenBO.h"
+
 #include <algorithm>
 #include <map>
 
@@ -269,5 +271,11 @@ ZRBOCategory* ZRBOCategory::Find(const ZRRuntimeClass* rc) {
       if (IsSameRuntimeClass(cat->m_rc, c)) return cat;
     if (!c->m_baseClassName) break;
   }
+  return nullptr;
+}
+
+ZRWaehrung* ZRProjekt::GetActiveWaehrung() const {
+  for (ZRBO* bo : m_held)
+    if (auto* currency = dynamic_cast<ZRWaehrung*>(bo); currency && currency->IsActive()) return currency;
   return nullptr;
 }

@@ -131,6 +131,8 @@ class ZRProjekt {
   void GetBORefList(ZRBO* bo, std::vector<ZRBO*>& out);
   // Keeps a business object with the project (a new one, before or after its first save).
   void AddBO(ZRBO* bo);
+  // The active currency among the business objects the project keeps, null when none.
+  class ZRWaehrung* GetActiveWaehrung() const;
 
  private:
   ZRBO* Hold(ZRPersistent* p);

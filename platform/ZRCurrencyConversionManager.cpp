@@ -38,7 +38,12 @@ void ZRCurrencyConversionManager::Reset() {
 
 void ZRCurrencyConversionManager::SetCheckContext(int kind, ZRWaehrung* currency) {
   m_checkContext = kind;
-  if (kind == 0) m_activeCurrency = currency;
+  if (kind == 0) {
+    m_activeCurrency = currency;
+    ++m_opened;
+  } else {
+    ++m_closed;
+  }
 }
 
 void ZRCurrencyConversionManager::ActualizeKAWDictionary(ZRLV*, ZRWaehrung*, int) {}

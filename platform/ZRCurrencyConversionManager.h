@@ -41,6 +41,8 @@ class ZRCurrencyConversionManager {
   // 0: a run starts with the currency, 1: the run is over.
   void SetCheckContext(int kind, ZRWaehrung* currency);
   int GetCheckContext() const { return m_checkContext; }
+  // How often a run opened (kind 0) and closed (kind 1) the context.
+  int GetCheckContextCount(int kind) const { return kind == 0 ? m_opened : m_closed; }
   // The rates are fixed here; refreshing them for an LV changes nothing.
   void ActualizeKAWDictionary(ZRLV* lv, ZRWaehrung* currency, int flag);
 
@@ -91,6 +93,8 @@ class ZRCurrencyConversionManager {
   std::map<ZRString, Currency> m_currencies;
   ZRWaehrung* m_activeCurrency = nullptr;
   int m_checkContext = 1;
+  int m_opened = 0;
+  int m_closed = 0;
 };
 
 extern ZRCurrencyConversionManager theCurrencyConversionManager;

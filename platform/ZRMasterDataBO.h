@@ -15,6 +15,7 @@
 #include "platform/ZRMasterData.h"
 #include "support/ZRDate.h"
 #include "support/ZRNumber.h"
+#include "support/ZRSmallHash.h"
 
 // A node of a hierarchical business object's tree. Children are owned.
 class ZRHierBOItem : public ZRBOItem {
@@ -203,15 +204,25 @@ class ZRRezeptverzeichnis : public ZRBO {
 class ZRTimeSchedule;
 
 // A distribution of a task's work over its duration (working days, hours per
-// working day, hours per shift and working day). Its curve belongs to the
-// scheduling application; the model only hands it on.
+// working day, hours per shift and working day): weights per period number
+// and their total. Its curve belongs to the scheduling application, which
+// (or a test) sets the weights; the model reads them to spread values.
 class ZRDistribution {
  public:
   explicit ZRDistribution(int kind = 0) : m_kind(kind) {}
   int GetKind() const { return m_kind; }
+  // The weight of a period (replacing a former one); the total follows.
+  void SetWeight(long period, const ZRNumber& weight) {
+    m_weights.SetAt(period, weight);
+    m_total = m_weights.SumValues();
+  }
+  const ZRSmallHash<long, ZRNumber>& GetWeights() const { return m_weights; }
+  const ZRNumber& GetTotal() const { return m_total; }
 
  private:
   int m_kind;
+  ZRSmallHash<long, ZRNumber> m_weights{8};
+  ZRNumber m_total;
 };
 
 // A task of a time schedule, a row of table TSITEM under its schedule (TPREF)

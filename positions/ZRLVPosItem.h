@@ -148,6 +148,9 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // a ZRLVCalcPosition for a position, else a ZRLVCalcInternPosition. Null
   // without LV; a negative mode raises ZRRangeException 2006.
   ZRLVCalcItem* GetCalculation(int mode = -1) override;
+  // The costs per unit from the cost estimate and the internal positions.
+  void CalcKosten(ZRLVCalculations* calc, MengenTyp qt, int kind, int flag, ZRGLDItem* gld) override;
+  using ZRLVItem::CalcKosten;
   void ClearAllCalculations() override;
   virtual void SetEinheitsPreis(int index, MengenTyp qt, ZRExtendedNumber price);
   virtual void SetEinheitsPreisVTW(int index, MengenTyp qt, ZRExtendedNumber price);

@@ -100,6 +100,13 @@ class ZRBag {
   virtual void SetName(const ZRString& name) { m_table->SetName(name); }
   virtual ZRString GetName() const { return m_table->GetName(); }
 
+  // Calls f(element, count) for every distinct element.
+  template <class F>
+  void ForEach(F f) const {
+    for (int i = 0; i < m_table->GetSize(); ++i)
+      if (const Pair* p = m_table->GetSlotAt(i)) f(p->key, static_cast<int>(p->value));
+  }
+
   // Union (walking the other bag): an element this bag lacks is stored with
   // the other's count; one present in both gets the larger count.
   virtual void Union(const ZRBag& other) {

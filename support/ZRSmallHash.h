@@ -231,6 +231,36 @@ class ZRSmallHash {
     }
   }
 
+  // Adds every value of the other times the factor (empty when either is
+  // empty), keys absent here inserted even with an empty value; an empty
+  // table becomes a scaled copy; an empty factor changes nothing.
+  void AddAllScaled(const ZRSmallHash& other, const V& factor) {
+    if (zr_keyed::IsEmptyValue(factor)) return;
+    if (&other == this) {
+      for (Pair& p : m_pairs) {
+        V scaled(p.value);
+        scaled *= factor;
+        p.value += scaled;
+      }
+      return;
+    }
+    if (IsEmpty()) {
+      *this = other;
+      for (Pair& p : m_pairs) p.value *= factor;
+      return;
+    }
+    int lower = 0;
+    for (const Pair& p : other.m_pairs) {
+      V scaled(p.value);
+      scaled *= factor;
+      if (Find(p.key, lower)) {
+        m_pairs.ElementAt(lower).value += scaled;
+      } else {
+        InsertAt(lower, Pair(p.key, scaled));
+      }
+    }
+  }
+
   // Adds every source value times f1 / f2 to the target; nothing when f2 is
   // empty or zero.
   static void AddScaled(ZRSmallHash& target, const ZRSmallHash& source, const V& f1, const V& f2) {

@@ -45,7 +45,27 @@ LvKindDouble::~LvKindDouble() {
 
 void LvKindDouble::CreateLVCalculations() {
   ++createCalculationsCalls;
-  m_ownCalc = std::make_unique<ZRLVCalculations>();
+  // Each kind's strategy: offer (and SF), order and overhead-cost LVs own
+  // theirs, subcontractor and previous-value LVs share one, plain and SF
+  // component LVs have none.
+  if (IsSFCompLV()) return;
+  if (IsNachUnternehmerLV()) {
+    SetLVCalculations(&SharedNULVCalculations());
+    return;
+  }
+  if (IsVorwertLV()) {
+    SetLVCalculations(&SharedVorwertLVCalculations());
+    return;
+  }
+  if (IsAngebotLV()) {
+    m_ownCalc = std::make_unique<ZRAngebotLVCalculations>();
+  } else if (IsAuftragsLV()) {
+    m_ownCalc = std::make_unique<ZRAuftragsLVCalculations>();
+  } else if (IsGemeinkostenLV()) {
+    m_ownCalc = std::make_unique<ZRGemeinkostenLVCalculations>();
+  } else {
+    return;
+  }
   SetLVCalculations(m_ownCalc.get());
 }
 

@@ -39,9 +39,20 @@ class LvKindDouble : public ZRLV {
   std::vector<unsigned> mustRecalcIds;
   int updateLVCalls = 0;
   int recalcGesamtPreiseCalls = 0;
-  void MustRecalc(void*, unsigned id, void*) override { mustRecalcIds.push_back(id); }
-  void UpdateLV() override { ++updateLVCalls; }
-  void MustRecalcGesamtPreiseForPositions() override { ++recalcGesamtPreiseCalls; }
+  // With realCalc the LV's own calculation runs after the record.
+  bool realCalc = false;
+  void MustRecalc(void* source, unsigned id, void* data) override {
+    mustRecalcIds.push_back(id);
+    if (realCalc) ZRLV::MustRecalc(source, id, data);
+  }
+  void UpdateLV() override {
+    ++updateLVCalls;
+    if (realCalc) ZRLV::UpdateLV();
+  }
+  void MustRecalcGesamtPreiseForPositions() override {
+    ++recalcGesamtPreiseCalls;
+    if (realCalc) ZRLV::MustRecalcGesamtPreiseForPositions();
+  }
 
   ~LvKindDouble() override;
   void CreateLVCalculations() override;

@@ -19,10 +19,10 @@ namespace {
 class TenTimes : public ZRLVCalculations {
  public:
   int perCurrencyCalls = 0;
-  ZRNumber CalcWert(ZRLVKostenAnsatzItem* line, unsigned char, ZRSmallHash<ZRLVKostenartKey, ZRExtendedNumber>&,
-                    ZRSmallHash<ZRLVKostenartKey, ZRSmallHash<long, ZRNumber>*>*, int perCurrency) override {
+  ZRExtendedNumber CalcWert(ZRLVKostenAnsatzItem* line, unsigned char, ZRSmallHash<ZRLVKostenartKey, ZRExtendedNumber>&,
+                            ZRSmallHash<ZRLVKostenartKey, ZRSmallHash<long, ZRNumber>*>*, int perCurrency) override {
     if (perCurrency) ++perCurrencyCalls;
-    return ZRNumber(line->GetMenge()) * ZRNumber(10);
+    return ZRExtendedNumber(ZRNumber(line->GetMenge()) * ZRNumber(10));
   }
 };
 

@@ -9,6 +9,7 @@
 #include "items/ZRLVException.h"
 #include "lv/IZRLVImpl.h"
 #include "lv/ZRLV.h"
+#include "positions/ZRLVPosition.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRMasterData.h"
@@ -510,7 +511,7 @@ TEST(LvVorwertArray, CollectsEveryPreviousValueLVOnceDepthFirst) {
 }
 
 TEST(LvComponents, CalculatedComponentsAreRecordedUnlessSwitchedOff) {
-  int a = 0, b = 0;
+  ZRLVPosition a, b;
   {
     TestLvPlain lv;
     EXPECT_EQ(lv.IsComponentCalculated(&a), 0);
@@ -518,7 +519,9 @@ TEST(LvComponents, CalculatedComponentsAreRecordedUnlessSwitchedOff) {
     lv.SetComponentCalculated(&a, 1);
     lv.SetComponentCalculated(&b, 1);
     EXPECT_EQ(lv.IsComponentCalculated(&a), 1);
-    lv.SetComponentCalculated(&a, 0);  // one removal forgets it
+    lv.SetComponentCalculated(&a, 0);  // marked twice: one removal keeps it
+    EXPECT_EQ(lv.IsComponentCalculated(&a), 1);
+    lv.SetComponentCalculated(&a, 0);
     EXPECT_EQ(lv.IsComponentCalculated(&a), 0);
     EXPECT_EQ(lv.IsComponentCalculated(&b), 1);
     lv.RemoveAllCalculatedComponents();

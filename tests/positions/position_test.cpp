@@ -216,8 +216,14 @@ TEST_F(PositionTest, SumMembershipFollowsRelationFilterSupplementAndParents) {
   ZRLVGroup* group = m_tree->AddGroup(m_tree->Root(), "01");
   ZRLVPosition* p = m_tree->AddPosition(group, "01.01");
   const ZRString code = p->GetPosArtsAsString();
+  calc.SetRelationTablePreise(SUMKAT{code.c_str(), 0x7FFFFFFF}, true);
+  calc.SetRelationTableMengen(SUMKAT{code.c_str(), 0x7FFFFFFF}, true);
+  // A code the strategy does not hold counts in no category.
+  EXPECT_FALSE(p->IsPartOfGesamtsummeKosten(&calc, 1, 0, 1, 0, 0, 0));
+  calc.SetRelationTableKosten(SUMKAT{code.c_str(), 1}, true);
   EXPECT_TRUE(p->IsPartOfGesamtsummeKosten(&calc, 1, 0, 1, 0, 0, 0));
-  calc.SetSummationRelation(ZRLVCalculations::KOSTEN, code, 2);
+  calc.SetRelationTableKosten(SUMKAT{code.c_str(), 1}, false);
+  calc.SetRelationTableKosten(SUMKAT{code.c_str(), 2}, true);
   EXPECT_FALSE(p->IsPartOfGesamtsummeKosten(&calc, 1, 0, 1, 0, 0, 0));
   EXPECT_TRUE(p->IsPartOfGesamtsummeKosten(&calc, 1, 0, 2, 0, 0, 0));
   // A base position counts like a normal one for costs, not for prices.

@@ -1,0 +1,551 @@
+// The LV's calculation run: the walk over the item tree (or the active GLD's
+// tree) children first, the entries that start it, the actualisation of one
+// changed item, the bookkeeping of calculated components and the spreading
+// of the condition-filter state.
+
+#include <algorithm>
+#include <vector>
+
+#include "breakdown/ZRGLD.h"
+#include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalculations.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVItemTree.h"
+#include "items/ZRLVLeistungsItem.h"
+#include "lv/ZRLV.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "lv/ZRScopeExit.h"
+#include "platform/ZRActionPool.h"
+#include "platform/ZRApp.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRStammdatenBO.h"
+#include "positions/ZRLVPosItem.h"
+#include "positions/ZRLVPosition.h"
+#include "support/ZRStringUtil.h"
+
+namespace {
+
+constexpr unsigned ACTION_RECALCULATED = 5191;
+constexpr unsigned ID_UPDATE_LV = 5701;
+
+// Opens the currency context of the project's active currency and closes it
+// on every path.
+class CurrencyContext {
+ public:
+  explicit CurrencyContext(ZRLV* lv) {
+    ZRProjekt* project = lv->GetProject();
+    ZRWaehrung* currency = project ? project->GetActiveWaehrung() : nullptr;
+    theCurrencyConversionManager.SetBOKalkulationswaehrung(currency);
+    theCurrencyConversionManager.SetCheckContext(0, currency);
+  }
+  ~CurrencyContext() { theCurrencyConversionManager.SetCheckContext(1, nullptr); }
+  CurrencyContext(const CurrencyContext&) = delete;
+  CurrencyContext& operator=(const CurrencyContext&) = delete;
+};
+
+// Switches calculation off and restores the switch found, on every path.
+class SwitchOff {
+ public:
+  explicit SwitchOff(ZRLV* lv) : m_lv(lv), m_saved(lv->IsCalculationAllowed()) { lv->SetCalculationAllowed(0); }
+  ~SwitchOff() { m_lv->SetCalculationAllowed(m_saved); }
+  SwitchOff(const SwitchOff&) = delete;
+  SwitchOff& operator=(const SwitchOff&) = delete;
+
+ private:
+  ZRLV* m_lv;
+  int m_saved;
+};
+
+// Back to the default mode on every path.
+class ModeDefault {
+ public:
+  explicit ModeDefault(ZRLV* lv) : m_lv(lv) {}
+  ~ModeDefault() { m_lv->SetCalculationModeDefault(); }
+  ModeDefault(const ModeDefault&) = delete;
+  ModeDefault& operator=(const ModeDefault&) = delete;
+
+ private:
+  ZRLV* m_lv;
+};
+
+// 1 without cost structure, + 2 without hour structure.
+int StructureFlags(ZRLV* lv) {
+  int flags = 0;
+  if (!lv->GetKostenstruktur()) flags |= 1;
+  if (!lv->GetLVGrunddaten()->GetStundenstrukturPtr()) flags |= 2;
+  return flags;
+}
+
+ZRString QuantityTypeText(unsigned char qt) {
+  ZRString text = qt == 0 ? LoadResourceString(2827) : qt == 1 ? LoadResourceString(2828)
+                  : qt == 5 ? LoadResourceString(3642) : ZRString("????");
+  const int keep = static_cast<int>(text.GetLength()) / 2 - 1;
+  return keep > 0 ? text.Left(keep) : ZRString();
+}
+
+bool PassesFilter(ZRLV* lv, ZRLVItem* item) {
+  return !lv->IsFiltered() || item->IsInFilter() || item->IsInFilterForCalculation();
+}
+
+}  // namespace
+
+// ---- small members ----------------------------------------------------------------------------------
+
+ZRBO* ZRLV::GetKostenstruktur() { return GetLVGrunddaten()->GetKostenstrukturPtr(); }
+
+const ZRSColl<unsigned int>* ZRLV::GetAllCalculationModes() {
+  ZRSColl<unsigned int>& modes = CalculationModesIndex();
+  if (modes.GetSize() == 0) modes.Add(0);
+  return &modes;
+}
+
+ZRString ZRLV::GetNameOfCalculationMode(unsigned mode) { return LoadResourceString(mode == 0 ? 21562 : 21563); }
+
+void ZRLV::SetSpecialCalculationMode(unsigned bits, bool on) {
+  unsigned now = static_cast<unsigned>(m_specialCalculationMode);
+  now = on ? (now | bits) : (now & ~bits);
+  m_specialCalculationMode = static_cast<int>(now);
+  if ((now & 2u) == 2u) SetNumOfItemsUsingPreOrder();
+}
+
+void ZRLV::SetNumOfItemsUsingPreOrder() {
+  ZRLVItemTree* tree = GetLVItemTree();
+  if (!tree || !tree->GetRoot()) return;
+  unsigned n = 0;
+  std::vector<ZRNode*> stack{tree->GetRoot()};
+  while (!stack.empty()) {
+    ZRNode* node = stack.back();
+    stack.pop_back();
+    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(node)) item->SetNumOfItemUsingPreOrder(++n);
+    for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->GetChildAt(i));
+  }
+}
+
+bool ZRLV::CheckItem1AfterItem2(ZRLVLeistungsItem* a, ZRLVLeistungsItem* b) {
+  if (a && b) return b->GetNumOfItemUsingPreOrder() < a->GetNumOfItemUsingPreOrder();
+  return a != nullptr && a != b;
+}
+
+// ---- the walk -----------------------------------------------------------------------------------------
+
+void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculations*& calcs, bool& progress,
+                             ZRLVCalculationInfo* info, unsigned char qt, int kind, ZRLV* lv) {
+  if (!node) return;
+  ZRLVItem* r = nullptr;
+  ZRGLDItem* gld = nullptr;
+  int n = 0;
+  if (auto* gldNode = dynamic_cast<ZRGLDItem*>(node)) {
+    gld = gldNode;
+    r = gldNode->GetBOItem();
+    if (!r) return;
+    if (r->IsLVItemPosItem() && gldNode->IsLVItemReferenced()) {
+      auto* service = dynamic_cast<ZRLVLeistungsItem*>(r);
+      ZRLV* owner = r->GetLv(0);
+      if (!(r->IsLVItemPosition() && service && service->HasVariantpos() && owner && owner->IsCalcWithVariantPos()))
+        return;
+    } else {
+      n = gldNode->GetNumChilds();
+    }
+  } else if (auto* item = ZRLVItem::FromNode(node)) {
+    r = item;
+    n = item->GetChildArray() ? item->GetNumChilds() : 0;
+  } else {
+    return;
+  }
+
+  if (n > 0) {
+    bool childProgress = false;
+    if (progress && theAppPtr) {
+      if (n > 1) {
+        ZRString text = LoadResourceString(18110);
+        text += ": ";
+        text += GetName();
+        if (qt != 255) {
+          ZRString more;
+          more.Format(" (%s, %d)", QuantityTypeText(qt).c_str(), kind);
+          text += more;
+        }
+        theAppPtr->SetProgressText(text);
+        theAppPtr->SetProgressRange(0, n);
+      } else {
+        childProgress = true;
+      }
+    }
+    for (int i = 0; i < n; ++i) {
+      ZRNode* child = node->GetChildAt(i);
+      if (gld) {
+        CalculateTreePart(child, lvType, phase, calcs, childProgress, info, qt, kind, lv);
+      } else if (ZRLVItem* c = ZRLVItem::FromNode(child); c && !c->IsLVItemTextPosition()) {
+        CalculateTreePart(child, lvType, phase, calcs, childProgress, info, qt, kind, lv);
+      }
+      if (progress && theAppPtr) theAppPtr->SetProgressPos(i + 1);
+    }
+  }
+
+  auto* service = dynamic_cast<ZRLVLeistungsItem*>(r);
+  if (PassesFilter(this, r)) {
+    if (phase == 8) {
+      ModeDefault back(this);
+      for (const int* m = GetGlobalCalculationModes(); m && *m >= 0; ++m) {
+        SetCalculationMode(*m);
+        r->CalcKosten(calcs, qt, kind, 1, gld);
+        r->CalcEKTSums(calcs, qt);
+      }
+    } else if (phase == 16) {
+      if (service && !service->IsSonstigeRechnungen())
+        service->ActualizeGesamtPreiseForPositions(calcs, gld, lvType, 16, 255);
+    } else {
+      r->ActualizeKostenAndMengen(calcs, gld, lvType, phase, 255, lv);
+    }
+    return;
+  }
+  ModeDefault back(this);
+  for (const int* m = GetGlobalCalculationModes(); m && *m >= 0; ++m) {
+    SetCalculationMode(*m);
+    r->ClearAllCalculations();
+  }
+}
+
+void ZRLV::CalculateTreePart(ZRLVItem* item, ZRLV* lv) {
+  int flags = StructureFlags(this);
+  int lvType = static_cast<int>(GetLvType());
+  ZRLVCalculations* calcs = GetLVCalculations();
+  bool progress = false;
+  CalculateTreePart(item, lvType, flags, calcs, progress, nullptr, 255, 7, lv);
+}
+
+void ZRLV::CalculateTreePart(ZRGLDItem* node) {
+  if (!node) return;
+  struct Entry {
+    ZRGLDItem* node;
+    int level;
+  };
+  std::vector<Entry> all;
+  std::vector<Entry> stack{{node, 0}};
+  while (!stack.empty()) {
+    Entry e = stack.back();
+    stack.pop_back();
+    all.push_back(e);
+    for (int i = e.node->GetNumChilds() - 1; i >= 0; --i)
+      if (ZRGLDItem* c = ZRGLDItem::FromNode(e.node->GetChildAt(i))) stack.push_back({c, e.level + 1});
+  }
+  std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.level > b.level; });
+  const long lvType = GetLvType();
+  ZRLVCalculations* calcs = GetLVCalculations();
+  for (const Entry& e : all) {
+    ZRLVItem* item = e.node->GetBOItem();
+    if (!item) continue;
+    if (IsFiltered() && !item->IsInFilter() && !item->IsInFilterForCalculation()) {
+      item->ClearAllCalculations();
+    } else {
+      item->ActualizeKostenAndMengen(calcs, e.node, lvType, 0, 255, nullptr);
+    }
+  }
+}
+
+// ---- entries ------------------------------------------------------------------------------------------
+
+void ZRLV::CalcKosten(unsigned char qt, int kind, ZRLVCalculationInfo* info) {
+  SwitchOff off(this);
+  if (!GetKostenstruktur()) return;
+  CurrencyContext context(this);
+  int lvType = static_cast<int>(GetLvType());
+  int phase = 8;
+  ZRLVCalculations* calcs = GetLVCalculations();
+  ZRNode* root = nullptr;
+  if (ZRGLD* gld = GetActiveGLD()) {
+    ZRGLDTree* tree = gld->GetTree();
+    if (!tree) return;
+    root = tree->GetRootItem();
+  } else {
+    ZRLVItemTree* tree = GetLVItemTree();
+    root = tree ? tree->GetRoot() : nullptr;
+  }
+  bool progress = true;
+  CalculateTreePart(root, lvType, phase, calcs, progress, info, qt, kind, nullptr);
+  if (theAppPtr) theAppPtr->FinishProgress();
+}
+
+void ZRLV::MustRecalc(void* source, unsigned id, void* data) {
+  if (source != this || (GetState() & ZRPersistent::ZRP_NOPREPARE)) return;
+  const int sivInvalid = IsSIVInvalid();
+  {
+    CurrencyContext context(this);
+    if (IsCalculationAllowed()) {
+      DeleteResultCache();
+      int flags = StructureFlags(this);
+      SwitchOff off(this);
+      int lvType = static_cast<int>(GetLvType());
+      ZRLVCalculations* calcs = GetLVCalculations();
+      ZRNode* root = nullptr;
+      bool walk = true;
+      if (ZRGLD* gld = GetActiveGLD()) {
+        ZRGLDTree* tree = gld->GetTree();
+        if (!tree) walk = false;
+        else root = tree->GetRootItem();
+      } else {
+        ZRLVItemTree* tree = GetLVItemTree();
+        root = tree ? tree->GetRoot() : nullptr;
+      }
+      if (!walk) return;
+      auto* info = static_cast<ZRLVCalculationInfo*>(nullptr);
+      (void)data;  // the action's data is no calculation info of ours
+      RemoveAllCalculatedComponents(false);
+      bool progress = true;
+      CalculateTreePart(root, lvType, flags, calcs, progress, info, 255, 7, this);
+      RemoveAllCalculatedComponents(true);
+      if (theAppPtr) theAppPtr->FinishProgress();
+      SetEvaluationUpToDate(0);
+    }
+    if (id != ID_UPDATE_LV && !m_inUpdateLV) theActionPool.ExecuteActionsFor(this, ACTION_RECALCULATED, ACTION_RECALCULATED, nullptr);
+  }
+  if (!sivInvalid) SetSIVInvalid(0);
+}
+
+void ZRLV::MustRecalcGesamtPreiseForPositions() {
+  CurrencyContext context(this);
+  if (!IsCalculationAllowed()) return;
+  SwitchOff off(this);
+  if (GetActiveGLD()) return;
+  ZRLVItemTree* tree = GetLVItemTree();
+  if (!tree) return;
+  int lvType = static_cast<int>(GetLvType());
+  int phase = 16;
+  ZRLVCalculations* calcs = GetLVCalculations();
+  bool progress = true;
+  CalculateTreePart(tree->GetRoot(), lvType, phase, calcs, progress, nullptr, 255, 7, nullptr);
+  if (theAppPtr) theAppPtr->FinishProgress();
+}
+
+void ZRLV::MustActualizeKostenAndMengen(void* source, unsigned id, void* data) {
+  if (source != this || !IsCalculationAllowed()) return;
+  DeleteResultCache();
+  ZRLVItem* p = nullptr;
+  {
+    CurrencyContext context(this);
+    // Field writes send the LV item also while a GLD is active: an LV item
+    // is taken to its GLD node; what is neither is left alone.
+    auto* object = data ? dynamic_cast<ZRNode*>(static_cast<ZRModelObject*>(data)) : nullptr;
+    auto* node = dynamic_cast<ZRGLDItem*>(object);
+    auto* item = dynamic_cast<ZRLVLeistungsItem*>(object);
+    if (GetActiveGLD()) {
+      if (!node && item) node = item->GetGLDItem();
+      if (node) {
+        ActualizeKostenAndMengen(node, 0);
+      } else if (item) {
+        ActualizeKostenAndMengen(item, 0);
+      }
+      p = node ? node->GetBOItem() : item;
+    } else if (item) {
+      ActualizeKostenAndMengen(item, 0);
+      p = item;
+    }
+  }
+  if (id != ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN) return;
+  SetEvaluationUpToDate(0);
+  theActionPool.ExecuteActionsFor(this, ACTION_RECALCULATED, ACTION_RECALCULATED, data);
+  auto* service = dynamic_cast<ZRLVLeistungsItem*>(p);
+  if (!service) return;
+  if (service->IsZuBezuschlagen()) {
+    ZRPtrArray<ZRLVLeistungsItem*> surcharges;
+    service->GetZuschlagsPos(surcharges, 0, false, nullptr, 0);
+    for (int i = 0; i < surcharges.GetSize(); ++i)
+      theActionPool.ExecuteActionsFor(this, ACTION_RECALCULATED, ACTION_RECALCULATED, surcharges.GetAt(i));
+  }
+  if (!service->IsLVItemKostenAnsatz() && service->HasVariantpos())
+    theActionPool.ExecuteActionsFor(this, ACTION_RECALCULATED, ACTION_RECALCULATED, service->GetVariantpos());
+}
+
+void ZRLV::ActualizeKostenAndMengen(ZRLVItem* item, unsigned char) {
+  if (!item || item->IsLVItemTextPosition()) return;
+  const int flags = StructureFlags(this);
+  const long lvType = GetLvType();
+  ZRLVCalculations* calcs = GetLVCalculations();
+  RemoveAllCalculatedComponents(false);
+  auto passes = [this](ZRLVItem* i) { return !IsFiltered() || IsVorwertLV() || i->IsInFilter() || i->IsInFilterForCalculation(); };
+  if (item->IsLVItemPosItem() && item->HasChildsIgnoringTextpos()) {
+    for (int i = 0; i < item->GetNumChilds(); ++i) {
+      auto* child = dynamic_cast<ZRLVLeistungsItem*>(item->GetChildItemAt(i));
+      if (!child || !child->IsLVItemInternPosition() || !child->IsMengenbezug() || !passes(child)) continue;
+      child->ActualizeKostenAndMengen(calcs, nullptr, lvType, flags, 255, this);
+      theActionPool.ExecuteActionsFor(this, ACTION_RECALCULATED, ACTION_RECALCULATED, child);
+    }
+  }
+  for (ZRLVItem* cur = item; cur; cur = cur->GetParentItem()) {
+    auto* service = dynamic_cast<ZRLVLeistungsItem*>(cur);
+    if (IsFiltered() && !IsVorwertLV() && !cur->IsInFilter() && !cur->IsInFilterForCalculation()) {
+      ModeDefault back(this);
+      for (const int* m = GetGlobalCalculationModes(); m && *m >= 0; ++m) {
+        SetCalculationMode(*m);
+        cur->ClearAllCalculations();
+      }
+    } else {
+      cur->ActualizeKostenAndMengen(calcs, nullptr, lvType, flags, 255, this);
+    }
+    if (service) {
+      ZRPtrArray<ZRLVLeistungsItem*> surcharges;
+      service->GetZuschlagsPos(surcharges, 0, false, nullptr, 0);
+      for (int i = 0; i < surcharges.GetSize(); ++i) {
+        ZRLVLeistungsItem* s = surcharges.GetAt(i);
+        if (!s) continue;
+        s->ActualizeKostenAndMengen(calcs, nullptr, lvType, flags, 255, nullptr);
+        theActionPool.ExecuteActionsFor(this, ACTION_RECALCULATED, ACTION_RECALCULATED, s);
+      }
+    }
+  }
+  RemoveAllCalculatedComponents(true);
+}
+
+void ZRLV::ActualizeKostenAndMengen(ZRGLDItem* node, unsigned char) {
+  if (!node) return;
+  ZRLVItem* item = node->GetBOItem();
+  if (!item || item->IsLVItemTextPosition()) return;
+  const int flags = StructureFlags(this);
+  const long lvType = GetLvType();
+  ZRLVCalculations* calcs = GetLVCalculations();
+  auto passes = [this](ZRLVItem* i) { return !IsFiltered() || IsVorwertLV() || i->IsInFilter() || i->IsInFilterForCalculation(); };
+  if (item->IsLVItemPosItem()) {
+    for (int i = 0; i < node->GetNumChilds(); ++i) {
+      ZRGLDItem* c = ZRGLDItem::FromNode(node->GetChildAt(i));
+      auto* child = c ? dynamic_cast<ZRLVLeistungsItem*>(c->GetBOItem()) : nullptr;
+      if (!child || !passes(child) || !child->IsLVItemInternPosition() || !child->IsMengenbezug()) continue;
+      child->ActualizeKostenAndMengen(calcs, node, lvType, flags, 255, nullptr);
+    }
+  }
+  for (ZRGLDItem* cur = node; cur; cur = cur->GetGLDParent()) {
+    ZRLVItem* i = cur->GetBOItem();
+    if (!i) continue;
+    if (IsFiltered() && !IsVorwertLV() && !i->IsInFilter() && !i->IsInFilterForCalculation()) {
+      ModeDefault back(this);
+      for (const int* m = GetGlobalCalculationModes(); m && *m >= 0; ++m) {
+        SetCalculationMode(*m);
+        i->ClearAllCalculations();
+      }
+    } else {
+      i->ActualizeKostenAndMengen(calcs, cur, lvType, flags, 255, nullptr);
+    }
+  }
+}
+
+void ZRLV::MustActualizeMengenAns(void* source, unsigned, void*) {
+  ZRBO* directory = GetPrivateLAVerz();
+  if (source && directory && source == static_cast<void*>(directory)) MustRecalc(this, 0, nullptr);
+}
+
+void ZRLV::UpdateLV() {
+  MustRecalc(this, ID_UPDATE_LV, nullptr);
+  if (IsNachUnternehmerLV())
+    for (unsigned id : {20088u, 20089u, 20092u}) theActionPool.ExecuteActionsFor(this, id, id, nullptr);
+  for (unsigned id : {5707u, 4934u, 18314u}) theActionPool.ExecuteActionsFor(this, id, id, nullptr);
+}
+
+// ---- calculated components ------------------------------------------------------------------------------
+
+namespace {
+int ProfileSwitch(const char* key) { return theAppPtr ? theAppPtr->GetProfileInt("Globals", key, 0) : 0; }
+}  // namespace
+
+int ZRLV::IsComponentCalculated(const void* item) const {
+  return m_calculatedComponents && m_calculatedComponents->Contains(const_cast<void*>(item)) ? 1 : 0;
+}
+
+int ZRLV::HasComponentFlagAQon(const void* item) const {
+  return m_componentsFlagAQ && m_componentsFlagAQ->Contains(const_cast<void*>(item)) ? 1 : 0;
+}
+
+void ZRLV::SetComponentCalculated(ZRLVItem* component, int on) {
+  if (!m_calculatedComponents) {
+    if (!on || ProfileSwitch("LVCalc0030Off") != 0) return;
+    m_calculatedComponents = std::make_unique<ZRBag<void*>>(&HashItemAddress, 16, "ZRBag");
+  } else if (m_calculatedComponents->IsEmpty() && ProfileSwitch("LVCalc0030Off") != 0) {
+    return;
+  }
+  if (on) {
+    if (HasComponentFlagAQon(component)) return;
+    bool aq = false;
+    if (ProfileSwitch("LVCalc0030_CheckS1Off") == 0 && component) {
+      for (int i = 0; i < component->GetNumChilds() && !aq; ++i) {
+        auto* child = dynamic_cast<ZRLVLeistungsItem*>(component->GetChildItemAt(i));
+        aq = child && child->IsLVItemInternPosition() && child->IsMengenbezug();
+      }
+    }
+    if (aq) {
+      if (!m_componentsFlagAQ) m_componentsFlagAQ = std::make_unique<ZRBag<void*>>(&HashItemAddress, 16, "ZRBag");
+      m_componentsFlagAQ->Add(component);
+    } else {
+      m_calculatedComponents->Add(component);
+    }
+    return;
+  }
+  m_calculatedComponents->Remove(component);
+}
+
+void ZRLV::RemoveAllCalculatedComponents(bool afterRun) {
+  if (afterRun && IsAllowedToRecalculateComponentsAfterCalculation()) {
+    if (!m_calculatedComponents) return;
+    if (IsAngebotLV()) {
+      if (HasNFPossiblyDifferentToOne()) {
+        // The bag is read from a copy: the recalculation may mark again.
+        std::vector<ZRLVItem*> components;
+        m_calculatedComponents->ForEach([&](void* c, int) { components.push_back(static_cast<ZRLVItem*>(c)); });
+        for (ZRLVItem* c : components)
+          if (ZRLV* owner = c->GetLv(0)) owner->CalculateTreePart(c, nullptr);
+      }
+      if (m_componentsFlagAQ) m_componentsFlagAQ->RemoveAll();
+    }
+    m_calculatedComponents->RemoveAll();
+    return;
+  }
+  if (m_calculatedComponents) m_calculatedComponents->RemoveAll();
+  if (m_componentsFlagAQ) m_componentsFlagAQ->RemoveAll();
+}
+
+// ---- condition-filter state --------------------------------------------------------------------------
+
+int ZRLV::ActualizeItemConditionFilterState(ZRLVItem* item, int incoming) {
+  if (!item) return 0;
+  int answer = 0;
+  int down = incoming;
+  auto isMatch = [](ZRLVItem* i) { return i->GetConditionFilterState() == 1 && i->IsInFilterKern(); };
+  ZRLV* owner = item->GetLv(0);
+  if (owner && owner->IsNachUnternehmerLV()) {
+    if (!item->IsLVItemRoot()) {
+      if (isMatch(item)) {
+        answer = 1;
+        down = 1;
+      } else if (incoming == 1 && GetFilterWithChildren()) {
+        item->SetConditionFilterState(1);
+      }
+    }
+  } else if (!item->IsLVItemRoot() && !item->IsLVItemKostenAnsatzRoot()) {
+    if (isMatch(item)) {
+      answer = 1;
+      down = 1;
+    } else if (incoming == 1 && !item->IsLVItemKostenAnsatz()) {
+      item->SetConditionFilterState(GetFilterWithChildren() ? 1 : 2);
+    }
+  }
+  if (item->GetChildArray() && item->GetNumChilds() > 0) {
+    for (int i = 0; i < item->GetNumChilds(); ++i) {
+      if (ActualizeItemConditionFilterState(item->GetChildItemAt(i), down) == 1) {
+        item->SetConditionFilterState(1);
+        answer = 1;
+      }
+    }
+    return answer;
+  }
+  ZRLVItem* next = nullptr;
+  auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
+  auto* position = dynamic_cast<ZRLVPosition*>(item);
+  if (position && position->GetVorwert() && position->IsVorwertReferenced()) {
+    next = position->GetVorwert();
+  } else if (service && !item->IsLVItemKostenAnsatz() && !item->IsLVItemKostenAnsatzRoot() &&
+             service->GetRealKostenAnsatzTree() && item->GetKASfilterStatus() == 1) {
+    next = service->GetRealKostenAnsatzTree();
+  }
+  if (next && ActualizeItemConditionFilterState(next, down) == 1) {
+    item->SetConditionFilterState(1);
+    answer = 1;
+  }
+  return answer;
+}

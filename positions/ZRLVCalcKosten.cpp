@@ -1,0 +1,99 @@
+// The cost phase of the run on the items: a priced item takes its costs per
+// unit from its cost-estimate lines and its internal positions, a group adds
+// its children's costs.
+
+#include <vector>
+
+#include "calc/ZRLVCalcGroup.h"
+#include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalcValuesOfLVItem.h"
+#include "calc/ZRLVCalculations.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "lv/ZRLV.h"
+#include "lv/ZRScopeExit.h"
+#include "positions/ZRLVGroup.h"
+#include "positions/ZRLVPosItem.h"
+
+namespace {
+
+// The cache cycle: entries stay with empty values before the calculation
+// adds into them, and what stays empty goes afterwards.
+void StartCycle(ZRLVKostenTable* table) {
+  if (table) table->SetAllValues(ZRExtendedNumber());
+}
+void EndCycle(ZRLVKostenTable* table) {
+  if (table) table->RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
+}
+
+// The lines below the root, children before their parents.
+void CollectLines(ZRLVKostenAnsatzItem* line, std::vector<ZRLVKostenAnsatzItem*>& out) {
+  for (int i = 0; i < line->GetNumChilds(); ++i)
+    if (auto* child = dynamic_cast<ZRLVKostenAnsatzItem*>(line->GetChildItemAt(i))) {
+      CollectLines(child, out);
+      out.push_back(child);
+    }
+}
+
+}  // namespace
+
+void ZRLVPosItem::CalcKosten(ZRLVCalculations* calc, MengenTyp qt, int kind, int, ZRGLDItem* gld) {
+  ZRLVCalcItem* item = GetCalculation(-1);
+  if (!calc || !item) return;
+  ZRLV* lv = GetLv(0);
+  ZRLVKostenTable* costs = item->GetCreateKosten(1, qt);
+  ZRLVKostenTable* perCurrency = item->GetCreateKostenProCurrency(1, qt);
+  StartCycle(costs);
+  StartCycle(perCurrency);
+  if (ZRLVKostenAnsatzItem* root = GetRealKostenAnsatzTree()) {
+    std::vector<ZRLVKostenAnsatzItem*> lines;
+    CollectLines(root, lines);
+    const bool filtered = lv && lv->IsFiltered();
+    ZRLVKostenTable scratch;
+    for (ZRLVKostenAnsatzItem* line : lines) {
+      if (filtered && !line->IsInFilterForCalculation()) continue;
+      if (!line->HasChilds()) {
+        line->CalcWert(calc, qt, *perCurrency, nullptr, 1);
+      } else {
+        // A line with children adds its children's values; their entries per
+        // currency are already made.
+        line->CalcWert(calc, qt, scratch, nullptr, 0);
+      }
+    }
+    const int selector = kind == 7 ? 0 : kind;
+    for (ZRLVKostenAnsatzItem* line : lines) {
+      if (filtered && !line->IsInFilterForCalculation()) continue;
+      calc->CalcCost(line, this, qt, *costs, *perCurrency, nullptr, nullptr, lv, selector);
+    }
+  }
+  for (int i = 0; i < GetNumChilds(); ++i) {
+    auto* child = dynamic_cast<ZRLVLeistungsItem*>(GetChildItemAt(i));
+    if (!child || !child->IsLVItemInternPosition()) continue;
+    calc->CalcCostWithChild(child, 1, qt, this, 1, 0, gld);
+  }
+  EndCycle(costs);
+  EndCycle(perCurrency);
+}
+
+void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calc, unsigned char qt, int, int, ZRGLDItem* gld) {
+  auto* group = dynamic_cast<ZRLVLeistungsItem*>(GetLVItem());
+  if (!calc || !group) return;
+  ZRLVCalcItem* item = this;
+  ZRLV* lv = group->GetLv(0);
+  ZRLVKostenTable* costs = item->GetCreateKosten(1, qt);
+  ZRLVKostenTable* perCurrency = item->GetCreateKostenProCurrency(1, qt);
+  StartCycle(costs);
+  StartCycle(perCurrency);
+  const bool positionsOnly = lv && lv->GetCalcPositionsOnly();
+  for (int i = 0; i < group->GetNumChilds(); ++i) {
+    auto* child = dynamic_cast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
+    if (!child || child->IsLVItemTextPosition()) continue;
+    if (child->IsLVItemGroup()) {
+      if (!positionsOnly) calc->CalcCostWithChild(child, 1, qt, group, 1, 0, gld);
+    } else if (child->IsLVItemPosItem() && child->IsPartOfGesamtsummeKosten(calc, 1, qt, 1, 1, 1, 0)) {
+      calc->CalcCostWithChild(child, 1, qt, group, 1, 0, gld);
+    }
+  }
+  EndCycle(costs);
+  EndCycle(perCurrency);
+}
+
