@@ -1,0 +1,278 @@
+// Calc items and their holder, the value of a cost-estimate line and its
+// entries, and the accumulation of child values into the parent.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "breakdown/ZRGLDItem.h"
+
+#include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalcValuesOfLVItem.h"
+#include "calc/ZRLVCalculations.h"
+#include "common/CostFixture.h"
+#include "items/ZRLVItemTree.h"
+#include "platform/ZRCurrencyConversionManager.h"
+
+namespace korvel::test {
+namespace {
+
+double Raw(const ZRNumber& n) { return n.GetRawValue(); }
+
+class CalcValues : public CostFixture {
+ protected:
+  CalcValues() : CostFixture(LvKind::Angebot) { m_calc = m_lv->GetLVCalculations(); }
+  // A line with quantity, rate in EUR, factor type and factor on m_pos2.
+  ZRLVKostenAnsatzItem* Plain(ZRKostenart* k, double q, double rate, unsigned char type, const ZRNumber& f) {
+    ZRLVKostenAnsatzItem* line = LineOn(m_pos2, k, q);
+    line->SetAnsatz(ZRCurrencyNumber(ZRNumber(rate), "EUR"), 0);
+    line->SetFaktorType(type);
+    line->SetFaktor(ZRFormulaNumber(f));
+    return line;
+  }
+  ZRLVCalculations* m_calc = nullptr;
+};
+
+TEST_F(CalcValues, CalcItemsOfAModeAreMadeOnceAndSharedHoldersLiveUntilTheLastRelease) {
+  ZRLVCalcItem* c2 = m_pos2->GetCalculation(2);
+  ASSERT_NE(dynamic_cast<ZRLVCalcPosition*>(c2), nullptr);
+  EXPECT_EQ(m_pos2->GetCalculation(2), c2);
+  ZRPtrArray<ZRLVCalcItem*>* array = m_pos2->GetCalcArray();
+  ASSERT_EQ(array->GetSize(), 3);
+  EXPECT_EQ(array->GetAt(0), nullptr);
+  EXPECT_EQ(array->GetAt(1), nullptr);
+  EXPECT_NE(dynamic_cast<ZRLVCalcGroup*>(m_group->GetCalculation(-1)), nullptr);
+  EXPECT_THROW(m_group->GetCalculation(-2), ZRRangeException);
+  // Without LV: null, nothing made.
+  ZRLVPosition loose;
+  EXPECT_EQ(loose.GetCalculation(-1), nullptr);
+  EXPECT_EQ(loose.GetCalcArraySmartPtr(), nullptr);
+
+  // A holder shared by two items survives the first release.
+  auto* holder = new ZRLVCalcValuesOfLVItem();
+  holder->SetAt(0, new ZRLVCalcPosition());
+  holder->AddRef();
+  EXPECT_FALSE(holder->Release());
+  EXPECT_NE(holder->GetAt(0), nullptr);
+  EXPECT_TRUE(holder->Release());
+  EXPECT_EQ(holder->GetCalcArray(), nullptr);
+  delete holder;
+
+  // The base: 1 for the factors, empty or null elsewhere.
+  ZRLVCalcItem base;
+  EXPECT_EQ(Raw(ZRNumber(base.GetCalcFaktor(1, 0))), 1);
+  EXPECT_EQ(Raw(ZRNumber(base.GetCalcFaktorVTW(1, 0))), 1);
+  EXPECT_EQ(base.GetCreateKosten(1, 0), nullptr);
+  EXPECT_EQ(base.GetKosten(1, 0), nullptr);
+  EXPECT_TRUE(base.GetEKTSum(1, 0).IsEmpty());
+  EXPECT_TRUE(base.GetKostenPerCategory(0, 1, 0).IsEmpty());
+}
+
+TEST_F(CalcValues, CostsPerCategory) {
+  m_lohn->SetCurCTypeIndex(1);
+  m_polier->SetCurCTypeIndex(2);
+  ZRLVCalcGroup calc;
+  ZRLVKostenTable* k = calc.GetCreateKosten(1, 0);
+  // A main type of category 1 whose value equals its sub types of another category.
+  k->SetAt(ZRLVKostenartKey(m_lohn, nullptr, ""), ZRExtendedNumber(ZRNumber(30)));
+  k->SetAt(ZRLVKostenartKey(m_lohn, m_polier, ""), ZRExtendedNumber(ZRNumber(30)));
+  EXPECT_TRUE(calc.GetKostenPerCategory(1, 1, 0).IsEmpty());
+  EXPECT_EQ(Raw(calc.GetKostenPerCategory(2, 1, 0)), 30);
+  k->SetAt(ZRLVKostenartKey(m_lohn, nullptr, ""), ZRExtendedNumber(ZRNumber(50)));
+  EXPECT_EQ(Raw(calc.GetKostenPerCategory(1, 1, 0)), 20);
+}
+
+struct WertCase {
+  const char* name;
+  unsigned char type;
+  double factor;  // NaN: empty
+  double expected;  // NaN: empty
+  bool entries;
+};
+void PrintTo(const WertCase& c, std::ostream* os) { *os << c.name; }
+
+class CalcWertCases : public CalcValues, public ::testing::WithParamInterface<WertCase> {};
+
+TEST_P(CalcWertCases, ValueAndEntries) {
+  const WertCase& c = GetParam();
+  m_lv->vergabeFaktor[m_nu] = ZRNumber(1.5);
+  ZRLVKostenAnsatzItem* line =
+      Plain(m_nu, 3, 10, c.type, c.factor == c.factor ? ZRNumber(c.factor) : ZRNumber());
+  ZRLVCostMap perCurrency;
+  const ZRExtendedNumber v = m_calc->CalcWert(line, 0, perCurrency, nullptr, 1);
+  if (c.expected != c.expected) {
+    EXPECT_TRUE(v.IsEmpty());
+  } else {
+    EXPECT_DOUBLE_EQ(Raw(v), c.expected);
+    EXPECT_EQ(v.GetStatus(), ZRStatusDefault);
+  }
+  EXPECT_EQ(perCurrency.GetCount() > 0, c.entries);
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The position's award factor (1) wins over the line's (1.5).
+INSTANTIATE_TEST_SUITE_P(Factors, CalcWertCases,
+                         ::testing::Values(WertCase{"F2", 'F', 2, 60, true}, WertCase{"L4", 'L', 4, 7.5, true},
+                                           WertCase{"FEmpty", 'F', kNaN, 30, true},
+                                           WertCase{"LEmpty", 'L', kNaN, 30, true},
+                                           WertCase{"L0", 'L', 0, 0, false}, WertCase{"F0", 'F', 0, 0, true}));
+
+// A position whose award factor for a cost type is its own.
+class AwardPosition : public ZRLVPosition {
+ public:
+  ZRNumber GetVergabeFaktorAngebot(ZRKostenart*) override { return ZRNumber(3); }
+};
+
+TEST_F(CalcValues, EmptyInputsAwardFactorsAndCurrencies) {
+  ZRLVCostMap c;
+  ZRLVKostenAnsatzItem* line = Plain(m_nu, 2, 5, 'F', ZRNumber(1));
+  line->SetMenge(ZRNumber(), 0);
+  EXPECT_TRUE(m_calc->CalcWert(line, 0, c, nullptr, 1).IsEmpty());
+  line->SetMenge(ZRNumber(2), 0);
+  line->SetAnsatz(ZRCurrencyNumber(ZRNumber(), "EUR"), 0);
+  EXPECT_TRUE(m_calc->CalcWert(line, 0, c, nullptr, 1).IsEmpty());
+  line->SetAnsatz(ZRCurrencyNumber(ZRNumber(5), "EUR"), 0);
+  ZRFormulaNumber noValue;
+  noValue.SetFormulaText("&X&");
+  line->SetFaktor(noValue);
+  EXPECT_TRUE(m_calc->CalcWert(line, 0, c, nullptr, 1).IsEmpty());
+  EXPECT_EQ(c.GetCount(), 0);
+  // perCurrency 0 leaves the maps alone.
+  line->SetFaktor(ZRFormulaNumber(ZRNumber(1)));
+  EXPECT_DOUBLE_EQ(Raw(m_calc->CalcWert(line, 0, c, nullptr, 0)), 10);
+  EXPECT_EQ(c.GetCount(), 0);
+
+  // The service item's factor for the cost type wins over the line's.
+  auto* award = new AwardPosition;
+  m_lv->GetLVItemTree()->AddChild(m_group, award);
+  m_lv->vergabeFaktor[m_nu] = ZRNumber(2);
+  ZRLVKostenAnsatzItem* awarded = LineOn(award, m_nu, 2);
+  awarded->SetAnsatz(ZRCurrencyNumber(ZRNumber(5), "EUR"), 0);
+  EXPECT_DOUBLE_EQ(Raw(m_calc->CalcWert(awarded, 0, c, nullptr, 0)), 30);
+
+  // A CHF rate: its CHF value under "CHF", its KAW value under CHF's currency-type text.
+  ZRLVCostMap perCurrency;
+  const ZRExtendedNumber v = m_calc->CalcWert(m_chfLine, 0, perCurrency, nullptr, 1);
+  m_chfLine->SetMenge(ZRNumber(2), 0);
+  perCurrency.RemoveAll();
+  const ZRExtendedNumber w = m_calc->CalcWert(m_chfLine, 0, perCurrency, nullptr, 1);
+  (void)v;
+  EXPECT_DOUBLE_EQ(Raw(w), 2 * 10 * kChfRate);
+  const ZRString type = theCurrencyConversionManager.GetLoFrCurrencyTyp("CHF", 1);
+  const ZRLVKostenartKey lineKey(m_chfLine, "");
+  for (const ZRString& cur : {ZRString("CHF"), type}) {
+    const double expected = cur == "CHF" ? 20 : 2 * 10 * kChfRate;
+    for (const ZRLVKostenartKey& key : {ZRLVKostenartKey(nullptr, nullptr, cur), ZRLVKostenartKey(nullptr, m_nu, cur),
+                                        ZRLVKostenartKey(lineKey.GetParent(), nullptr, cur)}) {
+      const ZRExtendedNumber* found = perCurrency.FindValue(key);
+      ASSERT_NE(found, nullptr) << cur;
+      EXPECT_DOUBLE_EQ(Raw(*found), expected) << cur;
+    }
+  }
+  EXPECT_EQ(perCurrency.GetCount(), 6);
+}
+
+TEST_F(CalcValues, CalcCostSelectorsAndSpreading) {
+  ZRLVKostenAnsatzItem* line = Plain(m_nu, 2, 5, 'F', ZRNumber(1));
+  ZRLVCostMap scratch;
+  line->CalcWert(m_calc, 0, scratch, nullptr, 0);
+  for (int selector : {1, 2}) {
+    ZRLVCostMap k, c;
+    m_calc->CalcCost(line, m_pos2, 0, k, c, nullptr, nullptr, m_lv, selector);
+    EXPECT_EQ(k.GetCount(), 0) << selector;
+  }
+  ZRLVCostMap k, c;
+  m_calc->CalcCost(line, m_pos2, 0, k, c, nullptr, nullptr, m_lv, 0);
+  ASSERT_EQ(k.GetCount(), 1);
+  EXPECT_DOUBLE_EQ(Raw(k.GetValueAt(0)), 10);
+
+  // AddScaled of 8 over the weights 1, 1, 2.
+  ZRDistribution dist;
+  dist.SetWeight(1, ZRNumber(1));
+  dist.SetWeight(2, ZRNumber(1));
+  dist.SetWeight(3, ZRNumber(2));
+  ZRLVPeriodMap spread;
+  ZRLVPeriodMap::AddScaled(spread, dist.GetWeights(), ZRNumber(8), dist.GetTotal());
+  ASSERT_EQ(spread.GetCount(), 3);
+  EXPECT_DOUBLE_EQ(Raw(spread.GetValueAt(0)), 2);
+  EXPECT_DOUBLE_EQ(Raw(spread.GetValueAt(1)), 2);
+  EXPECT_DOUBLE_EQ(Raw(spread.GetValueAt(2)), 4);
+
+  // AddAllScaled: an empty factor changes nothing; absent keys come in.
+  ZRLVCostMap target;
+  ZRLVCostMap source;
+  source.SetAt(ZRLVKostenartKey(m_nu, nullptr, ""), ZRExtendedNumber(ZRNumber(4)));
+  target.AddAllScaled(source, ZRExtendedNumber());
+  EXPECT_EQ(target.GetCount(), 0);
+  target.AddAllScaled(source, ZRExtendedNumber(ZRNumber(3)));
+  target.AddAllScaled(source, ZRExtendedNumber(ZRNumber(1)));
+  EXPECT_DOUBLE_EQ(Raw(target.GetValueAt(0)), 16);
+}
+
+// ---- accumulation ------------------------------------------------------------------------------
+
+TEST_F(CalcValues, ChildValuesAddIntoTheParent) {
+  const ZRLVKostenartKey key(m_nu, nullptr, "");
+  auto put = [&](ZRLVLeistungsItem* item, double v) {
+    ZRLVKostenTable* t = item->GetCalculation(-1)->GetCreateKosten(1, 0);
+    t->RemoveAll();
+    t->SetAt(key, ZRExtendedNumber(ZRNumber(v)));
+  };
+  auto value = [&](ZRLVLeistungsItem* item) {
+    ZRLVKostenTable* t = item->GetCalculation(-1)->GetKosten(1, 0);
+    const ZRExtendedNumber* v = t ? t->FindValue(key) : nullptr;
+    return v ? ZRNumber(*v) : ZRNumber();
+  };
+  // A group child adds its costs whatever its quantity.
+  put(m_group, 100);
+  m_calc->CalcCostWithChild(m_group, 1, 0, m_root, 1, 0, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(value(m_root)), 100);
+  // A position child: unit costs times its quantity; an empty quantity adds nothing.
+  put(m_pos2, 10);
+  m_group->GetCalculation(-1)->GetCreateKosten(1, 0)->RemoveAll();
+  m_calc->CalcCostWithChild(m_pos2, 1, 0, m_group, 1, 0, nullptr);
+  EXPECT_TRUE(value(m_group).IsEmpty());
+  m_pos2->SetMenge(0, ZRNumber(3), 0);
+  m_calc->CalcCostWithChild(m_pos2, 1, 0, m_group, 1, 0, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(value(m_group)), 30);
+  // An internal position relative to its position ('G'): 6 under 3 gives x2.
+  m_pos->SetMenge(0, ZRNumber(3), 0);
+  m_ipos->SetMenge(0, ZRNumber(6), 0);
+  m_ipos->SetFlag(28, 'G');
+  put(m_ipos, 5);
+  m_pos->GetCalculation(-1)->GetCreateKosten(1, 0)->RemoveAll();
+  m_calc->CalcCostWithChild(m_ipos, 1, 0, m_pos, 1, 0, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(value(m_pos)), 10);
+  // An omitted internal position adds no costs.
+  m_ipos->SetFlag(38, 'R');
+  ASSERT_TRUE(m_ipos->IsEntfaellt());
+  m_pos->GetCalculation(-1)->GetCreateKosten(1, 0)->RemoveAll();
+  m_calc->CalcCostWithChild(m_ipos, 1, 0, m_pos, 1, 0, nullptr);
+  EXPECT_TRUE(value(m_pos).IsEmpty());
+}
+
+TEST_F(CalcValues, KASChildSumsWithAndWithoutGLDNode) {
+  const ZRLVKostenartKey key(m_nu, nullptr, "");
+  m_ipos->GetCalculation(-1)->GetCreateKASMengen(1, 9)->SetAt(key, ZRExtendedNumber(ZRNumber(4)));
+  m_pos->GetCalculation(-1)->GetCreateKASMengen(1, 9);
+  m_calc->CalcKASMengenChilds(m_pos, 9, ZRExtendedNumber(ZRNumber(3)), nullptr);
+  EXPECT_DOUBLE_EQ(Raw(*m_pos->GetKASMengen(1, 9)->FindValue(key)), 4);  // factor ignored
+
+  // Through a GLD node each child node carries the caller's factor and its own share.
+  ZRGLDItem node;
+  ZRGLDPosItem a, b;
+  a.SetBOItem(m_ipos);
+  a.SetAnteil(ZRNumber(50));
+  b.SetBOItem(m_ipos);
+  b.SetAnteil(ZRNumber(25));
+  node.AddChild(&a);
+  node.AddChild(&b);
+  m_pos->GetKASMengen(1, 9)->RemoveAll();
+  m_calc->CalcKASMengenChilds(m_pos, 9, ZRExtendedNumber(ZRNumber(2)), &node);
+  // 4 x 2 x 0.5 + 4 x 2 x 0.25 (not x 0.5 x 0.25).
+  EXPECT_DOUBLE_EQ(Raw(*m_pos->GetKASMengen(1, 9)->FindValue(key)), 6);
+  node.RemoveAllChildren(0);
+}
+
+}  // namespace
+}  // namespace korvel::test

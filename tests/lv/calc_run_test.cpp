@@ -1,0 +1,240 @@
+// The LV's calculation run over a real offer LV: values of lines and items
+// after the run, the actions it fires, the switch, the progress, filters,
+// the bookkeeping of components and the condition-filter state.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalculations.h"
+#include "common/CostFixture.h"
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/Host.h"
+#include "platform/ZRActionPool.h"
+#include "platform/ZRApp.h"
+#include "platform/ZRCurrencyConversionManager.h"
+
+namespace korvel::test {
+namespace {
+
+// Records the firings of one id for one source.
+struct Fired {
+  std::vector<void*> data;
+  void On(void*, unsigned, long, void* d) { data.push_back(d); }
+  Fired(const void* source, unsigned id) {
+    theActionPool.AddAction(new ZRAction<Fired>(this, &Fired::On), source, id);
+  }
+  ~Fired() { theActionPool.RemoveAllActionsOf(this); }
+  int Count() const { return static_cast<int>(data.size()); }
+};
+
+double Raw(const ZRNumber& n) { return n.GetRawValue(); }
+
+class CalcRun : public CostFixture {
+ protected:
+  CalcRun() : CostFixture(LvKind::Angebot) {
+    m_lv->realCalc = true;
+    theAppPtr->ResetProgressState();
+    korvel::host::SetResourceString(18110, "Berechnung");
+    korvel::host::SetResourceString(2827, "LV-Menge");
+    m_pos->SetMenge(0, ZRNumber(2), 0);
+    m_pos2->SetMenge(0, ZRNumber(3), 0);
+    // LOHN 4 h at 40 (with POLIER 1 h at 50 below it); MAT none; the CHF line 1 x 10 CHF.
+    m_polierLine->SetMenge(ZRNumber(1), 0);
+    m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(50), "EUR"), 0);
+    m_chfLine->SetMenge(ZRNumber(1), 0);
+    ZRLVKostenAnsatzItem* nu = LineOn(m_pos2, m_nu, 1);
+    nu->SetAnsatz(ZRCurrencyNumber(ZRNumber(7), "EUR"), 0);
+  }
+  ~CalcRun() override { theAppPtr->ResetProgressState(); }
+  ZRNumber Cost(ZRLVLeistungsItem* item, ZRKostenart* main, unsigned char qt = 0) {
+    ZRLVKostenTable* t = item->GetKosten(1, qt);
+    const ZRExtendedNumber* v = t ? t->FindValue(ZRLVKostenartKey(main, nullptr, "")) : nullptr;
+    return v ? ZRNumber(*v) : ZRNumber();
+  }
+};
+
+TEST_F(CalcRun, RecalculationFillsLinesAndAccumulatesUpTheTree) {
+  Fired recalculated(m_lv, 5191);
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  EXPECT_EQ(recalculated.Count(), 1);
+  EXPECT_EQ(m_lv->IsCalculationAllowed(), 1);
+  EXPECT_EQ(m_lv->GetCalculationMode(), 0);
+  EXPECT_EQ(theCurrencyConversionManager.GetCheckContext(), 1);
+  // Lines: POLIER 1 x 50; the CHF line 1 x 10 CHF in KAW.
+  EXPECT_DOUBLE_EQ(Raw(m_polierLine->GetWert()), 50);
+  EXPECT_DOUBLE_EQ(Raw(m_chfLine->GetWert()), 10 * kChfRate);
+  // Items: per unit on the positions, times their quantities above.
+  EXPECT_DOUBLE_EQ(Raw(Cost(m_pos, m_lohn)), 50);
+  EXPECT_DOUBLE_EQ(Raw(Cost(m_pos2, m_nu)), 7);
+  EXPECT_DOUBLE_EQ(Raw(Cost(m_group, m_lohn)), 100);
+  EXPECT_DOUBLE_EQ(Raw(Cost(m_group, m_nu)), 2 * 10 * kChfRate + 3 * 7);
+  EXPECT_DOUBLE_EQ(Raw(Cost(m_root, m_nu)), 2 * 10 * kChfRate + 3 * 7);
+  // Every quantity type of the offer kind.
+  EXPECT_DOUBLE_EQ(Raw(Cost(m_pos2, m_nu, 6)), 7);
+  // A second run gives the same values (no double counting).
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(Cost(m_root, m_lohn)), 100);
+  // Progress: the only child (the group) reports in the root's place.
+  EXPECT_EQ(theAppPtr->GetProgressState().text, ZRString("Berechnung: LV"));
+  EXPECT_GE(theAppPtr->GetProgressState().finishCount, 2);
+}
+
+TEST_F(CalcRun, SwitchUpdateFlagAndIdsDecideWhatIsWalkedAndFired) {
+  Fired recalculated(m_lv, 5191);
+  m_lv->SetCalculationAllowed(0);
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  EXPECT_EQ(recalculated.Count(), 1);
+  EXPECT_EQ(m_pos->GetKosten(1, 0), nullptr);  // nothing walked
+  EXPECT_EQ(m_lv->IsCalculationAllowed(), 0);
+  m_lv->SetCalculationAllowed(1);
+  m_lv->MustRecalc(m_lv, 5701, nullptr);
+  EXPECT_EQ(recalculated.Count(), 1);
+  m_lv->MustRecalc(nullptr, 5129, nullptr);  // another source: nothing
+  EXPECT_EQ(recalculated.Count(), 1);
+
+  std::vector<Fired*> update;
+  for (unsigned id : {5707u, 4934u, 18314u, 20088u}) update.push_back(new Fired(m_lv, id));
+  m_lv->UpdateLV();
+  EXPECT_EQ(update[0]->Count(), 1);
+  EXPECT_EQ(update[1]->Count(), 1);
+  EXPECT_EQ(update[2]->Count(), 1);
+  EXPECT_EQ(update[3]->Count(), 0);  // subcontractor LVs only
+  EXPECT_EQ(recalculated.Count(), 1);
+  for (Fired* f : update) delete f;
+}
+
+TEST_F(CalcRun, CalcKostenWithoutCostStructureComputesNothing) {
+  m_lv->GetLVGrunddaten()->SetKostenstruktur(nullptr);
+  m_lv->SetCalculationAllowed(1);
+  m_lv->CalcKosten(0, 7, nullptr);
+  EXPECT_EQ(m_pos->GetKosten(1, 0), nullptr);
+  EXPECT_EQ(m_lv->IsCalculationAllowed(), 1);
+  // MustRecalc still walks (with flag 1).
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  EXPECT_NE(m_pos->GetKosten(1, 0), nullptr);
+}
+
+TEST_F(CalcRun, CalcKostenShowsTheQuantityTypeInTheProgressText) {
+  m_lv->CalcKosten(0, 7, nullptr);
+  EXPECT_EQ(theAppPtr->GetProgressState().text, ZRString("Berechnung: LV (LV-, 7)"));
+  m_lv->CalcKosten(7, 3, nullptr);
+  EXPECT_EQ(theAppPtr->GetProgressState().text, ZRString("Berechnung: LV (?, 3)"));
+  EXPECT_DOUBLE_EQ(Raw(Cost(m_pos2, m_nu)), 7);
+}
+
+TEST_F(CalcRun, ItemsOutsideTheFiltersEndEmpty) {
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  ASSERT_FALSE(Cost(m_pos2, m_nu).IsEmpty());
+  m_lv->SetFilterState(1);
+  for (ZRLVItem* i : std::vector<ZRLVItem*>{m_root, m_group, m_pos, m_ipos}) i->SetConditionFilterState(1);
+  m_pos2->SetConditionFilterState(0);
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  m_lv->SetFilterState(0);
+  EXPECT_TRUE(Cost(m_pos2, m_nu).IsEmpty());
+  EXPECT_DOUBLE_EQ(Raw(Cost(m_group, m_lohn)), 100);
+}
+
+TEST_F(CalcRun, AnActualisationRecomputesTheItemAndItsAncestors) {
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  Fired recalculated(m_lv, 5191);
+  m_pos2->SetMenge(0, ZRNumber(5), 0);
+  m_lv->MustActualizeKostenAndMengen(m_lv, 6005, m_pos2);
+  EXPECT_EQ(recalculated.Count(), 0);  // 6005 only recomputes
+  EXPECT_DOUBLE_EQ(Raw(Cost(m_group, m_nu)), 2 * 10 * kChfRate + 5 * 7);
+  m_pos2->SetMenge(0, ZRNumber(1), 0);
+  m_lv->MustActualizeKostenAndMengen(m_lv, 5674, m_pos2);
+  ASSERT_EQ(recalculated.Count(), 1);
+  EXPECT_EQ(recalculated.data[0], m_pos2);
+  EXPECT_DOUBLE_EQ(Raw(Cost(m_root, m_nu)), 2 * 10 * kChfRate + 7);
+  // Null data does no item work; a switch that is off does nothing.
+  m_lv->MustActualizeKostenAndMengen(m_lv, 5674, nullptr);
+  m_lv->SetCalculationAllowed(0);
+  m_lv->MustActualizeKostenAndMengen(m_lv, 5674, m_pos2);
+  EXPECT_EQ(recalculated.Count(), 2);
+  m_lv->SetCalculationAllowed(1);
+}
+
+TEST_F(CalcRun, AnExceptionInTheWalkRestoresSwitchModeAndCurrencyContext) {
+  class Throwing : public ZRLVPosition {
+   public:
+    void CalcKosten(ZRLVCalculations*, MengenTyp, int, int, ZRGLDItem*) override { throw std::runtime_error("boom"); }
+  };
+  m_lv->GetLVItemTree()->AddChild(m_group, new Throwing);
+  m_lv->SetCalculationMode(2);
+  EXPECT_ANY_THROW(m_lv->CalcKosten(0, 7, nullptr));
+  EXPECT_EQ(m_lv->IsCalculationAllowed(), 1);
+  EXPECT_EQ(m_lv->GetCalculationMode(), 0);
+  EXPECT_EQ(theCurrencyConversionManager.GetCheckContext(), 1);
+}
+
+TEST_F(CalcRun, ComponentsAreMarkedCountedAndEmptied) {
+  theAppPtr->SetProfileInt("Globals", "LVCalc0030Off", 1);
+  m_lv->SetComponentCalculated(m_pos2, 1);
+  EXPECT_EQ(m_lv->IsComponentCalculated(m_pos2), 0);
+  theAppPtr->SetProfileInt("Globals", "LVCalc0030Off", 0);
+  m_lv->SetComponentCalculated(m_pos2, 1);
+  m_lv->SetComponentCalculated(m_pos2, 1);
+  m_lv->SetComponentCalculated(m_pos2, 0);
+  EXPECT_EQ(m_lv->IsComponentCalculated(m_pos2), 1);
+  m_lv->SetComponentCalculated(m_pos2, 0);
+  EXPECT_EQ(m_lv->IsComponentCalculated(m_pos2), 0);
+  // A component with an internal position with quantity reference goes to the AQ bag only.
+  class QuantityReference : public ZRLVInternPosition {
+   public:
+    int IsMengenbezug() override { return 1; }
+  };
+  m_lv->GetLVItemTree()->AddChild(m_pos, new QuantityReference);
+  m_lv->SetComponentCalculated(m_pos, 1);
+  EXPECT_EQ(m_lv->HasComponentFlagAQon(m_pos), 1);
+  EXPECT_EQ(m_lv->IsComponentCalculated(m_pos), 0);
+  m_lv->SetComponentCalculated(m_pos, 1);
+  EXPECT_EQ(m_lv->IsComponentCalculated(m_pos), 0);
+  // An offer LV whose NF factors are all 1: nothing again, both bags empty.
+  m_lv->SetComponentCalculated(m_pos2, 1);
+  m_lv->RemoveAllCalculatedComponents(true);
+  EXPECT_EQ(m_lv->IsComponentCalculated(m_pos2), 0);
+  EXPECT_EQ(m_lv->HasComponentFlagAQon(m_pos), 0);
+  theAppPtr->ClearProfile();
+}
+
+TEST_F(CalcRun, ConditionFilterStateSpreadsOverTheTree) {
+  auto* deep = new ZRLVGroup;
+  m_lv->GetLVItemTree()->AddChild(m_group, deep);
+  auto* leaf = new ZRLVPosition;
+  m_lv->GetLVItemTree()->AddChild(deep, leaf);
+  for (ZRLVItem* i : std::vector<ZRLVItem*>{m_root, m_group, deep, leaf, m_pos, m_pos2, m_ipos}) {
+    i->SetConditionFilterState(0);
+    i->SetTreeFilterState(3);
+  }
+  leaf->SetConditionFilterState(1);
+  leaf->SetInKernFilter(1);
+  EXPECT_EQ(m_lv->ActualizeItemConditionFilterState(m_root, 0), 1);
+  EXPECT_EQ(deep->GetConditionFilterState(), 1);
+  EXPECT_EQ(m_group->GetConditionFilterState(), 1);
+  EXPECT_EQ(m_root->GetConditionFilterState(), 1);
+  EXPECT_EQ(m_pos2->GetConditionFilterState(), 0);
+  // Below a matching group: 2, or 1 with filter-with-children.
+  m_group->SetInKernFilter(1);
+  EXPECT_EQ(m_lv->ActualizeItemConditionFilterState(m_root, 0), 1);
+  EXPECT_EQ(m_pos2->GetConditionFilterState(), 2);
+  EXPECT_EQ(m_ipos->GetConditionFilterState(), 2);
+  m_lv->SetFilterWithChildren(1);
+  m_lv->ActualizeItemConditionFilterState(m_root, 0);
+  EXPECT_EQ(m_pos2->GetConditionFilterState(), 1);
+  m_lv->SetFilterWithChildren(0);
+  // State 1 outside the kernel is no match.
+  for (ZRLVItem* i : std::vector<ZRLVItem*>{m_root, m_group, deep, leaf, m_pos, m_pos2, m_ipos}) {
+    i->SetConditionFilterState(0);
+    i->SetInKernFilter(0);
+  }
+  m_pos2->SetConditionFilterState(1);
+  EXPECT_EQ(m_lv->ActualizeItemConditionFilterState(m_root, 0), 0);
+  EXPECT_EQ(m_group->GetConditionFilterState(), 0);
+}
+
+}  // namespace
+}  // namespace korvel::test
