@@ -261,7 +261,9 @@ ZRLVCalcGroup* ZRLVGroup::FindCalcGroup() const {
 ZRLVCalcItem* ZRLVGroup::GetCalculation(int mode) {
   ZRLV* lv = GetLv(0);
   if (!lv) return nullptr;
-  if (mode < 0) mode = lv->GetCalculationMode();
+  if (mode == -1) mode = lv->GetCalculationMode();
+  // A mode below -1 is no index of the holder.
+  if (mode < -1) RaiseRangeError(0, 0, mode, "ZRPtrArray", 2006);
   if (mode < 0) return nullptr;
   if (!GetCalcValues()) SetCalcValues(new ZRLVCalcValuesOfLVItem);
   ZRLVCalcValuesOfLVItem* values = GetCalcValues();

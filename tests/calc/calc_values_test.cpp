@@ -7,6 +7,7 @@
 
 #include "breakdown/ZRGLDItem.h"
 
+#include "calc/ZRLVCalcGroup.h"
 #include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
@@ -42,6 +43,7 @@ TEST_F(CalcValues, CalcItemsOfAModeAreMadeOnceAndSharedHoldersLiveUntilTheLastRe
   EXPECT_EQ(array->GetAt(0), nullptr);
   EXPECT_EQ(array->GetAt(1), nullptr);
   EXPECT_NE(dynamic_cast<ZRLVCalcGroup*>(m_group->GetCalculation(-1)), nullptr);
+  EXPECT_THROW(m_pos2->GetCalculation(-2), ZRRangeException);
   EXPECT_THROW(m_group->GetCalculation(-2), ZRRangeException);
   // Without LV: null, nothing made.
   ZRLVPosition loose;
@@ -71,7 +73,7 @@ TEST_F(CalcValues, CalcItemsOfAModeAreMadeOnceAndSharedHoldersLiveUntilTheLastRe
 TEST_F(CalcValues, CostsPerCategory) {
   m_lohn->SetCurCTypeIndex(1);
   m_polier->SetCurCTypeIndex(2);
-  ZRLVCalcGroup calc;
+  ZRLVCalcPosition calc;
   ZRLVKostenTable* k = calc.GetCreateKosten(1, 0);
   // A main type of category 1 whose value equals its sub types of another category.
   k->SetAt(ZRLVKostenartKey(m_lohn, nullptr, ""), ZRExtendedNumber(ZRNumber(30)));
