@@ -129,13 +129,9 @@ class ZRLVCalculations {
   const ZRLVRelationTable& GetRelationTablePreise() const { return m_preise; }
   const ZRLVRelationTable& GetRelationTableMengen() const { return m_mengen; }
 
-  // ---- diagnostic trace of the calculation (process-wide) ---------------------------------------
-  static bool m_traceAktiv;
+  // Set by a position's unit-price calculation around its EKT sum (the trace
+  // itself is the calculation's diagnostic state, calc/ZRLVCalcDiagnostics.h).
   static bool m_calcEinheitsPreisActive;
-  static int m_grosseZahlen;
-  static ZRString m_traceText;
-  static ZRString m_fehlerMeldung;
-  static ZRString m_mengenTypText;
 
   // ---- helpers of the sum maps ----------------------------------------------------------------------
   // The inner map of a key, made (room for 8) on first use.

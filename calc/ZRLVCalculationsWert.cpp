@@ -1,6 +1,7 @@
 // The base strategy's value of a cost-estimate line and its entry into the
 // cost maps of its service item.
 
+#include "calc/ZRLVCalcDiagnostics.h"
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "costestimate/ZRLVKostenartKey.h"
@@ -11,12 +12,7 @@
 #include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVPosItem.h"
 
-bool ZRLVCalculations::m_traceAktiv = false;
 bool ZRLVCalculations::m_calcEinheitsPreisActive = false;
-int ZRLVCalculations::m_grosseZahlen = 0;
-ZRString ZRLVCalculations::m_traceText;
-ZRString ZRLVCalculations::m_fehlerMeldung;
-ZRString ZRLVCalculations::m_mengenTypText;
 
 namespace {
 
@@ -84,17 +80,18 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
     }
     c.AddValue(ZRLVKostenartKey(nullptr, k, code), ZRExtendedNumber(v));
     c.AddValue(ZRLVKostenartKey(p, nullptr, code), ZRExtendedNumber(v));
-    if (m_traceAktiv) (void)theCurrencyConversionManager.GetLoFrCurrencyTyp(kTraceOpen, 0, nullptr);
+    const bool trace = korvel::calcdiag::Get().problem;
+    if (trace) (void)theCurrencyConversionManager.GetLoFrCurrencyTyp(kTraceOpen, 0, nullptr);
     const ZRString u = theCurrencyConversionManager.GetLoFrCurrencyTyp(code, 1, nullptr);
-    if (m_traceAktiv) m_traceText += theCurrencyConversionManager.GetLoFrCurrencyTyp(kTraceClose, 0, nullptr);
+    if (trace) korvel::calcdiag::AppendTrace(theCurrencyConversionManager.GetLoFrCurrencyTyp(kTraceClose, 0, nullptr));
     c.AddValue(ZRLVKostenartKey(nullptr, nullptr, u), ZRExtendedNumber(w));
     c.AddValue(ZRLVKostenartKey(nullptr, k, u), ZRExtendedNumber(w));
     c.AddValue(ZRLVKostenartKey(p, nullptr, u), ZRExtendedNumber(w));
-    if (m_traceAktiv && code.IsEmpty()) {
+    if (trace && code.IsEmpty()) {
       // The cost type's text goes in as an argument only, never as the format.
       ZRString line2;
       line2.Format("\r\n TRW-Code leer in Kostenansatz mit KAS: %s", k ? k->GetKas().c_str() : "???");
-      m_traceText += line2;
+      korvel::calcdiag::AppendTrace(line2);
     }
   }
   ZRExtendedNumber result(w);
