@@ -17,9 +17,30 @@ void TakeIfValid(ZRNumber& target, const ZRNumber source) {
 // ---------------------------------------------------------------------------
 // ZRFormulaCarrier
 
+void ZRFormulaCarrier::Reset() {
+  if (Binding* binding = PendingBinding()) {
+    delete binding;
+  } else {
+    delete Formula();
+  }
+  m_slot = 0;
+}
+
+ZRFormulaCarrier::Binding ZRFormulaCarrier::CurrentBinding() const {
+  if (const Binding* binding = PendingBinding()) return *binding;
+  if (const ZRFormula* formula = Formula()) return {formula->GetResolver(), formula->GetContext()};
+  return {nullptr, nullptr};
+}
+
 ZRFormula& ZRFormulaCarrier::EnsureFormula() {
-  if (!m_formula) m_formula = std::make_unique<ZRFormula>();
-  return *m_formula;
+  if (ZRFormula* formula = Formula()) return *formula;
+  auto made = std::make_unique<ZRFormula>();
+  if (const Binding* binding = PendingBinding()) {
+    made->SetSymbolResolver(binding->resolver, binding->context);
+    delete binding;
+  }
+  m_slot = reinterpret_cast<std::uintptr_t>(made.release());
+  return *Formula();
 }
 
 void ZRFormulaCarrier::SetFormulaText(const char* text) {
@@ -30,33 +51,53 @@ void ZRFormulaCarrier::SetFormulaText(const char* text) {
 void ZRFormulaCarrier::SetFormulaText(const ZRString& text) { EnsureFormula().SetText(text); }
 
 void ZRFormulaCarrier::SetFormula(const ZRFormula& formula) {
-  if (m_formula.get() == &formula) return;
+  if (Formula() == &formula) return;
   EnsureFormula().Copy(formula);
 }
 
 void ZRFormulaCarrier::GetFormula(ZRFormula& formula) const {
-  if (m_formula && m_formula.get() != &formula) formula.Copy(*m_formula);
+  if (const ZRFormula* own = Formula()) {
+    if (own != &formula) formula.Copy(*own);
+  } else if (const Binding* binding = PendingBinding()) {
+    // As a copy of an empty formula that holds the resolver.
+    formula.Copy(ZRFormula());
+    if (formula.GetResolver() == nullptr) formula.SetSymbolResolver(binding->resolver, binding->context);
+  }
 }
 
 ZRString ZRFormulaCarrier::GetFormulaText() const {
-  return m_formula ? m_formula->GetText() : ZRString();
+  const ZRFormula* formula = Formula();
+  return formula != nullptr ? formula->GetText() : ZRString();
 }
 
 void ZRFormulaCarrier::SetSymbolResolver(ZRFormulaResolver resolver, void* context) {
-  EnsureFormula().SetSymbolResolver(resolver, context);
+  if (ZRFormula* formula = Formula()) {
+    formula->SetSymbolResolver(resolver, context);
+  } else if (Binding* binding = PendingBinding()) {
+    *binding = {resolver, context};
+  } else {
+    m_slot = reinterpret_cast<std::uintptr_t>(new Binding{resolver, context}) | kBindingTag;
+  }
 }
 
 void ZRFormulaCarrier::ClearFormulaText() {
-  if (m_formula) m_formula->SetText(ZRString());
+  if (ZRFormula* formula = Formula()) formula->SetText(ZRString());
 }
 
 void ZRFormulaCarrier::CopyFormulaFrom(const ZRFormulaCarrier& source) {
   if (&source == this) return;
-  ZRFormula& formula = EnsureFormula();
-  if (source.m_formula) {
-    formula.Copy(*source.m_formula);
-  } else {
-    formula.Clear();
+  if (const ZRFormula* formula = source.Formula()) {
+    EnsureFormula().Copy(*formula);
+    return;
+  }
+  // The source has no formula text: the target ends with an empty text and
+  // keeps its resolver, or takes the source's when it has none.
+  const Binding theirs = source.CurrentBinding();
+  if (ZRFormula* own = Formula()) {
+    own->Clear();
+    if (own->GetResolver() == nullptr) own->SetSymbolResolver(theirs.resolver, theirs.context);
+  } else if (PendingBinding() == nullptr && theirs.resolver != nullptr) {
+    SetSymbolResolver(theirs.resolver, theirs.context);
   }
 }
 
@@ -64,7 +105,7 @@ bool ZRFormulaCarrier::EvaluateInto(ZRNumber& value, ZRFormulaResolver resolver,
   if (!HasFormula()) return true;
   value.SetEmpty();
   ZRNumber result;
-  if (!m_formula->Evaluate(result, resolver, context)) return false;
+  if (!Formula()->Evaluate(result, resolver, context)) return false;
   value = result;
   return true;
 }

@@ -28,7 +28,10 @@ class ZRFormulaExtendedCurrencyNumber;
 // The text of an empty value that has a formula.
 inline constexpr const char* kFormulaMarkerText = "&&&";
 
-// The owned formula of the four formula types.
+// The owned formula of the four formula types. A resolver installed before
+// any formula text exists is kept in a small record of its own and moves into
+// the formula when one is made: most numbers never get a formula, and their
+// owners install resolvers on every number they construct.
 class ZRFormulaCarrier {
  public:
   // Creates the formula if needed and sets its text (dropping its parse state);
@@ -42,20 +45,24 @@ class ZRFormulaCarrier {
   // The formula text; the empty text without a formula.
   ZRString GetFormulaText() const;
   // A formula exists and its text is not empty.
-  bool HasFormula() const { return m_formula != nullptr && !m_formula->IsEmpty(); }
-  // Creates the formula if needed and stores the resolver and context in it.
+  bool HasFormula() const {
+    const ZRFormula* formula = Formula();
+    return formula != nullptr && !formula->IsEmpty();
+  }
+  // Stores the resolver and context in the formula, or keeps them until a
+  // formula is made.
   void SetSymbolResolver(ZRFormulaResolver resolver, void* context);
-  // Deletes the formula.
-  void ReleaseFormula() { m_formula.reset(); }
+  // Deletes the formula, and with it the resolver.
+  void ReleaseFormula() { Reset(); }
   // The owned formula (its last error code and position), or null.
-  const ZRFormula* GetFormulaObject() const { return m_formula.get(); }
+  const ZRFormula* GetFormulaObject() const { return Formula(); }
 
  protected:
   ZRFormulaCarrier() = default;
   // Copies start without a formula; the owners copy it by their rules.
   ZRFormulaCarrier(const ZRFormulaCarrier&) {}
   ZRFormulaCarrier& operator=(const ZRFormulaCarrier&) { return *this; }
-  ~ZRFormulaCarrier() = default;
+  ~ZRFormulaCarrier() { Reset(); }
 
   ZRFormula& EnsureFormula();
   // An existing formula keeps its object but loses its text; none is created.
@@ -69,7 +76,28 @@ class ZRFormulaCarrier {
   bool ShowsMarker(const ZRNumber& value) const { return value.IsEmpty() && HasFormula(); }
 
  private:
-  std::unique_ptr<ZRFormula> m_formula;
+  // A resolver waiting for its formula.
+  struct Binding {
+    ZRFormulaResolver resolver;
+    void* context;
+  };
+  static constexpr std::uintptr_t kBindingTag = 1;
+
+  ZRFormula* Formula() const {
+    return (m_slot & kBindingTag) != 0 ? nullptr : reinterpret_cast<ZRFormula*>(m_slot);
+  }
+  Binding* PendingBinding() const {
+    return (m_slot & kBindingTag) != 0 ? reinterpret_cast<Binding*>(m_slot & ~kBindingTag)
+                                       : nullptr;
+  }
+  // The resolver and context of the formula or of the waiting record; nulls
+  // without either.
+  Binding CurrentBinding() const;
+  void Reset();
+
+  // Null, an owned formula, or an owned Binding tagged with kBindingTag (both
+  // objects are at least pointer-aligned).
+  std::uintptr_t m_slot = 0;
 };
 
 // A number with an optional formula.

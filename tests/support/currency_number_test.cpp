@@ -254,6 +254,65 @@ TEST_F(CurrencyNumberTest, EvaluateSetsTheValueOrLeavesItEmpty) {
   }());
 }
 
+// A resolver whose context is the value of "&L&".
+bool ResolveLFromContext(ZRFormulaSymbol& symbol, void* context, ZRString&) {
+  if (symbol.GetName() != "&L&" || context == nullptr) return false;
+  symbol.SetValue(ZRNumber(*static_cast<const double*>(context)));
+  return true;
+}
+
+TEST_F(CurrencyNumberTest, ResolverSetBeforeAnyFormulaServesTheFormulaMadeLater) {
+  double seven = 7, nine = 9;
+
+  // Installing a resolver makes no formula; the first text brings it along.
+  ZRFormulaNumber quantity;
+  quantity.SetSymbolResolver(&ResolveLFromContext, &seven);
+  EXPECT_EQ(quantity.GetFormulaObject(), nullptr);
+  EXPECT_FALSE(quantity.HasFormula());
+  EXPECT_TRUE(quantity.Evaluate());  // no formula: the value stays
+  quantity.SetSymbolResolver(&ResolveLFromContext, &nine);  // the later one holds
+  quantity.SetFormulaText("&L&*2");
+  ASSERT_TRUE(quantity.Evaluate());
+  EXPECT_EQ(static_cast<const ZRNumber&>(quantity), ZRNumber(18));
+
+  // A copy of a number that has only a resolver takes it over with its first
+  // formula, as it does from a number that has a formula.
+  ZRFormulaExtendedCurrencyNumber price;
+  price.SetSymbolResolver(&ResolveLFromContext, &seven);
+  ZRFormulaExtendedCurrencyNumber copy(price);
+  copy.SetFormulaText("&L&");
+  ASSERT_TRUE(copy.Evaluate());
+  EXPECT_EQ(copy.GetValue(), ZRNumber(7));
+  // A target with its own resolver keeps it.
+  ZRFormulaExtendedCurrencyNumber own;
+  own.SetSymbolResolver(&ResolveLFromContext, &nine);
+  own = price;
+  own.SetFormulaText("&L&");
+  ASSERT_TRUE(own.Evaluate());
+  EXPECT_EQ(own.GetValue(), ZRNumber(9));
+  // Assigning a number without formula keeps the target's existing formula
+  // object and resolver, and empties the text.
+  own = ZRFormulaExtendedCurrencyNumber();
+  EXPECT_FALSE(own.HasFormula());
+  own.SetFormulaText("&L&+1");
+  ASSERT_TRUE(own.Evaluate());
+  EXPECT_EQ(own.GetValue(), ZRNumber(10));
+
+  // Handing the formula out hands the resolver to a formula that has none.
+  ZRFormula out("1+1");
+  price.GetFormula(out);
+  EXPECT_EQ(out.GetText(), "");
+  EXPECT_EQ(out.GetContext(), &seven);
+
+  // Releasing the formula drops the resolver with it.
+  ZRFormulaCurrencyNumber dropped;
+  dropped.SetSymbolResolver(&ResolveLFromContext, &seven);
+  dropped.ReleaseFormula();
+  dropped.SetFormulaText("&L&");
+  EXPECT_FALSE(dropped.Evaluate());
+  EXPECT_EQ(dropped.GetFormulaObject()->GetErrorCode(), FormulaUnresolved);
+}
+
 TEST_F(CurrencyNumberTest, InvalidValuesAreNotTaken) {
   ZRFormulaNumber quantity(ZRNumber(5));
   quantity = kInfinity;
