@@ -124,12 +124,9 @@ ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator=(const ZRLVKostenAnsatzItem
   ZRLVItem::operator=(other);
   m_excludeCalculation = other.m_excludeCalculation;
   m_kostenansatzFlags = other.m_kostenansatzFlags;
-  m_nuPosRef = other.m_nuPosRef;
-  m_nuPosRefId = other.m_nuPosRefId;
+  m_extras = other.m_extras ? std::make_unique<Extras>(*other.m_extras) : nullptr;
   m_lvPosRef = other.m_lvPosRef;
   m_lvPosRefId = other.m_lvPosRefId;
-  m_verPos = other.m_verPos;
-  m_verPosId = other.m_verPosId;
   m_kostenart = other.m_kostenart;
   m_kostenartId = other.m_kostenartId;
   m_rezept = other.m_rezept;
@@ -141,22 +138,15 @@ ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator=(const ZRLVKostenAnsatzItem
   m_menge = other.m_menge;
   m_ansatz = other.m_ansatz;
   m_nachlassFaktor = other.m_nachlassFaktor;
-  m_kalkIst = other.m_kalkIst;
   m_faktor = other.m_faktor;
   m_istKosten = other.m_istKosten;
   m_faktorType = other.m_faktorType;
   m_faktorTypePersistent = other.m_faktorTypePersistent;
   m_calcWert = other.m_calcWert;
-  m_vkWert = other.m_vkWert;
-  m_nuInfo = other.m_nuInfo;
-  m_grenzwertVergabe = other.m_grenzwertVergabe;
-  m_vergabe = other.m_vergabe;
   m_kostenartKey = other.m_kostenartKey;
   m_basKey = other.m_basKey;
   m_ATF = other.m_ATF;
   m_isMengenBezug = other.m_isMengenBezug;
-  m_bemerkung = other.m_bemerkung;
-  m_ekId = other.m_ekId;
   m_basisdatenMengenReferenz = other.m_basisdatenMengenReferenz;
   m_basisdatenKostenEinhReferenz = other.m_basisdatenKostenEinhReferenz;
   m_basisdatenKLFReferenz = other.m_basisdatenKLFReferenz;
@@ -172,12 +162,14 @@ void ZRLVKostenAnsatzItem::Initialize() {
   m_rezeptReferenced = 0;
   m_rezept = nullptr;
   m_rezeptId = korvel::pid::Null();
-  m_nuPosRef = nullptr;
-  m_nuPosRefId = korvel::pid::Null();
+  if (m_extras) {
+    m_extras->m_nuPosRef = nullptr;
+    m_extras->m_nuPosRefId = korvel::pid::Null();
+    m_extras->m_verPos = nullptr;
+    m_extras->m_verPosId = korvel::pid::Null();
+  }
   m_lvPosRef = nullptr;
   m_lvPosRefId = korvel::pid::Null();
-  m_verPos = nullptr;
-  m_verPosId = korvel::pid::Null();
   m_kostenartKey.Empty();
   m_istKosten = ZRNumber();
   m_ATF = ZRNumber(1);
@@ -209,18 +201,41 @@ void ZRLVKostenAnsatzItem::Copy(ZRLVKostenAnsatzItem& other) {
   InstallResolvers();
   m_faktorType = other.GetFaktorType();
   m_calcWert = other.m_calcWert;
-  m_grenzwertVergabe = other.m_grenzwertVergabe;
-  m_vergabe = other.m_vergabe;
   m_nachlassFaktor = other.m_nachlassFaktor;
   m_istKosten = other.m_istKosten;
-  m_bemerkung = other.m_bemerkung;
-  m_nuInfo = other.m_nuInfo;
-  m_ekId = other.m_ekId;
-  m_kalkIst = other.m_kalkIst;
+  if (m_extras || other.m_extras) {
+    Extras& mine = EditExtras();
+    const Extras& theirs = other.GetExtras();
+    mine.m_grenzwertVergabe = theirs.m_grenzwertVergabe;
+    mine.m_vergabe = theirs.m_vergabe;
+    mine.m_bemerkung = theirs.m_bemerkung;
+    mine.m_nuInfo = theirs.m_nuInfo;
+    mine.m_ekId = theirs.m_ekId;
+    mine.m_kalkIst = theirs.m_kalkIst;
+  }
   m_kostenansatzFlags = other.GetKostenansatzFlags();
 }
 
 void ZRLVKostenAnsatzItem::AfterCopy() { SetNuInfo(ZRString()); }
+
+bool ZRLVKostenAnsatzItem::Extras::IsDefault() const {
+  static const Extras kDefault;
+  return !m_nuPosRef && korvel::pid::Equal(m_nuPosRefId, kDefault.m_nuPosRefId) && !m_verPos &&
+         korvel::pid::Equal(m_verPosId, kDefault.m_verPosId) && m_kalkIst == kDefault.m_kalkIst &&
+         m_vkWert == kDefault.m_vkWert && m_nuInfo == kDefault.m_nuInfo &&
+         m_grenzwertVergabe == kDefault.m_grenzwertVergabe && m_vergabe == kDefault.m_vergabe &&
+         m_bemerkung == kDefault.m_bemerkung && m_ekId == kDefault.m_ekId;
+}
+
+const ZRLVKostenAnsatzItem::Extras& ZRLVKostenAnsatzItem::GetExtras() const {
+  static const Extras kNone;
+  return m_extras ? *m_extras : kNone;
+}
+
+ZRLVKostenAnsatzItem::Extras& ZRLVKostenAnsatzItem::EditExtras() {
+  if (!m_extras) m_extras = std::make_unique<Extras>();
+  return *m_extras;
+}
 
 // ---- factor-type texts --------------------------------------------------------------------
 
@@ -311,20 +326,20 @@ void ZRLVKostenAnsatzItem::SetMengenBezug(int on) {
 }
 
 void ZRLVKostenAnsatzItem::SetBemerkung(const ZRString& text) {
-  if (text == m_bemerkung) return;
-  m_bemerkung = text;
+  if (text == GetExtras().m_bemerkung) return;
+  EditExtras().m_bemerkung = text;
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetEkId(const ZRString& text) {
-  if (text == m_ekId) return;
-  m_ekId = text;
+  if (text == GetExtras().m_ekId) return;
+  EditExtras().m_ekId = text;
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetNuInfo(const ZRString& text) {
-  if (text == m_nuInfo) return;
-  m_nuInfo = text;
+  if (text == GetExtras().m_nuInfo) return;
+  EditExtras().m_nuInfo = text;
   SetModified(1);
 }
 
@@ -372,26 +387,38 @@ void ZRLVKostenAnsatzItem::SetLvPosRef(ZRLVLeistungsItem* item) {
   if (SetReference(m_lvPosRef, m_lvPosRefId, item)) SetModified(1);
 }
 
-ZRLVItem* ZRLVKostenAnsatzItem::GetNuPosRef() { return Referenced(this, m_nuPosRef, m_nuPosRefId); }
+ZRLVItem* ZRLVKostenAnsatzItem::GetNuPosRef() {
+  return m_extras ? Referenced(this, m_extras->m_nuPosRef, m_extras->m_nuPosRefId) : nullptr;
+}
 
 void ZRLVKostenAnsatzItem::SetNuPosRef(ZRLVItem* item) {
   if (item == GetNuPosRef()) return;
-  SetReference(m_nuPosRef, m_nuPosRefId, item);
+  Extras& extras = EditExtras();
+  SetReference(extras.m_nuPosRef, extras.m_nuPosRefId, item);
   SetModified(1);
   ZRLVItemTree::NoteLinksChanged();
 }
 
-int ZRLVKostenAnsatzItem::IsNuPosRef() { return korvel::pid::IsValid(m_nuPosRefId) || m_nuPosRef ? 1 : 0; }
+int ZRLVKostenAnsatzItem::IsNuPosRef() {
+  const Extras& extras = GetExtras();
+  return korvel::pid::IsValid(extras.m_nuPosRefId) || extras.m_nuPosRef ? 1 : 0;
+}
 
-ZRLVItem* ZRLVKostenAnsatzItem::GetVerPosRef() { return Referenced(this, m_verPos, m_verPosId); }
+ZRLVItem* ZRLVKostenAnsatzItem::GetVerPosRef() {
+  return m_extras ? Referenced(this, m_extras->m_verPos, m_extras->m_verPosId) : nullptr;
+}
 
 void ZRLVKostenAnsatzItem::SetVerPosRef(ZRLVItem* item) {
   if (item == GetVerPosRef()) return;
-  SetReference(m_verPos, m_verPosId, item);
+  Extras& extras = EditExtras();
+  SetReference(extras.m_verPos, extras.m_verPosId, item);
   SetModified(1);
 }
 
-int ZRLVKostenAnsatzItem::IsVertragsPosRef() { return korvel::pid::IsValid(m_verPosId) || m_verPos ? 1 : 0; }
+int ZRLVKostenAnsatzItem::IsVertragsPosRef() {
+  const Extras& extras = GetExtras();
+  return korvel::pid::IsValid(extras.m_verPosId) || extras.m_verPos ? 1 : 0;
+}
 
 // ---- persistence ------------------------------------------------------------------------------
 
@@ -409,6 +436,10 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   ZRLVItem::DoDataExchange(dx);
   const int cmd = dx.GetCommand();
   const unsigned short cls = ClassId();
+  // The seldom-used columns go through a scratch part when the line has
+  // none; a load keeps it only when a column held something.
+  Extras scratch;
+  Extras& extras = m_extras ? *m_extras : scratch;
 
   // PARLSTREF: the parent line (kept by the item base).
   {
@@ -437,7 +468,7 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
     IdColumn(dx, "ITEMREF", "m_lvPosRefPtr", m_lvPosRefId);
     if (cmd == ZRDataExchange::DX_LOAD) m_lvPosRef = nullptr;
   }
-  RefColumn(dx, "NUPOSREF", "m_nuPosRefPtr", m_nuPosRef, m_nuPosRefId);
+  RefColumn(dx, "NUPOSREF", "m_nuPosRefPtr", extras.m_nuPosRef, extras.m_nuPosRefId);
   RefColumn(dx, "KASREF", "m_KASPtr", m_kostenart, m_kostenartId);
   RefColumn(dx, "REZREF", "m_rezeptPtr", m_rezept, m_rezeptId);
   RefColumn(dx, "BASREF", "m_BASPtr", m_bas, m_basId);
@@ -446,18 +477,19 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   ExchangeEncoded(dx, kTable, "FAKTOR", "m_faktor", m_faktor, cls);
   ExchangeEncoded(dx, kTable, "NFFAKTOR", "m_nachlassFaktor", m_nachlassFaktor, cls);
   ExchangeEncoded(dx, kTable, "BEDARF", "m_bedarfProEinheit", m_bedarfProEinheit, cls);
-  ExchangeEncoded(dx, kTable, "GRENZWERT", "m_grenzwertVergabe", m_grenzwertVergabe, cls);
-  ExchangeEncoded(dx, kTable, "VERGABE", "m_vergabe", m_vergabe, cls);
-  ExchangeEncoded(dx, kTable, "VKWERT", "m_vkWert", m_vkWert, cls);
-  ExchangeEncoded(dx, kTable, "KALKIST", "m_kalkIst", m_kalkIst, cls);
-  dx.Exchange(kTable, "NUINFO", "m_nuInfo", m_nuInfo, cls);
-  RefColumn(dx, "VERPOSREF", "m_verPosPtr", m_verPos, m_verPosId);
+  ExchangeEncoded(dx, kTable, "GRENZWERT", "m_grenzwertVergabe", extras.m_grenzwertVergabe, cls);
+  ExchangeEncoded(dx, kTable, "VERGABE", "m_vergabe", extras.m_vergabe, cls);
+  ExchangeEncoded(dx, kTable, "VKWERT", "m_vkWert", extras.m_vkWert, cls);
+  ExchangeEncoded(dx, kTable, "KALKIST", "m_kalkIst", extras.m_kalkIst, cls);
+  dx.Exchange(kTable, "NUINFO", "m_nuInfo", extras.m_nuInfo, cls);
+  RefColumn(dx, "VERPOSREF", "m_verPosPtr", extras.m_verPos, extras.m_verPosId);
   dx.Exchange(kTable, "ATF", "m_ATF", m_ATF, cls);
   dx.Exchange(kTable, "MNGBEZUG", "m_isMengenBezug", m_isMengenBezug, cls);
-  dx.Exchange(kTable, "BEMERK", "m_bemerkung", m_bemerkung, cls);
-  dx.Exchange(kTable, "EKID", "m_ekId", m_ekId, cls);
+  dx.Exchange(kTable, "BEMERK", "m_bemerkung", extras.m_bemerkung, cls);
+  dx.Exchange(kTable, "EKID", "m_ekId", extras.m_ekId, cls);
   dx.Exchange(kTable, "IPDME", "m_basisdatenMengenReferenz", m_basisdatenMengenReferenz, cls);
   dx.Exchange(kTable, "IPDKE", "m_basisdatenKostenEinhReferenz", m_basisdatenKostenEinhReferenz, cls);
   dx.Exchange(kTable, "IPDKLF", "m_basisdatenKLFReferenz", m_basisdatenKLFReferenz, cls);
   dx.Exchange(kTable, "EXCLUDECALC", "m_excludeCalculation", m_excludeCalculation, cls);
+  if (&extras == &scratch && !scratch.IsDefault()) m_extras = std::make_unique<Extras>(std::move(scratch));
 }

@@ -18,6 +18,7 @@
 // value are kept divided by the ATF (the line's multiplicity) and read
 // multiplied by it; an ATF of 0 stores and reads them unchanged.
 
+#include <memory>
 #include <vector>
 
 #include "items/ZRLVItem.h"
@@ -207,10 +208,10 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // ---- value, sale value, note, own share ------------------------------------------------------------
   virtual ZRExtendedNumber GetWert() const;
   virtual ZRExtendedNumber GetVkWert() const;
-  virtual ZRCurrencyNumber GetVkWertKAW() const { return m_vkWert; }
+  virtual ZRCurrencyNumber GetVkWertKAW() const { return GetExtras().m_vkWert; }
   virtual void SetVkWert(const ZRCurrencyNumber& v);
   void SetVkWert(const ZRNumber& v);
-  virtual ZRString GetNuInfo() const { return m_nuInfo; }
+  virtual ZRString GetNuInfo() const { return GetExtras().m_nuInfo; }
   virtual void SetNuInfo(const ZRString& text);
   virtual ZRExtendedNumber GetEigenanteil();
   ZRExtendedNumber GetEigenanteilMenge();
@@ -305,9 +306,9 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // ---- simple accessors ----------------------------------------------------------------------------------------------
   long GetExcludeCalculation() const { return m_excludeCalculation; }
   void SetExcludeCalculation(long v);
-  ZRString GetBemerkung() const { return m_bemerkung; }
+  ZRString GetBemerkung() const { return GetExtras().m_bemerkung; }
   void SetBemerkung(const ZRString& text);
-  ZRString GetEkId() const { return m_ekId; }
+  ZRString GetEkId() const { return GetExtras().m_ekId; }
   void SetEkId(const ZRString& text);
   long GetKostenansatzFlags() const { return m_kostenansatzFlags; }
   // ORs the bits into the word; never resets a bit.
@@ -347,15 +348,33 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // The record's quantity in the record's currency (KAW for one the manager does not know).
   static ZRCurrencyNumber RecordAmount(ZRLVBasisdatenIpd* record);
 
+  // Values most lines never get: award and subcontractor values, notes and
+  // the links to subcontractor and contract positions. They live in a part
+  // of their own, made on the first write of a value other than its default;
+  // a line without it reads the defaults.
+  struct Extras {
+    ZRLVItem* m_nuPosRef = nullptr;
+    ZRPObjId m_nuPosRefId{};
+    ZRLVItem* m_verPos = nullptr;
+    ZRPObjId m_verPosId{};
+    ZRFormulaCurrencyNumber m_kalkIst;
+    ZRCurrencyNumber m_vkWert;
+    ZRString m_nuInfo;
+    ZRFormulaCurrencyNumber m_grenzwertVergabe;
+    ZRFormulaCurrencyNumber m_vergabe;
+    ZRString m_bemerkung;
+    ZRString m_ekId;
+    // Every value as a new part holds it.
+    bool IsDefault() const;
+  };
+  const Extras& GetExtras() const;
+  Extras& EditExtras();
+
   long m_excludeCalculation = 0;
   long m_kostenansatzFlags = 0;
   // References: the object once known, and its id as stored.
-  ZRLVItem* m_nuPosRef = nullptr;
-  ZRPObjId m_nuPosRefId{};
   ZRLVLeistungsItem* m_lvPosRef = nullptr;
   ZRPObjId m_lvPosRefId{};
-  ZRLVItem* m_verPos = nullptr;
-  ZRPObjId m_verPosId{};
   ZRKostenart* m_kostenart = nullptr;
   ZRPObjId m_kostenartId{};
   ZRRezept* m_rezept = nullptr;
@@ -367,22 +386,17 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   ZRFormulaNumber m_menge;
   ZRFormulaCurrencyNumber m_ansatz;
   ZRFormulaNumber m_nachlassFaktor;
-  ZRFormulaCurrencyNumber m_kalkIst;
   ZRFormulaNumber m_faktor;
   ZRNumber m_istKosten;
   unsigned char m_faktorType = FAKTOR_NONE;
   ZRString m_faktorTypePersistent;
   ZRNumber m_calcWert;
-  ZRCurrencyNumber m_vkWert;
-  ZRString m_nuInfo;
-  ZRFormulaCurrencyNumber m_grenzwertVergabe;
-  ZRFormulaCurrencyNumber m_vergabe;
   ZRString m_kostenartKey;
   ZRString m_basKey;
   ZRNumber m_ATF;
   int m_isMengenBezug = 0;
-  ZRString m_bemerkung;
-  ZRString m_ekId;
+  // Null until a value other than the default is written (copies get their own).
+  std::unique_ptr<Extras> m_extras;
   ZRPtrArray<ZRLVKostenAnsatzItem*>* m_rezeptKostenAnsatzArray = nullptr;
   ZRNumber m_basisdatenMengenReferenz;
   ZRNumber m_basisdatenKostenEinhReferenz;

@@ -66,27 +66,29 @@ ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::StoredUnderATF(const ZRFormulaCurr
 
 // ---- award values ------------------------------------------------------------------------------
 
-ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::GetGrenzwertDerVergabe() const { return ReadUnderATF(m_grenzwertVergabe); }
-ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::GetVergabe() const { return ReadUnderATF(m_vergabe); }
-ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::GetErwRest() const { return ReadUnderATF(m_kalkIst); }
+ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::GetGrenzwertDerVergabe() const {
+  return ReadUnderATF(GetExtras().m_grenzwertVergabe);
+}
+ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::GetVergabe() const { return ReadUnderATF(GetExtras().m_vergabe); }
+ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::GetErwRest() const { return ReadUnderATF(GetExtras().m_kalkIst); }
 ZRCurrencyNumber ZRLVKostenAnsatzItem::GetVergabeKAW() const { return Ccm().ConvertToKAW(GetVergabe()); }
 
 void ZRLVKostenAnsatzItem::SetGrenzwertDerVergabe(const ZRFormulaCurrencyNumber& v, int mark, bool force) {
   if (IsNuPosRef() && !force) return;
-  if (v == m_grenzwertVergabe) return;
-  m_grenzwertVergabe = StoredUnderATF(v);
+  if (v == GetExtras().m_grenzwertVergabe) return;
+  EditExtras().m_grenzwertVergabe = StoredUnderATF(v);
   if (mark == 1) SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetVergabe(const ZRFormulaCurrencyNumber& v) {
-  if (v == m_vergabe) return;
-  m_vergabe = StoredUnderATF(v);
+  if (v == GetExtras().m_vergabe) return;
+  EditExtras().m_vergabe = StoredUnderATF(v);
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetErwWert(const ZRFormulaCurrencyNumber& v) {
-  if (v == m_kalkIst) return;
-  m_kalkIst = StoredUnderATF(v);
+  if (v == GetExtras().m_kalkIst) return;
+  EditExtras().m_kalkIst = StoredUnderATF(v);
   SetModified(1);
 }
 

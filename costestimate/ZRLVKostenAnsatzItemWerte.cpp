@@ -97,7 +97,7 @@ ZRFormulaExtendedNumber ZRLVKostenAnsatzItem::GetBedarfProEinheit() const {
 }
 
 ZRExtendedNumber ZRLVKostenAnsatzItem::GetVkWert() const {
-  ZRExtendedNumber r(theCurrencyConversionManager.ConvertToKAW(m_vkWert).GetValue());
+  ZRExtendedNumber r(theCurrencyConversionManager.ConvertToKAW(GetExtras().m_vkWert).GetValue());
   r.SetStatus(ZRStatusOwn);
   return r;
 }
@@ -159,8 +159,8 @@ void ZRLVKostenAnsatzItem::SetBedarfProEinheit(const ZRFormulaNumber& b) {
 }
 
 void ZRLVKostenAnsatzItem::SetVkWert(const ZRCurrencyNumber& v) {
-  if (v == m_vkWert) return;
-  m_vkWert = v;
+  if (v == GetExtras().m_vkWert) return;
+  EditExtras().m_vkWert = v;
   SetModified(1);
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "common/CostFixture.h"
 #include "lv/ZRLVGrunddaten.h"
@@ -103,6 +105,76 @@ TEST_F(CostLine, EveryColumnSurvivesASaveAndReopen) {
   ASSERT_NE(pos, nullptr);
   EXPECT_EQ(pos->GetOrdnungsZahl(), "01.10");
   EXPECT_EQ(Lines(pos).size(), 6u);
+}
+
+// Award, subcontractor and note values that most lines never get: each one
+// alone comes back from the file while every other stays at its default,
+// and copies of a line keep their own values.
+TEST_F(CostLine, SeldomValuesTravelAloneAndCopiesKeepTheirOwn) {
+  const ZRCurrencyNumber eur100(ZRNumber(100), "EUR");
+  struct Case {
+    const char* name;
+    std::function<void(ZRLVKostenAnsatzItem*, bool)> set;  // the value, or back to the default
+    std::function<bool(ZRLVKostenAnsatzItem*)> isSet;
+    bool copied;  // a line made as a copy takes it
+  };
+  ZRLVPosition* pos2 = m_pos2;
+  auto money = [](const ZRFormulaCurrencyNumber& v) { return v.GetValue().GetRawValue(); };
+  const std::vector<Case> cases = {
+      {"subcontractor position", [pos2](auto* l, bool on) { l->SetNuPosRef(on ? pos2 : nullptr); },
+       [](auto* l) { return l->IsNuPosRef() != 0; }, false},
+      {"contract position", [pos2](auto* l, bool on) { l->SetVerPosRef(on ? pos2 : nullptr); },
+       [](auto* l) { return l->IsVertragsPosRef() != 0; }, false},
+      {"award limit",
+       [&](auto* l, bool on) { l->SetGrenzwertDerVergabe(on ? eur100 : ZRCurrencyNumber(), 1, true); },
+       [&](auto* l) { return !l->GetGrenzwertDerVergabe().IsEmpty() && money(l->GetGrenzwertDerVergabe()) == 100; }, true},
+      {"award value", [&](auto* l, bool on) { l->SetVergabe(on ? eur100 : ZRCurrencyNumber()); },
+       [&](auto* l) { return !l->GetVergabe().IsEmpty() && money(l->GetVergabe()) == 100; }, true},
+      {"sale value", [&](auto* l, bool on) { l->SetVkWert(on ? eur100 : ZRCurrencyNumber()); },
+       [&](auto* l) { return l->GetVkWertKAW() == eur100; }, false},
+      {"expected value", [&](auto* l, bool on) { l->SetErwWert(on ? eur100 : ZRCurrencyNumber()); },
+       [&](auto* l) { return !l->GetErwRest().IsEmpty() && money(l->GetErwRest()) == 100; }, true},
+      {"subcontractor info", [](auto* l, bool on) { l->SetNuInfo(on ? "nu" : ""); },
+       [](auto* l) { return l->GetNuInfo() == "nu"; }, true},
+      {"remark", [](auto* l, bool on) { l->SetBemerkung(on ? "rem" : ""); },
+       [](auto* l) { return l->GetBemerkung() == "rem"; }, true},
+      {"purchase id", [](auto* l, bool on) { l->SetEkId(on ? "ek" : ""); },
+       [](auto* l) { return l->GetEkId() == "ek"; }, true},
+  };
+  auto setOnes = [&](ZRLVKostenAnsatzItem* l) {
+    std::vector<bool> on;
+    for (const Case& c : cases) on.push_back(c.isSet(l));
+    return on;
+  };
+
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    cases[i].set(m_matLine, true);
+    ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+    std::vector<bool> expected(cases.size(), false);
+    expected[i] = true;
+    {
+      auto db2 = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+      auto* back = dynamic_cast<ZRLVKostenAnsatzItem*>(db2->LoadObject(m_matLine->GetObjId()));
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(setOnes(back), expected);
+      auto* untouched = dynamic_cast<ZRLVKostenAnsatzItem*>(db2->LoadObject(m_lohnLine->GetObjId()));
+      ASSERT_NE(untouched, nullptr);
+      EXPECT_EQ(setOnes(untouched), std::vector<bool>(cases.size(), false));
+    }
+    // A copy has the value it takes; a change of the source leaves it alone.
+    {
+      ZRLVKostenAnsatzItem copy(*m_matLine);
+      const std::vector<bool> copied = cases[i].copied ? expected : std::vector<bool>(cases.size(), false);
+      EXPECT_EQ(setOnes(&copy), copied);
+      cases[i].set(m_matLine, false);
+      EXPECT_EQ(setOnes(&copy), copied);
+      EXPECT_EQ(setOnes(m_matLine), std::vector<bool>(cases.size(), false));
+      // Assignment from a line without the value takes its default.
+      copy = *m_lohnLine;
+      EXPECT_EQ(setOnes(&copy), std::vector<bool>(cases.size(), false));
+    }
+  }
 }
 
 TEST_F(CostLine, NewLineDefaultsFlagsAndStructuralTests) {
