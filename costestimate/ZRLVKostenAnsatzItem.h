@@ -135,6 +135,10 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   virtual ZRRezept* GetRezept() const;
   virtual ZRKostenart* GetKostenArt() const;
   virtual void SetKostenArt(ZRKostenart* k, int dropRecipe);
+  // Adapts the line's values after its cost type `old` was replaced (mode:
+  // how values taken from the cost type are treated). Filled by the cost
+  // estimates; the line keeps its values here.
+  virtual void SetKostenWerte(ZRKostenart* /*old*/, int /*mode*/) {}
 
   // ---- keys, names, hour type, unit ----------------------------------------------------------
   virtual ZRString GetBASKey() const { return m_basKey; }

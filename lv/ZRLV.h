@@ -35,7 +35,10 @@ class ZRLVComponentContainer;
 class ZRLVComponentContainerRoot;
 class ZRDistribution;
 class ZRTimeScheduleItem;
+class ZRTimeSchedule;
+class ZRRezept;
 class ZRKostenart;
+class ZRLVKartDaten;
 class ZRGLD;
 class IZRLVImpl;
 class ZRLVKostenAnsatzItem;
@@ -76,6 +79,9 @@ inline constexpr unsigned ACTION_LV_SAVED = 6394;
 inline constexpr unsigned ACTION_GLD_DEACTIVATED = 2490;
 inline constexpr unsigned ACTION_GLD_SWITCHING = 15581;
 inline constexpr unsigned ACTION_GLD_ACTIVATED = 6915;
+
+// The offer LV's award data per cost type.
+using ZRLVKartenWerteDict = ZRSmallHash<ZRKostenart*, ZRLVKartDaten*>;
 
 // The option map of an LV: option id -> value, ascending by id.
 using ZRLVOptionMap = ZRSmallHash<unsigned int, long>;
@@ -299,12 +305,56 @@ class ZRLV : public ZRBO {
   // (filled by the evaluations). The load asks for the whole span in days.
   virtual void ActualizeDistributions(long /*from*/, long /*to*/, long /*kind*/, bool /*withRemainder*/,
                                       long /*remainderDay*/) {}
-  // Replaces the previous-value references below `start` through the map
-  // (old item -> new); with all three switches 0 nothing changes. Filled by
-  // the replacement of master-data references.
+  // ---- replacing master-data references (maps old -> new) ---------------------------
+  // Every replacement walks the subtree of `start` (children from the last to
+  // the first) and changes nothing when the LV may not be changed. A null map
+  // counts as empty.
   using VorwertMap = ZRSmallHash<ZRLVItem*, ZRLVItem*>;
-  virtual void VorwerteErsetzen(ZRLVItem* /*start*/, VorwertMap& /*map*/, int /*materialise*/, int /*redirect*/,
-                                int /*pointerArg*/) {}
+  // Cost types (kind 0) or hour types (kind 1; hour types are cost types
+  // here). A line whose cost type has no counterpart (or a null one) goes,
+  // unless it is a cost-estimate root or carries a recipe; a position left
+  // without lines loses its tree. Hour types without counterpart are cleared.
+  // With `takeOver` (always below the start) a re-typed line adapts its
+  // values to the new cost type (SetKostenWerte with `costValueMode`).
+  using KostenartMap = ZRSmallHash<ZRKostenart*, ZRKostenart*>;
+  void KostenStundenartenErsetzen(ZRLVItem* start, const KostenartMap* map, int kind, int costValueMode,
+                                  int takeOver);
+  // Re-keys the award data per cost type (GetKartenWerteDict) in key order of the map.
+  void ReplaceKostenartenWerte(const KostenartMap* map);
+  // Schedule tasks: a mapped task is replaced (a null counterpart keeps the
+  // old one), an unmapped one is removed.
+  using TaskMap = ZRSmallHash<ZRTimeScheduleItem*, ZRTimeScheduleItem*>;
+  void VorgaengeErsetzen(ZRLVItem* start, const TaskMap* map);
+  // Every task link of the tree goes to the task of `schedule` with the same
+  // key (the later of two tasks with one key), or is removed.
+  void VorgaengeAustauschen(ZRTimeSchedule* schedule);
+  // Recipes of lines: a mapped recipe is replaced; an unmapped one, with
+  // `expand` and a parent line, is replaced at its own place by one line per
+  // recipe component with a cost type (rate: the component's cost in the
+  // calculation currency; quantity: the old line's), else the line loses its
+  // recipe; then the line goes (unless it is a root).
+  using RezeptMap = ZRSmallHash<ZRRezept*, ZRRezept*>;
+  void RezepteErsetzen(ZRLVItem* start, const RezeptMap* map, int expand);
+  // Replaces the previous-value references of the position items below
+  // `start` through the map (old item -> new): with `materialise` a childless
+  // position whose previous value has no counterpart gets a copy of the
+  // previous value's tree (CopyVorwertItemTree); with `redirect` 1 a
+  // childless position whose previous value is mapped points to the mapped
+  // item (SetVorwertPtr with `pointerArg`). All switches 0 change nothing.
+  virtual void VorwerteErsetzen(ZRLVItem* start, VorwertMap& map, int materialise, int redirect, int pointerArg);
+  void VorwerteErsetzen(ZRLVItem* start, VorwertMap* map, int materialise, int redirect, int pointerArg);
+  // Copies the tree of a previous-value item into `copy` (filled by the copy
+  // of previous values; no copy here).
+  virtual void CopyVorwertItemTree(ZRLVItem* /*source*/, ZRLVItem*& copy, ZRLVItem* /*substitute*/,
+                                   const ZRNumber& /*factor*/, int /*deep*/, ZRPtrArray<ZRLV*>* /*skip*/,
+                                   int /*onlyFiltered*/, VorwertMap* /*map*/, int /*referenceMode*/) {
+    copy = nullptr;
+  }
+  // Drops the temporary copies of the previous-value trees (filled by the
+  // copy of previous values; nothing here).
+  virtual void RestoreVorwertReferences() {}
+  // The offer LV's award data per cost type (none in other kinds).
+  virtual ZRLVKartenWerteDict* GetKartenWerteDict() { return nullptr; }
   // Items of previous-value tree copies -> the items they were copied from.
   VorwertMap& GetVorwertCopyMap() { return m_vorwertCopyMap; }
   VorwertMap& GetVorwertReplaceMap() { return m_vorwertReplaceMap; }

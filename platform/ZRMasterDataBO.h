@@ -127,18 +127,22 @@ class ZRStundenstruktur : public ZRHierBO {
   std::vector<ZRStundenart*> m_held;
 };
 
-// A cost-type entry of a recipe: the cost type (not owned; none for an entry
-// that names no cost type) and its quantity in the recipe.
+// A cost-type entry (component) of a recipe: the cost type (not owned; none
+// for an entry that names no cost type), its quantity in the recipe and its
+// cost (a plain amount, empty when none).
 class ZRRezeptKostenart {
  public:
   ZRRezeptKostenart() = default;
-  ZRRezeptKostenart(ZRKostenart* kostenart, const ZRNumber& menge) : m_kostenart(kostenart), m_menge(menge) {}
+  ZRRezeptKostenart(ZRKostenart* kostenart, const ZRNumber& menge, const ZRNumber& kosten = ZRNumber())
+      : m_kostenart(kostenart), m_menge(menge), m_kosten(kosten) {}
   ZRKostenart* GetKostenart() const { return m_kostenart; }
   const ZRNumber& GetMenge() const { return m_menge; }
+  const ZRNumber& GetKosten() const { return m_kosten; }
 
  private:
   ZRKostenart* m_kostenart = nullptr;
   ZRNumber m_menge;
+  ZRNumber m_kosten;
 };
 
 // A recipe of a recipe directory: key, the OZ it is filed under, name, unit,
@@ -166,8 +170,9 @@ class ZRRezept : public ZRBOItem {
   ZRNumber GetKosten() const { return m_kosten; }
   void SetKosten(const ZRNumber& cost);
   const std::vector<ZRRezeptKostenart>& GetRezeptKostenartenArray() const { return m_entries; }
-  void AddRezeptKostenart(ZRKostenart* kostenart, const ZRNumber& menge = ZRNumber()) {
-    m_entries.emplace_back(kostenart, menge);
+  void AddRezeptKostenart(ZRKostenart* kostenart, const ZRNumber& menge = ZRNumber(),
+                          const ZRNumber& kosten = ZRNumber()) {
+    m_entries.emplace_back(kostenart, menge, kosten);
   }
 
  private:
