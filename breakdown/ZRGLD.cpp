@@ -30,3 +30,9 @@ void ZRGLD::SetLV(ZRLV* lv) {
   m_lvPtr = lv;
   SetModified(1);
 }
+
+ZRBO* ZRGLD::CopyBo(ZRPrjContext& context) {
+  auto* copy = dynamic_cast<ZRGLD*>(ZRBO::CopyBo(context));
+  if (copy) copy->SetSourceBO(m_sourceBO ? m_sourceBO : this);
+  return copy;
+}

@@ -63,6 +63,8 @@ class ZRGLD : public ZRBO {
   // The project GLD of which this GLD is a copy, or null (not owned).
   virtual ZRGLD* GetSourceBO() const { return m_sourceBO; }
   void SetSourceBO(ZRGLD* gld) { m_sourceBO = gld; }
+  // A copy for an LV: its source is this GLD (or this GLD's own source).
+  ZRBO* CopyBo(ZRPrjContext& context) override;
 
   // ---- tree ---------------------------------------------------------------------------
   virtual ZRGLDTree* GetTree() { return nullptr; }

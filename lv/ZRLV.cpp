@@ -350,16 +350,6 @@ void ZRLV::InitErsteAK() {
 
 // ---- references --------------------------------------------------------------------------
 
-int ZRLV::AddReference(ZRBO* bo) {
-  if (!IsModifyAllowed(1)) return 0;
-  return ZRBO::AddReference(bo);
-}
-
-int ZRLV::RemoveReference(ZRBO* bo) {
-  if (!IsModifyAllowed(1)) return 0;
-  return ZRBO::RemoveReference(bo);
-}
-
 ZRBO* ZRLV::GetReference(const ZRRuntimeClass* rc, int index) {
   if (!rc || index < 0) return nullptr;
   const std::vector<ZRBO*> refs = GetReferences(rc);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ZRBO.h"
+#include "platform/ZRDataFilter.h"
 #include "platform/ZRDbAssoc.h"
 #include "support/ZRBag.h"
 #include "support/ZRDate.h"
@@ -39,6 +40,7 @@ class ZRTimeSchedule;
 class ZRRezept;
 class ZRKostenart;
 class ZRLVKartDaten;
+class ZRRezeptverzeichnis;
 class ZRGLD;
 class IZRLVImpl;
 class ZRLVKostenAnsatzItem;
@@ -460,13 +462,89 @@ class ZRLV : public ZRBO {
   ZRBO* GetReference(const ZRRuntimeClass* rc, int index = 0);
   int GetNumReferences(const ZRRuntimeClass* rc);
   using ZRBO::GetNumReferences;
-  // The LV this one was made from (stored in SOURCELV), null when none.
+  // The LV this one was made from (stored in SOURCELV), null when none,
+  // when this LV has no project or the source lies in another project.
   ZRLV* GetSourceLV() const;
   void SetSourceLV(ZRLV* lv);
   ZRBO* GetEndblatt() const { return m_endblatt; }
   void SetEndblatt(ZRBO* bo);
   ZRBO* GetAngebot() const { return m_angebot; }
   void SetAngebot(ZRBO* bo);
+
+  // ---- links to master data and referenced business objects -------------------------------
+  // The assignment records of the LV's links in the order the dialog shows
+  // them (4492 cost structure, 4413 GLDs, 4495 hour structure and 4466 recipe
+  // directory of an order LV, 4686 previous-value LVs, 22736 time schedule).
+  // Without a project the list is left as it is; else it is emptied (its
+  // records are not freed: ReleaseZuordnungsArray does that) and filled.
+  virtual void CreateZuordnungsArray(ZRBOZuordnungArray& list);
+  // Applies an edited list (nothing when the LV may not be changed); 1.
+  virtual int ApplyVerknuepfungen(const ZRBOZuordnungArray& list);
+  // Frees every record with its two arrays and empties the list.
+  void ReleaseZuordnungsArray(ZRBOZuordnungArray& list);
+  // Checks of a choice in the dialog: a message id, 0 when accepted.
+  unsigned CheckKostenstrukturVerknuepfung(ZRBO* chosen, const ZRBOZuordnungArray& list);
+  unsigned CheckRezeptVerknuepfung(ZRRezeptverzeichnis* chosen, const ZRBOZuordnungArray& list);
+  unsigned CheckVorwertVerknuepfung(ZRBO* chosen, const ZRBOZuordnungArray& list);
+  unsigned CheckTimeScheduleVerknuepfung(ZRBO* chosen, const ZRBOZuordnungArray& list);
+  // What removing the link to the object means: a message id (0 nothing to
+  // say) and the state (1 refused, 2 in use).
+  unsigned CheckRemoveAssoc(ZRBO* object, const ZRBOZuordnungArray& list, RemoveRefState& state);
+  // Locks the project's objects of the class that refer to the LV (objects
+  // the session may already change are left out), reloads and lists each one
+  // it locks; 1 when all could be locked. On a failed lock the user hears
+  // 7643, the objects locked before are unlocked unsaved, the array is
+  // emptied and the answer is 0.
+  int LockReferenceBo(const ZRRuntimeClass* rc, ZRPtrArray<ZRBO*>& locked);
+  // Saves and unlocks every listed object.
+  void UnLockReferenceBo(ZRPtrArray<ZRBO*>& locked, int unused);
+  // Whether the LV may refer to objects of the class: cost and hour
+  // structures, recipe directories, GLDs, previous-value LVs, time schedules.
+  virtual int CanReference(const ZRRuntimeClass* rc);
+  using ZRBO::CanReference;
+  // 1 when this LV is reachable from `other` over previous-value references
+  // (each LV visited once, so stored cycles end).
+  int CheckForCircularReference(ZRLV* other);
+  // The depth of the previous-value chain below `lv` (callers pass 0, 0):
+  // 0 without previous-value LVs; cycles end where an LV comes again.
+  int GetVorwertTiefe(ZRLV* lv, long deepest, long depth);
+  // References to an LV item from the private quantity take-off directory
+  // (items with a current quantity field), else the framework's answer.
+  int HasExternalReferences(ZRPersistent* object);
+  // The framework's count (and lines) plus the directory's references: one
+  // line "<n>x im " TAB "<short name>:" TAB "<name>" LF.
+  int HasExternalReferences(ZRPersistent* object, ZRString* text, int stop) override;
+  // Service items of `lv` whose previous-value reference is `item`, counted
+  // in the stored rows by one prepared statement with both ids bound.
+  virtual int RefExistLV(ZRPersistent* lv, ZRPersistent* item);
+  // Uses of a master-data object or item: the larger of the tree's count
+  // and the stored count; -2 for a GLD item, -1 for other classes.
+  int GetItemRefCount(ZRPersistent* object) override;
+  // The private quantity take-off directory (the first referring object of
+  // class number 8003) and its quantity directory (its first reference of
+  // class number 6231); null when none.
+  virtual ZRBO* GetPrivateLAVerz();
+  ZRBO* GetMengenVerzeichnis();
+  int HasPrivateLAVerz() { return GetPrivateLAVerz() != nullptr ? 1 : 0; }
+  void InitBoRefs() { ApplyKostenartenKeys(); }
+  // Counts per object over the subtree of an item (1 at the first use, one
+  // more at each further one): cost types of the cost lines, hour types and
+  // recipes (counted by the order LV only), schedule tasks (order,
+  // subcontractor, overhead-cost and offer LVs) and previous-value
+  // positions (the active components of position items; none in an order LV).
+  using UsedMap = ZRSmallHash<ZRPersistent*, int>;
+  virtual void GetUsedKAS(ZRLVItem* item, UsedMap& map);
+  virtual void GetUsedBAS(ZRLVItem* /*item*/, UsedMap& /*map*/) {}
+  virtual void GetUsedREZ(ZRLVItem* /*item*/, UsedMap& /*map*/) {}
+  virtual void GetUsedTSItems(ZRLVItem* item, UsedMap& map);
+  virtual void GetUsedVorwerte(ZRLVItem* item, UsedMap& map);
+  // Every position of this (previous-value) LV's tree, each as key and value.
+  virtual void CreateDictOfAllPositions(VorwertMap& dict);
+  // The service items of this LV whose previous value is a position of
+  // `vorwertLV` drop their reference.
+  void DropReferencesInto(ZRLV* vorwertLV);
+  // The data filter of the LV's grids.
+  ZRDataFilter& GetZRDataFilter() { return m_dataFilter; }
 
   // ---- persistence of the LV row and its aggregates -----------------------------------------
   void DoDataExchange(ZRDataExchange& dx) override;
@@ -819,6 +897,7 @@ class ZRLV : public ZRBO {
   OzIndexMap m_ozIndexMap{HashString, 4, "ZRDictionary"};
   VorwertMap m_vorwertCopyMap{8};
   VorwertMap m_vorwertReplaceMap{8};
+  ZRDataFilter m_dataFilter;
 
  private:
   std::vector<ZRLVKostenAnsatzItem*> m_pendingKostenartKeys;

@@ -86,7 +86,14 @@ ZRDbAggrSet<ZRLVKSIVVergabeBerechnungsFaktor>& ZRLV::GetKSIVVergabeFaktorenAggr(
 ZRDbAggrSet<ZRLVParameter>& ZRLV::GetFormelParameterAggr() { return m_aggr->m_formelParameterdAggr; }
 ZRDbAggrSet<ZRGLD>& ZRLV::GetGLDAggr() { return m_aggr->m_GLDAggr; }
 
-ZRLV* ZRLV::GetSourceLV() const { return m_aggr->m_sourceLVPtr.Get(); }
+ZRLV* ZRLV::GetSourceLV() const {
+  // A source outside this LV's project is no source of it; the stored
+  // reference is left as it is (reading never changes the row).
+  ZRLV* source = m_aggr->m_sourceLVPtr.Get();
+  ZRProjekt* project = GetProject();
+  if (!project || (source && source->GetProject() != project)) return nullptr;
+  return source;
+}
 
 void ZRLV::SetSourceLV(ZRLV* lv) {
   if (m_aggr->m_sourceLVPtr.Get() == lv) return;

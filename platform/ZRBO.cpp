@@ -153,6 +153,12 @@ int ZRBO::HasExternalReferences(ZRPersistent* object, ZRString* text, int stop) 
 
 int ZRBO::GetItemRefCount(ZRPersistent*) { return 0; }
 
+ZRBO* ZRBO::CopyBo(ZRPrjContext&) {
+  auto* copy = dynamic_cast<ZRBO*>(Dup());
+  if (copy) copy->IncrRefCounter();
+  return copy;
+}
+
 void ZRBO::WriteLinks(ZRDatabase& db) {
   if (!m_refsModified) return;
   db.SetLinks(GetObjId(), "BOREF", m_refs);

@@ -7,11 +7,13 @@
 
 #include "platform/ZRDataExchange.h"
 #include "platform/ZRPersistent.h"
+#include "support/ZRPtrArray.h"
 #include "support/ZRTime.h"
 
 class ZRProjekt;
 class ZRBOCategory;
 class ZRDatabase;
+class ZRPrjContext;
 
 class ZRKnownErrorOrHintMessage {
  public:
@@ -81,6 +83,9 @@ class ZRBO : public ZRPrjItem {
   // appended to `text`; answers their number.
   virtual int HasExternalReferences(ZRPersistent* object, ZRString* text = nullptr, int stop = 0);
   virtual int GetItemRefCount(ZRPersistent* object);
+  // A new copy of the object for the context's owner: no id, no references,
+  // held once by the caller (who lets go with Delete).
+  virtual ZRBO* CopyBo(ZRPrjContext& context);
 
   // --- known errors and hints -------------------------------------------------
   void RegisterKnownErrorOrHintID(unsigned id);
@@ -188,4 +193,68 @@ class ZRCopyBO {
  private:
   ZRBO* m_source;
   ZRBO* m_target;
+};
+
+// The project context of a copy: the business object the copy is made for.
+class ZRPrjContext {
+ public:
+  void Init(ZRBO* owner) { m_owner = owner; }
+  ZRBO* GetOwner() const { return m_owner; }
+  ZRProjekt* GetProject() const { return m_owner ? m_owner->GetProject() : nullptr; }
+
+ private:
+  ZRBO* m_owner = nullptr;
+};
+
+// What the assignment dialog reports when the user removes a link: 0 nothing
+// to object, 1 the removal is refused, 2 the link is in use.
+enum RemoveRefState : int { REMOVEREF_NONE = 0, REMOVEREF_REFUSED = 1, REMOVEREF_IN_USE = 2 };
+
+class ZRBOZuordnung;
+using ZRBOZuordnungArray = ZRPtrArray<ZRBOZuordnung*>;
+
+// One kind of link of a business object as the assignment dialog edits it:
+// the candidates (the project's objects of the link's class), the selection,
+// whether several may be chosen, the check of a choice and of a removal
+// (message ids, 0 accepted) and the kind id (also the caption's text id).
+// The owner makes the records and frees them with their two arrays.
+class ZRBOZuordnung {
+ public:
+  using CheckFn = unsigned (*)(ZRBO* owner, ZRBO* chosen, const ZRBOZuordnungArray& list);
+  using RemoveCheckFn = unsigned (*)(ZRBO* owner, ZRBO* object, const ZRBOZuordnungArray& list,
+                                     RemoveRefState& state);
+
+  ZRBOZuordnung(int kind, int multiple, CheckFn check, RemoveCheckFn removeCheck)
+      : m_kind(kind), m_multiple(multiple), m_check(check), m_removeCheck(removeCheck) {}
+  ZRBOZuordnung(const ZRBOZuordnung&) = delete;
+  ZRBOZuordnung& operator=(const ZRBOZuordnung&) = delete;
+
+  int GetKind() const { return m_kind; }
+  int IsMultiple() const { return m_multiple; }
+  ZRPtrArray<ZRBO*>* GetCandidates() const { return m_candidates; }
+  ZRPtrArray<ZRBO*>* GetSelection() const { return m_selection; }
+  void SetArrays(ZRPtrArray<ZRBO*>* candidates, ZRPtrArray<ZRBO*>* selection) {
+    m_candidates = candidates;
+    m_selection = selection;
+  }
+  // The first selected object, null when none.
+  ZRBO* GetFirstSelected() const {
+    return m_selection && m_selection->GetSize() > 0 ? m_selection->GetAt(0) : nullptr;
+  }
+  // The checks as the dialog calls them; 0 (and state 0) without a check.
+  unsigned Check(ZRBO* owner, ZRBO* chosen, const ZRBOZuordnungArray& list) const {
+    return m_check ? m_check(owner, chosen, list) : 0;
+  }
+  unsigned CheckRemove(ZRBO* owner, ZRBO* object, const ZRBOZuordnungArray& list, RemoveRefState& state) const {
+    state = REMOVEREF_NONE;
+    return m_removeCheck ? m_removeCheck(owner, object, list, state) : 0;
+  }
+
+ private:
+  int m_kind;
+  int m_multiple;
+  CheckFn m_check;
+  RemoveCheckFn m_removeCheck;
+  ZRPtrArray<ZRBO*>* m_candidates = nullptr;
+  ZRPtrArray<ZRBO*>* m_selection = nullptr;
 };

@@ -965,6 +965,10 @@ int ZRDatabase::Reload(ZRPersistent* object) {
   return 1;
 }
 
+bool ZRDatabase::HasTable(const char* table) {
+  return table && korvel::platform::IsIdentifier(table) && GetTableInfo(table).exists;
+}
+
 long ZRDatabase::RefExist(const char* table, const char* column, const ZRPObjId& id) {
   if (!table || !column || !korvel::platform::IsIdentifier(table) || !korvel::platform::IsIdentifier(column))
     throw ZRDbException("RefExist", "invalid table or column name");

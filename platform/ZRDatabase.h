@@ -130,6 +130,8 @@ class ZRDatabase {
   // Stored rows of any class that refer both to `owner` and to `object` (the
   // references to a master-data object within an LV, say).
   long RefExist(ZRPersistent* owner, ZRPersistent* object);
+  // Whether the file has the table (a table is made by the first save that needs it).
+  bool HasTable(const char* table);
   // The table and column of a member of a class, found by the re-declaration
   // pass (command 3); false when the class has no such member.
   static bool GetColumnOfMember(const ZRRuntimeClass* rc, const char* member, ZRString& table, ZRString& column);

@@ -200,8 +200,13 @@ class ZRRezeptverzeichnis : public ZRBO {
   int IsLoaded() const { return m_loaded ? 1 : 0; }
   // Files a new recipe in the directory, which holds it.
   ZRRezept* AddRezept(const ZRString& key, const ZRString& oz);
+  // The cost structure the directory's recipes are built on (kept by the
+  // application that edits recipes; null when none).
+  virtual ZRBO* GetKostenstruktur() const { return m_kostenstruktur; }
+  void SetKostenstruktur(ZRBO* structure) { m_kostenstruktur = structure; }
 
  private:
+  ZRBO* m_kostenstruktur = nullptr;
   bool m_loaded = false;
   std::vector<ZRRezept*> m_rezepte;
 };
@@ -303,6 +308,12 @@ class ZRTimeSchedule : public ZRBO {
   bool HasItem(const void* object) const;
   // Whether the tasks were loaded (or made).
   bool AreTasksLoaded() const { return m_tasksLoaded; }
+  // Whether the schedule serves the contract calculation or the work
+  // calculation (set by the scheduling application).
+  virtual int IsVertragsKalkulation() const { return m_vertragsKalkulation; }
+  virtual int IsArbeitsKalkulation() const { return m_arbeitsKalkulation; }
+  void SetVertragsKalkulation(int on) { m_vertragsKalkulation = on != 0 ? 1 : 0; }
+  void SetArbeitsKalkulation(int on) { m_arbeitsKalkulation = on != 0 ? 1 : 0; }
 
  private:
   friend class ZRTimeScheduleItem;
@@ -320,4 +331,6 @@ class ZRTimeSchedule : public ZRBO {
   // Every task linked to this schedule, held by it (they are told when it goes).
   mutable std::vector<ZRTimeScheduleItem*> m_linked;
   mutable bool m_tasksLoaded = false;
+  int m_vertragsKalkulation = 0;
+  int m_arbeitsKalkulation = 0;
 };

@@ -1,0 +1,36 @@
+#pragma once
+// The document factory of the framework: which business objects are open in
+// a document of the application. The host (or a test) registers a document
+// when it opens one and removes it when it closes it.
+
+#include <map>
+
+class ZRBO;
+
+// An open document: the object it shows (the in-memory object the
+// application edits, which may differ from the one a caller holds).
+class ZRDocument {
+ public:
+  explicit ZRDocument(ZRBO* object = nullptr) : m_object(object) {}
+  ZRBO* GetObject() const { return m_object; }
+
+ private:
+  ZRBO* m_object;
+};
+
+class ZRDocFactory {
+ public:
+  // The open document of the object, null when none.
+  ZRDocument* LookupDoc(const ZRBO* object) {
+    auto it = m_docs.find(object);
+    return it == m_docs.end() ? nullptr : &it->second;
+  }
+  void OpenDoc(const ZRBO* object, ZRBO* docObject) { m_docs[object] = ZRDocument(docObject); }
+  void CloseDoc(const ZRBO* object) { m_docs.erase(object); }
+  void CloseAll() { m_docs.clear(); }
+
+ private:
+  std::map<const ZRBO*, ZRDocument> m_docs;
+};
+
+inline ZRDocFactory theDocFactory;
