@@ -603,8 +603,7 @@ class ZRLV : public ZRBO {
   // bookkeeping of calculated components in `lv`).
   virtual void CalculateTreePart(ZRLVItem* item, ZRLV* lv);
   virtual void CalculateTreePart(ZRGLDItem* node);
-  // The private quantity take-off directory (none here).
-  virtual ZRBO* GetPrivateLAVerz() { return nullptr; }
+  // (The private quantity take-off directory: GetPrivateLAVerz, with the links.)
   // All calculation modes of the kind, and the text of a mode.
   virtual const ZRSColl<unsigned int>* GetAllCalculationModes();
   virtual ZRString GetNameOfCalculationMode(unsigned mode);
