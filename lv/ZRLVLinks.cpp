@@ -502,7 +502,11 @@ void ZRLV::DropReferencesInto(ZRLV* vorwertLV) {
     stack.pop_back();
     if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(node)) {
       ZRLVLeistungsItem* previous = item->GetVorwert();
-      if (previous && positions.Find(previous)) item->SetVorwert(nullptr, 1, nullptr, true);
+      if (previous && positions.Find(previous)) {
+        item->SetVorwert(nullptr, 1, nullptr, true);
+        // An item whose kind keeps no assignment of its own loses the pointer.
+        if (item->GetVorwert() == previous) item->SetVorwertPtr(nullptr, 1);
+      }
     }
     for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->GetChildAt(i));
   }

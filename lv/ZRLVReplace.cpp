@@ -243,7 +243,11 @@ void ZRLV::VorwerteErsetzen(ZRLVItem* start, VorwertMap& map, int materialise, i
         }
         copy->Delete();
       }
-      if (redirect) item->SetVorwert(nullptr, 0, nullptr, true);
+      if (redirect) {
+        item->SetVorwert(nullptr, 0, nullptr, true);
+        // An item whose kind keeps no assignment of its own loses the pointer.
+        if (item->GetVorwert() == previous) item->SetVorwertPtr(nullptr, 0);
+      }
     } else if (redirect == 1 && previous && mapped && childless) {
       item->SetVorwertPtr(dynamic_cast<ZRLVLeistungsItem*>(mapped), pointerArg);
     }

@@ -181,6 +181,12 @@ TEST_F(Replace, PreviousValuesAreRedirectedOnlyWithTheSwitch) {
   m_lv->VorwerteErsetzen(m_root, &map, 0, 1, 1);
   EXPECT_EQ(m_pos2->GetVorwert(), newPrev);
   EXPECT_EQ(m_pos->GetVorwert(), oldPrev);
+
+  // Materialised with redirect: a previous value without counterpart gives
+  // way to its copy (none can be made here) and the reference goes.
+  m_lv->VorwerteErsetzen(m_root, nullptr, 1, 1, 0);
+  EXPECT_EQ(m_pos2->GetVorwert(), nullptr);
+  EXPECT_EQ(m_pos->GetVorwert(), oldPrev);  // has a child
 }
 
 // An offer LV's award data per cost type.
