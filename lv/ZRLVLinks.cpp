@@ -27,6 +27,7 @@
 #include "platform/ZRDocFactory.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
+#include "platform/ZRSchema.h"
 #include "positions/ZRLVPosition.h"
 
 namespace {
@@ -39,6 +40,10 @@ constexpr int kKindRezeptverzeichnis = 4466;
 constexpr int kKindVorwert = 4686;
 constexpr int kKindSFComp = 8611;
 constexpr int kKindTimeSchedule = 22736;
+
+// The stored count of references to an item searches the previous-value
+// reference of the service items: that column carries an index.
+[[maybe_unused]] const bool kVorwertRefIndexed = (korvel::platform::RegisterSearchedColumn("LVLEIST", "VWLSTREF"), true);
 
 // Registration numbers of the quantity take-off directory and its quantity directory.
 constexpr unsigned short kPrivateLAVerzNumber = 8003;

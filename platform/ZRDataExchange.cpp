@@ -152,6 +152,21 @@ const ClassSchema& GetClassSchema(const ZRRuntimeClass* rc) {
   return ref;
 }
 
+namespace {
+std::set<std::pair<std::string, std::string>>& SearchedColumns() {
+  static std::set<std::pair<std::string, std::string>> columns;
+  return columns;
+}
+}  // namespace
+
+void RegisterSearchedColumn(const std::string& table, const std::string& column) {
+  SearchedColumns().emplace(table, column);
+}
+
+bool IsIndexedColumn(const std::string& table, const std::string& column) {
+  return SearchedColumns().count({table, column}) > 0 || IsOwnerColumn(table, column);
+}
+
 bool IsOwnerColumn(const std::string& table, const std::string& column) {
   // Made from the keyed sets every registered class declares; made again
   // when classes were registered since.

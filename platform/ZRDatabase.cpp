@@ -528,7 +528,7 @@ void ZRDatabase::UpgradeFormerFormat() {
             !korvel::platform::IsIdentifier(ix.table) || !korvel::platform::IsIdentifier(ix.column))
           continue;
         RunCounted("DROP INDEX " + ix.name, "Upgrade");
-        if (korvel::platform::IsOwnerColumn(ix.table, ix.column))
+        if (korvel::platform::IsIndexedColumn(ix.table, ix.column))
           RunCounted(korvel::platform::ObjIdIndexSql(ix.table, ix.column), "Upgrade");
       }
       RunCounted(std::string("UPDATE ZR_PROJECT SET VALUE = '") + kFormat + "' WHERE KEY = 'FORMAT'", "Upgrade");
@@ -1023,7 +1023,7 @@ void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
     }
     for (std::size_t i = 0; i < ts.columns.size(); ++i) {
       if (ts.types[i] != ZRColType::ObjId) continue;
-      if (korvel::platform::IsOwnerColumn(ts.name, ts.columns[i])) {
+      if (korvel::platform::IsIndexedColumn(ts.name, ts.columns[i])) {
         Exec(korvel::platform::ObjIdIndexSql(ts.name, ts.columns[i]).c_str(), "CreateIndex");
       } else {
         // Files written before kept an index on every reference column; it

@@ -57,6 +57,11 @@ std::string ObjIdIndexSql(const std::string& table, const std::string& column);
 // are read with their rows and never searched by, and each index would cost
 // every save of a row that fills it.
 bool IsOwnerColumn(const std::string& table, const std::string& column);
+// A reference column that the model searches by value (a count of the rows
+// that refer to one object): it gets the index of an owner column too.
+void RegisterSearchedColumn(const std::string& table, const std::string& column);
+// Owner columns and searched columns: the object-id columns with an index.
+bool IsIndexedColumn(const std::string& table, const std::string& column);
 // The load of the rows whose column fkColumn holds one owner's id (bound as
 // ?1), every column of the table, in object-id order.
 std::string ChildLoadSql(const std::string& table, const std::vector<std::string>& columns,

@@ -222,8 +222,12 @@ TEST_F(LvFileIndexes, FormerFileLoadsUnchangedAndIsUpgradedAtTheFirstSave) {
   const std::string upgraded = Schema(Path());
   EXPECT_NE(upgraded.find("FORMAT=2"), std::string::npos);
   for (auto& [name, sql] : ModelIndexes(Path())) EXPECT_NE(sql.find(" IS NOT NULL"), std::string::npos) << sql;
-  // Only the owner columns of the items and the lines keep one.
-  EXPECT_EQ(ModelIndexes(Path()).size(), 2u);
+  // Only the owner columns of the items and the lines keep one, and the
+  // previous-value reference of the items, which reference counts search by.
+  EXPECT_EQ(ModelIndexes(Path()).size(), 3u);
+  const auto indexes = ModelIndexes(Path());
+  EXPECT_EQ(std::count_if(indexes.begin(), indexes.end(), [](auto& ix) { return ix.first == "IX_LVLEIST_VWLSTREF"; }),
+            1);
   EXPECT_EQ(LoadOver(*ZRDatabase::Open(ZRString(Path()))), expected);
 }
 
