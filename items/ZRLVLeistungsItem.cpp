@@ -79,11 +79,7 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
       m_flagNamesExtern(other.m_flagNamesExtern),
       m_flagNamesIntern(other.m_flagNamesIntern),
       m_flagsDataExchange(other.m_flagsDataExchange),
-      m_stLB(other.m_stLB),
-      m_matNr(other.m_matNr),
-      m_warenGrp(other.m_warenGrp),
-      m_matBezeichnung(other.m_matBezeichnung),
-      m_matNralt(other.m_matNralt),
+      m_supply(other.m_supply ? std::make_unique<SupplyTexts>(*other.m_supply) : nullptr),
       m_internNummer(other.m_internNummer),
       m_bemerkung(other.m_bemerkung),
       m_vwFaktLeist(other.m_vwFaktLeist),
@@ -96,21 +92,11 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
       m_statusList(other.m_statusList),
       m_bearbeiter(other.m_bearbeiter),
       m_aenderung(other.m_aenderung),
-      m_sourcePrjBez(other.m_sourcePrjBez),
       m_sourceMenge(other.m_sourceMenge),
       m_bezugsMenge(other.m_bezugsMenge),
       m_sourceDate(other.m_sourceDate),
-      m_sourceRegion(other.m_sourceRegion),
       m_modifiedPUNR(other.m_modifiedPUNR),
       m_diffPUNR(other.m_diffPUNR),
-      m_lieferantenNr(other.m_lieferantenNr),
-      m_lieferantenName(other.m_lieferantenName),
-      m_lieferantenArtNr(other.m_lieferantenArtNr),
-      m_dinText(other.m_dinText),
-      m_sapWG(other.m_sapWG),
-      m_sapMatNr(other.m_sapMatNr),
-      m_bukrWerkLgort(other.m_bukrWerkLgort),
-      m_eanNr(other.m_eanNr),
       m_abgleich(other.m_abgleich),
       m_aktDatum(other.m_aktDatum),
       m_importAAF(other.m_importAAF),
@@ -164,11 +150,7 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
     std::memcpy(m_flagArray, other.m_flagArray, static_cast<size_t>(m_flagCount));
   m_flagsDataExchange = other.m_flagsDataExchange;
   m_einheitPtr = const_cast<ZRLVLeistungsItem&>(other).m_einheitPtr.Get();
-  m_stLB = other.m_stLB;
-  m_matNr = other.m_matNr;
-  m_warenGrp = other.m_warenGrp;
-  m_matBezeichnung = other.m_matBezeichnung;
-  m_matNralt = other.m_matNralt;
+  m_supply = other.m_supply ? std::make_unique<SupplyTexts>(*other.m_supply) : nullptr;
   m_internNummer = other.m_internNummer;
   m_bemerkung = other.m_bemerkung;
   m_vwFaktLeist = other.m_vwFaktLeist;
@@ -182,22 +164,12 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
   m_statusList = other.m_statusList;
   m_bearbeiter = other.m_bearbeiter;
   m_aenderung = other.m_aenderung;
-  m_sourcePrjBez = other.m_sourcePrjBez;
   m_sourceMenge = other.m_sourceMenge;
   m_bezugsMenge = other.m_bezugsMenge;
   m_sourceDate = other.m_sourceDate;
-  m_sourceRegion = other.m_sourceRegion;
   m_sourceEinheitPtr = const_cast<ZRLVLeistungsItem&>(other).m_sourceEinheitPtr.Get();
   m_modifiedPUNR = other.m_modifiedPUNR;
   m_diffPUNR = other.m_diffPUNR;
-  m_lieferantenNr = other.m_lieferantenNr;
-  m_lieferantenName = other.m_lieferantenName;
-  m_lieferantenArtNr = other.m_lieferantenArtNr;
-  m_dinText = other.m_dinText;
-  m_sapWG = other.m_sapWG;
-  m_sapMatNr = other.m_sapMatNr;
-  m_bukrWerkLgort = other.m_bukrWerkLgort;
-  m_eanNr = other.m_eanNr;
   m_abgleich = other.m_abgleich;
   m_aktDatum = other.m_aktDatum;
   m_importAAF = other.m_importAAF;
@@ -286,12 +258,12 @@ void ZRLVLeistungsItem::Copy(ZRLVLeistungsItem& source) {
   if (ZRLV* lv = source.GetLv(0)) {
     // The project of the source LV names where the item came from.
     ZRProjekt* project = lv->GetProject();
-    if (project && project->GetDatabase()) m_sourcePrjBez = project->GetDatabase()->GetDatabaseName();
+    if (project && project->GetDatabase()) EditSupply().m_sourcePrjBez = project->GetDatabase()->GetDatabaseName();
   }
   m_sourceDate = source.m_aenderung;
   m_sourceMenge = source.m_sourceMenge;
   m_sourceEinheitPtr = source.m_sourceEinheitPtr.Get();
-  m_sourceRegion = source.m_sourceRegion;
+  if (m_supply || source.m_supply) EditSupply().m_sourceRegion = source.GetSupply().m_sourceRegion;
   m_ektSummeAngebot = source.m_ektSummeAngebot;
   m_tsItemPtr = nullptr;
   m_tsItemRefId = korvel::pid::Null();
@@ -303,17 +275,18 @@ void ZRLVLeistungsItem::Copy(ZRLVLeistungsItem& source) {
 
 void ZRLVLeistungsItem::CopyDatanorm(ZRLVLeistungsItem& source, bool onlyEmpty) {
   // Members are assigned directly: nothing is marked, nothing fired.
-  auto take = [&](ZRString& member, const ZRString& value) {
-    if (!onlyEmpty || member.IsEmpty()) member = value;
+  auto take = [&](ZRString SupplyTexts::*member, const ZRString& value) {
+    if (onlyEmpty && !(GetSupply().*member).IsEmpty()) return;
+    if (m_supply || !value.IsEmpty()) EditSupply().*member = value;
   };
-  take(m_lieferantenNr, source.GetLieferantenNr());
-  take(m_lieferantenName, source.GetLieferantenName());
-  take(m_lieferantenArtNr, source.GetLieferantenArtNr());
-  take(m_dinText, source.GetDINText());
-  take(m_sapWG, source.GetSapWG());
-  take(m_sapMatNr, source.GetSapMatNr());
-  take(m_bukrWerkLgort, source.GetBukrWerkLgort());
-  take(m_eanNr, source.GetEANNr());
+  take(&SupplyTexts::m_lieferantenNr, source.GetLieferantenNr());
+  take(&SupplyTexts::m_lieferantenName, source.GetLieferantenName());
+  take(&SupplyTexts::m_lieferantenArtNr, source.GetLieferantenArtNr());
+  take(&SupplyTexts::m_dinText, source.GetDINText());
+  take(&SupplyTexts::m_sapWG, source.GetSapWG());
+  take(&SupplyTexts::m_sapMatNr, source.GetSapMatNr());
+  take(&SupplyTexts::m_bukrWerkLgort, source.GetBukrWerkLgort());
+  take(&SupplyTexts::m_eanNr, source.GetEANNr());
   // Filling only the empty fields is no take-over of the source's state.
   if (!onlyEmpty) {
     m_abgleich = source.m_abgleich;
@@ -453,7 +426,25 @@ void ZRLVLeistungsItem::SetOrdnungsZahl(const ZRString& oz) {
   SetModified(1);
 }
 // The text setters live with the other text operations (ZRLVLeistungsItemTexts.cpp).
-void ZRLVLeistungsItem::SetTextForStLB(const ZRString& text) { SetA(m_stLB, text); }
+void ZRLVLeistungsItem::SetTextForStLB(const ZRString& text) { SetSupplyText(&SupplyTexts::m_stLB, text); }
+
+bool ZRLVLeistungsItem::SupplyTexts::IsEmpty() const {
+  for (const ZRString* text : {&m_stLB, &m_matNr, &m_warenGrp, &m_matBezeichnung, &m_matNralt, &m_sourcePrjBez,
+                               &m_sourceRegion, &m_lieferantenNr, &m_lieferantenName, &m_lieferantenArtNr,
+                               &m_dinText, &m_sapWG, &m_sapMatNr, &m_bukrWerkLgort, &m_eanNr})
+    if (!text->empty()) return false;
+  return true;
+}
+
+const ZRLVLeistungsItem::SupplyTexts& ZRLVLeistungsItem::GetSupply() const {
+  static const SupplyTexts kNone;
+  return m_supply ? *m_supply : kNone;
+}
+
+ZRLVLeistungsItem::SupplyTexts& ZRLVLeistungsItem::EditSupply() {
+  if (!m_supply) m_supply = std::make_unique<SupplyTexts>();
+  return *m_supply;
+}
 void ZRLVLeistungsItem::SetBemerkung(const ZRString& text) { SetA(m_bemerkung, text); }
 
 void ZRLVLeistungsItem::SetVorwertPtr(ZRLVLeistungsItem* vorwert, int flag) {

@@ -13,6 +13,7 @@
 // subtract their first id (0, 28, 40, 50).
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "items/ZRLVItem.h"
@@ -177,7 +178,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual void SetFiltInfoText(const ZRString& text);
   virtual ZRString GetFiltInfoText() const;
   virtual void SetTextForStLB(const ZRString& text);
-  virtual ZRString GetTextForStLB() const { return m_stLB; }
+  virtual ZRString GetTextForStLB() const { return GetSupply().m_stLB; }
   virtual void SetBemerkung(const ZRString& text);
   virtual ZRString GetBemerkung() const;
   bool IsLangTextExisting() const { return !m_langText.IsEmpty(); }
@@ -364,38 +365,38 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRPMSItem* GetBauart(int index);
 
   // ---- plain accessors (rule A: set and mark only on a change; rule C: store) -----------------------------------
-  void SetLieferantenNr(const ZRString& v) { SetA(m_lieferantenNr, v); }
-  virtual ZRString GetLieferantenNr() const { return m_lieferantenNr; }
-  void SetLieferantenName(const ZRString& v) { SetA(m_lieferantenName, v); }
-  virtual ZRString GetLieferantenName() const { return m_lieferantenName; }
-  void SetLieferantenArtNr(const ZRString& v) { SetA(m_lieferantenArtNr, v); }
-  virtual ZRString GetLieferantenArtNr() const { return m_lieferantenArtNr; }
-  void SetDINText(const ZRString& v) { SetA(m_dinText, v); }
-  virtual ZRString GetDINText() const { return m_dinText; }
-  void SetSapWG(const ZRString& v) { SetA(m_sapWG, v); }
-  virtual ZRString GetSapWG() const { return m_sapWG; }
-  void SetSapMatNr(const ZRString& v) { SetA(m_sapMatNr, v); }
-  virtual ZRString GetSapMatNr() const { return m_sapMatNr; }
-  void SetBukrWerkLgort(const ZRString& v) { SetA(m_bukrWerkLgort, v); }
-  virtual ZRString GetBukrWerkLgort() const { return m_bukrWerkLgort; }
-  void SetEANNr(const ZRString& v) { SetA(m_eanNr, v); }
-  virtual ZRString GetEANNr() const { return m_eanNr; }
-  void SetMatNr(const ZRString& v) { SetA(m_matNr, v); }
-  ZRString GetMatNr() const { return m_matNr; }
-  void SetWarenGrp(const ZRString& v) { SetA(m_warenGrp, v); }
-  ZRString GetWarenGrp() const { return m_warenGrp; }
-  void SetMaterialBezeichnung(const ZRString& v) { SetA(m_matBezeichnung, v); }
-  ZRString GetMaterialBezeichnung() const { return m_matBezeichnung; }
-  void SetMaterialNummerAlt(const ZRString& v) { SetA(m_matNralt, v); }
+  void SetLieferantenNr(const ZRString& v) { SetSupplyText(&SupplyTexts::m_lieferantenNr, v); }
+  virtual ZRString GetLieferantenNr() const { return GetSupply().m_lieferantenNr; }
+  void SetLieferantenName(const ZRString& v) { SetSupplyText(&SupplyTexts::m_lieferantenName, v); }
+  virtual ZRString GetLieferantenName() const { return GetSupply().m_lieferantenName; }
+  void SetLieferantenArtNr(const ZRString& v) { SetSupplyText(&SupplyTexts::m_lieferantenArtNr, v); }
+  virtual ZRString GetLieferantenArtNr() const { return GetSupply().m_lieferantenArtNr; }
+  void SetDINText(const ZRString& v) { SetSupplyText(&SupplyTexts::m_dinText, v); }
+  virtual ZRString GetDINText() const { return GetSupply().m_dinText; }
+  void SetSapWG(const ZRString& v) { SetSupplyText(&SupplyTexts::m_sapWG, v); }
+  virtual ZRString GetSapWG() const { return GetSupply().m_sapWG; }
+  void SetSapMatNr(const ZRString& v) { SetSupplyText(&SupplyTexts::m_sapMatNr, v); }
+  virtual ZRString GetSapMatNr() const { return GetSupply().m_sapMatNr; }
+  void SetBukrWerkLgort(const ZRString& v) { SetSupplyText(&SupplyTexts::m_bukrWerkLgort, v); }
+  virtual ZRString GetBukrWerkLgort() const { return GetSupply().m_bukrWerkLgort; }
+  void SetEANNr(const ZRString& v) { SetSupplyText(&SupplyTexts::m_eanNr, v); }
+  virtual ZRString GetEANNr() const { return GetSupply().m_eanNr; }
+  void SetMatNr(const ZRString& v) { SetSupplyText(&SupplyTexts::m_matNr, v); }
+  ZRString GetMatNr() const { return GetSupply().m_matNr; }
+  void SetWarenGrp(const ZRString& v) { SetSupplyText(&SupplyTexts::m_warenGrp, v); }
+  ZRString GetWarenGrp() const { return GetSupply().m_warenGrp; }
+  void SetMaterialBezeichnung(const ZRString& v) { SetSupplyText(&SupplyTexts::m_matBezeichnung, v); }
+  ZRString GetMaterialBezeichnung() const { return GetSupply().m_matBezeichnung; }
+  void SetMaterialNummerAlt(const ZRString& v) { SetSupplyText(&SupplyTexts::m_matNralt, v); }
   void SetInternNummer(const ZRString& v) { SetA(m_internNummer, v); }
   void SetMFInternNummer(const ZRString& v) { SetInternNummer(v); }
   ZRString GetInternNummer() const { return m_internNummer; }
   void SetBearbeiter(const ZRString& v) { SetA(m_bearbeiter, v); }
   ZRString GetBearbeiter() const { return m_bearbeiter; }
-  void SetSourceProjektBez(const ZRString& v) { SetA(m_sourcePrjBez, v); }
-  ZRString GetSourceProjektBez() const { return m_sourcePrjBez; }
-  void SetSourceRegion(const ZRString& v) { SetA(m_sourceRegion, v); }
-  ZRString GetSourceRegion() const { return m_sourceRegion; }
+  void SetSourceProjektBez(const ZRString& v) { SetSupplyText(&SupplyTexts::m_sourcePrjBez, v); }
+  ZRString GetSourceProjektBez() const { return GetSupply().m_sourcePrjBez; }
+  void SetSourceRegion(const ZRString& v) { SetSupplyText(&SupplyTexts::m_sourceRegion, v); }
+  ZRString GetSourceRegion() const { return GetSupply().m_sourceRegion; }
   void SetSourceEinheit(ZRUnit* unit);
   ZRUnit* GetSourceEinheit() { return m_sourceEinheitPtr.Get(); }
   void SetSourceDate(const ZRDate& v);
@@ -869,6 +870,23 @@ class ZRLVLeistungsItem : public ZRLVItem {
       SetModified(1);
     }
   }
+
+  // Material, supplier and origin texts: most items never get one, so they
+  // live in a part of their own, made when the first text that is not empty
+  // comes; an item without it reads empty texts.
+  struct SupplyTexts {
+    ZRString m_stLB, m_matNr, m_warenGrp, m_matBezeichnung, m_matNralt, m_sourcePrjBez, m_sourceRegion,
+        m_lieferantenNr, m_lieferantenName, m_lieferantenArtNr, m_dinText, m_sapWG, m_sapMatNr,
+        m_bukrWerkLgort, m_eanNr;
+    bool IsEmpty() const;
+  };
+  const SupplyTexts& GetSupply() const;
+  SupplyTexts& EditSupply();
+  // As SetA on the text of the part; an empty text makes no part.
+  void SetSupplyText(ZRString SupplyTexts::*member, const ZRString& value) {
+    if (!m_supply && value.empty()) return;
+    SetA(EditSupply().*member, value);
+  }
   void SetPUNRBit(int bit, bool on);
   // The object lock and permission of the item and of its LV.
   // Members that the position item's row maps to its columns.
@@ -931,11 +949,8 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // Copies start without links.
   ZRPtrArray<class ZRLVNuPosItemZuordnung*> m_nuLVPosItemZuordnungAssoc;
   ZRDbAssoc<ZRUnit> m_einheitPtr;
-  ZRString m_stLB;
-  ZRString m_matNr;
-  ZRString m_warenGrp;
-  ZRString m_matBezeichnung;
-  ZRString m_matNralt;
+  // Null until a material, supplier or origin text is set (copies get their own).
+  std::unique_ptr<SupplyTexts> m_supply;
   ZRString m_internNummer;
   ZRString m_bemerkung;
   ZRNumber m_vwFaktLeist;
@@ -948,22 +963,12 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRSColl<int> m_statusList;
   ZRString m_bearbeiter;
   ZRDate m_aenderung;
-  ZRString m_sourcePrjBez;
   ZRNumber m_sourceMenge;
   ZRNumber m_bezugsMenge;
   ZRDate m_sourceDate;
-  ZRString m_sourceRegion;
   ZRDbAssoc<ZRUnit> m_sourceEinheitPtr;
   bool m_modifiedPUNR = false;
   int m_diffPUNR = 0;
-  ZRString m_lieferantenNr;
-  ZRString m_lieferantenName;
-  ZRString m_lieferantenArtNr;
-  ZRString m_dinText;
-  ZRString m_sapWG;
-  ZRString m_sapMatNr;
-  ZRString m_bukrWerkLgort;
-  ZRString m_eanNr;
   int m_abgleich = 0;
   ZRDate m_aktDatum;
   ZRNumber m_importAAF;

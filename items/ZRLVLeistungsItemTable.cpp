@@ -39,6 +39,10 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   const unsigned short classId = ZRLVLeistungsItem::ClassId();
   RowExchange row(dx, classId);
   const int cmd = dx.GetCommand();
+  // The material, supplier and origin columns go through a scratch part when
+  // the item has none; a load keeps it only when a column held a text.
+  SupplyTexts scratch;
+  SupplyTexts& supply = m_supply ? *m_supply : scratch;
 
   // 1 PARLSTREF: the parent (kept by the item base).
   {
@@ -108,12 +112,12 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   row.Encoded("PRODLEMENGENEU", "m_prodLeMengeNeu", m_prodLeMengeNeu);
   row.Plain("PRODLEMENGEALT", "m_prodLeMengeAlt", m_prodLeMengeAlt);
   row.Plain("BEZUGSMENGE", "m_bezugsMenge", m_bezugsMenge);
-  row.Plain("STLB", "m_stLB", m_stLB);
-  row.Plain("MATNR", "m_matNr", m_matNr);
-  row.Plain("WARENGRP", "m_warenGrp", m_warenGrp);
+  row.Plain("STLB", "m_stLB", supply.m_stLB);
+  row.Plain("MATNR", "m_matNr", supply.m_matNr);
+  row.Plain("WARENGRP", "m_warenGrp", supply.m_warenGrp);
   row.Plain("BEMERK", "m_bemerkung", m_bemerkung);
-  row.Plain("MATBEZ", "m_matBezeichnung", m_matBezeichnung);
-  row.Plain("MATNRALT", "m_matNralt", m_matNralt);
+  row.Plain("MATBEZ", "m_matBezeichnung", supply.m_matBezeichnung);
+  row.Plain("MATNRALT", "m_matNralt", supply.m_matNralt);
   row.Plain("INTNUMMER", "m_internNummer", m_internNummer);
   // The construction-kind references: their ids one after another in one column.
   {
@@ -137,10 +141,10 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   row.Plain("STATUS", "m_statusStr", m_statusStr);
   row.Plain("BEARBEITER", "m_bearbeiter", m_bearbeiter);
   row.Plain("BEARBDAT1", "m_aenderung", m_aenderung);
-  row.Plain("SRCPRJBEZ", "m_sourcePrjBez", m_sourcePrjBez);
+  row.Plain("SRCPRJBEZ", "m_sourcePrjBez", supply.m_sourcePrjBez);
   row.Plain("SRCMENGE", "m_sourceMenge", m_sourceMenge);
   row.Plain("SRCDATE", "m_sourceDate", m_sourceDate);
-  row.Plain("SRCREGION", "m_sourceRegion", m_sourceRegion);
+  row.Plain("SRCREGION", "m_sourceRegion", supply.m_sourceRegion);
   {
     ZRPObjId loaded = korvel::pid::Null();
     ZRUnit* unit = m_sourceEinheitPtr.GetDescription() ? m_sourceEinheitPtr.Get() : nullptr;
@@ -151,14 +155,14 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
       m_sourceEinheitPtr.SetDbIdx(GetDbIdx());
     }
   }
-  row.Plain("LIEFNR", "m_lieferantenNr", m_lieferantenNr);
-  row.Plain("LIEFNAME", "m_lieferantenName", m_lieferantenName);
-  row.Plain("LIEFARTNR", "m_lieferantenArtNr", m_lieferantenArtNr);
-  row.Plain("DINTEXT", "m_dinText", m_dinText);
-  row.Plain("SAPWG", "m_sapWG", m_sapWG);
-  row.Plain("SAPMATNR", "m_sapMatNr", m_sapMatNr);
-  row.Plain("BUKRWERKLGORT", "m_bukrWerkLgort", m_bukrWerkLgort);
-  row.Plain("EANNR", "m_eanNr", m_eanNr);
+  row.Plain("LIEFNR", "m_lieferantenNr", supply.m_lieferantenNr);
+  row.Plain("LIEFNAME", "m_lieferantenName", supply.m_lieferantenName);
+  row.Plain("LIEFARTNR", "m_lieferantenArtNr", supply.m_lieferantenArtNr);
+  row.Plain("DINTEXT", "m_dinText", supply.m_dinText);
+  row.Plain("SAPWG", "m_sapWG", supply.m_sapWG);
+  row.Plain("SAPMATNR", "m_sapMatNr", supply.m_sapMatNr);
+  row.Plain("BUKRWERKLGORT", "m_bukrWerkLgort", supply.m_bukrWerkLgort);
+  row.Plain("EANNR", "m_eanNr", supply.m_eanNr);
   row.Plain("ABGLEICH", "m_abgleich", m_abgleich);
   row.Plain("AKTDATUM", "m_aktDatum", m_aktDatum);
   {
@@ -174,6 +178,7 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   row.Plain("FREESTR", "m_freeString", m_freeString);
   row.Encoded("FREENUM", "m_freeNumber", m_freeNumber);
   row.Encoded("FREENUMTRW", "m_freeNumberTRW", m_freeNumberTRW);
+  if (&supply == &scratch && !scratch.IsEmpty()) m_supply = std::make_unique<SupplyTexts>(std::move(scratch));
 }
 
 void ZRLVLeistungsItem::AfterLoad() {

@@ -442,7 +442,7 @@ ZRString ZRLVLeistungsItem::LayoutSTLBText(const ZRString& k) {
   return r;
 }
 
-ZRString ZRLVLeistungsItem::GetSTLBText() { return LayoutSTLBText(m_stLB); }
+ZRString ZRLVLeistungsItem::GetSTLBText() { return LayoutSTLBText(GetSupply().m_stLB); }
 
 // ---------------------------------------------------------------------------
 // texts of a previous value

@@ -289,6 +289,70 @@ TEST_F(ItemTableTest, EmptyValuesStayEmpty) {
   EXPECT_EQ(back->GetStatusList().GetSize(), 0);
 }
 
+// Material, supplier and origin texts, which most items never get: each one
+// alone comes back from the file with every other empty; copies keep their
+// own; an empty text on an item without any changes nothing.
+TEST_F(ItemTableTest, SupplyTextsTravelAloneAndCopiesKeepTheirOwn) {
+  using Item = ZRLVLeistungsItem;
+  struct Text {
+    const char* name;
+    void (Item::*set)(const ZRString&);
+    std::function<ZRString(const Item&)> get;
+  };
+  const std::vector<Text> texts = {
+      {"STLB", &Item::SetTextForStLB, [](const Item& i) { return i.GetTextForStLB(); }},
+      {"MATNR", &Item::SetMatNr, [](const Item& i) { return i.GetMatNr(); }},
+      {"WARENGRP", &Item::SetWarenGrp, [](const Item& i) { return i.GetWarenGrp(); }},
+      {"MATBEZ", &Item::SetMaterialBezeichnung, [](const Item& i) { return i.GetMaterialBezeichnung(); }},
+      {"SRCPRJBEZ", &Item::SetSourceProjektBez, [](const Item& i) { return i.GetSourceProjektBez(); }},
+      {"SRCREGION", &Item::SetSourceRegion, [](const Item& i) { return i.GetSourceRegion(); }},
+      {"LIEFNR", &Item::SetLieferantenNr, [](const Item& i) { return i.GetLieferantenNr(); }},
+      {"LIEFNAME", &Item::SetLieferantenName, [](const Item& i) { return i.GetLieferantenName(); }},
+      {"LIEFARTNR", &Item::SetLieferantenArtNr, [](const Item& i) { return i.GetLieferantenArtNr(); }},
+      {"DINTEXT", &Item::SetDINText, [](const Item& i) { return i.GetDINText(); }},
+      {"SAPWG", &Item::SetSapWG, [](const Item& i) { return i.GetSapWG(); }},
+      {"SAPMATNR", &Item::SetSapMatNr, [](const Item& i) { return i.GetSapMatNr(); }},
+      {"BUKRWERKLGORT", &Item::SetBukrWerkLgort, [](const Item& i) { return i.GetBukrWerkLgort(); }},
+      {"EANNR", &Item::SetEANNr, [](const Item& i) { return i.GetEANNr(); }},
+  };
+  auto all = [&](const Item& item) {
+    std::vector<std::string> values;
+    for (const Text& t : texts) values.push_back(t.get(item));
+    return values;
+  };
+  const std::vector<std::string> none(texts.size());
+
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i].name);
+    auto item = std::make_unique<ZRLVPosition>();
+    item->SetModified(0);
+    (item.get()->*texts[i].set)("");
+    EXPECT_FALSE(item->IsModified());
+    (item.get()->*texts[i].set)("T");
+    EXPECT_TRUE(item->IsModified());
+    std::vector<std::string> expected = none;
+    expected[i] = "T";
+    const ZRPObjId id = Save(item.get());
+    EXPECT_EQ(ColumnText(*m_project.GetDatabase(), id, texts[i].name), "T");
+
+    auto db = Reopen();
+    auto* back = Load<ZRLVPosition>(*db, id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(all(*back), expected);
+
+    ZRLVPosition copy(*item);
+    EXPECT_EQ(all(copy), expected);
+    (item.get()->*texts[i].set)("");
+    EXPECT_EQ(all(*item), none);
+    EXPECT_EQ(all(copy), expected);
+  }
+  // The material number kept before (only written, never read here).
+  auto item = std::make_unique<ZRLVPosition>();
+  item->SetMaterialNummerAlt("M0");
+  const ZRPObjId id = Save(item.get());
+  EXPECT_EQ(ColumnText(*m_project.GetDatabase(), id, "MATNRALT"), "M0");
+}
+
 // Whatever the kind, the row's columns are declared under the service item's
 // class id, and a value registered for a member under the store path
 // "<member>.ZRLVLeistungsItem" is what the row stores.
