@@ -35,8 +35,8 @@ void ZRLVCalculations::CalcCostWithChild(ZRLVLeistungsItem* child, int childCat,
         target->AddDistributed(ZRLVCalcItem::KY_KOSTEN_PER_CURRENCY, parentCat, qt, *d, nullptr);
     }
   } else {
-    auto* posItem = dynamic_cast<ZRLVPosItem*>(child);
-    if (!posItem) return;
+    if (!child->IsLVItemPosItem()) return;
+    auto* posItem = static_cast<ZRLVPosItem*>(child);
     factor = posItem->GetMengeWithGLDAufteilung(qt, gldItem);
     if (factor.IsEmpty()) return;
     bool add = true;

@@ -275,7 +275,8 @@ ZRLVLeistungsItem* ZRLVKostenAnsatzItem::GetPosition() const {
   if (!HasParent()) return nullptr;
   ZRLVItem* top = GetParentItem();
   while (top && top->HasParent()) top = top->GetParentItem();
-  auto* root = dynamic_cast<ZRLVKostenAnsatzItem*>(top);
+  // Lines and their root are the only items that answer IsLVItemKostenAnsatz.
+  auto* root = top && top->IsLVItemKostenAnsatz() ? static_cast<ZRLVKostenAnsatzItem*>(top) : nullptr;
   return root ? root->GetPosition() : nullptr;
 }
 

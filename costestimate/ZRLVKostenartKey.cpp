@@ -1,6 +1,7 @@
 #include "costestimate/ZRLVKostenartKey.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,11 +20,19 @@ struct CurrencyTables {
   std::map<std::string, int> byText;  // sorted by text (plain byte comparison)
   std::vector<ZRString> texts;
   std::vector<int> order;
+  // The last answers (index, text), tried before the map; index -1 is unused.
+  std::array<std::pair<int, std::string>, 4> recent{{{-1, {}}, {-1, {}}, {-1, {}}, {-1, {}}}};
+  size_t nextRecent = 0;
 };
 
 CurrencyTables& Tables() {
   static CurrencyTables tables;
   return tables;
+}
+
+void Remember(CurrencyTables& t, const std::string& text, int index) {
+  t.recent[t.nextRecent] = {index, text};
+  t.nextRecent = (t.nextRecent + 1) % t.recent.size();
 }
 
 }  // namespace
@@ -32,11 +41,19 @@ const int* ZRLVKostenartKey::s_orderData = nullptr;
 
 int ZRLVKostenartKey::InternCurrency(const ZRString& currency) {
   CurrencyTables& t = Tables();
+  // Every key of a calculation step interns its currency; a run uses a few
+  // currencies over and over, so the recent answers are tried before the map.
+  for (const auto& [index, text] : t.recent)
+    if (index >= 0 && text == static_cast<const std::string&>(currency)) return index;
   auto it = t.byText.find(currency);
-  if (it != t.byText.end()) return it->second;
+  if (it != t.byText.end()) {
+    Remember(t, currency, it->second);
+    return it->second;
+  }
   const int index = static_cast<int>(t.texts.size());
   t.byText.emplace(currency, index);
   t.texts.push_back(currency);
+  Remember(t, currency, index);
   t.order.push_back(0);
   int pos = 0;
   for (const auto& [text, idx] : t.byText) t.order[static_cast<size_t>(idx)] = pos++;

@@ -100,8 +100,10 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   virtual ZRBO* GetBo();
 
   // The item of a tree node (null for a node that is no LV item).
-  static ZRLVItem* FromNode(ZRNode* node) { return dynamic_cast<ZRLVItem*>(node); }
-  static const ZRLVItem* FromNode(const ZRNode* node) { return dynamic_cast<const ZRLVItem*>(node); }
+  static ZRLVItem* FromNode(ZRNode* node) { return node ? node->AsLVItem() : nullptr; }
+  static const ZRLVItem* FromNode(const ZRNode* node) { return node ? node->AsLVItem() : nullptr; }
+  ZRLVItem* AsLVItem() override { return this; }
+  const ZRLVItem* AsLVItem() const override { return this; }
 
   // ---- state ---------------------------------------------------------------
   // Marks the item (lowest bit); 1 also marks the item's LV. Clearing never touches the LV.

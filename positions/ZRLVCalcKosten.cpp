@@ -27,11 +27,13 @@ void EndCycle(ZRLVKostenTable* table) {
 
 // The lines below the root, children before their parents.
 void CollectLines(ZRLVKostenAnsatzItem* line, std::vector<ZRLVKostenAnsatzItem*>& out) {
-  for (int i = 0; i < line->GetNumChilds(); ++i)
-    if (auto* child = dynamic_cast<ZRLVKostenAnsatzItem*>(line->GetChildItemAt(i))) {
-      CollectLines(child, out);
-      out.push_back(child);
-    }
+  for (int i = 0; i < line->GetNumChilds(); ++i) {
+    ZRLVItem* item = line->GetChildItemAt(i);
+    if (!item || !item->IsLVItemKostenAnsatz()) continue;
+    auto* child = static_cast<ZRLVKostenAnsatzItem*>(item);
+    CollectLines(child, out);
+    out.push_back(child);
+  }
 }
 
 }  // namespace
@@ -85,12 +87,15 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calc, unsigned char qt, int, in
   StartCycle(perCurrency);
   const bool positionsOnly = lv && lv->GetCalcPositionsOnly();
   for (int i = 0; i < group->GetNumChilds(); ++i) {
-    auto* child = dynamic_cast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
-    if (!child || child->IsLVItemTextPosition()) continue;
-    if (child->IsLVItemGroup()) {
-      if (!positionsOnly) calc->CalcCostWithChild(child, 1, qt, group, 1, 0, gld);
-    } else if (child->IsLVItemPosItem() && child->IsPartOfGesamtsummeKosten(calc, 1, qt, 1, 1, 1, 0)) {
-      calc->CalcCostWithChild(child, 1, qt, group, 1, 0, gld);
+    // Only groups and priced items add in; both are service items, so the
+    // kind tests spare a dynamic cast per child on this hot path.
+    ZRLVItem* item = group->GetChildItemAt(i);
+    if (!item || item->IsLVItemTextPosition()) continue;
+    if (item->IsLVItemGroup()) {
+      if (!positionsOnly) calc->CalcCostWithChild(static_cast<ZRLVLeistungsItem*>(item), 1, qt, group, 1, 0, gld);
+    } else if (item->IsLVItemPosItem()) {
+      auto* child = static_cast<ZRLVLeistungsItem*>(item);
+      if (child->IsPartOfGesamtsummeKosten(calc, 1, qt, 1, 1, 1, 0)) calc->CalcCostWithChild(child, 1, qt, group, 1, 0, gld);
     }
   }
   EndCycle(costs);

@@ -13,6 +13,8 @@
 
 #include "support/ZRPtrArray.h"
 
+class ZRLVItem;
+
 class ZRNode {
  public:
   ZRNode() = default;
@@ -24,6 +26,11 @@ class ZRNode {
   // The parent becomes null; every child is deleted; the child array is
   // emptied and deleted.
   virtual ~ZRNode();
+
+  // The LV item this node is, or null. The item walks ask it for every node
+  // they pass, so it answers without a dynamic cast.
+  virtual ZRLVItem* AsLVItem() { return nullptr; }
+  virtual const ZRLVItem* AsLVItem() const { return nullptr; }
 
   // Creates the child array when missing, sets the node's parent to this node
   // and appends it. Answers 1; a null node is not added and answers 0.

@@ -221,14 +221,21 @@ class ZRSmallHash {
       *this = other;
       return;
     }
+    // Tables summed into each other mostly hold the same keys: the pair at
+    // lower is tried before the bisection. The other's next key lies behind
+    // the one just touched.
     int lower = 0;
     for (const Pair& p : other.m_pairs) {
-      if (Find(p.key, lower)) {
+      if (lower < m_pairs.GetSize() && ZRKeyEqual(m_pairs.GetData()[lower].key, p.key)) {
+        m_pairs.GetData()[lower].value += p.value;
+      } else if (Find(p.key, lower)) {
         m_pairs.ElementAt(lower).value += p.value;
       } else {
         InsertAt(lower, p);
       }
+      ++lower;
     }
+    m_lastHit = lower - 1;
   }
 
   // Adds every value of the other times the factor (empty when either is
@@ -253,12 +260,16 @@ class ZRSmallHash {
     for (const Pair& p : other.m_pairs) {
       V scaled(p.value);
       scaled *= factor;
-      if (Find(p.key, lower)) {
+      if (lower < m_pairs.GetSize() && ZRKeyEqual(m_pairs.GetData()[lower].key, p.key)) {
+        m_pairs.GetData()[lower].value += scaled;
+      } else if (Find(p.key, lower)) {
         m_pairs.ElementAt(lower).value += scaled;
       } else {
         InsertAt(lower, Pair(p.key, scaled));
       }
+      ++lower;
     }
+    m_lastHit = lower - 1;
   }
 
   // Adds every source value times f1 / f2 to the target; nothing when f2 is

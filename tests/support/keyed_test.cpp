@@ -353,6 +353,47 @@ TEST_F(KeyedTest, SmallHashNumberOperationsFollowTheEmptyRules) {
   EXPECT_EQ(ZRNumber(10), target.GetAt(0));
 }
 
+// Merging tables with equal, missing and interleaved keys gives the same sums
+// as adding key by key into a map.
+TEST_F(KeyedTest, SmallHashMergesAgreeWithKeyByKeySums) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 200; ++round) {
+    ZRSmallHash<int, ZRNumber> target(0), other(0);
+    std::map<int, double> expected, expectedScaled;
+    for (int k = 0; k < 12; ++k) {
+      if (rng() % 2) {
+        target.SetAt(k, ZRNumber(k + 1));
+        expected[k] += k + 1;
+      }
+      if (rng() % 2) other.SetAt(k, ZRNumber(10 * (k + 1)));
+    }
+    ZRSmallHash<int, ZRNumber> scaled(target);
+    expectedScaled = expected;
+    const bool copied = target.IsEmpty();  // an empty table becomes a copy, without last hit
+    for (int i = 0; i < other.GetCount(); ++i) {
+      const int k = other.GetKeyAt(i);
+      expected[k] += 10.0 * (k + 1);
+      expectedScaled[k] += 0.5 * 10.0 * (k + 1);
+    }
+    target.AddAll(other);
+    scaled.AddAllScaled(other, ZRNumber(0.5));
+    for (const auto* pair : {&target, &scaled}) {
+      const auto& want = pair == &target ? expected : expectedScaled;
+      ASSERT_EQ(static_cast<int>(want.size()), pair->GetCount());
+      int i = 0;
+      for (const auto& [k, v] : want) {
+        EXPECT_EQ(k, pair->GetKeyAt(i));
+        EXPECT_EQ(ZRNumber(v), pair->GetValueAt(i));
+        ++i;
+      }
+    }
+    if (!other.IsEmpty() && !copied) {  // the last key merged is the last hit
+      EXPECT_EQ(other.GetKeyAt(other.GetCount() - 1), target.GetLastHit()->key);
+      EXPECT_EQ(other.GetKeyAt(other.GetCount() - 1), scaled.GetLastHit()->key);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- open hash
 
 TEST_F(KeyedTest, OpenHashGrowsAtTheFirstFifthAndTwelfthEntry) {
