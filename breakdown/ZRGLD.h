@@ -31,6 +31,10 @@ class ZRGLDTree {
   virtual void DelLVPosItemWithGLDGroupIfConnected(ZRLVItem* /*item*/, ZRGLDItem* /*group*/) {}
   // Renews the dictionary of group keys.
   virtual void UpdateKeyDictionary() {}
+  // Empties the map from LV items to GLD position items, and fills it from
+  // the subtree of a GLD node.
+  virtual void RefreshRSLVItemGldPosItemArray() {}
+  virtual void InitializeRSLVItemGldPosItemArray(ZRGLDItem* /*root*/) {}
   // Brings a tree copied from a project GLD up to date with its source.
   virtual void UpdateCopiedTree() {}
   // The root node of the tree, null when the tree is empty.

@@ -12,8 +12,11 @@
 #include <memory>
 #include <vector>
 
+#include "lv/ZRLVTableDef.h"
 #include "platform/ZRBO.h"
 #include "platform/ZRDataFilter.h"
+#include "platform/ZRTableColumn.h"
+#include "support/ZRArray.h"
 #include "platform/ZRDbAssoc.h"
 #include "support/ZRBag.h"
 #include "support/ZRDate.h"
@@ -54,6 +57,12 @@ class ZRLVInternPosition;
 class ZRStructure;
 class ZRLVItem;
 class ZRActionBase;
+class ZRLVVerglItem;
+class ZRCopyPool;
+class ZRLVKostenartKey;
+struct SUMKAT;
+class ZRVergabeEinheit;
+class ZRModelObject;
 class ZRNode;
 class ZRGLDItem;
 class ZRBO;
@@ -81,6 +90,12 @@ inline constexpr unsigned ACTION_LV_SAVED = 6394;
 inline constexpr unsigned ACTION_GLD_DEACTIVATED = 2490;
 inline constexpr unsigned ACTION_GLD_SWITCHING = 15581;
 inline constexpr unsigned ACTION_GLD_ACTIVATED = 6915;
+inline constexpr unsigned ACTION_LV_VALUES_CHANGED = 5191;
+
+// Whether every bit of the mask is set in the value.
+bool IsBitMaskSet(int value, int mask);
+// Whether the number is empty (a callback of the calculation).
+bool IsZRNumberEmpty(const ZRNumber& number);
 
 // The offer LV's award data per cost type.
 using ZRLVKartenWerteDict = ZRSmallHash<ZRKostenart*, ZRLVKartDaten*>;
@@ -122,6 +137,8 @@ class ZRLV : public ZRBO {
   // Asks the kind's CreateLVCalculations on first use.
   ZRLVCalculations* GetLVCalculations();
   void SetLVCalculations(ZRLVCalculations* calc) { m_lvCalculations = calc; }
+  // The calculation object as it is (null before the first GetLVCalculations).
+  ZRLVCalculations* GetLVCalculationsPtr() const { return m_lvCalculations; }
   // Never null; tells the basic data its LV on every call.
   ZRLVGrunddaten* GetLVGrunddaten();
   // Marks the basic data in use modified (which marks the LV modified too).
@@ -162,10 +179,11 @@ class ZRLV : public ZRBO {
   virtual int IsVorwertLV() { return 0; }
   virtual int IsSFLV() { return 0; }
   virtual int IsSFCompLV() { return 0; }
-  int IsVertragsKalkulationsLV() const { return m_vertragsKalkulationsLV; }
-  int IsArbeitsKalkulationsLV() const { return m_arbeitsKalkulationsLV; }
-  void SetVertragsKalkulationsLV(int on) { m_vertragsKalkulationsLV = on; }
-  void SetArbeitsKalkulationsLV(int on) { m_arbeitsKalkulationsLV = on; }
+  virtual int IsVertragsKalkulationsLV() const { return m_vertragsKalkulationsLV; }
+  virtual int IsArbeitsKalkulationsLV() const { return m_arbeitsKalkulationsLV; }
+  // Mark the LV modified when the value changes.
+  void SetVertragsKalkulationsLV(int on);
+  void SetArbeitsKalkulationsLV(int on);
 
   // ---- names and stamps -----------------------------------------------------------
   ZRString GetName() const override { return m_bezeichnung; }
@@ -213,8 +231,8 @@ class ZRLV : public ZRBO {
   int GetDecimalsMenge();
   void ResetDecimals() { m_decimalsMenge = -1; }
   // Text format of the LV (option 21954).
-  long GetTextFormat() const { return GetOption(21954); }
-  void SetTextFormat(long format) { SetOption(21954, format); }
+  virtual long GetTextFormat() const { return GetOption(21954); }
+  virtual void SetTextFormat(long format) { SetOption(21954, format); }
 
   // Option words of the kinds (neutral in the plain LV).
   virtual long GetKASNFOption() { return 0; }
@@ -302,7 +320,8 @@ class ZRLV : public ZRBO {
   virtual void SetFormelParameterToPositions() {}
   virtual void LoadVergabeTrees() {}
   virtual void SetBasisDatenIpdToPositions() {}
-  virtual int SetComponentContainerForSubtree(ZRLVItem* /*item*/) { return 0; }
+  // Without previous-value LVs 0 and nothing changes.
+  virtual int SetComponentContainerForSubtree(ZRLVItem* item);
   // Brings the distributions of values over the schedule items up to date
   // (filled by the evaluations). The load asks for the whole span in days.
   virtual void ActualizeDistributions(long /*from*/, long /*to*/, long /*kind*/, bool /*withRemainder*/,
@@ -427,7 +446,8 @@ class ZRLV : public ZRBO {
   // The allocation of a cost type for an item (empty here).
   virtual ZRNumber GetUmlage(ZRLVLeistungsItem*, long&, ZRKostenart*, const ZRString&, int) { return {}; }
   // The LV's cost-plus factor of a quantity type (empty here).
-  virtual ZRNumber GetFaktorKostenPlusZ(unsigned char) { return {}; }
+  // The root item's factor; empty while the tree is not loaded.
+  virtual ZRNumber GetFaktorKostenPlusZ(unsigned char qt);
   // The calculation modes to compute, ended by a negative entry: here mode 0.
   virtual const int* GetGlobalCalculationModes() {
     static const int modes[] = {0, -1};
@@ -451,7 +471,10 @@ class ZRLV : public ZRBO {
   void SetMengenTyp(unsigned char t) { m_mengenTyp = t; }
   int IsMengenTyp(unsigned char t) const { return m_mengenTyp == t ? 1 : 0; }
   unsigned char GetKostenTyp() const { return m_kostenTyp; }
-  void SetKostenTyp(unsigned char t) { m_kostenTyp = t; }
+  // Takes only the cost types 3 and 5, and only a change; with a loaded tree
+  // the calculation mode follows (1 for 3, 0 for 5) and 5191 (and 6915 with
+  // an active GLD) is fired.
+  virtual void SetKostenTyp(unsigned char t);
   int IsKostenTyp(unsigned char t) const { return m_kostenTyp == t ? 1 : 0; }
 
   // ---- references of the LV -------------------------------------------------------------------
@@ -617,13 +640,9 @@ class ZRLV : public ZRBO {
   void DeleteResultCache() { m_resultCache.reset(); }
   bool HasResultCache() const { return m_resultCache != nullptr; }
   void SetResultCache(std::unique_ptr<ZRSColl<void*>> cache) { m_resultCache = std::move(cache); }
-  // Repeat positions below start that refer to the item lose their reference;
-  // answers whether one did. Filled by the tree facade.
-  virtual bool CheckBezugWdhPos(ZRLVLeistungsItem* item, ZRLVLeistungsItem* start) {
-    (void)item;
-    (void)start;
-    return false;
-  }
+  // Repeat positions below start that refer to the item lose their reference
+  // (internal positions are not searched); answers whether one did.
+  virtual bool CheckBezugWdhPos(ZRLVLeistungsItem* item, ZRLVLeistungsItem* start);
   // Removes the item's connections to the LV's breakdown structures. Filled by the breakdown structures.
   virtual void DeleteLVItemGLDConnection(ZRLVItem*) {}
   // Whether the item (or cost line) carries a lineage note in the direction;
@@ -682,7 +701,7 @@ class ZRLV : public ZRBO {
   ZRLV* GetAktVWLV() const { return m_aktVWLV; }
   void SetAktVWLV(ZRLV* lv) { m_aktVWLV = lv; }
   int IsFilterWithStructureView() const { return m_filterWithStructureView; }
-  void SetFilterWithStructureView(int on) { m_filterWithStructureView = on; }
+  void SetFilterWithStructureView(int on) { m_filterWithStructureView = static_cast<unsigned char>(on); }
   int GetStrukturTiefe() const { return m_strukturTiefe; }
   void SetStrukturTiefe(int depth) { m_strukturTiefe = depth; }
   int IsCalcWithVariantPos() const { return m_calcWithVariantPos; }
@@ -705,7 +724,7 @@ class ZRLV : public ZRBO {
   int GetCalcPositionsOnly() const { return m_calcPositionsOnly; }
   void SetCalcPositionsOnly(int on) { m_calcPositionsOnly = on; }
   unsigned char GetDoNotDeleteGLDPosItems() const { return m_doNotDeleteGLDPosItems; }
-  void SetDoNotDeleteGLDPosItems(unsigned char on) { m_doNotDeleteGLDPosItems = on; }
+  virtual void SetDoNotDeleteGLDPosItems(unsigned char on) { m_doNotDeleteGLDPosItems = on; }
   int GetPrintKASEbene() const { return m_printKASEbene; }
   void SetPrintKASEbene(int level) { m_printKASEbene = level; }
   void SetCalculateValuesForITL(unsigned char on) { m_calculateValuesForITL = on; }
@@ -729,6 +748,10 @@ class ZRLV : public ZRBO {
   void SetStatusFlags(const ZRString& text) { m_statusFlags = text; }
   unsigned GetTerminOption() const { return m_terminOption; }
   void SetTerminOption(unsigned bits) { m_terminOption = bits; }
+  const ZRString& GetKTPName() const { return m_tpNameKtp; }
+  void SetKTPName(const ZRString& t) { m_tpNameKtp = t; }
+  const ZRString& GetPTPName() const { return m_tpNamePtp; }
+  void SetPTPName(const ZRString& t) { m_tpNamePtp = t; }
   const ZRString& GetTpNameKtp() const { return m_tpNameKtp; }
   void SetTpNameKtp(const ZRString& t) { m_tpNameKtp = t; }
   const ZRString& GetTpNamePtp() const { return m_tpNamePtp; }
@@ -747,16 +770,32 @@ class ZRLV : public ZRBO {
   virtual int IsAuftragsPhase() { return 0; }
   // Every service item of the tree caches the LV.
   virtual void SetLVCacheForLeistItems(ZRLV* lv);
-  // The short cut of a level letter ("G", "P", "I", "T") from resource text
-  // 13493 ("G@P@I@T@?" without it); any other letter takes the fifth part.
+  // The level short cuts of groups, positions, internal positions, text
+  // positions and any other level: "G", "P", "I", "T", "?", replaced by the
+  // parts of resource text 13493 (split at "@") as far as it has them.
+  static void LoadLevelShortCut();
+  // The short cut of a level letter ("G", "P", "I", "T"); any other letter
+  // takes the fifth. Loads the short cuts first.
   static ZRString GetLevelShortCut(const ZRString& letter);
+
+  // ---- grid column tables ----------------------------------------------------------------------
+  // Appends a description per row that the installation and the LV offer,
+  // with the LV's decimals in place of the markers.
+  virtual void InitTableDefinition(const LvTableDef* rows, int count, ZRArray<ZRTableColumnDescription>& out);
+  // The item and cost-estimate grids of the kind: the plain LV has no columns.
+  virtual void InitItemTabDef(ZRArray<ZRTableColumnDescription>& out);
+  virtual void InitKasTabDef(ZRArray<ZRTableColumnDescription>& out);
+  // The framework's default with the field as text and the number columns right-aligned.
+  static void DefaultZRTableColumnDescription(ZRTableColumnDescription& d, int fieldId, int colType, int width);
+  // The kind's short type text (none for the plain LV).
+  virtual ZRString GetShortType() { return ZRString(); }
   // Whether the LV holds the short and long texts of groups, positions and
-  // text positions (GPT) and of internal positions (I) as GXML text. The long
-  // texts of GPT items follow bit 1 of option 21954; the kinds decide the rest.
-  virtual int IsKurztextGPT_XHTML() { return 0; }
-  virtual int IsLangtextGPT_XHTML() { return (GetTextFormat() & 1) != 0 ? 1 : 0; }
-  virtual int IsKurztextI_XHTML() { return 0; }
-  virtual int IsLangtextI_XHTML() { return 0; }
+  // text positions (GPT) and of internal positions (I) as GXML text: the bits
+  // 1, 2, 4 and 8 of option 21954.
+  virtual int IsKurztextGPT_XHTML() { return (GetTextFormat() & 1) != 0 ? 1 : 0; }
+  virtual int IsLangtextGPT_XHTML() { return (GetTextFormat() & 2) != 0 ? 1 : 0; }
+  virtual int IsKurztextI_XHTML() { return (GetTextFormat() & 4) != 0 ? 1 : 0; }
+  virtual int IsLangtextI_XHTML() { return (GetTextFormat() & 8) != 0 ? 1 : 0; }
 
   // ---- item factories and tree facade ------------------------------------------------------
   // With null a new item of the kind, outside the tree and owned by the caller;
@@ -768,29 +807,55 @@ class ZRLV : public ZRBO {
   virtual ZRLVTextPosition* CreateTextPosition(ZRLVLeistungsItem* source = nullptr);
   virtual ZRLVInternPosition* CreateInternPosition(ZRLVLeistungsItem* source = nullptr);
   // Forward to the item tree (InsertSiblingAfter notifying) and initialise the
-  // new item's status list on success; 0 when the tree refuses. Without an item
-  // tree they raise ZRLVException ("fehlender LV Tree").
+  // new item's status list on success; 0 when the tree refuses or the LV may
+  // not be changed. They never load the tree: without one they raise
+  // ZRLVException (their own name, "fehlender LV Tree").
+  virtual int InsertSiblingBefore(ZRLVLeistungsItem* reference, ZRLVLeistungsItem* item);
   virtual int InsertSiblingAfter(ZRLVLeistungsItem* reference, ZRLVLeistungsItem* item);
   virtual int AddChild(ZRLVItem* parent, ZRLVItem* child);
   virtual int InsertChildAt(int index, ZRLVItem* parent, ZRLVItem* child);
-  // The tree's deletion with notification; 1.
+  // The tree's deletion with notification (the tree is loaded when missing);
+  // 1, or 0 when the LV may not be changed.
   virtual int DeleteItemWithChildren(ZRLVItem* item);
-  // The LV's breakdown structures in aggregate order.
+  // The LV's breakdown structures, appended and sorted by name (stable,
+  // case-sensitive).
   void GetGLDSYSArray(ZRPtrArray<ZRGLD*>& array);
 
-  // ---- kind conversions and level changes (the tree's, without check) -----------------------
-  ZRLVGroup* PositionToGroup(ZRLVPosition* position, int level);
-  ZRLVPosition* GroupToPosition(ZRLVGroup* group);
-  ZRLVPosition* InternPositionToPosition(ZRLVInternPosition* intern);
+  // ---- kind conversions and level changes (the tree's, in performing mode) -----------------
+  // The new item, or null when the tree refuses or the LV may not be changed;
+  // without a tree ZRLVException as above. ChangeLevel answers 0 without a tree.
+  virtual ZRLVGroup* PositionToGroup(ZRLVPosition* position, int level);
+  virtual ZRLVPosition* GroupToPosition(ZRLVGroup* group);
+  virtual ZRLVPosition* InternPositionToPosition(ZRLVInternPosition* intern);
   // Keeps the GLD position items of the items it moves for the whole call.
-  ZRLVInternPosition* PositionToInternPosition(ZRLVPosition* position);
-  ZRLVGroup* InternPositionToGroup(ZRLVInternPosition* intern, int level);
-  ZRLVTextPosition* ItemToTextPos(ZRLVLeistungsItem* item);
-  ZRLVPosition* TextItemToPosition(ZRLVTextPosition* text);
-  ZRLVGroup* TextItemToGroup(ZRLVTextPosition* text);
-  ZRLVInternPosition* TextItemToInternPosition(ZRLVTextPosition* text);
-  int ChangeLevel(ZRLVLeistungsItem* item, int level);
+  virtual ZRLVInternPosition* PositionToInternPosition(ZRLVPosition* position);
+  virtual ZRLVGroup* InternPositionToGroup(ZRLVInternPosition* intern, int level);
+  virtual ZRLVTextPosition* ItemToTextPos(ZRLVLeistungsItem* item);
+  virtual ZRLVPosition* TextItemToPosition(ZRLVTextPosition* text);
+  virtual ZRLVGroup* TextItemToGroup(ZRLVTextPosition* text);
+  virtual ZRLVInternPosition* TextItemToInternPosition(ZRLVTextPosition* text);
+  virtual int ChangeLevel(ZRLVLeistungsItem* item, int level);
 
+  // ---- look-ups by OZ and edits over a subtree -------------------------------------------------
+  // The first service item in pre-order (root included) whose OZ equals the
+  // text, case-sensitively; loads the tree.
+  virtual ZRLVLeistungsItem* GetItemPtr(const ZRString& oz);
+  // The same as a model object; null for an empty text.
+  ZRModelObject* GetMFItemPtr(const ZRString& oz);
+  // A position or group by normalised OZ. With `step` the OZ's running index
+  // moves on first; without it the item at the index is answered (null before
+  // the first step). A position that shares its OZ appends message 13456
+  // (OZ, number, count; at most 256 characters) to `note`. The dictionary is
+  // built on first use and built again when the filter state or the award
+  // unit differ from the call that built it.
+  virtual ZRLVLeistungsItem* GetLvLeistungsItem(ZRString& oz, int step, ZRVergabeEinheit* unit, ZRString& note);
+  // Replaces a cost type (costTypeMode non-zero) or hour type in the cost
+  // lines of the item's subtree; without new element and new main cost type
+  // the lines of the old cost type are deleted. Always 1.
+  // Hour types are cost types of their own kind here, so both modes take them
+  // as ZRKostenart.
+  int ElementErsetzen(ZRLVItem* item, ZRKostenart* oldElement, ZRKostenart* newElement, int costTypeMode,
+                      bool keepValues, ZRKostenart* newMainCostType);
   // ---- OZ renumbering, sorting and checks --------------------------------------------------
   ZRStructure* GetOZStruktPtr();
   // Renumbers P (and with `children` its subtree) after its predecessor
@@ -816,7 +881,154 @@ class ZRLV : public ZRBO {
   int ProceedOZData(struct ZROZDI& data);
   int ProceedOZData(struct ZROZDI& data, ZRLVLeistungsItem* item);
 
+ public:
+  // ---- settings and derived values -------------------------------------------------------------
+  ZRStructure* GetRebOZStruktPtr();
+  // The i-th cost type, the i-th main cost type and the number of cost types
+  // of the LV's cost structure (null or 0 without one).
+  ZRKostenart* GetKartPtr(int index);
+  ZRKostenart* GetHKartPtr(int index);
+  int GetAnzKart();
+  // The field interface's filter name while the LV is filtered, else empty.
+  virtual ZRString GetFilterName();
+  // A dropped LV forgets its final sheet and offer.
+  virtual void AfterDrop(ZRCopyPool& pool);
+  // The LV keeps no GAEB basic data: 0 and -1, nothing changes.
+  int SetGAEBGrunddaten(ZRSColl<ZRString*>* data);
+  int GetGAEBGrunddaten(ZRSColl<ZRString*>*& data, const ZRString& key);
+  // 9 for an order LV whose evaluation works on quantities, else the quantity type.
+  unsigned char GetMengenTypForITL();
+
+  // The summation relation tables of the calculation object (nothing without one).
+  void SetLVCalculationsRelationTableKosten(const SUMKAT& row, bool on);
+  void SetLVCalculationsRelationTableKosten(int mask, bool on);
+  void SetLVCalculationsRelationTableKosten(const SUMKAT* rows);
+  void SetLVCalculationsRelationTablePreise(const SUMKAT& row, bool on);
+  void SetLVCalculationsRelationTablePreise(int mask, bool on);
+  void SetLVCalculationsRelationTablePreise(const SUMKAT* rows);
+  void SetLVCalculationsRelationTableMengen(const SUMKAT& row, bool on);
+  void SetLVCalculationsRelationTableMengen(int mask, bool on);
+  void SetLVCalculationsRelationTableMengen(const SUMKAT* rows);
+  void ChangeRelationTableKosten(int a, int b, bool on);
+  void ChangeRelationTablePreise(int a, int b, bool on, unsigned char qt);
+  void ChangeRelationTableMengen(int a, int b, bool on);
+  // Clears the award-factor sum bit 0x400 in the cost and quantity tables and,
+  // when `on`, sets it for the position-kind codes of the type (a mask of 1
+  // alternatives, 2 codes with J as fifth character, 4 hourly wage, 8 need
+  // positions E, 16 need positions M; 10 to 12 in the cost table only).
+  virtual void SetLVCalculationsRelationTableKASNF_SUM(bool on, int type);
+
+  // The quantity-entry rules of the LV's category (options 7285 to 7288,
+  // 16580, 16581), read on every call; 0 (7288: empty) when the option is absent.
+  int GetMengeErfArt();
+  int GetMengeGroesserAlt();
+  int GetMengeKleinerVA();
+  int GetConfirmMengeKleinerVA();
+  int GetConfirmMengeKleinerRE();
+  ZRNumber GetMengeZulUeber();
+
+  // Unit-price shares: with an award unit its share definitions, without the
+  // import/export fields 1227 to 1230, 21815 and 21816 of the basic data.
+  ZRString GetBezeichnungEPAnteil(int n, ZRVergabeEinheit* unit);
+  virtual bool HasEPAnteile(ZRVergabeEinheit* unit);
+  // Without award unit: the leading designations that are not empty (at most 6).
+  virtual long GetNumOfEPAnteile(ZRVergabeEinheit* unit);
+
+  // Derived values.
+  // The value under the key in the root item's cost table; empty when missing.
+  virtual ZRNumber GetKosten(const ZRLVKostenartKey& key, int mode, unsigned char qt);
+  // The highest level of a cost type used by a cost line (own or previous-value tree); 0 without.
+  virtual long GetMaxLevelofUsedKASinKSTR(bool unused);
+  ZRNumber GetAnSummeOhneBedarfPos();
+  ZRNumber GetAnSummeMitBedarfPos();
+  // The execution descriptions of the tree in pre-order (the array is emptied first).
+  void GetAllAusfBeschr(ZRPtrArray<ZRLVTextPosition*>* array);
+  virtual unsigned GetIconId();
+
+  // Date range: the schedule of the basic data bounds it.
+  void SetLVStartDate(const ZRDate& date);
+  void SetLVEndDate(const ZRDate& date);
+  ZRDate GetLVStartDate() const;
+  ZRDate GetLVEndDate() const;
+  // The end is set to the start plus 30 days per month (through SetLVEndDate).
+  void SetLVDuration(const ZRNumber& months);
+  // (end - start + 1) / 30; empty unless both dates are valid.
+  ZRNumber GetLVDuration() const;
+
+  // The last LV comparison.
+  void SetVerglItems(const ZRPtrArray<ZRLVVerglItem*>& items, const ZRPtrArray<ZRLVVerglItem*>& newItems,
+                     const ZRPtrArray<ZRLVVerglItem*>& deletedItems, long cols, const ZRString& comparedLV,
+                     const ZRString& mengenTypBase, const ZRString& mengenTypCompared, ZRLV* compared);
+  ZRPtrArray<ZRLVVerglItem*> GetVerglItems() const { return m_verglItems; }
+  ZRPtrArray<ZRLVVerglItem*> GetNewVerglItems() const { return m_newVerglItems; }
+  ZRPtrArray<ZRLVVerglItem*> GetDelVerglItems() const { return m_delVerglItems; }
+  long GetVerglCols() const { return m_verglCols; }
+  const ZRString& GetVerglLV() const { return m_verglLV; }
+  const ZRString& GetMngtypBLV() const { return m_mngtypBLV; }
+  const ZRString& GetMngtypVLV() const { return m_mngtypVLV; }
+  ZRLV* GetVerglLVPtr() const { return m_verglLVPtr; }
+
+  // Items of a multiple processing: the bag is made on first use.
+  ZRBag<void*>* GetItemsMehrfachverarbeitung();
+  void AddToItemsMehrfachverarbeitung(void* item);
+  virtual void InitItemsMehrfachverarbeitung();
+  // ---- BIM objects -------------------------------------------------------------------------------
+  // The item's (null item: -1, 0 or null), or without item the root item's
+  // (the tree is loaded).
+  virtual ZRBag<ZRString>* GetBIMObjects(ZRLVLeistungsItem* item);
+  virtual ZRBag<ZRString>* GetBIMObjects();
+  virtual long GetNumElementsOfBIMObjects(ZRLVLeistungsItem* item);
+  virtual long GetNumElementsOfBIMObjects();
+  virtual int HasBIMObject(ZRLVLeistungsItem* item, const ZRString& id);
+  virtual int HasBIMObject(const ZRString& id);
+  virtual int AddBIMObject(ZRLVLeistungsItem* item, const ZRString& id);
+  virtual int AddBIMObjects(ZRLVLeistungsItem* item, ZRBag<ZRString>* ids);
+  virtual void AccumulateBIMObjectsOfChildren(ZRLVLeistungsItem* item, int filteredOnly);
+  // Whether the item is among those the last collection found (false before any).
+  virtual bool HasBIMObjectRelationship(ZRLVLeistungsItem* item) const;
+  ZRBag<ZRLVLeistungsItem*>* GetItemsHavingBIMObjectRelationship() const { return m_itemsWithBIMRelationship.get(); }
+  // Empties (or makes) the bag and collects the positions whose BIM objects
+  // stand in the relation to the ids; nothing without a root.
+  virtual void AccumulateItemsHavingBIMObjectRelationship(ZRBag_Relationship relationship, ZRBag<ZRString>& ids,
+                                                          int filteredOnly);
+  // A self-check of the bag relations; always the empty text.
+  static ZRString CheckZRBagRelationship();
+
+  // ---- known errors and hints -----------------------------------------------------------------------
+  // Cases 1 to 3 over the service items (the root excluded); id 0 runs every
+  // registered case, an unregistered id nothing. Case 2 runs only with GLD systems.
+  bool CheckForExistingKnownErrorsOrHints(unsigned id, int variant) override;
+  // Negative LV quantity (1) or more than one of surcharge, children,
+  // referenced previous value and own cost tree (2).
+  bool CheckItemForExistingKnownErrorsOrHintsCase0001(ZRLVLeistungsItem* item, int variant);
+  // Negative VA quantity (1) or a GLD position item recorded twice (2).
+  bool CheckItemForExistingKnownErrorsOrHintsCase0002(ZRLVLeistungsItem* item, int variant, ZRPtrArray<ZRGLD*>& glds);
+  // An internal position with quantity reference and both quantities under a
+  // parent whose LV or VA quantity is zero (variants 1 and 2).
+  bool CheckItemForExistingKnownErrorsOrHintsCase0003(ZRLVLeistungsItem* item, int variant);
+
+  // ---- cost fixing, import AAFs, text conversion (nothing is recalculated) ----------------------------
+  // Positions and internal positions of the subtree lose their measured
+  // quantities; every cost line takes its rate and factor as its own (an
+  // empty factor becomes 1) and, with `dropAwardValues`, loses its award values.
+  virtual void FixKosten(ZRLVLeistungsItem* item, bool dropAwardValues);
+  // The total import AAF of a childless position becomes the factor (type
+  // "F") of its single-quantity line of the cost type (an AAF of 1: no
+  // factor). False without tree or root.
+  virtual bool SetImportAAFtoKLF(ZRKostenart* kostenart);
+  // Every service item loses its import AAF. False without tree or root.
+  virtual bool InitImportAAFs();
+  // Stores the new format and stores again the texts whose form it changes,
+  // with progress in the main window. Always true.
+  virtual bool ConvertTextOfLeistungsItems(long format);
+
+  // Hands a cost line to the trash can (see TrashKostenAnsatzLine).
+  void AddToKASTrashcan(ZRLVKostenAnsatzItem* line) { TrashKostenAnsatzLine(line); }
+
  protected:
+  // Replaces the decimals markers of the rows by the LV's decimals (option 16776).
+  void SetDecimals(LvTableDef* rows, int count);
+
   // ---- members (in the order of their meaning) ---------------------------------
   int m_itemTabKeyFieldId = 0;
   int m_inUpdateLV = 0;
@@ -894,6 +1106,16 @@ class ZRLV : public ZRBO {
   ZRActionBase* m_projectAction = nullptr;
   OzItemMap m_ozItemMap{HashString, 4, "ZRDictionary"};
   OzIndexMap m_ozIndexMap{HashString, 4, "ZRDictionary"};
+  ZRPtrArray<ZRLVVerglItem*> m_verglItems;
+  ZRPtrArray<ZRLVVerglItem*> m_newVerglItems;
+  ZRPtrArray<ZRLVVerglItem*> m_delVerglItems;
+  long m_verglCols = 0;
+  ZRString m_verglLV;
+  ZRString m_mngtypBLV;
+  ZRString m_mngtypVLV;
+  ZRLV* m_verglLVPtr = nullptr;
+  std::unique_ptr<ZRBag<void*>> m_itemsMehrfachverarbeitung;
+  std::unique_ptr<ZRBag<ZRLVLeistungsItem*>> m_itemsWithBIMRelationship;
   VorwertMap m_vorwertCopyMap{8};
   VorwertMap m_vorwertReplaceMap{8};
   ZRDataFilter m_dataFilter;
@@ -906,6 +1128,14 @@ class ZRLV : public ZRBO {
   void GrantTreeHold(ZRLVItem* item);
   void RegisterProjectActions();
   static ZRLVPosition* FindPositionByOz(ZRLV* lv, const ZRString& oz);
+  // The loaded tree, or ZRLVException (operation, "fehlender LV Tree").
+  ZRLVItemTree& LoadedTreeFor(const char* operation);
+  // Option 21320 on a new position of an order LV.
+  void ApplyReportingOption(ZRLVPosition& position);
+  void BuildOzDictionary(ZRVergabeEinheit* unit);
+  // The filter state and award unit the OZ dictionary was built with.
+  int m_ozMapFiltered = 0;
+  ZRVergabeEinheit* m_ozMapUnit = nullptr;
   // The settings a copy takes over (not the owned objects).
   void CopySettingsFrom(const ZRLV& other);
 };

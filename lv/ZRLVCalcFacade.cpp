@@ -23,21 +23,3 @@ void ZRLV::SetLVCacheForLeistItems(ZRLV* lv) {
   }
 }
 
-ZRString ZRLV::GetLevelShortCut(const ZRString& letter) {
-  std::string text;
-  if (!korvel::host::FindResourceString(13493, text) || text.empty()) text = "G@P@I@T@?";
-  static const char kLetters[] = "GPIT";
-  int index = 4;
-  if (letter.GetLength() == 1) {
-    for (int i = 0; i < 4; ++i)
-      if (letter[0] == kLetters[i]) index = i;
-  }
-  std::size_t start = 0;
-  for (int i = 0; i < index; ++i) {
-    const std::size_t at = text.find('@', start);
-    if (at == std::string::npos) return {};
-    start = at + 1;
-  }
-  const std::size_t end = text.find('@', start);
-  return ZRString(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-}

@@ -2,12 +2,16 @@
 // edits of the application go through these, so that every new item gets its
 // status list and every deletion notifies.
 
+#include <algorithm>
+#include <vector>
+
 #include "breakdown/ZRGLD.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVAggregates.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "lv/ZRScopeExit.h"
+#include "platform/ZROptionManager.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
@@ -33,9 +37,36 @@ T* ForThisLV(T* copy, ZRLVLeistungsItem* source, ZRLV* lv) {
 }  // namespace
 
 ZRLVPosition* ZRLV::CreatePosition(ZRLVLeistungsItem* source) {
-  if (!source) return new ZRLVPosition;
-  auto* position = dynamic_cast<ZRLVPosition*>(source);
-  return position ? ForThisLV(new ZRLVPosition(*position), source, this) : nullptr;
+  if (!source) {
+    auto* position = new ZRLVPosition;
+    if (IsAuftragsLV()) ApplyReportingOption(*position);
+    return position;
+  }
+  ZRLVPosition* copy = nullptr;
+  if (auto* intern = dynamic_cast<ZRLVInternPosition*>(source))
+    copy = new ZRLVPosition(*intern);
+  else if (auto* position = dynamic_cast<ZRLVPosition*>(source))
+    copy = new ZRLVPosition(*position);
+  return ForThisLV(copy, source, this);
+}
+
+void ZRLV::ApplyReportingOption(ZRLVPosition& position) {
+  // Option 21320 of an order LV: the first digit picks the reporting flag (17),
+  // the second the LMI level when the flag becomes "X".
+  ZRString option;
+  if (theOptMgrPtr) theOptMgrPtr->GetOption(21320, option, GetCategory());
+  auto digit = [&option](std::size_t i) {
+    return i < option.size() && option[i] >= '0' && option[i] <= '9' ? option[i] - '0' : 0;
+  };
+  switch (option.empty() ? 0 : (option[0] >= '0' && option[0] <= '9' ? option[0] - '0' : -1)) {
+    case 0: position.SetFlag(17, '1'); break;
+    case 1: position.SetFlag(17, '0'); break;
+    case 2:
+      position.SetFlag(17, 'X');
+      position.SetLMILevel(digit(1));
+      break;
+    default: break;
+  }
 }
 
 ZRLVGroup* ZRLV::CreateGroup(ZRLVLeistungsItem* source) {
@@ -54,38 +85,50 @@ ZRLVInternPosition* ZRLV::CreateInternPosition(ZRLVLeistungsItem* source) {
   if (!source) return new ZRLVInternPosition;
   if (auto* intern = dynamic_cast<ZRLVInternPosition*>(source))
     return ForThisLV(new ZRLVInternPosition(*intern), source, this);
-  if (source->IsLVItemPosition()) return ForThisLV(new ZRLVInternPosition(*source), source, this);
+  if (dynamic_cast<ZRLVPosition*>(source)) return ForThisLV(new ZRLVInternPosition(*source), source, this);
   return nullptr;
 }
 
+// ---- the tree facade ----------------------------------------------------------------------
+// Every edit asks for the loaded tree (it never loads one) and for the right to
+// change the LV; a refusal changes nothing.
+
+ZRLVItemTree& ZRLV::LoadedTreeFor(const char* operation) {
+  if (!m_lvItemTree) ThrowLVException(operation, "fehlender LV Tree");
+  return *m_lvItemTree;
+}
+
+int ZRLV::InsertSiblingBefore(ZRLVLeistungsItem* reference, ZRLVLeistungsItem* item) {
+  ZRLVItemTree& tree = LoadedTreeFor("InsertSiblingBefore");
+  if (!IsModifyAllowed(1) || !tree.InsertSiblingBefore(reference, item)) return 0;
+  item->InitializeStatus();
+  return 1;
+}
+
 int ZRLV::InsertSiblingAfter(ZRLVLeistungsItem* reference, ZRLVLeistungsItem* item) {
-  ZRLVItemTree* tree = GetLVItemTree();
-  if (!tree) ThrowLVException("InsertSiblingAfter", "fehlender LV Tree");
-  if (!tree->InsertSiblingAfter(reference, item, true)) return 0;
+  ZRLVItemTree& tree = LoadedTreeFor("InsertSiblingAfter");
+  if (!IsModifyAllowed(1) || !tree.InsertSiblingAfter(reference, item, true)) return 0;
   item->InitializeStatus();
   return 1;
 }
 
 int ZRLV::AddChild(ZRLVItem* parent, ZRLVItem* child) {
-  ZRLVItemTree* tree = GetLVItemTree();
-  if (!tree) ThrowLVException("AddChild", "fehlender LV Tree");
-  if (!tree->AddChild(parent, child)) return 0;
+  ZRLVItemTree& tree = LoadedTreeFor("AddChild");
+  if (!IsModifyAllowed(1) || !tree.AddChild(parent, child)) return 0;
   if (auto* service = dynamic_cast<ZRLVLeistungsItem*>(child)) service->InitializeStatus();
   return 1;
 }
 
 int ZRLV::InsertChildAt(int index, ZRLVItem* parent, ZRLVItem* child) {
-  ZRLVItemTree* tree = GetLVItemTree();
-  if (!tree) ThrowLVException("InsertChildAt", "fehlender LV Tree");
-  if (!tree->InsertChildAt(index, parent, child)) return 0;
+  ZRLVItemTree& tree = LoadedTreeFor("InsertChildAt");
+  if (!IsModifyAllowed(1) || !tree.InsertChildAt(index, parent, child)) return 0;
   if (auto* service = dynamic_cast<ZRLVLeistungsItem*>(child)) service->InitializeStatus();
   return 1;
 }
 
 int ZRLV::DeleteItemWithChildren(ZRLVItem* item) {
-  ZRLVItemTree* tree = GetLVItemTree();
-  if (!tree) ThrowLVException("DeleteItemWithChildren", "fehlender LV Tree");
-  tree->DeleteItemWithChildren(item, true);
+  if (!IsModifyAllowed(1)) return 0;
+  if (ZRLVItemTree* tree = GetLVItemTree()) tree->DeleteItemWithChildren(item, true);
   return 1;
 }
 
@@ -94,31 +137,33 @@ void ZRLV::GetGLDSYSArray(ZRPtrArray<ZRGLD*>& array) {
   std::vector<ZRGLD*> systems;
   m_aggr->m_GLDAggr.GetAll(systems);
   for (ZRGLD* gld : systems) array.Add(gld);
+  // By name, case-sensitive; GLDs of one name keep their order.
+  std::vector<ZRGLD*> sorted;
+  for (int i = 0; i < array.GetSize(); ++i) sorted.push_back(array.GetAt(i));
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](ZRGLD* a, ZRGLD* b) { return a->GetName().Compare(b->GetName().c_str()) < 0; });
+  for (int i = 0; i < array.GetSize(); ++i) array.SetAt(i, sorted[static_cast<std::size_t>(i)]);
 }
 
 ZRStructure* ZRLV::GetOZStruktPtr() { return GetLVGrunddaten()->GetOZStruktPtr(); }
 
-// ---- conversions and level changes: the tree's operations without check ----------------------
-
-namespace {
-ZRLVItemTree& TreeOf(ZRLV& lv, const char* operation) {
-  ZRLVItemTree* tree = lv.GetLVItemTree();
-  if (!tree) lv.ThrowLVException(operation, "fehlender LV Tree");
-  return *tree;
-}
-}  // namespace
+// ---- conversions and level changes: the tree's operations in performing mode ----------------
 
 ZRLVGroup* ZRLV::PositionToGroup(ZRLVPosition* position, int level) {
-  return TreeOf(*this, "PositionToGroup").PositionToGroup(position, level, 0);
+  ZRLVItemTree& tree = LoadedTreeFor("PositionToGroup");
+  return IsModifyAllowed(1) ? tree.PositionToGroup(position, level, 0) : nullptr;
 }
 ZRLVPosition* ZRLV::GroupToPosition(ZRLVGroup* group) {
-  return TreeOf(*this, "GroupToPosition").GroupToPosition(group, 0);
+  ZRLVItemTree& tree = LoadedTreeFor("GroupToPosition");
+  return IsModifyAllowed(1) ? tree.GroupToPosition(group, 0) : nullptr;
 }
 ZRLVPosition* ZRLV::InternPositionToPosition(ZRLVInternPosition* intern) {
-  return TreeOf(*this, "InternPositionToPosition").InternPositionToPosition(intern, 0);
+  ZRLVItemTree& tree = LoadedTreeFor("InternPositionToPosition");
+  return IsModifyAllowed(1) ? tree.InternPositionToPosition(intern, 0) : nullptr;
 }
 ZRLVInternPosition* ZRLV::PositionToInternPosition(ZRLVPosition* position) {
-  ZRLVItemTree& tree = TreeOf(*this, "PositionToInternPosition");
+  ZRLVItemTree& tree = LoadedTreeFor("PositionToInternPosition");
+  if (!IsModifyAllowed(1)) return nullptr;
   // The moves of the conversion keep the breakdown assignments of what they move.
   const unsigned char saved = GetDoNotDeleteGLDPosItems();
   SetDoNotDeleteGLDPosItems(1);
@@ -126,20 +171,26 @@ ZRLVInternPosition* ZRLV::PositionToInternPosition(ZRLVPosition* position) {
   return tree.PositionToInternPosition(position, 0);
 }
 ZRLVGroup* ZRLV::InternPositionToGroup(ZRLVInternPosition* intern, int level) {
-  return TreeOf(*this, "InternPositionToGroup").InternPositionToGroup(intern, level, 0);
+  ZRLVItemTree& tree = LoadedTreeFor("InternPositionToGroup");
+  return IsModifyAllowed(1) ? tree.InternPositionToGroup(intern, level, 0) : nullptr;
 }
 ZRLVTextPosition* ZRLV::ItemToTextPos(ZRLVLeistungsItem* item) {
-  return TreeOf(*this, "ItemToTextPos").ItemToTextPos(item);
+  ZRLVItemTree& tree = LoadedTreeFor("ItemToTextPos");
+  return IsModifyAllowed(1) ? tree.ItemToTextPos(item) : nullptr;
 }
 ZRLVPosition* ZRLV::TextItemToPosition(ZRLVTextPosition* text) {
-  return TreeOf(*this, "TextItemToPosition").TextItemToPosition(text);
+  ZRLVItemTree& tree = LoadedTreeFor("TextItemToPosition");
+  return IsModifyAllowed(1) ? tree.TextItemToPosition(text) : nullptr;
 }
 ZRLVGroup* ZRLV::TextItemToGroup(ZRLVTextPosition* text) {
-  return TreeOf(*this, "TextItemToGroup").TextItemToGroup(text);
+  ZRLVItemTree& tree = LoadedTreeFor("TextItemToGroup");
+  return IsModifyAllowed(1) ? tree.TextItemToGroup(text) : nullptr;
 }
 ZRLVInternPosition* ZRLV::TextItemToInternPosition(ZRLVTextPosition* text) {
-  return TreeOf(*this, "TextItemToInternPosition").TextItemToInternPosition(text);
+  ZRLVItemTree& tree = LoadedTreeFor("TextItemToInternPosition");
+  return IsModifyAllowed(1) ? tree.TextItemToInternPosition(text) : nullptr;
 }
 int ZRLV::ChangeLevel(ZRLVLeistungsItem* item, int level) {
-  return TreeOf(*this, "ChangeLevel").ChangeLevel(item, level, 0);
+  if (!m_lvItemTree || !IsModifyAllowed(1)) return 0;
+  return m_lvItemTree->ChangeLevel(item, level, 0);
 }

@@ -83,9 +83,25 @@ class ZRConfiguration {
   bool WithMaterialSpecials() const { return IsOn("WithMaterialSpecials"); }
   bool WithLeMeldgVorgang() const { return IsOn("WithLeMeldgVorgang"); }
   bool WithQuellmarSpecials() const { return IsOn("WithQuellmarSpecials"); }
+  bool WithZRSpecials() const { return IsOn("WithZRSpecials"); }
 
  private:
   std::map<std::string, bool> m_switches;
 };
 
 extern ZRConfiguration theConfiguration;
+
+// The document factory of the application: the menu command templates it
+// offers, by id. None unless the host (or a test) registers them.
+class ZRDocFactory {
+ public:
+  // The template of the id, null when the factory has none (its id here).
+  const void* GetMenuCmdTemplate(unsigned id) const;
+  void SetMenuCmdTemplate(unsigned id, bool offered);
+  void Clear() { m_templates.clear(); }
+
+ private:
+  std::map<unsigned, unsigned> m_templates;
+};
+
+extern ZRDocFactory theDocFactory;

@@ -15,15 +15,6 @@ class ZRBOCategory;
 class ZRDatabase;
 class ZRPrjContext;
 
-class ZRKnownErrorOrHintMessage {
- public:
-  explicit ZRKnownErrorOrHintMessage(unsigned id) : m_id(id) {}
-  unsigned GetId() const { return m_id; }
-
- private:
-  unsigned m_id;
-};
-
 // The items that one known error or hint concerns.
 class ZRKnownErrorOrHintInfo {
  public:
@@ -32,6 +23,19 @@ class ZRKnownErrorOrHintInfo {
 
  private:
   std::vector<void*> m_items;
+};
+
+class ZRKnownErrorOrHintMessage {
+ public:
+  explicit ZRKnownErrorOrHintMessage(unsigned id) : m_id(id) {}
+  unsigned GetId() const { return m_id; }
+  // The items found for the error or hint.
+  void Add(void* item) { m_info.Add(item); }
+  const ZRKnownErrorOrHintInfo& GetInfo() const { return m_info; }
+
+ private:
+  unsigned m_id;
+  ZRKnownErrorOrHintInfo m_info;
 };
 
 class ZRBO : public ZRPrjItem {
@@ -93,6 +97,10 @@ class ZRBO : public ZRPrjItem {
   std::vector<unsigned> GetRegisteredKnownErrorOrHintIDs() const { return m_knownErrors; }
   // Null when the id is not registered.
   ZRKnownErrorOrHintMessage* GetOrCreateKnownErrorOrHintMessage(unsigned id);
+  // Runs the object's checks of the id (0: every registered id) in the
+  // variant and fills the messages; true when something was found. A
+  // business object without checks finds nothing.
+  virtual bool CheckForExistingKnownErrorsOrHints(unsigned /*id*/, int /*variant*/) { return false; }
 
   // Writes the references into the link table (called by the save, inside its transaction).
   void WriteLinks(ZRDatabase& db);
@@ -181,6 +189,13 @@ class ZRBOCategory {
 };
 
 // The parameters of a copy from one business object into another.
+// The objects of one copy or drop, handed to the business objects that take
+// part in it.
+class ZRCopyPool {
+ public:
+  virtual ~ZRCopyPool() = default;
+};
+
 class ZRCopyBO {
  public:
   ZRCopyBO(ZRBO* source = nullptr, ZRBO* target = nullptr) : m_source(source), m_target(target) {}

@@ -431,3 +431,11 @@ bool ZRTimeSchedule::HasItem(const void* object) const {
   }
   return false;
 }
+
+ZRKostenart* ZRKostenstruktur::GetHauptkostenartenAt(int index) const {
+  if (index < 0) return nullptr;
+  for (ZRKostenart* k : m_kostenarten) {
+    if (k && !k->GetParentKostenart() && index-- == 0) return k;
+  }
+  return nullptr;
+}

@@ -86,6 +86,10 @@ class ZRKostenstruktur : public ZRHierBO {
   void AddKostenart(ZRKostenart* kostenart, ZRKostenart* parent = nullptr);
   int GetNumKostenarten() const { return static_cast<int>(m_kostenarten.size()); }
   ZRKostenart* GetKostenartAt(int index) const;
+  ZRKostenart* GetKostenartenAt(int index) const { return GetKostenartAt(index); }
+  // The index-th main cost type (one without main type) in the structure's
+  // order; null past the end.
+  ZRKostenart* GetHauptkostenartenAt(int index) const;
   // The cost type with the code (KAS), null when none.
   virtual ZRKostenart* GetKostenart(const ZRString& code) const;
   // True when a comes after b in the structure's order.
@@ -302,6 +306,15 @@ class ZRTimeSchedule : public ZRBO {
   // The root task, null when the schedule has none; a stored schedule loads
   // its tasks on the first request.
   virtual ZRTimeScheduleItem* GetRootItem() const;
+  // The schedule's span: the dates of its root task (empty without one).
+  ZRDate GetStartDate() const {
+    ZRTimeScheduleItem* root = GetRootItem();
+    return root ? root->GetStartDate() : ZRDate();
+  }
+  ZRDate GetEndDate() const {
+    ZRTimeScheduleItem* root = GetRootItem();
+    return root ? root->GetEndDate() : ZRDate();
+  }
   // Makes the root task when there is none; answers it.
   ZRTimeScheduleItem* CreateRootItem(const ZRString& key = ZRString());
   // Whether the object (by address) is one of the schedule's tasks.

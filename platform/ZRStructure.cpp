@@ -476,3 +476,33 @@ int ZRStructure::GetOZ(ZRString& oz, int level, int prevLevel) const {
   oz = out;
   return 1;
 }
+
+ZRString ZRStructure::GenerateUnfilledOZ(const ZRString& oz, const ZRStructure* structure) {
+  if (oz.empty()) return oz;
+  std::vector<ZRString> parts;
+  if (structure) {
+    structure->SplitOZ(oz, parts);
+  } else {
+    parts.push_back(oz);
+  }
+  ZRString out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    ZRString part = parts[i];
+    part.Trim();
+    const ZRStructureLevel* l = structure ? structure->Level(static_cast<int>(i)) : nullptr;
+    if (l && l->fillChar != ' ' && !part.empty()) {
+      if (l->numeric) {
+        std::size_t n = 0;
+        while (n + 1 < part.size() && part[n] == l->fillChar) ++n;
+        part.erase(0, n);
+      } else {
+        std::size_t n = part.size();
+        while (n > 1 && part[n - 1] == l->fillChar) --n;
+        part.erase(n);
+      }
+    }
+    if (i > 0) out.push_back('.');
+    out += part;
+  }
+  return out;
+}

@@ -118,6 +118,12 @@ class ZRStructure : public ZRPrjItem {
   // when there is no such OZ: the number outgrows its level, the level is
   // not numeric, or the OZ does not fit the structure.
   int GetOZ(ZRString& oz, int level, int prevLevel) const;
+  // The OZ without its fill: each part (split at the separators) loses its
+  // blanks and the fill characters of its level (in front of a numeric level,
+  // behind any other; a part of nothing but fill keeps one character), and
+  // the parts are joined by ".". Two OZs that differ only in their filling
+  // give the same text; without structure only the blanks go.
+  static ZRString GenerateUnfilledOZ(const ZRString& oz, const ZRStructure* structure);
 
  private:
   void BuildLevels();

@@ -40,6 +40,17 @@ void SeparateLevelsRawFilled(const ZRStructure& structure, const ZRString& oz, s
   SeparateLevelsRaw(structure, oz, parts, level);
 }
 
+ZRString BuildOZString(const ZRStructure& structure, const std::vector<ZRString>& parts, int level) {
+  ZRString out;
+  const int first = level - static_cast<int>(parts.size()) + 1;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const int at = first + static_cast<int>(i);
+    if (i > 0) out += at > 0 ? structure.GetPreText(at) : ZRString(".");
+    out += parts[i];
+  }
+  return out;
+}
+
 ZRString GetPreLevelChar(const ZRStructure& structure, int levelType, int /*depth*/, int typeLevel) {
   const int level = structure.GetLevel(levelType, typeLevel);
   return level > 0 ? structure.GetPreText(level) : ZRString();

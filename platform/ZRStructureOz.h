@@ -39,6 +39,10 @@ void SeparateLevelsRaw(const ZRStructure& structure, const ZRString& oz, std::ve
 void SeparateLevelsRawFilled(const ZRStructure& structure, const ZRString& oz, std::vector<ZRString>& parts,
                              int level);
 
+// Joins level parts cut by SeparateLevelsRaw for an item at `level` again:
+// the text before each part's level (none before the first level) and the part.
+ZRString BuildOZString(const ZRStructure& structure, const std::vector<ZRString>& parts, int level);
+
 // The separator text before the level of an item (level type, depth in the
 // tree, zero-based type level); empty for the first level or no such level.
 ZRString GetPreLevelChar(const ZRStructure& structure, int levelType, int depth, int typeLevel);

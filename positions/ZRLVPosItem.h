@@ -131,6 +131,9 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // Replaces the mirror of the item's component (the old one is deleted).
   virtual void SetComponentContainer(ZRLVComponentContainerRoot* root);
   ZRLVComponentContainerRoot* GetComponentContainerRoot() const { return m_componentContainerRoot; }
+  // Takes the parameter values of the item's component into its formula
+  // parameters; true when one changed (filled by the formula parameters).
+  virtual bool ApplyParameterWerteDict() { return false; }
   virtual bool AddNuRef(ZRLVNuPosItemZuordnung*) { return false; }
   virtual bool RemoveNuRef(ZRLVNuPosItemZuordnung*) { return false; }
   virtual int GetAllNuRefs(ZRPtrArray<ZRLVNuPosItemZuordnung*>& refs, ZRLVItem* item, ZRLV* lv, int);

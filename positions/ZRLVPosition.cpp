@@ -1,5 +1,7 @@
 #include "positions/ZRLVPosition.h"
 
+#include "positions/ZRLVTextFormat.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "platform/ZRApp.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRFlagNames.h"
+#include "positions/ZRLVTextFormat.h"
 #include "platform/ZROptionManager.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVInternPosition.h"
@@ -799,3 +802,11 @@ void ZRLVPosition::DetermineLangTextTEBExisting() {
 
 void ZRLVPosition::DetermineLangTextTEAExisting(const ZRString& text) { DetermineComplement(24, text, true); }
 void ZRLVPosition::DetermineLangTextTEBExisting(const ZRString& text) { DetermineComplement(25, text, false); }
+
+ZRString ZRLVPosition::ConvertKurzText(const ZRString& text, ZRLV* lv) {
+  return korvel::textformat::ConvertKurzText(text, lv ? lv : GetLv(0), false);
+}
+
+ZRString ZRLVPosition::ConvertLangText(const ZRString& text, ZRLV* lv) {
+  return korvel::textformat::ConvertLangText(text, lv ? lv : GetLv(0), false);
+}

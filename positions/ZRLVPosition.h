@@ -157,6 +157,9 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   virtual ZRNumber GetIstStunden(ZRKostenart* kostenart);
   virtual void SetIstStunden(ZRKostenart* kostenart, ZRNumber hours);
   ZRBag<ZRString>* GetBIMObjects() override { return m_bimObjects; }
+  // Texts in the text format of the LV (groups, positions and text positions share it).
+  ZRString ConvertKurzText(const ZRString& text, ZRLV* lv = nullptr) override;
+  ZRString ConvertLangText(const ZRString& text, ZRLV* lv = nullptr) override;
   // A position's children are its internal positions, whose objects it holds
   // already: the answer is its own bag.
   virtual ZRBag<ZRString>* GetBIMObjectsUsingChildren() { return GetBIMObjects(); }

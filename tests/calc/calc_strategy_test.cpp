@@ -161,7 +161,7 @@ TEST(CalcStrategy, KindsGetTheirStrategies) {
   korvel::test::LvProject project;
   using korvel::test::LvKind;
   EXPECT_NE(dynamic_cast<ZRAngebotLVCalculations*>(project.AddLV(LvKind::Angebot)->GetLVCalculations()), nullptr);
-  EXPECT_NE(dynamic_cast<ZRGemeinkostenLVCalculations*>(project.AddLV(LvKind::Gemeinkosten)->GetLVCalculations()),
+  EXPECT_NE(dynamic_cast<ZRGemeinkostenLVCalculations*>(project.AddAnyLV(LvKind::Gemeinkosten)->GetLVCalculations()),
             nullptr);
   auto* nu1 = project.AddLV(LvKind::NachUnternehmer)->GetLVCalculations();
   EXPECT_EQ(nu1, project.AddLV(LvKind::NachUnternehmer)->GetLVCalculations());

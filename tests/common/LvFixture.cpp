@@ -3,11 +3,13 @@
 #include <atomic>
 #include <deque>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include <unistd.h>
 
+#include "lv/ZRLVGemeinkosten.h"
 #include "platform/ZRBO.h"
 #include "platform/ZROptionManager.h"
 
@@ -30,7 +32,6 @@ namespace korvel::test {
 KORVEL_IMPLEMENT_LV_DOUBLE(TestLvPlain, "TestLvPlain", 62001)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestLvAngebot, "ZRLVAngebot", 4679)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestLvAuftrag, "ZRLVAuftrag", 4680)
-KORVEL_IMPLEMENT_LV_DOUBLE(TestLvGemeinkosten, "ZRLVGemeinkosten", 4681)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestLvVorwert, "ZRLVVorwert", 4682)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestLvNachUnternehmer, "ZRLVNachUnternehmer", 2415)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestSFLV, "ZRSFLV", 8532)
@@ -118,15 +119,6 @@ void TestLvVorwert::Initialize() {
   SetKindTypes(0, 3);
 }
 
-TestLvGemeinkosten::TestLvGemeinkosten() {
-  m_kasNF = true;
-  TestLvGemeinkosten::Initialize();
-}
-void TestLvGemeinkosten::Initialize() {
-  ZRLV::Initialize();
-  SetKindTypes(0, 3);
-}
-
 TestLvNachUnternehmer::TestLvNachUnternehmer() { TestLvNachUnternehmer::Initialize(); }
 void TestLvNachUnternehmer::Initialize() {
   ZRLV::Initialize();
@@ -169,7 +161,7 @@ std::unique_ptr<LvKindDouble> LvProject::MakeLV(LvKind kind) {
     case LvKind::Angebot: return std::make_unique<TestLvAngebot>();
     case LvKind::Auftrag: return std::make_unique<TestLvAuftrag>();
     case LvKind::Vorwert: return std::make_unique<TestLvVorwert>();
-    case LvKind::Gemeinkosten: return std::make_unique<TestLvGemeinkosten>();
+    case LvKind::Gemeinkosten: throw std::logic_error("the overhead-cost LV is real: MakeAnyLV");
     case LvKind::NachUnternehmer: return std::make_unique<TestLvNachUnternehmer>();
     case LvKind::SFLV: return std::make_unique<TestSFLV>();
     case LvKind::SFLVComp: return std::make_unique<TestSFLVComp>();
@@ -180,6 +172,21 @@ std::unique_ptr<LvKindDouble> LvProject::MakeLV(LvKind kind) {
 void LvProject::AdoptBO(ZRBO* bo) {
   m_db->GetNewObjectId(bo);
   GetProject()->AddBO(bo);
+}
+
+std::unique_ptr<ZRLV> LvProject::MakeAnyLV(LvKind kind) {
+  if (kind == LvKind::Gemeinkosten) return std::make_unique<ZRLVGemeinkosten>();
+  return MakeLV(kind);
+}
+
+ZRLV* LvProject::AddAnyLV(LvKind kind, const ZRString& name, bool initNew) {
+  if (kind != LvKind::Gemeinkosten) return AddLV(kind, name, initNew);
+  ZRLV* lv = MakeAnyLV(kind).release();
+  AdoptBO(lv);
+  if (initNew) lv->InitNewBO();
+  lv->SetName(name);
+  lv->SetModified(0);
+  return lv;
 }
 
 LvKindDouble* LvProject::AddLV(LvKind kind, const ZRString& name, bool initNew) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/LvFixture.h"
+#include "lv/ZRLVGemeinkosten.h"
 #include "evaluation/ZRLVSchwerpunktPosOption.h"
 #include "lv/ZRLVGrunddaten.h"
 
@@ -67,7 +68,7 @@ TEST(SchwerpunktPosOption, EmptyTextChangesNothing) {
 }
 
 TEST(SchwerpunktPosOption, KindOfTheLVForcesTheMode) {
-  TestLvGemeinkosten overhead;
+  ZRLVGemeinkosten overhead;
   ZRLVSchwerpunktPosOption a;
   a.SetLVPtr(&overhead);
   a.GetOptionStr() = "0 80 80 0 0";
@@ -116,7 +117,7 @@ TEST(SchwerpunktPosOption, SettersMarkOnAChange) {
   EXPECT_TRUE(lv.IsModified());
 
   // In an overhead-cost LV the mode marks only the recalculation.
-  TestLvGemeinkosten overhead;
+  ZRLVGemeinkosten overhead;
   ZRLVSchwerpunktPosOption o;
   o.SetLVPtr(&overhead);
   o.SetMustRecalc(false);

@@ -86,7 +86,7 @@ TEST(ActualizeTest, QuantityTypesByLvKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LvProject project;
-    LvKindDouble* lv = project.AddLV(c.kind);
+    ZRLV* lv = project.AddAnyLV(c.kind);
     lv->SetCalculateValuesForITL(c.itl ? 1 : 0);
     lv->SetEvalQty(1);
     ItemTree tree(lv);

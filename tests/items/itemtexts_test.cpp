@@ -417,7 +417,10 @@ TEST(TextConverterTest, RtfOfPlainTextReadsBackAsTheText) {
 
 TEST_F(ItemTextsTest, LongTextAnsiFormsConvertGxmlDetailTexts) {
   auto* pos = Tree().AddPosition(Tree().Root(), "0010");
+  // The LV keeps the long texts of positions as GXML (bit 2), so the text is stored as given.
+  Lv()->SetTextFormat(2);
   pos->SetLangTextAsCompressed("<DetailTxt><Text><p><span>Beton C25/30</span></p></Text></DetailTxt>");
+  Lv()->SetTextFormat(0);
   ZRString out;
   EXPECT_EQ(pos->GetLangTextUncompressedANSI(out), "Beton C25/30");
   EXPECT_EQ(pos->GetLangTextCompressedANSI(out), "Beton C25/30");

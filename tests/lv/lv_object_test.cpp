@@ -43,7 +43,7 @@ TEST(LvRegistration, RegistersUnderZRBOWithItsNumber) {
 TEST(LvRegistration, KindDoublesOfTheFixtureAreRegistered) {
   for (LvKind kind : {LvKind::Plain, LvKind::Angebot, LvKind::Auftrag, LvKind::Vorwert, LvKind::Gemeinkosten,
                       LvKind::NachUnternehmer, LvKind::SFLV, LvKind::SFLVComp}) {
-    auto lv = LvProject::MakeLV(kind);
+    auto lv = LvProject::MakeAnyLV(kind);
     EXPECT_NE(lv->GetClassId(), 0) << lv->GetClassName();
     EXPECT_TRUE(lv->IsKindOf("ZRLV")) << lv->GetClassName();
   }
@@ -60,7 +60,7 @@ TEST(LvKindCode, AnswersTheCodeOfEachKind) {
       {LvKind::Plain, 3},
   };
   for (const Case& c : cases) {
-    auto lv = LvProject::MakeLV(c.kind);
+    auto lv = LvProject::MakeAnyLV(c.kind);
     EXPECT_EQ(lv->GetLvType(), c.code) << static_cast<int>(c.kind);
   }
 }

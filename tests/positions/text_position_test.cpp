@@ -138,7 +138,7 @@ TEST_F(TextPositionTest, LongTextInTheLvFormatStaysAsGiven) {
   ASSERT_TRUE(compressed.IsCompressed());
   EXPECT_EQ(t->ConvertLangText(compressed), compressed);
   EXPECT_EQ(t->ConvertLangText(""), "");
-  Lv()->SetTextFormat(1);  // long texts as GXML
+  Lv()->SetTextFormat(2);  // long texts of groups, positions and text positions as GXML
   const ZRString xml = t->ConvertLangText(compressed);
   EXPECT_NE(xml.Find("<DetailTxt>"), -1);
   EXPECT_NE(xml.Find("Zeile"), -1);

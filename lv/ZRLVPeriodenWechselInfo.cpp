@@ -1,0 +1,184 @@
+#include "lv/ZRLVPeriodenWechselInfo.h"
+
+#include "support/ZRException.h"
+
+namespace {
+
+template <class T>
+T* CopyOf(const T* p) {
+  return p ? new T(*p) : nullptr;
+}
+
+ZRLVAnteilPeriodenWechselInfo::NtHash* CopyNt(const ZRLVAnteilPeriodenWechselInfo::NtHash* hash) {
+  if (!hash) return nullptr;
+  auto* copy = new ZRLVAnteilPeriodenWechselInfo::NtHash(*hash);
+  for (int i = 0; i < copy->GetSize(); ++i) copy->SetValueAt(i, CopyOf(copy->GetValueAt(i)));
+  return copy;
+}
+
+void CheckSlot(bool ok, int slot) {
+  if (!ok) RaiseRangeError(1, 32, slot, "ZRLVAnteilPeriodenWechselInfo", 2006);
+}
+
+}  // namespace
+
+// ---- the share of one item -----------------------------------------------------------------------------
+
+ZRLVAnteilPeriodenWechselInfo::ZRLVAnteilPeriodenWechselInfo(const ZRLVAnteilPeriodenWechselInfo& other) {
+  CopyFrom(other);
+}
+
+ZRLVAnteilPeriodenWechselInfo& ZRLVAnteilPeriodenWechselInfo::operator=(const ZRLVAnteilPeriodenWechselInfo& other) {
+  if (this != &other) {
+    ZRLVAnteilPeriodenWechselInfo copy(other);
+    Release();
+    // Takes the copy's collections over; the copy is left without them.
+    for (int i = 0; i < 11; ++i) std::swap(m_cost[i], copy.m_cost[i]);
+    for (int i = 0; i < 3; ++i) std::swap(m_nt[i], copy.m_nt[i]);
+    std::swap(m_cost15, copy.m_cost15);
+    for (int i = 0; i < 9; ++i) std::swap(m_collections[i], copy.m_collections[i]);
+    for (int i = 0; i < 7; ++i) m_numbers[i] = copy.m_numbers[i];
+    m_value = copy.m_value;
+  }
+  return *this;
+}
+
+ZRLVAnteilPeriodenWechselInfo::~ZRLVAnteilPeriodenWechselInfo() { Release(); }
+
+void ZRLVAnteilPeriodenWechselInfo::CopyFrom(const ZRLVAnteilPeriodenWechselInfo& other) {
+  for (int i = 0; i < 11; ++i) m_cost[i] = CopyOf(other.m_cost[i]);
+  for (int i = 0; i < 3; ++i) m_nt[i] = CopyNt(other.m_nt[i]);
+  m_cost15 = CopyOf(other.m_cost15);
+  for (int i = 0; i < 9; ++i) m_collections[i] = CopyOf(other.m_collections[i]);
+  for (int i = 0; i < 7; ++i) m_numbers[i] = other.m_numbers[i];
+  m_value = other.m_value;
+}
+
+void ZRLVAnteilPeriodenWechselInfo::Release() {
+  auto drop = [](auto*& p) {
+    delete p;
+    p = nullptr;
+  };
+  drop(m_cost[0]);
+  for (int slot = 6; slot <= 11; ++slot) drop(m_cost[slot - 1]);
+  drop(m_collections[20 - 16]);
+  drop(m_collections[21 - 16]);
+  for (int slot = 22; slot <= 24; ++slot) drop(m_collections[slot - 16]);
+  for (NtHash*& nt : m_nt) {
+    ClearNTCosts(nt);
+    nt = nullptr;
+  }
+  for (int slot : {2, 3, 5, 4}) drop(m_cost[slot - 1]);
+  drop(m_cost15);
+  for (int slot = 16; slot <= 19; ++slot) drop(m_collections[slot - 16]);
+}
+
+ZRLVAnteilPeriodenWechselInfo::CostHash*& ZRLVAnteilPeriodenWechselInfo::CostSlot(int slot) {
+  CheckSlot((slot >= 1 && slot <= 11) || slot == 15, slot);
+  return slot == 15 ? m_cost15 : m_cost[slot - 1];
+}
+
+ZRLVAnteilPeriodenWechselInfo::NtHash*& ZRLVAnteilPeriodenWechselInfo::NtSlot(int slot) {
+  CheckSlot(slot >= 12 && slot <= 14, slot);
+  return m_nt[slot - 12];
+}
+
+ZRLVAnteilPeriodenWechselInfo::Collection*& ZRLVAnteilPeriodenWechselInfo::CollectionSlot(int slot) {
+  CheckSlot(slot >= 16 && slot <= 24, slot);
+  return m_collections[slot - 16];
+}
+
+ZRNumber& ZRLVAnteilPeriodenWechselInfo::NumberSlot(int slot) {
+  CheckSlot(slot >= 25 && slot <= 31, slot);
+  return m_numbers[slot - 25];
+}
+
+bool ZRLVAnteilPeriodenWechselInfo::IsAllNaN(const CostHash& hash) {
+  for (int i = 0; i < hash.GetSize(); ++i) {
+    const ZRNumber v = hash.GetValueAt(i);
+    if (!v.IsEmpty() && !v.IsZero()) return false;
+  }
+  return true;
+}
+
+bool ZRLVAnteilPeriodenWechselInfo::IsAllNaNnt(const NtHash& hash) {
+  for (int i = 0; i < hash.GetSize(); ++i) {
+    const NtInner* inner = hash.GetValueAt(i);
+    if (!inner) continue;
+    for (int j = 0; j < inner->GetSize(); ++j) {
+      const ZRNumber v = inner->GetValueAt(j).GetValue();
+      if (!v.IsEmpty() && !v.IsZero()) return false;
+    }
+  }
+  return true;
+}
+
+bool ZRLVAnteilPeriodenWechselInfo::IsEmpty() const {
+  if (m_cost[0] && !m_cost[0]->IsEmpty()) return false;
+  for (int slot : {2, 3, 5, 4, 6, 7, 8, 9, 10, 11}) {
+    const CostHash* h = m_cost[slot - 1];
+    if (h && !h->IsEmpty() && !IsAllNaN(*h)) return false;
+  }
+  for (const NtHash* h : m_nt)
+    if (h && !h->IsEmpty() && !IsAllNaNnt(*h)) return false;
+  if (m_cost15 && !m_cost15->IsEmpty() && !IsAllNaN(*m_cost15)) return false;
+  for (int slot = 17; slot <= 24; ++slot) {
+    const Collection* c = m_collections[slot - 16];
+    if (c && !c->IsEmpty()) return false;
+  }
+  for (int slot : {26, 27, 30, 31, 28, 29})
+    if (!m_numbers[slot - 25].ValueOrZero().IsZero()) return false;
+  return true;
+}
+
+void ZRLVAnteilPeriodenWechselInfo::ClearNTCosts(NtHash* hash) {
+  if (!hash) return;
+  for (int i = 0; i < hash->GetSize(); ++i) delete hash->GetValueAt(i);
+  delete hash;
+}
+
+// ---- the shares of one period change --------------------------------------------------------------------
+
+ZRLVPeriodenWechselInfo::ZRLVPeriodenWechselInfo(const ZRLVPeriodenWechselInfo& other) { CopyFrom(other); }
+
+ZRLVPeriodenWechselInfo& ZRLVPeriodenWechselInfo::operator=(const ZRLVPeriodenWechselInfo& other) {
+  if (this != &other) {
+    ZRLVPeriodenWechselInfo copy(other);
+    Release();
+    std::swap(m_shares, copy.m_shares);
+    std::swap(m_shareArray, copy.m_shareArray);
+    m_from = copy.m_from;
+    m_to = copy.m_to;
+    m_reference = copy.m_reference;
+  }
+  return *this;
+}
+
+ZRLVPeriodenWechselInfo::~ZRLVPeriodenWechselInfo() { Release(); }
+
+void ZRLVPeriodenWechselInfo::CopyFrom(const ZRLVPeriodenWechselInfo& other) {
+  if (other.m_shares) {
+    m_shares = new ShareHash(*other.m_shares);
+    for (int i = 0; i < m_shares->GetSize(); ++i) m_shares->SetValueAt(i, CopyOf(m_shares->GetValueAt(i)));
+  }
+  if (other.m_shareArray) {
+    m_shareArray = new ShareArray;
+    for (int i = 0; i < other.m_shareArray->GetSize(); ++i) m_shareArray->Add(CopyOf(other.m_shareArray->GetAt(i)));
+  }
+  m_from = other.m_from;
+  m_to = other.m_to;
+  m_reference = other.m_reference;
+}
+
+void ZRLVPeriodenWechselInfo::Release() {
+  if (m_shares) {
+    for (int i = 0; i < m_shares->GetSize(); ++i) delete m_shares->GetValueAt(i);
+    delete m_shares;
+    m_shares = nullptr;
+  }
+  if (m_shareArray) {
+    for (int i = 0; i < m_shareArray->GetSize(); ++i) delete m_shareArray->GetAt(i);
+    delete m_shareArray;
+    m_shareArray = nullptr;
+  }
+}
