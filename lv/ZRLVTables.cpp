@@ -7,6 +7,7 @@
 #include "lv/ZRLVDecimalsOption.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRDocFactory.h"
 #include "support/ZRSColl.h"
 
 void ZRLV::SetDecimals(LvTableDef* rows, int count) {

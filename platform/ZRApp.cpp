@@ -6,7 +6,6 @@ ZROrvexApp g_app;
 ZROrvexApp* theAppPtr = &g_app;
 
 ZRConfiguration theConfiguration;
-ZRDocFactory theDocFactory;
 
 int ZROrvexApp::GetProfileInt(const ZRString& section, const ZRString& key, int defaultValue) const {
   auto it = m_profile.find(section + "\n" + key);
@@ -24,14 +23,3 @@ bool ZRConfiguration::IsOn(const ZRString& name) const {
 
 void ZRConfiguration::Set(const ZRString& name, bool on) { m_switches[name] = on; }
 
-const void* ZRDocFactory::GetMenuCmdTemplate(unsigned id) const {
-  auto it = m_templates.find(id);
-  return it == m_templates.end() ? nullptr : &it->second;
-}
-
-void ZRDocFactory::SetMenuCmdTemplate(unsigned id, bool offered) {
-  if (offered)
-    m_templates[id] = id;
-  else
-    m_templates.erase(id);
-}

@@ -91,17 +91,3 @@ class ZRConfiguration {
 
 extern ZRConfiguration theConfiguration;
 
-// The document factory of the application: the menu command templates it
-// offers, by id. None unless the host (or a test) registers them.
-class ZRDocFactory {
- public:
-  // The template of the id, null when the factory has none (its id here).
-  const void* GetMenuCmdTemplate(unsigned id) const;
-  void SetMenuCmdTemplate(unsigned id, bool offered);
-  void Clear() { m_templates.clear(); }
-
- private:
-  std::map<unsigned, unsigned> m_templates;
-};
-
-extern ZRDocFactory theDocFactory;

@@ -1,7 +1,8 @@
 #pragma once
 // The document factory of the framework: which business objects are open in
-// a document of the application. The host (or a test) registers a document
-// when it opens one and removes it when it closes it.
+// a document of the application, and the menu command templates it offers.
+// The host (or a test) registers a document when it opens one and removes it
+// when it closes it, and registers the templates it has.
 
 #include <map>
 
@@ -29,8 +30,22 @@ class ZRDocFactory {
   void CloseDoc(const ZRBO* object) { m_docs.erase(object); }
   void CloseAll() { m_docs.clear(); }
 
+  // The menu command template of the id, null when the factory has none.
+  const void* GetMenuCmdTemplate(unsigned id) const {
+    auto it = m_templates.find(id);
+    return it == m_templates.end() ? nullptr : &it->second;
+  }
+  void SetMenuCmdTemplate(unsigned id, bool offered) {
+    if (offered)
+      m_templates[id] = id;
+    else
+      m_templates.erase(id);
+  }
+  void ClearMenuCmdTemplates() { m_templates.clear(); }
+
  private:
   std::map<const ZRBO*, ZRDocument> m_docs;
+  std::map<unsigned, unsigned> m_templates;
 };
 
 inline ZRDocFactory theDocFactory;

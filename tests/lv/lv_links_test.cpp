@@ -356,7 +356,7 @@ TEST_F(Links, RemovalOfGldsAndOfLvsFromASubcontractorLv) {
 
   LvKindDouble* nu = Lv(LvKind::NachUnternehmer, "NU");
   for (LvKind kind : {LvKind::Vorwert, LvKind::Auftrag, LvKind::Angebot, LvKind::Gemeinkosten}) {
-    EXPECT_EQ(nu->CheckRemoveAssoc(Lv(kind, "X"), none, state), 19717u);
+    EXPECT_EQ(nu->CheckRemoveAssoc(m_project.AddAnyLV(kind, "X"), none, state), 19717u);
     EXPECT_EQ(state, REMOVEREF_IN_USE);
   }
   EXPECT_EQ(nu->CheckRemoveAssoc(Lv(LvKind::Plain, "P"), none, state), 0u);

@@ -11,6 +11,7 @@
 #include "platform/Host.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRBO.h"
+#include "platform/ZRDocFactory.h"
 #include "platform/ZRModelObject.h"
 
 namespace korvel::test {
@@ -24,7 +25,7 @@ class GridScope {
   ~GridScope() { Reset(); }
   static void Reset() {
     theConfiguration.Clear();
-    theDocFactory.Clear();
+    theDocFactory.ClearMenuCmdTemplates();
   }
 };
 
