@@ -40,6 +40,7 @@ struct LookupLV {
     korvel::host::SetResourceString(16827, "offen");
     korvel::host::SetResourceString(16828, "weitergegeben");
     korvel::host::SetResourceString(16829, "zurueck");
+    korvel::host::SetResourceString(21974, "Texte werden umgewandelt");
     lv = std::make_unique<ZRLV>();
     root = std::make_unique<ZRLVRoot>();
     root->SetLv(lv.get());
