@@ -1,4 +1,4 @@
-// Look-ups of service items by OZ over an LV of 20,000 positions in 400
+// Look-ups of service items by OZ over an LV of 20,000 positions in 420
 // groups: GetLvLeistungsItem for every OZ (one dictionary build included in
 // each run) next to GetItemPtr (a walk of the tree) for 200 of them, and the
 // conversion of the texts of every item to another text format. Counters
