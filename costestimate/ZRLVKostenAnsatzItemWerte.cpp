@@ -5,6 +5,7 @@
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVBasisdatenIpd.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "positions/ZRLVParameter.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -226,8 +227,10 @@ void ZRLVKostenAnsatzItem::RecalcAnsatz() {
 }
 
 void ZRLVKostenAnsatzItem::SetParamToValue() {
-  // Writing parameter values into formula texts belongs to the positions'
-  // formula parameters; a position that has none leaves the formulas alone.
+  bool changed = FormulaSetParamToValue(m_menge, this);
+  changed = FormulaSetParamToValue(m_ansatz, this) || changed;
+  changed = FormulaSetParamToValue(m_faktor, this) || changed;
+  if (changed) SetModified(1);
 }
 
 // ---- calculation -----------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "items/ZRLVExBoZuordnung.h"
 #include "items/ZRLVItem.h"
 #include "platform/ZRMasterData.h"
 #include "support/ZRDate.h"
@@ -257,6 +258,16 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual ZRLVKostenAnsatzItem* GenerateKostenansatz(ZRKostenart* main, ZRKostenart* sub);
   virtual void GenerateKostenansatz(ZRLVKostenAnsatzItem*& main, ZRLVKostenAnsatzItem*& sub, const ZRString& kas,
                                     int first, int mainOnly);
+
+  // Replaces a cost type (byCostType) or an hour type on the lines of the
+  // first two levels of the stored tree; positions and internal positions only.
+  void ElementeErsetzen(ZRKostenart* oldElement, ZRKostenart* newElement, int byCostType);
+  // The external business object the previous value comes from, or null.
+  class ZRLVExBoZuordnung* GetExBoZuordnung() const { return m_exBoZuordnung.get(); }
+  // Replaces the record by one of the three names and no project.
+  void CreateExBoZuordnung(const ZRString& dbName, const ZRString& projName, const ZRString& boName);
+  // The same with the LV's database, project and name (empty names without LV).
+  void CreateExBoZuordnung(ZRLV* lv);
 
   // ---- line edits through the item ---------------------------------------------------------------
   // An item with children (other than text positions) or with a referenced
@@ -940,6 +951,8 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRFlagNameTable m_flagNamesExtern = nullptr;
   ZRFlagNameTable m_flagNamesIntern = nullptr;
   ZRString m_flagsDataExchange;
+  // Owned; copies start without.
+  std::unique_ptr<class ZRLVExBoZuordnung> m_exBoZuordnung;
   ZRLVKostenAnsatzItem* m_realKostenAnsatzTree = nullptr;
   ZRLVKostenAnsatzItem* m_virtualKostenAnsatzTree = nullptr;
   // Cost trees replaced while their lines may still be held by the LV's line

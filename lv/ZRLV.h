@@ -314,10 +314,15 @@ class ZRLV : public ZRBO {
   // or the state word holds 0x10. 0 (nothing changes) when the tree is
   // already there, else 1.
   virtual int LoadLVTree(bool calculate);
-  // Seams of the tree build, neutral here: formula parameters, award trees and
-  // base-data records handed to the positions; component containers linked
-  // over a subtree (1 when a position applied parameter values).
-  virtual void SetFormelParameterToPositions() {}
+  // Hands each formula parameter of the LV to the position item it names.
+  virtual void SetFormelParameterToPositions();
+  // The LV's set of formula parameters; with `mark` set the LV is marked
+  // modified. A parameter already in the set is not added twice.
+  void AddToFormelParameter(ZRLVParameter* parameter, int mark);
+  void RemoveFromFormelParameter(ZRLVParameter* parameter, int mark);
+  // Seams of the tree build, neutral here: award trees and base-data records
+  // handed to the positions; component containers linked over a subtree (1
+  // when a position applied parameter values).
   virtual void LoadVergabeTrees() {}
   virtual void SetBasisDatenIpdToPositions() {}
   // Without previous-value LVs 0 and nothing changes.

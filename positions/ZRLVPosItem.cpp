@@ -90,6 +90,7 @@ ZRLVPosItem::~ZRLVPosItem() {
   delete m_componentContainerRoot;
   delete m_parameterWerteDict;
   delete m_parameterDict;
+  ReleaseHeldParameters();
 }
 
 void ZRLVPosItem::BindResolvers() {
@@ -113,6 +114,7 @@ void ZRLVPosItem::ReInitialize() {
   m_parameterWerteDict = nullptr;
   delete m_parameterDict;
   m_parameterDict = nullptr;
+  ReleaseHeldParameters();
   m_posArtsString.Empty();
   if (ZRLVCalcValuesOfLVItem* values = GetCalcValues()) values->ClearAllCalculations();
   m_lastWertTyp = 3;
@@ -528,8 +530,7 @@ void ZRLVPosItem::Copy(ZRLVPosItem& source) {
     SetSTLBKennung(source.GetSTLBKennung());
     SetSTLBID(source.GetSTLBID());
   }
-  // Parameters come with the formula parameters; the dictionaries are copied
-  // by their subsystem through AddToParameter.
+  CopyParameters(source);
 }
 
 // ---- components -----------------------------------------------------------------------------------------

@@ -289,6 +289,43 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
  public:
   void SetSingleDistributionFlag(bool flag) override { m_singleDistributionFlag = flag ? 1 : 0; }
   int GetSingleDistributionFlag() const { return m_singleDistributionFlag; }
-  ZRLVParameterDict* GetParameterWerteDict() const { return m_parameterWerteDict; }
-  ZRLVParameterDict* GetParameterDict() const { return m_parameterDict; }
+
+  // ---- formula parameters --------------------------------------------------------------------
+  // The item files the LV's parameter rows by mark (case-sensitive), values
+  // apart from definitions; it holds none of them (the LV does).
+  // The dictionaries, made on first use.
+  ZRLVParameterDict* GetParameterWerteDict();
+  ZRLVParameterDict* GetParameterDict();
+  int HasParameterWerte() override;
+  int HasParameter() override;
+  // False when the mark is filed already; else the row names this item and is filed.
+  bool AddToParameterWerteDict(ZRLVParameter* parameter);
+  bool AddToParameterDict(ZRLVParameter* parameter);
+  // The row names this item, joins the LV's set and is filed by its kind.
+  void AddToParameter(ZRLVParameter* parameter);
+  // Leaves the LV's set and the item's dictionary (nothing without LV).
+  void RemoveFromParameter(ZRLVParameter* parameter);
+  ZRLVParameter* GetParameterWert(const ZRString& mark);
+  ZRLVParameter* GetParameter(const ZRString& mark);
+  // The value of the value parameter of that mark, empty without one.
+  ZRNumber GetWertForParameter(const ZRString& mark);
+  // Files the definitions of the item and of its position-item descendants
+  // (the first of a mark wins; "?" is skipped). False without dictionary.
+  bool GetParameterDictWithChildren(ZRLVParameterDict* dict);
+  // The rows leave the LV's set; the dictionary goes.
+  void RemoveParameterDict();
+  void RemoveParameterWerteDict();
+  // Aligns the value parameters with the definitions of the referenced
+  // previous value: values without definition go, designations follow, and
+  // a definition without value gets one. True when a value was added.
+  bool ApplyParameterWerteDict();
+  // Writes the parameter values into the LV quantity (the VA quantity takes
+  // the result) and into the previous-value factor.
+  void SetParamToValue() override;
+
+ private:
+  void CopyParameters(ZRLVPosItem& source);
+  void ReleaseHeldParameters();
+  // Rows filed while the item belonged to no LV: the item holds them until it goes.
+  std::vector<ZRLVParameter*> m_heldParameters;
 };

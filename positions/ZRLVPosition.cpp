@@ -506,6 +506,10 @@ void ZRLVPosition::SetAnspruchsArt(ZRAnspruchsart* claim) {
   SetModified(1);
 }
 
+ZRNumber ZRLVPosition::GetParamValue(const ZRString& name) {
+  return m_tempRefPos ? m_tempRefPos->GetWertForParameter(name) : ZRNumber();
+}
+
 void ZRLVPosition::SetLMILevel(int level) {
   if (level == m_lmIntposLevel) return;
   m_lmIntposLevel = level;

@@ -152,6 +152,9 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   // Held while the walk prices this previous value for the item referencing it.
   void SetTempRefPos(ZRLVLeistungsItem* item) override { m_tempRefPos = dynamic_cast<ZRLVPosItem*>(item); }
   ZRLVPosItem* GetTempRefPos() const { return m_tempRefPos; }
+  // The value of a formula parameter, as the item the position is priced
+  // for (its temporary reference) holds it; empty without one.
+  ZRNumber GetParamValue(const ZRString& name) override;
   virtual void SetLMILevel(int level);
   int GetLMILevel() override { return m_lmIntposLevel; }
   virtual ZRNumber GetIstStunden(ZRKostenart* kostenart);
