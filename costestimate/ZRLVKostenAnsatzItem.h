@@ -430,4 +430,8 @@ class ZRLVKostenAnsatzRoot : public ZRLVKostenAnsatzItem {
   // The award limits of the main lines in KAW (a line without limit counts
   // with its value); empty when nothing counts.
   virtual ZRNumber GetSummeGrenzwert(bool onlyInFilter);
+  // Merges the other root's lines into this tree by cost type: 0 when merged,
+  // else the id of the message that says why not. Until the merge of trees is
+  // built, a tree with lines cannot be merged (9849) and nothing changes.
+  virtual int Merge(ZRLVKostenAnsatzRoot* other) { return other && other->GetNumChilds() > 0 ? 9849 : 0; }
 };

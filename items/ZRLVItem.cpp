@@ -460,8 +460,7 @@ int ZRLVItem::IsMoveable() {
 void ZRLVItem::LVMustRecalc() { theActionPool.ExecuteActionsFor(this, ACTION_MUST_RECALC, ACTION_MUST_RECALC, nullptr); }
 
 void ZRLVItem::AddToItemsMehrfachverarbeitung() {
-  // The LV's list of multi-edit items belongs to the multi-edit of the items;
-  // until it exists there is nothing to add to.
+  if (ZRLV* lv = GetLv()) lv->AddToItemsMehrfachverarbeitung(this);
 }
 
 ZRLVPosition* ZRLVItem::GetActiveComponent() { return IsComponentReferenced() ? GetComponent() : nullptr; }

@@ -580,6 +580,164 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual void SetZuschlagPositionsArt(const ZRString&) {}
   virtual void SetZuschlagsProzentsatz(const ZRNumber&) {}
 
+  // --- multi-edit ---
+  // The application applies one field's value to many items through these:
+  // a check tells whether the item takes the field (1) or not (0), a setter
+  // applies the value through the ordinary setter (so its rules and the edit
+  // gate hold) and, where marked, registers the item in the LV's multi-edit
+  // set, a getter answers the item's value. Setters never call their checks.
+  int CheckMFLVMenge(ZRFormulaNumber value);
+  int CheckMFLVMenge(ZRNumber value) { return CheckMFLVMenge(ZRFormulaNumber(value)); }
+  void SetMFLVMenge(ZRFormulaNumber value);
+  void SetMFLVMenge(ZRNumber value) { SetMFLVMenge(ZRFormulaNumber(value)); }
+  int CheckMFVAMenge(ZRFormulaNumber value);
+  void SetMFVAMenge(ZRFormulaNumber value);
+  void SetMFVAMenge(ZRNumber value);
+  int CheckMFReMenge(ZRFormulaNumber value);
+  int CheckMFReMenge(ZRNumber value) { return CheckMFReMenge(ZRFormulaNumber(value)); }
+  void SetMFReMenge(ZRFormulaNumber value);
+  void SetMFReMenge(ZRNumber value) { SetMFReMenge(ZRFormulaNumber(value)); }
+  int CheckMFLeMenge(ZRFormulaNumber value);
+  int CheckMFLeMenge(ZRNumber value) { return CheckMFLeMenge(ZRFormulaNumber(value)); }
+  void SetMFLeMenge(ZRFormulaNumber value);
+  void SetMFLeMenge(ZRNumber value) { SetMFLeMenge(ZRFormulaNumber(value)); }
+  ZRNumber GetMFDEMenge();
+  int CheckMFFaktor(ZRFormulaNumber value);
+  int CheckMFFaktor(ZRNumber value) { return CheckMFFaktor(ZRFormulaNumber(value)); }
+  void SetMFFaktor(ZRFormulaNumber value);
+  void SetMFFaktor(ZRNumber value) { SetMFFaktor(ZRFormulaNumber(value)); }
+  void SetMFEinheit(ZRModelObject* unit);
+  int CheckMFEinheit();
+  ZRModelObject* GetMFEinheit();
+  void SetMFVorwert(ZRModelObject* position);
+  int CheckMFVorwert();
+  ZRModelObject* GetMFVorwert();
+  ZRString GetMFVorwertLv();
+  ZRString GetMFVorwertOz();
+  void SetMFVorwertGesamtmenge(ZRFormulaNumber) {}
+  ZRFormulaNumber GetMFVorwertGesamtmenge() { return GetVorwertGesamtmenge(); }
+  void SetMFProcess(ZRModelObject* task);
+  int CheckMFProcess();
+  void SetMFGliederungsschluessel(ZRModelObject* gldItem);
+  int CheckMFGliederungsschluessel();
+  void SetMFOrdnungsZahl(ZRString text);
+  int CheckMFOrdnungsZahl(ZRString text);
+  void SetMFKurzText(ZRString text) { SetKurzText(text); }
+  void SetMFLangText(ZRString text) { SetLangTextAsCompressed(text); }
+  ZRString GetMFLangText();
+  void SetMFInfoText(ZRString text) { SetInfoTextAsCompressed(text); }
+  ZRString GetMFInfoText() { return GetInfoTextCompressed(); }
+  void SetMFFiltInfoText(ZRString text) { SetFiltInfoText(text); }
+  void SetMFDINText(ZRString text) { SetDINText(text); }
+  int CheckMFDINText() { return 1; }
+  ZRString GetMFDINText() { return GetDINText(); }
+  void SetMFLieferantenNr(ZRString v) { SetLieferantenNr(v); }
+  void SetMFLieferantenName(ZRString v) { SetLieferantenName(v); }
+  void SetMFLieferantenArtNr(ZRString v) { SetLieferantenArtNr(v); }
+  int CheckMFLieferantenNr() { return 1; }
+  int CheckMFLieferantenName() { return 1; }
+  int CheckMFLieferantenArtNr() { return 1; }
+  ZRString GetMFLieferantenNr() { return GetLieferantenNr(); }
+  ZRString GetMFLieferantenName() { return GetLieferantenName(); }
+  ZRString GetMFLieferantenArtNr() { return GetLieferantenArtNr(); }
+  void SetMFSapWG(ZRString v) { SetSapWG(v); }
+  void SetMFSapMatNr(ZRString v) { SetSapMatNr(v); }
+  void SetMFBukrWerkLgort(ZRString v) { SetBukrWerkLgort(v); }
+  void SetMFEANNr(ZRString v) { SetEANNr(v); }
+  int CheckMFSapWG() { return 1; }
+  int CheckMFSapMatNr() { return 1; }
+  int CheckMFBukrWerkLgort() { return 1; }
+  int CheckMFEANNr() { return 1; }
+  ZRString GetMFSapWG() { return GetSapWG(); }
+  ZRString GetMFSapMatNr() { return GetSapMatNr(); }
+  ZRString GetMFBukrWerkLgort() { return GetBukrWerkLgort(); }
+  ZRString GetMFEANNr() { return GetEANNr(); }
+  void SetMFWarenGrp(ZRString v) { SetWarenGrp(v); }
+  void SetMFMatNr(ZRString v) { SetMatNr(v); }
+  void SetMFFreeString(ZRString v) { SetFreeString(v); }
+  void SetMFFreeNumber(ZRFormulaNumber v) { SetFreeNumber(v); }
+  void SetMFFreeNumberTRW(ZRFormulaCurrencyNumber v) { SetFreeNumberTRW(v); }
+  ZRString GetMFFreeString() { return GetFreeString(); }
+  ZRFormulaNumber GetMFFreeNumber() { return GetFreeNumber(); }
+  ZRFormulaCurrencyNumber GetMFFreeNumberTRW() { return GetFreeNumberTRW(); }
+  void SetMFAbgleich(bool on) { SetAbgleich(on); }
+  int CheckMFAbgleich() { return 1; }
+  int GetMFAbgleich() { return GetAbgleich() ? 1 : 0; }
+  void SetMFAktDatum(ZRDate date) { SetAktDatum(date); }
+  int CheckMFAktDatum() { return 1; }
+  ZRDate GetMFAktDatum() { return GetAktDatum(); }
+  void SetMFLeitposition(bool on);
+  int CheckMFLeitposition() { return IsLVItemPosition() ? 1 : 0; }
+  void SetMFEPAufgliederung(bool on);
+  int CheckMFEPAufgliederung() { return IsLVItemPosition() ? 1 : 0; }
+  void SetMFFreieMenge(bool on);
+  int CheckMFFreieMenge() { return IsLVItemPosition() ? 1 : 0; }
+  void SetMFSonstigeRechnungen(bool on);
+  int CheckMFSonstigeRechnungen() { return IsLVItemPosition() ? 1 : 0; }
+  void SetMFPositionEntfaellt(bool on);
+  int CheckMFPositionEntfaellt() { return IsLVItemPosition() || IsLVItemInternPosition() ? 1 : 0; }
+  void SetMFZuschlagsfrei(bool on);
+  int CheckMFZuschlagsfrei();
+  void SetMFMengenbezug(bool on);
+  int CheckMFMengenbezug() { return IsLVItemInternPosition() ? 1 : 0; }
+  void SetMFZuBearbeiten(bool on);
+  int CheckMFZuBearbeiten();
+  int CheckMFSeitenwechsel();
+  int CheckMFZulageposition() { return IsLVItemPosition() || IsLVItemInternPosition() ? 1 : 0; }
+  virtual void SetMFZwischensumme(const ZRString&) {}
+  int CheckMFZwischensumme() { return IsLVItemPosition() || IsLVItemGroup() ? 1 : 0; }
+  virtual void SetMFUrsHersteller(const ZRString&) {}
+  virtual void SetMFUrsNummer(const ZRString&) {}
+  virtual void SetMFUrsTOV(const ZRString&) {}
+  void SetMFZuschlagsProzentsatz(ZRFormulaNumber value);
+  int CheckMFZuschlagsProzentsatz() { return IsZuschlag() ? 1 : 0; }
+  ZRNumber GetMFZuschlagsProzentsatz() { return GetZuschlagsProzentsatz(); }
+  void SetMFEinheitsPreisFixed(ZRFormulaCurrencyNumber value);
+  void SetMFEinheitsPreisFixed(ZRCurrencyNumber value) { SetMFEinheitsPreisFixed(ZRFormulaCurrencyNumber(value)); }
+  void SetMFDiscountAmt(ZRFormulaCurrencyNumber value);
+  void SetMFTotalSUM(ZRFormulaCurrencyNumber value);
+  int CheckMFDiscountAmt() { return IsLVItemGroup() ? 1 : 0; }
+  int CheckMFTotalSUM() { return IsLVItemGroup() ? 1 : 0; }
+  void SetMFKeyVTW(ZRString key);
+  int CheckMFKeyVTW(ZRString text);
+  ZRString GetMFKeyVTW();
+  void SetMFMeldepflichtig(short index);
+  void SetMFNachtragNr(ZRString text);
+  ZRString GetMFNachtragNr();
+  void SetMFAnspruchsart(ZRString text);
+  ZRString GetMFAnspruchsart();
+  void SetMFPositionsArt1(short index);
+  void SetMFPositionsArt2(short index);
+  void SetMFPositionsArt3(short index);
+  void SetMFWdhPositionsArt(short index);
+  void SetMFZuschlagPositionsArt(short index);
+  void SetMFTextPositionsArt(short index);
+  void SetMFHeinzeEPMin(ZRCurrencyNumber) {}
+  void SetMFHeinzeEPMittel(ZRCurrencyNumber) {}
+  void SetMFHeinzeEPMax(ZRCurrencyNumber) {}
+  ZRNumber GetMFEinheitsPreis();
+  ZRNumber GetMFGesamtPreis();
+  ZRNumber GetMFEKTSum();
+  ZRNumber GetMFEKTGesamtSum();
+  ZRNumber GetMFEinheitsPreisInclAAF();
+  ZRNumber GetMFAbweichungEPFest();
+  ZRNumber GetMFAbweichungAAF();
+  ZRCurrencyNumber GetMFGesamtPreisVTW();
+  // The choice lists of the kinds (argument 1 where the list takes one) and
+  // the index of the first entry equal to the text, -1 when none.
+  virtual void GetPositionsArt1Strings(ZRSColl<ZRString>&, int) {}
+  virtual void GetPositionsArt2Strings(ZRSColl<ZRString>&, int) {}
+  virtual void GetPositionsArt3Strings(ZRSColl<ZRString>&, int) {}
+  short GetPosition1Index(ZRString text);
+  short GetPosition2Index(ZRString text);
+  short GetPosition3Index(ZRString text);
+  short GetWdhPositionIndex(ZRString text);
+  short GetZuschlagPositionIndex(ZRString text);
+  short GetTextPositionIndex(ZRString text);
+  // 0 reporting obligation, 1 none, 10 to 18 by internal-position level, -1 unknown.
+  short GetLeistMeldIndex(ZRString text);
+  // --- end multi-edit ---
+
   // --- OZ parts, quantities, previous values ---
   // OZ parts: the LV's OZ structure cuts the OZ into level parts. None of these
   // raises: a misfit gives an empty part, false, -2 or an unchanged OZ.
@@ -723,6 +881,19 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual bool SetVorwert(ZRLVPosition* position, int flag, ZRPtrArray<ZRLV*>* lvs, bool texts);
 
  protected:
+  // The own fields a previous-value assignment may change (texts, unit,
+  // supplier and material data, previous-value OZ and origin), stored as
+  // they are, so that a refused assignment can put them back unchanged.
+  struct OwnFields {
+    ZRString kurzText, langText, infoText, bemerkung;
+    ZRString lieferantenNr, lieferantenName, lieferantenArtNr, dinText, sapWG, sapMatNr, bukrWerkLgort, eanNr;
+    int abgleich = 0;
+    ZRDate aktDatum;
+    ZRUnit* einheit = nullptr;
+    ZRString vwOz, vwOriginLV;
+  };
+  OwnFields SaveOwnFields();
+  void RestoreOwnFields(const OwnFields& fields);
   // The designation (LVBEZ) of a previous-value LV map row; empty here, the
   // previous-value assignment fills it.
   virtual ZRString GetLvBezOfVWLvBezObj(class ZRLVPosVWLvBezMapObj*) { return {}; }

@@ -116,3 +116,45 @@ bool ZRLVLeistungsItem::SetVorwert(ZRLVPosition* position, int, ZRPtrArray<ZRLV*
   SetModified(1);
   return true;
 }
+
+ZRLVLeistungsItem::OwnFields ZRLVLeistungsItem::SaveOwnFields() {
+  OwnFields f;
+  f.kurzText = m_kurzText;
+  f.langText = m_langText;
+  f.infoText = m_infoText;
+  f.bemerkung = m_bemerkung;
+  f.lieferantenNr = m_lieferantenNr;
+  f.lieferantenName = m_lieferantenName;
+  f.lieferantenArtNr = m_lieferantenArtNr;
+  f.dinText = m_dinText;
+  f.sapWG = m_sapWG;
+  f.sapMatNr = m_sapMatNr;
+  f.bukrWerkLgort = m_bukrWerkLgort;
+  f.eanNr = m_eanNr;
+  f.abgleich = m_abgleich;
+  f.aktDatum = m_aktDatum;
+  f.einheit = m_einheitPtr.Get();
+  f.vwOz = m_vwOz;
+  f.vwOriginLV = m_vwOriginLV;
+  return f;
+}
+
+void ZRLVLeistungsItem::RestoreOwnFields(const OwnFields& f) {
+  m_kurzText = f.kurzText;
+  m_langText = f.langText;
+  m_infoText = f.infoText;
+  m_bemerkung = f.bemerkung;
+  m_lieferantenNr = f.lieferantenNr;
+  m_lieferantenName = f.lieferantenName;
+  m_lieferantenArtNr = f.lieferantenArtNr;
+  m_dinText = f.dinText;
+  m_sapWG = f.sapWG;
+  m_sapMatNr = f.sapMatNr;
+  m_bukrWerkLgort = f.bukrWerkLgort;
+  m_eanNr = f.eanNr;
+  m_abgleich = f.abgleich;
+  m_aktDatum = f.aktDatum;
+  if (m_einheitPtr.Get() != f.einheit) m_einheitPtr = f.einheit;
+  m_vwOz = f.vwOz;
+  m_vwOriginLV = f.vwOriginLV;
+}

@@ -9,6 +9,7 @@
 // engine fill the seams whose neutral answers are given here.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -314,6 +315,24 @@ class ZRLV : public ZRBO {
   // or the state word holds 0x10. 0 (nothing changes) when the tree is
   // already there, else 1.
   virtual int LoadLVTree(bool calculate);
+  // Copies the subtree of the item's previous-value position into this LV,
+  // quantities scaled by the factor, down to the depth (-1 unlimited), and
+  // answers the new top item (null: nothing copied), every copy recorded in
+  // the map. Filled by the copying of LVs.
+  virtual ZRLVLeistungsItem* CopyVorwertItemTree(ZRLVLeistungsItem* /*item*/, const ZRNumber& /*factor*/,
+                                                 int /*flag*/, ZRPtrArray<ZRLV*>* /*lvs*/, int /*depth*/,
+                                                 std::map<ZRLVItem*, ZRLVItem*>& /*copies*/) {
+    return nullptr;
+  }
+  // Carries the breakdown-structure links of previous-value items over to
+  // their copies. Filled by the breakdown structures.
+  virtual void CopyGLDVorwertConnection(ZRLVLeistungsItem* /*item*/, std::map<ZRLVItem*, ZRLVItem*>& /*copies*/) {}
+  // Order LVs of special businesses (filled by the order LV).
+  virtual int IsPUNRSpecial() { return 0; }
+  // The items a multi-edit changed, made on first use; Init forgets them.
+  virtual void AddToItemsMehrfachverarbeitung(ZRLVItem* item);
+  ZRBag<ZRLVItem*>* GetItemsMehrfachverarbeitung();
+  void InitItemsMehrfachverarbeitung();
   // Hands each formula parameter of the LV to the position item it names.
   virtual void SetFormelParameterToPositions();
   // The LV's set of formula parameters; with `mark` set the LV is marked
@@ -1062,6 +1081,7 @@ class ZRLV : public ZRBO {
   int m_gefiltertUmlagekostenartenAnzeigen = 0;
   int m_gefiltertZuschlagspositionenAnzeigen = 0;
   int m_filtered = 0;
+  std::unique_ptr<ZRBag<ZRLVItem*>> m_itemsMehrfachverarbeitung;
   unsigned char m_ntTabFiltered = 0;
   int m_filterWithChildren = 0;
   int m_vertragsKalkulationsLV = 0;

@@ -3,8 +3,16 @@
 // its status code (0x10000 is the settled status under which supplement items
 // count in every sum), running number and name. The order LV adds the rest.
 
+#include <map>
+
 #include "platform/ZRPersistent.h"
+#include "support/ZRCurrencyNumber.h"
 #include "support/ZRString.h"
+
+class ZRAnspruchsart;
+
+// Sums of a supplement per claim type (contract currency).
+using ZRLVSummenMap = std::map<ZRAnspruchsart*, ZRCurrencyNumber>;
 
 class ZRLVNachtragItem : public ZRPrjItem {
  public:
@@ -19,9 +27,16 @@ class ZRLVNachtragItem : public ZRPrjItem {
   void SetLfdNr(const ZRString& text) { m_lfdNr = text; }
   virtual ZRString GetBezeichnung() const { return m_bezeichnung; }
   void SetBezeichnung(const ZRString& text) { m_bezeichnung = text; }
+  // Total prices, amounts at invoice unit prices, GdV amounts and GdV
+  // amounts of the performance record, per claim type.
+  ZRLVSummenMap& GetSummenGPMap() { return m_summenGP; }
+  ZRLVSummenMap& GetSummenReEpMap() { return m_summenReEp; }
+  ZRLVSummenMap& GetSummenGdVMap() { return m_summenGdV; }
+  ZRLVSummenMap& GetSummenLEGdVMap() { return m_summenLEGdV; }
 
  private:
   int m_status = 16;
   ZRString m_lfdNr;
   ZRString m_bezeichnung;
+  ZRLVSummenMap m_summenGP, m_summenReEp, m_summenGdV, m_summenLEGdV;
 };

@@ -126,6 +126,12 @@ ZRCurrencyNumber ZRCurrencyConversionManager::AddInKAW(const ZRCurrencyNumber& a
   return ZRCurrencyNumber(SumIgnoringEmpty(ka.GetValue(), kb.GetValue()), m_keyKAW);
 }
 
+ZRCurrencyNumber ZRCurrencyConversionManager::AddInVTW(const ZRCurrencyNumber& a, const ZRCurrencyNumber& b, int,
+                                                       ZRWaehrung* w) const {
+  const ZRCurrencyNumber va = ConvertToVTW(a, w), vb = ConvertToVTW(b, w);
+  return ZRCurrencyNumber(SumIgnoringEmpty(va.GetValue(), vb.GetValue()), m_keyVTW);
+}
+
 ZRNumber ZRCurrencyConversionManager::GetBORNDPreis(const ZRString& code, ZRWaehrung*) const {
   const Currency* c = Find(code);
   return ZRNumber(c ? c->unitDecimals : 2);

@@ -69,6 +69,9 @@ class ZRCurrencyConversionManager {
   // ---- arithmetic and rounding ------------------------------------------------------------------------
   // a + b in a's currency (b converted first); an empty operand counts as absent.
   ZRCurrencyNumber Add(const ZRCurrencyNumber& a, const ZRCurrencyNumber& b, int flag, ZRWaehrung* = nullptr) const;
+  // a + b in the contract currency (VTW); an empty operand counts as absent.
+  ZRCurrencyNumber AddInVTW(const ZRCurrencyNumber& a, const ZRCurrencyNumber& b, int flag,
+                            ZRWaehrung* = nullptr) const;
   // a + b in KAW.
   ZRCurrencyNumber AddInKAW(const ZRCurrencyNumber& a, const ZRCurrencyNumber& b, int flag,
                             ZRWaehrung* = nullptr) const;

@@ -72,6 +72,9 @@ void ZRLVPosItem::CalcKosten(ZRLVCalculations* calc, MengenTyp qt, int kind, int
     if (!child || !child->IsLVItemInternPosition()) continue;
     calc->CalcCostWithChild(child, 1, qt, this, 1, 0, gld);
   }
+  // A surcharge position takes the costs of the siblings it surcharges and
+  // their total as its base amount.
+  if (IsZuschlag()) UpdateZuschlagsPos(qt, gld);
   EndCycle(costs);
   EndCycle(perCurrency);
 }

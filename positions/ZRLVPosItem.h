@@ -250,6 +250,8 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   ZRString& PosArtsCache() { return m_posArtsString; }
   // The stored LV quantity itself (a surcharge position keeps its percentage there).
   ZRFormulaNumber& LVMengeRef() { return m_lvMenge; }
+  ZRFormulaNumber& VAMengeRef() { return m_vaMenge; }
+  ZRNumber& DEMengeRef() { return m_deMenge; }
   // The calc item of the current mode without making one.
   ZRLVCalcItem* CurrentCalc();
 
@@ -289,6 +291,31 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
  public:
   void SetSingleDistributionFlag(bool flag) override { m_singleDistributionFlag = flag ? 1 : 0; }
   int GetSingleDistributionFlag() const { return m_singleDistributionFlag; }
+
+  // ---- cost-line compression, fixed values, surcharges ------------------------------------------
+  // In an order LV: merges like direct lines of the stored tree into the
+  // first of their kind and folds an ATF above 1 into the first line left.
+  // 0 (nothing changes) without tree, LV or order LV; else 1.
+  int CompressKasItems(bool foldAtf);
+  // Keeps one subcontractor line per cost type no plain line has (its
+  // reference dropped) and deletes the rest. 0 without tree, else 1.
+  int CompressNUKasItems();
+  // Every leaf line whose cost type has a fixed value takes it as its rate,
+  // its factor folded into the quantity.
+  void EliminateForWertFixKLF();
+  // The base amount of a surcharge position for a quantity type (positions).
+  virtual void UpdateZuschlagsPos(MengenTyp, ZRGLDItem*) {}
+
+  // ---- previous value ---------------------------------------------------------------------------------
+  // Takes a position of another LV as previous value (null removes it): by
+  // reference or copied by option 9109, with the questions of the
+  // assignment when ask is set. True when the item changed; false leaves
+  // it as it was.
+  bool SetVorwert(ZRLVPosition* position, int ask, ZRPtrArray<ZRLV*>* lvs, bool textFlag) override;
+  // The link alone: a new previous value (a position, or null, which empties
+  // the factor first); in an LV the component mirror is made again and the
+  // parameter values follow the previous value's definitions.
+  void SetVorwertPtr(ZRLVLeistungsItem* position, int markModified) override;
 
   // ---- formula parameters --------------------------------------------------------------------
   // The item files the LV's parameter rows by mark (case-sensitive), values

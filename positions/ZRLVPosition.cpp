@@ -483,9 +483,21 @@ void ZRLVPosition::SetVariantpos(ZRLVLeistungsItem* item, int) {
   auto* pos = dynamic_cast<ZRLVPosition*>(item);
   if (pos == this) return;
   const bool had = m_variantBasisPosPtr.GetDescription() || !korvel::pid::IsNull(m_variantBasisPosPtr.GetObjId());
-  if (had && m_variantBasisPosPtr.Get() == pos) return;
+  if (had && m_variantBasisPosPtr.Get() == pos && OwnFlagChar(22) == 'B') return;
   m_variantBasisPosPtr = pos;
   PosArtsCache().Empty();
+  ZRLVFlagsById::SetFlag(22, pos ? 'B' : ' ');
+  SetModified(1);
+}
+
+void ZRLVPosition::SetBasispos(ZRLVLeistungsItem* item, int) {
+  auto* pos = dynamic_cast<ZRLVPosition*>(item);
+  if (pos == this) return;
+  const bool had = m_variantBasisPosPtr.GetDescription() || !korvel::pid::IsNull(m_variantBasisPosPtr.GetObjId());
+  if (had && m_variantBasisPosPtr.Get() == pos && OwnFlagChar(22) == 'V') return;
+  m_variantBasisPosPtr = pos;
+  PosArtsCache().Empty();
+  ZRLVFlagsById::SetFlag(22, 'V');
   SetModified(1);
 }
 
@@ -558,18 +570,40 @@ int ZRLVPosition::GetZuordnungsIndex() {
 }
 
 void ZRLVPosition::SetZuordnungsZahlIndex(int index) {
+  if (index == GetZuordnungsIndex()) return;
   const int number = GetZuordnungsZahl();
   SetZuordnungsZahlWithIndex(ZRNumber(number + index / 10.0));
 }
 
-void ZRLVPosition::SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, const ZRString&) {
-  if (!PassesObjectLock()) return;
-  const bool sameValue = SameNumber(price.GetValue(), m_einheitsPreisFixed.GetValue());
-  if (sameValue && price.GetCurrency() == m_einheitsPreisFixed.GetCurrency() &&
-      price.GetFormulaText() == m_einheitsPreisFixed.GetFormulaText())
-    return;
+namespace {
+bool SameFixedPrice(const ZRFormulaCurrencyNumber& a, const ZRFormulaCurrencyNumber& b) {
+  return SameNumber(a.GetValue(), b.GetValue()) && a.GetCurrency() == b.GetCurrency() &&
+         a.GetFormulaText() == b.GetFormulaText();
+}
+}  // namespace
+
+void ZRLVPosition::SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, const ZRString& text) {
+  // A surcharge position keeps its base amount there, an overhead position of
+  // an order LV is priced by the order.
+  if (IsZuschlag()) return;
+  ZRLV* lv = GetLv();
+  if (lv && lv->IsAuftragsLV() && IsGemeinkosten()) return;
+  if (!PassesObjectLock() || SameFixedPrice(price, m_einheitsPreisFixed)) return;
   m_einheitsPreisFixed = price;
-  SetModified(1);
+  // A computed value (a non-empty text) is no edit.
+  if (text.IsEmpty()) SetModified(1);
+}
+
+void ZRLVPosition::SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, unsigned char qt,
+                                         const ZRString& text) {
+  ZRLV* lv = GetLv();
+  if (lv && lv->IsAuftragsLV() && IsZuschlag()) {
+    SetEinheitsPreis(1, qt, ZRExtendedNumber(price.GetValue()));
+    return;
+  }
+  if (!PassesObjectLock() || SameFixedPrice(price, m_einheitsPreisFixed)) return;
+  m_einheitsPreisFixed = price;
+  if (text.IsEmpty()) SetModified(1);
 }
 
 void ZRLVPosition::SetHeinzeMinEP(const ZRNumber& v) {
@@ -605,10 +639,11 @@ ZRNumber ZRLVPosition::GetZuschlagsProzentsatz() {
 }
 
 void ZRLVPosition::SetZuschlagsProzentsatz(const ZRNumber& percent) {
-  if (!PassesObjectLock()) return;
+  if (!IsZuschlag() || !PassesObjectLock()) return;
   const ZRNumber value = percent.IsEmpty() ? ZRNumber() : percent / ZRNumber(100);
   if (SameNumber(value, LVMengeRef()) && !LVMengeRef().HasFormula()) return;
   LVMengeRef() = ZRFormulaNumber(value);
+  VAMengeRef() = ZRFormulaNumber();
   SetModified(1);
 }
 

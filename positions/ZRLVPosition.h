@@ -66,7 +66,6 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   void SetLEMengeKostenFlag(const ZRString& text);
   void SetLEMengeKostenFlag(int c) override { SetFlag(21, c); }
   ZRString GetLEMengeKostenFlag() { return ZRString(1, FlagChar(21)); }
-  void SetMFZwischensumme(const ZRString& text);
   void SetMFZulageposition(int on) override { SetFlag(9, on ? 'Z' : ' '); }
   void SetMFSeitenwechsel(int on) override { SetFlag(12, on ? '1' : '0'); }
   char GetVorwertFaktorLeistungTyp() override { return FlagChar(23); }
@@ -74,9 +73,9 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   void SetVorwertFaktorLeistungTyp(const ZRString& text) override {
     if (!text.IsEmpty()) SetFlag(23, text[0]);
   }
-  void GetPositionsArt1Strings(ZRSColl<ZRString>& list, int form);
-  void GetPositionsArt2Strings(ZRSColl<ZRString>& list, int form);
-  void GetPositionsArt3Strings(ZRSColl<ZRString>& list, int form) { GetAllFlagDescriptions(2, list, form); }
+  void GetPositionsArt1Strings(ZRSColl<ZRString>& list, int form) override;
+  void GetPositionsArt2Strings(ZRSColl<ZRString>& list, int form) override;
+  void GetPositionsArt3Strings(ZRSColl<ZRString>& list, int form) override { GetAllFlagDescriptions(2, list, form); }
   void GetWdhPositionsArtStrings(ZRSColl<ZRString>& list) override { GetAllFlagDescriptions(5, list, 1); }
   void GetZuschlagPositionsArtStrings(ZRSColl<ZRString>& list) override { GetAllFlagDescriptions(6, list, 1); }
   void GetVorwertFaktorLeistungTypStrings(ZRSColl<ZRString>& list) override { GetAllFlagDescriptions(23, list, 1); }
@@ -134,11 +133,90 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   virtual void SetErloesPos(ZRLVPosition* position);
   ZRLVLeistungsItem* GetBezugPos() override;
   virtual void SetBezugPos(ZRLVLeistungsItem* item);
-  // The next surcharge position; surcharge positions are their own subsystem.
-  virtual ZRLVPosition* GetZuschlagsPos() { return nullptr; }
-  virtual void SetZuschlagsPos(ZRLVPosition*) { PosArtsCache().Empty(); }
+  // ---- surcharges --------------------------------------------------------------------------------
+  // The first following sibling that is a surcharge position (Z or A).
+  virtual ZRLVPosition* GetZuschlagsPos();
+  // Marks the position to be surcharged ('E') or not (a blank).
+  virtual void SetZuschlagsPos(ZRLVPosition* surcharge);
   using ZRLVPosItem::GetZuschlagsPos;
-  virtual void SetSummeNt(int) {}
+  // The siblings a surcharge position applies to (in the LV's filter); their number.
+  int GetZuBezuschlagende(ZRPtrArray<ZRLVLeistungsItem*>& list, bool marked);
+  // The surcharge positions that apply in a mode (1 Z, 2 A, else all), their
+  // shares added to *factor when withFactor is set; their number.
+  int GetZuschlagsPos(ZRPtrArray<ZRLVLeistungsItem*>& list, long mode, bool withFactor, ZRNumber* factor,
+                      int respectFilter) override;
+  // The accumulated factor of the mode; empty when nothing applies.
+  ZRNumber GetZuschlagsGesamtFaktor(long mode, int respectFilter) override;
+  // Adds the costs of the surcharged siblings and sets the base amount as the
+  // fixed unit price (outside order LVs only for quantity type 0).
+  void UpdateZuschlagsPos(MengenTyp qt, ZRGLDItem* gld) override;
+  ZRString GetZuschlagsPosOrdnungsZahl() override;
+  ZRString GetZuschlagsPosOrdnungsZahlWithoutPreInfo() override;
+  // The award-factor share of the total price; empty for none.
+  ZRNumber GetAbweichungAAF(int, MengenTyp qt) override;
+  // Removes (1) or adds (0) the position's amounts in the supplement sums of
+  // its claim type.
+  virtual void SetSummeNt(int remove);
+
+  // ---- prices, quantities, variants, reporting ---------------------------------------------------
+  ZRFormulaCurrencyNumber GetEinheitsPreisFixed(unsigned char qt) override;
+  ZRCurrencyNumber GetEinheitsPreisFixedKAW();
+  // In an order LV a surcharge position sets its calc item's unit price; no
+  // refusal for surcharge or overhead positions.
+  void SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, unsigned char qt, const ZRString& text) override;
+  void SetEinheitsPreisFixed(const ZRCurrencyNumber& price, const ZRString& text) {
+    SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(price), text);
+  }
+  ZRNumber GetAbweichungEPFest(int, MengenTyp qt) override;
+  ZRExtendedNumber GetGesamtPreisOhneAAF(int index, MengenTyp qt) override;
+  ZRCurrencyNumber GetGesamtPreisOhneAAFVTW(int index, MengenTyp qt) override;
+  ZRNumber GetGesamtPreisInclAllAAF(int index, MengenTyp qt);
+  ZRCurrencyNumber GetGesamtPreisVTWInclAllAAF(int index, MengenTyp qt);
+  ZRNumber GetGesamtPreisVV();
+  ZRNumber GetGesamtPreisVariantPosVV() override;
+  ZRExtendedNumber GetGesamtPreisVariantPos(int index, MengenTyp qt);
+  ZRCurrencyNumber GetGesamtPreisVariantPosVTW(int index, MengenTyp qt) override;
+  ZRNumber GetDiffGesamtPreisVariantPosLV();
+  ZRNumber GetDiffGesamtPreisVariantPosVV();
+  // 2 with an own value, 4 with the referenced previous value's, else 1 (out unchanged).
+  int GetHeinzeMinEP(ZRCurrencyNumber& out);
+  int GetHeinzeMittelEP(ZRCurrencyNumber& out);
+  int GetHeinzeMaxEP(ZRCurrencyNumber& out);
+  // Links a variant as the base's other end (flag 22 'B'); the int is not used.
+  void SetBasispos(ZRLVLeistungsItem* base, int);
+  // A variant ignores quantity input and shows its base's quantities; a
+  // surcharge position shows none.
+  void SetLVMenge(const ZRFormulaNumber& q, int noCheck) override;
+  using ZRLVPosItem::SetLVMenge;
+  void SetVAMenge(const ZRFormulaNumber& q, int noCheck) override;
+  using ZRLVPosItem::SetVAMenge;
+  void SetDEMenge(const ZRNumber& q, int noCheck) override;
+  ZRFormulaNumber GetLVMenge() override;
+  ZRFormulaNumber GetVAMenge() override;
+  ZRNumber GetDEMenge() override;
+  ZRNumber GetGesamtMenge(MengenTyp qt) override;
+  ZRNumber GetGesamtLVMenge() override;
+  ZRNumber GetGesamtVAMenge() override;
+  ZRNumber GetForderung(MengenTyp) override;
+  ZRNumber GetMehrMinder(MengenTyp) override;
+  ZRNumber GetMindestrechnungswert() override;
+  int IsLEmeldepflichtig(int levelOnly, int respectFilter) override;
+  int IsREmeldepflichtig(int levelOnly, int respectFilter) override;
+  bool IsNotifiableForLE(bool& childrenNotifiable) override;
+  using ZRLVPosItem::IsNotifiableForLE;
+  bool MustHideGP(MengenTyp qt) override;
+  bool MustHideGKT(MengenTyp) override { return IsEntfaellt() != 0; }
+  ZRNumber GetVergabeFaktorAngebot(ZRKostenart* kostenart) override;
+  ZRString GetErloesPosOrdnungsZahl() override;
+  void RecalcFormulas() override;
+  // "1" TAB and up to 16 digits for a text with "/", else "2" TAB and up to
+  // 14 digits and "-"; an empty text empties a stored one.
+  void SetSTLBText(const ZRString& text) override;
+  void SetSTLBTextMF(ZRString text) { SetSTLBText(text); }
+  // Rescales the cost lines below the position until its unit price meets
+  // the fixed one; true when it does.
+  bool ModifyKostenundMengen() override;
+  void SetMFZwischensumme(const ZRString& text) override;
   // The other end of the variant link: the base of a variant ('V'), the
   // variant of a base ('B').
   ZRLVLeistungsItem* GetBasispos() override;
@@ -172,15 +250,17 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   ZRFormulaNumber GetFaktor() const override { return m_faktor.IsEmpty() ? ZRFormulaNumber(1) : m_faktor; }
   void SetFaktor(const ZRFormulaNumber& factor);
   void SetFaktor(const ZRNumber& factor) override { SetFaktor(ZRFormulaNumber(factor)); }
-  ZRNumber GetZuordnungsZahlWithIndex() { return m_zuordnungsZahl; }
-  ZRNumber GetZuordnungsZahlWithIndex(int) override { return m_zuordnungsZahl; }
+  // By kind 1: 'N' empty, 'G' the whole number, 'A' with index 0 the number + 0.1.
+  ZRNumber GetZuordnungsZahlWithIndex();
+  ZRNumber GetZuordnungsZahlWithIndex(int) override { return GetZuordnungsZahlWithIndex(); }
   void SetZuordnungsZahlWithIndex(const ZRNumber& number);
   void SetZuordnungsZahlWithIndex(int, const ZRNumber& number) override { SetZuordnungsZahlWithIndex(number); }
   int GetZuordnungsZahl() override;
   int GetZuordnungsIndex() override;
   void SetZuordnungsZahlIndex(int index) override;
   ZRFormulaCurrencyNumber GetEinheitsPreisFixedFormula() const { return m_einheitsPreisFixed; }
-  ZRCurrencyNumber GetEinheitsPreisFixed() override { return m_einheitsPreisFixed; }
+  // In an order LV a surcharge position answers the empty number.
+  ZRCurrencyNumber GetEinheitsPreisFixed() override;
   void SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, const ZRString& text) override;
   using ZRLVPosItem::SetEinheitsPreisFixed;
   ZRCurrencyNumber GetHeinzeMinEP() const { return m_heinzeMinEP; }

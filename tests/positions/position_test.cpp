@@ -70,7 +70,7 @@ TEST_F(PositionTest, KindCodeByLvKindFlagsAndLinks) {
   ASSERT_EQ(base->SetFlag(22, 'B'), 1);
   ASSERT_EQ(variant->SetFlag(22, 'V'), 1);
   base->SetVariantpos(variant, 0);
-  variant->SetVariantpos(base, 0);
+  variant->SetBasispos(base, 0);
   EXPECT_EQ(base->GetPosArtsAsString(), "NNN_NN_N_N_B");
   EXPECT_EQ(variant->GetPosArtsAsString(), "NNN_NN_N_N_V");
 }
@@ -81,7 +81,7 @@ TEST_F(PositionTest, AVariantShowsTheFlagsOfItsBaseButFlag22) {
   ASSERT_EQ(base->SetFlag(22, 'B'), 1);
   ASSERT_EQ(variant->SetFlag(22, 'V'), 1);
   base->SetVariantpos(variant, 0);
-  variant->SetVariantpos(base, 0);
+  variant->SetBasispos(base, 0);
   ASSERT_EQ(base->SetFlag(2, 'E'), 1);
   ASSERT_EQ(base->SetFlag(9, 'Z'), 1);
   EXPECT_TRUE(variant->IsErloes());

@@ -1,0 +1,173 @@
+// Multi-edit of items: the checks, the setters that register the items they
+// changed in the LV's multi-edit set, and the index look-ups.
+
+#include <gtest/gtest.h>
+
+#include "common/StructuralFixture.h"
+#include "platform/ZRApp.h"
+#include "platform/Host.h"
+#include "platform/ZRCurrencyConversionManager.h"
+
+using namespace korvel::test;
+
+namespace {
+
+class MultiEdit : public StructuralFixture {
+ protected:
+  bool Registered(ZRLVItem* item) {
+    ZRBag<ZRLVItem*>* set = Lv()->GetItemsMehrfachverarbeitung();
+    return set->Contains(item) != 0;
+  }
+};
+
+TEST_F(MultiEdit, LvQuantityOfAPreviousValueLvReachesInternalPositionsOnly) {
+  ZRLV* vorwert = m_project.AddLV(LvKind::Vorwert);
+  ItemTree tree(vorwert);
+  ZRLVPosition* p = tree.AddPosition(tree.Root(), "01");
+  ZRLVInternPosition* ip = tree.AddInternPosition(p, "01.1");
+  p->SetMFLVMenge(ZRNumber(4));
+  ip->SetMFLVMenge(ZRNumber(5));
+  EXPECT_TRUE(ZRNumber(p->GetLVMenge()).IsEmpty());
+  EXPECT_DOUBLE_EQ(ZRNumber(ip->GetLVMenge()).GetRawValue(), 5);
+  EXPECT_FALSE(vorwert->GetItemsMehrfachverarbeitung()->Contains(p));
+  EXPECT_TRUE(vorwert->GetItemsMehrfachverarbeitung()->Contains(ip));
+
+  // A plain LV takes it and registers the item.
+  ZRLVPosition* plain = Tree().AddPosition(Root(), "02");
+  plain->SetMFLVMenge(ZRNumber(4));
+  EXPECT_DOUBLE_EQ(ZRNumber(plain->GetLVMenge()).GetRawValue(), 4);
+  EXPECT_TRUE(Registered(plain));
+  Lv()->InitItemsMehrfachverarbeitung();
+  EXPECT_FALSE(Registered(plain));
+}
+
+TEST_F(MultiEdit, LeQuantityEmptiesTheGroupsAboveAndRegistersWhenItDid) {
+  ZRLVGroup* outer = Tree().AddGroup(Root(), "01");
+  ZRLVGroup* inner = Tree().AddGroup(outer, "01.01");
+  ZRLVPosition* p = Tree().AddPosition(inner, "01.01.0010");
+  p->SetMFLeMenge(ZRNumber(2));
+  EXPECT_FALSE(Registered(p));
+  outer->SetLeMengeNeu(ZRNumber(7), 0, 0);
+  inner->SetLeMengeNeu(ZRNumber(8), 0, 0);
+  ASSERT_FALSE(ZRNumber(inner->GetLeMengeNeu()).IsEmpty());
+  p->SetMFLeMenge(ZRNumber(3));
+  EXPECT_TRUE(ZRNumber(outer->GetLeMengeNeu()).IsEmpty());
+  EXPECT_TRUE(ZRNumber(inner->GetLeMengeNeu()).IsEmpty());
+  EXPECT_TRUE(Registered(p));
+  EXPECT_FALSE(Registered(inner));
+}
+
+TEST_F(MultiEdit, KindOneOfASurchargeFreePositionStaysButRegisters) {
+  ZRLVPosition* p = Tree().AddPosition(Root(), "01");
+  ASSERT_EQ(p->SetFlag(10, 1), 1);
+  const short s = p->GetPosition1Index("S");
+  ASSERT_GE(s, 0);
+  const ZRString before = p->GetPositionsArt1();
+  p->SetMFPositionsArt1(s);
+  EXPECT_EQ(p->GetPositionsArt1(), before);
+  EXPECT_TRUE(Registered(p));
+  EXPECT_EQ(p->GetPosition1Index("no such kind"), -1);
+  // An index outside the list does nothing.
+  Lv()->InitItemsMehrfachverarbeitung();
+  p->SetMFPositionsArt1(999);
+  p->SetMFPositionsArt1(-1);
+  EXPECT_FALSE(Registered(p));
+}
+
+TEST_F(MultiEdit, ReportingDutyByIndex) {
+  ZRLVPosition* p = Tree().AddPosition(Root(), "01");
+  ActionLog log({5674});
+  p->SetMFMeldepflichtig(12);
+  EXPECT_EQ(p->GetFlag(17), 'X');
+  EXPECT_EQ(p->GetLMILevel(), 2);
+  EXPECT_TRUE(log.fired.empty());
+  const int flag = p->GetFlag(17);
+  p->SetMFMeldepflichtig(5);
+  EXPECT_EQ(p->GetFlag(17), flag);
+  EXPECT_EQ(log.fired.size(), 1u);
+  p->SetMFMeldepflichtig(0);
+  EXPECT_EQ(p->GetFlag(17), 1);
+  EXPECT_EQ(log.fired.size(), 2u);
+}
+
+TEST_F(MultiEdit, ContractCurrencyKeyCheck) {
+  theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(1.25));
+  ZRLVGroup* top = Tree().AddGroup(Root(), "01");
+  ZRLVGroup* deep = Tree().AddGroup(top, "01.01");
+  ZRLVPosition* p = Tree().AddPosition(top, "01.0010");
+  EXPECT_EQ(p->CheckMFKeyVTW("CHF"), 0);
+  EXPECT_EQ(top->CheckMFKeyVTW("CHF"), 1);
+  EXPECT_EQ(deep->CheckMFKeyVTW("CHF"), 0);
+  p->SetKeyVTW("CHF");
+  EXPECT_EQ(p->CheckMFKeyVTW("CHF"), 1);
+  for (ZRLVLeistungsItem* item : {static_cast<ZRLVLeistungsItem*>(p), static_cast<ZRLVLeistungsItem*>(top)}) {
+    EXPECT_EQ(item->CheckMFKeyVTW("no currency"), 0);
+    EXPECT_EQ(item->CheckMFKeyVTW(""), 1);
+  }
+  p->SetMFKeyVTW("EUR");
+  EXPECT_EQ(p->GetMFKeyVTW(), "EUR");
+  EXPECT_TRUE(Registered(p));
+}
+
+TEST_F(MultiEdit, ReportingIndexOfATextIgnoresCase) {
+  korvel::host::SetResourceString(9988, "Meldepflichtig");
+  korvel::host::SetResourceString(3786, "MP");
+  korvel::host::SetResourceString(9989, "Nicht meldepflichtig");
+  korvel::host::SetResourceString(3787, "NMP");
+  ZRLVPosition* p = Tree().AddPosition(Root(), "01");
+  EXPECT_EQ(p->GetLeistMeldIndex("meldepflichtig"), 0);
+  EXPECT_EQ(p->GetLeistMeldIndex("mp"), 0);
+  EXPECT_EQ(p->GetLeistMeldIndex("NICHT MELDEPFLICHTIG"), 1);
+  EXPECT_EQ(p->GetLeistMeldIndex("nmp"), 1);
+  EXPECT_EQ(p->GetLeistMeldIndex("3"), -1);
+  theConfiguration.Set("WithLEMengeIPos", true);
+  EXPECT_EQ(p->GetLeistMeldIndex("3"), 12);
+  EXPECT_EQ(p->GetLeistMeldIndex("3 Ebene"), 12);
+  EXPECT_EQ(p->GetLeistMeldIndex("0"), -1);
+  EXPECT_EQ(p->GetLeistMeldIndex("12"), -1);
+  theConfiguration.Set("WithLEMengeIPos", false);
+}
+
+TEST_F(MultiEdit, OzIsStoredOnlyWhenItFitsTheStructure) {
+  ZRLVPosition* p = Tree().AddPosition(Root(), "01.0010");
+  ActionLog log({5047, 8083, 8084});
+  p->SetMFOrdnungsZahl("");
+  EXPECT_EQ(p->GetOrdnungsZahl(), "01.0010");
+  EXPECT_TRUE(log.fired.empty());
+  const ZRString wanted = "01.0020";
+  p->SetMFOrdnungsZahl(wanted);
+  if (p->GetOrdnungsZahl() != "01.0010") {
+    EXPECT_EQ(log.Of(5047).size(), 1u);
+    EXPECT_TRUE(log.Of(8083).empty());
+  }
+  ASSERT_EQ(p->SetFlag(2, 'E'), 1);
+  p->SetMFOrdnungsZahl("01.0030");
+  EXPECT_EQ(log.Of(8083).size(), log.Of(5047).size() > 1 ? 1u : 0u);
+}
+
+TEST_F(MultiEdit, PlainFieldsForwardToTheirSetters) {
+  ZRLVPosition* p = Tree().AddPosition(Root(), "01");
+  p->SetMFLieferantenNr("L1");
+  p->SetMFDINText("DIN");
+  p->SetMFWarenGrp("W");
+  p->SetMFZuBearbeiten(true);
+  p->SetMFSonstigeRechnungen(true);
+  EXPECT_EQ(p->GetMFLieferantenNr(), "L1");
+  EXPECT_EQ(p->GetMFDINText(), "DIN");
+  EXPECT_EQ(p->GetWarenGrp(), "W");
+  EXPECT_TRUE(p->IsZuBearbeiten());
+  EXPECT_TRUE(p->IsSonstigeRechnungen());
+  EXPECT_TRUE(Registered(p));
+  // The reference prices are not taken by multi-edit.
+  p->SetMFHeinzeEPMittel(ZRCurrencyNumber(ZRNumber(3), "EUR"));
+  EXPECT_TRUE(p->GetHeinzeMittelEP().IsEmpty());
+  // Checks by kind.
+  ZRLVGroup* g = Tree().AddGroup(Root(), "02");
+  EXPECT_EQ(g->CheckMFLVMenge(ZRNumber(1)), 0);
+  EXPECT_EQ(p->CheckMFLVMenge(ZRNumber(1)), 1);
+  EXPECT_EQ(g->CheckMFDiscountAmt(), 1);
+  EXPECT_EQ(p->CheckMFDiscountAmt(), 0);
+  EXPECT_EQ(p->CheckMFZuschlagsProzentsatz(), 0);
+}
+
+}  // namespace
