@@ -56,6 +56,19 @@ int Ask(ZRLV* lv, unsigned id, ZRErrorSeverity severity, unsigned style, const Z
   return message.Show(lv);
 }
 
+// Whether the chain of previous values from `start` comes back to `item`
+// (damaged data): such a chain has no component to mirror.
+bool ClosesLoop(ZRLVLeistungsItem* start, ZRLVLeistungsItem* item) {
+  std::vector<ZRLVLeistungsItem*> seen;
+  for (ZRLVLeistungsItem* p = start; p; p = p->GetVorwert()) {
+    if (p == item) return true;
+    for (ZRLVLeistungsItem* q : seen)
+      if (q == p) return true;
+    seen.push_back(p);
+  }
+  return false;
+}
+
 }  // namespace
 
 void ZRLVPosItem::SetVorwertPtr(ZRLVLeistungsItem* position, int markModified) {
@@ -65,7 +78,8 @@ void ZRLVPosItem::SetVorwertPtr(ZRLVLeistungsItem* position, int markModified) {
   ZRLVLeistungsItem::SetVorwertPtr(position, markModified);
   if (!GetLv()) return;
   SetComponentContainer(nullptr);
-  if (position) SetComponentContainer(ZRLVComponentContainerRoot::GenerateContainerTree(position, this));
+  if (position && !ClosesLoop(position, this))
+    SetComponentContainer(ZRLVComponentContainerRoot::GenerateContainerTree(position, this));
   if (ApplyParameterWerteDict()) ZRErrorMessage(3, 4, 21436).NotifyUser();
 }
 

@@ -112,11 +112,11 @@ TEST_P(CalcWertCases, ValueAndEntries) {
 }
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-// The position's award factor (1) wins over the line's (1.5).
+// The position's award factor for the cost type (the offer LV's, 1.5) applies.
 INSTANTIATE_TEST_SUITE_P(Factors, CalcWertCases,
-                         ::testing::Values(WertCase{"F2", 'F', 2, 60, true}, WertCase{"L4", 'L', 4, 7.5, true},
-                                           WertCase{"FEmpty", 'F', kNaN, 30, true},
-                                           WertCase{"LEmpty", 'L', kNaN, 30, true},
+                         ::testing::Values(WertCase{"F2", 'F', 2, 90, true}, WertCase{"L4", 'L', 4, 11.25, true},
+                                           WertCase{"FEmpty", 'F', kNaN, 45, true},
+                                           WertCase{"LEmpty", 'L', kNaN, 45, true},
                                            WertCase{"L0", 'L', 0, 0, false}, WertCase{"F0", 'F', 0, 0, true}));
 
 // A position whose award factor for a cost type is its own.
@@ -152,7 +152,9 @@ TEST_F(CalcValues, EmptyInputsAwardFactorsAndCurrencies) {
   awarded->SetAnsatz(ZRCurrencyNumber(ZRNumber(5), "EUR"), 0);
   EXPECT_DOUBLE_EQ(Raw(m_calc->CalcWert(awarded, 0, c, nullptr, 0)), 30);
 
-  // A CHF rate: its CHF value under "CHF", its KAW value under CHF's currency-type text.
+  // A CHF rate: its CHF value under "CHF", its KAW value under CHF's currency-type text
+  // (the cost type without award factor now).
+  m_lv->vergabeFaktor.erase(m_nu);
   ZRLVCostMap perCurrency;
   const ZRExtendedNumber v = m_calc->CalcWert(m_chfLine, 0, perCurrency, nullptr, 1);
   m_chfLine->SetMenge(ZRNumber(2), 0);

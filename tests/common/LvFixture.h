@@ -84,10 +84,15 @@ class LvKindDouble : public ZRLV {
   }
   // The kind's defaults after the LV's own.
   void SetAllOptionsToDefault() override;
-  // Award factors per cost type of an offer LV, plain and cumulative.
+  // Award factors per cost type of an offer LV, plain and cumulative (other
+  // kinds answer none, as the plain LV does).
   std::map<ZRKostenart*, ZRNumber> vergabeFaktor, vergabeFaktorKumulativ;
-  ZRFormulaNumber GetVergabeFaktor(ZRKostenart* k) override { return FactorOf(vergabeFaktor, k); }
-  ZRFormulaNumber GetVergabeFaktorKumulativ(ZRKostenart* k) override { return FactorOf(vergabeFaktorKumulativ, k); }
+  ZRFormulaNumber GetVergabeFaktor(ZRKostenart* k) override {
+    return IsAngebotLV() ? FactorOf(vergabeFaktor, k) : ZRFormulaNumber();
+  }
+  ZRFormulaNumber GetVergabeFaktorKumulativ(ZRKostenart* k) override {
+    return IsAngebotLV() ? FactorOf(vergabeFaktorKumulativ, k) : ZRFormulaNumber();
+  }
 
  protected:
   // Quantity and cost type of the kind, as its Initialize sets them.

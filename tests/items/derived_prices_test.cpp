@@ -62,12 +62,15 @@ TEST_F(DerivedPrices, UnitPriceInclAafInContractCurrencyIsRoundedAsAUnitPrice) {
 
 TEST_F(DerivedPrices, AafShareOfTheTotalIsEmptyWhenTheTotalsAgree) {
   ZRLVCalcItem* calc = m_pos2->GetCalculation(-1);
-  // The total without AAF answers 0 here.
   calc->SetGesamtPreisVTW(1, 0, ZRCurrencyNumber(ZRNumber(0), ""));
   EXPECT_TRUE(m_pos2->GetGesamtPreisAnteilAAFVTW(1, 0).GetValue().IsEmpty());
   calc->SetGesamtPreisVTW(1, 0, ZRCurrencyNumber(ZRNumber(100.004), "EUR"));
+  // Factor 1: the totals with and without it agree.
+  EXPECT_TRUE(m_pos2->GetGesamtPreisAnteilAAFVTW(1, 0).GetValue().IsEmpty());
+  // Factor 2: the total without it is half.
+  m_pos2->SetFaktor(ZRNumber(2));
   const ZRCurrencyNumber share = m_pos2->GetGesamtPreisAnteilAAFVTW(1, 0);
-  EXPECT_EQ(share.GetValue(), ZRNumber(100.0));
+  EXPECT_EQ(share.GetValue(), ZRNumber(50.0));
   EXPECT_EQ(share.GetCurrency(), "EUR");
 }
 

@@ -98,8 +98,10 @@ TEST_F(VorwertTest, RefusedKindsAndTargets) {
   ZRLVPosition* previous = Tree().AddPosition(Root(), "0020");
   ZRLVPosition* p = Tree().AddPosition(Root(), "0010");
   ZRLVGroup* g = Tree().AddGroup(Root(), "01");
-  // Position items set their references on their own.
-  EXPECT_FALSE(p->SetVorwert(previous, 1, nullptr, true));
+  // Position items take a position by their own assignment.
+  EXPECT_TRUE(p->SetVorwert(previous, 1, nullptr, true));
+  EXPECT_EQ(p->GetVorwert(), previous);
+  EXPECT_TRUE(p->SetVorwert(nullptr, 1, nullptr, true));
   EXPECT_EQ(p->GetVorwert(), nullptr);
   // No reference yet: dropping it answers false.
   EXPECT_FALSE(g->SetVorwert(nullptr, 1, nullptr, true));

@@ -58,7 +58,11 @@ TEST_F(MultiEdit, LeQuantityEmptiesTheGroupsAboveAndRegistersWhenItDid) {
 }
 
 TEST_F(MultiEdit, KindOneOfASurchargeFreePositionStaysButRegisters) {
-  ZRLVPosition* p = Tree().AddPosition(Root(), "01");
+  // An order LV lists the hourly-wage kind also for surcharge-free positions.
+  ZRLV* order = m_project.AddLV(LvKind::Auftrag);
+  ItemTree tree(order);
+  ZRLVPosition* p = tree.AddPosition(tree.Root(), "01");
+  auto Registered = [&](ZRLVItem* item) { return order->GetItemsMehrfachverarbeitung()->Contains(item) != 0; };
   ASSERT_EQ(p->SetFlag(10, 1), 1);
   const short s = p->GetPosition1Index("S");
   ASSERT_GE(s, 0);
@@ -68,7 +72,7 @@ TEST_F(MultiEdit, KindOneOfASurchargeFreePositionStaysButRegisters) {
   EXPECT_TRUE(Registered(p));
   EXPECT_EQ(p->GetPosition1Index("no such kind"), -1);
   // An index outside the list does nothing.
-  Lv()->InitItemsMehrfachverarbeitung();
+  order->InitItemsMehrfachverarbeitung();
   p->SetMFPositionsArt1(999);
   p->SetMFPositionsArt1(-1);
   EXPECT_FALSE(Registered(p));

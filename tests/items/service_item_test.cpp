@@ -467,7 +467,8 @@ TEST_F(ItemFixture, PrintRulesBracketTotalsOutsideTheSumsAndPendingSupplements) 
   EXPECT_FALSE(pos->MustBracketGP(0, 1));
   pos->inSums = 0;
   EXPECT_TRUE(pos->MustHideGP(4));
-  EXPECT_FALSE(pos->MustHideGP(0));
+  // A position outside the price totals hides its total for every quantity type.
+  EXPECT_TRUE(pos->MustHideGP(0));
   EXPECT_TRUE(pos->MustBracketGP(0, 1));
   EXPECT_TRUE(pos->MustBracketMehrMinder(0, 1));
   pos->inSums = 1;

@@ -74,9 +74,11 @@ TEST_F(FormulaParameters, RowsComeBackThroughTheLvAndReachTheirPositions) {
   Param(m_pos, "B", kNone, 0, "Breite");
   ZRDatabase* db = m_project.GetDatabase();
   ASSERT_EQ(db->Save(m_lv), 1);
-  EXPECT_EQ(Columns(db, "LVFORMELPARM"),
-            (std::vector<std::string>{"OBJID", "CLASSNO", "LVREF", "LVPOSREF", "BEZ", "WERT", "KENNZ", "FLAG",
-                                      "ZRVERSION"}));
+  // The class's columns in their order (the framework adds its own).
+  std::vector<std::string> own;
+  for (const std::string& c : Columns(db, "LVFORMELPARM"))
+    if (c != "OBJID" && c != "CLASSNO" && c != "ZRVERSION") own.push_back(c);
+  EXPECT_EQ(own, (std::vector<std::string>{"LVREF", "LVPOSREF", "BEZ", "WERT", "KENNZ", "FLAG"}));
 
   auto db2 = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
   auto* lv = dynamic_cast<LvKindDouble*>(db2->LoadObject(m_lv->GetObjId()));

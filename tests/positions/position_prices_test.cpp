@@ -7,7 +7,7 @@
 #include <string>
 
 #include "calc/ZRLVCalcItem.h"
-#include "common/CostFixture.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "common/ItemFixture.h"
 #include "platform/ZRCurrencyConversionManager.h"
 
@@ -58,6 +58,9 @@ TEST_F(PositionPrices, AssignmentNumberAndIndexSplit) {
   ZRLVPosition* p = Pos("01");
   p->SetZuordnungsZahlWithIndex(ZRNumber(12.7));
   EXPECT_EQ(p->GetZuordnungsZahl(), 12);
+  EXPECT_EQ(p->GetZuordnungsIndex(), 7);
+  // An alternative with an index reports the number as it stands.
+  ASSERT_EQ(p->SetFlag(0, 'A'), 1);
   EXPECT_EQ(p->GetZuordnungsIndex(), 7);
   p->SetZuordnungsZahlIndex(3);
   EXPECT_NEAR(p->ZRLVPosition::GetZuordnungsZahlWithIndex(0).GetRawValue(), 12.3, 1e-9);
@@ -169,40 +172,147 @@ TEST_F(PositionPrices, ReportingDuties) {
   EXPECT_FALSE(z->IsREmeldepflichtig(0, 0));
 }
 
-class UnitPriceFixing : public CostFixture {
- protected:
-  // The position's unit price after a recalculation.
-  double Ep(ZRLVPosition* p) {
-    m_lv->ActualizeKostenAndMengen(p, 0);
-    const ZRNumber ep = p->GetEinheitsPreis(1, 0);
-    return ep.IsEmpty() ? -1 : ep.GetRawValue();
+// An LV whose recalculation prices a position item from its leaf lines
+// (quantity times rate in the calculation currency), standing in for the
+// price calculation.
+class PricingLv : public TestLvPlain {
+ public:
+  using ZRLV::ActualizeKostenAndMengen;
+  void ActualizeKostenAndMengen(ZRLVItem* item, unsigned char) override {
+    ++recalculations;
+    auto* p = dynamic_cast<ZRLVPosItem*>(item);
+    if (!p || !p->GetRealKostenAnsatzTree()) return;
+    ZRNumber sum(0);
+    ZRLVKostenAnsatzItem* root = p->GetRealKostenAnsatzTree();
+    for (int i = 0; i < root->GetNumChilds(); ++i) {
+      auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(root->GetChildItemAt(i));
+      const ZRNumber q = line->GetMenge(), r = line->GetAnsatzKAW().GetValue();
+      if (!q.IsEmpty() && !r.IsEmpty()) sum = sum + q * r;
+    }
+    p->GetCalculation(-1)->SetEinheitsPreis(1, 0, ZRExtendedNumber(sum));
   }
-  ZRCurrencyNumber Kaw(double v) { return ZRCurrencyNumber(ZRNumber(v), theCurrencyConversionManager.GetBOKeyKAW()); }
+  int recalculations = 0;
 };
 
-TEST_F(UnitPriceFixing, AnHourLineIsScaledToTheFixedPrice) {
-  ZRLVKostenAnsatzItem* line = LineOn(m_pos2, m_lohn, 2);
-  const double ep = Ep(m_pos2);
-  ASSERT_GT(ep, 0);
-  m_pos2->SetEinheitsPreisFixed(Kaw(ep * 1.1), ZRString());
-  EXPECT_TRUE(m_pos2->ModifyKostenundMengen());
-  EXPECT_NEAR(ZRNumber(line->GetMenge()).GetRawValue(), 2.2, 1e-9);
-  EXPECT_NEAR(Ep(m_pos2), ep * 1.1, 1e-6);
-  // Met already: true, nothing touched.
-  line->SetModified(0);
-  EXPECT_TRUE(m_pos2->ModifyKostenundMengen());
-  EXPECT_FALSE(line->IsModified());
+class UnitPriceFixing : public ItemFixture {
+ protected:
+  UnitPriceFixing() {
+    m_pricing = m_project.Adopt(new PricingLv);
+    m_pricingTree = std::make_unique<ItemTree>(m_pricing);
+    m_hour = Held(new ZRKostenart);
+    m_money = Held(new ZRKostenart);
+    m_fixed = Held(new ZRKostenart);
+    m_hour->SetArt(ZRKostenart::KIND_STUNDEN);
+    m_money->SetArt(ZRKostenart::KIND_GELD);
+    m_fixed->SetArt(ZRKostenart::KIND_GELD);
+    m_fixed->SetWertFix(Kaw(3));
+    m_pos = m_pricingTree->AddPosition(m_pricingTree->Root(), "01");
+  }
+  ~UnitPriceFixing() override {
+    m_pricingTree.reset();
+    for (ZRKostenart* k : {m_hour, m_money, m_fixed}) k->Delete();
+  }
+  static ZRCurrencyNumber Kaw(double v) {
+    return ZRCurrencyNumber(ZRNumber(v), theCurrencyConversionManager.GetBOKeyKAW());
+  }
+  static ZRKostenart* Held(ZRKostenart* k) {
+    k->IncrRefCounter();
+    return k;
+  }
+  ZRLVKostenAnsatzItem* Line(ZRKostenart* k, double quantity, double rate) {
+    ZRLVKostenAnsatzItem* root = m_pos->GetRealKostenAnsatzTree();
+    if (!root) {
+      root = new ZRLVKostenAnsatzRoot;
+      m_pos->SetKostenAnsatzTree(root);
+    }
+    auto* line = new ZRLVKostenAnsatzItem;
+    root->AddChild(line);
+    line->SetKostenArt(k, 1);
+    line->SetMenge(ZRNumber(quantity), 1);
+    line->SetAnsatz(Kaw(rate), 0);
+    return line;
+  }
+  double Ep() {
+    m_pricing->ActualizeKostenAndMengen(m_pos, 0);
+    const ZRNumber ep = m_pos->GetEinheitsPreis(1, 0);
+    return ep.IsEmpty() ? -1 : ep.GetRawValue();
+  }
+  // Held by the fixture, let go after the tree.
+  ZRKostenart* m_hour = nullptr;
+  ZRKostenart* m_money = nullptr;
+  ZRKostenart* m_fixed = nullptr;
+  PricingLv* m_pricing = nullptr;
+  std::unique_ptr<ItemTree> m_pricingTree;
+  ZRLVPosition* m_pos = nullptr;
+};
+
+TEST_F(UnitPriceFixing, AnHourLineIsScaledToTheFixedPriceInOnePass) {
+  ZRLVKostenAnsatzItem* hours = Line(m_hour, 2, 50);
+  ASSERT_DOUBLE_EQ(Ep(), 100);
+  m_pos->SetEinheitsPreisFixed(Kaw(110), ZRString());
+  m_pricing->recalculations = 0;
+  EXPECT_TRUE(m_pos->ModifyKostenundMengen());
+  EXPECT_NEAR(ZRNumber(hours->GetMenge()).GetRawValue(), 2.2, 1e-9);
+  // One pass: the item, then the position.
+  EXPECT_EQ(m_pricing->recalculations, 2);
+  EXPECT_NEAR(Ep(), 110, 1e-9);
 }
 
-TEST_F(UnitPriceFixing, NothingToScaleAnswersFalse) {
-  // Without fixed price, or with lines below the tolerances.
-  ZRLVKostenAnsatzItem* line = LineOn(m_pos2, m_lohn, 0.0005);
-  const double ep = Ep(m_pos2);
-  ASSERT_GT(ep, 0);
-  EXPECT_FALSE(m_pos2->ModifyKostenundMengen());
-  m_pos2->SetEinheitsPreisFixed(Kaw(ep * 1.5), ZRString());
-  EXPECT_FALSE(m_pos2->ModifyKostenundMengen());
-  EXPECT_NEAR(ZRNumber(line->GetMenge()).GetRawValue(), 0.0005, 1e-12);
+TEST_F(UnitPriceFixing, FixedValueLinesStayWhileThePassesConverge) {
+  ZRLVKostenAnsatzItem* hours = Line(m_hour, 2, 50);
+  ZRLVKostenAnsatzItem* money = Line(m_money, 1, 10);
+  ZRLVKostenAnsatzItem* fixed = Line(m_fixed, 1, 3);
+  ASSERT_DOUBLE_EQ(Ep(), 113);
+  m_pos->SetEinheitsPreisFixed(Kaw(124), ZRString());
+  EXPECT_TRUE(m_pos->ModifyKostenundMengen());
+  EXPECT_NEAR(Ep(), 124, 1e-6);
+  // The scaled lines carry the whole difference: 121 instead of 110.
+  EXPECT_NEAR(ZRNumber(hours->GetMenge()).GetRawValue(), 2.2, 1e-6);
+  EXPECT_NEAR(money->GetAnsatzKAW().GetValue().GetRawValue(), 11, 1e-6);
+  EXPECT_DOUBLE_EQ(fixed->GetAnsatzKAW().GetValue().GetRawValue(), 3);
+}
+
+TEST_F(UnitPriceFixing, MetAlreadyTouchesNothing) {
+  ZRLVKostenAnsatzItem* hours = Line(m_hour, 2, 50);
+  ASSERT_DOUBLE_EQ(Ep(), 100);
+  m_pos->SetEinheitsPreisFixed(Kaw(100.0000005), ZRString());
+  hours->SetModified(0);
+  m_pricing->recalculations = 0;
+  EXPECT_TRUE(m_pos->ModifyKostenundMengen());
+  EXPECT_FALSE(hours->IsModified());
+  EXPECT_EQ(m_pricing->recalculations, 0);
+  // Without fixed price there is nothing to meet.
+  m_pos->SetEinheitsPreisFixed(ZRCurrencyNumber(), ZRString());
+  EXPECT_FALSE(m_pos->ModifyKostenundMengen());
+}
+
+TEST_F(UnitPriceFixing, LinesBelowTheTolerancesStayAndTheAnswerIsFalse) {
+  ZRLVKostenAnsatzItem* hours = Line(m_hour, 0.0005, 100);
+  ZRLVKostenAnsatzItem* money = Line(m_money, 1, 0.005);
+  ASSERT_NEAR(Ep(), 0.055, 1e-12);
+  m_pos->SetEinheitsPreisFixed(Kaw(0.0825), ZRString());
+  EXPECT_FALSE(m_pos->ModifyKostenundMengen());
+  EXPECT_NEAR(ZRNumber(hours->GetMenge()).GetRawValue(), 0.0005, 1e-12);
+  EXPECT_NEAR(money->GetAnsatzKAW().GetValue().GetRawValue(), 0.005, 1e-12);
+}
+
+TEST_F(UnitPriceFixing, TheFirstPassUndoesTheCurrentSurcharge) {
+  // Current surcharge 25 %, org surcharge 0: the quantity goes back by 1/1.25 and then scales.
+  m_hour->SetZuschlag(ZRFormulaNumber(ZRNumber(25)));
+  ZRLVKostenAnsatzItem* hours = Line(m_hour, 2, 50);
+  ASSERT_DOUBLE_EQ(Ep(), 100);
+  m_pos->SetEinheitsPreisFixed(Kaw(80), ZRString());
+  // 2 x (1 / 1.25) x 0.8 = 1.28 gives 64; the later passes only scale.
+  m_pos->ModifyKostenundMengen();
+  EXPECT_NEAR(ZRNumber(hours->GetMenge()).GetRawValue(), 1.6, 1e-9);
+  EXPECT_NEAR(Ep(), 80, 1e-6);
+}
+
+TEST_F(UnitPriceFixing, AZeroUnitPriceCannotBeScaled) {
+  Line(m_hour, 0, 50);
+  ASSERT_DOUBLE_EQ(Ep(), 0);
+  m_pos->SetEinheitsPreisFixed(Kaw(10), ZRString());
+  EXPECT_FALSE(m_pos->ModifyKostenundMengen());
 }
 
 }  // namespace

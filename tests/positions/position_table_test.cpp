@@ -135,7 +135,8 @@ TEST_F(PositionTable, EveryColumnComesBackAfterASaveThroughTheLv) {
   EXPECT_EQ(q->GetUrsTOV(), ZRNumber(45));
   EXPECT_EQ(q->GetUrsKatalogStr(), "Katalog");
   EXPECT_EQ(q->GetUrsEp(), ZRNumber(9.75));
-  EXPECT_EQ(q->GetZuordnungsZahlWithIndex(), ZRNumber(12.3));
+  EXPECT_EQ(q->GetZuordnungsZahl(), 12);
+  EXPECT_EQ(q->GetZuordnungsIndex(), 3);
   EXPECT_EQ(q->GetZuordnungsIndex(), 3);
   EXPECT_EQ(ZRNumber(q->GetFaktor()), ZRNumber(1.1));
   EXPECT_EQ(q->GetEinheitsPreisFixedFormula().GetValue(), ZRNumber(17));

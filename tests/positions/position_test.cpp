@@ -120,9 +120,10 @@ TEST_F(PositionTest, SurchargeKindChangesEmptyPercentageAndFixedPrice) {
     ASSERT_EQ(p->SetFlag(6, c.from), 1);
     if (p->IsZuschlag()) p->SetZuschlagsProzentsatz(ZRNumber(5));
     else p->SetLVMenge(ZRFormulaNumber(ZRNumber(10)), 0);
-    p->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(7), "EUR"), ZRString());
+    // The three-argument setter also takes the base amount of a surcharge position.
+    p->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(7), "EUR"), 0, ZRString());
     ASSERT_EQ(p->SetFlag(6, c.to), 1);
-    EXPECT_EQ(!p->GetLVMenge().IsEmpty(), c.percentageStays) << c.from << c.to;
+    EXPECT_EQ(!p->ZRLVPosItem::GetLVMenge().IsEmpty(), c.percentageStays) << c.from << c.to;
     EXPECT_EQ(!p->GetEinheitsPreisFixed().GetValue().IsEmpty(), c.fixedStays) << c.from << c.to;
   }
   // A character the flag does not allow changes nothing, not even the percentage.

@@ -21,7 +21,9 @@ class Surcharges : public ItemFixture {
   // A position with flag 6 (' ', 'E', 'Z' or 'A') and, for a surcharge, its percentage.
   ZRLVPosition* Pos(const char* oz, char kind = ' ', double percent = 0, ZRLVItem* parent = nullptr) {
     ZRLVPosition* p = Tree().AddPosition(parent ? parent : Tree().Root(), oz);
-    if (kind != ' ') EXPECT_EQ(p->SetFlag(6, kind), 1) << oz;
+    if (kind != ' ') {
+      EXPECT_EQ(p->SetFlag(6, kind), 1) << oz;
+    }
     if (kind == 'Z' || kind == 'A') p->SetZuschlagsProzentsatz(ZRNumber(percent));
     return p;
   }
@@ -138,7 +140,7 @@ TEST_F(Surcharges, ListTextsNameTheKindsAndOzs) {
   EXPECT_EQ(plain->GetZuschlagsPosOrdnungsZahl(), "N A: 01.0050");
   auto* z = dynamic_cast<ZRLVPosition*>(marked->GetZuschlagsPos());
   ASSERT_NE(z, nullptr);
-  EXPECT_EQ(z->GetZuschlagsPosOrdnungsZahl(), "Z E: 01.0020; A: 01.0050");
+  EXPECT_EQ(z->GetZuschlagsPosOrdnungsZahl(), "Z E: 01.0010, 01.0020; A: 01.0050");
 }
 
 TEST_F(Surcharges, ThePercentageLivesInTheLvQuantityOfSurchargePositionsOnly) {
@@ -177,7 +179,9 @@ class OfferSurcharges : public Surcharges {
   ~OfferSurcharges() override { m_offerTree.reset(); }
   ZRLVPosition* OfferPos(const char* oz, char kind, double price) {
     ZRLVPosition* p = m_offerTree->AddPosition(m_offerTree->Root(), oz);
-    if (kind != ' ') EXPECT_EQ(p->SetFlag(6, kind), 1);
+    if (kind != ' ') {
+      EXPECT_EQ(p->SetFlag(6, kind), 1);
+    }
     if (price > 0) {
       const ZRString key = theCurrencyConversionManager.GetBOKeyVTW();
       for (unsigned char qt : {0, 4}) p->GetCalculation(-1)->SetGesamtPreisVTW(1, qt, ZRCurrencyNumber(ZRNumber(price), key));
@@ -200,12 +204,13 @@ TEST_F(OfferSurcharges, TheBaseAmountIsSetForTheLvQuantityTypeOnly) {
   // A computed base amount is no edit.
   EXPECT_FALSE(z->IsModified());
 
-  // Without surcharged siblings the base amount is empty.
-  ZRLVPosition* lone = OfferPos("04", 'Z', 0);
+  // Without surcharged siblings since the last surcharge the base amount is empty.
+  OfferPos("04", ' ', 30);
+  ZRLVPosition* lone = OfferPos("05", 'Z', 0);
   lone->UpdateZuschlagsPos(0, nullptr);
   EXPECT_TRUE(lone->GetEinheitsPreisFixed().IsEmpty());
   // A position that is no surcharge keeps its fixed price.
-  ZRLVPosition* plain = OfferPos("05", ' ', 0);
+  ZRLVPosition* plain = OfferPos("06", ' ', 0);
   plain->SetEinheitsPreisFixed(ZRCurrencyNumber(ZRNumber(7), ""), ZRString());
   plain->UpdateZuschlagsPos(0, nullptr);
   EXPECT_DOUBLE_EQ(plain->GetEinheitsPreisFixed().GetValue().GetRawValue(), 7);

@@ -102,7 +102,9 @@ TEST_P(OwnCostEstimate, TheQuestionDecides) {
   }
   const bool deleted = !GetParam().keepsTree;
   ASSERT_EQ(log.Of(6163).size(), deleted ? 1u : 0u);
-  if (deleted) EXPECT_EQ(log.Of(6163)[0].data, root);
+  if (deleted) {
+    EXPECT_EQ(log.Of(6163)[0].data, root);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, OwnCostEstimate,
