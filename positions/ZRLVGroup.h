@@ -62,7 +62,9 @@ class ZRLVGroup : public ZRLVFlagsById<ZRLVLeistungsItem, 40> {
   void SetPositionsArt1(const ZRString& text) override;
   ZRString GetPositionsArt1() override { return ZRString(1, static_cast<char>(GetFlagChar(40))); }
   ZRString GetPositionsArt1Extern() override { return GetFlagExtern(40); }
-  void GetPositionsArt1Strings(ZRSColl<ZRString>& list, int internal) { GetAllFlagDescriptions(0, list, internal); }
+  void GetPositionsArt1Strings(ZRSColl<ZRString>& list, int internal) override {
+    GetAllFlagDescriptions(0, list, internal);
+  }
   int IsNeueSeite() override { return GetFlagChar(41) == '1' ? 1 : 0; }
   void SetMFSeitenwechsel(int on) override { SetFlag(41, on ? 1 : 0); }
   int IsZuBearbeiten() override { return GetFlagChar(46) == '1' ? 1 : 0; }

@@ -69,7 +69,7 @@ class ZRLVInternPosition : public ZRLVFlagsById<ZRLVPosItem, 28> {
   ZRString GetPositionsArt2Extern() override { return GetFlagExtern(33); }
   // "U" only below a position item; empty stores ' '.
   void SetPositionsArt2(const ZRString& text) override;
-  void GetPositionsArt2Strings(ZRSColl<ZRString>& list, int form);
+  void GetPositionsArt2Strings(ZRSColl<ZRString>& list, int form) override;
   // The key of the price relations: the position's code, with place 5 'J'
   // when this internal position or one between it and the position is omitted.
   ZRString GetPosArtsAsString();

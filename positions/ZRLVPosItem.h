@@ -118,8 +118,8 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   ZRString GetUrsNummerStr() override;
   ZRString GetUrsTOVStr() override;
   // Multi-edit: a number text with the locale's separators, stored without a mark.
-  void SetMFUrsNummer(const ZRString& text);
-  void SetMFUrsTOV(const ZRString& text);
+  void SetMFUrsNummer(const ZRString& text) override;
+  void SetMFUrsTOV(const ZRString& text) override;
   ZRUnit* GetEinheit() override;
   virtual void SetVorwertPosExt(ZRLVVorwertPosItemExt* record);
   ZRLVVorwertPosItemExt* GetVorwertPosExt() override;

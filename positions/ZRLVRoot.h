@@ -34,7 +34,7 @@ class ZRLVRoot : public ZRLVNUGroup {
   ZRString GetPositionsArt1() override { return {}; }
   ZRString GetPositionsArt2Extern() override { return {}; }
   ZRString GetWeitergabeStatusString() override { return {}; }
-  void GetPositionsArt1Strings(ZRSColl<ZRString>&, int) {}
+  void GetPositionsArt1Strings(ZRSColl<ZRString>&, int) override {}
   // The LV's name; empty without LV.
   ZRString GetKurzText() const override;
   // The root has no siblings: the item becomes its first child.

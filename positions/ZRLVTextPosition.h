@@ -58,7 +58,7 @@ class ZRLVTextPosition : public ZRLVFlagsById<ZRLVLeistungsItem, 50> {
   ZRString GetPositionsArt2Extern() override { return GetFlagExtern(53); }
   // "U" only in a subcontractor LV or below a position item; empty stores ' '.
   void SetPositionsArt2(const ZRString& text) override;
-  void GetPositionsArt2Strings(ZRSColl<ZRString>& list, int internal);
+  void GetPositionsArt2Strings(ZRSColl<ZRString>& list, int internal) override;
   int IsNeueSeite() override { return GetFlagChar(51) == '1' ? 1 : 0; }
   void SetMFSeitenwechsel(int on) override { SetFlag(51, on ? 1 : 0); }
   int IsVorwertReferenced() override { return GetFlagChar(52) != 'X' ? 1 : 0; }
