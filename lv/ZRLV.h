@@ -315,24 +315,8 @@ class ZRLV : public ZRBO {
   // or the state word holds 0x10. 0 (nothing changes) when the tree is
   // already there, else 1.
   virtual int LoadLVTree(bool calculate);
-  // Copies the subtree of the item's previous-value position into this LV,
-  // quantities scaled by the factor, down to the depth (-1 unlimited), and
-  // answers the new top item (null: nothing copied), every copy recorded in
-  // the map. Filled by the copying of LVs.
-  virtual ZRLVLeistungsItem* CopyVorwertItemTree(ZRLVLeistungsItem* /*item*/, const ZRNumber& /*factor*/,
-                                                 int /*flag*/, ZRPtrArray<ZRLV*>* /*lvs*/, int /*depth*/,
-                                                 std::map<ZRLVItem*, ZRLVItem*>& /*copies*/) {
-    return nullptr;
-  }
-  // Carries the breakdown-structure links of previous-value items over to
-  // their copies. Filled by the breakdown structures.
-  virtual void CopyGLDVorwertConnection(ZRLVLeistungsItem* /*item*/, std::map<ZRLVItem*, ZRLVItem*>& /*copies*/) {}
   // Order LVs of special businesses (filled by the order LV).
   virtual int IsPUNRSpecial() { return 0; }
-  // The items a multi-edit changed, made on first use; Init forgets them.
-  virtual void AddToItemsMehrfachverarbeitung(ZRLVItem* item);
-  ZRBag<ZRLVItem*>* GetItemsMehrfachverarbeitung();
-  void InitItemsMehrfachverarbeitung();
   // Hands each formula parameter of the LV to the position item it names.
   virtual void SetFormelParameterToPositions();
   // The LV's set of formula parameters; with `mark` set the LV is marked
@@ -398,6 +382,10 @@ class ZRLV : public ZRBO {
   // Drops the temporary copies of the previous-value trees (filled by the
   // copy of previous values; nothing here).
   virtual void RestoreVorwertReferences() {}
+  // Carries the breakdown-structure places of a previous-value item over to
+  // the items copied from it (map: old -> new, may be null). Filled by the
+  // breakdown structures.
+  virtual void CopyGLDVorwertConnection(ZRLVLeistungsItem* /*item*/, VorwertMap* /*copies*/) {}
   // The offer LV's award data per cost type (none in other kinds).
   virtual ZRLVKartenWerteDict* GetKartenWerteDict() { return nullptr; }
   // Items of previous-value tree copies -> the items they were copied from.
@@ -1081,7 +1069,6 @@ class ZRLV : public ZRBO {
   int m_gefiltertUmlagekostenartenAnzeigen = 0;
   int m_gefiltertZuschlagspositionenAnzeigen = 0;
   int m_filtered = 0;
-  std::unique_ptr<ZRBag<ZRLVItem*>> m_itemsMehrfachverarbeitung;
   unsigned char m_ntTabFiltered = 0;
   int m_filterWithChildren = 0;
   int m_vertragsKalkulationsLV = 0;

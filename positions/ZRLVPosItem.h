@@ -131,9 +131,6 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // Replaces the mirror of the item's component (the old one is deleted).
   virtual void SetComponentContainer(ZRLVComponentContainerRoot* root);
   ZRLVComponentContainerRoot* GetComponentContainerRoot() const { return m_componentContainerRoot; }
-  // Takes the parameter values of the item's component into its formula
-  // parameters; true when one changed (filled by the formula parameters).
-  virtual bool ApplyParameterWerteDict() { return false; }
   virtual bool AddNuRef(ZRLVNuPosItemZuordnung*) { return false; }
   virtual bool RemoveNuRef(ZRLVNuPosItemZuordnung*) { return false; }
   virtual int GetAllNuRefs(ZRPtrArray<ZRLVNuPosItemZuordnung*>& refs, ZRLVItem* item, ZRLV* lv, int);
@@ -345,7 +342,7 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // Aligns the value parameters with the definitions of the referenced
   // previous value: values without definition go, designations follow, and
   // a definition without value gets one. True when a value was added.
-  bool ApplyParameterWerteDict();
+  virtual bool ApplyParameterWerteDict();
   // Writes the parameter values into the LV quantity (the VA quantity takes
   // the result) and into the previous-value factor.
   void SetParamToValue() override;

@@ -181,13 +181,20 @@ bool ZRLVPosItem::SetVorwert(ZRLVPosition* position, int ask, ZRPtrArray<ZRLV*>*
       return true;
     }
     SetFlag(refFlag, ' ');
-    std::map<ZRLVItem*, ZRLVItem*> copies;
-    ZRLVLeistungsItem* copy =
-        lv->CopyVorwertItemTree(this, ZRNumber(1), option.subtreeFlag == 1 ? 1 : 0, lvs, -1, copies);
+    ZRLV::VorwertMap copies(8);
+    ZRLVItem* copied0 = nullptr;
+    lv->CopyVorwertItemTree(this, copied0, nullptr, ZRNumber(1), option.subtreeFlag == 1 ? 1 : 0, lvs, 0, &copies,
+                            -1);
+    auto* copy = dynamic_cast<ZRLVLeistungsItem*>(copied0);
+    if (copied0 && !copy) copied0->Delete();
     if (copy) {
       copied = true;
-      copies.erase(position);
-      copies[position] = this;
+      // The temporary top copy goes; its entry belongs to this item.
+      if (copies.Find(copy)) {
+        ZRLVItem* from = copies.GetAt(copy);
+        copies.RemoveKey(copy);
+        copies.SetAt(this, from);
+      }
       SetFlag(refFlag, 'X');
       auto undo = [&] {
         RestoreOwnFields(oldFields);
@@ -235,7 +242,7 @@ bool ZRLVPosItem::SetVorwert(ZRLVPosition* position, int ask, ZRPtrArray<ZRLV*>*
       ZRStructure* structure = lv->GetOZStruktPtr();
       const bool renumber = option.copyMode == 2 && structure && structure->IsNumeric(0);
       lv->ExtendOzForNewItems(this, renumber ? 1 : 0, 0);
-      lv->CopyGLDVorwertConnection(this, copies);
+      lv->CopyGLDVorwertConnection(this, &copies);
       copy->Delete();
     }
     if (option.copyMode == 2) SetVorwertPtr(nullptr, 1);

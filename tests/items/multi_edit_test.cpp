@@ -15,8 +15,8 @@ namespace {
 class MultiEdit : public StructuralFixture {
  protected:
   bool Registered(ZRLVItem* item) {
-    ZRBag<ZRLVItem*>* set = Lv()->GetItemsMehrfachverarbeitung();
-    return set->Contains(item) != 0;
+    // The set holds the item pointer as the item registers itself.
+    return Lv()->GetItemsMehrfachverarbeitung()->Contains(static_cast<void*>(item)) != 0;
   }
 };
 
@@ -29,8 +29,8 @@ TEST_F(MultiEdit, LvQuantityOfAPreviousValueLvReachesInternalPositionsOnly) {
   ip->SetMFLVMenge(ZRNumber(5));
   EXPECT_TRUE(ZRNumber(p->GetLVMenge()).IsEmpty());
   EXPECT_DOUBLE_EQ(ZRNumber(ip->GetLVMenge()).GetRawValue(), 5);
-  EXPECT_FALSE(vorwert->GetItemsMehrfachverarbeitung()->Contains(p));
-  EXPECT_TRUE(vorwert->GetItemsMehrfachverarbeitung()->Contains(ip));
+  EXPECT_FALSE(vorwert->GetItemsMehrfachverarbeitung()->Contains(static_cast<void*>(static_cast<ZRLVItem*>(p))));
+  EXPECT_TRUE(vorwert->GetItemsMehrfachverarbeitung()->Contains(static_cast<void*>(static_cast<ZRLVItem*>(ip))));
 
   // A plain LV takes it and registers the item.
   ZRLVPosition* plain = Tree().AddPosition(Root(), "02");
@@ -62,7 +62,7 @@ TEST_F(MultiEdit, KindOneOfASurchargeFreePositionStaysButRegisters) {
   ZRLV* order = m_project.AddLV(LvKind::Auftrag);
   ItemTree tree(order);
   ZRLVPosition* p = tree.AddPosition(tree.Root(), "01");
-  auto Registered = [&](ZRLVItem* item) { return order->GetItemsMehrfachverarbeitung()->Contains(item) != 0; };
+  auto Registered = [&](ZRLVItem* item) { return order->GetItemsMehrfachverarbeitung()->Contains(static_cast<void*>(item)) != 0; };
   ASSERT_EQ(p->SetFlag(10, 1), 1);
   const short s = p->GetPosition1Index("S");
   ASSERT_GE(s, 0);
