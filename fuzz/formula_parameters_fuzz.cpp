@@ -15,6 +15,7 @@
 
 #include "positions/ZRLVParameter.h"
 #include "positions/ZRLVPosition.h"
+#include "support/ZRException.h"
 
 namespace {
 
@@ -49,7 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto* p = new ZRLVParameter;
       p->SetKennzeichen(ZRString(pair.substr(0, eq)));
       ZRNumber value;
-      value.FromText(ZRString(pair.substr(eq + 1)), ZRNumber::TextPlain);
+      try {
+        value.FromText(ZRString(pair.substr(eq + 1)), ZRNumber::TextPlain);
+      } catch (const ZRArithOverflowException&) {
+        // Too many digits: the parameter keeps the empty value.
+      }
       p->SetWert(value);
       p->SetFlag(1);
       items.source->AddToParameter(p);
