@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "calc/ZRLVCalcItem.h"
+#include "items/ZRLVExBoZuordnung.h"
 #include "common/CostFixture.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRDatabase.h"
@@ -393,6 +395,62 @@ TEST_F(CostTrees, DeletedLinesLeaveTheTreeAndTheFile) {
   ZRLVPosition* pos3 = FindPos(third, "01.10");
   ASSERT_NE(pos3, nullptr);
   EXPECT_EQ(Kas(pos3->GetRealKostenAnsatzTree()), (std::vector<ZRString>{"9.01", "NU"}));
+}
+
+// A cost or hour type is replaced on the main and sub lines of a position's
+// own tree; deeper lines, other types and items without own lines stay.
+TEST_F(CostTrees, ElementsAreReplacedOnTheFirstTwoLevelsOnly) {
+  ZRKostenart* other = CostType("OTHER");
+  ZRLVKostenAnsatzItem* deep = Line(m_polierLine, m_lohn);
+  m_pos->ElementeErsetzen(m_lohn, other, 1);
+  EXPECT_EQ(m_lohnLine->GetKostenArt(), other);
+  EXPECT_EQ(deep->GetKostenArt(), m_lohn);
+  EXPECT_EQ(m_matLine->GetKostenArt(), m_mat);
+  m_pos->ElementeErsetzen(m_polier, m_mat, 1);
+  EXPECT_EQ(m_polierLine->GetKostenArt(), m_mat);
+
+  // Hour types: only lines carrying the old one.
+  ZRStundenart second;
+  m_lohnLine->SetBAS(m_stunde);
+  m_pos->ElementeErsetzen(m_stunde, &second, 0);
+  EXPECT_EQ(m_lohnLine->GetBAS(), &second);
+  EXPECT_EQ(m_matLine->GetBAS(), nullptr);
+  m_lohnLine->SetBAS(nullptr);
+
+  // A group takes no replacement, nor does a position without own tree.
+  m_group->ElementeErsetzen(m_mat, other, 1);
+  m_pos2->ElementeErsetzen(m_mat, other, 1);
+  EXPECT_EQ(m_pos2->GetRealKostenAnsatzTree(), nullptr);
+}
+
+// The record of an external business object: three texts, from an LV its
+// database, the project named by the file and the LV's name; a new record
+// replaces the old one, and a copy of the item starts without.
+TEST_F(CostTrees, ExternalRecordNamesDatabaseProjectAndLv) {
+  EXPECT_EQ(m_pos->GetExBoZuordnung(), nullptr);
+  m_pos->CreateExBoZuordnung(ZRString("db"), ZRString("proj"), ZRString("bo"));
+  ZRLVExBoZuordnung* first = m_pos->GetExBoZuordnung();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetExtBOName(), ZRString("bo"));
+  EXPECT_EQ(first->GetExtProj(), nullptr);
+
+  m_lv->SetName(ZRString("Rohbau"));
+  m_pos->CreateExBoZuordnung(m_lv);
+  ZRLVExBoZuordnung* record = m_pos->GetExBoZuordnung();
+  ASSERT_NE(record, nullptr);
+  const std::filesystem::path file(std::string(record->GetExtDBName()));
+  EXPECT_EQ(file, m_project.GetPath());
+  EXPECT_EQ(record->GetExtProjName(), ZRString(m_project.GetPath().stem().string()));
+  EXPECT_EQ(record->GetExtBOName(), ZRString("Rohbau"));
+
+  m_pos->CreateExBoZuordnung(static_cast<ZRLV*>(nullptr));
+  ASSERT_NE(m_pos->GetExBoZuordnung(), nullptr);
+  EXPECT_TRUE(m_pos->GetExBoZuordnung()->GetExtDBName().IsEmpty());
+  EXPECT_TRUE(m_pos->GetExBoZuordnung()->GetExtBOName().IsEmpty());
+
+  std::unique_ptr<ZRLVPosition> copy(dynamic_cast<ZRLVPosition*>(m_pos->Dup()));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetExBoZuordnung(), nullptr);
 }
 
 }  // namespace
