@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/CostFixture.h"
+#include "common/RoundTrip.h"
 #include "common/StructuralFixture.h"
 #include "positions/ZRLVPosVWLvBezMapObj.h"
 
@@ -125,6 +126,18 @@ TEST_F(VorwertAssignment, TheDesignationRecordStartsWithAQuestionMark) {
   record.SetLVBez("VW 2024");
   EXPECT_TRUE(record.IsModified());
   EXPECT_TRUE(m_lv->IsModified());
+}
+
+// The designation and the LV it belongs to come back over a new connection.
+TEST_F(VorwertAssignment, TheDesignationRecordComesBackColumnByColumn) {
+  auto* record = new ZRLVPosVWLvBezMapObj;
+  record->IncrRefCounter();
+  record->SetOwner(m_lv);
+  record->SetLVBez("VW 2024; Los 2");
+  ZRDatabase* db = m_project.GetDatabase();
+  ASSERT_EQ(db->Save(record), 1);
+  EXPECT_EQ(RoundTrip(record, record, ReloadById()), "");
+  record->Delete();
 }
 
 }  // namespace
