@@ -337,16 +337,6 @@ class ZRLVCalcInternPosition : public ZRLVCalcPosItem {
   using ZRLVCalcPosItem::ZRLVCalcPosItem;
 };
 
-// The base of the calc items of cost estimates, and that of a cost-estimate root.
-class ZRLVCalcKostenAnsatzItem : public ZRLVCalcItem {
- public:
-  using ZRLVCalcItem::ZRLVCalcItem;
-};
-
-class ZRLVCalcKostenAnsatzRoot : public ZRLVCalcKostenAnsatzItem {
- public:
-  using ZRLVCalcKostenAnsatzItem::ZRLVCalcKostenAnsatzItem;
-  ZR_CALC_ITEM_CREATES_TABLES
-};
+// The calc items of cost estimates are in calc/ZRLVCalcKostenAnsatz.h.
 
 // (ZR_CALC_ITEM_CREATES_TABLES stays defined for the group's calc item.)

@@ -202,6 +202,10 @@ void ZRLVKostenAnsatzItem::Copy(ZRLVKostenAnsatzItem& other) {
   m_faktorType = other.GetFaktorType();
   m_calcWert = other.m_calcWert;
   m_nachlassFaktor = other.m_nachlassFaktor;
+  // Outside order LVs a copy takes the award factor its LV keeps for the cost type.
+  if (ZRLV* lv = other.GetLv(0); lv && !lv->IsAuftragsLV() && m_kostenart)
+    m_nachlassFaktor = lv->GetBerechnungNFOption() ? lv->GetVergabeFaktorKumulativ(m_kostenart)
+                                                  : lv->GetVergabeFaktor(m_kostenart);
   m_istKosten = other.m_istKosten;
   if (m_extras || other.m_extras) {
     Extras& mine = EditExtras();

@@ -31,6 +31,7 @@ class ZRStundenart;
 class ZRRezept;
 class ZRLVKostenartKey;
 class ZRLVBasisdatenIpd;
+class ZRLVCalcKostenAnsatzRoot;
 
 // Value and formula of a formula extended number as a formula number.
 inline ZRFormulaNumber ToFormulaNumber(const ZRFormulaExtendedNumber& v) {
@@ -135,10 +136,33 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   virtual ZRRezept* GetRezept() const;
   virtual ZRKostenart* GetKostenArt() const;
   virtual void SetKostenArt(ZRKostenart* k, int dropRecipe);
-  // Adapts the line's values after its cost type `old` was replaced (mode:
-  // how values taken from the cost type are treated). Filled by the cost
-  // estimates; the line keeps its values here.
-  virtual void SetKostenWerte(ZRKostenart* /*old*/, int /*mode*/) {}
+  // Adapts the line's rate and factor after its cost type `former` was
+  // replaced (mode 0 refer to the new cost type, 1 keep the former's values,
+  // 3 empty them).
+  virtual void SetKostenWerte(ZRKostenart* former, int mode);
+  // Takes rate, factor and factor type from another line by the mode's rules
+  // (a negative mode: mode 1 takes the source's resolved rate).
+  virtual void SetKostenWerte(ZRLVKostenAnsatzItem* source, int mode);
+
+  // ---- merging, copying, write-back ------------------------------------------------------------
+  // Merges the other line (of the same cost type) into this one so that the
+  // value is the sum of both; the other line stays as it is. Every result is
+  // computed before anything is written.
+  ZRLVKostenAnsatzItem& operator+=(ZRLVKostenAnsatzItem& other);
+  // The member copy of the line's values from another line (no marks).
+  void Copy(ZRLVKostenAnsatzItem& other);
+  // A copy that keeps this line's LV context: the rate only where this line's
+  // cost type has none, the hour type only between LVs of one hour structure.
+  void CopyRestricted(ZRLVKostenAnsatzItem& other);
+  // Writes the line's own rate, factor and factor type into the cost type p
+  // and lets the line refer to it; the Update form writes the rate alone. A
+  // cost type the session may not change stays as it is (false).
+  virtual bool WriteBackRefValues(ZRPersistent* p);
+  virtual bool WriteBackRefValuesUpdate(ZRPersistent* p);
+  // Copies what the line takes from its cost type p into its own members.
+  virtual bool CopyRefValues(ZRPersistent* p);
+  virtual bool HasUnreferencedValues(ZRPersistent* p);
+  virtual bool HasReferencedValues(ZRPersistent* p);
 
   // ---- keys, names, hour type, unit ----------------------------------------------------------
   virtual ZRString GetBASKey() const { return m_basKey; }
@@ -189,6 +213,8 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   virtual unsigned char GetFaktorType() const;
   virtual void SetFaktorType(unsigned char code);
   int IsFaktorReferenced() const;
+  // The factor comes from a base-data record or the cost type.
+  bool IsFaktorFromElsewhere() const;
   virtual ZRNumber GetKF();
 
   // ---- award ----------------------------------------------------------------------------------
@@ -332,9 +358,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   static void RegisterFaktorTypeTexts();
 
  protected:
-  // The member copy of the line's values from another line (no marks).
   using ZRLVItem::Copy;
-  void Copy(ZRLVKostenAnsatzItem& other);
   // The key a multi-edit write needs: permission and lock of the service item.
   bool IsMultiEditAllowed();
   // The stored values as they are (without the ATF).
@@ -411,15 +435,22 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   ZRPObjId m_foreignKey{};
 };
 
-// The root of a cost-estimate tree: it heads the tree of one service item.
-// Its calculation, limit sum and merge come with the calculation of the
-// cost estimate.
+// The root of a cost-estimate tree: it heads the tree of one service item,
+// holds no cost type of its own and is the only node of the tree with calc
+// items (one ZRLVCalcKostenAnsatzRoot per calculation mode, made on first
+// demand). Its values are always those of the LV's current calculation mode.
 class ZRLVKostenAnsatzRoot : public ZRLVKostenAnsatzItem {
   ZR_DECLARE_DYNCREATE(ZRLVKostenAnsatzRoot)
 
  public:
-  ZRLVKostenAnsatzRoot() = default;
+  ZRLVKostenAnsatzRoot();
+  // The line's copy; the position is the other's, the calc items are not.
+  ZRLVKostenAnsatzRoot(const ZRLVKostenAnsatzRoot& other);
+  // Unhooks the root from its position while it is still the position's tree.
+  ~ZRLVKostenAnsatzRoot() override;
   ZRModelObject* Dup() const override { return new ZRLVKostenAnsatzRoot(*this); }
+  void ReInitialize() override;
+  void Initialize() override;
   int IsLVItemKostenAnsatzRoot() const override { return 1; }
   ZRLVLeistungsItem* GetPosition() const override;
   // Links the tree to its item (null unlinks).
@@ -427,11 +458,46 @@ class ZRLVKostenAnsatzRoot : public ZRLVKostenAnsatzItem {
     SetPositionRef(item);
     if (item) SetLvPosRef(item);
   }
+  ZRLV* GetLv(int cache = 0) const override;
+
+  // The calc item of a mode (-1: the LV's current mode; none then without LV).
+  ZRLVCalcItem* GetCalculation(int mode = -1) override;
+  // Replaces the holder of the calc items (the old one is released, the new one retained).
+  void SetCalcArraySmartPtr(ZRLVCalcValuesOfLVItem* holder) override;
+  // Copies the other root's calc items (0 when other is this root).
+  virtual int CopyCalcValues(ZRLVItem& other);
+
+  // The maps of the current mode's calc item; both arguments are ignored.
+  using ZRLVKostenAnsatzItem::GetKosten;
+  using ZRLVKostenAnsatzItem::GetKASStunden;
+  using ZRLVKostenAnsatzItem::GetBASStunden;
+  ZRLVKostenTable* GetKosten(int category, MengenTyp qt) override;
+  ZRLVKostenTable* GetKostenProCurrency(int category, MengenTyp qt) override;
+  ZRLVKostenTable* GetKASMengen(int category, MengenTyp qt) override;
+  ZRLVKostenTable* GetKASStunden(int category, MengenTyp qt) override;
+  ZRLVStundenartTable* GetBASMengen(int category, MengenTyp qt) override;
+  ZRLVStundenartTable* GetBASStunden(int category, MengenTyp qt) override;
+
+  // The calculation over the tree by the current mode's calc item (nothing
+  // without LV or calc item).
+  using ZRLVKostenAnsatzItem::CalcKosten;
+  virtual void CalcKosten(ZRLVCalculations* calcs, MengenTyp qt, int kind);
+  void CalcKASMengen(ZRLVCalculations* calcs, MengenTyp qt) override;
+  void CalcKASStunden(ZRLVCalculations* calcs, MengenTyp qt) override;
+  void CalcBASMengen(ZRLVCalculations* calcs, MengenTyp qt) override;
+  void CalcBASStunden(ZRLVCalculations* calcs, MengenTyp qt) override;
+
   // The award limits of the main lines in KAW (a line without limit counts
   // with its value); empty when nothing counts.
   virtual ZRNumber GetSummeGrenzwert(bool onlyInFilter);
   // Merges the other root's lines into this tree by cost type: 0 when merged,
-  // else the id of the message that says why not. Until the merge of trees is
-  // built, a tree with lines cannot be merged (9849) and nothing changes.
-  virtual int Merge(ZRLVKostenAnsatzRoot* other) { return other && other->GetNumChilds() > 0 ? 9849 : 0; }
+  // 9849 (a main line's value differs from its own share) or 9848 (main and
+  // sub lines do not match) when refused; a refusal changes neither tree.
+  virtual int Merge(ZRLVKostenAnsatzRoot* other);
+  // Takes the other's position.
+  virtual void Copy(ZRLVKostenAnsatzRoot& other);
+  using ZRLVKostenAnsatzItem::Copy;
+
+ private:
+  ZRLVCalcKostenAnsatzRoot* CurrentCalc();
 };

@@ -341,10 +341,8 @@ void ZRLV::InitErsteAK() {
     auto* lv = dynamic_cast<ZRLV*>(bo);
     if (!lv || lv == this) continue;
     if (!IsSameRuntimeClass(lv->GetRuntimeClass(), rc)) continue;
-    if (lv->IsArbeitsKalkulationsLV() && lv->GetSourceLV() == this) {
-      m_ersteAK = lv;
-      return;
-    }
+    // The last such LV in the project's order wins.
+    if (lv->IsArbeitsKalkulationsLV() && lv->GetSourceLV() == this) m_ersteAK = lv;
   }
 }
 

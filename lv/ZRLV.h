@@ -61,6 +61,9 @@ class ZRActionBase;
 class ZRLVVerglItem;
 class ZRCopyPool;
 class ZRLVKostenartKey;
+class ZRLVUmlage;
+class ZRLVUmlagePersistent;
+class ZRLVSpur;
 struct SUMKAT;
 class ZRVergabeEinheit;
 class ZRModelObject;
@@ -100,6 +103,8 @@ bool IsZRNumberEmpty(const ZRNumber& number);
 
 // The offer LV's award data per cost type.
 using ZRLVKartenWerteDict = ZRSmallHash<ZRKostenart*, ZRLVKartDaten*>;
+using ZRLVEndblattUmlageDict = ZRSmallHash<ZRLVKostenartKey, ZRLVUmlagePersistent*>;
+using ZRLVKSIVDict = ZRSmallHash<ZRKostenart*, ZRLVKSIVVergabeBerechnungsFaktor*>;
 
 // The option map of an LV: option id -> value, ascending by id.
 using ZRLVOptionMap = ZRSmallHash<unsigned int, long>;
@@ -455,8 +460,44 @@ class ZRLV : public ZRBO {
   virtual bool HasNFPossiblyDifferentToOne() { return false; }
   // The field code of a quantity type (0 to 2389 ... 6 to 2391, other 2526) and back (0xff).
   static unsigned int GetCodeForMengenFeld(unsigned char type);
-  // The allocation of a cost type for an item (empty here).
-  virtual ZRNumber GetUmlage(ZRLVLeistungsItem*, long&, ZRKostenart*, const ZRString&, int) { return {}; }
+  // ---- surcharges (allocations) and award factors per cost type ------------------------------
+  // The surcharge of a cost type for an item; source: 0 none, 1 the cost
+  // type's own, 2 the final sheet, 3 the linked offer.
+  virtual ZRNumber GetUmlage(ZRLVLeistungsItem* item, long& source, ZRKostenart* k, const ZRString& currency,
+                             int all);
+  // The final-sheet rows by key (no parent, cost type, currency text): null
+  // but in an offer LV.
+  virtual ZRLVEndblattUmlageDict* GetEndblattUmlageDict();
+  // The final sheet's surcharge for normal (need) positions; all sums over currencies.
+  virtual ZRNumber GetEndblattUmlage(ZRKostenart* k, const ZRString& currency, int all);
+  virtual ZRNumber GetEndblattBedarfsUmlage(ZRKostenart* k, const ZRString& currency, int all);
+  // The final sheet's surcharge when the LV has one (source 2), else the cost type's (1).
+  virtual ZRNumber GetEndblattKostenstrukturUmlage(long& source, ZRKostenart* k, const ZRString& currency, int all);
+  virtual ZRNumber GetEndblattKostenstrukturBedarfsUmlage(long& source, ZRKostenart* k, const ZRString& currency,
+                                                          int all);
+  // Takes over the surcharges of a final sheet: replaces every final-sheet row.
+  void SetUmlage(ZRBO* finalSheet, const ZRArray<ZRLVUmlage>& surcharges);
+  // Award calculation and limit factors per cost type (rows of LVKSIVVER).
+  virtual ZRLVKSIVDict* GetKSIVVergabeFaktorDict();
+  virtual ZRNumber GetKSIVVergabeFaktor(ZRKostenart* k);
+  virtual void SetKSIVVergabeFaktor(ZRKostenart* k, ZRNumber f);
+  virtual ZRNumber GetKSIVGrenzwertFaktor(ZRKostenart* k);
+  virtual void SetKSIVGrenzwertFaktor(ZRKostenart* k, ZRNumber g);
+  // The offer LV's award factors (nothing here).
+  virtual void SetVergabeFaktor(ZRKostenart*, ZRFormulaNumber) {}
+  virtual void SetVergabeFaktor(ZRKostenart*, ZRNumber) {}
+  void SetErsteAK(ZRLV* lv) { m_ersteAK = lv; }
+
+  // ---- the order LV's project structure and SIV state (the order LV fills them) --------------
+  virtual long GetProjektTyp() { return 0; }
+  virtual long GetCurPrjIdForParentProj() { return 0; }
+  virtual long GetCurWohinSCCPrjIdForCalculation() { return 0; }
+  virtual long GetWoherProjektObjId(ZRLVItem*) { return 0; }
+  virtual long GetWohinProjektObjId(ZRLVItem*) { return 0; }
+  virtual ZRLVSpur* GetWoherSpurPtr(ZRLVItem*) { return nullptr; }
+  virtual ZRLVSpur* GetWohinSpurPtr(ZRLVItem*) { return nullptr; }
+  virtual int IsCalculationForSIV() { return 0; }
+  virtual long GetSIVCalcParam() { return 0; }
   // The LV's cost-plus factor of a quantity type (empty here).
   // The root item's factor; empty while the tree is not loaded.
   virtual ZRNumber GetFaktorKostenPlusZ(unsigned char qt);

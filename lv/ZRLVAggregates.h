@@ -4,11 +4,13 @@
 // the LV's header needs no item class; included by the LV's sources and by
 // whoever walks the aggregates.
 
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
 #include "breakdown/ZRGLD.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "costestimate/ZRLVKostenartKey.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVAggrElements.h"
@@ -19,6 +21,7 @@ struct ZRLVAggregates {
       : m_lvLeistItemAggr(owner),
         m_lvKostItemAggr(owner),
         m_KSIVVergabeFaktorenAggr(owner),
+        m_enblattUmlageAggr(owner),
         m_formelParameterdAggr(owner),
         m_GLDAggr(owner),
         m_sourceLVPtr(owner) {}
@@ -32,6 +35,12 @@ struct ZRLVAggregates {
   // the tree's hold (m_treeHeld), which keeps them alive for their position.
   ZRDbAggrSet<ZRLVKostenAnsatzItem> m_lvKostItemAggr;
   ZRDbAggrSet<ZRLVKSIVVergabeBerechnungsFaktor> m_KSIVVergabeFaktorenAggr;
+  // The final-sheet surcharge rows of an offer LV (foreign key m_foreignKey).
+  ZRDbAggrSet<ZRLVUmlagePersistent> m_enblattUmlageAggr;
+  // Caches over the two sets: the final-sheet rows by key and the award
+  // factors by cost type, made on first demand (rows held by the set).
+  std::unique_ptr<ZRLVEndblattUmlageDict> m_endblattUmlageDict;
+  std::unique_ptr<ZRLVKSIVDict> m_ksivDict;
   ZRDbAggrSet<ZRLVParameter> m_formelParameterdAggr;
   // The LV's GLD systems (foreign key m_lvPtr).
   ZRDbAggrSet<ZRGLD> m_GLDAggr;

@@ -190,6 +190,8 @@ void ZRLV::DoDataExchange(ZRDataExchange& dx) {
                                                       nullptr, this, "m_KSIVVergabeFaktorenAggr", 0, 0, -1);
     m_aggr->m_formelParameterdAggr.HandleKeytabFor(dx, "ZRLVParameter", "m_foreignKey", nullptr, this,
                                                    "m_formelParameterdAggr", 0, 0, -1);
+    m_aggr->m_enblattUmlageAggr.HandleKeytabFor(dx, "ZRLVUmlagePersistent", "m_foreignKey", nullptr, this,
+                                                "m_enblattUmlageAggr", 0, 0, -1);
     m_aggr->m_GLDAggr.HandleKeytabFor(dx, "ZRGLD", "m_lvPtr", nullptr, this, "m_GLDAggr", 0, 0, -1);
   };
 
@@ -401,6 +403,11 @@ void ZRLV::AfterLoad() {
 // ---- emptying the loaded state -------------------------------------------------------------------
 
 void ZRLV::ClearAggre() {
+  // The dictionaries over the final-sheet and award-factor rows are caches.
+  if (m_aggr) {
+    m_aggr->m_endblattUmlageDict.reset();
+    m_aggr->m_ksivDict.reset();
+  }
   if (m_activeGLD) {
     ZRGLD* gld = m_activeGLD;
     gld->SetActive(0);

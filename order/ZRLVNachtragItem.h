@@ -23,6 +23,9 @@ class ZRLVNachtragItem : public ZRPrjItem {
 
   virtual int GetStatus() const { return m_status; }
   void SetStatus(int status) { m_status = status; }
+  // True when every given bit is set in the supplement's option word.
+  virtual bool GetOption(long bits) const { return (m_options & bits) == bits; }
+  void SetOptions(long options) { m_options = options; }
   virtual ZRString GetLfdNr() const { return m_lfdNr; }
   void SetLfdNr(const ZRString& text) { m_lfdNr = text; }
   virtual ZRString GetBezeichnung() const { return m_bezeichnung; }
@@ -36,6 +39,7 @@ class ZRLVNachtragItem : public ZRPrjItem {
 
  private:
   int m_status = 16;
+  long m_options = 0;
   ZRString m_lfdNr;
   ZRString m_bezeichnung;
   ZRLVSummenMap m_summenGP, m_summenReEp, m_summenGdV, m_summenLEGdV;

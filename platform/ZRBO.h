@@ -81,6 +81,9 @@ class ZRBO : public ZRPrjItem {
   virtual std::vector<ZRBO*> GetReferences(const ZRRuntimeClass* rc = nullptr);
   virtual int GetNumReferences();
   virtual int IsReferenced(ZRBO* bo);
+  // Answers a value the object computes for a request record (id names the
+  // value and the record's layout); 0 when the object knows no such value.
+  virtual int GetValue(long /*id*/, void* /*request*/) { return 0; }
   virtual int IsFixed() const { return m_fixed; }
   virtual void SetFixed(int fixed) { m_fixed = fixed; }
   // Business objects of the project that refer to `object`; one line each is

@@ -68,9 +68,12 @@ void ZRIncoTerm::DoDataExchange(ZRDataExchange& dx) {
 
 namespace {
 
+// A cost type the session may not change (locked by another session) stays
+// as it is: the setter answers 0.
 template <class T>
 int SetIfChanged(ZRKostenart& k, T& member, const T& value) {
   if (member == value) return 1;
+  if (!k.IsModifyAllowed(1)) return 0;
   member = value;
   k.SetModified(1);
   return 1;
@@ -196,6 +199,7 @@ int ZRKostenart::SetZuschlag(const ZRFormulaNumber& v) { return SetIfChanged(*th
 int ZRKostenart::SetWertFix(const ZRCurrencyNumber& v) { return SetIfChanged(*this, m_wertFix, v); }
 int ZRKostenart::SetCurCTypeIndex(short index) { return SetIfChanged(*this, m_curCTypeIndex, index); }
 int ZRKostenart::SetMittellohnPtr(ZRML* ml) {
+  if (ml != m_mittellohn && !IsModifyAllowed(1)) return 0;
   m_mittellohn = ml;
   return 1;
 }

@@ -132,21 +132,28 @@ class ZRStundenstruktur : public ZRHierBO {
 };
 
 // A cost-type entry (component) of a recipe: the cost type (not owned; none
-// for an entry that names no cost type), its quantity in the recipe and its
-// cost (a plain amount, empty when none).
+// for an entry that names no cost type), its quantity in the recipe, its
+// cost (a plain amount, empty when none) in the currency of its currency
+// text (empty: the calculation currency) and its KAS quantity per unit of
+// the recipe.
 class ZRRezeptKostenart {
  public:
   ZRRezeptKostenart() = default;
-  ZRRezeptKostenart(ZRKostenart* kostenart, const ZRNumber& menge, const ZRNumber& kosten = ZRNumber())
-      : m_kostenart(kostenart), m_menge(menge), m_kosten(kosten) {}
+  ZRRezeptKostenart(ZRKostenart* kostenart, const ZRNumber& menge, const ZRNumber& kosten = ZRNumber(),
+                    const ZRString& trw = ZRString(), const ZRNumber& kasMenge = ZRNumber())
+      : m_kostenart(kostenart), m_menge(menge), m_kosten(kosten), m_trw(trw), m_kasMenge(kasMenge) {}
   ZRKostenart* GetKostenart() const { return m_kostenart; }
   const ZRNumber& GetMenge() const { return m_menge; }
   const ZRNumber& GetKosten() const { return m_kosten; }
+  const ZRString& GetTRW() const { return m_trw; }
+  const ZRNumber& GetKASMenge() const { return m_kasMenge; }
 
  private:
   ZRKostenart* m_kostenart = nullptr;
   ZRNumber m_menge;
   ZRNumber m_kosten;
+  ZRString m_trw;
+  ZRNumber m_kasMenge;
 };
 
 // A recipe of a recipe directory: key, the OZ it is filed under, name, unit,
@@ -175,8 +182,9 @@ class ZRRezept : public ZRBOItem {
   void SetKosten(const ZRNumber& cost);
   const std::vector<ZRRezeptKostenart>& GetRezeptKostenartenArray() const { return m_entries; }
   void AddRezeptKostenart(ZRKostenart* kostenart, const ZRNumber& menge = ZRNumber(),
-                          const ZRNumber& kosten = ZRNumber()) {
-    m_entries.emplace_back(kostenart, menge, kosten);
+                          const ZRNumber& kosten = ZRNumber(), const ZRString& trw = ZRString(),
+                          const ZRNumber& kasMenge = ZRNumber()) {
+    m_entries.emplace_back(kostenart, menge, kosten, trw, kasMenge);
   }
 
  private:

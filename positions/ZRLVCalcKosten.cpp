@@ -2,8 +2,6 @@
 // unit from its cost-estimate lines and its internal positions, a group adds
 // its children's costs.
 
-#include <vector>
-
 #include "calc/ZRLVCalcGroup.h"
 #include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
@@ -25,47 +23,20 @@ void EndCycle(ZRLVKostenTable* table) {
   if (table) table->RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
 }
 
-// The lines below the root, children before their parents.
-void CollectLines(ZRLVKostenAnsatzItem* line, std::vector<ZRLVKostenAnsatzItem*>& out) {
-  for (int i = 0; i < line->GetNumChilds(); ++i) {
-    ZRLVItem* item = line->GetChildItemAt(i);
-    if (!item || !item->IsLVItemKostenAnsatz()) continue;
-    auto* child = static_cast<ZRLVKostenAnsatzItem*>(item);
-    CollectLines(child, out);
-    out.push_back(child);
-  }
-}
-
 }  // namespace
 
 void ZRLVPosItem::CalcKosten(ZRLVCalculations* calc, MengenTyp qt, int kind, int, ZRGLDItem* gld) {
   ZRLVCalcItem* item = GetCalculation(-1);
   if (!calc || !item) return;
-  ZRLV* lv = GetLv(0);
   ZRLVKostenTable* costs = item->GetCreateKosten(1, qt);
   ZRLVKostenTable* perCurrency = item->GetCreateKostenProCurrency(1, qt);
   StartCycle(costs);
   StartCycle(perCurrency);
-  if (ZRLVKostenAnsatzItem* root = GetRealKostenAnsatzTree()) {
-    std::vector<ZRLVKostenAnsatzItem*> lines;
-    CollectLines(root, lines);
-    const bool filtered = lv && lv->IsFiltered();
-    ZRLVKostenTable scratch;
-    for (ZRLVKostenAnsatzItem* line : lines) {
-      if (filtered && !line->IsInFilterForCalculation()) continue;
-      if (!line->HasChilds()) {
-        line->CalcWert(calc, qt, *perCurrency, nullptr, 1);
-      } else {
-        // A line with children adds its children's values; their entries per
-        // currency are already made.
-        line->CalcWert(calc, qt, scratch, nullptr, 0);
-      }
-    }
-    const int selector = kind == 7 ? 0 : kind;
-    for (ZRLVKostenAnsatzItem* line : lines) {
-      if (filtered && !line->IsInFilterForCalculation()) continue;
-      calc->CalcCost(line, this, qt, *costs, *perCurrency, nullptr, nullptr, lv, selector);
-    }
+  // The cost estimate's root values its lines; the item takes its costs.
+  if (auto* root = dynamic_cast<ZRLVKostenAnsatzRoot*>(GetRealKostenAnsatzTree())) {
+    root->CalcKosten(calc, qt, kind == 7 ? 0 : kind);
+    if (ZRLVKostenTable* rootCosts = root->GetKosten(1, qt)) costs->AddAll(*rootCosts);
+    if (ZRLVKostenTable* rootPerCurrency = root->GetKostenProCurrency(1, qt)) perCurrency->AddAll(*rootPerCurrency);
   }
   for (int i = 0; i < GetNumChilds(); ++i) {
     auto* child = dynamic_cast<ZRLVLeistungsItem*>(GetChildItemAt(i));

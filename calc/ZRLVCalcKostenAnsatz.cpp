@@ -1,0 +1,640 @@
+// The calc items of cost estimates: the walk over a cost-estimate tree that
+// values its lines, enters their costs, KAS and BAS quantities and hours, and
+// expands recipe lines.
+
+#include "calc/ZRLVCalcKostenAnsatz.h"
+
+#include "calc/ZRLVCalculations.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "costestimate/ZRLVKostenartKey.h"
+#include "items/ZRLVLeistungsItem.h"
+#include "lv/ZRLV.h"
+#include "order/ZRLVNachtragItem.h"
+#include "order/ZRLVSpur.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
+#include "positions/ZRLVInternPosition.h"
+#include "positions/ZRLVPosition.h"
+
+namespace {
+
+constexpr int kSettled = ZRLVNachtragItem::STATUS_SETTLED;
+
+void StartCycle(ZRLVKostenTable& table) { table.SetAllValues(ZRExtendedNumber()); }
+void EndCycle(ZRLVKostenTable* table) {
+  if (table) table->RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
+}
+void StartCycle(ZRLVKostenIntervalTable& table) {
+  for (int i = 0; i < table.GetCount(); ++i)
+    if (ZRLVIntervalTable* inner = table.GetValueAt(i)) inner->SetAllValues(ZRNumber());
+}
+void EndCycle(ZRLVKostenIntervalTable* table) {
+  if (!table) return;
+  for (int i = 0; i < table->GetCount(); ++i)
+    if (ZRLVIntervalTable* inner = table->GetValueAt(i)) inner->RemoveIf([](const ZRNumber& v) { return v.IsEmpty(); });
+}
+
+ZRLVKostenAnsatzItem* ChildLine(ZRLVKostenAnsatzItem* line, int i) {
+  ZRLVItem* item = line->GetChildItemAt(i);
+  return item && item->IsLVItemKostenAnsatz() ? static_cast<ZRLVKostenAnsatzItem*>(item) : nullptr;
+}
+
+bool PassesFilter(ZRLV* lv, ZRLVKostenAnsatzItem* line) {
+  return !lv->IsFiltered() || line->IsInFilterForCalculation();
+}
+
+// The position of the line's tree (an internal position stands for its position).
+ZRLVPosition* PositionOf(ZRLVKostenAnsatzItem* line) {
+  ZRLVLeistungsItem* item = line->GetPosition();
+  if (item && item->IsLVItemInternPosition()) return static_cast<ZRLVInternPosition*>(item)->GetPosition();
+  return item && item->IsLVItemPosition() ? static_cast<ZRLVPosition*>(item) : nullptr;
+}
+
+// In an order LV: the line's position is a supplement whose status is not
+// settled (and, when optionTwo, whose option 2 is set).
+bool UnsettledSupplement(ZRLVKostenAnsatzItem* line, bool needOptionTwo) {
+  ZRLVPosition* position = PositionOf(line);
+  ZRLVNachtragItem* n = position ? position->GetNachtragItem() : nullptr;
+  if (!n || n->GetStatus() == kSettled) return false;
+  return !needOptionTwo || n->GetOption(2);
+}
+
+ZRNumber Times(const ZRNumber& a, const ZRNumber& b) {
+  if (a.IsEmpty() || b.IsEmpty()) return {};
+  return a * b;
+}
+
+ZRNumber OrZero(const ZRNumber& v) { return v.IsEmpty() ? ZRNumber(0) : v; }
+
+// Keeps the modified state of a line and of its LV as it stood.
+class ModifiedStateKeeper {
+ public:
+  ModifiedStateKeeper(ZRLVKostenAnsatzItem* line, ZRLV* lv)
+      : m_line(line), m_lv(lv), m_lineWas(line->IsModified()), m_lvWas(lv && lv->IsModified()) {}
+  ~ModifiedStateKeeper() {
+    m_line->SetStateBits(ZRPersistent::ZRP_MODIFIED, m_lineWas);
+    if (m_lv) m_lv->SetStateBits(ZRPersistent::ZRP_MODIFIED, m_lvWas);
+  }
+  ModifiedStateKeeper(const ModifiedStateKeeper&) = delete;
+  ModifiedStateKeeper& operator=(const ModifiedStateKeeper&) = delete;
+
+ private:
+  ZRLVKostenAnsatzItem* m_line;
+  ZRLV* m_lv;
+  bool m_lineWas;
+  bool m_lvWas;
+};
+
+}  // namespace
+
+// ---- construction ------------------------------------------------------------------------------
+
+ZRLVCalcKostenAnsatzItem::ZRLVCalcKostenAnsatzItem(ZRLVKostenAnsatzItem* line) : ZRLVCalcItem(line), m_line(line) {}
+
+ZRLVCalcKostenAnsatzRoot::ZRLVCalcKostenAnsatzRoot(ZRLVKostenAnsatzItem* rootLine)
+    : ZRLVCalcKostenAnsatzItem(rootLine) {
+  Initialize();
+  m_rootLine = rootLine;
+}
+
+ZRLVCalcKostenAnsatzRoot::ZRLVCalcKostenAnsatzRoot() { Initialize(); }
+
+ZRLVCalcKostenAnsatzRoot::ZRLVCalcKostenAnsatzRoot(const ZRLVCalcKostenAnsatzRoot& other)
+    : ZRLVCalcKostenAnsatzItem(other) {
+  Initialize();
+  Copy(other);
+}
+
+ZRLVCalcKostenAnsatzRoot::~ZRLVCalcKostenAnsatzRoot() { DeleteMaps(); }
+
+void ZRLVCalcKostenAnsatzRoot::DeleteMaps() {
+  for (auto& set : m_dist)
+    for (auto& map : set) {
+      if (map) ZRLVCalculations::DeleteInnerMaps(*map);
+      map.reset();
+    }
+  m_kosten.reset();
+  m_kostenProCurrency.reset();
+  m_kasMengen.reset();
+  m_kasStunden.reset();
+  m_basMengen.reset();
+  m_basStunden.reset();
+}
+
+void ZRLVCalcKostenAnsatzRoot::Initialize() {
+  ZRLVCalcKostenAnsatzItem::Initialize();
+  m_rootLine = nullptr;
+  DeleteMaps();
+}
+
+void ZRLVCalcKostenAnsatzRoot::SetRootLine(ZRLVKostenAnsatzItem* rootLine) {
+  m_rootLine = rootLine;
+  m_line = rootLine;
+  SetItem(rootLine);
+}
+
+void ZRLVCalcKostenAnsatzRoot::Copy(const ZRLVCalcItem& other) {
+  const auto* root = dynamic_cast<const ZRLVCalcKostenAnsatzRoot*>(&other);
+  if (!root || root == this) return;
+  m_kosten = root->m_kosten ? std::make_unique<ZRLVKostenTable>(*root->m_kosten) : nullptr;
+  m_kasMengen = root->m_kasMengen ? std::make_unique<ZRLVKostenTable>(*root->m_kasMengen) : nullptr;
+}
+
+ZRLVKostenTable& ZRLVCalcKostenAnsatzRoot::Create(std::unique_ptr<ZRLVKostenTable>& table) {
+  if (!table) table = std::make_unique<ZRLVKostenTable>(8);
+  return *table;
+}
+
+ZRLVKostenIntervalTable& ZRLVCalcKostenAnsatzRoot::CreateDist(int kind, unsigned char qt) {
+  std::unique_ptr<ZRLVKostenIntervalTable>& map = m_dist[qt == 9 ? 1 : 0][kind];
+  if (!map) map = std::make_unique<ZRLVKostenIntervalTable>(8);
+  return *map;
+}
+
+void ZRLVCalcKostenAnsatzRoot::ClearAllCalculations() {
+  for (ZRLVKostenTable* t : {m_kosten.get(), m_kostenProCurrency.get(), m_kasMengen.get(), m_kasStunden.get()})
+    if (t) t->SetAllValues(ZRExtendedNumber());
+  for (ZRLVStundenartTable* t : {m_basMengen.get(), m_basStunden.get()})
+    if (t) t->SetAllValues(ZRExtendedNumber());
+  ZRLV* lv = m_rootLine ? m_rootLine->GetLv(0) : nullptr;
+  if (!lv || !lv->HaveToCalculateValuesForITL()) return;
+  for (auto& set : m_dist)
+    for (auto& map : set)
+      if (map) StartCycle(*map);
+}
+
+void ZRLVCalcKostenAnsatzRoot::CalcAllocatedMemoryITL2() {
+  m_allocatedITL2 = 0;
+  for (auto& set : m_dist)
+    for (auto& map : set) {
+      if (!map) continue;
+      // A key entry is 16 bytes (key 12, pointer 4), an interval entry 12 (interval 4, number 8).
+      m_allocatedITL2 += 16LL * map->GetCount();
+      for (int i = 0; i < map->GetCount(); ++i)
+        if (const ZRLVIntervalTable* inner = map->GetValueAt(i)) m_allocatedITL2 += 12LL * inner->GetCount();
+    }
+}
+
+void ZRLVCalcKostenAnsatzRoot::FreeAllocatedMemoryITL2() {
+  for (auto& set : m_dist)
+    for (auto& map : set) {
+      if (map) ZRLVCalculations::DeleteInnerMaps(*map);
+      map.reset();
+    }
+  m_allocatedITL2 = 0;
+}
+
+// ---- which child lines take part --------------------------------------------------------------------
+
+bool ZRLVCalcKostenAnsatzRoot::CheckForPU(ZRLV* lv, ZRLVKostenAnsatzItem* line, long fromProject) {
+  if (!lv || !line || !lv->IsAuftragsLV() || lv->GetProjektTyp() == 0) return true;
+  ZRLVItem* parent = line->GetParentItem();
+  if (!parent || !parent->IsLVItemKostenAnsatz()) return false;
+  const long parentProject = lv->GetCurPrjIdForParentProj();
+  const long targetProject = lv->GetCurWohinSCCPrjIdForCalculation();
+  if (const long own = lv->GetWoherProjektObjId(line)) fromProject = own;
+  // The last child of a project chain whose predecessor came from elsewhere.
+  const int n = parent->GetNumChilds();
+  const bool last = n > 0 && parent->GetChildItemAt(n - 1) == line;
+  if (!last && lv->GetWoherSpurPtr(line)) {
+    int index = -1;
+    for (int i = 0; i < n; ++i)
+      if (parent->GetChildItemAt(i) == line) index = i;
+    ZRLVItem* next = index >= 0 && index + 1 < n ? parent->GetChildItemAt(index + 1) : nullptr;
+    if (next && !lv->GetWoherSpurPtr(next) && line->GetATF() == ZRNumber(1)) return true;
+  }
+  if (!lv->IsCalculationForSIV()) return true;
+  long source = fromProject;
+  if (source == 0 && (lv->GetSIVCalcParam() & 0x1)) {
+    ZRLVLeistungsItem* position = line->GetPosition();
+    source = position ? lv->GetWoherProjektObjId(position) : 0;
+  }
+  if (parentProject != 0 && parentProject != source) return false;
+  if (targetProject != 0 && targetProject != lv->GetWohinProjektObjId(line)) return false;
+  ZRLVSpur* target = lv->GetWohinSpurPtr(line);
+  if (!target || targetProject != 0 || (lv->GetSIVCalcParam() & 0x1)) return true;
+  ZRProjekt* project = lv->GetProject();
+  return project && project->GetTypeFlag() == 2 && !target->GetWohinSCC();
+}
+
+// ---- costs ----------------------------------------------------------------------------------------
+
+void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, ZRLVCalculations* calcs,
+                                          unsigned char qt, int kind) {
+  if (!lv) return;
+  if (!line) line = m_rootLine;
+  if (!line) return;
+  const bool itl = lv->HaveToCalculateValuesForITL();
+  const bool isRoot = line == m_rootLine;
+  if (isRoot) {
+    if (qt != 9) {
+      StartCycle(Create(m_kosten));
+      StartCycle(Create(m_kostenProCurrency));
+    }
+    if (itl) {
+      StartCycle(CreateDist(DK_KOSTEN, qt));
+      StartCycle(CreateDist(DK_PER_CURRENCY, qt));
+    }
+  }
+  if (!lv->IsFiltered() || line->IsInFilterForCalculation()) {
+    for (int i = 0; i < line->GetNumChilds(); ++i) {
+      ZRLVKostenAnsatzItem* child = ChildLine(line, i);
+      if (child && CheckForPU(lv, child, 0)) CalcKosten(lv, child, calcs, qt, kind);
+    }
+    // Quantity type 9 never touches the plain maps: its costs go to scratch
+    // maps and only its distributed maps keep them.
+    ZRLVKostenTable scratchCosts, scratchPerCurrency;
+    ZRLVKostenTable& costs = qt == 9 ? scratchCosts : Create(m_kosten);
+    ZRLVKostenTable& perCurrency = qt == 9 ? scratchPerCurrency : Create(m_kostenProCurrency);
+    if (line->GetRezept()) {
+      CalcKostenKASItemRezepte(line, lv, calcs, qt, kind);
+    } else if (!isRoot) {
+      CalcWert(lv, line, calcs, qt, perCurrency, Dist(DK_PER_CURRENCY, qt), line->HasChilds() ? 0 : 1);
+      if (calcs && !(kind == 4 && line->HasChilds()))
+        calcs->CalcCost(line, GetRootPosition(), qt, costs, perCurrency, Dist(DK_KOSTEN, qt),
+                        Dist(DK_PER_CURRENCY, qt), lv, kind);
+    }
+  }
+  if (isRoot) {
+    EndCycle(m_kosten.get());
+    EndCycle(m_kostenProCurrency.get());
+    if (itl) {
+      EndCycle(Dist(DK_KOSTEN, qt));
+      EndCycle(Dist(DK_PER_CURRENCY, qt));
+    }
+  }
+}
+
+ZRExtendedNumber ZRLVCalcKostenAnsatzRoot::CalcWert(ZRLV* lv, ZRLVKostenAnsatzItem* line, ZRLVCalculations* calcs,
+                                                    unsigned char qt, ZRLVKostenTable& costsPerCurrency,
+                                                    ZRLVKostenIntervalTable* distributedPerCurrency, int perCurrency) {
+  if (!lv || !line || !line->GetKostenArt()) return {};
+  ZRExtendedNumber value;
+  if (!line->HasChilds()) {
+    if (calcs) value = calcs->CalcWert(line, qt, costsPerCurrency, distributedPerCurrency, perCurrency);
+  } else {
+    const bool projects = lv->IsAuftragsLV() && lv->GetProjektTyp() != 0;
+    const long p = projects ? lv->GetCurPrjIdForParentProj() : 0;
+    ZRNumber sum;
+    const int n = line->GetNumChilds();
+    for (int i = 0; i < n; ++i) {
+      ZRLVKostenAnsatzItem* child = ChildLine(line, i);
+      if (!child || !PassesFilter(lv, child) || !child->GetKostenArt()) continue;
+      if (projects) {
+        if (p != 0 && lv->GetWoherProjektObjId(child) != p) continue;
+        ZRLVKostenAnsatzItem* next = i + 1 < n ? ChildLine(line, i + 1) : nullptr;
+        if (i + 1 < n && lv->GetWoherSpurPtr(child) && next && !lv->GetWoherSpurPtr(next)) continue;
+        if (lv->GetWohinSpurPtr(child)) continue;
+      }
+      sum = SumIgnoringEmpty(sum, ZRNumber(child->GetWert()));
+    }
+    value = ZRExtendedNumber(sum);
+  }
+  // Kept as ATF x value (stored divided by the ATF again).
+  const ZRNumber atf = line->GetATF();
+  const ZRNumber v(value);
+  line->SetWert(ZRExtendedNumber(atf.IsEmpty() || atf.IsZero() ? v : Times(atf, v)));
+  return value;
+}
+
+// ---- KAS quantities and hours ----------------------------------------------------------------------
+
+ZRNumber ZRLVCalcKostenAnsatzRoot::CalcGewichteteMenge(ZRLVKostenAnsatzItem* line) {
+  if (!line) return {};
+  const ZRNumber q(line->GetMenge());
+  if (line->GetFaktorType() == ZRLVKostenAnsatzItem::FAKTOR_F) return q;
+  const ZRFormulaExtendedNumber faktor = line->GetFaktor();
+  ZRNumber f(faktor);
+  if (faktor.HasFormula() && f.IsEmpty()) return {};
+  if (f.IsEmpty()) f = ZRNumber(1);
+  if (f.IsZero() || q.IsEmpty()) return {};
+  return q / f;
+}
+
+void ZRLVCalcKostenAnsatzRoot::SpreadKAS(ZRLVKostenAnsatzItem* line, ZRKostenart* t, const ZRLVKostenartKey& key,
+                                         const ZRNumber& h, unsigned char qt) {
+  if (!t || h.IsEmpty()) return;
+  ZRUnit* unit = t->GetEinh();
+  if (!unit || unit->GetUnit().IsEmpty()) return;
+  ZRDistribution* dist = line->GetDistribution(t->IsWh() ? 2 : 1, qt);
+  if (!dist) return;
+  // The line's own share per interval; the key's map adds it up.
+  ZRLVIntervalTable own(8);
+  ZRLVIntervalTable::AddScaled(own, dist->GetWeights(), h, dist->GetTotal());
+  ZRLVIntervalTable& keyed = ZRLVCalculations::InnerMap(CreateDist(DK_KAS, qt), key);
+  keyed.AddAll(own);
+  if (!t->IsWh() || t->GetCurCTypeIndex() != 1) return;
+  ZRDistribution* shifts = line->GetDistribution(3, qt);
+  if (!shifts) return;
+  // The personnel requirement comes from this line's own spread quantity
+  // alone: the key's map also holds the lines spread before it.
+  ZRLVIntervalTable& personal = ZRLVCalculations::InnerMap(CreateDist(DK_PERSONAL, qt), key);
+  const ZRLVIntervalTable& weights = shifts->GetWeights();
+  for (int i = 0; i < own.GetCount(); ++i) {
+    const ZRNumber* w = weights.FindValue(own.GetKeyAt(i));
+    if (w) personal.AddValue(own.GetKeyAt(i), Times(own.GetValueAt(i), *w));
+  }
+}
+
+ZRNumber ZRLVCalcKostenAnsatzRoot::CalcKASMengen(ZRLVKostenAnsatzItem* line, ZRLV*& lv, unsigned char qt) {
+  if (!lv) return {};
+  if (!line) line = m_rootLine;
+  if (!line) return {};
+  const bool isRoot = line == m_rootLine;
+  if ((!isRoot && !line->GetKostenArt()) || line->IsNuPosRef() || !PassesFilter(lv, line)) return {};
+  const bool itl = lv->HaveToCalculateValuesForITL();
+  bool hourLine = false;
+  if (isRoot) {
+    if (qt != 9) StartCycle(Create(m_kasMengen));
+    if (itl) {
+      StartCycle(CreateDist(DK_KAS, qt));
+      StartCycle(CreateDist(DK_PERSONAL, qt));
+    }
+  } else {
+    hourLine = line->GetKostenArt()->IsStundenkostenart() != 0;
+  }
+  ZRNumber h;
+  if (line->HasChilds()) {
+    for (int i = 0; i < line->GetNumChilds(); ++i) {
+      ZRLVKostenAnsatzItem* child = ChildLine(line, i);
+      if (!child || !CheckForPU(lv, child, 0) || !child->GetKostenArt() || !PassesFilter(lv, child)) continue;
+      const ZRNumber r = CalcKASMengen(child, lv, qt);
+      if (!hourLine || child->GetKostenArt()->IsStundenkostenart()) h = SumIgnoringEmpty(h, r);
+    }
+    if (!isRoot) line->SetMenge(h, 0);
+  } else {
+    h = Times(line->GetATF(), CalcGewichteteMenge(line));
+    if (lv->IsAuftragsLV() && lv->GetCalculationMode() == 1) {
+      ZRLVPosition* position = PositionOf(line);
+      ZRLVNachtragItem* n = position ? position->GetNachtragItem() : nullptr;
+      if (n && n->GetStatus() != kSettled && (n->GetOption(2) || line->GetVergabe().GetValue().IsEmpty())) h = ZRNumber();
+    }
+  }
+  if (isRoot) {
+    EndCycle(m_kasMengen.get());
+    if (itl) {
+      EndCycle(Dist(DK_KAS, qt));
+      EndCycle(Dist(DK_PERSONAL, qt));
+    }
+    return h;
+  }
+  if (line->GetRezept()) {
+    CalcRezeptKASMenge(line, h, qt, 0);
+    return h;
+  }
+  const ZRLVKostenartKey key(line, ZRString());
+  if (qt != 9) Create(m_kasMengen).AddValue(key, ZRExtendedNumber(h));
+  if (itl && !line->HasChilds()) SpreadKAS(line, key.GetKostenart() ? key.GetKostenart() : key.GetParent(), key, h, qt);
+  return h;
+}
+
+void ZRLVCalcKostenAnsatzRoot::CalcRezeptKASMenge(ZRLVKostenAnsatzItem* line, ZRNumber quantity, unsigned char qt,
+                                                  int hoursOnly) {
+  ZRRezept* rezept = line ? line->GetRezept() : nullptr;
+  if (!rezept) return;
+  ZRLV* lv = line->GetLv(0);
+  const bool itl = lv && lv->HaveToCalculateValuesForITL();
+  for (const ZRRezeptKostenart& entry : rezept->GetRezeptKostenartenArray()) {
+    ZRKostenart* k = entry.GetKostenart();
+    if (!k || (hoursOnly && !k->IsStundenkostenart())) continue;
+    const ZRNumber v = Times(OrZero(entry.GetKASMenge()), quantity);
+    const ZRLVKostenartKey key(k, nullptr, ZRString());
+    if (hoursOnly) {
+      if (qt != 9) Create(m_kasStunden).AddValue(key, ZRExtendedNumber(v));
+      continue;
+    }
+    if (qt != 9) Create(m_kasMengen).AddValue(key, ZRExtendedNumber(v));
+    if (itl) SpreadKAS(line, k, key, v, qt);
+  }
+}
+
+ZRNumber ZRLVCalcKostenAnsatzRoot::CalcKASStunden(ZRLVKostenAnsatzItem* line, ZRLV*& lv, unsigned char qt) {
+  if (!lv) return {};
+  if (!line) line = m_rootLine;
+  if (!line) return {};
+  const bool isRoot = line == m_rootLine;
+  if ((!isRoot && !line->GetKostenArt()) || line->IsNuPosRef() || !PassesFilter(lv, line)) return {};
+  if (isRoot) StartCycle(Create(m_kasStunden));
+  ZRNumber h;
+  if (line->HasChilds()) {
+    for (int i = 0; i < line->GetNumChilds(); ++i) {
+      ZRLVKostenAnsatzItem* child = ChildLine(line, i);
+      if (!child || !CheckForPU(lv, child, 0) || !PassesFilter(lv, child)) continue;
+      h = SumIgnoringEmpty(h, CalcKASStunden(child, lv, qt));
+    }
+  } else {
+    h = Times(line->GetATF(), CalcGewichteteMenge(line));
+  }
+  if (isRoot) {
+    EndCycle(m_kasStunden.get());
+    return h;
+  }
+  if (line->GetRezept()) {
+    CalcRezeptKASMenge(line, h, qt, 1);
+  } else if (line->GetKostenArt()->IsStundenkostenart()) {
+    Create(m_kasStunden).AddValue(ZRLVKostenartKey(line, ZRString()), ZRExtendedNumber(h));
+  }
+  return h;
+}
+
+// ---- BAS quantities and hours ----------------------------------------------------------------------
+
+void ZRLVCalcKostenAnsatzRoot::CalcBASMengen(ZRLV*& lv, ZRLVKostenAnsatzItem* line) {
+  if (!lv) return;
+  if (!line) line = m_rootLine;
+  if (!line) return;
+  if (line == m_rootLine) {
+    if (!m_basMengen) m_basMengen = std::make_unique<ZRLVStundenartTable>(8);
+    m_basMengen->SetAllValues(ZRExtendedNumber());
+  }
+  if (line->HasChilds()) {
+    for (int i = 0; i < line->GetNumChilds(); ++i) {
+      ZRLVKostenAnsatzItem* child = ChildLine(line, i);
+      if (child && CheckForPU(lv, child, 0)) CalcBASMengen(lv, child);
+    }
+    return;
+  }
+  if (line == m_rootLine) return;
+  if (lv->IsAuftragsLV() && UnsettledSupplement(line, true)) return;
+  ZRStundenart* bas = line->GetBAS();
+  if (!bas || !line->GetKostenArt() || line->IsNuPosRef() || !PassesFilter(lv, line)) return;
+  const ZRNumber v = OrZero(Times(line->GetATF(), ZRNumber(line->GetBedarfProEinheit())));
+  if (!m_basMengen) m_basMengen = std::make_unique<ZRLVStundenartTable>(8);
+  m_basMengen->AddValue(bas, ZRExtendedNumber(v));
+}
+
+void ZRLVCalcKostenAnsatzRoot::CalcBASStunden(ZRLV* lv, ZRLVKostenAnsatzItem* line) {
+  if (!lv) return;
+  if (!line) line = m_rootLine;
+  if (!line) return;
+  if (line == m_rootLine) {
+    if (!m_basStunden) m_basStunden = std::make_unique<ZRLVStundenartTable>(8);
+    m_basStunden->SetAllValues(ZRExtendedNumber());
+  }
+  if (line->HasChilds()) {
+    for (int i = 0; i < line->GetNumChilds(); ++i) {
+      ZRLVKostenAnsatzItem* child = ChildLine(line, i);
+      if (child && CheckForPU(lv, child, 0)) CalcBASStunden(lv, child);
+    }
+    return;
+  }
+  if (line == m_rootLine) return;
+  if (lv->IsAuftragsLV() && UnsettledSupplement(line, true)) return;
+  ZRStundenart* bas = line->GetBAS();
+  if (!bas || !line->GetKostenArt() || line->IsNuPosRef() || !PassesFilter(lv, line)) return;
+  ZRNumber h = Times(line->GetATF(), CalcGewichteteMenge(line));
+  if (lv->IsAuftragsLV())
+    if (ZRLVPosition* position = PositionOf(line)) {
+      const ZRNumber f = position->GetZuschlagsGesamtFaktor(position->IsZuBezuschlagen() ? 0 : 2, 0);
+      if (!f.IsEmpty()) h = Times(h, ZRNumber(1) + f);
+    }
+  if (h.IsEmpty()) return;
+  if (!m_basStunden) m_basStunden = std::make_unique<ZRLVStundenartTable>(8);
+  m_basStunden->AddValue(bas, ZRExtendedNumber(h));
+}
+
+// ---- recipe lines -----------------------------------------------------------------------------------
+
+ZRLVLeistungsItem* ZRLVCalcKostenAnsatzRoot::GetRootPosition() const {
+  return m_rootLine ? m_rootLine->GetPosition() : nullptr;
+}
+
+namespace {
+
+// The quantity of a recipe line times its ATF (empty counts as 0), and
+// whether some recipe cost type has an award factor in the LV.
+ZRNumber RecipeQuantity(ZRLVKostenAnsatzItem* line) {
+  return OrZero(Times(ZRNumber(line->GetMenge()), line->GetATF()));
+}
+
+bool AnyAwardFactor(ZRLV* lv, ZRRezept* rezept) {
+  for (const ZRRezeptKostenart& entry : rezept->GetRezeptKostenartenArray())
+    if (entry.GetKostenart() && !lv->GetKSIVVergabeFaktor(entry.GetKostenart()).IsEmpty()) return true;
+  return false;
+}
+
+// A line of a subcontractor position is not valued: its value goes, its own
+// and its LV's modified state stay.
+void ClearNuLine(ZRLVKostenAnsatzItem* line, ZRLV* lv) {
+  ModifiedStateKeeper keep(line, lv);
+  line->SetWert(ZRExtendedNumber());
+}
+
+ZRCurrencyNumber InKAW(const ZRNumber& v) { return theCurrencyConversionManager.ConvertToKAW(v); }
+
+}  // namespace
+
+ZRExtendedNumber ZRLVCalcKostenAnsatzRoot::ValueRecipeLine(ZRLVKostenAnsatzItem* work, const ZRRezeptKostenart& entry,
+                                                           const ZRNumber& q, ZRLV* lv, ZRLVCalculations* calcs,
+                                                           unsigned char qt, ZRLVKostenTable& costsPerCurrency,
+                                                           ZRNumber& g) {
+  const ZRCurrencyConversionManager& ccm = theCurrencyConversionManager;
+  const ZRString& trw = entry.GetTRW().IsEmpty() ? ccm.GetBOKeyKAW() : entry.GetTRW();
+  work->SetAnsatz(ccm.ConvertToCurrency(entry.GetKosten(), trw), 0);
+  work->SetMenge(entry.GetMenge().IsEmpty() ? ZRNumber(0) : q, 1);
+  const ZRExtendedNumber w = CalcWert(lv, work, calcs, qt, costsPerCurrency, Dist(DK_PER_CURRENCY, qt), 1);
+  work->SetVergabe(ZRCurrencyNumber());
+  work->SetGrenzwertDerVergabe(ZRCurrencyNumber(), 0, false);
+  g = lv->GetKSIVGrenzwertFaktor(entry.GetKostenart());
+  if (!g.IsEmpty()) work->SetGrenzwertDerVergabe(InKAW(Times(ZRNumber(w), g)), 0, false);
+  return w;
+}
+
+void ZRLVCalcKostenAnsatzRoot::CalcKostenKASItemRezepte(ZRLVKostenAnsatzItem* line, ZRLV* lv, ZRLVCalculations* calcs,
+                                                        unsigned char qt, int kind) {
+  if (!lv || !line) return;
+  ZRRezept* rezept = line->GetRezept();
+  if (line->IsNuPosRef()) {
+    ClearNuLine(line, lv);
+    return;
+  }
+  if (!rezept || rezept->GetRezeptKostenartenArray().empty()) return;
+  // The valuation writes into the recipe line and its working lines: neither
+  // the line nor its LV counts as changed by it.
+  ModifiedStateKeeper keep(line, lv);
+  const bool ownLines = lv->IsFiltered() && line->GetRezeptKostenAnsatzArray();
+  std::unique_ptr<ZRLVKostenAnsatzItem> shared;
+  if (!ownLines) {
+    shared = std::make_unique<ZRLVKostenAnsatzItem>(*line);
+    shared->SetPositionRef(line->GetPosition());
+  }
+  const ZRNumber q = RecipeQuantity(line);
+  const bool anyAward = AnyAwardFactor(lv, rezept);
+  ZRLVLeistungsItem* position = GetRootPosition();
+  ZRNumber award, limit, value(0);
+  ZRLVKostenTable scratchCosts, scratchPerCurrency;
+  ZRLVKostenTable& costs = qt == 9 ? scratchCosts : Create(m_kosten);
+  ZRLVKostenTable& perCurrency = qt == 9 ? scratchPerCurrency : Create(m_kostenProCurrency);
+  for (const ZRRezeptKostenart& entry : rezept->GetRezeptKostenartenArray()) {
+    ZRKostenart* k = entry.GetKostenart();
+    if (!k || entry.GetKosten().IsEmpty()) continue;
+    ZRLVKostenAnsatzItem* work = shared.get();
+    if (ownLines) {
+      work = line->GetRezeptKostenAnsatzItem(k);
+      if (!work || !work->IsInFilter()) continue;
+    } else {
+      work->SetKostenArt(k, 1);
+    }
+    ZRNumber g;
+    const ZRNumber w(ValueRecipeLine(work, entry, q, lv, calcs, qt, perCurrency, g));
+    if (!g.IsEmpty()) limit = SumIgnoringEmpty(limit, Times(w, g));
+    const ZRCurrencyNumber ownLimit(work->GetGrenzwertDerVergabe());
+    const ZRCurrencyNumber base = !ownLimit.GetValue().IsEmpty() ? ownLimit : InKAW(w);
+    const ZRNumber f = lv->GetKSIVVergabeFaktor(k);
+    if (!f.IsEmpty()) {
+      const ZRNumber a = Times(base.GetValue(), f);
+      work->SetVergabe(ZRCurrencyNumber(a, base.GetCurrency()));
+      award = SumIgnoringEmpty(award, theCurrencyConversionManager.ConvertToKAW(ZRCurrencyNumber(a, base.GetCurrency())).GetValue());
+    } else if (anyAward) {
+      award = SumIgnoringEmpty(award, g.IsEmpty() ? w : Times(w, g));
+    }
+    value = SumIgnoringEmpty(value, w);
+    if (calcs)
+      calcs->CalcCost(work, position, qt, costs, perCurrency, Dist(DK_KOSTEN, qt), Dist(DK_PER_CURRENCY, qt), lv, kind);
+  }
+  line->SetVergabe(InKAW(award));
+  line->SetGrenzwertDerVergabe(InKAW(limit), 0, false);
+  line->SetWert(ZRExtendedNumber(value));
+}
+
+std::unique_ptr<ZRLVCalcKostenAnsatzRoot::LineArray> ZRLVCalcKostenAnsatzRoot::GetCalculatedRezeptKostenAnsatzArray(
+    ZRLVKostenAnsatzItem* line, ZRLV* lv, ZRLVCalculations* calcs, unsigned char) {
+  if (!lv || !line) return nullptr;
+  if (line->IsNuPosRef()) {
+    ClearNuLine(line, lv);
+    return nullptr;
+  }
+  ZRRezept* rezept = line->GetRezept();
+  if (!rezept) return nullptr;
+  ModifiedStateKeeper keep(line, lv);
+  const ZRNumber q = RecipeQuantity(line);
+  const bool anyAward = AnyAwardFactor(lv, rezept);
+  const bool filtered = lv->IsFiltered() && line->GetRezeptKostenAnsatzArray();
+  std::unique_ptr<LineArray> result;
+  ZRLVKostenTable& perCurrency = Create(m_kostenProCurrency);
+  for (const ZRRezeptKostenart& entry : rezept->GetRezeptKostenartenArray()) {
+    ZRKostenart* k = entry.GetKostenart();
+    if (!k || entry.GetKosten().IsEmpty()) continue;
+    if (filtered) {
+      ZRLVKostenAnsatzItem* own = line->GetRezeptKostenAnsatzItem(k);
+      if (!own || !own->IsInFilter()) continue;
+    }
+    auto work = std::make_unique<ZRLVKostenAnsatzItem>(*line);
+    work->SetPositionRef(line->GetPosition());
+    work->SetKostenArt(k, 1);
+    ZRNumber g;
+    const ZRNumber w(ValueRecipeLine(work.get(), entry, q, lv, calcs, 0, perCurrency, g));
+    const ZRCurrencyNumber ownLimit(work->GetGrenzwertDerVergabe());
+    const ZRCurrencyNumber base = !ownLimit.GetValue().IsEmpty() ? ownLimit : InKAW(w);
+    const ZRNumber f = lv->GetKSIVVergabeFaktor(k);
+    if (!f.IsEmpty()) {
+      work->SetVergabe(ZRCurrencyNumber(Times(base.GetValue(), f), base.GetCurrency()));
+    } else if (anyAward) {
+      work->SetVergabe(InKAW(g.IsEmpty() ? w : Times(w, g)));
+    }
+    if (!result) result = std::make_unique<LineArray>();
+    result->push_back(std::move(work));
+  }
+  return result;
+}

@@ -1,0 +1,472 @@
+// The cost-estimate root: its calc items per mode, the values it answers,
+// the sum of limit values, the merge of another root's lines, and the
+// calculation of the cost estimate over its tree.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "calc/ZRLVCalcKostenAnsatz.h"
+#include "calc/ZRLVCalcValuesOfLVItem.h"
+#include "calc/ZRLVCalculations.h"
+#include "common/CostFixture.h"
+#include "costestimate/ZRLVKostenartKey.h"
+#include "order/ZRLVNachtragItem.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRModelObject.h"
+
+using namespace korvel::test;
+
+namespace {
+
+double Raw(const ZRNumber& n) { return n.GetRawValue(); }
+
+ZRNumber ValueOf(ZRLVKostenTable* t, const ZRLVKostenartKey& key) {
+  const ZRExtendedNumber* v = t ? t->FindValue(key) : nullptr;
+  return v ? ZRNumber(*v) : ZRNumber();
+}
+
+class CostRoot : public CostFixture {
+ protected:
+  // A fresh root on the second position.
+  ZRLVKostenAnsatzRoot* NewRoot() {
+    auto* root = new ZRLVKostenAnsatzRoot;
+    m_pos2->SetKostenAnsatzTree(root);
+    root->SetPosition(m_pos2);
+    return root;
+  }
+  // A leaf with quantity, factor type and factor.
+  ZRLVKostenAnsatzItem* Leaf(ZRLVKostenAnsatzItem* parent, ZRKostenart* k, double q, unsigned char type,
+                             const ZRNumber& faktor) {
+    ZRLVKostenAnsatzItem* line = Line(parent, k);
+    line->SetMenge(ZRNumber(q), 0);
+    line->SetFaktorType(type);
+    line->SetFaktor(faktor);
+    return line;
+  }
+  static void InFilter(ZRLVItem* item, bool in) {
+    item->SetTreeFilterState(2);
+    item->SetConditionFilterState(in ? 1 : 0);
+  }
+  ZRAngebotLVCalculations m_calcs;
+};
+
+}  // namespace
+
+// ---- the root and its calc items ----------------------------------------------------------------
+
+TEST_F(CostRoot, RegisteredUnderTheLineWithItsNumber) {
+  EXPECT_EQ(theClassManager.GetNumber("ZRLVKostenAnsatzRoot"), 5340);
+  EXPECT_STREQ(theClassManager.GetBaseClassName("ZRLVKostenAnsatzRoot"), "ZRLVKostenAnsatzItem");
+  EXPECT_EQ(theClassManager.GetNumber("ZRLVKostenAnsatzItem"), 4727);
+  EXPECT_EQ(m_kasRoot->IsLVItemKostenAnsatzRoot(), 1);
+  EXPECT_EQ(m_lohnLine->IsLVItemKostenAnsatzRoot(), 0);
+}
+
+TEST_F(CostRoot, CalcItemsAreMadeOncePerModeAndValuesAreTheCurrentModes) {
+  ZRLVKostenAnsatzRoot* root = NewRoot();
+  ZRLVCalcItem* two = root->GetCalculation(2);
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(root->GetCalculation(2), two);
+  ASSERT_NE(root->GetCalcArraySmartPtr(), nullptr);
+  EXPECT_EQ(root->GetCalcArraySmartPtr()->GetCalcArray()->GetSize(), 3);
+  EXPECT_EQ(root->GetCalcArraySmartPtr()->GetAt(0), nullptr);
+
+  Leaf(root, m_nu, 2, 'F', ZRNumber())->SetAnsatz(ZRCurrencyNumber(ZRNumber(10), "EUR"), 0);
+  root->CalcKosten(&m_calcs, 0, 3);
+  ZRLVKostenTable* costs = root->GetKosten(0, 1);
+  ASSERT_NE(costs, nullptr);
+  EXPECT_EQ(root->GetKosten(1, 5), costs);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(costs, ZRLVKostenartKey(m_nu, nullptr, ""))), 20);
+  // Another mode has its own calc item and, before it is calculated, no values.
+  m_lv->SetCalculationMode(2);
+  EXPECT_EQ(root->GetKosten(0, 1), nullptr);
+  m_lv->SetCalculationMode(0);
+}
+
+TEST_F(CostRoot, WithoutPositionNothingIsCalculated) {
+  ZRLVKostenAnsatzRoot root;
+  EXPECT_EQ(root.GetLv(), nullptr);
+  EXPECT_EQ(root.GetCalculation(-1), nullptr);
+  Leaf(&root, m_nu, 2, 'F', ZRNumber());
+  root.CalcKosten(&m_calcs, 0, 3);
+  root.CalcKASMengen(&m_calcs, 0);
+  EXPECT_EQ(root.GetCalcArraySmartPtr(), nullptr);
+  EXPECT_EQ(root.GetKosten(0, 0), nullptr);
+  EXPECT_EQ(root.GetBASMengen(0, 0), nullptr);
+}
+
+TEST_F(CostRoot, GoingRootUnhooksItselfOnlyWhileItIsThePositionsTree) {
+  ZRLVKostenAnsatzRoot* root = NewRoot();
+  delete root;
+  EXPECT_EQ(m_pos2->GetRealKostenAnsatzTree(), nullptr);
+
+  ZRLVKostenAnsatzRoot* kept = NewRoot();
+  auto* other = new ZRLVKostenAnsatzRoot;
+  other->SetPosition(m_pos2);
+  delete other;
+  EXPECT_EQ(m_pos2->GetRealKostenAnsatzTree(), kept);
+}
+
+TEST_F(CostRoot, HolderIsRetainedAndCopiesKeepEmptyModesEmpty) {
+  ZRLVKostenAnsatzRoot* root = NewRoot();
+  Leaf(root, m_nu, 3, 'F', ZRNumber())->SetAnsatz(ZRCurrencyNumber(ZRNumber(10), "EUR"), 0);
+  m_lv->SetCalculationMode(2);
+  root->CalcKosten(&m_calcs, 0, 3);
+
+  ZRLVKostenAnsatzRoot copy;
+  copy.SetPosition(m_pos2);
+  EXPECT_EQ(copy.CopyCalcValues(copy), 0);
+  EXPECT_EQ(copy.CopyCalcValues(*m_lohnLine), 1);
+  EXPECT_EQ(copy.GetCalcArraySmartPtr(), nullptr);
+  EXPECT_EQ(copy.CopyCalcValues(*root), 1);
+  ZRLVCalcValuesOfLVItem* holder = copy.GetCalcArraySmartPtr();
+  ASSERT_NE(holder, nullptr);
+  // Modes 0 and 1 were never calculated: their places stay empty.
+  EXPECT_EQ(holder->GetAt(0), nullptr);
+  EXPECT_EQ(holder->GetAt(1), nullptr);
+  ASSERT_NE(holder->GetAt(2), nullptr);
+  EXPECT_NE(holder->GetAt(2), root->GetCalculation(2));
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(copy.GetKosten(0, 0), ZRLVKostenartKey(m_nu, nullptr, ""))), 30);
+
+  // Sharing a holder retains it; setting it again changes nothing.
+  ZRLVKostenAnsatzRoot sharer;
+  sharer.SetCalcArraySmartPtr(holder);
+  sharer.SetCalcArraySmartPtr(holder);
+  EXPECT_EQ(holder->GetRefCount(), 2);
+  sharer.SetCalcArraySmartPtr(nullptr);
+  EXPECT_EQ(holder->GetRefCount(), 1);
+  m_lv->SetCalculationMode(0);
+}
+
+// ---- limit values --------------------------------------------------------------------------------
+
+TEST_F(CostRoot, LimitSumTakesLimitsOrValuesInKAW) {
+  ZRLVKostenAnsatzRoot* root = NewRoot();
+  EXPECT_TRUE(root->GetSummeGrenzwert(false).IsEmpty());
+  ZRLVKostenAnsatzItem* a = Line(root, m_lohn);
+  a->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(500), "CHF"), 1, false);
+  ZRLVKostenAnsatzItem* b = Line(root, m_mat);
+  b->SetWert(ZRExtendedNumber(ZRNumber(100)));
+  Line(root, m_nu);  // neither limit nor value
+  EXPECT_DOUBLE_EQ(Raw(root->GetSummeGrenzwert(false)), 500 * kChfRate + 100);
+
+  InFilter(a, false);
+  InFilter(b, true);
+  EXPECT_DOUBLE_EQ(Raw(root->GetSummeGrenzwert(true)), 500 * kChfRate + 100);  // the LV is not filtered
+  m_lv->SetFilterState(1);
+  EXPECT_DOUBLE_EQ(Raw(root->GetSummeGrenzwert(true)), 100);
+  EXPECT_DOUBLE_EQ(Raw(root->GetSummeGrenzwert(false)), 500 * kChfRate + 100);
+  m_lv->SetFilterState(0);
+}
+
+// ---- merge ---------------------------------------------------------------------------------------
+
+TEST_F(CostRoot, MergeRefusesMismatchedTreesAndChangesNothing) {
+  // A main line whose value is not its own share.
+  ZRLVKostenAnsatzRoot other;
+  ZRLVKostenAnsatzItem* main = Line(&other, m_lohn);
+  main->SetWert(ZRExtendedNumber(ZRNumber(120)));
+  Line(main, m_polier)->SetWert(ZRExtendedNumber(ZRNumber(20)));
+  const int before = m_kasRoot->GetNumChilds();
+  EXPECT_EQ(m_kasRoot->Merge(&other), 9849);
+  EXPECT_EQ(m_kasRoot->GetNumChilds(), before);
+
+  // A main line without sub lines onto a line of its cost type that has some.
+  ZRLVKostenAnsatzRoot flat;
+  ZRLVKostenAnsatzItem* lohn = Line(&flat, m_lohn);
+  lohn->SetWert(ZRExtendedNumber(ZRNumber(50)));
+  lohn->SetIstKosten(ZRNumber(7));
+  EXPECT_EQ(m_kasRoot->Merge(&flat), 9848);
+  EXPECT_EQ(m_kasRoot->GetNumChilds(), before);
+  EXPECT_EQ(m_lohnLine->GetNumChilds(), 1);
+  EXPECT_TRUE(m_lohnLine->GetIstKosten().IsEmpty());
+  EXPECT_EQ(flat.GetNumChilds(), 1);
+
+  // The same line with value 0 takes no part in the checks and is added in.
+  lohn->SetWert(ZRExtendedNumber(ZRNumber(0)));
+  EXPECT_EQ(m_kasRoot->Merge(&flat), 0);
+  EXPECT_DOUBLE_EQ(Raw(m_lohnLine->GetIstKosten()), 7);
+  EXPECT_EQ(m_kasRoot->GetNumChilds(), before);
+  EXPECT_EQ(m_kasRoot->Merge(nullptr), 0);
+}
+
+TEST_F(CostRoot, MergeAppendsUnknownCostTypesAndFillsTheLastLineOfAType) {
+  ZRKostenart* ger = CostType("GER");
+  ZRKostenart* gerSub = CostType("GERS", 0, ger);
+  ZRLVKostenAnsatzRoot other;
+  ZRLVKostenAnsatzItem* main = Line(&other, ger);
+  ZRLVKostenAnsatzItem* sub = Line(main, gerSub);
+  sub->SetMenge(ZRNumber(4), 0);
+  ZRLVKostenAnsatzItem* mat = Line(&other, m_mat);
+  mat->SetIstKosten(ZRNumber(3));
+  mat->SetWert(ZRExtendedNumber(ZRNumber(10)));
+
+  // This tree: MAT as a sub line of LOHN first, the main MAT line later.
+  ZRLVKostenAnsatzItem* early = Line(m_lohnLine, m_mat);
+  const int before = m_kasRoot->GetNumChilds();
+  ASSERT_EQ(m_kasRoot->Merge(&other), 0);
+  ASSERT_EQ(m_kasRoot->GetNumChilds(), before + 1);
+  auto* appended = dynamic_cast<ZRLVKostenAnsatzItem*>(m_kasRoot->GetChildAt(before));
+  ASSERT_NE(appended, nullptr);
+  EXPECT_NE(appended, main);
+  EXPECT_EQ(appended->GetKostenArt(), ger);
+  ASSERT_EQ(appended->GetNumChilds(), 1);
+  auto* copiedSub = dynamic_cast<ZRLVKostenAnsatzItem*>(appended->GetChildAt(0));
+  ASSERT_NE(copiedSub, nullptr);
+  EXPECT_NE(copiedSub, sub);
+  EXPECT_DOUBLE_EQ(Raw(copiedSub->GetMenge()), 4);
+  EXPECT_EQ(main->GetNumChilds(), 1);  // the other tree keeps its lines
+  // Of the two MAT lines the one later in pre-order received.
+  EXPECT_DOUBLE_EQ(Raw(m_matLine->GetIstKosten()), 3);
+  EXPECT_TRUE(early->GetIstKosten().IsEmpty());
+}
+
+// ---- KAS quantities and hours ----------------------------------------------------------------------
+
+TEST_F(CostRoot, KasQuantityOfALeafWeighsQuantityByFactorAndAtf) {
+  struct Case {
+    unsigned char type;
+    double faktor;
+    double expected;  // 0: nothing entered
+  };
+  for (const Case c : {Case{'L', 4, 5}, Case{'F', 4, 20}, Case{'L', 0, 0}}) {
+    ZRLVKostenAnsatzRoot* root = NewRoot();
+    ZRLVKostenAnsatzItem* line = Leaf(root, m_nu, 10, c.type, ZRNumber(c.faktor));
+    line->SetATF(ZRNumber(2));
+    root->CalcKASMengen(&m_calcs, 0);
+    ZRLVKostenTable* kas = root->GetKASMengen(0, 0);
+    ASSERT_NE(kas, nullptr);
+    if (c.expected == 0) {
+      EXPECT_EQ(kas->GetCount(), 0) << c.type;
+    } else {
+      EXPECT_DOUBLE_EQ(Raw(ValueOf(kas, ZRLVKostenartKey(line, ""))), c.expected) << c.type;
+    }
+  }
+}
+
+TEST_F(CostRoot, HourLineCountsOnlyHourChildrenButEveryChildIsEntered) {
+  ZRLVKostenAnsatzRoot* root = NewRoot();
+  ZRLVKostenAnsatzItem* lohn = Line(root, m_lohn);
+  Leaf(lohn, m_polier, 2, 'F', ZRNumber());
+  Leaf(lohn, m_mat, 3, 'F', ZRNumber());
+  root->CalcKASMengen(&m_calcs, 0);
+  ZRLVKostenTable* kas = root->GetKASMengen(0, 0);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(kas, ZRLVKostenartKey(m_lohn, nullptr, ""))), 2);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(kas, ZRLVKostenartKey(m_lohn, m_polier, ""))), 2);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(kas, ZRLVKostenartKey(m_lohn, m_mat, ""))), 3);
+  EXPECT_DOUBLE_EQ(Raw(lohn->GetMenge()), 2);
+
+  // Hours: only hour cost types are entered.
+  root->CalcKASStunden(&m_calcs, 0);
+  ZRLVKostenTable* hours = root->GetKASStunden(0, 0);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(hours, ZRLVKostenartKey(m_lohn, m_polier, ""))), 2);
+  EXPECT_TRUE(ValueOf(hours, ZRLVKostenartKey(m_lohn, m_mat, "")).IsEmpty());
+}
+
+TEST_F(CostRoot, RecipeLineEntersItsCostTypesUnderTheirMainKeys) {
+  ZRKostenart* a = CostType("A");
+  ZRKostenart* b = CostType("B");
+  ZRRezept* r = m_recipes->AddRezept("R2", "9.02");
+  r->AddRezeptKostenart(a, ZRNumber(1), ZRNumber(10), "", ZRNumber(2));
+  r->AddRezeptKostenart(b, ZRNumber(1), ZRNumber(5));
+  ZRLVKostenAnsatzRoot* root = NewRoot();
+  ZRLVKostenAnsatzItem* line = Line(root, m_nu);
+  line->SetRezept(r);
+  line->SetMenge(ZRNumber(3), 0);
+  root->CalcKASMengen(&m_calcs, 0);
+  ZRLVKostenTable* kas = root->GetKASMengen(0, 0);
+  ASSERT_NE(kas, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(kas, ZRLVKostenartKey(a, nullptr, ""))), 6);
+  const ZRNumber zero = ValueOf(kas, ZRLVKostenartKey(b, nullptr, ""));
+  ASSERT_FALSE(zero.IsEmpty());
+  EXPECT_DOUBLE_EQ(Raw(zero), 0);
+  EXPECT_TRUE(ValueOf(kas, ZRLVKostenartKey(line, "")).IsEmpty());
+}
+
+TEST_F(CostRoot, RecipeExpansionTakesAwardAndLimitFactorsWithoutMarkingAnything) {
+  ZRKostenart* a = CostType("A", ZRKostenart::KIND_FAKTOR);
+  ZRRezept* r = m_recipes->AddRezept("R3", "9.03");
+  r->AddRezeptKostenart(a, ZRNumber(1), ZRNumber(100));
+  r->AddRezeptKostenart(m_nu, ZRNumber(1));  // no cost: left out
+  m_lv->SetKSIVGrenzwertFaktor(a, ZRNumber(0.8));
+  m_lv->SetKSIVVergabeFaktor(a, ZRNumber(1.25));
+  ZRLVKostenAnsatzRoot* root = NewRoot();
+  ZRLVKostenAnsatzItem* line = Line(root, m_nu);
+  line->SetRezept(r);
+  line->SetMenge(ZRNumber(1), 0);
+  line->SetStateBits(ZRPersistent::ZRP_MODIFIED, false);
+  m_lv->SetStateBits(ZRPersistent::ZRP_MODIFIED, false);
+
+  auto* calc = dynamic_cast<ZRLVCalcKostenAnsatzRoot*>(root->GetCalculation(-1));
+  ASSERT_NE(calc, nullptr);
+  std::unique_ptr<ZRLVCalcKostenAnsatzRoot::LineArray> lines =
+      calc->GetCalculatedRezeptKostenAnsatzArray(line, m_lv, &m_calcs, 0);
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->size(), 1u);
+  ZRLVKostenAnsatzItem* expanded = lines->front().get();
+  EXPECT_EQ(expanded->GetKostenArt(), a);
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(expanded->GetGrenzwertDerVergabe()).GetValue()), 80);
+  EXPECT_EQ(ZRCurrencyNumber(expanded->GetGrenzwertDerVergabe()).GetCurrency(), "EUR");
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(expanded->GetVergabe()).GetValue()), 100);
+
+  root->CalcKosten(&m_calcs, 0, 3);
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(line->GetVergabe()).GetValue()), 100);
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(line->GetGrenzwertDerVergabe()).GetValue()), 80);
+  EXPECT_DOUBLE_EQ(Raw(line->GetWert()), 100);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(root->GetKosten(0, 0), ZRLVKostenartKey(a, nullptr, ""))), 100);
+  EXPECT_FALSE(line->IsModified());
+  EXPECT_FALSE(m_lv->IsModified());
+
+  // A recipe without a costed cost type gives no lines.
+  ZRRezept* none = m_recipes->AddRezept("R4", "9.04");
+  none->AddRezeptKostenart(a, ZRNumber(1));
+  line->SetRezept(none);
+  EXPECT_EQ(calc->GetCalculatedRezeptKostenAnsatzArray(line, m_lv, &m_calcs, 0), nullptr);
+}
+
+TEST_F(CostRoot, FilteredLinesAddNothingButBasTestsLeavesOnly) {
+  ZRLVKostenAnsatzRoot* root = NewRoot();
+  InFilter(root, true);
+  ZRLVKostenAnsatzItem* lohn = Line(root, m_lohn);
+  ZRLVKostenAnsatzItem* polier = Leaf(lohn, m_polier, 2, 'F', ZRNumber());
+  polier->SetAnsatz(ZRCurrencyNumber(ZRNumber(10), "EUR"), 0);
+  polier->SetBAS(m_stunde);
+  polier->SetBedarfProEinheit(ZRNumber(3));
+  InFilter(lohn, false);
+  InFilter(polier, true);
+  m_lv->SetFilterState(1);
+  root->CalcKosten(&m_calcs, 0, 3);
+  root->CalcKASMengen(&m_calcs, 0);
+  root->CalcKASStunden(&m_calcs, 0);
+  root->CalcBASMengen(&m_calcs, 0);
+  EXPECT_EQ(root->GetKosten(0, 0)->GetCount(), 0);
+  EXPECT_EQ(root->GetKASMengen(0, 0)->GetCount(), 0);
+  EXPECT_EQ(root->GetKASStunden(0, 0)->GetCount(), 0);
+  const ZRExtendedNumber* bas = root->GetBASMengen(0, 0)->FindValue(m_stunde);
+  ASSERT_NE(bas, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(*bas), 3);
+  m_lv->SetFilterState(0);
+  root->CalcKosten(&m_calcs, 0, 3);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(root->GetKosten(0, 0), ZRLVKostenartKey(m_lohn, m_polier, ""))), 20);
+}
+
+TEST_F(CostRoot, QuantityTypeNineLeavesThePlainMapsAlone) {
+  ZRLVKostenAnsatzRoot* root = NewRoot();
+  ZRLVKostenAnsatzItem* line = Leaf(root, m_nu, 4, 'F', ZRNumber());
+  line->SetAnsatz(ZRCurrencyNumber(ZRNumber(10), "EUR"), 0);
+  root->CalcKASMengen(&m_calcs, 0);
+  root->CalcKosten(&m_calcs, 0, 3);
+  line->SetMenge(ZRNumber(7), 0);
+  root->CalcKASMengen(&m_calcs, 9);
+  root->CalcKosten(&m_calcs, 9, 3);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(root->GetKASMengen(0, 0), ZRLVKostenartKey(line, ""))), 4);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(root->GetKosten(0, 0), ZRLVKostenartKey(line, ""))), 40);
+}
+
+TEST_F(CostRoot, RunLeavesNoEmptyEntriesAndReusesItsMaps) {
+  ZRLVKostenAnsatzRoot* root = NewRoot();
+  ZRLVKostenAnsatzItem* a = Leaf(root, m_nu, 2, 'F', ZRNumber());
+  a->SetAnsatz(ZRCurrencyNumber(ZRNumber(10), "CHF"), 0);
+  ZRLVKostenAnsatzItem* b = Leaf(root, m_mat, 1, 'F', ZRNumber());
+  auto run = [&] {
+    root->CalcKosten(&m_calcs, 0, 3);
+    root->CalcKASMengen(&m_calcs, 0);
+    root->CalcKASStunden(&m_calcs, 0);
+  };
+  run();
+  ZRLVKostenTable* costs = root->GetKosten(0, 0);
+  ZRLVKostenTable* perCurrency = root->GetKostenProCurrency(0, 0);
+  ASSERT_NE(costs, nullptr);
+  ASSERT_NE(perCurrency, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(costs, ZRLVKostenartKey(a, ""))), 20 * kChfRate);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(perCurrency, ZRLVKostenartKey(nullptr, nullptr, "CHF"))), 20);
+  // b goes: its entries must not stay behind as empty values.
+  b->SetMenge(ZRNumber(), 0);
+  run();
+  EXPECT_EQ(root->GetKosten(0, 0), costs);
+  EXPECT_EQ(root->GetKostenProCurrency(0, 0), perCurrency);
+  for (ZRLVKostenTable* t : {costs, perCurrency, root->GetKASMengen(0, 0), root->GetKASStunden(0, 0)})
+    for (int i = 0; i < t->GetCount(); ++i) EXPECT_FALSE(t->GetValueAt(i).IsEmpty());
+  EXPECT_TRUE(ValueOf(costs, ZRLVKostenartKey(b, "")).IsEmpty());
+}
+
+TEST_F(CostRoot, PositionTakesItsCostsFromItsRoot) {
+  m_matLine->SetMenge(ZRNumber(2), 0);
+  m_pos->CalcKosten(&m_calcs, 0, 3, 1, nullptr);
+  ZRLVKostenTable* own = m_pos->GetCalculation(-1)->GetKosten(1, 0);
+  ASSERT_NE(own, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(own, ZRLVKostenartKey(m_mat, nullptr, ""))), 70);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(m_kasRoot->GetKosten(0, 0), ZRLVKostenartKey(m_mat, nullptr, ""))), 70);
+}
+
+// ---- order LV ------------------------------------------------------------------------------------
+
+namespace {
+
+class OrderRoot : public CostFixture {
+ protected:
+  OrderRoot() : CostFixture(LvKind::Auftrag) {}
+};
+
+}  // namespace
+
+TEST_F(OrderRoot, UnsettledSupplementWithoutAwardHasNoKasQuantityInModeOne) {
+  ZRLVNachtragItem supplement;
+  supplement.SetStatus(16);
+  m_pos2->SetNachtragItem(&supplement);
+  ZRLVKostenAnsatzItem* line = LineOn(m_pos2, m_nu, 4);
+  line->SetFaktorType('F');
+  auto* root = dynamic_cast<ZRLVKostenAnsatzRoot*>(m_pos2->GetRealKostenAnsatzTree());
+  ZRAuftragsLVCalculations calcs;
+  m_lv->SetCalculationMode(1);
+  root->CalcKASMengen(&calcs, 0);
+  EXPECT_EQ(root->GetKASMengen(0, 0)->GetCount(), 0);
+  // With an award value the line counts; settled supplements always count.
+  line->SetVergabe(ZRCurrencyNumber(ZRNumber(5), "EUR"));
+  root->CalcKASMengen(&calcs, 0);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(root->GetKASMengen(0, 0), ZRLVKostenartKey(line, ""))), 4);
+  m_lv->SetCalculationMode(0);
+  m_pos2->SetNachtragItem(nullptr);
+}
+
+// ---- values over time ------------------------------------------------------------------------------
+
+TEST_F(CostRoot, PersonnelRequirementComesFromEachLinesOwnSpreadQuantity) {
+  ZRKostenart* wh = CostType("WH", ZRKostenart::KIND_STUNDEN | ZRKostenart::KIND_WH);
+  wh->SetEinh(m_m2);
+  wh->SetCurCTypeIndex(1);
+  ZRTimeScheduleItem task;
+  for (long iv : {1L, 2L}) {
+    task.GetDistributionWHWD()->SetWeight(iv, ZRNumber(1));
+    task.GetDistributionWHperShiftWD()->SetWeight(iv, ZRNumber(1));
+  }
+  m_pos2->SetTsItemPtr(&task);
+  m_lv->SetCalculateValuesForITL(1);
+  ZRLVKostenAnsatzRoot* root = NewRoot();
+  Leaf(root, wh, 4, 'F', ZRNumber());
+  Leaf(root, wh, 6, 'F', ZRNumber());
+  root->CalcKASMengen(&m_calcs, 0);
+  auto* calc = dynamic_cast<ZRLVCalcKostenAnsatzRoot*>(root->GetCalculation(-1));
+  ASSERT_NE(calc, nullptr);
+  const ZRLVKostenartKey key(wh, nullptr, "");
+  for (int round = 0; round < 2; ++round) {
+    ZRLVKostenIntervalTable* spread = calc->GetDistributedKASMengen(1, 0);
+    ZRLVKostenIntervalTable* personal = calc->GetDistributedKASMengenOfPersonalRequirement(1, 0);
+    ASSERT_NE(spread, nullptr);
+    ASSERT_NE(personal, nullptr);
+    ZRLVIntervalTable** s = spread->FindValue(key);
+    ZRLVIntervalTable** p = personal->FindValue(key);
+    ASSERT_TRUE(s && p);
+    for (long iv : {1L, 2L}) {
+      EXPECT_DOUBLE_EQ(Raw((*s)->GetAt(iv)), 5) << iv;
+      EXPECT_DOUBLE_EQ(Raw((*p)->GetAt(iv)), 5) << iv;  // 2 + 3, not 2 + 5
+    }
+    // A second run starts from empty values: nothing doubles.
+    root->CalcKASMengen(&m_calcs, 0);
+  }
+  calc->CalcAllocatedMemoryITL2();
+  EXPECT_EQ(calc->GetAllocatedMemoryITL2(), 2 * (16 + 2 * 12));
+  m_lv->SetCalculateValuesForITL(0);
+  m_pos2->SetTsItemPtr(nullptr);
+}
