@@ -313,3 +313,35 @@ TEST_F(Allocation, UpdateKostenartWritesTheRowIntoItsCostType) {
   unknown.UpdateKostenart(m_costs);
   EXPECT_DOUBLE_EQ(Raw(m_mat->GetGMKProz()), 5);
 }
+
+TEST_F(Allocation, OfferCopyReadsTheFinalSheetOfItsSource) {
+  LvKindDouble* source = m_project.AddLV(LvKind::Angebot, "SRC");
+  ZRArray<ZRLVUmlage> rows;
+  rows.Add(ZRLVUmlage(m_lohn, ZRNumber(8), ZRNumber()));
+  source->SetUmlage(&m_sheet, rows);
+  m_lv->SetAngebotsKopie(1);
+  m_lv->SetSourceLV(source);
+  long from = -1;
+  EXPECT_DOUBLE_EQ(Raw(m_lv->GetUmlage(m_pos, from, m_lohn, "", 0)), 8);
+  EXPECT_EQ(from, 2);
+  m_lv->SetAngebotsKopie(0);
+}
+
+TEST(AllocationLock, WithoutLockNoEventIsFired) {
+  int fired = 0;
+  struct Listener {
+    int* count;
+    void On() { ++*count; }
+  } listener{&fired};
+  TestLvAngebot lone;  // no project: the offer objects cannot be locked
+  auto* action = new ZRAction<Listener>(&listener, &Listener::On);
+  theActionPool.AddAction(action, &lone, 7256);
+  ZRArray<ZRLVUmlage> rows;
+  rows.Add(ZRLVUmlage(nullptr, ZRNumber(1), ZRNumber()));
+  lone.SetUmlage(nullptr, rows);
+  theActionPool.RemoveAction(action);
+  EXPECT_EQ(fired, 0);
+  EXPECT_EQ(lone.mustRecalcIds.size(), 1u);
+  ASSERT_NE(lone.GetEndblattUmlageDict(), nullptr);
+  EXPECT_EQ(lone.GetEndblattUmlageDict()->GetCount(), 0);
+}

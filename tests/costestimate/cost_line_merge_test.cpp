@@ -6,6 +6,8 @@
 #include "common/CostFixture.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRDatabase.h"
+#include "costestimate/KostenartenTabItem.h"
 
 using namespace korvel::test;
 
@@ -235,4 +237,26 @@ TEST_F(LineMerge, WriteBackMovesTheOwnRateIntoTheCostType) {
   EXPECT_TRUE(line->CopyRefValues(k));
   EXPECT_FALSE(line->IsAnsatzReferenced());
   EXPECT_FALSE(line->CopyRefValues(m_mat));
+}
+
+TEST_F(LineMerge, CostTypeLockedByAnotherSessionStaysAsItIs) {
+  auto other = ZRDatabase::Open(m_project.GetPath().string());
+  ZRPersistent* theirs = other->LoadObject(m_mat->GetObjId());
+  ASSERT_NE(theirs, nullptr);
+  ASSERT_EQ(theirs->Lock(), 1);
+  ZRLVKostenAnsatzItem* line = Line(m_kasRoot, m_mat);
+  line->SetAnsatz(ZRCurrencyNumber(ZRNumber(12), "EUR"), 0);
+  EXPECT_FALSE(line->WriteBackRefValues(m_mat));
+  EXPECT_FALSE(line->WriteBackRefValuesUpdate(m_mat));
+  EXPECT_FALSE(line->IsAnsatzReferenced());
+  KostenartenTabItem row(m_mat, m_mat, nullptr);
+  row.SetGMKProz(ZRNumber(50));
+  row.UpdateKostenart(m_costs);
+  EXPECT_EQ(m_mat->SetKFL(ZRNumber(7)), 0);
+  EXPECT_EQ(ZRCurrencyNumber(m_mat->GetKosten()), ZRCurrencyNumber(ZRNumber(35), "EUR"));
+  EXPECT_TRUE(m_mat->GetGMKProz().IsEmpty());
+  EXPECT_DOUBLE_EQ(Raw(m_mat->GetKFL()), 1);
+  theirs->Unlock();
+  EXPECT_TRUE(line->WriteBackRefValues(m_mat));
+  EXPECT_EQ(ZRCurrencyNumber(m_mat->GetKosten()), ZRCurrencyNumber(ZRNumber(12), "EUR"));
 }
