@@ -225,6 +225,11 @@ TEST_F(Allocation, SurchargeComesFromOfferFinalSheetOrCostType) {
   EXPECT_EQ(source, 3);
   ASSERT_FALSE(offer.asked.empty());
   EXPECT_EQ(offer.asked.back(), m_pos);
+  // A variant asks the offer for its base position.
+  m_pos2->SetBasispos(m_pos, 0);
+  ASSERT_TRUE(m_pos2->IsVariantpos());
+  EXPECT_DOUBLE_EQ(Raw(m_lv->GetUmlage(m_pos2, source, m_lohn, "", 0)), 3);
+  EXPECT_EQ(offer.asked.back(), m_pos);
   m_lv->SetAngebot(nullptr);
   // Hourly-wage and surcharge-free items have none.
   m_pos->SetPositionsArt1("S");

@@ -10,6 +10,8 @@
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "common/CostFixture.h"
+#include "common/RoundTrip.h"
+#include "platform/ZRDatabase.h"
 #include "costestimate/ZRLVKostenartKey.h"
 #include "order/ZRLVNachtragItem.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -194,6 +196,8 @@ TEST_F(CostRoot, MergeRefusesMismatchedTreesAndChangesNothing) {
 TEST_F(CostRoot, MergeAppendsUnknownCostTypesAndFillsTheLastLineOfAType) {
   ZRKostenart* ger = CostType("GER");
   ZRKostenart* gerSub = CostType("GERS", 0, ger);
+  m_project.GetDatabase()->Save(ger);
+  m_project.GetDatabase()->Save(gerSub);
   ZRLVKostenAnsatzRoot other;
   ZRLVKostenAnsatzItem* main = Line(&other, ger);
   ZRLVKostenAnsatzItem* sub = Line(main, gerSub);
@@ -217,6 +221,19 @@ TEST_F(CostRoot, MergeAppendsUnknownCostTypesAndFillsTheLastLineOfAType) {
   EXPECT_NE(copiedSub, sub);
   EXPECT_DOUBLE_EQ(Raw(copiedSub->GetMenge()), 4);
   EXPECT_EQ(main->GetNumChilds(), 1);  // the other tree keeps its lines
+  // The appended lines are saved with the LV and come back with the tree.
+  ZRDatabase* db = m_project.GetDatabase();
+  ASSERT_EQ(db->Save(m_lv), 1);
+  const ZRPObjId lvId = m_lv->GetObjId();
+  const ZRPObjId subId = copiedSub->GetObjId();
+  auto reopened = ZRDatabase::Open(m_project.GetPath().string());
+  ZRPersistent* back = ReloadThroughLv(lvId)(*reopened, subId);
+  auto* backSub = dynamic_cast<ZRLVKostenAnsatzItem*>(back);
+  ASSERT_NE(backSub, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(backSub->GetMenge()), 4);
+  auto* backMain = dynamic_cast<ZRLVKostenAnsatzItem*>(backSub->GetParentItem());
+  ASSERT_NE(backMain, nullptr);
+  EXPECT_EQ(backMain->GetKostenArt() ? backMain->GetKostenArt()->GetKas() : ZRString(), "GER");
   // Of the two MAT lines the one later in pre-order received.
   EXPECT_DOUBLE_EQ(Raw(m_matLine->GetIstKosten()), 3);
   EXPECT_TRUE(early->GetIstKosten().IsEmpty());
