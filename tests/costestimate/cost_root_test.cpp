@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "calc/ZRLVCalcKostenAnsatz.h"
@@ -14,6 +15,7 @@
 #include "platform/ZRDatabase.h"
 #include "costestimate/ZRLVKostenartKey.h"
 #include "order/ZRLVNachtragItem.h"
+#include "order/ZRLVSpur.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRModelObject.h"
 
@@ -486,4 +488,74 @@ TEST_F(CostRoot, PersonnelRequirementComesFromEachLinesOwnSpreadQuantity) {
   EXPECT_EQ(calc->GetAllocatedMemoryITL2(), 2 * (16 + 2 * 12));
   m_lv->SetCalculateValuesForITL(0);
   m_pos2->SetTsItemPtr(nullptr);
+}
+
+// ---- order LVs laid out in projects --------------------------------------------------------------------
+
+namespace {
+
+// An order LV in a project structure: which lines come from or go to which
+// project, and the lineage records, as the test sets them.
+class ProjectOrderLv : public TestLvAuftrag {
+ public:
+  long projektTyp = 1, parentProject = 0, targetProject = 0, sivParam = 0;
+  int forSIV = 1;
+  std::map<ZRLVItem*, long> from, to;
+  std::map<ZRLVItem*, ZRLVSpur*> fromTrack, toTrack;
+  long GetProjektTyp() override { return projektTyp; }
+  long GetCurPrjIdForParentProj() override { return parentProject; }
+  long GetCurWohinSCCPrjIdForCalculation() override { return targetProject; }
+  long GetWoherProjektObjId(ZRLVItem* item) override { return from.count(item) ? from[item] : 0; }
+  long GetWohinProjektObjId(ZRLVItem* item) override { return to.count(item) ? to[item] : 0; }
+  ZRLVSpur* GetWoherSpurPtr(ZRLVItem* item) override { return fromTrack.count(item) ? fromTrack[item] : nullptr; }
+  ZRLVSpur* GetWohinSpurPtr(ZRLVItem* item) override { return toTrack.count(item) ? toTrack[item] : nullptr; }
+  int IsCalculationForSIV() override { return forSIV; }
+  long GetSIVCalcParam() override { return sivParam; }
+};
+
+}  // namespace
+
+TEST(CostRootProjects, CheckForPUFollowsProjectsAndTracks) {
+  ProjectOrderLv lv;
+  ZRLVKostenAnsatzRoot root;
+  auto* main = new ZRLVKostenAnsatzItem;
+  root.AddChild(main);
+  auto* a = new ZRLVKostenAnsatzItem;
+  auto* b = new ZRLVKostenAnsatzItem;
+  main->AddChild(a);
+  main->AddChild(b);
+  ZRLVSpur track;
+  using C = ZRLVCalcKostenAnsatzRoot;
+
+  ZRLVKostenAnsatzItem loose;
+  EXPECT_FALSE(C::CheckForPU(&lv, &loose, 0));  // no parent line
+  EXPECT_TRUE(C::CheckForPU(&lv, a, 0));        // nothing restricts it
+  lv.projektTyp = 0;
+  lv.parentProject = 5;
+  EXPECT_TRUE(C::CheckForPU(&lv, a, 0));  // no project structure
+  lv.projektTyp = 1;
+  EXPECT_FALSE(C::CheckForPU(&lv, a, 0));  // from no project, parent project 5
+  lv.from[a] = 5;
+  EXPECT_TRUE(C::CheckForPU(&lv, a, 0));
+  lv.targetProject = 7;
+  EXPECT_FALSE(C::CheckForPU(&lv, a, 0));
+  lv.to[a] = 7;
+  EXPECT_TRUE(C::CheckForPU(&lv, a, 0));
+  // Not calculated for SIV: every line counts.
+  lv.forSIV = 0;
+  lv.from.clear();
+  EXPECT_TRUE(C::CheckForPU(&lv, a, 0));
+  // A line that came from elsewhere ahead of one that did not counts.
+  lv.forSIV = 1;
+  lv.fromTrack[a] = &track;
+  EXPECT_TRUE(C::CheckForPU(&lv, a, 0));
+  a->SetATF(ZRNumber(2));
+  EXPECT_FALSE(C::CheckForPU(&lv, a, 0));
+  // A line with a target track and no target project counts only in a project of type 2.
+  lv.targetProject = 0;
+  lv.parentProject = 0;
+  lv.toTrack[b] = &track;
+  EXPECT_FALSE(C::CheckForPU(&lv, b, 0));
+  lv.sivParam = 1;
+  EXPECT_TRUE(C::CheckForPU(&lv, b, 0));
 }
