@@ -212,13 +212,13 @@ ZRLVKSIVVergabeBerechnungsFaktor* KsivRow(ZRLV& lv, ZRDbAggrSet<ZRLVKSIVVergabeB
 }  // namespace
 
 void ZRLV::SetKSIVVergabeFaktor(ZRKostenart* k, ZRNumber f) {
-  if (!m_aggr) return;
+  if (!m_aggr || !IsModifyAllowed(1)) return;
   if (ZRLVKSIVVergabeBerechnungsFaktor* row = KsivRow(*this, m_aggr->m_KSIVVergabeFaktorenAggr, k))
     row->SetVergabeFaktor(f);
 }
 
 void ZRLV::SetKSIVGrenzwertFaktor(ZRKostenart* k, ZRNumber g) {
-  if (!m_aggr) return;
+  if (!m_aggr || !IsModifyAllowed(1)) return;
   if (ZRLVKSIVVergabeBerechnungsFaktor* row = KsivRow(*this, m_aggr->m_KSIVVergabeFaktorenAggr, k))
     row->SetGrenzwertFaktor(g);
 }

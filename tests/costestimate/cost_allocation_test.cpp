@@ -350,3 +350,20 @@ TEST(AllocationLock, WithoutLockNoEventIsFired) {
   ASSERT_NE(lone.GetEndblattUmlageDict(), nullptr);
   EXPECT_EQ(lone.GetEndblattUmlageDict()->GetCount(), 0);
 }
+
+TEST_F(Allocation, AnLvLockedByAnotherSessionTakesNoSurchargesOrFactors) {
+  ZRDatabase* db = m_project.GetDatabase();
+  ASSERT_EQ(db->Save(m_lv), 1);
+  auto other = ZRDatabase::Open(m_project.GetPath().string());
+  ZRPersistent* theirs = other->LoadObject(m_lv->GetObjId());
+  ASSERT_NE(theirs, nullptr);
+  ASSERT_EQ(theirs->Lock(), 1);
+  m_lv->SetKSIVVergabeFaktor(m_mat, ZRNumber(1.5));
+  m_lv->SetKSIVGrenzwertFaktor(m_mat, ZRNumber(0.5));
+  TakeSheet({ZRLVUmlage(m_lohn, ZRNumber(10), ZRNumber())});
+  EXPECT_TRUE(m_lv->GetKSIVVergabeFaktor(m_mat).IsEmpty());
+  EXPECT_TRUE(m_lv->GetKSIVGrenzwertFaktor(m_mat).IsEmpty());
+  EXPECT_EQ(m_lv->GetEndblatt(), nullptr);
+  EXPECT_EQ(m_lv->GetEndblattUmlageDict()->GetCount(), 0);
+  theirs->Unlock();
+}
