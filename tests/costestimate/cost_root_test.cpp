@@ -559,3 +559,32 @@ TEST(CostRootProjects, CheckForPUFollowsProjectsAndTracks) {
   lv.sivParam = 1;
   EXPECT_TRUE(C::CheckForPU(&lv, b, 0));
 }
+
+TEST_F(CostRoot, QuantityTypeNineSpreadsIntoItsOwnDistributedMaps) {
+  ZRKostenart* wh = CostType("WH9", ZRKostenart::KIND_STUNDEN | ZRKostenart::KIND_WH);
+  wh->SetEinh(m_m2);
+  ZRTimeScheduleItem task;
+  task.GetDistributionWHWD()->SetWeight(1, ZRNumber(1));
+  task.GetDistributionWHWD()->SetWeight(2, ZRNumber(1));
+  task.GetDistributionWD()->SetWeight(3, ZRNumber(1));  // what quantity type 9 reads here
+  m_pos2->SetTsItemPtr(&task);
+  m_lv->SetCalculateValuesForITL(1);
+  ZRLVKostenAnsatzRoot* root = NewRoot();
+  ZRLVKostenAnsatzItem* line = Leaf(root, wh, 4, 'F', ZRNumber());
+  root->CalcKASMengen(&m_calcs, 0);
+  line->SetMenge(ZRNumber(6), 0);
+  root->CalcKASMengen(&m_calcs, 9);
+  auto* calc = dynamic_cast<ZRLVCalcKostenAnsatzRoot*>(root->GetCalculation(-1));
+  ASSERT_NE(calc, nullptr);
+  const ZRLVKostenartKey key(line, "");
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(root->GetKASMengen(0, 0), key)), 4);
+  ZRLVIntervalTable** other = calc->GetDistributedKASMengen(1, 0)->FindValue(key);
+  ZRLVIntervalTable** nine = calc->GetDistributedKASMengen(1, 9)->FindValue(key);
+  ASSERT_TRUE(other && nine);
+  EXPECT_DOUBLE_EQ(Raw((*other)->GetAt(1)), 2);
+  EXPECT_DOUBLE_EQ(Raw((*other)->GetAt(2)), 2);
+  EXPECT_EQ((*nine)->GetCount(), 1);
+  EXPECT_DOUBLE_EQ(Raw((*nine)->GetAt(3)), 6);
+  m_lv->SetCalculateValuesForITL(0);
+  m_pos2->SetTsItemPtr(nullptr);
+}
