@@ -56,7 +56,6 @@ void IdColumn(ZRDataExchange& dx, const char* column, const char* member, ZRPObj
       dx.AddTabCol(kTable, column, member, ZRColType::ObjId, classId);
       break;
     case ZRDataExchange::DX_LOAD:
-      dx.MapFk(member, kTable, column);
       id = korvel::pid::Null();
       dx.GetData(kTable, column, id);
       break;

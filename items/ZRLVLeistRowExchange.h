@@ -66,7 +66,7 @@ class RowExchange {
         m_dx.AddTabCol(kTable, column, member, type, m_classId);
         break;
       case ZRDataExchange::DX_LOAD:
-        m_dx.MapFk(member, kTable, column);
+        // The read finds its column itself: no mapping first.
         m_dx.GetData(kTable, column, member, v);
         break;
       case ZRDataExchange::DX_STORE: {

@@ -63,7 +63,6 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
       break;
     case ZRDataExchange::DX_LOAD: {
       ZRPObjId id = korvel::pid::Null();
-      dx.MapFk("m_foreignKey", kTable, "LVREF");
       dx.GetData(kTable, "LVREF", id);
       if (!korvel::pid::Equal(id, m_foreignKey.GetObjId())) m_foreignKey = static_cast<ZRBO*>(nullptr);
       m_foreignKey.SetObjId(id);

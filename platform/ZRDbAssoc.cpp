@@ -312,7 +312,6 @@ void ZRDbAssocBase::HandleKeytabThis(ZRDataExchange& dx, const char* table, cons
       break;
     case ZRDataExchange::DX_LOAD: {
       ZRPObjId id;
-      dx.MapFk(memberPath, table, column);
       dx.GetData(table, column, id);
       // A fresh load: forget what the member held before.
       if (m_desc && (m_desc->GetObject() || !korvel::pid::Equal(id, m_objId))) {
@@ -399,7 +398,6 @@ void ZRMultipleAssocFieldBase::HandleAssocDataExchange(ZRDataExchange& dx, const
       break;
     case ZRDataExchange::DX_LOAD: {
       std::vector<std::uint8_t> bytes;
-      dx.MapFk(member, table, column);
       dx.GetData(table, column, bytes);
       if (bytes.size() % 10 != 0)
         throw ZRDbException("HandleAssocDataExchange",

@@ -19,16 +19,14 @@ struct ForeignKey {
   std::size_t memberLength;  // the path up to its last '.'
   ZRPObjId id;
 };
-std::vector<ForeignKey>& ForeignKeys() {
-  static std::vector<ForeignKey> v;
-  return v;
-}
+// Both lists are initialised at compile time: every stored column asks, so
+// their road carries no guard of a function-local static.
+constinit std::vector<ForeignKey> g_foreignKeys;
 // The distinct member parts of the registered paths (usually one): most
 // columns are no registered member and are told so by one comparison.
-std::vector<std::string>& RegisteredMembers() {
-  static std::vector<std::string> v;
-  return v;
-}
+constinit std::vector<std::string> g_registeredMembers;
+std::vector<ForeignKey>& ForeignKeys() { return g_foreignKeys; }
+std::vector<std::string>& RegisteredMembers() { return g_registeredMembers; }
 void CollectMembers() {
   auto& members = RegisteredMembers();
   members.clear();
