@@ -25,6 +25,15 @@ class ZRGLDTree {
 
   // The GLD position items of the tree that stand for the LV item, or null.
   virtual ZRPtrArray<ZRGLDItem*>* GetGroupItemArrayForLVItem(ZRLVItem* /*item*/) { return nullptr; }
+  // Fills the array with the groups that hold the item; 1 when it found them.
+  virtual int GetGroupItemArrayForLVItem(ZRLVItem* /*item*/, ZRPtrArray<ZRGLDGroupItem*>& /*groups*/) { return 0; }
+  // The group with the key, null when none.
+  virtual ZRGLDItem* GetItem(const ZRString& /*key*/) { return nullptr; }
+  // Connect an item of the LV to the group with the key (filled by the
+  // breakdown structures; nothing here).
+  virtual void ConnectGLDLVGroup(ZRLVItem* /*group*/, const ZRString& /*key*/) {}
+  virtual void ConnectGLDLVPos(ZRLVItem* /*position*/, const ZRString& /*key*/) {}
+  virtual void ConnectGLDLVInternPos(ZRLVItem* /*intern*/, const ZRString& /*key*/, int /*flag*/) {}
   // Records a GLD position item among those that stand for the LV item.
   virtual void ActualizeRSLVItemGldPosItemArray(ZRLVItem* /*item*/, ZRGLDItem* /*gldItem*/) {}
   // Removes one connection of the LV position to a group item.

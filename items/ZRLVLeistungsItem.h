@@ -399,6 +399,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   void SetMaterialBezeichnung(const ZRString& v) { SetSupplyText(&SupplyTexts::m_matBezeichnung, v); }
   ZRString GetMaterialBezeichnung() const { return GetSupply().m_matBezeichnung; }
   void SetMaterialNummerAlt(const ZRString& v) { SetSupplyText(&SupplyTexts::m_matNralt, v); }
+  ZRString GetMaterialNummerAlt() const { return GetSupply().m_matNralt; }
   void SetInternNummer(const ZRString& v) { SetA(m_internNummer, v); }
   void SetMFInternNummer(const ZRString& v) { SetInternNummer(v); }
   ZRString GetInternNummer() const { return m_internNummer; }

@@ -255,6 +255,11 @@ class ZRLV : public ZRBO {
   // (empty where the kind keeps none).
   virtual ZRFormulaNumber GetVergabeFaktor(ZRKostenart*) { return {}; }
   virtual ZRFormulaNumber GetVergabeFaktorKumulativ(ZRKostenart*) { return {}; }
+  // The offer LV that an offer LV was copied from (none where the kind keeps none).
+  virtual ZRLV* GetOrgLv() { return nullptr; }
+  // The name the LV's list of cost-type columns gives for the line; empty when
+  // the line is not in that list (filled by the evaluations).
+  virtual ZRString GetKostenartenBezAt(ZRLVKostenAnsatzItem* /*line*/) { return ZRString(); }
   // Lines whose cost type (hour type) is named only by its key until the LV's
   // structure holds it. Apply walks the list from its last entry and resolves
   // what the structure finds: a cost type that is no main cost type (any in an

@@ -506,3 +506,32 @@ ZRString ZRStructure::GenerateUnfilledOZ(const ZRString& oz, const ZRStructure* 
   }
   return out;
 }
+
+int ZRStructure::FormatOZ(ZRString& oz, int level, int hasParent, const ZRString& parentOz, int parentLevel, int,
+                          int, int, int) const {
+  if (oz.empty() || level < 0 || level >= GetNumLevel()) return 1;
+  ZRString text = oz;
+  std::vector<ZRString> parts;
+  SplitOZ(text, parts);
+  if (hasParent && parts.size() == 1 && !parentOz.empty() && parentLevel >= 0 && parentLevel < level) {
+    const ZRStructureLevel* own = Level(level);
+    text = parentOz + ZRString(1, own && own->preChar ? own->preChar : '.') + text;
+    SplitOZ(text, parts);
+  }
+  if (parts.empty() || static_cast<int>(parts.size()) > level + 1) return 0;
+  const int first = level - static_cast<int>(parts.size()) + 1;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const ZRStructureLevel* l = Level(first + static_cast<int>(i));
+    if (!l || !l->numeric) continue;
+    ZRString part = parts[i];
+    if (l->idxSepChar && l->idxLength > 0) {
+      const int p = part.Find(l->idxSepChar);
+      if (p >= 0) part = part.Left(p);
+    }
+    for (char c : part)
+      if (!(c >= '0' && c <= '9') && c != ' ' && c != l->fillChar) return 0;
+  }
+  FormatOZ(text, level);
+  oz = text;
+  return 1;
+}

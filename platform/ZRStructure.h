@@ -111,6 +111,16 @@ class ZRStructure : public ZRPrjItem {
   // The same for an item at a structure level; a level below 0 (an item with
   // no level of its own) leaves the text alone (0).
   int FormatOZ(ZRString& oz, int level) const;
+  // Formats the OZ that a user entered for an item at `level` (its own part
+  // last): a text of the own part alone gets the parent's OZ in front when the
+  // parent stands at a level above. 0 when the text does not fit (a numeric
+  // level holding other characters, more parts than levels); the text is then
+  // left as it was. An empty text or a level outside the structure stays as it is.
+  int FormatOZ(ZRString& oz, int level, int hasParent, const ZRString& parentOz, int parentLevel, int flag,
+               int levelType, int typeLevel, int nodeLevel) const;
+  // Whether the OZs of an LV with this structure must be unique (off unless set).
+  bool IsUniqueOZ() const { return m_uniqueOZ; }
+  void SetUniqueOZ(bool on) { m_uniqueOZ = on; }
   // Turns the OZ of the item before (at structure level prevLevel, -1 for
   // none) into the next OZ at `level`: its parts above `level` kept, the part
   // at `level` stepped by the level's increment (or the increment itself
@@ -137,4 +147,5 @@ class ZRStructure : public ZRPrjItem {
   ZRString m_mask;
   int m_structType = 0;
   std::vector<ZRStructureLevel> m_levels;
+  bool m_uniqueOZ = false;
 };
