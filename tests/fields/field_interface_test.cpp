@@ -9,6 +9,7 @@
 
 #include "common/CostFixture.h"
 #include "common/StructuralFixture.h"
+#include "breakdown/ZRGLD.h"
 #include "costestimate/ZRLVKasViewItem.h"
 #include "fields/ZRLVInterface.h"
 #include "items/ZRLVItemTree.h"
@@ -457,6 +458,103 @@ TEST_F(FieldInterfaceTest, ViewRowsThroughTheInterface) {
   ZRLVKasViewItem virtualRow(m_lv, nullptr, m_matLine, m_mat, m_pos, 0);
   m_fields->SetFieldValue(Row(&virtualRow), 4732, ZRCurrencyNumber(ZRNumber(77), "EUR"));
   EXPECT_TRUE(m_matLine->GetAnsatz().IsEmpty() || m_matLine->GetAnsatz().GetValue().ToDouble() != 77);
+}
+
+
+// A GLD system whose tree holds one item under one leaf of one group.
+class TestGldTree : public ZRGLDTree {
+ public:
+  ZRPtrArray<ZRGLDItem*>* GetGroupItemArrayForLVItem(ZRLVItem* item) override {
+    return item == holder ? &leaves : nullptr;
+  }
+  int GetGroupItemArrayForLVItem(ZRLVItem* item, ZRPtrArray<ZRGLDGroupItem*>& groups) override {
+    if (item != holder) return 0;
+    groups.Add(&group);
+    return 1;
+  }
+  ZRGLDItem* GetItem(const ZRString& key) override { return key == group.GetKeyValue() ? &group : nullptr; }
+  void ConnectGLDLVPos(ZRLVItem*, const ZRString& key) override { connected.push_back(key); }
+  ZRLVItem* holder = nullptr;
+  ZRPtrArray<ZRGLDItem*> leaves;
+  ZRGLDGroupItem group;
+  std::vector<ZRString> connected;
+};
+
+class TestGld : public ZRGLD {
+ public:
+  ZRGLDTree* GetTree() override { return &tree; }
+  TestGldTree tree;
+};
+
+TEST_F(FieldInterfaceTest, TheGLDViewScalesAndSuppresses) {
+  auto* gld = new TestGld;
+  gld->SetName("G");
+  gld->SetSourceBO(gld);
+  ZRGLDPosItem leaf;
+  leaf.SetAnteil(ZRNumber(50));
+  leaf.SetUmrechnungEinheit(ZRNumber(2));
+  gld->tree.holder = m_pos2;
+  gld->tree.leaves.Add(&leaf);
+  gld->tree.group.SetKeyValue("K1");
+  gld->tree.group.SetEinh(m_m2);
+  m_lv->GetGLDAggr().Add(gld);
+  m_pos2->SetLVMenge(ZRFormulaNumber(ZRNumber(10)), 0);
+  ZRString text;
+  ZRModelObject* unit = nullptr;
+  ZRNumber value;
+  EXPECT_EQ(ReadText(m_pos2, 49000, text), 2);
+  EXPECT_EQ(text, "K1");
+  EXPECT_EQ(m_fields->GetFieldValue(Row(m_pos2), 50000, unit), 2);
+  EXPECT_EQ(unit, m_m2);
+  EXPECT_EQ(Read(m_pos2, 51000, value), 2);
+  EXPECT_DOUBLE_EQ(value.ToDouble(), 2);
+  // Writing the conversion factor and the group key (no GLD active).
+  ActionLog log({ACTION_GLD_VALUES_CHANGED});
+  EXPECT_EQ(m_fields->SetFieldValue(Row(m_pos2), 51000, ZRNumber(3)), 0);
+  EXPECT_DOUBLE_EQ(leaf.GetUmrechnungEinheit().ToDouble(), 3);
+  EXPECT_EQ(m_fields->SetFieldValue(Row(m_pos2), 49000, ZRString("K2")), 0);
+  EXPECT_EQ(gld->tree.connected, (std::vector<ZRString>{"K2"}));
+  EXPECT_EQ(log.Of(ACTION_GLD_VALUES_CHANGED).size(), 2u);
+  leaf.SetUmrechnungEinheit(ZRNumber(2));
+
+  gld->SetActive(1);
+  m_lv->SetActiveGLDPtr(gld);
+  ASSERT_EQ(m_lv->GetActiveGLD(), gld);
+  const auto leafKey = reinterpret_cast<std::uintptr_t>(&leaf);
+  EXPECT_EQ(Read(m_pos2, 2827, value, leafKey), 8);
+  EXPECT_DOUBLE_EQ(value.ToDouble(), 10);
+  // A key that is none of the item's leaves shows nothing.
+  EXPECT_EQ(Read(m_pos2, 2827, value, 0x12345678), 1);
+  EXPECT_EQ(Read(m_pos, 2827, value, leafKey), 1);
+  // A position with children shows no values per main cost type.
+  EXPECT_EQ(Read(m_pos, 47000, value), 1);
+  EXPECT_EQ(Read(m_pos, 5521, value), 1);
+  EXPECT_EQ(Read(m_pos2, 47000, value), 8);
+  m_lv->SetActiveGLDPtr(nullptr);
+}
+
+TEST_F(FieldInterfaceTest, ComparisonRowsAndReadsThatSwitchTheMode) {
+  ZRNumber value;
+  // Without a source item every number field is empty.
+  EXPECT_EQ(Read(m_pos2, 6901, value, ROWKEY_VERGLEICH_WERT), 1);
+  m_pos2->SetOrgLeistItem(m_pos);
+  for (std::uintptr_t key : {ROWKEY_VERGLEICH_WERT, ROWKEY_VERGLEICH_DIFF, ROWKEY_VERGLEICH_PROZENT}) {
+    for (unsigned id : {2827u, 4779u, 4780u}) EXPECT_EQ(Read(m_pos2, id, value, key), 1) << id << " " << key;
+  }
+  EXPECT_EQ(Read(m_pos2, 47000, value, ROWKEY_VERGLEICH_PROZENT), 1);
+  EXPECT_EQ(Read(m_pos2, 47000, value, ROWKEY_VERGLEICH_DIFF), 8);
+  EXPECT_EQ(Read(m_pos2, 6901, value, ROWKEY_VERGLEICH_WERT), 8);
+  // Fields that ignore the key read the item's own value.
+  m_pos2->SetFreeNumber(ZRFormulaNumber(ZRNumber(5)));
+  EXPECT_EQ(Read(m_pos2, 23800, value, ROWKEY_VERGLEICH_DIFF), 2);
+  EXPECT_DOUBLE_EQ(value.ToDouble(), 5);
+  m_pos2->SetOrgLeistItem(nullptr);
+  // Reads that need calculation mode 1 put the LV's mode back.
+  m_lv->SetCalculationMode(0);
+  for (unsigned id : {21602u, 21603u, 5522u, 2762u, 21493u}) {
+    Read(m_pos2, id, value);
+    EXPECT_EQ(m_lv->GetCalculationMode(), 0) << id;
+  }
 }
 
 }  // namespace
