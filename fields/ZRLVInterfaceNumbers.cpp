@@ -663,8 +663,8 @@ CheckDataType ZRLVInterface::SetNumberOfItem(const ZRRowId& row, ZRLVLeistungsIt
     if (item.IsLVItemPosition() || item.IsLVItemInternPosition()) {
       ZRPtrArray<ZRGLDItem*>* leaves = tree->GetGroupItemArrayForLVItem(&item);
       if (leaves && leaves->GetSize() > 0) {
-        // The breakdown's leaves follow the same rights as the item.
-        if (!MayChange(item)) return 1;
+        // The leaves change with the item: both it and the breakdown must allow it.
+        if (!MayChange(item) || !system->IsModifyAllowed(0)) return 1;
         const ZRNumber factor = value.IsEmpty() ? ZRNumber(0) : ZRNumber(value);
         for (ZRGLDItem* leaf : *leaves) {
           if (auto* posLeaf = dynamic_cast<ZRGLDPosItem*>(leaf)) {
