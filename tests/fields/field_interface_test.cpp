@@ -557,5 +557,31 @@ TEST_F(FieldInterfaceTest, ComparisonRowsAndReadsThatSwitchTheMode) {
   }
 }
 
+
+TEST_F(FieldInterfaceTest, TheVariantPartnerHearsOfAWrite) {
+  m_pos2->SetVariantpos(m_pos, 0);
+  ASSERT_TRUE(m_pos2->HasVariantpos());
+  ActionLog log({kMust});
+  m_fields->SetFieldValue(Row(m_pos2), 2827, ZRNumber(8));
+  bool partner = false;
+  for (const FiredAction& f : log.Of(kMust)) partner = partner || f.data == m_pos;
+  EXPECT_TRUE(partner);
+  m_pos2->SetVariantpos(nullptr, 0);
+}
+
+class VorwertFieldInterfaceTest : public CostFixture {
+ protected:
+  VorwertFieldInterfaceTest() : CostFixture(LvKind::Vorwert) {}
+};
+
+TEST_F(VorwertFieldInterfaceTest, TheLVQuantityFormulaIsEvaluatedWithTheItem) {
+  ASSERT_TRUE(m_lv->IsVorwertLV());
+  ZRFormulaNumber quantity;
+  quantity.SetFormulaText("2*3");
+  EXPECT_EQ(m_lv->GetLVInterface()->SetFieldValue(ZRRowId(m_pos2), 2827, quantity), 0);
+  EXPECT_DOUBLE_EQ(ZRNumber(m_pos2->GetLVMenge()).ToDouble(), 6);
+  EXPECT_TRUE(m_pos2->GetLVMenge().HasFormula());
+}
+
 }  // namespace
 }  // namespace korvel::test
