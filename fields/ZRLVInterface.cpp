@@ -143,7 +143,7 @@ void ZRLVInterface::Fire(unsigned id, long parameter, void* data) {
   theActionPool.ExecuteActionsFor(m_lv, id, parameter, data);
 }
 
-void ZRLVInterface::FireForDescendants(ZRLVLeistungsItem& item, unsigned id, long parameter) {
+std::vector<ZRLVItem*> ZRLVInterface::Descendants(ZRLVItem& item) {
   std::vector<ZRLVItem*> below;
   std::vector<ZRLVItem*> stack;
   for (int i = item.GetNumChilds() - 1; i >= 0; --i) stack.push_back(ZRLVItem::FromNode(item.GetChildAt(i)));
@@ -154,7 +154,11 @@ void ZRLVInterface::FireForDescendants(ZRLVLeistungsItem& item, unsigned id, lon
     below.push_back(it);
     for (int i = it->GetNumChilds() - 1; i >= 0; --i) stack.push_back(ZRLVItem::FromNode(it->GetChildAt(i)));
   }
-  for (ZRLVItem* it : below) Fire(id, parameter, it);
+  return below;
+}
+
+void ZRLVInterface::FireForDescendants(ZRLVLeistungsItem& item, unsigned id, long parameter) {
+  for (ZRLVItem* it : Descendants(item)) Fire(id, parameter, it);
 }
 
 void ZRLVInterface::FireForVariantPartner(ZRLVLeistungsItem& item, unsigned id) {

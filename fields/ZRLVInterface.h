@@ -15,6 +15,7 @@
 // once on the first construction and never changed afterwards.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/ZRInterface.h"
 #include "support/ZRDictionary.h"
@@ -273,6 +274,8 @@ class ZRLVInterface : public ZRInterface {
   static bool MayChange(ZRLVLeistungsItem& item);
   void Fire(unsigned id, long parameter, void* data);
   void FireForDescendants(ZRLVLeistungsItem& item, unsigned id, long parameter);
+  // The items below the item in pre-order (a snapshot).
+  static std::vector<ZRLVItem*> Descendants(ZRLVItem& item);
   void FireForVariantPartner(ZRLVLeistungsItem& item, unsigned id);
 
   ZRLV* m_lv = nullptr;

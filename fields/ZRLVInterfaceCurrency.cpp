@@ -29,20 +29,6 @@ ZRNumber ShareOf(const ZRGLDItem& leaf) {
   return share.IsEmpty() ? ZRNumber(1) : ZRNumber(share.ToDouble() / 100.0);
 }
 
-std::vector<ZRLVItem*> Descendants(ZRLVItem& item) {
-  std::vector<ZRLVItem*> below;
-  std::vector<ZRLVItem*> stack;
-  for (int i = item.GetNumChilds() - 1; i >= 0; --i) stack.push_back(ZRLVItem::FromNode(item.GetChildAt(i)));
-  while (!stack.empty()) {
-    ZRLVItem* it = stack.back();
-    stack.pop_back();
-    if (!it) continue;
-    below.push_back(it);
-    for (int i = it->GetNumChilds() - 1; i >= 0; --i) stack.push_back(ZRLVItem::FromNode(it->GetChildAt(i)));
-  }
-  return below;
-}
-
 }  // namespace
 
 int ZRLVInterface::GetCurrencyOfItem(const ZRRowId& row, ZRLVLeistungsItem& item, unsigned id,
