@@ -301,8 +301,9 @@ bool ZRDataExchange::StoreParam(const char* table, const char* column, sqlite3_s
 void ZRDataExchange::GetData(const char* table, const char* column, ZRString& v) {
   int col;
   sqlite3_stmt* s = LoadColumn(table, column, col);
-  if (!s || sqlite3_column_type(s, col) == SQLITE_NULL) { v.Empty(); return; }
-  const unsigned char* text = sqlite3_column_text(s, col);
+  // A NULL column has no text (an empty text is "", not null).
+  const unsigned char* text = s ? sqlite3_column_text(s, col) : nullptr;
+  if (!text) { v.Empty(); return; }
   int n = sqlite3_column_bytes(s, col);
   v.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(n));
 }
