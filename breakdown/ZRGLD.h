@@ -21,12 +21,15 @@ class ZRGLDTree {
   ZRGLDTree() = default;
   ZRGLDTree(const ZRGLDTree&) = delete;
   ZRGLDTree& operator=(const ZRGLDTree&) = delete;
-  virtual ~ZRGLDTree() = default;
+  virtual ~ZRGLDTree();
 
-  // The GLD position items of the tree that stand for the LV item, or null.
-  virtual ZRPtrArray<ZRGLDItem*>* GetGroupItemArrayForLVItem(ZRLVItem* /*item*/) { return nullptr; }
-  // Fills the array with the groups that hold the item; 1 when it found them.
-  virtual int GetGroupItemArrayForLVItem(ZRLVItem* /*item*/, ZRPtrArray<ZRGLDGroupItem*>& /*groups*/) { return 0; }
+  // The GLD position items of the tree that stand for the LV item, in
+  // pre-order, or null when none does (the array lives until the next call).
+  virtual ZRPtrArray<ZRGLDItem*>* GetGroupItemArrayForLVItem(ZRLVItem* item);
+  // Fills `groups` with the group items that hold a position item of the LV
+  // item (one entry per position item, in the same order); their number, 0
+  // when none holds it.
+  virtual int GetGroupItemArrayForLVItem(ZRLVItem* item, ZRPtrArray<ZRGLDGroupItem*>& groups);
   // The group with the key, null when none.
   virtual ZRGLDItem* GetItem(const ZRString& /*key*/) { return nullptr; }
   // Connect an item of the LV to the group with the key (filled by the
@@ -36,18 +39,30 @@ class ZRGLDTree {
   virtual void ConnectGLDLVInternPos(ZRLVItem* /*intern*/, const ZRString& /*key*/, int /*flag*/) {}
   // Records a GLD position item among those that stand for the LV item.
   virtual void ActualizeRSLVItemGldPosItemArray(ZRLVItem* /*item*/, ZRGLDItem* /*gldItem*/) {}
+  // Whether the map from LV items to GLD position items was built.
+  virtual bool IsInitialized() const { return m_initialized; }
+  // Removes the LV item's position items from their groups.
+  virtual void DisconnectLVItemFromGSGroup(ZRLVItem* item);
+  // The tree takes a root of its own (and deletes it with itself); a former
+  // root is deleted.
+  void SetRootItem(ZRGLDItem* root);
   // Removes one connection of the LV position to a group item.
   virtual void DelLVPosItemWithGLDGroupIfConnected(ZRLVItem* /*item*/, ZRGLDItem* /*group*/) {}
   // Renews the dictionary of group keys.
   virtual void UpdateKeyDictionary() {}
   // Empties the map from LV items to GLD position items, and fills it from
   // the subtree of a GLD node.
-  virtual void RefreshRSLVItemGldPosItemArray() {}
-  virtual void InitializeRSLVItemGldPosItemArray(ZRGLDItem* /*root*/) {}
+  virtual void RefreshRSLVItemGldPosItemArray() { m_initialized = false; }
+  virtual void InitializeRSLVItemGldPosItemArray(ZRGLDItem* /*root*/) { m_initialized = true; }
   // Brings a tree copied from a project GLD up to date with its source.
   virtual void UpdateCopiedTree() {}
   // The root node of the tree, null when the tree is empty.
-  virtual ZRGLDItem* GetRootItem() const { return nullptr; }
+  virtual ZRGLDItem* GetRootItem() const { return m_root; }
+
+ private:
+  ZRGLDItem* m_root = nullptr;
+  bool m_initialized = false;
+  ZRPtrArray<ZRGLDItem*> m_leaves;
 };
 
 class ZRGLD : public ZRBO {
@@ -81,6 +96,10 @@ class ZRGLD : public ZRBO {
 
   // ---- tree ---------------------------------------------------------------------------
   virtual ZRGLDTree* GetTree() { return nullptr; }
+  // The group of the key (first in pre-order), null when none.
+  virtual ZRGLDItem* FindItem(const ZRString& key);
+  // Whether the GLD shows every group, or only the visible ones.
+  virtual int GetShowAll() { return 1; }
   // The root item of the tree, null without tree.
   virtual ZRGLDItem* GetRoot() {
     ZRGLDTree* tree = GetTree();

@@ -60,6 +60,10 @@ class ZRGLDGroupItem : public ZRGLDItem {
   // The key text of the group.
   virtual ZRString GetKeyValue() const { return m_key; }
   void SetKeyValue(const ZRString& key) { m_key = key; }
+  virtual ZRString GetKey() const { return GetKeyValue(); }
+  // Whether the group is shown when its GLD does not show every group.
+  virtual bool IsVisible() const { return m_visible; }
+  void SetVisible(bool on) { m_visible = on; }
   // The group's holder leaf: the GLD position item among its children that
   // stands for no LV item and holds the leaves of internal positions; null
   // when the group has none.
@@ -71,6 +75,7 @@ class ZRGLDGroupItem : public ZRGLDItem {
  private:
   ZRUnit* m_einh = nullptr;
   ZRString m_key;
+  bool m_visible = true;
 };
 
 class ZRGLDPosItem : public ZRGLDItem {

@@ -57,8 +57,7 @@ ZRLV::~ZRLV() {
   theActionPool.RemoveAllActionsOf(this);
   m_calculationAllowed = 0;
   ZRLV::ClearAggre();
-  for (ZRLVItemTree* copy : m_vorwertTreeCopies) delete copy;
-  m_vorwertTreeCopies.RemoveAll();
+  ZRLV::RestoreVorwertReferences();
   delete m_lvInterface;
   m_lvInterface = nullptr;
   DelOzItemMap();

@@ -70,6 +70,10 @@ class ZRModelObject;
 class ZRNode;
 class ZRGLDItem;
 class ZRBO;
+class ZRLVCopyParam;
+class ZRGLDTree;
+class ZRLVBasisdatenIpd;
+class ZRDataObject;
 
 // Handed by a caller to CalcKosten or, as the data of 5129, to MustRecalc;
 // the walk passes it on and reads nothing of it.
@@ -382,25 +386,82 @@ class ZRLV : public ZRBO {
   // item (SetVorwertPtr with `pointerArg`). All switches 0 change nothing.
   virtual void VorwerteErsetzen(ZRLVItem* start, VorwertMap& map, int materialise, int redirect, int pointerArg);
   void VorwerteErsetzen(ZRLVItem* start, VorwertMap* map, int materialise, int redirect, int pointerArg);
-  // Copies the tree of a previous-value item into `copy` (filled by the copy
-  // of previous values; no copy here).
-  virtual void CopyVorwertItemTree(ZRLVItem* /*source*/, ZRLVItem*& copy, ZRLVItem* /*substitute*/,
-                                   const ZRNumber& /*factor*/, int /*deep*/, ZRPtrArray<ZRLV*>* /*skip*/,
-                                   int /*onlyFiltered*/, VorwertMap* /*map*/, int /*referenceMode*/) {
-    copy = nullptr;
-  }
-  // Drops the temporary copies of the previous-value trees (filled by the
-  // copy of previous values; nothing here).
-  virtual void RestoreVorwertReferences() {}
+  // Turns the previous-value reference of `source` (followed along its chain)
+  // into real, unattached items of this LV in `copy` (null when nothing was
+  // copied; the caller sets it to null first). `substitute` is copied in
+  // place of the source; the factor multiplies the chain's factors (empty:
+  // none); with `deep` the children are followed as previous values too; LVs
+  // in `skip` are not followed (a plain reference is kept); with
+  // `onlyFiltered` only items in the filter are copied; `map` receives
+  // (copy, source) pairs; reference mode 2 points a factor item at the
+  // template's former previous value.
+  virtual void CopyVorwertItemTree(ZRLVItem* source, ZRLVItem*& copy, ZRLVItem* substitute, const ZRNumber& factor,
+                                   int deep, ZRPtrArray<ZRLV*>* skip, int onlyFiltered, VorwertMap* map,
+                                   int referenceMode);
+  // Deletes the temporary copies of the previous-value trees.
+  virtual void RestoreVorwertReferences();
   // Carries the breakdown-structure places of a previous-value item over to
-  // the items copied from it (map: old -> new, may be null). Filled by the
-  // breakdown structures.
-  virtual void CopyGLDVorwertConnection(ZRLVLeistungsItem* /*item*/, VorwertMap* /*copies*/) {}
+  // the items copied from it (map: old -> new, may be null).
+  virtual void CopyGLDVorwertConnection(ZRLVLeistungsItem* item, VorwertMap* copies);
   // The offer LV's award data per cost type (none in other kinds).
   virtual ZRLVKartenWerteDict* GetKartenWerteDict() { return nullptr; }
   // Items of previous-value tree copies -> the items they were copied from.
   VorwertMap& GetVorwertCopyMap() { return m_vorwertCopyMap; }
   VorwertMap& GetVorwertReplaceMap() { return m_vorwertReplaceMap; }
+
+  // ---- copying an LV and parts of it -----------------------------------------------------
+  // Copies basic data, award data per cost type and the item tree of `source`
+  // into this LV (the copied top items follow this LV's own), then replaces
+  // the master-data references through the maps of `param`; with a database,
+  // saves (save 1), recalculates (recalc) and counts. `map` receives old ->
+  // new pairs. 1; 0 (nothing copied) when this LV may not be changed.
+  virtual int CopyLv(ZRLV* source, ZRLVCopyParam* param, VorwertMap* map, int save, int recalc);
+  // The basic data that a copy takes over, and the master data by the modes of `param`.
+  void CopyGrunddaten(ZRLVGrunddaten* source, ZRLVCopyParam* param);
+  // The award data per cost type of an offer LV (nothing in other kinds).
+  void CopyNachlassFaktor(ZRLV* source, ZRLVCopyParam* param);
+  // Copies `source` with its subtree into `copy` (unattached; null when
+  // nothing was admitted). With `inclusive` a source root copies into this
+  // LV's root and subcontracted and revenue positions are copied too.
+  void CopyItemTree(ZRLVItem* source, ZRLVItem*& copy, bool inclusive, ZRLVCopyParam* param, VorwertMap* map,
+                    int withoutBreakdown);
+  // Connects the copy of a position item to the GLD groups (of the same keys)
+  // that hold the source in the GLDs of the source's LV; with `gld` only in
+  // the GLDs copied from it.
+  void CopyGLDConnections(ZRLVLeistungsItem* source, ZRLVLeistungsItem*& copy, ZRGLD* gld);
+  // Copies `source` as the GLD node `node` of `tree` prescribes: groups take
+  // the node's key as OZ, internal positions become positions.
+  void CopyItemTreeUsingGld(ZRLVItem* source, ZRLVItem*& copy, ZRGLDTree* tree, ZRGLDItem* node,
+                            ZRLVCopyParam* param);
+  // Temporary copies of the trees of every previous-value LV (owned by this LV).
+  void GenerateVorwertTreeCopys();
+  void CalculateVorwertTreeCopys();
+  const ZRPtrArray<ZRLVItemTree*>& GetVorwertTreeCopies() const { return m_vorwertTreeCopies; }
+  // Widens the OZ structure when the subtree of `inserted` (of another LV)
+  // goes below `target` and the structure is too shallow for it (fires 7623).
+  void LvOzVwAdapt(ZRLVItem* inserted, ZRLVItem* target);
+  // The drop effects allowed for a drag onto `target`: 0 none, 1 copy, 3 copy
+  // or move. The data object (may be null) carries the drag container; without
+  // it `dragged` is the item. Changes nothing.
+  virtual unsigned IsDropAllowed(ZRDataObject* data, ZRPersistent* target, ZRPersistent* dragged, unsigned effect);
+  // The part of a drop that changes the LV: a move between LVs whose OZ
+  // structures differ takes the dragged item's structure when this LV's is
+  // shorter, and tells the user (21814). 1 when it took the structure.
+  int AdaptOZStructureForDrop(ZRLVItem* dragged, unsigned effect);
+
+  // Seams of the kinds that keep records the copy takes over (neutral here).
+  // The offer LV's award data: its dictionary when built (null otherwise),
+  // discarding it, and its aggregate of records (Add answers 1 when the LV
+  // took the record, which it then owns).
+  virtual ZRLVKartenWerteDict* GetBuiltKartenWerteDict() { return nullptr; }
+  virtual void DiscardKartenWerteDict() {}
+  virtual int AddKartDaten(ZRLVKartDaten* /*record*/) { return 0; }
+  virtual void RemoveKartDaten(ZRLVKartDaten* /*record*/) {}
+  // Takes a base-data record into the LV's aggregate (holds it); 0 when the
+  // kind keeps none.
+  virtual int AddToBasisDatenIpd(ZRLVBasisdatenIpd* /*record*/) { return 0; }
+  // The order LV records the previous-value LV and OZ designation of a copy.
+  virtual void SetVWLvOZBez(ZRLVItem* /*source*/, ZRLVItem* /*copy*/) {}
   // Lets the groups of the tree gather the BIM objects of their children
   // (the root item's operation; nothing without a tree).
   virtual void AccumulateBIMObjectsOfChildren(int filteredOnly);

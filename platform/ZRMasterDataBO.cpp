@@ -439,3 +439,17 @@ ZRKostenart* ZRKostenstruktur::GetHauptkostenartenAt(int index) const {
   }
   return nullptr;
 }
+
+void ZRTimeSchedule::GetProcessArray(std::vector<ZRTimeScheduleItem*>& tasks) const {
+  ZRTimeScheduleItem* root = GetRootItem();
+  if (!root) return;
+  std::vector<ZRTimeScheduleItem*> stack;
+  for (int i = root->GetNumChilds() - 1; i >= 0; --i) stack.push_back(root->GetChildAt(i));
+  while (!stack.empty()) {
+    ZRTimeScheduleItem* task = stack.back();
+    stack.pop_back();
+    if (!task) continue;
+    tasks.push_back(task);
+    for (int i = task->GetNumChilds() - 1; i >= 0; --i) stack.push_back(task->GetChildAt(i));
+  }
+}

@@ -300,6 +300,12 @@ class ZRTimeScheduleItem : public ZRBOItem {
   ZRDistribution m_distributionWHperShiftWD{3};
 };
 
+// The working calendar of a schedule (kept by the scheduling application).
+class ZRCalendar {
+ public:
+  virtual ~ZRCalendar() = default;
+};
+
 class ZRTimeSchedule : public ZRBO {
   ZR_DECLARE_DYNCREATE(ZRTimeSchedule)
  public:
@@ -335,6 +341,11 @@ class ZRTimeSchedule : public ZRBO {
   virtual int IsArbeitsKalkulation() const { return m_arbeitsKalkulation; }
   void SetVertragsKalkulation(int on) { m_vertragsKalkulation = on != 0 ? 1 : 0; }
   void SetArbeitsKalkulation(int on) { m_arbeitsKalkulation = on != 0 ? 1 : 0; }
+  // The calendar of the schedule (not owned), null when none.
+  ZRCalendar* GetCalPtr() const { return m_calendar; }
+  void SetCalPtr(ZRCalendar* calendar) { m_calendar = calendar; }
+  // Every task but the root, in pre-order.
+  void GetProcessArray(std::vector<ZRTimeScheduleItem*>& tasks) const;
 
  private:
   friend class ZRTimeScheduleItem;
@@ -354,4 +365,5 @@ class ZRTimeSchedule : public ZRBO {
   mutable bool m_tasksLoaded = false;
   int m_vertragsKalkulation = 0;
   int m_arbeitsKalkulation = 0;
+  ZRCalendar* m_calendar = nullptr;
 };

@@ -535,3 +535,29 @@ int ZRStructure::FormatOZ(ZRString& oz, int level, int hasParent, const ZRString
   oz = text;
   return 1;
 }
+
+int ZRStructure::MergeLevels(const std::vector<ZRStructure*>& list, int /*level*/, int depth, int /*flags*/) {
+  int added = 0;
+  for (ZRStructure* structure : list) {
+    if (!structure) continue;
+    while (structure->GetNumLevel(LEVEL_INTERN) < depth) {
+      structure->InsertLevel(-1, LEVEL_INTERN);
+      ++added;
+    }
+  }
+  return added;
+}
+
+int ZRStructure::GetMaxLength(int /*flags*/) const {
+  int length = 0;
+  for (std::size_t i = 0; i < m_levels.size(); ++i) {
+    const ZRStructureLevel& l = m_levels[i];
+    if (i > 0 && l.preChar) ++length;
+    if (l.preChar2) ++length;
+    length += l.length;
+    if (l.postChar) ++length;
+    if (l.postChar2) ++length;
+    if (l.idxLength > 0) length += l.idxLength + (l.idxSepChar ? 1 : 0);
+  }
+  return length;
+}

@@ -102,6 +102,14 @@ class ZRStructure : public ZRPrjItem {
   // nearest level of that type.
   void InsertLevel(int position, int type = -1);
   const std::vector<ZRStructureLevel>& GetLevels() const { return m_levels; }
+  // Widens every structure of the list for items taken over from another
+  // structure: each gets internal-position levels at its end until it has
+  // `depth` of them (`level` is the level below which the items go; `flags`
+  // are reserved). Answers the number of levels added in all.
+  static int MergeLevels(const std::vector<ZRStructure*>& list, int level, int depth, int flags);
+  // The length of the longest OZ the structure forms: numbers, indexes and
+  // separators of every level (`flags` reserved).
+  int GetMaxLength(int flags) const;
 
   // The level parts of an OZ, split at the separators.
   void SplitOZ(const ZRString& oz, std::vector<ZRString>& parts) const;

@@ -1,0 +1,470 @@
+// Copying an LV into another: basic data, award data per cost type, the item
+// tree with its cost estimates, and the item copy with its parameters
+// (selection, flag reset, fixed prices, previous-value mode, map).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "breakdown/ZRGLD.h"
+#include "common/CostFixture.h"
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLVCopyParam.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "lvkinds/ZRLVKartDaten.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRObjIdUtil.h"
+#include "platform/ZRStructure.h"
+#include "positions/ZRLVComponentContainer.h"
+
+namespace korvel::test {
+namespace {
+
+// The OZs of the subtree in pre-order ("-" for an empty OZ).
+std::vector<std::string> Ozs(ZRNode* node) {
+  std::vector<std::string> out;
+  std::vector<ZRNode*> stack{node};
+  while (!stack.empty()) {
+    ZRNode* n = stack.back();
+    stack.pop_back();
+    if (auto* s = dynamic_cast<ZRLVLeistungsItem*>(n)) out.push_back(s->GetOrdnungsZahl().empty() ? "-" : s->GetOrdnungsZahl());
+    for (int i = n->GetNumChilds() - 1; i >= 0; --i) stack.push_back(n->GetChildAt(i));
+  }
+  return out;
+}
+
+ZRLVLeistungsItem* Child(ZRNode* node, int index) { return dynamic_cast<ZRLVLeistungsItem*>(node->GetChildAt(index)); }
+
+// Frees an unattached copy.
+struct CopyHolder {
+  ZRLVItem* item = nullptr;
+  ~CopyHolder() {
+    if (item) item->Delete();
+  }
+};
+
+class CopyLvTest : public CostFixture {
+ protected:
+  CopyLvTest() {
+    m_target = m_project.AddLV(LvKind::Plain, "Ziel");
+    m_target->realLoad = true;
+    m_targetRoot = m_target->GetLVItemTree()->GetRoot();
+  }
+  void MarkInFilter(ZRLVItem* item, bool in) {
+    item->SetTreeFilterState(in ? 2 : 0);
+    item->SetConditionFilterState(in ? 1 : 0);
+  }
+  LvKindDouble* m_target = nullptr;
+  ZRNode* m_targetRoot = nullptr;
+};
+
+TEST_F(CopyLvTest, CopiesTheTreeAfterTheTargetsOwnItemsAndReachesTheFile) {
+  LineOn(m_pos2, m_mat, 3);
+  auto* own = new ZRLVGroup;
+  own->SetOrdnungsZahl("09");
+  m_target->GetLVItemTree()->AddChild(ZRLVItem::FromNode(m_targetRoot), own);
+
+  ZRLV::VorwertMap map(8);
+  ZRLVCopyParam param(m_lv, m_target);
+  ASSERT_EQ(m_target->CopyLv(m_lv, &param, &map, 1, 0), 1);
+
+  EXPECT_EQ(Ozs(m_targetRoot), (std::vector<std::string>{"-", "09", "01", "01.10", "01.10.1", "01.20"}));
+  // The source keeps its tree; the copies are new objects of the target.
+  EXPECT_EQ(Ozs(m_root), (std::vector<std::string>{"-", "01", "01.10", "01.10.1", "01.20"}));
+  ZRLVLeistungsItem* group = Child(m_targetRoot, 1);
+  ASSERT_NE(group, nullptr);
+  EXPECT_NE(group, m_group);
+  EXPECT_EQ(group->GetLv(0), m_target);
+  ZRLVLeistungsItem* pos2 = Child(group, 1);
+  ASSERT_NE(pos2, nullptr);
+  EXPECT_EQ(pos2->GetLv(0), m_target);
+
+  // The cost estimate of the childless position is a copy of its own.
+  ZRLVKostenAnsatzItem* root = pos2->GetRealKostenAnsatzTree();
+  ASSERT_NE(root, nullptr);
+  EXPECT_NE(root, m_pos2->GetRealKostenAnsatzTree());
+  EXPECT_EQ(root->GetPosition(), pos2);
+  ASSERT_EQ(root->GetNumChilds(), 1);
+  auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(root->GetChildAt(0));
+  EXPECT_EQ(line->GetKostenArt(), m_mat);
+  // The position with children carries no estimate of its own in the copy.
+  EXPECT_EQ(Child(group, 0)->GetRealKostenAnsatzTree(), nullptr);
+
+  // Old -> new pairs, but none for the source root (its temporary copy is gone).
+  EXPECT_FALSE(map.Find(m_root));
+  ASSERT_TRUE(map.Find(m_group));
+  EXPECT_EQ(map.GetAt(m_group), group);
+  EXPECT_EQ(map.GetAt(m_pos2), pos2);
+  EXPECT_FALSE(map.Find(m_lohnLine));
+
+  // Saved through the target: a new connection reads the copied tree.
+  std::unique_ptr<ZRDatabase> second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* back = dynamic_cast<LvKindDouble*>(second->LoadObject(m_target->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  back->realLoad = true;
+  ASSERT_NE(back->GetLVItemTree(), nullptr);
+  EXPECT_EQ(Ozs(back->GetLVItemTree()->GetRoot()),
+            (std::vector<std::string>{"-", "09", "01", "01.10", "01.10.1", "01.20"}));
+  auto* backPos2 = Child(Child(back->GetLVItemTree()->GetRoot(), 1), 1);
+  ASSERT_NE(backPos2, nullptr);
+  ASSERT_NE(backPos2->GetRealKostenAnsatzTree(), nullptr);
+  EXPECT_EQ(backPos2->GetRealKostenAnsatzTree()->GetNumChilds(), 1);
+  EXPECT_FALSE(backPos2->GetObjId() == m_pos2->GetObjId());
+}
+
+TEST_F(CopyLvTest, AnEmptySourceAddsNothingButTheReplacementsStillRunOverTheTarget) {
+  LvKindDouble* empty = m_project.AddLV(LvKind::Plain, "Leer");
+  empty->realLoad = true;
+  // A position the target had before, with a MAT line the map does not carry.
+  auto* before = new ZRLVPosition;
+  before->SetOrdnungsZahl("05");
+  m_target->GetLVItemTree()->AddChild(ZRLVItem::FromNode(m_targetRoot), before);
+  LineOn(before, m_mat, 1);
+  m_target->GetLVGrunddaten()->SetKostenstruktur(m_costs);
+
+  ZRLVCopyParam param(empty, m_target);
+  param.m_kostenstrukturModus = 1;
+  param.m_kostenstruktur = m_costs;
+  param.m_kostenartenDict = new ZRLV::KostenartMap(8);
+  param.m_kostenartenDict->SetAt(m_lohn, m_lohn);
+  m_target->mustRecalcIds.clear();
+  EXPECT_EQ(m_target->CopyLv(empty, &param, nullptr, 0, 1), 1);
+  EXPECT_EQ(Ozs(m_targetRoot), (std::vector<std::string>{"-", "05"}));
+  EXPECT_EQ(before->GetRealKostenAnsatzTree(), nullptr);
+  // With a database: recalculated.
+  EXPECT_EQ(m_target->mustRecalcIds.size(), 1u);
+}
+
+TEST_F(CopyLvTest, ATargetThatMayNotChangeCopiesNothing) {
+  ZRGLD gld;
+  m_target->SetActiveGLDPtr(&gld);
+  EXPECT_EQ(m_target->CopyLv(m_lv, nullptr, nullptr, 1, 1), 0);
+  m_target->SetActiveGLDPtr(nullptr);
+  EXPECT_EQ(Ozs(m_targetRoot), (std::vector<std::string>{"-"}));
+}
+
+TEST_F(CopyLvTest, WithoutDatabaseThereIsNoSaveRecalculationOrCount) {
+  std::unique_ptr<LvKindDouble> source = LvProject::MakeLV(LvKind::Plain);
+  std::unique_ptr<LvKindDouble> target = LvProject::MakeLV(LvKind::Plain);
+  source->realLoad = target->realLoad = true;
+  target->GetLVItemTree();
+  target->mustRecalcIds.clear();
+  ZRLVItemTree* tree = source->GetLVItemTree();
+  auto* pos = new ZRLVPosition;
+  pos->SetOrdnungsZahl("1");
+  tree->AddChild(ZRLVItem::FromNode(tree->GetRoot()), pos);
+  EXPECT_EQ(target->CopyLv(source.get(), nullptr, nullptr, 1, 1), 1);
+  EXPECT_TRUE(target->mustRecalcIds.empty());
+  EXPECT_EQ(target->GetLVItemTree()->GetNumPositions(), 0);
+  EXPECT_EQ(Ozs(target->GetLVItemTree()->GetRoot()), (std::vector<std::string>{"-", "1"}));
+}
+
+TEST_F(CopyLvTest, AFilteredSourceCopiesOnlyWhatIsInTheFilter) {
+  for (ZRLVItem* item : std::vector<ZRLVItem*>{m_root, m_group, m_pos2, m_ipos}) MarkInFilter(item, true);
+  MarkInFilter(m_pos, false);  // its internal position goes with it
+  LineOn(m_pos2, m_mat, 2);
+  auto* lines = dynamic_cast<ZRLVKostenAnsatzItem*>(m_pos2->GetRealKostenAnsatzTree());
+  MarkInFilter(lines, true);
+  auto* in = dynamic_cast<ZRLVKostenAnsatzItem*>(lines->GetChildAt(0));
+  MarkInFilter(in, true);
+  ZRLVKostenAnsatzItem* out = Line(lines, m_lohn);
+  MarkInFilter(out, false);
+  m_lv->SetFilterState(1);
+  ASSERT_EQ(m_target->CopyLv(m_lv, nullptr, nullptr, 0, 0), 1);
+  m_lv->SetFilterState(0);
+  EXPECT_EQ(Ozs(m_targetRoot), (std::vector<std::string>{"-", "01", "01.20"}));
+  ZRLVLeistungsItem* pos2 = Child(Child(m_targetRoot, 0), 0);
+  ASSERT_NE(pos2->GetRealKostenAnsatzTree(), nullptr);
+  EXPECT_EQ(pos2->GetRealKostenAnsatzTree()->GetNumChilds(), 1);
+}
+
+TEST_F(CopyLvTest, CopyGrunddatenTakesTheListedFieldsAndAStructureOfItsOwn) {
+  ZRLVGrunddaten* src = m_lv->GetLVGrunddaten();
+  src->SetBearbeiter("Meier");
+  src->SetAuftraggeber("Stadt");
+  src->SetAuftragnehmer("Bau AG");
+  src->SetFaktor(ZRNumber(1.5));
+  src->SetMehrwertsteuer(ZRNumber(19));
+  src->SetBemerkung("Notiz");
+  src->SetPeriode(4);
+  src->SetKasVergabe(7);  // not among the copied fields
+  src->SetOZStrukt(new ZRStructure(ZRString("11PPPP"), 0));
+  src->SetStundenstruktur(m_hours);
+  src->SetRezept(m_recipes);
+
+  ZRLVCopyParam param(m_lv, m_target);
+  param.m_stundenstrukturModus = 2;
+  param.m_rezeptModus = 1;
+  param.m_rezeptverzeichnis = nullptr;
+  m_target->CopyGrunddaten(src, &param);
+  ZRLVGrunddaten* gd = m_target->GetLVGrunddaten();
+  EXPECT_EQ(gd->GetBearbeiter(), "Meier");
+  EXPECT_EQ(gd->GetAuftraggeber(), "Stadt");
+  EXPECT_EQ(gd->GetAuftragnehmer(), "Bau AG");
+  EXPECT_TRUE(gd->GetFaktor() == ZRNumber(1.5));
+  EXPECT_TRUE(gd->GetMehrwertsteuer() == ZRNumber(19));
+  EXPECT_EQ(gd->GetBemerkung(), "Notiz");
+  EXPECT_EQ(gd->GetPeriode(), 4);
+  EXPECT_NE(gd->GetKasVergabe(), 7);
+  ASSERT_NE(gd->GetOZStruktPtr(), nullptr);
+  EXPECT_NE(gd->GetOZStruktPtr(), src->GetOZStruktPtr());
+  EXPECT_EQ(gd->GetOZStruktPtr()->GetMask(), src->GetOZStruktPtr()->GetMask());
+  // Modes: 0 keeps the source's, 2 none, 1 the chosen one (none chosen here).
+  EXPECT_EQ(gd->GetKostenstrukturPtr(), m_costs);
+  EXPECT_EQ(gd->GetStundenstrukturPtr(), nullptr);
+  EXPECT_EQ(gd->GetRezeptVerzPtr(), nullptr);
+}
+
+TEST_F(CopyLvTest, PreviousValueModeTwoRemovesTheTargetsPreviousValueLvs) {
+  ZRLV* vw = m_project.AddLV(LvKind::Vorwert, "VW");
+  ASSERT_EQ(m_target->GetLVGrunddaten()->AddVorwert(vw), 1);
+  ZRLVCopyParam keep(m_lv, m_target);
+  ZRLV* vw2 = m_project.AddLV(LvKind::Vorwert, "VW2");
+  m_lv->GetLVGrunddaten()->AddVorwert(vw2);
+  m_target->CopyGrunddaten(m_lv->GetLVGrunddaten(), &keep);
+  EXPECT_EQ(m_target->GetLVGrunddaten()->GetAnzVorwert(), 2);
+  ZRLVCopyParam drop(m_lv, m_target);
+  drop.m_vorwertModus = 2;
+  m_target->CopyGrunddaten(m_lv->GetLVGrunddaten(), &drop);
+  EXPECT_EQ(m_target->GetLVGrunddaten()->GetAnzVorwert(), 0);
+}
+
+// An offer LV that keeps its award data records in a plain aggregate.
+class OfferLv : public TestLvAngebot {
+ public:
+  ~OfferLv() override {
+    for (ZRLVKartDaten* r : records) delete r;
+  }
+  std::vector<ZRLVKartDaten*> records;
+  std::unique_ptr<ZRLVKartenWerteDict> dict;
+  ZRLVKartenWerteDict* GetKartenWerteDict() override {
+    if (!dict) {
+      dict = std::make_unique<ZRLVKartenWerteDict>(8);
+      for (ZRLVKartDaten* r : records)
+        if (r->GetKostenart()) dict->SetAt(r->GetKostenart(), r);
+    }
+    return dict.get();
+  }
+  ZRLVKartenWerteDict* GetBuiltKartenWerteDict() override { return dict.get(); }
+  void DiscardKartenWerteDict() override { dict.reset(); }
+  int AddKartDaten(ZRLVKartDaten* r) override {
+    records.push_back(r);
+    return 1;
+  }
+  void RemoveKartDaten(ZRLVKartDaten* r) override {
+    for (auto it = records.begin(); it != records.end(); ++it)
+      if (*it == r) {
+        delete r;
+        records.erase(it);
+        return;
+      }
+  }
+};
+
+TEST_F(CopyLvTest, AwardDataReplaceTheOfferLvsOwnAndNullMappedCostTypesKeepNoEntry) {
+  OfferLv source, target, plain;
+  source.AddKartDaten(new ZRLVKartDaten(m_mat));
+  source.AddKartDaten(new ZRLVKartDaten(m_lohn));
+  target.AddKartDaten(new ZRLVKartDaten(m_nu));
+  target.GetKartenWerteDict();  // built: its records go
+
+  ZRLVCopyParam param;
+  param.m_kostenartenDict = new ZRLV::KostenartMap(8);
+  param.m_kostenartenDict->SetAt(m_lohn, nullptr);
+  target.CopyNachlassFaktor(&source, &param);
+  ASSERT_EQ(target.records.size(), 2u);
+  ZRLVKartenWerteDict* dict = target.GetKartenWerteDict();
+  EXPECT_TRUE(dict->Find(m_mat));
+  EXPECT_FALSE(dict->Find(m_nu));
+  EXPECT_EQ(dict->GetCount(), 1);
+  int withoutType = 0;
+  for (ZRLVKartDaten* r : target.records) {
+    withoutType += r->GetKostenart() == nullptr ? 1 : 0;
+    for (ZRLVKartDaten* s : source.records) EXPECT_NE(r, s);
+  }
+  EXPECT_EQ(withoutType, 1);
+
+  // A plain LV keeps no award data: nothing happens.
+  ZRLV other;
+  other.CopyNachlassFaktor(&source, &param);
+  EXPECT_EQ(source.records.size(), 2u);
+}
+
+TEST_F(CopyLvTest, ResetFlagsTakeTheirDefaultsOnTheCopyOnly) {
+  // Flag 18 "R": a subcontracted position, taken over.
+  m_pos2->SetFlag(18, 'R');
+  m_pos2->SetFlag(1, 'J');
+  const ZRString sourceFlags = m_pos2->GetFlagArray();
+  ZRLVCopyParam param;
+  param.m_kennzeichenZuruecksetzen = 1;
+  param.m_uebernahme = 1;
+  CopyHolder c;
+  m_target->CopyItemTree(m_pos2, c.item, false, &param, nullptr, 0);
+  auto* copy = dynamic_cast<ZRLVPosition*>(c.item);
+  ASSERT_NE(copy, nullptr);
+  const struct {
+    int id;
+    int c;
+  } expected[] = {{0, 'N'}, {1, 'N'}, {2, 'N'},  {5, ' '},  {6, ' '},  {4, 'N'},  {7, ' '},  {3, ' '},
+                  {9, ' '}, {10, 0},  {12, 0},   {8, ' '},  {11, ' '}, {20, ' '}, {22, ' '}, {26, 0}};
+  for (const auto& e : expected) EXPECT_EQ(copy->GetFlag(e.id), e.c) << "flag " << e.id;
+  EXPECT_EQ(copy->GetFlag(18), 'N');
+  EXPECT_FALSE(copy->IsNU());
+  EXPECT_EQ(ZRString(m_pos2->GetFlagArray()), sourceFlags);
+  EXPECT_TRUE(m_pos2->IsNU());
+  EXPECT_TRUE(korvel::pid::IsNull(copy->GetObjId()));
+}
+
+TEST_F(CopyLvTest, SubcontractedAndRevenuePositionsAreLeftOutUnlessInclusive) {
+  m_pos2->SetFlag(18, 'R');
+  CopyHolder plain, inclusive;
+  m_target->CopyItemTree(m_pos2, plain.item, false, nullptr, nullptr, 0);
+  EXPECT_EQ(plain.item, nullptr);
+  m_target->CopyItemTree(m_pos2, inclusive.item, true, nullptr, nullptr, 0);
+  EXPECT_NE(inclusive.item, nullptr);
+}
+
+TEST_F(CopyLvTest, FixingTakesTheFixedPriceRoundedAndNothingWhenBothPricesAreEmpty) {
+  ZRLVCopyParam param;
+  param.m_einheitsPreiseFixieren = 1;
+  CopyHolder none;
+  m_target->CopyItemTree(m_pos2, none.item, false, &param, nullptr, 0);
+  ASSERT_NE(none.item, nullptr);
+  EXPECT_TRUE(dynamic_cast<ZRLVPosition*>(none.item)->GetEinheitsPreisFixed().IsEmpty());
+
+  const ZRCurrencyNumber price(ZRNumber(12.3456), "EUR");
+  m_pos2->SetEinheitsPreisFixed(price, ZRString());
+  CopyHolder fixed;
+  m_target->CopyItemTree(m_pos2, fixed.item, false, &param, nullptr, 0);
+  const ZRCurrencyNumber got = dynamic_cast<ZRLVPosition*>(fixed.item)->GetEinheitsPreisFixed();
+  EXPECT_TRUE(got.GetValue() == theCurrencyConversionManager.RoundEPPreis(price).GetValue());
+}
+
+TEST_F(CopyLvTest, PreviousValueModeTwoEmptiesTheReferenceTextsEvenWithoutPreviousValue) {
+  m_pos2->SetVorwertOz("7.1");
+  m_pos2->SetOriginLV("Alt");
+  ZRLVCopyParam param;
+  param.m_vorwertModus = 2;
+  param.m_langTextKopieren = 0;
+  m_pos2->SetLangTextAsUncompressed("lang");
+  CopyHolder c;
+  m_target->CopyItemTree(m_pos2, c.item, false, &param, nullptr, 0);
+  auto* copy = dynamic_cast<ZRLVLeistungsItem*>(c.item);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetVorwertOz(), "");
+  EXPECT_EQ(copy->GetOriginLV(), "");
+  EXPECT_EQ(copy->GetLangTextUncompressed(), "");
+  EXPECT_EQ(m_pos2->GetVorwertOz(), "7.1");
+}
+
+class SelectionTest : public CopyLvTest {
+ protected:
+  SelectionTest() {
+    ZRLVItemTree* tree = m_lv->GetLVItemTree();
+    g02 = Add<ZRLVGroup>(m_root, "02");
+    p021 = Add<ZRLVPosition>(g02, "02.1");
+    g022 = Add<ZRLVGroup>(g02, "02.2");
+    p0221 = Add<ZRLVPosition>(g022, "02.2.1");
+    p0222 = Add<ZRLVPosition>(g022, "02.2.2");
+    (void)tree;
+  }
+  template <class T>
+  T* Add(ZRLVItem* parent, const char* oz) {
+    auto* item = new T;
+    item->SetOrdnungsZahl(oz);
+    m_lv->GetLVItemTree()->AddChild(parent, item);
+    return item;
+  }
+  std::vector<std::string> CopyWith(ZRLVItem* from, std::vector<ZRLVItem*> list, ZRLV::VorwertMap* map = nullptr,
+                                    unsigned char all = 0) {
+    ZRPtrArray<ZRLVItem*> selection;
+    for (ZRLVItem* i : list) selection.Add(i);
+    ZRLVCopyParam param;
+    param.m_auswahlAktiv = 1;
+    param.m_auswahlUnterhalb = 1;
+    param.m_auswahl = &selection;
+    param.m_alleZuordnen = all;
+    CopyHolder c;
+    m_target->CopyItemTree(from, c.item, false, &param, map, 0);
+    EXPECT_EQ(param.m_auswahlUnterhalb, 1);
+    return c.item ? Ozs(c.item) : std::vector<std::string>{};
+  }
+  ZRLVGroup *g02 = nullptr, *g022 = nullptr;
+  ZRLVPosition *p021 = nullptr, *p0221 = nullptr, *p0222 = nullptr;
+};
+
+TEST_F(SelectionTest, ASelectedItemKeepsItsSelectedDescendantsLevelByLevel) {
+  // Followed by its descendants: only those; not followed: the whole subtree.
+  EXPECT_EQ(CopyWith(m_root, {m_root, g02, g022, p0221}), (std::vector<std::string>{"-", "02", "02.2", "02.2.1"}));
+  EXPECT_EQ(CopyWith(m_root, {m_root, g02}),
+            (std::vector<std::string>{"-", "02", "02.1", "02.2", "02.2.1", "02.2.2"}));
+  // A parent not listed: the item goes below the nearest listed ancestor.
+  EXPECT_EQ(CopyWith(m_root, {m_root, p0221, p0222}), (std::vector<std::string>{"-", "02.2.1", "02.2.2"}));
+  // An item the selection applies to but that is not listed: no children.
+  EXPECT_EQ(CopyWith(g02, {p0221}), (std::vector<std::string>{"02"}));
+  // Entries after the first one outside the item are never reached.
+  EXPECT_EQ(CopyWith(g022, {g022, m_pos, p0221}), (std::vector<std::string>{"02.2"}));
+}
+
+TEST_F(SelectionTest, TheMapRecordsNothingWithoutMapAndEverythingWithAlleZuordnen) {
+  LineOn(p021, m_mat, 1);
+  ZRLV::VorwertMap plain(8), all(8);
+  CopyWith(m_root, {m_root, g02}, &plain);
+  EXPECT_TRUE(plain.Find(g02));
+  EXPECT_FALSE(plain.Find(p021->GetRealKostenAnsatzTree()));
+  CopyWith(m_root, {m_root, g02}, &all, 1);
+  EXPECT_TRUE(all.Find(p021->GetRealKostenAnsatzTree()));
+  EXPECT_TRUE(all.Find(p021->GetRealKostenAnsatzTree()->GetChildAt(0)->AsLVItem()));
+}
+
+TEST_F(SelectionTest, ACopiedVariantTakesTheNearestEarlierPositionOfTheCopyAsBase) {
+  // 02.2.2 is a variant of 02.2.1; 02.1 a variant of a base outside 02.
+  p0221->SetVariantpos(p0222, 1);
+  p0222->SetBasispos(p0221, 1);
+  p021->SetBasispos(m_pos2, 1);
+  ASSERT_TRUE(p0222->IsVariantpos());
+  CopyHolder c;
+  m_target->CopyItemTree(g02, c.item, false, nullptr, nullptr, 0);
+  ASSERT_NE(c.item, nullptr);
+  auto* newG022 = c.item->GetChildAt(1);
+  auto* newBase = dynamic_cast<ZRLVPosition*>(newG022->GetChildAt(0));
+  auto* newVariant = dynamic_cast<ZRLVPosition*>(newG022->GetChildAt(1));
+  EXPECT_EQ(newVariant->GetBasispos(), newBase);
+  EXPECT_EQ(newBase->GetVariantpos(), newVariant);
+  auto* newP021 = dynamic_cast<ZRLVPosition*>(c.item->GetChildAt(0));
+  EXPECT_EQ(newP021->GetBasispos(), nullptr);
+  // The sources keep their links.
+  EXPECT_EQ(p0222->GetBasispos(), p0221);
+}
+
+TEST_F(CopyLvTest, AComponentContainerYieldsNoCopy) {
+  ZRLVComponentContainer container;
+  CopyHolder c;
+  m_target->CopyItemTree(&container, c.item, false, nullptr, nullptr, 0);
+  EXPECT_EQ(c.item, nullptr);
+}
+
+TEST(CopyParamTest, CopiesOwnTheirMaps) {
+  auto* original = new ZRLVCopyParam;
+  original->m_vorwertDict = new ZRLV::VorwertMap(8);
+  original->m_rezeptDict = new ZRLV::RezeptMap(8);
+  original->m_kostenstrukturModus = 1;
+  ZRLVCopyParam copy(*original);
+  EXPECT_NE(copy.m_vorwertDict, original->m_vorwertDict);
+  EXPECT_NE(copy.m_rezeptDict, nullptr);
+  EXPECT_EQ(copy.m_kostenstrukturModus, 1);
+  ZRLVCopyParam assigned;
+  assigned.m_kostenartenDict = new ZRLV::KostenartMap(8);
+  assigned = copy;
+  EXPECT_EQ(assigned.m_kostenartenDict, nullptr);
+  EXPECT_NE(assigned.m_vorwertDict, copy.m_vorwertDict);
+  delete original;  // the copies keep maps of their own (the sanitizer sees a double free)
+  EXPECT_EQ(copy.m_vorwertDict->GetCount(), 0);
+  EXPECT_EQ(ZRLVCopyParam().m_kostenWerteModus, 1);
+  EXPECT_EQ(ZRLVCopyParam().m_wert1, -1);
+}
+
+}  // namespace
+}  // namespace korvel::test
