@@ -680,6 +680,9 @@ class ZRLV : public ZRBO {
   virtual void GetUsedREZ(ZRLVItem* /*item*/, UsedMap& /*map*/) {}
   virtual void GetUsedTSItems(ZRLVItem* item, UsedMap& map);
   virtual void GetUsedVorwerte(ZRLVItem* item, UsedMap& map);
+  // GetUsedKAS, and the cost types of the previous values the position items
+  // below take their values from (each previous value followed once).
+  virtual void GetUsedKASFromLVItemAndVW(ZRLVItem* item, UsedMap& map);
   // Every position of this (previous-value) LV's tree, each as key and value.
   virtual void CreateDictOfAllPositions(VorwertMap& dict);
   // The service items of this LV whose previous value is a position of

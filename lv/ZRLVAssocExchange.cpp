@@ -20,40 +20,6 @@ void AddMissing(ZRPtrArray<T*>* list, T* object) {
   if (list && object) list->Add(object);
 }
 
-// The cost types used below the item, those of the previous values it takes
-// its values from included (each previous value followed once).
-void UsedKasWithVorwerte(ZRLV* lv, ZRLVItem* item, ZRLV::UsedMap& used) {
-  lv->GetUsedKAS(item, used);
-  std::set<ZRLVItem*> seen;
-  std::vector<ZRNode*> stack{item};
-  while (!stack.empty()) {
-    ZRNode* node = stack.back();
-    stack.pop_back();
-    for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->GetChildAt(i));
-    auto* service = dynamic_cast<ZRLVLeistungsItem*>(ZRLVItem::FromNode(node));
-    if (!service || !service->IsLVItemPosItem() || !service->IsVorwertReferenced()) continue;
-    ZRLVLeistungsItem* previous = service->GetVorwert();
-    if (!previous || !seen.insert(previous).second) continue;
-    if (ZRLV* previousLv = previous->GetLv(0)) previousLv->GetUsedKAS(previous, used);
-    stack.push_back(previous);
-  }
-}
-
-// The hour types filed in the structure's tree.
-std::vector<ZRStundenart*> HourTypesOf(ZRStundenstruktur* structure) {
-  std::vector<ZRStundenart*> out;
-  ZRHierBOItem* root = structure ? structure->GetItemTree() : nullptr;
-  std::vector<ZRHierBOItem*> stack;
-  if (root) stack.push_back(root);
-  while (!stack.empty()) {
-    ZRHierBOItem* node = stack.back();
-    stack.pop_back();
-    if (auto* h = dynamic_cast<ZRStundenart*>(node->GetRecord())) out.push_back(h);
-    for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->GetChildAt(i));
-  }
-  return out;
-}
-
 template <class Map>
 Map* KeepOrDrop(Map* map) {
   if (map && map->GetCount() == 0) {
@@ -85,7 +51,7 @@ ZRLV::KostenartMap* ZRLVAssocExchange::GenerateKostenartenDictFromKas(ZRKostenst
   m_abweichendeHauptkostenarten = 0;
   if (!source || !target) return nullptr;
   ZRLV::UsedMap used(8);
-  if (sourceLv && start) UsedKasWithVorwerte(sourceLv, start, used);
+  if (sourceLv && start) sourceLv->GetUsedKASFromLVItemAndVW(start, used);
   std::map<std::string, ZRKostenart*> index;
   for (ZRKostenart* k : target->GetKostenarten())
     if (k) index[k->GetKas()] = k;
@@ -126,7 +92,7 @@ ZRLV::KostenartMap* ZRLVAssocExchange::GenerateKostenartenDictFromKasWithVW(ZRKo
   m_abweichendeHauptkostenarten = 0;
   if (!source || !target) return nullptr;
   ZRLV::UsedMap used(8);
-  if (sourceLv && start) UsedKasWithVorwerte(sourceLv, start, used);
+  if (sourceLv && start) sourceLv->GetUsedKASFromLVItemAndVW(start, used);
   std::map<std::string, ZRKostenart*> index;
   for (ZRKostenart* k : target->GetKostenarten())
     if (k) index[k->GetKas()] = k;
@@ -170,7 +136,7 @@ ZRLV::KostenartMap* ZRLVAssocExchange::GenerateStundenartenDictFromBas(ZRStunden
     return nullptr;
   }
   std::map<std::string, ZRStundenart*> index;
-  for (ZRStundenart* h : HourTypesOf(target)) index[h->GetBas()] = h;
+  for (ZRStundenart* h : target->GetStundenarten()) index[h->GetBas()] = h;
   auto* map = new ZRLV::KostenartMap(8);
   for (int i = 0; i < used.GetCount(); ++i) {
     auto* h = dynamic_cast<ZRStundenart*>(used.GetKeyAt(i));
@@ -343,4 +309,24 @@ ZRString ZRLVCheckHelper::Result2String(ZRLVItem* item, LVItemCheckState /*state
 void ZRLVCheckHelper::Reset() {
   m_testItems.RemoveAll();
   m_results.RemoveAll();
+}
+
+// ---- cost types used, previous values included -------------------------------------------------
+
+void ZRLV::GetUsedKASFromLVItemAndVW(ZRLVItem* item, UsedMap& used) {
+  if (!item) return;
+  GetUsedKAS(item, used);
+  std::set<ZRLVItem*> seen;
+  std::vector<ZRNode*> stack{item};
+  while (!stack.empty()) {
+    ZRNode* node = stack.back();
+    stack.pop_back();
+    for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->GetChildAt(i));
+    auto* service = dynamic_cast<ZRLVLeistungsItem*>(ZRLVItem::FromNode(node));
+    if (!service || !service->IsLVItemPosItem() || !service->IsVorwertReferenced()) continue;
+    ZRLVLeistungsItem* previous = service->GetVorwert();
+    if (!previous || !seen.insert(previous).second) continue;
+    if (ZRLV* previousLv = previous->GetLv(0)) previousLv->GetUsedKAS(previous, used);
+    stack.push_back(previous);
+  }
 }

@@ -453,3 +453,16 @@ void ZRTimeSchedule::GetProcessArray(std::vector<ZRTimeScheduleItem*>& tasks) co
     for (int i = task->GetNumChilds() - 1; i >= 0; --i) stack.push_back(task->GetChildAt(i));
   }
 }
+
+std::vector<ZRStundenart*> ZRStundenstruktur::GetStundenarten() {
+  std::vector<ZRStundenart*> out;
+  std::vector<ZRHierBOItem*> stack;
+  if (ZRHierBOItem* root = GetItemTree()) stack.push_back(root);
+  while (!stack.empty()) {
+    ZRHierBOItem* node = stack.back();
+    stack.pop_back();
+    if (auto* h = dynamic_cast<ZRStundenart*>(node->GetRecord())) out.push_back(h);
+    for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->GetChildAt(i));
+  }
+  return out;
+}

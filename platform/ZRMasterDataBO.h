@@ -126,6 +126,8 @@ class ZRStundenstruktur : public ZRHierBO {
   ZRHierBOItem* AddStundenart(ZRStundenart* stundenart, ZRHierBOItem* parent = nullptr);
   // The hour type with the key, null when none.
   ZRStundenart* GetStundenart(const ZRString& key);
+  // Every hour type filed in the tree, in pre-order.
+  std::vector<ZRStundenart*> GetStundenarten();
 
  private:
   std::vector<ZRStundenart*> m_held;

@@ -317,6 +317,40 @@ TEST_F(CopyLvTest, ResetFlagsTakeTheirDefaultsOnTheCopyOnly) {
   EXPECT_TRUE(korvel::pid::IsNull(copy->GetObjId()));
 }
 
+TEST_F(CopyLvTest, InternalPositionsAndGroupsResetTheirOwnFlagsAndAnOrderLvTakesTheReportingOption) {
+  ZRLVCopyParam param;
+  param.m_kennzeichenZuruecksetzen = 1;
+  CopyHolder group, intern;
+  m_target->CopyItemTree(m_ipos, intern.item, false, &param, nullptr, 0);
+  auto* ipos = dynamic_cast<ZRLVLeistungsItem*>(intern.item);
+  ASSERT_NE(ipos, nullptr);
+  EXPECT_EQ(ipos->GetFlag(28), 'N');
+  EXPECT_EQ(ipos->GetFlag(29), ' ');
+  EXPECT_EQ(ipos->GetFlag(38), ' ');
+  param.m_auswahlAktiv = 0;
+  ZRLVCopyParam groupParam;
+  groupParam.m_kennzeichenZuruecksetzen = 1;
+  groupParam.m_auswahlAktiv = 1;  // without m_auswahlUnterhalb the selection does not apply
+  m_target->CopyItemTree(m_group, group.item, false, &groupParam, nullptr, 0);
+  auto* g = dynamic_cast<ZRLVLeistungsItem*>(group.item);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->GetFlag(40), 'N');
+  EXPECT_EQ(g->GetFlag(41), 0);
+  EXPECT_EQ(g->GetFlag(42), 0);
+  EXPECT_EQ(g->GetNumChilds(), 2);
+
+  OptionScope options;
+  options.Set(21320, "23");
+  LvKindDouble* order = m_project.AddLV(LvKind::Auftrag, "Auftrag");
+  order->realLoad = true;
+  CopyHolder reported;
+  order->CopyItemTree(m_pos2, reported.item, false, &param, nullptr, 0);
+  auto* pos = dynamic_cast<ZRLVPosition*>(reported.item);
+  ASSERT_NE(pos, nullptr);
+  EXPECT_EQ(pos->GetFlag(17), 'X');
+  EXPECT_EQ(pos->GetLMILevel(), 3);
+}
+
 TEST_F(CopyLvTest, SubcontractedAndRevenuePositionsAreLeftOutUnlessInclusive) {
   m_pos2->SetFlag(18, 'R');
   CopyHolder plain, inclusive;
