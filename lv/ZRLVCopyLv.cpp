@@ -370,7 +370,7 @@ void ZRLV::CopyItemTree(ZRLVItem* source, ZRLVItem*& copy, bool inclusive, ZRLVC
       made = lineCopy;
       lineCopy->SetBasisdatenToValues(*line);
       if (param) {
-        lineCopy->SetKostenWerte(line->GetKostenArt(),
+        lineCopy->SetKostenWerte(line,
                                  param->m_uebernahme == 1 ? -param->m_kostenWerteModus : param->m_kostenWerteModus);
         if (param->m_stundenstrukturModus != 1) lineCopy->SetBAS(nullptr);
       }
