@@ -254,7 +254,9 @@ int ZRLVInterface::GetTextOfItem(const ZRRowId&, ZRLVLeistungsItem& item, unsign
     ZRGLDTree* tree = system->GetTree();
     if (tree && (item.IsLVItemPosition() || item.IsLVItemInternPosition())) {
       ZRPtrArray<ZRGLDGroupItem*> groups;
-      if (tree->GetGroupItemArrayForLVItem(&item, groups) == 1 && groups.GetSize() > 0 && groups[0]) {
+      // A tree answers 1 or the number of groups that hold the item: the
+      // first of them gives the key either way.
+      if (tree->GetGroupItemArrayForLVItem(&item, groups) >= 1 && groups.GetSize() > 0 && groups[0]) {
         out = groups[0]->GetKeyValue();
       }
     }

@@ -470,11 +470,12 @@ class TestGldTree : public ZRGLDTree {
   int GetGroupItemArrayForLVItem(ZRLVItem* item, ZRPtrArray<ZRGLDGroupItem*>& groups) override {
     if (item != holder) return 0;
     groups.Add(&group);
-    return 1;
+    return answer;
   }
   ZRGLDItem* GetItem(const ZRString& key) override { return key == group.GetKeyValue() ? &group : nullptr; }
   void ConnectGLDLVPos(ZRLVItem*, const ZRString& key) override { connected.push_back(key); }
   ZRLVItem* holder = nullptr;
+  int answer = 1;  // a tree may answer the number of groups instead
   ZRPtrArray<ZRGLDItem*> leaves;
   ZRGLDGroupItem group;
   std::vector<ZRString> connected;
@@ -504,6 +505,11 @@ TEST_F(FieldInterfaceTest, TheGLDViewScalesAndSuppresses) {
   ZRNumber value;
   EXPECT_EQ(ReadText(m_pos2, 49000, text), 2);
   EXPECT_EQ(text, "K1");
+  gld->tree.answer = 2;
+  text.Empty();
+  EXPECT_EQ(ReadText(m_pos2, 49000, text), 2);
+  EXPECT_EQ(text, "K1");
+  gld->tree.answer = 1;
   EXPECT_EQ(m_fields->GetFieldValue(Row(m_pos2), 50000, unit), 2);
   EXPECT_EQ(unit, m_m2);
   EXPECT_EQ(Read(m_pos2, 51000, value), 2);
