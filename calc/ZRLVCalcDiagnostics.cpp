@@ -18,7 +18,15 @@ void NoteProblem(const ZRString& headline, const ZRString& mengenTypText, int ov
 
 void AppendTrace(const ZRString& line) {
   State& s = Get();
-  if (s.problem) s.trace += line;
+  if (!s.problem) return;
+  // A long walk must not grow the trace without bound.
+  const int room = kMaxTraceLength - s.trace.GetLength();
+  if (room <= 0) return;
+  if (line.GetLength() <= room) {
+    s.trace += line;
+  } else {
+    s.trace += line.Left(room);
+  }
 }
 
 void Reset() {

@@ -17,6 +17,9 @@ struct State {
   ZRString trace;            // lines appended after the problem was noted
 };
 
+// The trace keeps at most this many characters; later lines are dropped.
+inline constexpr int kMaxTraceLength = 4 * 1024 * 1024;
+
 State& Get();
 // Notes a problem (the first one of a walk keeps its headline).
 void NoteProblem(const ZRString& headline, const ZRString& mengenTypText, int overflow);

@@ -96,10 +96,6 @@ long ZRLVCalculations::GetSummationRelationMengen(const ZRString& code, ZRLVLeis
   return Lookup(m_mengen, code);
 }
 
-ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem*, int, unsigned char, int, ZRLVLeistungsItem*) {
-  return ZRExtendedNumber();
-}
-
 ZRLVPeriodMap& ZRLVCalculations::InnerMap(ZRLVDistributionMap& d, const ZRLVKostenartKey& key) {
   if (ZRLVPeriodMap** found = d.FindValue(key)) return **found;
   auto* inner = new ZRLVPeriodMap(8);

@@ -91,9 +91,12 @@ class ZRLVCalculations {
   // into its parent's calc item of the current mode.
   virtual void CalcCostWithChild(ZRLVLeistungsItem* child, int childCat, unsigned char qt, ZRLVLeistungsItem* parent,
                                  int parentCat, int unused, ZRGLDItem* gldItem);
-  // The EKT sum of an item (computed by the price calculation; empty here).
+  // The EKT sum of an item: its costs over the main cost types (flag 0), or
+  // with the LV's allocation per main cost type and currency (flag not 0),
+  // which hands the item its unit-price shares per currency; source, when
+  // given, supplies the costs per currency in place of the item.
   virtual ZRExtendedNumber CalcEKTSum(ZRLVLeistungsItem* item, int cat, unsigned char qt, int flag,
-                                      ZRLVLeistungsItem* parent);
+                                      ZRLVLeistungsItem* source);
   // Child sums of a position's KAS quantities, BAS quantities, BAS hours.
   virtual void CalcKASMengenChilds(ZRLVPosition* position, unsigned char qt, ZRExtendedNumber factor, ZRGLDItem* gld);
   virtual void CalcBASMengenChilds(ZRLVPosition* position, unsigned char qt, ZRExtendedNumber factor, ZRGLDItem* gld);

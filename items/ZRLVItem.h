@@ -178,6 +178,8 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   virtual ZRLVKostenTable* GetEinheitsPreisAnteil(int, MengenTyp) { return nullptr; }
   virtual ZRNumber GetEinheitsPreisAnteil(const ZRString&, ZRKostenart*, int, MengenTyp) { return {}; }
   virtual void SetEinheitsPreisAnteil(const ZRString&, ZRKostenart*, int, MengenTyp, const ZRNumber&) {}
+  // Takes the unit-price shares per currency of (category, qt) over (priced items keep them).
+  virtual void SetEinheitsPreisAnteil(const ZRLVKostenTable&, int, MengenTyp) {}
   virtual ZRNumber GetGesamtPreisAnteil(const ZRString&, ZRKostenart*, int, MengenTyp) { return {}; }
   virtual ZRLVKostenTable* GetGesamtPreisAnteil(int, MengenTyp) { return nullptr; }
   virtual void SetGesamtPreisAnteil(const ZRString&, ZRKostenart*, int, MengenTyp, const ZRNumber&) {}

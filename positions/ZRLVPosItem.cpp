@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalculations.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "costestimate/ZRLVBasisdatenIpd.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -610,6 +611,27 @@ ZRExtendedNumber ZRLVPosItem::GetGesamtPreis(int index, MengenTyp qt) {
 ZRExtendedNumber ZRLVPosItem::GetEKTSum(int index, MengenTyp qt) {
   ZRLVCalcItem* calc = CurrentCalc();
   return calc ? calc->GetEKTSum(index, qt) : ZREmptyExtendedNumber;
+}
+
+void ZRLVPosItem::CalcEKTSums(ZRLVCalculations* calc, MengenTyp qt) {
+  ZRLVCalcItem* item = CurrentCalc();
+  if (!calc || !item) return;
+  item->SetEKTSum(1, qt, calc->CalcEKTSum(this, 1, qt, 0, nullptr));
+}
+
+ZRLVKostenTable* ZRLVPosItem::GetEinheitsPreisAnteil(int index, MengenTyp qt) {
+  ZRLVCalcItem* calc = CurrentCalc();
+  return calc ? calc->GetEinheitsPreisAnteil(index, qt) : nullptr;
+}
+
+void ZRLVPosItem::SetEinheitsPreisAnteil(const ZRLVKostenTable& shares, int index, MengenTyp qt) {
+  ZRLVCalcItem* calc = CurrentCalc();
+  if (!calc) return;
+  // Replaces the former shares of (index, qt); nothing empty stays.
+  ZRLVKostenTable& table = calc->Table(ZRLVCalcItem::EP_ANTEIL, index, qt);
+  table.RemoveAll();
+  for (int i = 0; i < shares.GetCount(); ++i)
+    if (!shares.GetValueAt(i).IsEmpty()) table.SetAt(shares.GetKeyAt(i), shares.GetValueAt(i));
 }
 
 // Without calc item (no LV) the difference is unknown: an empty extended number.

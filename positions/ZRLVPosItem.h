@@ -162,6 +162,13 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   using ZRLVItem::GetEinheitsPreis;
   ZRExtendedNumber GetGesamtPreis(int index, MengenTyp qt) override;
   ZRExtendedNumber GetEKTSum(int index, MengenTyp qt) override;
+  // The EKT sum of qt without allocation, by the LV's strategy.
+  void CalcEKTSums(ZRLVCalculations* calc, MengenTyp qt) override;
+  // The unit-price shares per currency (made by the EKT sum with allocation).
+  ZRLVKostenTable* GetEinheitsPreisAnteil(int index, MengenTyp qt) override;
+  using ZRLVItem::GetEinheitsPreisAnteil;
+  void SetEinheitsPreisAnteil(const ZRLVKostenTable& shares, int index, MengenTyp qt) override;
+  using ZRLVItem::SetEinheitsPreisAnteil;
   ZRExtendedNumber GetEKTDiffVAMSum(int index, MengenTyp qt) override;
   ZRExtendedNumber GetGKTDiffSum(int index, MengenTyp qt) override;
   virtual ZRExtendedNumber GetUrsGp(int index, MengenTyp qt);

@@ -29,6 +29,15 @@ void InstallResourceStrings() {
       {16827, "Nicht weitergegeben"},
       {16828, "Weitergegeben"},
       {16829, "Zurückgegeben"},
+      // Names of the quantity types, quoted by the calculation's warnings.
+      {2389, "LV-Menge"},
+      {2390, "VA-Menge"},
+      {2392, "AA-Menge"},
+      {2394, "Kalkulationsmenge"},
+      {2393, "RE-Menge"},
+      {2395, "LE-Menge"},
+      {2391, "AV-Menge"},
+      {2526, "Menge"},
   };
   for (const Entry& e : kEntries) korvel::host::SetResourceString(e.id, e.text);
 }

@@ -1,0 +1,347 @@
+// The EKT sum of a service item: its costs over the main cost types, plain
+// for the sums the items keep, and raised by the LV's allocation per main
+// cost type and currency for a position's unit price, which also hands the
+// position its unit-price shares per currency and cross-checks the result
+// against the allocation applied to the costs in the calculation currency.
+
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "calc/ZRLVCalcDiagnostics.h"
+#include "calc/ZRLVCalculations.h"
+#include "costestimate/ZRLVKostenartKey.h"
+#include "items/ZRLVLeistungsItem.h"
+#include "lv/ZRLV.h"
+#include "lv/ZRLVAggregates.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMessages.h"
+#include "support/ZRStringUtil.h"
+
+namespace {
+
+constexpr double kCrossCheckTolerance = 0.001;
+constexpr double kLargeNumbers = 1e13;
+
+// A currency text that is no currency (a currency-type text) begins with 0xFF.
+bool IsNoCurrency(const ZRString& c) {
+  return !c.IsEmpty() && static_cast<unsigned char>(c.c_str()[0]) == 0xFF;
+}
+
+// The keys that make up the EKT sum: a main cost type as parent, and as cost
+// type none or the parent itself.
+bool IsMainTypeKey(const ZRLVKostenartKey& key) {
+  ZRKostenart* p = key.GetParent();
+  if (!p || !p->IsHauptkostenart()) return false;
+  return key.GetKostenart() == nullptr || key.GetKostenart() == p;
+}
+
+// Currency texts in the order met, each with how often it was added.
+class CurrencyBag {
+ public:
+  void Add(const ZRString& c) {
+    for (auto& e : m_entries)
+      if (e.first == c) {
+        ++e.second;
+        return;
+      }
+    m_entries.emplace_back(c, 1);
+  }
+  bool Empty() const { return m_entries.empty(); }
+  int Distinct() const { return static_cast<int>(m_entries.size()); }
+  int Total() const {
+    int n = 0;
+    for (const auto& e : m_entries) n += e.second;
+    return n;
+  }
+  const std::vector<std::pair<ZRString, int>>& Entries() const { return m_entries; }
+
+ private:
+  std::vector<std::pair<ZRString, int>> m_entries;
+};
+
+ZRString NumberText(const ZRNumber& n) { return n.Output(-1, ZRNumber::TextNumber, ZRNumber::AlignLeft, -1); }
+
+ZRString KasOf(ZRKostenart* k) { return k ? ZRString(k->GetKas()) : ZRString(); }
+
+double AbsOrZero(const ZRNumber& n) { return n.IsEmpty() ? 0.0 : std::fabs(n.GetRawValue()); }
+
+}  // namespace
+
+ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, unsigned char qt, int flag,
+                                              ZRLVLeistungsItem* source) {
+  if (!item || item->IsLVItemTextPosition()) return ZRExtendedNumber();
+  ZRLVCostMap* costs = item->GetKosten(cat, qt);
+  if (!costs) return ZRExtendedNumber();
+
+  if (flag == 0) {
+    ZRNumber sum;
+    for (int i = 0; i < costs->GetCount(); ++i)
+      if (IsMainTypeKey(costs->GetKeyAt(i))) sum = SumIgnoringEmpty(sum, costs->GetValueAt(i));
+    return ZRExtendedNumber(sum);
+  }
+
+  ZRLV* lv = item->GetLv(0);
+  auto& ccm = theCurrencyConversionManager;
+
+  // 3. The comparison value: the costs in KAW raised by the allocation.
+  ZRNumber sumKAW;
+  bool kindFromCostType = false;
+  for (int i = 0; i < costs->GetCount(); ++i) {
+    const ZRLVKostenartKey& key = costs->GetKeyAt(i);
+    const ZRNumber v = costs->GetValueAt(i);
+    if (!IsMainTypeKey(key) || v.IsEmpty()) continue;
+    long kind = 0;
+    const ZRNumber u = lv ? lv->GetUmlage(item, kind, key.GetParent(), ZRString(), 0) : ZRNumber();
+    if (kind == 1) kindFromCostType = true;
+    sumKAW = SumIgnoringEmpty(sumKAW, u.IsEmpty() ? v : v * (ZRNumber(1) + u / ZRNumber(100)));
+  }
+
+  // 4./5. The source of the costs per currency and the fixed price.
+  ZRLVLeistungsItem* s = source ? source : item;
+  const ZRCurrencyNumber fixed = item->GetEinheitsPreisFixed();
+  const bool hasFixed = !fixed.GetValue().IsEmpty();
+  ZRLVCostMap shares(8);
+  ZRLVCostMap* perCur = s->GetKostenProCurrency(cat, qt);
+  if (!perCur || perCur->GetCount() == 0) {
+    if (hasFixed) {
+      shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, fixed.GetCurrency()), ZRExtendedNumber(fixed.GetValue()));
+      item->SetEinheitsPreisAnteil(shares, cat, qt);
+    }
+    return ZRExtendedNumber();
+  }
+  if (!lv) return ZRExtendedNumber();
+
+  // 7. The final sheet: its currencies and allocation factors.
+  CurrencyBag currencies;
+  std::map<ZRKostenart*, int> mainTypes;
+  std::map<ZRKostenart*, int> offerTypes;
+  ZRLVCostMap factors(8);
+  bool hasSheet = lv->GetEndblatt() != nullptr;
+  ZRLV* sheetLV = lv;
+  if (!hasSheet && lv->IsAngebotsKopie())
+    if (ZRLV* src = lv->GetSourceLV(); src && src->GetEndblatt()) {
+      hasSheet = true;
+      sheetLV = src;
+    }
+  bool sheetWithoutCurrencies = false;
+  bool offerCopy = false;
+  if (hasSheet) {
+    if (ZRLVEndblattUmlageDict* dict = sheetLV->GetEndblattUmlageDict()) {
+      for (int i = 0; i < dict->GetCount(); ++i) {
+        const ZRLVKostenartKey& e = dict->GetKeyAt(i);
+        ZRKostenart* k = e.GetKostenart();
+        const ZRString c = e.GetCurrencyStr();
+        if (!k || c.IsEmpty()) continue;
+        currencies.Add(c);
+        long kind = 0;
+        const ZRNumber u = lv->GetUmlage(item, kind, k, c, 0);
+        factors.SetAt(ZRLVKostenartKey(k, nullptr, c), ZRExtendedNumber(u.IsEmpty() ? u : u * ZRNumber(0.01)));
+        if (kind == 3 && (lv->IsAngebotsKopie() || lv->GetAngebot())) {
+          offerCopy = true;
+          ++offerTypes[k];
+        }
+      }
+    }
+    if (currencies.Empty()) {
+      hasSheet = false;
+      sheetWithoutCurrencies = true;
+    }
+  }
+
+  // 8. Totals per currency, then the factors per main cost type and currency.
+  const bool trace = korvel::calcdiag::Get().problem;
+  ZRString callTrace;
+  ZRNumber sum2;
+  int first = -1;
+  for (int i = 0; i < perCur->GetCount(); ++i) {
+    const ZRLVKostenartKey& key = perCur->GetKeyAt(i);
+    const ZRString c = key.GetCurrencyStr();
+    if (first < 0 && !key.GetParent()) {
+      if (key.GetKostenart()) continue;
+      if (c.IsEmpty() || IsNoCurrency(c)) continue;
+      if (!hasSheet) currencies.Add(c);
+      const ZRNumber v = perCur->GetValueAt(i);
+      if (!hasFixed) shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, c), ZRExtendedNumber(v));
+      sum2 = SumIgnoringEmpty(sum2, ccm.ConvertToKAW(ZRCurrencyNumber(v, c)).GetValue());
+      if (trace) {
+        ZRString line;
+        line.Format("\r\n---EKTSum(100)+ %s", (NumberText(sum2)).c_str());
+        callTrace += line;
+      }
+      continue;
+    }
+    if (first < 0) {
+      if (key.GetKostenart()) continue;  // parent and cost type: not the start
+      first = i;
+    }
+    if (hasSheet) break;
+    if (IsNoCurrency(c)) continue;
+    ZRKostenart* p = key.GetParent();
+    if (!p) continue;
+    long kind = 0;
+    const ZRNumber u = lv->GetUmlage(item, kind, p, c, 0);
+    ZRNumber x = u.IsEmpty() ? u : u * ZRNumber(0.01);
+    if (sheetWithoutCurrencies) ++mainTypes[p];
+    if (kind != 2 && currencies.Distinct() > 1) {
+      const ZRNumber conv = ccm.ConvertToKAW(ZRCurrencyNumber(perCur->GetValueAt(i), c)).GetValue();
+      if (const ZRExtendedNumber* w = costs->FindValue(ZRLVKostenartKey(p, nullptr, ZRString()))) {
+        if (w->IsEmpty() || w->IsZero()) x = ZRNumber(0);
+        else if (!x.IsEmpty() && !conv.IsEmpty()) x = x * conv / ZRNumber(*w);
+      }
+    }
+    factors.SetAt(ZRLVKostenartKey(p, nullptr, c), ZRExtendedNumber(x));
+  }
+
+  // 9. A cost type counted for several currencies shares its allocation.
+  auto divide = [&factors](const std::map<ZRKostenart*, int>& counts) {
+    for (int i = 0; i < factors.GetCount(); ++i) {
+      auto it = counts.find(factors.GetKeyAt(i).GetParent());
+      if (it == counts.end() || it->second <= 1) continue;
+      const ZRExtendedNumber f = factors.GetValueAt(i);
+      if (!f.IsEmpty()) factors.SetValueAt(i, ZRExtendedNumber(ZRNumber(f) / ZRNumber(it->second)));
+    }
+  };
+  if (sheetWithoutCurrencies) divide(mainTypes);
+  if (offerCopy) divide(offerTypes);
+
+  // 10. The allocation of every main-type value into every currency with a factor.
+  if (first >= 0) {
+    for (int i = first; i < perCur->GetCount(); ++i) {
+      const ZRLVKostenartKey& key = perCur->GetKeyAt(i);
+      const ZRString c = key.GetCurrencyStr();
+      if (IsNoCurrency(c)) continue;
+      const ZRNumber v = perCur->GetValueAt(i);
+      for (const auto& [c2, count] : currencies.Entries()) {
+        (void)count;
+        const ZRExtendedNumber* f = factors.FindValue(ZRLVKostenartKey(key.GetParent(), nullptr, c2));
+        if (!f) continue;
+        const ZRNumber x = (v.IsEmpty() || f->IsEmpty()) ? ZRNumber() : v * ZRNumber(*f);
+        sum2 = SumIgnoringEmpty(sum2, ccm.ConvertToKAW(ZRCurrencyNumber(x, c)).GetValue());
+        if (!hasFixed && !x.IsEmpty()) {
+          ZRNumber y = ccm.ConvertToCurrency(ZRCurrencyNumber(x, c), c2).GetValue();
+          const ZRLVKostenartKey shareKey(nullptr, nullptr, c2);
+          if (const ZRExtendedNumber* had = shares.FindValue(shareKey)) y = SumIgnoringEmpty(y, *had);
+          shares.SetAt(shareKey, ZRExtendedNumber(y));
+        }
+        if (trace) {
+          ZRString line;
+          line.Format("\r\n---EKTSum(Zus)+ %s", (NumberText(sum2)).c_str());
+          callTrace += line;
+        }
+      }
+    }
+  }
+
+  // 11./12. The fixed price replaces the shares; every share also in KAW.
+  if (hasFixed) shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, fixed.GetCurrency()), ZRExtendedNumber(fixed.GetValue()));
+  {
+    const int n = shares.GetCount();
+    std::vector<std::pair<ZRLVKostenartKey, ZRNumber>> kaw;
+    for (int i = 0; i < n; ++i) {
+      const ZRString c = shares.GetKeyAt(i).GetCurrencyStr();
+      const ZRNumber k = ccm.ConvertToKAW(ZRCurrencyNumber(shares.GetValueAt(i), c)).GetValue();
+      ZRLVKostenartKey key = shares.GetKeyAt(i);
+      key.SetCurrencyStr(ccm.GetLoFrCurrencyTyp(c, 1, nullptr));
+      kaw.emplace_back(key, k);
+    }
+    for (const auto& [key, k] : kaw) shares.AddValue(key, ZRExtendedNumber(k));
+  }
+  if (s == item) item->SetEinheitsPreisAnteil(shares, cat, qt);
+
+  // 14. The cross-check against the allocation applied to the KAW costs.
+  if (m_calcEinheitsPreisActive && kindFromCostType) {
+    ZRNumber diff = sum2 - sumKAW;
+    const double d = AbsOrZero(diff);
+    // A difference of the tolerance itself is silent, also after rounding.
+    if (d - kCrossCheckTolerance > 1e-9 && !korvel::calcdiag::Get().problem) {
+      const ZRString typeText = LoadResourceString(ZRLV::GetCodeForMengenFeld(qt));
+      const int large = (AbsOrZero(sum2) > kLargeNumbers || AbsOrZero(sumKAW) > kLargeNumbers) ? 1 : 0;
+      ZRString text = large ? ZRString(
+                                  "ZEPH 133390 -- ACHTUNG: mögliche Zahlenbereichsüberschreitung (große Zahlen)"
+                                  "\r\nbei Einheitspreisermittelung/Angebotsbezuschlagung")
+                            : ZRString("ZEPH 133390 -- ACHTUNG: Fehler bei Einheitspreisermittelung/Angebotsbezuschlagung");
+      ZRString part;
+      part.Format("\r\nfür Mengentyp %s !", (typeText).c_str());
+      text += part;
+      part.Format("\r\n\r\nErste Abweichung bei Position: %s",
+                  (item->GetOrdnungsZahl()).c_str());
+      text += part;
+      part.Format("\r\nEP (aus TRW/UML)  <%-15s>\r\nEP2_alt (aus KAW) <%-15s>\r\n",
+                  (NumberText(sum2)).c_str(), (NumberText(sumKAW)).c_str());
+      text += part;
+      // The message goes to the host's sink and never stops the calculation.
+      ZRUserMessage message;
+      message.severity = 1;
+      message.text = text;
+      message.buttons = 0;  // OK
+      try {
+        DeliverUserMessage(message);
+      } catch (...) {
+      }
+      korvel::calcdiag::NoteProblem(text, typeText, large);
+    }
+  }
+
+  // 15. The trace of this call.
+  if (korvel::calcdiag::Get().problem) {
+    ZRString out;
+    ZRString line;
+    line.Format("\r\n-----------------------------------------------------------\r\nPosition:%s",
+                (item->GetOrdnungsZahl()).c_str());
+    out += line;
+    out += "\r\nfoundTRW-Bag:\r\n";
+    int no = 1;
+    for (const auto& [c, count] : currencies.Entries()) {
+      line.Format("- %d %-10s (%d)\r\n", no++, (c).c_str(), count);
+      out += line;
+    }
+    out += "\r\n";
+    line.Format("EP (aus TRW/UML) %-15s EP2_alt(aus KAW) %-15s\r\n", (NumberText(sum2)).c_str(),
+                (NumberText(sumKAW)).c_str());
+    out += line;
+    out += "\r\nkostenProCurrencyPtr:";
+    for (int i = 0; i < perCur->GetCount(); ++i) {
+      const ZRLVKostenartKey& key = perCur->GetKeyAt(i);
+      if (ZRKostenart* p = key.GetParent()) {
+        line.Format("\r\nParent %-10s(%p) ", (KasOf(p)).c_str(), static_cast<void*>(p));
+        out += line;
+      } else {
+        out += "\r\nParent                      ";
+      }
+      if (ZRKostenart* k = key.GetKostenart()) {
+        line.Format("Kart %-10s(%p) ", (KasOf(k)).c_str(), static_cast<void*>(k));
+        out += line;
+      } else {
+        out += "Kart                      ";
+      }
+      line.Format("%-10s Val %-10s", (key.GetCurrencyStr()).c_str(),
+                  (NumberText(perCur->GetValueAt(i))).c_str());
+      out += line;
+    }
+    out += "\r\nkoeffizientenMatrix:";
+    for (int i = 0; i < factors.GetCount(); ++i) {
+      const ZRLVKostenartKey& key = factors.GetKeyAt(i);
+      line.Format("\r\nParentKAS=%-10s Currency=%-10s Wert=%-10s / Parent(%p) KArt(%p)",
+                  (KasOf(key.GetParent())).c_str(), (key.GetCurrencyStr()).c_str(),
+                  (NumberText(factors.GetValueAt(i))).c_str(), static_cast<void*>(key.GetParent()),
+                  static_cast<void*>(key.GetKostenart()));
+      out += line;
+    }
+    out += "\r\nEKTSum:";
+    out += callTrace;
+    out += "\r\nepAnteileTRW:";
+    for (int i = 0; i < shares.GetCount(); ++i) {
+      const ZRLVKostenartKey& key = shares.GetKeyAt(i);
+      line.Format("\r\nEP-Währungsanteil=%-10s Wert=%-10s / Parent(%p) KArt(%p)",
+                  (key.GetCurrencyStr()).c_str(),
+                  (NumberText(shares.GetValueAt(i))).c_str(), static_cast<void*>(key.GetParent()),
+                  static_cast<void*>(key.GetKostenart()));
+      out += line;
+    }
+    korvel::calcdiag::AppendTrace(out);
+  }
+  return ZRExtendedNumber(sum2);
+}

@@ -1,0 +1,199 @@
+// The EKT sum of a service item: plain over the main cost types, and with
+// the LV's allocation per main cost type and currency, the unit-price shares
+// it hands over, and the cross-check with its warning and trace.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "calc/ZRLVCalcDiagnostics.h"
+#include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalculations.h"
+#include "common/CostFixture.h"
+#include "costestimate/ZRLVKostenartKey.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRMessages.h"
+#include "platform/Host.h"
+
+using namespace korvel::test;
+
+namespace {
+
+double Raw(const ZRNumber& n) { return n.GetRawValue(); }
+
+ZRNumber ValueOf(ZRLVKostenTable* t, const ZRLVKostenartKey& key) {
+  const ZRExtendedNumber* v = t ? t->FindValue(key) : nullptr;
+  return v ? ZRNumber(*v) : ZRNumber();
+}
+
+ZRLVKostenartKey Total(const char* c) { return ZRLVKostenartKey(nullptr, nullptr, ZRString(c)); }
+
+ZRString TypeText(const char* c) { return theCurrencyConversionManager.GetLoFrCurrencyTyp(ZRString(c), 1, nullptr); }
+
+class EKTSum : public CostFixture {
+ protected:
+  EKTSum() {
+    korvel::calcdiag::Reset();
+    korvel::host::SetResourceString(2390, "VA-Menge");
+    m_previous = SetMessageSink([this](const ZRUserMessage& m) {
+      m_messages.push_back(std::string(m.text));
+      return 1;
+    });
+  }
+  ~EKTSum() override {
+    SetMessageSink(m_previous);
+    korvel::calcdiag::Reset();
+    ZRLVCalculations::m_calcEinheitsPreisActive = false;
+  }
+  ZRLVKostenTable& Costs() { return m_pos->GetCalculation(-1)->Table(ZRLVCalcItem::KOSTEN, 1, 1); }
+  ZRLVKostenTable& PerCurrency() { return m_pos->GetCalculation(-1)->Table(ZRLVCalcItem::KOSTEN_PRO_CURRENCY, 1, 1); }
+  // A line's entries of v in currency c under main cost type k, as the
+  // strategy files them (own currency and its currency-type text in KAW).
+  void Enter(ZRKostenart* k, const char* c, double v) {
+    const double kaw = Raw(theCurrencyConversionManager.ConvertToKAW(ZRCurrencyNumber(ZRNumber(v), ZRString(c))).GetValue());
+    Costs().AddValue(ZRLVKostenartKey(k, nullptr, ZRString()), ZRExtendedNumber(kaw));
+    for (const ZRString& cur : {ZRString(c), TypeText(c)}) {
+      const double amount = cur == ZRString(c) ? v : kaw;
+      PerCurrency().AddValue(ZRLVKostenartKey(nullptr, nullptr, cur), ZRExtendedNumber(amount));
+      PerCurrency().AddValue(ZRLVKostenartKey(nullptr, k, cur), ZRExtendedNumber(amount));
+      PerCurrency().AddValue(ZRLVKostenartKey(k, nullptr, cur), ZRExtendedNumber(amount));
+    }
+  }
+  ZRExtendedNumber WithAllocation() { return m_calcs.CalcEKTSum(m_pos, 1, 1, 1, nullptr); }
+  ZRLVKostenTable* Shares() { return m_pos->GetEinheitsPreisAnteil(1, 1); }
+
+  ZRAngebotLVCalculations m_calcs;
+  std::vector<std::string> m_messages;
+  ZRMessageSink m_previous;
+};
+
+}  // namespace
+
+TEST_F(EKTSum, WithoutAllocationSumsOnlyMainTypeKeysOfTheirOwnType) {
+  Costs().SetAt(ZRLVKostenartKey(m_lohn, nullptr, ZRString()), ZRExtendedNumber(100));
+  Costs().SetAt(ZRLVKostenartKey(m_lohn, m_lohn, ZRString()), ZRExtendedNumber(5));
+  Costs().SetAt(ZRLVKostenartKey(m_lohn, m_polier, ZRString()), ZRExtendedNumber(30));  // sub type: not summed
+  Costs().SetAt(ZRLVKostenartKey(m_polier, nullptr, ZRString()), ZRExtendedNumber(7));  // no main type
+  Costs().SetAt(ZRLVKostenartKey(nullptr, m_mat, ZRString()), ZRExtendedNumber(9));     // no parent
+  const ZRExtendedNumber sum = m_calcs.CalcEKTSum(m_pos, 1, 1, 0, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(sum), 105);
+  EXPECT_EQ(sum.GetStatus(), ZRStatusDefault);
+  // The run stores it per quantity type.
+  m_pos->CalcEKTSums(&m_calcs, 1);
+  EXPECT_DOUBLE_EQ(Raw(m_pos->GetEKTSum(1, 1)), 105);
+  // No costs of the quantity type, no item: empty.
+  EXPECT_TRUE(m_calcs.CalcEKTSum(m_pos, 1, 4, 0, nullptr).IsEmpty());
+  EXPECT_TRUE(m_calcs.CalcEKTSum(nullptr, 1, 1, 0, nullptr).IsEmpty());
+}
+
+TEST_F(EKTSum, OneCurrencyRaisesTheMainTypeByItsAllocation) {
+  m_lohn->SetZuschlag(ZRNumber(10));
+  Enter(m_lohn, "EUR", 100);
+  const ZRExtendedNumber sum = WithAllocation();
+  EXPECT_NEAR(Raw(sum), 110, 1e-9);
+  EXPECT_NEAR(Raw(ValueOf(Shares(), Total("EUR"))), 110, 1e-9);
+  EXPECT_NEAR(Raw(ValueOf(Shares(), ZRLVKostenartKey(nullptr, nullptr, TypeText("EUR")))), 110, 1e-9);
+  EXPECT_EQ(Shares()->GetCount(), 2);
+  EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(EKTSum, TwoCurrenciesWeighTheAllocationByTheirShareOfTheType) {
+  m_lohn->SetZuschlag(ZRNumber(10));
+  Enter(m_lohn, "EUR", 100);
+  Enter(m_lohn, "CHF", 100);  // 125 EUR
+  ZRLVCalculations::m_calcEinheitsPreisActive = true;
+  const ZRExtendedNumber sum = WithAllocation();
+  // (100 + 125) raised by 10 % in KAW: the allocations per currency add up.
+  EXPECT_NEAR(Raw(sum), 247.5, 1e-9);
+  EXPECT_NEAR(Raw(ValueOf(Shares(), Total("EUR"))), 110, 1e-9);
+  EXPECT_NEAR(Raw(ValueOf(Shares(), Total("CHF"))), 110, 1e-9);
+  EXPECT_NEAR(Raw(ValueOf(Shares(), ZRLVKostenartKey(nullptr, nullptr, TypeText("CHF")))), 137.5, 1e-9);
+  EXPECT_TRUE(m_messages.empty());  // the cross-check agrees
+  EXPECT_FALSE(korvel::calcdiag::Get().problem);
+}
+
+TEST_F(EKTSum, FixedPriceMakesTheSharesButNotTheSum) {
+  m_lohn->SetZuschlag(ZRNumber(10));
+  m_pos->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(50), ZRString("CHF")), ZRString());
+  Enter(m_lohn, "EUR", 100);
+  EXPECT_NEAR(Raw(WithAllocation()), 110, 1e-9);
+  ASSERT_EQ(Shares()->GetCount(), 2);
+  EXPECT_NEAR(Raw(ValueOf(Shares(), Total("CHF"))), 50, 1e-9);
+  EXPECT_NEAR(Raw(ValueOf(Shares(), ZRLVKostenartKey(nullptr, nullptr, TypeText("CHF")))), 62.5, 1e-9);
+  // Without costs per currency: empty, the fixed share is still handed over.
+  PerCurrency().RemoveAll();
+  EXPECT_TRUE(WithAllocation().IsEmpty());
+  ASSERT_EQ(Shares()->GetCount(), 1);
+  EXPECT_NEAR(Raw(ValueOf(Shares(), Total("CHF"))), 50, 1e-9);
+}
+
+TEST_F(EKTSum, CrossCheckWarnsOncePerTracePeriodAndTraces) {
+  m_lohn->SetZuschlag(ZRNumber(10));
+  Enter(m_lohn, "EUR", 100);
+  struct Case {
+    double extra;
+    bool warns;
+  };
+  // Only while the unit-price calculation is active.
+  PerCurrency().AddValue(Total("EUR"), ZRExtendedNumber(0.0011));
+  WithAllocation();
+  EXPECT_TRUE(m_messages.empty());
+  PerCurrency().AddValue(Total("EUR"), ZRExtendedNumber(-0.0011));
+
+  ZRLVCalculations::m_calcEinheitsPreisActive = true;
+  for (const Case& c : {Case{0.001, false}, Case{0.0011, true}}) {
+    korvel::calcdiag::Reset();
+    m_messages.clear();
+    PerCurrency().AddValue(Total("EUR"), ZRExtendedNumber(c.extra));
+    WithAllocation();
+    PerCurrency().AddValue(Total("EUR"), ZRExtendedNumber(-c.extra));
+    EXPECT_EQ(m_messages.size(), c.warns ? 1u : 0u) << c.extra;
+    EXPECT_EQ(korvel::calcdiag::Get().problem, c.warns) << c.extra;
+  }
+  const korvel::calcdiag::State& s = korvel::calcdiag::Get();
+  EXPECT_NE(std::string(s.headline).find("Fehler bei Einheitspreisermittelung"), std::string::npos);
+  EXPECT_NE(std::string(s.headline).find("Erste Abweichung bei Position: 01.10"), std::string::npos);
+  EXPECT_EQ(s.overflow, 0);
+  EXPECT_EQ(s.mengenTypText, ZRString("VA-Menge"));
+  // The trace lines in their order.
+  const std::string trace(s.trace);
+  std::size_t at = 0;
+  for (const char* part : {"Position:01.10", "foundTRW-Bag:", "EP (aus TRW/UML)", "kostenProCurrencyPtr:",
+                           "koeffizientenMatrix:", "\r\nEKTSum:", "epAnteileTRW:"}) {
+    const std::size_t found = trace.find(part, at);
+    ASSERT_NE(found, std::string::npos) << part;
+    at = found;
+  }
+  // While the trace is on, a further difference warns no more, and the
+  // call traces its additions.
+  PerCurrency().AddValue(Total("EUR"), ZRExtendedNumber(1));
+  WithAllocation();
+  EXPECT_EQ(m_messages.size(), 1u);
+  const std::string more(korvel::calcdiag::Get().trace);
+  const std::size_t totals = more.find("---EKTSum(100)+", trace.size());
+  ASSERT_NE(totals, std::string::npos);
+  EXPECT_NE(more.find("---EKTSum(Zus)+", totals), std::string::npos);
+}
+
+TEST_F(EKTSum, LargeNumbersAreNamedInTheWarning) {
+  m_lohn->SetZuschlag(ZRNumber(10));
+  Enter(m_lohn, "EUR", 2e13);
+  PerCurrency().AddValue(Total("EUR"), ZRExtendedNumber(1));
+  ZRLVCalculations::m_calcEinheitsPreisActive = true;
+  WithAllocation();
+  ASSERT_EQ(m_messages.size(), 1u);
+  EXPECT_NE(m_messages[0].find("große Zahlen"), std::string::npos);
+  EXPECT_EQ(korvel::calcdiag::Get().overflow, 1);
+}
+
+TEST_F(EKTSum, AThrowingSinkNeverStopsTheCalculation) {
+  SetMessageSink([](const ZRUserMessage&) -> int { throw std::runtime_error("host gone"); });
+  m_lohn->SetZuschlag(ZRNumber(10));
+  Enter(m_lohn, "EUR", 100);
+  PerCurrency().AddValue(Total("EUR"), ZRExtendedNumber(1));
+  ZRLVCalculations::m_calcEinheitsPreisActive = true;
+  EXPECT_NEAR(Raw(WithAllocation()), 111, 1e-9);
+  EXPECT_TRUE(korvel::calcdiag::Get().problem);
+}
