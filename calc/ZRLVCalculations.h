@@ -180,10 +180,20 @@ class ZRAuftragsLVCalculations : public ZRLVCalculations {
   long GetSummationRelationKosten(const ZRString& code, ZRLVLeistungsItem* item, unsigned char qt) override;
   long GetSummationRelationPreise(const ZRString& code, ZRLVLeistungsItem* item, unsigned char qt) override;
   long GetSummationRelationMengen(const ZRString& code, ZRLVLeistungsItem* item, unsigned char qt) override;
-  // The prices of the order kind's own unit-price rule (computed with the prices; empty here).
-  virtual ZRExtendedNumber CalcEinheitsPreis(ZRLVLeistungsItem* /*item*/, int /*cat*/, unsigned char /*qt*/) {
-    return ZRExtendedNumber();
-  }
+  // The order value of a line: weighted quantity times the rate in KAW, an
+  // F factor and the line's award factor (no per-currency entries).
+  ZRExtendedNumber CalcWert(ZRLVKostenAnsatzItem* line, unsigned char qt, ZRLVCostMap& perCurrencyMap,
+                            ZRLVDistributionMap* d, int perCurrency) override;
+  // Enters the value, award value or award limit value the selector and the
+  // LV's mode choose (supplements not yet settled left out where they count).
+  void CalcCost(ZRLVKostenAnsatzItem* line, ZRLVLeistungsItem* item, unsigned char qt, ZRLVCostMap& k,
+                ZRLVCostMap& c, ZRLVDistributionMap* d1, ZRLVDistributionMap* d2, ZRLV* lv, int selector) override;
+  // Every key with a parent counts; the allocation is not applied.
+  ZRExtendedNumber CalcEKTSum(ZRLVLeistungsItem* item, int cat, unsigned char qt, int flag,
+                              ZRLVLeistungsItem* source) override;
+  // Under a GLD item that is not referenced, the fixed unit prices of the
+  // position's children; else empty.
+  virtual ZRExtendedNumber CalcEinheitsPreis(ZRLVLeistungsItem* item, int cat, unsigned char qt);
 
   const ZRLVRelationTable& GetRelationTablePreiseMengenTyp4() const { return m_preise4; }
 

@@ -15,6 +15,11 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVAggregates.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalcItem.h"
+#include "platform/ZRApp.h"
+#include "positions/ZRLVInternPosition.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMessages.h"
@@ -344,4 +349,38 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     korvel::calcdiag::AppendTrace(out);
   }
   return ZRExtendedNumber(sum2);
+}
+
+// ---- the order kind -----------------------------------------------------------------------------
+
+ZRExtendedNumber ZRAuftragsLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, unsigned char qt, int,
+                                                      ZRLVLeistungsItem*) {
+  if (!item) return ZRExtendedNumber();
+  ZRLVCostMap* costs = item->GetKosten(cat, qt);
+  if (!costs) return ZRExtendedNumber();
+  ZRNumber sum;
+  for (int i = 0; i < costs->GetCount(); ++i)
+    if (costs->GetKeyAt(i).GetParent()) sum = SumIgnoringEmpty(sum, costs->GetValueAt(i));
+  // The costs per schedule task at the LE input level: only the item's own task holds the sum.
+  ZRLV* lv = item->GetLv(0);
+  if ((theConfiguration.WithZeitschiene() || theConfiguration.WithLeMeldgVorgang()) && lv && cat == 1 &&
+      lv->GetLVGrunddaten() && lv->GetLVGrunddaten()->GetTimeSchedulePtr() && item->IsNotifiableForLE()) {
+    ZRLVCalcItem* calc = item->GetCalculation(-1);
+    if (ZRLVTSItemTotals* m = calc ? calc->GetAllTSItemsForKostenBasedOnLEInputLevel(1, qt) : nullptr) {
+      m->SetAllValues(ZRNumber());
+      if (ZRTimeScheduleItem* ts = item->GetTsItemPtr()) m->SetAt(ts, sum);
+    }
+  }
+  return ZRExtendedNumber(sum);
+}
+
+ZRExtendedNumber ZRAuftragsLVCalculations::CalcEinheitsPreis(ZRLVLeistungsItem* item, int cat, unsigned char qt) {
+  if (!item) return ZRExtendedNumber();
+  ZRGLDItem* gld = item->GetGLDItem();
+  if (!gld || gld->IsLVItemReferenced()) return ZRExtendedNumber();
+  ZRNumber sum;
+  for (int i = 0; i < item->GetNumChilds(); ++i)
+    if (auto* child = dynamic_cast<ZRLVInternPosition*>(item->GetChildItemAt(i)))
+      sum = SumIgnoringEmpty(sum, child->GetEinheitsPreisFixed(cat, qt));
+  return ZRExtendedNumber(sum);
 }

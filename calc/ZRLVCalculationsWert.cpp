@@ -10,6 +10,10 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
+#include "order/ZRLVNachtragItem.h"
+#include "order/ZRLVSpur.h"
+#include "platform/ZRBO.h"
+#include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosItem.h"
 
 bool ZRLVCalculations::m_calcEinheitsPreisActive = false;
@@ -111,4 +115,142 @@ void ZRLVCalculations::CalcCost(ZRLVKostenAnsatzItem* line, ZRLVLeistungsItem*, 
   // missing cost type is asked.
   const ZRKostenart* kind = key.GetKostenart() ? key.GetKostenart() : key.GetParent();
   if (ZRDistribution* dist = line->GetDistribution(DistributionKind(kind), 255)) Spread(*d1, key, v, *dist);
+}
+
+// ---- the order kind -----------------------------------------------------------------------------
+
+ZRExtendedNumber ZRAuftragsLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned char, ZRLVCostMap&,
+                                                    ZRLVDistributionMap*, int) {
+  if (!line || line->IsNuPosRef()) return ZRExtendedNumber();
+  const ZRNumber q = line->CalcGewichteteMenge(line);
+  if (q.IsEmpty()) return ZRExtendedNumber();
+  const ZRFormulaExtendedCurrencyNumber ansatz = line->GetAnsatz();
+  const ZRCurrencyNumber rate(ansatz.GetValue(), ansatz.GetCurrency());
+  if (rate.GetValue().IsEmpty()) return ZRExtendedNumber();
+  ZRLVLeistungsItem* item = line->GetPosition();
+  theCurrencyConversionManager.ActualizeKAWDictionary(item ? item->GetLv(0) : line->GetLv(0), nullptr, 1);
+  const ZRNumber rateKAW = theCurrencyConversionManager.ConvertToKAW(rate).GetValue();
+  const ZRFormulaExtendedNumber faktor = line->GetFaktor();
+  ZRNumber f(faktor);
+  if (faktor.HasFormula() && f.IsEmpty()) return ZRExtendedNumber();
+  if (f.IsEmpty()) f = ZRNumber(1);
+  ZRNumber r = q * rateKAW;
+  // The weighted quantity has divided by a performance factor already.
+  if (line->GetFaktorType() == ZRLVKostenAnsatzItem::FAKTOR_F) r = r * f;
+  ZRNumber a(line->GetVergabeFaktorAngebot());
+  if (a.IsEmpty()) a = ZRNumber(1);
+  ZRExtendedNumber result(r * a);
+  result.SetStatus(ZRStatusDefault);
+  return result;
+}
+
+namespace {
+
+// Whether the item (or the position of an internal position) belongs to a
+// supplement that is not settled yet.
+ZRLVNachtragItem* OpenSupplement(ZRLVLeistungsItem* item) {
+  if (item && item->IsLVItemInternPosition()) item = static_cast<ZRLVInternPosition*>(item)->GetPosition();
+  ZRLVNachtragItem* n = item ? item->GetNachtragItem() : nullptr;
+  return n && n->GetStatus() != ZRLVNachtragItem::STATUS_SETTLED ? n : nullptr;
+}
+
+}  // namespace
+
+void ZRAuftragsLVCalculations::CalcCost(ZRLVKostenAnsatzItem* line, ZRLVLeistungsItem* item, unsigned char qt,
+                                        ZRLVCostMap& k, ZRLVCostMap& c, ZRLVDistributionMap* d1,
+                                        ZRLVDistributionMap* d2, ZRLV* lv, int s) {
+  if (!line || line->IsNuPosRef()) return;
+  auto& ccm = theCurrencyConversionManager;
+  // The selector: SIV calculations take the limit values, else the mode decides.
+  bool byMode = true;
+  if (lv && lv->IsCalculationForSIV()) {
+    ZRProjekt* project = lv->GetProject();
+    if (project && project->GetTypeFlag() == 2 && (lv->GetSIVCalcParam() & 0x1)) s = 2;
+    if (ZRLVSpur* spur = lv->GetWohinSpurPtr(line); spur && spur->GetWohinSCC()) {
+      s = 2;
+      byMode = false;
+    }
+  }
+  if (byMode && lv && (s == 3 || s == 4 || s > 6)) {
+    const int mode = lv->GetCalculationMode();
+    if (mode == 0) s = 5;
+    else if (mode == 1) s = 3;
+  }
+
+  ZRExtendedNumber v;
+  ZRCurrencyNumber cv;
+  auto fromValue = [&] {
+    v = line->GetWert();
+    cv = ccm.ConvertToCurrency(ZRNumber(v), line->GetAnsatz().GetCurrency());
+  };
+  auto fromCurrency = [&](const ZRCurrencyNumber& x) {
+    cv = x;
+    v = ZRExtendedNumber(ccm.ConvertToKAW(x).GetValue());
+  };
+  const ZRFormulaCurrencyNumber award = line->GetVergabe();
+  const ZRFormulaCurrencyNumber limit = line->GetGrenzwertDerVergabe();
+  const ZRCurrencyNumber awardValue(award.GetValue(), award.GetCurrency());
+  const ZRCurrencyNumber limitValue(limit.GetValue(), limit.GetCurrency());
+  ZRLVNachtragItem* open = OpenSupplement(item);
+  switch (s) {
+    case 0:
+      if (open) return;
+      fromValue();
+      break;
+    case 1:
+      fromCurrency(awardValue);
+      break;
+    case 2:
+      if (open) return;
+      fromCurrency(limitValue);
+      break;
+    case 5:
+      if (!limitValue.GetValue().IsEmpty()) fromCurrency(limitValue);
+      else fromValue();
+      break;
+    case 6:
+      if (!item) break;
+      if (!limitValue.GetValue().IsEmpty()) {
+        cv = limitValue;
+        const ZRNumber f = item->GetLVVAFaktor();
+        const ZRNumber kaw = ccm.ConvertToKAW(limitValue).GetValue();
+        v = ZRExtendedNumber(f.IsEmpty() || kaw.IsEmpty() ? ZRNumber() : kaw * f);
+      } else {
+        fromValue();
+      }
+      break;
+    default: {
+      const bool hasAward = !awardValue.GetValue().IsEmpty();
+      if (open && item && lv && !lv->IsNachtragKI() && (!hasAward || !open->GetOption(1))) return;
+      if (hasAward) fromCurrency(awardValue);
+      else if (!limitValue.GetValue().IsEmpty()) fromCurrency(limitValue);
+      else fromValue();
+      break;
+    }
+  }
+
+  const ZRLVKostenartKey key(line, ZRString());
+  const bool nq9 = qt != 9;
+  if (nq9) k.AddValue(key, v);
+  ZRDistribution* dist = nullptr;
+  if (lv && lv->HaveToCalculateValuesForITL() && item) {
+    const ZRKostenart* kind = key.GetKostenart() ? key.GetKostenart() : key.GetParent();
+    dist = item->GetDistribution(DistributionKind(kind), qt);
+    if (dist && d1) Spread(*d1, key, v, *dist);
+  }
+  const ZRString code = cv.GetCurrency();
+  const ZRNumber x = cv.GetValue();
+  ZRKostenart* kt = line->GetKostenArt();
+  if (nq9) c.AddValue(ZRLVKostenartKey(nullptr, nullptr, code), ZRExtendedNumber(x));
+  if (dist && d2) {
+    Spread(*d2, ZRLVKostenartKey(nullptr, nullptr, code), x, *dist);
+    Spread(*d2, ZRLVKostenartKey(nullptr, kt, code), x, *dist);
+  }
+  if (!nq9) return;
+  c.AddValue(ZRLVKostenartKey(nullptr, kt, code), ZRExtendedNumber(x));
+  c.AddValue(ZRLVKostenartKey(kt, nullptr, code), ZRExtendedNumber(x));
+  const ZRString t = ccm.GetLoFrCurrencyTyp(code, 1, nullptr);
+  c.AddValue(ZRLVKostenartKey(nullptr, nullptr, t), v);
+  c.AddValue(ZRLVKostenartKey(nullptr, kt, t), v);
+  c.AddValue(ZRLVKostenartKey(kt, nullptr, t), v);
 }

@@ -564,6 +564,8 @@ class ZRLV : public ZRBO {
   virtual ZRLVSpur* GetWohinSpurPtr(ZRLVItem*) { return nullptr; }
   virtual int IsCalculationForSIV() { return 0; }
   virtual long GetSIVCalcParam() { return 0; }
+  // Whether the order LV is in the state of supplement cost estimates (no).
+  virtual int IsNachtragKI() { return 0; }
   // The LV's cost-plus factor of a quantity type (empty here).
   // The root item's factor; empty while the tree is not loaded.
   virtual ZRNumber GetFaktorKostenPlusZ(unsigned char qt);
