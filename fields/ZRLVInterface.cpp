@@ -63,20 +63,6 @@ int ZRLVInterface::GetLevel() { return m_reportInterface ? m_reportInterface->Ge
 
 // ---- the item filter (neutral until the item filter fills it) ---------------------------------
 
-bool ZRLVInterface::BuildFilterList() {
-  SetFilterAttributes();
-  return true;
-}
-void ZRLVInterface::InitFilter() {}
-int ZRLVInterface::EditFilter(void*, void*) { return 0; }
-void ZRLVInterface::RemoveFilter() { BuildFilterList(); }
-ZRString ZRLVInterface::GetFilterName() { return ZRString(); }
-ZRString ZRLVInterface::GetFilterString() { return m_dataFilter ? m_dataFilter->GetFilterText() : ZRString(); }
-int ZRLVInterface::IsInFilter(ZRLVItem*, ZRLVItem*, void*) { return 1; }
-int ZRLVInterface::FindItemInFilterKern(ZRLVItem*, ZRLVItem*, void*, int& found) {
-  found = 1;
-  return 1;
-}
 
 // ---- links of an item ---------------------------------------------------------------------------
 

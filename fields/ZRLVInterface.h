@@ -183,6 +183,9 @@ class ZRLVInterface : public ZRInterface {
   virtual ZRString GetFilterString();
   virtual int IsInFilter(ZRLVItem* item, ZRLVItem* second, void* hash);
   virtual int FindItemInFilterKern(ZRLVItem* item, ZRLVItem* second, void* hash, int& found);
+  // The cost-estimate lines of the item: each main line followed by its sub-lines (a new
+  // array the caller deletes), null without lines.
+  ZRPtrArray<ZRLVItem*>* GetKASFilterArray(ZRLVLeistungsItem* item);
 
   // ---- the dictionaries (process-wide, read-only after the first construction) ----------
   static const Dictionary<NumberActionItem>& GetNumberDictItem() { return m_numberDictItem; }
@@ -212,7 +215,7 @@ class ZRLVInterface : public ZRInterface {
   static int IsInitDone() { return m_initDone; }
 
  protected:
-  virtual void SetFilterAttributes() {}
+  virtual void SetFilterAttributes();
 
   // ---- values per main cost type (columns 47000 + i and 53000 + i) ----------------------
   void GetKostAnsatzWert(ZRRowId row, ZRNumber& out, int index);
@@ -277,6 +280,11 @@ class ZRLVInterface : public ZRInterface {
   // The items below the item in pre-order (a snapshot).
   static std::vector<ZRLVItem*> Descendants(ZRLVItem& item);
   void FireForVariantPartner(ZRLVLeistungsItem& item, unsigned id);
+  // Filter values: the share of a position not yet given to GLD system index, and the
+  // value of a cost-estimate line for a line attribute (known: the id has line texts).
+  double GldShare(ZRLVItem* item, ZRLVItem* second, int index);
+  static double LineNumber(ZRLVItem* line, unsigned id);
+  static ZRString LineText(ZRLVItem* line, unsigned id, bool& known);
 
   ZRLV* m_lv = nullptr;
   ZRDataFilter* m_dataFilter = nullptr;

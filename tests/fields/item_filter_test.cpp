@@ -1,0 +1,359 @@
+// The item filter: the attributes each LV kind registers, the check-box
+// captions, and the evaluation of items and cost-estimate lines against the
+// data filter's conditions (kernel bit, condition state, line filter status).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "breakdown/ZRGLD.h"
+#include "common/CostFixture.h"
+#include "fields/ZRLVInterface.h"
+#include "items/ZRLVItemTree.h"
+#include "platform/Host.h"
+#include "platform/ZRApp.h"
+#include "platform/ZRDataFilter.h"
+#include "platform/ZRDocFactory.h"
+#include "positions/ZRLVTextPosition.h"
+#include "support/ZRSmallHash.h"
+
+namespace korvel::test {
+namespace {
+
+using Cond = ZRDataFilter::Condition;
+
+Cond Make(unsigned id, ZRDataFilter::Comparison comparison, const char* operand, bool orWithPrevious = false) {
+  Cond c;
+  c.attributeId = id;
+  c.comparison = comparison;
+  c.operand = operand;
+  c.orWithPrevious = orWithPrevious;
+  return c;
+}
+
+int KindOf(const ZRDataFilter& filter, unsigned id) {
+  const ZRDataFilter::AttributeDescription* a = filter.FindAttribute(id);
+  return a ? a->kind : -1;
+}
+
+// ---- the attribute lists --------------------------------------------------------
+
+struct ListCase {
+  LvKind kind;
+  size_t count;  // the kind's list plus the price-range group
+  unsigned onlyHere;
+};
+void PrintTo(const ListCase& c, std::ostream* os) { *os << static_cast<int>(c.kind) << "/" << c.count; }
+
+class FilterListTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(FilterListTest, EachKindRegistersItsListThenThePriceRange) {
+  LvProject project;
+  ZRLV* lv = project.AddAnyLV(GetParam().kind);
+  ZRLVInterface* fields = lv->GetLVInterface();
+  ASSERT_NE(fields, nullptr);
+  fields->BuildFilterList();
+  const ZRDataFilter& filter = lv->GetZRDataFilter();
+  EXPECT_EQ(filter.GetAttributes().size(), GetParam().count);
+  EXPECT_NE(filter.FindAttribute(GetParam().onlyHere), nullptr);
+  for (unsigned id : {18498u, 18499u, 18500u}) EXPECT_EQ(KindOf(filter, id), ZRDataFilter::kNumber);
+  // No id twice, no GLD attribute without GLD systems.
+  std::vector<unsigned> ids;
+  for (const auto& a : filter.GetAttributes()) ids.push_back(a.id);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+  EXPECT_EQ(filter.FindAttribute(49000), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FilterListTest,
+                         ::testing::Values(ListCase{LvKind::Auftrag, 107, 3642}, ListCase{LvKind::SFLVComp, 49, 10835},
+                                           ListCase{LvKind::SFLV, 64, 10670}, ListCase{LvKind::Gemeinkosten, 53, 15994},
+                                           ListCase{LvKind::Vorwert, 54, 15878}, ListCase{LvKind::Angebot, 82, 23896},
+                                           ListCase{LvKind::Plain, 82, 9700}));
+
+TEST(FilterAttributes, KindsTextsGroupsAndGLDSystems) {
+  host::SetResourceString(21618, "Feld");
+  host::SetResourceString(21619, "Eins");
+  host::SetResourceString(16946, "Gliederung %1");
+  LvProject project;
+  ZRLV* vorwert = project.AddAnyLV(LvKind::Vorwert);
+  const ZRDataFilter& vf = vorwert->GetZRDataFilter();
+  // The previous-value list offers 15995 as a plain text, which receives a value.
+  EXPECT_EQ(KindOf(vf, 15995), ZRDataFilter::kText);
+  EXPECT_EQ(KindOf(vf, 4730), ZRDataFilter::kLineText);
+  EXPECT_EQ(KindOf(vf, 9643), ZRDataFilter::kCondition);
+  EXPECT_EQ(KindOf(vf, 17621), ZRDataFilter::kLineInteger);
+  EXPECT_EQ(KindOf(vf, 23231), ZRDataFilter::kDate);
+  EXPECT_EQ(vf.FindAttribute(21619)->text1, "Feld:Eins");
+  EXPECT_EQ(vf.FindAttribute(21619)->text2, "");
+  EXPECT_EQ(vf.FindAttribute(2824)->text1, "");
+
+  // Catalogue group with the menu command (offer LVs also 20455/20456), material group
+  // with the installation switch, and one attribute per GLD system named after it.
+  theDocFactory.SetMenuCmdTemplate(34107, true);
+  theConfiguration.Set("WithMaterialSpecials", true);
+  ZRLV* offer = project.AddAnyLV(LvKind::Angebot);
+  for (const char* name : {"Bau", "%2 100%"}) {
+    auto* gld = new ZRGLD;
+    gld->SetName(name);
+    offer->GetGLDAggr().Add(gld);
+  }
+  ZRLV* overhead = project.AddAnyLV(LvKind::Gemeinkosten);
+  offer->GetLVInterface()->BuildFilterList();
+  overhead->GetLVInterface()->BuildFilterList();
+  theDocFactory.SetMenuCmdTemplate(34107, false);
+  theConfiguration.Set("WithMaterialSpecials", false);
+  const ZRDataFilter& of = offer->GetZRDataFilter();
+  EXPECT_EQ(of.GetAttributes().size(), 79u + 6 + 12 + 3 + 2);
+  EXPECT_EQ(KindOf(of, 19273), ZRDataFilter::kInteger);
+  EXPECT_EQ(KindOf(of, 20456), ZRDataFilter::kNumber);
+  ASSERT_NE(of.FindAttribute(49001), nullptr);
+  EXPECT_EQ(of.FindAttribute(49000)->name, "Gliederung Bau");
+  EXPECT_EQ(of.FindAttribute(49001)->name, "Gliederung %2 100%");
+  EXPECT_EQ(of.FindAttribute(49002), nullptr);
+  const ZRDataFilter& gf = overhead->GetZRDataFilter();
+  EXPECT_EQ(gf.GetAttributes().size(), 50u + 4 + 3);
+  EXPECT_EQ(gf.FindAttribute(20455), nullptr);
+  EXPECT_EQ(gf.FindAttribute(19273), nullptr);
+}
+
+TEST(FilterAttributes, CaptionsPerKindAndRemoveFilter) {
+  host::SetResourceString(10441, "Box1");
+  host::SetResourceString(18508, "Box2");
+  host::SetResourceString(21350, "Box3");
+  LvProject project;
+  struct Case {
+    LvKind kind;
+    const char* box1;
+    const char* box2;
+    const char* box3;
+  };
+  for (const Case& c : {Case{LvKind::Auftrag, "Box1", "", "Box3"}, Case{LvKind::Angebot, "Box1", "Box2", "Box3"},
+                        Case{LvKind::Vorwert, "Box1", "Box2", ""}, Case{LvKind::NachUnternehmer, "", "", ""}}) {
+    ZRLV* lv = project.AddAnyLV(c.kind);
+    lv->GetLVInterface();
+    const ZRDataFilter& f = lv->GetZRDataFilter();
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    EXPECT_EQ(f.GetVarChkBoxText(1), c.box1);
+    EXPECT_EQ(f.GetVarChkBoxText(2), c.box2);
+    EXPECT_EQ(f.GetVarChkBoxText(3), c.box3);
+    if (c.kind == LvKind::NachUnternehmer) {
+      EXPECT_TRUE(f.GetAttributes().empty());
+    }
+  }
+  ZRLV* lv = project.AddAnyLV(LvKind::Plain);
+  ZRLVInterface* fields = lv->GetLVInterface();
+  ZRDataFilter& f = lv->GetZRDataFilter();
+  f.AddCondition(Make(2827, ZRDataFilter::kGreater, "1"));
+  f.SetFilterName("Mein Filter");
+  EXPECT_EQ(fields->GetFilterName(), "Mein Filter");
+  f.SetAllAttributesNew(nullptr, 0);
+  fields->RemoveFilter();
+  EXPECT_TRUE(f.IsEmpty());
+  EXPECT_EQ(fields->GetFilterName(), "");
+  EXPECT_EQ(f.GetAttributes().size(), 82u);
+}
+
+// ---- the data filter stand-in -----------------------------------------------------
+
+TEST(DataFilter, AndBindsTighterThanOrAndMissingValuesAreFalse) {
+  ZRDataFilter f;
+  f.AddAttribute(1, ZRDataFilter::kNumber, 0, 0, 0, "a");
+  f.AddAttribute(2, ZRDataFilter::kText, 0, 0, 0, "b");
+  f.AddAttribute(3, ZRDataFilter::kLineNumber, 0, 0, 0, "c");
+  EXPECT_FALSE(f.IsEvaluatable());  // no conditions
+  f.AddCondition(Make(1, ZRDataFilter::kGreater, "5"));
+  f.AddCondition(Make(2, ZRDataFilter::kEqual, "x"));
+  f.AddCondition(Make(3, ZRDataFilter::kLess, "2", true));
+  ASSERT_TRUE(f.IsEvaluatable());
+  auto supply = [&](double a, const char* b, std::vector<double> c, bool unusedA) {
+    f.Reset();
+    for (; !f.IsDone(); f.Next()) {
+      if (f.GetAttributeId() == 1) unusedA ? f.SetValueUnused() : f.SetValue(a);
+      if (f.GetAttributeId() == 2 && b) f.SetValue(ZRString(b));
+      if (f.GetAttributeId() == 3) f.SetArray(c);
+    }
+  };
+  std::vector<int> rows(3);
+  supply(6, "x", {5, 5, 5}, false);
+  EXPECT_EQ(f.Evaluate(rows, 1), 1);  // item terms hold for every row
+  EXPECT_EQ(rows, (std::vector<int>{1, 1, 1}));
+  supply(6, nullptr, {5, 1, 5}, false);
+  EXPECT_EQ(f.Evaluate(rows, 1), 1);  // only row 1 through the "or"
+  EXPECT_EQ(rows, (std::vector<int>{0, 1, 0}));
+  supply(6, "x", {5, 5}, true);  // a unused, row 2 has no line value
+  EXPECT_EQ(f.Evaluate(rows, 1), 0);
+  EXPECT_EQ(rows, (std::vector<int>{0, 0, 0}));
+  f.AddCondition(Make(99, ZRDataFilter::kEqual, "1"));
+  EXPECT_FALSE(f.IsEvaluatable());  // an attribute nobody registered
+}
+
+// ---- item evaluation ------------------------------------------------------------------
+
+class ItemFilterTest : public CostFixture {
+ protected:
+  ItemFilterTest() {
+    m_fields = m_lv->GetLVInterface();
+    m_filter = &m_lv->GetZRDataFilter();
+    m_text = new ZRLVTextPosition;
+    m_lv->GetLVItemTree()->AddChild(m_group, m_text);
+  }
+  void Filter(std::initializer_list<Cond> conditions) {
+    m_filter->Empty();
+    for (const Cond& c : conditions) m_filter->AddCondition(c);
+    m_lv->SetFilterState(1);
+  }
+  ZRLVInterface* m_fields = nullptr;
+  ZRDataFilter* m_filter = nullptr;
+  ZRLVTextPosition* m_text = nullptr;
+};
+
+TEST_F(ItemFilterTest, WithoutConditionsOrFilteringEveryItemIsIn) {
+  for (ZRLVItem* item : std::vector<ZRLVItem*>{m_group, m_pos, m_pos2, m_ipos, m_text, m_lohnLine}) {
+    item->SetKASfilterStatus(0);
+    EXPECT_EQ(m_fields->IsInFilter(item, nullptr, nullptr), 1);
+    EXPECT_EQ(item->GetKASfilterStatus(), 1);
+  }
+  m_filter->AddCondition(Make(2827, ZRDataFilter::kGreater, "1e9"));
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 1);  // the LV's filter flag is off
+  m_lv->SetFilterState(1);
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);
+  EXPECT_EQ(m_fields->IsInFilter(m_lohnLine, nullptr, nullptr), 0);  // lines are asked through their item
+  EXPECT_EQ(m_fields->IsInFilter(nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(ItemFilterTest, LineConditionsMarkLinesAndTheirMainLine) {
+  const double lohn = m_lohnLine->GetAnsatz().GetValue().GetRawValue();
+  const double polier = m_polierLine->GetAnsatz().GetValue().GetRawValue();
+  const double mat = m_matLine->GetAnsatz().GetValue().GetRawValue();
+  // A threshold between the sub-line's rate and the material line's (whichever is larger).
+  ASSERT_EQ(m_lohnLine->GetNumChilds(), 1);
+  ASSERT_TRUE(polier == polier && mat == mat);
+  ASSERT_NE(polier, mat);
+  (void)lohn;
+  const double threshold = (polier + mat) / 2;
+  ZRLVKostenAnsatzItem* above = polier > mat ? m_polierLine : m_matLine;
+  ZRLVKostenAnsatzItem* below = polier > mat ? m_matLine : m_polierLine;
+  Filter({Make(4732, ZRDataFilter::kGreater, std::to_string(threshold).c_str())});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 1);
+  EXPECT_EQ(above->GetConditionFilterState(), 1);
+  EXPECT_NE(above->GetInKernFilter(), 0);
+  EXPECT_EQ(below->GetConditionFilterState(), 0);
+  EXPECT_EQ(below->GetInKernFilter(), 0);
+  // The main line counts through its matching sub-line.
+  EXPECT_EQ(m_lohnLine->GetConditionFilterState(), polier > mat ? 1 : 0);
+  EXPECT_EQ(m_pos->GetKASfilterStatus(), 1);
+
+  // Nothing matches: the item is out and its lines are reset.
+  Filter({Make(4732, ZRDataFilter::kGreater, "1e12")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);
+  EXPECT_EQ(above->GetConditionFilterState(), 0);
+  EXPECT_EQ(m_pos->GetKASfilterStatus(), 0);
+  // An item without lines never matches a line condition.
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 0);
+}
+
+TEST_F(ItemFilterTest, SecondItemQuantityTypeTextAndUnusedNumbers) {
+  m_pos->SetLVMenge(ZRFormulaNumber(ZRNumber(3)), 0);
+  m_pos2->SetLVMenge(ZRFormulaNumber(ZRNumber(10)), 0);
+  Filter({Make(8765, ZRDataFilter::kEqual, "10")});  // read as 2827
+  m_filter->AddAttribute(8765, ZRDataFilter::kNumber, 0, 0, 0, "");
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, m_pos2, nullptr), 1);
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);
+  Filter({Make(4722, ZRDataFilter::kEqual, "VW")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, m_pos2, nullptr), 1);
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);
+  // A text position has no number for any attribute, not even "not equal".
+  Filter({Make(2827, ZRDataFilter::kNotEqual, "12345")});
+  EXPECT_EQ(m_fields->IsInFilter(m_text, nullptr, nullptr), 0);
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 1);
+}
+
+TEST_F(ItemFilterTest, AdmittedPositionsDecideWithAHash) {
+  ZRSmallHash<ZRLVItem*, ZRLVItem*> admitted;
+  admitted.SetAt(m_pos2, m_pos2);
+  Filter({Make(2827, ZRDataFilter::kGreaterEqual, "-1e15")});
+  m_pos->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 0);
+  m_pos2->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 0);
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, &admitted), 1);
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, &admitted), 0);   // admitted by the filter, not a key
+  EXPECT_EQ(m_fields->IsInFilter(m_group, nullptr, &admitted), 0);
+  EXPECT_EQ(m_fields->IsInFilter(m_text, nullptr, &admitted), 0);
+  // An internal position follows its position, whatever the filter said.
+  ZRLVItem* owner = m_ipos->GetPosition();
+  ASSERT_NE(owner, nullptr);
+  Filter({Make(2827, ZRDataFilter::kGreater, "1e15")});
+  admitted.SetAt(owner, owner);
+  EXPECT_EQ(m_fields->IsInFilter(m_ipos, nullptr, &admitted), 1);
+}
+
+// A GLD system whose tree gives a position two shares.
+class ShareTree : public ZRGLDTree {
+ public:
+  ZRPtrArray<ZRGLDItem*>* GetGroupItemArrayForLVItem(ZRLVItem* item) override {
+    return item == holder ? &leaves : nullptr;
+  }
+  ZRLVItem* holder = nullptr;
+  ZRPtrArray<ZRGLDItem*> leaves;
+};
+class ShareGld : public ZRGLD {
+ public:
+  ZRGLDTree* GetTree() override { return &tree; }
+  ShareTree tree;
+};
+
+TEST_F(ItemFilterTest, ShareNotYetGivenToAGLDSystem) {
+  auto* gld = new ShareGld;
+  gld->SetName("G");
+  ZRGLDPosItem a, b;
+  a.SetAnteil(ZRNumber(30));
+  b.SetAnteil(ZRNumber(45));
+  gld->tree.holder = m_pos2;
+  gld->tree.leaves.Add(&a);
+  gld->tree.leaves.Add(&b);
+  m_lv->GetGLDAggr().Add(gld);
+  m_fields->BuildFilterList();
+  ASSERT_NE(m_filter->FindAttribute(49000), nullptr);
+  struct Case {
+    ZRLVItem* item;
+    const char* value;
+  };
+  for (const Case& c : {Case{m_pos2, "25"}, Case{m_pos, "100"}, Case{m_group, "0"}}) {
+    Filter({Make(49000, ZRDataFilter::kEqual, c.value)});
+    EXPECT_EQ(m_fields->IsInFilter(c.item, nullptr, nullptr), 1) << c.value;
+  }
+  // An index beyond the systems gives 0.
+  m_filter->AddAttribute(49005, ZRDataFilter::kNumber, 0, 0, 0, "");
+  Filter({Make(49005, ZRDataFilter::kEqual, "0")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 1);
+}
+
+TEST_F(ItemFilterTest, KernelBitAndConditionState) {
+  int found = -1;
+  EXPECT_EQ(m_fields->FindItemInFilterKern(nullptr, nullptr, nullptr, found), 0);
+  EXPECT_EQ(found, 0);
+  m_pos->SetLVMenge(ZRFormulaNumber(ZRNumber(5)), 0);
+  Filter({Make(2827, ZRDataFilter::kEqual, "5")});
+  m_pos->SetTreeFilterState(3);
+  EXPECT_EQ(m_fields->FindItemInFilterKern(m_pos, nullptr, nullptr, found), 1);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(m_pos->GetConditionFilterState(), 1);
+  EXPECT_TRUE(m_pos->IsInFilterKern());
+  // Admitted but outside the tree filter's kernel.
+  m_pos->SetTreeFilterState(2);
+  EXPECT_EQ(m_fields->FindItemInFilterKern(m_pos, nullptr, nullptr, found), 1);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(m_pos->GetConditionFilterState(), 0);
+  // Rejected: the kernel bit goes.
+  m_pos->SetTreeFilterState(3);
+  Filter({Make(2827, ZRDataFilter::kEqual, "6")});
+  EXPECT_EQ(m_fields->FindItemInFilterKern(m_pos, nullptr, nullptr, found), 1);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(m_pos->GetInKernFilter(), 0);
+  EXPECT_EQ(m_pos->GetConditionFilterState(), 0);
+}
+
+}  // namespace
+}  // namespace korvel::test
