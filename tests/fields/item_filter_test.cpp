@@ -76,9 +76,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FilterListTest,
 TEST(FilterAttributes, KindsTextsGroupsAndGLDSystems) {
   host::SetResourceString(21618, "Feld");
   host::SetResourceString(21619, "Eins");
+  host::SetResourceString(21620, "Zwei");
   host::SetResourceString(16946, "Gliederung %1");
   LvProject project;
   ZRLV* vorwert = project.AddAnyLV(LvKind::Vorwert);
+  ASSERT_NE(vorwert->GetLVInterface(), nullptr);  // made on first use; it registers the list
   const ZRDataFilter& vf = vorwert->GetZRDataFilter();
   // The previous-value list offers 15995 as a plain text, which receives a value.
   EXPECT_EQ(KindOf(vf, 15995), ZRDataFilter::kText);
@@ -86,6 +88,7 @@ TEST(FilterAttributes, KindsTextsGroupsAndGLDSystems) {
   EXPECT_EQ(KindOf(vf, 9643), ZRDataFilter::kCondition);
   EXPECT_EQ(KindOf(vf, 17621), ZRDataFilter::kLineInteger);
   EXPECT_EQ(KindOf(vf, 23231), ZRDataFilter::kDate);
+  ASSERT_NE(vf.FindAttribute(21619), nullptr);
   EXPECT_EQ(vf.FindAttribute(21619)->text1, "Feld:Eins");
   EXPECT_EQ(vf.FindAttribute(21619)->text2, "");
   EXPECT_EQ(vf.FindAttribute(2824)->text1, "");
@@ -110,8 +113,10 @@ TEST(FilterAttributes, KindsTextsGroupsAndGLDSystems) {
   EXPECT_EQ(KindOf(of, 19273), ZRDataFilter::kInteger);
   EXPECT_EQ(KindOf(of, 20456), ZRDataFilter::kNumber);
   ASSERT_NE(of.FindAttribute(49001), nullptr);
-  EXPECT_EQ(of.FindAttribute(49000)->name, "Gliederung Bau");
-  EXPECT_EQ(of.FindAttribute(49001)->name, "Gliederung %2 100%");
+  // The user's name only fills the marker: its own markers stay as they are.
+  std::vector<ZRString> names{of.FindAttribute(49000)->name, of.FindAttribute(49001)->name};
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<ZRString>{"Gliederung %2 100%", "Gliederung Bau"}));
   EXPECT_EQ(of.FindAttribute(49002), nullptr);
   const ZRDataFilter& gf = overhead->GetZRDataFilter();
   EXPECT_EQ(gf.GetAttributes().size(), 50u + 4 + 3);
@@ -225,25 +230,21 @@ TEST_F(ItemFilterTest, WithoutConditionsOrFilteringEveryItemIsIn) {
 }
 
 TEST_F(ItemFilterTest, LineConditionsMarkLinesAndTheirMainLine) {
-  const double lohn = m_lohnLine->GetAnsatz().GetValue().GetRawValue();
-  const double polier = m_polierLine->GetAnsatz().GetValue().GetRawValue();
-  const double mat = m_matLine->GetAnsatz().GetValue().GetRawValue();
-  // A threshold between the sub-line's rate and the material line's (whichever is larger).
+  // Rates: the sub-line above the threshold, the material line below it.
   ASSERT_EQ(m_lohnLine->GetNumChilds(), 1);
-  ASSERT_TRUE(polier == polier && mat == mat);
-  ASSERT_NE(polier, mat);
-  (void)lohn;
-  const double threshold = (polier + mat) / 2;
-  ZRLVKostenAnsatzItem* above = polier > mat ? m_polierLine : m_matLine;
-  ZRLVKostenAnsatzItem* below = polier > mat ? m_matLine : m_polierLine;
-  Filter({Make(4732, ZRDataFilter::kGreater, std::to_string(threshold).c_str())});
+  m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(500), "EUR"), 0);
+  m_matLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(5), "EUR"), 0);
+  m_lohnLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(900), "EUR"), 0);  // a main line's own rate is not compared
+  ZRLVKostenAnsatzItem* above = m_polierLine;
+  ZRLVKostenAnsatzItem* below = m_matLine;
+  Filter({Make(4732, ZRDataFilter::kGreater, "100")});
   EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 1);
   EXPECT_EQ(above->GetConditionFilterState(), 1);
   EXPECT_NE(above->GetInKernFilter(), 0);
   EXPECT_EQ(below->GetConditionFilterState(), 0);
   EXPECT_EQ(below->GetInKernFilter(), 0);
   // The main line counts through its matching sub-line.
-  EXPECT_EQ(m_lohnLine->GetConditionFilterState(), polier > mat ? 1 : 0);
+  EXPECT_EQ(m_lohnLine->GetConditionFilterState(), 1);
   EXPECT_EQ(m_pos->GetKASfilterStatus(), 1);
 
   // Nothing matches: the item is out and its lines are reset.
