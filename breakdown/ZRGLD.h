@@ -15,6 +15,7 @@
 #include "support/ZRPtrArray.h"
 
 class ZRLVItem;
+class ZRLVPosItem;
 
 class ZRGLDTree {
  public:
@@ -32,6 +33,9 @@ class ZRGLDTree {
   virtual int GetGroupItemArrayForLVItem(ZRLVItem* item, ZRPtrArray<ZRGLDGroupItem*>& groups);
   // The group with the key, null when none.
   virtual ZRGLDItem* GetItem(const ZRString& /*key*/) { return nullptr; }
+  // 1 when the position item is connected to the group (filled by the
+  // breakdown structures; nothing is connected here).
+  virtual int IsConnect(ZRLVPosItem* /*position*/, ZRGLDGroupItem* /*group*/) { return 0; }
   // Connect an item of the LV to the group with the key (filled by the
   // breakdown structures; nothing here).
   virtual void ConnectGLDLVGroup(ZRLVItem* /*group*/, const ZRString& /*key*/) {}

@@ -28,6 +28,7 @@ class ZRLVReportInterface;
 class ZRLVItem;
 class ZRLVLeistungsItem;
 class ZRLVKasViewItem;
+class ZRLVKostenAnsatzItem;
 class ZRLVBasisdatenIpd;
 class ZRKostenart;
 class ZRGLD;
@@ -174,7 +175,7 @@ class ZRLVInterface : public ZRInterface {
   ZRKostenart* GetKartPtr(int index);
   ZRKostenart* GetHKartPtr(int index);
 
-  // ---- the item filter (filled by the item filter; neutral here) -------------------------
+  // ---- the item filter -------------------------------------------------------------------
   virtual bool BuildFilterList();
   virtual void InitFilter();
   virtual int EditFilter(void* parentWindow, void* pages);
@@ -186,6 +187,14 @@ class ZRLVInterface : public ZRInterface {
   // The cost-estimate lines of the item: each main line followed by its sub-lines (a new
   // array the caller deletes), null without lines.
   ZRPtrArray<ZRLVItem*>* GetKASFilterArray(ZRLVLeistungsItem* item);
+  // The filter applied to the recipe lines of a cost-estimate line of the item: 1 when
+  // one of them matches (they are marked as they match).
+  int IsInRezeptFilter(ZRLVKostenAnsatzItem* line, ZRLVItem* item);
+  // The conditions with two arguments: 1 when the item is connected to the group with
+  // the key in the first GLD system of exactly that name, and 1 when the LV's time
+  // schedule has exactly that name and the item's task exactly that identifying text.
+  int IsGLDCondition(ZRLVItem* item, ZRString gldName, ZRString key);
+  int IsTSCondition(ZRLVItem* item, ZRString scheduleName, ZRString taskText);
 
   // ---- the dictionaries (process-wide, read-only after the first construction) ----------
   static const Dictionary<NumberActionItem>& GetNumberDictItem() { return m_numberDictItem; }
@@ -280,11 +289,8 @@ class ZRLVInterface : public ZRInterface {
   // The items below the item in pre-order (a snapshot).
   static std::vector<ZRLVItem*> Descendants(ZRLVItem& item);
   void FireForVariantPartner(ZRLVLeistungsItem& item, unsigned id);
-  // Filter values: the share of a position not yet given to GLD system index, and the
-  // value of a cost-estimate line for a line attribute (known: the id has line texts).
+  // Filter value: the share of a position not yet given to GLD system index.
   double GldShare(ZRLVItem* item, ZRLVItem* second, int index);
-  static double LineNumber(ZRLVItem* line, unsigned id);
-  static ZRString LineText(ZRLVItem* line, unsigned id, bool& known);
 
   ZRLV* m_lv = nullptr;
   ZRDataFilter* m_dataFilter = nullptr;

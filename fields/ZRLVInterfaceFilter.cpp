@@ -9,10 +9,19 @@
 #include "fields/ZRLVInterface.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "lvkinds/ZRLVKartDaten.h"
+#include "order/ZRLVNachtragItem.h"
 #include "platform/ZRApp.h"
+#include "platform/ZRAusbaustufe.h"
+#include "platform/ZRCurrencyKAW.h"
 #include "platform/ZRDataFilter.h"
 #include "platform/ZRDocFactory.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVInternPosition.h"
+#include "positions/ZRLVPosItem.h"
+#include "positions/ZRLVPosition.h"
 #include "support/ZRPtrArray.h"
 #include "support/ZRSColl.h"
 #include "support/ZRSmallHash.h"
@@ -148,6 +157,400 @@ ZRPtrArray<ZRLVItem*>* ZRLVInterface::GetKASFilterArray(ZRLVLeistungsItem* item)
   return lines;
 }
 
+// ---- values of the evaluation -------------------------------------------------------
+
+namespace {
+
+// What a value rule answers: a value to hand over, nothing, or the field
+// interface's own value of the id.
+enum class Supply { kValue, kNone, kDefault };
+
+// The inputs of one evaluation of an item.
+struct Subject {
+  ZRLV* lv = nullptr;
+  ZRLVItem* item = nullptr;
+  ZRLVLeistungsItem* service = nullptr;  // the item as a service item (null for others)
+  ZRLVItem* second = nullptr;
+  MengenTyp qt = 0;
+};
+
+ZRLVPosition* PositionOf(ZRLVItem* item) {
+  if (!item) return nullptr;
+  if (item->IsLVItemPosition()) return dynamic_cast<ZRLVPosition*>(item);
+  if (item->IsLVItemInternPosition())
+    if (auto* intern = dynamic_cast<ZRLVInternPosition*>(item)) return intern->GetPosition();
+  return nullptr;
+}
+
+// The performance quantities of an order LV: a reportable position with
+// children has none of its own (its internal positions carry them); an
+// internal position counts through its position.
+Supply PerformanceQuantity(const Subject& s, unsigned id, ZRNumber& out) {
+  ZRLVCalculations* calc = s.lv->GetLVCalculations();
+  auto counts = [&](ZRLVLeistungsItem* p) {
+    return p->IsPartOfGesamtsummeKosten(calc, 1, 5, 1, 0, 0, 0) || p->GetNachtragItem() != nullptr;
+  };
+  if (s.item->IsLVItemPosition()) {
+    if (s.item->GetNumChilds() > 0 && s.service->IsMeldepflichtig()) return Supply::kNone;
+    if (!counts(s.service)) return Supply::kNone;
+  } else if (s.item->IsLVItemInternPosition()) {
+    ZRLVPosition* p = PositionOf(s.item);
+    if (!p || !p->IsMeldepflichtig()) return Supply::kNone;
+    if (p->FlagChar(17) == 'X') {
+      if (s.item->GetTypeLevel() - 1 != p->GetLMILevel()) return Supply::kNone;
+    } else if (s.item->GetNumChilds() > 0) {
+      return Supply::kNone;
+    }
+    if (!counts(p)) return Supply::kNone;
+  } else {
+    return Supply::kNone;
+  }
+  if (id == 3642) out = s.service->GetLeMengeNeu();
+  else if (id == 4454) out = s.service->GetLeMengeAlt();
+  else out = s.service->GetLeMengeZuwachs();
+  return Supply::kValue;
+}
+
+// Numbers that the filter reads otherwise than the field interface shows them.
+Supply SpecialNumber(const Subject& s, unsigned id, ZRNumber& out) {
+  ZRLVLeistungsItem* x = s.service;
+  if (!x) return Supply::kDefault;
+  const bool posItem = s.item->IsLVItemPosItem() != 0;
+  const bool group = s.item->IsLVItemGroup() != 0;
+  const bool position = s.item->IsLVItemPosition() != 0;
+  const bool order = s.lv->IsAuftragsLV() != 0;
+  switch (id) {
+    case 23800:
+      if (!posItem && !group) return Supply::kNone;
+      out = x->GetFreeNumber();
+      return Supply::kValue;
+    case 23801:
+      if (!posItem && !group) return Supply::kNone;
+      out = x->GetFreeNumberTRW().GetValue();
+      return Supply::kValue;
+    case 4855: {
+      if (!posItem) return Supply::kDefault;
+      ZRLVItem* source = s.second ? s.second : s.item;
+      if (source->IsLVItemInternPosition()) source = PositionOf(source);
+      auto* owner = dynamic_cast<ZRLVLeistungsItem*>(source);
+      if (!owner) return Supply::kNone;
+      out = owner->GetFaktor();
+      return Supply::kValue;
+    }
+    case 18498:
+    case 18499:
+    case 18500: {
+      ZRCurrencyNumber price;
+      if (auto* p = dynamic_cast<ZRLVPosition*>(s.item))
+        price = id == 18498 ? p->GetHeinzeMinEP() : id == 18499 ? p->GetHeinzeMittelEP() : p->GetHeinzeMaxEP();
+      else if (id == 18499)
+        price = x->GetHeinzeMittelEP();
+      out = price.GetValue();
+      return Supply::kValue;
+    }
+    case 2896:
+      if (s.item->IsLVItemInternPosition()) out = x->GetGesamtMenge(s.qt);
+      else if (position) out = x->GetVAMenge();
+      else out = ZRNumber();
+      return Supply::kValue;
+    case 10835:
+      if (!s.lv->IsSFCompLV()) return Supply::kDefault;
+      out = x->GetEKTGesamtSum(1, s.qt);
+      return Supply::kValue;
+    case 11323:
+      if (!s.lv->IsSFCompLV() && !s.lv->IsSFLV()) return Supply::kDefault;
+      out = x->GetEKTSum(1, s.qt);
+      return Supply::kValue;
+    case 10128:
+      out = x->GetGesamtStundenProEinheit();
+      return Supply::kValue;
+    case 9639:
+      out = position ? x->GetEinheitsPreisInclAAFVTW(1, s.qt).GetValue() : ZRNumber();
+      return Supply::kValue;
+    case 9640: {
+      auto* p = dynamic_cast<ZRLVPosition*>(s.item);
+      out = p ? p->GetGesamtPreisVTWInclAllAAF(1, s.qt).GetValue() : ZRNumber();
+      return Supply::kValue;
+    }
+    case 10196:
+      if (!order) return Supply::kDefault;
+      out = x->GetEinheitsPreisFixed(s.qt).GetValue();
+      return Supply::kValue;
+    case 2890:
+      out = x->GetEinheitsPreisFixed(s.qt).GetValue();
+      return Supply::kValue;
+    case 23076:
+      out = x->GetDiscountAmt().GetValue();
+      return Supply::kValue;
+    case 23087:
+      out = x->GetTotalSUM().GetValue();
+      return Supply::kValue;
+    case 7120:
+      if (order) {
+        const ZRNumber quantity = x->GetGKTMenge();
+        const ZRNumber sum = x->GetAngebotsEktSummeKAW();
+        out = quantity.IsEmpty() || sum.IsEmpty() ? ZRNumber() : quantity * sum;
+      } else {
+        out = x->GetEKTGesamtSum(1, s.qt);
+      }
+      return Supply::kValue;
+    case 3642:
+    case 4454:
+    case 21485:
+      if (!order) return Supply::kDefault;
+      return PerformanceQuantity(s, id, out);
+    case 10707:
+      if (!order) return Supply::kDefault;
+      if (!position || !x->IsPartOfGesamtsummePreise(s.lv->GetLVCalculations(), 1, 5, 1, 0, 0, 0)) return Supply::kNone;
+      out = x->GetMindestrechnungswert();
+      return Supply::kValue;
+    case 3643:
+    case 5167:
+    case 21486:
+      if (!order) return Supply::kDefault;
+      if (!position || !x->IsPartOfGesamtsummePreise(s.lv->GetLVCalculations(), 1, 4, 1, 0, 0, 0)) return Supply::kNone;
+      if (id == 3643) out = x->GetReMengeNeu();
+      else if (id == 5167) out = x->GetReMengeAlt();
+      else out = x->GetReMengeZuwachs();
+      return Supply::kValue;
+    default:
+      return Supply::kDefault;
+  }
+}
+
+// Texts that the filter reads otherwise than the field interface shows them.
+Supply SpecialText(const Subject& s, unsigned id, ZRString& out) {
+  ZRLVLeistungsItem* x = s.service;
+  if (!x) return Supply::kDefault;
+  const bool posItem = s.item->IsLVItemPosItem() != 0;
+  const bool group = s.item->IsLVItemGroup() != 0;
+  switch (id) {
+    case 23799:
+      if (!posItem && !group) return Supply::kNone;
+      out = x->GetFreeString();
+      return Supply::kValue;
+    case 16820:
+      out = s.item->GetWeitergabeStatusString();
+      return Supply::kValue;
+    case 23023: {
+      ZRTimeScheduleItem* task = x->HasTsItemPtr() ? x->GetTsItemPtr() : nullptr;
+      out = task ? task->GetKey() : ZRString();
+      return Supply::kValue;
+    }
+    case 14297: {
+      auto* p = dynamic_cast<ZRLVPosItem*>(s.item);
+      out = p ? p->GetSTLBKennung() : ZRString();
+      return Supply::kValue;
+    }
+    case 11322: {
+      if (!s.lv->IsSFCompLV() && !s.lv->IsSFLV()) return Supply::kDefault;
+      out = s.second ? ZRString("KE") : x->GetShortCutofItemType();
+      // An item of another LV shows its internal code as a cost-element code.
+      if (s.item->GetLv() != s.lv && !out.empty() && out[0] == 'I') out = "KE" + out.substr(1);
+      return Supply::kValue;
+    }
+    case 9638:
+      out = s.second && (s.item->IsLVItemPosition() || group) ? s.second->GetKeyVTW() : s.item->GetKeyVTW();
+      return Supply::kValue;
+    case 10565:
+      out = x->GetEinheitsPreisFixed().GetCurrency();
+      return Supply::kValue;
+    case 2824:
+      out = s.item->IsLVItemInternPosition() ? x->GetFlagExtern(28) : x->GetPositionsArt1Extern();
+      return Supply::kValue;
+    case 4722:
+      if (!s.second) return Supply::kDefault;
+      out = "VW";
+      return Supply::kValue;
+    case 14142: {
+      ZRLVPosition* p = PositionOf(s.item);
+      if (!p || !p->GetAnspruchsArt()) return Supply::kNone;
+      out = ZRString();  // the master data give a claim type no text of its own
+      return Supply::kValue;
+    }
+    case 13959: {
+      ZRLVPosition* p = PositionOf(s.item);
+      ZRLVNachtragItem* supplement = p ? p->GetNachtragItem() : nullptr;
+      if (!supplement) return Supply::kNone;
+      out = supplement->GetLfdNr();
+      return Supply::kValue;
+    }
+    case 2825: {
+      if (!posItem) return Supply::kDefault;
+      if (!s.second) {
+        out = x->GetPositionsArt2Extern();
+        return Supply::kValue;
+      }
+      auto* other = dynamic_cast<ZRLVLeistungsItem*>(s.second);
+      if (!other || other->GetLv() != s.item->GetLv()) return Supply::kNone;
+      out = other->GetPositionsArt2Extern();
+      return Supply::kValue;
+    }
+    case 23230:
+      out = x->GetBearbeiter();
+      return Supply::kValue;
+    default:
+      return Supply::kDefault;
+  }
+}
+
+// The line type text: the resource text holds the cost-type and the recipe
+// code separated by a tab.
+ZRString LineKindText(bool recipe) {
+  const ZRString text = LoadResourceString(23410);
+  const size_t tab = text.find('\t');
+  if (recipe) {
+    if (tab == std::string::npos) return ZRString("R");
+    const size_t end = text.find('\t', tab + 1);
+    return text.substr(tab + 1, end == std::string::npos ? std::string::npos : end - tab - 1);
+  }
+  const ZRString first = text.substr(0, tab);
+  return text.empty() ? ZRString("K") : first;
+}
+
+ZRString UnitText(const ZRUnit* unit) { return unit ? unit->GetUnit() : ZRString(); }
+
+// The value of a line for a number attribute; `known` false for ids that have none.
+double LineNumber(ZRLV* lv, ZRLVItem* line, unsigned id, bool& known) {
+  known = true;
+  auto* kas = dynamic_cast<ZRLVKostenAnsatzItem*>(line);
+  const double empty = ZRNumber().GetRawValue();
+  switch (id) {
+    case 3906: case 4729: case 4732: case 4857: case 4859: case 4862: case 4863: case 4864: case 5228:
+    case 5547: case 9179: case 9274: case 9383: case 10177: case 14274: case 17711:
+      break;
+    default:
+      known = false;
+      return empty;
+  }
+  if (!kas || kas->GetNumChilds() > 0) return empty;
+  switch (id) {
+    case 3906: return kas->GetATF().GetRawValue();
+    case 4729: return kas->GetMenge().GetRawValue();
+    case 4732: return kas->GetAnsatz().GetValue().GetRawValue();
+    case 4857: {
+      if (lv->IsAuftragsLV()) return kas->GetVergabeFaktorAngebot().GetRawValue();
+      ZRLVKartenWerteDict* awards = lv->GetKartenWerteDict();
+      ZRKostenart* type = kas->GetKostenArt();
+      ZRLVKartDaten* entry = awards && type && awards->Contains(type) ? awards->Lookup(type) : nullptr;
+      return entry ? entry->GetFaktor().GetRawValue() : empty;
+    }
+    case 4859: return kas->GetWert().GetRawValue();
+    case 4862: return kas->GetGrenzwertDerVergabe().GetValue().GetRawValue();
+    case 4863: return kas->GetVergabe().GetValue().GetRawValue();
+    case 4864: return kas->GetVergabeFaktorAuftrag().GetRawValue();
+    case 5228: return kas->GetBedarfProEinheit().GetRawValue();
+    case 5547: return kas->GetFaktor().GetRawValue();
+    case 9179: return kas->GetVkWert().GetRawValue();
+    case 9274: return kas->GetKF().GetRawValue();
+    case 9383: return kas->GetAnsatzKAW().GetValue().GetRawValue();
+    case 10177: return kas->GetVergabeKAW().GetValue().GetRawValue();
+    case 14274: return kas->GetErwRest().GetValue().GetRawValue();
+    case 17711: {
+      if (kas->IsNuPosRef()) return empty;
+      const ZRFormulaCurrencyNumber limit = kas->GetGrenzwertDerVergabe();
+      return korvel::currency::ConvertToKAW(limit.GetValue(), limit.GetCurrency()).GetRawValue();
+    }
+    default: return empty;
+  }
+}
+
+// The text of a line for a text attribute; `known` false for ids that have none.
+ZRString LineText(ZRLVItem* line, unsigned id, bool& known) {
+  known = true;
+  auto* kas = dynamic_cast<ZRLVKostenAnsatzItem*>(line);
+  switch (id) {
+    case 4728: case 4730: case 4784: case 4860: case 4861: case 5040: case 5943: case 6342: case 7299:
+    case 9426: case 9487: case 9710: case 10546: case 17607: case 20090: case 22047:
+      break;
+    default:
+      known = false;
+      return ZRString();
+  }
+  if (!kas) return ZRString();
+  switch (id) {
+    case 4728: return kas->GetKurzBez();
+    case 4730: return kas->GetKAS();
+    case 4784: return UnitText(kas->GetEinheit());
+    case 4860: return LineKindText(kas->IsRezeptReferenced() != 0);
+    case 4861: {
+      ZRStundenart* hours = kas->GetBAS();
+      return hours ? hours->GetBas() : ZRString();
+    }
+    case 5040: {
+      const unsigned char code = kas->GetFaktorType();
+      return code ? ZRString(1, static_cast<char>(code)) : ZRString();
+    }
+    case 5943: return kas->GetNuPosRefOrdnungszahl();
+    case 6342: {
+      ZRStundenart* hours = kas->GetBAS();
+      return hours ? UnitText(hours->GetEinh()) : ZRString();
+    }
+    case 7299: return kas->GetBAS() ? kas->GetBezeichnungBASString() : ZRString();
+    case 9426: return kas->GetInfo();
+    case 9487: return kas->GetAnsatz().GetCurrency();
+    case 9710: return kas->GetMatNr();
+    case 10546: return kas->GetBemerkung();
+    case 17607: return kas->GetNuInfo();
+    case 20090: return kas->GetEkId();
+    case 22047: return kas->GetBezeichnung();
+    default: return ZRString();
+  }
+}
+
+// Lists of texts that belong to the item, not to its lines; false for other ids.
+bool ItemTextList(const Subject& s, unsigned id, std::vector<ZRString>& texts) {
+  ZRLVLeistungsItem* x = s.service;
+  switch (id) {
+    case 2465:
+    case 3388:
+      if (x)
+        for (int k = 0; k < x->GetNumBauarten(); ++k)
+          if (ZRPMSItem* type = x->GetBauart(k)) texts.push_back(id == 2465 ? type->GetBezeichnung() : type->GetKey());
+      return true;
+    case 10247:
+      if (ZRLVGrunddaten* basics = s.lv->GetLVGrunddaten())
+        for (int k = 0; k < basics->GetNumAusbaustufen(); ++k) {
+          ZRAusbaustufe* stage = basics->GetAusbaustufe(k);
+          texts.push_back(stage ? stage->GetBezeichnung() : ZRString());
+        }
+      return true;
+    case 10248:
+      if (x)
+        for (int k = 0; k < x->GetNumStati(); ++k) texts.push_back(x->GetStatus(k) == 1 ? ZRString("X") : ZRString());
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The condition of an attribute with arguments: exactly two text arguments.
+bool TwoTextArguments(const ZRDataFilter& filter, ZRString& first, ZRString& second) {
+  std::vector<ZRDataFilter::ParameterDescriptor> arguments;
+  filter.GetArguments(arguments);
+  if (arguments.size() != 2) return false;
+  for (const auto& a : arguments)
+    if (a.kind != ZRDataFilter::kText) return false;
+  first = arguments[0].text;
+  second = arguments[1].text;
+  return true;
+}
+
+// A date is handed to the data filter as its day count, an invalid date as no value.
+double DateValue(const ZRDate& date) {
+  return date.IsValid() ? static_cast<double>(date.GetDayCount()) : ZRNumber().GetRawValue();
+}
+
+unsigned MappedId(unsigned id, const ZRLVItem* item) {
+  if (id == 8765) id = 2827;
+  else if (id == 9866 || id == 16192) id = 6902;
+  else if (id == 16191) id = 6901;
+  if (id == 6901 && item->IsLVItemGroup()) id = 6902;
+  return id;
+}
+
+}  // namespace
+
 int ZRLVInterface::IsInFilter(ZRLVItem* item, ZRLVItem* second, void* hash) {
   if (!item) return 0;
   auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
@@ -164,9 +567,11 @@ int ZRLVInterface::IsInFilter(ZRLVItem* item, ZRLVItem* second, void* hash) {
   item->SetKASfilterStatus(0);
 
   int result = 0;
-  std::unique_ptr<ZRPtrArray<ZRLVItem*>> lines;
   if (m_dataFilter && !m_dataFilter->IsEmpty()) {
     ZRDataFilter& filter = *m_dataFilter;
+    // The line list lives for this call only; it is fetched when a line
+    // attribute first needs it.
+    std::unique_ptr<ZRPtrArray<ZRLVItem*>> lines;
     bool linesFetched = false;
     auto lineList = [&]() -> ZRPtrArray<ZRLVItem*>* {
       if (!linesFetched) {
@@ -175,15 +580,20 @@ int ZRLVInterface::IsInFilter(ZRLVItem* item, ZRLVItem* second, void* hash) {
       }
       return lines.get();
     };
-    ZRLVLeistungsItem* choiceSource = (second && item->IsLVItemPosition()) ? dynamic_cast<ZRLVLeistungsItem*>(second) : nullptr;
+    Subject subject;
+    subject.lv = m_lv;
+    subject.item = item;
+    subject.service = service;
+    subject.second = second;
+    subject.qt = m_lv->GetMengenTyp();
+    ZRLVLeistungsItem* choiceSource =
+        (second && item->IsLVItemPosition()) ? dynamic_cast<ZRLVLeistungsItem*>(second) : nullptr;
     ZRLVLeistungsItem* choice = choiceSource ? choiceSource : service;
     const ZRRowId row(item);
+    bool recipeTest = false;
+    int listRows = -1;  // rows of the last item list, when there are no lines
     for (filter.Reset(); !filter.IsDone(); filter.Next()) {
-      unsigned id = filter.GetAttributeId();
-      if (id == 8765) id = 2827;
-      else if (id == 9866 || id == 16192) id = 6902;
-      else if (id == 16191) id = 6901;
-      if (id == 6901 && item->IsLVItemGroup()) id = 6902;
+      const unsigned id = MappedId(filter.GetAttributeId(), item);
       const int kind = filter.GetAttributeType();
       if (kind == ZRDataFilter::kNumber) {
         if (item->IsLVItemTextPosition()) {
@@ -198,43 +608,96 @@ int ZRLVInterface::IsInFilter(ZRLVItem* item, ZRLVItem* second, void* hash) {
           filter.SetValue(Raw(n));
         } else {
           ZRNumber n;
-          GetFieldValue(row, id, n);
-          filter.SetValue(Raw(n));
+          const Supply supply = SpecialNumber(subject, id, n);
+          if (supply == Supply::kDefault) GetFieldValue(row, id, n);
+          if (supply != Supply::kNone) filter.SetValue(Raw(n));
         }
       } else if (kind == ZRDataFilter::kText) {
-        if (id == 4722 && second) {
-          filter.SetValue(ZRString("VW"));
-        } else {
-          ZRString text;
-          GetFieldValue(row, id, text);
-          filter.SetValue(text);
-        }
+        ZRString text;
+        const Supply supply = SpecialText(subject, id, text);
+        if (supply == Supply::kDefault) GetFieldValue(row, id, text);
+        if (supply != Supply::kNone) filter.SetValue(text);
+      } else if (kind == ZRDataFilter::kInteger) {
+        // The material match flag is asked as the yes or no it is.
+        if (id == 19273 && service) filter.SetValue(service->GetAbgleich() ? 1 : 0);
+      } else if (kind == ZRDataFilter::kDate) {
+        if (id == 19541 && service && (item->IsLVItemPosItem() || item->IsLVItemGroup()))
+          filter.SetValue(DateValue(service->GetAktDatum()));
+        else if (id == 23231 && service)
+          filter.SetValue(DateValue(service->GetAenderungsDatum()));
+      } else if (kind == ZRDataFilter::kCondition) {
+        ZRString first, other;
+        if ((id == 9643 || id == 23056) && TwoTextArguments(filter, first, other))
+          filter.SetValue(static_cast<long>(id == 9643 ? IsGLDCondition(item, first, other)
+                                                       : IsTSCondition(item, first, other)));
       } else if (kind == ZRDataFilter::kLineNumber) {
         std::vector<double> values;
-        if (ZRPtrArray<ZRLVItem*>* list = lineList())
-          for (ZRLVItem* item2 : *list) values.push_back(LineNumber(item2, id));
+        if (ZRPtrArray<ZRLVItem*>* list = lineList()) {
+          for (ZRLVItem* line : *list) {
+            bool known = false;
+            const double v = LineNumber(m_lv, line, id, known);
+            if (known) values.push_back(v);
+          }
+        }
         filter.SetArray(values);
       } else if (kind == ZRDataFilter::kLineText) {
         std::vector<ZRString> texts;
-        bool known = true;
-        if (ZRPtrArray<ZRLVItem*>* list = lineList())
-          for (ZRLVItem* item2 : *list) texts.push_back(LineText(item2, id, known));
-        if (known) filter.SetArray(texts);
-      } else if (kind == ZRDataFilter::kLineInteger && id == 17610) {
+        if (ItemTextList(subject, id, texts)) {
+          if (id == 10247 || id == 10248) listRows = static_cast<int>(texts.size());
+          filter.SetArray(texts);
+        } else {
+          bool known = true;
+          if (ZRPtrArray<ZRLVItem*>* list = lineList())
+            for (ZRLVItem* line : *list) texts.push_back(LineText(line, id, known));
+          filter.SetArray(texts);
+          if (id == 4730) recipeTest = true;
+        }
+      } else if (kind == ZRDataFilter::kLineInteger) {
         std::vector<int> values;
-        if (ZRPtrArray<ZRLVItem*>* list = lineList())
-          for (ZRLVItem* line : *list) {
-            auto* kas = dynamic_cast<ZRLVKostenAnsatzItem*>(line);
-            values.push_back(kas && kas->IsAnsatzReferenced() ? 1 : 0);
+        if (id == 17610) {
+          if (ZRPtrArray<ZRLVItem*>* list = lineList())
+            for (ZRLVItem* line : *list) {
+              auto* kas = dynamic_cast<ZRLVKostenAnsatzItem*>(line);
+              values.push_back(kas && kas->IsAnsatzReferenced() ? 1 : 0);
+            }
+          filter.SetArray(values);
+        } else if (id == 17621 || id == 17622) {
+          if (item->IsLVItemPosItem() || item->IsLVItemGroup() || item->IsLVItemTextPosition()) {
+            auto* source = second ? dynamic_cast<ZRLVLeistungsItem*>(second) : service;
+            values.push_back(source && source->GetVorwert() && source->IsVorwertReferenced() ? 1 : 0);
           }
-        filter.SetArray(values);
+          filter.SetArray(values);
+        }
       }
     }
     if (filter.IsEvaluatable()) {
-      std::vector<int> results(lines ? static_cast<size_t>(lines->GetSize()) : 0, 0);
+      size_t rows = 0;
+      if (lines) rows = static_cast<size_t>(lines->GetSize());
+      else if (listRows > 0) rows = static_cast<size_t>(listRows);
+      std::vector<int> results(rows, 0);
       result = filter.Evaluate(results, 1) ? 1 : 0;
+      if (m_lv->IsAuftragsLV()) {
+        // Order LVs build the recipe lines anew for every evaluation.
+        std::unique_ptr<ZRPtrArray<ZRLVItem*>> again(GetKASFilterArray(service));
+        if (again)
+          for (ZRLVItem* line : *again)
+            if (auto* kas = dynamic_cast<ZRLVKostenAnsatzItem*>(line); kas && kas->GetRezept())
+              kas->ResetRezeptKostenAnsatzArray();
+      }
       if (lines) {
-        for (int i = 0; i < lines->GetSize(); ++i) Mark((*lines)[i], results[static_cast<size_t>(i)] == 1);
+        for (int i = 0; i < lines->GetSize(); ++i) {
+          ZRLVItem* line = (*lines)[i];
+          const bool rowIn = results[static_cast<size_t>(i)] != 0;
+          Mark(line, rowIn);
+          auto* kas = dynamic_cast<ZRLVKostenAnsatzItem*>(line);
+          if (!kas || !kas->GetRezept()) continue;
+          if (result != 0 && rowIn) {
+            recipeTest = false;  // the item matched on its own lines
+          } else if (recipeTest && IsInRezeptFilter(kas, item)) {
+            Mark(line, true);
+            result = 1;
+          }
+        }
         // A main line is in as soon as one of its sub-lines is.
         for (ZRLVItem* line : *lines)
           for (int k = 0; k < line->GetNumChilds(); ++k) {
@@ -255,8 +718,7 @@ int ZRLVInterface::IsInFilter(ZRLVItem* item, ZRLVItem* second, void* hash) {
     if (item->IsLVItemPosition()) {
       if (result == 1 && !admitted->Find(item)) result = 0;
     } else if (item->IsLVItemInternPosition()) {
-      auto* intern = dynamic_cast<ZRLVInternPosition*>(item);
-      ZRLVItem* position = intern ? intern->GetPosition() : nullptr;
+      ZRLVItem* position = PositionOf(item);
       result = position && admitted->Find(position) ? 1 : 0;
     } else if (item->IsLVItemGroup() || item->IsLVItemTextPosition()) {
       result = 0;
@@ -295,29 +757,87 @@ double ZRLVInterface::GldShare(ZRLVItem* item, ZRLVItem* second, int index) {
   return 100 - assigned;
 }
 
-double ZRLVInterface::LineNumber(ZRLVItem* line, unsigned id) {
-  auto* kas = dynamic_cast<ZRLVKostenAnsatzItem*>(line);
-  const double empty = ZRNumber().GetRawValue();
-  if (!kas || kas->GetNumChilds() > 0) return empty;
-  switch (id) {
-    case 3906: return kas->GetATF().GetRawValue();
-    case 4729: return kas->GetMenge().GetRawValue();
-    case 4732: return kas->GetAnsatz().GetValue().GetRawValue();
-    case 4859: return kas->GetWert().GetRawValue();
-    case 5547: return kas->GetFaktor().GetRawValue();
-    case 9383: return kas->GetAnsatzKAW().GetValue().GetRawValue();
-    default: return empty;
+int ZRLVInterface::IsInRezeptFilter(ZRLVKostenAnsatzItem* line, ZRLVItem* item) {
+  if (!m_dataFilter || m_dataFilter->IsEmpty()) return 1;
+  if (!m_lv || !m_lv->IsFiltered()) return 1;
+  if (!line || !item || !IsKas(line)) return 0;
+  ZRDataFilter& filter = *m_dataFilter;
+  auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
+  const bool order = m_lv->IsAuftragsLV() != 0;
+  // The recipe's own lines are made on first need and kept by the line.
+  auto recipeLines = [&]() {
+    if (!line->GetRezeptKostenAnsatzArray()) line->CreateRezeptKostenAnsatzArray();
+    return line->GetRezeptKostenAnsatzArray();
+  };
+  const ZRRowId row(item);
+  for (filter.Reset(); !filter.IsDone(); filter.Next()) {
+    unsigned id = filter.GetAttributeId();
+    if (id == 8765) id = 2827;
+    else if (id == 9866) id = 6902;
+    const int kind = filter.GetAttributeType();
+    if ((id == 10196 && order) || id == 2890) {
+      if (service) filter.SetValue(Raw(service->GetEinheitsPreisFixed().GetValue()));
+    } else if (id == 10565) {
+      if (service) filter.SetValue(service->GetEinheitsPreisFixed().GetCurrency());
+    } else if (id == 7529) {
+      if (service) filter.SetValue(Raw(service->GetVAMenge()));
+    } else if (id == 7120) {
+      if (!service) continue;
+      if (order) {
+        const ZRNumber quantity = service->GetGKTMenge();
+        const ZRNumber sum = service->GetAngebotsEktSumme();
+        filter.SetValue(Raw(quantity.IsEmpty() || sum.IsEmpty() ? ZRNumber() : quantity * sum));
+      } else {
+        filter.SetValue(Raw(service->GetEKTGesamtSum(1, m_lv->GetMengenTyp())));
+      }
+    } else if (id == 9643) {
+      ZRString first, other;
+      if (TwoTextArguments(filter, first, other)) filter.SetValue(static_cast<long>(IsGLDCondition(item, first, other)));
+    } else if (kind == ZRDataFilter::kLineText) {
+      std::vector<ZRString> texts;
+      if (id == 4730 || id == 4860)
+        if (ZRPtrArray<ZRLVKostenAnsatzItem*>* lines = recipeLines())
+          for (ZRLVKostenAnsatzItem* r : *lines) texts.push_back(id == 4730 ? r->GetKAS() : LineKindText(false));
+      filter.SetArray(texts);
+    } else if (kind == ZRDataFilter::kText) {
+      ZRString text;
+      GetFieldValue(row, id, text);
+      filter.SetValue(text);
+    } else if (kind == ZRDataFilter::kNumber) {
+      ZRNumber n;
+      GetFieldValue(row, id, n);
+      filter.SetValue(Raw(n));
+    }
   }
+  if (!filter.IsEvaluatable()) return 0;
+  ZRPtrArray<ZRLVKostenAnsatzItem*>* lines = recipeLines();
+  std::vector<int> results(lines ? static_cast<size_t>(lines->GetSize()) : 0, 0);
+  const int answer = filter.Evaluate(results, 1) ? 1 : 0;
+  if (lines)
+    for (int i = 0; i < lines->GetSize(); ++i) Mark((*lines)[i], results[static_cast<size_t>(i)] == 1);
+  return answer;
 }
 
-ZRString ZRLVInterface::LineText(ZRLVItem* line, unsigned id, bool& known) {
-  auto* kas = dynamic_cast<ZRLVKostenAnsatzItem*>(line);
-  switch (id) {
-    case 4728: return kas ? kas->GetKurzBez() : ZRString();
-    case 4730: return kas ? kas->GetKAS() : ZRString();
-    case 9487: return kas ? kas->GetAnsatz().GetCurrency() : ZRString();
-    case 10546: return kas ? kas->GetBemerkung() : ZRString();
-    case 22047: return kas ? kas->GetBezeichnung() : ZRString();
-    default: known = false; return ZRString();
+int ZRLVInterface::IsGLDCondition(ZRLVItem* item, ZRString gldName, ZRString key) {
+  if (!item || gldName.empty() || key.empty() || !m_lv) return 0;
+  ZRPtrArray<ZRGLD*> systems;
+  m_lv->GetGLDSYSArray(systems);
+  for (ZRGLD* gld : systems) {
+    if (!gld || gld->GetName() != gldName) continue;  // letter case counts
+    ZRGLDItem* group = gld->FindItem(key);
+    ZRGLDTree* tree = gld->GetTree();
+    if (!group || !tree) return 0;
+    auto* position = dynamic_cast<ZRLVPosItem*>(item);
+    auto* groupItem = dynamic_cast<ZRGLDGroupItem*>(group);
+    return position && groupItem && tree->IsConnect(position, groupItem) ? 1 : 0;
   }
+  return 0;
+}
+
+int ZRLVInterface::IsTSCondition(ZRLVItem* item, ZRString scheduleName, ZRString taskText) {
+  if (!item || scheduleName.empty() || taskText.empty() || !m_lv) return 0;
+  ZRBO* schedule = m_lv->GetLVGrunddaten()->GetTimeSchedulePtr();
+  if (!schedule || schedule->GetName() != scheduleName) return 0;
+  ZRTimeScheduleItem* task = item->HasTsItemPtr() ? item->GetTsItemPtr() : nullptr;
+  return task && task->GetKey() == taskText ? 1 : 0;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "support/ZRDate.h"
+#include "support/ZRException.h"
+
 void ZRDataFilter::SetAllAttributesNew(void*, int) { m_attributes.clear(); }
 
 void ZRDataFilter::AddAttribute(const AttributeDescription& description, int, const ZRString&) {
@@ -162,29 +165,46 @@ bool Compare(const T& a, const T& b, ZRDataFilter::Comparison comparison) {
 }
 }  // namespace
 
-// row -1: the item's own values (a list then has no value).
+// row -1: the item's own values (a list then holds when one of its entries does).
 bool ZRDataFilter::Holds(const Condition& condition, int row) const {
   size_t index = std::find(m_used.begin(), m_used.end(), condition.attributeId) - m_used.begin();
   if (index >= m_values.size()) return false;
   const Value& v = m_values[index];
   if (v.unused) return false;
-  const Cell* cell = nullptr;
-  if (v.isList) {
-    if (row >= 0 && static_cast<size_t>(row) < v.cells.size()) cell = &v.cells[row];
-  } else if (!v.cells.empty()) {
-    cell = &v.cells[0];
+  const AttributeDescription* attribute = FindAttribute(condition.attributeId);
+  const bool isDate = attribute && attribute->kind == kDate;
+  auto holds = [&](const Cell& cell) {
+    if (!cell.has) return false;
+    if (cell.isText) {
+      if (condition.comparison == kContains) return cell.text.find(condition.operand) != std::string::npos;
+      return Compare<std::string>(cell.text, condition.operand, condition.comparison);
+    }
+    if (condition.comparison == kContains) return false;
+    double operand = 0;
+    if (isDate) {
+      // Dates arrive as day counts; the operand is a date text.
+      try {
+        const ZRDate date(condition.operand);
+        if (!date.IsValid()) return false;
+        operand = date.GetDayCount();
+      } catch (const ZRException&) {
+        return false;  // not a date: no match
+      }
+    } else {
+      const char* begin = condition.operand.c_str();
+      char* end = nullptr;
+      operand = std::strtod(begin, &end);
+      if (end == begin || *end != '\0') return false;  // not a number: no match
+    }
+    return Compare<double>(cell.number, operand, condition.comparison);
+  };
+  if (v.isList && row < 0) {
+    for (const Cell& cell : v.cells)
+      if (holds(cell)) return true;
+    return false;
   }
-  if (!cell || !cell->has) return false;
-  if (cell->isText) {
-    if (condition.comparison == kContains) return cell->text.find(condition.operand) != std::string::npos;
-    return Compare<std::string>(cell->text, condition.operand, condition.comparison);
-  }
-  const char* begin = condition.operand.c_str();
-  char* end = nullptr;
-  const double operand = std::strtod(begin, &end);
-  if (end == begin || *end != '\0') return false;  // not a number: no match
-  if (condition.comparison == kContains) return false;
-  return Compare<double>(cell->number, operand, condition.comparison);
+  if (v.isList) return static_cast<size_t>(row) < v.cells.size() && holds(v.cells[static_cast<size_t>(row)]);
+  return !v.cells.empty() && holds(v.cells[0]);
 }
 
 bool ZRDataFilter::HoldsAll(int row) const {
@@ -203,7 +223,8 @@ bool ZRDataFilter::HoldsAll(int row) const {
 int ZRDataFilter::Evaluate(std::vector<int>& results, int) {
   bool hasList = false;
   for (const Value& v : m_values) hasList = hasList || v.isList;
-  if (!hasList) {
+  // Without rows the item's own values decide (a list by any of its entries).
+  if (!hasList || results.empty()) {
     const int result = HoldsAll(-1) ? 1 : 0;
     std::fill(results.begin(), results.end(), result);
     return result;

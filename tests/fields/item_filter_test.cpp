@@ -16,6 +16,8 @@
 #include "platform/ZRApp.h"
 #include "platform/ZRDataFilter.h"
 #include "platform/ZRDocFactory.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVTextPosition.h"
 #include "support/ZRSmallHash.h"
 
@@ -191,6 +193,13 @@ TEST(DataFilter, AndBindsTighterThanOrAndMissingValuesAreFalse) {
   supply(6, "x", {5, 5}, true);  // a unused, row 2 has no line value
   EXPECT_EQ(f.Evaluate(rows, 1), 0);
   EXPECT_EQ(rows, (std::vector<int>{0, 0, 0}));
+  // Without rows the item's own values decide; the list conditions are false.
+  std::vector<int> none;
+  supply(6, nullptr, {}, false);
+  EXPECT_EQ(f.Evaluate(none, 1), 0);
+  supply(1, nullptr, {}, false);
+  f.AddCondition(Make(1, ZRDataFilter::kLess, "2", true));
+  EXPECT_EQ(f.Evaluate(none, 1), 1);
   f.AddCondition(Make(99, ZRDataFilter::kEqual, "1"));
   EXPECT_FALSE(f.IsEvaluatable());  // an attribute nobody registered
 }
@@ -199,7 +208,7 @@ TEST(DataFilter, AndBindsTighterThanOrAndMissingValuesAreFalse) {
 
 class ItemFilterTest : public CostFixture {
  protected:
-  ItemFilterTest() {
+  explicit ItemFilterTest(LvKind kind = LvKind::Plain) : CostFixture(kind) {
     m_fields = m_lv->GetLVInterface();
     m_filter = &m_lv->GetZRDataFilter();
     m_text = new ZRLVTextPosition;
@@ -354,6 +363,255 @@ TEST_F(ItemFilterTest, KernelBitAndConditionState) {
   EXPECT_EQ(found, 0);
   EXPECT_EQ(m_pos->GetInKernFilter(), 0);
   EXPECT_EQ(m_pos->GetConditionFilterState(), 0);
+}
+
+
+// ---- values read otherwise than the field interface shows them ------------------------------
+
+using Arg = ZRDataFilter::ParameterDescriptor;
+
+Cond WithArguments(unsigned id, std::vector<Arg> arguments) {
+  Cond c = Make(id, ZRDataFilter::kEqual, "1");
+  c.arguments = std::move(arguments);
+  return c;
+}
+
+// A GLD system whose tree connects one position to one group.
+class ConnectTree : public ZRGLDTree {
+ public:
+  int IsConnect(ZRLVPosItem* position, ZRGLDGroupItem* group) override {
+    return position == connected && group == target ? 1 : 0;
+  }
+  ZRLVItem* connected = nullptr;
+  ZRGLDGroupItem* target = nullptr;
+};
+class ConnectGld : public ZRGLD {
+ public:
+  ZRGLDTree* GetTree() override { return &tree; }
+  ConnectTree tree;
+};
+
+TEST_F(ItemFilterTest, GLDConditionNeedsTheExactSystemNameTheKeyAndTwoArguments) {
+  auto* upper = new ConnectGld;
+  upper->SetName("BAU");
+  auto* gld = new ConnectGld;
+  gld->SetName("Bau");
+  auto* root = new ZRGLDGroupItem;
+  root->SetKeyValue("0");
+  auto* group = new ZRGLDGroupItem;
+  group->SetKeyValue("A1");
+  root->AddChild(group);
+  gld->tree.SetRootItem(root);
+  gld->tree.connected = m_pos2;
+  gld->tree.target = group;
+  m_lv->GetGLDAggr().Add(upper);
+  m_lv->GetGLDAggr().Add(gld);
+  EXPECT_EQ(m_fields->IsGLDCondition(m_pos2, "Bau", "A1"), 1);
+  EXPECT_EQ(m_fields->IsGLDCondition(m_pos, "Bau", "A1"), 0);   // not connected
+  EXPECT_EQ(m_fields->IsGLDCondition(m_pos2, "bau", "A1"), 0);  // letter case counts
+  EXPECT_EQ(m_fields->IsGLDCondition(m_pos2, "Bau", "A2"), 0);  // no such group
+  EXPECT_EQ(m_fields->IsGLDCondition(m_pos2, "Bau", ""), 0);
+  EXPECT_EQ(m_fields->IsGLDCondition(nullptr, "Bau", "A1"), 0);
+
+  Filter({WithArguments(9643, {Arg{ZRDataFilter::kText, "Bau"}, Arg{ZRDataFilter::kText, "A1"}})});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 1);
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);
+  // One argument, or a number argument: the condition receives no value.
+  Filter({WithArguments(9643, {Arg{ZRDataFilter::kText, "Bau"}})});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 0);
+  Filter({WithArguments(9643, {Arg{ZRDataFilter::kText, "Bau"}, Arg{ZRDataFilter::kNumber, "A1"}})});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 0);
+}
+
+TEST_F(ItemFilterTest, ScheduleConditionComparesScheduleNameAndTaskExactly) {
+  auto* schedule = new ZRTimeSchedule;
+  schedule->SetName("Bauzeitenplan");
+  m_project.AdoptBO(schedule);
+  ZRTimeScheduleItem* top = schedule->CreateRootItem("0");
+  ZRTimeScheduleItem* task = top->AddChild("V1");
+  task->SetDates(ZRDate(2026, 3, 1), ZRDate(2026, 3, 31));
+  ASSERT_EQ(m_lv->GetLVGrunddaten()->SetTimeSchedule(schedule), 1);
+  m_pos2->SetTsItemPtr(task);
+  EXPECT_EQ(m_fields->IsTSCondition(m_pos2, "Bauzeitenplan", "V1"), 1);
+  EXPECT_EQ(m_fields->IsTSCondition(m_pos2, "bauzeitenplan", "V1"), 0);
+  EXPECT_EQ(m_fields->IsTSCondition(m_pos2, "Bauzeitenplan", "v1"), 0);
+  EXPECT_EQ(m_fields->IsTSCondition(m_pos, "Bauzeitenplan", "V1"), 0);  // no task
+  Filter({WithArguments(23056, {Arg{ZRDataFilter::kText, "Bauzeitenplan"}, Arg{ZRDataFilter::kText, "V1"}})});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 1);
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);
+
+  m_pos2->SetTsItemPtr(nullptr);
+}
+
+TEST_F(ItemFilterTest, RecipeLinesAreTestedThroughTheirRecipe) {
+  // The second position holds only a recipe line (MAT and LOHN in the recipe).
+  ZRLVKostenAnsatzItem* recipeLine = LineOn(m_pos2, nullptr, 1);
+  recipeLine->SetRezept(m_rezept);
+  Filter({Make(4730, ZRDataFilter::kEqual, "LOHN")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 1);
+  EXPECT_EQ(recipeLine->GetConditionFilterState(), 1);
+  EXPECT_NE(recipeLine->GetInKernFilter(), 0);
+  EXPECT_EQ(m_pos2->GetKASfilterStatus(), 1);
+  ZRPtrArray<ZRLVKostenAnsatzItem*>* own = recipeLine->GetRezeptKostenAnsatzArray();
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(own->GetSize(), 2);
+  EXPECT_EQ((*own)[0]->GetConditionFilterState(), 0);  // MAT
+  EXPECT_EQ((*own)[1]->GetConditionFilterState(), 1);  // LOHN
+  Filter({Make(4730, ZRDataFilter::kEqual, "NU")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 0);
+  EXPECT_EQ(recipeLine->GetConditionFilterState(), 0);
+
+  // Without a line attribute 4730 in the filter the recipe is not asked.
+  recipeLine->ResetRezeptKostenAnsatzArray();
+  Filter({Make(4728, ZRDataFilter::kEqual, "LOHN kurz")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 0);
+  EXPECT_EQ(recipeLine->GetRezeptKostenAnsatzArray(), nullptr);
+  // A recipe line that matched on its own ends the recipe test.
+  Filter({Make(4730, ZRDataFilter::kContains, "")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 1);
+  EXPECT_EQ(recipeLine->GetRezeptKostenAnsatzArray(), nullptr);
+
+  // The recipe filter on its own: an unfiltered LV lets everything in, and only
+  // cost-estimate lines have recipe lines.
+  EXPECT_EQ(m_fields->IsInRezeptFilter(nullptr, m_pos2), 0);
+  EXPECT_EQ(m_fields->IsInRezeptFilter(recipeLine, m_pos2), 1);
+  m_lv->SetFilterState(0);
+  EXPECT_EQ(m_fields->IsInRezeptFilter(nullptr, m_pos2), 1);
+}
+
+TEST_F(ItemFilterTest, LineTextsNumbersAndItemLists) {
+  host::SetResourceString(23410, "Kost\tRez");
+  m_filter->AddAttribute(4860, ZRDataFilter::kLineText, 0, 0, 0, "");  // offered in order LVs
+  m_matLine->SetMenge(ZRFormulaExtendedNumber(ZRNumber(3)), 0);
+  struct Case {
+    Cond condition;
+    ZRLVItem* in;
+    ZRLVItem* out;
+  };
+  const Case cases[] = {
+      {Make(4860, ZRDataFilter::kEqual, "Rez"), m_rezeptLine, m_matLine},
+      {Make(4784, ZRDataFilter::kEqual, "m2"), m_matLine, m_lohnLine},
+      {Make(5040, ZRDataFilter::kEqual, "F"), m_matLine, m_lohnLine},
+      {Make(5040, ZRDataFilter::kEqual, "L"), m_lohnLine, m_matLine},
+  };
+  for (const Case& c : cases) {
+    Filter({c.condition});
+    SCOPED_TRACE(c.condition.attributeId);
+    EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 1);
+    EXPECT_EQ(c.in->GetConditionFilterState(), 1);
+    EXPECT_EQ(c.out->GetConditionFilterState(), 0);
+  }
+  // Missing parts of the line-kind text read "K" and "R".
+  host::SetResourceString(23410, "");
+  Filter({Make(4860, ZRDataFilter::kEqual, "K")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 1);
+  EXPECT_EQ(m_rezeptLine->GetConditionFilterState(), 0);
+  EXPECT_EQ(m_matLine->GetConditionFilterState(), 1);
+  Filter({Make(4860, ZRDataFilter::kEqual, "R")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 1);
+  EXPECT_EQ(m_rezeptLine->GetConditionFilterState(), 1);
+}
+
+TEST_F(ItemFilterTest, MaterialMatchFlagDatesAndFreeValues) {
+  // The material group, as offer, order and previous-value LVs offer it.
+  m_filter->AddAttribute(19273, ZRDataFilter::kInteger, 0, 0, 0, "");
+  m_filter->AddAttribute(19541, ZRDataFilter::kDate, 0, 0, 0, "");
+  // The match flag is offered as an integer and is now asked as one.
+  m_pos->SetAbgleich(true);
+  Filter({Make(19273, ZRDataFilter::kEqual, "1")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 1);
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 0);
+  Filter({Make(19273, ZRDataFilter::kEqual, "0")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 1);
+
+  // Dates compare as dates; only position items and groups have a current date.
+  m_pos->SetAktDatum(ZRDate(2026, 5, 4));
+  Filter({Make(19541, ZRDataFilter::kGreater, "01.05.2026")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 1);
+  Filter({Make(19541, ZRDataFilter::kLess, "01.05.2026")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);
+  Filter({Make(19541, ZRDataFilter::kEqual, "kein Datum")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);
+  m_pos2->SetAenderungsDatum(ZRDate(2026, 6, 1));
+  Filter({Make(23231, ZRDataFilter::kEqual, "01.06.2026")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 1);
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);
+
+  // Free number and text belong to position items and groups only.
+  m_pos->SetFreeNumber(ZRFormulaNumber(ZRNumber(7)));
+  m_pos->SetFreeString("frei");
+  Filter({Make(23800, ZRDataFilter::kEqual, "7"), Make(23799, ZRDataFilter::kEqual, "frei")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 1);
+  Filter({Make(23799, ZRDataFilter::kNotEqual, "x")});
+  EXPECT_EQ(m_fields->IsInFilter(m_group, nullptr, nullptr), 1);
+}
+
+TEST_F(ItemFilterTest, PreviousValueFlagsGiveOneEntryPerItem) {
+  // 17621: one entry for position items, groups and text positions, 0 without previous value.
+  Filter({Make(17621, ZRDataFilter::kEqual, "0")});
+  for (ZRLVItem* item : std::vector<ZRLVItem*>{m_pos2, m_group, m_text})
+    EXPECT_EQ(m_fields->IsInFilter(item, nullptr, nullptr), 1);
+}
+
+class OrderItemFilterTest : public ItemFilterTest {
+ protected:
+  OrderItemFilterTest() : ItemFilterTest(LvKind::Auftrag) {}
+};
+
+TEST_F(OrderItemFilterTest, PerformanceQuantitiesFollowTheReportingRules) {
+  ZRLVCalculations* calc = m_lv->GetLVCalculations();
+  ASSERT_TRUE(m_pos2->IsPartOfGesamtsummeKosten(calc, 1, 5, 1, 0, 0, 0));
+  ASSERT_TRUE(m_pos->IsPartOfGesamtsummeKosten(calc, 1, 5, 1, 0, 0, 0));
+  for (ZRLVLeistungsItem* item : std::vector<ZRLVLeistungsItem*>{m_pos, m_pos2, m_ipos})
+    item->SetLeMengeNeu(ZRNumber(8), 0, 0);
+  Filter({Make(3642, ZRDataFilter::kEqual, "8")});
+  // A plain position reports its own quantity.
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 1);
+  // A reportable position with children has none; its internal position, without
+  // children of its own, reports through it.
+  ASSERT_TRUE(m_pos->IsMeldepflichtig());
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);
+  EXPECT_EQ(m_fields->IsInFilter(m_ipos, nullptr, nullptr), 1);
+  // With flag 17 "X" the internal position must stand one level below the
+  // position's reporting level.
+  m_pos->SetFlag(17, 'X');
+  m_pos->SetLMILevel(m_ipos->GetTypeLevel() - 1);
+  EXPECT_EQ(m_fields->IsInFilter(m_ipos, nullptr, nullptr), 1);
+  m_pos->SetLMILevel(m_ipos->GetTypeLevel());
+  EXPECT_EQ(m_fields->IsInFilter(m_ipos, nullptr, nullptr), 0);
+  // A position that does not report gives its internal positions nothing.
+  m_pos->SetFlag(17, 1);
+  EXPECT_EQ(m_fields->IsInFilter(m_ipos, nullptr, nullptr), 0);
+  EXPECT_EQ(m_fields->IsInFilter(m_group, nullptr, nullptr), 0);
+
+  // Invoiced quantities count only for positions in the type-4 price total.
+  m_pos2->SetReMengeNeu(ZRNumber(4));
+  Filter({Make(3643, ZRDataFilter::kEqual, "4")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr),
+            m_pos2->IsPartOfGesamtsummePreise(calc, 1, 4, 1, 0, 0, 0) ? 1 : 0);
+  EXPECT_EQ(m_fields->IsInFilter(m_group, nullptr, nullptr), 0);
+}
+
+TEST_F(OrderItemFilterTest, RecipeArraysAreRenewedAfterEachEvaluation) {
+  m_rezeptLine->CreateRezeptKostenAnsatzArray();
+  ASSERT_NE(m_rezeptLine->GetRezeptKostenAnsatzArray(), nullptr);
+  Filter({Make(2827, ZRDataFilter::kGreater, "1e12")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);
+  EXPECT_EQ(m_rezeptLine->GetRezeptKostenAnsatzArray(), nullptr);
+}
+
+
+class SFItemFilterTest : public ItemFilterTest {
+ protected:
+  SFItemFilterTest() : ItemFilterTest(LvKind::SFLV) {}
+};
+
+TEST_F(SFItemFilterTest, TypeCodeOfARowThatStandsForAnotherItem) {
+  Filter({Make(11322, ZRDataFilter::kEqual, "KE")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, m_pos2, nullptr), 1);
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);
+  Filter({Make(11322, ZRDataFilter::kEqual, m_pos->GetShortCutofItemType().c_str())});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 1);
 }
 
 }  // namespace
