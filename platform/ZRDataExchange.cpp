@@ -1,8 +1,10 @@
 #include "platform/ZRDataExchange.h"
 
+#include <link.h>
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -53,6 +55,40 @@ std::string ChildLoadSql(const std::string& table, const std::vector<std::string
   return sql;
 }
 
+namespace {
+
+// The address ranges of the loaded images' segments that are mapped without
+// write access (code and constants, string literals among them).
+struct ReadOnlyRange {
+  std::uintptr_t from, to;
+};
+
+int CollectReadOnly(dl_phdr_info* info, std::size_t, void* data) {
+  auto& out = *static_cast<std::vector<ReadOnlyRange>*>(data);
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const auto& ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W)) continue;
+    const std::uintptr_t from = info->dlpi_addr + ph.p_vaddr;
+    out.push_back({from, from + ph.p_memsz});
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool IsImmutableText(const char* text) {
+  if (!text) return false;
+  static const std::vector<ReadOnlyRange> ranges = [] {
+    std::vector<ReadOnlyRange> r;
+    dl_iterate_phdr(CollectReadOnly, &r);
+    return r;
+  }();
+  const auto at = reinterpret_cast<std::uintptr_t>(text);
+  for (const ReadOnlyRange& r : ranges)
+    if (at >= r.from && at < r.to) return true;
+  return false;
+}
+
 int TableSchema::FindColumn(const std::string& c) const {
   for (std::size_t i = 0; i < columns.size(); ++i)
     if (columns[i] == c) return static_cast<int>(i);
@@ -81,6 +117,10 @@ void ClassSchema::AddDecl(const char* table, const char* column, const char* mem
     throw ZRDbException("DeclareColumn", "column name '" + ZRString(c) + "' is reserved (class " +
                                              rc->m_className + ")");
   ColumnDecl d{t, c, member ? member : "", type, classId};
+  if (IsImmutableText(table) && IsImmutableText(column)) {
+    d.tableAt = table;
+    d.columnAt = column;
+  }
   if (t != ZR_ALL_TABLES) {
     d.tableIdx = FindTable(t);
     if (d.tableIdx < 0) {
@@ -224,6 +264,19 @@ ZRString ColumnText(const char* table, const char* column) {
 const ColumnDecl* ZRDataExchange::Resolve(const char* table, const char* column, bool nextFirst) {
   if (!m_schema) return nullptr;
   const auto& decls = m_schema->decls;
+  // A call names its column by the literal it declared it with: the
+  // expected declarations are recognised by the address alone.
+  if (m_cursor < decls.size()) {
+    const ColumnDecl& d = decls[m_cursor];
+    if (d.columnAt == column && d.tableAt == table && column) {
+      ++m_cursor;
+      return &d;
+    }
+  }
+  if (m_cursor > 0) {
+    const ColumnDecl& d = decls[m_cursor - 1];
+    if (d.columnAt == column && d.tableAt == table && column) return &d;
+  }
   // Declarations come in the same order on every pass: try the last hit and
   // the next one first. A store names each column once, a load maps a column
   // and then reads it: the map finds the next one, the read the last hit.

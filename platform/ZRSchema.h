@@ -18,6 +18,11 @@ struct ColumnDecl {
   unsigned short classId;
   int tableIdx = -1;
   int colIdx = -1;
+  // The names' addresses as declared, kept only where they lie in read-only
+  // memory of the program's image (string literals): those bytes cannot
+  // change, so the same address names the same column without a comparison.
+  const char* tableAt = nullptr;
+  const char* columnAt = nullptr;
 };
 
 struct TableSchema {
@@ -66,6 +71,11 @@ bool IsIndexedColumn(const std::string& table, const std::string& column);
 // ?1), every column of the table, in object-id order.
 std::string ChildLoadSql(const std::string& table, const std::vector<std::string>& columns,
                          const std::string& fkColumn);
+
+// True when the text lies in read-only memory of a loaded image (a string
+// literal): its bytes stay as they are while the program runs, so its
+// address alone can name it.
+bool IsImmutableText(const char* text);
 
 // True for [A-Za-z_][A-Za-z0-9_]*.
 bool IsIdentifier(const std::string& name);

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,31 @@ class SBRow : public ZRBOItem {
   }
 };
 ZR_IMPLEMENT_DYNCREATE(SBRow, ZRBOItem, 61202)
+
+// A row whose column names are built at run time in one buffer: the same
+// address names a different column from call to call, and a column the store
+// leaves out shifts the columns after it.
+class SBNamedAtRunTime : public ZRBO {
+  ZR_DECLARE_DYNCREATE(SBNamedAtRunTime)
+ public:
+  ZRString m_first;
+  ZRString m_second;
+  ZRString m_third;
+  void DoDataExchange(ZRDataExchange& dx) override {
+    ZRBO::DoDataExchange(dx);
+    static char table[16];
+    static char column[16];
+    std::snprintf(table, sizeof table, "%s", "SBNAMED");
+    auto exchange = [&](const char* name, ZRString& v) {
+      std::snprintf(column, sizeof column, "%s", name);
+      dx.Exchange(table, column, name, v, m_classId);
+    };
+    if (dx.GetCommand() != ZRDataExchange::DX_STORE || !m_first.IsEmpty()) exchange("FIRSTCOL", m_first);
+    exchange("SECONDCOL", m_second);
+    exchange("THIRDCOL", m_third);
+  }
+};
+ZR_IMPLEMENT_DYNCREATE(SBNamedAtRunTime, ZRBO, 61203)
 
 namespace {
 
@@ -146,6 +172,72 @@ TEST_F(StoreBinding, FailedStoreLeavesNoBindingsForTheNextSave) {
   ASSERT_EQ(db->Save(owner), 1);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"a-first|noted|7|0|7", "b-second|<null>|7|0|8"}));
   owner->Delete();
+}
+
+TEST_F(StoreBinding, ColumnsNamedByTextsBuiltAtRunTimeKeepTheirValues) {
+  ZRPObjId id{};
+  {
+    auto db = ZRDatabase::Open(ZRString(m_path), ZRDatabase::ZRDB_CREATE);
+    auto* row = new SBNamedAtRunTime;
+    row->IncrRefCounter();
+    row->m_second = "second";
+    row->m_third = "third";
+    ASSERT_EQ(db->Save(row), 1);
+    id = row->GetObjId();
+    row->Delete();
+  }
+  auto db = ZRDatabase::Open(ZRString(m_path));
+  auto* row = dynamic_cast<SBNamedAtRunTime*>(db->LoadObject(id));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->m_first, "");
+  EXPECT_EQ(row->m_second, "second");
+  EXPECT_EQ(row->m_third, "third");
+  row->m_first = "first";
+  row->m_second = "";
+  ASSERT_EQ(db->Save(row), 1);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(m_path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT FIRSTCOL, SECONDCOL, THIRDCOL FROM SBNAMED", -1, &s, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  auto text = [s](int c) {
+    const unsigned char* t = sqlite3_column_text(s, c);
+    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string("<null>");
+  };
+  EXPECT_EQ(text(0), "first");
+  EXPECT_EQ(text(1), "");
+  EXPECT_EQ(text(2), "third");
+  sqlite3_finalize(s);
+  sqlite3_close(raw);
+  row->Delete();
+}
+
+TEST(RegisteredIds, AnswersFollowEveryRegistrationAndRemoval) {
+  const ZRPObjId owner = korvel::pid::Make(7, 9);
+  const std::string builtAtRunTime = std::string("m_sb") + "Owner";
+  ZRPObjId id{};
+  // Asked many times over, as the columns of a save ask.
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_FALSE(ZRPersistent::FindForeignKeyValue("m_sbOwner", "SBRow", id));
+    ZRPersistent::SetForeignKeyValue("m_sbOwner.SBRow", owner);
+    EXPECT_TRUE(ZRPersistent::FindForeignKeyValue("m_sbOwner", "SBRow", id));
+    EXPECT_TRUE(korvel::pid::Equal(id, owner));
+    EXPECT_TRUE(ZRPersistent::FindForeignKeyValue(builtAtRunTime.c_str(), "SBRow", id));
+    EXPECT_FALSE(ZRPersistent::FindForeignKeyValue("m_sbOwner", "SBOwner", id));
+    EXPECT_FALSE(ZRPersistent::FindForeignKeyValue("m_sbOwnerX", "SBRow", id));
+    EXPECT_FALSE(ZRPersistent::FindForeignKeyValue("m_sbOwne", "SBRow", id));
+    // A second path of another member leaves the first as it is.
+    ZRPersistent::SetForeignKeyValue("m_sbOther.SBRow", owner);
+    EXPECT_TRUE(ZRPersistent::FindForeignKeyValue("m_sbOther", "SBRow", id));
+    EXPECT_TRUE(ZRPersistent::FindForeignKeyValue("m_sbOwner", "SBRow", id));
+    ZRPersistent::RemoveForeignKeyValue("m_sbOwner.SBRow");
+    EXPECT_FALSE(ZRPersistent::FindForeignKeyValue("m_sbOwner", "SBRow", id));
+    EXPECT_FALSE(ZRPersistent::FindForeignKeyValue(builtAtRunTime.c_str(), "SBRow", id));
+    EXPECT_TRUE(ZRPersistent::FindForeignKeyValue("m_sbOther", "SBRow", id));
+    ZRPersistent::RemoveForeignKeyValue("m_sbOther.SBRow");
+    EXPECT_FALSE(ZRPersistent::FindForeignKeyValue("m_sbOther", "SBRow", id));
+  }
+  EXPECT_FALSE(ZRPersistent::HasForeignKeyValues());
 }
 
 }  // namespace
