@@ -1,11 +1,13 @@
 #include "platform/ZRPersistent.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/ZRDatabase.h"
+#include "platform/ZRSchema.h"
 
 ZR_IMPLEMENT_ABSTRACT(ZRPersistent, ZRModelObject, 60002)
 ZR_IMPLEMENT_ABSTRACT(ZRPrjItem, ZRPersistent, 60003)
@@ -27,13 +29,60 @@ constinit std::vector<ForeignKey> g_foreignKeys;
 constinit std::vector<std::string> g_registeredMembers;
 std::vector<ForeignKey>& ForeignKeys() { return g_foreignKeys; }
 std::vector<std::string>& RegisteredMembers() { return g_registeredMembers; }
+
+// The answers for members named by literals (the exchange code's own):
+// whether the member is registered, kept per address until the registered
+// members change. Slots are chosen by address; a slot taken by another
+// address is asked anew.
+struct MemberAnswer {
+  const char* member = nullptr;
+  unsigned generation = 0;  // of the registered members it was given for
+  bool registered = false;
+};
+constexpr std::size_t kAnswerSlots = 512;
+constinit MemberAnswer g_answers[kAnswerSlots] = {};
+constinit unsigned g_membersGeneration = 1;
+
 void CollectMembers() {
-  auto& members = RegisteredMembers();
-  members.clear();
+  std::vector<std::string> members;
   for (const ForeignKey& k : ForeignKeys()) {
     std::string member = k.path.substr(0, k.memberLength);
     if (std::find(members.begin(), members.end(), member) == members.end()) members.push_back(std::move(member));
   }
+  if (members == RegisteredMembers()) return;
+  RegisteredMembers().swap(members);
+  ++g_membersGeneration;  // every remembered answer is void
+}
+
+bool IsRegisteredMember(const char* member) {
+  const char* b = member;
+  for (const std::string& m : RegisteredMembers()) {
+    // Most members asked for are no registered one: they differ from each
+    // within a few characters, compared without a call.
+    const char* a = m.c_str();
+    const char* c = b;
+    while (*a == *c) {
+      if (!*a) return true;
+      ++a;
+      ++c;
+    }
+  }
+  return false;
+}
+
+// Whether the member is a registered one: remembered for literals.
+bool KnownMember(const char* member) {
+  MemberAnswer& slot = g_answers[(reinterpret_cast<std::uintptr_t>(member) >> 3) % kAnswerSlots];
+  if (slot.member == member) {
+    if (slot.generation != g_membersGeneration) {
+      slot.registered = IsRegisteredMember(member);
+      slot.generation = g_membersGeneration;
+    }
+    return slot.registered;
+  }
+  const bool registered = IsRegisteredMember(member);
+  if (korvel::platform::IsImmutableText(member)) slot = {member, g_membersGeneration, registered};
+  return registered;
 }
 ForeignKey* FindPath(const char* path) {
   for (ForeignKey& k : ForeignKeys())
@@ -137,25 +186,7 @@ void ZRPersistent::RemoveForeignKeyValue(const ZRString& path) {
 bool ZRPersistent::FindForeignKeyValue(const char* member, const char* className, ZRPObjId& id) {
   auto& v = ForeignKeys();
   if (v.empty() || !member || !className) return false;
-  // Most members asked for are no registered one: they differ from each
-  // within a few characters, compared without a call.
-  auto same = [member](const std::string& m) {
-    const char* a = m.c_str();
-    const char* b = member;
-    while (*a == *b) {
-      if (!*a) return true;
-      ++a;
-      ++b;
-    }
-    return false;
-  };
-  bool known = false;
-  for (const std::string& m : RegisteredMembers())
-    if (same(m)) {
-      known = true;
-      break;
-    }
-  if (!known) return false;
+  if (!KnownMember(member)) return false;
   for (const ForeignKey& k : v) {
     // The path is "<member>.<class name>"; class names hold no '.'.
     const char* p = k.path.c_str();
