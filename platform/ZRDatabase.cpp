@@ -233,6 +233,9 @@ struct ZRDatabase::SaveContext {
   std::vector<ZRPersistent*> updated;  // rows whose stamp the save raised
   std::vector<ZRPersistent*> deleted;
   std::set<std::string> ensured;
+  // The schemas whose classes are in `ensured`: the rows after the first of
+  // a class are told by the schema's address.
+  std::unordered_set<const korvel::platform::ClassSchema*> ensuredSchemas;
   bool ddl = false;
   std::vector<ZRDbAssocBaseDesc*> sets;  // sets whose members were written
   std::vector<ZRPersistent*> visited;  // marked with ZRP_VISITED until the save ends
@@ -775,11 +778,11 @@ void ZRDatabase::LoadExtraTables(const ClassSchema& schema, ZRPersistent* obj,
 ZRPersistent* ZRDatabase::LoadRow(const ClassSchema& schema, const ZRPObjId& id, sqlite3_stmt* mainStmt,
                                   const int* mainMap) {
   ZRModelObject* mo = schema.rc->CreateObject();
-  ZRPersistent* obj = dynamic_cast<ZRPersistent*>(mo);
-  if (!obj) {
-    if (mo) mo->Delete();
-    throw ZRDbException("Load", ZRString("class ") + schema.rc->m_className + " cannot be created");
-  }
+  if (!mo) throw ZRDbException("Load", ZRString("class ") + schema.rc->m_className + " cannot be created");
+  // The class has a schema only because an object it created was found
+  // persistent when the schema was made: each of its objects is one, so
+  // the cast needs no run-time look-up of the class tree per row.
+  auto* obj = static_cast<ZRPersistent*>(mo);
   obj->SetStateBits(ZRPersistent::ZRP_LOADED, true);
   obj->SetObjId(id);
   obj->SetRowVersion(RowVersionOf(mainStmt));
@@ -986,9 +989,12 @@ long ZRDatabase::RefExist(const char* table, const char* column, const ZRPObjId&
 // --- saving ------------------------------------------------------------------------------
 
 void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
-  if (m_ensuredFast.count(&schema)) return;
+  if (m_ensuredFast.count(&schema) || ctx.ensuredSchemas.count(&schema)) return;
   std::string key = schema.rc->m_className;
-  if (ctx.ensured.count(key)) return;
+  if (ctx.ensured.count(key)) {
+    ctx.ensuredSchemas.insert(&schema);
+    return;
+  }
   if (m_ensured.count(key)) {
     m_ensuredFast.insert(&schema);
     return;
@@ -1047,6 +1053,7 @@ void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
     }
   }
   ctx.ensured.insert(key);
+  ctx.ensuredSchemas.insert(&schema);
 }
 
 bool ZRDatabase::IsSessionAlive(long long session) {
