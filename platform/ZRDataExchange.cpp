@@ -261,22 +261,34 @@ ZRString ColumnText(const char* table, const char* column) {
 
 }  // namespace
 
-const ColumnDecl* ZRDataExchange::Resolve(const char* table, const char* column, bool nextFirst) {
-  if (!m_schema) return nullptr;
-  const auto& decls = m_schema->decls;
-  // A call names its column by the literal it declared it with: the
-  // expected declarations are recognised by the address alone.
-  if (m_cursor < decls.size()) {
-    const ColumnDecl& d = decls[m_cursor];
-    if (d.columnAt == column && d.tableAt == table && column) {
-      ++m_cursor;
+namespace {
+
+// A call names its column by the literal it declared it with: the expected
+// declarations (the next one, or the last hit again) are recognised by the
+// address alone. Null when neither is the one.
+inline const ColumnDecl* ByAddress(const ClassSchema* schema, std::size_t& cursor, const char* table,
+                                   const char* column) {
+  if (!schema || !column) return nullptr;
+  const auto& decls = schema->decls;
+  if (cursor < decls.size()) {
+    const ColumnDecl& d = decls[cursor];
+    if (d.columnAt == column && d.tableAt == table) {
+      ++cursor;
       return &d;
     }
   }
-  if (m_cursor > 0) {
-    const ColumnDecl& d = decls[m_cursor - 1];
-    if (d.columnAt == column && d.tableAt == table && column) return &d;
+  if (cursor > 0) {
+    const ColumnDecl& d = decls[cursor - 1];
+    if (d.columnAt == column && d.tableAt == table) return &d;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+const ColumnDecl* ZRDataExchange::Resolve(const char* table, const char* column, bool nextFirst) {
+  if (!m_schema) return nullptr;
+  const auto& decls = m_schema->decls;
   // Declarations come in the same order on every pass: try the last hit and
   // the next one first. A store names each column once, a load maps a column
   // and then reads it: the map finds the next one, the read the last hit.
@@ -330,7 +342,8 @@ sqlite3_stmt* ZRDataExchange::LoadColumn(const char* table, const char* column, 
   // Only the order of the first guesses depends on it: every hit is checked by name.
   const bool readAfterMap = !mapping && m_justMapped;
   m_justMapped = mapping;
-  const ColumnDecl* d = Resolve(table, column, !readAfterMap);
+  const ColumnDecl* d = ByAddress(m_schema, m_cursor, table, column);
+  if (!d) d = Resolve(table, column, !readAfterMap);
   if (!d) return nullptr;
   const TableLoad& tl = m_load[d->tableIdx];
   if (!tl.stmt || !tl.colMap) return nullptr;
@@ -340,7 +353,8 @@ sqlite3_stmt* ZRDataExchange::LoadColumn(const char* table, const char* column, 
 
 bool ZRDataExchange::StoreParam(const char* table, const char* column, sqlite3_stmt*& stmt, int& param) {
   if (m_command != DX_STORE || m_collectOnly || !m_store) return false;
-  const ColumnDecl* d = Resolve(table, column, true);
+  const ColumnDecl* d = ByAddress(m_schema, m_cursor, table, column);
+  if (!d) d = Resolve(table, column, true);
   if (!d) return false;
   const TableStore& ts = m_store[d->tableIdx];
   if (!ts.stmt) return false;
@@ -520,7 +534,7 @@ void ZRDataExchange::SetNull(const char* table, const char* column) {
 }
 
 bool ZRDataExchange::GetRegisteredId(const char* member, ZRPObjId& id) const {
-  if (!ZRPersistent::HasForeignKeyValues() || !m_object || !member) return false;
+  if (!m_object || !korvel::platform::IsRegisteredMember(member)) return false;
   return ZRPersistent::FindForeignKeyValue(member, m_object->GetRuntimeClass()->m_className, id);
 }
 

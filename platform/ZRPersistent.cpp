@@ -54,7 +54,7 @@ void CollectMembers() {
   ++g_membersGeneration;  // every remembered answer is void
 }
 
-bool IsRegisteredMember(const char* member) {
+bool AmongRegisteredMembers(const char* member) {
   const char* b = member;
   for (const std::string& m : RegisteredMembers()) {
     // Most members asked for are no registered one: they differ from each
@@ -75,12 +75,12 @@ bool KnownMember(const char* member) {
   MemberAnswer& slot = g_answers[(reinterpret_cast<std::uintptr_t>(member) >> 3) % kAnswerSlots];
   if (slot.member == member) {
     if (slot.generation != g_membersGeneration) {
-      slot.registered = IsRegisteredMember(member);
+      slot.registered = AmongRegisteredMembers(member);
       slot.generation = g_membersGeneration;
     }
     return slot.registered;
   }
-  const bool registered = IsRegisteredMember(member);
+  const bool registered = AmongRegisteredMembers(member);
   if (korvel::platform::IsImmutableText(member)) slot = {member, g_membersGeneration, registered};
   return registered;
 }
@@ -197,6 +197,10 @@ bool ZRPersistent::FindForeignKeyValue(const char* member, const char* className
     }
   }
   return false;
+}
+
+bool korvel::platform::IsRegisteredMember(const char* member) {
+  return member && !ForeignKeys().empty() && KnownMember(member);
 }
 
 bool ZRPersistent::HasForeignKeyValues() { return !ForeignKeys().empty(); }

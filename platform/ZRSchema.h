@@ -77,6 +77,10 @@ std::string ChildLoadSql(const std::string& table, const std::vector<std::string
 // address alone can name it.
 bool IsImmutableText(const char* text);
 
+// True when some registered owner id names the member (of whatever class):
+// a member that is none needs no look-up of the object's class.
+bool IsRegisteredMember(const char* member);
+
 // True for [A-Za-z_][A-Za-z0-9_]*.
 bool IsIdentifier(const std::string& name);
 const char* SqlType(ZRColType type);
