@@ -71,8 +71,19 @@ bool AmongRegisteredMembers(const char* member) {
 }
 
 // Whether the member is a registered one: remembered for literals.
-bool KnownMember(const char* member) {
-  MemberAnswer& slot = g_answers[(reinterpret_cast<std::uintptr_t>(member) >> 3) % kAnswerSlots];
+MemberAnswer& SlotOf(const char* member) {
+  return g_answers[(reinterpret_cast<std::uintptr_t>(member) >> 3) % kAnswerSlots];
+}
+
+// The common answer, told without a call: a literal remembered as no
+// registered member under the current registrations.
+inline bool KnownUnregistered(const char* member) {
+  const MemberAnswer& slot = SlotOf(member);
+  return slot.member == member && slot.generation == g_membersGeneration && !slot.registered;
+}
+
+[[gnu::noinline]] bool KnownMember(const char* member) {
+  MemberAnswer& slot = SlotOf(member);
   if (slot.member == member) {
     if (slot.generation != g_membersGeneration) {
       slot.registered = AmongRegisteredMembers(member);
@@ -183,11 +194,12 @@ void ZRPersistent::RemoveForeignKeyValue(const ZRString& path) {
     }
 }
 
-bool ZRPersistent::FindForeignKeyValue(const char* member, const char* className, ZRPObjId& id) {
-  auto& v = ForeignKeys();
-  if (v.empty() || !member || !className) return false;
+namespace {
+
+// The registered id of a member some path names, for the class.
+[[gnu::noinline]] bool FindForClass(const char* member, const char* className, ZRPObjId& id) {
   if (!KnownMember(member)) return false;
-  for (const ForeignKey& k : v) {
+  for (const ForeignKey& k : ForeignKeys()) {
     // The path is "<member>.<class name>"; class names hold no '.'.
     const char* p = k.path.c_str();
     if (std::strncmp(p, member, k.memberLength) != 0 || member[k.memberLength] != '\0') continue;
@@ -199,8 +211,15 @@ bool ZRPersistent::FindForeignKeyValue(const char* member, const char* className
   return false;
 }
 
+}  // namespace
+
+bool ZRPersistent::FindForeignKeyValue(const char* member, const char* className, ZRPObjId& id) {
+  if (ForeignKeys().empty() || !member || !className || KnownUnregistered(member)) return false;
+  return FindForClass(member, className, id);
+}
+
 bool korvel::platform::IsRegisteredMember(const char* member) {
-  return member && !ForeignKeys().empty() && KnownMember(member);
+  return member && !ForeignKeys().empty() && !KnownUnregistered(member) && KnownMember(member);
 }
 
 bool ZRPersistent::HasForeignKeyValues() { return !ForeignKeys().empty(); }
