@@ -331,10 +331,34 @@ class ZRLVCalcPosition : public ZRLVCalcPosItem {
   using ZRLVCalcPosItem::ZRLVCalcPosItem;
 };
 
-// The calc item of an internal position.
+// The calc item of an internal position: the weighted quantity by which its
+// position takes in its values, its share of the position's unit price and
+// its total price (calc/ZRLVCalcInternPosition.cpp).
 class ZRLVCalcInternPosition : public ZRLVCalcPosItem {
  public:
   using ZRLVCalcPosItem::ZRLVCalcPosItem;
+  ZRLVCalcInternPosition(const ZRLVCalcInternPosition& other) : ZRLVCalcPosItem(other) {}
+  ~ZRLVCalcInternPosition() override = default;
+
+  class ZRLVInternPosition* GetInternPosition() const;
+  // Takes over the other's values.
+  void Copy(const ZRLVCalcInternPosition& other) { ZRLVCalcItem::Copy(other); }
+  using ZRLVCalcItem::Copy;
+  // The internal position's share of its position's unit price (and in the
+  // position's contract currency).
+  virtual void CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char qt, class ZRGLDItem* gld);
+  // Unit price including AAF times the quantity, unrounded; no contract-currency total.
+  virtual void CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt, class ZRGLDItem* gld);
+  // The stored total price as it stands (no status of its own).
+  ZRExtendedNumber GetGesamtPreis(int category, unsigned char qt) const override {
+    return ZRLVCalcItem::GetGesamtPreis(category, qt);
+  }
+  // The quantity by which the position weighs the internal position's values;
+  // withVAFaktor takes the parent's VA-factor quantity as the reference.
+  ZRExtendedNumber CalcGewichteteMenge(unsigned char qt, bool withVAFaktor);
+  // Scales the weighted quantity of an internal position for the reporting
+  // quantity types (the LE weighting of calculation mode 0).
+  void CalcGewichteteMengeLE(class ZRLVPosItem* item, ZRNumber& weight);
 };
 
 // The calc items of cost estimates are in calc/ZRLVCalcKostenAnsatz.h.

@@ -173,6 +173,18 @@ class ZRAuftragsLVCalculations : public ZRLVCalculations {
   ZRAuftragsLVCalculations& operator=(const ZRAuftragsLVCalculations&) = default;
   ~ZRAuftragsLVCalculations() override = default;
 
+  // A child's costs weighted by its VA-factor quantity (the LE quantity of
+  // SIV runs, the GLD share, the levels' factors), and the costs per
+  // schedule task at the LE input level.
+  void CalcCostWithChild(ZRLVLeistungsItem* child, int childCat, unsigned char qt, ZRLVLeistungsItem* parent,
+                         int parentCat, int unused, ZRGLDItem* gldItem) override;
+  // Quantity types 5 and 9 (BAS: 5) of a position that is not reportable
+  // take the children's VA quantities (quantity type 1) times the factor.
+  void CalcKASMengenChilds(ZRLVPosition* position, unsigned char qt, ZRExtendedNumber factor, ZRGLDItem* gld) override;
+  void CalcBASMengenChilds(ZRLVPosition* position, unsigned char qt, ZRExtendedNumber factor, ZRGLDItem* gld) override;
+  void CalcBASStundenChilds(ZRLVPosition* position, unsigned char qt, ZRExtendedNumber factor,
+                            ZRGLDItem* gld) override;
+
   // Loads both price tables.
   void InitRelationTablePreise(const SUMKAT* rows) override;
   // Quantity type 4 changes the fourth table, any other the price relations.

@@ -268,6 +268,19 @@ ZRExtendedNumber ZRLVInternPosition::GetGesamtPreis(int category, MengenTyp qt) 
   return c ? c->GetGesamtPreis(category, qt) : ZREmptyExtendedNumber;
 }
 
+void ZRLVInternPosition::CalcEinheitsPreise(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) {
+  if (auto* c = dynamic_cast<ZRLVCalcInternPosition*>(GetInternPositionCalculation())) c->CalcEinheitsPreise(calc, qt, gld);
+}
+
+void ZRLVInternPosition::CalcGesamtPreise(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) {
+  if (auto* c = dynamic_cast<ZRLVCalcInternPosition*>(GetInternPositionCalculation())) c->CalcGesamtPreise(calc, qt, gld);
+}
+
+ZRExtendedNumber ZRLVInternPosition::CalcGewichteteMenge(MengenTyp qt, bool withVAFaktor) {
+  auto* c = dynamic_cast<ZRLVCalcInternPosition*>(GetInternPositionCalculation());
+  return c ? c->CalcGewichteteMenge(qt, withVAFaktor) : ZRExtendedNumber();
+}
+
 ZRNumber ZRLVInternPosition::GetEinheitsPreisFixed(int category, MengenTyp qt) {
   ZRLVCalcItem* c = GetInternPositionCalculation();
   return c ? ZRNumber(c->GetEinheitsPreis(category, qt)) : ZRNumber();

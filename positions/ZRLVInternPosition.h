@@ -103,6 +103,12 @@ class ZRLVInternPosition : public ZRLVFlagsById<ZRLVPosItem, 28> {
   // The calc item of the current mode, without making one.
   ZRLVCalcItem* GetInternPositionCalculation() const;
   ZRExtendedNumber GetGesamtPreis(int category, MengenTyp qt) override;
+  // Forwarded to that calc item; without one nothing happens (empty weight).
+  using ZRLVPosItem::CalcEinheitsPreise;
+  using ZRLVPosItem::CalcGesamtPreise;
+  void CalcEinheitsPreise(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) override;
+  void CalcGesamtPreise(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) override;
+  ZRExtendedNumber CalcGewichteteMenge(MengenTyp qt, bool withVAFaktor) override;
   virtual ZRNumber GetEinheitsPreisFixed(int category, MengenTyp qt);
   using ZRLVPosItem::GetEinheitsPreisFixed;
   virtual ZRNumber GetEinheitsPreisInclAAF(int category, MengenTyp qt);
