@@ -12,6 +12,7 @@
 #include "support/ZRNode.h"
 #include "support/ZRNumber.h"
 
+class ZRGLD;
 class ZRLVItem;
 class ZRUnit;
 
@@ -39,12 +40,17 @@ class ZRGLDItem : public ZRPrjItem, public ZRNode {
   virtual ZRNumber GetAnteil() const { return m_anteil; }
   virtual void SetAnteil(const ZRNumber& share) { m_anteil = share; }
 
+  // The breakdown structure the item belongs to (null when not known).
+  virtual ZRGLD* GetGLD() const { return m_gld; }
+  void SetGLD(ZRGLD* gld) { m_gld = gld; }
+
   // The GLD node of a tree node (null for a node that is no GLD item).
   static ZRGLDItem* FromNode(ZRNode* node) { return dynamic_cast<ZRGLDItem*>(node); }
   ZRGLDItem* GetGLDParent() const { return FromNode(GetParent()); }
 
  private:
   ZRLVItem* m_boItem = nullptr;
+  ZRGLD* m_gld = nullptr;
   bool m_active = false;
   bool m_lvItemReferenced = false;
   ZRNumber m_anteil;

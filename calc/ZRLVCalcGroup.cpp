@@ -1,4 +1,19 @@
+// The calc group's values and lifecycle: construction, copying, clearing and
+// the getters and setters of its sums.
+
 #include "calc/ZRLVCalcGroup.h"
+
+#include "breakdown/ZRGLD.h"
+#include "breakdown/ZRGLDItem.h"
+#include "items/ZRLVLeistungsItem.h"
+#include "lv/ZRLV.h"
+#include "positions/ZRLVGroup.h"
+#include "positions/ZRLVInternPosition.h"
+#include "positions/ZRLVPosition.h"
+
+namespace {
+constexpr std::uint8_t kStatusDerived = 8;
+}  // namespace
 
 ZRLVCalcGroup::ZRLVCalcGroup(const ZRLVCalcGroup& other) : ZRLVCalcItem(other) { Copy(other); }
 
@@ -13,36 +28,160 @@ void ZRLVCalcGroup::Copy(const ZRLVCalcItem& other) {
   m_kostenPerCategory = g->m_kostenPerCategory;
   m_levelFaktor = g->m_levelFaktor;
   m_levelFaktorVTW = g->m_levelFaktorVTW;
+  m_ursEinheitsPreis = g->m_ursEinheitsPreis;
+  m_einheitsPreisVTWforGLD = g->m_einheitsPreisVTWforGLD;
+  m_gesamtPreisVTWforGLD = g->m_gesamtPreisVTWforGLD;
 }
 
 void ZRLVCalcGroup::ClearAllCalculations() {
-  ZRLVCalcItem::ClearAllCalculations();
+  // The share maps of the last unit-price calculation stay: the next
+  // CalcEinheitsPreise resets them.
+  for (int kind = 0; kind < NUM_TABLES; ++kind) {
+    if (kind == EP_ANTEIL || kind == GP_ANTEIL) continue;
+    for (auto& [slot, table] : m_tables[kind]) table.RemoveAll();
+  }
+  for (auto& [slot, table] : m_basMengen) table.RemoveAll();
+  for (auto& [slot, table] : m_basStunden) table.RemoveAll();
   for (auto& [slot, table] : m_kasProItem) table.RemoveAll();
+  m_ektSums.clear();
+  m_ep.clear();
+  m_gp.clear();
+  m_ektDiffVAM.clear();
+  m_gktDiff.clear();
+  m_ursGp.clear();
+  m_epVTW.clear();
+  m_gpVTW.clear();
+  m_epInclAAF.clear();
+  m_stunden.clear();
+  m_aaf.clear();
+  m_ursEinheitsPreis.clear();
+  m_einheitsPreisVTWforGLD.clear();
+  m_gesamtPreisVTWforGLD.clear();
+  ClearDistributed();
+  // A cleared group shows no deviation of a former run.
   m_abwAAF.clear();
   m_abwEPFest.clear();
   m_kostenPerCategory.clear();
 }
 
+// ---- the group item ----------------------------------------------------------------------
+
+ZRLVGroup* ZRLVCalcGroup::GetGroup() const { return dynamic_cast<ZRLVGroup*>(GetLVItem()); }
+
+void ZRLVCalcGroup::SetGroup(ZRLVGroup*& group) { SetLVItem(group); }
+
+ZRLVLeistungsItem* ZRLVCalcGroup::GroupItem() const { return dynamic_cast<ZRLVLeistungsItem*>(GetLVItem()); }
+
+ZRLV* ZRLVCalcGroup::GetCalcLV() const {
+  ZRLVItem* item = GetLVItem();
+  if (!item) return nullptr;
+  if (item->IsGLDReferenced() == 1) {
+    ZRGLDItem* gldItem = item->GetGLDItem();
+    ZRGLD* gld = gldItem ? gldItem->GetGLD() : nullptr;
+    if (gld && gld->GetLV()) return gld->GetLV();
+  }
+  return item->GetLv(0);
+}
+
+ZRString ZRLVCalcGroup::GetPosArtsString(ZRLVLeistungsItem* item) {
+  if (!item) return {};
+  if (auto* position = dynamic_cast<ZRLVPosition*>(item)) return position->GetPosArtsAsString();
+  if (auto* intern = dynamic_cast<ZRLVInternPosition*>(item)) return intern->GetPosArtsAsString();
+  return {};
+}
+
+ZRString ZRLVCalcGroup::GetSummationPosArtsString(ZRLVLeistungsItem* item) {
+  ZRString code = GetPosArtsString(item);
+  // The base position of variants counts as a normal position in costs and
+  // quantities; its prices keep the code as it is.
+  if (code.GetLength() == 12 && code[11] == 'B') code.SetAt(11, 'N');
+  return code;
+}
+
+// ---- prices --------------------------------------------------------------------------------
+
+void ZRLVCalcGroup::SetEinheitsPreis(int category, unsigned char qt, const ZRExtendedNumber& v) {
+  m_ep[{category, qt}] = v;
+}
+
+void ZRLVCalcGroup::SetEinheitsPreisVTW(int category, unsigned char qt, const ZRCurrencyNumber& v) {
+  m_epVTW[{category, qt}] = v;
+}
+
+void ZRLVCalcGroup::SetEinheitsPreisVTWforGLD(int category, unsigned char qt, const ZRCurrencyNumber& v) {
+  m_einheitsPreisVTWforGLD[{category, qt}] = v;
+}
+
 namespace {
-ZRNumber Share(ZRLVKostenTable* table, const ZRString& currency, ZRKostenart* kostenart) {
+// The stored value under the group's contract-currency key, or the empty
+// currency number (empty code) when nothing is stored.
+ZRCurrencyNumber WithKey(const std::map<std::pair<int, unsigned char>, ZRCurrencyNumber>& values, int category,
+                         unsigned char qt, ZRLVLeistungsItem* group) {
+  auto it = values.find({category, qt});
+  if (it == values.end() || it->second.IsEmpty()) return {};
+  return ZRCurrencyNumber(it->second.GetValue(), group ? group->GetKeyVTW() : it->second.GetCurrency());
+}
+}  // namespace
+
+ZRCurrencyNumber ZRLVCalcGroup::GetEinheitsPreisVTW(int category, unsigned char qt) const {
+  return WithKey(m_epVTW, category, qt, GroupItem());
+}
+
+ZRCurrencyNumber ZRLVCalcGroup::GetGesamtPreisVTW(int category, unsigned char qt) const {
+  return WithKey(m_gpVTW, category, qt, GroupItem());
+}
+
+ZRCurrencyNumber ZRLVCalcGroup::GetEinheitsPreisVTWforGLD(int category, unsigned char qt) const {
+  return WithKey(m_einheitsPreisVTWforGLD, category, qt, GroupItem());
+}
+
+ZRCurrencyNumber ZRLVCalcGroup::GetGesamtPreisVTWforGLD(int category, unsigned char qt) const {
+  return WithKey(m_gesamtPreisVTWforGLD, category, qt, GroupItem());
+}
+
+ZRExtendedNumber ZRLVCalcGroup::GetGesamtPreis(int category, unsigned char qt) const {
+  ZRExtendedNumber v = Value(m_gp, category, qt);
+  if (v.IsEmpty()) return {};
+  v.SetStatus(kStatusDerived);
+  return v;
+}
+
+ZRExtendedNumber ZRLVCalcGroup::GetUrsGp(int category, unsigned char qt) const {
+  ZRExtendedNumber v = Value(m_ursGp, category, qt);
+  if (v.IsEmpty()) return {};
+  v.SetStatus(kStatusDerived);
+  return v;
+}
+
+namespace {
+ZRNumber Share(ZRLVKostenTable* table, const ZRString& currency) {
   if (!table) return {};
-  const ZRLVKostenartKey key(nullptr, kostenart, currency);
+  // The total of a currency: no parent, no cost type.
+  const ZRLVKostenartKey key(nullptr, nullptr, currency);
   const ZRExtendedNumber* v = table->FindValue(key);
   return v ? ZRNumber(*v) : ZRNumber();
 }
 }  // namespace
 
-ZRNumber ZRLVCalcGroup::GetEinheitsPreisAnteil(const ZRString& currency, ZRKostenart* kostenart, int category,
+ZRNumber ZRLVCalcGroup::GetEinheitsPreisAnteil(const ZRString& currency, ZRKostenart*, int category,
                                                unsigned char qt) {
-  return Share(ZRLVCalcItem::GetEinheitsPreisAnteil(category, qt), currency, kostenart);
+  return Share(ZRLVCalcItem::GetEinheitsPreisAnteil(category, qt), currency);
 }
 
-ZRNumber ZRLVCalcGroup::GetGesamtPreisAnteil(const ZRString& currency, ZRKostenart* kostenart, int category,
+ZRNumber ZRLVCalcGroup::GetGesamtPreisAnteil(const ZRString& currency, ZRKostenart*, int category,
                                              unsigned char qt) {
-  return Share(ZRLVCalcItem::GetGesamtPreisAnteil(category, qt), currency, kostenart);
+  return Share(ZRLVCalcItem::GetGesamtPreisAnteil(category, qt), currency);
 }
 
 ZRLVKostenLeistungsItemTable* ZRLVCalcGroup::GetKASMengenForAllLeistungsItem(int category, unsigned char qt) {
   auto it = m_kasProItem.find({category, qt});
   return it == m_kasProItem.end() ? nullptr : &it->second;
+}
+
+// ---- deviations ------------------------------------------------------------------------------
+
+ZRNumber ZRLVCalcGroup::GetAbweichungEPFest(unsigned char qt) const {
+  const ZRNumber v = Number(m_abwEPFest, qt);
+  if (v.IsEmpty() || v.IsZero()) return {};
+  return v;
 }

@@ -1,13 +1,20 @@
 #pragma once
 // ZRLVCalcGroup: the calc item of a group (and of the LV root and mega root)
 // for one calculation mode. The group forwards every price, cost, KAS and BAS
-// getter and every calculation step to it. The calculation engine derives
-// from it and computes; here the steps compute nothing and the getters answer
-// what the tables of the calc item hold, so tests and callers can fill them.
+// getter and every calculation step to it.
 //
-// Besides the tables of every calc item a group's calc item keeps its level
-// factors, the deviations of the award factor and of fixed unit prices, the
-// KAS quantities per service item and its costs per category.
+// Every value is a sum over the group's children, kept per sum category and
+// quantity type: the strategy of the LV's kind gives, per child, the mask of
+// categories the child's values go into; a child group feeds the same
+// category (an alternative group is remapped). The prices are computed in two
+// steps per quantity type: the price sums (the group's unit price) from the
+// children, then the totals under the group's factor, discount or fixed
+// total sum, in the calculation and in the contract currency.
+//
+// Besides the tables of every calc item a group's calc item keeps the sums of
+// its children's Urs GP, its contract-currency sums under a GLD node, its
+// level factors, the deviations of the award factor and of fixed unit prices,
+// the KAS quantities per service item and its costs per category.
 
 #include <map>
 
@@ -18,7 +25,11 @@
 
 class ZRGLDItem;
 class ZRKostenart;
+class ZRLV;
 class ZRLVCalculations;
+class ZRLVGroup;
+class ZRLVLeistungsItem;
+class ZRLVPosItem;
 
 // Previous-value sums by key: per key the pair (quantity, amount).
 using ZRLVVorwertSummenTable = ZRSmallHash<ZRString, ZRAssoc<ZRNumber, ZRNumber>>;
@@ -28,15 +39,33 @@ using ZRLVStundenSummenTable = ZRSmallHash<ZRStundenart*, ZRAssoc<ZRNumber, ZRNu
 class ZRLVCalcGroup : public ZRLVCalcItem {
  public:
   explicit ZRLVCalcGroup(ZRLVItem* item = nullptr) : ZRLVCalcItem(item) {}
+  // A copy takes over the values (deep: it shares no table) and belongs to no
+  // item until set.
   ZRLVCalcGroup(const ZRLVCalcGroup& other);
   ~ZRLVCalcGroup() override = default;
 
   void Copy(const ZRLVCalcItem& other) override;
+  // Empties every value; the share maps of the last unit-price calculation
+  // stay until the next CalcEinheitsPreise resets them.
   void ClearAllCalculations() override;
 
+  // ---- the group item and the LV whose options and strategy apply -----------------
+  ZRLVGroup* GetGroup() const;
+  void SetGroup(ZRLVGroup*& group);
+  // The LV of the GLD whose item references the group, else the group's own LV.
+  ZRLV* GetCalcLV() const;
+  // The position-kind code of cost and quantity sums: the item's code, with a
+  // twelfth character 'B' (the base position of variants) read as 'N'.
+  static ZRString GetSummationPosArtsString(ZRLVLeistungsItem* item);
+  // The position-kind code of price sums (the empty text for other items).
+  static ZRString GetPosArtsString(ZRLVLeistungsItem* item);
+
   // ---- calculation steps (strategy, quantity type, ...) ---------------------
-  virtual void CalcEinheitsPreise(ZRLVCalculations*, unsigned char, ZRGLDItem*) {}
-  virtual void CalcGesamtPreise(ZRLVCalculations*, unsigned char, ZRGLDItem*) {}
+  // The price sums of qt from the children (the group's unit prices).
+  virtual void CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt, ZRGLDItem* node);
+  // The totals of qt from the price sums, then Urs GP and the deviations.
+  virtual void CalcGesamtPreise(ZRLVCalculations* calcs, unsigned char qt, ZRGLDItem* node);
+  virtual void CalcUrsGesamtPreise(ZRLVCalculations* calcs, unsigned char qt, ZRGLDItem* node);
   virtual void CalcEKTSums(ZRLVCalculations*, unsigned char) {}
   virtual void CalcGKTDiffSums(ZRLVCalculations*, unsigned char) {}
   virtual void CalcEKTDiffVAMSums(ZRLVCalculations*, unsigned char) {}
@@ -48,23 +77,75 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   virtual void CalcBASMengen(ZRLVCalculations*, unsigned char, int, ZRGLDItem*) {}
   virtual void CalcBASStunden(ZRLVCalculations*, unsigned char, int, ZRGLDItem*) {}
   virtual void CalcMenge(unsigned char, ZRGLDItem*) {}
-  virtual void CalcAbweichungAAF(unsigned char) {}
-  virtual void CalcAbweichungEPFest(unsigned char) {}
+  // The sum of the deviations of the children that count in the price total.
+  virtual void CalcAbweichungAAF(unsigned char qt);
+  virtual void CalcAbweichungEPFest(unsigned char qt);
 
-  // ---- values in the contract currency and derived totals --------------------
-  virtual ZRCurrencyNumber GetEinheitsPreisVTWforGLD(int category, unsigned char qt) const {
-    return GetEinheitsPreisVTW(category, qt);
+  // ---- what one child adds to the sums ----------------------------------------
+  // A position's total price (and Urs GP) into the price sums of its mask;
+  // key is the group's contract currency.
+  virtual void AddPositionPreise(ZRLVLeistungsItem* child, const ZRString& key, ZRLVCalculations* calcs,
+                                 unsigned char qt, ZRGLDItem* node);
+  virtual void AddPositionUrsGp(ZRLVLeistungsItem* child, const ZRString& key, ZRLVCalculations* calcs,
+                                unsigned char qt, ZRGLDItem* node);
+  // A group child's totals into the same categories (an alternative group
+  // remapped).
+  virtual void AddGroupPreise(ZRLVLeistungsItem* child, const ZRString& key, ZRLVCalculations* calcs,
+                              unsigned char qt, ZRGLDItem* node);
+  virtual void AddGroupUrsGp(ZRLVLeistungsItem* child, const ZRString& key, ZRLVCalculations* calcs,
+                             unsigned char qt, ZRGLDItem* node);
+  // An internal position carrying a GLD item: its total price into the price
+  // sums of its mask (nothing else).
+  virtual void AddInternPositionPreise(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt);
+  virtual void AddPositionKosten(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt, int flag,
+                                 ZRGLDItem* node);
+  virtual void AddGroupKosten(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt, int flag,
+                              ZRGLDItem* node);
+  virtual void AddPositionKASMengen(ZRLVPosItem* child, ZRLVCalculations* calcs, unsigned char qt,
+                                    ZRGLDItem* node);
+  virtual void AddGroupKASMengen(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt,
+                                 ZRGLDItem* node);
+  virtual void AddPositionKASStunden(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt,
+                                     ZRGLDItem* node);
+  virtual void AddGroupKASStunden(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt,
+                                  ZRGLDItem* node);
+  virtual void AddPositionBASMengen(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt,
+                                    ZRGLDItem* node);
+  virtual void AddGroupBASMengen(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt,
+                                 ZRGLDItem* node);
+  virtual void AddPositionBASStunden(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt,
+                                     ZRGLDItem* node);
+  virtual void AddGroupBASStunden(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt,
+                                  ZRGLDItem* node);
+  // Whether a supplement position counts (a position without supplement
+  // always does). kind: 0 prices, 1 costs, 2 KAS quantities, 3 KAS hours,
+  // 4 BAS quantities and hours.
+  bool SupplementCounts(ZRLVLeistungsItem* child, int kind, unsigned char qt) const;
+
+  // ---- prices ------------------------------------------------------------------
+  // The stored entry (every store makes its entry, whatever the category).
+  void SetEinheitsPreis(int category, unsigned char qt, const ZRExtendedNumber& v) override;
+  void SetEinheitsPreisVTW(int category, unsigned char qt, const ZRCurrencyNumber& v) override;
+  virtual void SetEinheitsPreisVTWforGLD(int category, unsigned char qt, const ZRCurrencyNumber& v);
+  virtual ZRExtendedNumber GetUrsEinheitsPreis(int category, unsigned char qt) const {
+    return Value(m_ursEinheitsPreis, category, qt);
   }
-  virtual ZRCurrencyNumber GetGesamtPreisVTWforGLD(int category, unsigned char qt) const {
-    return GetGesamtPreisVTW(category, qt);
-  }
-  virtual ZRExtendedNumber GetGesamtPreisOhneAAF(int category, unsigned char qt) const {
-    return GetGesamtPreis(category, qt);
-  }
-  virtual ZRCurrencyNumber GetGesamtPreisOhneAAFVTW(int category, unsigned char qt) const {
-    return GetGesamtPreisVTW(category, qt);
-  }
-  // The share of one cost type (main type, currency text) in the unit and total price.
+  // The contract-currency values carry the group's contract-currency key.
+  ZRCurrencyNumber GetEinheitsPreisVTW(int category, unsigned char qt) const override;
+  ZRCurrencyNumber GetGesamtPreisVTW(int category, unsigned char qt) const override;
+  virtual ZRCurrencyNumber GetEinheitsPreisVTWforGLD(int category, unsigned char qt) const;
+  virtual ZRCurrencyNumber GetGesamtPreisVTWforGLD(int category, unsigned char qt) const;
+  // A stored total carries status 8 (derived).
+  ZRExtendedNumber GetGesamtPreis(int category, unsigned char qt) const override;
+  ZRExtendedNumber GetUrsGp(int category, unsigned char qt) const override;
+  // The total divided by the factor (when both are there and the factor is not 0).
+  virtual ZRExtendedNumber GetGesamtPreisOhneAAF(int category, unsigned char qt) const;
+  virtual ZRCurrencyNumber GetGesamtPreisOhneAAFVTW(int category, unsigned char qt) const;
+  // The factor of the prices: the fixed total sum or the discount over the
+  // price sum less its 0x100 part, else the group's factor.
+  ZRFormulaNumber GetCalcFaktor(int category, unsigned char qt) override;
+  ZRFormulaNumber GetCalcFaktorVTW(int category, unsigned char qt) override;
+  // The share of one currency in the unit and total price (the cost type is not read).
   virtual ZRNumber GetEinheitsPreisAnteil(const ZRString& currency, ZRKostenart* kostenart, int category,
                                           unsigned char qt);
   virtual ZRNumber GetGesamtPreisAnteil(const ZRString& currency, ZRKostenart* kostenart, int category,
@@ -74,6 +155,9 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   using ZRLVCalcItem::GetStundenProEinheit;
   virtual ZRNumber GetStundenProEinheit(unsigned char, ZRGLDItem*) const { return {}; }
   virtual ZRLVKostenLeistungsItemTable* GetKASMengenForAllLeistungsItem(int category, unsigned char qt);
+  ZRLVKostenLeistungsItemTable* GetCreateKASMengenForAllLeistungsItem(int category, unsigned char qt) {
+    return &m_kasProItem[{category, qt}];
+  }
   ZRLVKostenLeistungsItemTable& KASMengenForAllLeistungsItemTable(int category, unsigned char qt) {
     return m_kasProItem[{category, qt}];
   }
@@ -82,11 +166,13 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   virtual void GetStundenSummen(int, unsigned char, ZRLVStundenSummenTable&) {}
 
   // ---- deviations and set prices -------------------------------------------
-  virtual ZRNumber GetAbweichungAAF(unsigned char qt) const { return Number(m_abwAAF, qt); }
-  virtual ZRNumber GetAbweichungEPFest(unsigned char qt) const { return Number(m_abwEPFest, qt); }
+  // Empty with a fixed total sum; else the total less the total without AAF
+  // plus the children's deviations (0 reads as empty).
+  virtual ZRNumber GetAbweichungAAF(unsigned char qt) const;
+  // The stored deviation (0 reads as empty).
+  virtual ZRNumber GetAbweichungEPFest(unsigned char qt) const;
   virtual void SetAbweichungAAF(unsigned char qt, const ZRNumber& v) { m_abwAAF[qt] = v; }
   virtual void SetAbweichungEPFest(unsigned char qt, const ZRNumber& v) { m_abwEPFest[qt] = v; }
-
 
   // ---- costs per category (the LV root and the mega root ask them) ------------
   virtual ZRNumber GetKostenPerCategory(short category, int, unsigned char qt) const {
@@ -112,6 +198,28 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
 
 
  protected:
+  // The factor of GetCalcFaktor (vtw false) or GetCalcFaktorVTW (vtw true).
+  ZRFormulaNumber Faktor(bool vtw, int category, unsigned char qt) const;
+  // The group item as a service item (null without one).
+  ZRLVLeistungsItem* GroupItem() const;
+  // The category a group child's category c goes to (0: the child adds
+  // nothing there). kind: 0 prices, 1 costs, 2 KAS quantities, 3 KAS hours,
+  // 4 BAS quantities and hours.
+  int AlternativeTarget(ZRLVLeistungsItem* child, int kind, int c, unsigned char qt) const;
+  // Merges the child's time-schedule totals (and their intervals) of category
+  // `from` into the group's of category `to`.
+  void MergeTimeSchedule(ZRLVLeistungsItem* child, int from, int to, unsigned char qt, bool vtw,
+                         const ZRNumber* factor);
+  void AddKASMengenForItems(const ZRLVKostenTable& kas, ZRLVLeistungsItem* item, int c, unsigned char qt,
+                            const ZRNumber& f);
+  void AddPositionBAS(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt, bool hours);
+  void AddGroupBAS(ZRLVLeistungsItem* child, unsigned char qt, bool hours);
+  // The children's deviations of the award factor (aaf) or of fixed unit prices.
+  void SumDeviations(unsigned char qt, bool aaf);
+  // Visits the price distributions of qt: the interval tables and the totals
+  // per time-schedule item.
+  template <typename IntervalF, typename TotalF>
+  void ForEachPriceDistribution(unsigned char qt, IntervalF intervals, TotalF totals);
   static ZRNumber Number(const std::map<unsigned char, ZRNumber>& values, unsigned char qt) {
     auto it = values.find(qt);
     return it == values.end() ? ZRNumber() : it->second;
@@ -128,4 +236,7 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   std::map<Slot, ZRNumber> m_kostenPerCategory;
   std::map<Slot, ZRNumber> m_levelFaktor;
   std::map<Slot, ZRNumber> m_levelFaktorVTW;
+  std::map<Slot, ZRExtendedNumber> m_ursEinheitsPreis;
+  std::map<Slot, ZRCurrencyNumber> m_einheitsPreisVTWforGLD;
+  std::map<Slot, ZRCurrencyNumber> m_gesamtPreisVTWforGLD;
 };

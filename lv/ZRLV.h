@@ -583,6 +583,12 @@ class ZRLV : public ZRBO {
     ts = nullptr;
     return false;
   }
+  // The same for a child's prices.
+  virtual bool HasToAccumulateValuesForEvaluationOfPrices(ZRLVLeistungsItem* /*child*/,
+                                                          ZRLVLeistungsItem* /*parent*/, ZRTimeScheduleItem*& ts) {
+    ts = nullptr;
+    return false;
+  }
   // The distribution the LV keeps for a kind and time-schedule item (none here).
   virtual ZRDistribution* GetDistribution(long /*kind*/, ZRTimeScheduleItem*) { return nullptr; }
   static unsigned char GetMengenTypForFeldCode(unsigned int code);

@@ -316,12 +316,12 @@ void ZRLVGroup::SetAbweichungEPFest(MengenTyp qt, const ZRNumber& v) {
 void ZRLVGroup::SetEinheitsPreis(int category, MengenTyp qt, const ZRExtendedNumber& v) {
   KORVEL_GROUP_STEP(SetEinheitsPreis(category, qt, v));
 }
-// The two contract-currency setters behave alike.
+// The values are in the group's contract currency.
 void ZRLVGroup::SetEinheitsPreisVTW(int category, MengenTyp qt, const ZRExtendedNumber& v) {
-  KORVEL_GROUP_STEP(SetEinheitsPreisVTW(category, qt, ZRCurrencyNumber(v, ZRString())));
+  KORVEL_GROUP_STEP(SetEinheitsPreisVTW(category, qt, ZRCurrencyNumber(v, GetKeyVTW())));
 }
 void ZRLVGroup::SetEinheitsPreisVTWforGLD(int category, MengenTyp qt, const ZRExtendedNumber& v) {
-  SetEinheitsPreisVTW(category, qt, v);
+  KORVEL_GROUP_STEP(SetEinheitsPreisVTWforGLD(category, qt, ZRCurrencyNumber(v, GetKeyVTW())));
 }
 void ZRLVGroup::GetVorwertSummen(int category, MengenTyp qt, ZRLVVorwertSummenTable& table) {
   KORVEL_GROUP_STEP(GetVorwertSummen(category, qt, table));

@@ -1,0 +1,313 @@
+// A group's prices: the price sums from its children, then the totals under
+// the group's factor, discount amount or fixed total sum, in the calculation
+// currency and in the group's contract currency, the Urs GP and the
+// deviations.
+
+#include <cmath>
+
+#include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalcGroup.h"
+#include "calc/ZRLVCalculations.h"
+#include "items/ZRLVLeistungsItem.h"
+#include "lv/ZRLV.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRMasterDataBO.h"
+
+namespace {
+
+constexpr int kFixed = 0x100;  // the part of the price sum the factor does not touch
+constexpr double kTiny = 1e-7;
+
+bool Near(const ZRNumber& v) { return !v.IsEmpty() && std::fabs(v.GetRawValue()) < kTiny; }
+bool Near(const ZRCurrencyNumber& v) { return Near(v.GetValue()); }
+bool IsOne(const ZRNumber& v) { return !v.IsEmpty() && v.GetRawValue() == 1.0; }
+
+const ZRCurrencyConversionManager& Cur() { return theCurrencyConversionManager; }
+
+template <typename F>
+void ForEachCategory(F f) {
+  for (const long* c = SumKatBitList; *c; ++c) f(static_cast<int>(*c));
+}
+
+// Every entry of quantity type qt in a map per (category, quantity type).
+template <typename Map, typename F>
+void ForEachOfType(Map& values, unsigned char qt, F f) {
+  for (auto& [slot, value] : values)
+    if (slot.second == qt) f(value);
+}
+
+template <typename Map, typename V>
+void StoreOrRemove(Map& values, int c, unsigned char qt, const V& v) {
+  if (v.IsEmpty()) values.erase({c, qt});
+  else values[{c, qt}] = v;
+}
+
+}  // namespace
+
+// ---- price sums -------------------------------------------------------------------------------
+
+template <typename IntervalF, typename TotalF>
+void ZRLVCalcGroup::ForEachPriceDistribution(unsigned char qt, IntervalF intervals, TotalF totals) {
+  for (int kind : {IV_GP, IV_GP_VTW}) ForEachOfType(m_intervals[kind], qt, intervals);
+  for (int kind : {TS_GP, TS_GP_VTW})
+    ForEachOfType(m_tsTables[kind], qt, [&](ZRLVTSItemIntervalTable& table) {
+      for (int i = 0; i < table.GetCount(); ++i)
+        if (ZRLVIntervalTable* t = table.GetValueAt(i)) intervals(*t);
+    });
+  for (int kind : {TT_GP, TT_GP_VTW}) ForEachOfType(m_totals[kind], qt, totals);
+}
+
+void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt, ZRGLDItem* node) {
+  ZRLV* lv = GetCalcLV();
+  const bool itl = lv && lv->HaveToCalculateValuesForITL();
+
+  // The entries stay with empty values: the children add into them.
+  ForEachOfType(m_ep, qt, [](ZRExtendedNumber& v) { v = ZRNumber(); });
+  ForEachOfType(m_epVTW, qt, [](ZRCurrencyNumber& v) { v.SetEmpty(); });
+  ForEachOfType(m_einheitsPreisVTWforGLD, qt, [](ZRCurrencyNumber& v) { v.SetEmpty(); });
+  ForEachOfType(m_ursEinheitsPreis, qt, [](ZRExtendedNumber& v) { v = ZRNumber(); });
+  ForEachOfType(m_tables[EP_ANTEIL], qt, [](ZRLVKostenTable& t) { t.SetAllValues(ZRExtendedNumber()); });
+  ForEachOfType(m_tables[GP_ANTEIL], qt, [](ZRLVKostenTable& t) { t.SetAllValues(ZRExtendedNumber()); });
+  if (itl) ForEachPriceDistribution(qt, [](ZRLVIntervalTable& t) { t.SetAllValues(ZRNumber()); },
+                                    [](ZRLVTSItemTotals& t) { t.SetAllValues(ZRNumber()); });
+
+  ZRLVLeistungsItem* group = GroupItem();
+  if (group) {
+    const ZRString key = group->GetKeyVTW();
+    if (!node) {
+      for (int i = 0; i < group->GetNumChilds(); ++i) {
+        auto* child = dynamic_cast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
+        if (!child) continue;
+        if (child->IsLVItemPosition()) AddPositionPreise(child, key, calcs, qt, nullptr);
+        else if (child->IsLVItemGroup()) AddGroupPreise(child, key, calcs, qt, nullptr);
+        else if (child->IsLVItemInternPosition() && child->GetGLDItem()) AddInternPositionPreise(child, calcs, qt);
+      }
+    } else {
+      for (int i = 0; i < node->GetNumChilds(); ++i) {
+        ZRGLDItem* childNode = ZRGLDItem::FromNode(node->GetChildAt(i));
+        auto* item = childNode ? dynamic_cast<ZRLVLeistungsItem*>(childNode->GetBOItem()) : nullptr;
+        if (!item) continue;
+        if (item->IsLVItemPosition()) {
+          if (childNode->IsLVItemReferenced() && item->GetParentItem() &&
+              !item->IsPartOfGesamtsummePreise(calcs, 1, qt, 1, 0, 1, 0))
+            continue;
+          AddPositionPreise(item, key, calcs, qt, childNode);
+        } else if (item->IsLVItemGroup()) {
+          AddGroupPreise(item, key, calcs, qt, childNode);
+        }
+      }
+    }
+  }
+
+  if (itl) {
+    auto empty = [](const ZRNumber& v) { return v.IsEmpty(); };
+    ForEachPriceDistribution(qt, [&](ZRLVIntervalTable& t) { t.RemoveIf(empty); },
+                             [&](ZRLVTSItemTotals& t) { t.RemoveIf(empty); });
+  }
+}
+
+// ---- totals -----------------------------------------------------------------------------------------
+
+void ZRLVCalcGroup::CalcGesamtPreise(ZRLVCalculations* calcs, unsigned char qt, ZRGLDItem* node) {
+  ZRLVLeistungsItem* group = GroupItem();
+  if (!group) return;
+  const bool f47 = group->GetFlag(47) != 0;
+  const bool f48 = group->GetFlag(48) != 0;
+  const ZRCurrencyNumber disc = group->GetDiscountAmt();
+  const ZRCurrencyNumber total = group->GetTotalSUM();
+  const bool discUsable = !disc.IsEmpty() && !Near(disc);
+
+  ZRNumber a = Faktor(false, 1, qt);
+  ZRNumber b = Faktor(true, 1, qt);
+  if (!f47 && !f48) {
+    if (a.IsEmpty()) a = ZRNumber(1);
+    if (b.IsEmpty()) b = ZRNumber(1);
+  }
+  const ZRNumber ep256 = GetEinheitsPreis(kFixed, qt);
+  const bool has256 = !ep256.IsEmpty();
+  const ZRCurrencyNumber epv256 = GetEinheitsPreisVTW(kFixed, qt);
+  const bool hasV256 = !epv256.IsEmpty();
+
+  const ZRNumber totalKAW = Cur().ConvertToKAW(total).GetValue();
+  const ZRString key = group->GetKeyVTW();
+  const ZRCurrencyNumber totalVTW = key.IsEmpty() ? Cur().ConvertToVTW(total) : Cur().ConvertToCurrency(total, key);
+  const ZRNumber discKAW = Cur().ConvertToKAW(disc).GetValue();
+
+  ForEachCategory([&](int c) {
+    // Calculation currency. The 0x100 part stays outside the factor and the
+    // discount; with factor 1 the total is the price sum.
+    const ZRNumber ep = GetEinheitsPreis(c, qt);
+    if (!ep.IsEmpty()) {
+      ZRNumber w = ep;
+      if (!IsOne(a) && c != kFixed) {
+        if (has256) w = w - ep256;
+        if (Near(ep) && f47 && !f48 && discUsable) w = w + discKAW;
+        else w = w * a;
+        if (has256) w = w + ep256;
+      }
+      StoreOrRemove(m_gp, c, qt, ZRExtendedNumber(f48 && Near(ep) ? totalKAW : w));
+      if (ZRLVKostenTable* shares = Find(EP_ANTEIL, c, qt)) {
+        ZRLVKostenTable& target = Table(GP_ANTEIL, c, qt);
+        for (int i = 0; i < shares->GetCount(); ++i) {
+          ZRNumber v = shares->GetValueAt(i);
+          if (c != kFixed) v = v * a;
+          target.SetAt(shares->GetKeyAt(i), ZRExtendedNumber(v));
+        }
+      }
+    } else if (c == 1 && f48 && !total.IsEmpty()) {
+      m_gp[{1, qt}] = ZRExtendedNumber(totalKAW);
+    } else {
+      m_gp.erase({c, qt});
+    }
+
+    // Contract currency, rounded as a total price.
+    const ZRCurrencyNumber epv = GetEinheitsPreisVTW(c, qt);
+    if (!epv.IsEmpty()) {
+      ZRCurrencyNumber wv = epv;
+      if (!IsOne(b) && c != kFixed) {
+        if (hasV256) wv = Cur().Add(wv, -epv256, 1);
+        if (Near(epv) && f47 && !f48 && discUsable) wv = Cur().Add(wv, Cur().ConvertToCurrency(disc, wv.GetCurrency()), 1);
+        else wv = wv * b;
+        if (hasV256) wv = Cur().Add(wv, epv256, 1);
+      }
+      wv = Cur().RoundPreis(wv);
+      StoreOrRemove(m_gpVTW, c, qt, f48 && Near(epv) ? totalVTW : wv);
+      StoreOrRemove(m_gesamtPreisVTWforGLD, c, qt, GetEinheitsPreisVTWforGLD(c, qt));
+    } else if (c == 1 && f48 && !total.IsEmpty()) {
+      m_gpVTW[{1, qt}] = totalVTW;
+    } else {
+      m_gpVTW.erase({c, qt});
+    }
+  });
+
+  CalcUrsGesamtPreise(calcs, qt, node);
+  CalcAbweichungEPFest(qt);
+  CalcAbweichungAAF(qt);
+
+  ZRLV* lv = GetCalcLV();
+  if (!lv || !lv->HaveToCalculateValuesForITL()) return;
+  if (f48 && Faktor(false, 1, qt).IsEmpty()) {
+    // The fixed total sum gives no factor: it is spread over the group's
+    // distribution into category 1.
+    ZRDistribution* d = group->GetDistribution(qt == 9 ? 4 : 1, 0xff);
+    for (int kind : {IV_GP, IV_GP_VTW}) {
+      ForEachOfType(m_intervals[kind], qt, [](ZRLVIntervalTable& t) { t.SetAllValues(ZRNumber()); });
+      const ZRNumber amount = kind == IV_GP ? totalKAW : totalVTW.GetValue();
+      if (d && !amount.IsEmpty() && !d->GetTotal().IsEmpty() && !Near(d->GetTotal())) {
+        ZRLVIntervalTable& target = IntervalTable(static_cast<IntervalKind>(kind), 1, qt);
+        const auto& weights = d->GetWeights();
+        for (int i = 0; i < weights.GetCount(); ++i)
+          target.SetAt(weights.GetKeyAt(i), amount * weights.GetValueAt(i) / d->GetTotal());
+      }
+      ForEachOfType(m_intervals[kind], qt,
+                    [](ZRLVIntervalTable& t) { t.RemoveIf([](const ZRNumber& v) { return v.IsEmpty(); }); });
+    }
+    return;
+  }
+  if (!a.IsEmpty() && !IsOne(a))
+    ForEachOfType(m_intervals[IV_GP], qt, [&](ZRLVIntervalTable& t) { t.MultiplyValues(a); });
+  if (!b.IsEmpty() && !IsOne(b))
+    ForEachOfType(m_intervals[IV_GP_VTW], qt, [&](ZRLVIntervalTable& t) { t.MultiplyValues(b); });
+}
+
+void ZRLVCalcGroup::CalcUrsGesamtPreise(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
+  ForEachCategory([&](int c) { StoreOrRemove(m_ursGp, c, qt, GetUrsEinheitsPreis(c, qt)); });
+}
+
+// ---- factors ------------------------------------------------------------------------------------------
+
+ZRFormulaNumber ZRLVCalcGroup::GetCalcFaktor(int category, unsigned char qt) { return Faktor(false, category, qt); }
+
+ZRFormulaNumber ZRLVCalcGroup::GetCalcFaktorVTW(int category, unsigned char qt) { return Faktor(true, category, qt); }
+
+ZRFormulaNumber ZRLVCalcGroup::Faktor(bool vtw, int c, unsigned char qt) const {
+  ZRFormulaNumber result;
+  ZRLVLeistungsItem* group = GroupItem();
+  if (!group) return result;
+  const bool f47 = group->GetFlag(47) != 0;
+  const bool f48 = group->GetFlag(48) != 0;
+  if (!f47 && !f48) return group->GetFaktor();
+  if (f48 && qt == 4)
+    if (ZRLV* lv = group->GetLv(0)) qt = lv->GetMengenTyp();
+
+  // The amount over the price sum less its 0x100 part; null when there is none.
+  ZRNumber diff;
+  bool hasSum = false;
+  if (vtw) {
+    const ZRCurrencyNumber epv = GetEinheitsPreisVTW(c, qt);
+    hasSum = !epv.IsEmpty();
+    if (hasSum && c != kFixed) diff = Cur().ConvertToVTW(Cur().Add(epv, -GetEinheitsPreisVTW(kFixed, qt), 1)).GetValue();
+  } else {
+    const ZRNumber ep = GetEinheitsPreis(c, qt);
+    hasSum = !ep.IsEmpty();
+    const ZRNumber ep256 = GetEinheitsPreis(kFixed, qt);
+    if (hasSum && c != kFixed) diff = ep256.IsEmpty() ? ep : ep - ep256;
+  }
+  const bool usable = !diff.IsEmpty() && std::fabs(diff.GetRawValue()) >= kTiny;
+  auto amount = [&](const ZRCurrencyNumber& v) {
+    return (vtw ? Cur().ConvertToVTW(v) : Cur().ConvertToKAW(v)).GetValue();
+  };
+  if (f48) {
+    if (usable) result = amount(group->GetTotalSUM()) / diff;
+    return result;
+  }
+  if (!hasSum) return result;
+  const ZRCurrencyNumber disc = group->GetDiscountAmt();
+  if (disc.IsEmpty() || Near(disc)) {
+    result = ZRNumber(1);
+  } else if (usable) {
+    result = ZRNumber(1) + amount(disc) / diff;
+  }
+  return result;
+}
+
+ZRExtendedNumber ZRLVCalcGroup::GetGesamtPreisOhneAAF(int category, unsigned char qt) const {
+  ZRExtendedNumber gp = GetGesamtPreis(category, qt);
+  const ZRNumber f = Faktor(false, category, qt);
+  if (gp.IsEmpty() || f.IsEmpty() || f.IsZero()) return gp;
+  gp = ZRNumber(gp) / f;
+  return gp;
+}
+
+ZRCurrencyNumber ZRLVCalcGroup::GetGesamtPreisOhneAAFVTW(int category, unsigned char qt) const {
+  ZRCurrencyNumber gp = GetGesamtPreisVTW(category, qt);
+  const ZRNumber f = Faktor(true, category, qt);
+  if (gp.IsEmpty() || f.IsEmpty() || f.IsZero()) return gp;
+  return gp / f;
+}
+
+// ---- deviations ------------------------------------------------------------------------------------------
+
+void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf) {
+  ZRLVLeistungsItem* group = GroupItem();
+  if (!group || group->GetNumChilds() == 0) return;
+  ZRLV* lv = GetCalcLV();
+  ZRLVCalculations* calcs = lv ? lv->GetLVCalculations() : nullptr;
+  const int levelOnly = lv && lv->IsGLDActive() ? 0 : 1;
+  const int filtered = lv ? lv->IsFiltered() : 0;
+  ZRNumber sum;
+  for (int i = 0; i < group->GetNumChilds(); ++i) {
+    auto* child = dynamic_cast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
+    if (!child || !child->IsPartOfGesamtsummePreise(calcs, 0, qt, 1, levelOnly, filtered, 0)) continue;
+    sum = sum + (aaf ? child->GetAbweichungAAF(1, qt) : child->GetAbweichungEPFest(1, qt));
+  }
+  if (aaf) SetAbweichungAAF(qt, sum);
+  else SetAbweichungEPFest(qt, sum);
+}
+
+void ZRLVCalcGroup::CalcAbweichungAAF(unsigned char qt) { SumDeviations(qt, true); }
+
+void ZRLVCalcGroup::CalcAbweichungEPFest(unsigned char qt) { SumDeviations(qt, false); }
+
+ZRNumber ZRLVCalcGroup::GetAbweichungAAF(unsigned char qt) const {
+  ZRLVLeistungsItem* group = GroupItem();
+  if (group && group->GetFlag(48) != 0) return {};
+  const ZRNumber gp = GetGesamtPreis(1, qt);
+  const ZRNumber ohne = GetGesamtPreisOhneAAF(1, qt);
+  if (gp.IsEmpty() || ohne.IsEmpty()) return {};
+  ZRNumber d = gp - ohne;
+  const ZRNumber stored = Number(m_abwAAF, qt);
+  if (!stored.IsEmpty()) d = d + stored;
+  if (!d.IsEmpty() && d.IsZero()) return {};
+  return d;
+}

@@ -1,0 +1,474 @@
+// What one child adds to its group's sums: the categories of its mask (a
+// child group the same category, an alternative group remapped), the
+// supplement filter, the GLD share and the contract currency.
+
+#include <type_traits>
+
+#include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalcGroup.h"
+#include "calc/ZRLVCalculations.h"
+#include "items/ZRLVLeistungsItem.h"
+#include "lv/ZRLV.h"
+#include "order/ZRLVNachtragItem.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRMasterData.h"
+#include "positions/ZRLVInternPosition.h"
+#include "positions/ZRLVPosItem.h"
+#include "positions/ZRLVPosition.h"
+
+namespace {
+
+constexpr int kSettled = ZRLVNachtragItem::STATUS_SETTLED;
+
+// The sum categories in their order (the list ends with 0).
+template <typename F>
+void ForEachCategory(F f) {
+  for (const long* c = SumKatBitList; *c; ++c) f(static_cast<int>(*c));
+}
+
+template <typename F>
+void ForEachCategoryOf(long mask, F f) {
+  if (mask == 0) return;
+  for (const long* c = SumKatBitList; *c; ++c)
+    if (mask & *c) f(static_cast<int>(*c));
+}
+
+void Add(std::map<std::pair<int, unsigned char>, ZRExtendedNumber>& values, int c, unsigned char qt,
+         const ZRNumber& v) {
+  if (v.IsEmpty()) return;
+  auto [it, made] = values.try_emplace({c, qt}, ZRExtendedNumber(v));
+  if (!made) it->second = ZRNumber(it->second) + v;
+}
+
+void AddCurrency(std::map<std::pair<int, unsigned char>, ZRCurrencyNumber>& values, int c, unsigned char qt,
+                 const ZRCurrencyNumber& v) {
+  if (v.IsEmpty()) return;
+  auto [it, made] = values.try_emplace({c, qt}, v);
+  if (!made) it->second = ZRCurrencyNumber(it->second.GetValue() + v.GetValue(), v.GetCurrency());
+}
+
+// Adds every entry of the source key by key, times the factor when given.
+template <typename Table>
+void AddTable(Table* target, const Table* source, const ZRNumber* factor = nullptr) {
+  if (!target || !source) return;
+  using V = std::remove_cvref_t<decltype(source->GetValueAt(0))>;
+  if (factor) target->AddAllScaled(*source, V(*factor));
+  else target->AddAll(*source);
+}
+
+void AddIntervals(ZRLVIntervalTable& target, const ZRLVIntervalTable* source, const ZRNumber* factor = nullptr) {
+  AddTable(&target, source, factor);
+}
+
+bool IsHourKey(const ZRLVKostenartKey& key) {
+  const ZRKostenart* k = key.GetKostenart() ? key.GetKostenart() : key.GetParent();
+  return k && k->IsStundenkostenart();
+}
+
+ZRNumber Percent(const ZRNumber& v, const ZRNumber& pct) {
+  if (v.IsEmpty() || pct.IsEmpty()) return v;
+  return v * pct / ZRNumber(100);
+}
+
+}  // namespace
+
+// ---- supplement filter ------------------------------------------------------------------------
+
+bool ZRLVCalcGroup::SupplementCounts(ZRLVLeistungsItem* child, int kind, unsigned char qt) const {
+  ZRLVNachtragItem* supplement = child ? child->GetNachtragItem() : nullptr;
+  if (!supplement) return true;
+  if (supplement->GetStatus() == kSettled) return true;
+  ZRLV* lv = GetCalcLV();
+  const int mode = lv ? lv->GetCalculationMode() : 0;
+  switch (kind) {
+    case 0:  // prices
+      return qt == 4 || qt == 5;
+    case 1:  // costs
+      return mode == 1 && !supplement->GetOption(2);
+    case 2:  // KAS quantities
+      return mode == 1;
+    case 3:  // KAS hours
+      return false;
+    default:  // BAS quantities and hours
+      return !supplement->GetOption(2);
+  }
+}
+
+// ---- prices -------------------------------------------------------------------------------------
+
+void ZRLVCalcGroup::AddPositionPreise(ZRLVLeistungsItem* p, const ZRString& key, ZRLVCalculations* calcs,
+                                      unsigned char qt, ZRGLDItem* node) {
+  if (!p || !calcs || !SupplementCounts(p, 0, qt)) return;
+  ZRLV* lv = GetCalcLV();
+  if (!lv) return;
+  const ZRString code = GetPosArtsString(p);
+  long mask = calcs->GetSummationRelationPreise(code, p, qt);
+  if (qt == 5) mask &= calcs->GetSummationRelationKosten(code, p, 5);
+  if (mask == 0) return;
+
+  ZRNumber gp = p->GetGesamtPreis(1, qt);
+  ZRLVCalcItem* childCalc = p->GetCalculation(-1);
+  ZRLVKostenTable* shares = childCalc ? childCalc->GetGesamtPreisAnteil(1, qt) : nullptr;
+  const bool itl = lv->HaveToCalculateValuesForITL();
+  ZRNumber pct;
+  if (node) {
+    if (!node->IsLVItemReferenced()) return;
+    pct = node->GetAnteil();
+    gp = Percent(gp, pct);
+  }
+  ZRLVLeistungsItem* group = GroupItem();
+  ZRTimeScheduleItem* ts = nullptr;
+  const bool withTS = itl && group && lv->HasToAccumulateValuesForEvaluationOfPrices(p, group, ts);
+
+  if (!gp.IsEmpty()) {
+    const bool scaleShares = node && !pct.IsEmpty();
+    const ZRNumber shareFactor = scaleShares ? pct / ZRNumber(100) : ZRNumber(1);
+    ForEachCategoryOf(mask, [&](int c) {
+      Add(m_ep, c, qt, gp);
+      if (shares) AddTable(&Table(EP_ANTEIL, c, qt), shares, scaleShares ? &shareFactor : nullptr);
+      if (itl) AddIntervals(IntervalTable(IV_GP, c, qt), p->GetDistributedGesamtPreisPerEvalIval(c, qt));
+    });
+    if (withTS && (mask & 1)) {
+      if (ts) {
+        if (lv->GetEvalCritProcess())
+          AddIntervals(*GetCreateDistributedGesamtPreisPerTSItem(1, qt, ts),
+                       p->GetDistributedGesamtPreisPerEvalIval(1, qt));
+        GetCreateAllTSItemsForGesamtPreis(1, qt)->AddValue(ts, gp);
+      } else {
+        MergeTimeSchedule(p, 1, 1, qt, false, nullptr);
+      }
+    }
+  }
+
+  const ZRCurrencyNumber gpv = p->GetGesamtPreisVTW(1, qt);
+  if (!gpv.IsEmpty()) {
+    ZRCurrencyNumber v = theCurrencyConversionManager.RoundPreis(theCurrencyConversionManager.ConvertToCurrency(gpv, key));
+    if (node && node->IsLVItemReferenced()) v.SetNumber(Percent(v.GetValue(), pct));
+    ZRNumber rate;
+    const bool convert = gpv.GetCurrency() != key;
+    if (convert) rate = theCurrencyConversionManager.GetBOUmrechnungsfaktor(gpv.GetCurrency(), key);
+    ForEachCategoryOf(mask, [&](int c) {
+      AddCurrency(m_epVTW, c, qt, v);
+      if (node) AddCurrency(m_einheitsPreisVTWforGLD, c, qt, v);
+      if (itl)
+        AddIntervals(IntervalTable(IV_GP_VTW, c, qt), p->GetDistributedGesamtPreisVTWPerEvalIval(c, qt),
+                     convert ? &rate : nullptr);
+    });
+    if (withTS && (mask & 1)) {
+      if (ts) {
+        if (lv->GetEvalCritProcess())
+          AddIntervals(*GetCreateDistributedGesamtPreisVTWPerTSItem(1, qt, ts),
+                       p->GetDistributedGesamtPreisVTWPerEvalIval(1, qt), convert ? &rate : nullptr);
+        GetCreateAllTSItemsForGesamtPreisVTW(1, qt)->AddValue(ts, v.GetValue());
+      } else {
+        MergeTimeSchedule(p, 1, 1, qt, true, convert ? &rate : nullptr);
+      }
+    }
+  }
+  AddPositionUrsGp(p, key, calcs, qt, node);
+}
+
+void ZRLVCalcGroup::MergeTimeSchedule(ZRLVLeistungsItem* child, int from, int to, unsigned char qt, bool vtw,
+                                      const ZRNumber* factor) {
+  ZRLV* lv = GetCalcLV();
+  if (lv && lv->GetEvalCritProcess()) {
+    if (ZRLVTSItemIntervalTable* source = vtw ? child->GetAllTSItemsDistributedForGesamtPreisVTW(from, qt)
+                                              : child->GetAllTSItemsDistributedForGesamtPreis(from, qt)) {
+      for (int i = 0; i < source->GetCount(); ++i) {
+        ZRTimeScheduleItem* ts = source->GetKeyAt(i);
+        ZRLVIntervalTable* target = vtw ? GetCreateDistributedGesamtPreisVTWPerTSItem(to, qt, ts)
+                                        : GetCreateDistributedGesamtPreisPerTSItem(to, qt, ts);
+        AddIntervals(*target, source->GetValueAt(i), factor);
+      }
+    }
+  }
+  if (ZRLVTSItemTotals* totals = vtw ? child->GetAllTSItemsForGesamtPreisVTW(from, qt)
+                                     : child->GetAllTSItemsForGesamtPreis(from, qt)) {
+    ZRLVTSItemTotals* target = vtw ? GetCreateAllTSItemsForGesamtPreisVTW(to, qt) : GetCreateAllTSItemsForGesamtPreis(to, qt);
+    for (int i = 0; i < totals->GetCount(); ++i) {
+      ZRNumber v = totals->GetValueAt(i);
+      if (factor) v = v * *factor;
+      if (!v.IsEmpty()) target->AddValue(totals->GetKeyAt(i), v);
+    }
+  }
+}
+
+void ZRLVCalcGroup::AddPositionUrsGp(ZRLVLeistungsItem* p, const ZRString&, ZRLVCalculations* calcs,
+                                     unsigned char qt, ZRGLDItem*) {
+  if (!p || !calcs || !SupplementCounts(p, 0, qt) || !GetCalcLV()) return;
+  const long mask = calcs->GetSummationRelationPreise(GetPosArtsString(p), p, qt);
+  ZRLVCalcItem* calc = p->GetCalculation(-1);
+  const ZRNumber u = calc ? ZRNumber(calc->GetUrsGp(1, qt)) : ZRNumber();
+  if (u.IsEmpty()) return;
+  ForEachCategoryOf(mask, [&](int c) { Add(m_ursEinheitsPreis, c, qt, u); });
+}
+
+int ZRLVCalcGroup::AlternativeTarget(ZRLVLeistungsItem* g, int kind, int c, unsigned char qt) const {
+  if (!g || !g->IsAlternativ()) return c;
+  ZRLV* lv = kind == 2 ? GetCalcLV() : g->GetLv(0);
+  const long option = lv ? lv->GetAuLVOption() : 0;
+  switch (kind) {
+    case 0:  // prices
+      if (c != 1) return 0;
+      if (qt == 5) return (option & 0x4) && (option & 0x2) ? 1 : 0x80;
+      return (option & 0x4) ? 1 : 0x80;
+    case 1:  // costs
+    case 2:  // KAS quantities
+    case 3: {  // KAS hours
+      if (lv && lv->IsAuftragsLV()) {
+        if (c != 1) return 0;
+        return (option & 0x2) ? 1 : 0x80;
+      }
+      const bool nf = lv && (lv->GetKASNFOption() & 0x1);
+      if (c != 1 && !(nf && c == 0x400)) return 0;
+      return nf ? 0x400 : 0x80;
+    }
+    default:  // BAS quantities and hours
+      if (c != 1) return 0;
+      return (option & 0x2) ? 1 : 0x80;
+  }
+}
+
+void ZRLVCalcGroup::AddGroupPreise(ZRLVLeistungsItem* g, const ZRString& key, ZRLVCalculations* calcs,
+                                   unsigned char qt, ZRGLDItem* node) {
+  if (!g) return;
+  ZRLV* childLV = g->GetLv(0);
+  const bool itl = childLV && childLV->HaveToCalculateValuesForITL();
+  ZRLVLeistungsItem* group = GroupItem();
+  ZRTimeScheduleItem* ts = nullptr;
+  ZRLV* lv = GetCalcLV();
+  const bool withTS = itl && lv && group && lv->HasToAccumulateValuesForEvaluationOfPrices(g, group, ts);
+  ForEachCategory([&](int c) {
+    const int e = AlternativeTarget(g, 0, c, qt);
+    if (e == 0) return;
+    const ZRNumber gp = g->GetGesamtPreis(c, qt);
+    if (!gp.IsEmpty()) {
+      Add(m_ep, e, qt, gp);
+      if (ZRLVKostenTable* shares = g->GetGesamtPreisAnteil(c, qt)) AddTable(&Table(EP_ANTEIL, e, qt), shares);
+      if (itl) AddIntervals(IntervalTable(IV_GP, e, qt), g->GetDistributedGesamtPreisPerEvalIval(c, qt));
+      if (withTS) MergeTimeSchedule(g, c, c, qt, false, nullptr);
+    }
+    const ZRCurrencyNumber gpv = g->GetGesamtPreisVTW(c, qt);
+    if (!gpv.IsEmpty()) {
+      const ZRCurrencyNumber v =
+          theCurrencyConversionManager.RoundPreis(theCurrencyConversionManager.ConvertToCurrency(gpv, key));
+      AddCurrency(m_epVTW, e, qt, v);
+      const bool convert = gpv.GetCurrency() != key;
+      ZRNumber rate;
+      if (convert) rate = theCurrencyConversionManager.GetBOUmrechnungsfaktor(gpv.GetCurrency(), key);
+      if (itl)
+        AddIntervals(IntervalTable(IV_GP_VTW, e, qt), g->GetDistributedGesamtPreisVTWPerEvalIval(c, qt),
+                     convert ? &rate : nullptr);
+      if (withTS) MergeTimeSchedule(g, c, c, qt, true, convert ? &rate : nullptr);
+    }
+  });
+  AddGroupUrsGp(g, key, calcs, qt, node);
+}
+
+void ZRLVCalcGroup::AddGroupUrsGp(ZRLVLeistungsItem* g, const ZRString&, ZRLVCalculations*, unsigned char qt,
+                                  ZRGLDItem*) {
+  ZRLVCalcItem* calc = g ? g->GetCalculation(-1) : nullptr;
+  if (!calc) return;
+  ForEachCategory([&](int c) { Add(m_ursEinheitsPreis, c, qt, calc->GetUrsGp(c, qt)); });
+}
+
+void ZRLVCalcGroup::AddInternPositionPreise(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt) {
+  if (!child || !calcs || !child->IsLVItemInternPosition() || !child->GetGLDItem()) return;
+  const long mask = calcs->GetSummationRelationPreise(GetPosArtsString(child), child, qt);
+  const ZRNumber gp = child->GetGesamtPreis(1, qt);
+  if (gp.IsEmpty()) return;
+  ForEachCategoryOf(mask, [&](int c) { Add(m_ep, c, qt, gp); });
+}
+
+// ---- costs ----------------------------------------------------------------------------------------
+
+void ZRLVCalcGroup::AddPositionKosten(ZRLVLeistungsItem* p, ZRLVCalculations* calcs, unsigned char qt, int flag,
+                                      ZRGLDItem* node) {
+  if (!p || !calcs || !SupplementCounts(p, 1, qt)) return;
+  ZRLVLeistungsItem* group = GroupItem();
+  if (!group) return;
+  const long mask = calcs->GetSummationRelationKosten(GetSummationPosArtsString(p), p, qt);
+  // A priced item keeps its costs under category 1 whatever category is asked.
+  ForEachCategoryOf(mask, [&](int c) { calcs->CalcCostWithChild(p, 1, qt, group, c, flag, node); });
+}
+
+void ZRLVCalcGroup::AddGroupKosten(ZRLVLeistungsItem* g, ZRLVCalculations* calcs, unsigned char qt, int flag,
+                                   ZRGLDItem* node) {
+  if (!g || !calcs) return;
+  ZRLVLeistungsItem* group = GroupItem();
+  if (!group) return;
+  ForEachCategory([&](int c) {
+    const int e = AlternativeTarget(g, 1, c, qt);
+    if (e == 0) return;
+    if (g->GetKosten(c, qt) && g->GetKostenProCurrency(c, qt)) calcs->CalcCostWithChild(g, c, qt, group, e, flag, node);
+  });
+}
+
+// ---- KAS quantities and hours -----------------------------------------------------------------------
+
+void ZRLVCalcGroup::AddKASMengenForItems(const ZRLVKostenTable& kas, ZRLVLeistungsItem* p, int c, unsigned char qt,
+                                         const ZRNumber& f) {
+  ZRLVKostenLeistungsItemTable* perItem = GetCreateKASMengenForAllLeistungsItem(c, qt);
+  for (int i = 0; i < kas.GetCount(); ++i) {
+    const ZRNumber v = ZRNumber(kas.GetValueAt(i)) * f;
+    if (v.IsEmpty()) continue;
+    const ZRLVKostenartLeistungsItemKey key(kas.GetKeyAt(i), p);
+    if (auto* found = perItem->FindValue(key)) *found = ZRNumber(*found) + v;
+    else perItem->SetAt(key, ZRExtendedNumber(v));
+  }
+}
+
+void ZRLVCalcGroup::AddPositionKASMengen(ZRLVPosItem* p, ZRLVCalculations* calcs, unsigned char qt,
+                                         ZRGLDItem* node) {
+  if (!p || !calcs || !SupplementCounts(p, 2, qt)) return;
+  ZRLV* lv = GetCalcLV();
+  const bool perItem = lv && lv->IsSpecialCalculationMode(2);
+  const ZRString code = GetSummationPosArtsString(p);
+
+  if (node && !node->IsLVItemReferenced() && node->GetNumChilds() > 0) {
+    // Each internal position below the GLD node counts by itself.
+    for (int n = 0; n < node->GetNumChilds(); ++n) {
+      ZRGLDItem* childNode = ZRGLDItem::FromNode(node->GetChildAt(n));
+      auto* intern = childNode ? dynamic_cast<ZRLVInternPosition*>(childNode->GetBOItem()) : nullptr;
+      if (!intern) continue;
+      ZRLV* internLV = intern->GetLv(0);
+      ZRLVCalculations* internCalcs = internLV ? internLV->GetLVCalculations() : calcs;
+      if (!intern->IsPartOfGesamtsummeMengen(internCalcs, internLV && internLV->IsAuftragsLV() ? 1 : 0, qt, 1, 0, 1, 0))
+        continue;
+      ZRLVKostenTable* kas = intern->GetKASMengen(1, qt);
+      if (!kas) return;
+      ZRNumber f = intern->GetLVVAFaktorMenge(qt);
+      intern->CalcMengeWithGLDAufteilung(f, childNode);
+      if (f.IsEmpty()) continue;
+      const long mask = calcs->GetSummationRelationMengen(code, intern, qt);
+      ForEachCategoryOf(mask, [&](int c) {
+        AddTable(GetCreateKASMengen(c, qt), kas, &f);
+        if (perItem) AddKASMengenForItems(*kas, p, c, qt, f);
+      });
+    }
+    return;
+  }
+
+  ZRLVKostenTable* kas = p->GetKASMengen(1, qt);
+  if (!kas) return;
+  // A surcharge position counts only with its hour cost types.
+  ZRLVKostenTable hours;
+  const bool surcharge = p->IsZuschlag() != 0;
+  if (surcharge) {
+    for (int i = 0; i < kas->GetCount(); ++i)
+      if (IsHourKey(kas->GetKeyAt(i))) hours.SetAt(kas->GetKeyAt(i), kas->GetValueAt(i));
+    if (hours.IsEmpty()) return;
+    kas = &hours;
+  }
+  ZRNumber f = p->GetLVVAFaktorMenge(qt);
+  p->CalcMengeWithGLDAufteilung(f, node);
+  if (f.IsEmpty()) return;
+  const long mask = calcs->GetSummationRelationMengen(code, p, qt);
+  ZRLV* ownLV = p->GetLv(0);
+  const bool itl = ownLV && ownLV->HaveToCalculateValuesForITL();
+  ForEachCategoryOf(mask, [&](int c) {
+    AddTable(GetCreateKASMengen(c, qt), kas, &f);
+    if (itl) {
+      for (KeyedKind kind : {KY_KAS_MENGEN, KY_KAS_PERSONAL}) {
+        ZRLVKostenIntervalTable* source = kind == KY_KAS_MENGEN ? p->GetCalculation(-1)->GetDistributedKASMengen(1, qt)
+                                                               : p->GetCalculation(-1)->GetDistributedKASMengenOfPersonalRequirement(1, qt);
+        if (!source) continue;
+        for (int i = 0; i < source->GetCount(); ++i) {
+          const ZRLVKostenartKey& key = source->GetKeyAt(i);
+          if (surcharge && !IsHourKey(key)) continue;
+          AddIntervals(KeyedIntervalTable(kind, c, qt, key), source->GetValueAt(i), &f);
+        }
+      }
+    }
+    if (perItem) AddKASMengenForItems(*kas, p, c, qt, f);
+  });
+}
+
+void ZRLVCalcGroup::AddGroupKASMengen(ZRLVLeistungsItem* g, ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
+  if (!g) return;
+  ZRLV* lv = GetCalcLV();
+  const bool itl = lv && lv->HaveToCalculateValuesForITL();
+  const bool perItem = lv && lv->IsSpecialCalculationMode(2);
+  ZRLVCalcItem* source = g->GetCalculation(-1);
+  ForEachCategory([&](int c) {
+    const int e = AlternativeTarget(g, 2, c, qt);
+    if (e == 0) return;
+    if (ZRLVKostenTable* kas = g->GetKASMengen(c, qt)) AddTable(GetCreateKASMengen(e, qt), kas);
+    if (itl && source) {
+      if (ZRLVKostenIntervalTable* d = source->GetDistributedKASMengen(c, qt)) AddDistributed(KY_KAS_MENGEN, e, qt, *d, nullptr);
+      if (ZRLVKostenIntervalTable* d = source->GetDistributedKASMengenOfPersonalRequirement(c, qt))
+        AddDistributed(KY_KAS_PERSONAL, e, qt, *d, nullptr);
+    }
+    if (perItem)
+      if (ZRLVKostenLeistungsItemTable* items = g->GetKASMengenForAllLeistungsItem(c, qt))
+        AddTable(GetCreateKASMengenForAllLeistungsItem(e, qt), items);
+  });
+}
+
+void ZRLVCalcGroup::AddPositionKASStunden(ZRLVLeistungsItem* p, ZRLVCalculations* calcs, unsigned char qt,
+                                          ZRGLDItem* node) {
+  if (!p || !calcs || !p->IsLVItemPosItem()) return;
+  if (node && p->HasChilds()) return;
+  ZRLVKostenTable* hours = p->GetKASStunden(1, qt);
+  if (!hours) return;
+  auto* posItem = static_cast<ZRLVPosItem*>(p);
+  const ZRNumber w = posItem->GetMengeWithGLDAufteilung(qt, node);
+  if (w.IsEmpty()) return;
+  ZRLVLeistungsItem* position = p;
+  if (!p->IsLVItemPosition()) {
+    auto* intern = dynamic_cast<ZRLVInternPosition*>(p);
+    position = intern ? intern->GetPosition() : nullptr;
+    if (!position) return;
+  }
+  const long mask = calcs->GetSummationRelationMengen(GetSummationPosArtsString(position), position, qt);
+  ForEachCategoryOf(mask, [&](int c) { AddTable(GetCreateKASStunden(c, qt), hours, &w); });
+}
+
+void ZRLVCalcGroup::AddGroupKASStunden(ZRLVLeistungsItem* g, ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
+  if (!g) return;
+  ForEachCategory([&](int c) {
+    const int e = AlternativeTarget(g, 3, c, qt);
+    if (e == 0) return;
+    if (ZRLVKostenTable* hours = g->GetKASStunden(c, qt)) AddTable(GetCreateKASStunden(e, qt), hours);
+  });
+}
+
+// ---- BAS quantities and hours ---------------------------------------------------------------------
+
+void ZRLVCalcGroup::AddPositionBAS(ZRLVLeistungsItem* p, ZRLVCalculations* calcs, unsigned char qt, bool hours) {
+  if (!p || !calcs) return;
+  ZRLVStundenartTable* bas = hours ? p->GetBASStunden(1, qt) : p->GetBASMengen(1, qt);
+  if (!bas) return;
+  const unsigned char qw = (qt == 5 && p->IsMeldepflichtig() && p->HasChilds()) ? 1 : qt;
+  const ZRNumber w = p->GetMengeCalculation(qw);
+  if (w.IsEmpty()) return;
+  const long mask = calcs->GetSummationRelationMengen(GetSummationPosArtsString(p), p, qt);
+  ForEachCategoryOf(mask, [&](int c) {
+    AddTable(hours ? GetCreateBASStunden(c, qt) : GetCreateBASMengen(c, qt), bas, &w);
+  });
+}
+
+void ZRLVCalcGroup::AddGroupBAS(ZRLVLeistungsItem* g, unsigned char qt, bool hours) {
+  if (!g) return;
+  ForEachCategory([&](int c) {
+    const int e = AlternativeTarget(g, 4, c, qt);
+    if (e == 0) return;
+    ZRLVStundenartTable* bas = hours ? g->GetBASStunden(c, qt) : g->GetBASMengen(c, qt);
+    if (bas) AddTable(hours ? GetCreateBASStunden(e, qt) : GetCreateBASMengen(e, qt), bas);
+  });
+}
+
+void ZRLVCalcGroup::AddPositionBASMengen(ZRLVLeistungsItem* p, ZRLVCalculations* calcs, unsigned char qt,
+                                         ZRGLDItem*) {
+  AddPositionBAS(p, calcs, qt, false);
+}
+void ZRLVCalcGroup::AddPositionBASStunden(ZRLVLeistungsItem* p, ZRLVCalculations* calcs, unsigned char qt,
+                                          ZRGLDItem*) {
+  AddPositionBAS(p, calcs, qt, true);
+}
+void ZRLVCalcGroup::AddGroupBASMengen(ZRLVLeistungsItem* g, ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
+  AddGroupBAS(g, qt, false);
+}
+void ZRLVCalcGroup::AddGroupBASStunden(ZRLVLeistungsItem* g, ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
+  AddGroupBAS(g, qt, true);
+}

@@ -1,0 +1,563 @@
+// The calc group: its values and lifecycle, what each child adds to the sum
+// categories, and the group's unit and total prices.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "breakdown/ZRGLD.h"
+#include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalcGroup.h"
+#include "calc/ZRLVCalculations.h"
+#include "common/ItemFixture.h"
+#include "order/ZRLVNachtragItem.h"
+#include "platform/ZRCurrencyConversionManager.h"
+
+namespace korvel::test {
+namespace {
+
+ZRNumber N(double v) { return ZRNumber(v); }
+double Raw(const ZRNumber& n) { return n.GetRawValue(); }
+
+// A strategy whose masks are set per item by the test (0 for every other item).
+class MaskStrategy : public ZRLVCalculations {
+ public:
+  std::map<ZRLVLeistungsItem*, long> preise, kosten, mengen;
+  std::map<ZRLVLeistungsItem*, ZRString> codes;  // the code each look-up got
+  long GetSummationRelationPreise(const ZRString& code, ZRLVLeistungsItem* item, unsigned char) override {
+    codes[item] = code;
+    return Of(preise, item);
+  }
+  long GetSummationRelationKosten(const ZRString& code, ZRLVLeistungsItem* item, unsigned char) override {
+    codes[item] = code;
+    return Of(kosten, item);
+  }
+  long GetSummationRelationMengen(const ZRString& code, ZRLVLeistungsItem* item, unsigned char) override {
+    codes[item] = code;
+    return Of(mengen, item);
+  }
+  // Records the categories of each call.
+  struct Call {
+    ZRLVLeistungsItem* child;
+    int childCat;
+    int parentCat;
+  };
+  std::vector<Call> costCalls;
+  void CalcCostWithChild(ZRLVLeistungsItem* child, int childCat, unsigned char, ZRLVLeistungsItem*, int parentCat,
+                         int, ZRGLDItem*) override {
+    costCalls.push_back({child, childCat, parentCat});
+  }
+
+ private:
+  static long Of(const std::map<ZRLVLeistungsItem*, long>& m, ZRLVLeistungsItem* item) {
+    auto it = m.find(item);
+    return it == m.end() ? 0 : it->second;
+  }
+};
+
+// A position whose position-kind code the test sets.
+class CodedPosition : public ZRLVPosition {
+ public:
+  ZRString code = "N";
+  ZRString GetPosArtsAsString() override { return code; }
+};
+
+// Sets a child's total price (and in contract currency) of qt.
+void Price(ZRLVItem* item, double gp, unsigned char qt = 0, const ZRString& currency = "EUR") {
+  ZRLVCalcItem* calc = item->GetCalculation(-1);
+  calc->SetGesamtPreis(1, qt, ZRExtendedNumber(N(gp)));
+  calc->SetGesamtPreisVTW(1, qt, ZRCurrencyNumber(N(gp), currency));
+}
+
+class CalcGroupTest : public ItemFixture {
+ protected:
+  CalcGroupTest() {
+    theCurrencyConversionManager.Reset();
+    theCurrencyConversionManager.SetBOKeyKAW("EUR");
+    theCurrencyConversionManager.SetCurrency("CHF", N(1.25));
+    m_group = Tree().AddGroup(Tree().Root());
+  }
+  ~CalcGroupTest() override { theCurrencyConversionManager.Reset(); }
+  ZRLVCalcGroup* Calc(ZRLVGroup* g) { return dynamic_cast<ZRLVCalcGroup*>(g->GetCalculation(-1)); }
+  ZRLVCalcGroup* Calc() { return Calc(m_group); }
+  CodedPosition* Pos(ZRLVItem* parent, long priceMask, double gp = 0, unsigned char qt = 0) {
+    auto* p = Tree().Add(parent, new CodedPosition());
+    m_calcs.preise[p] = priceMask;
+    Price(p, gp, qt);
+    return p;
+  }
+  // The group's price sums of every category that holds one.
+  std::map<int, double> Sums(ZRLVCalcGroup* calc, unsigned char qt = 0) {
+    std::map<int, double> out;
+    for (const long* c = SumKatBitList; *c; ++c) {
+      const ZRExtendedNumber v = calc->GetEinheitsPreis(static_cast<int>(*c), qt);
+      if (!v.IsEmpty()) out[static_cast<int>(*c)] = Raw(v);
+    }
+    return out;
+  }
+
+  MaskStrategy m_calcs;
+  ZRLVGroup* m_group = nullptr;
+};
+
+// ---- values and lifecycle ----------------------------------------------------------------------
+
+TEST_F(CalcGroupTest, ANewCalcGroupAnswersEmptyAndNull) {
+  ZRLVCalcGroup calc(m_group);
+  for (const long* c = SumKatBitList; *c; ++c) {
+    const int cat = static_cast<int>(*c);
+    EXPECT_TRUE(calc.GetEinheitsPreis(cat, 0).IsEmpty());
+    EXPECT_TRUE(calc.GetGesamtPreis(cat, 0).IsEmpty());
+    EXPECT_TRUE(calc.GetUrsGp(cat, 0).IsEmpty());
+    EXPECT_TRUE(calc.GetUrsEinheitsPreis(cat, 0).IsEmpty());
+    EXPECT_TRUE(calc.GetEKTSum(cat, 0).IsEmpty());
+    EXPECT_TRUE(calc.GetGKTDiffSum(cat, 0).IsEmpty());
+    EXPECT_TRUE(calc.GetEKTDiffVAMSum(cat, 0).IsEmpty());
+    EXPECT_TRUE(calc.GetGesamtPreisOhneAAF(cat, 0).IsEmpty());
+    for (const ZRCurrencyNumber& v : {calc.GetEinheitsPreisVTW(cat, 0), calc.GetGesamtPreisVTW(cat, 0),
+                                      calc.GetEinheitsPreisVTWforGLD(cat, 0), calc.GetGesamtPreisVTWforGLD(cat, 0),
+                                      calc.GetGesamtPreisOhneAAFVTW(cat, 0)}) {
+      EXPECT_TRUE(v.IsEmpty());
+      EXPECT_TRUE(v.GetCurrency().IsEmpty());
+    }
+    EXPECT_EQ(calc.GetKosten(cat, 0), nullptr);
+    EXPECT_EQ(calc.GetKostenProCurrency(cat, 0), nullptr);
+    EXPECT_EQ(calc.GetKASMengen(cat, 0), nullptr);
+    EXPECT_EQ(calc.GetKASStunden(cat, 0), nullptr);
+    EXPECT_EQ(calc.GetKASMengenForAllLeistungsItem(cat, 0), nullptr);
+    EXPECT_EQ(calc.GetBASMengen(cat, 0), nullptr);
+    EXPECT_EQ(calc.GetBASStunden(cat, 0), nullptr);
+    EXPECT_EQ(calc.GetEinheitsPreisAnteil(cat, 0), nullptr);
+    EXPECT_EQ(calc.GetGesamtPreisAnteil(cat, 0), nullptr);
+  }
+  EXPECT_TRUE(calc.GetAbweichungAAF(0).IsEmpty());
+  EXPECT_TRUE(calc.GetAbweichungEPFest(0).IsEmpty());
+  EXPECT_EQ(calc.GetGroup(), m_group);
+}
+
+TEST_F(CalcGroupTest, StoredValuesCarryStatusAndTheContractCurrencyKey) {
+  m_group->SetKeyVTW("CHF");
+  ZRLVCalcGroup* calc = Calc();
+  // A store never raises, whatever category had no entry yet.
+  calc->SetEinheitsPreis(0x4000, 1, ZRExtendedNumber(N(7)));
+  calc->SetEinheitsPreisVTW(0x20, 1, ZRCurrencyNumber(N(8), ""));
+  calc->SetEinheitsPreisVTWforGLD(0x2, 1, ZRCurrencyNumber(N(9), ""));
+  EXPECT_EQ(Raw(calc->GetEinheitsPreis(0x4000, 1)), 7);
+  EXPECT_EQ(calc->GetEinheitsPreisVTW(0x20, 1), ZRCurrencyNumber(N(8), "CHF"));
+  EXPECT_EQ(calc->GetEinheitsPreisVTWforGLD(0x2, 1), ZRCurrencyNumber(N(9), "CHF"));
+  // Through the group item too.
+  m_group->SetEinheitsPreisVTWforGLD(0x4, 1, ZRExtendedNumber(N(3)));
+  EXPECT_EQ(m_group->GetEinheitsPreisVTWforGLD(0x4, 1), ZRCurrencyNumber(N(3), "CHF"));
+  EXPECT_TRUE(m_group->GetEinheitsPreisVTW(0x4, 1).IsEmpty());
+
+  calc->SetGesamtPreis(1, 1, ZRExtendedNumber(N(100)));
+  calc->SetGesamtPreis(2, 1, ZRExtendedNumber());
+  EXPECT_EQ(calc->GetGesamtPreis(1, 1).GetStatus(), 8);
+  EXPECT_EQ(calc->GetGesamtPreis(2, 1).GetStatus(), ZRStatusEmpty);
+
+  // Deviation of fixed unit prices: beyond the stored types or 0 reads empty.
+  calc->SetAbweichungEPFest(2, N(0));
+  calc->SetAbweichungEPFest(3, N(5));
+  EXPECT_TRUE(calc->GetAbweichungEPFest(2).IsEmpty());
+  EXPECT_TRUE(calc->GetAbweichungEPFest(9).IsEmpty());
+  EXPECT_EQ(Raw(calc->GetAbweichungEPFest(3)), 5);
+}
+
+TEST_F(CalcGroupTest, ClearingKeepsTheShareMapsUntilTheNextPriceSums) {
+  CodedPosition* p = Pos(m_group, 0x1, 100);
+  const ZRLVKostenartKey eur(nullptr, nullptr, "EUR");
+  p->GetCalculation(-1)->Table(ZRLVCalcItem::GP_ANTEIL, 1, 0).SetAt(eur, ZRExtendedNumber(N(60)));
+  ZRLVCalcGroup* calc = Calc();
+  calc->CalcEinheitsPreise(&m_calcs, 0, nullptr);
+  calc->CalcGesamtPreise(&m_calcs, 0, nullptr);
+  ASSERT_EQ(Raw(calc->GetGesamtPreis(1, 0)), 100);
+  EXPECT_EQ(Raw(calc->GetEinheitsPreisAnteil("EUR", nullptr, 1, 0)), 60);
+  EXPECT_EQ(Raw(calc->GetGesamtPreisAnteil("EUR", nullptr, 1, 0)), 60);
+  calc->SetAbweichungEPFest(0, N(4));
+
+  calc->ClearAllCalculations();
+  EXPECT_TRUE(calc->GetEinheitsPreis(1, 0).IsEmpty());
+  EXPECT_TRUE(calc->GetGesamtPreis(1, 0).IsEmpty());
+  EXPECT_TRUE(calc->GetEinheitsPreisVTW(1, 0).IsEmpty());
+  EXPECT_TRUE(calc->GetUrsEinheitsPreis(1, 0).IsEmpty());
+  EXPECT_TRUE(calc->GetAbweichungEPFest(0).IsEmpty());
+  ASSERT_NE(calc->GetEinheitsPreisAnteil(1, 0), nullptr);
+  EXPECT_EQ(Raw(calc->GetEinheitsPreisAnteil("EUR", nullptr, 1, 0)), 60);
+
+  // The next price sums reset the shares before the children add again.
+  m_calcs.preise[p] = 0;
+  calc->CalcEinheitsPreise(&m_calcs, 0, nullptr);
+  EXPECT_TRUE(calc->GetEinheitsPreisAnteil("EUR", nullptr, 1, 0).IsEmpty());
+}
+
+TEST_F(CalcGroupTest, CopiesShareNoTable) {
+  ZRLVCalcGroup* calc = Calc();
+  calc->GetCreateKosten(1, 0)->SetAt(ZRLVKostenartKey(nullptr, nullptr, "EUR"), ZRExtendedNumber(N(5)));
+  calc->SetEinheitsPreisVTWforGLD(1, 0, ZRCurrencyNumber(N(2), ""));
+  ZRLVCalcGroup copy(*calc);
+  EXPECT_EQ(copy.GetLVItem(), nullptr);
+  ASSERT_NE(copy.GetKosten(1, 0), nullptr);
+  EXPECT_NE(copy.GetKosten(1, 0), calc->GetKosten(1, 0));
+  copy.GetKosten(1, 0)->RemoveAll();
+  EXPECT_EQ(calc->GetKosten(1, 0)->GetCount(), 1);
+  EXPECT_EQ(Raw(copy.GetEinheitsPreisVTWforGLD(1, 0).GetValue()), 2);
+}
+
+TEST_F(CalcGroupTest, CalcLVOfAGldReferencedGroupIsItsGldsLV) {
+  ZRLVCalcGroup* calc = Calc();
+  EXPECT_EQ(calc->GetCalcLV(), Lv());
+  ZRLV* other = m_project.AddLV(LvKind::Angebot, "GLD owner");
+  ZRGLD gld;
+  gld.SetLV(other);
+  ZRGLDGroupItem node;
+  node.SetActive(true);
+  node.SetGLD(&gld);
+  m_group->SetGLDItem(&node);
+  EXPECT_EQ(calc->GetCalcLV(), other);
+  m_group->SetGLDItem(nullptr);
+}
+
+TEST_F(CalcGroupTest, SummationCodeReadsABasePositionOfVariantsAsNormal) {
+  CodedPosition* p = Pos(m_group, 0);
+  struct Case {
+    const char* code;
+    const char* summation;
+  };
+  for (const Case& c : {Case{"NNNNNNNNNNNB", "NNNNNNNNNNNN"}, Case{"NNNNNNNNNNNA", "NNNNNNNNNNNA"},
+                        Case{"NNNNNNNNNNB", "NNNNNNNNNNB"}, Case{"NNNNNNNNNNNBX", "NNNNNNNNNNNBX"}}) {
+    p->code = c.code;
+    EXPECT_EQ(ZRLVCalcGroup::GetSummationPosArtsString(p), ZRString(c.summation)) << c.code;
+  }
+  // Prices keep the code as it stands, costs use the summation code.
+  p->code = "NNNNNNNNNNNB";
+  m_calcs.preise[p] = 1;
+  m_calcs.kosten[p] = 1;
+  Calc()->AddPositionPreise(p, "", &m_calcs, 0, nullptr);
+  EXPECT_EQ(m_calcs.codes[p], ZRString("NNNNNNNNNNNB"));
+  Calc()->AddPositionKosten(p, &m_calcs, 0, 0, nullptr);
+  EXPECT_EQ(m_calcs.codes[p], ZRString("NNNNNNNNNNNN"));
+}
+
+// ---- sums per category ------------------------------------------------------------------------
+
+TEST_F(CalcGroupTest, APositionAddsItsTotalToTheCategoriesOfItsMask) {
+  Pos(m_group, 0x1 | 0x20, 100);
+  Pos(m_group, 0x1, 50);
+  Pos(m_group, 0, 1000);  // counts nowhere
+  Tree().AddTextPosition(m_group);
+  ZRLVCalcGroup* calc = Calc();
+  calc->CalcEinheitsPreise(&m_calcs, 0, nullptr);
+  EXPECT_EQ(Sums(calc), (std::map<int, double>{{0x1, 150}, {0x20, 100}}));
+  EXPECT_EQ(Raw(calc->GetEinheitsPreisVTW(0x20, 0).GetValue()), 100);
+  // A second run gives the same sums.
+  calc->CalcEinheitsPreise(&m_calcs, 0, nullptr);
+  EXPECT_EQ(Sums(calc), (std::map<int, double>{{0x1, 150}, {0x20, 100}}));
+}
+
+TEST_F(CalcGroupTest, QuantityTypeFiveNeedsTheBitInPriceAndCostMask) {
+  CodedPosition* p = Pos(m_group, 0x1 | 0x2 | 0x20, 100, 5);
+  m_calcs.kosten[p] = 0x1 | 0x20;
+  Calc()->CalcEinheitsPreise(&m_calcs, 5, nullptr);
+  EXPECT_EQ(Sums(Calc(), 5), (std::map<int, double>{{0x1, 100}, {0x20, 100}}));
+  // Urs GP keeps the price mask.
+  p->GetCalculation(-1)->SetUrsGp(1, 5, ZRExtendedNumber(N(30)));
+  Calc()->CalcEinheitsPreise(&m_calcs, 5, nullptr);
+  EXPECT_EQ(Raw(Calc()->GetUrsEinheitsPreis(0x2, 5)), 30);
+}
+
+TEST_F(CalcGroupTest, SupplementPositionsCountByStatusQuantityTypeModeAndOption) {
+  struct Case {
+    int status;
+    long options;
+    int kind;  // 0 prices, 1 costs, 2 KAS quantities, 3 KAS hours, 4 BAS
+    unsigned char qt;
+    bool counts;
+  };
+  const Case cases[] = {
+      {0x10000, 0, 0, 0, true},  {16, 0, 0, 0, false},     {16, 0, 0, 4, true},      {16, 0, 0, 5, true},
+      {0x10000, 2, 1, 0, true},  {16, 0, 1, 0, false},     {0x10000, 0, 2, 0, true}, {16, 0, 2, 0, false},
+      {0x10000, 0, 3, 0, true},  {16, 0, 3, 0, false},     {16, 0, 4, 0, true},      {16, 2, 4, 0, false},
+      {0x10000, 2, 4, 0, true},
+  };
+  CodedPosition* p = Pos(m_group, 1);
+  ZRLVNachtragItem supplement;
+  p->SetNachtragItem(&supplement);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "status " << c.status << " kind " << c.kind << " qt " << int(c.qt));
+    supplement.SetStatus(c.status);
+    supplement.SetOptions(c.options);
+    EXPECT_EQ(Calc()->SupplementCounts(p, c.kind, c.qt), c.counts);
+  }
+  // Costs and KAS quantities of unsettled supplements count in mode 1.
+  LvKindDouble* order = m_project.AddLV(LvKind::Auftrag, "order");
+  ItemTree tree(order);
+  ZRLVGroup* g = tree.AddGroup(tree.Root());
+  auto* q = tree.Add(g, new CodedPosition());
+  q->SetNachtragItem(&supplement);
+  supplement.SetStatus(16);
+  supplement.SetOptions(0);
+  order->SetCalculationMode(1);
+  auto* cg = dynamic_cast<ZRLVCalcGroup*>(g->GetCalculation(-1));
+  EXPECT_TRUE(cg->SupplementCounts(q, 1, 0));
+  EXPECT_TRUE(cg->SupplementCounts(q, 2, 0));
+  supplement.SetOptions(2);
+  EXPECT_FALSE(cg->SupplementCounts(q, 1, 0));
+  EXPECT_TRUE(cg->SupplementCounts(q, 2, 0));
+  order->SetCalculationMode(0);
+  q->SetNachtragItem(nullptr);
+  p->SetNachtragItem(nullptr);
+
+  // In the price sums: an unsettled supplement adds for quantity type 4 only.
+  p->SetNachtragItem(&supplement);
+  Price(p, 40, 4);
+  Calc()->CalcEinheitsPreise(&m_calcs, 0, nullptr);
+  Calc()->CalcEinheitsPreise(&m_calcs, 4, nullptr);
+  EXPECT_TRUE(Calc()->GetEinheitsPreis(1, 0).IsEmpty());
+  EXPECT_EQ(Raw(Calc()->GetEinheitsPreis(1, 4)), 40);
+  p->SetNachtragItem(nullptr);
+}
+
+TEST_F(CalcGroupTest, AlternativeGroupsAreRemapped) {
+  struct Case {
+    LvKind kind;
+    long option;  // 16064 of an order LV, 15494 (KAS-NF) of an offer LV
+    unsigned char qt;
+    int priceTarget;
+    int costTarget;
+    int basTarget;
+  };
+  const Case cases[] = {
+      {LvKind::Angebot, 0, 0, 0x80, 0x80, 0x80},   {LvKind::Angebot, 1, 0, 0x80, 0x400, 0x80},
+      {LvKind::Auftrag, 0x4, 0, 0x1, 0x80, 0x80},  {LvKind::Auftrag, 0x2, 0, 0x80, 0x1, 0x1},
+      {LvKind::Auftrag, 0x4, 5, 0x80, 0x80, 0x80}, {LvKind::Auftrag, 0x6, 5, 0x1, 0x1, 0x1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "option " << c.option << " qt " << int(c.qt));
+    LvKindDouble* lv = m_project.AddLV(c.kind, "kind");
+    if (c.kind == LvKind::Auftrag) lv->SetAuLVOption(c.option);
+    else lv->SetKASNFOption(c.option);
+    ItemTree tree(lv);
+    ZRLVGroup* parent = tree.AddGroup(tree.Root());
+    ZRLVGroup* alt = tree.AddGroup(parent);
+    ASSERT_EQ(alt->SetFlag(40, 'A'), 1);
+    auto* altCalc = dynamic_cast<ZRLVCalcGroup*>(alt->GetCalculation(-1));
+    altCalc->SetGesamtPreis(1, c.qt, ZRExtendedNumber(N(70)));
+    altCalc->SetGesamtPreis(0x20, c.qt, ZRExtendedNumber(N(20)));
+    altCalc->SetGesamtPreisVTW(1, c.qt, ZRCurrencyNumber(N(70), ""));
+    altCalc->SetUrsGp(0x20, c.qt, ZRExtendedNumber(N(5)));
+    altCalc->GetCreateKosten(1, c.qt)->SetAt(ZRLVKostenartKey(), ZRExtendedNumber(N(1)));
+    altCalc->GetCreateKostenProCurrency(1, c.qt);
+    altCalc->GetCreateKASStunden(1, c.qt)->SetAt(ZRLVKostenartKey(), ZRExtendedNumber(N(3)));
+    altCalc->GetCreateBASMengen(1, c.qt)->SetAt(nullptr, ZRExtendedNumber(N(4)));
+    auto* calc = dynamic_cast<ZRLVCalcGroup*>(parent->GetCalculation(-1));
+    calc->CalcEinheitsPreise(&m_calcs, c.qt, nullptr);
+    EXPECT_EQ(Sums(calc, c.qt), (std::map<int, double>{{c.priceTarget, 70}}));
+    EXPECT_EQ(Raw(calc->GetEinheitsPreisVTW(c.priceTarget, c.qt).GetValue()), 70);
+    EXPECT_EQ(Raw(calc->GetUrsEinheitsPreis(0x20, c.qt)), 5);
+    m_calcs.costCalls.clear();
+    calc->AddGroupKosten(alt, &m_calcs, c.qt, 0, nullptr);
+    ASSERT_EQ(m_calcs.costCalls.size(), 1u);
+    EXPECT_EQ(m_calcs.costCalls[0].childCat, 1);
+    EXPECT_EQ(m_calcs.costCalls[0].parentCat, c.costTarget);
+    calc->AddGroupKASStunden(alt, &m_calcs, c.qt, nullptr);
+    ASSERT_NE(calc->GetKASStunden(c.costTarget, c.qt), nullptr);
+    EXPECT_EQ(calc->GetKASStunden(c.costTarget, c.qt)->GetCount(), 1);
+    calc->AddGroupBASMengen(alt, &m_calcs, c.qt, nullptr);
+    ASSERT_NE(calc->GetBASMengen(c.basTarget, c.qt), nullptr);
+    EXPECT_EQ(Raw(*calc->GetBASMengen(c.basTarget, c.qt)->FindValue(nullptr)), 4);
+  }
+}
+
+TEST_F(CalcGroupTest, GldSharesApplyToPositionsNotToGroups) {
+  CodedPosition* p = Pos(m_group, 0x1, 200);
+  const ZRLVKostenartKey eur(nullptr, nullptr, "EUR");
+  p->GetCalculation(-1)->Table(ZRLVCalcItem::GP_ANTEIL, 1, 0).SetAt(eur, ZRExtendedNumber(N(80)));
+  ZRLVGroup* child = Tree().AddGroup(m_group);
+  Calc(child)->SetGesamtPreis(1, 0, ZRExtendedNumber(N(1000)));
+
+  ZRGLDGroupItem node;
+  auto* leaf = new ZRGLDPosItem();
+  leaf->SetBOItem(p);
+  leaf->SetAnteil(N(25));
+  node.AddChild(leaf);
+  auto* groupLeaf = new ZRGLDPosItem();
+  groupLeaf->SetBOItem(child);
+  groupLeaf->SetAnteil(N(25));
+  node.AddChild(groupLeaf);
+  auto* unloaded = new ZRGLDPosItem();  // stands for an item that is not there
+  unloaded->SetLVItemReferenced(true);
+  node.AddChild(unloaded);
+
+  ZRLVCalcGroup* calc = Calc();
+  calc->CalcEinheitsPreise(&m_calcs, 0, &node);
+  EXPECT_EQ(Raw(calc->GetEinheitsPreis(1, 0)), 50 + 1000);
+  EXPECT_EQ(Raw(calc->GetEinheitsPreisAnteil("EUR", nullptr, 1, 0)), 20);
+  // The contract-currency sum under the node holds the position's share only.
+  EXPECT_EQ(Raw(calc->GetEinheitsPreisVTWforGLD(1, 0).GetValue()), 50);
+  // A node that stands for no item gives nothing.
+  leaf->SetLVItemReferenced(false);
+  calc->CalcEinheitsPreise(&m_calcs, 0, &node);
+  EXPECT_EQ(Raw(calc->GetEinheitsPreis(1, 0)), 1000);
+}
+
+TEST_F(CalcGroupTest, AChildInAnotherCurrencyAddsTheRoundedConvertedAmount) {
+  m_group->SetKeyVTW("CHF");
+  ZRLVGroup* child = Tree().AddGroup(m_group);
+  Calc(child)->SetGesamtPreisVTW(1, 0, ZRCurrencyNumber(N(10.01), "EUR"));
+  Pos(m_group, 0x1, 0);
+  Price(m_group->GetChildItemAt(1), 1.0, 0, "EUR");
+  ZRLVCalcGroup* calc = Calc();
+  calc->CalcEinheitsPreise(&m_calcs, 0, nullptr);
+  // 10.01 EUR = 8.008 CHF -> 8.01; 1 EUR = 0.8 CHF.
+  const ZRCurrencyNumber v = calc->GetEinheitsPreisVTW(1, 0);
+  EXPECT_EQ(v.GetCurrency(), ZRString("CHF"));
+  EXPECT_NEAR(Raw(v.GetValue()), 8.81, 1e-9);
+}
+
+TEST_F(CalcGroupTest, InternalPositionWithAGldItemAddsItsTotalToEachCategoryOfItsMask) {
+  ZRLVInternPosition* intern = Tree().AddInternPosition(m_group);
+  m_calcs.preise[intern] = 0x1 | 0x2;
+  Price(intern, 30);
+  ZRLVCalcGroup* calc = Calc();
+  calc->CalcEinheitsPreise(&m_calcs, 0, nullptr);
+  EXPECT_TRUE(Sums(calc).empty());
+  // The GLD item sits below a node that stands for the group.
+  ZRGLDGroupItem node;
+  node.SetBOItem(m_group);
+  auto* gldItem = new ZRGLDPosItem();
+  node.AddChild(gldItem);
+  gldItem->SetActive(true);
+  intern->SetGLDItem(gldItem);
+  calc->CalcEinheitsPreise(&m_calcs, 0, nullptr);
+  EXPECT_EQ(Sums(calc), (std::map<int, double>{{0x1, 30}, {0x2, 30}}));
+  EXPECT_TRUE(calc->GetEinheitsPreisVTW(1, 0).IsEmpty());
+  intern->SetGLDItem(nullptr);
+}
+
+TEST_F(CalcGroupTest, PositionCostsGoToEachCategoryOfTheCostMask) {
+  CodedPosition* p = Pos(m_group, 0);
+  m_calcs.kosten[p] = 0x1 | 0x10;
+  Calc()->AddPositionKosten(p, &m_calcs, 0, 0, nullptr);
+  ASSERT_EQ(m_calcs.costCalls.size(), 2u);
+  EXPECT_EQ(m_calcs.costCalls[0].parentCat, 0x1);
+  EXPECT_EQ(m_calcs.costCalls[1].parentCat, 0x10);
+  EXPECT_EQ(m_calcs.costCalls[1].childCat, 1);
+}
+
+// ---- unit and total prices ------------------------------------------------------------------------
+
+class GroupPrices : public CalcGroupTest {
+ protected:
+  // Price sums of category 1 (and 0x100 when given) in both currencies, then the totals.
+  void Run(const ZRNumber& sum, const ZRNumber& fixedPart = ZRNumber()) {
+    ZRLVCalcGroup* calc = Calc();
+    calc->SetEinheitsPreis(1, 0, ZRExtendedNumber(sum));
+    calc->SetEinheitsPreisVTW(1, 0, ZRCurrencyNumber(sum, ""));
+    if (!fixedPart.IsEmpty()) {
+      calc->SetEinheitsPreis(0x100, 0, ZRExtendedNumber(fixedPart));
+      calc->SetEinheitsPreisVTW(0x100, 0, ZRCurrencyNumber(fixedPart, ""));
+    }
+    calc->CalcGesamtPreise(&m_calcs, 0, nullptr);
+  }
+  double Total(int c = 1) { return Raw(Calc()->GetGesamtPreis(c, 0)); }
+  double TotalVTW(int c = 1) { return Raw(Calc()->GetGesamtPreisVTW(c, 0).GetValue()); }
+};
+
+TEST_F(GroupPrices, WithoutFlagsAndFactorTheTotalIsThePriceSum) {
+  m_group->SetFaktor(ZRFormulaNumber());
+  Run(N(1234.567));
+  EXPECT_DOUBLE_EQ(Total(), 1234.567);
+  EXPECT_DOUBLE_EQ(TotalVTW(), 1234.57);  // rounded as a total price
+  EXPECT_DOUBLE_EQ(Raw(Calc()->GetGesamtPreisOhneAAF(1, 0)), 1234.567);
+  EXPECT_TRUE(Calc()->GetAbweichungAAF(0).IsEmpty());
+  // A category without price sum has no total.
+  EXPECT_TRUE(Calc()->GetGesamtPreis(0x20, 0).IsEmpty());
+}
+
+TEST_F(GroupPrices, TheFactorLeavesThe0x100PartAlone) {
+  m_group->SetFaktor(ZRFormulaNumber(N(1.1)));
+  const ZRLVKostenartKey eur(nullptr, nullptr, "EUR");
+  Calc()->Table(ZRLVCalcItem::EP_ANTEIL, 1, 0).SetAt(eur, ZRExtendedNumber(N(500)));
+  Calc()->Table(ZRLVCalcItem::EP_ANTEIL, 0x100, 0).SetAt(eur, ZRExtendedNumber(N(100)));
+  Run(N(1000), N(100));
+  EXPECT_NEAR(Total(), 1090, 1e-9);
+  EXPECT_NEAR(Total(0x100), 100, 1e-9);
+  EXPECT_NEAR(TotalVTW(), 1090, 1e-9);
+  EXPECT_NEAR(TotalVTW(0x100), 100, 1e-9);
+  EXPECT_NEAR(Raw(Calc()->GetGesamtPreisAnteil("EUR", nullptr, 1, 0)), 550, 1e-9);
+  EXPECT_NEAR(Raw(Calc()->GetGesamtPreisAnteil("EUR", nullptr, 0x100, 0)), 100, 1e-9);
+  EXPECT_NEAR(Raw(Calc()->GetGesamtPreisOhneAAF(1, 0)), 1090 / 1.1, 1e-9);
+  EXPECT_NEAR(Raw(Calc()->GetAbweichungAAF(0)), 1090 - 1090 / 1.1, 1e-9);
+}
+
+TEST_F(GroupPrices, AFixedTotalSumGivesTheFactor) {
+  ASSERT_EQ(m_group->SetFlag(48, 1), 1);
+  m_group->SetTotalSUM(ZRCurrencyNumber(N(5000), "EUR"));
+  Run(N(4000));
+  EXPECT_NEAR(Raw(Calc()->GetCalcFaktor(1, 0)), 1.25, 1e-12);
+  EXPECT_NEAR(Total(), 5000, 1e-9);
+  EXPECT_NEAR(TotalVTW(), 5000, 1e-9);
+  EXPECT_NEAR(Raw(Calc()->GetGesamtPreisOhneAAF(1, 0)), 4000, 1e-9);
+  Calc()->SetAbweichungAAF(0, N(3));
+  EXPECT_TRUE(Calc()->GetAbweichungAAF(0).IsEmpty());
+
+  // On a price sum of 0 the total is the total sum.
+  Run(N(0));
+  EXPECT_NEAR(Total(), 5000, 1e-9);
+  EXPECT_TRUE(Calc()->GetCalcFaktor(1, 0).IsEmpty());
+  // Without price sums: the total sum for category 1 only.
+  Calc()->ClearAllCalculations();
+  Calc()->SetEinheitsPreis(0x20, 0, ZRExtendedNumber());
+  Calc()->CalcGesamtPreise(&m_calcs, 0, nullptr);
+  EXPECT_NEAR(Total(), 5000, 1e-9);
+  EXPECT_NEAR(TotalVTW(), 5000, 1e-9);
+  EXPECT_TRUE(Calc()->GetGesamtPreis(0x20, 0).IsEmpty());
+}
+
+TEST_F(GroupPrices, ADiscountAmountGivesTheFactor) {
+  ASSERT_EQ(m_group->SetFlag(47, 1), 1);
+  m_group->SetDiscountAmt(ZRCurrencyNumber(N(-100), "EUR"));
+  Run(N(1000));
+  EXPECT_NEAR(Raw(Calc()->GetCalcFaktor(1, 0)), 0.9, 1e-12);
+  EXPECT_NEAR(Total(), 900, 1e-9);
+  EXPECT_NEAR(TotalVTW(), 900, 1e-9);
+  Run(N(0));
+  EXPECT_NEAR(Total(), -100, 1e-9);
+  EXPECT_NEAR(TotalVTW(), -100, 1e-9);
+  // An empty or zero discount gives factor 1.
+  m_group->SetDiscountAmt(ZRCurrencyNumber(N(0), "EUR"));
+  Run(N(1000));
+  EXPECT_NEAR(Raw(Calc()->GetCalcFaktor(1, 0)), 1, 1e-12);
+  EXPECT_NEAR(Total(), 1000, 1e-9);
+}
+
+TEST_F(GroupPrices, TotalsFollowTheChildrenAndDeviationsAddUp) {
+  ZRLVGroup* a = Tree().AddGroup(m_group);
+  ZRLVGroup* b = Tree().AddGroup(m_group);
+  Calc(a)->SetGesamtPreis(1, 0, ZRExtendedNumber(N(300)));
+  Calc(b)->SetGesamtPreis(1, 0, ZRExtendedNumber(N(700)));
+  Calc(a)->SetAbweichungEPFest(0, N(2));
+  Calc(b)->SetAbweichungEPFest(0, N(3));
+  Calc()->CalcEinheitsPreise(&m_calcs, 0, nullptr);
+  Calc()->CalcGesamtPreise(&m_calcs, 0, nullptr);
+  EXPECT_NEAR(Total(), 1000, 1e-9);
+  EXPECT_EQ(m_group->GetGesamtPreis(1, 0).GetStatus(), 8);
+  EXPECT_NEAR(Raw(Calc()->GetAbweichungEPFest(0)), 5, 1e-9);
+}
+
+TEST_F(GroupPrices, IntervalValuesFollowTheFactorOrTheFixedTotal) {
+  Lv()->SetCalculateValuesForITL(1);
+  m_group->SetFaktor(ZRFormulaNumber(N(2)));
+  ZRLVIntervalTable& iv = Calc()->IntervalTable(ZRLVCalcItem::IV_GP, 1, 0);
+  iv.SetAt(1, N(10));
+  iv.SetAt(2, N(20));
+  Run(N(30));
+  EXPECT_NEAR(Total(), 60, 1e-9);
+  EXPECT_NEAR(Raw(*iv.FindValue(1)), 20, 1e-9);
+  EXPECT_NEAR(Raw(*iv.FindValue(2)), 40, 1e-9);
+  Lv()->SetCalculateValuesForITL(0);
+}
+
+}  // namespace
+}  // namespace korvel::test
