@@ -13,6 +13,8 @@
 #include "common/ItemFixture.h"
 #include "order/ZRLVNachtragItem.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
 
 namespace korvel::test {
 namespace {
@@ -60,7 +62,16 @@ class MaskStrategy : public ZRLVCalculations {
 class CodedPosition : public ZRLVPosition {
  public:
   ZRString code = "N";
+  bool surcharge = false;
   ZRString GetPosArtsAsString() override { return code; }
+  int IsZuschlag() override { return surcharge ? 1 : ZRLVPosition::IsZuschlag(); }
+};
+
+// A group with a distribution over time of its own.
+class DistributedGroup : public ZRLVGroup {
+ public:
+  ZRDistribution distribution;
+  ZRDistribution* GetDistribution(long, MengenTyp) override { return &distribution; }
 };
 
 // Sets a child's total price (and in contract currency) of qt.
@@ -445,6 +456,36 @@ TEST_F(CalcGroupTest, PositionCostsGoToEachCategoryOfTheCostMask) {
   EXPECT_EQ(m_calcs.costCalls[1].childCat, 1);
 }
 
+TEST_F(CalcGroupTest, ASurchargePositionAddsOnlyItsHourCostTypesToTheKasQuantities) {
+  ZRKostenart hour;
+  ZRKostenart material;
+  hour.SetArt(ZRKostenart::KIND_STUNDEN);
+  material.SetArt(ZRKostenart::KIND_GELD);
+  auto* p = Tree().Add(m_group, new CodedPosition());
+  m_calcs.mengen[p] = 0x1 | 0x10;
+  p->SetLVMenge(ZRFormulaNumber(N(2)), 0);
+  ZRLVKostenTable& kas = p->GetCalculation(-1)->Table(ZRLVCalcItem::KAS_MENGEN, 1, 0);
+  kas.SetAt(ZRLVKostenartKey(nullptr, &material, ""), ZRExtendedNumber(N(10)));
+  p->surcharge = true;
+  ZRLVCalcGroup* calc = Calc();
+  calc->AddPositionKASMengen(p, &m_calcs, 0, nullptr);
+  EXPECT_EQ(calc->GetKASMengen(1, 0), nullptr);
+  // With an hour cost type (as main type of a key) only that entry counts, scaled by the quantity.
+  kas.SetAt(ZRLVKostenartKey(&hour, nullptr, ""), ZRExtendedNumber(N(3)));
+  calc->AddPositionKASMengen(p, &m_calcs, 0, nullptr);
+  for (int c : {0x1, 0x10}) {
+    ZRLVKostenTable* sums = calc->GetKASMengen(c, 0);
+    ASSERT_NE(sums, nullptr);
+    ASSERT_EQ(sums->GetCount(), 1);
+    EXPECT_EQ(Raw(*sums->FindValue(ZRLVKostenartKey(&hour, nullptr, ""))), 6);
+  }
+  // Not a surcharge: every entry.
+  calc->ClearAllCalculations();
+  p->surcharge = false;
+  calc->AddPositionKASMengen(p, &m_calcs, 0, nullptr);
+  EXPECT_EQ(calc->GetKASMengen(1, 0)->GetCount(), 2);
+}
+
 // ---- unit and total prices ------------------------------------------------------------------------
 
 class GroupPrices : public CalcGroupTest {
@@ -556,6 +597,25 @@ TEST_F(GroupPrices, IntervalValuesFollowTheFactorOrTheFixedTotal) {
   EXPECT_NEAR(Total(), 60, 1e-9);
   EXPECT_NEAR(Raw(*iv.FindValue(1)), 20, 1e-9);
   EXPECT_NEAR(Raw(*iv.FindValue(2)), 40, 1e-9);
+  Lv()->SetCalculateValuesForITL(0);
+}
+
+TEST_F(GroupPrices, AFixedTotalWithoutFactorIsSpreadOverTheDistribution) {
+  Lv()->SetCalculateValuesForITL(1);
+  auto* group = Tree().Add(Tree().Root(), new DistributedGroup());
+  group->distribution.SetWeight(1, N(1));
+  group->distribution.SetWeight(2, N(3));
+  ASSERT_EQ(group->SetFlag(48, 1), 1);
+  group->SetTotalSUM(ZRCurrencyNumber(N(400), "EUR"));
+  ZRLVCalcGroup* calc = Calc(group);
+  calc->IntervalTable(ZRLVCalcItem::IV_GP, 0x20, 0).SetAt(7, N(5));
+  calc->CalcGesamtPreise(&m_calcs, 0, nullptr);
+  EXPECT_NEAR(Raw(calc->GetGesamtPreis(1, 0)), 400, 1e-9);
+  const ZRLVIntervalTable* iv = calc->GetDistributedGesamtPreisPerEvalIval(1, 0);
+  ASSERT_NE(iv, nullptr);
+  EXPECT_NEAR(Raw(*iv->FindValue(1)), 100, 1e-9);
+  EXPECT_NEAR(Raw(*iv->FindValue(2)), 300, 1e-9);
+  EXPECT_EQ(calc->GetDistributedGesamtPreisPerEvalIval(0x20, 0)->GetCount(), 0);
   Lv()->SetCalculateValuesForITL(0);
 }
 
