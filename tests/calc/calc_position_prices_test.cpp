@@ -179,6 +179,20 @@ TEST_F(PricedItems, AGldGroupNodeSumsItsChildrenWithTheirShares) {
   node.RemoveAllChildren(0);
 }
 
+TEST_F(PricedItems, OnlyQuantityTypesZeroAndOneTakeTheVariantsPrices) {
+  m_pos2->SetVariantpos(m_pos, 0);
+  m_lv->SetCalcWithVariantPos(1);
+  ASSERT_TRUE(m_pos2->HasVariantpos());
+  m_pos2->SetMenge(2, ZRNumber(5), 0);
+  for (unsigned char qt : {0, 2}) {
+    CalcOf(m_pos)->SetEinheitsPreis(1, qt, ZRExtendedNumber(4));
+    CalcOf(m_pos2)->SetEinheitsPreis(1, qt, ZRExtendedNumber(10));
+    CalcOf(m_pos2)->CalcGesamtPreise(m_lv->GetLVCalculations(), qt, nullptr);
+  }
+  EXPECT_DOUBLE_EQ(Raw(m_pos2->GetGesamtPreis(1, 0)), 4 * 3);
+  EXPECT_DOUBLE_EQ(Raw(m_pos2->GetGesamtPreis(1, 2)), 10 * 5);
+}
+
 namespace {
 
 // A strategy whose EKT sum records the flag and may fail.
