@@ -314,22 +314,9 @@ class ZRLVCalcItem {
     return &m_keyed[KY_KOSTEN_PER_CURRENCY][{IntervalCategory(c), qt}];                                \
   }
 
-// The common base of the calc items of priced items: one set of values per
-// quantity type (the category is not read for the values over time).
-class ZRLVCalcPosItem : public ZRLVCalcItem {
- public:
-  using ZRLVCalcItem::ZRLVCalcItem;
-  ZR_CALC_ITEM_CREATES_TABLES
-
- protected:
-  int IntervalCategory(int) const override { return 1; }
-};
-
-// The calc item of a position.
-class ZRLVCalcPosition : public ZRLVCalcPosItem {
- public:
-  using ZRLVCalcPosItem::ZRLVCalcPosItem;
-};
+// The calc items of priced items and positions.
+#define KORVEL_CALC_ITEM_BASE_DECLARED
+#include "calc/ZRLVCalcPosItem.h"
 
 // The calc item of an internal position: the weighted quantity by which its
 // position takes in its values, its share of the position's unit price and

@@ -1,6 +1,5 @@
-// The cost phase of the run on the items: a priced item takes its costs per
-// unit from its cost-estimate lines and its internal positions, a group adds
-// its children's costs.
+// The steps of the run on the items: a priced item hands them to its calc
+// item, a group adds its children's costs.
 
 #include "calc/ZRLVCalcGroup.h"
 #include "calc/ZRLVCalcItem.h"
@@ -11,6 +10,7 @@
 #include "lv/ZRScopeExit.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosItem.h"
+#include "positions/ZRLVPosition.h"
 
 namespace {
 
@@ -25,29 +25,42 @@ void EndCycle(ZRLVKostenTable* table) {
 
 }  // namespace
 
-void ZRLVPosItem::CalcKosten(ZRLVCalculations* calc, MengenTyp qt, int kind, int, ZRGLDItem* gld) {
-  ZRLVCalcItem* item = GetCalculation(-1);
-  if (!calc || !item) return;
-  ZRLVKostenTable* costs = item->GetCreateKosten(1, qt);
-  ZRLVKostenTable* perCurrency = item->GetCreateKostenProCurrency(1, qt);
-  StartCycle(costs);
-  StartCycle(perCurrency);
-  // The cost estimate's root values its lines; the item takes its costs.
-  if (auto* root = dynamic_cast<ZRLVKostenAnsatzRoot*>(GetRealKostenAnsatzTree())) {
-    root->CalcKosten(calc, qt, kind == 7 ? 0 : kind);
-    if (ZRLVKostenTable* rootCosts = root->GetKosten(1, qt)) costs->AddAll(*rootCosts);
-    if (ZRLVKostenTable* rootPerCurrency = root->GetKostenProCurrency(1, qt)) perCurrency->AddAll(*rootPerCurrency);
+void ZRLVPosItem::CalcKosten(ZRLVCalculations* calc, MengenTyp qt, int kind, int flag, ZRGLDItem* gld) {
+  if (auto* item = dynamic_cast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcKosten(calc, qt, kind, flag, gld);
+}
+
+#define KORVEL_POSITEM_STEP(name)                                                               \
+  void ZRLVPosItem::name(ZRLVCalculations* calc, MengenTyp qt, int first, ZRGLDItem* gld) {     \
+    if (auto* item = dynamic_cast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->name(calc, qt, first, gld); \
   }
-  for (int i = 0; i < GetNumChilds(); ++i) {
-    auto* child = dynamic_cast<ZRLVLeistungsItem*>(GetChildItemAt(i));
-    if (!child || !child->IsLVItemInternPosition()) continue;
-    calc->CalcCostWithChild(child, 1, qt, this, 1, 0, gld);
-  }
-  // A surcharge position takes the costs of the siblings it surcharges and
-  // their total as its base amount.
-  if (IsZuschlag()) UpdateZuschlagsPos(qt, gld);
-  EndCycle(costs);
-  EndCycle(perCurrency);
+KORVEL_POSITEM_STEP(CalcKASMengen)
+KORVEL_POSITEM_STEP(CalcKASStunden)
+KORVEL_POSITEM_STEP(CalcBASMengen)
+KORVEL_POSITEM_STEP(CalcBASStunden)
+#undef KORVEL_POSITEM_STEP
+
+void ZRLVPosItem::CalcEinheitsPreise(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) {
+  if (auto* item = dynamic_cast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcEinheitsPreise(calc, qt, gld);
+}
+
+void ZRLVPosItem::CalcGesamtPreise(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) {
+  if (auto* item = dynamic_cast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcGesamtPreise(calc, qt, gld);
+}
+
+void ZRLVPosItem::CalcGKTDiffSums(ZRLVCalculations* calc, MengenTyp qt) {
+  if (auto* item = dynamic_cast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcGKTDiffSums(calc, qt);
+}
+
+void ZRLVPosItem::CalcEKTDiffVAMSums(ZRLVCalculations* calc, MengenTyp qt) {
+  if (auto* item = dynamic_cast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcEKTDiffVAMSums(calc, qt);
+}
+
+void ZRLVPosition::CalcEinheitsPreiseVTW(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) {
+  if (auto* item = dynamic_cast<ZRLVCalcPosition*>(GetCalculation(-1))) item->CalcEinheitsPreiseVTW(calc, qt, gld);
+}
+
+void ZRLVPosition::CalcGesamtPreiseOnlyAAF(ZRLVCalculations* calc, MengenTyp qt) {
+  if (auto* item = dynamic_cast<ZRLVCalcPosition*>(GetCalculation(-1))) item->CalcGesamtPreiseOnlyAAF(calc, qt, nullptr);
 }
 
 void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calc, unsigned char qt, int, int, ZRGLDItem* gld) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalcKostenAnsatz.h"
 #include "calc/ZRLVCalculations.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "costestimate/ZRLVBasisdatenIpd.h"
@@ -585,7 +586,12 @@ ZRLVCalcItem* ZRLVPosItem::CurrentCalc() { return GetCalculation(-1); }
 
 void ZRLVPosItem::ClearAllCalculations() {
   if (ZRLVCalcItem* calc = CurrentCalc()) calc->ClearAllCalculations();
-  if (ZRLVKostenAnsatzItem* tree = GetRealKostenAnsatzTree()) tree->ClearAllCalculations();
+  if (ZRLVKostenAnsatzItem* tree = GetRealKostenAnsatzTree()) {
+    tree->ClearAllCalculations();
+    // The estimate's values of the mode are the item's when it is their source.
+    if (auto* root = dynamic_cast<ZRLVKostenAnsatzRoot*>(tree))
+      if (auto* c = dynamic_cast<ZRLVCalcKostenAnsatzRoot*>(root->GetCalculation(-1))) c->ClearAllCalculations();
+  }
 }
 
 void ZRLVPosItem::SetEinheitsPreis(int index, MengenTyp qt, ZRExtendedNumber price) {
@@ -614,9 +620,7 @@ ZRExtendedNumber ZRLVPosItem::GetEKTSum(int index, MengenTyp qt) {
 }
 
 void ZRLVPosItem::CalcEKTSums(ZRLVCalculations* calc, MengenTyp qt) {
-  ZRLVCalcItem* item = CurrentCalc();
-  if (!calc || !item) return;
-  item->SetEKTSum(1, qt, calc->CalcEKTSum(this, 1, qt, 0, nullptr));
+  if (auto* item = dynamic_cast<ZRLVCalcPosItem*>(CurrentCalc())) item->CalcEKTSums(calc, qt);
 }
 
 ZRLVKostenTable* ZRLVPosItem::GetEinheitsPreisAnteil(int index, MengenTyp qt) {

@@ -148,9 +148,23 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // a ZRLVCalcPosition for a position, else a ZRLVCalcInternPosition. Null
   // without LV; a negative mode raises ZRRangeException 2006.
   ZRLVCalcItem* GetCalculation(int mode = -1) override;
-  // The costs per unit from the cost estimate and the internal positions.
+  // The steps of the run, done by the calc item of the current mode.
   void CalcKosten(ZRLVCalculations* calc, MengenTyp qt, int kind, int flag, ZRGLDItem* gld) override;
   using ZRLVItem::CalcKosten;
+  void CalcKASMengen(ZRLVCalculations* calc, MengenTyp qt, int first, ZRGLDItem* gld) override;
+  void CalcKASStunden(ZRLVCalculations* calc, MengenTyp qt, int first, ZRGLDItem* gld) override;
+  void CalcBASMengen(ZRLVCalculations* calc, MengenTyp qt, int first, ZRGLDItem* gld) override;
+  void CalcBASStunden(ZRLVCalculations* calc, MengenTyp qt, int first, ZRGLDItem* gld) override;
+  using ZRLVItem::CalcKASMengen;
+  using ZRLVItem::CalcKASStunden;
+  using ZRLVItem::CalcBASMengen;
+  using ZRLVItem::CalcBASStunden;
+  void CalcEinheitsPreise(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) override;
+  void CalcGesamtPreise(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) override;
+  using ZRLVItem::CalcEinheitsPreise;
+  using ZRLVItem::CalcGesamtPreise;
+  void CalcGKTDiffSums(ZRLVCalculations* calc, MengenTyp qt) override;
+  void CalcEKTDiffVAMSums(ZRLVCalculations* calc, MengenTyp qt) override;
   void ClearAllCalculations() override;
   virtual void SetEinheitsPreis(int index, MengenTyp qt, ZRExtendedNumber price);
   virtual void SetEinheitsPreisVTW(int index, MengenTyp qt, ZRExtendedNumber price);

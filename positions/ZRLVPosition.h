@@ -127,6 +127,11 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
 
   // ---- calc item ----------------------------------------------------------------------------
   virtual ZRLVCalcItem* GetPositionCalculation(int mode);
+  // The price in the contract currency and the totals under the GLD factor,
+  // by the calc item of the current mode.
+  void CalcEinheitsPreiseVTW(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) override;
+  using ZRLVPosItem::CalcEinheitsPreiseVTW;
+  void CalcGesamtPreiseOnlyAAF(ZRLVCalculations* calc, MengenTyp qt) override;
 
   // ---- links and plain members -----------------------------------------------------------------
   virtual ZRLVPosition* GetErloesPos();

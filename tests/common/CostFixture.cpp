@@ -111,6 +111,17 @@ CostFixture::~CostFixture() {
   theCurrencyConversionManager.Reset();
 }
 
+void CostFixture::MoveInternPositionOut() {
+  ZRLVItemTree* tree = m_lv->GetLVItemTree();
+  tree->DeleteItemWithChildren(m_ipos, false);
+  auto* holder = new ZRLVPosition;
+  holder->SetOrdnungsZahl("01.30");
+  tree->AddChild(m_group, holder);
+  m_ipos = new ZRLVInternPosition;
+  m_ipos->SetOrdnungsZahl("01.30.1");
+  tree->AddChild(holder, m_ipos);
+}
+
 ZRKostenart* CostFixture::CostType(const char* kas, int art, ZRKostenart* parent) {
   auto* k = new ZRKostenart;
   k->SetKey(kas);

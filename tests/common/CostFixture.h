@@ -44,6 +44,10 @@ class CostFixture : public ::testing::Test {
   ZRLVBasisdatenIpd* Record(ZRLVPosition* pos, int number, const ZRFormulaNumber& menge);
   // Every line of the position's tree in pre-order (root first).
   static std::vector<ZRLVKostenAnsatzItem*> Lines(ZRLVLeistungsItem* item);
+  // A position with internal positions takes its costs from them: this
+  // deletes m_ipos and puts a new one (again m_ipos) below a new position
+  // "01.30" of the group, so m_pos is priced from its own estimate.
+  void MoveInternPositionOut();
 
   LvProject m_project;
   LvKindDouble* m_lv = nullptr;

@@ -411,6 +411,7 @@ TEST_F(CostRoot, RunLeavesNoEmptyEntriesAndReusesItsMaps) {
 }
 
 TEST_F(CostRoot, PositionTakesItsCostsFromItsRoot) {
+  MoveInternPositionOut();
   m_matLine->SetMenge(ZRNumber(2), 0);
   m_pos->CalcKosten(&m_calcs, 0, 3, 1, nullptr);
   ZRLVKostenTable* own = m_pos->GetCalculation(-1)->GetKosten(1, 0);

@@ -58,6 +58,7 @@ class CalcRun : public CostFixture {
 };
 
 TEST_F(CalcRun, RecalculationFillsLinesAndAccumulatesUpTheTree) {
+  MoveInternPositionOut();  // m_pos priced from its own estimate
   Fired recalculated(m_lv, 5191);
   m_lv->MustRecalc(m_lv, 5129, nullptr);
   EXPECT_EQ(recalculated.Count(), 1);
@@ -127,6 +128,7 @@ TEST_F(CalcRun, CalcKostenShowsTheQuantityTypeInTheProgressText) {
 }
 
 TEST_F(CalcRun, ItemsOutsideTheFiltersEndEmpty) {
+  MoveInternPositionOut();  // m_pos priced from its own estimate
   m_lv->MustRecalc(m_lv, 5129, nullptr);
   ASSERT_FALSE(Cost(m_pos2, m_nu).IsEmpty());
   m_lv->SetFilterState(1);
@@ -139,6 +141,7 @@ TEST_F(CalcRun, ItemsOutsideTheFiltersEndEmpty) {
 }
 
 TEST_F(CalcRun, AnActualisationRecomputesTheItemAndItsAncestors) {
+  MoveInternPositionOut();  // m_pos priced from its own estimate
   m_lv->MustRecalc(m_lv, 5129, nullptr);
   Fired recalculated(m_lv, 5191);
   m_pos2->SetMenge(0, ZRNumber(5), 0);

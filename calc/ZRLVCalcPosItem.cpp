@@ -1,0 +1,539 @@
+// The calc item of priced items: the sources of costs, KAS and BAS quantities
+// and hours, the getters that answer from the item's own cost estimate, the
+// unit price including award factors and the difference sums of order LVs.
+
+#include "calc/ZRLVCalcPosItem.h"
+
+#include <cmath>
+
+#include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalculations.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "lv/ZRLV.h"
+#include "lv/ZRScopeExit.h"
+#include "order/ZRLVNachtragItem.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "positions/ZRLVInternPosition.h"
+#include "positions/ZRLVPosItem.h"
+#include "positions/ZRLVPosition.h"
+
+namespace {
+
+using ItemList = ZRPtrArray<ZRLVLeistungsItem*>;
+
+// The cache cycle: the entries of a value set stay with empty values while it
+// is recalculated, and what stays empty goes afterwards.
+template <class Table>
+void StartCycle(Table& table) {
+  table.SetAllValues(ZRExtendedNumber());
+}
+template <class Table>
+void EndCycle(Table& table) {
+  table.RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
+}
+
+ZRLVLeistungsItem* Service(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
+
+bool Usable(const ZRNumber& n) { return !n.IsEmpty() && !n.IsZero(); }
+
+// An internal position whose position belongs to a supplement not yet settled.
+bool InOpenSupplement(ZRLVItem* item) {
+  auto* intern = dynamic_cast<ZRLVInternPosition*>(item);
+  ZRLVPosition* p = intern ? intern->GetPosition() : nullptr;
+  ZRLVNachtragItem* n = p ? p->GetNachtragItem() : nullptr;
+  return n && n->GetStatus() != ZRLVNachtragItem::STATUS_SETTLED;
+}
+
+void StoreValue(std::map<std::pair<int, unsigned char>, ZRExtendedNumber>& values, unsigned char qt,
+                const ZRExtendedNumber& v) {
+  if (v.IsEmpty()) {
+    values.erase({1, qt});
+  } else {
+    values[{1, qt}] = v;
+  }
+}
+
+}  // namespace
+
+// ---- helpers ----------------------------------------------------------------------------------------
+
+ZRLV* ZRLVCalcPosItem::GetLV() const { return m_item ? m_item->GetLv(0) : nullptr; }
+
+ZRLVPosItem* ZRLVCalcPosItem::GetPosItem() const { return dynamic_cast<ZRLVPosItem*>(m_item); }
+
+ZRLVPosition* ZRLVCalcPosItem::GetVorwertPosition() const {
+  ZRLVLeistungsItem* s = Service(m_item);
+  return s ? dynamic_cast<ZRLVPosition*>(s->GetVorwert()) : nullptr;
+}
+
+ZRString ZRLVCalcPosItem::KeyVTW() const {
+  ZRString key;
+  ZRLVLeistungsItem* s = Service(m_item);
+  if (auto* intern = dynamic_cast<ZRLVInternPosition*>(m_item)) s = intern->GetPosition();
+  if (s) s->GetKeyVTW(key);
+  return key;
+}
+
+ZRLVKostenAnsatzRoot* ZRLVCalcPosItem::RealTree() const {
+  ZRLVLeistungsItem* s = Service(m_item);
+  return s ? dynamic_cast<ZRLVKostenAnsatzRoot*>(s->GetRealKostenAnsatzTree()) : nullptr;
+}
+
+bool ZRLVCalcPosItem::IsSurcharge() const {
+  ZRLVLeistungsItem* s = Service(m_item);
+  return s && s->IsZuschlag();
+}
+
+bool ZRLVCalcPosItem::HasChildItems() const { return m_item && m_item->HasChildsIgnoringTextpos(); }
+
+int ZRLVCalcPosItem::CostSource(ZRGLDItem* gld) const {
+  if (IsSurcharge()) return 1;
+  if (HasChildItems() || (gld && !gld->IsLVItemReferenced())) return 2;
+  ZRLVLeistungsItem* s = Service(m_item);
+  if (GetVorwertPosition() && s && s->IsVorwertReferenced()) return 3;
+  if (RealTree()) return 4;
+  return 0;
+}
+
+ZRNumber ZRLVCalcPosItem::VorwertFactor() const {
+  ZRNumber f(1);
+  if (ZRLVPosItem* p = GetPosItem()) p->CalcMengeWithVorwertFaktorLeistung(f);
+  return f;
+}
+
+// ---- prices and sums ----------------------------------------------------------------------------------
+
+void ZRLVCalcPosItem::CalcEinheitsPreise(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
+  ZRExtendedNumber sum;
+  for (int i = 0; m_item && i < m_item->GetNumChilds(); ++i) {
+    ZRLVItem* child = m_item->GetChildItemAt(i);
+    if (!child || child->IsLVItemTextPosition()) continue;
+    sum = SumIgnoringEmpty(sum, child->GetEinheitsPreis(1, qt));
+  }
+  StoreValue(m_ep, qt, sum);
+}
+
+void ZRLVCalcPosItem::CalcGesamtPreise(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
+  ZRExtendedNumber sum;
+  for (int i = 0; m_item && i < m_item->GetNumChilds(); ++i) {
+    ZRLVItem* child = m_item->GetChildItemAt(i);
+    if (!child || child->IsLVItemTextPosition()) continue;
+    sum = SumIgnoringEmpty(sum, child->GetGesamtPreis(1, qt));
+  }
+  StoreValue(m_gp, qt, sum);
+}
+
+void ZRLVCalcPosItem::CalcEKTSums(ZRLVCalculations* calc, unsigned char qt) {
+  ZRLVLeistungsItem* s = Service(m_item);
+  StoreValue(m_ektSums, qt, calc && s ? calc->CalcEKTSum(s, 1, qt, 0, nullptr) : ZRExtendedNumber());
+}
+
+void ZRLVCalcPosItem::CalcGKTDiffSums(ZRLVCalculations*, unsigned char qt) {
+  ZRLV* lv = GetLV();
+  ZRLVLeistungsItem* s = Service(m_item);
+  if (!lv || !lv->IsAuftragsLV() || !s) return;
+  StoreValue(m_gktDiff, qt, lv->IsFiltered() ? ZRNumber() : s->GetGktDifferenz(1, qt));
+}
+
+void ZRLVCalcPosItem::CalcEKTDiffVAMSums(ZRLVCalculations*, unsigned char qt) {
+  ZRLV* lv = GetLV();
+  ZRLVLeistungsItem* s = Service(m_item);
+  if (!lv || !lv->IsAuftragsLV() || !s) return;
+  ZRNumber v;
+  if (!lv->IsFiltered()) {
+    const ZRNumber d = s->GetEktDifferenz(1, qt);
+    if (s->IsZuschlag()) {
+      const ZRNumber pct = s->GetZuschlagsProzentsatz();
+      if (!d.IsEmpty() && !pct.IsEmpty()) v = d * ZRNumber(0.01) * pct;
+    } else {
+      const ZRNumber q = s->GetVAMenge();
+      if (!d.IsEmpty() && !q.IsEmpty()) v = d * q;
+    }
+  }
+  StoreValue(m_ektDiffVAM, qt, v);
+}
+
+// ---- costs ------------------------------------------------------------------------------------------------
+
+void ZRLVCalcPosItem::CalcKosten(ZRLVCalculations* calc, unsigned char qt, int x, int y, ZRGLDItem* gld) {
+  ZRLVKostenTable& costs = Table(KOSTEN, 1, qt);
+  ZRLVKostenTable& perCurrency = Table(KOSTEN_PRO_CURRENCY, 1, qt);
+  StartCycle(costs);
+  StartCycle(perCurrency);
+  // The maps are purged on every way out, also when a source throws.
+  korvel::ScopeExit purge([&] {
+    EndCycle(costs);
+    EndCycle(perCurrency);
+  });
+  if (!calc) return;
+  switch (CostSource(gld)) {
+    case 1:
+      if (ZRLVPosItem* p = GetPosItem()) p->UpdateZuschlagsPos(qt, gld);
+      break;
+    case 2:
+      CalcKostenChilds(calc, qt, x, gld);
+      break;
+    case 3:
+      CalcKostenVorwert(calc, qt, x);
+      break;
+    case 4:
+      CalcKostenKASTree(calc, qt, x, y);
+      break;
+    default:
+      break;
+  }
+}
+
+void ZRLVCalcPosItem::CalcKostenChilds(ZRLVCalculations* calc, unsigned char qt, int x, ZRGLDItem* gld) {
+  ZRLVLeistungsItem* self = Service(m_item);
+  if (!calc || !self) return;
+  if (gld && !gld->IsLVItemReferenced() && gld->GetNumChilds() > 0) {
+    for (int i = 0; i < gld->GetNumChilds(); ++i) {
+      ZRGLDItem* node = ZRGLDItem::FromNode(gld->GetChildAt(i));
+      ZRLVLeistungsItem* child = node ? Service(node->GetBOItem()) : nullptr;
+      if (child) calc->CalcCostWithChild(child, 1, qt, self, 1, x, node);
+    }
+    return;
+  }
+  for (int i = 0; i < self->GetNumChilds(); ++i) {
+    ZRLVItem* child = self->GetChildItemAt(i);
+    if (!child || child->IsLVItemTextPosition()) continue;
+    if (ZRLVLeistungsItem* c = Service(child)) calc->CalcCostWithChild(c, 1, qt, self, 1, x, nullptr);
+  }
+}
+
+void ZRLVCalcPosItem::CalcKostenVorwert(ZRLVCalculations*, unsigned char qt, int x) {
+  ZRLVPosition* p = GetVorwertPosition();
+  if (!p) return;
+  ZRLV* other = p->GetLv(0);
+  if (other && other->GetCalculationMode() != x) p->CalcKosten(other->GetLVCalculations(), 0, x, 1, nullptr);
+  const ZRNumber f = VorwertFactor();
+  if (ZRLVKostenTable* k = p->GetKosten(1, 0)) Table(KOSTEN, 1, qt).AddAllScaled(*k, f);
+  if (ZRLVKostenTable* c = p->GetKostenProCurrency(1, 0)) Table(KOSTEN_PRO_CURRENCY, 1, qt).AddAllScaled(*c, f);
+}
+
+void ZRLVCalcPosItem::CalcKostenKASTree(ZRLVCalculations* calc, unsigned char qt, int x, int y) {
+  ZRLVKostenAnsatzRoot* root = RealTree();
+  // The estimate keeps one set of values per mode: it is valued once per run.
+  if (root && y != 0) root->CalcKosten(calc, qt, x == 7 ? 0 : x);
+}
+
+// ---- getters ------------------------------------------------------------------------------------------------
+
+// The values are answered from where their source put them: the item's own
+// estimate only when that estimate is their source.
+ZRLVKostenTable* ZRLVCalcPosItem::GetKosten(int c, unsigned char qt) {
+  if (CostSource(nullptr) != 4) return ZRLVCalcItem::GetKosten(c, qt);
+  return RealTree()->GetKosten(1, qt);
+}
+
+ZRLVKostenTable* ZRLVCalcPosItem::GetKostenProCurrency(int c, unsigned char qt) {
+  if (CostSource(nullptr) != 4) return ZRLVCalcItem::GetKostenProCurrency(c, qt);
+  return RealTree()->GetKostenProCurrency(1, qt);
+}
+
+ZRLVKostenTable* ZRLVCalcPosItem::GetKASMengen(int c, unsigned char qt) {
+  if (CostSource(nullptr) != 4) return ZRLVCalcItem::GetKASMengen(c, qt);
+  return RealTree()->GetKASMengen(1, qt);
+}
+
+ZRLVKostenTable* ZRLVCalcPosItem::GetKASStunden(int c, unsigned char qt) {
+  if (CostSource(nullptr) != 4) return ZRLVCalcItem::GetKASStunden(c, qt);
+  return RealTree()->GetKASStunden(1, qt);
+}
+
+ZRLVStundenartTable* ZRLVCalcPosItem::GetBASMengen(int c, unsigned char qt) {
+  if (!BasFromTree()) return ZRLVCalcItem::GetBASMengen(c, qt);
+  return RealTree()->GetBASMengen(1, qt);
+}
+
+ZRLVStundenartTable* ZRLVCalcPosItem::GetBASStunden(int c, unsigned char qt) {
+  if (!BasFromTree()) return ZRLVCalcItem::GetBASStunden(c, qt);
+  return RealTree()->GetBASStunden(1, qt);
+}
+
+bool ZRLVCalcPosItem::BasFromTree() const {
+  if (!m_item || m_item->HasChilds() || !RealTree()) return false;
+  ZRLVLeistungsItem* s = Service(m_item);
+  return !(GetVorwertPosition() && s && s->IsVorwertReferenced());
+}
+
+ZRExtendedNumber ZRLVCalcPosItem::GetGesamtPreis(int c, unsigned char qt) const {
+  ZRExtendedNumber v = ZRLVCalcItem::GetGesamtPreis(c, qt);
+  if (v.IsEmpty()) return {};
+  v.SetStatus(8);
+  return v;
+}
+
+ZRExtendedNumber ZRLVCalcPosItem::GetUrsGp(int c, unsigned char qt) const {
+  ZRExtendedNumber v = ZRLVCalcItem::GetUrsGp(c, qt);
+  if (v.IsEmpty()) return {};
+  v.SetStatus(8);
+  return v;
+}
+
+ZRCurrencyNumber ZRLVCalcPosItem::GetEinheitsPreisVTW(int c, unsigned char qt) const {
+  const ZRCurrencyNumber v = ZRLVCalcItem::GetEinheitsPreisVTW(c, qt);
+  if (v.GetValue().IsEmpty()) return {};
+  if (!v.GetCurrency().IsEmpty()) return v;
+  return ZRCurrencyNumber(v.GetValue(), KeyVTW());
+}
+
+ZRCurrencyNumber ZRLVCalcPosItem::GetGesamtPreisVTW(int c, unsigned char qt) const {
+  const ZRCurrencyNumber v = ZRLVCalcItem::GetGesamtPreisVTW(c, qt);
+  if (v.GetValue().IsEmpty()) return {};
+  if (!v.GetCurrency().IsEmpty()) return v;
+  return ZRCurrencyNumber(v.GetValue(), KeyVTW());
+}
+
+ZRNumber ZRLVCalcPosItem::GetEinheitsPreisInclAAF(int c, unsigned char qt) const {
+  ZRLVLeistungsItem* s = Service(m_item);
+  if (!s) return {};
+  ZRNumber f = s->GetFaktor();
+  if (f.IsEmpty()) f = ZRNumber(1);
+  ZRLV* lv = GetLV();
+  if (!lv) return {};
+  if (lv->IsAuftragsLV()) {
+    // The contract-currency price with its factors, into KAW; the item's
+    // factor is in it already.
+    const ZRCurrencyNumber p = s->GetEinheitsPreisInclAAFVTW(c, qt);
+    const ZRNumber k = theCurrencyConversionManager.GetBOUmrechnungsfaktorKAW(p.GetCurrency());
+    if (k.IsEmpty() || std::fabs(k.GetRawValue()) < 1e-7) return {};
+    return p.GetValue() * k;
+  }
+  ZRNumber e;
+  if (auto* p = dynamic_cast<ZRLVPosition*>(m_item)) e = p->GetEinheitsPreisFixedKAW().GetValue();
+  if (e.IsEmpty()) e = GetEinheitsPreis(1, qt);
+  if (!(f == ZRNumber(1))) e = e * f;
+  return e;
+}
+
+ZRNumber ZRLVCalcPosItem::GetStundenProEinheit(int, unsigned char qt) const {
+  ZRLVKostenTable* hours = const_cast<ZRLVCalcPosItem*>(this)->GetKASStunden(1, qt);
+  if (!hours) return {};
+  ZRNumber sum;
+  for (int i = 0; i < hours->GetCount(); ++i)
+    if (!hours->GetKeyAt(i).GetKostenart()) sum = SumIgnoringEmpty(sum, hours->GetValueAt(i));
+  return sum;
+}
+
+ZRFormulaNumber ZRLVCalcPosItem::GetCalcFaktor(int, unsigned char) {
+  ZRLVLeistungsItem* s = Service(m_item);
+  return s ? s->GetFaktor() : ZRFormulaNumber(1);
+}
+
+ZRFormulaNumber ZRLVCalcPosItem::GetCalcFaktorVTW(int c, unsigned char qt) { return GetCalcFaktor(c, qt); }
+
+void ZRLVCalcPosItem::CopyValues(const ZRLVCalcPosItem& source) {
+  if (&source == this) return;
+  m_ektSums = source.m_ektSums;
+  m_tables[KOSTEN] = source.m_tables[KOSTEN];
+  m_tables[KOSTEN_PRO_CURRENCY] = source.m_tables[KOSTEN_PRO_CURRENCY];
+  m_tables[KAS_MENGEN] = source.m_tables[KAS_MENGEN];
+}
+
+void ZRLVCalcPosItem::CalcGewichteteMengeLE(ZRLVPosItem*, ZRNumber&) {}
+
+// ---- KAS and BAS quantities and hours ----------------------------------------------------------------------------
+
+void ZRLVCalcPosItem::CalcKASMengen(ZRLVCalculations* calc, unsigned char qt, int y, ZRGLDItem* gld) {
+  ZRLVKostenTable& table = Table(KAS_MENGEN, 1, qt);
+  StartCycle(table);
+  korvel::ScopeExit purge([&] { EndCycle(table); });
+  switch (CostSource(gld)) {
+    case 1:
+      CalcKASMengenZuschlag(calc, qt);
+      break;
+    case 2:
+      CalcKASMengenChilds(calc, qt, gld);
+      break;
+    case 3:
+      CalcKASMengenVorwert(calc, qt);
+      break;
+    case 4:
+      CalcKASMengenKASTree(calc, qt, y);
+      break;
+    default:
+      break;
+  }
+}
+
+void ZRLVCalcPosItem::CalcKASStunden(ZRLVCalculations* calc, unsigned char qt, int y, ZRGLDItem* gld) {
+  ZRLVKostenTable& table = Table(KAS_STUNDEN, 1, qt);
+  StartCycle(table);
+  korvel::ScopeExit purge([&] { EndCycle(table); });
+  switch (CostSource(gld)) {
+    case 1:
+      CalcKASStundenZuschlag(calc, qt);
+      break;
+    case 2:
+      CalcKASStundenChilds(calc, qt);
+      break;
+    case 3:
+      CalcKASStundenVorwert(calc, qt);
+      break;
+    case 4:
+      CalcKASStundenKASTree(calc, qt, y);
+      break;
+    default:
+      break;
+  }
+}
+
+void ZRLVCalcPosItem::CalcBASMengen(ZRLVCalculations* calc, unsigned char qt, int y, ZRGLDItem*) {
+  ZRLVStundenartTable& table = BasMengenTable(1, qt);
+  StartCycle(table);
+  korvel::ScopeExit purge([&] { EndCycle(table); });
+  if (m_item && m_item->HasChilds()) {
+    CalcBASMengenChilds(calc, qt);
+  } else if (BasFromTree()) {
+    CalcBASMengenKASTree(calc, qt, y);
+  }
+}
+
+void ZRLVCalcPosItem::CalcBASStunden(ZRLVCalculations* calc, unsigned char qt, int y, ZRGLDItem*) {
+  ZRLVStundenartTable& table = BasStundenTable(1, qt);
+  StartCycle(table);
+  korvel::ScopeExit purge([&] { EndCycle(table); });
+  if (m_item && m_item->HasChilds()) {
+    CalcBASStundenChilds(calc, qt);
+  } else if (BasFromTree()) {
+    CalcBASStundenKASTree(calc, qt, y);
+  }
+}
+
+void ZRLVCalcPosItem::CalcKASMengenKASTree(ZRLVCalculations* calc, unsigned char qt, int flag) {
+  if (ZRLVKostenAnsatzRoot* root = RealTree(); root && flag) root->CalcKASMengen(calc, qt);
+}
+void ZRLVCalcPosItem::CalcKASStundenKASTree(ZRLVCalculations* calc, unsigned char qt, int flag) {
+  if (ZRLVKostenAnsatzRoot* root = RealTree(); root && flag) root->CalcKASStunden(calc, qt);
+}
+void ZRLVCalcPosItem::CalcBASMengenKASTree(ZRLVCalculations* calc, unsigned char qt, int flag) {
+  if (ZRLVKostenAnsatzRoot* root = RealTree(); root && flag) root->CalcBASMengen(calc, qt);
+}
+void ZRLVCalcPosItem::CalcBASStundenKASTree(ZRLVCalculations* calc, unsigned char qt, int flag) {
+  if (ZRLVKostenAnsatzRoot* root = RealTree(); root && flag) root->CalcBASStunden(calc, qt);
+}
+
+void ZRLVCalcPosItem::CalcKASMengenChilds(ZRLVCalculations*, unsigned char qt, ZRGLDItem* gld) {
+  ZRLV* lv = GetLV();
+  if (!m_item || !lv) return;
+  ZRLVCalculations* strategy = lv->GetLVCalculations();
+  const bool order = lv->IsAuftragsLV() != 0;
+  const bool orderMode0 = order && lv->GetCalculationMode() == 0;
+  ZRLVKostenTable& target = Table(KAS_MENGEN, 1, qt);
+  auto add = [&](ZRLVPosItem* child, bool itemWalk, const ZRNumber* share) {
+    ZRNumber w = child->CalcGewichteteMenge(qt, itemWalk);
+    if (share && !share->IsEmpty()) w = w * (*share / ZRNumber(100));
+    if (orderMode0 && (qt == 1 || qt == 5 || qt == 9)) {
+      if (qt == 1 && (w.IsEmpty() || (itemWalk && w.IsZero()))) {
+        w = child->CalcGewichteteMenge(0, itemWalk);
+        if (share && !share->IsEmpty()) w = w * (*share / ZRNumber(100));
+      }
+      const ZRNumber lvva = child->GetLVVAFaktor();
+      if (!lvva.IsEmpty()) w = w * lvva;
+      if (qt == 5 || (itemWalk && qt == 9)) CalcGewichteteMengeLE(child, w);
+    }
+    if (ZRLVKostenTable* source = child->GetKASMengen(1, qt)) target.AddAllScaled(*source, w);
+  };
+  if (gld && !gld->IsLVItemReferenced() && gld->GetNumChilds() > 0) {
+    for (int i = 0; i < gld->GetNumChilds(); ++i) {
+      ZRGLDItem* node = ZRGLDItem::FromNode(gld->GetChildAt(i));
+      ZRLVItem* item = node ? node->GetBOItem() : nullptr;
+      if (!item || !item->IsLVItemInternPosition()) continue;
+      auto* child = dynamic_cast<ZRLVPosItem*>(item);
+      if (!child || !child->IsPartOfGesamtsummeMengen(strategy, order ? 1 : 0, qt, 1, 0, 1, 0)) continue;
+      if (lv->GetCalculationMode() == 0 && InOpenSupplement(child)) continue;
+      const ZRNumber share = node->GetAnteil();
+      add(child, false, &share);
+    }
+    return;
+  }
+  for (int i = 0; i < m_item->GetNumChilds(); ++i) {
+    ZRLVItem* item = m_item->GetChildItemAt(i);
+    if (!item || !item->IsLVItemInternPosition()) continue;
+    auto* child = dynamic_cast<ZRLVPosItem*>(item);
+    if (!child || child->IsEntfaellt()) continue;
+    add(child, true, nullptr);
+  }
+}
+
+void ZRLVCalcPosItem::ChildSums(ChildKind kind, unsigned char qt) {
+  if (!m_item) return;
+  for (int i = 0; i < m_item->GetNumChilds(); ++i) {
+    ZRLVItem* item = m_item->GetChildItemAt(i);
+    if (!item || !item->IsLVItemInternPosition()) continue;
+    auto* child = dynamic_cast<ZRLVPosItem*>(item);
+    if (!child || child->IsEntfaellt()) continue;
+    ZRNumber w;
+    {
+      // The BAS weights are those of mode 1; the child's LV gets its mode back on every way out.
+      ZRLV* childLV = child->GetLv(0);
+      const bool switchMode = kind != ChildKind::KAS_STUNDEN && childLV && childLV->GetCalculationMode() == 0;
+      if (switchMode) childLV->SetCalculationMode(1);
+      korvel::ScopeExit back([&] {
+        if (switchMode) childLV->SetCalculationMode(0);
+      });
+      w = child->CalcGewichteteMenge(qt, false);
+      if (qt == 5) CalcGewichteteMengeLE(child, w);
+    }
+    if (kind == ChildKind::KAS_STUNDEN) {
+      if (ZRLVKostenTable* source = child->GetKASStunden(1, qt)) Table(KAS_STUNDEN, 1, qt).AddAllScaled(*source, w);
+    } else if (kind == ChildKind::BAS_MENGEN) {
+      if (ZRLVStundenartTable* source = child->GetBASMengen(1, qt)) BasMengenTable(1, qt).AddAllScaled(*source, w);
+    } else {
+      if (ZRLVStundenartTable* source = child->GetBASStunden(1, qt)) BasStundenTable(1, qt).AddAllScaled(*source, w);
+    }
+  }
+}
+
+void ZRLVCalcPosItem::CalcKASStundenChilds(ZRLVCalculations*, unsigned char qt) { ChildSums(ChildKind::KAS_STUNDEN, qt); }
+void ZRLVCalcPosItem::CalcBASMengenChilds(ZRLVCalculations*, unsigned char qt) { ChildSums(ChildKind::BAS_MENGEN, qt); }
+void ZRLVCalcPosItem::CalcBASStundenChilds(ZRLVCalculations*, unsigned char qt) { ChildSums(ChildKind::BAS_STUNDEN, qt); }
+
+void ZRLVCalcPosItem::SurchargeSums(ZRLVCalculations* calc, unsigned char qt, bool hours) {
+  auto* self = dynamic_cast<ZRLVPosition*>(m_item);
+  ZRLV* lv = GetLV();
+  if (!self || !lv) return;
+  ItemList list;
+  self->GetZuBezuschlagende(list, true);
+  const int mode = lv->IsAuftragsLV() ? 1 : 0;
+  ZRLVKostenTable& target = Table(hours ? KAS_STUNDEN : KAS_MENGEN, 1, qt);
+  for (int i = 0; i < list.GetSize(); ++i) {
+    auto* item = dynamic_cast<ZRLVPosItem*>(list.GetAt(i));
+    if (!item || !item->IsPartOfGesamtsummeMengen(calc, mode, qt, 1, 1, 1, 0)) continue;
+    const unsigned char t = (qt == 5 || qt == 9) && !item->IsNotifiableForLE() ? 1 : qt;
+    ZRNumber q = item->GetMengeWithGLDAufteilung(t, nullptr);
+    item->CalcMengeWithVorwertFaktorLeistung(q);
+    if (!Usable(q)) continue;
+    ZRLVKostenTable* source = hours ? item->GetKASStunden(1, qt) : item->GetKASMengen(1, qt);
+    if (source) target.AddAllScaled(*source, q);
+  }
+}
+
+void ZRLVCalcPosItem::CalcKASMengenZuschlag(ZRLVCalculations* calc, unsigned char qt) { SurchargeSums(calc, qt, false); }
+void ZRLVCalcPosItem::CalcKASStundenZuschlag(ZRLVCalculations* calc, unsigned char qt) { SurchargeSums(calc, qt, true); }
+
+void ZRLVCalcPosItem::CalcKASMengenVorwert(ZRLVCalculations*, unsigned char qt) {
+  ZRLVPosition* p = GetVorwertPosition();
+  if (!p) return;
+  if (ZRLVKostenTable* source = p->GetKASMengen(1, 0)) Table(KAS_MENGEN, 1, qt).AddAllScaled(*source, VorwertFactor());
+}
+
+void ZRLVCalcPosItem::CalcKASStundenVorwert(ZRLVCalculations*, unsigned char qt) {
+  ZRLVPosition* p = GetVorwertPosition();
+  if (!p) return;
+  if (ZRLVKostenTable* source = p->GetKASStunden(1, qt)) Table(KAS_STUNDEN, 1, qt).AddAllScaled(*source, VorwertFactor());
+}
+
+void ZRLVCalcPosItem::CalcBASMengenVorwert(int, unsigned char qt, const ZRNumber& factor) {
+  ZRLVPosition* p = GetVorwertPosition();
+  if (!p) return;
+  if (ZRLVStundenartTable* source = p->GetBASMengen(1, 0)) BasMengenTable(1, qt).AddAllScaled(*source, factor);
+}
+
+void ZRLVCalcPosItem::CalcBASStundenVorwert(int, unsigned char qt, const ZRNumber& factor) {
+  ZRLVPosition* p = GetVorwertPosition();
+  if (!p) return;
+  if (ZRLVStundenartTable* source = p->GetBASStunden(1, 0)) BasStundenTable(1, qt).AddAllScaled(*source, factor);
+}

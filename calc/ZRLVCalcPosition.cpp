@@ -1,0 +1,285 @@
+// The calc item of a position: unit price from the strategy's EKT sum with
+// allocation, its price in the contract currency, total prices with their
+// roundings (variants, GLD factor, GLD group node), the total-price shares,
+// the Urs total and the unit-price share of one cost type.
+
+#include <cmath>
+
+#include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalcPosItem.h"
+#include "calc/ZRLVCalculations.h"
+#include "lv/ZRLV.h"
+#include "lv/ZRScopeExit.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "positions/ZRLVPosItem.h"
+#include "positions/ZRLVPosition.h"
+
+namespace {
+
+int Decimals(const ZRNumber& n, int fallback) {
+  return n.IsEmpty() ? fallback : static_cast<int>(std::lround(n.GetRawValue()));
+}
+
+ZRNumber Rounded(ZRNumber n, int decimals) {
+  if (!n.IsEmpty()) n.Round(decimals);
+  return n;
+}
+
+// Replaces a share map by a copy of the source, each value times the factor
+// (when one is given), without empty entries.
+void ReplaceShares(ZRLVKostenTable& target, const ZRLVKostenTable* source, const ZRNumber* factor) {
+  target.SetAllValues(ZRExtendedNumber());
+  if (source) {
+    target.RemoveAll();
+    target.AddAll(*source);
+    if (factor) target.MultiplyValues(ZRExtendedNumber(*factor));
+  }
+  target.RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
+}
+
+ZRNumber ShareOf(ZRLVKostenTable* shares, const ZRString& currency) {
+  if (!shares) return {};
+  const ZRExtendedNumber* v = shares->FindValue(ZRLVKostenartKey(nullptr, nullptr, currency));
+  return v ? ZRNumber(*v) : ZRNumber();
+}
+
+}  // namespace
+
+ZRLVPosition* ZRLVCalcPosition::GetPosition() const { return dynamic_cast<ZRLVPosition*>(m_item); }
+
+void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char qt, ZRGLDItem* gld) {
+  ZRLVPosition* pos = GetPosition();
+  if (!calc || !pos) return;
+  ZRExtendedNumber ep;
+  {
+    // The EKT sum cross-checks its allocation only while this is set; an
+    // exception must not leave it set for later sums.
+    ZRLVCalculations::m_calcEinheitsPreisActive = true;
+    korvel::ScopeExit off([] { ZRLVCalculations::m_calcEinheitsPreisActive = false; });
+    ep = calc->CalcEKTSum(pos, 1, qt, 1, nullptr);
+  }
+  if (ep.IsEmpty()) {
+    m_ep.erase({1, qt});
+  } else {
+    m_ep[{1, qt}] = ep;
+  }
+  CalcEinheitsPreiseVTW(calc, qt, gld);
+}
+
+void ZRLVCalcPosition::CalcEinheitsPreiseVTW(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
+  ZRLVPosition* pos = GetPosition();
+  if (!pos) return;
+  ZRCurrencyNumber p = pos->GetEinheitsPreisFixed(qt);
+  ZRLV* lv = GetLV();
+  if (p.GetValue().IsEmpty() && lv && !lv->IsAuftragsLV())
+    p = theCurrencyConversionManager.ConvertToKAW(ZRNumber(GetEinheitsPreis(1, qt)));
+  const ZRString key = KeyVTW();
+  const ZRCurrencyNumber v =
+      p.GetValue().IsEmpty() ? ZRCurrencyNumber() : theCurrencyConversionManager.ConvertToCurrency(p, key);
+  if (v.GetValue().IsEmpty()) {
+    m_epVTW.erase({1, qt});
+  } else {
+    m_epVTW[{1, qt}] = v;
+  }
+}
+
+void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt, ZRGLDItem* gld) {
+  if (gld && !gld->IsLVItemReferenced()) {
+    GroupTotals(calc, qt, gld);
+    return;
+  }
+  ZRLVPosition* pos = GetPosition();
+  if (!pos) return;
+  ZRNumber v = GetEinheitsPreisInclAAF(1, qt);
+  ZRNumber w = pos->GetEinheitsPreisInclAAFVTW(1, qt).GetValue();
+  ZRLVKostenTable* s = ZRLVCalcItem::GetEinheitsPreisAnteil(1, 0);
+  ZRLV* lv = GetLV();
+  if (!lv) return;
+  if (pos->HasVariantpos() && lv->IsCalcWithVariantPos() == 1 && (qt == 0 || qt == 1)) {
+    if (auto* variant = dynamic_cast<ZRLVPosItem*>(pos->GetVariantpos())) {
+      v = variant->GetEinheitsPreisInclAAF(1, qt);
+      w = variant->GetEinheitsPreisInclAAFVTW(1, qt).GetValue();
+      s = variant->GetEinheitsPreisAnteil(1, 0);
+    }
+  }
+  const ZRString key = KeyVTW();
+  const int r = Decimals(theCurrencyConversionManager.GetBORNDPreis(key), 2);
+  const int n = Decimals(theCurrencyConversionManager.GetBONKPreis(key), 2);
+  w = Rounded(w, r);
+
+  ZRNumber quantity;
+  if (qt == 5 && pos->IsMeldepflichtig() && pos->HasChilds()) {
+    const ZRNumber e5 = GetEKTSum(1, 5);
+    const ZRNumber e1 = GetEKTSum(1, 1);
+    if (!e1.IsEmpty() && !e1.IsZero()) quantity = pos->GetMengeCalculation(1) * e5 / e1;
+  } else {
+    quantity = pos->GetMengeCalculation(qt);
+  }
+  if (lv->IsAuftragsLV() && qt == 5 && !quantity.IsEmpty() && lv->GetCalculationMode() == 0) {
+    const ZRNumber k = pos->GetNuLeKoeffizient();
+    if (!k.IsEmpty()) quantity = quantity * k;
+  }
+  ZRNumber gp = v * quantity;
+  const ZRNumber cv = Rounded(quantity, pos->IsZuschlag() ? 4 : lv->GetDecimalsMenge());
+  ZRNumber gpv = w * cv;
+
+  ZRNumber f;
+  if (gld) {
+    if (auto* parent = dynamic_cast<ZRLVLeistungsItem*>(pos->GetParentItem())) {
+      f = pos->CalcFaktor(parent, qt, 1);
+      if (!f.IsEmpty()) {
+        gp = gp * f;
+        gpv = gpv * f;
+      }
+    }
+  }
+  if (gp.IsEmpty()) {
+    m_gp.erase({1, qt});
+  } else {
+    m_gp[{1, qt}] = gp;
+  }
+  gpv = Rounded(gpv, n);
+  if (gpv.IsEmpty()) {
+    m_gpVTW.erase({1, qt});
+  } else {
+    m_gpVTW[{1, qt}] = ZRCurrencyNumber(gpv, key);
+  }
+
+  if (s) {
+    ZRNumber factor = quantity;
+    if (!f.IsEmpty()) factor = factor * f;
+    const ZRNumber own = pos->GetFaktor();
+    if (!own.IsEmpty()) factor = factor * own;
+    // The source may be this item's own map of quantity type 0.
+    const ZRLVKostenTable copy = *s;
+    ReplaceShares(Table(GP_ANTEIL, 1, qt), &copy, &factor);
+  }
+  CalcUrsGesamtPreise(calc, qt, gld);
+}
+
+void ZRLVCalcPosition::GroupTotals(ZRLVCalculations* calc, unsigned char qt, ZRGLDItem* gld) {
+  const ZRString key = KeyVTW();
+  const int r = Decimals(theCurrencyConversionManager.GetBORNDPreis(key), 2);
+  const int n = Decimals(theCurrencyConversionManager.GetBONKPreis(key), 2);
+  ZRNumber gp, gpv;
+  for (int i = 0; i < gld->GetNumChilds(); ++i) {
+    ZRGLDItem* node = ZRGLDItem::FromNode(gld->GetChildAt(i));
+    auto* item = node ? dynamic_cast<ZRLVPosItem*>(node->GetBOItem()) : nullptr;
+    if (!item) continue;
+    const ZRNumber q = item->GetMenge(qt);
+    const ZRNumber e = item->GetEinheitsPreisInclAAF(1, qt);
+    const ZRNumber ev = Rounded(item->GetEinheitsPreisInclAAFVTW(1, qt).GetValue(), r);
+    if (!item->IsPartOfGesamtsummePreise(calc, 1, qt, 1, 0, 1, 0)) continue;
+    const ZRNumber share = node->GetAnteil();
+    // A child without a share counts whole.
+    const ZRNumber weighted = share.IsEmpty() ? q : q * share / ZRNumber(100);
+    if (!q.IsEmpty() && !e.IsEmpty()) gp = gp + e * weighted;
+    if (!q.IsEmpty() && !ev.IsEmpty()) gpv = gpv + ev * weighted;
+  }
+  if (gp.IsEmpty()) {
+    m_gp.erase({1, qt});
+  } else {
+    m_gp[{1, qt}] = gp;
+  }
+  gpv = Rounded(gpv, n);
+  if (gpv.IsEmpty()) {
+    m_gpVTW.erase({1, qt});
+  } else {
+    m_gpVTW[{1, qt}] = ZRCurrencyNumber(gpv, key);
+  }
+}
+
+void ZRLVCalcPosition::CalcUrsGesamtPreise(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
+  ZRLVPosition* pos = GetPosition();
+  if (!pos) return;
+  const ZRNumber ep = pos->GetUrsEp();
+  const ZRNumber q = pos->GetMengeCalculation(qt);
+  const ZRNumber gp = ep.IsEmpty() || q.IsEmpty() ? ZRNumber() : ep * q;
+  if (gp.IsEmpty()) {
+    m_ursGp.erase({1, qt});
+  } else {
+    m_ursGp[{1, qt}] = gp;
+  }
+}
+
+void ZRLVCalcPosition::CalcGesamtPreiseOnlyAAF(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
+  ZRLVPosition* pos = GetPosition();
+  if (!pos) return;
+  auto* parent = dynamic_cast<ZRLVLeistungsItem*>(pos->GetParentItem());
+  const ZRNumber f = pos->CalcFaktor(parent, qt, 1);
+  const ZRNumber fv = pos->CalcFaktor(parent, qt, 0);
+  auto gp = m_gp.find({1, qt});
+  if (gp != m_gp.end() && !f.IsEmpty()) gp->second = ZRExtendedNumber(ZRNumber(gp->second) * f);
+  auto gpv = m_gpVTW.find({1, qt});
+  if (gpv != m_gpVTW.end() && !fv.IsEmpty()) gpv->second.SetNumber(gpv->second.GetValue() * fv);
+}
+
+ZRNumber ZRLVCalcPosition::GetEinheitsPreisAnteil(const ZRString& currency, ZRKostenart*, int, unsigned char qt) {
+  return ShareOf(ZRLVCalcItem::GetEinheitsPreisAnteil(1, qt), currency);
+}
+
+ZRNumber ZRLVCalcPosition::GetGesamtPreisAnteil(const ZRString& currency, ZRKostenart*, int, unsigned char qt) {
+  return ShareOf(ZRLVCalcItem::GetGesamtPreisAnteil(1, qt), currency);
+}
+
+void ZRLVCalcPosition::SetEinheitsPreisAnteil(const ZRLVKostenTable* shares, int, unsigned char qt) {
+  ZRLVKostenTable& target = Table(EP_ANTEIL, 1, qt);
+  if (shares == &target) return;
+  ReplaceShares(target, shares, nullptr);
+}
+
+void ZRLVCalcPosition::SetGesamtPreisAnteil(const ZRLVKostenTable* shares, int, unsigned char qt) {
+  ZRLVKostenTable& target = Table(GP_ANTEIL, 1, qt);
+  if (shares == &target) return;
+  ReplaceShares(target, shares, nullptr);
+}
+
+ZRNumber ZRLVCalcPosition::GetEinheitspreisanteilProKostenart(ZRKostenart* kostenart, int category,
+                                                              unsigned char qt) {
+  ZRLV* lv = GetLV();
+  ZRLVPosition* pos = GetPosition();
+  if (!lv || !pos || !lv->IsAngebotLV()) return {};
+  if (!pos->IsZuschlag()) {
+    ZRNumber costs = pos->GetKosten(kostenart, category, qt);
+    if (costs.IsEmpty()) costs = ZRNumber(0);
+    long source = 0;
+    ZRNumber u = lv->GetUmlage(pos, source, kostenart, ZRString(), 1);
+    if (u.IsEmpty()) u = ZRNumber(0);
+    return costs * (ZRNumber(1) + u * ZRNumber(0.01));
+  }
+  ZRPtrArray<ZRLVLeistungsItem*> list;
+  pos->GetZuBezuschlagende(list, true);
+  ZRLVCalculations* strategy = lv->GetLVCalculations();
+  ZRNumber share(0);
+  for (int i = 0; i < list.GetSize(); ++i) {
+    auto* other = dynamic_cast<ZRLVPosition*>(list.GetAt(i));
+    if (!other || other == pos) continue;
+    if (lv->IsFiltered() && !other->IsInFilter() && !other->IsInFilterForCalculation()) continue;
+    if (!other->IsPartOfGesamtsummePreise(strategy, 0, qt, 1, 1, 1, 0)) continue;
+    auto* calc = dynamic_cast<ZRLVCalcPosition*>(other->GetCalculation(-1));
+    if (!calc) continue;
+    ZRNumber m = calc->GetEinheitspreisanteilProKostenart(kostenart, 1, qt);
+    if (m.IsEmpty() || m.IsZero()) continue;
+    const ZRCurrencyNumber fixed = other->GetEinheitsPreisFixed();
+    if (!fixed.GetValue().IsEmpty() && !other->IsZuschlag()) {
+      ZRString key;
+      other->GetKeyVTW(key);
+      ZRNumber factor = other->GetFaktor();
+      if (factor.IsEmpty()) factor = ZRNumber(1);
+      const ZRNumber wanted =
+          theCurrencyConversionManager.ConvertToCurrency(ZRCurrencyNumber(fixed.GetValue() * factor, fixed.GetCurrency()), key)
+              .GetValue();
+      const ZRNumber calculated =
+          theCurrencyConversionManager
+              .ConvertToCurrency(theCurrencyConversionManager.ConvertToKAW(ZRNumber(other->GetEinheitsPreis(1, qt))), key)
+              .GetValue();
+      // A calculated price of zero gives the ratio 0.
+      const ZRNumber ratio =
+          calculated.IsEmpty() || calculated.IsZero() || wanted.IsEmpty() ? ZRNumber(0) : wanted / calculated;
+      m = m * ratio;
+    }
+    const ZRNumber q = other->GetMengeCalculation(qt);
+    if (!q.IsEmpty()) share = share + q * m;
+  }
+  return share;
+}

@@ -1,0 +1,270 @@
+// The calc items of priced items and positions: where costs come from, the
+// getters, the unit price including award factors, and the unit and total
+// prices of positions with their roundings, shares and the Urs total.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalcPosItem.h"
+#include "calc/ZRLVCalculations.h"
+#include "common/CostFixture.h"
+#include "platform/ZRCurrencyConversionManager.h"
+
+namespace korvel::test {
+namespace {
+
+double Raw(const ZRNumber& n) { return n.GetRawValue(); }
+
+ZRLVCalcPosition* CalcOf(ZRLVPosition* p) { return dynamic_cast<ZRLVCalcPosition*>(p->GetCalculation(-1)); }
+
+bool NoEmptyEntry(ZRLVKostenTable* t) {
+  for (int i = 0; t && i < t->GetCount(); ++i)
+    if (t->GetValueAt(i).IsEmpty()) return false;
+  return true;
+}
+
+class PricedItems : public CostFixture {
+ protected:
+  explicit PricedItems(LvKind kind = LvKind::Angebot) : CostFixture(kind) {
+    m_lv->realCalc = true;
+    theCurrencyConversionManager.SetDecimals("EUR", 2, 2);
+    m_pos->SetMenge(0, ZRNumber(2), 0);
+    m_pos2->SetMenge(0, ZRNumber(3), 0);
+    m_polierLine->SetMenge(ZRNumber(1), 0);
+    m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(50), "EUR"), 0);
+    m_nuLine = LineOn(m_pos2, m_nu, 1);
+    m_nuLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(7), "EUR"), 0);
+  }
+  ~PricedItems() override { ZRLVCalculations::m_calcEinheitsPreisActive = false; }
+  ZRLVKostenAnsatzRoot* TreeOf(ZRLVLeistungsItem* item) {
+    return dynamic_cast<ZRLVKostenAnsatzRoot*>(item->GetRealKostenAnsatzTree());
+  }
+  ZRLVKostenAnsatzItem* m_nuLine = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PricedItems, APositionWithItsOwnEstimateAnswersTheEstimatesMapsForEveryQuantityType) {
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  ZRLVKostenAnsatzRoot* root = TreeOf(m_pos2);
+  ASSERT_NE(root, nullptr);
+  for (unsigned char qt : {0, 1, 6}) {
+    EXPECT_EQ(m_pos2->GetKosten(1, qt), root->GetKosten(1, 0));
+    EXPECT_EQ(m_pos2->GetKostenProCurrency(1, qt), root->GetKostenProCurrency(1, 0));
+    EXPECT_EQ(m_pos2->GetKASMengen(1, qt), root->GetKASMengen(1, 0));
+    EXPECT_EQ(m_pos2->GetBASMengen(1, qt), root->GetBASMengen(1, 0));
+  }
+  // The position with an internal position takes its costs from its children:
+  // its own map, present and without empty entries.
+  ZRLVKostenTable* own = m_pos->GetKosten(1, 0);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, TreeOf(m_pos)->GetKosten(1, 0));
+  EXPECT_TRUE(NoEmptyEntry(own));
+  // An item whose sources give nothing keeps a present, empty map.
+  ZRLVKostenTable* intern = m_ipos->GetCalculation(-1)->GetKosten(1, 0);
+  ASSERT_NE(intern, nullptr);
+  EXPECT_EQ(intern->GetCount(), 0);
+}
+
+TEST_F(PricedItems, TheRunPricesAPositionFromItsEstimate) {
+  m_pos2->SetKeyVTW("EUR");
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  // EP: the EKT sum with allocation (none here); GP = EP x 3.
+  EXPECT_DOUBLE_EQ(Raw(m_pos2->GetEinheitsPreis(1, 0)), 7);
+  const ZRExtendedNumber gp = m_pos2->GetGesamtPreis(1, 0);
+  EXPECT_DOUBLE_EQ(Raw(gp), 21);
+  EXPECT_EQ(gp.GetStatus(), 8);
+  const ZRCurrencyNumber gpv = m_pos2->GetGesamtPreisVTW(1, 0);
+  EXPECT_DOUBLE_EQ(Raw(gpv.GetValue()), 21);
+  EXPECT_EQ(gpv.GetCurrency(), ZRString("EUR"));
+  EXPECT_EQ(m_pos2->GetEinheitsPreisVTW(1, 0).GetCurrency(), ZRString("EUR"));
+  // The run leaves no flag armed.
+  EXPECT_FALSE(ZRLVCalculations::m_calcEinheitsPreisActive);
+  // Nothing stored: the plain empty number.
+  ZRLVCalcPosition* calc = CalcOf(m_pos2);
+  calc->ClearAllCalculations();
+  EXPECT_TRUE(calc->GetGesamtPreis(1, 0).IsEmpty());
+  EXPECT_EQ(calc->GetGesamtPreis(1, 0).GetRawStatus(), ZRStatusDefault);
+  EXPECT_TRUE(calc->GetEinheitsPreisVTW(1, 0).GetCurrency().IsEmpty());
+}
+
+TEST_F(PricedItems, TotalPriceRoundsTheContractCurrencyPriceNotTheCalculatedOne) {
+  m_pos2->SetKeyVTW("EUR");
+  ZRLVCalcPosition* calc = CalcOf(m_pos2);
+  ZRLVCalculations* strategy = m_lv->GetLVCalculations();
+  calc->SetEinheitsPreis(1, 0, ZRExtendedNumber(1.005));
+  calc->CalcEinheitsPreiseVTW(strategy, 0, nullptr);
+  calc->CalcGesamtPreise(strategy, 0, nullptr);
+  EXPECT_NEAR(Raw(calc->GetGesamtPreis(1, 0)), 3.015, 1e-12);
+  EXPECT_NEAR(Raw(calc->GetGesamtPreisVTW(1, 0).GetValue()), 3.03, 1e-12);
+  // The position's factor multiplies the unit price including AAF.
+  m_pos2->SetFaktor(ZRNumber(2));
+  EXPECT_NEAR(Raw(calc->GetEinheitsPreisInclAAF(1, 0)), 2.01, 1e-12);
+  // A fixed price in CHF wins, in KAW.
+  m_pos2->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(10), ZRString("CHF")), ZRString());
+  EXPECT_NEAR(Raw(calc->GetEinheitsPreisInclAAF(1, 0)), 2 * 10 * kChfRate, 1e-12);
+}
+
+TEST_F(PricedItems, ReportableQuantityTypeFiveScalesByTheEktSums) {
+  ZRLVCalcPosition* calc = CalcOf(m_pos);
+  ZRLVCalculations* strategy = m_lv->GetLVCalculations();
+  m_pos->SetMenge(1, ZRNumber(4), 0);
+  calc->SetEinheitsPreis(1, 5, ZRExtendedNumber(10));
+  calc->SetEKTSum(1, 5, ZRExtendedNumber(6));
+  calc->SetEKTSum(1, 1, ZRExtendedNumber(3));
+  ASSERT_TRUE(m_pos->IsMeldepflichtig());
+  calc->CalcGesamtPreise(strategy, 5, nullptr);
+  EXPECT_NEAR(Raw(calc->GetGesamtPreis(1, 5)), 10 * 4 * 6 / 3.0, 1e-9);
+  // An EKT sum of type 1 of zero: no total.
+  calc->SetEKTSum(1, 1, ZRExtendedNumber(0));
+  calc->CalcGesamtPreise(strategy, 5, nullptr);
+  EXPECT_TRUE(calc->GetGesamtPreis(1, 5).IsEmpty());
+}
+
+TEST_F(PricedItems, SharesAndUrsTotalFollowTheQuantityAndFactor) {
+  ZRLVCalcPosition* calc = CalcOf(m_pos2);
+  ZRLVCalculations* strategy = m_lv->GetLVCalculations();
+  ZRLVKostenTable shares;
+  shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, "EUR"), ZRExtendedNumber(4));
+  shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, "CHF"), ZRExtendedNumber());
+  calc->SetEinheitsPreisAnteil(&shares, 1, 0);
+  EXPECT_EQ(calc->GetEinheitsPreisAnteil(1, 0)->GetCount(), 1);  // no empty entry kept
+  m_pos2->SetFaktor(ZRNumber(0.5));
+  m_pos2->SetUrsEp(ZRNumber(2));
+  calc->SetEinheitsPreis(1, 0, ZRExtendedNumber(4));
+  calc->CalcGesamtPreise(strategy, 0, nullptr);
+  // 4 x quantity 3 x factor 0.5.
+  EXPECT_DOUBLE_EQ(Raw(calc->GetGesamtPreisAnteil(ZRString("EUR"), nullptr, 1, 0)), 6);
+  EXPECT_TRUE(calc->GetGesamtPreisAnteil(ZRString("CHF"), nullptr, 1, 0).IsEmpty());
+  EXPECT_DOUBLE_EQ(Raw(calc->GetUrsGp(1, 0)), 6);
+  EXPECT_EQ(calc->GetUrsGp(1, 0).GetStatus(), 8);
+}
+
+TEST_F(PricedItems, UnitPriceShareOfACostTypeIsRaisedByItsAllocation) {
+  m_lohn->SetZuschlag(ZRNumber(10));
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  ZRLVCalcPosition* calc = CalcOf(m_pos2);
+  // Pos 2 has NU 7 (no allocation on NU) and no LOHN.
+  EXPECT_DOUBLE_EQ(Raw(calc->GetEinheitspreisanteilProKostenart(m_nu, 1, 0)), 7);
+  EXPECT_DOUBLE_EQ(Raw(calc->GetEinheitspreisanteilProKostenart(m_lohn, 1, 0)), 0);
+  // m_pos: its own map (children), filled here by hand: 100 x 1.1.
+  CalcOf(m_pos)->Table(ZRLVCalcItem::KOSTEN, 1, 0).SetAt(ZRLVKostenartKey(m_lohn, nullptr, ZRString()),
+                                                         ZRExtendedNumber(100));
+  EXPECT_NEAR(Raw(CalcOf(m_pos)->GetEinheitspreisanteilProKostenart(m_lohn, 1, 0)), 110, 1e-9);
+}
+
+TEST_F(PricedItems, AGldGroupNodeSumsItsChildrenWithTheirShares) {
+  m_pos->SetKeyVTW("EUR");
+  m_pos2->SetKeyVTW("EUR");
+  CalcOf(m_pos)->SetEinheitsPreis(1, 0, ZRExtendedNumber(4));
+  CalcOf(m_pos)->SetEinheitsPreisVTW(1, 0, ZRCurrencyNumber(ZRNumber(4), "EUR"));
+  CalcOf(m_pos2)->SetEinheitsPreis(1, 0, ZRExtendedNumber(10));
+  CalcOf(m_pos2)->SetEinheitsPreisVTW(1, 0, ZRCurrencyNumber(ZRNumber(10), "EUR"));
+  ZRGLDItem node;
+  ZRGLDPosItem half, whole;
+  half.SetBOItem(m_pos2);
+  half.SetAnteil(ZRNumber(50));
+  whole.SetBOItem(m_pos);  // no share: counts whole
+  node.AddChild(&half);
+  node.AddChild(&whole);
+  ASSERT_FALSE(node.IsLVItemReferenced());
+  ZRLVCalcPosition host(m_pos);
+  host.CalcGesamtPreise(m_lv->GetLVCalculations(), 0, &node);
+  // 10 x 3 x 50 % + 4 x 2.
+  EXPECT_DOUBLE_EQ(Raw(host.GetGesamtPreis(1, 0)), 23);
+  EXPECT_DOUBLE_EQ(Raw(host.GetGesamtPreisVTW(1, 0).GetValue()), 23);
+  node.RemoveAllChildren(0);
+}
+
+TEST_F(PricedItems, OnlyQuantityTypesZeroAndOneTakeTheVariantsPrices) {
+  m_pos2->SetVariantpos(m_pos, 0);
+  m_lv->SetCalcWithVariantPos(1);
+  ASSERT_TRUE(m_pos2->HasVariantpos());
+  m_pos2->SetMenge(2, ZRNumber(5), 0);
+  for (unsigned char qt : {0, 2}) {
+    CalcOf(m_pos)->SetEinheitsPreis(1, qt, ZRExtendedNumber(4));
+    CalcOf(m_pos2)->SetEinheitsPreis(1, qt, ZRExtendedNumber(10));
+    CalcOf(m_pos2)->CalcGesamtPreise(m_lv->GetLVCalculations(), qt, nullptr);
+  }
+  EXPECT_DOUBLE_EQ(Raw(m_pos2->GetGesamtPreis(1, 0)), 4 * 3);
+  EXPECT_DOUBLE_EQ(Raw(m_pos2->GetGesamtPreis(1, 2)), 10 * 5);
+}
+
+namespace {
+
+// A strategy whose EKT sum records the flag and may fail.
+class ThrowingStrategy : public ZRAngebotLVCalculations {
+ public:
+  bool fail = true;
+  bool seenActive = false;
+  ZRExtendedNumber CalcEKTSum(ZRLVLeistungsItem*, int, unsigned char, int, ZRLVLeistungsItem*) override {
+    seenActive = ZRLVCalculations::m_calcEinheitsPreisActive;
+    if (fail) throw std::runtime_error("sum failed");
+    return ZRExtendedNumber(5);
+  }
+};
+
+}  // namespace
+
+TEST_F(PricedItems, AFailingEktSumNeverLeavesTheUnitPriceFlagArmed) {
+  ThrowingStrategy strategy;
+  ZRLVCalcPosition* calc = CalcOf(m_pos2);
+  EXPECT_THROW(calc->CalcEinheitsPreise(&strategy, 0, nullptr), std::runtime_error);
+  EXPECT_TRUE(strategy.seenActive);
+  EXPECT_FALSE(ZRLVCalculations::m_calcEinheitsPreisActive);
+  strategy.fail = false;
+  strategy.seenActive = false;
+  calc->CalcEinheitsPreise(&strategy, 0, nullptr);
+  EXPECT_TRUE(strategy.seenActive);
+  EXPECT_FALSE(ZRLVCalculations::m_calcEinheitsPreisActive);
+  EXPECT_DOUBLE_EQ(Raw(calc->GetEinheitsPreis(1, 0)), 5);
+}
+
+TEST_F(PricedItems, GettersWithoutLvOrValuesAnswerEmpty) {
+  ZRLVCalcPosition lonely(nullptr);
+  EXPECT_TRUE(lonely.GetEinheitsPreisInclAAF(1, 0).IsEmpty());
+  EXPECT_TRUE(lonely.GetGesamtPreis(1, 0).IsEmpty());
+  EXPECT_TRUE(lonely.GetEinheitsPreisVTW(1, 0).GetValue().IsEmpty());
+  EXPECT_EQ(lonely.GetKosten(1, 0), nullptr);
+  EXPECT_TRUE(lonely.GetStundenProEinheit(1, 0).IsEmpty());
+  EXPECT_TRUE(lonely.GetEinheitspreisanteilProKostenart(nullptr, 1, 0).IsEmpty());
+  lonely.CalcGesamtPreise(nullptr, 0, nullptr);
+  lonely.CalcEinheitsPreise(nullptr, 0, nullptr);
+  lonely.CalcKosten(nullptr, 0, 3, 1, nullptr);
+  EXPECT_TRUE(lonely.GetGesamtPreis(1, 0).IsEmpty());
+}
+
+namespace {
+
+class OrderPricedItems : public PricedItems {
+ protected:
+  OrderPricedItems() : PricedItems(LvKind::Auftrag) {}
+};
+
+}  // namespace
+
+TEST_F(OrderPricedItems, UnitPriceInclAAFIsTheContractPriceInKawWithoutTheItemFactor) {
+  ZRLVCalcPosition* calc = CalcOf(m_pos2);
+  m_pos2->SetKeyVTW("CHF");
+  m_pos2->SetFaktor(ZRNumber(2));
+  calc->SetEinheitsPreisVTW(1, 0, ZRCurrencyNumber(ZRNumber(10), "CHF"));
+  EXPECT_NEAR(Raw(calc->GetEinheitsPreisInclAAF(1, 0)), 10 * kChfRate, 1e-9);
+  // No conversion factor into KAW: empty.
+  calc->SetEinheitsPreisVTW(1, 0, ZRCurrencyNumber(ZRNumber(10), "XYZ"));
+  EXPECT_TRUE(calc->GetEinheitsPreisInclAAF(1, 0).IsEmpty());
+}
+
+TEST_F(OrderPricedItems, WithoutFixedPriceTheContractPriceStaysEmpty) {
+  ZRLVCalcPosition* calc = CalcOf(m_pos2);
+  calc->SetEinheitsPreis(1, 0, ZRExtendedNumber(4));
+  calc->CalcEinheitsPreiseVTW(m_lv->GetLVCalculations(), 0, nullptr);
+  EXPECT_TRUE(calc->GetEinheitsPreisVTW(1, 0).GetValue().IsEmpty());
+  m_pos2->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(8), ZRString("EUR")), ZRString());
+  calc->CalcEinheitsPreiseVTW(m_lv->GetLVCalculations(), 0, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(calc->GetEinheitsPreisVTW(1, 0).GetValue()), 8);
+}
+
+}  // namespace korvel::test
