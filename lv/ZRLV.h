@@ -583,6 +583,13 @@ class ZRLV : public ZRBO {
     ts = nullptr;
     return false;
   }
+  // Whether a surcharged position's prices over time go into the surcharge
+  // position's values per schedule task (filled by the evaluations; no here).
+  virtual bool HasToAccumulateValuesForEvaluationOfPrices(ZRLVLeistungsItem* /*item*/,
+                                                          ZRLVLeistungsItem* /*target*/, ZRTimeScheduleItem*& ts) {
+    ts = nullptr;
+    return false;
+  }
   // The distribution the LV keeps for a kind and time-schedule item (none here).
   virtual ZRDistribution* GetDistribution(long /*kind*/, ZRTimeScheduleItem*) { return nullptr; }
   static unsigned char GetMengenTypForFeldCode(unsigned int code);
