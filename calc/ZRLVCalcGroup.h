@@ -72,6 +72,12 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   // The sum of the children's costs (category 1) through the strategy.
   virtual void CalcKosten(ZRLVCalculations* calc, unsigned char qt, int kind, int flag, ZRGLDItem* gld);
   ZR_CALC_ITEM_CREATES_TABLES
+  // Under the second time line the costs per interval by cost-type category
+  // (and currency) are kept (calc/ZRLVCalcPosItemTime.cpp).
+  void AddDistributedKostenPerCategory(int c, unsigned char qt, short category, long interval,
+                                       const ZRNumber& v) override;
+  void AddDistributedKostenPerCurrencyAndCategory(int c, unsigned char qt, const ZRString& currency, short category,
+                                                  long interval, const ZRNumber& v) override;
   virtual void CalcKASMengen(ZRLVCalculations*, unsigned char, int, ZRGLDItem*) {}
   virtual void CalcKASStunden(ZRLVCalculations*, unsigned char, int, ZRGLDItem*) {}
   virtual void CalcBASMengen(ZRLVCalculations*, unsigned char, int, ZRGLDItem*) {}

@@ -153,8 +153,48 @@ class ZRLVCalcItem {
   enum TSKind : int { TS_KOSTEN = 0, TS_GP, TS_GP_VTW, NUM_TS };
   enum TotalKind : int { TT_KOSTEN = 0, TT_KOSTEN_LE, TT_GP, TT_GP_VTW, NUM_TT };
 
-  virtual void CalcKostenPerEvalIval(ZRLVCalculations*, unsigned char) {}
-  virtual void CalcEKTSumsPerEvalIval(ZRLVCalculations*, unsigned char) {}
+  // The strategy's accumulation along the cost structure and its sums per
+  // interval (calc/ZRLVCalcPosItemTime.cpp).
+  virtual void CalcKostenPerEvalIval(ZRLVCalculations* calc, unsigned char qt);
+  virtual void CalcEKTSumsPerEvalIval(ZRLVCalculations* calc, unsigned char qt);
+  // Sets an interval's total, hour part and other part of the costs.
+  void SetDistributedKostenPerEvalIval(int c, unsigned char qt, long interval, const ZRNumber& total,
+                                       const ZRNumber& hours, const ZRNumber& other);
+  // The cache cycle of the values over time: Reset... keeps the entries with
+  // empty values, RemoveEmpty... drops the entries that stayed empty.
+  void ResetDistributedPerEvalIval(int c, unsigned char qt);
+  void RemoveEmptyDistributedPerEvalIval(int c, unsigned char qt);
+  void ResetDistributedKostenPerCategory(int c, unsigned char qt);
+  void RemoveEmptyDistributedKostenPerCategory(int c, unsigned char qt);
+  void ResetDistributedKostenForAllCurrenciesPerCategory(int c, unsigned char qt);
+  void RemoveEmptyDistributedKostenForAllCurrenciesPerCategory(int c, unsigned char qt);
+  void ResetDistributedKostenAccumulatedByCostStructure(int c, unsigned char qt);
+  void RemoveEmptyDistributedKostenAccumulatedByCostStructure(int c, unsigned char qt);
+  void ResetDistributedKASMengenAccumulatedByCostStructure(int c, unsigned char qt);
+  void RemoveEmptyDistributedKASMengenAccumulatedByCostStructure(int c, unsigned char qt);
+  void ResetDistributedKASMengenOfPersonalRequirementAccumulatedByCostStructure(int c, unsigned char qt);
+  void RemoveEmptyDistributedKASMengenOfPersonalRequirementAccumulatedByCostStructure(int c, unsigned char qt);
+  ZRLVKostenIntervalTable* GetCreateDistributedKostenAccumulatedByCostStructure(int c, unsigned char qt) {
+    return &m_keyed[KY_KOSTEN_ACCUMULATED][{IntervalCategory(c), qt}];
+  }
+  ZRLVKostenIntervalTable* GetCreateDistributedKASMengenAccumulatedByCostStructure(int c, unsigned char qt) {
+    return &m_keyed[KY_KAS_MENGEN_ACCUMULATED][{IntervalCategory(c), qt}];
+  }
+  ZRLVKostenIntervalTable* GetCreateDistributedKASMengenOfPersonalRequirementAccumulatedByCostStructure(
+      int c, unsigned char qt) {
+    return &m_keyed[KY_KAS_PERSONAL_ACCUMULATED][{IntervalCategory(c), qt}];
+  }
+  // A value at an interval per cost-type category (and currency): kept by
+  // groups under the second time line only; other calc items keep none.
+  virtual void AddDistributedKostenPerCategory(int, unsigned char, short, long, const ZRNumber&) {}
+  virtual void AddDistributedKostenPerCurrencyAndCategory(int, unsigned char, const ZRString&, short, long,
+                                                          const ZRNumber&) {}
+  // The spreading of a priced item's total prices over the intervals: an
+  // ordinary position spreads its own GP and GP VTW over its work-day
+  // distribution, a surcharge position takes the interval prices of the
+  // positions it surcharges times its quantity. Nothing unless the LV
+  // computes values over time.
+  void CalcDistributedGesamtPreise(ZRLVCalculations* calc, unsigned char qt, const ZRNumber& quantity);
   ZRLVIntervalTable* GetDistributedKostenPerEvalIval(int c, unsigned char qt) { return FindIv(IV_KOSTEN, c, qt); }
   ZRLVIntervalTable* GetDistributedKostenPartOfWDPerEvalIval(int c, unsigned char qt) { return FindIv(IV_KOSTEN_WD, c, qt); }
   ZRLVIntervalTable* GetDistributedKostenPartOfWHWDPerEvalIval(int c, unsigned char qt) {
@@ -239,6 +279,14 @@ class ZRLVCalcItem {
   virtual long long GetAllocatedMemoryITL2() const { return m_allocatedITL2; }
   virtual void CalcAllocatedMemoryITL2() {}
   virtual void FreeAllocatedMemoryITL2() { m_allocatedITL2 = 0; }
+  // The estimate of a priced item's caches over time in fixed units per entry
+  // (5 a quantity type, 16 a cost-type key, 12 an interval, 8 a task or a
+  // category, 8 a currency); withTotalPrices: a position's two task caches
+  // of total prices too.
+  long long DistributedMemoryITL2(bool withTotalPrices) const;
+  // Deletes the nested maps of the caches over intervals and tasks; the
+  // totals per task stay.
+  void FreeDistributedITL2();
 
   // --- filling (by the calculation, and by tests) ---------------------------
   // The table of the kind for (category, qt), made when missing.
@@ -343,6 +391,12 @@ class ZRLVCalcInternPosition : public ZRLVCalcPosItem {
   // The quantity by which the position weighs the internal position's values;
   // withVAFaktor takes the parent's VA-factor quantity as the reference.
   ZRExtendedNumber CalcGewichteteMenge(unsigned char qt, bool withVAFaktor);
+  // The caches over time start from nothing: no task caches of total prices.
+  void CalcAllocatedMemoryITL2() override { m_allocatedITL2 = DistributedMemoryITL2(false); }
+  void FreeAllocatedMemoryITL2() override {
+    FreeDistributedITL2();
+    m_allocatedITL2 = 0;
+  }
   // Scales the weighted quantity of an internal position for the reporting
   // quantity types (the LE weighting of calculation mode 0).
   void CalcGewichteteMengeLE(class ZRLVPosItem* item, ZRNumber& weight);

@@ -109,8 +109,11 @@ class ZRLVCalculations {
   virtual long GetSummationRelationMengen(const ZRString& code, ZRLVLeistungsItem* item, unsigned char qt);
 
   // ---- values over evaluation intervals (filled by the distribution over time) ----------------------
-  virtual void CalcKostenPerEvalIval(ZRLVCalcItem* /*calcItem*/, int /*cat*/, unsigned char /*qt*/) {}
-  virtual void CalcEKTSumsPerEvalIval(ZRLVCalcItem* /*calcItem*/, int /*cat*/, unsigned char /*qt*/) {}
+  // The distributed costs accumulated along the cost structure (quantities
+  // never across a change of unit), and the costs per interval split into
+  // hour and other parts; nothing unless the LV computes values over time.
+  virtual void CalcKostenPerEvalIval(ZRLVCalcItem* calcItem, int cat, unsigned char qt);
+  virtual void CalcEKTSumsPerEvalIval(ZRLVCalcItem* calcItem, int cat, unsigned char qt);
 
   // Whether items calculated by this strategy keep a calc item per mode.
   virtual int KeepsCalcItems() const { return 0; }
