@@ -16,6 +16,7 @@
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
 #include "platform/ZROptionManager.h"
+#include "platform/ZRInterface.h"
 #include "platform/ZRStructure.h"
 #include "positions/ZRLVParameter.h"
 
@@ -243,10 +244,14 @@ TEST_F(LvSums, CostEstimateArrayTakesTheLinesOfChildlessPositions) {
   EXPECT_EQ(all.GetAt(0), line);
   EXPECT_EQ(filtered.GetSize(), 1);
 
-  m_lv->SetFilterState(1);  // filtered, and nothing is in the filter
-  ZRPtrArray<ZRLVKostenAnsatzItem*> none;
+  // A filtered LV whose filter leaves the position out.
+  m_lv->SetFilterState(1);
+  m_pos2->SetConditionFilterState(0);
+  ZRPtrArray<ZRLVKostenAnsatzItem*> none, unfiltered;
   m_lv->GetKostenAnsatzArray(none, 1);
+  m_lv->GetKostenAnsatzArray(unfiltered, 0);
   EXPECT_EQ(none.GetSize(), 0);
+  EXPECT_EQ(unfiltered.GetSize(), 1);
   m_lv->SetFilterState(0);
 }
 
@@ -259,7 +264,12 @@ TEST_F(LvSums, GldRestListsUncoveredItemsAndCoveredOnesLoseTheirValues) {
   p3->SetOrdnungsZahl("02.10");
   tree->AddChild(g2, p3);
   ZRGLDItem node;
+  node.SetActive(true);
   m_group->SetGLDItem(&node);
+  struct Unset {
+    ZRLVGroup* group;
+    ~Unset() { group->SetGLDItem(nullptr); }
+  } unset{m_group};
   m_group->GetCalcGroup()->GetCreateKosten(1, 0)->SetAt(Main(m_lohn), ZRExtendedNumber(9));
 
   m_lv->CalculateGLDRest();
@@ -273,7 +283,6 @@ TEST_F(LvSums, GldRestListsUncoveredItemsAndCoveredOnesLoseTheirValues) {
 
   m_lv->CalculateGLDRest();  // anew: the list is emptied first
   EXPECT_EQ(m_lv->GetGLDRestArray().GetSize(), 3);
-  m_group->SetGLDItem(nullptr);
 }
 
 TEST_F(LvSums, KeyListsAndTrivialMembers) {
