@@ -263,14 +263,23 @@ TEST_F(LvSums, GldRestListsUncoveredItemsAndCoveredOnesLoseTheirValues) {
   auto* p3 = new ZRLVPosition;
   p3->SetOrdnungsZahl("02.10");
   tree->AddChild(g2, p3);
-  ZRGLDItem node;
+  ZRLVCalcGroup* groupCalc = m_group->GetCalcGroup();
+  ASSERT_NE(groupCalc, nullptr);
+  groupCalc->GetCreateKosten(1, 0)->SetAt(Main(m_lohn), ZRExtendedNumber(9));
+  // A node of a GLD tree (its parent stands for no LV item, so the group keeps
+  // its place in the LV).
+  ZRGLDItem parentNode, node;
   node.SetActive(true);
+  parentNode.AddChild(&node);
   m_group->SetGLDItem(&node);
   struct Unset {
     ZRLVGroup* group;
-    ~Unset() { group->SetGLDItem(nullptr); }
-  } unset{m_group};
-  m_group->GetCalcGroup()->GetCreateKosten(1, 0)->SetAt(Main(m_lohn), ZRExtendedNumber(9));
+    ZRGLDItem* parent;
+    ~Unset() {
+      group->SetGLDItem(nullptr);
+      parent->RemoveChildAt(0, 0);
+    }
+  } unset{m_group, &parentNode};
 
   m_lv->CalculateGLDRest();
   const ZRPtrArray<ZRLVLeistungsItem*>& rest = m_lv->GetGLDRestArray();
@@ -278,7 +287,7 @@ TEST_F(LvSums, GldRestListsUncoveredItemsAndCoveredOnesLoseTheirValues) {
   EXPECT_EQ(rest.GetAt(0), m_root);
   EXPECT_EQ(rest.GetAt(1), g2);
   EXPECT_EQ(rest.GetAt(2), p3);
-  ZRLVKostenTable* costs = m_group->GetCalcGroup()->GetKosten(1, 0);
+  ZRLVKostenTable* costs = groupCalc->GetKosten(1, 0);
   EXPECT_TRUE(costs == nullptr || costs->GetCount() == 0);
 
   m_lv->CalculateGLDRest();  // anew: the list is emptied first
