@@ -105,8 +105,6 @@ ZRGLDPosItem* ZRLVInterface::LeafOf(const ZRRowId& row) {
   return nullptr;
 }
 
-ZRLVLeistungsItem* ZRLVInterface::ItemForCalcValues(const ZRRowId&, ZRLVLeistungsItem& item) { return &item; }
-
 ZRGLD* ZRLVInterface::GldSystemAt(int index) {
   if (!m_lv || index < 0) return nullptr;
   ZRPtrArray<ZRGLD*> systems;

@@ -276,8 +276,6 @@ class ZRLVInterface : public ZRInterface {
   bool IsKind3CostType3();
   // The breakdown leaf of the row in GLD mode, else null.
   ZRGLDPosItem* LeafOf(const ZRRowId& row);
-  // The item whose calc values stand for the row.
-  ZRLVLeistungsItem* ItemForCalcValues(const ZRRowId& row, ZRLVLeistungsItem& item);
   // The GLD system of an index, null when the LV has none there.
   ZRGLD* GldSystemAt(int index);
   // The previous-value LV of an index, null when the LV has none there.

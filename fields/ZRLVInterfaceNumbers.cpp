@@ -121,6 +121,13 @@ bool SameNumber(const ZRNumber& a, const ZRNumber& b) {
   return a.ToDouble() == b.ToDouble();
 }
 
+// The item whose calculated values stand for the row, as the LV decides
+// (the item itself without LV or answer).
+ZRLVLeistungsItem* CalcValuesItem(ZRLV* lv, const ZRRowId& row, ZRLVLeistungsItem& item) {
+  ZRLVLeistungsItem* target = lv ? lv->GetItemContainingCalcValuesByRowId(row, &item) : nullptr;
+  return target ? target : &item;
+}
+
 }  // namespace
 
 // ---- values per main cost type ----------------------------------------------------------------
@@ -137,7 +144,7 @@ void ZRLVInterface::GetKostAnsatzWert(ZRRowId row, ZRNumber& out, int index) {
     main = source->GetHKartPtr(index);
     if (!main) return;
   } else {
-    item = ItemForCalcValues(row, *rowItem);
+    item = CalcValuesItem(m_lv, row, *rowItem);
   }
   if (!item) return;
   ZRLVKostenTable* table = item->GetKosten(1, m_lv->GetMengenTyp());
@@ -302,7 +309,7 @@ int ZRLVInterface::GetNumberOfItem(const ZRRowId& row, ZRLVLeistungsItem& item, 
     }
   }
   if (const ExtNumberActionItem* e = m_extNumberDictItem.Lookup(id)) {
-    ZRLVLeistungsItem* target = id == 4782 ? ItemForCalcValues(row, item) : &item;
+    ZRLVLeistungsItem* target = id == 4782 ? CalcValuesItem(m_lv, row, item) : &item;
     out = Value(e->get(*target, 1, qt));
     if (id == 4779) {
       // Positions show their own unit price, also an empty one; groups and,
@@ -435,7 +442,7 @@ int ZRLVInterface::GetNumberSpecial(const ZRRowId& row, ZRLVLeistungsItem& item,
       return kDerived;
     case 6901:
       if (group) return 1;
-      out = Value(ItemForCalcValues(row, item)->GetEKTSum(1, qt));
+      out = Value(CalcValuesItem(m_lv, row, item)->GetEKTSum(1, qt));
       return kDerived;
     case 6902:
     case 20865:
@@ -450,7 +457,7 @@ int ZRLVInterface::GetNumberSpecial(const ZRRowId& row, ZRLVLeistungsItem& item,
         if (!leaf->GetAnteil().IsEmpty()) value = Times(value, ShareOf(*leaf));
         bracketArg = 0;
       } else if (id == 6902) {
-        value = Value(ItemForCalcValues(row, item)->GetEKTGesamtSum(1, qt));
+        value = Value(CalcValuesItem(m_lv, row, item)->GetEKTGesamtSum(1, qt));
         bracketArg = gld ? 0 : 1;
       } else if (id == 20865) {
         value = item.GetKostenPlusZ(1, qt);

@@ -74,6 +74,17 @@ class ZRLVCopyParam;
 class ZRGLDTree;
 class ZRLVBasisdatenIpd;
 class ZRDataObject;
+class ZRExtendedNumber;
+class ZRStundenart;
+class ZRLVKostenartLeistungsItemKey;
+class ZRRowId;
+class ZRWriteBackOption;
+class ZRPersistent;
+struct ZRRuntimeClass;
+
+using ZRLVKostenTable = ZRSmallHash<ZRLVKostenartKey, ZRExtendedNumber>;
+using ZRLVKostenLeistungsItemTable = ZRSmallHash<ZRLVKostenartLeistungsItemKey, ZRExtendedNumber>;
+using ZRLVStundenartTable = ZRSmallHash<ZRStundenart*, ZRExtendedNumber>;
 
 // Handed by a caller to CalcKosten or, as the data of 5129, to MustRecalc;
 // the walk passes it on and reads nothing of it.
@@ -781,7 +792,8 @@ class ZRLV : public ZRBO {
   // Full recalculation (5701), then 20088, 20089, 20092 (subcontractor LVs),
   // 5707, 4934 and 18314.
   virtual void UpdateLV();
-  virtual void UpdateOptions() {}
+  // Reads option 4194 of the application for ShowVorwerte.
+  virtual void UpdateOptions();
   // The item model's check of unique OZs (source is the LV).
   // Writes IsUniqueOzLV into the int the data points to.
   virtual void OnCheckUniqueOz(void* source, unsigned id, long parameter, void* data);
@@ -1067,6 +1079,90 @@ class ZRLV : public ZRBO {
   // Derived values.
   // The value under the key in the root item's cost table; empty when missing.
   virtual ZRNumber GetKosten(const ZRLVKostenartKey& key, int mode, unsigned char qt);
+
+  // ---- sums of the whole LV: the root item's, of the current mode (null or empty without root) ----
+  ZRLVKostenTable* GetKosten(int cat, unsigned char qt);
+  ZRLVKostenTable* GetKostenProCurrency(int cat, unsigned char qt);
+  ZRLVKostenTable* GetKASMengen(int cat, unsigned char qt);
+  ZRLVKostenLeistungsItemTable* GetKASMengenForAllLeistungsItem(int cat, unsigned char qt);
+  int HasPartOfKASMengen(ZRKostenart* k, ZRLVLeistungsItem* item, int cat, unsigned char qt);
+  ZRExtendedNumber GetPartOfKASMengen(ZRKostenart* k, ZRLVLeistungsItem* item, int cat, unsigned char qt);
+  bool GetAllLeistungsItemForKASMenge(ZRKostenart* k, ZRPtrArray<ZRLVLeistungsItem*>& items, int cat,
+                                      unsigned char qt);
+  void GetSortedArrayOfAllKASQuantitiesForAllLeistungsItem(ZRPtrArray<ZRLVKostenartLeistungsItemKey*>& keys, int cat,
+                                                           unsigned char qt);
+  // Whether key a comes after key b: by main cost type, then cost type in the
+  // order of the cost structure of a's LV, then by the items' tree order.
+  static bool IsKASKeyAfter(const ZRLVKostenartLeistungsItemKey& a, const ZRLVKostenartLeistungsItemKey& b);
+  ZRLVStundenartTable* GetBASMengen(int cat, unsigned char qt);
+  ZRLVStundenartTable* GetBASStunden(int cat, unsigned char qt);
+  // The value of the key in GetKASMengen (cat, qt); empty when missing.
+  ZRNumber GetKASMenge(const ZRLVKostenartKey& key, int cat, unsigned char qt);
+  // EKT sums of a main cost type over quantity type 0: the total (category 1),
+  // of hourly-wage (0x10), surcharge-free (0x20) and need positions (2), and
+  // its hours (the KAS quantity of category 1).
+  ZRNumber GetEKTsumme(ZRKostenart* k);
+  ZRNumber GetEKTsummeStundenlohn(ZRKostenart* k);
+  ZRNumber GetEKTsummeZuschlagsfrei(ZRKostenart* k);
+  ZRNumber GetEKTsummeBedarfspositionen(ZRKostenart* k);
+  ZRNumber GetEKTsummeStunden(ZRKostenart* k);
+  // The expected award gain (the offer LV keeps it): none here.
+  virtual ZRNumber GetEKTsummeVorraussichtlicherVergabegewinn(ZRKostenart*) { return {}; }
+  virtual ZRLVKostenTable* GetEKTsummeVorraussichtlicherVergabegewinn() { return nullptr; }
+  virtual void GetEKTsummeVorraussichtlicherVergabegewinn(ZRArray<ZRNumber>& values);
+  // Which hour types a selection admits. StundenKatTyp: 0 and 1 normal, 2 also
+  // bonus, 3 also total-hours-only, above none. StundenSumTyp: 1 informational,
+  // 2 bonus, 3 total-hours-only, 4 total-quantity-only, other none.
+  enum StundenKatTyp : int { STUNDENKAT_NORMAL = 0, STUNDENKAT_NORMAL1 = 1, STUNDENKAT_ZULAGE = 2,
+                             STUNDENKAT_GESAMTSTUNDEN = 3 };
+  enum StundenSumTyp : int { STUNDENSUM_NONE = 0, STUNDENSUM_NACHRICHTLICH = 1, STUNDENSUM_ZULAGE = 2,
+                             STUNDENSUM_NUR_GESAMTSTUNDEN = 3, STUNDENSUM_NUR_GESAMTMENGE = 4 };
+  int StundenRelationIsAllowed(ZRStundenart* h, StundenKatTyp typ);
+  int StundenRelationIsAllowed(ZRStundenart* h, StundenSumTyp typ);
+  // The hour type's BAS quantity (hours) of the root; with withChildren, plus
+  // those of its admitted children in the hour structure (empty counted as 0).
+  ZRNumber GetBASMenge(ZRStundenart* h, int cat, unsigned char qt, int withChildren);
+  ZRNumber GetBASStunden(ZRStundenart* h, int cat, unsigned char qt, int withChildren);
+  // Sums over the hour structure of the hour types the selection admits
+  // (0: normal ones); empty without hour structure.
+  ZRNumber GetBASMengenSumme(StundenSumTyp typ, unsigned char qt);
+  ZRNumber GetBASStundenSumme(StundenSumTyp typ, unsigned char qt);
+  // Every hour type of the structure with GetBASMenge (GetBASStunden) with
+  // children; the caller owns the map; null without hour structure.
+  std::unique_ptr<ZRLVStundenartTable> GetBASMengenSummen(int cat, unsigned char qt);
+  std::unique_ptr<ZRLVStundenartTable> GetBASStundenSummen(int cat, unsigned char qt);
+  // The number of contract currencies among the cost keys of category 1.
+  int GetNumberOfTRW();
+  // The quantity field of the LV's kind and the KAS quantity field.
+  unsigned GetDefaultMengenFeld();
+  unsigned GetDefaultKASMengenFeld() { return 2526; }
+  // Options 7289 and 2869 of the LV's category.
+  int GetMengeLeNachRe();
+  int GetMengeLeNachVa();
+  // Appends the cost-estimate lines of the childless positions (no surcharge
+  // positions, no referenced previous values); with onlyFiltered only
+  // positions and lines in the filter of a filtered LV.
+  void GetKostenAnsatzArray(ZRPtrArray<ZRLVKostenAnsatzItem*>& lines, int onlyFiltered);
+  // Appends, in pre-order, the items whose OZ level lies below `level`.
+  void GetSubTreeItemArray(int level, ZRPtrArray<ZRLVLeistungsItem*>& items);
+  // The items that no GLD reference covers, in pre-order; covered items lose
+  // their calculated values of the current mode.
+  void CalculateGLDRest();
+  void FillCalcArrayWithItemsForGLDRest(ZRLVLeistungsItem* item, int covered);
+  const ZRPtrArray<ZRLVLeistungsItem*>& GetGLDRestArray() const { return m_gldRest; }
+  int GetNumKostenartenKeys() const { return GetNumPendingKostenartenKeys(); }
+  int GetNumStundenartenKeys() const { return GetNumPendingStundenartenKeys(); }
+  void ResetStundenartenKeys();
+  // The formula parameters of the set not marked 0x10 (the caller owns the array).
+  std::unique_ptr<ZRPtrArray<ZRLVParameter*>> GetFormelParameterArray();
+  ZRPersistent* GetWaehrung();
+  void NeedStammdatenTypes(ZRPtrArray<const ZRRuntimeClass*>& classes);
+  // Option 4194 of the application, read once (UpdateOptions reads it anew).
+  int ShowVorwerte();
+  // The item whose calculated values stand for a row (the offer LV overrides).
+  virtual ZRLVLeistungsItem* GetItemContainingCalcValuesByRowId(const ZRRowId& row, ZRLVLeistungsItem* item);
+  virtual ZRPersistent* WriteBackItem(ZRPersistent* source, ZRPersistent* target, ZRWriteBackOption* option);
+  virtual int CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(ZRLVItem* item, bool filtered);
   // The highest level of a cost type used by a cost line (own or previous-value tree); 0 without.
   virtual long GetMaxLevelofUsedKASinKSTR(bool unused);
   ZRNumber GetAnSummeOhneBedarfPos();
@@ -1249,6 +1345,8 @@ class ZRLV : public ZRBO {
   VorwertMap m_vorwertCopyMap{8};
   VorwertMap m_vorwertReplaceMap{8};
   ZRDataFilter m_dataFilter;
+  // The items outside every GLD reference (CalculateGLDRest; not owned).
+  ZRPtrArray<ZRLVLeistungsItem*> m_gldRest;
 
  private:
   std::vector<ZRLVKostenAnsatzItem*> m_pendingKostenartKeys;

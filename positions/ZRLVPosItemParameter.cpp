@@ -53,6 +53,8 @@ bool ZRLVPosItem::AddToParameterDict(ZRLVParameter* parameter) {
 
 void ZRLVPosItem::AddToParameter(ZRLVParameter* parameter) {
   if (!parameter) return;
+  // The LV stores the parameter: one that may not be changed takes none.
+  if (ZRLV* lv = GetLv(); lv && !lv->IsModifyAllowed(1)) return;
   parameter->SetPosRef(this);
   if (ZRLV* lv = GetLv()) {
     lv->AddToFormelParameter(parameter, 1);
