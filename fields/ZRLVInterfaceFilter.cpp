@@ -318,6 +318,17 @@ Supply SpecialNumber(const Subject& s, unsigned id, ZRNumber& out) {
   }
 }
 
+// Whether the item's time-schedule task can be completed by the day after the
+// new key date; only a definite no gives the warning text.
+ZRString CompletionText(const Subject& s) {
+  ZRTimeScheduleItem* task = s.service->HasTsItemPtr() ? s.service->GetTsItemPtr() : nullptr;
+  ZRLVItem* root = task ? s.lv->GetRootForITL() : nullptr;
+  if (!root) return ZRString();
+  ZRDate date = s.lv->GetLVGrunddaten()->GetStichtagNeu();
+  if (!date.IsValid() || !date.AddDays(1)) return ZRString();
+  return root->IsTSItemCompletionPossible(task, 1, 5, date) ? ZRString() : LoadResourceString(23832);
+}
+
 // Texts that the filter reads otherwise than the field interface shows them.
 Supply SpecialText(const Subject& s, unsigned id, ZRString& out) {
   ZRLVLeistungsItem* x = s.service;
@@ -337,6 +348,9 @@ Supply SpecialText(const Subject& s, unsigned id, ZRString& out) {
       out = task ? task->GetKey() : ZRString();
       return Supply::kValue;
     }
+    case 23831:
+      out = CompletionText(s);
+      return Supply::kValue;
     case 14297: {
       auto* p = dynamic_cast<ZRLVPosItem*>(s.item);
       out = p ? p->GetSTLBKennung() : ZRString();
@@ -536,11 +550,6 @@ bool TwoTextArguments(const ZRDataFilter& filter, ZRString& first, ZRString& sec
   return true;
 }
 
-// A date is handed to the data filter as its day count, an invalid date as no value.
-double DateValue(const ZRDate& date) {
-  return date.IsValid() ? static_cast<double>(date.GetDayCount()) : ZRNumber().GetRawValue();
-}
-
 unsigned MappedId(unsigned id, const ZRLVItem* item) {
   if (id == 8765) id = 2827;
   else if (id == 9866 || id == 16192) id = 6902;
@@ -622,9 +631,9 @@ int ZRLVInterface::IsInFilter(ZRLVItem* item, ZRLVItem* second, void* hash) {
         if (id == 19273 && service) filter.SetValue(service->GetAbgleich() ? 1 : 0);
       } else if (kind == ZRDataFilter::kDate) {
         if (id == 19541 && service && (item->IsLVItemPosItem() || item->IsLVItemGroup()))
-          filter.SetValue(DateValue(service->GetAktDatum()));
+          filter.SetValue(service->GetAktDatum());
         else if (id == 23231 && service)
-          filter.SetValue(DateValue(service->GetAenderungsDatum()));
+          filter.SetValue(service->GetAenderungsDatum());
       } else if (kind == ZRDataFilter::kCondition) {
         ZRString first, other;
         if ((id == 9643 || id == 23056) && TwoTextArguments(filter, first, other))
@@ -632,7 +641,14 @@ int ZRLVInterface::IsInFilter(ZRLVItem* item, ZRLVItem* second, void* hash) {
                                                        : IsTSCondition(item, first, other)));
       } else if (kind == ZRDataFilter::kLineNumber) {
         std::vector<double> values;
-        if (ZRPtrArray<ZRLVItem*>* list = lineList()) {
+        if (id == 23896) {
+          // The errors and hints the LV knows for the item, or one empty entry.
+          std::vector<unsigned> ids;
+          if (m_lv->GetKnownErrorOrHintIDsOfItem(ids, item))
+            for (unsigned known : ids) values.push_back(known);
+          else
+            values.push_back(ZRNumber().GetRawValue());
+        } else if (ZRPtrArray<ZRLVItem*>* list = lineList()) {
           for (ZRLVItem* line : *list) {
             bool known = false;
             const double v = LineNumber(m_lv, line, id, known);
@@ -646,9 +662,12 @@ int ZRLVInterface::IsInFilter(ZRLVItem* item, ZRLVItem* second, void* hash) {
           if (id == 10247 || id == 10248) listRows = static_cast<int>(texts.size());
           filter.SetArray(texts);
         } else {
-          bool known = true;
           if (ZRPtrArray<ZRLVItem*>* list = lineList())
-            for (ZRLVItem* line : *list) texts.push_back(LineText(line, id, known));
+            for (ZRLVItem* line : *list) {
+              bool known = false;
+              ZRString text = LineText(line, id, known);
+              if (known) texts.push_back(text);
+            }
           filter.SetArray(texts);
           if (id == 4730) recipeTest = true;
         }

@@ -163,6 +163,8 @@ ZRLVItemTree* ZRLV::GetLVItemTree() {
   return m_lvItemTree;
 }
 
+ZRLVItem* ZRLV::GetRootForITL() { return IsLVItemTree() ? m_lvItemTree->GetRootItem() : nullptr; }
+
 ZRLVCalculations* ZRLV::GetLVCalculations() {
   if (!m_lvCalculations) CreateLVCalculations();
   return m_lvCalculations;

@@ -155,6 +155,9 @@ class ZRLV : public ZRBO {
   void SetLVItemTree(ZRLVItemTree* tree) { m_lvItemTree = tree; }
   virtual int IsItemTreeLoaded() const { return m_lvItemTree != nullptr ? 1 : 0; }
   virtual int IsLVItemTree() const { return m_lvItemTree != nullptr ? 1 : 0; }
+  // The root item of the item tree when the tree is loaded, else null (time-line
+  // evaluations start there).
+  ZRLVItem* GetRootForITL();
   // Asks the kind's CreateLVCalculations on first use.
   ZRLVCalculations* GetLVCalculations();
   void SetLVCalculations(ZRLVCalculations* calc) { m_lvCalculations = calc; }

@@ -183,6 +183,17 @@ ZRKnownErrorOrHintMessage* ZRBO::GetOrCreateKnownErrorOrHintMessage(unsigned id)
   return m_knownErrorMessages.back().get();
 }
 
+bool ZRBO::GetKnownErrorOrHintIDsOfItem(std::vector<unsigned>& ids, const void* item) const {
+  ids.clear();
+  for (const auto& m : m_knownErrorMessages)
+    for (const void* named : m->GetInfo().GetItems())
+      if (named == item) {
+        ids.push_back(m->GetId());
+        break;
+      }
+  return !ids.empty();
+}
+
 // --- ZRProjekt ---------------------------------------------------------------------
 
 ZRProjekt::~ZRProjekt() {

@@ -100,6 +100,9 @@ class ZRBO : public ZRPrjItem {
   std::vector<unsigned> GetRegisteredKnownErrorOrHintIDs() const { return m_knownErrors; }
   // Null when the id is not registered.
   ZRKnownErrorOrHintMessage* GetOrCreateKnownErrorOrHintMessage(unsigned id);
+  // The ids of the errors and hints whose messages name the item, in the order
+  // their messages were made; false when none does.
+  bool GetKnownErrorOrHintIDsOfItem(std::vector<unsigned>& ids, const void* item) const;
   // Runs the object's checks of the id (0: every registered id) in the
   // variant and fills the messages; true when something was found. A
   // business object without checks finds nothing.

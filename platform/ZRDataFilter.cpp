@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "support/ZRDate.h"
 #include "support/ZRException.h"
@@ -102,6 +103,11 @@ void ZRDataFilter::SetValue(const ZRString& text) {
     c.text = text;
     v->cells.push_back(c);
   }
+}
+
+void ZRDataFilter::SetValue(const ZRDate& date) {
+  // Kept as the day count; conditions on a date attribute read their operand as a date.
+  SetValue(date.IsValid() ? static_cast<double>(date.GetDayCount()) : std::numeric_limits<double>::quiet_NaN());
 }
 
 void ZRDataFilter::SetArray(const std::vector<double>& numbers) {

@@ -8,11 +8,15 @@
 // operand; an attribute that received no value, or was marked unused, makes
 // its condition false. Values given as a list are per-row values: a row
 // matches when the conditions hold with the row's entries, and the item then
-// matches when at least one row does.
+// matches when at least one row does; without rows a list condition holds
+// when one of its entries does. A date compares with an operand written as a
+// date ("TT.MM.JJJJ").
 
 #include <vector>
 
 #include "support/ZRString.h"
+
+class ZRDate;
 
 class ZRDataFilter {
  public:
@@ -86,6 +90,8 @@ class ZRDataFilter {
   void SetValue(const ZRString& text);
   void SetValue(long value) { SetValue(static_cast<double>(value)); }
   void SetValue(int value) { SetValue(static_cast<double>(value)); }
+  // An invalid date is no value.
+  void SetValue(const ZRDate& date);
   void SetArray(const std::vector<double>& numbers);
   void SetArray(const std::vector<ZRString>& texts);
   void SetArray(const std::vector<int>& values);

@@ -614,5 +614,47 @@ TEST_F(SFItemFilterTest, TypeCodeOfARowThatStandsForAnotherItem) {
   EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 1);
 }
 
+
+TEST_F(ItemFilterTest, KnownErrorsOfTheItem) {
+  // 23896 lists the ids of the errors known for the item, or one empty entry.
+  m_lv->RegisterKnownErrorOrHintID(4711);
+  m_lv->RegisterKnownErrorOrHintID(4712);
+  m_lv->GetOrCreateKnownErrorOrHintMessage(4712)->Add(m_pos2);
+  m_lv->GetOrCreateKnownErrorOrHintMessage(4711)->Add(m_pos2);
+  Filter({Make(23896, ZRDataFilter::kEqual, "4711")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 1);
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);
+  Filter({Make(23896, ZRDataFilter::kNotEqual, "4711")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);  // one empty entry
+  std::vector<unsigned> ids{99};
+  EXPECT_TRUE(m_lv->GetKnownErrorOrHintIDsOfItem(ids, m_pos2));
+  EXPECT_EQ(ids, (std::vector<unsigned>{4712, 4711}));
+  EXPECT_FALSE(m_lv->GetKnownErrorOrHintIDsOfItem(ids, m_pos));
+  EXPECT_TRUE(ids.empty());
+}
+
+TEST_F(ItemFilterTest, CompletionTextOfTheScheduleTask) {
+  host::SetResourceString(23832, "nicht fertig");
+  auto* schedule = new ZRTimeSchedule;
+  m_project.AdoptBO(schedule);
+  ZRTimeScheduleItem* task = schedule->CreateRootItem("0")->AddChild("V1");
+  task->SetDates(ZRDate(2026, 3, 1), ZRDate(2026, 3, 31));
+  m_pos2->SetTsItemPtr(task);
+  ASSERT_NE(m_lv->GetRootForITL(), nullptr);
+  Filter({Make(23831, ZRDataFilter::kEqual, "nicht fertig")});
+  m_filter->AddAttribute(23831, ZRDataFilter::kText, 0, 0, 0, "");
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 0);  // no key date yet
+  // The task ends before the day after the key date and is not done.
+  m_lv->GetLVGrunddaten()->SetStichtagNeu(ZRDate(2026, 4, 15));
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 1);
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 0);  // no task: empty text
+  Filter({Make(23831, ZRDataFilter::kEqual, "")});
+  EXPECT_EQ(m_fields->IsInFilter(m_pos, nullptr, nullptr), 1);
+  // Still within its dates.
+  m_lv->GetLVGrunddaten()->SetStichtagNeu(ZRDate(2026, 3, 10));
+  EXPECT_EQ(m_fields->IsInFilter(m_pos2, nullptr, nullptr), 1);
+  m_pos2->SetTsItemPtr(nullptr);
+}
+
 }  // namespace
 }  // namespace korvel::test
