@@ -150,28 +150,6 @@ void ZRLVCalcInternPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned
   SetEinheitsPreisVTW(1, qt, vtw);
 }
 
-namespace {
-
-// The unit price including award factors of an internal position: in an
-// order LV its contract-currency price back in the calculation currency
-// (its factor is in that price already), else its unit price times its factor.
-ZRNumber EinheitsPreisInclAAF(ZRLVInternPosition* ip, ZRLVCalcItem& calc, unsigned char qt) {
-  ZRLV* lv = ip->GetLv(0);
-  if (!lv) return {};
-  if (lv->IsAuftragsLV()) {
-    const ZRCurrencyNumber p = ip->GetEinheitsPreisInclAAFVTW(1, qt);
-    const ZRNumber k = theCurrencyConversionManager.GetBOUmrechnungsfaktorKAW(p.GetCurrency());
-    if (k.IsEmpty() || Magnitude(k) < ZRNumber(1e-7)) return {};
-    return p.GetValue() * k;
-  }
-  ZRNumber e = calc.GetEinheitsPreis(1, qt);
-  const ZRNumber f = ip->GetFaktor();
-  if (!f.IsEmpty() && !(f == ZRNumber(1))) e = e * f;
-  return e;
-}
-
-}  // namespace
-
 void ZRLVCalcInternPosition::CalcGesamtPreise(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
   ZRLVInternPosition* ip = GetInternPosition();
   if (!ip || !ip->GetLv(0)) return;
@@ -180,5 +158,7 @@ void ZRLVCalcInternPosition::CalcGesamtPreise(ZRLVCalculations*, unsigned char q
     const ZRNumber k = ip->GetNuLeKoeffizient();
     if (!k.IsEmpty()) q = q * k;
   }
-  SetGesamtPreis(1, qt, ZRExtendedNumber(EinheitsPreisInclAAF(ip, *this, qt) * q));
+  // In an order LV the unit price is the contract-currency price back in the
+  // calculation currency (its factor is in that price already).
+  SetGesamtPreis(1, qt, ZRExtendedNumber(GetEinheitsPreisInclAAF(1, qt) * q));
 }

@@ -381,9 +381,9 @@ class ZRLVCalcInternPosition : public ZRLVCalcPosItem {
   using ZRLVCalcItem::Copy;
   // The internal position's share of its position's unit price (and in the
   // position's contract currency).
-  virtual void CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char qt, class ZRGLDItem* gld);
+  void CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char qt, class ZRGLDItem* gld) override;
   // Unit price including AAF times the quantity, unrounded; no contract-currency total.
-  virtual void CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt, class ZRGLDItem* gld);
+  void CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt, class ZRGLDItem* gld) override;
   // The stored total price as it stands (no status of its own).
   ZRExtendedNumber GetGesamtPreis(int category, unsigned char qt) const override {
     return ZRLVCalcItem::GetGesamtPreis(category, qt);
@@ -391,15 +391,9 @@ class ZRLVCalcInternPosition : public ZRLVCalcPosItem {
   // The quantity by which the position weighs the internal position's values;
   // withVAFaktor takes the parent's VA-factor quantity as the reference.
   ZRExtendedNumber CalcGewichteteMenge(unsigned char qt, bool withVAFaktor);
-  // The caches over time start from nothing: no task caches of total prices.
-  void CalcAllocatedMemoryITL2() override { m_allocatedITL2 = DistributedMemoryITL2(false); }
-  void FreeAllocatedMemoryITL2() override {
-    FreeDistributedITL2();
-    m_allocatedITL2 = 0;
-  }
   // Scales the weighted quantity of an internal position for the reporting
   // quantity types (the LE weighting of calculation mode 0).
-  void CalcGewichteteMengeLE(class ZRLVPosItem* item, ZRNumber& weight);
+  void CalcGewichteteMengeLE(class ZRLVPosItem* item, ZRNumber& weight) override;
 };
 
 // The calc items of cost estimates are in calc/ZRLVCalcKostenAnsatz.h.

@@ -144,6 +144,8 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   } else {
     m_gpVTW[{1, qt}] = ZRCurrencyNumber(gpv, key);
   }
+  // Spread over the intervals (nothing unless the LV computes values over time).
+  CalcDistributedGesamtPreise(calc, qt, quantity);
 
   if (s) {
     ZRNumber factor = quantity;

@@ -108,6 +108,64 @@ TEST_F(PricedItems, TotalPriceRoundsTheContractCurrencyPriceNotTheCalculatedOne)
   EXPECT_NEAR(Raw(calc->GetEinheitsPreisInclAAF(1, 0)), 2 * 10 * kChfRate, 1e-12);
 }
 
+TEST_F(PricedItems, ASurchargePositionRoundsItsQuantityToFourDecimalsForTheContractTotal) {
+  ASSERT_EQ(m_lv->GetDecimalsMenge(), 3);
+  m_pos2->SetKeyVTW("EUR");
+  ASSERT_EQ(m_pos2->SetFlag(6, 'A'), 1);
+  m_pos2->SetZuschlagsProzentsatz(ZRNumber(12.3456));  // quantity 0.123456
+  ZRLVCalcPosition* calc = CalcOf(m_pos2);
+  ZRLVCalculations* strategy = m_lv->GetLVCalculations();
+  calc->SetEinheitsPreis(1, 0, ZRExtendedNumber(100));
+  calc->CalcEinheitsPreiseVTW(strategy, 0, nullptr);
+  calc->CalcGesamtPreise(strategy, 0, nullptr);
+  EXPECT_NEAR(Raw(calc->GetGesamtPreis(1, 0)), 12.3456, 1e-12);  // unrounded
+  // 100 x 0.1235, not 100 x 0.123 as the LV's three quantity decimals would give.
+  EXPECT_NEAR(Raw(calc->GetGesamtPreisVTW(1, 0).GetValue()), 12.35, 1e-12);
+}
+
+TEST_F(PricedItems, WithValuesOverTimeTheRunSpreadsAPositionsTotalsOverItsWorkDays) {
+  m_pos2->SetKeyVTW("EUR");
+  ZRTimeScheduleItem task;
+  task.GetDistributionWD()->SetWeight(1, ZRNumber(1));
+  task.GetDistributionWD()->SetWeight(2, ZRNumber(3));
+  m_pos2->SetTsItemPtr(&task);
+  struct Detach {
+    ZRLVPosition* p;
+    ~Detach() { p->SetTsItemPtr(nullptr); }
+  } detach{m_pos2};
+  ZRLVCalcPosition* calc = CalcOf(m_pos2);
+
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  ASSERT_DOUBLE_EQ(Raw(m_pos2->GetGesamtPreis(1, 0)), 21);
+  EXPECT_EQ(calc->GetDistributedGesamtPreisPerEvalIval(1, 0), nullptr);  // switched off
+
+  m_lv->SetCalculateValuesForITL(1);
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  const ZRLVIntervalTable* gp = calc->GetDistributedGesamtPreisPerEvalIval(1, 0);
+  const ZRLVIntervalTable* gpv = calc->GetDistributedGesamtPreisVTWPerEvalIval(1, 0);
+  ASSERT_NE(gp, nullptr);
+  ASSERT_NE(gpv, nullptr);
+  ASSERT_NE(gp->FindValue(2), nullptr);
+  EXPECT_DOUBLE_EQ(Raw(*gp->FindValue(1)), 21 * 0.25);
+  EXPECT_DOUBLE_EQ(Raw(*gp->FindValue(2)), 21 * 0.75);
+  ASSERT_NE(gpv->FindValue(2), nullptr);
+  EXPECT_DOUBLE_EQ(Raw(*gpv->FindValue(2)), 21 * 0.75);
+
+  // The position's memory estimate counts its task caches of total prices
+  // too, afresh each time.
+  calc->CalcAllocatedMemoryITL2();
+  const long long before = calc->GetAllocatedMemoryITL2();
+  EXPECT_GT(before, 0);
+  calc->GetCreateDistributedGesamtPreisPerTSItem(1, 0, &task)->SetAt(1, ZRNumber(1));
+  calc->CalcAllocatedMemoryITL2();
+  calc->CalcAllocatedMemoryITL2();
+  // 5 (quantity type) + 8 (task) + 12 (interval).
+  EXPECT_EQ(calc->GetAllocatedMemoryITL2() - before, 5 + 8 + 12);
+  calc->FreeAllocatedMemoryITL2();
+  EXPECT_EQ(calc->GetAllocatedMemoryITL2(), 0);
+  EXPECT_EQ(calc->GetDistributedGesamtPreisPerEvalIval(1, 0), nullptr);
+}
+
 TEST_F(PricedItems, ReportableQuantityTypeFiveScalesByTheEktSums) {
   ZRLVCalcPosition* calc = CalcOf(m_pos);
   ZRLVCalculations* strategy = m_lv->GetLVCalculations();
