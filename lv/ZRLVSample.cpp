@@ -1,16 +1,23 @@
 #include "lv/ZRLVSample.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/ZRBO.h"
+#include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbException.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
+#include "platform/ZRObjIdUtil.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
@@ -48,7 +55,65 @@ constexpr SampleItem kSample[] = {
     {Kind::Text, "", "Ausführung nach DIN 1053", 2, 0, ""},
 };
 
+// The cost structure of the sample: main cost types with their rate (0: none,
+// the lines give theirs) and their allocation in percent.
+struct SampleCostType {
+  const char* key;
+  const char* name;
+  int art;
+  double rate;
+  double allocation;
+};
+
+constexpr SampleCostType kCostTypes[] = {
+    {"LOHN", "Lohn", ZRKostenart::KIND_STUNDEN, 48, 25},
+    {"MAT", "Material", 0, 0, 10},
+    {"GER", "Geräte", 0, 0, 15},
+    {"NU", "Nachunternehmer", 0, 0, 8},
+};
+
+// The cost-estimate lines, per unit of their item: quantity and rate in the
+// currency (no rate: the cost type's). Items with internal positions are
+// priced from them, so their lines stand on the internal positions.
+struct SampleLine {
+  const char* oz;
+  const char* costType;
+  double quantity;
+  double rate;
+  const char* currency;
+};
+
+constexpr SampleLine kLines[] = {
+    {"01.0010", "LOHN", 0.05, 0, ""},
+    {"01.0010", "GER", 0.02, 85, "EUR"},
+    {"01.0020.1", "LOHN", 0.04, 0, ""},
+    {"01.0020.1", "GER", 0.03, 95, "EUR"},
+    {"01.0020.2", "NU", 1, 14.5, "EUR"},
+    {"02.01.0010.1", "MAT", 1, 24.8, "CHF"},
+    {"02.01.0010.1", "LOHN", 0.45, 0, ""},
+    {"02.01.0010.2", "MAT", 1, 0.35, "EUR"},
+    {"02.01.0020", "LOHN", 0.5, 0, ""},
+    {"02.01.0020", "MAT", 1.05, 18.6, "CHF"},
+    {"02.0030", "LOHN", 0.8, 0, ""},
+    {"02.0030", "MAT", 0.15, 110, "EUR"},
+    {"02.0030", "NU", 1, 12, "CHF"},
+};
+
+// The AAF factor of a group.
+struct SampleFactor {
+  const char* oz;
+  double factor;
+};
+
+constexpr SampleFactor kFactors[] = {{"02", 1.05}};
+
 std::string QuantityText(const ZRNumber& q) { return q.IsEmpty() ? std::string() : std::string(q.Output(-1)); }
+
+// Prices with two decimals; "-" for none.
+std::string PriceText(const ZRNumber& p) { return p.IsEmpty() ? std::string("-") : std::string(p.Output(2)); }
+
+// The action id of a full recalculation.
+constexpr unsigned kRecalculate = 5129;
 
 // Past this depth the indentation stops growing and the line shows its level
 // as a number: the text of a deep tree grows with its size, not its square.
@@ -107,22 +172,18 @@ std::string FormatLVTree(ZRLV& lv) {
   return out;
 }
 
-ZRPObjId SaveSampleLV(ZRDatabase& db, int morePositions) {
-  auto* lv = new ZRLV;
-  lv->IncrRefCounter();
-  std::vector<ZRUnit*> units;
+void SaveSampleLV(ZRDatabase& db, ZRLV& lv, int morePositions) {
+  if (korvel::pid::IsNull(lv.GetObjId())) db.GetNewObjectId(&lv);
+  lv.SetName("Rohbau");
+  // The units and cost types the sample uses, stored as master data of the
+  // project; held here until they are saved.
+  std::vector<ZRPersistent*> held;
   struct Release {
-    ZRLV* lv;
-    std::vector<ZRUnit*>& units;
+    std::vector<ZRPersistent*>& held;
     ~Release() {
-      for (ZRUnit* u : units) u->Delete();
-      lv->Delete();
+      for (ZRPersistent* p : held) p->Delete();
     }
-  } release{lv, units};
-  db.GetNewObjectId(lv);
-  lv->InitNewBO();
-  lv->SetName("Rohbau");
-  // The units the sample uses, stored as master data of the project.
+  } release{held};
   std::map<std::string, ZRUnit*> unitByText;
   auto unitOf = [&](const char* text) -> ZRUnit* {
     if (!*text) return nullptr;
@@ -130,13 +191,34 @@ ZRPObjId SaveSampleLV(ZRDatabase& db, int morePositions) {
     if (!unit) {
       unit = new ZRUnit(text, text, db.GetDbIdx());
       unit->IncrRefCounter();
-      units.push_back(unit);
+      held.push_back(unit);
       db.GetNewObjectId(unit);
     }
     return unit;
   };
-  ZRLVItemTree* tree = lv->GetLVItemTree();
+  // The cost structure belongs to the project; its cost types are rows of
+  // their own, which the lines refer to.
+  auto* costs = new ZRKostenstruktur;
+  db.GetNewObjectId(costs);
+  costs->SetName("Kosten Rohbau");
+  db.GetProject()->AddBO(costs);
+  lv.GetLVGrunddaten()->SetKostenstruktur(costs);
+  std::map<std::string, ZRKostenart*> typeByKey;
+  for (const SampleCostType& c : kCostTypes) {
+    auto* k = new ZRKostenart;
+    k->SetKey(c.key);
+    k->SetBezeichnung(c.name);
+    k->SetKurzBez(c.name);
+    k->SetArt(c.art);
+    if (c.rate != 0) k->SetKosten(ZRFormulaCurrencyNumber(ZRNumber(c.rate), ZRString("EUR")));
+    k->SetZuschlag(ZRFormulaNumber(ZRNumber(c.allocation)));
+    costs->AddKostenart(k);
+    typeByKey[c.key] = k;
+  }
+
+  ZRLVItemTree* tree = lv.GetLVItemTree();
   std::vector<ZRLVItem*> parents{dynamic_cast<ZRLVItem*>(tree->GetRoot())};
+  std::map<std::string, ZRLVLeistungsItem*> itemByOz;
   auto add = [&](Kind kind, const ZRString& oz, const ZRString& text, int level, double quantity, const char* unit) {
     ZRLVLeistungsItem* item = NewItem(kind);
     item->SetOrdnungsZahl(oz);
@@ -147,10 +229,29 @@ ZRPObjId SaveSampleLV(ZRDatabase& db, int morePositions) {
       item->SetLVMenge(ZRFormulaNumber(ZRNumber(quantity)), 1);
       item->SetEinheit(unitOf(unit));
     }
-    lv->GetLeistItemAggr().Add(item);
+    lv.GetLeistItemAggr().Add(item);
     parents.push_back(item);
+    if (!oz.empty()) itemByOz[std::string(oz)] = item;
   };
   for (const SampleItem& s : kSample) add(s.kind, s.oz, s.text, s.level, s.quantity, s.unit);
+  for (const SampleFactor& f : kFactors)
+    if (auto* group = dynamic_cast<ZRLVGroup*>(itemByOz[f.oz])) group->SetFaktor(ZRNumber(f.factor));
+  for (const SampleLine& l : kLines) {
+    ZRLVLeistungsItem* item = itemByOz[l.oz];
+    if (!item) continue;
+    ZRLVKostenAnsatzItem* root = item->GetRealKostenAnsatzTree();
+    if (!root) {
+      auto* r = new ZRLVKostenAnsatzRoot;
+      item->SetKostenAnsatzTree(r);
+      r->SetPosition(item);
+      root = r;
+    }
+    auto* line = new ZRLVKostenAnsatzItem;
+    line->SetKostenArt(typeByKey[l.costType], 0);
+    root->AddChild(line);
+    line->SetMenge(ZRNumber(l.quantity), 0);
+    if (l.rate != 0) line->SetAnsatz(ZRCurrencyNumber(ZRNumber(l.rate), ZRString(l.currency)), 0);
+  }
   for (int i = 0; i < morePositions; ++i) {
     ZRString oz;
     if (i % 200 == 0) {
@@ -162,24 +263,80 @@ ZRPObjId SaveSampleLV(ZRDatabase& db, int morePositions) {
     add(Kind::Intern, oz + ".1", "Material", 3, 1.1, "m2");
     add(Kind::Intern, oz + ".2", "Lohn", 3, 0.5, "h");
   }
-  for (ZRUnit* unit : units) db.Save(unit);
-  db.Save(lv);
+  for (auto& [text, unit] : unitByText) db.Save(unit);
+  for (const SampleCostType& c : kCostTypes) db.Save(typeByKey[c.key]);
+  db.Save(costs);
+  db.Save(&lv);
+}
+
+ZRPObjId SaveSampleLV(ZRDatabase& db, int morePositions, SampleLVFactory makeLV) {
+  ZRLV* lv = makeLV ? makeLV() : new ZRLV;
+  if (!lv) throw ZRDbException("SaveSampleLV", "the LV of the sample could not be made");
+  lv->IncrRefCounter();
+  struct Release {
+    ZRLV* lv;
+    ~Release() { lv->Delete(); }
+  } release{lv};
+  // The LV takes the first object id of a new project.
+  db.GetNewObjectId(lv);
+  lv->InitNewBO();
+  SaveSampleLV(db, *lv, morePositions);
   return lv->GetObjId();
 }
 
-std::string WriteSampleProject(const ZRString& path, int morePositions) {
+std::string FormatLVPrices(ZRLV& lv) {
+  const unsigned char qt = lv.GetMengenTyp();
+  const ZRString kaw = theCurrencyConversionManager.GetBOKeyKAW();
+  std::string out = "prices in " + std::string(kaw.IsEmpty() ? ZRString("KAW") : kaw) + "\n";
+  ZRLVItemTree* tree = lv.GetLVItemTree();
+  auto* root = tree ? dynamic_cast<ZRLVLeistungsItem*>(tree->GetRoot()) : nullptr;
+  if (!root) return out;
+  std::vector<std::pair<ZRNode*, int>> stack;
+  for (int i = root->GetNumChilds() - 1; i >= 0; --i) stack.emplace_back(root->GetChildAt(i), 1);
+  while (!stack.empty()) {
+    auto [node, level] = stack.back();
+    stack.pop_back();
+    auto* item = dynamic_cast<ZRLVLeistungsItem*>(node);
+    if (!item) continue;
+    const bool group = item->IsLVItemGroup() != 0;
+    if (group || item->IsLVItemPosition()) {
+      out.append(static_cast<std::size_t>(2 * std::min(level, kMaxIndentLevel)), ' ');
+      out += std::string(item->GetOrdnungsZahl()) + ' ' + std::string(item->GetKurzText());
+      if (!group) {
+        ZRUnit* unit = item->GetEinheit();
+        out += " | " + QuantityText(item->GetMenge(qt));
+        if (unit) out += ' ' + std::string(unit->GetUnit());
+        out += " | unit price " + PriceText(item->GetEinheitsPreis(1, qt));
+      }
+      out += " | total " + PriceText(item->GetGesamtPreis(1, qt));
+      out += '\n';
+    }
+    if (group)
+      for (int i = item->GetNumChilds() - 1; i >= 0; --i) stack.emplace_back(item->GetChildAt(i), level + 1);
+  }
+  out += "LV " + std::string(lv.GetName()) + " | total " + PriceText(root->GetGesamtPreis(1, qt)) + "\n";
+  return out;
+}
+
+std::string WriteSampleProject(const ZRString& path, int morePositions, SampleLVFactory makeLV) {
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::path(std::string(path)), ec))
     throw ZRDbException("WriteSampleProject", "the file " + std::string(path) + " exists already");
   ZRPObjId id;
   {
     auto db = ZRDatabase::Open(path, ZRDatabase::ZRDB_CREATE);
-    id = SaveSampleLV(*db, morePositions);
+    id = SaveSampleLV(*db, morePositions, makeLV);
   }
   auto db = ZRDatabase::Open(path);
   auto* lv = dynamic_cast<ZRLV*>(db->LoadObject(id));
   if (!lv) throw ZRDbException("WriteSampleProject", "the saved LV was not found again");
-  return FormatLVTree(*lv);
+  std::string out = FormatLVTree(*lv);
+  // An LV of a kind that calculates is priced from the lines read back.
+  if (lv->GetLVCalculations()) {
+    lv->MustRecalc(lv, kRecalculate, nullptr);
+    out += "\n" + FormatLVPrices(*lv);
+  }
+  return out;
 }
 
 }  // namespace korvel

@@ -1,8 +1,9 @@
 #pragma once
 // The sample project of the korvel host: a project file with one LV of
 // groups, positions with units and quantities, text positions and internal
-// positions, saved, then read back over a new connection and printed as an
-// indented tree.
+// positions priced by cost-estimate lines, saved, then read back over a new
+// connection, printed as an indented tree and, for an LV kind that
+// calculates, recalculated and printed with its prices.
 
 #include <string>
 
@@ -21,14 +22,34 @@ namespace korvel {
 // position). The first line is "LV <name>".
 std::string FormatLVTree(ZRLV& lv);
 
-// Saves the sample LV "Rohbau" with its items and their units into the
-// project; `morePositions` adds that many numbered positions, in groups of
-// 200, each with two internal positions. Answers the LV's object id.
-ZRPObjId SaveSampleLV(ZRDatabase& db, int morePositions = 0);
+// Makes the LV of the sample (of the kind the caller wants priced); null
+// makes a plain LV.
+using SampleLVFactory = ZRLV* (*)();
+
+// Fills `lv` (new, of any kind) as the sample LV "Rohbau" and saves it into
+// the project with its master data: its items with their units, a cost
+// structure of main cost types with rates and allocations, cost-estimate
+// lines in EUR and CHF, and an AAF factor on a group. `morePositions` adds
+// that many numbered positions without lines, in groups of 200, each with
+// two internal positions. An LV without object id gets one.
+void SaveSampleLV(ZRDatabase& db, ZRLV& lv, int morePositions);
+// The same with an LV that `makeLV` makes (plain when null), which takes the
+// first object id of a new project. Answers the LV's object id.
+ZRPObjId SaveSampleLV(ZRDatabase& db, int morePositions = 0, SampleLVFactory makeLV = nullptr);
+
+// The prices of the LV as its calc items hold them, in the LV's quantity
+// type and the calculation currency: a heading "prices in <KAW>", then in
+// the tree's order and indentation each group (OZ, short text, total) and
+// position (OZ, short text, quantity and unit, unit price, total), then the
+// line "LV <name> | total <LV total>". Prices have two decimals, "-" for
+// none. Reads only; the caller calculates first.
+std::string FormatLVPrices(ZRLV& lv);
 
 // Creates the project file (refused when the file exists), saves the sample
-// LV, reopens the file and answers the printed tree. Raises the platform's
-// ZRException on a failure; the file is then left as the failure found it.
-std::string WriteSampleProject(const ZRString& path, int morePositions = 0);
+// LV, reopens the file and answers the printed tree; an LV whose kind
+// calculates is then recalculated from what was read back and its prices
+// follow after an empty line. Raises the platform's ZRException on a
+// failure; the file is then left as the failure found it.
+std::string WriteSampleProject(const ZRString& path, int morePositions = 0, SampleLVFactory makeLV = nullptr);
 
 }  // namespace korvel

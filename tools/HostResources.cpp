@@ -38,6 +38,12 @@ void InstallResourceStrings() {
       {2395, "LE-Menge"},
       {2391, "AV-Menge"},
       {2526, "Menge"},
+      // Display texts of the factor types F, L and - of a cost-estimate line.
+      {13972, "Faktor"},
+      {13973, "Leistung"},
+      {13974, "Kostenart"},
+      // The progress text of a recalculation.
+      {18110, "Berechnung"},
   };
   for (const Entry& e : kEntries) korvel::host::SetResourceString(e.id, e.text);
 }

@@ -12,12 +12,14 @@
 #include "platform/Host.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRBO.h"
+#include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMessages.h"
 #include "platform/ZROptionManager.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVSample.h"
 #include "lv/ZRModelMessageBridge.h"
+#include "tools/HostLvKinds.h"
 #include "tools/HostResources.h"
 
 namespace {
@@ -30,8 +32,9 @@ void PrintUsage() {
       "  info     show the business objects the project holds (the default)\n"
       "  demo     create the project file (with a sample LV) when missing and show\n"
       "           what it holds, with the item tree of each LV\n"
-      "  sample FILE  create a new project file with a sample LV, save it, read it\n"
-      "               back over a new connection and print its item tree\n"
+      "  sample FILE  create a new project file with a sample offer LV, save it, read\n"
+      "               it back over a new connection, print its item tree, recalculate\n"
+      "               it and print the prices of its positions and groups and its total\n"
       "\n"
       "A project file is an SQLite database made by korvel; 'info' reads it without\n"
       "changing a byte. The exit code is 1 when the project or one of its objects\n"
@@ -44,10 +47,19 @@ int PrintMessage(const ZRUserMessage& m) {
   return korvel::host::IDOK;
 }
 
-// A new project gets the sample LV of groups and positions.
+// The currencies of the application: prices are calculated in EUR; cost
+// lines may be in CHF, at a fixed rate.
+void InstallCurrencies() {
+  theCurrencyConversionManager.SetBOKeyKAW("EUR");
+  theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(1.25));
+  theCurrencyConversionManager.SetDecimals("EUR", 2, 2);
+  theCurrencyConversionManager.SetDecimals("CHF", 2, 2);
+}
+
+// A new project gets the sample offer LV of groups and priced positions.
 void AddDemoObject(ZRDatabase& db) {
   if (!db.ListBusinessObjects().empty()) return;
-  korvel::SaveSampleLV(db);
+  korvel::SaveSampleLV(db, 0, korvel::hostapp::MakeOfferLV);
 }
 
 // Lets go of a business object the host held, on every path.
@@ -116,6 +128,7 @@ int ShowProject(const std::string& path, bool create) {
 
 int main(int argc, char** argv) {
   korvel::hostapp::InstallResourceStrings();
+  InstallCurrencies();
   std::string project;
   std::string command = "info";
   for (int i = 1; i < argc; ++i) {
@@ -154,7 +167,7 @@ int main(int argc, char** argv) {
     SetMessageSink(PrintMessage);
     ZRModelMessageBridge messages;
     try {
-      std::fputs(korvel::WriteSampleProject(project).c_str(), stdout);
+      std::fputs(korvel::WriteSampleProject(project, 0, korvel::hostapp::MakeOfferLV).c_str(), stdout);
       return 0;
     } catch (const ZRException& e) {
       std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());

@@ -81,3 +81,135 @@ TEST(SampleTree, ADeepChainPrintsInOnePassWithItsLevelShown) {
 }
 
 }  // namespace
+
+// ---- the sample priced as an offer ---------------------------------------------------------------
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "calc/ZRLVCalculations.h"
+#include "common/CostFixture.h"
+#include "platform/Host.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "positions/ZRLVPosition.h"
+
+namespace {
+
+double Raw(const ZRNumber& n) { return n.IsEmpty() ? 0.0 : n.GetRawValue(); }
+
+// Every group below the root, children before their parents, the root last.
+void GroupsBottomUp(ZRLVLeistungsItem* item, std::vector<ZRLVLeistungsItem*>& out) {
+  for (int i = 0; i < item->GetNumChilds(); ++i)
+    if (auto* child = dynamic_cast<ZRLVLeistungsItem*>(item->GetChildAt(i)); child && child->IsLVItemGroup())
+      GroupsBottomUp(child, out);
+  out.push_back(item);
+}
+
+// The sample, saved into an offer LV, read back over a new connection and
+// recalculated: every group's price sum of a category is the sum of its
+// children's totals whose masks hold the bit (an alternative group's
+// category-1 total goes to 0x80), its total is that sum under its factor
+// (the 0x100 part untouched), and the LV total is the root's, which is every
+// position's total under the factors of the groups above it.
+TEST(SamplePrices, GroupTotalsFollowTheSumCategoriesOfTheirChildren) {
+  using namespace korvel::test;
+  SetCostResourceStrings();
+  struct ResetCurrencies {
+    ~ResetCurrencies() { theCurrencyConversionManager.Reset(); }
+  } reset;
+  LvProject project;
+  korvel::host::SetResourceString(18110, "Berechnung");
+  LvKindDouble* lv = project.AddLV(LvKind::Angebot, "LV");
+  lv->realLoad = true;
+  korvel::SaveSampleLV(*project.GetDatabase(), *lv, 0);
+  auto second = ZRDatabase::Open(ZRString(project.GetPath().string()));
+  auto* back = dynamic_cast<LvKindDouble*>(second->LoadObject(lv->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  back->realLoad = true;
+  back->realCalc = true;
+  back->MustRecalc(back, 5129, nullptr);
+  ZRLVCalculations* calcs = back->GetLVCalculations();
+  ASSERT_NE(calcs, nullptr);
+  const unsigned char qt = back->GetMengenTyp();
+  auto* root = dynamic_cast<ZRLVLeistungsItem*>(back->GetLVItemTree()->GetRoot());
+  ASSERT_NE(root, nullptr);
+
+  std::vector<ZRLVLeistungsItem*> groups;
+  GroupsBottomUp(root, groups);
+  ASSERT_EQ(groups.size(), 4u);  // 01, 02.01, 02 and the root
+  int positions = 0, categoriesSeen = 0;
+  bool factorApplied = false;
+  for (ZRLVLeistungsItem* g : groups) {
+    SCOPED_TRACE(std::string(g->GetOrdnungsZahl()));
+    std::map<long, double> sum;
+    std::map<long, bool> any;
+    for (int i = 0; i < g->GetNumChilds(); ++i) {
+      auto* child = dynamic_cast<ZRLVLeistungsItem*>(g->GetChildAt(i));
+      if (!child) continue;
+      if (auto* p = dynamic_cast<ZRLVPosition*>(child)) {
+        ++positions;
+        const long mask = calcs->GetSummationRelationPreise(p->GetPosArtsAsString(), child, qt);
+        EXPECT_NE(mask & 0x1, 0) << std::string(child->GetOrdnungsZahl());
+        const ZRExtendedNumber gp = child->GetGesamtPreis(1, qt);
+        ASSERT_FALSE(gp.IsEmpty()) << std::string(child->GetOrdnungsZahl());
+        for (const long* c = SumKatBitList; *c; ++c)
+          if (mask & *c) {
+            sum[*c] += Raw(gp);
+            any[*c] = true;
+          }
+      } else if (child->IsLVItemGroup()) {
+        for (const long* c = SumKatBitList; *c; ++c) {
+          const ZRExtendedNumber gp = child->GetGesamtPreis(static_cast<int>(*c), qt);
+          if (gp.IsEmpty()) continue;
+          long target = *c;
+          if (child->IsAlternativ()) {
+            if (*c != 0x1) continue;
+            target = (back->GetAuLVOption() & 0x4) ? 0x1 : 0x80;
+          }
+          sum[target] += Raw(gp);
+          any[target] = true;
+        }
+      }
+    }
+    ZRNumber factor = g->GetFaktor();
+    const double a = factor.IsEmpty() ? 1.0 : factor.GetRawValue();
+    const double part256 = sum.count(0x100) ? sum[0x100] : 0.0;
+    for (const long* c = SumKatBitList; *c; ++c) {
+      SCOPED_TRACE(*c);
+      const int cat = static_cast<int>(*c);
+      if (!any[*c]) {
+        EXPECT_TRUE(g->GetGesamtPreis(cat, qt).IsEmpty());
+        continue;
+      }
+      ++categoriesSeen;
+      EXPECT_NEAR(Raw(g->GetEinheitsPreis(cat, qt)), sum[*c], 1e-6);
+      const double total = (*c == 0x100 || a == 1.0) ? sum[*c] : (sum[*c] - part256) * a + part256;
+      EXPECT_NEAR(Raw(g->GetGesamtPreis(cat, qt)), total, 1e-6);
+      if (*c == 0x1 && a != 1.0) factorApplied = std::fabs(total - sum[*c]) > 1;
+    }
+  }
+  EXPECT_EQ(positions, 5);
+  EXPECT_GT(categoriesSeen, 4);
+  EXPECT_TRUE(factorApplied);
+
+  // The LV total, once more from the positions up: each total times the
+  // factors of the groups above it.
+  double fromPositions = 0;
+  std::vector<ZRNode*> stack{root};
+  while (!stack.empty()) {
+    ZRNode* n = stack.back();
+    stack.pop_back();
+    for (int i = 0; i < n->GetNumChilds(); ++i) stack.push_back(n->GetChildAt(i));
+    auto* p = dynamic_cast<ZRLVPosition*>(n);
+    if (!p) continue;
+    double v = Raw(p->GetGesamtPreis(1, qt));
+    for (ZRLVItem* up = p->GetParentItem(); up; up = up->GetParentItem())
+      if (auto* g = dynamic_cast<ZRLVLeistungsItem*>(up); g && !g->GetFaktor().IsEmpty()) v *= g->GetFaktor().GetRawValue();
+    fromPositions += v;
+  }
+  EXPECT_NEAR(Raw(root->GetGesamtPreis(1, qt)), fromPositions, 1e-6);
+  EXPECT_NEAR(Raw(root->GetGesamtPreis(1, qt)), 26370.86, 0.005);
+}
+
+}  // namespace

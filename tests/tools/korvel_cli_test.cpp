@@ -59,7 +59,7 @@ class KorvelCli : public ::testing::Test {
 TEST_F(KorvelCli, InfoReadsTheProjectWithoutChangingAByte) {
   const std::string before = Read(m_sample);
   EXPECT_EQ(Run("--project '" + m_sample + "' info"), 0) << m_err;
-  EXPECT_NE(m_out.find("ZRLV  Rohbau"), std::string::npos) << m_out;
+  EXPECT_NE(m_out.find("ZRLVAngebot  Rohbau"), std::string::npos) << m_out;
   EXPECT_EQ(Read(m_sample), before);
   EXPECT_FALSE(fs::exists(m_sample + "-wal"));
   EXPECT_FALSE(fs::exists(m_sample + "-shm"));
@@ -76,9 +76,9 @@ TEST_F(KorvelCli, BadProjectsAndArgumentsEndWithANonZeroExitCode) {
   };
   const Case cases[] = {
       {"object of an unknown class", "UPDATE LVBO SET CLASSNO = 9999", "--project '{FILE}' info", 1,
-       "00000000000100000001 (ZRLV) could not be read"},
+       "00000000000100000001 (ZRLVAngebot) could not be read"},
       {"object without its row", "DELETE FROM LVBO", "--project '{FILE}' info", 1,
-       "00000000000100000001 (ZRLV) could not be read"},
+       "00000000000100000001 (ZRLVAngebot) could not be read"},
       {"trigger in the file",
        "CREATE TRIGGER t AFTER UPDATE ON LVBO BEGIN DELETE FROM LVLEIST; END", "--project '{FILE}' demo", 1,
        "holds a trigger"},
@@ -101,6 +101,53 @@ TEST_F(KorvelCli, BadProjectsAndArgumentsEndWithANonZeroExitCode) {
     EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
     EXPECT_EQ(Read(file), before);
   }
+}
+
+// The sample offer LV is read back over a new connection, recalculated from
+// the cost lines read back (EUR and CHF at 1.25, allocations per main cost
+// type, internal positions, a group factor of 1.05 on 02) and printed with
+// its prices.
+TEST_F(KorvelCli, SamplePrintsTheTreeThenThePricesRecalculatedFromWhatWasReadBack) {
+  const std::string file = (m_dir / "priced.korvel").string();
+  ASSERT_EQ(Run("sample '" + file + "'"), 0) << m_err;
+  EXPECT_EQ(m_err, "");
+  const std::string expected =
+      "LV Rohbau\n"
+      "  01 Erdarbeiten\n"
+      "    Boden der Klasse 3 bis 5\n"
+      "    01.0010 Oberboden abtragen | 350 m2\n"
+      "    01.0020 Baugrube ausheben | 480 m3\n"
+      "      01.0020.1 Aushub laden | 480 m3\n"
+      "      01.0020.2 Abfuhr zur Deponie | 288 m3\n"
+      "  02 Mauerarbeiten\n"
+      "    02.01 Kellergeschoss\n"
+      "      02.01.0010 Mauerwerk KS 24 cm | 120 m2\n"
+      "        02.01.0010.1 Kalksandstein 24 cm | 126 m2\n"
+      "        02.01.0010.2 D\xC3\xBCnnbettm\xC3\xB6rtel | 1.440 kg\n"
+      "      02.01.0020 Mauerwerk KS 17,5 cm | 85,5 m2\n"
+      "    02.0030 Ringbalken | 42 m\n"
+      "    Ausf\xC3\xBChrung nach DIN 1053\n"
+      "\n"
+      "prices in EUR\n"
+      "  01 Erdarbeiten | total 8.969,53\n"
+      // 350 x (0.05 h x 48 x 1.25 + 0.02 x 85 x 1.15)
+      "    01.0010 Oberboden abtragen | 350 m2 | unit price 4,96 | total 1.734,25\n"
+      // from the internal positions: 1 x (0.04 x 48 x 1.25 + 0.03 x 95 x 1.15) + 0.6 x 14.5 x 1.08
+      "    01.0020 Baugrube ausheben | 480 m3 | unit price 15,07 | total 7.235,28\n"
+      // (13,114.00 + 3,458.70) x 1.05
+      "  02 Mauerarbeiten | total 17.401,33\n"
+      "    02.01 Kellergeschoss | total 13.114,00\n"
+      // 1.05 x (24.8 CHF x 1.25 x 1.1 + 0.45 x 48 x 1.25) + 12 x 0.35 x 1.1
+      "      02.01.0010 Mauerwerk KS 24 cm | 120 m2 | unit price 68,78 | total 8.253,00\n"
+      "      02.01.0020 Mauerwerk KS 17,5 cm | 85,5 m2 | unit price 56,85 | total 4.861,00\n"
+      // 0.8 x 48 x 1.25 + 0.15 x 110 x 1.1 + 12 CHF x 1.25 x 1.08
+      "    02.0030 Ringbalken | 42 m | unit price 82,35 | total 3.458,70\n"
+      "LV Rohbau | total 26.370,86\n";
+  EXPECT_EQ(m_out, expected);
+  // The project holds the offer LV and its cost structure.
+  EXPECT_EQ(Run("--project '" + file + "' info"), 0) << m_err;
+  EXPECT_NE(m_out.find("00000000000100000001  ZRLVAngebot  Rohbau"), std::string::npos) << m_out;
+  EXPECT_NE(m_out.find("ZRKostenstruktur  Kosten Rohbau"), std::string::npos) << m_out;
 }
 
 TEST_F(KorvelCli, ALinkToNothingIsNotFollowedToMakeAFile) {
