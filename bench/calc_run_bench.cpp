@@ -1,23 +1,42 @@
 // The LV calculation run on an offer LV of 20,000 positions in 400 groups
-// with 10 cost-estimate lines each (200,000 lines, 6 cost types, EUR and
-// CHF), each next to a baseline in the same run:
+// with 10 cost-estimate lines each (200,000 lines, 6 main cost types with
+// allocations of 5 to 15 %, EUR and CHF), each next to a baseline in the same
+// run:
 //
 // - full: a full recalculation (every mode and quantity type of the offer
-//   kind: line values, costs per cost-type key of positions, groups and
-//   root). Baseline: a plain loop over flat arrays doing the same arithmetic
-//   (quantity x rate x factor per line, summed per cost type, times the
-//   position's quantity into its group and the root), once per quantity type.
+//   kind: line values, costs per cost-type key, EKT sums with allocation,
+//   unit and total prices of positions in KAW and contract currency, group
+//   and LV price sums and totals per sum category). Baseline: a plain loop
+//   over flat arrays doing the same arithmetic once per quantity type:
+//   quantity x rate x factor per line summed per cost type, the allocation
+//   per main type (and per currency for the shares), EP, GP = EP x quantity,
+//   the contract-currency GP of the rounded EP and quantity rounded to two
+//   decimals, costs times quantity into the group and the root, and the
+//   totals added into flat per-category group sums (each set bit of the
+//   position's price mask once), then group totals into the root.
 // - update: the actualisation of one position after a change of its
 //   quantity (the position, its group, the root). Baseline: the same sums
 //   for the changed position and its ancestors on the flat arrays.
+// - full with values over time: the same LV calculated with values over
+//   evaluation intervals (the LV's flag and the time-line switch on, each
+//   position on one of 20 schedule tasks with 12 intervals).
 //
-// Counters: the ratio layer / baseline, and the heap the LV with its
-// calculated values holds per position.
+// Every run checks what it computed against the baseline: the number of
+// positions with a total, the number of lines, and the LV total per
+// category; a lost row or a wrong total ends the benchmark with an error.
+//
+// Counters: the ratio layer / baseline, the heap the LV with its calculated
+// values holds per position, and the growth of the process's peak resident
+// memory while the LV was built and first calculated, per position.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "calc/ZRLVCalcItem.h"
@@ -26,22 +45,40 @@
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 #include "platform/Host.h"
+#include "platform/ZRApp.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
+#include "support/ZRNumber.h"
 
 namespace {
 
 constexpr int kGroups = 400;
 constexpr int kPositionsPerGroup = 50;
+constexpr int kPositions = kGroups * kPositionsPerGroup;
 constexpr int kLines = 10;
 constexpr int kCostTypes = 6;
+constexpr int kCategories = 15;
+constexpr int kTasks = 20;
+constexpr int kIntervals = 12;
 constexpr double kChf = 1.25;
+// The quantity types of an offer LV's run.
+constexpr unsigned char kQuantityTypes[] = {0, 1, 6};
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// The application's commercial rounding, as the prices use it.
+double Round(double v, int decimals) { return RoundToDecimals(v, decimals); }
+
+long PeakRssBytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss * 1024L;
+}
 
 class BenchOfferLv : public ZRLV {
  public:
@@ -52,24 +89,55 @@ class BenchOfferLv : public ZRLV {
   ZRAngebotLVCalculations m_calc;
 };
 
+// The same sums on flat arrays.
 struct Flat {
-  std::vector<double> qty;     // per position
-  std::vector<double> value;   // per line: q x rate(KAW) x factor
-  std::vector<int> type;       // per line
-  std::vector<double> posSum;  // per position x cost type
-  std::vector<double> groupSum;
-  std::vector<double> rootSum;
+  double allocFactor[kCostTypes];  // 1 + allocation / 100 per main type
+  int quantityDecimals = 3;        // of the LV
+  std::vector<double> qty;         // per position
+  std::vector<std::vector<int>> cats;  // per position: the category indices of its price mask
+  std::vector<double> value;       // per line: q x rate(KAW) x factor
+  std::vector<int> type;           // per line
+  std::vector<int> chf;            // per line: 1 for a CHF line
+  std::vector<double> posSum;      // per position x cost type
+  std::vector<double> share;       // per position x currency: EP share
+  std::vector<double> gp, gpv;     // per position
+  std::vector<double> groupSum;    // per group x cost type: costs x quantity
+  std::vector<double> groupPrice, groupPriceV;  // per group x category: price sums
+  std::vector<double> groupTotal, groupTotalV;  // per group x category: totals
+  std::vector<double> rootSum;                  // per cost type
+  std::vector<double> rootTotal, rootTotalV;    // per category
 };
 
 struct Bench {
   BenchOfferLv* lv = nullptr;
+  ZRLVRoot* root = nullptr;
   std::vector<ZRLVPosition*> positions;
+  std::vector<std::unique_ptr<ZRTimeScheduleItem>> tasks;
   Flat flat;
+  bool itl = false;
+  long lines = 0;
+  int spreadPositions = 0;  // positions whose total is spread over time
   double bytesPerPosition = 0;
+  double peakBytesPerPosition = 0;
 };
 
-Bench& TheBench() {
-  static Bench* bench = [] {
+// The time-line switch for the runs of an LV with values over time, put back
+// on every path.
+class TimeLineSwitch {
+ public:
+  explicit TimeLineSwitch(bool on) : m_was(theConfiguration.WithZeitschiene()) {
+    theConfiguration.Set("WithZeitschiene", on);
+  }
+  ~TimeLineSwitch() { theConfiguration.Set("WithZeitschiene", m_was); }
+  TimeLineSwitch(const TimeLineSwitch&) = delete;
+  TimeLineSwitch& operator=(const TimeLineSwitch&) = delete;
+
+ private:
+  bool m_was;
+};
+
+void SetUpProcess() {
+  static const bool done = [] {
     korvel::host::SetResourceString(18110, "Berechnung");
     korvel::host::SetResourceString(13972, "Faktor");
     korvel::host::SetResourceString(13973, "Leistung");
@@ -77,134 +145,325 @@ Bench& TheBench() {
     theCurrencyConversionManager.Reset();
     theCurrencyConversionManager.SetBOKeyKAW("EUR");
     theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(kChf));
-    const size_t before = mallinfo2().uordblks;
-    auto* b = new Bench;
-    b->lv = new BenchOfferLv;
-    std::vector<ZRKostenart*> types;
-    for (int k = 0; k < kCostTypes; ++k) {
-      auto* t = new ZRKostenart;
-      t->SetKey(ZRString("K") + ZRString(std::to_string(k)));
-      types.push_back(t);
-    }
-    auto* tree = new ZRLVItemTree(b->lv);
-    auto* root = new ZRLVRoot;
-    root->SetLv(b->lv);
-    tree->SetRoot(root);
-    b->lv->SetLVItemTree(tree);
-    for (int g = 0; g < kGroups; ++g) {
-      auto* group = new ZRLVGroup;
-      tree->AddChild(root, group);
-      for (int p = 0; p < kPositionsPerGroup; ++p) {
-        auto* pos = new ZRLVPosition;
-        tree->AddChild(group, pos);
-        const double q = 1 + (p % 7);
-        pos->SetMenge(0, ZRNumber(q), 0);
-        pos->SetMenge(1, ZRNumber(q), 0);
-        pos->SetMenge(6, ZRNumber(q), 0);
-        b->flat.qty.push_back(q);
-        auto* kas = new ZRLVKostenAnsatzRoot;
-        pos->SetKostenAnsatzTree(kas);
-        kas->SetPosition(pos);
-        for (int l = 0; l < kLines; ++l) {
-          auto* line = new ZRLVKostenAnsatzItem;
-          const int k = l % kCostTypes;
-          line->SetKostenArt(types[k], 0);
-          kas->AddChild(line);
-          const double lq = 1 + l;
-          const double rate = 10 + k;
-          const bool chf = l % 5 == 4;
-          line->SetMenge(ZRNumber(lq), 0);
-          line->SetAnsatz(ZRCurrencyNumber(ZRNumber(rate), chf ? "CHF" : "EUR"), 0);
-          line->SetFaktorType('F');
-          line->SetFaktor(ZRFormulaNumber(ZRNumber(1)));
-          b->flat.value.push_back(lq * rate * (chf ? kChf : 1.0));
-          b->flat.type.push_back(k);
-        }
-        b->positions.push_back(pos);
-      }
-    }
-    b->flat.posSum.assign(b->positions.size() * kCostTypes, 0);
-    b->flat.groupSum.assign(kGroups * kCostTypes, 0);
-    b->flat.rootSum.assign(kCostTypes, 0);
-    b->lv->MustRecalc(b->lv, 5129, nullptr);
-    b->bytesPerPosition = double(mallinfo2().uordblks - before) / double(b->positions.size());
-    return b;
+    theCurrencyConversionManager.SetDecimals("EUR", 2, 2);
+    return true;
   }();
+  (void)done;
+}
+
+Bench* MakeBench(bool itl) {
+  SetUpProcess();
+  TimeLineSwitch timeLine(itl);
+  const long peakBefore = PeakRssBytes();
+  const size_t before = mallinfo2().uordblks;
+  auto* b = new Bench;
+  b->itl = itl;
+  b->lv = new BenchOfferLv;
+  b->lv->SetCalculateValuesForITL(itl ? 1 : 0);
+  std::vector<ZRKostenart*> types;
+  for (int k = 0; k < kCostTypes; ++k) {
+    auto* t = new ZRKostenart;
+    t->SetKey(ZRString("K") + ZRString(std::to_string(k)));
+    const double allocation = 5 + 2 * k;
+    t->SetZuschlag(ZRFormulaNumber(ZRNumber(allocation)));
+    b->flat.allocFactor[k] = 1 + allocation / 100;
+    types.push_back(t);
+  }
+  if (itl) {
+    for (int t = 0; t < kTasks; ++t) {
+      auto task = std::make_unique<ZRTimeScheduleItem>();
+      for (int i = 1; i <= kIntervals; ++i) task->GetDistributionWD()->SetWeight(t + i, ZRNumber(1 + i % 3));
+      b->tasks.push_back(std::move(task));
+    }
+  }
+  auto* tree = new ZRLVItemTree(b->lv);
+  b->root = new ZRLVRoot;
+  b->root->SetLv(b->lv);
+  tree->SetRoot(b->root);
+  b->lv->SetLVItemTree(tree);
+  ZRLVCalculations* calcs = b->lv->GetLVCalculations();
+  for (int g = 0; g < kGroups; ++g) {
+    auto* group = new ZRLVGroup;
+    tree->AddChild(b->root, group);
+    for (int p = 0; p < kPositionsPerGroup; ++p) {
+      auto* pos = new ZRLVPosition;
+      tree->AddChild(group, pos);
+      const double q = 1 + (p % 7) + 0.125 * (p % 3);
+      for (unsigned char qt : kQuantityTypes) pos->SetMenge(qt, ZRNumber(q), 0);
+      if (itl) pos->SetTsItemPtr(b->tasks[static_cast<size_t>(p % kTasks)].get());
+      b->flat.qty.push_back(q);
+      auto* kas = new ZRLVKostenAnsatzRoot;
+      pos->SetKostenAnsatzTree(kas);
+      kas->SetPosition(pos);
+      for (int l = 0; l < kLines; ++l) {
+        auto* line = new ZRLVKostenAnsatzItem;
+        const int k = l % kCostTypes;
+        line->SetKostenArt(types[static_cast<size_t>(k)], 0);
+        kas->AddChild(line);
+        const double lq = 1 + l;
+        const double rate = 10 + k + 0.37 * (p % 5);
+        const bool chf = l % 5 == 4;
+        line->SetMenge(ZRNumber(lq), 0);
+        line->SetAnsatz(ZRCurrencyNumber(ZRNumber(rate), chf ? "CHF" : "EUR"), 0);
+        line->SetFaktorType('F');
+        line->SetFaktor(ZRFormulaNumber(ZRNumber(1)));
+        b->flat.value.push_back(lq * rate * (chf ? kChf : 1.0));
+        b->flat.type.push_back(k);
+        b->flat.chf.push_back(chf ? 1 : 0);
+        ++b->lines;
+      }
+      // The categories the position's total goes into, as the strategy gives them.
+      const long mask = calcs->GetSummationRelationPreise(pos->GetPosArtsAsString(), pos, 0);
+      std::vector<int> cats;
+      for (int c = 0; c < kCategories; ++c)
+        if (mask & SumKatBitList[c]) cats.push_back(c);
+      b->flat.cats.push_back(std::move(cats));
+      b->positions.push_back(pos);
+    }
+  }
+  Flat& f = b->flat;
+  f.quantityDecimals = b->lv->GetDecimalsMenge();
+  f.posSum.assign(b->positions.size() * kCostTypes, 0);
+  f.share.assign(b->positions.size() * 2, 0);
+  f.gp.assign(b->positions.size(), 0);
+  f.gpv.assign(b->positions.size(), 0);
+  f.groupSum.assign(kGroups * kCostTypes, 0);
+  f.groupPrice.assign(kGroups * kCategories, 0);
+  f.groupPriceV.assign(kGroups * kCategories, 0);
+  f.groupTotal.assign(kGroups * kCategories, 0);
+  f.groupTotalV.assign(kGroups * kCategories, 0);
+  f.rootSum.assign(kCostTypes, 0);
+  f.rootTotal.assign(kCategories, 0);
+  f.rootTotalV.assign(kCategories, 0);
+  b->lv->MustRecalc(b->lv, 5129, nullptr);
+  b->bytesPerPosition = double(mallinfo2().uordblks - before) / double(b->positions.size());
+  b->peakBytesPerPosition = double(PeakRssBytes() - peakBefore) / double(b->positions.size());
+  return b;
+}
+
+Bench& TheBench() {
+  static Bench* bench = MakeBench(false);
   return *bench;
+}
+
+Bench& TheBenchWithValuesOverTime() {
+  static Bench* bench = MakeBench(true);
+  return *bench;
+}
+
+// One position: its costs per cost type, its EP shares per currency, EP, GP
+// and the contract-currency GP.
+void FlatPosition(Flat& f, size_t p) {
+  double* ps = &f.posSum[p * kCostTypes];
+  double* sh = &f.share[p * 2];
+  for (int k = 0; k < kCostTypes; ++k) ps[k] = 0;
+  sh[0] = sh[1] = 0;
+  for (int l = 0; l < kLines; ++l) {
+    const size_t i = p * kLines + static_cast<size_t>(l);
+    ps[f.type[i]] += f.value[i] * 1.0;
+    sh[f.chf[i]] += f.value[i] * f.allocFactor[f.type[i]];
+  }
+  double ep = 0;
+  for (int k = 0; k < kCostTypes; ++k) ep += ps[k] * f.allocFactor[k];
+  const double q = f.qty[p];
+  f.gp[p] = ep * q;
+  f.gpv[p] = Round(Round(ep, 2) * Round(q, f.quantityDecimals), 2);
+}
+
+// A group's totals from its price sums (factor 1), added into the root's.
+void FlatGroupTotals(Flat& f, size_t g) {
+  for (int c = 0; c < kCategories; ++c) {
+    const size_t i = g * kCategories + static_cast<size_t>(c);
+    f.groupTotal[i] = f.groupPrice[i] * 1.0;
+    f.groupTotalV[i] = Round(f.groupPriceV[i] * 1.0, 2);
+    f.rootTotal[static_cast<size_t>(c)] += f.groupTotal[i];
+    f.rootTotalV[static_cast<size_t>(c)] += f.groupTotalV[i];
+  }
+}
+
+// Takes a group's former totals out of the root's.
+void FlatUngroupTotals(Flat& f, size_t g) {
+  for (int c = 0; c < kCategories; ++c) {
+    const size_t i = g * kCategories + static_cast<size_t>(c);
+    f.rootTotal[static_cast<size_t>(c)] -= f.groupTotal[i];
+    f.rootTotalV[static_cast<size_t>(c)] -= f.groupTotalV[i];
+  }
 }
 
 // The flat full run of one quantity type.
 void FlatFull(Flat& f) {
-  std::fill(f.posSum.begin(), f.posSum.end(), 0);
   std::fill(f.groupSum.begin(), f.groupSum.end(), 0);
+  std::fill(f.groupPrice.begin(), f.groupPrice.end(), 0);
+  std::fill(f.groupPriceV.begin(), f.groupPriceV.end(), 0);
   std::fill(f.rootSum.begin(), f.rootSum.end(), 0);
+  std::fill(f.rootTotal.begin(), f.rootTotal.end(), 0);
+  std::fill(f.rootTotalV.begin(), f.rootTotalV.end(), 0);
   const size_t n = f.qty.size();
   for (size_t p = 0; p < n; ++p) {
-    double* ps = &f.posSum[p * kCostTypes];
-    for (int l = 0; l < kLines; ++l) ps[f.type[p * kLines + l]] += f.value[p * kLines + l] * 1.0;
-    double* gs = &f.groupSum[(p / kPositionsPerGroup) * kCostTypes];
+    FlatPosition(f, p);
+    const size_t g = p / kPositionsPerGroup;
+    double* gs = &f.groupSum[g * kCostTypes];
+    const double* ps = &f.posSum[p * kCostTypes];
     for (int k = 0; k < kCostTypes; ++k) gs[k] += ps[k] * f.qty[p];
+    for (int c : f.cats[p]) {
+      f.groupPrice[g * kCategories + static_cast<size_t>(c)] += f.gp[p];
+      f.groupPriceV[g * kCategories + static_cast<size_t>(c)] += Round(f.gpv[p], 2);
+    }
   }
-  for (int g = 0; g < kGroups; ++g)
-    for (int k = 0; k < kCostTypes; ++k) f.rootSum[k] += f.groupSum[g * kCostTypes + k];
+  for (size_t g = 0; g < kGroups; ++g) {
+    for (int k = 0; k < kCostTypes; ++k) f.rootSum[static_cast<size_t>(k)] += f.groupSum[g * kCostTypes + k];
+    FlatGroupTotals(f, g);
+  }
 }
 
 // The flat update of one position and its ancestors.
 void FlatUpdate(Flat& f, size_t p, double q) {
+  const size_t g = p / kPositionsPerGroup;
   double* ps = &f.posSum[p * kCostTypes];
-  double* gs = &f.groupSum[(p / kPositionsPerGroup) * kCostTypes];
+  double* gs = &f.groupSum[g * kCostTypes];
   for (int k = 0; k < kCostTypes; ++k) {
     gs[k] -= ps[k] * f.qty[p];
-    f.rootSum[k] -= ps[k] * f.qty[p];
-    ps[k] = 0;
+    f.rootSum[static_cast<size_t>(k)] -= ps[k] * f.qty[p];
   }
+  for (int c : f.cats[p]) {
+    f.groupPrice[g * kCategories + static_cast<size_t>(c)] -= f.gp[p];
+    f.groupPriceV[g * kCategories + static_cast<size_t>(c)] -= f.gpv[p];
+  }
+  FlatUngroupTotals(f, g);
   f.qty[p] = q;
-  for (int l = 0; l < kLines; ++l) ps[f.type[p * kLines + l]] += f.value[p * kLines + l] * 1.0;
+  FlatPosition(f, p);
   for (int k = 0; k < kCostTypes; ++k) {
     gs[k] += ps[k] * q;
-    f.rootSum[k] += ps[k] * q;
+    f.rootSum[static_cast<size_t>(k)] += ps[k] * q;
   }
+  for (int c : f.cats[p]) {
+    f.groupPrice[g * kCategories + static_cast<size_t>(c)] += f.gp[p];
+    f.groupPriceV[g * kCategories + static_cast<size_t>(c)] += f.gpv[p];
+  }
+  FlatGroupTotals(f, g);
 }
 
-void BM_CalcRunFull(benchmark::State& state) {
-  Bench& b = TheBench();
+// What the layer computed, checked against the flat sums: every position
+// priced, every line in place, the LV total of every category in KAW and in
+// the contract currency. Empty when all holds, else what is wrong.
+std::string Check(Bench& b) {
+  int priced = 0;
+  for (ZRLVPosition* p : b.positions)
+    if (!p->GetGesamtPreis(1, 0).IsEmpty()) ++priced;
+  if (priced != kPositions) return "positions with a total: " + std::to_string(priced);
+  long lines = 0;
+  for (ZRLVPosition* p : b.positions)
+    if (ZRLVKostenAnsatzItem* t = p->GetRealKostenAnsatzTree()) lines += t->GetNumChilds();
+  if (lines != b.lines || lines != long(kPositions) * kLines) return "lines: " + std::to_string(lines);
+  for (size_t p = 0; p < b.positions.size(); ++p) {
+    const ZRExtendedNumber gp = b.positions[p]->GetGesamtPreis(1, 0);
+    const ZRNumber gpv = b.positions[p]->GetGesamtPreisVTW(1, 0).GetValue();
+    if (std::fabs(gp.GetRawValue() - b.flat.gp[p]) > 1e-9 * std::max(1.0, std::fabs(b.flat.gp[p])) ||
+        gpv.IsEmpty() || std::fabs(gpv.GetRawValue() - b.flat.gpv[p]) > 1e-9 * std::max(1.0, std::fabs(b.flat.gpv[p])))
+      return "position " + std::to_string(p) + ": total " + std::to_string(gp.GetRawValue()) + " for " +
+             std::to_string(b.flat.gp[p]) + ", in contract currency " + std::to_string(gpv.GetRawValue()) + " for " +
+             std::to_string(b.flat.gpv[p]);
+  }
+  // With values over time a position's total spread over the intervals of
+  // its task adds up to its total, as does the LV's (where they are spread).
+  if (b.itl) {
+    b.spreadPositions = 0;
+    for (size_t p = 0; p < b.positions.size(); ++p) {
+      const ZRLVIntervalTable* spread = b.positions[p]->GetDistributedGesamtPreisPerEvalIval(1, 0);
+      if (!spread) continue;
+      double sum = 0;
+      for (int i = 0; i < spread->GetCount(); ++i) sum += spread->GetValueAt(i).GetRawValue();
+      if (spread->GetCount() != kIntervals || std::fabs(sum - b.flat.gp[p]) > 1e-6 * b.flat.gp[p])
+        return "position " + std::to_string(p) + ": total over time " + std::to_string(sum);
+      ++b.spreadPositions;
+    }
+    const ZRLVIntervalTable* lvSpread = b.root->GetDistributedGesamtPreisPerEvalIval(1, 0);
+    if (b.spreadPositions == kPositions) {
+      if (!lvSpread) return "no LV total over time";
+      double sum = 0;
+      for (int i = 0; i < lvSpread->GetCount(); ++i) sum += lvSpread->GetValueAt(i).GetRawValue();
+      if (std::fabs(sum - b.flat.rootTotal[0]) > 1e-6 * b.flat.rootTotal[0])
+        return "LV total over time: " + std::to_string(sum);
+    }
+  }
+  for (int c = 0; c < kCategories; ++c) {
+    const int cat = static_cast<int>(SumKatBitList[c]);
+    const double want = b.flat.rootTotal[static_cast<size_t>(c)];
+    const ZRExtendedNumber got = b.root->GetGesamtPreis(cat, 0);
+    const double have = got.IsEmpty() ? 0 : got.GetRawValue();
+    if (std::fabs(have - want) > 1e-9 * std::max(1.0, std::fabs(want)))
+      return "LV total of category " + std::to_string(cat) + ": " + std::to_string(have) + " for " +
+             std::to_string(want);
+    const double wantV = b.flat.rootTotalV[static_cast<size_t>(c)];
+    const ZRCurrencyNumber gotV = b.root->GetGesamtPreisVTW(cat, 0);
+    const double haveV = gotV.GetValue().IsEmpty() ? 0 : gotV.GetValue().GetRawValue();
+    if (std::fabs(haveV - wantV) > 0.005 + 1e-9 * std::fabs(wantV))
+      return "LV total in contract currency of category " + std::to_string(cat) + ": " + std::to_string(haveV) +
+             " for " + std::to_string(wantV);
+  }
+  if (b.flat.rootTotal[0] <= 0) return "no LV total";
+  return {};
+}
+
+void RunFull(benchmark::State& state, Bench& b) {
+  TimeLineSwitch timeLine(b.itl);
   double layer = 0, flat = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     b.lv->MustRecalc(b.lv, 5129, nullptr);
     const auto t1 = Clock::now();
-    for (int qt = 0; qt < 3; ++qt) FlatFull(b.flat);
+    for (size_t qt = 0; qt < std::size(kQuantityTypes); ++qt) FlatFull(b.flat);
     const auto t2 = Clock::now();
-    benchmark::DoNotOptimize(b.flat.rootSum.data());
+    benchmark::DoNotOptimize(b.flat.rootTotal.data());
     layer += Seconds(t0, t1);
     flat += Seconds(t1, t2);
+    state.PauseTiming();
+    const std::string wrong = Check(b);
+    state.ResumeTiming();
+    if (!wrong.empty()) {
+      state.SkipWithError(wrong.c_str());
+      break;
+    }
   }
-  state.counters["layer_s"] = layer / double(state.iterations());
-  state.counters["baseline_s"] = flat / double(state.iterations());
+  const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["layer_s"] = layer / n;
+  state.counters["baseline_s"] = flat / n;
   state.counters["ratio"] = flat > 0 ? layer / flat : 0;
   state.counters["heap_bytes_per_position"] = b.bytesPerPosition;
+  state.counters["peak_rss_bytes_per_position"] = b.peakBytesPerPosition;
+  if (b.itl) state.counters["positions_with_total_over_time"] = b.spreadPositions;
 }
+
+void BM_CalcRunFull(benchmark::State& state) { RunFull(state, TheBench()); }
 BENCHMARK(BM_CalcRunFull)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_CalcRunFullWithValuesOverTime(benchmark::State& state) { RunFull(state, TheBenchWithValuesOverTime()); }
+BENCHMARK(BM_CalcRunFullWithValuesOverTime)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_CalcRunUpdateOnePosition(benchmark::State& state) {
   Bench& b = TheBench();
+  // The flat sums start from the layer's state.
+  for (size_t qt = 0; qt < std::size(kQuantityTypes); ++qt) FlatFull(b.flat);
   double layer = 0, flat = 0;
   size_t i = 0;
   for (auto _ : state) {
     const size_t p = (i++ * 7919) % b.positions.size();
-    const double q = 2 + double(i % 5);
+    const double q = 2 + double(i % 5) + 0.25;
     const auto t0 = Clock::now();
-    b.positions[p]->SetMenge(0, ZRNumber(q), 0);
+    for (unsigned char qt : kQuantityTypes) b.positions[p]->SetMenge(qt, ZRNumber(q), 0);
     b.lv->MustActualizeKostenAndMengen(b.lv, 5674, b.positions[p]);
     const auto t1 = Clock::now();
-    FlatUpdate(b.flat, p, q);
+    for (size_t qt = 0; qt < std::size(kQuantityTypes); ++qt) FlatUpdate(b.flat, p, q);
     const auto t2 = Clock::now();
-    benchmark::DoNotOptimize(b.flat.rootSum.data());
+    benchmark::DoNotOptimize(b.flat.rootTotal.data());
     layer += Seconds(t0, t1);
     flat += Seconds(t1, t2);
   }
-  state.counters["layer_ms"] = 1000 * layer / double(state.iterations());
-  state.counters["baseline_ms"] = 1000 * flat / double(state.iterations());
+  const std::string wrong = Check(b);
+  if (!wrong.empty()) state.SkipWithError(wrong.c_str());
+  const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["layer_ms"] = 1000 * layer / n;
+  state.counters["baseline_ms"] = 1000 * flat / n;
   state.counters["ratio"] = flat > 0 ? layer / flat : 0;
 }
 BENCHMARK(BM_CalcRunUpdateOnePosition)->Iterations(200)->Unit(benchmark::kMicrosecond);
