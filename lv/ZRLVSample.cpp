@@ -175,8 +175,8 @@ std::string FormatLVTree(ZRLV& lv) {
 void SaveSampleLV(ZRDatabase& db, ZRLV& lv, int morePositions) {
   if (korvel::pid::IsNull(lv.GetObjId())) db.GetNewObjectId(&lv);
   lv.SetName("Rohbau");
-  // The units and cost types the sample uses, stored as master data of the
-  // project; held here until they are saved.
+  // The units the sample uses, stored as master data of the project; held
+  // here until they are saved.
   std::vector<ZRPersistent*> held;
   struct Release {
     std::vector<ZRPersistent*>& held;
