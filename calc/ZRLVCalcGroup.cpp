@@ -10,6 +10,7 @@
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 constexpr std::uint8_t kStatusDerived = 8;
@@ -20,7 +21,7 @@ ZRLVCalcGroup::ZRLVCalcGroup(const ZRLVCalcGroup& other) : ZRLVCalcItem(other) {
 void ZRLVCalcGroup::Copy(const ZRLVCalcItem& other) {
   if (this == &other) return;
   ZRLVCalcItem::Copy(other);
-  const auto* g = dynamic_cast<const ZRLVCalcGroup*>(&other);
+  const auto* g = korvel::FastCast<const ZRLVCalcGroup*>(&other);
   if (!g) return;
   m_kasProItem = g->m_kasProItem;
   m_abwAAF = g->m_abwAAF;
@@ -66,11 +67,11 @@ void ZRLVCalcGroup::ClearAllCalculations() {
 
 // ---- the group item ----------------------------------------------------------------------
 
-ZRLVGroup* ZRLVCalcGroup::GetGroup() const { return dynamic_cast<ZRLVGroup*>(GetLVItem()); }
+ZRLVGroup* ZRLVCalcGroup::GetGroup() const { return korvel::FastCast<ZRLVGroup*>(GetLVItem()); }
 
 void ZRLVCalcGroup::SetGroup(ZRLVGroup*& group) { SetLVItem(group); }
 
-ZRLVLeistungsItem* ZRLVCalcGroup::GroupItem() const { return dynamic_cast<ZRLVLeistungsItem*>(GetLVItem()); }
+ZRLVLeistungsItem* ZRLVCalcGroup::GroupItem() const { return korvel::FastCast<ZRLVLeistungsItem*>(GetLVItem()); }
 
 ZRLV* ZRLVCalcGroup::GetCalcLV() const {
   ZRLVItem* item = GetLVItem();
@@ -85,8 +86,8 @@ ZRLV* ZRLVCalcGroup::GetCalcLV() const {
 
 ZRString ZRLVCalcGroup::GetPosArtsString(ZRLVLeistungsItem* item) {
   if (!item) return {};
-  if (auto* position = dynamic_cast<ZRLVPosition*>(item)) return position->GetPosArtsAsString();
-  if (auto* intern = dynamic_cast<ZRLVInternPosition*>(item)) return intern->GetPosArtsAsString();
+  if (auto* position = korvel::FastCast<ZRLVPosition*>(item)) return position->GetPosArtsAsString();
+  if (auto* intern = korvel::FastCast<ZRLVInternPosition*>(item)) return intern->GetPosArtsAsString();
   return {};
 }
 

@@ -12,6 +12,7 @@
 #include "lv/ZRLV.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRMasterDataBO.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
     const ZRString key = group->GetKeyVTW();
     if (!node) {
       for (int i = 0; i < group->GetNumChilds(); ++i) {
-        auto* child = dynamic_cast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
+        auto* child = korvel::FastCast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
         if (!child) continue;
         if (child->IsLVItemPosition()) AddPositionPreise(child, key, calcs, qt, nullptr);
         else if (child->IsLVItemGroup()) AddGroupPreise(child, key, calcs, qt, nullptr);
@@ -85,7 +86,7 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
     } else {
       for (int i = 0; i < node->GetNumChilds(); ++i) {
         ZRGLDItem* childNode = ZRGLDItem::FromNode(node->GetChildAt(i));
-        auto* item = childNode ? dynamic_cast<ZRLVLeistungsItem*>(childNode->GetBOItem()) : nullptr;
+        auto* item = childNode ? korvel::FastCast<ZRLVLeistungsItem*>(childNode->GetBOItem()) : nullptr;
         if (!item) continue;
         if (item->IsLVItemPosition()) {
           if (childNode->IsLVItemReferenced() && item->GetParentItem() &&
@@ -287,7 +288,7 @@ void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf) {
   const int filtered = lv ? lv->IsFiltered() : 0;
   ZRNumber sum;
   for (int i = 0; i < group->GetNumChilds(); ++i) {
-    auto* child = dynamic_cast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
+    auto* child = korvel::FastCast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
     if (!child || !child->IsPartOfGesamtsummePreise(calcs, 0, qt, 1, levelOnly, filtered, 0)) continue;
     sum = sum + (aaf ? child->GetAbweichungAAF(1, qt) : child->GetAbweichungEPFest(1, qt));
   }

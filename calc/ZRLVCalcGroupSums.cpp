@@ -15,6 +15,7 @@
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosItem.h"
 #include "positions/ZRLVPosition.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 
@@ -329,7 +330,7 @@ void ZRLVCalcGroup::AddPositionKASMengen(ZRLVPosItem* p, ZRLVCalculations* calcs
     // Each internal position below the GLD node counts by itself.
     for (int n = 0; n < node->GetNumChilds(); ++n) {
       ZRGLDItem* childNode = ZRGLDItem::FromNode(node->GetChildAt(n));
-      auto* intern = childNode ? dynamic_cast<ZRLVInternPosition*>(childNode->GetBOItem()) : nullptr;
+      auto* intern = childNode ? korvel::FastCast<ZRLVInternPosition*>(childNode->GetBOItem()) : nullptr;
       if (!intern) continue;
       ZRLV* internLV = intern->GetLv(0);
       ZRLVCalculations* internCalcs = internLV ? internLV->GetLVCalculations() : calcs;
@@ -416,7 +417,7 @@ void ZRLVCalcGroup::AddPositionKASStunden(ZRLVLeistungsItem* p, ZRLVCalculations
   if (w.IsEmpty()) return;
   ZRLVLeistungsItem* position = p;
   if (!p->IsLVItemPosition()) {
-    auto* intern = dynamic_cast<ZRLVInternPosition*>(p);
+    auto* intern = korvel::FastCast<ZRLVInternPosition*>(p);
     position = intern ? intern->GetPosition() : nullptr;
     if (!position) return;
   }

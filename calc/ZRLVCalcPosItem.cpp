@@ -16,6 +16,7 @@
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosItem.h"
 #include "positions/ZRLVPosition.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 
@@ -32,13 +33,13 @@ void EndCycle(Table& table) {
   table.RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
 }
 
-ZRLVLeistungsItem* Service(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
+ZRLVLeistungsItem* Service(ZRLVItem* item) { return korvel::FastCast<ZRLVLeistungsItem*>(item); }
 
 bool Usable(const ZRNumber& n) { return !n.IsEmpty() && !n.IsZero(); }
 
 // An internal position whose position belongs to a supplement not yet settled.
 bool InOpenSupplement(ZRLVItem* item) {
-  auto* intern = dynamic_cast<ZRLVInternPosition*>(item);
+  auto* intern = korvel::FastCast<ZRLVInternPosition*>(item);
   ZRLVPosition* p = intern ? intern->GetPosition() : nullptr;
   ZRLVNachtragItem* n = p ? p->GetNachtragItem() : nullptr;
   return n && n->GetStatus() != ZRLVNachtragItem::STATUS_SETTLED;
@@ -59,24 +60,24 @@ void StoreValue(std::map<std::pair<int, unsigned char>, ZRExtendedNumber>& value
 
 ZRLV* ZRLVCalcPosItem::GetLV() const { return m_item ? m_item->GetLv(0) : nullptr; }
 
-ZRLVPosItem* ZRLVCalcPosItem::GetPosItem() const { return dynamic_cast<ZRLVPosItem*>(m_item); }
+ZRLVPosItem* ZRLVCalcPosItem::GetPosItem() const { return korvel::FastCast<ZRLVPosItem*>(m_item); }
 
 ZRLVPosition* ZRLVCalcPosItem::GetVorwertPosition() const {
   ZRLVLeistungsItem* s = Service(m_item);
-  return s ? dynamic_cast<ZRLVPosition*>(s->GetVorwert()) : nullptr;
+  return s ? korvel::FastCast<ZRLVPosition*>(s->GetVorwert()) : nullptr;
 }
 
 ZRString ZRLVCalcPosItem::KeyVTW() const {
   ZRString key;
   ZRLVLeistungsItem* s = Service(m_item);
-  if (auto* intern = dynamic_cast<ZRLVInternPosition*>(m_item)) s = intern->GetPosition();
+  if (auto* intern = korvel::FastCast<ZRLVInternPosition*>(m_item)) s = intern->GetPosition();
   if (s) s->GetKeyVTW(key);
   return key;
 }
 
 ZRLVKostenAnsatzRoot* ZRLVCalcPosItem::RealTree() const {
   ZRLVLeistungsItem* s = Service(m_item);
-  return s ? dynamic_cast<ZRLVKostenAnsatzRoot*>(s->GetRealKostenAnsatzTree()) : nullptr;
+  return s ? korvel::FastCast<ZRLVKostenAnsatzRoot*>(s->GetRealKostenAnsatzTree()) : nullptr;
 }
 
 bool ZRLVCalcPosItem::IsSurcharge() const {
@@ -302,7 +303,7 @@ ZRNumber ZRLVCalcPosItem::GetEinheitsPreisInclAAF(int c, unsigned char qt) const
     return p.GetValue() * k;
   }
   ZRNumber e;
-  if (auto* p = dynamic_cast<ZRLVPosition*>(m_item)) e = p->GetEinheitsPreisFixedKAW().GetValue();
+  if (auto* p = korvel::FastCast<ZRLVPosition*>(m_item)) e = p->GetEinheitsPreisFixedKAW().GetValue();
   if (e.IsEmpty()) e = GetEinheitsPreis(1, qt);
   if (!(f == ZRNumber(1))) e = e * f;
   return e;
@@ -441,7 +442,7 @@ void ZRLVCalcPosItem::CalcKASMengenChilds(ZRLVCalculations*, unsigned char qt, Z
       ZRGLDItem* node = ZRGLDItem::FromNode(gld->GetChildAt(i));
       ZRLVItem* item = node ? node->GetBOItem() : nullptr;
       if (!item || !item->IsLVItemInternPosition()) continue;
-      auto* child = dynamic_cast<ZRLVPosItem*>(item);
+      auto* child = korvel::FastCast<ZRLVPosItem*>(item);
       if (!child || !child->IsPartOfGesamtsummeMengen(strategy, order ? 1 : 0, qt, 1, 0, 1, 0)) continue;
       if (lv->GetCalculationMode() == 0 && InOpenSupplement(child)) continue;
       const ZRNumber share = node->GetAnteil();
@@ -452,7 +453,7 @@ void ZRLVCalcPosItem::CalcKASMengenChilds(ZRLVCalculations*, unsigned char qt, Z
   for (int i = 0; i < m_item->GetNumChilds(); ++i) {
     ZRLVItem* item = m_item->GetChildItemAt(i);
     if (!item || !item->IsLVItemInternPosition()) continue;
-    auto* child = dynamic_cast<ZRLVPosItem*>(item);
+    auto* child = korvel::FastCast<ZRLVPosItem*>(item);
     if (!child || child->IsEntfaellt()) continue;
     add(child, true, nullptr);
   }
@@ -463,7 +464,7 @@ void ZRLVCalcPosItem::ChildSums(ChildKind kind, unsigned char qt) {
   for (int i = 0; i < m_item->GetNumChilds(); ++i) {
     ZRLVItem* item = m_item->GetChildItemAt(i);
     if (!item || !item->IsLVItemInternPosition()) continue;
-    auto* child = dynamic_cast<ZRLVPosItem*>(item);
+    auto* child = korvel::FastCast<ZRLVPosItem*>(item);
     if (!child || child->IsEntfaellt()) continue;
     ZRNumber w;
     {
@@ -492,7 +493,7 @@ void ZRLVCalcPosItem::CalcBASMengenChilds(ZRLVCalculations*, unsigned char qt) {
 void ZRLVCalcPosItem::CalcBASStundenChilds(ZRLVCalculations*, unsigned char qt) { ChildSums(ChildKind::BAS_STUNDEN, qt); }
 
 void ZRLVCalcPosItem::SurchargeSums(ZRLVCalculations* calc, unsigned char qt, bool hours) {
-  auto* self = dynamic_cast<ZRLVPosition*>(m_item);
+  auto* self = korvel::FastCast<ZRLVPosition*>(m_item);
   ZRLV* lv = GetLV();
   if (!self || !lv) return;
   ItemList list;
@@ -500,7 +501,7 @@ void ZRLVCalcPosItem::SurchargeSums(ZRLVCalculations* calc, unsigned char qt, bo
   const int mode = lv->IsAuftragsLV() ? 1 : 0;
   ZRLVKostenTable& target = Table(hours ? KAS_STUNDEN : KAS_MENGEN, 1, qt);
   for (int i = 0; i < list.GetSize(); ++i) {
-    auto* item = dynamic_cast<ZRLVPosItem*>(list.GetAt(i));
+    auto* item = korvel::FastCast<ZRLVPosItem*>(list.GetAt(i));
     if (!item || !item->IsPartOfGesamtsummeMengen(calc, mode, qt, 1, 1, 1, 0)) continue;
     const unsigned char t = (qt == 5 || qt == 9) && !item->IsNotifiableForLE() ? 1 : qt;
     ZRNumber q = item->GetMengeWithGLDAufteilung(t, nullptr);

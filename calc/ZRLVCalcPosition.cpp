@@ -13,6 +13,7 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "positions/ZRLVPosItem.h"
 #include "positions/ZRLVPosition.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ ZRNumber ShareOf(ZRLVKostenTable* shares, const ZRString& currency) {
 
 }  // namespace
 
-ZRLVPosition* ZRLVCalcPosition::GetPosition() const { return dynamic_cast<ZRLVPosition*>(m_item); }
+ZRLVPosition* ZRLVCalcPosition::GetPosition() const { return korvel::FastCast<ZRLVPosition*>(m_item); }
 
 void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char qt, ZRGLDItem* gld) {
   ZRLVPosition* pos = GetPosition();
@@ -96,7 +97,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   ZRLV* lv = GetLV();
   if (!lv) return;
   if (pos->HasVariantpos() && lv->IsCalcWithVariantPos() == 1 && (qt == 0 || qt == 1)) {
-    if (auto* variant = dynamic_cast<ZRLVPosItem*>(pos->GetVariantpos())) {
+    if (auto* variant = korvel::FastCast<ZRLVPosItem*>(pos->GetVariantpos())) {
       v = variant->GetEinheitsPreisInclAAF(1, qt);
       w = variant->GetEinheitsPreisInclAAFVTW(1, qt).GetValue();
       s = variant->GetEinheitsPreisAnteil(1, 0);
@@ -125,7 +126,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
 
   ZRNumber f;
   if (gld) {
-    if (auto* parent = dynamic_cast<ZRLVLeistungsItem*>(pos->GetParentItem())) {
+    if (auto* parent = korvel::FastCast<ZRLVLeistungsItem*>(pos->GetParentItem())) {
       f = pos->CalcFaktor(parent, qt, 1);
       if (!f.IsEmpty()) {
         gp = gp * f;
@@ -166,7 +167,7 @@ void ZRLVCalcPosition::GroupTotals(ZRLVCalculations* calc, unsigned char qt, ZRG
   ZRNumber gp, gpv;
   for (int i = 0; i < gld->GetNumChilds(); ++i) {
     ZRGLDItem* node = ZRGLDItem::FromNode(gld->GetChildAt(i));
-    auto* item = node ? dynamic_cast<ZRLVPosItem*>(node->GetBOItem()) : nullptr;
+    auto* item = node ? korvel::FastCast<ZRLVPosItem*>(node->GetBOItem()) : nullptr;
     if (!item) continue;
     const ZRNumber q = item->GetMenge(qt);
     const ZRNumber e = item->GetEinheitsPreisInclAAF(1, qt);
@@ -207,7 +208,7 @@ void ZRLVCalcPosition::CalcUrsGesamtPreise(ZRLVCalculations*, unsigned char qt, 
 void ZRLVCalcPosition::CalcGesamtPreiseOnlyAAF(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
   ZRLVPosition* pos = GetPosition();
   if (!pos) return;
-  auto* parent = dynamic_cast<ZRLVLeistungsItem*>(pos->GetParentItem());
+  auto* parent = korvel::FastCast<ZRLVLeistungsItem*>(pos->GetParentItem());
   const ZRNumber f = pos->CalcFaktor(parent, qt, 1);
   const ZRNumber fv = pos->CalcFaktor(parent, qt, 0);
   auto gp = m_gp.find({1, qt});
@@ -254,11 +255,11 @@ ZRNumber ZRLVCalcPosition::GetEinheitspreisanteilProKostenart(ZRKostenart* koste
   ZRLVCalculations* strategy = lv->GetLVCalculations();
   ZRNumber share(0);
   for (int i = 0; i < list.GetSize(); ++i) {
-    auto* other = dynamic_cast<ZRLVPosition*>(list.GetAt(i));
+    auto* other = korvel::FastCast<ZRLVPosition*>(list.GetAt(i));
     if (!other || other == pos) continue;
     if (lv->IsFiltered() && !other->IsInFilter() && !other->IsInFilterForCalculation()) continue;
     if (!other->IsPartOfGesamtsummePreise(strategy, 0, qt, 1, 1, 1, 0)) continue;
-    auto* calc = dynamic_cast<ZRLVCalcPosition*>(other->GetCalculation(-1));
+    auto* calc = korvel::FastCast<ZRLVCalcPosition*>(other->GetCalculation(-1));
     if (!calc) continue;
     ZRNumber m = calc->GetEinheitspreisanteilProKostenart(kostenart, 1, qt);
     if (m.IsEmpty() || m.IsZero()) continue;

@@ -18,6 +18,7 @@
 #include "platform/ZRObjIdUtil.h"
 #include "platform/ZRStatesPool.h"
 #include "support/ZRStringUtil.h"
+#include "support/ZRFastCast.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVKostenAnsatzItem, ZRLVItem, 4727)
 ZR_IMPLEMENT_DYNCREATE(ZRLVKostenAnsatzRoot, ZRLVKostenAnsatzItem, 5340)
@@ -86,7 +87,7 @@ template <class T>
 T* Resolve(ZRDatabase* db, const ZRPObjId& id) {
   if (!db || !korvel::pid::IsValid(id)) return nullptr;
   try {
-    return dynamic_cast<T*>(db->LoadObject(id, T::GetThisClass()));
+    return korvel::FastCast<T*>(db->LoadObject(id, T::GetThisClass()));
   } catch (const ZRException&) {
     return nullptr;  // a reference that cannot be loaded counts as none
   }

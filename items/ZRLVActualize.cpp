@@ -12,6 +12,7 @@
 #include "lv/ZRScopeExit.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
     for (unsigned char t : {0, 1}) {
       SetEVCalculated(true, t);
       for (int i = 0; i < GetNumChilds(); ++i) {
-        auto* child = dynamic_cast<ZRLVLeistungsItem*>(GetChildItemAt(i));
+        auto* child = korvel::FastCast<ZRLVLeistungsItem*>(GetChildItemAt(i));
         if (child && !child->IsEVCalculated(t)) {
           SetEVCalculated(false, t);
           break;

@@ -16,6 +16,7 @@
 #include "positions/ZRLVPosition.h"
 #include "support/ZRException.h"
 #include "support/ZRStringUtil.h"
+#include "support/ZRFastCast.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVItem, ZRPersistent, 4667)
 
@@ -622,7 +623,7 @@ void ZRLVItem::CalculateMegaTreePart() {
     if (!child) continue;
     if (i == 0) {
       lv = child->GetLv(0);
-      if (auto* self = dynamic_cast<ZRLVLeistungsItem*>(this)) self->SetLVCache(lv);
+      if (auto* self = korvel::FastCast<ZRLVLeistungsItem*>(this)) self->SetLVCache(lv);
     }
     if (child->IsLVItemMegaRoot()) child->CalculateMegaTreePart();
   }

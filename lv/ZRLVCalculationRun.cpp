@@ -22,6 +22,7 @@
 #include "positions/ZRLVPosItem.h"
 #include "positions/ZRLVPosition.h"
 #include "support/ZRStringUtil.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void ZRLV::SetNumOfItemsUsingPreOrder() {
   while (!stack.empty()) {
     ZRNode* node = stack.back();
     stack.pop_back();
-    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(node)) item->SetNumOfItemUsingPreOrder(++n);
+    if (auto* item = korvel::FastCast<ZRLVLeistungsItem*>(node)) item->SetNumOfItemUsingPreOrder(++n);
     for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->GetChildAt(i));
   }
 }
@@ -134,12 +135,12 @@ void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculat
   ZRLVItem* r = nullptr;
   ZRGLDItem* gld = nullptr;
   int n = 0;
-  if (auto* gldNode = dynamic_cast<ZRGLDItem*>(node)) {
+  if (auto* gldNode = korvel::FastCast<ZRGLDItem*>(node)) {
     gld = gldNode;
     r = gldNode->GetBOItem();
     if (!r) return;
     if (r->IsLVItemPosItem() && gldNode->IsLVItemReferenced()) {
-      auto* service = dynamic_cast<ZRLVLeistungsItem*>(r);
+      auto* service = korvel::FastCast<ZRLVLeistungsItem*>(r);
       ZRLV* owner = r->GetLv(0);
       if (!(r->IsLVItemPosition() && service && service->HasVariantpos() && owner && owner->IsCalcWithVariantPos()))
         return;
@@ -182,7 +183,7 @@ void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculat
     }
   }
 
-  auto* service = dynamic_cast<ZRLVLeistungsItem*>(r);
+  auto* service = korvel::FastCast<ZRLVLeistungsItem*>(r);
   if (PassesFilter(this, r)) {
     if (phase == 8) {
       ModeDefault back(this);
@@ -325,9 +326,9 @@ void ZRLV::MustActualizeKostenAndMengen(void* source, unsigned id, void* data) {
     CurrencyContext context(this);
     // Field writes send the LV item also while a GLD is active: an LV item
     // is taken to its GLD node; what is neither is left alone.
-    auto* object = data ? dynamic_cast<ZRNode*>(static_cast<ZRModelObject*>(data)) : nullptr;
-    auto* node = dynamic_cast<ZRGLDItem*>(object);
-    auto* item = dynamic_cast<ZRLVLeistungsItem*>(object);
+    auto* object = data ? korvel::FastCast<ZRNode*>(static_cast<ZRModelObject*>(data)) : nullptr;
+    auto* node = korvel::FastCast<ZRGLDItem*>(object);
+    auto* item = korvel::FastCast<ZRLVLeistungsItem*>(object);
     if (GetActiveGLD()) {
       if (!node && item) node = item->GetGLDItem();
       if (node) {
@@ -344,7 +345,7 @@ void ZRLV::MustActualizeKostenAndMengen(void* source, unsigned id, void* data) {
   if (id != ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN) return;
   SetEvaluationUpToDate(0);
   theActionPool.ExecuteActionsFor(this, ACTION_RECALCULATED, ACTION_RECALCULATED, data);
-  auto* service = dynamic_cast<ZRLVLeistungsItem*>(p);
+  auto* service = korvel::FastCast<ZRLVLeistungsItem*>(p);
   if (!service) return;
   if (service->IsZuBezuschlagen()) {
     ZRPtrArray<ZRLVLeistungsItem*> surcharges;
@@ -365,14 +366,14 @@ void ZRLV::ActualizeKostenAndMengen(ZRLVItem* item, unsigned char) {
   auto passes = [this](ZRLVItem* i) { return !IsFiltered() || IsVorwertLV() || i->IsInFilter() || i->IsInFilterForCalculation(); };
   if (item->IsLVItemPosItem() && item->HasChildsIgnoringTextpos()) {
     for (int i = 0; i < item->GetNumChilds(); ++i) {
-      auto* child = dynamic_cast<ZRLVLeistungsItem*>(item->GetChildItemAt(i));
+      auto* child = korvel::FastCast<ZRLVLeistungsItem*>(item->GetChildItemAt(i));
       if (!child || !child->IsLVItemInternPosition() || !child->IsMengenbezug() || !passes(child)) continue;
       child->ActualizeKostenAndMengen(calcs, nullptr, lvType, flags, 255, this);
       theActionPool.ExecuteActionsFor(this, ACTION_RECALCULATED, ACTION_RECALCULATED, child);
     }
   }
   for (ZRLVItem* cur = item; cur; cur = cur->GetParentItem()) {
-    auto* service = dynamic_cast<ZRLVLeistungsItem*>(cur);
+    auto* service = korvel::FastCast<ZRLVLeistungsItem*>(cur);
     if (IsFiltered() && !IsVorwertLV() && !cur->IsInFilter() && !cur->IsInFilterForCalculation()) {
       ModeDefault back(this);
       for (const int* m = GetGlobalCalculationModes(); m && *m >= 0; ++m) {
@@ -407,7 +408,7 @@ void ZRLV::ActualizeKostenAndMengen(ZRGLDItem* node, unsigned char) {
   if (item->IsLVItemPosItem()) {
     for (int i = 0; i < node->GetNumChilds(); ++i) {
       ZRGLDItem* c = ZRGLDItem::FromNode(node->GetChildAt(i));
-      auto* child = c ? dynamic_cast<ZRLVLeistungsItem*>(c->GetBOItem()) : nullptr;
+      auto* child = c ? korvel::FastCast<ZRLVLeistungsItem*>(c->GetBOItem()) : nullptr;
       if (!child || !passes(child) || !child->IsLVItemInternPosition() || !child->IsMengenbezug()) continue;
       child->ActualizeKostenAndMengen(calcs, node, lvType, flags, 255, nullptr);
     }
@@ -465,7 +466,7 @@ void ZRLV::SetComponentCalculated(ZRLVItem* component, int on) {
     bool aq = false;
     if (ProfileSwitch("LVCalc0030_CheckS1Off") == 0 && component) {
       for (int i = 0; i < component->GetNumChilds() && !aq; ++i) {
-        auto* child = dynamic_cast<ZRLVLeistungsItem*>(component->GetChildItemAt(i));
+        auto* child = korvel::FastCast<ZRLVLeistungsItem*>(component->GetChildItemAt(i));
         aq = child && child->IsLVItemInternPosition() && child->IsMengenbezug();
       }
     }
@@ -535,8 +536,8 @@ int ZRLV::ActualizeItemConditionFilterState(ZRLVItem* item, int incoming) {
     return answer;
   }
   ZRLVItem* next = nullptr;
-  auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
-  auto* position = dynamic_cast<ZRLVPosition*>(item);
+  auto* service = korvel::FastCast<ZRLVLeistungsItem*>(item);
+  auto* position = korvel::FastCast<ZRLVPosition*>(item);
   if (position && position->GetVorwert() && position->IsVorwertReferenced()) {
     next = position->GetVorwert();
   } else if (service && !item->IsLVItemKostenAnsatz() && !item->IsLVItemKostenAnsatzRoot() &&

@@ -19,6 +19,7 @@
 #include "platform/ZRMessages.h"
 #include "positions/ZRLVRoot.h"
 #include "support/ZRWaitCursor.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, std::unordered_set
     // parentless, and stays as it was read.
     const bool namesParent = korvel::pid::IsValid(line->GetParentRefId());
     const bool namesItem = korvel::pid::IsValid(line->GetLvPosRefId());
-    auto* parent = dynamic_cast<ZRLVKostenAnsatzItem*>(line->GetParentRef());
+    auto* parent = korvel::FastCast<ZRLVKostenAnsatzItem*>(line->GetParentRef());
     if (parent) {
       bool hang;
       if (order) {
@@ -87,7 +88,7 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, std::unordered_set
         // no cost type that could make it a sub line).
         hang = line->IsHauptkostenart() != 0 || (!line->GetKostenArt() && line->IsRezeptReferenced());
       } else {
-        auto* grand = dynamic_cast<ZRLVKostenAnsatzItem*>(parent->GetParentRef());
+        auto* grand = korvel::FastCast<ZRLVKostenAnsatzItem*>(parent->GetParentRef());
         hang = grand && grand->IsLVItemKostenAnsatzRoot();
       }
       if (!hang) continue;
@@ -125,7 +126,7 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, std::unordered_set
     if (present == line) {
       // Also a root its position kept from an earlier build.
       hold(line);
-      if (auto* root = dynamic_cast<ZRLVKostenAnsatzRoot*>(line)) root->SetPosition(item);
+      if (auto* root = korvel::FastCast<ZRLVKostenAnsatzRoot*>(line)) root->SetPosition(item);
       continue;
     }
     duplicates.emplace_back(line, present);
@@ -155,13 +156,13 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, std::unordered_set
     toTrash(duplicate);
     std::vector<ZRLVKostenAnsatzItem*> moving;
     for (int i = 0; i < duplicate->GetNumChilds(); ++i)
-      if (auto* c = dynamic_cast<ZRLVKostenAnsatzItem*>(ZRLVItem::FromNode(duplicate->GetChildAt(i))))
+      if (auto* c = korvel::FastCast<ZRLVKostenAnsatzItem*>(ZRLVItem::FromNode(duplicate->GetChildAt(i))))
         moving.push_back(c);
     duplicate->ZRNode::RemoveAllChildren(0);
     for (ZRLVKostenAnsatzItem* c : moving) {
       ZRLVKostenAnsatzItem* namesake = nullptr;
       for (int i = 0; i < present->GetNumChilds() && !namesake; ++i) {
-        auto* k = dynamic_cast<ZRLVKostenAnsatzItem*>(ZRLVItem::FromNode(present->GetChildAt(i)));
+        auto* k = korvel::FastCast<ZRLVKostenAnsatzItem*>(ZRLVItem::FromNode(present->GetChildAt(i)));
         if (k && k->GetKAS() == c->GetKAS()) namesake = k;
       }
       const bool moveModified = c->IsModified();
@@ -192,7 +193,7 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, std::unordered_set
       earlier->ZRNode::RemoveAllChildren(0);
       for (ZRNode* g : grandChildren) {
         survivor->ZRNode::AddChild(g);
-        if (auto* gl = dynamic_cast<ZRLVKostenAnsatzItem*>(ZRLVItem::FromNode(g))) {
+        if (auto* gl = korvel::FastCast<ZRLVKostenAnsatzItem*>(ZRLVItem::FromNode(g))) {
           const bool gm = gl->IsModified();
           gl->SetParentRef(survivor);
           gl->SetStateBits(ZRPersistent::ZRP_MODIFIED, gm);
@@ -282,7 +283,7 @@ bool IsUncalculatedVorwert(ZRLVLeistungsItem* vorwert) {
 
 void ZRLV::AccumulateBIMObjectsOfChildren(int filteredOnly) {
   if (!m_lvItemTree) return;
-  if (auto* root = dynamic_cast<ZRLVLeistungsItem*>(m_lvItemTree->GetRoot()))
+  if (auto* root = korvel::FastCast<ZRLVLeistungsItem*>(m_lvItemTree->GetRoot()))
     root->AccumulateBIMObjectsOfChildren(filteredOnly);
 }
 
@@ -308,12 +309,12 @@ int ZRLV::LoadLVTree(bool calculate) {
 
   // What the items refer to is loaded before them.
   ZRLVGrunddaten* gd = GetLVGrunddaten();
-  if (auto* structure = dynamic_cast<ZRHierBO*>(gd->GetKostenstrukturPtr())) structure->GetRoot();
-  if (auto* structure = dynamic_cast<ZRHierBO*>(gd->GetStundenstrukturPtr())) structure->GetRoot();
-  if (auto* recipes = dynamic_cast<ZRRezeptverzeichnis*>(gd->GetRezeptVerzPtr())) recipes->GetRezeptArray();
+  if (auto* structure = korvel::FastCast<ZRHierBO*>(gd->GetKostenstrukturPtr())) structure->GetRoot();
+  if (auto* structure = korvel::FastCast<ZRHierBO*>(gd->GetStundenstrukturPtr())) structure->GetRoot();
+  if (auto* recipes = korvel::FastCast<ZRRezeptverzeichnis*>(gd->GetRezeptVerzPtr())) recipes->GetRezeptArray();
   ZRPtrArray<ZRLV*> vorwerte;
   GetVorwertArray(this, vorwerte, 1);
-  if (auto* schedule = dynamic_cast<ZRTimeSchedule*>(gd->GetTimeSchedulePtr()))
+  if (auto* schedule = korvel::FastCast<ZRTimeSchedule*>(gd->GetTimeSchedulePtr()))
     if (ZRTimeScheduleItem* rootItem = schedule->GetRootItem()) rootItem->ActualizeParentData();
   for (ZRLV* vw : vorwerte)
     if (vw && vw != this) vw->LoadLVTree(true);
@@ -353,7 +354,7 @@ int ZRLV::LoadLVTree(bool calculate) {
     m_aggr->m_lvLeistItemAggr.Add(root);
     items.push_back(root);
   }
-  if (auto* lvRoot = dynamic_cast<ZRLVRoot*>(root)) lvRoot->SetLv(this);
+  if (auto* lvRoot = korvel::FastCast<ZRLVRoot*>(root)) lvRoot->SetLv(this);
 
   // Children per parent, in load order; then by stored child number and
   // stamp. The stable sort places every item in O(n log n) and keeps items

@@ -11,6 +11,7 @@
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosItem.h"
 #include "positions/ZRLVPosition.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 
@@ -26,12 +27,12 @@ void EndCycle(ZRLVKostenTable* table) {
 }  // namespace
 
 void ZRLVPosItem::CalcKosten(ZRLVCalculations* calc, MengenTyp qt, int kind, int flag, ZRGLDItem* gld) {
-  if (auto* item = dynamic_cast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcKosten(calc, qt, kind, flag, gld);
+  if (auto* item = korvel::FastCast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcKosten(calc, qt, kind, flag, gld);
 }
 
 #define KORVEL_POSITEM_STEP(name)                                                               \
   void ZRLVPosItem::name(ZRLVCalculations* calc, MengenTyp qt, int first, ZRGLDItem* gld) {     \
-    if (auto* item = dynamic_cast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->name(calc, qt, first, gld); \
+    if (auto* item = korvel::FastCast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->name(calc, qt, first, gld); \
   }
 KORVEL_POSITEM_STEP(CalcKASMengen)
 KORVEL_POSITEM_STEP(CalcKASStunden)
@@ -40,31 +41,31 @@ KORVEL_POSITEM_STEP(CalcBASStunden)
 #undef KORVEL_POSITEM_STEP
 
 void ZRLVPosItem::CalcEinheitsPreise(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) {
-  if (auto* item = dynamic_cast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcEinheitsPreise(calc, qt, gld);
+  if (auto* item = korvel::FastCast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcEinheitsPreise(calc, qt, gld);
 }
 
 void ZRLVPosItem::CalcGesamtPreise(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) {
-  if (auto* item = dynamic_cast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcGesamtPreise(calc, qt, gld);
+  if (auto* item = korvel::FastCast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcGesamtPreise(calc, qt, gld);
 }
 
 void ZRLVPosItem::CalcGKTDiffSums(ZRLVCalculations* calc, MengenTyp qt) {
-  if (auto* item = dynamic_cast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcGKTDiffSums(calc, qt);
+  if (auto* item = korvel::FastCast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcGKTDiffSums(calc, qt);
 }
 
 void ZRLVPosItem::CalcEKTDiffVAMSums(ZRLVCalculations* calc, MengenTyp qt) {
-  if (auto* item = dynamic_cast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcEKTDiffVAMSums(calc, qt);
+  if (auto* item = korvel::FastCast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcEKTDiffVAMSums(calc, qt);
 }
 
 void ZRLVPosition::CalcEinheitsPreiseVTW(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) {
-  if (auto* item = dynamic_cast<ZRLVCalcPosition*>(GetCalculation(-1))) item->CalcEinheitsPreiseVTW(calc, qt, gld);
+  if (auto* item = korvel::FastCast<ZRLVCalcPosition*>(GetCalculation(-1))) item->CalcEinheitsPreiseVTW(calc, qt, gld);
 }
 
 void ZRLVPosition::CalcGesamtPreiseOnlyAAF(ZRLVCalculations* calc, MengenTyp qt) {
-  if (auto* item = dynamic_cast<ZRLVCalcPosition*>(GetCalculation(-1))) item->CalcGesamtPreiseOnlyAAF(calc, qt, nullptr);
+  if (auto* item = korvel::FastCast<ZRLVCalcPosition*>(GetCalculation(-1))) item->CalcGesamtPreiseOnlyAAF(calc, qt, nullptr);
 }
 
 void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calc, unsigned char qt, int, int, ZRGLDItem* gld) {
-  auto* group = dynamic_cast<ZRLVLeistungsItem*>(GetLVItem());
+  auto* group = korvel::FastCast<ZRLVLeistungsItem*>(GetLVItem());
   if (!calc || !group) return;
   ZRLVCalcItem* item = this;
   ZRLV* lv = group->GetLv(0);

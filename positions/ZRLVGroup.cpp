@@ -13,6 +13,7 @@
 #include "positions/ZRLVTextFormat.h"
 #include "support/ZRCompressedText.h"
 #include "support/ZRStringUtil.h"
+#include "support/ZRFastCast.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVGroup, ZRLVLeistungsItem, 4669)
 
@@ -39,7 +40,7 @@ ZRLVGroup::ZRLVGroup(ZRLVLeistungsItem& source)
     : ZRLVFlagsById(ZRLVGroupFlagCount, ZRLVGroupFlagDefinitions, theFlagNames.GetLvGroupFlagsExtern(),
                     ZRLVGroupFlagCodes, source) {
   ZRLVGroup::Initialize();
-  if (auto* g = dynamic_cast<ZRLVGroup*>(&source)) {
+  if (auto* g = korvel::FastCast<ZRLVGroup*>(&source)) {
     Copy(*g);
   } else if (source.IsLVItemPosition()) {
     SetKurzText(source.GetKurzText());
@@ -130,7 +131,7 @@ void ZRLVGroup::SetPositionsArt1(const ZRString& text) {
 
 bool ZRLVGroup::IsParentAlternativ() {
   for (ZRLVItem* item = this; item; item = item->GetParentItem()) {
-    auto* group = dynamic_cast<ZRLVGroup*>(item);
+    auto* group = korvel::FastCast<ZRLVGroup*>(item);
     if (!group) return false;
     if (group->GetFlagChar(40) == 'A') return true;
     if (!item->HasParent()) break;
@@ -233,10 +234,10 @@ void ZRLVGroup::SetMenge(unsigned char type, const ZRNumber& v) { SetMenge(type,
 ZRNumber ZRLVGroup::GetMengeForBezugsmenge() {
   ZRNumber sum;
   for (int i = 0; i < GetNumChilds(); ++i) {
-    auto* child = dynamic_cast<ZRLVLeistungsItem*>(GetChildItemAt(i));
+    auto* child = korvel::FastCast<ZRLVLeistungsItem*>(GetChildItemAt(i));
     if (!child) continue;
     if (child->IsLVItemPosition()) sum += ZRNumber(child->GetLVMenge());
-    else if (auto* group = dynamic_cast<ZRLVGroup*>(child)) sum += group->GetMengeForBezugsmenge();
+    else if (auto* group = korvel::FastCast<ZRLVGroup*>(child)) sum += group->GetMengeForBezugsmenge();
   }
   return sum;
 }
@@ -255,7 +256,7 @@ ZRLVCalcGroup* ZRLVGroup::FindCalcGroup() const {
   ZRLV* lv = GetLv(0);
   ZRLVCalcValuesOfLVItem* values = GetCalcValues();
   if (!lv || !values) return nullptr;
-  return dynamic_cast<ZRLVCalcGroup*>(values->GetAt(lv->GetCalculationMode()));
+  return korvel::FastCast<ZRLVCalcGroup*>(values->GetAt(lv->GetCalculationMode()));
 }
 
 ZRLVCalcItem* ZRLVGroup::GetCalculation(int mode) {
@@ -489,7 +490,7 @@ ZRExtendedNumber ZRLVGroup::CalcFaktor(ZRLVLeistungsItem* item, unsigned char qt
 // ---- tests over the subtree ---------------------------------------------------------------
 
 namespace {
-ZRLVLeistungsItem* Service(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
+ZRLVLeistungsItem* Service(ZRLVItem* item) { return korvel::FastCast<ZRLVLeistungsItem*>(item); }
 }  // namespace
 
 bool ZRLVGroup::HasErloesPos() {
@@ -577,7 +578,7 @@ namespace {
 // The position-kind code of a position (its kind flags), read through the
 // item's mark of the kind in the summation relations.
 ZRString PositionKindCode(ZRLVItem* child, int kind) {
-  auto* position = dynamic_cast<ZRLVPosition*>(child);
+  auto* position = korvel::FastCast<ZRLVPosition*>(child);
   ZRString key = position ? position->GetPosArtsAsString() : ZRString();
   if (kind != 1 && key.GetLength() == 12 && key[11] == 'B') key[11] = 'N';
   return key;
@@ -597,7 +598,7 @@ void ZRLVGroup::GetSummationCategories(ZRLVCalculations* c, MengenTyp qt, long& 
       if (kind == 0) mask |= c->GetSummationRelationMengen(key, item, qt);
       else if (kind == 2) mask |= c->GetSummationRelationKosten(key, item, qt);
       else if (kind == 1) mask |= c->GetSummationRelationPreise(key, item, qt);
-    } else if (auto* group = dynamic_cast<ZRLVGroup*>(child)) {
+    } else if (auto* group = korvel::FastCast<ZRLVGroup*>(child)) {
       for (int category : kCategories)
         if (group->GetKosten(category, qt)) mask |= category;
       if (group->IsAlternativ()) mask |= 0x80;
@@ -631,7 +632,7 @@ bool ZRLVGroup::IsItemSumme(ZRGLDItem*, ZRLVItem* item) {
 bool ZRLVGroup::AncestorBracket() const {
   if (!HasParent()) return false;
   for (ZRLVItem* p = GetParentItem(); p; p = p->GetParentItem()) {
-    auto* g = dynamic_cast<ZRLVGroup*>(p);
+    auto* g = korvel::FastCast<ZRLVGroup*>(p);
     if (g && g->GetFlagChar(48) == '1') return true;
     if (!p->HasParent()) break;
   }
