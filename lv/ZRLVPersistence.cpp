@@ -12,6 +12,7 @@
 #include "platform/ZRApp.h"
 #include "platform/ZRDatabase.h"
 #include "lv/ZRScopeExit.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ void ZRLV::BeforeSave() {
         if (index >= 0 && item->GetChildNum() != index) item->SetChildNum(index);
       };
       WalkPreOrder(root, [&](ZRNode* node) {
-        auto* item = dynamic_cast<ZRLVLeistungsItem*>(node);
+        auto* item = korvel::FastCast<ZRLVLeistungsItem*>(node);
         if (!item) return;
         if (!item->IsLVItemRoot()) fixChildNum(item);
         item->SetParentRef(ZRLVItem::FromNode(item->ZRNode::GetParent()));
@@ -291,7 +292,7 @@ void ZRLV::BeforeSave() {
         if (korvel::pid::IsNull(item->GetObjId()))
           if (ZRDatabase* db = GetDatabase()) db->GetNewObjectId(item);
         WalkPreOrder(kasRoot, [&](ZRNode* lineNode) {
-          auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(lineNode);
+          auto* line = korvel::FastCast<ZRLVKostenAnsatzItem*>(lineNode);
           if (!line) return;
           // A line that names a cost type by key only, whose cost type is
           // gone and which no recipe needs, is not kept.
@@ -427,7 +428,7 @@ void ZRLV::ClearAggre() {
         if (!item) return;
         if (m_aggr->m_treeHeld.count(item)) {
           held.push_back(item);
-        } else if (item->GetRefCounter() <= 0 && dynamic_cast<ZRLVLeistungsItem*>(item)) {
+        } else if (item->GetRefCounter() <= 0 && korvel::FastCast<ZRLVLeistungsItem*>(item)) {
           unsaved.push_back(item);
         }
       });
@@ -477,7 +478,7 @@ void ZRLV::ClearAggre() {
       }
       for (ZRNode* node : lineNodes) node->ZRNode::RemoveAllChildren(0);
       for (ZRNode* node : lineNodes) {
-        auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(node);
+        auto* line = korvel::FastCast<ZRLVKostenAnsatzItem*>(node);
         if (line && !line->IsLVItemKostenAnsatzRoot() && line->GetRefCounter() <= 0) delete line;
       }
       // The cost-estimate trees stay with their items, which own them.

@@ -21,6 +21,7 @@
 #include "positions/ZRLVComponentContainer.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
+#include "support/ZRFastCast.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVPosItem, ZRLVLeistungsItem, 6017)
 
@@ -38,7 +39,7 @@ ZRLVPosItem::ZRLVPosItem(int count, ZRFlagDefinitionTable definitions, ZRFlagNam
                          ZRFlagNameTable namesIntern, ZRLVLeistungsItem& source)
     : ZRLVLeistungsItem(count, definitions, namesExtern, namesIntern, source) {
   Initialize();
-  if (auto* p = dynamic_cast<ZRLVPosItem*>(&source); p && p != this) Copy(*p);
+  if (auto* p = korvel::FastCast<ZRLVPosItem*>(&source); p && p != this) Copy(*p);
 }
 
 ZRLVPosItem::ZRLVPosItem(const ZRLVPosItem& other)
@@ -304,7 +305,7 @@ ZRNumber ZRLVPosItem::GetAbsVAMenge(int which) {
   ZRNumber result(1);
   bool previousWasBezug = false;
   for (ZRLVItem* it = this; it && it->HasParent(); it = it->GetParentItem()) {
-    auto* service = dynamic_cast<ZRLVLeistungsItem*>(it);
+    auto* service = korvel::FastCast<ZRLVLeistungsItem*>(it);
     if (!service) break;
     if (it->IsLVItemInternPosition()) {
       if (!previousWasBezug) result = result * ZRNumber(which == 0 ? service->GetLVMenge() : service->GetVAMenge());
@@ -324,7 +325,7 @@ ZRNumber ZRLVPosItem::GetAbsVorwertMengen() {
   ZRNumber sum;
   const ZRNumber own = GetLVMenge();
   for (int i = 0; i < vorwert->GetNumChilds(); ++i) {
-    auto* child = dynamic_cast<ZRLVLeistungsItem*>(vorwert->GetChildItemAt(i));
+    auto* child = korvel::FastCast<ZRLVLeistungsItem*>(vorwert->GetChildItemAt(i));
     if (!child || !child->IsLVItemInternPosition()) continue;
     ZRNumber q = child->GetMenge(0);
     if (!child->IsMengenbezug()) q = q * own;
@@ -490,7 +491,7 @@ ZRLVKostenAnsatzItem* ZRLVPosItem::FindKostenansatzForKAS(const ZRString& kas) {
   ZRLVKostenAnsatzItem* found = nullptr;
   auto walk = [&](auto&& self, ZRNode* node) -> void {
     for (int i = 0; !found && i < node->ZRNode::GetNumChilds(); ++i) {
-      auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(node->ZRNode::GetChildAt(i));
+      auto* line = korvel::FastCast<ZRLVKostenAnsatzItem*>(node->ZRNode::GetChildAt(i));
       if (!line) continue;
       if (line->GetKAS() == kas) {
         found = line;
@@ -549,7 +550,7 @@ void ZRLVPosItem::SetComponentContainer(ZRLVComponentContainerRoot* root) {
   if (root) lv->ComponentContainerHelperAddRoot(root);
 }
 
-ZRLVPosition* ZRLVPosItem::GetComponent() { return dynamic_cast<ZRLVPosition*>(GetVorwert()); }
+ZRLVPosition* ZRLVPosItem::GetComponent() { return korvel::FastCast<ZRLVPosition*>(GetVorwert()); }
 
 ZRLVComponentContainerRoot* ZRLVPosItem::GetComponentContainer() {
   if (!GetActiveComponent()) SetComponentContainer(nullptr);
@@ -589,8 +590,8 @@ void ZRLVPosItem::ClearAllCalculations() {
   if (ZRLVKostenAnsatzItem* tree = GetRealKostenAnsatzTree()) {
     tree->ClearAllCalculations();
     // The estimate's values of the mode are the item's when it is their source.
-    if (auto* root = dynamic_cast<ZRLVKostenAnsatzRoot*>(tree))
-      if (auto* c = dynamic_cast<ZRLVCalcKostenAnsatzRoot*>(root->GetCalculation(-1))) c->ClearAllCalculations();
+    if (auto* root = korvel::FastCast<ZRLVKostenAnsatzRoot*>(tree))
+      if (auto* c = korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(root->GetCalculation(-1))) c->ClearAllCalculations();
   }
 }
 
@@ -620,7 +621,7 @@ ZRExtendedNumber ZRLVPosItem::GetEKTSum(int index, MengenTyp qt) {
 }
 
 void ZRLVPosItem::CalcEKTSums(ZRLVCalculations* calc, MengenTyp qt) {
-  if (auto* item = dynamic_cast<ZRLVCalcPosItem*>(CurrentCalc())) item->CalcEKTSums(calc, qt);
+  if (auto* item = korvel::FastCast<ZRLVCalcPosItem*>(CurrentCalc())) item->CalcEKTSums(calc, qt);
 }
 
 ZRLVKostenTable* ZRLVPosItem::GetEinheitsPreisAnteil(int index, MengenTyp qt) {
@@ -718,7 +719,7 @@ bool ZRLVPosItem::HasInternPos() {
 
 bool ZRLVPosItem::HasInternPosNuPosRef() {
   for (int i = 0; i < GetNumChilds(); ++i) {
-    auto* child = dynamic_cast<ZRLVPosItem*>(GetChildItemAt(i));
+    auto* child = korvel::FastCast<ZRLVPosItem*>(GetChildItemAt(i));
     if (!child || !child->IsLVItemInternPosition()) continue;
     ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
     child->GetAllNuRefs(refs, child, GetLv(0), 0);
@@ -749,7 +750,7 @@ int ZRLVPosItem::IsAllowedToReferenceNuPosition() {
   }
   if (IsLVItemPosition()) return 1;
   if (HasInternPos()) return 0;
-  auto* parent = dynamic_cast<ZRLVPosItem*>(GetParentItem());
+  auto* parent = korvel::FastCast<ZRLVPosItem*>(GetParentItem());
   if (!parent) return 1;
   ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
   parent->GetAllNuRefs(refs, parent, GetLv(0), 0);
@@ -801,7 +802,7 @@ ZRExtendedNumber ZRLVPosItem::GetEKTGesamtSum(int index, MengenTyp qt, ZRGLDItem
   ZRNumber m = order ? GetLVVAFaktorMenge(qt) : GetMengeCalculation(qt);
   if (order && IsLVItemInternPosition() && gld && qt == 1 && lv->GetCalculationMode() == 0) {
     for (ZRLVItem* p = GetParentItem(); p && !p->IsLVItemGroup() && !p->IsLVItemRoot(); p = p->GetParentItem()) {
-      auto* pos = dynamic_cast<ZRLVPosItem*>(p);
+      auto* pos = korvel::FastCast<ZRLVPosItem*>(p);
       if (pos && (pos->IsLVItemInternPosition() || pos->IsErloesReferenz())) m = m * pos->GetLVVAFaktor();
     }
   }
@@ -862,7 +863,7 @@ void ZRLVPosItem::SetAbgleich(bool on) {
 bool ZRLVPosItem::HasVorwertRefInSubTree() {
   if (GetActiveComponent()) return true;
   for (int i = 0; i < GetNumChilds(); ++i)
-    if (auto* child = dynamic_cast<ZRLVPosItem*>(GetChildItemAt(i)); child && child->HasVorwertRefInSubTree())
+    if (auto* child = korvel::FastCast<ZRLVPosItem*>(GetChildItemAt(i)); child && child->HasVorwertRefInSubTree())
       return true;
   return false;
 }
@@ -925,7 +926,7 @@ namespace {
 template <class F>
 bool EveryLeafLine(ZRNode* node, F f) {
   for (int i = 0; i < node->ZRNode::GetNumChilds(); ++i) {
-    auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(node->ZRNode::GetChildAt(i));
+    auto* line = korvel::FastCast<ZRLVKostenAnsatzItem*>(node->ZRNode::GetChildAt(i));
     if (!line) continue;
     if (line->ZRNode::GetNumChilds() == 0) {
       if (!f(line)) return false;
@@ -958,19 +959,19 @@ bool ZRLVPosItem::HasKAS(bool deep) {
     ZRLV* lv = GetLv(0);
     ZRLVLeistungsItem* current = lv ? lv->GetCurItem() : nullptr;
     for (int i = 0; i < root->ZRNode::GetNumChilds(); ++i) {
-      auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(root->ZRNode::GetChildAt(i));
+      auto* line = korvel::FastCast<ZRLVKostenAnsatzItem*>(root->ZRNode::GetChildAt(i));
       if (!line) continue;
       ZRLVItem* ref = line->GetNuPosRef();
       if (!ref || ref == current) return true;
       // A reference to a cost line stands for its position; to any other item, for itself.
-      auto* refLine = dynamic_cast<ZRLVKostenAnsatzItem*>(ref);
+      auto* refLine = korvel::FastCast<ZRLVKostenAnsatzItem*>(ref);
       if ((refLine ? static_cast<ZRLVItem*>(refLine->GetPosition()) : ref) == current) return true;
     }
     return false;
   }
   ZRNode* end = GetNextSibling();
   for (ZRNode* n = GetNext(); n && n != end && n != this; n = n->GetNext()) {
-    auto* item = dynamic_cast<ZRLVPosItem*>(n);
+    auto* item = korvel::FastCast<ZRLVPosItem*>(n);
     if (!item) continue;
     if (item->GetLevel() <= GetLevel()) break;
     if (item->HasKAS(deep)) return true;
@@ -981,14 +982,14 @@ bool ZRLVPosItem::HasKAS(bool deep) {
 // ---- award limits ------------------------------------------------------------------------------------------
 
 ZRNumber ZRLVPosItem::GetSummeGrenzwert(unsigned char type, bool onlyCalcFilter) {
-  if (auto* root = dynamic_cast<ZRLVKostenAnsatzRoot*>(GetRealKostenAnsatzTree()))
+  if (auto* root = korvel::FastCast<ZRLVKostenAnsatzRoot*>(GetRealKostenAnsatzTree()))
     return root->GetSummeGrenzwert(onlyCalcFilter);
   ZRLV* lv = GetLv(0);
   const bool filter = onlyCalcFilter && lv && lv->IsFiltered();
   const ZRNumber own = IsMengenbezug() ? ZRNumber(GetMenge(type)) : ZRNumber();
   ZRNumber sum;
   for (int i = 0; i < GetNumChilds(); ++i) {
-    auto* child = dynamic_cast<ZRLVPosItem*>(GetChildItemAt(i));
+    auto* child = korvel::FastCast<ZRLVPosItem*>(GetChildItemAt(i));
     if (!child || (filter && !child->IsInFilterForCalculation())) continue;
     ZRNumber g = child->GetSummeGrenzwert(type, onlyCalcFilter) * ZRNumber(child->GetMenge(type));
     if (!own.IsEmpty() && !own.IsZero()) g = g / own;
@@ -1065,10 +1066,10 @@ int ZRLVPosItem::CopyCalcValuesFromReferencedComponentItemsToComponentContainerI
   if (shared) PreOrder(other, theirs);
   int served = 0;
   for (size_t i = 0; i < mine.size(); ++i) {
-    auto* container = dynamic_cast<ZRLVComponentContainer*>(mine[i]);
+    auto* container = korvel::FastCast<ZRLVComponentContainer*>(mine[i]);
     ZRLVLeistungsItem* item = container ? container->GetComponentItem() : nullptr;
     if (!item || item->IsLVItemPosition() || (filter && !item->IsInFilter())) continue;
-    auto* peer = shared && i < theirs.size() ? dynamic_cast<ZRLVComponentContainer*>(theirs[i]) : nullptr;
+    auto* peer = shared && i < theirs.size() ? korvel::FastCast<ZRLVComponentContainer*>(theirs[i]) : nullptr;
     if (shared && !peer) continue;
     if (peer)
       container->SetCalcArrayUsingLVItem(*peer);
