@@ -401,8 +401,8 @@ void ZRDataExchange::GetData(const char* table, const char* column, long long& v
 void ZRDataExchange::GetData(const char* table, const char* column, double& v) {
   int col;
   sqlite3_stmt* s = LoadColumn(table, column, col);
-  if (!s || sqlite3_column_type(s, col) == SQLITE_NULL) { v = ZRNumber::MakeEmptyDouble(); return; }
-  int t = sqlite3_column_type(s, col);
+  const int t = s ? sqlite3_column_type(s, col) : SQLITE_NULL;
+  if (t == SQLITE_NULL) { v = ZRNumber::MakeEmptyDouble(); return; }
   if (t != SQLITE_INTEGER && t != SQLITE_FLOAT) BadValue(table, column, "number");
   v = sqlite3_column_double(s, col);
 }
@@ -422,7 +422,12 @@ void ZRDataExchange::GetData(const char* table, const char* column, ZRTime& v) {
   int col;
   sqlite3_stmt* s = LoadColumn(table, column, col);
   long long value = ZRTime::kEmpty;
-  if (s && sqlite3_column_type(s, col) != SQLITE_NULL) GetData(table, column, value);
+  // The column is found and its type asked once; the checks are those of an integer column.
+  const int t = s ? sqlite3_column_type(s, col) : SQLITE_NULL;
+  if (t != SQLITE_NULL) {
+    if (t != SQLITE_INTEGER) BadValue(table, column, "integer");
+    value = sqlite3_column_int64(s, col);
+  }
   if (value < 0 || value > ZRTime::kEmpty) BadValue(table, column, "time");
   try {
     v.SetDbValue(static_cast<int32_t>(value));
@@ -435,7 +440,12 @@ void ZRDataExchange::GetData(const char* table, const char* column, ZRTimestamp&
   int col;
   sqlite3_stmt* s = LoadColumn(table, column, col);
   double value = ZRTimestamp::kEmptyDbValue;
-  if (s && sqlite3_column_type(s, col) != SQLITE_NULL) GetData(table, column, value);
+  // The column is found and its type asked once; the checks are those of a number column.
+  const int t = s ? sqlite3_column_type(s, col) : SQLITE_NULL;
+  if (t != SQLITE_NULL) {
+    if (t != SQLITE_INTEGER && t != SQLITE_FLOAT) BadValue(table, column, "number");
+    value = sqlite3_column_double(s, col);
+  }
   if (std::isnan(value)) value = ZRTimestamp::kEmptyDbValue;
   try {
     v.SetDbValue(value);
@@ -447,10 +457,12 @@ void ZRDataExchange::GetData(const char* table, const char* column, ZRTimestamp&
 void ZRDataExchange::GetData(const char* table, const char* column, ZRPObjId& v) {
   int col;
   sqlite3_stmt* s = LoadColumn(table, column, col);
-  if (!s || sqlite3_column_type(s, col) == SQLITE_NULL) { v = korvel::pid::Null(); return; }
-  if (sqlite3_column_type(s, col) != SQLITE_BLOB || sqlite3_column_bytes(s, col) != 10)
-    BadValue(table, column, "object id");
-  v = korvel::pid::FromBytes(sqlite3_column_blob(s, col));
+  const int t = s ? sqlite3_column_type(s, col) : SQLITE_NULL;
+  if (t == SQLITE_NULL) { v = korvel::pid::Null(); return; }
+  if (t != SQLITE_BLOB) BadValue(table, column, "object id");
+  const void* bytes = sqlite3_column_blob(s, col);
+  if (!bytes || sqlite3_column_bytes(s, col) != 10) BadValue(table, column, "object id");
+  v = korvel::pid::FromBytes(bytes);
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, std::vector<std::uint8_t>& v) {

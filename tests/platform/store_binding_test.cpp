@@ -77,6 +77,25 @@ class SBNamedAtRunTime : public ZRBO {
 };
 ZR_IMPLEMENT_DYNCREATE(SBNamedAtRunTime, ZRBO, 61203)
 
+// A row of the value kinds whose load asks the column's type once: an
+// object id, a time, a timestamp and a plain double.
+class SBTyped : public ZRBO {
+  ZR_DECLARE_DYNCREATE(SBTyped)
+ public:
+  ZRPObjId m_ref{};
+  ZRTime m_time;
+  ZRTimestamp m_stamp;
+  double m_value = 0;
+  void DoDataExchange(ZRDataExchange& dx) override {
+    ZRBO::DoDataExchange(dx);
+    dx.Exchange("SBTYPED", "REFID", "m_ref", m_ref, m_classId);
+    dx.Exchange("SBTYPED", "TIMECOL", "m_time", m_time, m_classId);
+    dx.Exchange("SBTYPED", "STAMPCOL", "m_stamp", m_stamp, m_classId);
+    dx.Exchange("SBTYPED", "VALUECOL", "m_value", m_value, m_classId);
+  }
+};
+ZR_IMPLEMENT_DYNCREATE(SBTyped, ZRBO, 61204)
+
 namespace {
 
 class StoreBinding : public ::testing::Test {
@@ -238,6 +257,83 @@ TEST(RegisteredIds, AnswersFollowEveryRegistrationAndRemoval) {
     EXPECT_FALSE(ZRPersistent::FindForeignKeyValue("m_sbOther", "SBRow", id));
   }
   EXPECT_FALSE(ZRPersistent::HasForeignKeyValues());
+}
+
+TEST_F(StoreBinding, TypedColumnsReadBackAndRefuseValuesOfAnotherType) {
+  ZRPObjId id{};
+  ZRPObjId ref{};
+  double stamp = 0;
+  {
+    auto db = ZRDatabase::Open(ZRString(m_path), ZRDatabase::ZRDB_CREATE);
+    auto* other = new SBTyped;
+    other->IncrRefCounter();
+    db->GetNewObjectId(other);
+    ref = other->GetObjId();
+    auto* row = new SBTyped;
+    row->IncrRefCounter();
+    row->m_ref = ref;
+    row->m_time.SetDbValue(3600);
+    row->m_stamp = ZRTimestamp(ZRTimestamp::SPECIAL_NOW);
+    stamp = row->m_stamp.GetDbValue();
+    row->m_value = 2.25;
+    ASSERT_EQ(db->Save(row), 1);
+    id = row->GetObjId();
+    row->Delete();
+    other->Delete();
+  }
+  {
+    auto db = ZRDatabase::Open(ZRString(m_path));
+    auto* row = dynamic_cast<SBTyped*>(db->LoadObject(id));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->m_ref, ref);
+    EXPECT_EQ(row->m_time.GetDbValue(), 3600);
+    EXPECT_NE(stamp, ZRTimestamp::kEmptyDbValue);
+    EXPECT_DOUBLE_EQ(row->m_stamp.GetDbValue(), stamp);
+    EXPECT_DOUBLE_EQ(row->m_value, 2.25);
+  }
+  // Each damaged value fails the load with the column named; NULL reads as empty.
+  struct Case {
+    const char* set;
+    const char* message;  // empty: the load succeeds
+  };
+  const Case cases[] = {
+      {"REFID = 'text'", "SBTYPED.REFID holds no object id"},
+      {"REFID = x'0102030405060708'", "SBTYPED.REFID holds no object id"},
+      {"REFID = 7", "SBTYPED.REFID holds no object id"},
+      {"TIMECOL = 'noon'", "SBTYPED.TIMECOL holds no integer"},
+      {"TIMECOL = 1.5", "SBTYPED.TIMECOL holds no integer"},
+      {"STAMPCOL = 'today'", "SBTYPED.STAMPCOL holds no number"},
+      {"VALUECOL = x'00'", "SBTYPED.VALUECOL holds no number"},
+      {"REFID = NULL, TIMECOL = NULL, STAMPCOL = NULL, VALUECOL = NULL", ""},
+  };
+  for (const Case& c : cases) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &raw), SQLITE_OK);
+    const std::string sql = std::string("UPDATE SBTYPED SET ") + c.set;
+    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(raw);
+    auto db = ZRDatabase::Open(ZRString(m_path));
+    if (!*c.message) {
+      auto* row = dynamic_cast<SBTyped*>(db->LoadObject(id));
+      ASSERT_NE(row, nullptr);
+      EXPECT_TRUE(korvel::pid::IsNull(row->m_ref));
+      EXPECT_EQ(row->m_time.GetDbValue(), ZRTime::kEmpty);
+      EXPECT_DOUBLE_EQ(row->m_stamp.GetDbValue(), ZRTimestamp::kEmptyDbValue);
+      continue;
+    }
+    try {
+      db->LoadObject(id);
+      ADD_FAILURE() << c.set << " loaded";
+    } catch (const ZRDbException& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.set << ": " << e.what();
+    }
+    // The value is put back for the next case.
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "UPDATE SBTYPED SET REFID = NULL, TIMECOL = 3600, STAMPCOL = NULL, VALUECOL = 2.25",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+  }
 }
 
 }  // namespace
