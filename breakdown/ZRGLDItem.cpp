@@ -6,6 +6,7 @@ ZRGLDItem::ZRGLDItem(const ZRGLDItem& other)
       m_boItem(other.m_boItem),
       m_active(other.m_active),
       m_lvItemReferenced(other.m_lvItemReferenced),
+      m_gldFlag(other.m_gldFlag),
       m_anteil(other.m_anteil) {}
 
 ZRGLDItem& ZRGLDItem::operator=(const ZRGLDItem& other) {
@@ -14,6 +15,7 @@ ZRGLDItem& ZRGLDItem::operator=(const ZRGLDItem& other) {
     m_boItem = other.m_boItem;
     m_active = other.m_active;
     m_lvItemReferenced = other.m_lvItemReferenced;
+    m_gldFlag = other.m_gldFlag;
     m_anteil = other.m_anteil;
   }
   return *this;

@@ -39,6 +39,10 @@ class ZRGLDItem : public ZRPrjItem, public ZRNode {
   // Share in percent.
   virtual ZRNumber GetAnteil() const { return m_anteil; }
   virtual void SetAnteil(const ZRNumber& share) { m_anteil = share; }
+  // The node flag: a node with the flag and children hands its own child
+  // nodes on to the KAS hours of its LV item (off unless set).
+  virtual bool GetGLDFlag() const { return m_gldFlag; }
+  void SetGLDFlag(bool on) { m_gldFlag = on; }
 
   // The breakdown structure the item belongs to (null when not known).
   virtual ZRGLD* GetGLD() const { return m_gld; }
@@ -53,6 +57,7 @@ class ZRGLDItem : public ZRPrjItem, public ZRNode {
   ZRGLD* m_gld = nullptr;
   bool m_active = false;
   bool m_lvItemReferenced = false;
+  bool m_gldFlag = false;
   ZRNumber m_anteil;
 };
 

@@ -31,7 +31,10 @@ class ZRLVGroup;
 class ZRLVLeistungsItem;
 class ZRLVPosItem;
 
-// Previous-value sums by key: per key the pair (quantity, amount).
+// The summaries of the items and cost-estimate lines below a group: per key
+// the pair (value sum, quantity sum), the value sum in the pair's key and the
+// quantity sum in its value. The previous-value sums (by previous-value OZ)
+// leave the value sum empty.
 using ZRLVVorwertSummenTable = ZRSmallHash<ZRString, ZRAssoc<ZRNumber, ZRNumber>>;
 using ZRLVKostenSummenTable = ZRSmallHash<ZRKostenart*, ZRAssoc<ZRNumber, ZRNumber>>;
 using ZRLVStundenSummenTable = ZRSmallHash<ZRStundenart*, ZRAssoc<ZRNumber, ZRNumber>>;
@@ -66,11 +69,18 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   // The totals of qt from the price sums, then Urs GP and the deviations.
   virtual void CalcGesamtPreise(ZRLVCalculations* calcs, unsigned char qt, ZRGLDItem* node);
   virtual void CalcUrsGesamtPreise(ZRLVCalculations* calcs, unsigned char qt, ZRGLDItem* node);
-  virtual void CalcEKTSums(ZRLVCalculations*, unsigned char) {}
-  virtual void CalcGKTDiffSums(ZRLVCalculations*, unsigned char) {}
-  virtual void CalcEKTDiffVAMSums(ZRLVCalculations*, unsigned char) {}
-  // The sum of the children's costs (category 1) through the strategy.
-  virtual void CalcKosten(ZRLVCalculations* calc, unsigned char qt, int kind, int flag, ZRGLDItem* gld);
+  // The strategy's EKT sum of every category (entries of empty sums removed).
+  virtual void CalcEKTSums(ZRLVCalculations* calcs, unsigned char qt);
+  // Order LVs only: the children's difference sums (category 1) that are not
+  // bracketed, one number stored under every category.
+  virtual void CalcGKTDiffSums(ZRLVCalculations* calcs, unsigned char qt);
+  virtual void CalcEKTDiffVAMSums(ZRLVCalculations* calcs, unsigned char qt);
+  // The drivers of costs, KAS and BAS quantities and hours of qt: the sums
+  // are emptied (their entries stay), each child that counts (or each child
+  // node of the GLD node) is handed to its per-child operation below, and
+  // the entries that stayed empty are dropped (KAS quantities and hours keep
+  // them). kind is handed on to the per-child cost operation.
+  virtual void CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int kind, int flag, ZRGLDItem* node);
   ZR_CALC_ITEM_CREATES_TABLES
   // Under the second time line the costs per interval by cost-type category
   // (and currency) are kept (calc/ZRLVCalcPosItemTime.cpp).
@@ -78,11 +88,23 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
                                        const ZRNumber& v) override;
   void AddDistributedKostenPerCurrencyAndCategory(int c, unsigned char qt, const ZRString& currency, short category,
                                                   long interval, const ZRNumber& v) override;
-  virtual void CalcKASMengen(ZRLVCalculations*, unsigned char, int, ZRGLDItem*) {}
-  virtual void CalcKASStunden(ZRLVCalculations*, unsigned char, int, ZRGLDItem*) {}
-  virtual void CalcBASMengen(ZRLVCalculations*, unsigned char, int, ZRGLDItem*) {}
-  virtual void CalcBASStunden(ZRLVCalculations*, unsigned char, int, ZRGLDItem*) {}
-  virtual void CalcMenge(unsigned char, ZRGLDItem*) {}
+  ZRLVCategoryIntervalTable* GetCreateDistributedKostenPerCategory(int c, unsigned char qt) override {
+    return &m_categories[{IntervalCategory(c), qt}];
+  }
+  ZRLVCurrencyCategoryTable* GetCreateDistributedKostenForAllCurrenciesPerCategory(int c, unsigned char qt) override {
+    return &m_currencyCategories[{IntervalCategory(c), qt}];
+  }
+  virtual void CalcKASMengen(ZRLVCalculations* calcs, unsigned char qt, int flag, ZRGLDItem* node);
+  virtual void CalcKASStunden(ZRLVCalculations* calcs, unsigned char qt, int flag, ZRGLDItem* node);
+  virtual void CalcBASMengen(ZRLVCalculations* calcs, unsigned char qt, int flag, ZRGLDItem* node);
+  virtual void CalcBASStunden(ZRLVCalculations* calcs, unsigned char qt, int flag, ZRGLDItem* node);
+  // The quantity of a group that a GLD node refers to: the sum of its
+  // children's quantities (under the node's shares and unit conversion);
+  // any other group keeps its quantity.
+  virtual void CalcMenge(unsigned char qt, ZRGLDItem* node);
+  // The same for the costs: items flagged out of the costs ('A', 'E', 'R')
+  // and group children count 0.
+  virtual void CalcMengeForKosten(unsigned char qt, ZRGLDItem* node);
   // The sum of the deviations of the children that count in the price total.
   virtual void CalcAbweichungAAF(unsigned char qt);
   virtual void CalcAbweichungEPFest(unsigned char qt);
@@ -167,9 +189,15 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   ZRLVKostenLeistungsItemTable& KASMengenForAllLeistungsItemTable(int category, unsigned char qt) {
     return m_kasProItem[{category, qt}];
   }
-  virtual void GetVorwertSummen(int, unsigned char, ZRLVVorwertSummenTable&) {}
-  virtual void GetKostenSummen(int, unsigned char, ZRLVKostenSummenTable&) {}
-  virtual void GetStundenSummen(int, unsigned char, ZRLVStundenSummenTable&) {}
+  // The summaries below the group; the map is emptied first. Previous-value
+  // sums: per previous-value OZ the items' quantities weighted by their
+  // previous-value factor. Cost sums: per cost type the values and
+  // quantities of the lines of the group's cost-estimate tree. Hour sums: per
+  // hour type the need and the quantity of the lines of every item below,
+  // times the item's total quantity.
+  virtual void GetVorwertSummen(int index, unsigned char qt, ZRLVVorwertSummenTable& map);
+  virtual void GetKostenSummen(int index, unsigned char qt, ZRLVKostenSummenTable& map);
+  virtual void GetStundenSummen(int index, unsigned char qt, ZRLVStundenSummenTable& map);
 
   // ---- deviations and set prices -------------------------------------------
   // Empty with a fixed total sum; else the total less the total without AAF
@@ -220,6 +248,16 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
                             const ZRNumber& f);
   void AddPositionBAS(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt, bool hours);
   void AddGroupBAS(ZRLVLeistungsItem* child, unsigned char qt, bool hours);
+  // The driver of BAS quantities (hours false) or BAS hours.
+  void CalcBAS(ZRLVCalculations* calcs, unsigned char qt, ZRGLDItem* node, bool hours);
+  // The driver of the GKT (gkt true) or EKT-VAM difference sums.
+  void CalcDiffSums(unsigned char qt, bool gkt);
+  // Every entry of quantity type qt in a map per (category, quantity type).
+  template <typename Map, typename F>
+  static void ForEachOfType(Map& values, unsigned char qt, F f) {
+    for (auto& [slot, value] : values)
+      if (slot.second == qt) f(value);
+  }
   // The children's deviations of the award factor (aaf) or of fixed unit prices.
   void SumDeviations(unsigned char qt, bool aaf);
   // Visits the price distributions of qt: the interval tables and the totals

@@ -30,13 +30,6 @@ void ForEachCategory(F f) {
   for (const long* c = SumKatBitList; *c; ++c) f(static_cast<int>(*c));
 }
 
-// Every entry of quantity type qt in a map per (category, quantity type).
-template <typename Map, typename F>
-void ForEachOfType(Map& values, unsigned char qt, F f) {
-  for (auto& [slot, value] : values)
-    if (slot.second == qt) f(value);
-}
-
 template <typename Map, typename V>
 void StoreOrRemove(Map& values, int c, unsigned char qt, const V& v) {
   if (v.IsEmpty()) values.erase({c, qt});

@@ -223,6 +223,12 @@ class ZRLVCalcItem {
   }
   ZRLVCategoryIntervalTable* GetDistributedKostenPerCategory(int c, unsigned char qt);
   ZRLVCurrencyCategoryTable* GetDistributedKostenForAllCurrenciesPerCategory(int c, unsigned char qt);
+  // Made when missing by the kinds that keep the values per cost-type
+  // category (groups); null here.
+  virtual ZRLVCategoryIntervalTable* GetCreateDistributedKostenPerCategory(int, unsigned char) { return nullptr; }
+  virtual ZRLVCurrencyCategoryTable* GetCreateDistributedKostenForAllCurrenciesPerCategory(int, unsigned char) {
+    return nullptr;
+  }
   ZRLVTSItemIntervalTable* GetAllTSItemsDistributedForKosten(int c, unsigned char qt) { return FindTs(TS_KOSTEN, c, qt); }
   ZRLVTSItemIntervalTable* GetAllTSItemsDistributedForGesamtPreis(int c, unsigned char qt) { return FindTs(TS_GP, c, qt); }
   ZRLVTSItemIntervalTable* GetAllTSItemsDistributedForGesamtPreisVTW(int c, unsigned char qt) {

@@ -1,0 +1,503 @@
+// The drivers of a group's costs, KAS and BAS quantities and hours, EKT sums
+// and difference sums: each empties the group's values of one quantity type
+// (the entries stay, so a second run makes no new table), hands every child
+// that counts to its per-child operation, and drops what stayed empty. Also
+// the group's quantity under a GLD node and the three summaries of the items
+// and cost-estimate lines below a group.
+
+#include <type_traits>
+#include <vector>
+
+#include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalcGroup.h"
+#include "calc/ZRLVCalculations.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVLeistungsItem.h"
+#include "lv/ZRLV.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "order/ZRLVNachtragItem.h"
+#include "platform/ZRApp.h"
+#include "positions/ZRLVGroup.h"
+#include "positions/ZRLVPosItem.h"
+
+namespace {
+
+constexpr int kSettled = ZRLVNachtragItem::STATUS_SETTLED;
+
+// Sets every value of a table to the empty value; in a table of interval
+// tables, every interval value.
+template <typename Table>
+void EmptyValues(Table& table) {
+  using V = std::remove_cvref_t<decltype(table.GetValueAt(0))>;
+  if constexpr (std::is_pointer_v<V>) {
+    for (int i = 0; i < table.GetCount(); ++i)
+      if (V inner = table.GetValueAt(i)) inner->SetAllValues(ZRNumber());
+  } else {
+    table.SetAllValues(V());
+  }
+}
+
+// Removes the entries whose value stayed empty; in a table of interval
+// tables, the interval entries (the keys stay).
+template <typename Table>
+void DropEmpty(Table& table) {
+  using V = std::remove_cvref_t<decltype(table.GetValueAt(0))>;
+  if constexpr (std::is_pointer_v<V>) {
+    for (int i = 0; i < table.GetCount(); ++i)
+      if (V inner = table.GetValueAt(i)) inner->RemoveIf([](const ZRNumber& v) { return v.IsEmpty(); });
+  } else {
+    table.RemoveIf([](const V& v) { return v.IsEmpty(); });
+  }
+}
+
+// The LV item's own children (its child list, not the nodes of an active
+// GLD); an item has children when that list exists and is not empty.
+int NumOwnChildren(const ZRLVItem* item) {
+  ZRPtrArray<ZRNode*>* children = item ? item->GetChildArray() : nullptr;
+  return children ? children->GetSize() : 0;
+}
+ZRLVItem* OwnChildAt(const ZRLVItem* item, int i) { return ZRLVItem::FromNode(item->GetChildArray()->GetAt(i)); }
+bool HasOwnChildren(const ZRLVItem* item) { return NumOwnChildren(item) > 0; }
+
+ZRGLDItem* ChildNode(ZRGLDItem* node, int i) { return ZRGLDItem::FromNode(node->GetChildAt(i)); }
+
+ZRLVLeistungsItem* Service(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
+
+// The children handed to the position form: positions (the kind test spares
+// a cast per child on this hot path; a position is a position item).
+ZRLVPosItem* AsPosition(ZRLVItem* item) {
+  return item && item->IsLVItemPosition() && item->IsLVItemPosItem() ? static_cast<ZRLVPosItem*>(item) : nullptr;
+}
+ZRLVLeistungsItem* AsGroup(ZRLVItem* item) { return item && item->IsLVItemGroup() ? Service(item) : nullptr; }
+
+// A position without supplement, or with a settled one.
+bool Settled(ZRLVLeistungsItem* item) {
+  ZRLVNachtragItem* s = item ? item->GetNachtragItem() : nullptr;
+  return !s || s->GetStatus() == kSettled;
+}
+// BAS sums: a supplement counts unless its option 2 keeps it out before it
+// is settled.
+bool CountsInBAS(ZRLVLeistungsItem* item) {
+  ZRLVNachtragItem* s = item ? item->GetNachtragItem() : nullptr;
+  return !s || !s->GetOption(2) || s->GetStatus() == kSettled;
+}
+
+bool PartOfMengen(ZRLVItem* item, ZRLVCalculations* calcs, unsigned char qt) {
+  return item->IsPartOfGesamtsummeMengen(calcs, 1, qt, 1, 0, 1, 0) != 0;
+}
+
+// GLD child nodes of the costs and KAS quantities that stand for nothing or
+// for an item summed elsewhere: an item with children (a referencing node),
+// or a node whose first child node's item has children.
+bool SkipChildNode(ZRGLDItem* child) {
+  ZRLVItem* item = child ? child->GetBOItem() : nullptr;
+  if (!item) return true;
+  if (child->IsLVItemReferenced()) return HasOwnChildren(item);
+  if (child->GetNumChilds() > 0) {
+    ZRGLDItem* first = ChildNode(child, 0);
+    if (first && HasOwnChildren(first->GetBOItem())) return true;
+  }
+  return false;
+}
+
+// m × share / 100 × unit conversion of the node, when both are given (only a
+// position leaf converts units).
+ZRNumber SplitByNode(const ZRNumber& m, ZRGLDItem* node) {
+  if (!node) return m;
+  const ZRNumber share = node->GetAnteil();
+  auto* leaf = dynamic_cast<ZRGLDPosItem*>(node);
+  const ZRNumber conversion = leaf ? leaf->GetUmrechnungEinheit() : ZRNumber();
+  if (share.IsEmpty() || conversion.IsEmpty()) return m;
+  return m * share / ZRNumber(100) * conversion;
+}
+
+// The item and every LV item below it, in pre-order (own child lists).
+template <typename F>
+void ForEachInSubtree(ZRLVItem* start, F f) {
+  std::vector<ZRLVItem*> stack{start};
+  while (!stack.empty()) {
+    ZRLVItem* item = stack.back();
+    stack.pop_back();
+    f(item);
+    for (int i = NumOwnChildren(item) - 1; i >= 0; --i)
+      if (ZRLVItem* child = OwnChildAt(item, i)) stack.push_back(child);
+  }
+}
+
+// Adds to the pair of the key: value into the pair's key, quantity into its value.
+template <typename Key>
+void AddPair(ZRSmallHash<Key, ZRAssoc<ZRNumber, ZRNumber>>& map, const Key& key, const ZRNumber& value,
+             const ZRNumber& quantity) {
+  if (ZRAssoc<ZRNumber, ZRNumber>* pair = map.FindValue(key)) {
+    pair->key += value;
+    pair->value += quantity;
+  } else {
+    map.SetAt(key, ZRAssoc<ZRNumber, ZRNumber>(value, quantity));
+  }
+}
+
+}  // namespace
+
+// ---- costs --------------------------------------------------------------------------------------------------
+
+void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int kind, int, ZRGLDItem* node) {
+  ZRLVLeistungsItem* group = GroupItem();
+  if (!group) return;
+  if (!node && !HasOwnChildren(group)) {
+    // Nothing below: a group that held costs keeps nothing of an earlier run.
+    if (!m_tables[KOSTEN].empty()) ClearAllCalculations();
+    return;
+  }
+  ZRLV* lv = group->GetLv(0);
+  ForEachOfType(m_tables[KOSTEN], qt, [](ZRLVKostenTable& t) { EmptyValues(t); });
+  ForEachOfType(m_tables[KOSTEN_PRO_CURRENCY], qt, [](ZRLVKostenTable& t) { EmptyValues(t); });
+  const bool itl = lv && lv->HaveToCalculateValuesForITL();
+  bool leInputLevel = false;
+  if (itl) {
+    ForEachOfType(m_keyed[KY_KOSTEN], qt, [](ZRLVKostenIntervalTable& t) { EmptyValues(t); });
+    ForEachOfType(m_keyed[KY_KOSTEN_PER_CURRENCY], qt, [](ZRLVKostenIntervalTable& t) { EmptyValues(t); });
+    if (ZRLVTSItemIntervalTable* t = FindTs(TS_KOSTEN, 1, qt)) EmptyValues(*t);
+    if (ZRLVTSItemTotals* t = FindTt(TT_KOSTEN, 1, qt)) EmptyValues(*t);
+    leInputLevel = lv->IsAuftragsLV() && (theConfiguration.WithZeitschiene() || theConfiguration.WithLeMeldgVorgang()) &&
+                   lv->GetLVGrunddaten() && lv->GetLVGrunddaten()->GetTimeSchedulePtr();
+    if (leInputLevel)
+      if (ZRLVTSItemTotals* t = FindTt(TT_KOSTEN_LE, 1, qt)) EmptyValues(*t);
+  }
+
+  const bool posOnly = lv && lv->GetCalcPositionsOnly();
+  if (!node || !lv || !lv->GetActiveGLD()) {
+    // Without a GLD node the group's own children (also when a GLD is active
+    // but the group is calculated on its own).
+    const int n = NumOwnChildren(group);
+    for (int i = 0; i < n; ++i) {
+      ZRLVItem* child = OwnChildAt(group, i);
+      if (ZRLVPosItem* p = AsPosition(child)) AddPositionKosten(p, calcs, qt, kind, nullptr);
+      else if (ZRLVLeistungsItem* g = AsGroup(child); g && !posOnly) AddGroupKosten(g, calcs, qt, kind, nullptr);
+    }
+  } else {
+    for (int i = 0; i < node->GetNumChilds(); ++i) {
+      ZRGLDItem* childNode = ChildNode(node, i);
+      if (SkipChildNode(childNode)) continue;
+      ZRLVItem* item = childNode->GetBOItem();
+      if (ZRLVPosItem* p = AsPosition(item)) {
+        // Supplements not yet settled stay out of the first calculation mode.
+        if (!Settled(p) && lv->GetCalculationMode() == 0) continue;
+        if (p->IsPartOfGesamtsummeKosten(calcs, 1, qt, 1, 0, 1, 0)) AddPositionKosten(p, calcs, qt, kind, childNode);
+      } else if (ZRLVLeistungsItem* g = AsGroup(item); g && !posOnly) {
+        AddGroupKosten(g, calcs, qt, kind, childNode);
+      }
+    }
+  }
+
+  ForEachOfType(m_tables[KOSTEN], qt, [](ZRLVKostenTable& t) { DropEmpty(t); });
+  ForEachOfType(m_tables[KOSTEN_PRO_CURRENCY], qt, [](ZRLVKostenTable& t) { DropEmpty(t); });
+  if (itl) {
+    ForEachOfType(m_keyed[KY_KOSTEN], qt, [](ZRLVKostenIntervalTable& t) { DropEmpty(t); });
+    ForEachOfType(m_keyed[KY_KOSTEN_PER_CURRENCY], qt, [](ZRLVKostenIntervalTable& t) { DropEmpty(t); });
+    if (ZRLVTSItemIntervalTable* t = FindTs(TS_KOSTEN, 1, qt)) DropEmpty(*t);
+    if (ZRLVTSItemTotals* t = FindTt(TT_KOSTEN, 1, qt)) DropEmpty(*t);
+    if (leInputLevel)
+      if (ZRLVTSItemTotals* t = FindTt(TT_KOSTEN_LE, 1, qt)) DropEmpty(*t);
+  }
+}
+
+// ---- KAS quantities and hours ---------------------------------------------------------------------------------
+
+void ZRLVCalcGroup::CalcKASMengen(ZRLVCalculations* calcs, unsigned char qt, int, ZRGLDItem* node) {
+  ZRLVLeistungsItem* group = GroupItem();
+  if (!group) return;
+  ZRLV* lv = group->GetLv(0);
+  const bool itl = lv && lv->HaveToCalculateValuesForITL();
+  ForEachOfType(m_tables[KAS_MENGEN], qt, [](ZRLVKostenTable& t) { EmptyValues(t); });
+  ForEachOfType(m_kasProItem, qt, [](ZRLVKostenLeistungsItemTable& t) { EmptyValues(t); });
+  if (itl) {
+    ForEachOfType(m_keyed[KY_KAS_MENGEN], qt, [](ZRLVKostenIntervalTable& t) { EmptyValues(t); });
+    ForEachOfType(m_keyed[KY_KAS_PERSONAL], qt, [](ZRLVKostenIntervalTable& t) { EmptyValues(t); });
+  }
+
+  if (node) {
+    // A node without children visits nothing.
+    for (int i = 0; i < node->GetNumChilds(); ++i) {
+      ZRGLDItem* childNode = ChildNode(node, i);
+      if (SkipChildNode(childNode)) continue;
+      ZRLVItem* item = childNode->GetBOItem();
+      if (ZRLVPosItem* p = AsPosition(item)) {
+        if (PartOfMengen(p, calcs, qt)) AddPositionKASMengen(p, calcs, qt, childNode);
+      } else if (ZRLVLeistungsItem* g = AsGroup(item)) {
+        AddGroupKASMengen(g, calcs, qt, childNode);
+      }
+    }
+  } else {
+    const int n = NumOwnChildren(group);
+    for (int i = 0; i < n; ++i) {
+      ZRLVItem* child = OwnChildAt(group, i);
+      if (ZRLVPosItem* p = AsPosition(child)) AddPositionKASMengen(p, calcs, qt, nullptr);
+      else if (ZRLVLeistungsItem* g = AsGroup(child)) AddGroupKASMengen(g, calcs, qt, nullptr);
+    }
+  }
+
+  // The quantities keep their keys with empty values; the distributions drop theirs.
+  if (itl) {
+    ForEachOfType(m_keyed[KY_KAS_MENGEN], qt, [](ZRLVKostenIntervalTable& t) { DropEmpty(t); });
+    ForEachOfType(m_keyed[KY_KAS_PERSONAL], qt, [](ZRLVKostenIntervalTable& t) { DropEmpty(t); });
+  }
+}
+
+void ZRLVCalcGroup::CalcKASStunden(ZRLVCalculations* calcs, unsigned char qt, int, ZRGLDItem* node) {
+  ZRLVLeistungsItem* group = GroupItem();
+  if (!group) return;
+  ForEachOfType(m_tables[KAS_STUNDEN], qt, [](ZRLVKostenTable& t) { EmptyValues(t); });
+
+  if (node) {
+    for (int i = 0; i < node->GetNumChilds(); ++i) {
+      ZRGLDItem* childNode = ChildNode(node, i);
+      if (!childNode) continue;
+      ZRLVLeistungsItem* item = Service(childNode->GetBOItem());
+      if (!childNode->GetGLDFlag() || childNode->GetNumChilds() == 0) {
+        if (ZRLVPosItem* p = AsPosition(item)) {
+          if (Settled(p) && PartOfMengen(p, calcs, qt)) AddPositionKASStunden(p, calcs, qt, childNode);
+        } else if (ZRLVLeistungsItem* g = AsGroup(item)) {
+          AddGroupKASStunden(g, calcs, qt, childNode);
+        }
+        continue;
+      }
+      // A flagged node with children hands its own child nodes on, with the
+      // hours of its LV item.
+      if (!item || (item->IsLVItemPosition() && !Settled(item))) continue;
+      for (int j = 0; j < childNode->GetNumChilds(); ++j) {
+        ZRGLDItem* g = ChildNode(childNode, j);
+        ZRLVItem* gItem = g ? g->GetBOItem() : nullptr;
+        if (gItem && PartOfMengen(gItem, calcs, qt)) AddPositionKASStunden(item, calcs, qt, g);
+      }
+    }
+  } else {
+    const int n = NumOwnChildren(group);
+    for (int i = 0; i < n; ++i) {
+      ZRLVItem* child = OwnChildAt(group, i);
+      if (ZRLVPosItem* p = AsPosition(child)) {
+        // Supplements count in the hours only once settled.
+        if (Settled(p)) AddPositionKASStunden(p, calcs, qt, nullptr);
+      } else if (ZRLVLeistungsItem* g = AsGroup(child)) {
+        AddGroupKASStunden(g, calcs, qt, nullptr);
+      }
+    }
+  }
+  // The hours keep their keys with empty values.
+}
+
+// ---- BAS quantities and hours -----------------------------------------------------------------------------------
+
+void ZRLVCalcGroup::CalcBAS(ZRLVCalculations* calcs, unsigned char qt, ZRGLDItem* node, bool hours) {
+  ZRLVLeistungsItem* group = GroupItem();
+  if (!group) return;
+  auto& tables = hours ? m_basStunden : m_basMengen;
+  ForEachOfType(tables, qt, [](ZRLVStundenartTable& t) { EmptyValues(t); });
+
+  // No GLD node is handed on: the position's own BAS values count.
+  auto add = [&](ZRLVItem* item, bool underNode) {
+    if (ZRLVPosItem* p = AsPosition(item)) {
+      if (!CountsInBAS(p) || (underNode && !PartOfMengen(p, calcs, qt))) return;
+      if (hours) AddPositionBASStunden(p, calcs, qt, nullptr);
+      else AddPositionBASMengen(p, calcs, qt, nullptr);
+    } else if (ZRLVLeistungsItem* g = AsGroup(item)) {
+      if (hours) AddGroupBASStunden(g, calcs, qt, nullptr);
+      else AddGroupBASMengen(g, calcs, qt, nullptr);
+    }
+  };
+  const bool ownChildren = HasOwnChildren(group);
+  if (node) {
+    for (int i = 0; i < node->GetNumChilds(); ++i) {
+      ZRGLDItem* childNode = ChildNode(node, i);
+      if (ZRLVItem* item = childNode ? childNode->GetBOItem() : nullptr) add(item, true);
+    }
+  } else {
+    const int n = NumOwnChildren(group);
+    for (int i = 0; i < n; ++i) add(OwnChildAt(group, i), false);
+  }
+  // The hours keep their emptied entries when there was nothing to visit.
+  if (hours && ((node && node->GetNumChilds() == 0) || !ownChildren)) return;
+  ForEachOfType(tables, qt, [](ZRLVStundenartTable& t) { DropEmpty(t); });
+}
+
+void ZRLVCalcGroup::CalcBASMengen(ZRLVCalculations* calcs, unsigned char qt, int, ZRGLDItem* node) {
+  CalcBAS(calcs, qt, node, false);
+}
+
+void ZRLVCalcGroup::CalcBASStunden(ZRLVCalculations* calcs, unsigned char qt, int, ZRGLDItem* node) {
+  CalcBAS(calcs, qt, node, true);
+}
+
+// ---- EKT and difference sums ----------------------------------------------------------------------------------------
+
+void ZRLVCalcGroup::CalcEKTSums(ZRLVCalculations* calcs, unsigned char qt) {
+  ZRLVLeistungsItem* group = GroupItem();
+  if (!group) return;
+  for (const long* c = SumKatBitList; *c; ++c) {
+    const int cat = static_cast<int>(*c);
+    const ZRExtendedNumber v = calcs ? calcs->CalcEKTSum(group, cat, qt, 0, nullptr) : ZRExtendedNumber();
+    if (v.IsEmpty()) m_ektSums.erase({cat, qt});
+    else SetEKTSum(cat, qt, v);
+  }
+}
+
+void ZRLVCalcGroup::CalcDiffSums(unsigned char qt, bool gkt) {
+  ZRLVLeistungsItem* group = GroupItem();
+  ZRLV* lv = GetCalcLV();
+  if (!group || !lv || !lv->IsAuftragsLV()) return;
+  ZRNumber sum;
+  if (group->HasChildsIgnoringTextpos()) {
+    const int n = NumOwnChildren(group);
+    for (int i = 0; i < n; ++i) {
+      ZRLVLeistungsItem* child = Service(OwnChildAt(group, i));
+      if (!child || child->MustBracketGKT(qt, 1)) continue;
+      sum += ZRNumber(gkt ? child->GetGKTDiffSum(1, qt) : child->GetEKTDiffVAMSum(1, qt));
+    }
+  }
+  // One number under every category.
+  auto& target = gkt ? m_gktDiff : m_ektDiffVAM;
+  for (const long* c = SumKatBitList; *c; ++c) {
+    const int cat = static_cast<int>(*c);
+    if (sum.IsEmpty()) target.erase({cat, qt});
+    else target[{cat, qt}] = ZRExtendedNumber(sum);
+  }
+}
+
+void ZRLVCalcGroup::CalcGKTDiffSums(ZRLVCalculations*, unsigned char qt) { CalcDiffSums(qt, true); }
+
+void ZRLVCalcGroup::CalcEKTDiffVAMSums(ZRLVCalculations*, unsigned char qt) { CalcDiffSums(qt, false); }
+
+// ---- the group's quantity under a GLD node ----------------------------------------------------------------------
+
+void ZRLVCalcGroup::CalcMenge(unsigned char qt, ZRGLDItem* node) {
+  ZRLVGroup* group = GetGroup();
+  ZRLV* lv = group ? group->GetLv(0) : nullptr;
+  if (!lv || !group->IsGLDReferenced()) return;
+  ZRLVCalculations* calcs = lv->GetLVCalculations();
+  ZRNumber sum;
+  const int n = node ? node->GetNumChilds() : NumOwnChildren(group);
+  for (int i = 0; i < n; ++i) {
+    ZRGLDItem* childNode = node ? ChildNode(node, i) : nullptr;
+    if (node && !childNode) continue;
+    ZRLVLeistungsItem* r = Service(node ? childNode->GetBOItem() : OwnChildAt(group, i));
+    if (!r) continue;
+    if (lv->IsFiltered() && !r->IsInFilter()) continue;
+    if (r->IsLVItemPosItem() && HasOwnChildren(r)) continue;
+    ZRNumber m(r->GetMenge(qt));
+    if (!node) {
+      if (r->IsLVItemGroup()) continue;
+    } else if (childNode->IsLVItemReferenced()) {
+      if (r->HasParent() && !PartOfMengen(r, calcs, qt)) continue;
+      m = SplitByNode(m, childNode);
+    } else {
+      // A node that stands for a part of the item: the quantity of the item
+      // of its first child node, under that node's share.
+      ZRGLDItem* first = childNode->GetNumChilds() > 0 ? ChildNode(childNode, 0) : nullptr;
+      ZRLVLeistungsItem* t = first ? Service(first->GetBOItem()) : nullptr;
+      if (!t || !PartOfMengen(t, calcs, qt)) continue;
+      m = SplitByNode(t->GetGesamtMenge(qt), first);
+    }
+    sum += m;
+  }
+  group->SetMenge(qt, sum);
+}
+
+void ZRLVCalcGroup::CalcMengeForKosten(unsigned char qt, ZRGLDItem* node) {
+  ZRLVGroup* group = GetGroup();
+  ZRLV* lv = group ? group->GetLv(0) : nullptr;
+  if (!lv || !group->IsGLDReferenced() || !HasOwnChildren(group)) return;
+  ZRLVCalculations* calcs = lv->GetLVCalculations();
+  ZRNumber sum;
+  const int n = node ? node->GetNumChilds() : NumOwnChildren(group);
+  for (int i = 0; i < n; ++i) {
+    ZRGLDItem* childNode = node ? ChildNode(node, i) : nullptr;
+    if (node && !childNode) continue;
+    ZRLVLeistungsItem* r = Service(node ? childNode->GetBOItem() : OwnChildAt(group, i));
+    if (!r) continue;
+    ZRNumber m(r->GetMenge(qt));
+    // Items flagged out of the costs count with quantity 0.
+    const bool flaggedOut = r->GetFlag(0) == 'A' || r->GetFlag(1) == 'E' || r->GetFlag(3) == 'R';
+    if (flaggedOut) m = ZRNumber(0);
+    bool keep = flaggedOut;
+    if (node && childNode->IsLVItemReferenced() && r->HasParent())
+      keep = r->IsPartOfGesamtsummeKosten(calcs, 1, qt, 1, 0, 1, 0) != 0;
+    if (r->IsLVItemGroup()) {
+      m = ZRNumber(0);
+      keep = true;
+    }
+    if (node && !keep) m = SplitByNode(m, childNode);
+    sum += m;
+  }
+  group->SetMenge(qt, sum);
+}
+
+// ---- summaries of the items and lines below the group -------------------------------------------------------------
+
+void ZRLVCalcGroup::GetKostenSummen(int index, unsigned char qt, ZRLVKostenSummenTable& map) {
+  map.RemoveAll();
+  ZRLVLeistungsItem* group = GroupItem();
+  ZRLVKostenAnsatzItem* tree = group ? group->GetKostenAnsatzTree(index, qt, true) : nullptr;
+  if (!tree) return;
+  // The lines of the tree in pre-order; the tree's root is no line.
+  std::vector<ZRLVKostenAnsatzItem*> stack;
+  for (int i = tree->ZRNode::GetNumChilds() - 1; i >= 0; --i)
+    if (auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(tree->ZRNode::GetChildAt(i))) stack.push_back(line);
+  while (!stack.empty()) {
+    ZRLVKostenAnsatzItem* line = stack.back();
+    stack.pop_back();
+    const int n = line->ZRNode::GetNumChilds();
+    for (int i = n - 1; i >= 0; --i)
+      if (auto* child = dynamic_cast<ZRLVKostenAnsatzItem*>(line->ZRNode::GetChildAt(i))) stack.push_back(child);
+    ZRNumber value;
+    ZRNumber quantity;
+    if (n > 0) {
+      // A line with children counts with its own share only.
+      value = ZRNumber(line->GetEigenanteil());
+      if (value.IsEmpty() || value.IsNearZero(0)) continue;
+      quantity = ZRNumber(line->GetEigenanteilMenge());
+    } else {
+      value = ZRNumber(line->GetWert());
+      quantity = ZRNumber(line->GetMenge());
+    }
+    AddPair(map, line->GetKostenArt(), value, quantity);
+  }
+}
+
+void ZRLVCalcGroup::GetStundenSummen(int, unsigned char qt, ZRLVStundenSummenTable& map) {
+  map.RemoveAll();
+  ZRLVLeistungsItem* group = GroupItem();
+  if (!group) return;
+  ForEachInSubtree(group, [&](ZRLVItem* node) {
+    ZRLVLeistungsItem* item = Service(node);
+    ZRLVKostenAnsatzItem* tree = item ? item->GetRealKostenAnsatzTree() : nullptr;
+    if (!tree) return;
+    const ZRNumber q = item->GetGesamtMenge(qt);
+    ForEachInSubtree(tree, [&](ZRLVItem* lineNode) {
+      auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(lineNode);
+      ZRStundenart* h = line ? line->GetBAS() : nullptr;
+      if (!h) return;
+      AddPair(map, h, ZRNumber(line->GetBedarfProEinheit()) * q, ZRNumber(line->GetMenge()) * q);
+    });
+  });
+}
+
+void ZRLVCalcGroup::GetVorwertSummen(int, unsigned char qt, ZRLVVorwertSummenTable& map) {
+  map.RemoveAll();
+  ZRLVLeistungsItem* group = GroupItem();
+  if (!group) return;
+  ZRLV* lv = group->GetLv(0);
+  const bool order = lv && lv->IsAuftragsLV();
+  ForEachInSubtree(group, [&](ZRLVItem* node) {
+    ZRLVLeistungsItem* item = Service(node);
+    if (!item || (!order && !item->GetVorwert())) return;
+    const ZRString key = item->GetVorwertOz();
+    if (key.IsEmpty()) return;
+    const ZRNumber m(item->GetMenge(qt));
+    ZRNumber f = item->GetVWFaktLeist();
+    if (f.IsEmpty()) f = ZRNumber(1);
+    ZRNumber weighted;
+    if (item->GetVWFaktLeistTyp() == "M") weighted = f * m;
+    else if (f.IsNearZero(0)) weighted = ZRNumber(0);  // no quotient by (nearly) zero
+    else weighted = m / f;
+    AddPair(map, key, ZRNumber(), weighted);
+  });
+}
