@@ -3,7 +3,9 @@
 // (the entries stay, so a second run makes no new table), hands every child
 // that counts to its per-child operation, and drops what stayed empty. Also
 // the group's quantity under a GLD node and the three summaries of the items
-// and cost-estimate lines below a group.
+// and cost-estimate lines below a group. The LV asked is the calculation LV
+// (GetCalcLV): the group's own, or for a group a GLD node refers to the LV of
+// that GLD.
 
 #include <type_traits>
 #include <vector>
@@ -148,7 +150,7 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
     if (!m_tables[KOSTEN].empty()) ClearAllCalculations();
     return;
   }
-  ZRLV* lv = group->GetLv(0);
+  ZRLV* lv = GetCalcLV();
   ForEachOfType(m_tables[KOSTEN], qt, [](ZRLVKostenTable& t) { EmptyValues(t); });
   ForEachOfType(m_tables[KOSTEN_PRO_CURRENCY], qt, [](ZRLVKostenTable& t) { EmptyValues(t); });
   const bool itl = lv && lv->HaveToCalculateValuesForITL();
@@ -206,7 +208,7 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
 void ZRLVCalcGroup::CalcKASMengen(ZRLVCalculations* calcs, unsigned char qt, int, ZRGLDItem* node) {
   ZRLVLeistungsItem* group = GroupItem();
   if (!group) return;
-  ZRLV* lv = group->GetLv(0);
+  ZRLV* lv = GetCalcLV();
   const bool itl = lv && lv->HaveToCalculateValuesForITL();
   ForEachOfType(m_tables[KAS_MENGEN], qt, [](ZRLVKostenTable& t) { EmptyValues(t); });
   ForEachOfType(m_kasProItem, qt, [](ZRLVKostenLeistungsItemTable& t) { EmptyValues(t); });
@@ -370,7 +372,7 @@ void ZRLVCalcGroup::CalcEKTDiffVAMSums(ZRLVCalculations*, unsigned char qt) { Ca
 
 void ZRLVCalcGroup::CalcMenge(unsigned char qt, ZRGLDItem* node) {
   ZRLVGroup* group = GetGroup();
-  ZRLV* lv = group ? group->GetLv(0) : nullptr;
+  ZRLV* lv = group ? GetCalcLV() : nullptr;
   if (!lv || !group->IsGLDReferenced()) return;
   ZRLVCalculations* calcs = lv->GetLVCalculations();
   ZRNumber sum;
@@ -403,7 +405,7 @@ void ZRLVCalcGroup::CalcMenge(unsigned char qt, ZRGLDItem* node) {
 
 void ZRLVCalcGroup::CalcMengeForKosten(unsigned char qt, ZRGLDItem* node) {
   ZRLVGroup* group = GetGroup();
-  ZRLV* lv = group ? group->GetLv(0) : nullptr;
+  ZRLV* lv = group ? GetCalcLV() : nullptr;
   if (!lv || !group->IsGLDReferenced() || !HasOwnChildren(group)) return;
   ZRLVCalculations* calcs = lv->GetLVCalculations();
   ZRNumber sum;
@@ -484,7 +486,7 @@ void ZRLVCalcGroup::GetVorwertSummen(int, unsigned char qt, ZRLVVorwertSummenTab
   map.RemoveAll();
   ZRLVLeistungsItem* group = GroupItem();
   if (!group) return;
-  ZRLV* lv = group->GetLv(0);
+  ZRLV* lv = GetCalcLV();
   const bool order = lv && lv->IsAuftragsLV();
   ForEachInSubtree(group, [&](ZRLVItem* node) {
     ZRLVLeistungsItem* item = Service(node);

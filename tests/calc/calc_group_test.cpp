@@ -486,6 +486,51 @@ TEST_F(CalcGroupTest, ASurchargePositionAddsOnlyItsHourCostTypesToTheKasQuantiti
   EXPECT_EQ(calc->GetKASMengen(1, 0)->GetCount(), 2);
 }
 
+TEST_F(CalcGroupTest, TheDriversCountAnUnsettledSupplementByModeAndOption) {
+  // Costs only in mode 1 with option 2 off, KAS quantities only in mode 1,
+  // KAS hours never (the BAS sums: calc_group_drivers_test.cpp).
+  CodedPosition* p = Pos(m_group, 0);
+  m_calcs.kosten[p] = 0x1 | 0x20;
+  m_calcs.mengen[p] = 0x1;
+  p->SetLVMenge(ZRFormulaNumber(N(2)), 0);
+  const ZRLVKostenartKey key(nullptr, nullptr, "");
+  ZRLVNachtragItem supplement;
+  supplement.SetStatus(16);
+  p->SetNachtragItem(&supplement);
+  struct Case {
+    int mode;
+    long options;
+    bool costs, quantities;
+  };
+  for (const Case& c : {Case{0, 0, false, false}, Case{1, 0, true, true}, Case{1, 2, false, true}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " options " << c.options);
+    Lv()->SetCalculationMode(c.mode);
+    supplement.SetOptions(c.options);
+    ZRLVCalcItem* own = p->GetCalculation(-1);
+    own->Table(ZRLVCalcItem::KAS_MENGEN, 1, 0).SetAt(key, ZRExtendedNumber(N(5)));
+    own->Table(ZRLVCalcItem::KAS_STUNDEN, 1, 0).SetAt(key, ZRExtendedNumber(N(3)));
+    m_calcs.costCalls.clear();
+    ZRLVCalcGroup* calc = Calc();
+    calc->CalcKosten(&m_calcs, 0, 3, 1, nullptr);
+    calc->CalcKASMengen(&m_calcs, 0, 1, nullptr);
+    calc->CalcKASStunden(&m_calcs, 0, 1, nullptr);
+    EXPECT_EQ(m_calcs.costCalls.size(), c.costs ? 2u : 0u);
+    const ZRLVKostenTable* kas = calc->GetKASMengen(1, 0);
+    EXPECT_EQ(kas != nullptr && kas->FindValue(key) && !kas->FindValue(key)->IsEmpty(), c.quantities);
+    if (c.quantities) {
+      EXPECT_EQ(Raw(*kas->FindValue(key)), 10);
+    }
+    EXPECT_EQ(calc->GetKASStunden(1, 0), nullptr);
+  }
+  // Settled: it counts in the hours too.
+  supplement.SetStatus(0x10000);
+  Calc()->CalcKASStunden(&m_calcs, 0, 1, nullptr);
+  ASSERT_NE(Calc()->GetKASStunden(1, 0), nullptr);
+  EXPECT_EQ(Raw(*Calc()->GetKASStunden(1, 0)->FindValue(key)), 6);
+  Lv()->SetCalculationMode(0);
+  p->SetNachtragItem(nullptr);
+}
+
 // ---- unit and total prices ------------------------------------------------------------------------
 
 class GroupPrices : public CalcGroupTest {

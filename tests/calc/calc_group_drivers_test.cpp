@@ -1,0 +1,467 @@
+// The drivers of a group's costs, KAS and BAS quantities and hours, EKT and
+// difference sums: which children they hand on (with which GLD node), the
+// emptying and dropping of the group's values around a run, the group's
+// quantity under a GLD node, the summaries below a group, and the run of a
+// real offer LV through them.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "breakdown/ZRGLD.h"
+#include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalcGroup.h"
+#include "calc/ZRLVCalcValuesOfLVItem.h"
+#include "calc/ZRLVCalculations.h"
+#include "common/CostFixture.h"
+#include "items/ZRLVItemTree.h"
+#include "order/ZRLVNachtragItem.h"
+#include "platform/ZRCurrencyConversionManager.h"
+
+using namespace korvel::test;
+
+namespace {
+
+double Raw(const ZRNumber& n) { return n.GetRawValue(); }
+
+// A calc group whose per-child operations record the child and node they
+// got and add 1 under fixed keys, so that the drivers are seen alone.
+class SpyCalcGroup : public ZRLVCalcGroup {
+ public:
+  using ZRLVCalcGroup::ZRLVCalcGroup;
+  struct Call {
+    std::string op;
+    ZRLVItem* child;
+    ZRGLDItem* node;
+    bool operator==(const Call& o) const { return op == o.op && child == o.child && node == o.node; }
+  };
+  std::vector<Call> calls;
+  // The keys each child adds to (category 1): costs, KAS quantities and hours.
+  std::map<ZRLVItem*, std::vector<ZRLVKostenartKey>> keys;
+  ZRStundenart* hour = nullptr;
+
+  void AddPositionKosten(ZRLVLeistungsItem* c, ZRLVCalculations*, unsigned char qt, int, ZRGLDItem* n) override {
+    Add("PK", c, n, GetCreateKosten(1, qt));
+  }
+  void AddGroupKosten(ZRLVLeistungsItem* c, ZRLVCalculations*, unsigned char qt, int, ZRGLDItem* n) override {
+    Add("GK", c, n, GetCreateKosten(1, qt));
+  }
+  void AddPositionKASMengen(ZRLVPosItem* c, ZRLVCalculations*, unsigned char qt, ZRGLDItem* n) override {
+    Add("PM", c, n, GetCreateKASMengen(1, qt));
+  }
+  void AddGroupKASMengen(ZRLVLeistungsItem* c, ZRLVCalculations*, unsigned char qt, ZRGLDItem* n) override {
+    Add("GM", c, n, GetCreateKASMengen(1, qt));
+  }
+  void AddPositionKASStunden(ZRLVLeistungsItem* c, ZRLVCalculations*, unsigned char qt, ZRGLDItem* n) override {
+    Add("PS", c, n, GetCreateKASStunden(1, qt));
+  }
+  void AddGroupKASStunden(ZRLVLeistungsItem* c, ZRLVCalculations*, unsigned char qt, ZRGLDItem* n) override {
+    Add("GS", c, n, GetCreateKASStunden(1, qt));
+  }
+  void AddPositionBASMengen(ZRLVLeistungsItem* c, ZRLVCalculations*, unsigned char qt, ZRGLDItem* n) override {
+    AddBas("PB", c, n, GetCreateBASMengen(1, qt));
+  }
+  void AddGroupBASMengen(ZRLVLeistungsItem* c, ZRLVCalculations*, unsigned char qt, ZRGLDItem* n) override {
+    AddBas("GB", c, n, GetCreateBASMengen(1, qt));
+  }
+  void AddPositionBASStunden(ZRLVLeistungsItem* c, ZRLVCalculations*, unsigned char qt, ZRGLDItem* n) override {
+    AddBas("PH", c, n, GetCreateBASStunden(1, qt));
+  }
+  void AddGroupBASStunden(ZRLVLeistungsItem* c, ZRLVCalculations*, unsigned char qt, ZRGLDItem* n) override {
+    AddBas("GH", c, n, GetCreateBASStunden(1, qt));
+  }
+  std::vector<std::string> Ops() const {
+    std::vector<std::string> out;
+    for (const Call& c : calls) out.push_back(c.op);
+    return out;
+  }
+
+ private:
+  void Add(const char* op, ZRLVItem* c, ZRGLDItem* n, ZRLVKostenTable* table) {
+    calls.push_back({op, c, n});
+    for (const ZRLVKostenartKey& k : keys[c]) table->AddValue(k, ZRExtendedNumber(1));
+  }
+  void AddBas(const char* op, ZRLVItem* c, ZRGLDItem* n, ZRLVStundenartTable* table) {
+    calls.push_back({op, c, n});
+    if (hour) table->AddValue(hour, ZRExtendedNumber(1));
+  }
+};
+
+// Takes the children off a stack node on every path (they are not deleted).
+struct Detach {
+  ZRGLDItem* parent;
+  ~Detach() {
+    for (int i = parent->GetNumChilds() - 1; i >= 0; --i) parent->RemoveChildAt(i, 0);
+  }
+};
+
+class GroupDrivers : public CostFixture {
+ protected:
+  explicit GroupDrivers(LvKind kind = LvKind::Plain) : CostFixture(kind) {
+    // The group "01" holds m_pos (with its internal position), m_pos2 and a
+    // sub-group "01.30" with a position.
+    ZRLVItemTree* tree = m_lv->GetLVItemTree();
+    m_sub = new ZRLVGroup;
+    m_sub->SetOrdnungsZahl("01.30");
+    tree->AddChild(m_group, m_sub);
+    m_subPos = new ZRLVPosition;
+    m_subPos->SetOrdnungsZahl("01.30.10");
+    tree->AddChild(m_sub, m_subPos);
+    m_spy = new SpyCalcGroup(m_group);
+    m_group->GetCalculation(0);
+    m_group->GetCalcValues()->SetAt(0, m_spy);
+    m_groupNode.SetActive(true);
+    m_gld.SetLV(m_lv);
+    m_groupNode.SetGLD(&m_gld);
+  }
+  ~GroupDrivers() override {
+    m_pos->SetNachtragItem(nullptr);
+    m_group->SetGLDItem(nullptr);
+  }
+  static ZRLVKostenartKey Key(ZRKostenart* k) { return ZRLVKostenartKey(k, nullptr, ZRString()); }
+  ZRLVCalculations* Calcs() { return m_lv->GetLVCalculations(); }
+  // References the group from a GLD node (the group's quantity is its own then).
+  void ReferenceGroup(bool on) { m_group->SetGLDItem(on ? &m_groupNode : nullptr); }
+
+  ZRLVGroup* m_sub = nullptr;
+  ZRLVPosition* m_subPos = nullptr;
+  SpyCalcGroup* m_spy = nullptr;
+  ZRLVNachtragItem m_supplement;
+  ZRGLD m_gld;
+  ZRGLDItem m_groupNode;
+};
+
+TEST_F(GroupDrivers, CostsVisitPositionsAndGroupsAndDropWhatVanished) {
+  m_spy->keys[m_pos] = {Key(m_lohn), Key(m_mat)};
+  m_spy->keys[m_sub] = {Key(m_lohn)};
+  m_spy->CalcKosten(Calcs(), 0, 3, 1, nullptr);
+  EXPECT_EQ(m_spy->Ops(), (std::vector<std::string>{"PK", "PK", "GK"}));
+  ZRLVKostenTable* costs = m_spy->GetKosten(1, 0);
+  ASSERT_NE(costs, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(*costs->FindValue(Key(m_lohn))), 2);
+  EXPECT_EQ(costs->GetCount(), 2);
+
+  // MAT vanished from every child: no entry after the next run, and the
+  // sums start anew in the same table.
+  m_spy->keys[m_pos] = {Key(m_lohn)};
+  m_spy->CalcKosten(Calcs(), 0, 3, 1, nullptr);
+  EXPECT_EQ(m_spy->GetKosten(1, 0), costs);
+  EXPECT_EQ(costs->GetCount(), 1);
+  EXPECT_EQ(costs->FindValue(Key(m_mat)), nullptr);
+  EXPECT_DOUBLE_EQ(Raw(*costs->FindValue(Key(m_lohn))), 2);
+
+  // Positions only: group children stay out of the costs.
+  m_spy->calls.clear();
+  m_lv->SetCalcPositionsOnly(1);
+  m_spy->CalcKosten(Calcs(), 0, 3, 1, nullptr);
+  m_lv->SetCalcPositionsOnly(0);
+  EXPECT_EQ(m_spy->Ops(), (std::vector<std::string>{"PK", "PK"}));
+  EXPECT_DOUBLE_EQ(Raw(*costs->FindValue(Key(m_lohn))), 1);
+}
+
+TEST_F(GroupDrivers, KasQuantitiesAndHoursKeepTheirKeysWithEmptyValues) {
+  m_spy->keys[m_pos] = {Key(m_lohn), Key(m_mat)};
+  m_spy->CalcKASMengen(Calcs(), 0, 1, nullptr);
+  m_spy->CalcKASStunden(Calcs(), 0, 1, nullptr);
+  m_spy->keys[m_pos] = {Key(m_lohn)};
+  m_spy->CalcKASMengen(Calcs(), 0, 1, nullptr);
+  m_spy->CalcKASStunden(Calcs(), 0, 1, nullptr);
+  for (ZRLVKostenTable* t : {m_spy->GetKASMengen(1, 0), m_spy->GetKASStunden(1, 0)}) {
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->FindValue(Key(m_mat)), nullptr);
+    EXPECT_TRUE(t->FindValue(Key(m_mat))->IsEmpty());
+    EXPECT_DOUBLE_EQ(Raw(*t->FindValue(Key(m_lohn))), 1);
+  }
+}
+
+TEST_F(GroupDrivers, UnsettledSupplementsStayOutOfKasHoursAndOfBasSumsWithOption2) {
+  m_supplement.SetStatus(0x100);
+  m_supplement.SetOptions(0);
+  m_pos->SetNachtragItem(&m_supplement);
+  m_spy->CalcKASStunden(Calcs(), 0, 1, nullptr);
+  m_spy->CalcBASMengen(Calcs(), 0, 1, nullptr);
+  m_spy->CalcBASStunden(Calcs(), 0, 1, nullptr);
+  // KAS hours: m_pos2 and the sub-group; BAS: option 2 is off, so m_pos counts.
+  EXPECT_EQ(m_spy->Ops(), (std::vector<std::string>{"PS", "GS", "PB", "PB", "GB", "PH", "PH", "GH"}));
+  EXPECT_EQ(m_spy->calls[0].child, m_pos2);
+
+  m_spy->calls.clear();
+  m_supplement.SetOptions(2);
+  m_spy->CalcBASMengen(Calcs(), 0, 1, nullptr);
+  m_spy->CalcBASStunden(Calcs(), 0, 1, nullptr);
+  EXPECT_EQ(m_spy->Ops(), (std::vector<std::string>{"PB", "GB", "PH", "GH"}));
+  EXPECT_EQ(m_spy->calls[0].child, m_pos2);
+
+  // Settled: it counts everywhere, option 2 or not.
+  m_spy->calls.clear();
+  m_supplement.SetStatus(0x10000);
+  m_spy->CalcKASStunden(Calcs(), 0, 1, nullptr);
+  m_spy->CalcBASMengen(Calcs(), 0, 1, nullptr);
+  EXPECT_EQ(m_spy->Ops(), (std::vector<std::string>{"PS", "PS", "GS", "PB", "PB", "GB"}));
+}
+
+TEST_F(GroupDrivers, BasSumsDropEmptiedEntriesButHoursKeepThemWhenNothingWasVisited) {
+  m_spy->hour = m_stunde;
+  m_spy->CalcBASMengen(Calcs(), 0, 1, nullptr);
+  m_spy->CalcBASStunden(Calcs(), 0, 1, nullptr);
+  ASSERT_EQ(m_spy->GetBASMengen(1, 0)->GetCount(), 1);
+  m_spy->hour = nullptr;
+  m_spy->CalcBASMengen(Calcs(), 0, 1, nullptr);
+  m_spy->CalcBASStunden(Calcs(), 0, 1, nullptr);
+  EXPECT_EQ(m_spy->GetBASMengen(1, 0)->GetCount(), 0);
+  EXPECT_EQ(m_spy->GetBASStunden(1, 0)->GetCount(), 0);
+
+  // A GLD node without children: the hours keep the emptied entry, the
+  // quantities drop it.
+  m_spy->hour = m_stunde;
+  m_spy->CalcBASMengen(Calcs(), 0, 1, nullptr);
+  m_spy->CalcBASStunden(Calcs(), 0, 1, nullptr);
+  ZRGLDItem node;
+  m_spy->CalcBASMengen(Calcs(), 0, 1, &node);
+  m_spy->CalcBASStunden(Calcs(), 0, 1, &node);
+  EXPECT_EQ(m_spy->GetBASMengen(1, 0)->GetCount(), 0);
+  ASSERT_EQ(m_spy->GetBASStunden(1, 0)->GetCount(), 1);
+  EXPECT_TRUE(m_spy->GetBASStunden(1, 0)->FindValue(m_stunde)->IsEmpty());
+}
+
+TEST_F(GroupDrivers, AGroupWithoutChildrenAndNodeClearsOnlyWhenItHeldCosts) {
+  auto* lone = new ZRLVGroup;
+  lone->SetOrdnungsZahl("02");
+  m_lv->GetLVItemTree()->AddChild(m_root, lone);
+  auto* calc = dynamic_cast<ZRLVCalcGroup*>(lone->GetCalculation(0));
+  ASSERT_NE(calc, nullptr);
+  calc->SetGesamtPreis(1, 0, ZRExtendedNumber(5));
+  calc->CalcKosten(Calcs(), 0, 3, 1, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(calc->GetGesamtPreis(1, 0)), 5);  // no costs stored: nothing cleared
+  EXPECT_EQ(calc->GetKosten(1, 0), nullptr);
+
+  calc->GetCreateKosten(1, 0)->SetAt(Key(m_lohn), ZRExtendedNumber(3));
+  calc->CalcKosten(Calcs(), 0, 3, 1, nullptr);
+  EXPECT_TRUE(calc->GetGesamtPreis(1, 0).IsEmpty());
+  EXPECT_EQ(calc->GetKosten(1, 0)->GetCount(), 0);
+  // The other drivers give empty sums.
+  calc->CalcKASMengen(Calcs(), 0, 1, nullptr);
+  calc->CalcBASMengen(Calcs(), 0, 1, nullptr);
+  EXPECT_TRUE(calc->GetKASMengen(1, 0) == nullptr || calc->GetKASMengen(1, 0)->GetCount() == 0);
+  EXPECT_EQ(calc->GetBASMengen(1, 0), nullptr);
+}
+
+TEST_F(GroupDrivers, GldChildNodesThatStandForNothingOrForSummedItemsAreSkipped) {
+  ZRGLDItem top, nothing, summed, part, missing, missingLeaf;
+  summed.SetBOItem(m_sub);  // references an item with children: summed below it
+  part.SetBOItem(m_sub);
+  part.SetLVItemReferenced(false);
+  missing.SetLVItemReferenced(true);  // its LV item is not there
+  for (ZRGLDItem* n : {&nothing, &summed, &part, &missing}) top.AddChild(n);
+  Detach detach{&top};
+  m_spy->CalcKASMengen(Calcs(), 0, 1, &top);
+  m_spy->CalcKosten(Calcs(), 0, 3, 1, &top);  // no active GLD: the own children
+  EXPECT_EQ(m_spy->calls, (std::vector<SpyCalcGroup::Call>{{"GM", m_sub, &part},
+                                                            {"PK", m_pos, nullptr},
+                                                            {"PK", m_pos2, nullptr},
+                                                            {"GK", m_sub, nullptr}}));
+}
+
+TEST_F(GroupDrivers, AFlaggedNodeWithChildrenHandsItsChildNodesToTheKasHours) {
+  ZRGLDItem top, flagged, leaf, plain;
+  flagged.SetBOItem(m_pos2);
+  flagged.SetGLDFlag(true);
+  flagged.AddChild(&leaf);
+  Detach detachLeaf{&flagged};
+  leaf.SetBOItem(m_subPos);
+  plain.SetBOItem(m_pos2);
+  top.AddChild(&flagged);
+  top.AddChild(&plain);
+  Detach detach{&top};
+  m_spy->CalcKASStunden(Calcs(), 0, 1, &top);
+  EXPECT_EQ(m_spy->calls, (std::vector<SpyCalcGroup::Call>{{"PS", m_pos2, &leaf}, {"PS", m_pos2, &plain}}));
+
+  // An unsettled supplement keeps the flagged node's item out.
+  m_spy->calls.clear();
+  m_supplement.SetStatus(0x100);
+  m_pos2->SetNachtragItem(&m_supplement);
+  m_spy->CalcKASStunden(Calcs(), 0, 1, &top);
+  m_pos2->SetNachtragItem(nullptr);
+  EXPECT_TRUE(m_spy->calls.empty());
+}
+
+class OrderGroupDrivers : public GroupDrivers {
+ protected:
+  OrderGroupDrivers() : GroupDrivers(LvKind::Auftrag) {}
+};
+
+TEST_F(GroupDrivers, DifferenceSumsAreKeptInOrderLvsOnly) {
+  m_pos->GetCalculation(0)->SetGKTDiffSum(1, 0, ZRExtendedNumber(3));
+  m_spy->CalcGKTDiffSums(Calcs(), 0);
+  EXPECT_TRUE(m_spy->GetGKTDiffSum(1, 0).IsEmpty());
+}
+
+TEST_F(OrderGroupDrivers, DifferenceSumsAreOneNumberUnderEveryCategory) {
+  m_pos->GetCalculation(0)->SetGKTDiffSum(1, 0, ZRExtendedNumber(3));
+  m_pos2->GetCalculation(0)->SetGKTDiffSum(1, 0, ZRExtendedNumber(4));
+  m_pos->GetCalculation(0)->SetEKTDiffVAMSum(1, 0, ZRExtendedNumber(2));
+  m_spy->CalcGKTDiffSums(Calcs(), 0);
+  m_spy->CalcEKTDiffVAMSums(Calcs(), 0);
+  for (const long* c = SumKatBitList; *c; ++c) {
+    SCOPED_TRACE(*c);
+    EXPECT_DOUBLE_EQ(Raw(m_spy->GetGKTDiffSum(static_cast<int>(*c), 0)), 7);
+    EXPECT_DOUBLE_EQ(Raw(m_spy->GetEKTDiffVAMSum(static_cast<int>(*c), 0)), 2);
+  }
+  // Nothing left to sum: the entries go.
+  m_pos->GetCalculation(0)->SetGKTDiffSum(1, 0, ZRExtendedNumber());
+  m_pos2->GetCalculation(0)->SetGKTDiffSum(1, 0, ZRExtendedNumber());
+  m_spy->CalcGKTDiffSums(Calcs(), 0);
+  EXPECT_TRUE(m_spy->GetGKTDiffSum(0x20, 0).IsEmpty());
+}
+
+TEST_F(GroupDrivers, GroupQuantityFromItsChildrenOnlyUnderAGldReference) {
+  ReferenceGroup(true);
+  m_group->SetMenge(0, ZRNumber(7));
+  ReferenceGroup(false);
+  m_pos2->SetMenge(0, ZRNumber(4), 0);
+  m_spy->CalcMenge(0, nullptr);
+  ReferenceGroup(true);
+  EXPECT_DOUBLE_EQ(Raw(m_group->GetMenge(0)), 7);  // no GLD node referred to the group
+
+  // m_pos has a child and the sub-group is a group: only m_pos2 counts.
+  m_spy->CalcMenge(0, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(m_group->GetMenge(0)), 4);
+
+  // Under a node: a leaf's share and unit conversion apply; a part node takes
+  // the total quantity of its first child node's item.
+  ZRGLDItem top;
+  ZRGLDPosItem leaf;
+  leaf.SetBOItem(m_pos2);
+  leaf.SetAnteil(ZRNumber(50));
+  leaf.SetUmrechnungEinheit(ZRNumber(3));
+  top.AddChild(&leaf);
+  Detach detach{&top};
+  m_spy->CalcMenge(0, &top);
+  EXPECT_DOUBLE_EQ(Raw(m_group->GetMenge(0)), 4 * 0.5 * 3);
+}
+
+TEST_F(GroupDrivers, CostQuantityCountsFlaggedItemsAndGroupsWithZero) {
+  ReferenceGroup(true);
+  m_pos->SetMenge(0, ZRNumber(5), 0);
+  m_pos2->SetMenge(0, ZRNumber(4), 0);
+  const double own = Raw(ZRNumber(m_pos->GetMenge(0)));
+  m_spy->CalcMengeForKosten(0, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(m_group->GetMenge(0)), own + 4);
+  struct Flag {
+    int index;
+    char value;
+  };
+  for (Flag f : {Flag{0, 'A'}, Flag{1, 'E'}, Flag{3, 'R'}}) {
+    SCOPED_TRACE(f.value);
+    const ZRString before = m_pos->GetFlagArray();
+    ZRString flags = before;
+    flags.SetAt(f.index, f.value);
+    ASSERT_TRUE(m_pos->SetFlagArray(flags));
+    m_spy->CalcMengeForKosten(0, nullptr);
+    EXPECT_DOUBLE_EQ(Raw(m_group->GetMenge(0)), 4);
+    ASSERT_TRUE(m_pos->SetFlagArray(before));
+  }
+}
+
+TEST_F(OrderGroupDrivers, PreviousValueSumsWeighTheQuantityByTheFactor) {
+  struct Case {
+    ZRLVPosition* pos;
+    const char* key;
+    const char* type;
+    double factor, expected;
+  };
+  const Case cases[] = {{m_pos, "A", "M", 2, 20}, {m_pos2, "B", "D", 2, 5}, {m_subPos, "C", "M", 0, 0}};
+  for (const Case& c : cases) {
+    c.pos->SetMenge(0, ZRNumber(10), 0);
+    c.pos->SetVorwertOz(c.key);
+    c.pos->SetVWFaktLeistTyp(c.type);
+    c.pos->SetVWFaktLeist(ZRNumber(c.factor));
+  }
+  ZRLVVorwertSummenTable sums;
+  sums.SetAt("old", ZRAssoc<ZRNumber, ZRNumber>(ZRNumber(1), ZRNumber(1)));
+  m_spy->GetVorwertSummen(1, 0, sums);
+  EXPECT_EQ(sums.FindValue("old"), nullptr);  // emptied first
+  EXPECT_EQ(sums.GetCount(), 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const ZRAssoc<ZRNumber, ZRNumber>* pair = sums.FindValue(c.key);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_TRUE(pair->key.IsEmpty());  // the value sum stays empty
+    EXPECT_DOUBLE_EQ(Raw(pair->value), c.expected);
+  }
+}
+
+// ---- the run of a real offer LV ------------------------------------------------------------------------------
+
+class GroupDriversInTheRun : public CostFixture {
+ protected:
+  GroupDriversInTheRun() : CostFixture(LvKind::Angebot) {
+    m_lv->realCalc = true;
+    MoveInternPositionOut();  // m_pos priced from its own estimate
+    m_pos->SetMenge(0, ZRNumber(2), 0);
+    m_pos2->SetMenge(0, ZRNumber(3), 0);
+    m_polierLine->SetMenge(ZRNumber(1), 0);
+    m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(50), "EUR"), 0);
+    ZRLVKostenAnsatzItem* nu = LineOn(m_pos2, m_nu, 1);
+    nu->SetAnsatz(ZRCurrencyNumber(ZRNumber(7), "EUR"), 0);
+  }
+  static ZRNumber Of(ZRLVKostenTable* t, ZRKostenart* main) {
+    const ZRExtendedNumber* v = t ? t->FindValue(ZRLVKostenartKey(main, nullptr, "")) : nullptr;
+    return v ? ZRNumber(*v) : ZRNumber();
+  }
+};
+
+TEST_F(GroupDriversInTheRun, GroupsAndTheLvTakeTheirSumsFromTheDrivers) {
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  ZRLVCalculations* calcs = m_lv->GetLVCalculations();
+  ASSERT_NE(calcs, nullptr);
+  // Every category of the children's cost masks holds the costs, the others none.
+  for (const long* c = SumKatBitList; *c; ++c) {
+    const int cat = static_cast<int>(*c);
+    SCOPED_TRACE(cat);
+    const bool inMask = (calcs->GetSummationRelationKosten(ZRLVCalcGroup::GetSummationPosArtsString(m_pos2), m_pos2,
+                                                           0) & cat) != 0;
+    const ZRNumber nu = Of(m_group->GetKosten(cat, 0), m_nu);
+    if (inMask) {
+      EXPECT_DOUBLE_EQ(Raw(nu), Raw(ZRNumber(3 * 7) + ZRNumber(2) * Of(m_pos->GetKosten(1, 0), m_nu)));
+      EXPECT_DOUBLE_EQ(Raw(Of(m_root->GetKosten(cat, 0), m_nu)), Raw(nu));
+    } else {
+      EXPECT_TRUE(nu.IsEmpty());
+    }
+  }
+  // EKT sums of the group: the strategy's sum over its costs.
+  const ZRExtendedNumber ekt = m_group->GetEKTSum(1, 0);
+  ASSERT_FALSE(ekt.IsEmpty());
+  EXPECT_DOUBLE_EQ(Raw(ekt), Raw(calcs->CalcEKTSum(m_group, 1, 0, 0, nullptr)));
+  EXPECT_DOUBLE_EQ(Raw(m_root->GetEKTSum(1, 0)), Raw(ekt));
+  // KAS quantities of the hours: the positions' weighted by their quantities.
+  const ZRNumber kas = Of(m_pos->GetKASMengen(1, 0), m_lohn);
+  ASSERT_FALSE(kas.IsEmpty());
+  EXPECT_DOUBLE_EQ(Raw(Of(m_group->GetKASMengen(1, 0), m_lohn)), 2 * Raw(kas));
+  EXPECT_DOUBLE_EQ(Raw(m_lv->GetEKTsummeStunden(m_lohn)), 2 * Raw(kas));
+
+  // A second run reuses the tables and gives the same values.
+  ZRLVKostenTable* costs = m_group->GetKosten(1, 0);
+  ZRLVKostenTable* quantities = m_group->GetKASMengen(1, 0);
+  const ZRNumber lohn = Of(costs, m_lohn);
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  EXPECT_EQ(m_group->GetKosten(1, 0), costs);
+  EXPECT_EQ(m_group->GetKASMengen(1, 0), quantities);
+  EXPECT_DOUBLE_EQ(Raw(Of(costs, m_lohn)), Raw(lohn));
+  EXPECT_DOUBLE_EQ(Raw(m_group->GetEKTSum(1, 0)), Raw(ekt));
+}
+
+TEST_F(GroupDriversInTheRun, CostSummariesFollowTheGroupsEstimateTree) {
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  ZRLVKostenSummenTable sums;
+  sums.SetAt(m_mat, ZRAssoc<ZRNumber, ZRNumber>(ZRNumber(9), ZRNumber(9)));
+  m_group->GetKostenSummen(1, 0, sums);
+  EXPECT_EQ(sums.FindValue(m_mat), nullptr);
+  const ZRAssoc<ZRNumber, ZRNumber>* nu = sums.FindValue(m_nu);
+  ASSERT_NE(nu, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(nu->key), Raw(Of(m_group->GetKosten(1, 0), m_nu)));
+}
+
+}  // namespace
