@@ -65,10 +65,11 @@ ZRGLDItem* ChildNode(ZRGLDItem* node, int i) { return ZRGLDItem::FromNode(node->
 
 ZRLVLeistungsItem* Service(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
 
-// The children handed to the position form: positions (the kind test spares
-// a cast per child on this hot path; a position is a position item).
+// The children handed to the position form: position items, so that an
+// internal position that a GLD node refers to counts by itself (the kind
+// test spares a cast per child on this hot path).
 ZRLVPosItem* AsPosition(ZRLVItem* item) {
-  return item && item->IsLVItemPosition() && item->IsLVItemPosItem() ? static_cast<ZRLVPosItem*>(item) : nullptr;
+  return item && item->IsLVItemPosItem() ? static_cast<ZRLVPosItem*>(item) : nullptr;
 }
 ZRLVLeistungsItem* AsGroup(ZRLVItem* item) { return item && item->IsLVItemGroup() ? Service(item) : nullptr; }
 
@@ -265,7 +266,7 @@ void ZRLVCalcGroup::CalcKASStunden(ZRLVCalculations* calcs, unsigned char qt, in
       }
       // A flagged node with children hands its own child nodes on, with the
       // hours of its LV item.
-      if (!item || (item->IsLVItemPosition() && !Settled(item))) continue;
+      if (!item || !Settled(item)) continue;
       for (int j = 0; j < childNode->GetNumChilds(); ++j) {
         ZRGLDItem* g = ChildNode(childNode, j);
         ZRLVItem* gItem = g ? g->GetBOItem() : nullptr;

@@ -249,19 +249,49 @@ TEST_F(GroupDrivers, AGroupWithoutChildrenAndNodeClearsOnlyWhenItHeldCosts) {
 }
 
 TEST_F(GroupDrivers, GldChildNodesThatStandForNothingOrForSummedItemsAreSkipped) {
-  ZRGLDItem top, nothing, summed, part, missing, missingLeaf;
+  ZRGLDItem top, nothing, summed, part, missing, intern;
   summed.SetBOItem(m_sub);  // references an item with children: summed below it
   part.SetBOItem(m_sub);
   part.SetLVItemReferenced(false);
   missing.SetLVItemReferenced(true);  // its LV item is not there
-  for (ZRGLDItem* n : {&nothing, &summed, &part, &missing}) top.AddChild(n);
+  intern.SetBOItem(m_ipos);           // an internal position counts by itself
+  for (ZRGLDItem* n : {&nothing, &summed, &part, &missing, &intern}) top.AddChild(n);
   Detach detach{&top};
   m_spy->CalcKASMengen(Calcs(), 0, 1, &top);
   m_spy->CalcKosten(Calcs(), 0, 3, 1, &top);  // no active GLD: the own children
   EXPECT_EQ(m_spy->calls, (std::vector<SpyCalcGroup::Call>{{"GM", m_sub, &part},
+                                                            {"PM", m_ipos, &intern},
                                                             {"PK", m_pos, nullptr},
                                                             {"PK", m_pos2, nullptr},
                                                             {"GK", m_sub, nullptr}}));
+}
+
+TEST_F(GroupDrivers, UnderAnActiveGldTheCostsWalkTheNodesChildNodes) {
+  ZRGLDItem top, leaf, part;
+  leaf.SetBOItem(m_pos2);
+  part.SetBOItem(m_sub);
+  part.SetLVItemReferenced(false);
+  top.AddChild(&leaf);
+  top.AddChild(&part);
+  Detach detach{&top};
+  m_gld.SetActive(1);
+  m_lv->SetActiveGLDPtr(&m_gld);
+  m_spy->CalcKosten(Calcs(), 0, 3, 1, &top);
+  EXPECT_EQ(m_spy->calls, (std::vector<SpyCalcGroup::Call>{{"PK", m_pos2, &leaf}, {"GK", m_sub, &part}}));
+
+  // Positions only; an unsettled supplement stays out of mode 0 only.
+  m_spy->calls.clear();
+  m_lv->SetCalcPositionsOnly(1);
+  m_supplement.SetStatus(0x100);
+  m_pos2->SetNachtragItem(&m_supplement);
+  m_spy->CalcKosten(Calcs(), 0, 3, 1, &top);
+  m_lv->SetCalculationMode(1);
+  m_spy->CalcKosten(Calcs(), 0, 3, 1, &top);
+  m_lv->SetCalculationMode(0);
+  m_pos2->SetNachtragItem(nullptr);
+  m_lv->SetCalcPositionsOnly(0);
+  m_lv->SetActiveGLDPtr(nullptr);
+  EXPECT_EQ(m_spy->calls, (std::vector<SpyCalcGroup::Call>{{"PK", m_pos2, &leaf}}));
 }
 
 TEST_F(GroupDrivers, AFlaggedNodeWithChildrenHandsItsChildNodesToTheKasHours) {
