@@ -423,6 +423,30 @@ TEST_F(OrderGroupDrivers, PreviousValueSumsWeighTheQuantityByTheFactor) {
   }
 }
 
+TEST_F(GroupDrivers, HourSummariesAddTheLinesOfEveryItemBelowTimesItsTotalQuantity) {
+  m_pos->SetMenge(0, ZRNumber(2), 0);
+  m_subPos->SetMenge(0, ZRNumber(3), 0);
+  m_lohnLine->SetMenge(ZRNumber(4), 0);
+  m_lohnLine->SetBAS(m_stunde);
+  ZRLVKostenAnsatzItem* other = LineOn(m_subPos, m_lohn, 5);
+  other->SetBAS(m_stunde);
+  ZRLVStundenSummenTable sums;
+  m_group->GetStundenSummen(1, 0, sums);
+  ASSERT_EQ(sums.GetCount(), 1);  // the lines without hour type count nowhere
+  const ZRAssoc<ZRNumber, ZRNumber>* pair = sums.FindValue(m_stunde);
+  ASSERT_NE(pair, nullptr);
+  const double q1 = Raw(m_pos->GetGesamtMenge(0));
+  const double q2 = Raw(m_subPos->GetGesamtMenge(0));
+  EXPECT_DOUBLE_EQ(Raw(pair->value), 4 * q1 + 5 * q2);
+  // The need per unit (empty while the lines are not calculated) times the same quantity.
+  const ZRNumber need = ZRNumber(m_lohnLine->GetBedarfProEinheit()) * ZRNumber(q1) +
+                        ZRNumber(other->GetBedarfProEinheit()) * ZRNumber(q2);
+  EXPECT_EQ(pair->key.IsEmpty(), need.IsEmpty());
+  if (!need.IsEmpty()) {
+    EXPECT_DOUBLE_EQ(Raw(pair->key), Raw(need));
+  }
+}
+
 // ---- the run of a real offer LV ------------------------------------------------------------------------------
 
 class GroupDriversInTheRun : public CostFixture {
