@@ -21,6 +21,7 @@
 #include "platform/ZRApp.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosItem.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ bool HasOwnChildren(const ZRLVItem* item) { return NumOwnChildren(item) > 0; }
 
 ZRGLDItem* ChildNode(ZRGLDItem* node, int i) { return ZRGLDItem::FromNode(node->GetChildAt(i)); }
 
-ZRLVLeistungsItem* Service(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
+ZRLVLeistungsItem* Service(ZRLVItem* item) { return korvel::FastCast<ZRLVLeistungsItem*>(item); }
 
 // The children handed to the position form: position items, so that an
 // internal position that a GLD node refers to counts by itself (the kind
@@ -108,7 +109,7 @@ bool SkipChildNode(ZRGLDItem* child) {
 ZRNumber SplitByNode(const ZRNumber& m, ZRGLDItem* node) {
   if (!node) return m;
   const ZRNumber share = node->GetAnteil();
-  auto* leaf = dynamic_cast<ZRGLDPosItem*>(node);
+  auto* leaf = korvel::FastCast<ZRGLDPosItem*>(node);
   const ZRNumber conversion = leaf ? leaf->GetUmrechnungEinheit() : ZRNumber();
   if (share.IsEmpty() || conversion.IsEmpty()) return m;
   return m * share / ZRNumber(100) * conversion;
@@ -443,13 +444,13 @@ void ZRLVCalcGroup::GetKostenSummen(int index, unsigned char qt, ZRLVKostenSumme
   // The lines of the tree in pre-order; the tree's root is no line.
   std::vector<ZRLVKostenAnsatzItem*> stack;
   for (int i = tree->ZRNode::GetNumChilds() - 1; i >= 0; --i)
-    if (auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(tree->ZRNode::GetChildAt(i))) stack.push_back(line);
+    if (auto* line = korvel::FastCast<ZRLVKostenAnsatzItem*>(tree->ZRNode::GetChildAt(i))) stack.push_back(line);
   while (!stack.empty()) {
     ZRLVKostenAnsatzItem* line = stack.back();
     stack.pop_back();
     const int n = line->ZRNode::GetNumChilds();
     for (int i = n - 1; i >= 0; --i)
-      if (auto* child = dynamic_cast<ZRLVKostenAnsatzItem*>(line->ZRNode::GetChildAt(i))) stack.push_back(child);
+      if (auto* child = korvel::FastCast<ZRLVKostenAnsatzItem*>(line->ZRNode::GetChildAt(i))) stack.push_back(child);
     ZRNumber value;
     ZRNumber quantity;
     if (n > 0) {
@@ -475,7 +476,7 @@ void ZRLVCalcGroup::GetStundenSummen(int, unsigned char qt, ZRLVStundenSummenTab
     if (!tree) return;
     const ZRNumber q = item->GetGesamtMenge(qt);
     ForEachInSubtree(tree, [&](ZRLVItem* lineNode) {
-      auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(lineNode);
+      auto* line = korvel::FastCast<ZRLVKostenAnsatzItem*>(lineNode);
       ZRStundenart* h = line ? line->GetBAS() : nullptr;
       if (!h) return;
       AddPair(map, h, ZRNumber(line->GetBedarfProEinheit()) * q, ZRNumber(line->GetMenge()) * q);
