@@ -447,6 +447,20 @@ TEST_F(GroupDrivers, HourSummariesAddTheLinesOfEveryItemBelowTimesItsTotalQuanti
   }
 }
 
+TEST_F(GroupDrivers, OnlyGroupsMakeTheCostsPerCategoryOverTime) {
+  ZRLVCalcItem* position = m_pos2->GetCalculation(0);
+  EXPECT_EQ(position->GetCreateDistributedKostenPerCategory(1, 0), nullptr);
+  EXPECT_EQ(position->GetCreateDistributedKostenForAllCurrenciesPerCategory(1, 0), nullptr);
+  EXPECT_EQ(m_spy->GetDistributedKostenPerCategory(0x20, 0), nullptr);
+  ZRLVCategoryIntervalTable* perCategory = m_spy->GetCreateDistributedKostenPerCategory(0x20, 0);
+  ASSERT_NE(perCategory, nullptr);
+  EXPECT_EQ(m_spy->GetDistributedKostenPerCategory(0x20, 0), perCategory);
+  EXPECT_EQ(m_spy->GetCreateDistributedKostenPerCategory(0x20, 0), perCategory);
+  ZRLVCurrencyCategoryTable* perCurrency = m_spy->GetCreateDistributedKostenForAllCurrenciesPerCategory(1, 0);
+  ASSERT_NE(perCurrency, nullptr);
+  EXPECT_EQ(m_spy->GetDistributedKostenForAllCurrenciesPerCategory(1, 0), perCurrency);
+}
+
 // ---- the run of a real offer LV ------------------------------------------------------------------------------
 
 class GroupDriversInTheRun : public CostFixture {
