@@ -133,7 +133,9 @@ void FormatSubtree(ZRNode* root, std::string& out) {
       out.append(static_cast<std::size_t>(2 * level), ' ');
     } else {
       out.append(static_cast<std::size_t>(2 * kMaxIndentLevel), ' ');
-      out += "[" + std::to_string(level) + "] ";
+      out += '[';
+      out += std::to_string(level);
+      out += "] ";
     }
     // Text positions carry no number: their text stands where the number would.
     const ZRString oz = item->GetOrdnungsZahl();
@@ -334,7 +336,8 @@ std::string WriteSampleProject(const ZRString& path, int morePositions, SampleLV
   // An LV of a kind that calculates is priced from the lines read back.
   if (lv->GetLVCalculations()) {
     lv->MustRecalc(lv, kRecalculate, nullptr);
-    out += "\n" + FormatLVPrices(*lv);
+    out += '\n';
+    out += FormatLVPrices(*lv);
   }
   return out;
 }
