@@ -25,7 +25,7 @@
 // positions with a total, the number of lines, and the LV total per
 // category; a lost row or a wrong total ends the benchmark with an error.
 //
-// Counters: the ratio layer / baseline, the heap the LV with its calculated
+// Counters (thread CPU time): the ratio layer / baseline, the heap the LV with its calculated
 // values holds per position, and the growth of the process's peak resident
 // memory while the LV was built and first calculated, per position.
 
@@ -33,7 +33,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -68,8 +68,17 @@ constexpr double kChf = 1.25;
 // The quantity types of an offer LV's run.
 constexpr unsigned char kQuantityTypes[] = {0, 1, 6};
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+// The CPU time of this thread: the machine is shared, and what others run
+// must not count against either side.
+struct Clock {
+  using time_point = double;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+  }
+};
+double Seconds(Clock::time_point a, Clock::time_point b) { return b - a; }
 
 // The application's commercial rounding, as the prices use it.
 double Round(double v, int decimals) { return RoundToDecimals(v, decimals); }
