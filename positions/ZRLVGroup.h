@@ -14,6 +14,7 @@
 #include "items/ZRLVBIMBag.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "positions/ZRLVFlagsById.h"
+#include "support/ZRFastCast.h"
 
 class ZRLVPosition;
 
@@ -121,7 +122,9 @@ class ZRLVGroup : public ZRLVFlagsById<ZRLVLeistungsItem, 40> {
   // ---- calculation, forwarded to the calc group of the current mode ---------------------------
   ZRLVCalcItem* GetCalculation(int mode = -1) override;
   // The calc group of the current mode, null without LV.
-  ZRLVCalcGroup* GetCalcGroup() { return dynamic_cast<ZRLVCalcGroup*>(GetCalculation(-1)); }
+  // Every getter of the group's values asks it (a group's parent asks each
+  // child's per category and quantity type), hence the remembered cast.
+  ZRLVCalcGroup* GetCalcGroup() { return korvel::FastCast<ZRLVCalcGroup*>(GetCalculation(-1)); }
   void ClearAllCalculations() override;
   using ZRLVItem::CalcEinheitsPreise;
   using ZRLVItem::CalcGesamtPreise;
