@@ -22,8 +22,9 @@
 //   position on one of 20 schedule tasks with 12 intervals).
 //
 // Every run checks what it computed against the baseline: the number of
-// positions with a total, the number of lines, and the LV total per
-// category; a lost row or a wrong total ends the benchmark with an error.
+// positions with a total, the number of lines, each position's totals, the
+// LV total per category (and over the intervals), and the LV's costs per
+// cost type; a lost row or a wrong total ends the benchmark with an error.
 //
 // Counters (thread CPU time): the ratio layer / baseline, the heap the LV with its calculated
 // values holds per position, and the growth of the process's peak resident
@@ -119,6 +120,7 @@ struct Flat {
 
 struct Bench {
   BenchOfferLv* lv = nullptr;
+  std::vector<ZRKostenart*> types;
   ZRLVRoot* root = nullptr;
   std::vector<ZRLVPosition*> positions;
   std::vector<std::unique_ptr<ZRTimeScheduleItem>> tasks;
@@ -177,6 +179,7 @@ Bench* MakeBench(bool itl) {
     t->SetZuschlag(ZRFormulaNumber(ZRNumber(allocation)));
     b->flat.allocFactor[k] = 1 + allocation / 100;
     types.push_back(t);
+    b->types.push_back(t);
   }
   if (itl) {
     for (int t = 0; t < kTasks; ++t) {
@@ -409,6 +412,16 @@ std::string Check(Bench& b) {
     if (std::fabs(haveV - wantV) > 0.005 + 1e-9 * std::fabs(wantV))
       return "LV total in contract currency of category " + std::to_string(cat) + ": " + std::to_string(haveV) +
              " for " + std::to_string(wantV);
+  }
+  // The LV's costs per main cost type: every position's costs times its quantity.
+  ZRLVKostenTable* costs = b.root->GetKosten(1, 0);
+  if (!costs) return "no LV costs";
+  for (int k = 0; k < kCostTypes; ++k) {
+    const ZRExtendedNumber* got = costs->FindValue(ZRLVKostenartKey(b.types[static_cast<size_t>(k)], nullptr, ZRString()));
+    const double want = b.flat.rootSum[static_cast<size_t>(k)];
+    if (!got || got->IsEmpty() || std::fabs(got->GetRawValue() - want) > 1e-9 * std::max(1.0, std::fabs(want)))
+      return "LV costs of cost type " + std::to_string(k) + ": " + std::to_string(got && !got->IsEmpty() ? got->GetRawValue() : 0) +
+             " for " + std::to_string(want);
   }
   if (b.flat.rootTotal[0] <= 0) return "no LV total";
   return {};
