@@ -430,10 +430,13 @@ std::string Check(Bench& b) {
 void RunFull(benchmark::State& state, Bench& b) {
   TimeLineSwitch timeLine(b.itl);
   double layer = 0, flat = 0;
+  long heapGrowth = 0;
   for (auto _ : state) {
+    const size_t heapBefore = mallinfo2().uordblks;
     const auto t0 = Clock::now();
     b.lv->MustRecalc(b.lv, 5129, nullptr);
     const auto t1 = Clock::now();
+    heapGrowth = std::max(heapGrowth, long(mallinfo2().uordblks) - long(heapBefore));
     for (size_t qt = 0; qt < std::size(kQuantityTypes); ++qt) FlatFull(b.flat);
     const auto t2 = Clock::now();
     benchmark::DoNotOptimize(b.flat.rootTotal.data());
@@ -453,6 +456,8 @@ void RunFull(benchmark::State& state, Bench& b) {
   state.counters["ratio"] = flat > 0 ? layer / flat : 0;
   state.counters["heap_bytes_per_position"] = b.bytesPerPosition;
   state.counters["peak_rss_bytes_per_position"] = b.peakBytesPerPosition;
+  // What a repeated run leaves on the heap (0 when it reuses every map).
+  state.counters["heap_growth_per_run_bytes"] = double(heapGrowth);
   if (b.itl) state.counters["positions_with_total_over_time"] = b.spreadPositions;
 }
 
