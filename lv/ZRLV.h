@@ -873,7 +873,9 @@ class ZRLV : public ZRBO {
   int GetPrintKASEbene() const { return m_printKASEbene; }
   void SetPrintKASEbene(int level) { m_printKASEbene = level; }
   void SetCalculateValuesForITL(unsigned char on) { m_calculateValuesForITL = on; }
-  virtual bool HaveToCalculateValuesForITL() { return m_calculateValuesForITL != 0; }
+  // The LV's own flag, on an installation with the time line or with LE
+  // reporting by schedule task.
+  virtual bool HaveToCalculateValuesForITL();
   void SetEvaluationUpToDate(int on) { m_evaluationUpToDate = on; }
   int IsEvaluationUpToDate() const { return m_evaluationUpToDate; }
   void SetDistributionComplete(int on) { m_distributionComplete = on; }

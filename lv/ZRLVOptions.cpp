@@ -9,6 +9,7 @@
 
 #include "lv/ZRLV.h"
 #include "lv/ZRLVDecimalsOption.h"
+#include "platform/ZRApp.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZROptionManager.h"
 
@@ -169,6 +170,11 @@ void ZRLV::UpdateDueToOption() {
   SetEvalCTKCatVal(CharValue(values, 2));
   SetEvalProcessVal(CharValue(values, 3));
   SetEvalComponentVal(CharValue(values, 4));
+}
+
+bool ZRLV::HaveToCalculateValuesForITL() {
+  return m_calculateValuesForITL != 0 &&
+         (theConfiguration.WithZeitschiene() || theConfiguration.WithLeMeldgVorgang());
 }
 
 int ZRLV::GetDecimalsMenge() {

@@ -15,6 +15,7 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
+#include "common/ScopedSwitch.h"
 
 namespace korvel::test {
 namespace {
@@ -633,6 +634,7 @@ TEST_F(GroupPrices, TotalsFollowTheChildrenAndDeviationsAddUp) {
 }
 
 TEST_F(GroupPrices, IntervalValuesFollowTheFactorOrTheFixedTotal) {
+  ScopedSwitch timeLine("WithZeitschiene", true);
   Lv()->SetCalculateValuesForITL(1);
   m_group->SetFaktor(ZRFormulaNumber(N(2)));
   ZRLVIntervalTable& iv = Calc()->IntervalTable(ZRLVCalcItem::IV_GP, 1, 0);
@@ -646,6 +648,7 @@ TEST_F(GroupPrices, IntervalValuesFollowTheFactorOrTheFixedTotal) {
 }
 
 TEST_F(GroupPrices, AFixedTotalWithoutFactorIsSpreadOverTheDistribution) {
+  ScopedSwitch timeLine("WithZeitschiene", true);
   Lv()->SetCalculateValuesForITL(1);
   auto* group = Tree().Add(Tree().Root(), new DistributedGroup());
   group->distribution.SetWeight(1, N(1));

@@ -12,6 +12,7 @@
 #include "calc/ZRLVCalculations.h"
 #include "common/CostFixture.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "common/ScopedSwitch.h"
 
 namespace korvel::test {
 namespace {
@@ -139,6 +140,7 @@ TEST_F(PricedItems, WithValuesOverTimeTheRunSpreadsAPositionsTotalsOverItsWorkDa
   ASSERT_DOUBLE_EQ(Raw(m_pos2->GetGesamtPreis(1, 0)), 21);
   EXPECT_EQ(calc->GetDistributedGesamtPreisPerEvalIval(1, 0), nullptr);  // switched off
 
+  ScopedSwitch timeLine("WithZeitschiene", true);
   m_lv->SetCalculateValuesForITL(1);
   m_lv->MustRecalc(m_lv, 5129, nullptr);
   const ZRLVIntervalTable* gp = calc->GetDistributedGesamtPreisPerEvalIval(1, 0);

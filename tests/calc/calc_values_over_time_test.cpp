@@ -15,6 +15,7 @@
 #include "items/ZRLVItemTree.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRMasterDataBO.h"
+#include "common/ScopedSwitch.h"
 
 using namespace korvel::test;
 
@@ -54,6 +55,7 @@ class ValuesOverTime : public CostFixture {
   }
   static ZRLVKostenartKey Key(ZRKostenart* parent, ZRKostenart* k) { return ZRLVKostenartKey(parent, k, ZRString()); }
 
+  ScopedSwitch m_timeLine{"WithZeitschiene", true};
   ZRAngebotLVCalculations m_calcs;
   ZRKostenart* m_wh = nullptr;
   ZRLVCalcItem* m_calc = nullptr;
@@ -91,6 +93,22 @@ TEST_F(ValuesOverTime, IntervalSumsSplitHourAndOtherParts) {
   m_calcs.CalcEKTSumsPerEvalIval(m_calc, 1, 1);
   EXPECT_EQ(m_calc->GetDistributedKostenPerCategory(1, 1), nullptr);
   m_lv->SetEvalCritCTKCat(0);
+}
+
+TEST_F(ValuesOverTime, TheLvsFlagCountsOnlyOnAnInstallationWithTheTimeLineOrLeReporting) {
+  EXPECT_TRUE(m_lv->HaveToCalculateValuesForITL());
+  {
+    ScopedSwitch off("WithZeitschiene", false);
+    EXPECT_FALSE(m_lv->HaveToCalculateValuesForITL());
+    Spread(m_calc, ZRLVCalcItem::KY_KOSTEN, Key(m_mat, nullptr), 40);
+    m_calcs.CalcEKTSumsPerEvalIval(m_calc, 1, 1);
+    EXPECT_EQ(m_calc->GetDistributedKostenPerEvalIval(1, 1), nullptr);
+    ScopedSwitch reporting("WithLeMeldgVorgang", true);
+    EXPECT_TRUE(m_lv->HaveToCalculateValuesForITL());
+    m_lv->SetCalculateValuesForITL(0);
+    EXPECT_FALSE(m_lv->HaveToCalculateValuesForITL());
+  }
+  EXPECT_FALSE(theConfiguration.WithLeMeldgVorgang());  // put back
 }
 
 TEST_F(ValuesOverTime, NothingIsComputedWithoutValuesOverTime) {

@@ -18,6 +18,7 @@
 #include "order/ZRLVSpur.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRModelObject.h"
+#include "common/ScopedSwitch.h"
 
 using namespace korvel::test;
 
@@ -462,6 +463,7 @@ TEST_F(CostRoot, PersonnelRequirementComesFromEachLinesOwnSpreadQuantity) {
     task.GetDistributionWHperShiftWD()->SetWeight(iv, ZRNumber(1));
   }
   m_pos2->SetTsItemPtr(&task);
+  ScopedSwitch timeLine("WithZeitschiene", true);
   m_lv->SetCalculateValuesForITL(1);
   ZRLVKostenAnsatzRoot* root = NewRoot();
   Leaf(root, wh, 4, 'F', ZRNumber());
@@ -569,6 +571,7 @@ TEST_F(CostRoot, QuantityTypeNineSpreadsIntoItsOwnDistributedMaps) {
   task.GetDistributionWHWD()->SetWeight(2, ZRNumber(1));
   task.GetDistributionWD()->SetWeight(3, ZRNumber(1));  // what quantity type 9 reads here
   m_pos2->SetTsItemPtr(&task);
+  ScopedSwitch timeLine("WithZeitschiene", true);
   m_lv->SetCalculateValuesForITL(1);
   ZRLVKostenAnsatzRoot* root = NewRoot();
   ZRLVKostenAnsatzItem* line = Leaf(root, wh, 4, 'F', ZRNumber());

@@ -19,6 +19,7 @@
 #include "items/ZRLVProblemReport.h"
 #include "platform/Host.h"
 #include "support/ZRRegistry.h"
+#include "common/ScopedSwitch.h"
 
 using namespace korvel::test;
 
@@ -66,6 +67,8 @@ class TwoModeLv : public TestLvPlain {
 };
 
 TEST(ActualizeTest, QuantityTypesByLvKind) {
+  // The LV's flag counts on an installation with the time line.
+  ScopedSwitch timeLine("WithZeitschiene", true);
   struct Case {
     const char* name;
     LvKind kind;

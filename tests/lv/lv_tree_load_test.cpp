@@ -17,6 +17,7 @@
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
+#include "common/ScopedSwitch.h"
 
 using namespace korvel::test;
 
@@ -274,6 +275,8 @@ class SeamLv : public TestLvPlain {
 };
 
 TEST_F(LvTreeLoad, TheBuildFillsItsSeamsInOrder) {
+  // The LV's flag counts on an installation with the time line.
+  ScopedSwitch timeLine("WithZeitschiene", true);
   using Calls = std::vector<std::string>;
   const Calls seams = {"formel", "vergabe", "basisdaten", "container root"};
   struct Case {
