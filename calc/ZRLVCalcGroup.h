@@ -89,10 +89,10 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   void AddDistributedKostenPerCurrencyAndCategory(int c, unsigned char qt, const ZRString& currency, short category,
                                                   long interval, const ZRNumber& v) override;
   ZRLVCategoryIntervalTable* GetCreateDistributedKostenPerCategory(int c, unsigned char qt) override {
-    return &m_categories[{IntervalCategory(c), qt}];
+    return &Dist().categories[{IntervalCategory(c), qt}];
   }
   ZRLVCurrencyCategoryTable* GetCreateDistributedKostenForAllCurrenciesPerCategory(int c, unsigned char qt) override {
-    return &m_currencyCategories[{IntervalCategory(c), qt}];
+    return &Dist().currencyCategories[{IntervalCategory(c), qt}];
   }
   virtual void CalcKASMengen(ZRLVCalculations* calcs, unsigned char qt, int flag, ZRGLDItem* node);
   virtual void CalcKASStunden(ZRLVCalculations* calcs, unsigned char qt, int flag, ZRGLDItem* node);

@@ -158,8 +158,8 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
   const bool itl = lv && lv->HaveToCalculateValuesForITL();
   bool leInputLevel = false;
   if (itl) {
-    ForEachOfType(m_keyed[KY_KOSTEN], qt, [](ZRLVKostenIntervalTable& t) { EmptyValues(t); });
-    ForEachOfType(m_keyed[KY_KOSTEN_PER_CURRENCY], qt, [](ZRLVKostenIntervalTable& t) { EmptyValues(t); });
+    if (m_dist) ForEachOfType(m_dist->keyed[KY_KOSTEN], qt, [](ZRLVKostenIntervalTable& t) { EmptyValues(t); });
+    if (m_dist) ForEachOfType(m_dist->keyed[KY_KOSTEN_PER_CURRENCY], qt, [](ZRLVKostenIntervalTable& t) { EmptyValues(t); });
     if (ZRLVTSItemIntervalTable* t = FindTs(TS_KOSTEN, 1, qt)) EmptyValues(*t);
     if (ZRLVTSItemTotals* t = FindTt(TT_KOSTEN, 1, qt)) EmptyValues(*t);
     leInputLevel = lv->IsAuftragsLV() && (theConfiguration.WithZeitschiene() || theConfiguration.WithLeMeldgVorgang()) &&
@@ -196,8 +196,8 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
   ForEachOfType(m_tables[KOSTEN], qt, [](ZRLVKostenTable& t) { DropEmpty(t); });
   ForEachOfType(m_tables[KOSTEN_PRO_CURRENCY], qt, [](ZRLVKostenTable& t) { DropEmpty(t); });
   if (itl) {
-    ForEachOfType(m_keyed[KY_KOSTEN], qt, [](ZRLVKostenIntervalTable& t) { DropEmpty(t); });
-    ForEachOfType(m_keyed[KY_KOSTEN_PER_CURRENCY], qt, [](ZRLVKostenIntervalTable& t) { DropEmpty(t); });
+    if (m_dist) ForEachOfType(m_dist->keyed[KY_KOSTEN], qt, [](ZRLVKostenIntervalTable& t) { DropEmpty(t); });
+    if (m_dist) ForEachOfType(m_dist->keyed[KY_KOSTEN_PER_CURRENCY], qt, [](ZRLVKostenIntervalTable& t) { DropEmpty(t); });
     if (ZRLVTSItemIntervalTable* t = FindTs(TS_KOSTEN, 1, qt)) DropEmpty(*t);
     if (ZRLVTSItemTotals* t = FindTt(TT_KOSTEN, 1, qt)) DropEmpty(*t);
     if (leInputLevel)
@@ -215,8 +215,8 @@ void ZRLVCalcGroup::CalcKASMengen(ZRLVCalculations* calcs, unsigned char qt, int
   ForEachOfType(m_tables[KAS_MENGEN], qt, [](ZRLVKostenTable& t) { EmptyValues(t); });
   ForEachOfType(m_kasProItem, qt, [](ZRLVKostenLeistungsItemTable& t) { EmptyValues(t); });
   if (itl) {
-    ForEachOfType(m_keyed[KY_KAS_MENGEN], qt, [](ZRLVKostenIntervalTable& t) { EmptyValues(t); });
-    ForEachOfType(m_keyed[KY_KAS_PERSONAL], qt, [](ZRLVKostenIntervalTable& t) { EmptyValues(t); });
+    if (m_dist) ForEachOfType(m_dist->keyed[KY_KAS_MENGEN], qt, [](ZRLVKostenIntervalTable& t) { EmptyValues(t); });
+    if (m_dist) ForEachOfType(m_dist->keyed[KY_KAS_PERSONAL], qt, [](ZRLVKostenIntervalTable& t) { EmptyValues(t); });
   }
 
   if (node) {
@@ -242,8 +242,8 @@ void ZRLVCalcGroup::CalcKASMengen(ZRLVCalculations* calcs, unsigned char qt, int
 
   // The quantities keep their keys with empty values; the distributions drop theirs.
   if (itl) {
-    ForEachOfType(m_keyed[KY_KAS_MENGEN], qt, [](ZRLVKostenIntervalTable& t) { DropEmpty(t); });
-    ForEachOfType(m_keyed[KY_KAS_PERSONAL], qt, [](ZRLVKostenIntervalTable& t) { DropEmpty(t); });
+    if (m_dist) ForEachOfType(m_dist->keyed[KY_KAS_MENGEN], qt, [](ZRLVKostenIntervalTable& t) { DropEmpty(t); });
+    if (m_dist) ForEachOfType(m_dist->keyed[KY_KAS_PERSONAL], qt, [](ZRLVKostenIntervalTable& t) { DropEmpty(t); });
   }
 }
 

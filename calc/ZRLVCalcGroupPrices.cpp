@@ -42,13 +42,13 @@ void StoreOrRemove(Map& values, int c, unsigned char qt, const V& v) {
 
 template <typename IntervalF, typename TotalF>
 void ZRLVCalcGroup::ForEachPriceDistribution(unsigned char qt, IntervalF intervals, TotalF totals) {
-  for (int kind : {IV_GP, IV_GP_VTW}) ForEachOfType(m_intervals[kind], qt, intervals);
+  for (int kind : {IV_GP, IV_GP_VTW}) if (m_dist) ForEachOfType(m_dist->intervals[kind], qt, intervals);
   for (int kind : {TS_GP, TS_GP_VTW})
-    ForEachOfType(m_tsTables[kind], qt, [&](ZRLVTSItemIntervalTable& table) {
+    if (m_dist) ForEachOfType(m_dist->tsTables[kind], qt, [&](ZRLVTSItemIntervalTable& table) {
       for (int i = 0; i < table.GetCount(); ++i)
         if (ZRLVIntervalTable* t = table.GetValueAt(i)) intervals(*t);
     });
-  for (int kind : {TT_GP, TT_GP_VTW}) ForEachOfType(m_totals[kind], qt, totals);
+  for (int kind : {TT_GP, TT_GP_VTW}) if (m_dist) ForEachOfType(m_dist->totals[kind], qt, totals);
 }
 
 void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt, ZRGLDItem* node) {
@@ -185,7 +185,7 @@ void ZRLVCalcGroup::CalcGesamtPreise(ZRLVCalculations* calcs, unsigned char qt, 
     // distribution into category 1.
     ZRDistribution* d = group->GetDistribution(qt == 9 ? 4 : 1, 0xff);
     for (int kind : {IV_GP, IV_GP_VTW}) {
-      ForEachOfType(m_intervals[kind], qt, [](ZRLVIntervalTable& t) { t.SetAllValues(ZRNumber()); });
+      if (m_dist) ForEachOfType(m_dist->intervals[kind], qt, [](ZRLVIntervalTable& t) { t.SetAllValues(ZRNumber()); });
       const ZRNumber amount = kind == IV_GP ? totalKAW : totalVTW.GetValue();
       if (d && !amount.IsEmpty() && !d->GetTotal().IsEmpty() && !Near(d->GetTotal())) {
         ZRLVIntervalTable& target = IntervalTable(static_cast<IntervalKind>(kind), 1, qt);
@@ -193,15 +193,15 @@ void ZRLVCalcGroup::CalcGesamtPreise(ZRLVCalculations* calcs, unsigned char qt, 
         for (int i = 0; i < weights.GetCount(); ++i)
           target.SetAt(weights.GetKeyAt(i), amount * weights.GetValueAt(i) / d->GetTotal());
       }
-      ForEachOfType(m_intervals[kind], qt,
+      if (m_dist) ForEachOfType(m_dist->intervals[kind], qt,
                     [](ZRLVIntervalTable& t) { t.RemoveIf([](const ZRNumber& v) { return v.IsEmpty(); }); });
     }
     return;
   }
   if (!a.IsEmpty() && !IsOne(a))
-    ForEachOfType(m_intervals[IV_GP], qt, [&](ZRLVIntervalTable& t) { t.MultiplyValues(a); });
+    if (m_dist) ForEachOfType(m_dist->intervals[IV_GP], qt, [&](ZRLVIntervalTable& t) { t.MultiplyValues(a); });
   if (!b.IsEmpty() && !IsOne(b))
-    ForEachOfType(m_intervals[IV_GP_VTW], qt, [&](ZRLVIntervalTable& t) { t.MultiplyValues(b); });
+    if (m_dist) ForEachOfType(m_dist->intervals[IV_GP_VTW], qt, [&](ZRLVIntervalTable& t) { t.MultiplyValues(b); });
 }
 
 void ZRLVCalcGroup::CalcUrsGesamtPreise(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {

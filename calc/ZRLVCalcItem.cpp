@@ -72,17 +72,18 @@ ZRCurrencyNumber ZRLVCalcItem::CurrencyValue(const std::map<Slot, ZRCurrencyNumb
 // ---- values distributed over time -------------------------------------------------------------
 
 ZRLVIntervalTable* ZRLVCalcItem::NewIntervalTable() {
-  m_ownedIntervals.emplace_back();
-  return &m_ownedIntervals.back();
+  auto& owned = Dist().ownedIntervals;
+  owned.emplace_back();
+  return &owned.back();
 }
 
 ZRLVIntervalTable& ZRLVCalcItem::IntervalTable(IntervalKind kind, int c, unsigned char qt) {
-  return m_intervals[kind][{IntervalCategory(c), qt}];
+  return Dist().intervals[kind][{IntervalCategory(c), qt}];
 }
 
 ZRLVIntervalTable& ZRLVCalcItem::KeyedIntervalTable(KeyedKind kind, int c, unsigned char qt,
                                                     const ZRLVKostenartKey& key) {
-  ZRLVKostenIntervalTable& table = m_keyed[kind][{IntervalCategory(c), qt}];
+  ZRLVKostenIntervalTable& table = Dist().keyed[kind][{IntervalCategory(c), qt}];
   if (ZRLVIntervalTable** found = table.FindValue(key)) return **found;
   ZRLVIntervalTable* t = NewIntervalTable();
   table.SetAt(key, t);
@@ -90,7 +91,7 @@ ZRLVIntervalTable& ZRLVCalcItem::KeyedIntervalTable(KeyedKind kind, int c, unsig
 }
 
 ZRLVIntervalTable& ZRLVCalcItem::CategoryIntervalTable(int c, unsigned char qt, short category) {
-  ZRLVCategoryIntervalTable& table = m_categories[{IntervalCategory(c), qt}];
+  ZRLVCategoryIntervalTable& table = Dist().categories[{IntervalCategory(c), qt}];
   if (ZRLVIntervalTable** found = table.FindValue(category)) return **found;
   ZRLVIntervalTable* t = NewIntervalTable();
   table.SetAt(category, t);
@@ -99,13 +100,14 @@ ZRLVIntervalTable& ZRLVCalcItem::CategoryIntervalTable(int c, unsigned char qt, 
 
 ZRLVIntervalTable& ZRLVCalcItem::CurrencyCategoryIntervalTable(int c, unsigned char qt, const ZRString& currency,
                                                                short category) {
-  ZRLVCurrencyCategoryTable& table = m_currencyCategories[{IntervalCategory(c), qt}];
+  Distributed& dist = Dist();
+  ZRLVCurrencyCategoryTable& table = dist.currencyCategories[{IntervalCategory(c), qt}];
   ZRLVCategoryIntervalTable* perCategory = nullptr;
   if (ZRLVCategoryIntervalTable** found = table.FindValue(currency)) {
     perCategory = *found;
   } else {
-    m_ownedCategories.emplace_back();
-    perCategory = &m_ownedCategories.back();
+    dist.ownedCategories.emplace_back();
+    perCategory = &dist.ownedCategories.back();
     table.SetAt(currency, perCategory);
   }
   if (ZRLVIntervalTable** found = perCategory->FindValue(category)) return **found;
@@ -115,7 +117,7 @@ ZRLVIntervalTable& ZRLVCalcItem::CurrencyCategoryIntervalTable(int c, unsigned c
 }
 
 ZRLVTSItemIntervalTable& ZRLVCalcItem::TSTable(TSKind kind, int c, unsigned char qt) {
-  return m_tsTables[kind][{IntervalCategory(c), qt}];
+  return Dist().tsTables[kind][{IntervalCategory(c), qt}];
 }
 
 ZRLVIntervalTable& ZRLVCalcItem::TSIntervalTable(TSKind kind, int c, unsigned char qt, ZRTimeScheduleItem* ts) {
@@ -127,7 +129,7 @@ ZRLVIntervalTable& ZRLVCalcItem::TSIntervalTable(TSKind kind, int c, unsigned ch
 }
 
 ZRLVTSItemTotals& ZRLVCalcItem::Totals(TotalKind kind, int c, unsigned char qt) {
-  return m_totals[kind][{IntervalCategory(c), qt}];
+  return Dist().totals[kind][{IntervalCategory(c), qt}];
 }
 
 namespace {
@@ -139,22 +141,22 @@ auto FindIn(Map& tables, int c, unsigned char qt) -> decltype(&tables.begin()->s
 }  // namespace
 
 ZRLVIntervalTable* ZRLVCalcItem::FindIv(int kind, int c, unsigned char qt) {
-  return FindIn(m_intervals[kind], IntervalCategory(c), qt);
+  return m_dist ? FindIn(m_dist->intervals[kind], IntervalCategory(c), qt) : nullptr;
 }
 ZRLVKostenIntervalTable* ZRLVCalcItem::FindKy(int kind, int c, unsigned char qt) {
-  return FindIn(m_keyed[kind], IntervalCategory(c), qt);
+  return m_dist ? FindIn(m_dist->keyed[kind], IntervalCategory(c), qt) : nullptr;
 }
 ZRLVTSItemIntervalTable* ZRLVCalcItem::FindTs(int kind, int c, unsigned char qt) {
-  return FindIn(m_tsTables[kind], IntervalCategory(c), qt);
+  return m_dist ? FindIn(m_dist->tsTables[kind], IntervalCategory(c), qt) : nullptr;
 }
 ZRLVTSItemTotals* ZRLVCalcItem::FindTt(int kind, int c, unsigned char qt) {
-  return FindIn(m_totals[kind], IntervalCategory(c), qt);
+  return m_dist ? FindIn(m_dist->totals[kind], IntervalCategory(c), qt) : nullptr;
 }
 ZRLVCategoryIntervalTable* ZRLVCalcItem::GetDistributedKostenPerCategory(int c, unsigned char qt) {
-  return FindIn(m_categories, IntervalCategory(c), qt);
+  return m_dist ? FindIn(m_dist->categories, IntervalCategory(c), qt) : nullptr;
 }
 ZRLVCurrencyCategoryTable* ZRLVCalcItem::GetDistributedKostenForAllCurrenciesPerCategory(int c, unsigned char qt) {
-  return FindIn(m_currencyCategories, IntervalCategory(c), qt);
+  return m_dist ? FindIn(m_dist->currencyCategories, IntervalCategory(c), qt) : nullptr;
 }
 
 ZRNumber ZRLVCalcItem::TotalOf(int kind, int c, unsigned char qt, ZRTimeScheduleItem* ts) {
@@ -164,22 +166,17 @@ ZRNumber ZRLVCalcItem::TotalOf(int kind, int c, unsigned char qt, ZRTimeSchedule
   return v ? *v : ZRNumber();
 }
 
-void ZRLVCalcItem::ClearDistributed() {
-  for (auto& m : m_intervals) m.clear();
-  for (auto& m : m_keyed) m.clear();
-  m_categories.clear();
-  m_currencyCategories.clear();
-  for (auto& m : m_tsTables) m.clear();
-  for (auto& m : m_totals) m.clear();
-  m_ownedIntervals.clear();
-  m_ownedCategories.clear();
-}
+// Without values over time the part goes as a whole.
+void ZRLVCalcItem::ClearDistributed() { m_dist.reset(); }
 
 // Copies rebuild the tables the keyed tables point to, so the copy owns its own.
 void ZRLVCalcItem::CopyDistributed(const ZRLVCalcItem& other) {
   ClearDistributed();
-  for (int k = 0; k < NUM_IV; ++k) m_intervals[k] = other.m_intervals[k];
-  for (int k = 0; k < NUM_TT; ++k) m_totals[k] = other.m_totals[k];
+  if (!other.m_dist) return;
+  const Distributed& theirs = *other.m_dist;
+  Distributed& ours = Dist();
+  for (int k = 0; k < NUM_IV; ++k) ours.intervals[k] = theirs.intervals[k];
+  for (int k = 0; k < NUM_TT; ++k) ours.totals[k] = theirs.totals[k];
   auto copyKeyed = [this](const auto& source, auto& target) {
     for (const auto& [slot, table] : source) {
       auto& mine = target[slot];
@@ -190,19 +187,19 @@ void ZRLVCalcItem::CopyDistributed(const ZRLVCalcItem& other) {
       }
     }
   };
-  for (int k = 0; k < NUM_KY; ++k) copyKeyed(other.m_keyed[k], m_keyed[k]);
-  for (int k = 0; k < NUM_TS; ++k) copyKeyed(other.m_tsTables[k], m_tsTables[k]);
-  copyKeyed(other.m_categories, m_categories);
-  for (const auto& [slot, table] : other.m_currencyCategories) {
-    auto& mine = m_currencyCategories[slot];
+  for (int k = 0; k < NUM_KY; ++k) copyKeyed(theirs.keyed[k], ours.keyed[k]);
+  for (int k = 0; k < NUM_TS; ++k) copyKeyed(theirs.tsTables[k], ours.tsTables[k]);
+  copyKeyed(theirs.categories, ours.categories);
+  for (const auto& [slot, table] : theirs.currencyCategories) {
+    auto& mine = ours.currencyCategories[slot];
     for (int i = 0; i < table.GetCount(); ++i) {
-      m_ownedCategories.emplace_back();
-      ZRLVCategoryIntervalTable* perCategory = &m_ownedCategories.back();
-      const ZRLVCategoryIntervalTable& theirs = *table.GetValueAt(i);
-      for (int j = 0; j < theirs.GetCount(); ++j) {
+      ours.ownedCategories.emplace_back();
+      ZRLVCategoryIntervalTable* perCategory = &ours.ownedCategories.back();
+      const ZRLVCategoryIntervalTable& theirCategories = *table.GetValueAt(i);
+      for (int j = 0; j < theirCategories.GetCount(); ++j) {
         ZRLVIntervalTable* t = NewIntervalTable();
-        *t = *theirs.GetValueAt(j);
-        perCategory->SetAt(theirs.GetKeyAt(j), t);
+        *t = *theirCategories.GetValueAt(j);
+        perCategory->SetAt(theirCategories.GetKeyAt(j), t);
       }
       mine.SetAt(table.GetKeyAt(i), perCategory);
     }

@@ -175,14 +175,14 @@ class ZRLVCalcItem {
   void ResetDistributedKASMengenOfPersonalRequirementAccumulatedByCostStructure(int c, unsigned char qt);
   void RemoveEmptyDistributedKASMengenOfPersonalRequirementAccumulatedByCostStructure(int c, unsigned char qt);
   ZRLVKostenIntervalTable* GetCreateDistributedKostenAccumulatedByCostStructure(int c, unsigned char qt) {
-    return &m_keyed[KY_KOSTEN_ACCUMULATED][{IntervalCategory(c), qt}];
+    return &Dist().keyed[KY_KOSTEN_ACCUMULATED][{IntervalCategory(c), qt}];
   }
   ZRLVKostenIntervalTable* GetCreateDistributedKASMengenAccumulatedByCostStructure(int c, unsigned char qt) {
-    return &m_keyed[KY_KAS_MENGEN_ACCUMULATED][{IntervalCategory(c), qt}];
+    return &Dist().keyed[KY_KAS_MENGEN_ACCUMULATED][{IntervalCategory(c), qt}];
   }
   ZRLVKostenIntervalTable* GetCreateDistributedKASMengenOfPersonalRequirementAccumulatedByCostStructure(
       int c, unsigned char qt) {
-    return &m_keyed[KY_KAS_PERSONAL_ACCUMULATED][{IntervalCategory(c), qt}];
+    return &Dist().keyed[KY_KAS_PERSONAL_ACCUMULATED][{IntervalCategory(c), qt}];
   }
   // A value at an interval per cost-type category (and currency): kept by
   // groups under the second time line only; other calc items keep none.
@@ -335,15 +335,27 @@ class ZRLVCalcItem {
   std::map<Slot, ZRExtendedNumber> m_stunden;
   std::map<Slot, ZRExtendedNumber> m_aaf;
   long long m_allocatedITL2 = 0;
-  std::map<Slot, ZRLVIntervalTable> m_intervals[NUM_IV];
-  std::map<Slot, ZRLVKostenIntervalTable> m_keyed[NUM_KY];
-  std::map<Slot, ZRLVCategoryIntervalTable> m_categories;
-  std::map<Slot, ZRLVCurrencyCategoryTable> m_currencyCategories;
-  std::map<Slot, ZRLVTSItemIntervalTable> m_tsTables[NUM_TS];
-  std::map<Slot, ZRLVTSItemTotals> m_totals[NUM_TT];
-  // The per-interval and per-category tables the keyed tables point to.
-  std::list<ZRLVIntervalTable> m_ownedIntervals;
-  std::list<ZRLVCategoryIntervalTable> m_ownedCategories;
+
+  // The values over time: most items never get any, so they live in a part
+  // made on the first write (Dist()); readers look at m_dist and answer
+  // null/empty while it is missing. Copies copy it deeply.
+  struct Distributed {
+    std::map<Slot, ZRLVIntervalTable> intervals[NUM_IV];
+    std::map<Slot, ZRLVKostenIntervalTable> keyed[NUM_KY];
+    std::map<Slot, ZRLVCategoryIntervalTable> categories;
+    std::map<Slot, ZRLVCurrencyCategoryTable> currencyCategories;
+    std::map<Slot, ZRLVTSItemIntervalTable> tsTables[NUM_TS];
+    std::map<Slot, ZRLVTSItemTotals> totals[NUM_TT];
+    // The per-interval and per-category tables the keyed tables point to.
+    std::list<ZRLVIntervalTable> ownedIntervals;
+    std::list<ZRLVCategoryIntervalTable> ownedCategories;
+  };
+  // The part of the values over time, made when missing (writers only).
+  Distributed& Dist() {
+    if (!m_dist) m_dist = std::make_unique<Distributed>();
+    return *m_dist;
+  }
+  std::unique_ptr<Distributed> m_dist;
 };
 
 // The calc items of the kinds that keep their tables: they make a table
@@ -362,10 +374,10 @@ class ZRLVCalcItem {
     return &BasStundenTable(c, qt);                                                                    \
   }                                                                                                    \
   ZRLVKostenIntervalTable* GetCreateDistributedKosten(int c, unsigned char qt) override {              \
-    return &m_keyed[KY_KOSTEN][{IntervalCategory(c), qt}];                                             \
+    return &Dist().keyed[KY_KOSTEN][{IntervalCategory(c), qt}];                                         \
   }                                                                                                    \
   ZRLVKostenIntervalTable* GetCreateDistributedKostenPerCurrency(int c, unsigned char qt) override {   \
-    return &m_keyed[KY_KOSTEN_PER_CURRENCY][{IntervalCategory(c), qt}];                                \
+    return &Dist().keyed[KY_KOSTEN_PER_CURRENCY][{IntervalCategory(c), qt}];                            \
   }
 
 // The calc items of priced items and positions.

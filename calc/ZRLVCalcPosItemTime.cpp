@@ -286,15 +286,17 @@ long long ZRLVCalcItem::DistributedMemoryITL2(bool withTotalPrices) const {
   // a cost-type key 12.
   constexpr long long kQt = 5, kKey = 16, kInterval = 12, kTask = 8, kCategory = 8, kCurrency = 8;
   long long sum = 0;
+  if (!m_dist) return sum;
+  const Distributed& dist = *m_dist;
   auto intervals = [&](const ZRLVIntervalTable* t) { return t ? kInterval * t->GetCount() : 0; };
   for (int kind : {IV_KOSTEN, IV_KOSTEN_WD, IV_KOSTEN_WHWD, IV_GP, IV_GP_VTW})
-    for (const auto& [slot, table] : m_intervals[kind]) sum += kQt + intervals(&table);
+    for (const auto& [slot, table] : dist.intervals[kind]) sum += kQt + intervals(&table);
   for (int kind : {KY_KOSTEN, KY_KAS_MENGEN, KY_KAS_PERSONAL, KY_KOSTEN_PER_CURRENCY})
-    for (const auto& [slot, table] : m_keyed[kind]) {
+    for (const auto& [slot, table] : dist.keyed[kind]) {
       sum += kQt + kKey * table.GetCount();
       for (int i = 0; i < table.GetCount(); ++i) sum += intervals(table.GetValueAt(i));
     }
-  for (const auto& [slot, table] : m_currencyCategories) {
+  for (const auto& [slot, table] : dist.currencyCategories) {
     sum += kQt + kCurrency * table.GetCount();
     for (int i = 0; i < table.GetCount(); ++i)
       if (const ZRLVCategoryIntervalTable* perCategory = table.GetValueAt(i)) {
@@ -305,7 +307,7 @@ long long ZRLVCalcItem::DistributedMemoryITL2(bool withTotalPrices) const {
   std::vector<int> tasks{TS_KOSTEN};
   if (withTotalPrices) tasks = {TS_GP, TS_GP_VTW, TS_KOSTEN};
   for (int kind : tasks)
-    for (const auto& [slot, table] : m_tsTables[kind]) {
+    for (const auto& [slot, table] : dist.tsTables[kind]) {
       sum += kQt + kTask * table.GetCount();
       for (int i = 0; i < table.GetCount(); ++i) sum += intervals(table.GetValueAt(i));
     }
@@ -315,13 +317,15 @@ long long ZRLVCalcItem::DistributedMemoryITL2(bool withTotalPrices) const {
 void ZRLVCalcItem::FreeDistributedITL2() {
   // Every nested interval table lives in the owned lists, so the maps that
   // point into them go together with them; the totals per task stay.
-  for (auto& m : m_intervals) m.clear();
-  for (auto& m : m_keyed) m.clear();
-  m_categories.clear();
-  m_currencyCategories.clear();
-  for (auto& m : m_tsTables) m.clear();
-  m_ownedIntervals.clear();
-  m_ownedCategories.clear();
+  if (!m_dist) return;
+  Distributed& dist = *m_dist;
+  for (auto& m : dist.intervals) m.clear();
+  for (auto& m : dist.keyed) m.clear();
+  dist.categories.clear();
+  dist.currencyCategories.clear();
+  for (auto& m : dist.tsTables) m.clear();
+  dist.ownedIntervals.clear();
+  dist.ownedCategories.clear();
 }
 
 // ---- groups: values per category under the second time line ----------------------------------------
