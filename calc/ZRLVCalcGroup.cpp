@@ -116,7 +116,8 @@ void ZRLVCalcGroup::SetEinheitsPreisVTWforGLD(int category, unsigned char qt, co
 namespace {
 // The stored value under the group's contract-currency key, or the empty
 // currency number (empty code) when nothing is stored.
-ZRCurrencyNumber WithKey(const std::map<std::pair<int, unsigned char>, ZRCurrencyNumber>& values, int category,
+template <class Map>
+ZRCurrencyNumber WithKey(const Map& values, int category,
                          unsigned char qt, ZRLVLeistungsItem* group) {
   auto it = values.find({category, qt});
   if (it == values.end() || it->second.IsEmpty()) return {};

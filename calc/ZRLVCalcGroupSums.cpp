@@ -34,14 +34,16 @@ void ForEachCategoryOf(long mask, F f) {
     if (mask & *c) f(static_cast<int>(*c));
 }
 
-void Add(std::map<std::pair<int, unsigned char>, ZRExtendedNumber>& values, int c, unsigned char qt,
+template <class Map>
+void Add(Map& values, int c, unsigned char qt,
          const ZRNumber& v) {
   if (v.IsEmpty()) return;
   auto [it, made] = values.try_emplace({c, qt}, ZRExtendedNumber(v));
   if (!made) it->second = ZRNumber(it->second) + v;
 }
 
-void AddCurrency(std::map<std::pair<int, unsigned char>, ZRCurrencyNumber>& values, int c, unsigned char qt,
+template <class Map>
+void AddCurrency(Map& values, int c, unsigned char qt,
                  const ZRCurrencyNumber& v) {
   if (v.IsEmpty()) return;
   auto [it, made] = values.try_emplace({c, qt}, v);

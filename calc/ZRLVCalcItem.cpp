@@ -57,18 +57,6 @@ ZRLVStundenartTable* ZRLVCalcItem::FindBas(std::map<Slot, ZRLVStundenartTable>& 
   return it == tables.end() ? nullptr : &it->second;
 }
 
-ZRExtendedNumber ZRLVCalcItem::Value(const std::map<Slot, ZRExtendedNumber>& values, int category,
-                                     unsigned char qt) {
-  auto it = values.find({category, qt});
-  return it == values.end() ? ZRExtendedNumber() : it->second;
-}
-
-ZRCurrencyNumber ZRLVCalcItem::CurrencyValue(const std::map<Slot, ZRCurrencyNumber>& values, int category,
-                                             unsigned char qt) {
-  auto it = values.find({category, qt});
-  return it == values.end() ? ZRCurrencyNumber() : it->second;
-}
-
 // ---- values distributed over time -------------------------------------------------------------
 
 ZRLVIntervalTable* ZRLVCalcItem::NewIntervalTable() {

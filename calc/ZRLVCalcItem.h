@@ -9,10 +9,13 @@
 // clearing and copying of values. The calculation engine derives the calc
 // items of its item kinds from it and fills the tables.
 
+#include <algorithm>
 #include <list>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "costestimate/ZRLVKostenartKey.h"
 #include "support/ZRCurrencyNumber.h"
@@ -37,6 +40,60 @@ using ZRLVCategoryIntervalTable = ZRSmallHash<short, ZRLVIntervalTable*>;
 using ZRLVCurrencyCategoryTable = ZRSmallHash<ZRString, ZRLVCategoryIntervalTable*>;
 using ZRLVTSItemIntervalTable = ZRSmallHash<ZRTimeScheduleItem*, ZRLVIntervalTable*>;
 using ZRLVTSItemTotals = ZRSmallHash<ZRTimeScheduleItem*, ZRNumber>;
+
+// The single values of a calc item per (sum category, quantity type), kept as
+// a vector sorted by slot: an item holds a few entries at most, where a tree
+// map costs a node allocation each. Iterates in ascending slot order, as
+// std::map does; an insertion or erasure moves entries, so a reference into
+// it holds only until the next one.
+template <class T>
+class ZRLVSlotMap {
+ public:
+  using key_type = std::pair<int, unsigned char>;
+  using value_type = std::pair<key_type, T>;
+  using iterator = typename std::vector<value_type>::iterator;
+  using const_iterator = typename std::vector<value_type>::const_iterator;
+
+  iterator begin() { return m_entries.begin(); }
+  iterator end() { return m_entries.end(); }
+  const_iterator begin() const { return m_entries.begin(); }
+  const_iterator end() const { return m_entries.end(); }
+  bool empty() const { return m_entries.empty(); }
+  std::size_t size() const { return m_entries.size(); }
+  void clear() { m_entries.clear(); }
+
+  iterator find(const key_type& key) {
+    auto it = LowerBound(m_entries, key);
+    return it != m_entries.end() && it->first == key ? it : m_entries.end();
+  }
+  const_iterator find(const key_type& key) const {
+    auto it = LowerBound(m_entries, key);
+    return it != m_entries.end() && it->first == key ? it : m_entries.end();
+  }
+  template <class... Args>
+  std::pair<iterator, bool> try_emplace(const key_type& key, Args&&... args) {
+    auto it = LowerBound(m_entries, key);
+    if (it != m_entries.end() && it->first == key) return {it, false};
+    it = m_entries.emplace(it, std::piecewise_construct, std::forward_as_tuple(key),
+                           std::forward_as_tuple(std::forward<Args>(args)...));
+    return {it, true};
+  }
+  T& operator[](const key_type& key) { return try_emplace(key).first->second; }
+  std::size_t erase(const key_type& key) {
+    auto it = find(key);
+    if (it == m_entries.end()) return 0;
+    m_entries.erase(it);
+    return 1;
+  }
+
+ private:
+  template <class V>
+  static auto LowerBound(V& entries, const key_type& key) {
+    return std::lower_bound(entries.begin(), entries.end(), key,
+                            [](const value_type& e, const key_type& k) { return e.first < k; });
+  }
+  std::vector<value_type> m_entries;
+};
 
 class ZRLVCalcItem {
  public:
@@ -304,7 +361,12 @@ class ZRLVCalcItem {
   using Slot = std::pair<int, unsigned char>;
   ZRLVKostenTable* Find(int kind, int category, unsigned char qt);
   static ZRLVStundenartTable* FindBas(std::map<Slot, ZRLVStundenartTable>& tables, int category, unsigned char qt);
-  static ZRExtendedNumber Value(const std::map<Slot, ZRExtendedNumber>& values, int category, unsigned char qt);
+  // The value of (category, qt) in a map per slot, empty when absent.
+  template <class Map>
+  static ZRExtendedNumber Value(const Map& values, int category, unsigned char qt) {
+    auto it = values.find({category, qt});
+    return it == values.end() ? ZRExtendedNumber() : it->second;
+  }
   // The sum category under which the interval tables are kept: a position's
   // calc item answers the same for every category.
   virtual int IntervalCategory(int category) const { return category; }
@@ -316,24 +378,27 @@ class ZRLVCalcItem {
   ZRLVIntervalTable* NewIntervalTable();
   void CopyDistributed(const ZRLVCalcItem& other);
   void ClearDistributed();
-  static ZRCurrencyNumber CurrencyValue(const std::map<Slot, ZRCurrencyNumber>& values, int category,
-                                        unsigned char qt);
+  template <class Map>
+  static ZRCurrencyNumber CurrencyValue(const Map& values, int category, unsigned char qt) {
+    auto it = values.find({category, qt});
+    return it == values.end() ? ZRCurrencyNumber() : it->second;
+  }
 
   ZRLVItem* m_item;
   std::map<Slot, ZRLVKostenTable> m_tables[NUM_TABLES];
   std::map<Slot, ZRLVStundenartTable> m_basMengen;
   std::map<Slot, ZRLVStundenartTable> m_basStunden;
-  std::map<Slot, ZRExtendedNumber> m_ektSums;
-  std::map<Slot, ZRExtendedNumber> m_ep;
-  std::map<Slot, ZRExtendedNumber> m_gp;
-  std::map<Slot, ZRExtendedNumber> m_ektDiffVAM;
-  std::map<Slot, ZRExtendedNumber> m_gktDiff;
-  std::map<Slot, ZRExtendedNumber> m_ursGp;
-  std::map<Slot, ZRCurrencyNumber> m_epVTW;
-  std::map<Slot, ZRCurrencyNumber> m_gpVTW;
-  std::map<Slot, ZRExtendedNumber> m_epInclAAF;
-  std::map<Slot, ZRExtendedNumber> m_stunden;
-  std::map<Slot, ZRExtendedNumber> m_aaf;
+  ZRLVSlotMap<ZRExtendedNumber> m_ektSums;
+  ZRLVSlotMap<ZRExtendedNumber> m_ep;
+  ZRLVSlotMap<ZRExtendedNumber> m_gp;
+  ZRLVSlotMap<ZRExtendedNumber> m_ektDiffVAM;
+  ZRLVSlotMap<ZRExtendedNumber> m_gktDiff;
+  ZRLVSlotMap<ZRExtendedNumber> m_ursGp;
+  ZRLVSlotMap<ZRCurrencyNumber> m_epVTW;
+  ZRLVSlotMap<ZRCurrencyNumber> m_gpVTW;
+  ZRLVSlotMap<ZRExtendedNumber> m_epInclAAF;
+  ZRLVSlotMap<ZRExtendedNumber> m_stunden;
+  ZRLVSlotMap<ZRExtendedNumber> m_aaf;
   long long m_allocatedITL2 = 0;
 
   // The values over time: most items never get any, so they live in a part

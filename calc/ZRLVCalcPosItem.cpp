@@ -45,7 +45,7 @@ bool InOpenSupplement(ZRLVItem* item) {
   return n && n->GetStatus() != ZRLVNachtragItem::STATUS_SETTLED;
 }
 
-void StoreValue(std::map<std::pair<int, unsigned char>, ZRExtendedNumber>& values, unsigned char qt,
+void StoreValue(ZRLVSlotMap<ZRExtendedNumber>& values, unsigned char qt,
                 const ZRExtendedNumber& v) {
   if (v.IsEmpty()) {
     values.erase({1, qt});
