@@ -12,6 +12,7 @@
 #include "order/ZRLVNachtragItem.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRMasterData.h"
+#include "positions/ZRLVGroup.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosItem.h"
 #include "positions/ZRLVPosition.h"
@@ -32,6 +33,26 @@ void ForEachCategoryOf(long mask, F f) {
   if (mask == 0) return;
   for (const long* c = SumKatBitList; *c; ++c)
     if (mask & *c) f(static_cast<int>(*c));
+}
+
+// The sum categories under which the maps hold an entry of qt: a child
+// group adds nothing under any other category, so only these are visited.
+template <class... Maps>
+long HeldCategories(unsigned char qt, const Maps&... maps) {
+  long held = 0;
+  auto collect = [&](const auto& map) {
+    for (const auto& entry : map)
+      if (entry.first.second == qt) held |= entry.first.first;
+  };
+  (collect(maps), ...);
+  return held;
+}
+
+// A child group's calc group of the current mode, when the child is an
+// ordinary group whose getters answer from it; else null.
+ZRLVCalcGroup* ChildCalcGroup(ZRLVLeistungsItem* g) {
+  auto* group = g && g->IsLVItemGroup() ? korvel::FastCast<ZRLVGroup*>(g) : nullptr;
+  return group ? group->GetCalcGroup() : nullptr;
 }
 
 template <class Map>
@@ -241,7 +262,10 @@ void ZRLVCalcGroup::AddGroupPreise(ZRLVLeistungsItem* g, const ZRString& key, ZR
   ZRTimeScheduleItem* ts = nullptr;
   ZRLV* lv = GetCalcLV();
   const bool withTS = itl && lv && group && lv->HasToAccumulateValuesForEvaluationOfPrices(g, group, ts);
-  ForEachCategory([&](int c) {
+  // Every category adds only when the child holds a total in it.
+  const ZRLVCalcGroup* child = ChildCalcGroup(g);
+  const long held = child ? HeldCategories(qt, child->m_gp, child->m_gpVTW) : ~0L;
+  ForEachCategoryOf(held, [&](int c) {
     const int e = AlternativeTarget(g, 0, c, qt);
     if (e == 0) return;
     const ZRNumber gp = g->GetGesamtPreis(c, qt);
@@ -272,7 +296,9 @@ void ZRLVCalcGroup::AddGroupUrsGp(ZRLVLeistungsItem* g, const ZRString&, ZRLVCal
                                   ZRGLDItem*) {
   ZRLVCalcItem* calc = g ? g->GetCalculation(-1) : nullptr;
   if (!calc) return;
-  ForEachCategory([&](int c) { Add(m_ursEinheitsPreis, c, qt, calc->GetUrsGp(c, qt)); });
+  const auto* child = korvel::FastCast<const ZRLVCalcGroup*>(calc);
+  const long held = child ? HeldCategories(qt, child->m_ursGp) : ~0L;
+  ForEachCategoryOf(held, [&](int c) { Add(m_ursEinheitsPreis, c, qt, calc->GetUrsGp(c, qt)); });
 }
 
 void ZRLVCalcGroup::AddInternPositionPreise(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt) {
@@ -300,7 +326,10 @@ void ZRLVCalcGroup::AddGroupKosten(ZRLVLeistungsItem* g, ZRLVCalculations* calcs
   if (!g || !calcs) return;
   ZRLVLeistungsItem* group = GroupItem();
   if (!group) return;
-  ForEachCategory([&](int c) {
+  // Only a category the child holds costs in can add.
+  const ZRLVCalcGroup* child = ChildCalcGroup(g);
+  const long held = child ? HeldCategories(qt, child->m_tables[KOSTEN]) : ~0L;
+  ForEachCategoryOf(held, [&](int c) {
     const int e = AlternativeTarget(g, 1, c, qt);
     if (e == 0) return;
     if (g->GetKosten(c, qt) && g->GetKostenProCurrency(c, qt)) calcs->CalcCostWithChild(g, c, qt, group, e, flag, node);
