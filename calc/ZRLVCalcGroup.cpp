@@ -37,28 +37,11 @@ void ZRLVCalcGroup::Copy(const ZRLVCalcItem& other) {
 void ZRLVCalcGroup::ClearAllCalculations() {
   // The share maps of the last unit-price calculation stay: the next
   // CalcEinheitsPreise resets them.
-  for (int kind = 0; kind < NUM_TABLES; ++kind) {
-    if (kind == EP_ANTEIL || kind == GP_ANTEIL) continue;
-    for (auto& [slot, table] : m_tables[kind]) table.RemoveAll();
-  }
-  for (auto& [slot, table] : m_basMengen) table.RemoveAll();
-  for (auto& [slot, table] : m_basStunden) table.RemoveAll();
+  ClearValues(true);
   for (auto& [slot, table] : m_kasProItem) table.RemoveAll();
-  m_ektSums.clear();
-  m_ep.clear();
-  m_gp.clear();
-  m_ektDiffVAM.clear();
-  m_gktDiff.clear();
-  m_ursGp.clear();
-  m_epVTW.clear();
-  m_gpVTW.clear();
-  m_epInclAAF.clear();
-  m_stunden.clear();
-  m_aaf.clear();
   m_ursEinheitsPreis.clear();
   m_einheitsPreisVTWforGLD.clear();
   m_gesamtPreisVTWforGLD.clear();
-  ClearDistributed();
   // A cleared group shows no deviation of a former run.
   m_abwAAF.clear();
   m_abwEPFest.clear();

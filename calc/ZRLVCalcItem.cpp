@@ -22,9 +22,13 @@ void ZRLVCalcItem::Copy(const ZRLVCalcItem& other) {
   m_allocatedITL2 = other.m_allocatedITL2;
 }
 
-void ZRLVCalcItem::ClearAllCalculations() {
-  for (auto& tables : m_tables)
-    for (auto& [slot, table] : tables) table.RemoveAll();
+void ZRLVCalcItem::ClearAllCalculations() { ClearValues(false); }
+
+void ZRLVCalcItem::ClearValues(bool keepShares) {
+  for (int kind = 0; kind < NUM_TABLES; ++kind) {
+    if (keepShares && (kind == EP_ANTEIL || kind == GP_ANTEIL)) continue;
+    for (auto& [slot, table] : m_tables[kind]) table.RemoveAll();
+  }
   for (auto& [slot, table] : m_basMengen) table.RemoveAll();
   for (auto& [slot, table] : m_basStunden) table.RemoveAll();
   m_ektSums.clear();

@@ -378,6 +378,9 @@ class ZRLVCalcItem {
   ZRLVIntervalTable* NewIntervalTable();
   void CopyDistributed(const ZRLVCalcItem& other);
   void ClearDistributed();
+  // Empties every computed value; keepShares leaves the unit- and
+  // total-price share tables as they are.
+  void ClearValues(bool keepShares);
   template <class Map>
   static ZRCurrencyNumber CurrencyValue(const Map& values, int category, unsigned char qt) {
     auto it = values.find({category, qt});

@@ -38,6 +38,23 @@ void ReplaceShares(ZRLVKostenTable& target, const ZRLVKostenTable* source, const
   target.RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
 }
 
+// Stores the total price and the contract-currency total of qt; an empty
+// one removes its entry.
+template <class Values, class CurrencyValues>
+void StoreTotals(Values& gps, CurrencyValues& gpsVTW, unsigned char qt, const ZRNumber& gp, const ZRNumber& gpv,
+                 const ZRString& key) {
+  if (gp.IsEmpty()) {
+    gps.erase({1, qt});
+  } else {
+    gps[{1, qt}] = gp;
+  }
+  if (gpv.IsEmpty()) {
+    gpsVTW.erase({1, qt});
+  } else {
+    gpsVTW[{1, qt}] = ZRCurrencyNumber(gpv, key);
+  }
+}
+
 ZRNumber ShareOf(ZRLVKostenTable* shares, const ZRString& currency) {
   if (!shares) return {};
   const ZRExtendedNumber* v = shares->FindValue(ZRLVKostenartKey(nullptr, nullptr, currency));
@@ -134,17 +151,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
       }
     }
   }
-  if (gp.IsEmpty()) {
-    m_gp.erase({1, qt});
-  } else {
-    m_gp[{1, qt}] = gp;
-  }
-  gpv = Rounded(gpv, n);
-  if (gpv.IsEmpty()) {
-    m_gpVTW.erase({1, qt});
-  } else {
-    m_gpVTW[{1, qt}] = ZRCurrencyNumber(gpv, key);
-  }
+  StoreTotals(m_gp, m_gpVTW, qt, gp, Rounded(gpv, n), key);
   // Spread over the intervals (nothing unless the LV computes values over time).
   CalcDistributedGesamtPreise(calc, qt, quantity);
 
@@ -179,17 +186,7 @@ void ZRLVCalcPosition::GroupTotals(ZRLVCalculations* calc, unsigned char qt, ZRG
     if (!q.IsEmpty() && !e.IsEmpty()) gp = gp + e * weighted;
     if (!q.IsEmpty() && !ev.IsEmpty()) gpv = gpv + ev * weighted;
   }
-  if (gp.IsEmpty()) {
-    m_gp.erase({1, qt});
-  } else {
-    m_gp[{1, qt}] = gp;
-  }
-  gpv = Rounded(gpv, n);
-  if (gpv.IsEmpty()) {
-    m_gpVTW.erase({1, qt});
-  } else {
-    m_gpVTW[{1, qt}] = ZRCurrencyNumber(gpv, key);
-  }
+  StoreTotals(m_gp, m_gpVTW, qt, gp, Rounded(gpv, n), key);
 }
 
 void ZRLVCalcPosition::CalcUrsGesamtPreise(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
