@@ -55,7 +55,7 @@ ZRLVKostenTable* ZRLVCalcItem::Find(int kind, int category, unsigned char qt) {
   return it == tables.end() ? nullptr : &it->second;
 }
 
-ZRLVStundenartTable* ZRLVCalcItem::FindBas(std::map<Slot, ZRLVStundenartTable>& tables, int category,
+ZRLVStundenartTable* ZRLVCalcItem::FindBas(ZRLVSlotTables<ZRLVStundenartTable>& tables, int category,
                                            unsigned char qt) {
   auto it = tables.find({category, qt});
   return it == tables.end() ? nullptr : &it->second;

@@ -10,6 +10,8 @@
 // items of its item kinds from it and fills the tables.
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
@@ -93,6 +95,99 @@ class ZRLVSlotMap {
                             [](const value_type& e, const key_type& k) { return e.first < k; });
   }
   std::vector<value_type> m_entries;
+};
+
+// The tables of a calc item per (sum category, quantity type): a vector
+// sorted by slot of pointers to entries of their own, so that a table keeps
+// its address while others come and go (callers hold a table across further
+// look-ups), without the node and balance overhead of a tree map. Iterates in
+// ascending slot order, as std::map does. Copies copy every table.
+template <class T>
+class ZRLVSlotTables {
+ public:
+  using key_type = std::pair<int, unsigned char>;
+  using value_type = std::pair<const key_type, T>;
+
+  template <class Entry, class Base>
+  class Iter {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = ZRLVSlotTables::value_type;
+    using difference_type = std::ptrdiff_t;
+    using pointer = Entry*;
+    using reference = Entry&;
+    Iter() = default;
+    explicit Iter(Base it) : m_it(it) {}
+    reference operator*() const { return **m_it; }
+    pointer operator->() const { return m_it->get(); }
+    Iter& operator++() {
+      ++m_it;
+      return *this;
+    }
+    Iter operator++(int) {
+      Iter before = *this;
+      ++m_it;
+      return before;
+    }
+    bool operator==(const Iter& other) const { return m_it == other.m_it; }
+    bool operator!=(const Iter& other) const { return m_it != other.m_it; }
+
+   private:
+    Base m_it{};
+  };
+  using Entries = std::vector<std::unique_ptr<value_type>>;
+  using iterator = Iter<value_type, typename Entries::iterator>;
+  using const_iterator = Iter<const value_type, typename Entries::const_iterator>;
+
+  ZRLVSlotTables() = default;
+  ZRLVSlotTables(const ZRLVSlotTables& other) { CopyFrom(other); }
+  ZRLVSlotTables& operator=(const ZRLVSlotTables& other) {
+    if (this != &other) {
+      Entries copies;
+      copies.reserve(other.m_entries.size());
+      for (const auto& e : other.m_entries) copies.push_back(std::make_unique<value_type>(*e));
+      m_entries = std::move(copies);
+    }
+    return *this;
+  }
+
+  iterator begin() { return iterator(m_entries.begin()); }
+  iterator end() { return iterator(m_entries.end()); }
+  const_iterator begin() const { return const_iterator(m_entries.begin()); }
+  const_iterator end() const { return const_iterator(m_entries.end()); }
+  bool empty() const { return m_entries.empty(); }
+  std::size_t size() const { return m_entries.size(); }
+  void clear() { m_entries.clear(); }
+
+  iterator find(const key_type& key) {
+    auto it = LowerBound(m_entries, key);
+    return iterator(it != m_entries.end() && (*it)->first == key ? it : m_entries.end());
+  }
+  const_iterator find(const key_type& key) const {
+    auto it = LowerBound(m_entries, key);
+    return const_iterator(it != m_entries.end() && (*it)->first == key ? it : m_entries.end());
+  }
+  T& operator[](const key_type& key) {
+    auto it = LowerBound(m_entries, key);
+    if (it != m_entries.end() && (*it)->first == key) return (*it)->second;
+    auto made = std::make_unique<value_type>(std::piecewise_construct, std::forward_as_tuple(key),
+                                             std::forward_as_tuple());
+    T& table = made->second;
+    m_entries.insert(it, std::move(made));
+    return table;
+  }
+
+ private:
+  void CopyFrom(const ZRLVSlotTables& other) {
+    m_entries.reserve(other.m_entries.size());
+    for (const auto& e : other.m_entries) m_entries.push_back(std::make_unique<value_type>(*e));
+  }
+  template <class V>
+  static auto LowerBound(V& entries, const key_type& key) {
+    return std::lower_bound(entries.begin(), entries.end(), key,
+                            [](const auto& e, const key_type& k) { return e->first < k; });
+  }
+  Entries m_entries;
 };
 
 class ZRLVCalcItem {
@@ -360,7 +455,7 @@ class ZRLVCalcItem {
  protected:
   using Slot = std::pair<int, unsigned char>;
   ZRLVKostenTable* Find(int kind, int category, unsigned char qt);
-  static ZRLVStundenartTable* FindBas(std::map<Slot, ZRLVStundenartTable>& tables, int category, unsigned char qt);
+  static ZRLVStundenartTable* FindBas(ZRLVSlotTables<ZRLVStundenartTable>& tables, int category, unsigned char qt);
   // The value of (category, qt) in a map per slot, empty when absent.
   template <class Map>
   static ZRExtendedNumber Value(const Map& values, int category, unsigned char qt) {
@@ -388,9 +483,9 @@ class ZRLVCalcItem {
   }
 
   ZRLVItem* m_item;
-  std::map<Slot, ZRLVKostenTable> m_tables[NUM_TABLES];
-  std::map<Slot, ZRLVStundenartTable> m_basMengen;
-  std::map<Slot, ZRLVStundenartTable> m_basStunden;
+  ZRLVSlotTables<ZRLVKostenTable> m_tables[NUM_TABLES];
+  ZRLVSlotTables<ZRLVStundenartTable> m_basMengen;
+  ZRLVSlotTables<ZRLVStundenartTable> m_basStunden;
   ZRLVSlotMap<ZRExtendedNumber> m_ektSums;
   ZRLVSlotMap<ZRExtendedNumber> m_ep;
   ZRLVSlotMap<ZRExtendedNumber> m_gp;

@@ -1,5 +1,7 @@
 #include "support/ZRFormulaNumber.h"
 
+#include <atomic>
+
 #include "support/ZRFormatInterpreter.h"
 
 namespace {
@@ -17,17 +19,65 @@ void TakeIfValid(ZRNumber& target, const ZRNumber source) {
 // ---------------------------------------------------------------------------
 // ZRFormulaCarrier
 
+namespace {
+
+// Resolvers that waiting bindings refer to by number (2 to 7 in the slot's
+// tag). Entries are only ever added, never changed.
+constexpr int kInlineResolvers = 6;
+std::atomic<ZRFormulaResolver> gInlineResolvers[kInlineResolvers];
+
+// The number of the resolver in the list (added when there is room), or -1.
+int InlineResolverIndex(ZRFormulaResolver resolver) {
+  for (int i = 0; i < kInlineResolvers; ++i) {
+    ZRFormulaResolver seen = gInlineResolvers[i].load(std::memory_order_acquire);
+    if (seen == resolver) return i;
+    if (seen == nullptr) {
+      if (gInlineResolvers[i].compare_exchange_strong(seen, resolver, std::memory_order_acq_rel)) return i;
+      if (seen == resolver) return i;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
 void ZRFormulaCarrier::Reset() {
-  if (Binding* binding = PendingBinding()) {
-    delete binding;
+  if (HasPendingBinding()) {
+    DropPendingBinding();
   } else {
     delete Formula();
   }
   m_slot = 0;
 }
 
+ZRFormulaCarrier::Binding ZRFormulaCarrier::PendingBinding() const {
+  const std::uintptr_t tag = m_slot & kTagMask;
+  if (tag == kBindingTag) return *reinterpret_cast<const Binding*>(m_slot & ~kTagMask);
+  if (tag == 0) return {nullptr, nullptr};
+  return {gInlineResolvers[tag - 2].load(std::memory_order_acquire), reinterpret_cast<void*>(m_slot & ~kTagMask)};
+}
+
+void ZRFormulaCarrier::DropPendingBinding() {
+  if ((m_slot & kTagMask) == kBindingTag) delete reinterpret_cast<Binding*>(m_slot & ~kTagMask);
+  m_slot = 0;
+}
+
+void ZRFormulaCarrier::SetPendingBinding(ZRFormulaResolver resolver, void* context) {
+  const auto bits = reinterpret_cast<std::uintptr_t>(context);
+  const int index = resolver != nullptr && (bits & kTagMask) == 0 ? InlineResolverIndex(resolver) : -1;
+  if (index >= 0) {
+    DropPendingBinding();
+    m_slot = bits | static_cast<std::uintptr_t>(index + 2);
+  } else if ((m_slot & kTagMask) == kBindingTag) {
+    *reinterpret_cast<Binding*>(m_slot & ~kTagMask) = {resolver, context};
+  } else {
+    DropPendingBinding();
+    m_slot = reinterpret_cast<std::uintptr_t>(new Binding{resolver, context}) | kBindingTag;
+  }
+}
+
 ZRFormulaCarrier::Binding ZRFormulaCarrier::CurrentBinding() const {
-  if (const Binding* binding = PendingBinding()) return *binding;
+  if (HasPendingBinding()) return PendingBinding();
   if (const ZRFormula* formula = Formula()) return {formula->GetResolver(), formula->GetContext()};
   return {nullptr, nullptr};
 }
@@ -35,9 +85,10 @@ ZRFormulaCarrier::Binding ZRFormulaCarrier::CurrentBinding() const {
 ZRFormula& ZRFormulaCarrier::EnsureFormula() {
   if (ZRFormula* formula = Formula()) return *formula;
   auto made = std::make_unique<ZRFormula>();
-  if (const Binding* binding = PendingBinding()) {
-    made->SetSymbolResolver(binding->resolver, binding->context);
-    delete binding;
+  if (HasPendingBinding()) {
+    const Binding binding = PendingBinding();
+    made->SetSymbolResolver(binding.resolver, binding.context);
+    DropPendingBinding();
   }
   m_slot = reinterpret_cast<std::uintptr_t>(made.release());
   return *Formula();
@@ -58,10 +109,11 @@ void ZRFormulaCarrier::SetFormula(const ZRFormula& formula) {
 void ZRFormulaCarrier::GetFormula(ZRFormula& formula) const {
   if (const ZRFormula* own = Formula()) {
     if (own != &formula) formula.Copy(*own);
-  } else if (const Binding* binding = PendingBinding()) {
+  } else if (HasPendingBinding()) {
     // As a copy of an empty formula that holds the resolver.
+    const Binding binding = PendingBinding();
     formula.Copy(ZRFormula());
-    if (formula.GetResolver() == nullptr) formula.SetSymbolResolver(binding->resolver, binding->context);
+    if (formula.GetResolver() == nullptr) formula.SetSymbolResolver(binding.resolver, binding.context);
   }
 }
 
@@ -73,10 +125,8 @@ ZRString ZRFormulaCarrier::GetFormulaText() const {
 void ZRFormulaCarrier::SetSymbolResolver(ZRFormulaResolver resolver, void* context) {
   if (ZRFormula* formula = Formula()) {
     formula->SetSymbolResolver(resolver, context);
-  } else if (Binding* binding = PendingBinding()) {
-    *binding = {resolver, context};
   } else {
-    m_slot = reinterpret_cast<std::uintptr_t>(new Binding{resolver, context}) | kBindingTag;
+    SetPendingBinding(resolver, context);
   }
 }
 
@@ -96,7 +146,7 @@ void ZRFormulaCarrier::CopyFormulaFrom(const ZRFormulaCarrier& source) {
   if (ZRFormula* own = Formula()) {
     own->Clear();
     if (own->GetResolver() == nullptr) own->SetSymbolResolver(theirs.resolver, theirs.context);
-  } else if (PendingBinding() == nullptr && theirs.resolver != nullptr) {
+  } else if (!HasPendingBinding() && theirs.resolver != nullptr) {
     SetSymbolResolver(theirs.resolver, theirs.context);
   }
 }

@@ -29,9 +29,10 @@ class ZRFormulaExtendedCurrencyNumber;
 inline constexpr const char* kFormulaMarkerText = "&&&";
 
 // The owned formula of the four formula types. A resolver installed before
-// any formula text exists is kept in a small record of its own and moves into
-// the formula when one is made: most numbers never get a formula, and their
-// owners install resolvers on every number they construct.
+// any formula text exists waits in the number itself (in a small record of
+// its own only when it cannot) and moves into the formula when one is made:
+// most numbers never get a formula, and their owners install resolvers on
+// every number they construct.
 class ZRFormulaCarrier {
  public:
   // Creates the formula if needed and sets its text (dropping its parse state);
@@ -81,22 +82,29 @@ class ZRFormulaCarrier {
     ZRFormulaResolver resolver;
     void* context;
   };
+  // The low three bits of the slot: 0 a formula (or nothing), 1 an owned
+  // Binding record, 2 to 7 a waiting resolver kept in the slot itself: its
+  // number in a small process-wide list of resolvers, with the context (a
+  // pointer aligned to 8) in the other bits. Most owners install the same
+  // resolver with themselves as context, so no record is needed.
+  static constexpr std::uintptr_t kTagMask = 7;
   static constexpr std::uintptr_t kBindingTag = 1;
 
   ZRFormula* Formula() const {
-    return (m_slot & kBindingTag) != 0 ? nullptr : reinterpret_cast<ZRFormula*>(m_slot);
+    return (m_slot & kTagMask) != 0 ? nullptr : reinterpret_cast<ZRFormula*>(m_slot);
   }
-  Binding* PendingBinding() const {
-    return (m_slot & kBindingTag) != 0 ? reinterpret_cast<Binding*>(m_slot & ~kBindingTag)
-                                       : nullptr;
-  }
-  // The resolver and context of the formula or of the waiting record; nulls
+  bool HasPendingBinding() const { return (m_slot & kTagMask) != 0; }
+  // The waiting resolver and context (only while one waits).
+  Binding PendingBinding() const;
+  // Keeps the resolver and context waiting (a former waiting one goes).
+  void SetPendingBinding(ZRFormulaResolver resolver, void* context);
+  void DropPendingBinding();
+  // The resolver and context of the formula or of the waiting one; nulls
   // without either.
   Binding CurrentBinding() const;
   void Reset();
 
-  // Null, an owned formula, or an owned Binding tagged with kBindingTag (both
-  // objects are at least pointer-aligned).
+  // Null, an owned formula, or a waiting resolver (see kTagMask).
   std::uintptr_t m_slot = 0;
 };
 

@@ -4,6 +4,8 @@
 // the upper index hold spare elements, which are assigned before they count
 // again. Growth, shrink and range-error rules are those of ZRCollectionRules.h;
 // errors carry the class text "ZRSColl". T must be default-constructible.
+// An empty collection keeps its capacity but makes its block on the first
+// element that needs it: most collections of the model stay empty.
 
 #include <functional>
 #include <new>
@@ -99,6 +101,10 @@ class ZRSColl {
   // type are never read before they are assigned); allocation failures raise
   // ZRMemAllocException with the method text.
   static T* AllocateBlock(int count, const char* method);
+  // The block of an empty collection that has none yet, at its capacity.
+  void EnsureBlock(const char* method) {
+    if (!m_data && m_capacity > 0) m_data = AllocateBlock(m_capacity, method);
+  }
   bool IsInBlock(const T* p) const {
     std::less<const T*> less;
     return m_data && !less(p, m_data) && less(p, m_data + m_capacity);
@@ -111,6 +117,7 @@ class ZRSColl {
   template <class U>
   void InsertValue(int index, U&& value);
 
+  // Null only while the collection is empty (the block comes with the first write).
   T* m_data = nullptr;
   int m_capacity = 0;
   int m_upper = -1;
@@ -134,9 +141,11 @@ template <class T>
 ZRSColl<T>::ZRSColl(int n) {
   if (n < 0) RaiseRangeError(0, 2147483647, n, "ZRSColl", ZRRES_COLL_NEGATIVE_SIZE);
   int capacity = ZRComputeCapacity(n, ZRDefaultGrowth);
-  m_data = AllocateBlock(capacity, "Konstruktor");
-  if constexpr (std::is_trivially_default_constructible_v<T>) {
-    for (int i = 0; i < n; ++i) m_data[i] = T();
+  if (n > 0) {
+    m_data = AllocateBlock(capacity, "Konstruktor");
+    if constexpr (std::is_trivially_default_constructible_v<T>) {
+      for (int i = 0; i < n; ++i) m_data[i] = T();
+    }
   }
   m_capacity = capacity;
   m_upper = n - 1;
@@ -146,7 +155,7 @@ ZRSColl<T>::ZRSColl(int n) {
 template <class T>
 ZRSColl<T>::ZRSColl(const ZRSColl& other)
     : m_capacity(other.m_capacity), m_upper(other.m_upper), m_growth(other.m_growth) {
-  if (m_capacity > 0) {
+  if (m_capacity > 0 && other.m_data) {
     m_data = AllocateBlock(m_capacity, "Kopierkonstruktor");
     try {
       for (int i = 0; i <= m_upper; ++i) m_data[i] = other.m_data[i];
@@ -162,7 +171,7 @@ template <class T>
 ZRSColl<T>& ZRSColl<T>::operator=(const ZRSColl& other) {
   if (this == &other) return *this;
   T* block = nullptr;
-  if (other.m_capacity > 0) {
+  if (other.m_capacity > 0 && other.m_data) {
     block = AllocateBlock(other.m_capacity, "Zuweisungsoperator");
     try {
       for (int i = 0; i <= other.m_upper; ++i) block[i] = other.m_data[i];
@@ -225,7 +234,10 @@ template <class T>
 void ZRSColl<T>::ResizeBy(int n, short growth) {
   std::int64_t required = static_cast<std::int64_t>(GetSize()) + n;
   int capacity = ZRComputeCapacity(required > INT_MAX ? INT_MAX : static_cast<int>(required), growth);
-  if (n != 0 && m_capacity >= capacity) return;
+  if (n != 0 && m_capacity >= capacity) {
+    EnsureBlock("ResizeBy");
+    return;
+  }
   if (required > capacity) {
     // More than INT_MAX places cannot be held.
     ThrowMemAllocException(INT_MAX, "ZRSColl", "ResizeBy");
@@ -247,6 +259,8 @@ template <class T>
 void ZRSColl<T>::Reserve(int n) {
   if (static_cast<std::int64_t>(m_capacity) - GetSize() < n) {
     ResizeBy(n, m_growth);
+  } else if (n > 0) {
+    EnsureBlock("Reserve");
   } else if (n < 0 && GetSize() <= m_shrinkLimit) {
     ResizeBy(0, m_growth);
   }
