@@ -667,3 +667,46 @@ TEST(ZRACollTest, ForwardsThroughTheInterface) {
   EXPECT_EQ(a.GetSize(), 4);
   EXPECT_EQ(a.GetAt(3), 2);
 }
+
+// An empty collection holds no block until the first write needs one; every
+// way of writing first ends with the elements and capacities of before.
+TEST(ZRSCollTest, FirstWritesIntoAnEmptyCollection) {
+  struct Case {
+    const char* name;
+    void (*write)(ZRSColl<ZRString>&);
+    std::vector<std::string> elements;
+    int capacity;
+  };
+  const Case cases[] = {
+      {"Add", [](ZRSColl<ZRString>& c) { c.Add(ZRString("a")); }, {"a"}, 1},
+      {"SetAtGrow", [](ZRSColl<ZRString>& c) { c.SetAtGrow(2, ZRString("c")); }, {"", "", "c"}, 6},
+      {"SetSize", [](ZRSColl<ZRString>& c) { c.SetSize(1); }, {""}, 2},
+      {"SetSize0", [](ZRSColl<ZRString>& c) { c.SetSize(0); }, {}, 1},
+      {"Append", [](ZRSColl<ZRString>& c) {
+         ZRSColl<ZRString> two;
+         two.Add(ZRString("x"));
+         two.Add(ZRString("y"));
+         c.Append(two);
+       }, {"x", "y"}, 4},
+      {"AppendEmpty", [](ZRSColl<ZRString>& c) { c.Append(ZRSColl<ZRString>()); }, {}, 1},
+      {"Reserve", [](ZRSColl<ZRString>& c) { c.Reserve(1); c.Add(ZRString("r")); }, {"r"}, 1},
+  };
+  for (const Case& k : cases) {
+    for (int via = 0; via < 3; ++via) {  // fresh, copied from an empty one, assigned an empty one
+      ZRSColl<ZRString> empty;
+      ZRSColl<ZRString> assigned;
+      assigned.Add(ZRString("old"));
+      assigned = empty;
+      ZRSColl<ZRString> copied(empty);
+      ZRSColl<ZRString>& c = via == 0 ? empty : via == 1 ? copied : assigned;
+      EXPECT_EQ(c.GetCapacity(), 1) << k.name << via;
+      EXPECT_EQ(c.begin(), c.end()) << k.name << via;
+      k.write(c);
+      std::vector<std::string> got(c.begin(), c.end());
+      EXPECT_EQ(got, k.elements) << k.name << via;
+      EXPECT_EQ(c.GetCapacity(), k.capacity) << k.name << via;
+      ZRSColl<ZRString> copy(c);
+      EXPECT_EQ(std::vector<std::string>(copy.begin(), copy.end()), k.elements) << k.name << via;
+    }
+  }
+}

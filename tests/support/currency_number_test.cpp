@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -477,3 +478,53 @@ TEST_F(CurrencyNumberTest, PicturesPrintValueCodeAndFormula) {
 }
 
 }  // namespace
+
+namespace {
+
+// Resolvers that answer "&L&" with their number times the double at the context.
+template <int N>
+bool ResolveNth(ZRFormulaSymbol& symbol, void* context, ZRString&) {
+  if (symbol.GetName() != "&L&" || context == nullptr) return false;
+  double v;
+  std::memcpy(&v, context, sizeof v);
+  symbol.SetValue(ZRNumber(N * v));
+  return true;
+}
+
+}  // namespace
+
+// A waiting resolver is kept in the number when it can be and in a record of
+// its own otherwise (many different resolvers, a context at an odd address):
+// each serves the formula made later with its own context.
+TEST_F(CurrencyNumberTest, EveryKindOfWaitingResolverServesTheLaterFormula) {
+  alignas(8) unsigned char bytes[24] = {};
+  const double two = 2;
+  std::memcpy(bytes, &two, sizeof two);
+  std::memcpy(bytes + 9, &two, sizeof two);  // the same value at an odd address
+  const ZRFormulaResolver resolvers[] = {&ResolveNth<1>, &ResolveNth<2>, &ResolveNth<3>, &ResolveNth<4>,
+                                         &ResolveNth<5>, &ResolveNth<6>, &ResolveNth<7>, &ResolveNth<8>,
+                                         &ResolveNth<9>, &ResolveNth<10>};
+  for (int odd = 0; odd < 2; ++odd) {
+    for (int n = 0; n < 10; ++n) {
+      void* context = bytes + 9 * odd;
+      ZRFormulaNumber quantity;
+      // A first binding of another kind is replaced by the second.
+      quantity.SetSymbolResolver(resolvers[(n + 5) % 10], odd ? static_cast<void*>(bytes) : bytes + 9);
+      quantity.SetSymbolResolver(resolvers[n], context);
+      EXPECT_EQ(quantity.GetFormulaObject(), nullptr);
+      ZRFormulaNumber copy(quantity);
+      for (ZRFormulaNumber* number : {&quantity, &copy}) {
+        number->SetFormulaText("&L&");
+        ASSERT_TRUE(number->Evaluate()) << n << odd;
+        EXPECT_EQ(static_cast<const ZRNumber&>(*number), ZRNumber(2.0 * (n + 1))) << n << odd;
+        EXPECT_EQ(number->GetFormulaObject()->GetContext(), context);
+      }
+      ZRFormulaNumber none;
+      none.SetSymbolResolver(nullptr, context);
+      ZRFormula out("1");
+      none.GetFormula(out);
+      EXPECT_EQ(out.GetResolver(), nullptr);
+      EXPECT_EQ(out.GetContext(), context);
+    }
+  }
+}
