@@ -236,6 +236,9 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   ZRFormulaNumber Faktor(bool vtw, int category, unsigned char qt) const;
   // The group item as a service item (null without one).
   ZRLVLeistungsItem* GroupItem() const;
+  // AddGroupPreise of an ordinary child group without values over time: its
+  // totals and shares read from its calc group.
+  void AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem* g, const ZRString& key, unsigned char qt);
   // The category a group child's category c goes to (0: the child adds
   // nothing there). kind: 0 prices, 1 costs, 2 KAS quantities, 3 KAS hours,
   // 4 BAS quantities and hours.

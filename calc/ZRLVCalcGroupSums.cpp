@@ -68,7 +68,11 @@ void AddCurrency(Map& values, int c, unsigned char qt,
                  const ZRCurrencyNumber& v) {
   if (v.IsEmpty()) return;
   auto [it, made] = values.try_emplace({c, qt}, v);
-  if (!made) it->second = ZRCurrencyNumber(it->second.GetValue() + v.GetValue(), v.GetCurrency());
+  if (made) return;
+  // The sum takes the added amount's code; a sum already in it keeps its code.
+  const ZRNumber sum = it->second.GetValue() + v.GetValue();
+  if (it->second.GetCurrency() == v.GetCurrency()) it->second.SetNumber(sum);
+  else it->second = ZRCurrencyNumber(sum, v.GetCurrency());
 }
 
 // Adds every entry of the source key by key, times the factor when given.
@@ -253,11 +257,40 @@ int ZRLVCalcGroup::AlternativeTarget(ZRLVLeistungsItem* g, int kind, int c, unsi
   }
 }
 
+void ZRLVCalcGroup::AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem* g, const ZRString& key,
+                                        unsigned char qt) {
+  const ZRCurrencyConversionManager& cur = theCurrencyConversionManager;
+  const bool alternative = g->IsAlternativ();
+  // The code the child's contract-currency getters answer with, asked once.
+  ZRLVLeistungsItem* owner = child.GroupItem();
+  const ZRString ownerKey = owner ? owner->GetKeyVTW() : ZRString();
+  ForEachCategoryOf(HeldCategories(qt, child.m_gp, child.m_gpVTW), [&](int c) {
+    const int e = alternative ? AlternativeTarget(g, 0, c, qt) : c;
+    if (e == 0) return;
+    const ZRNumber gp = child.GetGesamtPreis(c, qt);
+    if (!gp.IsEmpty()) {
+      Add(m_ep, e, qt, gp);
+      if (ZRLVKostenTable* shares = child.GetGesamtPreisAnteil(c, qt)) AddTable(&Table(EP_ANTEIL, e, qt), shares);
+    }
+    auto it = child.m_gpVTW.find({c, qt});
+    if (it == child.m_gpVTW.end() || it->second.IsEmpty()) return;
+    const ZRCurrencyNumber gpv(it->second.GetValue(), owner ? ownerKey : it->second.GetCurrency());
+    AddCurrency(m_epVTW, e, qt, cur.RoundPreis(cur.ConvertToCurrency(gpv, key)));
+  });
+}
+
 void ZRLVCalcGroup::AddGroupPreise(ZRLVLeistungsItem* g, const ZRString& key, ZRLVCalculations* calcs,
                                    unsigned char qt, ZRGLDItem* node) {
   if (!g) return;
   ZRLV* childLV = g->GetLv(0);
   const bool itl = childLV && childLV->HaveToCalculateValuesForITL();
+  if (ZRLVCalcGroup* child = itl ? nullptr : ChildCalcGroup(g)) {
+    // Without values over time an ordinary child group's totals are read
+    // from its calc group once, not through the item's getters per value.
+    AddChildGroupPreise(*child, g, key, qt);
+    AddGroupUrsGp(g, key, calcs, qt, node);
+    return;
+  }
   ZRLVLeistungsItem* group = GroupItem();
   ZRTimeScheduleItem* ts = nullptr;
   ZRLV* lv = GetCalcLV();
@@ -327,12 +360,15 @@ void ZRLVCalcGroup::AddGroupKosten(ZRLVLeistungsItem* g, ZRLVCalculations* calcs
   ZRLVLeistungsItem* group = GroupItem();
   if (!group) return;
   // Only a category the child holds costs in can add.
-  const ZRLVCalcGroup* child = ChildCalcGroup(g);
+  ZRLVCalcGroup* child = ChildCalcGroup(g);
   const long held = child ? HeldCategories(qt, child->m_tables[KOSTEN]) : ~0L;
+  const bool alternative = g->IsAlternativ();
   ForEachCategoryOf(held, [&](int c) {
-    const int e = AlternativeTarget(g, 1, c, qt);
+    const int e = alternative ? AlternativeTarget(g, 1, c, qt) : c;
     if (e == 0) return;
-    if (g->GetKosten(c, qt) && g->GetKostenProCurrency(c, qt)) calcs->CalcCostWithChild(g, c, qt, group, e, flag, node);
+    const bool has = child ? child->GetKosten(c, qt) && child->GetKostenProCurrency(c, qt)
+                           : g->GetKosten(c, qt) && g->GetKostenProCurrency(c, qt);
+    if (has) calcs->CalcCostWithChild(g, c, qt, group, e, flag, node);
   });
 }
 
