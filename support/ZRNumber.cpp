@@ -179,7 +179,7 @@ bool ZRNumber::IsNearlyEqual(const ZRNumber& other, int index) const {
 
 // --- arithmetic in place -------------------------------------------------------
 
-ZRNumber& ZRNumber::operator+=(const ZRNumber& other) {
+ZRNumber& ZRNumber::AddNotFinite(const ZRNumber& other) {
   if (other.IsEmpty()) return *this;
   if (IsEmpty()) {
     m_value = other.m_value;

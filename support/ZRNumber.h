@@ -87,7 +87,14 @@ class ZRNumber {
   bool IsNearlyEqual(const ZRNumber& other, int index = 0) const;
 
   // --- arithmetic in place ---------------------------------------------
-  ZRNumber& operator+=(const ZRNumber& other);
+  // Sums are the calculation's commonest step: two present numbers with a
+  // finite sum add here; an empty operand or an overflow takes the full rule.
+  ZRNumber& operator+=(const ZRNumber& other) {
+    const double r = m_value + other.m_value;
+    if (!std::isfinite(r)) return AddNotFinite(other);
+    m_value = r;
+    return *this;
+  }
   ZRNumber& operator-=(const ZRNumber& other);
   ZRNumber& operator*=(const ZRNumber& other);
   ZRNumber& operator/=(const ZRNumber& other);
@@ -157,6 +164,8 @@ class ZRNumber {
   static const ZRNumber s_one;
 
  private:
+  // operator+= when the plain sum is not finite: an empty operand, or an overflow.
+  ZRNumber& AddNotFinite(const ZRNumber& other);
   static constexpr double TakeOver(double value) {
     return (value != value || value == kEmptyMarker) ? std::bit_cast<double>(kEmptyBits) : value;
   }
