@@ -261,8 +261,9 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
     for (auto& [slot, value] : values)
       if (slot.second == qt) f(value);
   }
-  // The children's deviations of the award factor (aaf) or of fixed unit prices.
-  void SumDeviations(unsigned char qt, bool aaf);
+  // The sums of the children's deviations of the award factor (aaf) and of
+  // fixed unit prices (epFest), as asked.
+  void SumDeviations(unsigned char qt, bool aaf, bool epFest);
   // Visits the price distributions of qt: the interval tables and the totals
   // per time-schedule item.
   template <typename IntervalF, typename TotalF>

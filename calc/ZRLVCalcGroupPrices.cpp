@@ -175,8 +175,8 @@ void ZRLVCalcGroup::CalcGesamtPreise(ZRLVCalculations* calcs, unsigned char qt, 
   });
 
   CalcUrsGesamtPreise(calcs, qt, node);
-  CalcAbweichungEPFest(qt);
-  CalcAbweichungAAF(qt);
+  // Both deviation sums in one walk over the children (each sum in child order).
+  SumDeviations(qt, true, true);
 
   ZRLV* lv = GetCalcLV();
   if (!lv || !lv->HaveToCalculateValuesForITL()) return;
@@ -272,33 +272,36 @@ ZRCurrencyNumber ZRLVCalcGroup::GetGesamtPreisOhneAAFVTW(int category, unsigned 
 
 // ---- deviations ------------------------------------------------------------------------------------------
 
-void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf) {
+void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
   ZRLVLeistungsItem* group = GroupItem();
   if (!group || group->GetNumChilds() == 0) return;
   ZRLV* lv = GetCalcLV();
   ZRLVCalculations* calcs = lv ? lv->GetLVCalculations() : nullptr;
   const int levelOnly = lv && lv->IsGLDActive() ? 0 : 1;
   const int filtered = lv ? lv->IsFiltered() : 0;
-  ZRNumber sum;
+  ZRNumber sumAAF, sumEPFest;
   for (int i = 0; i < group->GetNumChilds(); ++i) {
     auto* child = korvel::FastCast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
     if (!child || !child->IsPartOfGesamtsummePreise(calcs, 0, qt, 1, levelOnly, filtered, 0)) continue;
-    sum = sum + (aaf ? child->GetAbweichungAAF(1, qt) : child->GetAbweichungEPFest(1, qt));
+    if (epFest) sumEPFest = sumEPFest + child->GetAbweichungEPFest(1, qt);
+    if (aaf) sumAAF = sumAAF + child->GetAbweichungAAF(1, qt);
   }
-  if (aaf) SetAbweichungAAF(qt, sum);
-  else SetAbweichungEPFest(qt, sum);
+  if (epFest) SetAbweichungEPFest(qt, sumEPFest);
+  if (aaf) SetAbweichungAAF(qt, sumAAF);
 }
 
-void ZRLVCalcGroup::CalcAbweichungAAF(unsigned char qt) { SumDeviations(qt, true); }
+void ZRLVCalcGroup::CalcAbweichungAAF(unsigned char qt) { SumDeviations(qt, true, false); }
 
-void ZRLVCalcGroup::CalcAbweichungEPFest(unsigned char qt) { SumDeviations(qt, false); }
+void ZRLVCalcGroup::CalcAbweichungEPFest(unsigned char qt) { SumDeviations(qt, false, true); }
 
 ZRNumber ZRLVCalcGroup::GetAbweichungAAF(unsigned char qt) const {
   ZRLVLeistungsItem* group = GroupItem();
   if (group && group->GetFlag(48) != 0) return {};
   const ZRNumber gp = GetGesamtPreis(1, qt);
+  // Without a total there is no total without AAF either.
+  if (gp.IsEmpty()) return {};
   const ZRNumber ohne = GetGesamtPreisOhneAAF(1, qt);
-  if (gp.IsEmpty() || ohne.IsEmpty()) return {};
+  if (ohne.IsEmpty()) return {};
   ZRNumber d = gp - ohne;
   const ZRNumber stored = Number(m_abwAAF, qt);
   if (!stored.IsEmpty()) d = d + stored;
