@@ -225,14 +225,27 @@ class ZRSmallHash {
     // lower is tried before the bisection. The other's next key lies behind
     // the one just touched.
     int lower = 0;
-    for (const Pair& p : other.m_pairs) {
-      if (lower < m_pairs.GetSize() && ZRKeyEqual(m_pairs.GetData()[lower].key, p.key)) {
-        m_pairs.GetData()[lower].value += p.value;
-      } else if (Find(p.key, lower)) {
-        m_pairs.ElementAt(lower).value += p.value;
-      } else {
-        InsertAt(lower, p);
+    int i = 0;
+    const Pair* theirs = other.m_pairs.GetData();
+    const int count = other.m_pairs.GetSize();
+    while (i < count) {
+      // A run of keys both hold in the same places adds through local
+      // copies of the block and its size.
+      Pair* mine = m_pairs.GetData();
+      const int size = m_pairs.GetSize();
+      while (i < count && lower < size && ZRKeyEqual(mine[lower].key, theirs[i].key)) {
+        mine[lower].value += theirs[i].value;
+        ++i;
+        ++lower;
       }
+      if (i == count) break;
+      // Off the run: looked up, or inserted (which may move the block).
+      if (Find(theirs[i].key, lower)) {
+        m_pairs.ElementAt(lower).value += theirs[i].value;
+      } else {
+        InsertAt(lower, theirs[i]);
+      }
+      ++i;
       ++lower;
     }
     m_lastHit = lower - 1;
