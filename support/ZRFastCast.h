@@ -47,7 +47,9 @@ ToPtr FastCast(From* p) {
   // it is read as bytes, without touching the object through another type.
   const void* table = nullptr;
   std::memcpy(&table, static_cast<const void*>(p), sizeof table);
-  thread_local fastcast::Slot slots[fastcast::kSlots];
+  // The library is linked, never loaded later: its thread-local caches take
+  // the initial-exec model, read without a call per cast.
+  [[gnu::tls_model("initial-exec")]] thread_local fastcast::Slot slots[fastcast::kSlots];
   fastcast::Slot& slot = slots[fastcast::SlotOf(table)];
   if (slot.table != table) {
     ToPtr result = dynamic_cast<ToPtr>(p);
