@@ -300,7 +300,10 @@ ZRNumber ZRLVCalcGroup::GetAbweichungAAF(unsigned char qt) const {
   const ZRNumber gp = GetGesamtPreis(1, qt);
   // Without a total there is no total without AAF either.
   if (gp.IsEmpty()) return {};
-  const ZRNumber ohne = GetGesamtPreisOhneAAF(1, qt);
+  // The total without AAF (GetGesamtPreisOhneAAF of category 1): a group
+  // without flag 47 (flag 48 answered above) takes its own factor.
+  const ZRNumber f = group && group->GetFlag(47) == 0 ? ZRNumber(group->GetFaktor()) : ZRNumber(Faktor(false, 1, qt));
+  const ZRNumber ohne = f.IsEmpty() || f.IsZero() ? gp : gp / f;
   if (ohne.IsEmpty()) return {};
   ZRNumber d = gp - ohne;
   const ZRNumber stored = Number(m_abwAAF, qt);

@@ -28,11 +28,21 @@ void ForEachCategory(F f) {
   for (const long* c = SumKatBitList; *c; ++c) f(static_cast<int>(*c));
 }
 
+// The sum categories are single bits listed in ascending order, so the set
+// bits of a mask, lowest first, are its categories in the list's order.
+long AllCategories() {
+  static const long all = [] {
+    long bits = 0;
+    for (const long* c = SumKatBitList; *c; ++c) bits |= *c;
+    return bits;
+  }();
+  return all;
+}
+
 template <typename F>
 void ForEachCategoryOf(long mask, F f) {
-  if (mask == 0) return;
-  for (const long* c = SumKatBitList; *c; ++c)
-    if (mask & *c) f(static_cast<int>(*c));
+  for (unsigned long m = static_cast<unsigned long>(mask & AllCategories()); m != 0; m &= m - 1)
+    f(static_cast<int>(m & (~m + 1)));
 }
 
 // The sum categories under which the maps hold an entry of qt: a child
