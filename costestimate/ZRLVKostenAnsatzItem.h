@@ -24,6 +24,7 @@
 #include "items/ZRLVItem.h"
 #include "platform/ZRMasterData.h"
 #include "support/ZRFormulaNumber.h"
+#include "support/ZRSparseString.h"
 #include "support/ZRTime.h"
 
 class ZRKostenart;
@@ -419,8 +420,9 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   unsigned char m_faktorType = FAKTOR_NONE;
   ZRString m_faktorTypePersistent;
   ZRNumber m_calcWert;
-  ZRString m_kostenartKey;
-  ZRString m_basKey;
+  // Names of a cost and an hour type not resolved yet (most lines have none).
+  ZRSparseString m_kostenartKey;
+  ZRSparseString m_basKey;
   ZRNumber m_ATF;
   int m_isMengenBezug = 0;
   // Null until a value other than the default is written (copies get their own).

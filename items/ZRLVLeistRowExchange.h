@@ -16,6 +16,7 @@
 #include "support/ZRDate.h"
 #include "support/ZRFormulaNumber.h"
 #include "support/ZRNumber.h"
+#include "support/ZRSparseString.h"
 #include "support/ZRString.h"
 #include "support/ZRStringUtil.h"
 
@@ -88,6 +89,14 @@ class RowExchange {
       default:
         break;
     }
+  }
+
+  // A text that most rows leave empty: exchanged as a plain text.
+  void Plain(const char* column, const char* member, ZRSparseString& v) {
+    ZRString text;
+    if (Command() == ZRDataExchange::DX_STORE) text = v.Get();
+    Plain<ZRString>(column, member, text);
+    if (Command() == ZRDataExchange::DX_LOAD || Command() == ZRDataExchange::DX_STORE) v = std::move(text);
   }
 
   // Numbers with a formula or a currency travel as text.

@@ -23,6 +23,7 @@
 #include "support/ZRFormulaNumber.h"
 #include "support/ZRBag.h"
 #include "support/ZRSColl.h"
+#include "support/ZRSparseString.h"
 
 class ZRLVKostenAnsatzItem;
 class ZRRezept;
@@ -1053,6 +1054,12 @@ class ZRLVLeistungsItem : public ZRLVItem {
       SetModified(1);
     }
   }
+  void SetA(ZRSparseString& member, const ZRString& value) {
+    if (member != value) {
+      member = value;
+      SetModified(1);
+    }
+  }
 
   // Material, supplier and origin texts: most items never get one, so they
   // live in a part of their own, made when the first text that is not empty
@@ -1114,9 +1121,9 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRNumber m_ATF{1};
   ZRString m_kurzText;
   ZRString m_langText;
-  ZRString m_infoText;
-  ZRString m_filtInfoText;
-  ZRString m_sfBemerkung;
+  ZRSparseString m_infoText;
+  ZRSparseString m_filtInfoText;
+  ZRSparseString m_sfBemerkung;
   char* m_flagArray = nullptr;
   int m_flagCount = 0;
   ZRFlagDefinitionTable m_flagDefinitions = nullptr;
@@ -1136,15 +1143,15 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRDbAssoc<ZRUnit> m_einheitPtr;
   // Null until a material, supplier or origin text is set (copies get their own).
   std::unique_ptr<SupplyTexts> m_supply;
-  ZRString m_internNummer;
-  ZRString m_bemerkung;
+  ZRSparseString m_internNummer;
+  ZRSparseString m_bemerkung;
   ZRNumber m_vwFaktLeist;
-  ZRString m_vwFaktLeistTyp;
-  ZRString m_vwOz;
-  ZRString m_vwOriginLV;
+  ZRSparseString m_vwFaktLeistTyp;
+  ZRSparseString m_vwOz;
+  ZRSparseString m_vwOriginLV;
   ZRLVLeistungsItem* m_vorwertPtr = nullptr;
   ZRPtrArray<ZRPMSItem*> m_bauartArr;
-  ZRString m_statusStr;
+  ZRSparseString m_statusStr;
   ZRSColl<int> m_statusList;
   ZRString m_bearbeiter;
   ZRDate m_aenderung;
@@ -1160,7 +1167,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   std::map<unsigned char, bool> m_evCalculated;
   unsigned m_numOfItemUsingPreOrder = 0;
   ZRTimeScheduleItem* m_tsItemPtr = nullptr;
-  ZRString m_freeString;
+  ZRSparseString m_freeString;
   ZRFormulaNumber m_freeNumber;
   ZRFormulaCurrencyNumber m_freeNumberTRW;
 };

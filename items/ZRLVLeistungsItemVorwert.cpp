@@ -26,7 +26,7 @@ void ZRLVLeistungsItem::SetVorwertOz(const ZRString& oz) {
 }
 
 ZRString ZRLVLeistungsItem::GetVorwertOz() const {
-  return m_vorwertPtr ? m_vorwertPtr->GetOrdnungsZahl() : m_vwOz;
+  return m_vorwertPtr ? m_vorwertPtr->GetOrdnungsZahl() : m_vwOz.Get();
 }
 
 void ZRLVLeistungsItem::SetOriginLV(const ZRString& text) {
@@ -44,7 +44,7 @@ ZRString ZRLVLeistungsItem::GetVorwertLVBez() {
 
 ZRString ZRLVLeistungsItem::GetOriginLV() {
   const ZRString designation = GetVorwertLVBez();
-  return designation.IsEmpty() ? m_vwOriginLV : designation;
+  return designation.IsEmpty() ? m_vwOriginLV.Get() : designation;
 }
 
 void ZRLVLeistungsItem::SetVWLvBezObj(ZRLVPosVWLvBezMapObj* row) {

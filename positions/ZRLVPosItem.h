@@ -280,9 +280,9 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   ZRVarTextPtr m_STLBKennzeichenPtr;
   ZRVarTextPtr m_STLBID;
   ZRNumber m_ursNummer;
-  ZRString m_ursHersteller;
+  ZRSparseString m_ursHersteller;
   ZRNumber m_ursTOV;
-  ZRString m_ursKatalogStr;
+  ZRSparseString m_ursKatalogStr;
   ZRNumber m_ursEp;
   ZRFormulaNumber m_lvMenge;
   ZRFormulaNumber m_vaMenge;

@@ -70,9 +70,7 @@ ZRLVPosition& ZRLVPosition::operator=(const ZRLVPosition& other) {
   m_zuordnungsZahl = other.m_zuordnungsZahl;
   m_faktor = other.m_faktor;
   m_einheitsPreisFixed = other.m_einheitsPreisFixed;
-  m_heinzeMinEP = other.m_heinzeMinEP;
-  m_heinzeMittelEP = other.m_heinzeMittelEP;
-  m_heinzeMaxEP = other.m_heinzeMaxEP;
+  m_heinze = other.m_heinze ? std::make_unique<HeinzeEPs>(*other.m_heinze) : nullptr;
   m_lmIntposLevel = other.m_lmIntposLevel;
   return *this;
 }
@@ -115,9 +113,16 @@ void ZRLVPosition::DoDataExchange(ZRDataExchange& dx) {
   row.Plain("ZUORDZAHL", "m_zuordnungsZahl", m_zuordnungsZahl);
   row.Encoded("AUFABFAK", "m_faktor", m_faktor);
   row.Encoded("EPFEST", "m_einheitsPreisFixed", m_einheitsPreisFixed);
-  row.Encoded("HEINZEMINEP", "m_heinzeMinEP", m_heinzeMinEP);
-  row.Encoded("HEINZEMITTELEP", "m_heinzeMittelEP", m_heinzeMittelEP);
-  row.Encoded("HEINZEMAXEP", "m_heinzeMaxEP", m_heinzeMaxEP);
+  {
+    // Through a scratch part when the position has none; a load keeps it only
+    // when a column held a price.
+    HeinzeEPs scratch;
+    HeinzeEPs& heinze = m_heinze ? *m_heinze : scratch;
+    row.Encoded("HEINZEMINEP", "m_heinzeMinEP", heinze.min);
+    row.Encoded("HEINZEMITTELEP", "m_heinzeMittelEP", heinze.mittel);
+    row.Encoded("HEINZEMAXEP", "m_heinzeMaxEP", heinze.max);
+    if (&heinze == &scratch && !scratch.IsDefault()) m_heinze = std::make_unique<HeinzeEPs>(std::move(scratch));
+  }
   row.Plain("LEISTMELD", "m_lmIntposLevel", m_lmIntposLevel);
   m_erloesPosPtr.HandleKeytabThis(dx, kTable, "ERLOESREF", "ZRLVPosition", "m_erloesPosPtr", nullptr, this, classId);
   m_variantBasisPosPtr.HandleKeytabThis(dx, kTable, "VARIANTPOSREF", "ZRLVPosition", "m_variantBasisPosPtr", nullptr,
@@ -606,30 +611,55 @@ void ZRLVPosition::SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, u
   if (text.IsEmpty()) SetModified(1);
 }
 
+namespace {
+
+// The number is in the state of a new one (its value's bits and no currency).
+bool IsNewCurrencyNumber(const ZRCurrencyNumber& n) {
+  static const ZRCurrencyNumber kNew;
+  const double a = n.GetValue().GetRawValue(), b = kNew.GetValue().GetRawValue();
+  return std::memcmp(&a, &b, sizeof a) == 0 && n.GetCurrency().empty();
+}
+
+}  // namespace
+
+bool ZRLVPosition::HeinzeEPs::IsDefault() const {
+  return IsNewCurrencyNumber(min) && IsNewCurrencyNumber(mittel) && IsNewCurrencyNumber(max);
+}
+
+const ZRLVPosition::HeinzeEPs& ZRLVPosition::Heinze() const {
+  static const HeinzeEPs kNone;
+  return m_heinze ? *m_heinze : kNone;
+}
+
 void ZRLVPosition::SetHeinzeMinEP(const ZRNumber& v) {
-  if (!SameNumber(v, m_heinzeMinEP.GetValue())) {
-    m_heinzeMinEP = ZRCurrencyNumber(v, m_heinzeMinEP.GetCurrency());
+  if (!SameNumber(v, Heinze().min.GetValue())) {
+    HeinzeEPs& heinze = EditHeinze();
+    heinze.min = ZRCurrencyNumber(v, heinze.min.GetCurrency());
     SetModified(1);
   }
 }
 void ZRLVPosition::SetHeinzeMittelEP(const ZRNumber& v) {
-  if (!SameNumber(v, m_heinzeMittelEP.GetValue())) {
-    m_heinzeMittelEP = ZRCurrencyNumber(v, m_heinzeMittelEP.GetCurrency());
+  if (!SameNumber(v, Heinze().mittel.GetValue())) {
+    HeinzeEPs& heinze = EditHeinze();
+    heinze.mittel = ZRCurrencyNumber(v, heinze.mittel.GetCurrency());
     SetModified(1);
   }
 }
 void ZRLVPosition::SetHeinzeMaxEP(const ZRNumber& v) {
-  if (!SameNumber(v, m_heinzeMaxEP.GetValue())) {
-    m_heinzeMaxEP = ZRCurrencyNumber(v, m_heinzeMaxEP.GetCurrency());
+  if (!SameNumber(v, Heinze().max.GetValue())) {
+    HeinzeEPs& heinze = EditHeinze();
+    heinze.max = ZRCurrencyNumber(v, heinze.max.GetCurrency());
     SetModified(1);
   }
 }
 void ZRLVPosition::SetHeinzeEP(const ZRCurrencyNumber& minEP, const ZRCurrencyNumber& meanEP,
                                const ZRCurrencyNumber& maxEP) {
-  if (minEP != m_heinzeMinEP || meanEP != m_heinzeMittelEP || maxEP != m_heinzeMaxEP) SetModified(1);
-  m_heinzeMinEP = minEP;
-  m_heinzeMittelEP = meanEP;
-  m_heinzeMaxEP = maxEP;
+  const HeinzeEPs& now = Heinze();
+  if (minEP != now.min || meanEP != now.mittel || maxEP != now.max) SetModified(1);
+  HeinzeEPs& heinze = EditHeinze();
+  heinze.min = minEP;
+  heinze.mittel = meanEP;
+  heinze.max = maxEP;
 }
 
 ZRNumber ZRLVPosition::GetZuschlagsProzentsatz() {
@@ -722,9 +752,7 @@ void ZRLVPosition::Copy(ZRLVPosition& source) {
   SetErloesPos(source.GetErloesPos());
   SetBezugPos(source.GetBezugPos());
   SetEinheitsPreisFixed(source.m_einheitsPreisFixed, ZRString());
-  m_heinzeMinEP = source.m_heinzeMinEP;
-  m_heinzeMittelEP = source.m_heinzeMittelEP;
-  m_heinzeMaxEP = source.m_heinzeMaxEP;
+  m_heinze = source.m_heinze ? std::make_unique<HeinzeEPs>(*source.m_heinze) : nullptr;
   if (source.IsZuschlag()) {
     SetFlag(6, source.GetFlag(6));
     SetZuschlagsProzentsatz(source.GetZuschlagsProzentsatz());

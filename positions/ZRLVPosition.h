@@ -8,6 +8,7 @@
 // until a flag or the revenue link changes (a variant and its base rebuild it
 // on every request, since it depends on the other position).
 
+#include <memory>
 #include <vector>
 
 #include "positions/ZRLVFlagsById.h"
@@ -268,9 +269,9 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   ZRCurrencyNumber GetEinheitsPreisFixed() override;
   void SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, const ZRString& text) override;
   using ZRLVPosItem::SetEinheitsPreisFixed;
-  ZRCurrencyNumber GetHeinzeMinEP() const { return m_heinzeMinEP; }
-  ZRCurrencyNumber GetHeinzeMittelEP() override { return m_heinzeMittelEP; }
-  ZRCurrencyNumber GetHeinzeMaxEP() const { return m_heinzeMaxEP; }
+  ZRCurrencyNumber GetHeinzeMinEP() const { return Heinze().min; }
+  ZRCurrencyNumber GetHeinzeMittelEP() override { return Heinze().mittel; }
+  ZRCurrencyNumber GetHeinzeMaxEP() const { return Heinze().max; }
   void SetHeinzeMinEP(const ZRNumber& v) override;
   void SetHeinzeMittelEP(const ZRNumber& v) override;
   void SetHeinzeMaxEP(const ZRNumber& v) override;
@@ -331,9 +332,21 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   ZRFormulaNumber m_faktor;
   ZRLVPosItem* m_tempRefPos = nullptr;
   ZRFormulaCurrencyNumber m_einheitsPreisFixed;
-  ZRCurrencyNumber m_heinzeMinEP;
-  ZRCurrencyNumber m_heinzeMittelEP;
-  ZRCurrencyNumber m_heinzeMaxEP;
+  // The price statistics (least, mean and greatest unit price): most positions
+  // have none, so they live in a part made on the first write; a position
+  // without it reads empty prices, a load keeps it only for a row that holds
+  // one, copies get their own.
+  struct HeinzeEPs {
+    ZRCurrencyNumber min, mittel, max;
+    // Every price as a new part holds it.
+    bool IsDefault() const;
+  };
+  const HeinzeEPs& Heinze() const;
+  HeinzeEPs& EditHeinze() {
+    if (!m_heinze) m_heinze = std::make_unique<HeinzeEPs>();
+    return *m_heinze;
+  }
+  std::unique_ptr<HeinzeEPs> m_heinze;
   ZRDbAssoc<ZRLVPosition, 1> m_erloesPosPtr{this};
   ZRDbAssoc<ZRLVLeistungsItem, 1> m_bezugPosPtr{this};
   ZRDbAssoc<ZRLVPosition, 1> m_variantBasisPosPtr{this};

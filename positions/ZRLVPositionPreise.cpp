@@ -161,8 +161,8 @@ ZRCurrencyNumber MittelOf(const ZRLVPosition& p) { return const_cast<ZRLVPositio
 int ZRLVPosition::GetHeinzeMinEP(ZRCurrencyNumber& out) { return HeinzeOf(*this, &ZRLVPosition::GetHeinzeMinEP, out); }
 int ZRLVPosition::GetHeinzeMaxEP(ZRCurrencyNumber& out) { return HeinzeOf(*this, &ZRLVPosition::GetHeinzeMaxEP, out); }
 int ZRLVPosition::GetHeinzeMittelEP(ZRCurrencyNumber& out) {
-  if (!m_heinzeMittelEP.IsEmpty()) {
-    out = m_heinzeMittelEP;
+  if (!Heinze().mittel.IsEmpty()) {
+    out = Heinze().mittel;
     return 2;
   }
   auto* vorwert = dynamic_cast<ZRLVPosition*>(GetVorwert());
