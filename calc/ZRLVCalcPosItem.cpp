@@ -71,7 +71,10 @@ ZRString ZRLVCalcPosItem::KeyVTW() const {
   ZRString key;
   ZRLVLeistungsItem* s = Service(m_item);
   if (auto* intern = korvel::FastCast<ZRLVInternPosition*>(m_item)) s = intern->GetPosition();
-  if (s) s->GetKeyVTW(key);
+  if (!s) return key;
+  // The key comes from the item or its ancestors: a run asks it once.
+  if (ZRLVCalculations::RunScope* run = ZRLVCalculations::RunScope::Of(s->GetLv(0))) return run->KeyVTW(s);
+  s->GetKeyVTW(key);
   return key;
 }
 

@@ -22,6 +22,7 @@
 #include "support/ZRString.h"
 
 class ZRLV;
+class ZRKostenart;
 class ZRLVCalcItem;
 class ZRLVKostenAnsatzItem;
 class ZRLVKostenartKey;
@@ -138,6 +139,36 @@ class ZRLVCalculations {
   // Set by a position's unit-price calculation around its EKT sum (the trace
   // itself is the calculation's diagnostic state, calc/ZRLVCalcDiagnostics.h).
   static bool m_calcEinheitsPreisActive;
+
+  // A calculation run of one LV. While it is open, the EKT sums with
+  // allocation ask the LV for its allocation of a main cost type and
+  // currency once per class of items (ZRLV::GetUmlageClass) instead of once
+  // per position, quantity type and key, and the positions' prices find
+  // their contract-currency key once. A run holds the LV's calculation
+  // switch off, and nothing it does changes cost types, the final sheet,
+  // currency keys, the tree or the LV's links; the answers go with the run.
+  // Runs nest (the innermost one counts, and only for its own LV).
+  class RunScope {
+   public:
+    explicit RunScope(ZRLV* lv);
+    ~RunScope();
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+    // The open run of the LV, else null.
+    static RunScope* Of(ZRLV* lv);
+    // lv->GetUmlage for an item of class cls (not -1) with the currency of
+    // the given index and all = 0, asked once per run.
+    ZRNumber Umlage(ZRLVLeistungsItem* item, int cls, ZRKostenart* k, int currencyIndex, long& kind);
+    // The contract-currency key of the item (ZRLVLeistungsItem::GetKeyVTW,
+    // which asks the ancestors), asked once per run.
+    ZRString KeyVTW(ZRLVLeistungsItem* item);
+
+   private:
+    struct Answers;
+    ZRLV* m_lv;
+    RunScope* m_outer;
+    Answers* m_answers;
+  };
 
   // ---- helpers of the sum maps ----------------------------------------------------------------------
   // The inner map of a key, made (room for 8) on first use.

@@ -5,7 +5,9 @@
 // against the allocation applied to the costs in the calculation currency.
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,10 +45,69 @@ bool IsMainTypeKey(const ZRLVKostenartKey& key) {
   return key.GetKostenart() == nullptr || key.GetKostenart() == p;
 }
 
-// Currency texts in the order met, each with how often it was added.
+ZRLVKostenartKey KeyOf(ZRKostenart* parent, int currencyIndex) {
+  return ZRLVKostenartKey::WithCurrencyIndex(parent, nullptr, currencyIndex);
+}
+
+// What kind of text an interned currency index stands for: 1 a currency, 2
+// the empty text, 3 a currency-type text. An index keeps its text for the
+// life of the process, so the answer is kept once found.
+int TextKindOf(int index) {
+  static std::vector<signed char> kinds;
+  if (index >= 0 && static_cast<size_t>(index) < kinds.size() && kinds[static_cast<size_t>(index)] != 0)
+    return kinds[static_cast<size_t>(index)];
+  const ZRString text = ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, index).GetCurrencyStr();
+  const signed char kind = text.IsEmpty() ? 2 : IsNoCurrency(text) ? 3 : 1;
+  if (index >= 0 && index < ZRLVKostenartKey::GetNumCurrencies()) {
+    if (kinds.size() <= static_cast<size_t>(index)) kinds.resize(static_cast<size_t>(index) + 1, 0);
+    kinds[static_cast<size_t>(index)] = kind;
+  }
+  return kind;
+}
+
+ZRString TextOf(int index) { return ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, index).GetCurrencyStr(); }
+
+// The currencies one EKT sum converts, by interned index, with their rates
+// into KAW asked once per sum (nothing in a sum changes the rates).
+class SumCurrencies {
+ public:
+  explicit SumCurrencies(const ZRCurrencyConversionManager& ccm) : m_ccm(ccm) {}
+  static bool IsNoCurrencyAt(int index) { return TextKindOf(index) == 3; }
+  static bool IsEmptyAt(int index) { return TextKindOf(index) == 2; }
+  double Rate(int index) {
+    for (int i = 0; i < m_count; ++i)
+      if (m_index[i] == index) return m_rate[i];
+    const double rate = m_ccm.GetRateToKAW(TextOf(index));
+    if (m_count < kKept) {
+      m_index[m_count] = index;
+      m_rate[m_count] = rate;
+      ++m_count;
+    }
+    return rate;
+  }
+  // ConvertToKAW of the value in the currency.
+  ZRNumber ToKAW(const ZRNumber& v, int index) {
+    return v.IsEmpty() ? ZRNumber() : ZRCurrencyConversionManager::ValueToKAW(v, Rate(index));
+  }
+  // ConvertToCurrency of the value from one currency into another.
+  ZRNumber ToCurrency(const ZRNumber& v, int from, int to) {
+    if (v.IsEmpty()) return ZRNumber();
+    if (from == to) return v;
+    return ZRCurrencyConversionManager::ValueToCurrency(v, Rate(from), Rate(to));
+  }
+
+ private:
+  static constexpr int kKept = 8;
+  const ZRCurrencyConversionManager& m_ccm;
+  int m_count = 0;
+  int m_index[kKept] = {};
+  double m_rate[kKept] = {};
+};
+
+// Currencies (by index) in the order met, each with how often it was added.
 class CurrencyBag {
  public:
-  void Add(const ZRString& c) {
+  void Add(int c) {
     for (auto& e : m_entries)
       if (e.first == c) {
         ++e.second;
@@ -56,15 +117,33 @@ class CurrencyBag {
   }
   bool Empty() const { return m_entries.empty(); }
   int Distinct() const { return static_cast<int>(m_entries.size()); }
-  int Total() const {
-    int n = 0;
-    for (const auto& e : m_entries) n += e.second;
-    return n;
-  }
-  const std::vector<std::pair<ZRString, int>>& Entries() const { return m_entries; }
+  const std::vector<std::pair<int, int>>& Entries() const { return m_entries; }
 
  private:
-  std::vector<std::pair<ZRString, int>> m_entries;
+  std::vector<std::pair<int, int>> m_entries;
+};
+
+// The allocations one EKT sum asks of the LV: through the open run, once per
+// class of items, else the LV itself.
+class SumAllocations {
+ public:
+  SumAllocations(ZRLV* lv, ZRLVLeistungsItem* item) : m_lv(lv), m_item(item) {
+    m_run = lv ? ZRLVCalculations::RunScope::Of(lv) : nullptr;
+    m_class = m_run ? lv->GetUmlageClass(item) : -1;
+  }
+  ZRNumber Get(ZRKostenart* k, int currencyIndex, long& kind) {
+    kind = 0;
+    if (!m_lv) return ZRNumber();
+    if (m_class == 0) return ZRNumber();  // the LV answers an item without surcharge so
+    if (m_class > 0) return m_run->Umlage(m_item, m_class, k, currencyIndex, kind);
+    return m_lv->GetUmlage(m_item, kind, k, TextOf(currencyIndex), 0);
+  }
+
+ private:
+  ZRLV* m_lv;
+  ZRLVLeistungsItem* m_item;
+  ZRLVCalculations::RunScope* m_run = nullptr;
+  int m_class = -1;
 };
 
 ZRString NumberText(const ZRNumber& n) { return n.Output(-1, ZRNumber::TextNumber, ZRNumber::AlignLeft, -1); }
@@ -73,7 +152,69 @@ ZRString KasOf(ZRKostenart* k) { return k ? ZRString(k->GetKas()) : ZRString(); 
 
 double AbsOrZero(const ZRNumber& n) { return n.IsEmpty() ? 0.0 : std::fabs(n.GetRawValue()); }
 
+// ---- the open runs ---------------------------------------------------------------------------------
+
+ZRLVCalculations::RunScope* g_innermostRun = nullptr;
+
 }  // namespace
+
+// The answers of one run: per class, cost type and currency index.
+struct ZRLVCalculations::RunScope::Answers {
+  struct Key {
+    int cls;
+    ZRKostenart* k;
+    int currency;
+    bool operator==(const Key& o) const { return cls == o.cls && k == o.k && currency == o.currency; }
+  };
+  struct Hash {
+    size_t operator()(const Key& key) const {
+      return std::hash<const void*>()(key.k) ^ (static_cast<size_t>(key.currency) * 0x9E3779B97F4A7C15ull) ^
+             static_cast<size_t>(key.cls);
+    }
+  };
+  struct Answer {
+    ZRNumber value;
+    long kind = 0;
+  };
+  std::unordered_map<Key, Answer, Hash> answers;
+  std::unordered_map<ZRLVLeistungsItem*, ZRString> keysVTW;
+};
+
+ZRLVCalculations::RunScope::RunScope(ZRLV* lv) : m_lv(lv), m_outer(g_innermostRun), m_answers(new Answers) {
+  g_innermostRun = this;
+}
+
+ZRLVCalculations::RunScope::~RunScope() {
+  g_innermostRun = m_outer;
+  delete m_answers;
+}
+
+ZRLVCalculations::RunScope* ZRLVCalculations::RunScope::Of(ZRLV* lv) {
+  return g_innermostRun && g_innermostRun->m_lv == lv ? g_innermostRun : nullptr;
+}
+
+ZRNumber ZRLVCalculations::RunScope::Umlage(ZRLVLeistungsItem* item, int cls, ZRKostenart* k, int currencyIndex,
+                                            long& kind) {
+  const Answers::Key key{cls, k, currencyIndex};
+  auto it = m_answers->answers.find(key);
+  if (it == m_answers->answers.end()) {
+    Answers::Answer a;
+    a.value = m_lv->GetUmlage(item, a.kind, k, TextOf(currencyIndex), 0);
+    it = m_answers->answers.emplace(key, a).first;
+  }
+  kind = it->second.kind;
+  return it->second.value;
+}
+
+ZRString ZRLVCalculations::RunScope::KeyVTW(ZRLVLeistungsItem* item) {
+  auto it = m_answers->keysVTW.find(item);
+  if (it == m_answers->keysVTW.end()) {
+    ZRString key;
+    if (item) item->GetKeyVTW(key);
+    it = m_answers->keysVTW.emplace(item, std::move(key)).first;
+  }
+  return it->second;
+}
 
 ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, unsigned char qt, int flag,
                                               ZRLVLeistungsItem* source) {
@@ -90,6 +231,9 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
 
   ZRLV* lv = item->GetLv(0);
   auto& ccm = theCurrencyConversionManager;
+  const int noText = ZRLVKostenartKey::EmptyCurrencyIndex();
+  SumAllocations allocations(lv, item);
+  SumCurrencies cur(ccm);
 
   // 3. The comparison value: the costs in KAW raised by the allocation.
   ZRNumber sumKAW;
@@ -99,7 +243,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     const ZRNumber v = costs->GetValueAt(i);
     if (!IsMainTypeKey(key) || v.IsEmpty()) continue;
     long kind = 0;
-    const ZRNumber u = lv ? lv->GetUmlage(item, kind, key.GetParent(), ZRString(), 0) : ZRNumber();
+    const ZRNumber u = allocations.Get(key.GetParent(), noText, kind);
     if (kind == 1) kindFromCostType = true;
     sumKAW = SumIgnoringEmpty(sumKAW, u.IsEmpty() ? v : v * (ZRNumber(1) + u / ZRNumber(100)));
   }
@@ -138,12 +282,12 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
       for (int i = 0; i < dict->GetCount(); ++i) {
         const ZRLVKostenartKey& e = dict->GetKeyAt(i);
         ZRKostenart* k = e.GetKostenart();
-        const ZRString c = e.GetCurrencyStr();
-        if (!k || c.IsEmpty()) continue;
+        const int c = e.GetCurrencyIndex();
+        if (!k || cur.IsEmptyAt(c)) continue;
         currencies.Add(c);
         long kind = 0;
-        const ZRNumber u = lv->GetUmlage(item, kind, k, c, 0);
-        factors.SetAt(ZRLVKostenartKey(k, nullptr, c), ZRExtendedNumber(u.IsEmpty() ? u : u * ZRNumber(0.01)));
+        const ZRNumber u = allocations.Get(k, c, kind);
+        factors.SetAt(KeyOf(k, c), ZRExtendedNumber(u.IsEmpty() ? u : u * ZRNumber(0.01)));
         if (kind == 3 && (lv->IsAngebotsKopie() || lv->GetAngebot())) {
           offerCopy = true;
           ++offerTypes[k];
@@ -163,14 +307,14 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   int first = -1;
   for (int i = 0; i < perCur->GetCount(); ++i) {
     const ZRLVKostenartKey& key = perCur->GetKeyAt(i);
-    const ZRString c = key.GetCurrencyStr();
+    const int c = key.GetCurrencyIndex();
     if (first < 0 && !key.GetParent()) {
       if (key.GetKostenart()) continue;
-      if (c.IsEmpty() || IsNoCurrency(c)) continue;
+      if (cur.IsEmptyAt(c) || cur.IsNoCurrencyAt(c)) continue;
       if (!hasSheet) currencies.Add(c);
       const ZRNumber v = perCur->GetValueAt(i);
-      if (!hasFixed) shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, c), ZRExtendedNumber(v));
-      sum2 = SumIgnoringEmpty(sum2, ccm.ConvertToKAW(ZRCurrencyNumber(v, c)).GetValue());
+      if (!hasFixed) shares.SetAt(ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, c), ZRExtendedNumber(v));
+      sum2 = SumIgnoringEmpty(sum2, cur.ToKAW(v, c));
       if (trace) {
         ZRString line;
         line.Format("\r\n---EKTSum(100)+ %s", (NumberText(sum2)).c_str());
@@ -183,21 +327,21 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
       first = i;
     }
     if (hasSheet) break;
-    if (IsNoCurrency(c)) continue;
+    if (cur.IsNoCurrencyAt(c)) continue;
     ZRKostenart* p = key.GetParent();
     if (!p) continue;
     long kind = 0;
-    const ZRNumber u = lv->GetUmlage(item, kind, p, c, 0);
+    const ZRNumber u = allocations.Get(p, c, kind);
     ZRNumber x = u.IsEmpty() ? u : u * ZRNumber(0.01);
     if (sheetWithoutCurrencies) ++mainTypes[p];
     if (kind != 2 && currencies.Distinct() > 1) {
-      const ZRNumber conv = ccm.ConvertToKAW(ZRCurrencyNumber(perCur->GetValueAt(i), c)).GetValue();
-      if (const ZRExtendedNumber* w = costs->FindValue(ZRLVKostenartKey(p, nullptr, ZRString()))) {
+      const ZRNumber conv = cur.ToKAW(perCur->GetValueAt(i), c);
+      if (const ZRExtendedNumber* w = costs->FindValue(KeyOf(p, noText))) {
         if (w->IsEmpty() || w->IsZero()) x = ZRNumber(0);
         else if (!x.IsEmpty() && !conv.IsEmpty()) x = x * conv / ZRNumber(*w);
       }
     }
-    factors.SetAt(ZRLVKostenartKey(p, nullptr, c), ZRExtendedNumber(x));
+    factors.SetAt(KeyOf(p, c), ZRExtendedNumber(x));
   }
 
   // 9. A cost type counted for several currencies shares its allocation.
@@ -216,18 +360,18 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   if (first >= 0) {
     for (int i = first; i < perCur->GetCount(); ++i) {
       const ZRLVKostenartKey& key = perCur->GetKeyAt(i);
-      const ZRString c = key.GetCurrencyStr();
-      if (IsNoCurrency(c)) continue;
+      const int c = key.GetCurrencyIndex();
+      if (cur.IsNoCurrencyAt(c)) continue;
       const ZRNumber v = perCur->GetValueAt(i);
       for (const auto& [c2, count] : currencies.Entries()) {
         (void)count;
-        const ZRExtendedNumber* f = factors.FindValue(ZRLVKostenartKey(key.GetParent(), nullptr, c2));
+        const ZRExtendedNumber* f = factors.FindValue(KeyOf(key.GetParent(), c2));
         if (!f) continue;
         const ZRNumber x = (v.IsEmpty() || f->IsEmpty()) ? ZRNumber() : v * ZRNumber(*f);
-        sum2 = SumIgnoringEmpty(sum2, ccm.ConvertToKAW(ZRCurrencyNumber(x, c)).GetValue());
+        sum2 = SumIgnoringEmpty(sum2, cur.ToKAW(x, c));
         if (!hasFixed && !x.IsEmpty()) {
-          ZRNumber y = ccm.ConvertToCurrency(ZRCurrencyNumber(x, c), c2).GetValue();
-          const ZRLVKostenartKey shareKey(nullptr, nullptr, c2);
+          ZRNumber y = cur.ToCurrency(x, c, c2);
+          const ZRLVKostenartKey shareKey = ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, c2);
           if (const ZRExtendedNumber* had = shares.FindValue(shareKey)) y = SumIgnoringEmpty(y, *had);
           shares.SetAt(shareKey, ZRExtendedNumber(y));
         }
@@ -244,15 +388,18 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   if (hasFixed) shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, fixed.GetCurrency()), ZRExtendedNumber(fixed.GetValue()));
   {
     const int n = shares.GetCount();
-    std::vector<std::pair<ZRLVKostenartKey, ZRNumber>> kaw;
+    std::pair<ZRLVKostenartKey, ZRNumber> kawFew[4];
+    std::vector<std::pair<ZRLVKostenartKey, ZRNumber>> kawMore;
     for (int i = 0; i < n; ++i) {
-      const ZRString c = shares.GetKeyAt(i).GetCurrencyStr();
-      const ZRNumber k = ccm.ConvertToKAW(ZRCurrencyNumber(shares.GetValueAt(i), c)).GetValue();
+      const int c = shares.GetKeyAt(i).GetCurrencyIndex();
+      const ZRNumber k = cur.ToKAW(shares.GetValueAt(i), c);
       ZRLVKostenartKey key = shares.GetKeyAt(i);
-      key.SetCurrencyStr(ccm.GetLoFrCurrencyTyp(c, 1, nullptr));
-      kaw.emplace_back(key, k);
+      key.SetCurrencyStr(ccm.GetLoFrCurrencyTyp(TextOf(c), 1, nullptr));
+      if (i < 4) kawFew[i] = {key, k};
+      else kawMore.emplace_back(key, k);
     }
-    for (const auto& [key, k] : kaw) shares.AddValue(key, ZRExtendedNumber(k));
+    for (int i = 0; i < n && i < 4; ++i) shares.AddValue(kawFew[i].first, ZRExtendedNumber(kawFew[i].second));
+    for (const auto& [key, k] : kawMore) shares.AddValue(key, ZRExtendedNumber(k));
   }
   if (s == item) item->SetEinheitsPreisAnteil(shares, cat, qt);
 
@@ -300,7 +447,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     out += "\r\nfoundTRW-Bag:\r\n";
     int no = 1;
     for (const auto& [c, count] : currencies.Entries()) {
-      line.Format("- %d %-10s (%d)\r\n", no++, (c).c_str(), count);
+      line.Format("- %d %-10s (%d)\r\n", no++, (TextOf(c)).c_str(), count);
       out += line;
     }
     out += "\r\n";

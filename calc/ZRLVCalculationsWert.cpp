@@ -72,25 +72,31 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
     v = t == ZRLVKostenAnsatzItem::FAKTOR_F ? v * f : v / f;
     v = v * a;
     if (v.IsEmpty()) v = ZRNumber(0);
-    const ZRString code = rate.GetCurrency();
+    const ZRString& code = rate.GetCurrency();
+    // Six entries under two currency texts: each text is interned once.
+    const int ci = ZRLVKostenartKey::InternCurrency(code);
     const ZRLVKostenartKey lineKey(line, ZRString());
     ZRKostenart* p = lineKey.GetParent();
-    c.AddValue(ZRLVKostenartKey(nullptr, nullptr, code), ZRExtendedNumber(v));
+    auto key = [](ZRKostenart* parent, ZRKostenart* type, int currency) {
+      return ZRLVKostenartKey::WithCurrencyIndex(parent, type, currency);
+    };
+    c.AddValue(key(nullptr, nullptr, ci), ZRExtendedNumber(v));
     if (d && lv && lv->HaveToCalculateValuesForITL() && !line->HasChilds() && k) {
       if (ZRDistribution* dist = line->GetDistribution(DistributionKind(k), 255)) {
-        Spread(*d, ZRLVKostenartKey(nullptr, nullptr, code), v, *dist);
-        Spread(*d, ZRLVKostenartKey(nullptr, k, code), v, *dist);
+        Spread(*d, key(nullptr, nullptr, ci), v, *dist);
+        Spread(*d, key(nullptr, k, ci), v, *dist);
       }
     }
-    c.AddValue(ZRLVKostenartKey(nullptr, k, code), ZRExtendedNumber(v));
-    c.AddValue(ZRLVKostenartKey(p, nullptr, code), ZRExtendedNumber(v));
+    c.AddValue(key(nullptr, k, ci), ZRExtendedNumber(v));
+    c.AddValue(key(p, nullptr, ci), ZRExtendedNumber(v));
     const bool trace = korvel::calcdiag::Get().problem;
     if (trace) (void)theCurrencyConversionManager.GetLoFrCurrencyTyp(kTraceOpen, 0, nullptr);
     const ZRString u = theCurrencyConversionManager.GetLoFrCurrencyTyp(code, 1, nullptr);
     if (trace) korvel::calcdiag::AppendTrace(theCurrencyConversionManager.GetLoFrCurrencyTyp(kTraceClose, 0, nullptr));
-    c.AddValue(ZRLVKostenartKey(nullptr, nullptr, u), ZRExtendedNumber(w));
-    c.AddValue(ZRLVKostenartKey(nullptr, k, u), ZRExtendedNumber(w));
-    c.AddValue(ZRLVKostenartKey(p, nullptr, u), ZRExtendedNumber(w));
+    const int ui = ZRLVKostenartKey::InternCurrency(u);
+    c.AddValue(key(nullptr, nullptr, ui), ZRExtendedNumber(w));
+    c.AddValue(key(nullptr, k, ui), ZRExtendedNumber(w));
+    c.AddValue(key(p, nullptr, ui), ZRExtendedNumber(w));
     if (trace && code.IsEmpty()) {
       // The cost type's text goes in as an argument only, never as the format.
       ZRString line2;

@@ -38,8 +38,16 @@ void Remember(CurrencyTables& t, const std::string& text, int index) {
 }  // namespace
 
 const int* ZRLVKostenartKey::s_orderData = nullptr;
+int ZRLVKostenartKey::s_emptyIndex = -1;
+
+int ZRLVKostenartKey::InternEmpty() {
+  s_emptyIndex = InternCurrency(ZRString());
+  return s_emptyIndex;
+}
 
 int ZRLVKostenartKey::InternCurrency(const ZRString& currency) {
+  // Most keys carry no currency: its index is kept once it was handed out.
+  if (currency.empty() && s_emptyIndex >= 0) return s_emptyIndex;
   CurrencyTables& t = Tables();
   // Every key of a calculation step interns its currency; a run uses a few
   // currencies over and over, so the recent answers are tried before the map.
@@ -48,6 +56,7 @@ int ZRLVKostenartKey::InternCurrency(const ZRString& currency) {
   auto it = t.byText.find(currency);
   if (it != t.byText.end()) {
     Remember(t, currency, it->second);
+    if (currency.empty()) s_emptyIndex = it->second;
     return it->second;
   }
   const int index = static_cast<int>(t.texts.size());
@@ -55,6 +64,7 @@ int ZRLVKostenartKey::InternCurrency(const ZRString& currency) {
   t.texts.push_back(currency);
   Remember(t, currency, index);
   t.order.push_back(0);
+  if (currency.empty()) s_emptyIndex = index;
   int pos = 0;
   for (const auto& [text, idx] : t.byText) t.order[static_cast<size_t>(idx)] = pos++;
   s_orderData = t.order.data();
@@ -69,7 +79,7 @@ int ZRLVKostenartKey::OrderOfIndex(int index) {
 
 int ZRLVKostenartKey::GetNumCurrencies() { return static_cast<int>(Tables().texts.size()); }
 
-ZRLVKostenartKey::ZRLVKostenartKey() : m_currencyIndex(InternCurrency(ZRString())) {}
+ZRLVKostenartKey::ZRLVKostenartKey() : m_currencyIndex(EmptyCurrencyIndex()) {}
 
 ZRLVKostenartKey::ZRLVKostenartKey(ZRKostenart* parent, ZRKostenart* kostenart, const ZRString& currency)
     : m_kostenart(kostenart), m_parent(parent), m_currencyIndex(InternCurrency(currency)) {}

@@ -25,6 +25,12 @@ class ZRLVKostenartKey {
   ZRLVKostenartKey(ZRKostenart* parent, ZRKostenart* kostenart, const ZRString& currency);
   // The key of the values of a cost-estimate line.
   ZRLVKostenartKey(ZRLVKostenAnsatzItem* line, const ZRString& currency);
+  // A key with a currency interned before (an index from InternCurrency or
+  // GetCurrencyIndex): no text is looked up.
+  static ZRLVKostenartKey WithCurrencyIndex(ZRKostenart* parent, ZRKostenart* kostenart, int currencyIndex) {
+    ZRLVKostenartKey key(parent, kostenart, currencyIndex);
+    return key;
+  }
   ZRLVKostenartKey(const ZRLVKostenartKey&) = default;
   ZRLVKostenartKey& operator=(const ZRLVKostenartKey&) = default;
 
@@ -40,6 +46,8 @@ class ZRLVKostenartKey {
 
   // The interned index of a currency text (interning it when new).
   static int InternCurrency(const ZRString& currency);
+  // The index of the empty currency text (interned on first use).
+  static int EmptyCurrencyIndex() { return s_emptyIndex >= 0 ? s_emptyIndex : InternEmpty(); }
   // The position of an index's text among all interned texts in text order (-1 when unknown).
   static int OrderOfIndex(int index);
   static int GetNumCurrencies();
@@ -49,7 +57,12 @@ class ZRLVKostenartKey {
   static ZRString GetStringToHashTraceInfo();
 
  private:
+  ZRLVKostenartKey(ZRKostenart* parent, ZRKostenart* kostenart, int currencyIndex)
+      : m_kostenart(kostenart), m_parent(parent), m_currencyIndex(currencyIndex) {}
+  static int InternEmpty();
+
   static const int* s_orderData;
+  static int s_emptyIndex;
   ZRKostenart* m_kostenart = nullptr;
   ZRKostenart* m_parent = nullptr;
   int m_currencyIndex;

@@ -545,6 +545,12 @@ class ZRLV : public ZRBO {
   // type's own, 2 the final sheet, 3 the linked offer.
   virtual ZRNumber GetUmlage(ZRLVLeistungsItem* item, long& source, ZRKostenart* k, const ZRString& currency,
                              int all);
+  // Which items share their answers of GetUmlage: 0 the item takes no
+  // surcharge, 1 an ordinary item, 2 a need position; items of one class get
+  // the same answer for the same cost type and currency. -1: the answer
+  // depends on the item itself (the LV asks its linked offer per item). An
+  // LV that answers GetUmlage otherwise answers this accordingly.
+  virtual int GetUmlageClass(ZRLVLeistungsItem* item);
   // The final-sheet rows by key (no parent, cost type, currency text): null
   // but in an offer LV.
   virtual ZRLVEndblattUmlageDict* GetEndblattUmlageDict();

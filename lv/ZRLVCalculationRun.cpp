@@ -276,6 +276,7 @@ void ZRLV::MustRecalc(void* source, unsigned id, void* data) {
       DeleteResultCache();
       int flags = StructureFlags(this);
       SwitchOff off(this);
+      ZRLVCalculations::RunScope run(this);
       int lvType = static_cast<int>(GetLvType());
       ZRLVCalculations* calcs = GetLVCalculations();
       ZRNode* root = nullptr;

@@ -91,14 +91,37 @@ ZRNumber ZRLV::GetEndblattKostenstrukturBedarfsUmlage(long& source, ZRKostenart*
   return {};
 }
 
+namespace {
+
+// The item a surcharge is asked for (an internal position stands for its
+// position); null when it takes none.
+ZRLVLeistungsItem* SurchargedItem(ZRLVLeistungsItem* item) {
+  if (item && item->IsLVItemInternPosition()) item = static_cast<ZRLVInternPosition*>(item)->GetPosition();
+  if (!item || item->IsZuschlagsfrei() || item->IsStundenlohn()) return nullptr;
+  return item;
+}
+
+bool IsNeedPosition(ZRLVLeistungsItem* item) {
+  return item->IsLVItemPosition() && (item->IsBedarfspositionMitGP() || item->IsBedarfspositionOhneGP());
+}
+
+}  // namespace
+
+int ZRLV::GetUmlageClass(ZRLVLeistungsItem* item) {
+  item = SurchargedItem(item);
+  if (!item) return 0;
+  if (GetAngebot()) return -1;
+  return IsNeedPosition(item) ? 2 : 1;
+}
+
 ZRNumber ZRLV::GetUmlage(ZRLVLeistungsItem* item, long& source, ZRKostenart* k, const ZRString& currency, int all) {
   source = 0;
-  if (item && item->IsLVItemInternPosition()) item = static_cast<ZRLVInternPosition*>(item)->GetPosition();
-  if (!item || item->IsZuschlagsfrei() || item->IsStundenlohn()) return {};
+  item = SurchargedItem(item);
+  if (!item) return {};
   ZRLV* sheetLV = this;
   if (IsAngebotsKopie())
     if (ZRLV* src = GetSourceLV()) sheetLV = src;
-  const bool need = item->IsLVItemPosition() && (item->IsBedarfspositionMitGP() || item->IsBedarfspositionOhneGP());
+  const bool need = IsNeedPosition(item);
   if (ZRBO* offer = GetAngebot()) {
     ZRLVLeistungsItem* asked = item;
     if (item->IsVariantpos()) {

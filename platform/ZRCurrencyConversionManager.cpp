@@ -66,11 +66,21 @@ ZRString ZRCurrencyConversionManager::GetLoFrCurrencyTyp(const ZRString& code, i
   return ZRString(1, '\xFF') + code;
 }
 
+ZRNumber ZRCurrencyConversionManager::ValueToKAW(const ZRNumber& value, double rate) {
+  if (value.IsEmpty()) return ZRNumber();
+  if (rate == 1.0) return value;
+  return ZRNumber(value.GetRawValue() * rate);
+}
+
+ZRNumber ZRCurrencyConversionManager::ValueToCurrency(const ZRNumber& value, double rateFrom, double rateTo) {
+  if (value.IsEmpty()) return ZRNumber();
+  const double inKAW = value.GetRawValue() * rateFrom;
+  return ZRNumber(inKAW / rateTo);
+}
+
 ZRCurrencyNumber ZRCurrencyConversionManager::ConvertToKAW(const ZRCurrencyNumber& amount, ZRWaehrung*) const {
   if (amount.IsEmpty()) return ZRCurrencyNumber(ZRNumber(), m_keyKAW);
-  const double rate = RateOf(amount.GetCurrency());
-  if (rate == 1.0) return ZRCurrencyNumber(amount.GetValue(), m_keyKAW);
-  return ZRCurrencyNumber(ZRNumber(amount.GetValue().GetRawValue() * rate), m_keyKAW);
+  return ZRCurrencyNumber(ValueToKAW(amount.GetValue(), RateOf(amount.GetCurrency())), m_keyKAW);
 }
 
 ZRCurrencyNumber ZRCurrencyConversionManager::ConvertToKAW(const ZRNumber& amount, ZRWaehrung*) const {
@@ -81,8 +91,7 @@ ZRCurrencyNumber ZRCurrencyConversionManager::ConvertToCurrency(const ZRCurrency
                                                                 const ZRString& target, ZRWaehrung*) const {
   if (amount.IsEmpty()) return ZRCurrencyNumber(ZRNumber(), target);
   if (amount.GetCurrency() == target) return amount;
-  const double inKAW = amount.GetValue().GetRawValue() * RateOf(amount.GetCurrency());
-  return ZRCurrencyNumber(ZRNumber(inKAW / RateOf(target)), target);
+  return ZRCurrencyNumber(ValueToCurrency(amount.GetValue(), RateOf(amount.GetCurrency()), RateOf(target)), target);
 }
 
 ZRCurrencyNumber ZRCurrencyConversionManager::ConvertToCurrency(const ZRNumber& amount, const ZRString& target,

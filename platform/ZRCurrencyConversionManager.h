@@ -60,6 +60,15 @@ class ZRCurrencyConversionManager {
   ZRCurrencyNumber ConvertToCurrency(const ZRCurrencyNumber& amount, const ZRString& target,
                                      ZRWaehrung* = nullptr) const;
   ZRCurrencyNumber ConvertToCurrency(const ZRNumber& amount, const ZRString& target, ZRWaehrung* = nullptr) const;
+  // The rate ConvertToKAW applies to amounts of the code (1 for KAW, the
+  // empty code and codes the manager does not know). A caller that converts
+  // many amounts of a few currencies asks it once per currency and converts
+  // the values with the two functions below, exactly as the conversions above.
+  double GetRateToKAW(const ZRString& code) const { return RateOf(code); }
+  // A value in a currency of the given rate converted into KAW.
+  static ZRNumber ValueToKAW(const ZRNumber& value, double rate);
+  // A value converted between two different currencies of the given rates.
+  static ZRNumber ValueToCurrency(const ZRNumber& value, double rateFrom, double rateTo);
   // The contract currency of the stand-in is KAW.
   ZRCurrencyNumber ConvertToVTW(const ZRCurrencyNumber& amount, ZRWaehrung* = nullptr) const;
   // How many units of `to` one unit of `from` is; empty when either is unknown.

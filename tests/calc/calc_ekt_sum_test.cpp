@@ -197,3 +197,27 @@ TEST_F(EKTSum, AThrowingSinkNeverStopsTheCalculation) {
   EXPECT_NEAR(Raw(WithAllocation()), 111, 1e-9);
   EXPECT_TRUE(korvel::calcdiag::Get().problem);
 }
+
+TEST_F(EKTSum, AnOpenRunKeepsTheAllocationsUntilItEnds) {
+  m_lohn->SetZuschlag(ZRNumber(10));
+  Enter(m_lohn, "EUR", 100);
+  // The second position has the same costs and takes no surcharge.
+  ZRLVCalcItem* second = m_pos2->GetCalculation(-1);
+  second->Table(ZRLVCalcItem::KOSTEN, 1, 1) = Costs();
+  second->Table(ZRLVCalcItem::KOSTEN_PRO_CURRENCY, 1, 1) = PerCurrency();
+  ASSERT_EQ(m_pos2->SetFlag(10, 1), 1);
+  auto sumOf = [this](ZRLVLeistungsItem* item) { return Raw(m_calcs.CalcEKTSum(item, 1, 1, 1, nullptr)); };
+  {
+    ZRLVCalculations::RunScope run(m_lv);
+    EXPECT_NEAR(sumOf(m_pos2), 100, 1e-9);
+    EXPECT_NEAR(sumOf(m_pos), 110, 1e-9);
+    EXPECT_NEAR(sumOf(m_pos2), 100, 1e-9);
+  }
+  // A changed allocation counts in the next run.
+  m_lohn->SetZuschlag(ZRNumber(20));
+  {
+    ZRLVCalculations::RunScope run(m_lv);
+    EXPECT_NEAR(Raw(WithAllocation()), 120, 1e-9);
+  }
+  EXPECT_NEAR(Raw(WithAllocation()), 120, 1e-9);
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/ZRLVCalculations.h"
 #include "common/CostFixture.h"
 #include "common/RoundTrip.h"
 #include "costestimate/KostenartenTabItem.h"
@@ -237,6 +238,62 @@ TEST_F(Allocation, SurchargeComesFromOfferFinalSheetOrCostType) {
   EXPECT_EQ(source, 0);
   m_pos->SetPositionsArt1("N");
   EXPECT_TRUE(m_lv->GetUmlage(nullptr, source, m_lohn, "", 0).IsEmpty());
+}
+
+TEST_F(Allocation, ItemsOfOneClassShareTheirSurcharges) {
+  struct Case {
+    const char* what;
+    const char* art1;
+    const char* art2;
+    int surchargeFree;
+    bool offer;
+    int cls;
+  };
+  const Case cases[] = {
+      {"ordinary", "N", "N", 0, false, 1},  {"need with total", "N", "M", 0, false, 2},
+      {"need without total", "N", "E", 0, false, 2}, {"hourly wage", "S", "N", 0, false, 0},
+      {"surcharge-free", "N", "N", 1, false, 0},     {"asked of the offer", "N", "N", 0, true, -1},
+      {"surcharge-free with offer", "N", "N", 1, true, 0},
+  };
+  OfferBO offer;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_pos->SetPositionsArt1(c.art1);
+    m_pos->SetPositionsArt2(c.art2);
+    m_pos->SetFlag(10, c.surchargeFree);
+    m_lv->SetAngebot(c.offer ? &offer : nullptr);
+    EXPECT_EQ(m_lv->GetUmlageClass(m_pos), c.cls);
+    // An internal position stands for its position.
+    EXPECT_EQ(m_lv->GetUmlageClass(m_ipos), c.cls);
+  }
+  m_lv->SetAngebot(nullptr);
+  EXPECT_EQ(m_lv->GetUmlageClass(nullptr), 0);
+}
+
+TEST_F(Allocation, AnOpenRunAnswersEachClassWithItsOwnSurcharge) {
+  TakeSheet({ZRLVUmlage(m_lohn, ZRNumber(10), ZRNumber(12))});
+  m_pos2->SetPositionsArt2("M");
+  LvKindDouble* other = m_project.AddLV(LvKind::Angebot, "OTHER");
+  ZRLVCalculations::RunScope run(m_lv);
+  EXPECT_EQ(ZRLVCalculations::RunScope::Of(m_lv), &run);
+  EXPECT_EQ(ZRLVCalculations::RunScope::Of(other), nullptr);
+  const int none = ZRLVKostenartKey::EmptyCurrencyIndex();
+  // The need position asks first; the ordinary one still gets its own.
+  for (int round = 0; round < 2; ++round) {
+    long kind = -1;
+    EXPECT_DOUBLE_EQ(Raw(run.Umlage(m_pos2, m_lv->GetUmlageClass(m_pos2), m_lohn, none, kind)), 12);
+    EXPECT_EQ(kind, 2);
+    kind = -1;
+    EXPECT_DOUBLE_EQ(Raw(run.Umlage(m_pos, m_lv->GetUmlageClass(m_pos), m_lohn, none, kind)), 10);
+    EXPECT_EQ(kind, 2);
+  }
+  {
+    // A nested run of another LV leaves this LV without one.
+    ZRLVCalculations::RunScope inner(other);
+    EXPECT_EQ(ZRLVCalculations::RunScope::Of(m_lv), nullptr);
+    EXPECT_EQ(ZRLVCalculations::RunScope::Of(other), &inner);
+  }
+  EXPECT_EQ(ZRLVCalculations::RunScope::Of(m_lv), &run);
 }
 
 TEST_F(Allocation, AssociationsMarkTheLvOnlyOnAChange) {

@@ -94,4 +94,16 @@ TEST(CostKey, KeysOfMainAndSubLinesAndItemKeys) {
   EXPECT_EQ(ZRLVKostenartLeistungsItemKey(key, first).GetString(), "\r\nPAR-KAS: LOHN KAS: <NULL> Item-OZ: 01.10 ");
 }
 
+TEST(CostKey, KeysMadeFromAnIndexEqualKeysMadeFromTheText) {
+  ZRKostenart k;
+  const int usd = ZRLVKostenartKey::InternCurrency("USD");
+  EXPECT_TRUE(ZRLVKostenartKey::WithCurrencyIndex(&k, nullptr, usd) == ZRLVKostenartKey(&k, nullptr, "USD"));
+  EXPECT_EQ(ZRLVKostenartKey::WithCurrencyIndex(nullptr, &k, usd).GetCurrencyStr(), "USD");
+  // The empty text keeps one index, however the key is made.
+  const int none = ZRLVKostenartKey::EmptyCurrencyIndex();
+  EXPECT_EQ(ZRLVKostenartKey(nullptr, nullptr, "").GetCurrencyIndex(), none);
+  EXPECT_EQ(ZRLVKostenartKey().GetCurrencyIndex(), none);
+  EXPECT_EQ(ZRLVKostenartKey::InternCurrency(ZRString()), none);
+}
+
 }  // namespace
