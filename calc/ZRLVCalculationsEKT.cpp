@@ -4,6 +4,7 @@
 // position its unit-price shares per currency and cross-checks the result
 // against the allocation applied to the costs in the calculation currency.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -52,17 +53,22 @@ ZRLVKostenartKey KeyOf(ZRKostenart* parent, int currencyIndex) {
 // What kind of text an interned currency index stands for: 1 a currency, 2
 // the empty text, 3 a currency-type text. An index keeps its text for the
 // life of the process, so the answer is kept once found.
-int TextKindOf(int index) {
-  static std::vector<signed char> kinds;
-  if (index >= 0 && static_cast<size_t>(index) < kinds.size() && kinds[static_cast<size_t>(index)] != 0)
-    return kinds[static_cast<size_t>(index)];
+std::vector<signed char> g_textKinds;
+
+int TextKindOfNew(int index) {
   const ZRString text = ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, index).GetCurrencyStr();
   const signed char kind = text.IsEmpty() ? 2 : IsNoCurrency(text) ? 3 : 1;
   if (index >= 0 && index < ZRLVKostenartKey::GetNumCurrencies()) {
-    if (kinds.size() <= static_cast<size_t>(index)) kinds.resize(static_cast<size_t>(index) + 1, 0);
-    kinds[static_cast<size_t>(index)] = kind;
+    if (g_textKinds.size() <= static_cast<size_t>(index)) g_textKinds.resize(static_cast<size_t>(index) + 1, 0);
+    g_textKinds[static_cast<size_t>(index)] = kind;
   }
   return kind;
+}
+
+inline int TextKindOf(int index) {
+  if (index >= 0 && static_cast<size_t>(index) < g_textKinds.size() && g_textKinds[static_cast<size_t>(index)] != 0)
+    return g_textKinds[static_cast<size_t>(index)];
+  return TextKindOfNew(index);
 }
 
 ZRString TextOf(int index) { return ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, index).GetCurrencyStr(); }
@@ -102,6 +108,64 @@ class SumCurrencies {
   int m_count = 0;
   int m_index[kKept] = {};
   double m_rate[kKept] = {};
+};
+
+// The allocation factors of one sum per main cost type and currency index
+// (few: kept in place, searched in turn); in key order only for the trace.
+class SumFactors {
+ public:
+  struct Entry {
+    ZRKostenart* parent;
+    int currency;
+    ZRExtendedNumber value;
+  };
+  void Set(ZRKostenart* parent, int currency, const ZRExtendedNumber& value) {
+    if (Entry* e = Find(parent, currency)) {
+      e->value = value;
+      return;
+    }
+    m_entries.push_back({parent, currency, value});
+  }
+  Entry* Find(ZRKostenart* parent, int currency) {
+    for (Entry& e : m_entries)
+      if (e.parent == parent && e.currency == currency) return &e;
+    return nullptr;
+  }
+  std::vector<Entry>& Entries() { return m_entries; }
+  std::vector<const Entry*> InKeyOrder() const {
+    std::vector<const Entry*> sorted;
+    for (const Entry& e : m_entries) sorted.push_back(&e);
+    std::sort(sorted.begin(), sorted.end(), [](const Entry* a, const Entry* b) {
+      return KeyOf(a->parent, a->currency) < KeyOf(b->parent, b->currency);
+    });
+    return sorted;
+  }
+
+ private:
+  std::vector<Entry> m_entries;
+};
+
+// The unit-price shares of one sum per currency index, set and added to in
+// turn, then handed over as a map (one entry per currency, so the order of
+// the additions per currency is all that counts).
+class SumShares {
+ public:
+  ZRNumber* Find(int currency) {
+    for (auto& e : m_entries)
+      if (e.first == currency) return &e.second;
+    return nullptr;
+  }
+  void Set(int currency, const ZRNumber& v) {
+    if (ZRNumber* had = Find(currency)) *had = v;
+    else m_entries.emplace_back(currency, v);
+  }
+  void Into(ZRLVCostMap& map) const {
+    for (const auto& [currency, v] : m_entries)
+      map.SetAt(ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, currency), ZRExtendedNumber(v));
+  }
+
+ private:
+  std::vector<std::pair<int, ZRNumber>> m_entries;
 };
 
 // Currencies (by index) in the order met, each with how often it was added.
@@ -267,7 +331,8 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   CurrencyBag currencies;
   std::map<ZRKostenart*, int> mainTypes;
   std::map<ZRKostenart*, int> offerTypes;
-  ZRLVCostMap factors(8);
+  SumFactors factors;
+  SumShares currencyShares;
   bool hasSheet = lv->GetEndblatt() != nullptr;
   ZRLV* sheetLV = lv;
   if (!hasSheet && lv->IsAngebotsKopie())
@@ -287,7 +352,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
         currencies.Add(c);
         long kind = 0;
         const ZRNumber u = allocations.Get(k, c, kind);
-        factors.SetAt(KeyOf(k, c), ZRExtendedNumber(u.IsEmpty() ? u : u * ZRNumber(0.01)));
+        factors.Set(k, c, ZRExtendedNumber(u.IsEmpty() ? u : u * ZRNumber(0.01)));
         if (kind == 3 && (lv->IsAngebotsKopie() || lv->GetAngebot())) {
           offerCopy = true;
           ++offerTypes[k];
@@ -313,7 +378,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
       if (cur.IsEmptyAt(c) || cur.IsNoCurrencyAt(c)) continue;
       if (!hasSheet) currencies.Add(c);
       const ZRNumber v = perCur->GetValueAt(i);
-      if (!hasFixed) shares.SetAt(ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, c), ZRExtendedNumber(v));
+      if (!hasFixed) currencyShares.Set(c, v);
       sum2 = SumIgnoringEmpty(sum2, cur.ToKAW(v, c));
       if (trace) {
         ZRString line;
@@ -341,16 +406,16 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
         else if (!x.IsEmpty() && !conv.IsEmpty()) x = x * conv / ZRNumber(*w);
       }
     }
-    factors.SetAt(KeyOf(p, c), ZRExtendedNumber(x));
+    factors.Set(p, c, ZRExtendedNumber(x));
   }
 
   // 9. A cost type counted for several currencies shares its allocation.
   auto divide = [&factors](const std::map<ZRKostenart*, int>& counts) {
-    for (int i = 0; i < factors.GetCount(); ++i) {
-      auto it = counts.find(factors.GetKeyAt(i).GetParent());
+    for (SumFactors::Entry& e : factors.Entries()) {
+      auto it = counts.find(e.parent);
       if (it == counts.end() || it->second <= 1) continue;
-      const ZRExtendedNumber f = factors.GetValueAt(i);
-      if (!f.IsEmpty()) factors.SetValueAt(i, ZRExtendedNumber(ZRNumber(f) / ZRNumber(it->second)));
+      const ZRExtendedNumber f = e.value;
+      if (!f.IsEmpty()) e.value = ZRExtendedNumber(ZRNumber(f) / ZRNumber(it->second));
     }
   };
   if (sheetWithoutCurrencies) divide(mainTypes);
@@ -365,15 +430,15 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
       const ZRNumber v = perCur->GetValueAt(i);
       for (const auto& [c2, count] : currencies.Entries()) {
         (void)count;
-        const ZRExtendedNumber* f = factors.FindValue(KeyOf(key.GetParent(), c2));
-        if (!f) continue;
+        const SumFactors::Entry* fe = factors.Find(key.GetParent(), c2);
+        if (!fe) continue;
+        const ZRExtendedNumber* f = &fe->value;
         const ZRNumber x = (v.IsEmpty() || f->IsEmpty()) ? ZRNumber() : v * ZRNumber(*f);
         sum2 = SumIgnoringEmpty(sum2, cur.ToKAW(x, c));
         if (!hasFixed && !x.IsEmpty()) {
           ZRNumber y = cur.ToCurrency(x, c, c2);
-          const ZRLVKostenartKey shareKey = ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, c2);
-          if (const ZRExtendedNumber* had = shares.FindValue(shareKey)) y = SumIgnoringEmpty(y, *had);
-          shares.SetAt(shareKey, ZRExtendedNumber(y));
+          if (const ZRNumber* had = currencyShares.Find(c2)) y = SumIgnoringEmpty(y, *had);
+          currencyShares.Set(c2, y);
         }
         if (trace) {
           ZRString line;
@@ -385,6 +450,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   }
 
   // 11./12. The fixed price replaces the shares; every share also in KAW.
+  currencyShares.Into(shares);
   if (hasFixed) shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, fixed.GetCurrency()), ZRExtendedNumber(fixed.GetValue()));
   {
     const int n = shares.GetCount();
@@ -474,11 +540,11 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
       out += line;
     }
     out += "\r\nkoeffizientenMatrix:";
-    for (int i = 0; i < factors.GetCount(); ++i) {
-      const ZRLVKostenartKey& key = factors.GetKeyAt(i);
+    for (const SumFactors::Entry* e : factors.InKeyOrder()) {
+      const ZRLVKostenartKey key = KeyOf(e->parent, e->currency);
       line.Format("\r\nParentKAS=%-10s Currency=%-10s Wert=%-10s / Parent(%p) KArt(%p)",
                   (KasOf(key.GetParent())).c_str(), (key.GetCurrencyStr()).c_str(),
-                  (NumberText(factors.GetValueAt(i))).c_str(), static_cast<void*>(key.GetParent()),
+                  (NumberText(e->value)).c_str(), static_cast<void*>(key.GetParent()),
                   static_cast<void*>(key.GetKostenart()));
       out += line;
     }
