@@ -29,11 +29,12 @@ ZRNumber Rounded(ZRNumber n, int decimals) {
 // Replaces a share map by a copy of the source, each value times the factor
 // (when one is given), without empty entries.
 void ReplaceShares(ZRLVKostenTable& target, const ZRLVKostenTable* source, const ZRNumber* factor) {
-  target.SetAllValues(ZRExtendedNumber());
   if (source) {
-    target.RemoveAll();
-    target.AddAll(*source);
+    // A copy of the source, as adding it into the emptied target makes it.
+    target = *source;
     if (factor) target.MultiplyValues(ZRExtendedNumber(*factor));
+  } else {
+    target.SetAllValues(ZRExtendedNumber());
   }
   target.RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
 }

@@ -46,13 +46,20 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
   ZRLVLeistungsItem* item = line->GetPosition();
   ZRLV* lv = item ? item->GetLv(0) : line->GetLv(0);
   theCurrencyConversionManager.ActualizeKAWDictionary(lv, nullptr, 1);
-  const ZRNumber rateKAW = theCurrencyConversionManager.ConvertToKAW(rate).GetValue();
+  // ConvertToKAW of the rate (its value is not empty), without a currency number made for it.
+  const ZRNumber rateKAW = ZRCurrencyConversionManager::ValueToKAW(
+      rate.GetValue(), theCurrencyConversionManager.GetRateToKAW(rate.GetCurrency()));
 
   const ZRFormulaExtendedNumber faktor = line->GetFaktor();
   ZRNumber f(faktor);
-  ZRNumber a(line->GetVergabeFaktorAngebot());
+  // The service item's award factor for the cost type, else the line's own.
+  ZRNumber a;
   ZRKostenart* k = line->GetKostenArt();
-  if (item && k && item->IsLVItemPosItem()) a = static_cast<ZRLVPosItem*>(item)->GetVergabeFaktorAngebot(k);
+  if (item && k && item->IsLVItemPosItem()) {
+    a = static_cast<ZRLVPosItem*>(item)->GetVergabeFaktorAngebot(k);
+  } else {
+    a = ZRNumber(line->GetVergabeFaktorAngebot());
+  }
   const unsigned char t = line->GetFaktorType();
   if (faktor.HasFormula() && f.IsEmpty()) return ZRExtendedNumber();
   if (f.IsEmpty()) f = ZRNumber(1);
