@@ -399,32 +399,28 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   const Extras& GetExtras() const;
   Extras& EditExtras();
 
+  // A tree holds three of these per position: the members lie by size, the
+  // ids and small numbers together at the end, so that no padding falls
+  // between them.
   long m_excludeCalculation = 0;
   long m_kostenansatzFlags = 0;
-  // References: the object once known, and its id as stored.
+  // References: the object once known, and its id as stored (below).
   ZRLVLeistungsItem* m_lvPosRef = nullptr;
-  ZRPObjId m_lvPosRefId{};
   ZRKostenart* m_kostenart = nullptr;
-  ZRPObjId m_kostenartId{};
   ZRRezept* m_rezept = nullptr;
-  ZRPObjId m_rezeptId{};
-  int m_rezeptReferenced = 0;
   ZRStundenart* m_bas = nullptr;
-  ZRPObjId m_basId{};
   ZRFormulaNumber m_bedarfProEinheit;
   ZRFormulaNumber m_menge;
   ZRFormulaCurrencyNumber m_ansatz;
   ZRFormulaNumber m_nachlassFaktor;
   ZRFormulaNumber m_faktor;
   ZRNumber m_istKosten;
-  unsigned char m_faktorType = FAKTOR_NONE;
   ZRString m_faktorTypePersistent;
   ZRNumber m_calcWert;
   // Names of a cost and an hour type not resolved yet (most lines have none).
   ZRSparseString m_kostenartKey;
   ZRSparseString m_basKey;
   ZRNumber m_ATF;
-  int m_isMengenBezug = 0;
   // Null until a value other than the default is written (copies get their own).
   std::unique_ptr<Extras> m_extras;
   ZRPtrArray<ZRLVKostenAnsatzItem*>* m_rezeptKostenAnsatzArray = nullptr;
@@ -433,8 +429,15 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   ZRNumber m_basisdatenKLFReferenz;
   // The service item of a tree whose root knows it (set by the LV and the root).
   ZRLVLeistungsItem* m_position = nullptr;
+  ZRPObjId m_lvPosRefId{};
+  ZRPObjId m_kostenartId{};
+  ZRPObjId m_rezeptId{};
+  ZRPObjId m_basId{};
   // The owning LV's id, as stored.
   ZRPObjId m_foreignKey{};
+  int m_rezeptReferenced = 0;
+  int m_isMengenBezug = 0;
+  unsigned char m_faktorType = FAKTOR_NONE;
 };
 
 // The root of a cost-estimate tree: it heads the tree of one service item,

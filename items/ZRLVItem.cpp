@@ -166,7 +166,9 @@ void ZRLVItem::DoDataExchange(ZRDataExchange& dx) {
   // The creation stamp beside it: an object stored without one gets the present.
   if (dx.GetCommand() == ZRDataExchange::DX_STORE && !m_timestamp.IsValid())
     m_timestamp = ZRTimestamp(ZRTimestamp::SPECIAL_NOW);
-  dx.Exchange(ZR_ALL_TABLES, "TSTAMP", "m_timestamp", m_timestamp, classId);
+  ZRTimestamp stamp = m_timestamp.Get();
+  dx.Exchange(ZR_ALL_TABLES, "TSTAMP", "m_timestamp", stamp, classId);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_timestamp = stamp;
 }
 
 ZRBO* ZRLVItem::GetBo() { return GetLv(0); }

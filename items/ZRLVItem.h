@@ -29,6 +29,7 @@
 #include "support/ZRFormula.h"
 #include "support/ZRNode.h"
 #include "support/ZRNumber.h"
+#include "support/ZRPackedDate.h"
 #include "support/ZRPtrArray.h"
 #include "support/ZRSmallHash.h"
 #include "support/ZRString.h"
@@ -147,7 +148,7 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   // When the item or line was first stored (column TSTAMP of its row); decides
   // between siblings with equal child numbers on load, the earlier first. A
   // new object, a copy too, has none until its first save stamps it.
-  const ZRTimestamp& GetTimestamp() const { return m_timestamp; }
+  ZRTimestamp GetTimestamp() const { return m_timestamp.Get(); }
   void SetTimestamp(const ZRTimestamp& stamp) { m_timestamp = stamp; }
 
   // ---- quantity editing --------------------------------------------------------------
@@ -571,16 +572,18 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   }
   int SignedBits(int shift) const { return SignExtend4((m_filterWord >> shift) & 0xFu); }
 
+  // Every item of a tree carries these: the small members lie together so
+  // that no padding falls between them.
   unsigned m_aktMengenfeld = 0;
   std::uint32_t m_filterWord = 0;
-  bool m_newInUP = false;
   int m_kasFilterStatus = 0;
+  int m_ownOrChildTS = 0;
+  ZRPackedTimestamp m_timestamp;
+  unsigned short m_childNum = 0;
+  bool m_newInUP = false;
   ZRGLDItem* m_gldItem = nullptr;
   ZRDbAssoc<ZRLVItem, 1> m_parentRef;
-  unsigned short m_childNum = 0;
-  ZRTimestamp m_timestamp;
   ZRLVCalcValuesOfLVItem* m_calcValues = nullptr;
-  int m_ownOrChildTS = 0;
   long long m_allocatedMemoryITL2 = -1;
 };
 
