@@ -821,7 +821,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // By quantity type: 0 LV, 1 VA, 2 RE old, 3 LE old, 4 RE new, 5 LE new, 6 DE,
   // 9 remaining; any other type is empty.
   virtual ZRFormulaNumber GetMenge(unsigned char type);
-  virtual ZRNumber GetMengeCalculation(unsigned char type);
+  ZRNumber GetMengeCalculation(unsigned char type) override;
   virtual void SetMenge(unsigned char type, const ZRFormulaNumber& v, int flag);
   void SetMenge(unsigned char type, const ZRNumber& v, int flag) { SetMenge(type, ZRFormulaNumber(v), flag); }
   ZRNumber GetReMengeZuwachs();

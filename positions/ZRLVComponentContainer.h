@@ -23,7 +23,7 @@ class ZRLVComponentContainer : public ZRLVPosItem {
   ZRModelObject* Dup() const override { return new ZRLVComponentContainer(*this); }
 
   bool IsComponentContainer() const override { return true; }
-  virtual bool IsComponentContainerRoot() const { return false; }
+  bool IsComponentContainerRoot() const override { return false; }
   void SetComponentItem(ZRLVLeistungsItem* item) { m_componentItem = item; }
   ZRLVLeistungsItem* GetComponentItem() const { return m_componentItem; }
   void SetDepth(short depth) { m_depth = depth; }

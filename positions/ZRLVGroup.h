@@ -149,7 +149,7 @@ class ZRLVGroup : public ZRLVFlagsById<ZRLVLeistungsItem, 40> {
 
   using ZRLVItem::GetEinheitsPreis;
   ZRExtendedNumber GetEinheitsPreis(int category, MengenTyp qt) override;
-  virtual ZRCurrencyNumber GetEinheitsPreisVTW(int category, MengenTyp qt);
+  ZRCurrencyNumber GetEinheitsPreisVTW(int category, MengenTyp qt) override;
   virtual ZRCurrencyNumber GetEinheitsPreisVTWforGLD(int category, MengenTyp qt);
   ZRExtendedNumber GetGesamtPreis(int category, MengenTyp qt) override;
   virtual ZRExtendedNumber GetUrsGp(int category, MengenTyp qt);
@@ -200,11 +200,11 @@ class ZRLVGroup : public ZRLVFlagsById<ZRLVLeistungsItem, 40> {
   ZRNumber GetMehrMinder(MengenTyp) override { return m_mehrMinder; }
   ZRNumber GetMindestrechnungswert() override;
   // f x EKT sum, f x EKT total and f x total price with the distribution factor f of the interval.
-  ZRExtendedNumber GetPartOfEKTSum(int category, MengenTyp qt, long interval);
-  ZRExtendedNumber GetPartOfEKTGesamtSum(int category, MengenTyp qt, long interval);
-  ZRCurrencyNumber GetPartOfGesamtPreisVTW(int category, MengenTyp qt, long interval);
+  ZRExtendedNumber GetPartOfEKTSum(int category, MengenTyp qt, long interval) override;
+  ZRExtendedNumber GetPartOfEKTGesamtSum(int category, MengenTyp qt, long interval) override;
+  ZRCurrencyNumber GetPartOfGesamtPreisVTW(int category, MengenTyp qt, long interval) override;
   // The distribution factor of an interval (1 for an item without schedule distribution).
-  virtual ZRNumber GetDistributionFactorWD(long /*interval*/) { return ZRNumber(1); }
+  ZRNumber GetDistributionFactorWD(long /*interval*/) override { return ZRNumber(1); }
   // Product of the level factors of the item and its ancestors below the root
   // (kaw non-zero: calculation currency); empty factors are skipped.
   ZRExtendedNumber CalcFaktor(ZRLVLeistungsItem* item, unsigned char qt, int kaw) override;

@@ -91,13 +91,13 @@ class ZRLVInternPosition : public ZRLVFlagsById<ZRLVPosItem, 28> {
   virtual void SetGesamtMenge(MengenTyp type, const ZRNumber& total);
   ZRNumber GetGesamtLVMenge() override { return GetGesamtMenge(0); }
   ZRNumber GetGesamtVAMenge() override { return GetGesamtMenge(1); }
-  ZRNumber GetGesamtMengeCalculation(MengenTyp type) { return GetGesamtMenge(type); }
+  ZRNumber GetGesamtMengeCalculation(MengenTyp type) override { return GetGesamtMenge(type); }
   void SetGesamtLVMenge(const ZRNumber& total) override { SetGesamtMenge(0, total); }
   void SetGesamtVAMenge(const ZRNumber& total) override { SetGesamtMenge(1, total); }
   // Types 0 and 1 under a GLD item that references an LV item: the totals.
   ZRFormulaNumber GetMenge(unsigned char type) override;
   // The LV/VA factor over the levels up to the position; empty without LV or position.
-  virtual ZRNumber GetGesamtLVVAFaktor();
+  ZRNumber GetGesamtLVVAFaktor() override;
 
   // ---- prices --------------------------------------------------------------------------------
   // The calc item of the current mode, without making one.
@@ -111,7 +111,7 @@ class ZRLVInternPosition : public ZRLVFlagsById<ZRLVPosItem, 28> {
   ZRExtendedNumber CalcGewichteteMenge(MengenTyp qt, bool withVAFaktor) override;
   virtual ZRNumber GetEinheitsPreisFixed(int category, MengenTyp qt);
   using ZRLVPosItem::GetEinheitsPreisFixed;
-  virtual ZRNumber GetEinheitsPreisInclAAF(int category, MengenTyp qt);
+  ZRNumber GetEinheitsPreisInclAAF(int category, MengenTyp qt) override;
   // e x (unit price incl. AAF / EKT sum) of the position; empty for 0.
   virtual ZRNumber GetAnteiligenEinheitsPreisInclAAF(int, MengenTyp qt);
 

@@ -74,7 +74,7 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // LV / VA: empty without LV quantity, 1 with an empty or zero VA quantity.
   ZRNumber GetLVVAFaktor() override;
   // The quantity of a type as evaluations and EKT totals use it.
-  ZRNumber GetLVVAFaktorMenge(unsigned char type);
+  ZRNumber GetLVVAFaktorMenge(unsigned char type) override;
   // The product of the LV (0) or VA (1) quantities along the ancestors.
   virtual ZRNumber GetAbsVAMenge(int which);
   using ZRLVItem::GetAbsVAMenge;

@@ -66,7 +66,7 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   void SetZuschlagPositionsArt(const ZRString& text) override;
   void SetLEMengeKostenFlag(const ZRString& text);
   void SetLEMengeKostenFlag(int c) override { SetFlag(21, c); }
-  ZRString GetLEMengeKostenFlag() { return ZRString(1, FlagChar(21)); }
+  ZRString GetLEMengeKostenFlag() override { return ZRString(1, FlagChar(21)); }
   void SetMFZulageposition(int on) override { SetFlag(9, on ? 'Z' : ' '); }
   void SetMFSeitenwechsel(int on) override { SetFlag(12, on ? '1' : '0'); }
   char GetVorwertFaktorLeistungTyp() override { return FlagChar(23); }
