@@ -16,6 +16,8 @@
 // all subcontractor LVs share one, as do all previous-value LVs; a plain LV
 // has none. Copies take over the tables (the order kind all four).
 
+#include <memory>
+
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
 #include "support/ZRSmallHash.h"
@@ -147,6 +149,9 @@ class ZRLVCalculations {
   // their contract-currency key once. A run holds the LV's calculation
   // switch off, and nothing it does changes cost types, the final sheet,
   // currency keys, the tree or the LV's links; the answers go with the run.
+  // A position's EKT sum with allocation that is asked again with the same
+  // costs, costs per currency, fixed price and rates (the next quantity
+  // type of the same position) is answered from the last one.
   // Runs nest (the innermost one counts, and only for its own LV).
   class RunScope {
    public:
@@ -164,10 +169,12 @@ class ZRLVCalculations {
     ZRString KeyVTW(ZRLVLeistungsItem* item);
 
    private:
+    // The EKT sum keeps what it may answer again in the run's answers.
+    friend class ZRLVCalculations;
     struct Answers;
     ZRLV* m_lv;
     RunScope* m_outer;
-    Answers* m_answers;
+    std::unique_ptr<Answers> m_answers;
   };
 
   // ---- helpers of the sum maps ----------------------------------------------------------------------

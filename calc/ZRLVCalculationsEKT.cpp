@@ -5,6 +5,8 @@
 // against the allocation applied to the costs in the calculation currency.
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -88,9 +90,17 @@ class SumCurrencies {
       m_index[m_count] = index;
       m_rate[m_count] = rate;
       ++m_count;
+    } else {
+      m_overflow = true;
     }
     return rate;
   }
+  // The rates asked so far, by currency index.
+  int Count() const { return m_count; }
+  int IndexAt(int i) const { return m_index[i]; }
+  double RateAt(int i) const { return m_rate[i]; }
+  // Whether every rate asked is kept (more than kKept are asked afresh).
+  bool KeptAll() const { return !m_overflow; }
   // ConvertToKAW of the value in the currency.
   ZRNumber ToKAW(const ZRNumber& v, int index) {
     return v.IsEmpty() ? ZRNumber() : ZRCurrencyConversionManager::ValueToKAW(v, Rate(index));
@@ -106,6 +116,7 @@ class SumCurrencies {
   static constexpr int kKept = 8;
   const ZRCurrencyConversionManager& m_ccm;
   int m_count = 0;
+  bool m_overflow = false;
   int m_index[kKept] = {};
   double m_rate[kKept] = {};
 };
@@ -202,12 +213,81 @@ class SumAllocations {
     if (m_class > 0) return m_run->Umlage(m_item, m_class, k, currencyIndex, kind);
     return m_lv->GetUmlage(m_item, kind, k, TextOf(currencyIndex), 0);
   }
+  // The open run answers every allocation of the item.
+  ZRLVCalculations::RunScope* Run() const { return m_class >= 0 ? m_run : nullptr; }
 
  private:
   ZRLV* m_lv;
   ZRLVLeistungsItem* m_item;
   ZRLVCalculations::RunScope* m_run = nullptr;
   int m_class = -1;
+};
+
+// The last EKT sum with allocation of a run: what it read and what it
+// answered. The sum is a function of these inputs (the allocations are the
+// run's, the final sheet does not change in a run), so a sum of the same
+// item asked with equal inputs, bit for bit, answers the same and hands the
+// item the same shares. Kept only for sums that neither traced nor found a
+// difference in their cross-check, whose messages must come every time.
+class EKTMemo {
+ public:
+  bool Answers(ZRLVLeistungsItem* item, int cat, ZRLVLeistungsItem* source, const ZRLVCostMap& costs,
+               const ZRLVCostMap& perCur, const ZRCurrencyNumber& fixed, const ZRCurrencyConversionManager& ccm) const {
+    if (!m_valid || item != m_item || cat != m_cat || source != m_source) return false;
+    if (Bits(fixed.GetValue()) != Bits(m_fixed.GetValue()) || fixed.GetCurrency() != m_fixed.GetCurrency()) return false;
+    if (!Same(m_costs, costs) || !Same(m_perCur, perCur)) return false;
+    for (const auto& [index, rate] : m_rates)
+      if (Bits(ccm.GetRateToKAW(TextOf(index))) != Bits(rate)) return false;
+    return true;
+  }
+  void Keep(ZRLVLeistungsItem* item, int cat, ZRLVLeistungsItem* source, const ZRLVCostMap& costs,
+            const ZRLVCostMap& perCur, const ZRCurrencyNumber& fixed, const SumCurrencies& cur,
+            const ZRLVCostMap& shares, const ZRNumber& sum) {
+    m_valid = false;
+    if (!cur.KeptAll()) return;
+    m_item = item;
+    m_cat = cat;
+    m_source = source;
+    m_fixed = fixed;
+    Take(m_costs, costs);
+    Take(m_perCur, perCur);
+    m_rates.clear();
+    for (int i = 0; i < cur.Count(); ++i) m_rates.emplace_back(cur.IndexAt(i), cur.RateAt(i));
+    m_shares = shares;
+    m_sum = sum;
+    m_valid = true;
+  }
+  void Forget() { m_valid = false; }
+  const ZRLVCostMap& Shares() const { return m_shares; }
+  const ZRNumber& Sum() const { return m_sum; }
+
+ private:
+  using Entries = std::vector<std::pair<ZRLVKostenartKey, std::uint64_t>>;
+  static std::uint64_t Bits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); }
+  static std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+  static void Take(Entries& kept, const ZRLVCostMap& map) {
+    kept.clear();
+    for (int i = 0; i < map.GetCount(); ++i) kept.emplace_back(map.GetKeyAt(i), Bits(map.GetValueAt(i)));
+  }
+  static bool Same(const Entries& kept, const ZRLVCostMap& map) {
+    if (static_cast<int>(kept.size()) != map.GetCount()) return false;
+    for (int i = 0; i < map.GetCount(); ++i)
+      if (!(kept[static_cast<size_t>(i)].first == map.GetKeyAt(i)) ||
+          kept[static_cast<size_t>(i)].second != Bits(map.GetValueAt(i)))
+        return false;
+    return true;
+  }
+
+  bool m_valid = false;
+  ZRLVLeistungsItem* m_item = nullptr;
+  int m_cat = 0;
+  ZRLVLeistungsItem* m_source = nullptr;
+  ZRCurrencyNumber m_fixed;
+  Entries m_costs;
+  Entries m_perCur;
+  std::vector<std::pair<int, double>> m_rates;
+  ZRLVCostMap m_shares;
+  ZRNumber m_sum;
 };
 
 ZRString NumberText(const ZRNumber& n) { return n.Output(-1, ZRNumber::TextNumber, ZRNumber::AlignLeft, -1); }
@@ -242,16 +322,15 @@ struct ZRLVCalculations::RunScope::Answers {
   };
   std::unordered_map<Key, Answer, Hash> answers;
   std::unordered_map<ZRLVLeistungsItem*, ZRString> keysVTW;
+  EKTMemo lastEKTSum;
 };
 
-ZRLVCalculations::RunScope::RunScope(ZRLV* lv) : m_lv(lv), m_outer(g_innermostRun), m_answers(new Answers) {
+ZRLVCalculations::RunScope::RunScope(ZRLV* lv)
+    : m_lv(lv), m_outer(g_innermostRun), m_answers(std::make_unique<Answers>()) {
   g_innermostRun = this;
 }
 
-ZRLVCalculations::RunScope::~RunScope() {
-  g_innermostRun = m_outer;
-  delete m_answers;
-}
+ZRLVCalculations::RunScope::~RunScope() { g_innermostRun = m_outer; }
 
 ZRLVCalculations::RunScope* ZRLVCalculations::RunScope::Of(ZRLV* lv) {
   return g_innermostRun && g_innermostRun->m_lv == lv ? g_innermostRun : nullptr;
@@ -299,6 +378,21 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   SumAllocations allocations(lv, item);
   SumCurrencies cur(ccm);
 
+  // The source of the costs per currency and the fixed price.
+  ZRLVLeistungsItem* s = source ? source : item;
+  const ZRCurrencyNumber fixed = item->GetEinheitsPreisFixed();
+  const bool hasFixed = !fixed.GetValue().IsEmpty();
+  ZRLVCostMap* perCur = s->GetKostenProCurrency(cat, qt);
+
+  // The same position asked again in a run (its next quantity type) with the
+  // same inputs answers as before.
+  EKTMemo* memo = nullptr;
+  if (RunScope* run = allocations.Run(); run && !korvel::calcdiag::Get().problem) memo = &run->m_answers->lastEKTSum;
+  if (memo && lv && perCur && perCur->GetCount() > 0 && memo->Answers(item, cat, source, *costs, *perCur, fixed, ccm)) {
+    if (s == item) item->SetEinheitsPreisAnteil(memo->Shares(), cat, qt);
+    return ZRExtendedNumber(memo->Sum());
+  }
+
   // 3. The comparison value: the costs in KAW raised by the allocation.
   ZRNumber sumKAW;
   bool kindFromCostType = false;
@@ -312,12 +406,8 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     sumKAW = SumIgnoringEmpty(sumKAW, u.IsEmpty() ? v : v * (ZRNumber(1) + u / ZRNumber(100)));
   }
 
-  // 4./5. The source of the costs per currency and the fixed price.
-  ZRLVLeistungsItem* s = source ? source : item;
-  const ZRCurrencyNumber fixed = item->GetEinheitsPreisFixed();
-  const bool hasFixed = !fixed.GetValue().IsEmpty();
+  // 4./5. Without costs per currency only a fixed price gives a share.
   ZRLVCostMap shares(8);
-  ZRLVCostMap* perCur = s->GetKostenProCurrency(cat, qt);
   if (!perCur || perCur->GetCount() == 0) {
     if (hasFixed) {
       shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, fixed.GetCurrency()), ZRExtendedNumber(fixed.GetValue()));
@@ -470,9 +560,13 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   if (s == item) item->SetEinheitsPreisAnteil(shares, cat, qt);
 
   // 14. The cross-check against the allocation applied to the KAW costs.
+  // A sum whose check was not made, or found a difference, is not answered
+  // again: its message comes with every sum.
+  bool answerAgain = memo != nullptr && !kindFromCostType;
   if (m_calcEinheitsPreisActive && kindFromCostType) {
     ZRNumber diff = sum2 - sumKAW;
     const double d = AbsOrZero(diff);
+    answerAgain = memo != nullptr && !(d - kCrossCheckTolerance > 1e-9);
     // A difference of the tolerance itself is silent, also after rounding.
     if (d - kCrossCheckTolerance > 1e-9 && !korvel::calcdiag::Get().problem) {
       const ZRString typeText = LoadResourceString(ZRLV::GetCodeForMengenFeld(qt));
@@ -501,6 +595,11 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
       }
       korvel::calcdiag::NoteProblem(text, typeText, large);
     }
+  }
+
+  if (memo) {
+    if (answerAgain && !korvel::calcdiag::Get().problem) memo->Keep(item, cat, source, *costs, *perCur, fixed, cur, shares, sum2);
+    else memo->Forget();
   }
 
   // 15. The trace of this call.

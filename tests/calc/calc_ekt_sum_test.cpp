@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -220,4 +221,72 @@ TEST_F(EKTSum, AnOpenRunKeepsTheAllocationsUntilItEnds) {
     EXPECT_NEAR(Raw(WithAllocation()), 120, 1e-9);
   }
   EXPECT_NEAR(Raw(WithAllocation()), 120, 1e-9);
+}
+
+TEST_F(EKTSum, AnOpenRunAnswersASumAskedAgainOnlyWhileItsInputsStayTheSame) {
+  m_lohn->SetZuschlag(ZRNumber(10));
+  Enter(m_lohn, "EUR", 100);
+  Enter(m_lohn, "CHF", 40);
+  LvKindDouble* other = m_project.AddLV(LvKind::Angebot, "OTHER");
+  auto sharesNow = [this] {
+    std::vector<std::pair<int, double>> v;
+    for (int i = 0; i < Shares()->GetCount(); ++i)
+      v.emplace_back(Shares()->GetKeyAt(i).GetCurrencyIndex(), Raw(Shares()->GetValueAt(i)));
+    return v;
+  };
+  // Each change inside the run must count as it does outside one (a nested
+  // run of another LV leaves this LV without one). Each question is asked
+  // twice, with the shares emptied in between, so that they must be handed
+  // over again. The changes stay below the cross-check's tolerance.
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [] {}},
+      {"costs per currency", [this] { PerCurrency().AddValue(Total("EUR"), ZRExtendedNumber(1e-5)); }},
+      {"costs", [this] { Costs().AddValue(ZRLVKostenartKey(m_lohn, nullptr, ZRString()), ZRExtendedNumber(1e-6)); }},
+      {"fixed price",
+       [this] { m_pos->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(70), ZRString("CHF")), ZRString()); }},
+      {"rate", [] { theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(kChfRate + 1e-7)); }},
+  };
+  ZRLVCalculations::m_calcEinheitsPreisActive = true;
+  {
+    ZRLVCalculations::RunScope run(m_lv);
+    double before = 0;
+    std::vector<std::pair<int, double>> sharesBefore;
+    for (const Change& c : changes) {
+      SCOPED_TRACE(c.what);
+      c.apply();
+      double alone = 0;
+      std::vector<std::pair<int, double>> sharesAlone;
+      {
+        ZRLVCalculations::RunScope elsewhere(other);
+        alone = Raw(WithAllocation());
+        sharesAlone = sharesNow();
+      }
+      // Every change but the first shows in the sum or the shares.
+      if (&c != &changes.front()) {
+        EXPECT_TRUE(alone != before || sharesAlone != sharesBefore);
+      }
+      before = alone;
+      sharesBefore = sharesAlone;
+      for (int ask = 0; ask < 2; ++ask) {
+        m_pos->GetCalculation(-1)->Table(ZRLVCalcItem::EP_ANTEIL, 1, 1).RemoveAll();
+        EXPECT_EQ(Raw(WithAllocation()), alone) << ask;
+        EXPECT_EQ(sharesNow(), sharesAlone) << ask;
+      }
+    }
+  }
+  theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(kChfRate));
+  EXPECT_TRUE(m_messages.empty());
+
+  // A sum whose cross-check finds a difference warns and traces each time.
+  PerCurrency().AddValue(Total("EUR"), ZRExtendedNumber(1));
+  ZRLVCalculations::RunScope run(m_lv);
+  WithAllocation();
+  ASSERT_EQ(m_messages.size(), 1u);
+  const std::size_t traced = std::string(korvel::calcdiag::Get().trace).size();
+  WithAllocation();
+  EXPECT_GT(std::string(korvel::calcdiag::Get().trace).size(), traced);
 }
