@@ -5,7 +5,6 @@
 // whoever walks the aggregates.
 
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "breakdown/ZRGLD.h"
@@ -15,6 +14,7 @@
 #include "lv/ZRLV.h"
 #include "lv/ZRLVAggrElements.h"
 #include "platform/ZRDbAssoc.h"
+#include "support/ZRPointerSet.h"
 
 struct ZRLVAggregates {
   explicit ZRLVAggregates(ZRLV* owner)
@@ -50,10 +50,10 @@ struct ZRLVAggregates {
   // aggregate's: the tree lets go of it when it deletes an item, the LV when
   // it drops the tree. These are the items that got it (pointers compared,
   // never followed); renewed at every save preparation.
-  std::unordered_set<const ZRLVItem*> m_treeHeld;
+  ZRPointerSet<const ZRLVItem*> m_treeHeld;
   // The same for the lines of the estimate trees; a root line keeps its hold
   // while its position carries it, since the position deletes it outright.
-  std::unordered_set<ZRLVItem*> m_lineHeld;
+  ZRPointerSet<ZRLVItem*> m_lineHeld;
   // Stored items and lines that the last tree build could not place (their
   // parent or position row is missing, a loop of parents, a level the tree
   // does not allow). They stay members as they were read: a save neither

@@ -271,7 +271,7 @@ void ZRLV::BeforeSave() {
       for (ZRLVKostenAnsatzItem* line : m_kasTrashcan) line->SetDeleted(1);
     for (ZRLVKostenAnsatzItem* line : m_kasTrashcan) lines.push_back(line);
 
-    std::unordered_set<ZRLVItem*> walkedLines;
+    ZRPointerSet<ZRLVItem*> walkedLines;
     ZRLVItemTree* tree = m_lvItemTree;
     ZRNode* root = tree->GetRoot();
     if (root) {
@@ -315,9 +315,9 @@ void ZRLV::BeforeSave() {
       // Every item of the tree carries the tree's hold from now on. An item
       // the tree deleted gave its hold back (and is marked deleted); one
       // taken out otherwise gives it back now (the aggregate still holds it).
-      std::unordered_set<const ZRLVItem*> previous;
+      ZRPointerSet<const ZRLVItem*> previous;
       previous.swap(m_aggr->m_treeHeld);
-      std::unordered_set<const ZRLVItem*> walked(items.begin(), items.end());
+      const ZRPointerSet<const ZRLVItem*> walked(items.begin(), items.end());
       std::vector<ZRLVLeistungsItem*> members;
       m_aggr->m_lvLeistItemAggr.GetAll(members);
       for (ZRLVLeistungsItem* member : members)
@@ -339,10 +339,8 @@ void ZRLV::BeforeSave() {
       // may have left with a position that deletes them with its tree. Lines
       // the build left outside the tree keep their hold (the estimate of a
       // position outside the tree still stands).
-      const std::unordered_set<const ZRLVItem*> unplaced(m_aggr->m_unplacedLines.begin(),
-                                                          m_aggr->m_unplacedLines.end());
-      for (auto it = m_aggr->m_lineHeld.begin(); it != m_aggr->m_lineHeld.end();)
-        it = walkedLines.count(*it) || unplaced.count(*it) ? std::next(it) : m_aggr->m_lineHeld.erase(it);
+      const ZRPointerSet<const ZRLVItem*> unplaced(m_aggr->m_unplacedLines.begin(), m_aggr->m_unplacedLines.end());
+      m_aggr->m_lineHeld.EraseIf([&](ZRLVItem* line) { return !walkedLines.count(line) && !unplaced.count(line); });
       for (ZRLVKostenAnsatzItem* line : m_aggr->m_unplacedLines)
         if (!walkedLines.count(line) && !line->IsDeleted()) lines.push_back(line);
       m_aggr->m_lvKostItemAggr.ReplaceAll(lines);

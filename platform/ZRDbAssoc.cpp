@@ -15,7 +15,8 @@ bool ZRObjectPool::Contains(const ZRPersistent* object) const {
   if (m_members.size() <= kLinearLimit) return std::find(m_members.begin(), m_members.end(), object) != m_members.end();
   if (m_set.size() != m_members.size()) {
     m_set.clear();
-    m_set.insert(m_members.begin(), m_members.end());
+    m_set.Reserve(m_members.size());
+    for (const ZRPersistent* p : m_members) m_set.insert(p);
   }
   return m_set.count(object) != 0;
 }

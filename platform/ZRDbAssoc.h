@@ -20,6 +20,7 @@
 
 #include "platform/ZRDataExchange.h"
 #include "platform/ZRPersistent.h"
+#include "support/ZRPointerSet.h"
 
 class ZRDbAssocBaseDesc;
 
@@ -39,7 +40,7 @@ class ZRObjectPool {
  private:
   static constexpr std::size_t kLinearLimit = 16;
   std::vector<ZRPersistent*> m_members;                   // in the order they came
-  mutable std::unordered_set<const ZRPersistent*> m_set;  // index of large pools, made on demand
+  mutable ZRPointerSet<const ZRPersistent*> m_set;  // index of large pools, made on demand
 };
 
 class ZRDbAssocBaseDesc {
@@ -99,7 +100,7 @@ class ZRDbAssocBaseDesc {
   // descriptions are those of single references (a parent, an owner).
   struct SetPart {
     std::vector<ZRPersistent*> trash;
-    std::unordered_set<const ZRPersistent*> added;
+    ZRPointerSet<const ZRPersistent*> added;
     std::string childClass;
     std::string fkMember;
   };
@@ -281,7 +282,7 @@ class ZRDbAssocSet : public ZRDbAssocBase {
     std::vector<ZRPersistent*> all;
     Description();
     CollectObjects(all, true);
-    std::unordered_set<const ZRPersistent*> kept(keep.begin(), keep.end());
+    const ZRPointerSet<const ZRPersistent*> kept(keep.begin(), keep.end());
     for (ZRPersistent* p : all)
       if (!kept.count(p)) Remove(dynamic_cast<T*>(p));
     for (T* t : keep) Add(t);

@@ -20,7 +20,7 @@ class IdentityMap {
     for (std::size_t i = Start(key);; i = (i + 1) & m_mask) {
       const Slot& s = m_slots[i];
       if (s.state == kEmpty) return nullptr;
-      if (s.state == kUsed && s.key == key) return s.object;
+      if (s.state == kUsed && s.Is(key)) return s.object;
     }
   }
 
@@ -29,7 +29,7 @@ class IdentityMap {
     std::size_t tomb = SIZE_MAX;
     for (std::size_t i = Start(key);; i = (i + 1) & m_mask) {
       Slot& s = m_slots[i];
-      if (s.state == kUsed && s.key == key) {
+      if (s.state == kUsed && s.Is(key)) {
         s.object = object;
         return;
       }
@@ -37,7 +37,7 @@ class IdentityMap {
       if (s.state == kEmpty) {
         Slot& target = tomb != SIZE_MAX ? m_slots[tomb] : s;
         if (tomb != SIZE_MAX) --m_tombs;
-        target = Slot{key, object, kUsed};
+        target = Slot{key.high, key.low, kUsed, object};
         ++m_used;
         return;
       }
@@ -50,7 +50,7 @@ class IdentityMap {
     for (std::size_t i = Start(key);; i = (i + 1) & m_mask) {
       Slot& s = m_slots[i];
       if (s.state == kEmpty) return;
-      if (s.state == kUsed && s.key == key) {
+      if (s.state == kUsed && s.Is(key)) {
         if (s.object == object) {
           s.state = kTomb;
           s.object = nullptr;
@@ -65,7 +65,7 @@ class IdentityMap {
   template <class F>
   void ForEach(F f) const {
     for (const Slot& s : m_slots)
-      if (s.state == kUsed) f(s.key, s.object);
+      if (s.state == kUsed) f(s.GetKey(), s.object);
   }
 
   std::size_t Size() const { return m_used; }
@@ -77,11 +77,22 @@ class IdentityMap {
 
  private:
   enum : std::uint8_t { kEmpty = 0, kUsed = 1, kTomb = 2 };
+  // The low part of the key and the state share the eight bytes after its
+  // high part: a slot takes 24 bytes, not 32.
   struct Slot {
-    pid::Key key{};
-    ZRPersistent* object = nullptr;
+    std::uint64_t high = 0;
+    std::uint16_t low = 0;
     std::uint8_t state = kEmpty;
+    ZRPersistent* object = nullptr;
+    bool Is(const pid::Key& k) const { return high == k.high && low == k.low; }
+    pid::Key GetKey() const {
+      pid::Key k{};
+      k.high = high;
+      k.low = low;
+      return k;
+    }
   };
+  static_assert(sizeof(Slot) == 24, "a slot is 24 bytes");
 
   std::size_t Start(const pid::Key& key) const { return pid::Hash{}(key) & m_mask; }
 
@@ -94,7 +105,7 @@ class IdentityMap {
     m_mask = capacity - 1;
     m_used = m_tombs = 0;
     for (const Slot& s : old)
-      if (s.state == kUsed) Set(s.key, s.object);
+      if (s.state == kUsed) Set(s.GetKey(), s.object);
   }
 
   std::vector<Slot> m_slots;
