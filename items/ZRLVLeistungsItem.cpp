@@ -54,21 +54,9 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
     : ZRLVItem(other),
       m_vwLvMapObjPtr(other.m_vwLvMapObjPtr),
       m_orgLeistPtr(other.m_orgLeistPtr),
-      m_reMengeNeu(other.m_reMengeNeu),
-      m_leMengeNeu(other.m_leMengeNeu),
-      m_reMengeZuwachs(other.m_reMengeZuwachs),
-      m_leMengeZuwachs(other.m_leMengeZuwachs),
-      m_leNuMenge(other.m_leNuMenge),
-      m_reMengeAlt(other.m_reMengeAlt),
-      m_leMengeAlt(other.m_leMengeAlt),
-      m_diffEPEKT(other.m_diffEPEKT),
-      m_diffLVMengeREMenge(other.m_diffLVMengeREMenge),
-      m_confirmMengeNeu(other.m_confirmMengeNeu),
-      m_confirmMengeAlt(other.m_confirmMengeAlt),
-      m_prodLeMengeNeu(other.m_prodLeMengeNeu),
-      m_prodLeMengeAlt(other.m_prodLeMengeAlt),
+      m_orderQuantities(other.m_orderQuantities),
+      m_rare(other.m_rare),
       m_OZ(other.m_OZ),
-      m_ektSummeAngebot(other.m_ektSummeAngebot),
       m_ATF(other.m_ATF),
       m_kurzText(other.m_kurzText),
       m_langText(other.m_langText),
@@ -91,21 +79,17 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
       m_statusStr(other.m_statusStr),
       m_statusList(other.m_statusList),
       m_bearbeiter(other.m_bearbeiter),
-      m_aenderung(other.m_aenderung),
-      m_sourceMenge(other.m_sourceMenge),
-      m_bezugsMenge(other.m_bezugsMenge),
-      m_sourceDate(other.m_sourceDate),
-      m_modifiedPUNR(other.m_modifiedPUNR),
-      m_diffPUNR(other.m_diffPUNR),
-      m_abgleich(other.m_abgleich),
-      m_aktDatum(other.m_aktDatum),
-      m_importAAF(other.m_importAAF),
-      m_evCalculated(other.m_evCalculated),
-      m_numOfItemUsingPreOrder(other.m_numOfItemUsingPreOrder),
       m_tsItemPtr(other.m_tsItemPtr),
       m_freeString(other.m_freeString),
-      m_freeNumber(other.m_freeNumber),
-      m_freeNumberTRW(other.m_freeNumberTRW) {
+      m_evNotCalculatedHigh(other.m_evNotCalculatedHigh),
+      m_evNotCalculatedLow(other.m_evNotCalculatedLow),
+      m_aenderung(other.m_aenderung),
+      m_sourceDate(other.m_sourceDate),
+      m_aktDatum(other.m_aktDatum),
+      m_diffPUNR(other.m_diffPUNR),
+      m_abgleich(other.m_abgleich),
+      m_numOfItemUsingPreOrder(other.m_numOfItemUsingPreOrder),
+      m_modifiedPUNR(other.m_modifiedPUNR) {
   m_tsItemRefId = other.m_tsItemRefId;
   m_bauartIds = other.m_bauartIds;
   // References are taken by object, never by shared description.
@@ -123,21 +107,9 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
 ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) {
   if (this == &other) return *this;
   ZRLVItem::operator=(other);
-  m_reMengeNeu = other.m_reMengeNeu;
-  m_leMengeNeu = other.m_leMengeNeu;
-  m_reMengeZuwachs = other.m_reMengeZuwachs;
-  m_leMengeZuwachs = other.m_leMengeZuwachs;
-  m_leNuMenge = other.m_leNuMenge;
-  m_reMengeAlt = other.m_reMengeAlt;
-  m_leMengeAlt = other.m_leMengeAlt;
-  m_diffEPEKT = other.m_diffEPEKT;
-  m_diffLVMengeREMenge = other.m_diffLVMengeREMenge;
-  m_confirmMengeNeu = other.m_confirmMengeNeu;
-  m_confirmMengeAlt = other.m_confirmMengeAlt;
-  m_prodLeMengeNeu = other.m_prodLeMengeNeu;
-  m_prodLeMengeAlt = other.m_prodLeMengeAlt;
+  m_orderQuantities = other.m_orderQuantities;
   m_OZ = other.m_OZ;
-  m_ektSummeAngebot = other.m_ektSummeAngebot;
+  m_rare = other.m_rare;
   m_ATF = other.m_ATF;
   m_kurzText = other.m_kurzText;
   m_langText = other.m_langText;
@@ -164,22 +136,18 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
   m_statusList = other.m_statusList;
   m_bearbeiter = other.m_bearbeiter;
   m_aenderung = other.m_aenderung;
-  m_sourceMenge = other.m_sourceMenge;
-  m_bezugsMenge = other.m_bezugsMenge;
   m_sourceDate = other.m_sourceDate;
   m_sourceEinheitPtr = const_cast<ZRLVLeistungsItem&>(other).m_sourceEinheitPtr.Get();
   m_modifiedPUNR = other.m_modifiedPUNR;
   m_diffPUNR = other.m_diffPUNR;
   m_abgleich = other.m_abgleich;
   m_aktDatum = other.m_aktDatum;
-  m_importAAF = other.m_importAAF;
-  m_evCalculated = other.m_evCalculated;
+  m_evNotCalculatedLow = other.m_evNotCalculatedLow;
+  m_evNotCalculatedHigh = other.m_evNotCalculatedHigh;
   m_numOfItemUsingPreOrder = other.m_numOfItemUsingPreOrder;
   m_tsItemPtr = other.m_tsItemPtr;
   m_tsItemRefId = other.m_tsItemRefId;
   m_freeString = other.m_freeString;
-  m_freeNumber = other.m_freeNumber;
-  m_freeNumberTRW = other.m_freeNumberTRW;
   m_vwLvMapObjPtr = other.m_vwLvMapObjPtr;
   m_orgLeistPtr = other.m_orgLeistPtr;
   // The target keeps its own cost-estimate trees.
@@ -216,7 +184,7 @@ void ZRLVLeistungsItem::InitMembers() {
   m_ATF = ZRNumber(1);
   m_modifiedPUNR = false;
   m_diffPUNR = 0;
-  m_importAAF = ZRNumber();
+  m_rare.Assign(&RareValues::importAAF, ZRNumber());
   m_numOfItemUsingPreOrder = 0;
 }
 
@@ -261,16 +229,16 @@ void ZRLVLeistungsItem::Copy(ZRLVLeistungsItem& source) {
     if (project && project->GetDatabase()) EditSupply().m_sourcePrjBez = project->GetDatabase()->GetDatabaseName();
   }
   m_sourceDate = source.m_aenderung;
-  m_sourceMenge = source.m_sourceMenge;
+  m_rare.AssignFrom(&RareValues::sourceMenge, source.m_rare);
   m_sourceEinheitPtr = source.m_sourceEinheitPtr.Get();
   if (m_supply || source.m_supply) EditSupply().m_sourceRegion = source.GetSupply().m_sourceRegion;
-  m_ektSummeAngebot = source.m_ektSummeAngebot;
+  m_rare.AssignFrom(&RareValues::ektSummeAngebot, source.m_rare);
   m_tsItemPtr = nullptr;
   m_tsItemRefId = korvel::pid::Null();
   CopyDatanorm(source, false);
   m_freeString = source.m_freeString;
-  m_freeNumber = source.m_freeNumber;
-  m_freeNumberTRW = source.m_freeNumberTRW;
+  m_rare.AssignFrom(&RareValues::freeNumber, source.m_rare);
+  m_rare.AssignFrom(&RareValues::freeNumberTRW, source.m_rare);
 }
 
 void ZRLVLeistungsItem::CopyDatanorm(ZRLVLeistungsItem& source, bool onlyEmpty) {
@@ -385,11 +353,12 @@ void ZRLVLeistungsItem::SetTsItemPtr(ZRTimeScheduleItem* item) {
 }
 
 ZRNumber ZRLVLeistungsItem::GetAngebotsEktSummeKAW() {
-  return korvel::currency::ConvertToKAW(m_ektSummeAngebot.GetValue(), m_ektSummeAngebot.GetCurrency());
+  const ZRCurrencyNumber& sum = m_rare->ektSummeAngebot;
+  return korvel::currency::ConvertToKAW(sum.GetValue(), sum.GetCurrency());
 }
 
 void ZRLVLeistungsItem::SetAngebotsEktSumme(const ZRNumber& sum) {
-  m_ektSummeAngebot = ZRCurrencyNumber(sum, theCurrencyConversionManager.GetBOKeyKAW());
+  m_rare.Assign(&RareValues::ektSummeAngebot, ZRCurrencyNumber(sum, theCurrencyConversionManager.GetBOKeyKAW()));
   SetModified(1);
 }
 
@@ -467,21 +436,21 @@ void ZRLVLeistungsItem::SetSourceEinheit(ZRUnit* unit) {
 }
 
 void ZRLVLeistungsItem::SetSourceDate(const ZRDate& v) {
-  if (!(v == m_sourceDate)) {
+  if (!(v == m_sourceDate.Get())) {
     m_sourceDate = v;
     SetModified(1);
   }
 }
 
 void ZRLVLeistungsItem::SetAenderungsDatum(const ZRDate& v) {
-  if (!(v == m_aenderung)) {
+  if (!(v == m_aenderung.Get())) {
     m_aenderung = v;
     SetModified(1);
   }
 }
 
 void ZRLVLeistungsItem::SetAktDatum(const ZRDate& v) {
-  if (!(v == m_aktDatum)) {
+  if (!(v == m_aktDatum.Get())) {
     m_aktDatum = v;
     SetModified(1);
   }
@@ -496,15 +465,15 @@ void ZRLVLeistungsItem::SetAbgleich(bool on) {
 }
 
 void ZRLVLeistungsItem::SetFreeNumber(const ZRFormulaNumber& v) {
-  if (v != m_freeNumber) {
-    m_freeNumber = v;
+  if (v != m_rare->freeNumber) {
+    m_rare.Edit().freeNumber = v;
     SetModified(1);
   }
 }
 
 void ZRLVLeistungsItem::SetFreeNumberTRW(const ZRFormulaCurrencyNumber& v) {
-  if (v != m_freeNumberTRW) {
-    m_freeNumberTRW = v;
+  if (v != m_rare->freeNumberTRW) {
+    m_rare.Edit().freeNumberTRW = v;
     SetModified(1);
   }
 }

@@ -12,6 +12,8 @@
 // the index into the item's own array; the kinds take the global id and
 // subtract their first id (0, 28, 40, 50).
 
+#include <bitset>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -22,7 +24,9 @@
 #include "support/ZRDate.h"
 #include "support/ZRFormulaNumber.h"
 #include "support/ZRBag.h"
+#include "support/ZRPackedDate.h"
 #include "support/ZRSColl.h"
+#include "support/ZRSparsePart.h"
 #include "support/ZRSparseString.h"
 
 class ZRLVKostenAnsatzItem;
@@ -414,7 +418,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRUnit* GetSourceEinheit() { return m_sourceEinheitPtr.Get(); }
   void SetSourceDate(const ZRDate& v);
   ZRDate GetSourceDate() const { return m_sourceDate; }
-  ZRNumber GetSourceMenge() const { return m_sourceMenge; }
+  ZRNumber GetSourceMenge() const { return m_rare->sourceMenge; }
   void SetAenderungsDatum(const ZRDate& v);
   ZRDate GetAenderungsDatum() const { return m_aenderung; }
   virtual void SetAktDatum(const ZRDate& v);
@@ -422,17 +426,17 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual void SetAbgleich(bool on);
   virtual bool GetAbgleich() const { return m_abgleich != 0; }
   void SetFreeNumber(const ZRFormulaNumber& v);
-  ZRFormulaNumber GetFreeNumber() const { return m_freeNumber; }
+  ZRFormulaNumber GetFreeNumber() const { return m_rare->freeNumber; }
   void SetFreeNumberTRW(const ZRFormulaCurrencyNumber& v);
-  ZRFormulaCurrencyNumber GetFreeNumberTRW() const { return m_freeNumberTRW; }
+  ZRFormulaCurrencyNumber GetFreeNumberTRW() const { return m_rare->freeNumberTRW; }
   // A position also takes its BIM ids from the text (with the profile switch on).
   void SetFreeString(const ZRString& v) {
     SetA(m_freeString, v);
     InitializeBIMObjectsByString(v);
   }
   ZRString GetFreeString() const { return m_freeString; }
-  void SetImportAAF(const ZRNumber& v) { m_importAAF = v; }
-  ZRNumber GetImportAAF() const { return m_importAAF; }
+  void SetImportAAF(const ZRNumber& v) { m_rare.Assign(&RareValues::importAAF, v); }
+  ZRNumber GetImportAAF() const { return m_rare->importAAF; }
   void SetNumOfItemUsingPreOrder(unsigned n) { m_numOfItemUsingPreOrder = n; }
   unsigned GetNumOfItemUsingPreOrder() const { return m_numOfItemUsingPreOrder; }
   // Supplier, DIN, SAP and EAN data, then synchronisation mark and actualisation date.
@@ -780,7 +784,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual int CompareFreeNumberTRW(ZRLVLeistungsItem* other);
 
   // Quantities of the order cycle. Setters store and mark only on a change.
-  ZRNumber GetBezugsmenge() const { return m_bezugsMenge; }
+  ZRNumber GetBezugsmenge() const { return m_rare->bezugsMenge; }
   void SetBezugsmenge(const ZRNumber& v);
   virtual ZRNumber GetReMengeAlt();
   virtual void SetReMengeAlt(const ZRNumber& v, int);
@@ -798,24 +802,24 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // by the order LV's options. Refused whole when the VA rule cannot compute.
   virtual void SetLeMengeNeu(const ZRFormulaNumber& v, int follow, int);
   void SetLeMengeNeu(const ZRNumber& v, int follow, int x) { SetLeMengeNeu(ZRFormulaNumber(v), follow, x); }
-  ZRNumber GetLeNuMenge() const { return m_leNuMenge; }
+  ZRNumber GetLeNuMenge() const { return m_orderQuantities->leNuMenge; }
   void SetLeNuMenge(const ZRNumber& v);
-  ZRNumber GetConfirmMengeNeu() const { return m_confirmMengeNeu; }
+  ZRNumber GetConfirmMengeNeu() const { return m_orderQuantities->confirmMengeNeu; }
   void SetConfirmMengeNeu(const ZRNumber& v);
-  ZRNumber GetConfirmMengeAlt() const { return m_confirmMengeAlt; }
+  ZRNumber GetConfirmMengeAlt() const { return m_orderQuantities->confirmMengeAlt; }
   void SetConfirmMengeAlt(const ZRNumber& v);
-  ZRFormulaNumber GetProdLeMengeNeu() const { return m_prodLeMengeNeu; }
+  ZRFormulaNumber GetProdLeMengeNeu() const { return m_orderQuantities->prodLeMengeNeu; }
   void SetProdLeMengeNeu(const ZRFormulaNumber& v);
-  ZRNumber GetProdLeMengeAlt() const { return m_prodLeMengeAlt; }
+  ZRNumber GetProdLeMengeAlt() const { return m_orderQuantities->prodLeMengeAlt; }
   void SetProdLeMengeAlt(const ZRNumber& v);
   void SetSourceMenge(ZRNumber v);
-  ZRNumber GetDiffEPEKT() const { return m_diffEPEKT; }
+  ZRNumber GetDiffEPEKT() const { return m_orderQuantities->diffEPEKT; }
   void SetDiffEPEKT(const ZRNumber& v);
-  ZRNumber GetDiffLVMengeREMenge() const { return m_diffLVMengeREMenge; }
+  ZRNumber GetDiffLVMengeREMenge() const { return m_orderQuantities->diffLVMengeREMenge; }
   void SetDiffLVMengeREMenge(const ZRNumber& v);
   // True while no type has an entry, and for a type without entry.
   bool IsEVCalculated(unsigned char type) const;
-  void SetEVCalculated(bool calculated, unsigned char type) { m_evCalculated[type] = calculated; }
+  void SetEVCalculated(bool calculated, unsigned char type);
   virtual ZRFormulaNumber GetVorwertGesamtmenge();
   virtual void SetVorwertGesamtmenge(ZRFormulaNumber) {}
   // By quantity type: 0 LV, 1 VA, 2 RE old, 3 LE old, 4 RE new, 5 LE new, 6 DE,
@@ -1080,10 +1084,9 @@ class ZRLVLeistungsItem : public ZRLVItem {
   void SetPUNRBit(int bit, bool on);
   // The object lock and permission of the item and of its LV.
   // Members that the position item's row maps to its columns.
-  ZRNumber& ConfirmMengeNeuRef() { return m_confirmMengeNeu; }
-  ZRNumber& ConfirmMengeAltRef() { return m_confirmMengeAlt; }
-  ZRNumber& DiffEPEKTRef() { return m_diffEPEKT; }
-  ZRNumber& DiffLVMengeREMengeRef() { return m_diffLVMengeREMenge; }
+  // The confirmed quantities and the differences of an order LV (CONFMENGENEU,
+  // CONFMENGEALT, DIFEPEKT, DIFLVMREM).
+  void ExchangeConfirmedQuantities(ZRDataExchange& dx);
   ZRDbAssoc<ZRUnit>& EinheitAssoc() { return m_einheitPtr; }
   // The service item whose construction-kind list answers (through previous values).
   ZRLVLeistungsItem* BauartSource();
@@ -1103,21 +1106,38 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRLVKostenAnsatzItem* KASItemSetValue(ZRLVKostenAnsatzItem* line, Apply apply);
 
   mutable ZRLV* m_lvCache = nullptr;
-  ZRFormulaNumber m_reMengeNeu;
-  ZRFormulaNumber m_leMengeNeu;
-  ZRNumber m_reMengeZuwachs;
-  ZRNumber m_leMengeZuwachs;
-  ZRNumber m_leNuMenge;
-  ZRNumber m_reMengeAlt;
-  ZRNumber m_leMengeAlt;
-  ZRNumber m_diffEPEKT;
-  ZRNumber m_diffLVMengeREMenge;
-  ZRNumber m_confirmMengeNeu;
-  ZRNumber m_confirmMengeAlt;
-  ZRFormulaNumber m_prodLeMengeNeu;
-  ZRNumber m_prodLeMengeAlt;
+  // The quantities of an order LV's progress (invoiced, performed, confirmed,
+  // produced) and their differences: items of other LVs never get them, so
+  // they live in a part made on the first write (a load keeps it only for a
+  // row that holds one of them).
+  struct OrderQuantities {
+    ZRFormulaNumber reMengeNeu;
+    ZRFormulaNumber leMengeNeu;
+    ZRNumber leNuMenge;
+    ZRNumber reMengeAlt;
+    ZRNumber leMengeAlt;
+    ZRNumber diffEPEKT;
+    ZRNumber diffLVMengeREMenge;
+    ZRNumber confirmMengeNeu;
+    ZRNumber confirmMengeAlt;
+    ZRFormulaNumber prodLeMengeNeu;
+    ZRNumber prodLeMengeAlt;
+    bool IsNew() const;
+  };
+  ZRSparsePart<OrderQuantities> m_orderQuantities;
+  // Values few items get: the offer's EKT sum, the award factor of an import,
+  // the source and reference quantities and the free numbers (same rules).
+  struct RareValues {
+    ZRCurrencyNumber ektSummeAngebot;
+    ZRNumber importAAF;
+    ZRNumber sourceMenge;
+    ZRNumber bezugsMenge;
+    ZRFormulaNumber freeNumber;
+    ZRFormulaCurrencyNumber freeNumberTRW;
+    bool IsNew() const;
+  };
+  ZRSparsePart<RareValues> m_rare;
   ZRString m_OZ;
-  ZRCurrencyNumber m_ektSummeAngebot;
   ZRNumber m_ATF{1};
   ZRString m_kurzText;
   ZRString m_langText;
@@ -1154,20 +1174,24 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRSparseString m_statusStr;
   ZRSColl<int> m_statusList;
   ZRString m_bearbeiter;
-  ZRDate m_aenderung;
-  ZRNumber m_sourceMenge;
-  ZRNumber m_bezugsMenge;
-  ZRDate m_sourceDate;
   ZRDbAssoc<ZRUnit> m_sourceEinheitPtr;
-  bool m_modifiedPUNR = false;
-  int m_diffPUNR = 0;
-  int m_abgleich = 0;
-  ZRDate m_aktDatum;
-  ZRNumber m_importAAF;
-  std::map<unsigned char, bool> m_evCalculated;
-  unsigned m_numOfItemUsingPreOrder = 0;
   ZRTimeScheduleItem* m_tsItemPtr = nullptr;
   ZRSparseString m_freeString;
-  ZRFormulaNumber m_freeNumber;
-  ZRFormulaCurrencyNumber m_freeNumberTRW;
+  // Whether the prices of a quantity type were all computed (a type never
+  // set reads as computed): a set bit is a type that was not, the types from
+  // 32 on in a part of their own.
+  struct EVNotCalculatedHigh {
+    std::bitset<256> types;
+    bool IsNew() const { return types.none(); }
+  };
+  ZRSparsePart<EVNotCalculatedHigh> m_evNotCalculatedHigh;
+  std::uint32_t m_evNotCalculatedLow = 0;
+  // Dates as stored (see ZRPackedDate).
+  ZRPackedDate m_aenderung;
+  ZRPackedDate m_sourceDate;
+  ZRPackedDate m_aktDatum;
+  int m_diffPUNR = 0;
+  int m_abgleich = 0;
+  unsigned m_numOfItemUsingPreOrder = 0;
+  bool m_modifiedPUNR = false;
 };

@@ -90,60 +90,71 @@ bool StoreIfChanged(N& member, const N& value) {
 }  // namespace
 
 void ZRLVLeistungsItem::SetBezugsmenge(const ZRNumber& v) {
-  if (IsModifyAllowedGroupOrPosition() && StoreIfChanged(m_bezugsMenge, v)) SetModified(1);
+  if (IsModifyAllowedGroupOrPosition() && m_rare.StoreIfChanged(&RareValues::bezugsMenge, v)) SetModified(1);
 }
 
-ZRNumber ZRLVLeistungsItem::GetReMengeAlt() { return IsZuschlag() ? ZRNumber() : m_reMengeAlt; }
+ZRNumber ZRLVLeistungsItem::GetReMengeAlt() { return IsZuschlag() ? ZRNumber() : m_orderQuantities->reMengeAlt; }
 
 void ZRLVLeistungsItem::SetReMengeAlt(const ZRNumber& v, int) {
   if (IsLVItemTextPosition() || !IsModifyAllowedGroupOrPosition()) return;
-  if (StoreIfChanged(m_reMengeAlt, v)) SetModified(1);
+  if (m_orderQuantities.StoreIfChanged(&OrderQuantities::reMengeAlt, v)) SetModified(1);
 }
 
-ZRNumber ZRLVLeistungsItem::GetLeMengeAlt() { return IsZuschlag() ? ZRNumber() : m_leMengeAlt; }
+ZRNumber ZRLVLeistungsItem::GetLeMengeAlt() { return IsZuschlag() ? ZRNumber() : m_orderQuantities->leMengeAlt; }
 
 void ZRLVLeistungsItem::SetLeMengeAlt(const ZRNumber& v, int) {
   if (IsLVItemTextPosition() || !IsModifyAllowedGroupOrPosition()) return;
-  if (StoreIfChanged(m_leMengeAlt, v)) SetModified(1);
+  if (m_orderQuantities.StoreIfChanged(&OrderQuantities::leMengeAlt, v)) SetModified(1);
 }
 
-ZRFormulaNumber ZRLVLeistungsItem::GetReMengeNeu() { return IsZuschlag() ? ZRFormulaNumber() : m_reMengeNeu; }
+ZRFormulaNumber ZRLVLeistungsItem::GetReMengeNeu() { return IsZuschlag() ? ZRFormulaNumber() : m_orderQuantities->reMengeNeu; }
 
 void ZRLVLeistungsItem::SetReMengeNeu(const ZRFormulaNumber& v, int, int) {
-  if (IsModifyAllowedGroupOrPosition() && StoreIfChanged(m_reMengeNeu, v)) SetModified(1);
+  if (IsModifyAllowedGroupOrPosition() && m_orderQuantities.StoreIfChanged(&OrderQuantities::reMengeNeu, v)) SetModified(1);
 }
 
-ZRFormulaNumber ZRLVLeistungsItem::GetLeMengeNeu() { return IsZuschlag() ? ZRFormulaNumber() : m_leMengeNeu; }
+ZRFormulaNumber ZRLVLeistungsItem::GetLeMengeNeu() { return IsZuschlag() ? ZRFormulaNumber() : m_orderQuantities->leMengeNeu; }
 
 void ZRLVLeistungsItem::SetLeNuMenge(const ZRNumber& v) {
-  if (IsModifyAllowedGroupOrPosition() && StoreIfChanged(m_leNuMenge, v)) SetModified(1);
+  if (IsModifyAllowedGroupOrPosition() && m_orderQuantities.StoreIfChanged(&OrderQuantities::leNuMenge, v)) SetModified(1);
 }
 void ZRLVLeistungsItem::SetConfirmMengeNeu(const ZRNumber& v) {
-  if (IsModifyAllowedGroupOrPosition() && StoreIfChanged(m_confirmMengeNeu, v)) SetModified(1);
+  if (IsModifyAllowedGroupOrPosition() && m_orderQuantities.StoreIfChanged(&OrderQuantities::confirmMengeNeu, v)) SetModified(1);
 }
 void ZRLVLeistungsItem::SetConfirmMengeAlt(const ZRNumber& v) {
-  if (IsModifyAllowedGroupOrPosition() && StoreIfChanged(m_confirmMengeAlt, v)) SetModified(1);
+  if (IsModifyAllowedGroupOrPosition() && m_orderQuantities.StoreIfChanged(&OrderQuantities::confirmMengeAlt, v)) SetModified(1);
 }
 void ZRLVLeistungsItem::SetProdLeMengeNeu(const ZRFormulaNumber& v) {
-  if (IsModifyAllowedGroupOrPosition() && StoreIfChanged(m_prodLeMengeNeu, v)) SetModified(1);
+  if (IsModifyAllowedGroupOrPosition() && m_orderQuantities.StoreIfChanged(&OrderQuantities::prodLeMengeNeu, v)) SetModified(1);
 }
 void ZRLVLeistungsItem::SetProdLeMengeAlt(const ZRNumber& v) {
-  if (IsModifyAllowedGroupOrPosition() && StoreIfChanged(m_prodLeMengeAlt, v)) SetModified(1);
+  if (IsModifyAllowedGroupOrPosition() && m_orderQuantities.StoreIfChanged(&OrderQuantities::prodLeMengeAlt, v)) SetModified(1);
 }
 void ZRLVLeistungsItem::SetSourceMenge(ZRNumber v) {
-  if (IsModifyAllowedGroupOrPosition() && StoreIfChanged(m_sourceMenge, v)) SetModified(1);
+  if (IsModifyAllowedGroupOrPosition() && m_rare.StoreIfChanged(&RareValues::sourceMenge, v)) SetModified(1);
 }
 void ZRLVLeistungsItem::SetDiffEPEKT(const ZRNumber& v) {
-  if (IsModifyAllowedGroupOrPosition() && StoreIfChanged(m_diffEPEKT, v)) SetModified(1);
+  if (IsModifyAllowedGroupOrPosition() && m_orderQuantities.StoreIfChanged(&OrderQuantities::diffEPEKT, v)) SetModified(1);
 }
 void ZRLVLeistungsItem::SetDiffLVMengeREMenge(const ZRNumber& v) {
-  if (IsModifyAllowedGroupOrPosition() && StoreIfChanged(m_diffLVMengeREMenge, v)) SetModified(1);
+  if (IsModifyAllowedGroupOrPosition() && m_orderQuantities.StoreIfChanged(&OrderQuantities::diffLVMengeREMenge, v)) SetModified(1);
 }
 
 bool ZRLVLeistungsItem::IsEVCalculated(unsigned char type) const {
-  // A type without an entry has not been marked as not calculated.
-  const auto it = m_evCalculated.find(type);
-  return it == m_evCalculated.end() ? true : it->second;
+  // A type never marked reads as calculated.
+  if (type < 32) return (m_evNotCalculatedLow & (std::uint32_t{1} << type)) == 0;
+  return !m_evNotCalculatedHigh->types.test(type);
+}
+
+void ZRLVLeistungsItem::SetEVCalculated(bool calculated, unsigned char type) {
+  if (type < 32) {
+    const std::uint32_t bit = std::uint32_t{1} << type;
+    m_evNotCalculatedLow = calculated ? (m_evNotCalculatedLow & ~bit) : (m_evNotCalculatedLow | bit);
+  } else if (!calculated) {
+    m_evNotCalculatedHigh.Edit().types.set(type);
+  } else if (m_evNotCalculatedHigh.Exists()) {
+    m_evNotCalculatedHigh.Edit().types.reset(type);
+  }
 }
 
 ZRFormulaNumber ZRLVLeistungsItem::GetVorwertGesamtmenge() {
@@ -224,7 +235,6 @@ ZRNumber ZRLVLeistungsItem::GetReMengeZuwachs() {
   if (IsZuschlag()) return {};
   ZRNumber growth = ZRNumber(GetReMengeNeu()) - GetReMengeAlt();
   if (!growth.IsEmpty() && growth.IsZero()) growth.SetEmpty();
-  m_reMengeZuwachs = growth;
   return growth;
 }
 
@@ -232,7 +242,6 @@ ZRNumber ZRLVLeistungsItem::GetLeMengeZuwachs() {
   if (IsZuschlag() || IsLVItemGroup()) return {};
   ZRNumber growth = ZRNumber(GetLeMengeNeu()) - GetLeMengeAlt();
   if (!growth.IsEmpty() && growth.IsZero()) growth.SetEmpty();
-  m_leMengeZuwachs = growth;
   return growth;
 }
 
@@ -253,7 +262,7 @@ bool ZRLVLeistungsItem::HasMehrMinderPosition() {
 // setting the LE quantity
 
 void ZRLVLeistungsItem::SetLeMengeNeu(const ZRFormulaNumber& value, int follow, int) {
-  if (value == m_leMengeNeu || !IsModifyAllowedGroupOrPosition()) return;
+  if (value == m_orderQuantities->leMengeNeu || !IsModifyAllowedGroupOrPosition()) return;
   ZRLV* lv = GetLv();
   const ZRNumber v = value;
 
@@ -297,7 +306,7 @@ void ZRLVLeistungsItem::SetLeMengeNeu(const ZRFormulaNumber& value, int follow, 
     return;  // cannot compute what follows: nothing is stored
   }
 
-  m_leMengeNeu = value;
+  m_orderQuantities.Edit().leMengeNeu = value;
   if (reFollows) SetReMengeNeu(value, IsLEMengeKostenFlag(), 0);
   if (vaChange == VaChange::Formula) SetVAMenge(value, 0);
   else if (vaChange == VaChange::Number) SetVAMenge(vaNumber, 0);

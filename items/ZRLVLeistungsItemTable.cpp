@@ -30,6 +30,13 @@ ZRLVLeistungsItem* ResolveItem(ZRDatabase* db, const ZRPObjId& id, bool mayLoad)
   }
 }
 
+// A date member kept packed goes through a date of the row.
+void ExchangeDate(RowExchange& row, const char* column, const char* member, ZRPackedDate& date) {
+  ZRDate value = date;
+  row.Plain(column, member, value);
+  if (row.Command() == ZRDataExchange::DX_LOAD) date = value;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -101,16 +108,22 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   row.Plain("INFOTEXT", "m_infoTextPtr", m_infoText);
   row.Plain("FILTINFOTEXT", "m_filtInfoTextPtr", m_filtInfoText);
   row.Plain("SFTEXT", "m_sfBemerkungPtr", m_sfBemerkung);
-  row.Encoded("EKTSUMME", "m_ektSummeAngebot", m_ektSummeAngebot);
+  // The rare values and the order quantities through their parts (or
+  // scratch parts a load keeps only when a column held a value).
+  RareValues rareScratch;
+  RareValues& rare = m_rare.Exists() ? m_rare.Edit() : rareScratch;
+  row.Encoded("EKTSUMME", "m_ektSummeAngebot", rare.ektSummeAngebot);
   row.Plain("ATF", "m_ATF", m_ATF);
-  row.Encoded("REMENGENEU", "m_reMengeNeu", m_reMengeNeu);
-  row.Encoded("LEMENGENEU", "m_leMengeNeu", m_leMengeNeu);
-  row.Plain("LENUMENGE", "m_leNuMenge", m_leNuMenge);
-  row.Plain("REMENGEALT", "m_reMengeAlt", m_reMengeAlt);
-  row.Plain("LEMENGEALT", "m_leMengeAlt", m_leMengeAlt);
-  row.Encoded("PRODLEMENGENEU", "m_prodLeMengeNeu", m_prodLeMengeNeu);
-  row.Plain("PRODLEMENGEALT", "m_prodLeMengeAlt", m_prodLeMengeAlt);
-  row.Plain("BEZUGSMENGE", "m_bezugsMenge", m_bezugsMenge);
+  m_orderQuantities.Exchange([&row](OrderQuantities& q) {
+    row.Encoded("REMENGENEU", "m_reMengeNeu", q.reMengeNeu);
+    row.Encoded("LEMENGENEU", "m_leMengeNeu", q.leMengeNeu);
+    row.Plain("LENUMENGE", "m_leNuMenge", q.leNuMenge);
+    row.Plain("REMENGEALT", "m_reMengeAlt", q.reMengeAlt);
+    row.Plain("LEMENGEALT", "m_leMengeAlt", q.leMengeAlt);
+    row.Encoded("PRODLEMENGENEU", "m_prodLeMengeNeu", q.prodLeMengeNeu);
+    row.Plain("PRODLEMENGEALT", "m_prodLeMengeAlt", q.prodLeMengeAlt);
+  });
+  row.Plain("BEZUGSMENGE", "m_bezugsMenge", rare.bezugsMenge);
   row.Plain("STLB", "m_stLB", supply.m_stLB);
   row.Plain("MATNR", "m_matNr", supply.m_matNr);
   row.Plain("WARENGRP", "m_warenGrp", supply.m_warenGrp);
@@ -139,10 +152,10 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   }
   row.Plain("STATUS", "m_statusStr", m_statusStr);
   row.Plain("BEARBEITER", "m_bearbeiter", m_bearbeiter);
-  row.Plain("BEARBDAT1", "m_aenderung", m_aenderung);
+  ExchangeDate(row, "BEARBDAT1", "m_aenderung", m_aenderung);
   row.Plain("SRCPRJBEZ", "m_sourcePrjBez", supply.m_sourcePrjBez);
-  row.Plain("SRCMENGE", "m_sourceMenge", m_sourceMenge);
-  row.Plain("SRCDATE", "m_sourceDate", m_sourceDate);
+  row.Plain("SRCMENGE", "m_sourceMenge", rare.sourceMenge);
+  ExchangeDate(row, "SRCDATE", "m_sourceDate", m_sourceDate);
   row.Plain("SRCREGION", "m_sourceRegion", supply.m_sourceRegion);
   {
     ZRPObjId loaded = korvel::pid::Null();
@@ -163,7 +176,7 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   row.Plain("BUKRWERKLGORT", "m_bukrWerkLgort", supply.m_bukrWerkLgort);
   row.Plain("EANNR", "m_eanNr", supply.m_eanNr);
   row.Plain("ABGLEICH", "m_abgleich", m_abgleich);
-  row.Plain("AKTDATUM", "m_aktDatum", m_aktDatum);
+  ExchangeDate(row, "AKTDATUM", "m_aktDatum", m_aktDatum);
   {
     ZRPObjId loaded = korvel::pid::Null();
     row.Ref("TSITEMREF", "m_tsItemPtr", m_tsItemPtr ? IdOf(m_tsItemPtr, dx) : m_tsItemRefId, loaded);
@@ -175,9 +188,29 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   row.Plain("DIFFPUNR", "m_diffPUNR", m_diffPUNR);
   row.Plain("ORGVWLV", "m_vwOriginLV", m_vwOriginLV);
   row.Plain("FREESTR", "m_freeString", m_freeString);
-  row.Encoded("FREENUM", "m_freeNumber", m_freeNumber);
-  row.Encoded("FREENUMTRW", "m_freeNumberTRW", m_freeNumberTRW);
+  row.Encoded("FREENUM", "m_freeNumber", rare.freeNumber);
+  row.Encoded("FREENUMTRW", "m_freeNumberTRW", rare.freeNumberTRW);
   if (&supply == &scratch && !scratch.IsEmpty()) m_supply = std::make_unique<SupplyTexts>(std::move(scratch));
+  if (&rare == &rareScratch && !rareScratch.IsNew()) m_rare.Edit() = std::move(rareScratch);
+}
+
+void ZRLVLeistungsItem::ExchangeConfirmedQuantities(ZRDataExchange& dx) {
+  RowExchange row(dx, ClassId());
+  m_orderQuantities.Exchange([&row](OrderQuantities& q) {
+    row.Plain("CONFMENGENEU", "m_confirmMengeNeu", q.confirmMengeNeu);
+    row.Plain("CONFMENGEALT", "m_confirmMengeAlt", q.confirmMengeAlt);
+    row.Plain("DIFEPEKT", "m_diffEPEKT", q.diffEPEKT);
+    row.Plain("DIFLVMREM", "m_diffLVMengeREMenge", q.diffLVMengeREMenge);
+  });
+}
+
+bool ZRLVLeistungsItem::OrderQuantities::IsNew() const {
+  return korvel::sparse::AllNew(reMengeNeu, leMengeNeu, leNuMenge, reMengeAlt, leMengeAlt, diffEPEKT,
+                                diffLVMengeREMenge, confirmMengeNeu, confirmMengeAlt, prodLeMengeNeu, prodLeMengeAlt);
+}
+
+bool ZRLVLeistungsItem::RareValues::IsNew() const {
+  return korvel::sparse::AllNew(ektSummeAngebot, importAAF, sourceMenge, bezugsMenge, freeNumber, freeNumberTRW);
 }
 
 void ZRLVLeistungsItem::AfterLoad() {

@@ -138,10 +138,7 @@ void ZRLVPosItem::DoDataExchange(ZRDataExchange& dx) {
   row.Plain("DEMENGE", "m_deMenge", m_deMenge);
   row.Plain("GKTMENGE", "m_gktMenge", m_gktMenge);
   row.Plain("VVMENGE", "m_vvMengeAngebot", m_vvMengeAngebot);
-  row.Plain("CONFMENGENEU", "m_confirmMengeNeu", ConfirmMengeNeuRef());
-  row.Plain("CONFMENGEALT", "m_confirmMengeAlt", ConfirmMengeAltRef());
-  row.Plain("DIFEPEKT", "m_diffEPEKT", DiffEPEKTRef());
-  row.Plain("DIFLVMREM", "m_diffLVMengeREMenge", DiffLVMengeREMengeRef());
+  ExchangeConfirmedQuantities(dx);
   row.Plain("IPDME", "m_basisdatenMengenReferenz", m_basisdatenMengenReferenz);
   row.Encoded("GDVPOS", "m_akGdv", m_akGdv);
   row.Encoded("VWFAKTLEIST", "m_vorwertFaktorLeistung", m_vorwertFaktorLeistung);

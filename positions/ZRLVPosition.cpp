@@ -611,19 +611,9 @@ void ZRLVPosition::SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, u
   if (text.IsEmpty()) SetModified(1);
 }
 
-namespace {
-
-// The number is in the state of a new one (its value's bits and no currency).
-bool IsNewCurrencyNumber(const ZRCurrencyNumber& n) {
-  static const ZRCurrencyNumber kNew;
-  const double a = n.GetValue().GetRawValue(), b = kNew.GetValue().GetRawValue();
-  return std::memcmp(&a, &b, sizeof a) == 0 && n.GetCurrency().empty();
-}
-
-}  // namespace
 
 bool ZRLVPosition::HeinzeEPs::IsDefault() const {
-  return IsNewCurrencyNumber(min) && IsNewCurrencyNumber(mittel) && IsNewCurrencyNumber(max);
+  return korvel::sparse::AllNew(min, mittel, max);
 }
 
 const ZRLVPosition::HeinzeEPs& ZRLVPosition::Heinze() const {

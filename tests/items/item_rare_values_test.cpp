@@ -1,0 +1,138 @@
+// The values most service items never get (order quantities, the offer's EKT
+// sum, source and reference quantities, free numbers, the computed marks per
+// quantity type) read as new values until written, keep what was written,
+// and copies keep their own after the source changes.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "positions/ZRLVPosition.h"
+
+namespace {
+
+// Every value that lives in a part of its own, as the item answers it.
+struct RareView {
+  ZRFormulaNumber reNeu, leNeu, prodLeNeu, freeNumber;
+  ZRNumber reAlt, leAlt, leNu, confNeu, confAlt, prodLeAlt, diffEPEKT, diffLVRE, bezug, source, importAAF, ekt;
+  ZRFormulaCurrencyNumber freeTRW;
+};
+
+RareView Read(ZRLVPosition& p) {
+  return {p.GetReMengeNeu(),     p.GetLeMengeNeu(),    p.GetProdLeMengeNeu(), p.GetFreeNumber(),
+          p.GetReMengeAlt(),     p.GetLeMengeAlt(),    p.GetLeNuMenge(),      p.GetConfirmMengeNeu(),
+          p.GetConfirmMengeAlt(), p.GetProdLeMengeAlt(), p.GetDiffEPEKT(),     p.GetDiffLVMengeREMenge(),
+          p.GetBezugsmenge(),    p.GetSourceMenge(),   p.GetImportAAF(),      p.GetAngebotsEktSummeKAW(),
+          p.GetFreeNumberTRW()};
+}
+
+void ExpectSame(const RareView& a, const RareView& b) {
+  EXPECT_EQ(a.reNeu, b.reNeu);
+  EXPECT_EQ(a.reNeu.GetFormulaText(), b.reNeu.GetFormulaText());
+  EXPECT_EQ(a.leNeu, b.leNeu);
+  EXPECT_EQ(a.prodLeNeu, b.prodLeNeu);
+  EXPECT_EQ(a.freeNumber, b.freeNumber);
+  EXPECT_EQ(a.freeNumber.GetFormulaText(), b.freeNumber.GetFormulaText());
+  EXPECT_EQ(a.reAlt.IsEmpty(), b.reAlt.IsEmpty());
+  EXPECT_EQ(a.reAlt, b.reAlt);
+  EXPECT_EQ(a.leAlt, b.leAlt);
+  EXPECT_EQ(a.leNu, b.leNu);
+  EXPECT_EQ(a.confNeu, b.confNeu);
+  EXPECT_EQ(a.confAlt, b.confAlt);
+  EXPECT_EQ(a.prodLeAlt, b.prodLeAlt);
+  EXPECT_EQ(a.diffEPEKT, b.diffEPEKT);
+  EXPECT_EQ(a.diffLVRE, b.diffLVRE);
+  EXPECT_EQ(a.bezug, b.bezug);
+  EXPECT_EQ(a.source, b.source);
+  EXPECT_EQ(a.importAAF.IsEmpty(), b.importAAF.IsEmpty());
+  EXPECT_EQ(a.importAAF, b.importAAF);
+  EXPECT_EQ(a.ekt.IsEmpty(), b.ekt.IsEmpty());
+  EXPECT_EQ(a.ekt, b.ekt);
+  EXPECT_EQ(a.freeTRW, b.freeTRW);
+  EXPECT_EQ(a.freeTRW.GetCurrency(), b.freeTRW.GetCurrency());
+}
+
+void WriteAll(ZRLVPosition& p, double base) {
+  ZRFormulaNumber re{ZRNumber(base)};
+  re.SetFormulaText("2*3");
+  p.SetReMengeNeu(re, 0, 0);
+  p.SetLeMengeNeu(ZRFormulaNumber(ZRNumber(base + 1)), 0, 0);
+  p.SetProdLeMengeNeu(ZRFormulaNumber(ZRNumber(base + 2)));
+  p.SetReMengeAlt(ZRNumber(base + 3));
+  p.SetLeMengeAlt(ZRNumber(base + 4));
+  p.SetLeNuMenge(ZRNumber(base + 5));
+  p.SetConfirmMengeNeu(ZRNumber(base + 6));
+  p.SetConfirmMengeAlt(ZRNumber(base + 7));
+  p.SetProdLeMengeAlt(ZRNumber(base + 8));
+  p.SetDiffEPEKT(ZRNumber(base + 9));
+  p.SetDiffLVMengeREMenge(ZRNumber(base + 10));
+  p.SetBezugsmenge(ZRNumber(base + 11));
+  p.SetSourceMenge(ZRNumber(base + 12));
+  p.SetImportAAF(ZRNumber(base + 13));
+  p.SetAngebotsEktSumme(ZRNumber(base + 14));
+  ZRFormulaNumber free{ZRNumber(base + 15)};
+  free.SetFormulaText("1+1");
+  p.SetFreeNumber(free);
+  p.SetFreeNumberTRW(ZRFormulaCurrencyNumber(ZRNumber(base + 16), "CHF"));
+}
+
+}  // namespace
+
+TEST(ItemRareValues, ReadAsNewUntilWrittenAndCopiesKeepTheirOwn) {
+  ZRLVPosition fresh;
+  const RareView none = Read(fresh);
+  EXPECT_TRUE(none.reNeu.IsEmpty());
+  EXPECT_TRUE(none.reAlt.IsEmpty());
+  EXPECT_TRUE(none.ekt.IsEmpty());
+  EXPECT_TRUE(none.freeTRW.IsEmpty());
+  EXPECT_TRUE(none.freeTRW.GetCurrency().empty());
+  // Reading changed nothing, and writing what a new item holds changes nothing either.
+  EXPECT_FALSE(fresh.IsModified());
+  fresh.SetReMengeAlt(ZRNumber());
+  fresh.SetBezugsmenge(ZRNumber());
+  fresh.SetFreeNumber(ZRFormulaNumber());
+  EXPECT_FALSE(fresh.IsModified());
+  ExpectSame(Read(fresh), none);
+
+  ZRLVPosition source;
+  WriteAll(source, 10);
+  EXPECT_TRUE(source.IsModified());
+  const RareView written = Read(source);
+  EXPECT_EQ(written.reAlt, ZRNumber(13));
+  EXPECT_EQ(written.reNeu.GetFormulaText(), "2*3");
+  EXPECT_EQ(written.importAAF, ZRNumber(23));
+  EXPECT_EQ(written.freeTRW.GetCurrency(), "CHF");
+
+  auto copied = std::make_unique<ZRLVPosition>(source);
+  ZRLVPosition assigned;
+  assigned = source;
+  ZRLVPosition emptied;
+  WriteAll(emptied, 50);
+  emptied = fresh;  // an assignment from an item without them gives new values back
+  WriteAll(source, 100);
+  ExpectSame(Read(*copied), written);
+  ExpectSame(Read(assigned), written);
+  ExpectSame(Read(emptied), none);
+  copied.reset();
+  ExpectSame(Read(assigned), written);
+}
+
+TEST(ItemRareValues, PricesComputedPerQuantityTypeReadAsComputedUntilMarkedOtherwise) {
+  const unsigned char types[] = {0, 1, 9, 31, 32, 200, 255};
+  ZRLVPosition item;
+  for (unsigned char t : types) EXPECT_TRUE(item.IsEVCalculated(t)) << int(t);
+  for (unsigned char t : types) item.SetEVCalculated(false, t);
+  item.SetEVCalculated(true, 1);
+  item.SetEVCalculated(true, 200);
+  ZRLVPosition copy(item);
+  item.SetEVCalculated(true, 0);
+  item.SetEVCalculated(true, 255);
+  for (unsigned char t : types) {
+    SCOPED_TRACE(int(t));
+    EXPECT_EQ(copy.IsEVCalculated(t), t == 1 || t == 200);
+    EXPECT_EQ(item.IsEVCalculated(t), t == 0 || t == 1 || t == 200 || t == 255);
+  }
+  // Types between the marked ones were never touched.
+  EXPECT_TRUE(item.IsEVCalculated(2));
+  EXPECT_TRUE(item.IsEVCalculated(100));
+}
