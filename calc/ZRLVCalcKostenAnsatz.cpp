@@ -302,11 +302,11 @@ ZRExtendedNumber ZRLVCalcKostenAnsatzRoot::CalcWert(ZRLV* lv, ZRLVKostenAnsatzIt
 
 ZRNumber ZRLVCalcKostenAnsatzRoot::CalcGewichteteMenge(ZRLVKostenAnsatzItem* line) {
   if (!line) return {};
-  const ZRNumber q(line->GetMenge());
+  const ZRNumber q = line->GetMengeValue();
   if (line->GetFaktorType() == ZRLVKostenAnsatzItem::FAKTOR_F) return q;
-  const ZRFormulaExtendedNumber faktor = line->GetFaktor();
-  ZRNumber f(faktor);
-  if (faktor.HasFormula() && f.IsEmpty()) return {};
+  bool faktorHasFormula = false;
+  ZRNumber f = line->GetFaktorValue(faktorHasFormula);
+  if (faktorHasFormula && f.IsEmpty()) return {};
   if (f.IsEmpty()) f = ZRNumber(1);
   if (f.IsZero() || q.IsEmpty()) return {};
   return q / f;

@@ -37,10 +37,9 @@ long DistributionKind(const ZRKostenart* k) { return k && k->IsWh() ? 2 : 1; }
 ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned char, ZRLVCostMap& c,
                                             ZRLVDistributionMap* d, int perCurrency) {
   if (!line) return ZRExtendedNumber();
-  const ZRNumber q(line->GetMenge());
+  const ZRNumber q = line->GetMengeValue();
   if (q.IsEmpty()) return ZRExtendedNumber();
-  const ZRFormulaExtendedCurrencyNumber ansatz = line->GetAnsatz();
-  const ZRCurrencyNumber rate(ansatz.GetValue(), ansatz.GetCurrency());
+  const ZRCurrencyNumber rate = line->GetAnsatzValue();
   if (rate.GetValue().IsEmpty()) return ZRExtendedNumber();
 
   ZRLVLeistungsItem* item = line->GetPosition();
@@ -50,8 +49,8 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
   const ZRNumber rateKAW = ZRCurrencyConversionManager::ValueToKAW(
       rate.GetValue(), theCurrencyConversionManager.GetRateToKAW(rate.GetCurrency()));
 
-  const ZRFormulaExtendedNumber faktor = line->GetFaktor();
-  ZRNumber f(faktor);
+  bool faktorHasFormula = false;
+  ZRNumber f = line->GetFaktorValue(faktorHasFormula);
   // The service item's award factor for the cost type, else the line's own.
   ZRNumber a;
   ZRKostenart* k = line->GetKostenArt();
@@ -61,7 +60,7 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
     a = ZRNumber(line->GetVergabeFaktorAngebot());
   }
   const unsigned char t = line->GetFaktorType();
-  if (faktor.HasFormula() && f.IsEmpty()) return ZRExtendedNumber();
+  if (faktorHasFormula && f.IsEmpty()) return ZRExtendedNumber();
   if (f.IsEmpty()) f = ZRNumber(1);
   if (a.IsEmpty()) a = ZRNumber(1);
 
@@ -137,15 +136,14 @@ ZRExtendedNumber ZRAuftragsLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, 
   if (!line || line->IsNuPosRef()) return ZRExtendedNumber();
   const ZRNumber q = line->CalcGewichteteMenge(line);
   if (q.IsEmpty()) return ZRExtendedNumber();
-  const ZRFormulaExtendedCurrencyNumber ansatz = line->GetAnsatz();
-  const ZRCurrencyNumber rate(ansatz.GetValue(), ansatz.GetCurrency());
+  const ZRCurrencyNumber rate = line->GetAnsatzValue();
   if (rate.GetValue().IsEmpty()) return ZRExtendedNumber();
   ZRLVLeistungsItem* item = line->GetPosition();
   theCurrencyConversionManager.ActualizeKAWDictionary(item ? item->GetLv(0) : line->GetLv(0), nullptr, 1);
   const ZRNumber rateKAW = theCurrencyConversionManager.ConvertToKAW(rate).GetValue();
-  const ZRFormulaExtendedNumber faktor = line->GetFaktor();
-  ZRNumber f(faktor);
-  if (faktor.HasFormula() && f.IsEmpty()) return ZRExtendedNumber();
+  bool faktorHasFormula = false;
+  ZRNumber f = line->GetFaktorValue(faktorHasFormula);
+  if (faktorHasFormula && f.IsEmpty()) return ZRExtendedNumber();
   if (f.IsEmpty()) f = ZRNumber(1);
   ZRNumber r = q * rateKAW;
   // The weighted quantity has divided by a performance factor already.

@@ -206,6 +206,15 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // True when the value of KOSTEN is empty (the rate comes from elsewhere).
   virtual bool IsAnsatzReferenced() const { return m_ansatz.IsEmpty(); }
 
+  // ---- plain values for the calculation ---------------------------------------------------------
+  // The numbers GetMenge, GetAnsatz and GetFaktor answer, as plain values:
+  // where they are the line's own they are read in place, without copying a
+  // formula (the calculation reads them for every line). hasFormula tells
+  // whether the factor GetFaktor answers has a formula.
+  ZRNumber GetMengeValue() const;
+  ZRCurrencyNumber GetAnsatzValue() const;
+  ZRNumber GetFaktorValue(bool& hasFormula) const;
+
   // ---- factor ----------------------------------------------------------------------------------
   virtual ZRFormulaExtendedNumber GetFaktor() const;
   virtual void SetFaktor(const ZRFormulaNumber& f);

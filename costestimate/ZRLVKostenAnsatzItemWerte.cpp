@@ -22,6 +22,10 @@ ZRFormulaExtendedNumber WithStatus(const ZRFormulaNumber& v, std::uint8_t status
 
 bool IsFiltered(ZRLV* lv) { return lv && lv->IsFiltered(); }
 
+// A number as a copy of a formula number holds it: an infinite or empty
+// value becomes the empty number.
+ZRNumber AsCopied(const ZRNumber& v) { return v.IsValid() ? v : ZRNumber(); }
+
 }  // namespace
 
 ZRCurrencyNumber ZRLVKostenAnsatzItem::RecordAmount(ZRLVBasisdatenIpd* record) {
@@ -40,6 +44,28 @@ ZRFormulaExtendedNumber ZRLVKostenAnsatzItem::GetMenge() const {
     return WithStatus(ZRFormulaNumber(self->GetBasisdatenMenge(m_basisdatenMengenReferenz)), ZRStatusReferenced);
   }
   return WithStatus(m_menge, ZRStatusOwn);
+}
+
+ZRNumber ZRLVKostenAnsatzItem::GetMengeValue() const {
+  if (m_menge.IsEmpty() && !m_menge.HasFormula()) return ZRNumber(GetMenge());
+  return AsCopied(m_menge);
+}
+
+ZRCurrencyNumber ZRLVKostenAnsatzItem::GetAnsatzValue() const {
+  if (!m_ansatz.IsEmpty() || m_ansatz.HasFormula() || HasChilds())
+    return ZRCurrencyNumber(AsCopied(m_ansatz.GetValue()), m_ansatz.GetCurrency());
+  const ZRFormulaExtendedCurrencyNumber r = GetAnsatz();
+  return ZRCurrencyNumber(r.GetValue(), r.GetCurrency());
+}
+
+ZRNumber ZRLVKostenAnsatzItem::GetFaktorValue(bool& hasFormula) const {
+  if ((m_faktor.IsEmpty() && !m_faktor.HasFormula()) || HasChilds()) {
+    const ZRFormulaExtendedNumber f = GetFaktor();
+    hasFormula = f.HasFormula();
+    return ZRNumber(f);
+  }
+  hasFormula = m_faktor.HasFormula();
+  return AsCopied(m_faktor);
 }
 
 ZRFormulaExtendedCurrencyNumber ZRLVKostenAnsatzItem::GetAnsatz() const {

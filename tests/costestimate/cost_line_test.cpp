@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -267,6 +269,55 @@ TEST_F(CostLine, QuantityRateAndFactorChains) {
   loose.SetKostenArt(m_mat, 0);
   loose.SetBasisdatenKostenEinhReferenz(ZRNumber(2));
   EXPECT_DOUBLE_EQ(loose.GetAnsatz().GetValue().GetRawValue(), 35);
+}
+
+TEST_F(CostLine, PlainValuesAreWhatTheFormulaGettersAnswer) {
+  auto bits = [](const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); };
+  ZRFormulaNumber pending;
+  pending.SetFormulaText("&X&");
+  // Each step changes the lines further; after each, every line's plain
+  // values must be the formula getters' values bit for bit.
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"as built", [] {}},
+      {"own values", [&] {
+         m_matLine->SetMenge(ZRNumber(2.5), 0);
+         m_matLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(7.25), "CHF"), 0);
+         m_matLine->SetFaktor(ZRNumber(1.5));
+         m_polierLine->SetFaktor(ZRNumber(3));
+         m_lohnLine->SetFaktor(ZRNumber(2));  // a group line: its own factor is not read
+       }},
+      {"base-data references", [&] {
+         m_lohnLine->SetBasisdatenMengenReferenz(ZRNumber(2));
+         m_lohnLine->SetBasisdatenKostenEinhReferenz(ZRNumber(4));
+         m_lohnLine->SetBasisdatenKLFReferenz(ZRNumber(2));
+         m_chfLine->SetBasisdatenKostenEinhReferenz(ZRNumber(7));
+       }},
+      {"cost-type fallbacks", [&] {
+         m_lohn->SetKFL(ZRNumber(1.75));
+         m_lohnLine->SetBasisdatenKLFReferenz(ZRNumber());
+         m_chfLine->SetAnsatz(ZRCurrencyNumber(), 0);
+       }},
+      {"formulas without a value", [&] {
+         m_matLine->SetMenge(pending, 1);
+         m_matLine->SetFaktor(pending);
+         m_chfLine->SetMenge(ZRNumber(), 0);
+       }},
+  };
+  for (const auto& [what, step] : steps) {
+    SCOPED_TRACE(what);
+    step();
+    for (ZRLVKostenAnsatzItem* l : Lines(m_pos)) {
+      EXPECT_EQ(bits(l->GetMengeValue()), bits(ZRNumber(l->GetMenge())));
+      const ZRFormulaExtendedCurrencyNumber rate = l->GetAnsatz();
+      const ZRCurrencyNumber plainRate = l->GetAnsatzValue();
+      EXPECT_EQ(bits(plainRate.GetValue()), bits(rate.GetValue()));
+      EXPECT_EQ(plainRate.GetCurrency(), rate.GetCurrency());
+      const ZRFormulaExtendedNumber f = l->GetFaktor();
+      bool hasFormula = !f.HasFormula();
+      EXPECT_EQ(bits(l->GetFaktorValue(hasFormula)), bits(ZRNumber(f)));
+      EXPECT_EQ(hasFormula, f.HasFormula());
+    }
+  }
 }
 
 TEST_F(CostLine, WeightedQuantityGroupQuantityAndWageToRate) {
