@@ -29,9 +29,19 @@ ZRNumber Rounded(ZRNumber n, int decimals) {
 // Replaces a share map by a copy of the source, each value times the factor
 // (when one is given), without empty entries.
 void ReplaceShares(ZRLVKostenTable& target, const ZRLVKostenTable* source, const ZRNumber* factor) {
+  if (source && source != &target) {
+    // The source's pairs in their order, each times the factor; the target
+    // keeps its block.
+    target.RemoveAll();
+    const ZRExtendedNumber f = factor ? ZRExtendedNumber(*factor) : ZRExtendedNumber();
+    for (int i = 0; i < source->GetCount(); ++i) {
+      ZRLVKostenTable::Pair pair = source->GetPairAt(i);
+      if (factor) pair.value *= f;
+      if (!pair.value.IsEmpty()) target.AppendPair(pair);
+    }
+    return;
+  }
   if (source) {
-    // A copy of the source, as adding it into the emptied target makes it.
-    target = *source;
     if (factor) target.MultiplyValues(ZRExtendedNumber(*factor));
   } else {
     target.SetAllValues(ZRExtendedNumber());
@@ -161,9 +171,10 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     if (!f.IsEmpty()) factor = factor * f;
     const ZRNumber own = pos->GetFaktor();
     if (!own.IsEmpty()) factor = factor * own;
-    // The source may be this item's own map of quantity type 0.
-    const ZRLVKostenTable copy = *s;
-    ReplaceShares(Table(GP_ANTEIL, 1, qt), &copy, &factor);
+    // The source is a unit-price share table (this item's of quantity type
+    // 0 or the variant's), never the total-price table written, and tables
+    // keep their addresses while others are made.
+    ReplaceShares(Table(GP_ANTEIL, 1, qt), s, &factor);
   }
   CalcUrsGesamtPreise(calc, qt, gld);
 }

@@ -167,6 +167,10 @@ class ZRLVCalculations {
     // The contract-currency key of the item (ZRLVLeistungsItem::GetKeyVTW,
     // which asks the ancestors), asked once per run.
     ZRString KeyVTW(ZRLVLeistungsItem* item);
+    // The interned index of the currency-type text of the currency with the
+    // given index and text (ZRCurrencyConversionManager::GetLoFrCurrencyTyp
+    // with type 1), asked once per run.
+    int TypeCurrencyIndex(int currencyIndex, const ZRString& currency);
 
    private:
     // The EKT sum keeps what it may answer again in the run's answers.

@@ -322,6 +322,8 @@ struct ZRLVCalculations::RunScope::Answers {
   };
   std::unordered_map<Key, Answer, Hash> answers;
   std::unordered_map<ZRLVLeistungsItem*, ZRString> keysVTW;
+  // By currency index: the index of its currency-type text, -1 not asked yet.
+  std::vector<int> typeCurrencies;
   EKTMemo lastEKTSum;
 };
 
@@ -357,6 +359,19 @@ ZRString ZRLVCalculations::RunScope::KeyVTW(ZRLVLeistungsItem* item) {
     it = m_answers->keysVTW.emplace(item, std::move(key)).first;
   }
   return it->second;
+}
+
+int ZRLVCalculations::RunScope::TypeCurrencyIndex(int currencyIndex, const ZRString& currency) {
+  std::vector<int>& known = m_answers->typeCurrencies;
+  const auto at = static_cast<size_t>(currencyIndex);
+  if (currencyIndex >= 0 && at < known.size() && known[at] >= 0) return known[at];
+  const int index =
+      ZRLVKostenartKey::InternCurrency(theCurrencyConversionManager.GetLoFrCurrencyTyp(currency, 1, nullptr));
+  if (currencyIndex >= 0) {
+    if (known.size() <= at) known.resize(at + 1, -1);
+    known[at] = index;
+  }
+  return index;
 }
 
 ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, unsigned char qt, int flag,

@@ -96,10 +96,16 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
     c.AddValue(key(nullptr, k, ci), ZRExtendedNumber(v));
     c.AddValue(key(p, nullptr, ci), ZRExtendedNumber(v));
     const bool trace = korvel::calcdiag::Get().problem;
-    if (trace) (void)theCurrencyConversionManager.GetLoFrCurrencyTyp(kTraceOpen, 0, nullptr);
-    const ZRString u = theCurrencyConversionManager.GetLoFrCurrencyTyp(code, 1, nullptr);
-    if (trace) korvel::calcdiag::AppendTrace(theCurrencyConversionManager.GetLoFrCurrencyTyp(kTraceClose, 0, nullptr));
-    const int ui = ZRLVKostenartKey::InternCurrency(u);
+    int ui = -1;
+    if (RunScope* run = lv && !trace ? RunScope::Of(lv) : nullptr) {
+      // A run asks the currency-type text of each currency once.
+      ui = run->TypeCurrencyIndex(ci, code);
+    } else {
+      if (trace) (void)theCurrencyConversionManager.GetLoFrCurrencyTyp(kTraceOpen, 0, nullptr);
+      const ZRString u = theCurrencyConversionManager.GetLoFrCurrencyTyp(code, 1, nullptr);
+      if (trace) korvel::calcdiag::AppendTrace(theCurrencyConversionManager.GetLoFrCurrencyTyp(kTraceClose, 0, nullptr));
+      ui = ZRLVKostenartKey::InternCurrency(u);
+    }
     c.AddValue(key(nullptr, nullptr, ui), ZRExtendedNumber(w));
     c.AddValue(key(nullptr, k, ui), ZRExtendedNumber(w));
     c.AddValue(key(p, nullptr, ui), ZRExtendedNumber(w));

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <map>
+#include <tuple>
 #include <memory>
 
 #include "calc/ZRLVCalcKostenAnsatz.h"
@@ -409,6 +412,40 @@ TEST_F(CostRoot, RunLeavesNoEmptyEntriesAndReusesItsMaps) {
   for (ZRLVKostenTable* t : {costs, perCurrency, root->GetKASMengen(0, 0), root->GetKASStunden(0, 0)})
     for (int i = 0; i < t->GetCount(); ++i) EXPECT_FALSE(t->GetValueAt(i).IsEmpty());
   EXPECT_TRUE(ValueOf(costs, ZRLVKostenartKey(b, "")).IsEmpty());
+}
+
+TEST_F(CostRoot, AnOpenRunEntersTheSameCostsPerCurrency) {
+  m_matLine->SetMenge(ZRNumber(2), 0);
+  m_chfLine->SetMenge(ZRNumber(3), 0);
+  ZRLVKostenAnsatzRoot* other = NewRoot();
+  Leaf(other, m_nu, 2, 'F', ZRNumber())->SetAnsatz(ZRCurrencyNumber(ZRNumber(10), "CHF"), 0);
+  Leaf(other, m_mat, 1, 'F', ZRNumber());
+  // Every entry of both roots, as keys and bits, valued outside a run and
+  // in one (which asks each currency's type text once).
+  auto entries = [&] {
+    std::map<std::tuple<const void*, const void*, int, int>, std::uint64_t> all;
+    int tree = 0;
+    for (ZRLVKostenAnsatzRoot* root : {m_kasRoot, other}) {
+      root->CalcKosten(&m_calcs, 0, 3);
+      ZRLVKostenTable* t = root->GetKostenProCurrency(0, 0);
+      for (int i = 0; t && i < t->GetCount(); ++i) {
+        const ZRLVKostenartKey& k = t->GetKeyAt(i);
+        all[{k.GetParent(), k.GetKostenart(), k.GetCurrencyIndex(), tree}] =
+            std::bit_cast<std::uint64_t>(t->GetValueAt(i).GetRawValue());
+      }
+      ++tree;
+    }
+    return all;
+  };
+  const auto alone = entries();
+  ASSERT_GT(alone.size(), 4u);
+  EXPECT_DOUBLE_EQ(Raw(ValueOf(other->GetKostenProCurrency(0, 0),
+                               ZRLVKostenartKey(nullptr, nullptr,
+                                                theCurrencyConversionManager.GetLoFrCurrencyTyp("CHF", 1, nullptr)))),
+                   20 * kChfRate);
+  ZRLVCalculations::RunScope run(m_lv);
+  EXPECT_EQ(entries(), alone);
+  EXPECT_EQ(entries(), alone);
 }
 
 TEST_F(CostRoot, PositionTakesItsCostsFromItsRoot) {
