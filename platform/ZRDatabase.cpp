@@ -233,9 +233,13 @@ struct ZRDatabase::SaveContext {
   std::vector<ZRPersistent*> updated;  // rows whose stamp the save raised
   std::vector<ZRPersistent*> deleted;
   std::set<std::string> ensured;
-  // The schemas whose classes are in `ensured`: the rows after the first of
-  // a class are told by the schema's address.
-  std::unordered_set<const korvel::platform::ClassSchema*> ensuredSchemas;
+  // The schemas whose tables this save found ready (few classes per save,
+  // asked once per row): the rows after the first of a class are told by the
+  // schema's address.
+  std::vector<const korvel::platform::ClassSchema*> ensuredSchemas;
+  bool IsEnsured(const korvel::platform::ClassSchema* schema) const {
+    return std::find(ensuredSchemas.begin(), ensuredSchemas.end(), schema) != ensuredSchemas.end();
+  }
   bool ddl = false;
   std::vector<ZRDbAssocBaseDesc*> sets;  // sets whose members were written
   std::vector<ZRPersistent*> visited;  // marked with ZRP_VISITED until the save ends
@@ -989,14 +993,19 @@ long ZRDatabase::RefExist(const char* table, const char* column, const ZRPObjId&
 // --- saving ------------------------------------------------------------------------------
 
 void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
-  if (m_ensuredFast.count(&schema) || ctx.ensuredSchemas.count(&schema)) return;
+  if (ctx.IsEnsured(&schema)) return;
+  if (m_ensuredFast.count(&schema)) {
+    ctx.ensuredSchemas.push_back(&schema);
+    return;
+  }
   std::string key = schema.rc->m_className;
   if (ctx.ensured.count(key)) {
-    ctx.ensuredSchemas.insert(&schema);
+    ctx.ensuredSchemas.push_back(&schema);
     return;
   }
   if (m_ensured.count(key)) {
     m_ensuredFast.insert(&schema);
+    ctx.ensuredSchemas.push_back(&schema);
     return;
   }
   for (const auto& ts : schema.tables) {
@@ -1053,7 +1062,7 @@ void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
     }
   }
   ctx.ensured.insert(key);
-  ctx.ensuredSchemas.insert(&schema);
+  ctx.ensuredSchemas.push_back(&schema);
 }
 
 bool ZRDatabase::IsSessionAlive(long long session) {

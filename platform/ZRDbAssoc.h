@@ -20,6 +20,7 @@
 
 #include "platform/ZRDataExchange.h"
 #include "platform/ZRPersistent.h"
+#include "support/ZRFastCast.h"
 #include "support/ZRPointerSet.h"
 
 class ZRDbAssocBaseDesc;
@@ -198,7 +199,7 @@ class ZRDbAssoc : public ZRDbAssocBase {
   const ZRRuntimeClass* GetTargetClass() const override { return T::GetThisClass(); }
 
   // The referenced object, loaded on first access; null when unset or not loadable.
-  T* Get() { return dynamic_cast<T*>(GetObjectLoaded()); }
+  T* Get() { return korvel::FastCast<T*>(GetObjectLoaded()); }
   T* operator->() { return Get(); }
   operator T*() { return Get(); }
   ZRDbAssoc& operator=(T* object) {
@@ -253,7 +254,7 @@ class ZRDbAssocSet : public ZRDbAssocBase {
     std::vector<ZRPersistent*> all;
     CollectObjects(all, true);
     for (ZRPersistent* p : all)
-      if (T* t = dynamic_cast<T*>(p)) out.push_back(t);
+      if (T* t = korvel::FastCast<T*>(p)) out.push_back(t);
   }
   // The same into any collection with Add (a ZRPtrArray<T*>).
   template <class Coll>
@@ -284,7 +285,7 @@ class ZRDbAssocSet : public ZRDbAssocBase {
     CollectObjects(all, true);
     const ZRPointerSet<const ZRPersistent*> kept(keep.begin(), keep.end());
     for (ZRPersistent* p : all)
-      if (!kept.count(p)) Remove(dynamic_cast<T*>(p));
+      if (!kept.count(p)) Remove(korvel::FastCast<T*>(p));
     for (T* t : keep) Add(t);
   }
 };
