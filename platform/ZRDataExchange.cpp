@@ -546,8 +546,9 @@ void ZRDataExchange::SetNull(const char* table, const char* column) {
 }
 
 bool ZRDataExchange::GetRegisteredId(const char* member, ZRPObjId& id) const {
-  if (!m_object || !korvel::platform::IsRegisteredMember(member)) return false;
-  return ZRPersistent::FindForeignKeyValue(member, m_object->GetRuntimeClass()->m_className, id);
+  // The look-up tells an unregistered member first (by its remembered answer)
+  // and only then compares the class.
+  return m_object && ZRPersistent::FindForeignKeyValue(member, m_object->GetRuntimeClass()->m_className, id);
 }
 
 void ZRDataExchange::AddPendingSet(ZRDbAssocBase* set) {
