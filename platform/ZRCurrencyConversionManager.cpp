@@ -1,18 +1,45 @@
 #include "platform/ZRCurrencyConversionManager.h"
 
+#include <atomic>
+#include <cstring>
 #include <iterator>
 
 ZRCurrencyConversionManager theCurrencyConversionManager;
 
+namespace {
+
+// Stamps are unique in the process, so that a remembered answer of one
+// manager never serves another one (nor a later one at the same address).
+std::atomic<unsigned long> s_nextStamp{1};
+
+// The decimals of the code a thread rounded in last. Trivial, so that the
+// thread-local needs no initialisation on access; a code longer than the
+// buffer is not remembered.
+struct RememberedDecimals {
+  const ZRCurrencyConversionManager* manager;
+  unsigned long stamp;
+  std::size_t length;
+  char code[15];
+  int unitDecimals;
+  int totalDecimals;
+};
+[[gnu::tls_model("initial-exec")]] thread_local RememberedDecimals t_decimals;
+
+}  // namespace
+
+void ZRCurrencyConversionManager::Changed() { m_stamp = s_nextStamp.fetch_add(1, std::memory_order_relaxed); }
+
 void ZRCurrencyConversionManager::SetBOKeyKAW(const ZRString& key) {
   m_keyKAW = key;
   if (!key.IsEmpty()) m_currencies[key].rate = ZRNumber(1.0);
+  Changed();
 }
 
 bool ZRCurrencyConversionManager::SetCurrency(const ZRString& code, const ZRNumber& rateToKAW) {
   if (code.IsEmpty() || !rateToKAW.IsValid() || rateToKAW.GetRawValue() <= 0.0) return false;
   if (code == m_keyKAW && !(rateToKAW == ZRNumber(1.0))) return false;
   m_currencies[code].rate = rateToKAW;
+  Changed();
   return true;
 }
 
@@ -21,11 +48,13 @@ void ZRCurrencyConversionManager::SetDecimals(const ZRString& code, int unitPric
   if (it == m_currencies.end()) return;
   it->second.unitDecimals = unitPriceDecimals;
   it->second.totalDecimals = totalPriceDecimals;
+  Changed();
 }
 
 void ZRCurrencyConversionManager::ClearRates() {
   for (auto it = m_currencies.begin(); it != m_currencies.end();)
     it = it->first == m_keyKAW ? std::next(it) : m_currencies.erase(it);
+  Changed();
 }
 
 void ZRCurrencyConversionManager::Reset() {
@@ -34,6 +63,7 @@ void ZRCurrencyConversionManager::Reset() {
   m_currencies.clear();
   m_activeCurrency = nullptr;
   m_checkContext = 1;
+  Changed();
 }
 
 void ZRCurrencyConversionManager::SetCheckContext(int kind, ZRWaehrung* currency) {
@@ -161,10 +191,29 @@ ZRCurrencyNumber Rounded(const ZRCurrencyNumber& amount, const ZRNumber& decimal
 
 }  // namespace
 
-ZRCurrencyNumber ZRCurrencyConversionManager::RoundPreis(const ZRCurrencyNumber& total, ZRWaehrung* w) const {
-  return Rounded(total, GetBONKPreis(total.GetCurrency(), w));
+int ZRCurrencyConversionManager::Decimals(const ZRString& code, bool total) const {
+  RememberedDecimals& r = t_decimals;
+  if (r.manager == this && r.stamp == m_stamp && r.length == code.size() &&
+      std::memcmp(r.code, code.data(), code.size()) == 0)
+    return total ? r.totalDecimals : r.unitDecimals;
+  const Currency* c = Find(code);
+  const int unit = c ? c->unitDecimals : 2;
+  const int totals = c ? c->totalDecimals : 2;
+  if (code.size() <= sizeof(r.code)) {
+    r.manager = this;
+    r.stamp = m_stamp;
+    r.length = code.size();
+    std::memcpy(r.code, code.data(), code.size());
+    r.unitDecimals = unit;
+    r.totalDecimals = totals;
+  }
+  return total ? totals : unit;
 }
 
-ZRCurrencyNumber ZRCurrencyConversionManager::RoundEPPreis(const ZRCurrencyNumber& unitPrice, ZRWaehrung* w) const {
-  return Rounded(unitPrice, GetBORNDPreis(unitPrice.GetCurrency(), w));
+ZRCurrencyNumber ZRCurrencyConversionManager::RoundPreis(const ZRCurrencyNumber& total, ZRWaehrung*) const {
+  return Rounded(total, ZRNumber(Decimals(total.GetCurrency(), true)));
+}
+
+ZRCurrencyNumber ZRCurrencyConversionManager::RoundEPPreis(const ZRCurrencyNumber& unitPrice, ZRWaehrung*) const {
+  return Rounded(unitPrice, ZRNumber(Decimals(unitPrice.GetCurrency(), false)));
 }

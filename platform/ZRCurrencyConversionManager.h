@@ -99,6 +99,14 @@ class ZRCurrencyConversionManager {
   // The rate into KAW of a known code (the empty code and unknown codes: 1).
   double RateOf(const ZRString& code) const;
   const Currency* Find(const ZRString& code) const;
+  // The decimals of unit prices (total false) or total prices of a code, as
+  // GetBORNDPreis and GetBONKPreis answer them; the code asked last is
+  // remembered per thread until the currencies change (a calculation rounds
+  // every total of an LV in one or two currencies).
+  int Decimals(const ZRString& code, bool total) const;
+  // Every change of the currencies or their decimals takes a new stamp, so
+  // that no remembered answer outlives it.
+  void Changed();
 
   ZRString m_keyKAW;
   ZRString m_keyVTW;
@@ -107,6 +115,7 @@ class ZRCurrencyConversionManager {
   int m_checkContext = 1;
   int m_opened = 0;
   int m_closed = 0;
+  unsigned long m_stamp = 0;
 };
 
 extern ZRCurrencyConversionManager theCurrencyConversionManager;

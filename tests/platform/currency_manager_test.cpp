@@ -43,4 +43,42 @@ TEST_F(CurrencyManager, DecimalsAndRoundingPerCurrency) {
   EXPECT_TRUE(m.RoundPreis(ZRCurrencyNumber()).IsEmpty());
 }
 
+// Rounding right after a change of the currencies follows the change, and
+// two managers never answer with each other's decimals.
+TEST_F(CurrencyManager, RoundingFollowsEveryChangeOfTheDecimals) {
+  const ZRCurrencyNumber chf(ZRNumber(1.23456), "CHF");
+  auto total = [](const ZRCurrencyConversionManager& cm, const ZRCurrencyNumber& v) {
+    return cm.RoundPreis(v).GetValue().GetRawValue();
+  };
+  auto unit = [](const ZRCurrencyConversionManager& cm, const ZRCurrencyNumber& v) {
+    return cm.RoundEPPreis(v).GetValue().GetRawValue();
+  };
+  EXPECT_DOUBLE_EQ(total(m, chf), 1.2);
+  EXPECT_DOUBLE_EQ(unit(m, chf), 1.235);
+  m.SetDecimals("CHF", 1, 4);
+  EXPECT_DOUBLE_EQ(total(m, chf), 1.2346);
+  EXPECT_DOUBLE_EQ(unit(m, chf), 1.2);
+  ZRCurrencyConversionManager other;
+  other.SetBOKeyKAW("EUR");
+  other.SetCurrency("CHF", ZRNumber(1.1));
+  other.SetDecimals("CHF", 0, 0);
+  EXPECT_DOUBLE_EQ(total(other, chf), 1.0);
+  EXPECT_DOUBLE_EQ(total(m, chf), 1.2346);
+  // A currency set anew starts with two decimals; a forgotten one rounds with two.
+  m.SetCurrency("CHF", ZRNumber(1.3));
+  EXPECT_DOUBLE_EQ(total(m, chf), 1.2346);
+  m.ClearRates();
+  EXPECT_DOUBLE_EQ(total(m, chf), 1.23);
+  m.SetCurrency("CHF", ZRNumber(1.3));
+  m.SetDecimals("CHF", 3, 3);
+  EXPECT_DOUBLE_EQ(total(m, chf), 1.235);
+  m.Reset();
+  EXPECT_DOUBLE_EQ(total(m, chf), 1.23);
+  // A copy answers with its own decimals from the start.
+  other = m;
+  EXPECT_DOUBLE_EQ(total(other, chf), 1.23);
+  // A code longer than any currency code rounds as an unknown one.
+  EXPECT_DOUBLE_EQ(total(m, ZRCurrencyNumber(ZRNumber(1.23456), "A-VERY-LONG-CURRENCY-CODE")), 1.23);
+}
+
 }  // namespace
