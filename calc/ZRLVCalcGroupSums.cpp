@@ -2,6 +2,7 @@
 // child group the same category, an alternative group remapped), the
 // supplement filter, the GLD share and the contract currency.
 
+#include <algorithm>
 #include <type_traits>
 
 #include "breakdown/ZRGLDItem.h"
@@ -83,6 +84,17 @@ void AddCurrency(Map& values, int c, unsigned char qt,
   const ZRNumber sum = it->second.GetValue() + v.GetValue();
   if (it->second.GetCurrency() == v.GetCurrency()) it->second.SetNumber(sum);
   else it->second = ZRCurrencyNumber(sum, v.GetCurrency());
+}
+
+// AddCurrency of the amount v in the code.
+template <class Map>
+void AddCurrencyValue(Map& values, int c, unsigned char qt, const ZRNumber& v, const ZRString& code) {
+  if (v.IsEmpty()) return;
+  auto [it, made] = values.try_emplace({c, qt}, v, code);
+  if (made) return;
+  const ZRNumber sum = it->second.GetValue() + v;
+  if (it->second.GetCurrency() == code) it->second.SetNumber(sum);
+  else it->second = ZRCurrencyNumber(sum, code);
 }
 
 // Adds every entry of the source key by key, times the factor when given.
@@ -274,19 +286,51 @@ void ZRLVCalcGroup::AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem*
   // The code the child's contract-currency getters answer with, asked once.
   ZRLVLeistungsItem* owner = child.GroupItem();
   const ZRString ownerKey = owner ? owner->GetKeyVTW() : ZRString();
-  ForEachCategoryOf(HeldCategories(qt, child.m_gp, child.m_gpVTW), [&](int c) {
+  // A contract-currency total goes in converted into the key and rounded as
+  // a total price there (RoundPreis of ConvertToCurrency), worked on the
+  // value: the rate of the key and its decimals are asked once.
+  double keyRate = 0;
+  bool keyRateAsked = false;
+  const int decimals = static_cast<int>(cur.GetBONKPreis(key).GetRawValue());
+  // The child's totals of qt in category order, both maps walked together
+  // (each is sorted by category, then quantity type).
+  auto gp = child.m_gp.begin();
+  const auto gpEnd = child.m_gp.end();
+  auto gpv = child.m_gpVTW.begin();
+  const auto gpvEnd = child.m_gpVTW.end();
+  auto skipOthers = [qt](auto& it, const auto& end) {
+    while (it != end && it->first.second != qt) ++it;
+  };
+  for (;;) {
+    skipOthers(gp, gpEnd);
+    skipOthers(gpv, gpvEnd);
+    if (gp == gpEnd && gpv == gpvEnd) break;
+    const int c = gp == gpEnd ? gpv->first.first
+                  : gpv == gpvEnd ? gp->first.first
+                                  : std::min(gp->first.first, gpv->first.first);
+    const ZRExtendedNumber* total = gp != gpEnd && gp->first.first == c ? &(gp++)->second : nullptr;
+    const ZRCurrencyNumber* totalVTW = gpv != gpvEnd && gpv->first.first == c ? &(gpv++)->second : nullptr;
+    // Only a summation category of the list counts.
+    if (!(c & AllCategories()) || (c & (c - 1))) continue;
     const int e = alternative ? AlternativeTarget(g, 0, c, qt) : c;
-    if (e == 0) return;
-    const ZRNumber gp = child.GetGesamtPreis(c, qt);
-    if (!gp.IsEmpty()) {
-      Add(m_ep, e, qt, gp);
+    if (e == 0) continue;
+    if (total && !total->IsEmpty()) {
+      Add(m_ep, e, qt, ZRNumber(*total));
       if (ZRLVKostenTable* shares = child.GetGesamtPreisAnteil(c, qt)) AddTable(&Table(EP_ANTEIL, e, qt), shares);
     }
-    auto it = child.m_gpVTW.find({c, qt});
-    if (it == child.m_gpVTW.end() || it->second.IsEmpty()) return;
-    const ZRCurrencyNumber gpv(it->second.GetValue(), owner ? ownerKey : it->second.GetCurrency());
-    AddCurrency(m_epVTW, e, qt, cur.RoundPreis(cur.ConvertToCurrency(gpv, key)));
-  });
+    if (!totalVTW || totalVTW->IsEmpty()) continue;
+    const ZRString& from = owner ? ownerKey : totalVTW->GetCurrency();
+    ZRNumber v = totalVTW->GetValue();
+    if (from != key) {
+      if (!keyRateAsked) {
+        keyRate = cur.GetRateToKAW(key);
+        keyRateAsked = true;
+      }
+      v = ZRCurrencyConversionManager::ValueToCurrency(v, cur.GetRateToKAW(from), keyRate);
+    }
+    v.Round(decimals);
+    AddCurrencyValue(m_epVTW, e, qt, v, key);
+  }
 }
 
 void ZRLVCalcGroup::AddGroupPreise(ZRLVLeistungsItem* g, const ZRString& key, ZRLVCalculations* calcs,

@@ -172,13 +172,11 @@ ZRCurrencyNumber ZRCurrencyConversionManager::AddInVTW(const ZRCurrencyNumber& a
 }
 
 ZRNumber ZRCurrencyConversionManager::GetBORNDPreis(const ZRString& code, ZRWaehrung*) const {
-  const Currency* c = Find(code);
-  return ZRNumber(c ? c->unitDecimals : 2);
+  return ZRNumber(Decimals(code, false));
 }
 
 ZRNumber ZRCurrencyConversionManager::GetBONKPreis(const ZRString& code, ZRWaehrung*) const {
-  const Currency* c = Find(code);
-  return ZRNumber(c ? c->totalDecimals : 2);
+  return ZRNumber(Decimals(code, true));
 }
 
 namespace {
@@ -210,10 +208,10 @@ int ZRCurrencyConversionManager::Decimals(const ZRString& code, bool total) cons
   return total ? totals : unit;
 }
 
-ZRCurrencyNumber ZRCurrencyConversionManager::RoundPreis(const ZRCurrencyNumber& total, ZRWaehrung*) const {
-  return Rounded(total, ZRNumber(Decimals(total.GetCurrency(), true)));
+ZRCurrencyNumber ZRCurrencyConversionManager::RoundPreis(const ZRCurrencyNumber& total, ZRWaehrung* w) const {
+  return Rounded(total, GetBONKPreis(total.GetCurrency(), w));
 }
 
-ZRCurrencyNumber ZRCurrencyConversionManager::RoundEPPreis(const ZRCurrencyNumber& unitPrice, ZRWaehrung*) const {
-  return Rounded(unitPrice, ZRNumber(Decimals(unitPrice.GetCurrency(), false)));
+ZRCurrencyNumber ZRCurrencyConversionManager::RoundEPPreis(const ZRCurrencyNumber& unitPrice, ZRWaehrung* w) const {
+  return Rounded(unitPrice, GetBORNDPreis(unitPrice.GetCurrency(), w));
 }
