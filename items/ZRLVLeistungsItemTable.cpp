@@ -111,7 +111,7 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   // The rare values and the order quantities through their parts (or
   // scratch parts a load keeps only when a column held a value).
   RareValues rareScratch;
-  RareValues& rare = m_rare.Exists() ? m_rare.Edit() : rareScratch;
+  RareValues& rare = m_rare.PartOr(rareScratch);
   row.Encoded("EKTSUMME", "m_ektSummeAngebot", rare.ektSummeAngebot);
   row.Plain("ATF", "m_ATF", m_ATF);
   m_orderQuantities.Exchange([&row](OrderQuantities& q) {
@@ -191,7 +191,7 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   row.Encoded("FREENUM", "m_freeNumber", rare.freeNumber);
   row.Encoded("FREENUMTRW", "m_freeNumberTRW", rare.freeNumberTRW);
   if (&supply == &scratch && !scratch.IsEmpty()) m_supply = std::make_unique<SupplyTexts>(std::move(scratch));
-  if (&rare == &rareScratch && !rareScratch.IsNew()) m_rare.Edit() = std::move(rareScratch);
+  m_rare.KeepIfUsed(rareScratch);
 }
 
 void ZRLVLeistungsItem::ExchangeConfirmedQuantities(ZRDataExchange& dx) {

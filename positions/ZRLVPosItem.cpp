@@ -46,21 +46,14 @@ ZRLVPosItem::ZRLVPosItem(const ZRLVPosItem& other)
     : ZRLVLeistungsItem(other),
       m_STLBKennzeichenPtr(other.m_STLBKennzeichenPtr),
       m_STLBID(other.m_STLBID),
-      m_ursNummer(other.m_ursNummer),
-      m_ursHersteller(other.m_ursHersteller),
-      m_ursTOV(other.m_ursTOV),
-      m_ursKatalogStr(other.m_ursKatalogStr),
-      m_ursEp(other.m_ursEp),
+      m_catalogue(other.m_catalogue),
       m_lvMenge(other.m_lvMenge),
       m_vaMenge(other.m_vaMenge),
       m_deMenge(other.m_deMenge),
       m_vvMengeAngebot(other.m_vvMengeAngebot),
       m_basisdatenMengenReferenz(other.m_basisdatenMengenReferenz),
       m_vtw(other.m_vtw),
-      m_vorwertFaktorLeistung(other.m_vorwertFaktorLeistung),
-      m_gktMenge(other.m_gktMenge),
-      m_nuLeKoeff(other.m_nuLeKoeff),
-      m_akGdv(other.m_akGdv) {
+      m_vorwertFaktorLeistung(other.m_vorwertFaktorLeistung) {
   Initialize();
 }
 
@@ -69,11 +62,7 @@ ZRLVPosItem& ZRLVPosItem::operator=(const ZRLVPosItem& other) {
   ZRLVLeistungsItem::operator=(other);
   m_STLBKennzeichenPtr = other.m_STLBKennzeichenPtr;
   m_STLBID = other.m_STLBID;
-  m_ursNummer = other.m_ursNummer;
-  m_ursHersteller = other.m_ursHersteller;
-  m_ursTOV = other.m_ursTOV;
-  m_ursKatalogStr = other.m_ursKatalogStr;
-  m_ursEp = other.m_ursEp;
+  m_catalogue = other.m_catalogue;
   m_lvMenge = other.m_lvMenge;
   m_vaMenge = other.m_vaMenge;
   m_deMenge = other.m_deMenge;
@@ -81,9 +70,6 @@ ZRLVPosItem& ZRLVPosItem::operator=(const ZRLVPosItem& other) {
   m_basisdatenMengenReferenz = other.m_basisdatenMengenReferenz;
   m_vtw = other.m_vtw;
   m_vorwertFaktorLeistung = other.m_vorwertFaktorLeistung;
-  m_gktMenge = other.m_gktMenge;
-  m_nuLeKoeff = other.m_nuLeKoeff;
-  m_akGdv = other.m_akGdv;
   m_posArtsString.Empty();
   BindResolvers();
   return *this;
@@ -136,11 +122,15 @@ void ZRLVPosItem::DoDataExchange(ZRDataExchange& dx) {
   row.Encoded("LVMENGE", "m_lvMenge", m_lvMenge);
   row.Encoded("VAMENGE", "m_vaMenge", m_vaMenge);
   row.Plain("DEMENGE", "m_deMenge", m_deMenge);
-  row.Plain("GKTMENGE", "m_gktMenge", m_gktMenge);
+  // The catalogue values through their part, or a scratch part a load keeps
+  // only when a column held a value.
+  CatalogueValues catalogueScratch;
+  CatalogueValues& catalogue = m_catalogue.PartOr(catalogueScratch);
+  row.Plain("GKTMENGE", "m_gktMenge", catalogue.gktMenge);
   row.Plain("VVMENGE", "m_vvMengeAngebot", m_vvMengeAngebot);
   ExchangeConfirmedQuantities(dx);
   row.Plain("IPDME", "m_basisdatenMengenReferenz", m_basisdatenMengenReferenz);
-  row.Encoded("GDVPOS", "m_akGdv", m_akGdv);
+  row.Encoded("GDVPOS", "m_akGdv", catalogue.akGdv);
   row.Encoded("VWFAKTLEIST", "m_vorwertFaktorLeistung", m_vorwertFaktorLeistung);
   {
     ZRDbAssoc<ZRUnit>& unit = EinheitAssoc();
@@ -155,12 +145,13 @@ void ZRLVPosItem::DoDataExchange(ZRDataExchange& dx) {
   }
   row.Ref("VWPOSREF", "m_vorwertPosItemExtPtr", m_vorwertPosItemExtId, m_vorwertPosItemExtId);
   row.Plain("VTW", "m_vtw", m_vtw);
-  row.Plain("NULEKOEFF", "m_nuLeKoeff", m_nuLeKoeff);
-  row.Plain("URSNUMMER", "m_ursNummer", m_ursNummer);
-  row.Plain("URSHERSTELLER", "m_ursHersteller", m_ursHersteller);
-  row.Plain("URSTOV", "m_ursTOV", m_ursTOV);
-  row.Plain("URSKATALOG", "m_ursKatalogStr", m_ursKatalogStr);
-  row.Plain("URSEP", "m_ursEp", m_ursEp);
+  row.Plain("NULEKOEFF", "m_nuLeKoeff", catalogue.nuLeKoeff);
+  row.Plain("URSNUMMER", "m_ursNummer", catalogue.ursNummer);
+  row.Plain("URSHERSTELLER", "m_ursHersteller", catalogue.ursHersteller);
+  row.Plain("URSTOV", "m_ursTOV", catalogue.ursTOV);
+  row.Plain("URSKATALOG", "m_ursKatalogStr", catalogue.ursKatalogStr);
+  row.Plain("URSEP", "m_ursEp", catalogue.ursEp);
+  m_catalogue.KeepIfUsed(catalogueScratch);
   if (cmd == ZRDataExchange::DX_LOAD) BindResolvers();
 }
 
@@ -213,18 +204,28 @@ void ZRLVPosItem::SetDEMenge(const ZRNumber& q, int noCheck) {
 
 void ZRLVPosItem::SetGKTMenge(const ZRNumber& q) {
   if (!PassesObjectLock()) return;
-  m_gktMenge = q;
+  m_catalogue.Assign(&CatalogueValues::gktMenge, q);
   SetModified(1);
 }
 
 namespace {
-// Stores a number and marks the item only when it changed (equal empties included).
+// Whether a setter of a number keeps it (equal empties included).
+bool KeepsNumber(const ZRNumber& member, const ZRNumber& value) {
+  return member.IsNearlyEqual(value, 2) && member.IsEmpty() == value.IsEmpty() &&
+         (member.IsEmpty() || member.GetRawValue() == value.GetRawValue());
+}
+// Stores a number and marks the item only when it changed.
 template <class Item>
 void SetNumberIfChanged(Item* item, ZRNumber& member, const ZRNumber& value) {
-  if (member.IsNearlyEqual(value, 2) && member.IsEmpty() == value.IsEmpty()) {
-    if (member.IsEmpty() || member.GetRawValue() == value.GetRawValue()) return;
-  }
+  if (KeepsNumber(member, value)) return;
   member = value;
+  item->SetModified(1);
+}
+// The same for a number of a part, which a kept number does not make.
+template <class Item, class Part>
+void SetNumberIfChanged(Item* item, ZRSparsePart<Part>& part, ZRNumber Part::*member, const ZRNumber& value) {
+  if (KeepsNumber(part.Get().*member, value)) return;
+  part.Edit().*member = value;
   item->SetModified(1);
 }
 }  // namespace
@@ -236,7 +237,7 @@ void ZRLVPosItem::SetVVMengeAngebot(const ZRNumber& q) {
 
 void ZRLVPosItem::SetNuLeKoeffizient(ZRNumber q) {
   if (!PassesObjectLock()) return;
-  SetNumberIfChanged(this, m_nuLeKoeff, q);
+  SetNumberIfChanged(this, m_catalogue, &CatalogueValues::nuLeKoeff, q);
 }
 
 void ZRLVPosItem::SetBasisdatenMengenReferenz(const ZRNumber& reference) {
@@ -274,11 +275,12 @@ ZRNumber ZRLVPosItem::GetLVVAFaktorMenge(unsigned char type) {
   }
   const bool orderMode0 = lv && lv->IsAuftragsLV() && lv->GetCalculationMode() == 0;
   ZRNumber value;
-  if ((t == 3 || t == 5) && orderMode0 && !m_nuLeKoeff.IsEmpty()) value = GetLeNuMenge();
+  if ((t == 3 || t == 5) && orderMode0 && !m_catalogue->nuLeKoeff.IsEmpty()) value = GetLeNuMenge();
   else value = GetMengeCalculation(t);
   if (value.IsZero() && fallback) value = GetMengeCalculation(0);
   if (!lv) return value;
-  if ((type == 3 || type == 5) && orderMode0 && !value.IsEmpty() && !m_nuLeKoeff.IsEmpty()) value = value * m_nuLeKoeff;
+  if ((type == 3 || type == 5) && orderMode0 && !value.IsEmpty() && !m_catalogue->nuLeKoeff.IsEmpty())
+    value = value * m_catalogue->nuLeKoeff;
   if (fallback) return value;
   if (!(type == 1 || type == 3 || type == 5)) return value;
   if (lv->GetCalculationMode() != 0 || lv->IsDoNotUseLVVAFaktor()) return value;
@@ -393,11 +395,14 @@ void ZRLVPosItem::RecalcLVMenge() {
 
 // ---- amounts, keys, catalogue fields -----------------------------------------------------------
 
-ZRNumber ZRLVPosItem::GetAkGdV() { return korvel::currency::ConvertToKAW(m_akGdv.GetValue(), m_akGdv.GetCurrency()); }
+ZRNumber ZRLVPosItem::GetAkGdV() {
+  const ZRCurrencyNumber& amount = m_catalogue->akGdv;
+  return korvel::currency::ConvertToKAW(amount.GetValue(), amount.GetCurrency());
+}
 
 void ZRLVPosItem::SetAkGdV(const ZRCurrencyNumber& amount) {
-  if (!(amount != m_akGdv) || !PassesObjectLock()) return;
-  m_akGdv = amount;
+  if (!(amount != m_catalogue->akGdv) || !PassesObjectLock()) return;
+  m_catalogue.Edit().akGdv = amount;
   SetModified(1);
 }
 
@@ -425,22 +430,30 @@ bool UrsRefused(ZRLVPosItem* item) {
 
 void ZRLVPosItem::SetUrsNummer(const ZRNumber& v) {
   if (!v.IsEmpty() && UrsRefused(this)) return;
-  if (PassesObjectLock()) SetNumberIfChanged(this, m_ursNummer, v);
+  if (PassesObjectLock()) SetNumberIfChanged(this, m_catalogue, &CatalogueValues::ursNummer, v);
 }
 
 void ZRLVPosItem::SetUrsTOV(const ZRNumber& v) {
   if (!v.IsEmpty() && UrsRefused(this)) return;
-  if (PassesObjectLock()) SetNumberIfChanged(this, m_ursTOV, v);
+  if (PassesObjectLock()) SetNumberIfChanged(this, m_catalogue, &CatalogueValues::ursTOV, v);
 }
 
 void ZRLVPosItem::SetUrsHersteller(const ZRString& v) {
   if (!v.IsEmpty() && UrsRefused(this)) return;
-  if (PassesObjectLock()) SetA(m_ursHersteller, v);
+  if (PassesObjectLock() && m_catalogue.StoreIfChanged(&CatalogueValues::ursHersteller, v)) SetModified(1);
+}
+
+void ZRLVPosItem::SetUrsKatalogStr(const ZRString& v) {
+  if (m_catalogue.StoreIfChanged(&CatalogueValues::ursKatalogStr, v)) SetModified(1);
+}
+
+bool ZRLVPosItem::CatalogueValues::IsNew() const {
+  return korvel::sparse::AllNew(ursNummer, ursTOV, ursEp, gktMenge, nuLeKoeff, ursHersteller, ursKatalogStr, akGdv);
 }
 
 void ZRLVPosItem::SetUrsEp(const ZRNumber& v) {
   if (IsLVItemInternPosition()) return;
-  if (PassesObjectLock()) SetNumberIfChanged(this, m_ursEp, v);
+  if (PassesObjectLock()) SetNumberIfChanged(this, m_catalogue, &CatalogueValues::ursEp, v);
 }
 
 namespace {
@@ -454,17 +467,21 @@ ZRString WithoutGrouping(const ZRNumber& n) {
 }
 }  // namespace
 
-ZRString ZRLVPosItem::GetUrsNummerStr() { return WithoutGrouping(m_ursNummer); }
-ZRString ZRLVPosItem::GetUrsTOVStr() { return WithoutGrouping(m_ursTOV); }
+ZRString ZRLVPosItem::GetUrsNummerStr() { return WithoutGrouping(m_catalogue->ursNummer); }
+ZRString ZRLVPosItem::GetUrsTOVStr() { return WithoutGrouping(m_catalogue->ursTOV); }
 
 void ZRLVPosItem::SetMFUrsNummer(const ZRString& text) {
   if (UrsRefused(this) || !PassesObjectLock()) return;
-  m_ursNummer.FromText(text, ZRNumber::TextNumber);
+  ZRNumber number = m_catalogue->ursNummer;
+  number.FromText(text, ZRNumber::TextNumber);
+  m_catalogue.Assign(&CatalogueValues::ursNummer, number);
 }
 
 void ZRLVPosItem::SetMFUrsTOV(const ZRString& text) {
   if (UrsRefused(this) || !PassesObjectLock()) return;
-  m_ursTOV.FromText(text, ZRNumber::TextNumber);
+  ZRNumber number = m_catalogue->ursTOV;
+  number.FromText(text, ZRNumber::TextNumber);
+  m_catalogue.Assign(&CatalogueValues::ursTOV, number);
 }
 
 ZRUnit* ZRLVPosItem::GetEinheit() {
@@ -508,8 +525,8 @@ void ZRLVPosItem::Copy(ZRLVPosItem& source) {
   SetVAMenge(source.m_vaMenge, 0);
   SetLVMenge(source.m_lvMenge, 0);
   SetVVMengeAngebot(source.m_vvMengeAngebot);
-  SetGKTMenge(source.m_gktMenge);
-  SetAkGdV(source.m_akGdv);
+  SetGKTMenge(source.m_catalogue->gktMenge);
+  SetAkGdV(source.m_catalogue->akGdv);
   SetReMengeNeu(source.GetReMengeNeu());
   SetLeMengeNeu(source.GetLeMengeNeu(), 1, 0);
   SetReMengeAlt(source.GetReMengeAlt());
@@ -520,11 +537,11 @@ void ZRLVPosItem::Copy(ZRLVPosItem& source) {
   SetDiffLVMengeREMenge(source.GetDiffLVMengeREMenge());
   SetEinheit(source.ZRLVLeistungsItem::GetEinheit());
   SetVorwertFaktorLeistung(source.m_vorwertFaktorLeistung);
-  SetUrsNummer(source.m_ursNummer);
-  SetUrsHersteller(source.m_ursHersteller);
-  SetUrsTOV(source.m_ursTOV);
-  SetUrsKatalogStr(source.m_ursKatalogStr);
-  SetUrsEp(source.m_ursEp);
+  SetUrsNummer(source.m_catalogue->ursNummer);
+  SetUrsHersteller(source.m_catalogue->ursHersteller);
+  SetUrsTOV(source.m_catalogue->ursTOV);
+  SetUrsKatalogStr(source.m_catalogue->ursKatalogStr);
+  SetUrsEp(source.m_catalogue->ursEp);
   if (!source.m_vtw.IsEmpty()) SetKeyVTW(source.m_vtw);
   if (!source.m_STLBKennzeichenPtr.IsEmpty()) {
     SetSTLBKennung(source.GetSTLBKennung());
@@ -699,7 +716,8 @@ ZRNumber ZRLVPosItem::GetEktDifferenz(int, MengenTyp) {
 ZRNumber ZRLVPosItem::GetGktDifferenz(int, MengenTyp) {
   const ZRNumber offer = GetAngebotsEktSummeKAW();
   if (offer.IsEmpty()) return {};
-  const ZRNumber gkt = m_gktMenge.IsEmpty() ? ZRNumber(0) : m_gktMenge;
+  const ZRNumber& gktMenge = m_catalogue->gktMenge;
+  const ZRNumber gkt = gktMenge.IsEmpty() ? ZRNumber(0) : gktMenge;
   const ZRNumber total = GetEKTGesamtSum(1, 1);
   const ZRNumber d = offer * gkt - (total.IsEmpty() ? ZRNumber(0) : total);
   if (d.IsEmpty() || std::fabs(d.GetRawValue()) < 1e-7) return {};

@@ -58,11 +58,11 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   ZRNumber GetDEMenge() override { return m_deMenge; }
   ZRNumber GetDEMenge(int) { return m_deMenge; }
   void SetGKTMenge(const ZRNumber& q) override;
-  ZRNumber GetGKTMenge() override { return m_gktMenge; }
+  ZRNumber GetGKTMenge() override { return m_catalogue->gktMenge; }
   void SetVVMengeAngebot(const ZRNumber& q) override;
   ZRNumber GetVVMengeAngebot() override { return m_vvMengeAngebot; }
   void SetNuLeKoeffizient(ZRNumber q);
-  ZRNumber GetNuLeKoeffizient() override { return m_nuLeKoeff; }
+  ZRNumber GetNuLeKoeffizient() override { return m_catalogue->nuLeKoeff; }
   virtual void SetBasisdatenMengenReferenz(const ZRNumber& reference);
   virtual ZRNumber GetBasisdatenMengenReferenz() { return m_basisdatenMengenReferenz; }
   virtual void SetVorwertFaktorLeistung(const ZRFormulaNumber& factor);
@@ -95,7 +95,7 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // ---- amounts, keys, catalogue fields -----------------------------------------------------
   // The AkGdV amount in the calculation currency.
   ZRNumber GetAkGdV() override;
-  ZRCurrencyNumber GetAkGdVKAW() const { return m_akGdv; }
+  ZRCurrencyNumber GetAkGdVKAW() const { return m_catalogue->akGdv; }
   virtual void SetAkGdV(const ZRCurrencyNumber& amount);
   void SetAkGdV(const ZRNumber& amount) override;
   using ZRLVLeistungsItem::GetKeyVTW;
@@ -105,15 +105,15 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   void SetSTLBKennung(const ZRString& text) override;
   ZRString GetSTLBID() const { return m_STLBID.GetText(); }
   void SetSTLBID(const ZRString& text) override;
-  ZRNumber GetUrsNummer() override { return m_ursNummer; }
+  ZRNumber GetUrsNummer() override { return m_catalogue->ursNummer; }
   void SetUrsNummer(const ZRNumber& v) override;
-  ZRNumber GetUrsTOV() override { return m_ursTOV; }
+  ZRNumber GetUrsTOV() override { return m_catalogue->ursTOV; }
   void SetUrsTOV(const ZRNumber& v) override;
-  ZRString GetUrsHersteller() override { return m_ursHersteller; }
+  ZRString GetUrsHersteller() override { return m_catalogue->ursHersteller; }
   void SetUrsHersteller(const ZRString& v) override;
-  ZRString GetUrsKatalogStr() override { return m_ursKatalogStr; }
-  void SetUrsKatalogStr(const ZRString& v) override { SetA(m_ursKatalogStr, v); }
-  ZRNumber GetUrsEp() override { return m_ursEp; }
+  ZRString GetUrsKatalogStr() override { return m_catalogue->ursKatalogStr; }
+  void SetUrsKatalogStr(const ZRString& v) override;
+  ZRNumber GetUrsEp() override { return m_catalogue->ursEp; }
   void SetUrsEp(const ZRNumber& v) override;
   ZRString GetUrsNummerStr() override;
   ZRString GetUrsTOVStr() override;
@@ -279,11 +279,21 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
 
   ZRVarTextPtr m_STLBKennzeichenPtr;
   ZRVarTextPtr m_STLBID;
-  ZRNumber m_ursNummer;
-  ZRSparseString m_ursHersteller;
-  ZRNumber m_ursTOV;
-  ZRSparseString m_ursKatalogStr;
-  ZRNumber m_ursEp;
+  // The catalogue (URS) values, the overhead quantity, the subcontractor
+  // coefficient and the GDV amount: few positions get them, so they live in a
+  // part made on the first write (a load keeps it only for a row that holds one).
+  struct CatalogueValues {
+    ZRNumber ursNummer;
+    ZRNumber ursTOV;
+    ZRNumber ursEp;
+    ZRNumber gktMenge;
+    ZRNumber nuLeKoeff;
+    ZRSparseString ursHersteller;
+    ZRSparseString ursKatalogStr;
+    ZRCurrencyNumber akGdv;
+    bool IsNew() const;
+  };
+  ZRSparsePart<CatalogueValues> m_catalogue;
   ZRFormulaNumber m_lvMenge;
   ZRFormulaNumber m_vaMenge;
   ZRNumber m_deMenge;
@@ -299,9 +309,6 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // row (written back unchanged) and a record handed to it in memory.
   ZRLVVorwertPosItemExt* m_vorwertPosItemExtPtr = nullptr;
   ZRPObjId m_vorwertPosItemExtId = korvel::pid::Null();
-  ZRNumber m_gktMenge;
-  ZRNumber m_nuLeKoeff;
-  ZRCurrencyNumber m_akGdv;
   ZRLVParameterDict* m_parameterWerteDict = nullptr;
   ZRLVParameterDict* m_parameterDict = nullptr;
   int m_singleDistributionFlag = 1;

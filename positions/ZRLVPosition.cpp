@@ -84,8 +84,9 @@ ZRLVPosition::~ZRLVPosition() {
 void ZRLVPosition::Initialize() {
   m_faktor = ZRFormulaNumber(1);
   if (ZRLV* lv = GetLv(0); lv && lv->IsVorwertLV()) LVMengeRef() = ZRFormulaNumber(1);
+  // The actual hours per cost type: made by the first SetIstStunden.
   delete m_istStunden;
-  m_istStunden = new ZRSmallHash<ZRKostenart*, ZRNumber>(8);
+  m_istStunden = nullptr;
   m_basisDatenIpd = nullptr;
   m_tempRefPos = nullptr;
   PosArtsCache().Empty();
@@ -96,8 +97,9 @@ void ZRLVPosition::Initialize() {
 void ZRLVPosition::ReInitialize() {
   ZRLVPosItem::ReInitialize();
   if (ZRLV* lv = GetLv(0); lv && lv->IsVorwertLV()) LVMengeRef() = ZRFormulaNumber(1);
+  // The actual hours per cost type: made by the first SetIstStunden.
   delete m_istStunden;
-  m_istStunden = new ZRSmallHash<ZRKostenart*, ZRNumber>(8);
+  m_istStunden = nullptr;
   delete m_basisDatenIpd;
   m_basisDatenIpd = nullptr;
   m_tempRefPos = nullptr;

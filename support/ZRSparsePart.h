@@ -68,13 +68,15 @@ class ZRSparsePart {
   // then holds anything a new T does not.
   template <class F>
   void Exchange(F&& exchange) {
-    if (m_part) {
-      exchange(*m_part);
-      return;
-    }
     T scratch;
-    exchange(scratch);
-    if (!scratch.IsNew()) m_part = std::make_unique<T>(std::move(scratch));
+    exchange(PartOr(scratch));
+    KeepIfUsed(scratch);
+  }
+  // The same for members exchanged between other columns: the part, or the
+  // scratch, which KeepIfUsed then keeps when it holds anything.
+  T& PartOr(T& scratch) { return m_part ? *m_part : scratch; }
+  void KeepIfUsed(T& scratch) {
+    if (!m_part && !scratch.IsNew()) m_part = std::make_unique<T>(std::move(scratch));
   }
 
  private:

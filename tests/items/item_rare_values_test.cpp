@@ -1,12 +1,15 @@
 // The values most service items never get (order quantities, the offer's EKT
-// sum, source and reference quantities, free numbers, the computed marks per
-// quantity type) read as new values until written, keep what was written,
+// sum, source and reference quantities, free numbers, a position's catalogue
+// values, overhead quantity, subcontractor coefficient and GDV amount, the
+// computed marks per quantity type) read as new values until written, keep what was written,
 // and copies keep their own after the source changes.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
+#include "platform/ZRMasterData.h"
 #include "positions/ZRLVPosition.h"
 
 namespace {
@@ -16,6 +19,8 @@ struct RareView {
   ZRFormulaNumber reNeu, leNeu, prodLeNeu, freeNumber;
   ZRNumber reAlt, leAlt, leNu, confNeu, confAlt, prodLeAlt, diffEPEKT, diffLVRE, bezug, source, importAAF, ekt;
   ZRFormulaCurrencyNumber freeTRW;
+  ZRNumber ursNummer, ursTOV, ursEp, gkt, nuLe, akGdv;
+  ZRString ursHersteller, ursKatalog;
 };
 
 RareView Read(ZRLVPosition& p) {
@@ -23,7 +28,9 @@ RareView Read(ZRLVPosition& p) {
           p.GetReMengeAlt(),     p.GetLeMengeAlt(),    p.GetLeNuMenge(),      p.GetConfirmMengeNeu(),
           p.GetConfirmMengeAlt(), p.GetProdLeMengeAlt(), p.GetDiffEPEKT(),     p.GetDiffLVMengeREMenge(),
           p.GetBezugsmenge(),    p.GetSourceMenge(),   p.GetImportAAF(),      p.GetAngebotsEktSummeKAW(),
-          p.GetFreeNumberTRW()};
+          p.GetFreeNumberTRW(),  p.GetUrsNummer(),      p.GetUrsTOV(),         p.GetUrsEp(),
+          p.GetGKTMenge(),       p.GetNuLeKoeffizient(), p.GetAkGdV(),          p.GetUrsHersteller(),
+          p.GetUrsKatalogStr()};
 }
 
 void ExpectSame(const RareView& a, const RareView& b) {
@@ -50,6 +57,16 @@ void ExpectSame(const RareView& a, const RareView& b) {
   EXPECT_EQ(a.ekt, b.ekt);
   EXPECT_EQ(a.freeTRW, b.freeTRW);
   EXPECT_EQ(a.freeTRW.GetCurrency(), b.freeTRW.GetCurrency());
+  EXPECT_EQ(a.ursNummer, b.ursNummer);
+  EXPECT_EQ(a.ursTOV, b.ursTOV);
+  EXPECT_EQ(a.ursEp, b.ursEp);
+  EXPECT_EQ(a.gkt.IsEmpty(), b.gkt.IsEmpty());
+  EXPECT_EQ(a.gkt, b.gkt);
+  EXPECT_EQ(a.nuLe, b.nuLe);
+  EXPECT_EQ(a.akGdv.IsEmpty(), b.akGdv.IsEmpty());
+  EXPECT_EQ(a.akGdv, b.akGdv);
+  EXPECT_EQ(a.ursHersteller, b.ursHersteller);
+  EXPECT_EQ(a.ursKatalog, b.ursKatalog);
 }
 
 void WriteAll(ZRLVPosition& p, double base) {
@@ -74,6 +91,14 @@ void WriteAll(ZRLVPosition& p, double base) {
   free.SetFormulaText("1+1");
   p.SetFreeNumber(free);
   p.SetFreeNumberTRW(ZRFormulaCurrencyNumber(ZRNumber(base + 16), "CHF"));
+  p.SetUrsNummer(ZRNumber(base + 17));
+  p.SetMFUrsTOV(ZRString(std::to_string(static_cast<int>(base) + 18)));
+  p.SetUrsEp(ZRNumber(base + 19));
+  p.SetGKTMenge(ZRNumber(base + 20));
+  p.SetNuLeKoeffizient(ZRNumber(base + 21));
+  p.SetAkGdV(ZRNumber(base + 22));
+  p.SetUrsHersteller("Hersteller");
+  p.SetUrsKatalogStr(ZRString("Katalog ") + ZRString(std::to_string(static_cast<int>(base))));
 }
 
 }  // namespace
@@ -91,6 +116,9 @@ TEST(ItemRareValues, ReadAsNewUntilWrittenAndCopiesKeepTheirOwn) {
   fresh.SetReMengeAlt(ZRNumber());
   fresh.SetBezugsmenge(ZRNumber());
   fresh.SetFreeNumber(ZRFormulaNumber());
+  fresh.SetUrsNummer(ZRNumber());
+  fresh.SetUrsHersteller("");
+  fresh.SetMFUrsTOV("");
   EXPECT_FALSE(fresh.IsModified());
   ExpectSame(Read(fresh), none);
 
@@ -102,6 +130,9 @@ TEST(ItemRareValues, ReadAsNewUntilWrittenAndCopiesKeepTheirOwn) {
   EXPECT_EQ(written.reNeu.GetFormulaText(), "2*3");
   EXPECT_EQ(written.importAAF, ZRNumber(23));
   EXPECT_EQ(written.freeTRW.GetCurrency(), "CHF");
+  EXPECT_EQ(written.ursTOV, ZRNumber(28));
+  EXPECT_EQ(written.nuLe, ZRNumber(31));
+  EXPECT_EQ(written.ursKatalog, "Katalog 10");
 
   auto copied = std::make_unique<ZRLVPosition>(source);
   ZRLVPosition assigned;
@@ -115,6 +146,17 @@ TEST(ItemRareValues, ReadAsNewUntilWrittenAndCopiesKeepTheirOwn) {
   ExpectSame(Read(emptied), none);
   copied.reset();
   ExpectSame(Read(assigned), written);
+}
+
+TEST(ItemRareValues, ActualHoursPerCostTypeReadEmptyUntilSetAndPerType) {
+  ZRLVPosition item;
+  ZRKostenart wage, material;
+  EXPECT_TRUE(item.GetIstStunden(&wage).IsEmpty());
+  item.SetIstStunden(&wage, ZRNumber(7.5));
+  EXPECT_EQ(item.GetIstStunden(&wage), ZRNumber(7.5));
+  EXPECT_TRUE(item.GetIstStunden(&material).IsEmpty());
+  item.ReInitialize();
+  EXPECT_TRUE(item.GetIstStunden(&wage).IsEmpty());
 }
 
 TEST(ItemRareValues, PricesComputedPerQuantityTypeReadAsComputedUntilMarkedOtherwise) {
