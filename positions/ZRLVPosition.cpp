@@ -69,7 +69,7 @@ ZRLVPosition& ZRLVPosition::operator=(const ZRLVPosition& other) {
   ZRLVPosItem::operator=(other);
   m_zuordnungsZahl = other.m_zuordnungsZahl;
   m_faktor = other.m_faktor;
-  m_einheitsPreisFixed = other.m_einheitsPreisFixed;
+  m_rare.AssignFrom(&Rare::einheitsPreisFixed, other.m_rare);
   m_heinze = other.m_heinze ? std::make_unique<HeinzeEPs>(*other.m_heinze) : nullptr;
   m_lmIntposLevel = other.m_lmIntposLevel;
   return *this;
@@ -114,7 +114,11 @@ void ZRLVPosition::DoDataExchange(ZRDataExchange& dx) {
   RowExchange row(dx, classId);
   row.Plain("ZUORDZAHL", "m_zuordnungsZahl", m_zuordnungsZahl);
   row.Encoded("AUFABFAK", "m_faktor", m_faktor);
-  row.Encoded("EPFEST", "m_einheitsPreisFixed", m_einheitsPreisFixed);
+  // Through a scratch part when the position has none; a load keeps it only
+  // when a column held a value.
+  Rare scratchRare;
+  Rare& rare = m_rare.PartOr(scratchRare);
+  row.Encoded("EPFEST", "m_einheitsPreisFixed", rare.einheitsPreisFixed);
   {
     // Through a scratch part when the position has none; a load keeps it only
     // when a column held a price.
@@ -129,8 +133,9 @@ void ZRLVPosition::DoDataExchange(ZRDataExchange& dx) {
   m_erloesPosPtr.HandleKeytabThis(dx, kTable, "ERLOESREF", "ZRLVPosition", "m_erloesPosPtr", nullptr, this, classId);
   m_variantBasisPosPtr.HandleKeytabThis(dx, kTable, "VARIANTPOSREF", "ZRLVPosition", "m_variantBasisPosPtr", nullptr,
                                         this, classId);
-  row.Ref("ANSPRUCH", "m_anspruchsArt", m_anspruchsArtId, m_anspruchsArtId);
-  row.Ref("NACHTRAG", "m_nachtragItem", m_nachtragItemId, m_nachtragItemId);
+  row.Ref("ANSPRUCH", "m_anspruchsArt", rare.anspruchsArtId, rare.anspruchsArtId);
+  row.Ref("NACHTRAG", "m_nachtragItem", rare.nachtragItemId, rare.nachtragItemId);
+  m_rare.KeepIfUsed(scratchRare);
   m_bezugPosPtr.HandleKeytabThis(dx, kTable, "BEZUGREF", "ZRLVPosition", "m_bezugPosPtr", nullptr, this, classId);
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD) PosArtsCache().Empty();
 }
@@ -509,18 +514,19 @@ void ZRLVPosition::SetBasispos(ZRLVLeistungsItem* item, int) {
 }
 
 void ZRLVPosition::SetNachtragItem(ZRLVNachtragItem* item) {
-  if (item == m_nachtragItem) return;
+  if (item == m_rare->nachtragItem) return;
   SetSummeNt(1);
-  m_nachtragItem = item;
-  m_nachtragItemId = item ? item->GetObjId() : korvel::pid::Null();
+  Rare& rare = m_rare.Edit();
+  rare.nachtragItem = item;
+  rare.nachtragItemId = item ? item->GetObjId() : korvel::pid::Null();
   SetSummeNt(0);
   SetModified(1);
 }
 
 void ZRLVPosition::SetAnspruchsArt(ZRAnspruchsart* claim) {
-  if (claim == m_anspruchsArt) return;
+  if (claim == m_rare->anspruchsArt) return;
   SetSummeNt(1);
-  m_anspruchsArt = claim;
+  m_rare.Edit().anspruchsArt = claim;
   SetSummeNt(0);
   SetModified(1);
 }
@@ -595,8 +601,8 @@ void ZRLVPosition::SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, c
   if (IsZuschlag()) return;
   ZRLV* lv = GetLv();
   if (lv && lv->IsAuftragsLV() && IsGemeinkosten()) return;
-  if (!PassesObjectLock() || SameFixedPrice(price, m_einheitsPreisFixed)) return;
-  m_einheitsPreisFixed = price;
+  if (!PassesObjectLock() || SameFixedPrice(price, m_rare->einheitsPreisFixed)) return;
+  m_rare.Edit().einheitsPreisFixed = price;
   // A computed value (a non-empty text) is no edit.
   if (text.IsEmpty()) SetModified(1);
 }
@@ -608,11 +614,16 @@ void ZRLVPosition::SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, u
     SetEinheitsPreis(1, qt, ZRExtendedNumber(price.GetValue()));
     return;
   }
-  if (!PassesObjectLock() || SameFixedPrice(price, m_einheitsPreisFixed)) return;
-  m_einheitsPreisFixed = price;
+  if (!PassesObjectLock() || SameFixedPrice(price, m_rare->einheitsPreisFixed)) return;
+  m_rare.Edit().einheitsPreisFixed = price;
   if (text.IsEmpty()) SetModified(1);
 }
 
+
+bool ZRLVPosition::Rare::IsNew() const {
+  return korvel::sparse::IsNew(einheitsPreisFixed) && !anspruchsArt && !nachtragItem &&
+         korvel::pid::IsNull(anspruchsArtId) && korvel::pid::IsNull(nachtragItemId);
+}
 
 bool ZRLVPosition::HeinzeEPs::IsDefault() const {
   return korvel::sparse::AllNew(min, mittel, max);
@@ -743,7 +754,7 @@ void ZRLVPosition::Copy(ZRLVPosition& source) {
   SetZuordnungsZahlWithIndex(source.m_zuordnungsZahl);
   SetErloesPos(source.GetErloesPos());
   SetBezugPos(source.GetBezugPos());
-  SetEinheitsPreisFixed(source.m_einheitsPreisFixed, ZRString());
+  SetEinheitsPreisFixed(source.m_rare->einheitsPreisFixed, ZRString());
   m_heinze = source.m_heinze ? std::make_unique<HeinzeEPs>(*source.m_heinze) : nullptr;
   if (source.IsZuschlag()) {
     SetFlag(6, source.GetFlag(6));

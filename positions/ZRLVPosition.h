@@ -13,6 +13,7 @@
 
 #include "positions/ZRLVFlagsById.h"
 #include "positions/ZRLVPosItem.h"
+#include "support/ZRSparsePart.h"
 
 class ZRLVCalcPosition;
 class ZRLVGroup;
@@ -229,9 +230,9 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   ZRLVLeistungsItem* GetVariantpos() override;
   // Links the variant (or, on a variant, its base); flag 22 stays the caller's.
   void SetVariantpos(ZRLVLeistungsItem* item, int) override;
-  ZRLVNachtragItem* GetNachtragItem() override { return m_nachtragItem; }
+  ZRLVNachtragItem* GetNachtragItem() override { return m_rare->nachtragItem; }
   void SetNachtragItem(ZRLVNachtragItem* item) override;
-  ZRAnspruchsart* GetAnspruchsArt() override { return m_anspruchsArt; }
+  ZRAnspruchsart* GetAnspruchsArt() override { return m_rare->anspruchsArt; }
   void SetAnspruchsArt(ZRAnspruchsart* claim) override;
   // Held while the walk prices this previous value for the item referencing it.
   void SetTempRefPos(ZRLVLeistungsItem* item) override { m_tempRefPos = dynamic_cast<ZRLVPosItem*>(item); }
@@ -264,7 +265,7 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   int GetZuordnungsZahl() override;
   int GetZuordnungsIndex() override;
   void SetZuordnungsZahlIndex(int index) override;
-  ZRFormulaCurrencyNumber GetEinheitsPreisFixedFormula() const { return m_einheitsPreisFixed; }
+  ZRFormulaCurrencyNumber GetEinheitsPreisFixedFormula() const { return m_rare->einheitsPreisFixed; }
   // In an order LV a surcharge position answers the empty number.
   ZRCurrencyNumber GetEinheitsPreisFixed() override;
   void SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, const ZRString& text) override;
@@ -331,7 +332,20 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   ZRNumber m_zuordnungsZahl;
   ZRFormulaNumber m_faktor;
   ZRLVPosItem* m_tempRefPos = nullptr;
-  ZRFormulaCurrencyNumber m_einheitsPreisFixed;
+  // The fixed unit price and the claim type and supplement (their classes come
+  // with the order LV; the position keeps the object handed to it and the id
+  // read from its row): most positions have none of them, so they live in a
+  // part made on the first write.
+  struct Rare {
+    ZRFormulaCurrencyNumber einheitsPreisFixed;
+    ZRAnspruchsart* anspruchsArt = nullptr;
+    ZRLVNachtragItem* nachtragItem = nullptr;
+    ZRPObjId anspruchsArtId = korvel::pid::Null();
+    ZRPObjId nachtragItemId = korvel::pid::Null();
+    // Everything as a new part holds it.
+    bool IsNew() const;
+  };
+  ZRSparsePart<Rare> m_rare;
   // The price statistics (least, mean and greatest unit price): most positions
   // have none, so they live in a part made on the first write; a position
   // without it reads empty prices, a load keeps it only for a row that holds
@@ -350,12 +364,6 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   ZRDbAssoc<ZRLVPosition, 1> m_erloesPosPtr{this};
   ZRDbAssoc<ZRLVLeistungsItem, 1> m_bezugPosPtr{this};
   ZRDbAssoc<ZRLVPosition, 1> m_variantBasisPosPtr{this};
-  // Claim type and supplement: their classes come with the order LV; the
-  // position keeps the object handed to it and the id read from its row.
-  ZRAnspruchsart* m_anspruchsArt = nullptr;
-  ZRPObjId m_anspruchsArtId = korvel::pid::Null();
-  ZRLVNachtragItem* m_nachtragItem = nullptr;
-  ZRPObjId m_nachtragItemId = korvel::pid::Null();
   ZRPtrArray<ZRLVBasisdatenIpd*>* m_basisDatenIpd = nullptr;
   int m_lmIntposLevel = 0;
   ZRBag<ZRString>* m_bimObjects = nullptr;

@@ -33,7 +33,7 @@ ZRExtendedNumber WithStatus8(ZRExtendedNumber v) {
 ZRCurrencyNumber ZRLVPosition::GetEinheitsPreisFixed() {
   ZRLV* lv = GetLv();
   if (lv && lv->IsAuftragsLV() && IsZuschlag()) return ZRCurrencyNumber();
-  return m_einheitsPreisFixed;
+  return m_rare->einheitsPreisFixed;
 }
 
 ZRFormulaCurrencyNumber ZRLVPosition::GetEinheitsPreisFixed(unsigned char qt) {
@@ -43,11 +43,11 @@ ZRFormulaCurrencyNumber ZRLVPosition::GetEinheitsPreisFixed(unsigned char qt) {
     GetKeyVTW(key);
     return ZRFormulaCurrencyNumber(ZRNumber(GetEinheitsPreis(1, qt)), key);
   }
-  return m_einheitsPreisFixed;
+  return m_rare->einheitsPreisFixed;
 }
 
 ZRCurrencyNumber ZRLVPosition::GetEinheitsPreisFixedKAW() {
-  return theCurrencyConversionManager.ConvertToKAW(static_cast<const ZRCurrencyNumber&>(m_einheitsPreisFixed));
+  return theCurrencyConversionManager.ConvertToKAW(static_cast<const ZRCurrencyNumber&>(m_rare->einheitsPreisFixed));
 }
 
 ZRNumber ZRLVPosition::GetAbweichungEPFest(int, MengenTyp qt) {
@@ -295,7 +295,8 @@ ZRString ZRLVPosition::GetErloesPosOrdnungsZahl() {
 }
 
 void ZRLVPosition::RecalcFormulas() {
-  m_einheitsPreisFixed.Evaluate(&ZRLVItem::EvalFormulaSymbol, static_cast<ZRLVItem*>(this));
+  // Without a part there is no formula to evaluate.
+  if (m_rare.Exists()) m_rare.Edit().einheitsPreisFixed.Evaluate(&ZRLVItem::EvalFormulaSymbol, static_cast<ZRLVItem*>(this));
   ZRLVPosItem::RecalcFormulas();
 }
 

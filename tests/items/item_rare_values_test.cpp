@@ -1,14 +1,16 @@
 // The values most service items never get (order quantities, the offer's EKT
 // sum, source and reference quantities, free numbers, a position's catalogue
-// values, overhead quantity, subcontractor coefficient and GDV amount, the
-// computed marks per quantity type) read as new values until written, keep what was written,
-// and copies keep their own after the source changes.
+// values, overhead quantity, subcontractor coefficient and GDV amount, its fixed
+// unit price, claim type and supplement, the computed marks per quantity type)
+// read as new values until written, keep what was written, and copies keep
+// their own after the source changes.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "order/ZRLVNachtragItem.h"
 #include "platform/ZRMasterData.h"
 #include "positions/ZRLVPosition.h"
 
@@ -146,6 +148,47 @@ TEST(ItemRareValues, ReadAsNewUntilWrittenAndCopiesKeepTheirOwn) {
   ExpectSame(Read(emptied), none);
   copied.reset();
   ExpectSame(Read(assigned), written);
+}
+
+TEST(ItemRareValues, FixedUnitPriceAndSupplementReadNoneUntilSetAndCopiesKeepTheirOwn) {
+  ZRLVPosition fresh;
+  EXPECT_TRUE(fresh.GetEinheitsPreisFixed().IsEmpty());
+  EXPECT_TRUE(fresh.GetEinheitsPreisFixedFormula().GetCurrency().empty());
+  EXPECT_EQ(fresh.GetNachtragItem(), nullptr);
+  EXPECT_EQ(fresh.GetAnspruchsArt(), nullptr);
+  // Writing what a new position holds is no change.
+  fresh.SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(), ZRString());
+  fresh.SetNachtragItem(nullptr);
+  fresh.SetAnspruchsArt(nullptr);
+  fresh.RecalcFormulas();
+  EXPECT_FALSE(fresh.IsModified());
+  EXPECT_TRUE(fresh.GetEinheitsPreisFixed().IsEmpty());
+
+  ZRLVNachtragItem supplement;
+  ZRLVPosition source;
+  source.SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(17.5), "EUR"), ZRString());
+  source.SetNachtragItem(&supplement);
+  EXPECT_TRUE(source.IsModified());
+  auto copied = std::make_unique<ZRLVPosition>(source);
+  ZRLVPosition assigned;
+  assigned = source;
+  ZRLVPosition emptied;
+  emptied.SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(3), "CHF"), ZRString());
+  emptied = fresh;
+  source.SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(99), "USD"), ZRString());
+  EXPECT_EQ(source.GetNachtragItem(), &supplement);
+  source.SetNachtragItem(nullptr);
+  EXPECT_EQ(source.GetNachtragItem(), nullptr);
+
+  // A copy and an assignment take the fixed price, not the supplement.
+  EXPECT_EQ(copied->GetEinheitsPreisFixed(), ZRCurrencyNumber(ZRNumber(17.5), "EUR"));
+  EXPECT_EQ(copied->GetNachtragItem(), nullptr);
+  EXPECT_EQ(assigned.GetEinheitsPreisFixed(), ZRCurrencyNumber(ZRNumber(17.5), "EUR"));
+  EXPECT_EQ(assigned.GetNachtragItem(), nullptr);
+  EXPECT_TRUE(emptied.GetEinheitsPreisFixed().IsEmpty());
+  EXPECT_TRUE(emptied.GetEinheitsPreisFixedFormula().GetCurrency().empty());
+  copied.reset();
+  EXPECT_EQ(assigned.GetEinheitsPreisFixed(), ZRCurrencyNumber(ZRNumber(17.5), "EUR"));
 }
 
 TEST(ItemRareValues, ActualHoursPerCostTypeReadEmptyUntilSetAndPerType) {
