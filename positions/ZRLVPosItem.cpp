@@ -44,8 +44,6 @@ ZRLVPosItem::ZRLVPosItem(int count, ZRFlagDefinitionTable definitions, ZRFlagNam
 
 ZRLVPosItem::ZRLVPosItem(const ZRLVPosItem& other)
     : ZRLVLeistungsItem(other),
-      m_STLBKennzeichenPtr(other.m_STLBKennzeichenPtr),
-      m_STLBID(other.m_STLBID),
       m_catalogue(other.m_catalogue),
       m_lvMenge(other.m_lvMenge),
       m_vaMenge(other.m_vaMenge),
@@ -60,8 +58,6 @@ ZRLVPosItem::ZRLVPosItem(const ZRLVPosItem& other)
 ZRLVPosItem& ZRLVPosItem::operator=(const ZRLVPosItem& other) {
   if (this == &other) return *this;
   ZRLVLeistungsItem::operator=(other);
-  m_STLBKennzeichenPtr = other.m_STLBKennzeichenPtr;
-  m_STLBID = other.m_STLBID;
   m_catalogue = other.m_catalogue;
   m_lvMenge = other.m_lvMenge;
   m_vaMenge = other.m_vaMenge;
@@ -117,15 +113,15 @@ void ZRLVPosItem::DoDataExchange(ZRDataExchange& dx) {
   const unsigned short classId = ZRLVLeistungsItem::ClassId();
   RowExchange row(dx, classId);
   const int cmd = dx.GetCommand();
-  m_STLBKennzeichenPtr.DoDataExchange(dx, kTable, "STLBKENNUNG", "m_STLBKennzeichenPtr", this, classId);
-  m_STLBID.DoDataExchange(dx, kTable, "STLBID", "m_STLBID", this, classId);
-  row.Encoded("LVMENGE", "m_lvMenge", m_lvMenge);
-  row.Encoded("VAMENGE", "m_vaMenge", m_vaMenge);
-  row.Plain("DEMENGE", "m_deMenge", m_deMenge);
   // The catalogue values through their part, or a scratch part a load keeps
   // only when a column held a value.
   CatalogueValues catalogueScratch;
   CatalogueValues& catalogue = m_catalogue.PartOr(catalogueScratch);
+  catalogue.stlbKennung.DoDataExchange(dx, kTable, "STLBKENNUNG", "m_STLBKennzeichenPtr", this, classId);
+  catalogue.stlbId.DoDataExchange(dx, kTable, "STLBID", "m_STLBID", this, classId);
+  row.Encoded("LVMENGE", "m_lvMenge", m_lvMenge);
+  row.Encoded("VAMENGE", "m_vaMenge", m_vaMenge);
+  row.Plain("DEMENGE", "m_deMenge", m_deMenge);
   row.Plain("GKTMENGE", "m_gktMenge", catalogue.gktMenge);
   row.Plain("VVMENGE", "m_vvMengeAngebot", m_vvMengeAngebot);
   ExchangeConfirmedQuantities(dx);
@@ -410,12 +406,17 @@ void ZRLVPosItem::SetAkGdV(const ZRNumber& amount) {
   SetAkGdV(ZRCurrencyNumber(amount, theCurrencyConversionManager.GetBOKeyKAW()));
 }
 
+bool ZRLVPosItem::StoreCatalogueText(ZRVarTextPtr CatalogueValues::*member, const ZRString& text) {
+  if ((m_catalogue.Get().*member).GetText() == text) return false;
+  return (m_catalogue.Edit().*member).SetText(text);
+}
+
 void ZRLVPosItem::SetSTLBKennung(const ZRString& text) {
-  if (PassesObjectLock() && m_STLBKennzeichenPtr.SetText(text)) SetModified(1);
+  if (PassesObjectLock() && StoreCatalogueText(&CatalogueValues::stlbKennung, text)) SetModified(1);
 }
 
 void ZRLVPosItem::SetSTLBID(const ZRString& text) {
-  if (PassesObjectLock() && m_STLBID.SetText(text)) SetModified(1);
+  if (PassesObjectLock() && StoreCatalogueText(&CatalogueValues::stlbId, text)) SetModified(1);
 }
 
 namespace {
@@ -448,7 +449,8 @@ void ZRLVPosItem::SetUrsKatalogStr(const ZRString& v) {
 }
 
 bool ZRLVPosItem::CatalogueValues::IsNew() const {
-  return korvel::sparse::AllNew(ursNummer, ursTOV, ursEp, gktMenge, nuLeKoeff, ursHersteller, ursKatalogStr, akGdv);
+  return stlbKennung.IsEmpty() && stlbId.IsEmpty() &&
+         korvel::sparse::AllNew(ursNummer, ursTOV, ursEp, gktMenge, nuLeKoeff, ursHersteller, ursKatalogStr, akGdv);
 }
 
 void ZRLVPosItem::SetUrsEp(const ZRNumber& v) {
@@ -543,7 +545,7 @@ void ZRLVPosItem::Copy(ZRLVPosItem& source) {
   SetUrsKatalogStr(source.m_catalogue->ursKatalogStr);
   SetUrsEp(source.m_catalogue->ursEp);
   if (!source.m_vtw.IsEmpty()) SetKeyVTW(source.m_vtw);
-  if (!source.m_STLBKennzeichenPtr.IsEmpty()) {
+  if (!source.m_catalogue->stlbKennung.IsEmpty()) {
     SetSTLBKennung(source.GetSTLBKennung());
     SetSTLBID(source.GetSTLBID());
   }

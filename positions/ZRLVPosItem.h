@@ -101,9 +101,9 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   using ZRLVLeistungsItem::GetKeyVTW;
   ZRString GetKeyVTW() override { return m_vtw; }
   void SetKeyVTW(const ZRString& key) override { SetA(m_vtw, key); }
-  ZRString GetSTLBKennung() const { return m_STLBKennzeichenPtr.GetText(); }
+  ZRString GetSTLBKennung() const { return m_catalogue->stlbKennung.GetText(); }
   void SetSTLBKennung(const ZRString& text) override;
-  ZRString GetSTLBID() const { return m_STLBID.GetText(); }
+  ZRString GetSTLBID() const { return m_catalogue->stlbId.GetText(); }
   void SetSTLBID(const ZRString& text) override;
   ZRNumber GetUrsNummer() override { return m_catalogue->ursNummer; }
   void SetUrsNummer(const ZRNumber& v) override;
@@ -277,12 +277,13 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   void InitPosItemMembers();
   void BindResolvers();
 
-  ZRVarTextPtr m_STLBKennzeichenPtr;
-  ZRVarTextPtr m_STLBID;
-  // The catalogue (URS) values, the overhead quantity, the subcontractor
-  // coefficient and the GDV amount: few positions get them, so they live in a
-  // part made on the first write (a load keeps it only for a row that holds one).
+  // The catalogue references (STLB texts, URS values), the overhead quantity,
+  // the subcontractor coefficient and the GDV amount: few positions get them,
+  // so they live in a part made on the first write (a load keeps it only for a
+  // row that holds one).
   struct CatalogueValues {
+    ZRVarTextPtr stlbKennung;
+    ZRVarTextPtr stlbId;
     ZRNumber ursNummer;
     ZRNumber ursTOV;
     ZRNumber ursEp;
@@ -294,6 +295,8 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
     bool IsNew() const;
   };
   ZRSparsePart<CatalogueValues> m_catalogue;
+  // Stores a catalogue text; an unchanged one makes no part. True when it stored.
+  bool StoreCatalogueText(ZRVarTextPtr CatalogueValues::*member, const ZRString& text);
   ZRFormulaNumber m_lvMenge;
   ZRFormulaNumber m_vaMenge;
   ZRNumber m_deMenge;

@@ -1,9 +1,9 @@
 // The values most service items never get (order quantities, the offer's EKT
 // sum, source and reference quantities, free numbers, a position's catalogue
-// values, overhead quantity, subcontractor coefficient and GDV amount, its fixed
-// unit price, claim type and supplement, the computed marks per quantity type)
-// read as new values until written, keep what was written, and copies keep
-// their own after the source changes.
+// values and STLB texts, overhead quantity, subcontractor coefficient and GDV
+// amount, its fixed unit price, claim type and supplement, the computed marks
+// per quantity type) read as new values until written, keep what was written,
+// and copies keep their own after the source changes.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ struct RareView {
   ZRNumber reAlt, leAlt, leNu, confNeu, confAlt, prodLeAlt, diffEPEKT, diffLVRE, bezug, source, importAAF, ekt;
   ZRFormulaCurrencyNumber freeTRW;
   ZRNumber ursNummer, ursTOV, ursEp, gkt, nuLe, akGdv;
-  ZRString ursHersteller, ursKatalog;
+  ZRString ursHersteller, ursKatalog, stlbKennung, stlbId;
 };
 
 RareView Read(ZRLVPosition& p) {
@@ -32,7 +32,7 @@ RareView Read(ZRLVPosition& p) {
           p.GetBezugsmenge(),    p.GetSourceMenge(),   p.GetImportAAF(),      p.GetAngebotsEktSummeKAW(),
           p.GetFreeNumberTRW(),  p.GetUrsNummer(),      p.GetUrsTOV(),         p.GetUrsEp(),
           p.GetGKTMenge(),       p.GetNuLeKoeffizient(), p.GetAkGdV(),          p.GetUrsHersteller(),
-          p.GetUrsKatalogStr()};
+          p.GetUrsKatalogStr(),  p.GetSTLBKennung(),    p.GetSTLBID()};
 }
 
 void ExpectSame(const RareView& a, const RareView& b) {
@@ -69,6 +69,8 @@ void ExpectSame(const RareView& a, const RareView& b) {
   EXPECT_EQ(a.akGdv, b.akGdv);
   EXPECT_EQ(a.ursHersteller, b.ursHersteller);
   EXPECT_EQ(a.ursKatalog, b.ursKatalog);
+  EXPECT_EQ(a.stlbKennung, b.stlbKennung);
+  EXPECT_EQ(a.stlbId, b.stlbId);
 }
 
 void WriteAll(ZRLVPosition& p, double base) {
@@ -101,6 +103,8 @@ void WriteAll(ZRLVPosition& p, double base) {
   p.SetAkGdV(ZRNumber(base + 22));
   p.SetUrsHersteller("Hersteller");
   p.SetUrsKatalogStr(ZRString("Katalog ") + ZRString(std::to_string(static_cast<int>(base))));
+  p.SetSTLBKennung(ZRString("STLB ") + ZRString(std::to_string(static_cast<int>(base))));
+  p.SetSTLBID("STLB-ID");
 }
 
 }  // namespace
@@ -121,6 +125,8 @@ TEST(ItemRareValues, ReadAsNewUntilWrittenAndCopiesKeepTheirOwn) {
   fresh.SetUrsNummer(ZRNumber());
   fresh.SetUrsHersteller("");
   fresh.SetMFUrsTOV("");
+  fresh.SetSTLBKennung("");
+  fresh.SetSTLBID("");
   EXPECT_FALSE(fresh.IsModified());
   ExpectSame(Read(fresh), none);
 
@@ -135,6 +141,8 @@ TEST(ItemRareValues, ReadAsNewUntilWrittenAndCopiesKeepTheirOwn) {
   EXPECT_EQ(written.ursTOV, ZRNumber(28));
   EXPECT_EQ(written.nuLe, ZRNumber(31));
   EXPECT_EQ(written.ursKatalog, "Katalog 10");
+  EXPECT_EQ(written.stlbKennung, "STLB 10");
+  EXPECT_EQ(written.stlbId, "STLB-ID");
 
   auto copied = std::make_unique<ZRLVPosition>(source);
   ZRLVPosition assigned;
