@@ -264,6 +264,9 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   // The sums of the children's deviations of the award factor (aaf) and of
   // fixed unit prices (epFest), as asked.
   void SumDeviations(unsigned char qt, bool aaf, bool epFest);
+  // A child group's calc group of the current mode, when the child is an
+  // ordinary group whose getters answer from it; else null.
+  static ZRLVCalcGroup* ChildCalcGroup(ZRLVLeistungsItem* g);
   // Visits the price distributions of qt: the interval tables and the totals
   // per time-schedule item.
   template <typename IntervalF, typename TotalF>

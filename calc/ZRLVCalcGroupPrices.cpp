@@ -283,6 +283,12 @@ void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
   for (int i = 0; i < group->GetNumChilds(); ++i) {
     auto* child = korvel::FastCast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
     if (!child || !child->IsPartOfGesamtsummePreise(calcs, 0, qt, 1, levelOnly, filtered, 0)) continue;
+    // A child group answers from its calc group: look that up once for both sums.
+    if (const ZRLVCalcGroup* cg = ChildCalcGroup(child)) {
+      if (epFest) sumEPFest = sumEPFest + cg->GetAbweichungEPFest(qt);
+      if (aaf) sumAAF = sumAAF + cg->GetAbweichungAAF(qt);
+      continue;
+    }
     if (epFest) sumEPFest = sumEPFest + child->GetAbweichungEPFest(1, qt);
     if (aaf) sumAAF = sumAAF + child->GetAbweichungAAF(1, qt);
   }

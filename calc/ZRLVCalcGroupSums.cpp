@@ -59,13 +59,6 @@ long HeldCategories(unsigned char qt, const Maps&... maps) {
   return held;
 }
 
-// A child group's calc group of the current mode, when the child is an
-// ordinary group whose getters answer from it; else null.
-ZRLVCalcGroup* ChildCalcGroup(ZRLVLeistungsItem* g) {
-  auto* group = g && g->IsLVItemGroup() ? korvel::FastCast<ZRLVGroup*>(g) : nullptr;
-  return group ? group->GetCalcGroup() : nullptr;
-}
-
 template <class Map>
 void Add(Map& values, int c, unsigned char qt,
          const ZRNumber& v) {
@@ -121,6 +114,11 @@ ZRNumber Percent(const ZRNumber& v, const ZRNumber& pct) {
 }
 
 }  // namespace
+
+ZRLVCalcGroup* ZRLVCalcGroup::ChildCalcGroup(ZRLVLeistungsItem* g) {
+  auto* group = g && g->IsLVItemGroup() ? korvel::FastCast<ZRLVGroup*>(g) : nullptr;
+  return group ? group->GetCalcGroup() : nullptr;
+}
 
 // ---- supplement filter ------------------------------------------------------------------------
 
