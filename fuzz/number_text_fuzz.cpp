@@ -2,10 +2,14 @@
 // crash, and a text that reads as a number must write back to the same number.
 // The first byte chooses the kind and the layout, the rest is the text.
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/Locale.h"
 #include "support/ZRException.h"
@@ -68,13 +72,34 @@ void Layout(double value, std::uint8_t selector, std::uint8_t width) {
   if (n.IsValid()) (void)n.GetDbValue();
 }
 
+// Overflows write the error trace on nearly every run. It goes where the
+// caller says (ORVEXLOG), else into a private directory that goes at exit,
+// never into a file shared by every user of the machine.
+std::string& TraceDir() {
+  static std::string dir;
+  return dir;
+}
+
+void KeepTraceOutOfTheWorkingDirectory() {
+  if (const char* given = std::getenv("ORVEXLOG"); given && *given) return;
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/korvel-number-fuzz-XXXXXX";
+  if (!::mkdtemp(pattern.data())) std::abort();
+  TraceDir() = pattern;
+  ::setenv("ORVEXLOG", pattern.c_str(), 1);
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(TraceDir(), ec);
+  });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   static bool initialised = false;
   if (!initialised) {
-    setenv("ORVEXLOG", "/tmp", 1);
+    KeepTraceOutOfTheWorkingDirectory();
     initialised = true;
   }
   const std::uint8_t mode = data[0];

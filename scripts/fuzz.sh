@@ -14,8 +14,11 @@ for target in "$root"/build-fuzz/fuzz/*_fuzz; do
   mkdir -p "$corpus"
   seeds=()
   if [ -d "$root/fuzz/seeds/$name" ]; then seeds=("$root/fuzz/seeds/$name"); fi
+  # Each target's error trace of this run stays beside its log.
+  trace="$root/build-fuzz/trace/$name"
+  rm -rf "$trace" && mkdir -p "$trace"
   echo "== fuzzing $name for ${seconds}s"
-  if ! ASAN_OPTIONS="detect_leaks=1" "$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+  if ! ORVEXLOG="$trace" ASAN_OPTIONS="detect_leaks=1" "$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
         -print_final_stats=0 "$corpus" "${seeds[@]}" >"$root/build-fuzz/$name.log" 2>&1; then
     echo "fuzz target $name failed:"; tail -n 40 "$root/build-fuzz/$name.log"; status=1
   fi

@@ -3,8 +3,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "common/ScratchDir.h"
 #include "platform/Host.h"
 #include "support/ZRArray.h"
 #include "support/ZRException.h"
@@ -15,14 +17,18 @@
 
 namespace {
 
-// Keeps the error trace of this test program out of the user's directories.
+// Keeps the error trace of this test program out of the user's directories,
+// in a directory of its own that goes when the program ends.
 class TraceInTempDir : public ::testing::Environment {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/korvel-string-test-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    setenv("ORVEXLOG", pattern, 1);
+    m_dir = std::make_unique<korvel::test::ScratchDir>(true);
+    ASSERT_FALSE(m_dir->Path().empty());
   }
+  void TearDown() override { m_dir.reset(); }
+
+ private:
+  std::unique_ptr<korvel::test::ScratchDir> m_dir;
 };
 const auto* const kTraceEnv = ::testing::AddGlobalTestEnvironment(new TraceInTempDir);
 
