@@ -70,7 +70,7 @@ ZRLVPosition& ZRLVPosition::operator=(const ZRLVPosition& other) {
   m_zuordnungsZahl = other.m_zuordnungsZahl;
   m_faktor = other.m_faktor;
   m_rare.AssignFrom(&Rare::einheitsPreisFixed, other.m_rare);
-  m_heinze = other.m_heinze ? std::make_unique<HeinzeEPs>(*other.m_heinze) : nullptr;
+  m_heinze = other.m_heinze;
   m_lmIntposLevel = other.m_lmIntposLevel;
   return *this;
 }
@@ -119,16 +119,13 @@ void ZRLVPosition::DoDataExchange(ZRDataExchange& dx) {
   Rare scratchRare;
   Rare& rare = m_rare.PartOr(scratchRare);
   row.Encoded("EPFEST", "m_einheitsPreisFixed", rare.einheitsPreisFixed);
-  {
-    // Through a scratch part when the position has none; a load keeps it only
-    // when a column held a price.
-    HeinzeEPs scratch;
-    HeinzeEPs& heinze = m_heinze ? *m_heinze : scratch;
+  // Through a scratch part when the position has none; a load keeps it only
+  // when a column held a price.
+  m_heinze.Exchange([&row](HeinzeEPs& heinze) {
     row.Encoded("HEINZEMINEP", "m_heinzeMinEP", heinze.min);
     row.Encoded("HEINZEMITTELEP", "m_heinzeMittelEP", heinze.mittel);
     row.Encoded("HEINZEMAXEP", "m_heinzeMaxEP", heinze.max);
-    if (&heinze == &scratch && !scratch.IsDefault()) m_heinze = std::make_unique<HeinzeEPs>(std::move(scratch));
-  }
+  });
   row.Plain("LEISTMELD", "m_lmIntposLevel", m_lmIntposLevel);
   m_erloesPosPtr.HandleKeytabThis(dx, kTable, "ERLOESREF", "ZRLVPosition", "m_erloesPosPtr", nullptr, this, classId);
   m_variantBasisPosPtr.HandleKeytabThis(dx, kTable, "VARIANTPOSREF", "ZRLVPosition", "m_variantBasisPosPtr", nullptr,
@@ -625,32 +622,25 @@ bool ZRLVPosition::Rare::IsNew() const {
          korvel::pid::IsNull(anspruchsArtId) && korvel::pid::IsNull(nachtragItemId);
 }
 
-bool ZRLVPosition::HeinzeEPs::IsDefault() const {
-  return korvel::sparse::AllNew(min, mittel, max);
-}
-
-const ZRLVPosition::HeinzeEPs& ZRLVPosition::Heinze() const {
-  static const HeinzeEPs kNone;
-  return m_heinze ? *m_heinze : kNone;
-}
+bool ZRLVPosition::HeinzeEPs::IsNew() const { return korvel::sparse::AllNew(min, mittel, max); }
 
 void ZRLVPosition::SetHeinzeMinEP(const ZRNumber& v) {
   if (!SameNumber(v, Heinze().min.GetValue())) {
-    HeinzeEPs& heinze = EditHeinze();
+    HeinzeEPs& heinze = m_heinze.Edit();
     heinze.min = ZRCurrencyNumber(v, heinze.min.GetCurrency());
     SetModified(1);
   }
 }
 void ZRLVPosition::SetHeinzeMittelEP(const ZRNumber& v) {
   if (!SameNumber(v, Heinze().mittel.GetValue())) {
-    HeinzeEPs& heinze = EditHeinze();
+    HeinzeEPs& heinze = m_heinze.Edit();
     heinze.mittel = ZRCurrencyNumber(v, heinze.mittel.GetCurrency());
     SetModified(1);
   }
 }
 void ZRLVPosition::SetHeinzeMaxEP(const ZRNumber& v) {
   if (!SameNumber(v, Heinze().max.GetValue())) {
-    HeinzeEPs& heinze = EditHeinze();
+    HeinzeEPs& heinze = m_heinze.Edit();
     heinze.max = ZRCurrencyNumber(v, heinze.max.GetCurrency());
     SetModified(1);
   }
@@ -659,7 +649,7 @@ void ZRLVPosition::SetHeinzeEP(const ZRCurrencyNumber& minEP, const ZRCurrencyNu
                                const ZRCurrencyNumber& maxEP) {
   const HeinzeEPs& now = Heinze();
   if (minEP != now.min || meanEP != now.mittel || maxEP != now.max) SetModified(1);
-  HeinzeEPs& heinze = EditHeinze();
+  HeinzeEPs& heinze = m_heinze.Edit();
   heinze.min = minEP;
   heinze.mittel = meanEP;
   heinze.max = maxEP;
@@ -755,7 +745,7 @@ void ZRLVPosition::Copy(ZRLVPosition& source) {
   SetErloesPos(source.GetErloesPos());
   SetBezugPos(source.GetBezugPos());
   SetEinheitsPreisFixed(source.m_rare->einheitsPreisFixed, ZRString());
-  m_heinze = source.m_heinze ? std::make_unique<HeinzeEPs>(*source.m_heinze) : nullptr;
+  m_heinze = source.m_heinze;
   if (source.IsZuschlag()) {
     SetFlag(6, source.GetFlag(6));
     SetZuschlagsProzentsatz(source.GetZuschlagsProzentsatz());

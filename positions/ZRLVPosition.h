@@ -353,14 +353,10 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   struct HeinzeEPs {
     ZRCurrencyNumber min, mittel, max;
     // Every price as a new part holds it.
-    bool IsDefault() const;
+    bool IsNew() const;
   };
-  const HeinzeEPs& Heinze() const;
-  HeinzeEPs& EditHeinze() {
-    if (!m_heinze) m_heinze = std::make_unique<HeinzeEPs>();
-    return *m_heinze;
-  }
-  std::unique_ptr<HeinzeEPs> m_heinze;
+  const HeinzeEPs& Heinze() const { return m_heinze.Get(); }
+  ZRSparsePart<HeinzeEPs> m_heinze;
   ZRDbAssoc<ZRLVPosition, 1> m_erloesPosPtr{this};
   ZRDbAssoc<ZRLVLeistungsItem, 1> m_bezugPosPtr{this};
   ZRDbAssoc<ZRLVPosition, 1> m_variantBasisPosPtr{this};
