@@ -91,12 +91,29 @@ bool ZRLVCalcPosItem::IsSurcharge() const {
 bool ZRLVCalcPosItem::HasChildItems() const { return m_item && m_item->HasChildsIgnoringTextpos(); }
 
 int ZRLVCalcPosItem::CostSource(ZRGLDItem* gld) const {
-  if (IsSurcharge()) return 1;
-  if (HasChildItems() || (gld && !gld->IsLVItemReferenced())) return 2;
-  ZRLVLeistungsItem* s = Service(m_item);
-  if (GetVorwertPosition() && s && s->IsVorwertReferenced()) return 3;
-  if (RealTree()) return 4;
-  return 0;
+  // The getters ask it several times per quantity type: an open run keeps a
+  // position's answer (see RunScope::KeptCostSource).
+  auto* pos = gld ? nullptr : korvel::FastCast<ZRLVPosition*>(m_item);
+  ZRLVCalculations::RunScope* run = pos ? ZRLVCalculations::RunScope::Of(pos->GetLv(0)) : nullptr;
+  if (run) {
+    if (const int kept = run->KeptCostSource(pos); kept >= 0) return kept;
+  }
+  int source = 0;
+  bool keep = run != nullptr;
+  if (IsSurcharge()) {
+    source = 1;
+  } else if (HasChildItems() || (gld && !gld->IsLVItemReferenced())) {
+    source = 2;
+  } else {
+    ZRLVLeistungsItem* s = Service(m_item);
+    ZRLVPosition* previous = GetVorwertPosition();
+    // Whether a previous value is referenced may hang on the database's state.
+    if (previous) keep = false;
+    if (previous && s && s->IsVorwertReferenced()) source = 3;
+    else if (RealTree()) source = 4;
+  }
+  if (keep) run->KeepCostSource(pos, source);
+  return source;
 }
 
 ZRNumber ZRLVCalcPosItem::VorwertFactor() const {

@@ -171,6 +171,14 @@ class ZRLVCalculations {
     // given index and text (ZRCurrencyConversionManager::GetLoFrCurrencyTyp
     // with type 1), asked once per run.
     int TypeCurrencyIndex(int currencyIndex, const ZRString& currency);
+    // The cost source of a position's calc items asked without a GLD node
+    // (ZRLVCalcPosItem::CostSource), kept for a position without a previous
+    // value: it follows from the position's surcharge flag, children and own
+    // estimate, and a run changes none of these (the estimates it makes are
+    // those of component containers, which are no positions). -1 when not
+    // kept; a later answer kept for another position may take its place.
+    int KeptCostSource(const ZRLVPosition* position) const;
+    void KeepCostSource(const ZRLVPosition* position, int source);
 
    private:
     // The EKT sum keeps what it may answer again in the run's answers.

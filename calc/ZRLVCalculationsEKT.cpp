@@ -325,6 +325,17 @@ struct ZRLVCalculations::RunScope::Answers {
   // By currency index: the index of its currency-type text, -1 not asked yet.
   std::vector<int> typeCurrencies;
   EKTMemo lastEKTSum;
+  // The cost sources kept, by the position's address: a run asks those of
+  // the position at hand and of its group, so a few slots suffice.
+  struct KeptSource {
+    const ZRLVPosition* position = nullptr;
+    int source = -1;
+  };
+  static constexpr std::size_t kSourceSlots = 64;
+  KeptSource sources[kSourceSlots];
+  static std::size_t SlotOf(const ZRLVPosition* p) {
+    return (reinterpret_cast<std::uintptr_t>(p) >> 6) % kSourceSlots;
+  }
 };
 
 ZRLVCalculations::RunScope::RunScope(ZRLV* lv)
@@ -372,6 +383,15 @@ int ZRLVCalculations::RunScope::TypeCurrencyIndex(int currencyIndex, const ZRStr
     known[at] = index;
   }
   return index;
+}
+
+int ZRLVCalculations::RunScope::KeptCostSource(const ZRLVPosition* position) const {
+  const Answers::KeptSource& kept = m_answers->sources[Answers::SlotOf(position)];
+  return kept.position == position ? kept.source : -1;
+}
+
+void ZRLVCalculations::RunScope::KeepCostSource(const ZRLVPosition* position, int source) {
+  m_answers->sources[Answers::SlotOf(position)] = {position, source};
 }
 
 ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, unsigned char qt, int flag,

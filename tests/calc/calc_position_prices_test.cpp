@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcItem.h"
@@ -295,6 +297,46 @@ TEST_F(PricedItems, GettersWithoutLvOrValuesAnswerEmpty) {
   lonely.CalcEinheitsPreise(nullptr, 0, nullptr);
   lonely.CalcKosten(nullptr, 0, 3, 1, nullptr);
   EXPECT_TRUE(lonely.GetGesamtPreis(1, 0).IsEmpty());
+}
+
+TEST_F(PricedItems, ARunKeepsWhereAPositionsCostsComeFromAndTheNextRunSeesAChange) {
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  ZRLVKostenAnsatzRoot* tree = TreeOf(m_pos2);
+  ASSERT_NE(tree, nullptr);
+  // In one run, asked twice: 1 when both answers are the estimate's map, 0
+  // when neither is.
+  auto fromTree = [&] {
+    ZRLVCalculations::RunScope run(m_lv);
+    const bool first = m_pos2->GetKosten(1, 0) == tree->GetKosten(1, 0);
+    const bool second = m_pos2->GetKostenProCurrency(1, 0) == tree->GetKostenProCurrency(1, 0);
+    return first && second ? 1 : !first && !second ? 0 : -1;
+  };
+  ZRLVInternPosition* child = nullptr;
+  struct Change {
+    const char* what;
+    std::function<void()> apply, undo;
+  };
+  const std::vector<Change> changes = {
+      {"surcharge", [&] { ASSERT_EQ(m_pos2->SetFlag(6, 'A'), 1); }, [&] { ASSERT_EQ(m_pos2->SetFlag(6, ' '), 1); }},
+      {"child",
+       [&] {
+         child = new ZRLVInternPosition;
+         m_lv->GetLVItemTree()->AddChild(m_pos2, child);
+       },
+       [&] { m_lv->GetLVItemTree()->DeleteItemWithChildren(child, false); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fromTree(), 1);
+    c.apply();
+    EXPECT_EQ(fromTree(), 0);
+    m_lv->MustRecalc(m_lv, 5129, nullptr);
+    EXPECT_EQ(fromTree(), 0);
+    c.undo();
+    EXPECT_EQ(fromTree(), 1);
+    m_lv->MustRecalc(m_lv, 5129, nullptr);
+    EXPECT_DOUBLE_EQ(Raw(m_pos2->GetEinheitsPreis(1, 0)), 7);
+  }
 }
 
 namespace {
