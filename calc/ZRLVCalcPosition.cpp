@@ -205,7 +205,8 @@ void ZRLVCalcPosition::CalcUrsGesamtPreise(ZRLVCalculations*, unsigned char qt, 
   ZRLVPosition* pos = GetPosition();
   if (!pos) return;
   const ZRNumber ep = pos->GetUrsEp();
-  const ZRNumber q = pos->GetMengeCalculation(qt);
+  // Most positions have no Urs unit price: their quantity is not asked.
+  const ZRNumber q = ep.IsEmpty() ? ZRNumber() : pos->GetMengeCalculation(qt);
   const ZRNumber gp = ep.IsEmpty() || q.IsEmpty() ? ZRNumber() : ep * q;
   if (gp.IsEmpty()) {
     m_ursGp.erase({1, qt});
