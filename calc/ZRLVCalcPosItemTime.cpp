@@ -18,6 +18,7 @@
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVPosition.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ void ZRLVCalculations::CalcKostenPerEvalIval(ZRLVCalcItem* calc, int c, unsigned
 
 void ZRLVCalcItem::CalcDistributedGesamtPreise(ZRLVCalculations* calc, unsigned char qt, const ZRNumber& quantity) {
   ZRLV* lv = ItlLv(this);
-  auto* position = dynamic_cast<ZRLVPosition*>(GetItem());
+  auto* position = korvel::FastCast<ZRLVPosition*>(GetItem());
   if (!lv || !position) return;
   ZRLVIntervalTable& gp = IntervalTable(IV_GP, 1, qt);
   ZRLVIntervalTable& gpVtw = IntervalTable(IV_GP_VTW, 1, qt);

@@ -11,6 +11,7 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ ZRLVCalcKostenAnsatzRoot* ZRLVKostenAnsatzRoot::CurrentCalc() {
   ZRLV* lv = GetLv();
   ZRLVCalcValuesOfLVItem* holder = GetCalcArraySmartPtr();
   if (!lv || !holder) return nullptr;
-  return dynamic_cast<ZRLVCalcKostenAnsatzRoot*>(holder->GetAt(lv->GetCalculationMode()));
+  return korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(holder->GetAt(lv->GetCalculationMode()));
 }
 
 ZRLVKostenTable* ZRLVKostenAnsatzRoot::GetKosten(int, MengenTyp) {
@@ -147,31 +148,31 @@ ZRLVStundenartTable* ZRLVKostenAnsatzRoot::GetBASStunden(int, MengenTyp) {
 void ZRLVKostenAnsatzRoot::CalcKosten(ZRLVCalculations* calcs, MengenTyp qt, int kind) {
   ZRLV* lv = GetLv();
   if (!lv) return;
-  if (auto* c = dynamic_cast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcKosten(lv, nullptr, calcs, qt, kind);
+  if (auto* c = korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcKosten(lv, nullptr, calcs, qt, kind);
 }
 
 void ZRLVKostenAnsatzRoot::CalcKASMengen(ZRLVCalculations*, MengenTyp qt) {
   ZRLV* lv = GetLv();
   if (!lv) return;
-  if (auto* c = dynamic_cast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcKASMengen(this, lv, qt);
+  if (auto* c = korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcKASMengen(this, lv, qt);
 }
 
 void ZRLVKostenAnsatzRoot::CalcKASStunden(ZRLVCalculations*, MengenTyp qt) {
   ZRLV* lv = GetLv();
   if (!lv) return;
-  if (auto* c = dynamic_cast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcKASStunden(this, lv, qt);
+  if (auto* c = korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcKASStunden(this, lv, qt);
 }
 
 void ZRLVKostenAnsatzRoot::CalcBASMengen(ZRLVCalculations*, MengenTyp) {
   ZRLV* lv = GetLv();
   if (!lv) return;
-  if (auto* c = dynamic_cast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcBASMengen(lv, nullptr);
+  if (auto* c = korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcBASMengen(lv, nullptr);
 }
 
 void ZRLVKostenAnsatzRoot::CalcBASStunden(ZRLVCalculations*, MengenTyp) {
   ZRLV* lv = GetLv();
   if (!lv) return;
-  if (auto* c = dynamic_cast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcBASStunden(lv, nullptr);
+  if (auto* c = korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcBASStunden(lv, nullptr);
 }
 
 // ---- merge ------------------------------------------------------------------------------------------
