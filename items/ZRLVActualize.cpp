@@ -40,7 +40,10 @@ std::vector<unsigned char> QuantityTypes(long lvType, ZRLV* lv, unsigned char qt
 }
 
 bool WithOfferSpecials() {
-  return theConfiguration.WithQuellmarSpecials() || theConfiguration.IsOn("WithBrisholmSpecials");
+  // Both names are too long for a short string: they are made once, not per item.
+  static const ZRString quellmar("WithQuellmarSpecials");
+  static const ZRString brisholm("WithBrisholmSpecials");
+  return theConfiguration.IsOn(quellmar) || theConfiguration.IsOn(brisholm);
 }
 
 // The previous-value factor as it replaces the item's quantity: the factor for
