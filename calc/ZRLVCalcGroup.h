@@ -17,6 +17,7 @@
 // the KAS quantities per service item and its costs per category.
 
 #include <map>
+#include <optional>
 
 #include "calc/ZRLVCalcItem.h"
 #include "support/ZRAssoc.h"
@@ -38,6 +39,34 @@ class ZRLVPosItem;
 using ZRLVVorwertSummenTable = ZRSmallHash<ZRString, ZRAssoc<ZRNumber, ZRNumber>>;
 using ZRLVKostenSummenTable = ZRSmallHash<ZRKostenart*, ZRAssoc<ZRNumber, ZRNumber>>;
 using ZRLVStundenSummenTable = ZRSmallHash<ZRStundenart*, ZRAssoc<ZRNumber, ZRNumber>>;
+
+// The parent's cost tables of one (category, quantity type) that a child's
+// costs go into, asked of the parent's calc item on first use: a walk over
+// the children asks once, as a calc item keeps each table at its address.
+// The per-currency table is made only when a child brings such costs.
+class ZRLVChildCostTargets {
+ public:
+  ZRLVChildCostTargets(ZRLVCalcItem* target, int category, unsigned char qt)
+      : m_target(target), m_category(category), m_qt(qt) {}
+  bool Holds(const ZRLVCalcItem* target, int category, unsigned char qt) const {
+    return m_target == target && m_category == category && m_qt == qt;
+  }
+  ZRLVKostenTable* Kosten() {
+    if (!m_kosten) m_kosten = m_target->GetCreateKosten(m_category, m_qt);
+    return m_kosten;
+  }
+  ZRLVKostenTable* KostenProCurrency() {
+    if (!m_perCurrency) m_perCurrency = m_target->GetCreateKostenProCurrency(m_category, m_qt);
+    return m_perCurrency;
+  }
+
+ private:
+  ZRLVCalcItem* m_target;
+  int m_category;
+  unsigned char m_qt;
+  ZRLVKostenTable* m_kosten = nullptr;
+  ZRLVKostenTable* m_perCurrency = nullptr;
+};
 
 class ZRLVCalcGroup : public ZRLVCalcItem {
  public:
@@ -145,6 +174,13 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
                                      ZRGLDItem* node);
   virtual void AddGroupBASStunden(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt,
                                   ZRGLDItem* node);
+  // What the base strategy's CalcCostWithChild adds for a child group: its
+  // costs of childCat (source: its calc item; costs not empty) into the
+  // parent's tables of parentCat, with its distributed costs and its costs
+  // per schedule task when the LV computes values over time.
+  static void AddChildGroupCosts(ZRLVLeistungsItem* child, ZRLVCalcItem* source, ZRLVLeistungsItem* parent,
+                                 ZRLVCalcItem* target, ZRLVChildCostTargets& tables, int childCat, int parentCat,
+                                 unsigned char qt, const ZRLVKostenTable& costs, const ZRLVKostenTable* perCur);
   // Whether a supplement position counts (a position without supplement
   // always does). kind: 0 prices, 1 costs, 2 KAS quantities, 3 KAS hours,
   // 4 BAS quantities and hours.
@@ -239,6 +275,28 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   // AddGroupPreise of an ordinary child group without values over time: its
   // totals and shares read from its calc group.
   void AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem* g, const ZRString& key, unsigned char qt);
+  // What a walk over a group's own children asks once for all child groups:
+  // the group item, whether the strategy adds a child group's costs as the
+  // base strategy does, the group's calc item of the mode and its tables.
+  struct CostWalk {
+    CostWalk(ZRLVLeistungsItem* g, bool base) : group(g), baseStrategy(base) {}
+    ZRLVLeistungsItem* group;
+    bool baseStrategy;
+    ZRLVCalcItem* target = nullptr;
+    std::optional<ZRLVChildCostTargets> tables;
+    ZRLVCalcItem* Target();
+    ZRLVChildCostTargets& Tables(ZRLVCalcItem* t, int category, unsigned char qt) {
+      if (!tables || !tables->Holds(t, category, qt)) tables.emplace(t, category, qt);
+      return *tables;
+    }
+  };
+  // Whether the strategy's CalcCostWithChild is the base strategy's: only
+  // then may a child group's costs be added without the virtual call.
+  static bool AddsChildCostsAsBase(const ZRLVCalculations* calcs);
+  // AddGroupKosten; a walk over the group's own children hands what it
+  // asked once (null: asked here).
+  void AddGroupKostenOf(ZRLVLeistungsItem* g, ZRLVCalculations* calcs, unsigned char qt, int flag, ZRGLDItem* node,
+                        CostWalk* walk);
   // The category a group child's category c goes to (0: the child adds
   // nothing there). kind: 0 prices, 1 costs, 2 KAS quantities, 3 KAS hours,
   // 4 BAS quantities and hours.

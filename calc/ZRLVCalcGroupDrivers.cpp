@@ -7,7 +7,9 @@
 // (GetCalcLV): the group's own, or for a group a GLD node refers to the LV of
 // that GLD.
 
+#include <optional>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "breakdown/ZRGLDItem.h"
@@ -171,12 +173,23 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
   const bool posOnly = lv && lv->GetCalcPositionsOnly();
   if (!node || !lv || !lv->GetActiveGLD()) {
     // Without a GLD node the group's own children (also when a GLD is active
-    // but the group is calculated on its own).
+    // but the group is calculated on its own). Unless a derived calc group
+    // adds child groups its own way, the walk asks its targets once.
+    const bool ownGroupCosts = typeid(*this) == typeid(ZRLVCalcGroup);
+    std::optional<CostWalk> walk;
     const int n = NumOwnChildren(group);
     for (int i = 0; i < n; ++i) {
       ZRLVItem* child = OwnChildAt(group, i);
-      if (ZRLVPosItem* p = AsPosition(child)) AddPositionKosten(p, calcs, qt, kind, nullptr);
-      else if (ZRLVLeistungsItem* g = AsGroup(child); g && !posOnly) AddGroupKosten(g, calcs, qt, kind, nullptr);
+      if (ZRLVPosItem* p = AsPosition(child)) {
+        AddPositionKosten(p, calcs, qt, kind, nullptr);
+      } else if (ZRLVLeistungsItem* g = AsGroup(child); g && !posOnly) {
+        if (!ownGroupCosts) {
+          AddGroupKosten(g, calcs, qt, kind, nullptr);
+          continue;
+        }
+        if (!walk) walk.emplace(group, AddsChildCostsAsBase(calcs));
+        AddGroupKostenOf(g, calcs, qt, kind, nullptr, &*walk);
+      }
     }
   } else {
     for (int i = 0; i < node->GetNumChilds(); ++i) {

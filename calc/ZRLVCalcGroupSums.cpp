@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <typeinfo>
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcGroup.h"
@@ -406,10 +407,33 @@ void ZRLVCalcGroup::AddPositionKosten(ZRLVLeistungsItem* p, ZRLVCalculations* ca
   ForEachCategoryOf(mask, [&](int c) { calcs->CalcCostWithChild(p, 1, qt, group, c, flag, node); });
 }
 
+// Kinds of the library that keep the base strategy's CalcCostWithChild are
+// known by their exact type, so that a kind derived from them that overrides
+// it still gets its call.
+bool ZRLVCalcGroup::AddsChildCostsAsBase(const ZRLVCalculations* calcs) {
+  if (!calcs) return false;
+  const std::type_info& t = typeid(*calcs);
+  return t == typeid(ZRAngebotLVCalculations) || t == typeid(ZRLVCalculations) ||
+         t == typeid(ZRGemeinkostenLVCalculations) || t == typeid(ZRVorwertLVCalculations) ||
+         t == typeid(ZRNULVCalculations);
+}
+
+ZRLVCalcItem* ZRLVCalcGroup::CostWalk::Target() {
+  if (!target) target = group->GetCalculation(-1);
+  return target;
+}
+
 void ZRLVCalcGroup::AddGroupKosten(ZRLVLeistungsItem* g, ZRLVCalculations* calcs, unsigned char qt, int flag,
                                    ZRGLDItem* node) {
+  AddGroupKostenOf(g, calcs, qt, flag, node, nullptr);
+}
+
+void ZRLVCalcGroup::AddGroupKostenOf(ZRLVLeistungsItem* g, ZRLVCalculations* calcs, unsigned char qt, int flag,
+                                     ZRGLDItem* node, CostWalk* walk) {
   if (!g || !calcs) return;
-  ZRLVLeistungsItem* group = GroupItem();
+  std::optional<CostWalk> own;
+  if (!walk) walk = &own.emplace(GroupItem(), AddsChildCostsAsBase(calcs));
+  ZRLVLeistungsItem* group = walk->group;
   if (!group) return;
   // Only a category the child holds costs in can add.
   ZRLVCalcGroup* child = ChildCalcGroup(g);
@@ -418,9 +442,22 @@ void ZRLVCalcGroup::AddGroupKosten(ZRLVLeistungsItem* g, ZRLVCalculations* calcs
   ForEachCategoryOf(held, [&](int c) {
     const int e = alternative ? AlternativeTarget(g, 1, c, qt) : c;
     if (e == 0) return;
-    const bool has = child ? child->GetKosten(c, qt) && child->GetKostenProCurrency(c, qt)
-                           : g->GetKosten(c, qt) && g->GetKostenProCurrency(c, qt);
-    if (has) calcs->CalcCostWithChild(g, c, qt, group, e, flag, node);
+    if (!child) {
+      if (g->GetKosten(c, qt) && g->GetKostenProCurrency(c, qt))
+        calcs->CalcCostWithChild(g, c, qt, group, e, flag, node);
+      return;
+    }
+    ZRLVKostenTable* costs = child->GetKosten(c, qt);
+    ZRLVKostenTable* perCur = costs ? child->GetKostenProCurrency(c, qt) : nullptr;
+    if (!perCur) return;
+    if (!walk->baseStrategy) {
+      calcs->CalcCostWithChild(g, c, qt, group, e, flag, node);
+      return;
+    }
+    // The base strategy's steps for a group child, with the tables found above.
+    ZRLVCalcItem* target = walk->Target();
+    if (!target || costs->IsEmpty()) return;
+    AddChildGroupCosts(g, child, group, target, walk->Tables(target, e, qt), c, e, qt, *costs, perCur);
   });
 }
 

@@ -3,6 +3,7 @@
 
 #include "breakdown/ZRGLD.h"
 #include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalcGroup.h"
 #include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "items/ZRLVLeistungsItem.h"
@@ -18,12 +19,14 @@ namespace {
 ZRNumber Magnitude(const ZRNumber& n) { return n.GetRawValue() < 0 ? -n : n; }
 
 // Adds a child's costs, its costs per currency and (itl) its distributed
-// costs into the target's maps of parentCat, scaled by the factor when given.
-void AddChildCosts(ZRLVCalcItem* source, ZRLVCalcItem* target, int childCat, int parentCat, unsigned char qt,
-                   const ZRLVCostMap& costs, const ZRLVCostMap* perCur, const ZRNumber* factor, bool itl) {
-  if (ZRLVCostMap* k = target->GetCreateKosten(parentCat, qt)) factor ? k->AddAllScaled(costs, *factor) : k->AddAll(costs);
+// costs into the target's maps of parentCat (tables), scaled by the factor
+// when given.
+void AddChildCosts(ZRLVCalcItem* source, ZRLVCalcItem* target, ZRLVChildCostTargets& tables, int childCat,
+                   int parentCat, unsigned char qt, const ZRLVCostMap& costs, const ZRLVCostMap* perCur,
+                   const ZRNumber* factor, bool itl) {
+  if (ZRLVCostMap* k = tables.Kosten()) factor ? k->AddAllScaled(costs, *factor) : k->AddAll(costs);
   if (perCur && !perCur->IsEmpty())
-    if (ZRLVCostMap* c = target->GetCreateKostenProCurrency(parentCat, qt))
+    if (ZRLVCostMap* c = tables.KostenProCurrency())
       factor ? c->AddAllScaled(*perCur, *factor) : c->AddAll(*perCur);
   if (!itl) return;
   if (ZRLVKostenIntervalTable* d = source->GetDistributedKosten(childCat, qt))
@@ -60,6 +63,16 @@ void AccumulateTSItems(ZRLV* lv, ZRLVLeistungsItem* child, ZRLVLeistungsItem* pa
 
 }  // namespace
 
+void ZRLVCalcGroup::AddChildGroupCosts(ZRLVLeistungsItem* child, ZRLVCalcItem* source, ZRLVLeistungsItem* parent,
+                                       ZRLVCalcItem* target, ZRLVChildCostTargets& tables, int childCat,
+                                       int parentCat, unsigned char qt, const ZRLVKostenTable& costs,
+                                       const ZRLVKostenTable* perCur) {
+  ZRLV* lv = child->GetLv(0);
+  const bool itl = lv && lv->HaveToCalculateValuesForITL();
+  AddChildCosts(source, target, tables, childCat, parentCat, qt, costs, perCur, nullptr, itl);
+  if (lv) AccumulateTSItems(lv, child, parent, source, target, childCat, parentCat, qt, ZRNumber(1), itl);
+}
+
 void ZRLVCalculations::CalcCostWithChild(ZRLVLeistungsItem* child, int childCat, unsigned char qt,
                                          ZRLVLeistungsItem* parent, int parentCat, int, ZRGLDItem* gldItem) {
   if (!child || !parent) return;
@@ -69,33 +82,33 @@ void ZRLVCalculations::CalcCostWithChild(ZRLVLeistungsItem* child, int childCat,
   ZRLVCostMap* costs = source->GetKosten(childCat, qt);
   if (!costs || costs->IsEmpty()) return;
   ZRLVCostMap* perCur = source->GetKostenProCurrency(childCat, qt);
+  ZRLVChildCostTargets tables(target, parentCat, qt);
+  if (child->IsLVItemGroup()) {
+    ZRLVCalcGroup::AddChildGroupCosts(child, source, parent, target, tables, childCat, parentCat, qt, *costs, perCur);
+    return;
+  }
   ZRLV* lv = child->GetLv(0);
   const bool itl = lv && lv->HaveToCalculateValuesForITL();
 
-  ZRNumber factor(1);
-  if (child->IsLVItemGroup()) {
-    AddChildCosts(source, target, childCat, parentCat, qt, *costs, perCur, nullptr, itl);
-  } else {
-    if (!child->IsLVItemPosItem()) return;
-    auto* posItem = static_cast<ZRLVPosItem*>(child);
-    factor = posItem->GetMengeWithGLDAufteilung(qt, gldItem);
-    if (factor.IsEmpty()) return;
-    bool add = true;
-    if (!child->IsLVItemPosition()) {
-      if (lv && lv->GetActiveGLD() && gldItem && gldItem->IsLVItemReferenced() &&
-          !child->IsPartOfGesamtsummeKosten(this, 1, qt, childCat, 0, 1, 0))
-        return;
-      auto* intern = dynamic_cast<ZRLVInternPosition*>(child);
-      if (intern && intern->GetFlagChar(28) == 'G') {
-        auto* up = dynamic_cast<ZRLVLeistungsItem*>(child->GetParentItem());
-        const ZRNumber p = up ? ZRNumber(up->GetMenge(qt)) : ZRNumber();
-        if (p.IsEmpty() || p.IsZero()) return;
-        if (!(lv && lv->GetActiveGLD())) factor = factor / Magnitude(p);
-      }
-      if (child->IsEntfaellt() || factor.IsZero()) add = false;
+  if (!child->IsLVItemPosItem()) return;
+  auto* posItem = static_cast<ZRLVPosItem*>(child);
+  ZRNumber factor = posItem->GetMengeWithGLDAufteilung(qt, gldItem);
+  if (factor.IsEmpty()) return;
+  bool add = true;
+  if (!child->IsLVItemPosition()) {
+    if (lv && lv->GetActiveGLD() && gldItem && gldItem->IsLVItemReferenced() &&
+        !child->IsPartOfGesamtsummeKosten(this, 1, qt, childCat, 0, 1, 0))
+      return;
+    auto* intern = dynamic_cast<ZRLVInternPosition*>(child);
+    if (intern && intern->GetFlagChar(28) == 'G') {
+      auto* up = dynamic_cast<ZRLVLeistungsItem*>(child->GetParentItem());
+      const ZRNumber p = up ? ZRNumber(up->GetMenge(qt)) : ZRNumber();
+      if (p.IsEmpty() || p.IsZero()) return;
+      if (!(lv && lv->GetActiveGLD())) factor = factor / Magnitude(p);
     }
-    if (add) AddChildCosts(source, target, childCat, parentCat, qt, *costs, perCur, &factor, itl);
+    if (child->IsEntfaellt() || factor.IsZero()) add = false;
   }
+  if (add) AddChildCosts(source, target, tables, childCat, parentCat, qt, *costs, perCur, &factor, itl);
   if (lv) AccumulateTSItems(lv, child, parent, source, target, childCat, parentCat, qt, factor, itl);
 }
 
@@ -122,9 +135,10 @@ void ZRAuftragsLVCalculations::CalcCostWithChild(ZRLVLeistungsItem* child, int c
     tsChild = source->GetAllTSItemsForKostenBasedOnLEInputLevel(1, qt);
   }
 
+  ZRLVChildCostTargets tables(target, parentCat, qt);
   ZRNumber factor(1);
   if (child->IsLVItemGroup()) {
-    AddChildCosts(source, target, childCat, parentCat, qt, *costs, perCur, nullptr, itl);
+    AddChildCosts(source, target, tables, childCat, parentCat, qt, *costs, perCur, nullptr, itl);
     if (tsParent && tsChild) tsParent->AddAll(*tsChild);
   } else {
     if (!child->IsLVItemPosItem()) return;
@@ -166,7 +180,7 @@ void ZRAuftragsLVCalculations::CalcCostWithChild(ZRLVLeistungsItem* child, int c
     }
     if (factor.IsEmpty()) return;
     if (!(intern && (child->IsEntfaellt() || factor.IsZero()))) {
-      AddChildCosts(source, target, childCat, parentCat, qt, *costs, perCur, &factor, itl);
+      AddChildCosts(source, target, tables, childCat, parentCat, qt, *costs, perCur, &factor, itl);
       if (tsParent && tsChild) {
         bool below = false;
         bool surcharge = false;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "breakdown/ZRGLD.h"
 #include "breakdown/ZRGLDItem.h"
@@ -455,6 +456,60 @@ TEST_F(CalcGroupTest, PositionCostsGoToEachCategoryOfTheCostMask) {
   EXPECT_EQ(m_calcs.costCalls[0].parentCat, 0x1);
   EXPECT_EQ(m_calcs.costCalls[1].parentCat, 0x10);
   EXPECT_EQ(m_calcs.costCalls[1].childCat, 1);
+}
+
+// An offer strategy that records each child-cost step it is asked for.
+class RecordingOfferStrategy : public ZRAngebotLVCalculations {
+ public:
+  std::vector<std::pair<ZRLVLeistungsItem*, int>> calls;  // child, parent category
+  void CalcCostWithChild(ZRLVLeistungsItem* child, int childCat, unsigned char qt, ZRLVLeistungsItem* parent,
+                         int parentCat, int unused, ZRGLDItem* node) override {
+    calls.emplace_back(child, parentCat);
+    ZRAngebotLVCalculations::CalcCostWithChild(child, childCat, qt, parent, parentCat, unused, node);
+  }
+};
+
+TEST_F(CalcGroupTest, ChildGroupCostsAddAlikeThroughALibraryKindAndAKindThatOverridesTheStep) {
+  const ZRLVKostenartKey eur(nullptr, nullptr, "EUR");
+  const ZRLVKostenartKey chf(nullptr, nullptr, "CHF");
+  auto costs = [&](ZRLVGroup* g, std::map<const ZRLVKostenartKey*, double> k,
+                   std::map<const ZRLVKostenartKey*, double> perCurrency, bool withPerCurrency) {
+    ZRLVCalcGroup* calc = Calc(g);
+    for (auto [key, v] : k) calc->GetCreateKosten(1, 0)->SetAt(*key, ZRExtendedNumber(N(v)));
+    if (!withPerCurrency) return;
+    ZRLVKostenTable* table = calc->GetCreateKostenProCurrency(1, 0);
+    for (auto [key, v] : perCurrency) table->SetAt(*key, ZRExtendedNumber(N(v)));
+  };
+  ZRLVGroup* a = Tree().AddGroup(m_group);
+  ZRLVGroup* b = Tree().AddGroup(m_group);
+  ZRLVGroup* withoutPerCurrency = Tree().AddGroup(m_group);
+  ZRLVGroup* c = Tree().AddGroup(m_group);
+  costs(a, {{&eur, 10}}, {{&eur, 10}, {&chf, 4}}, true);
+  costs(b, {{&eur, 0.1}, {&chf, 0.2}}, {}, true);  // an empty per-currency table
+  costs(withoutPerCurrency, {{&eur, 1000}}, {}, false);
+  costs(c, {{&eur, 0.7}}, {{&eur, 0.3}}, true);
+
+  ZRAngebotLVCalculations library;
+  RecordingOfferStrategy overriding;
+  ZRLVCalculations* const kinds[] = {&library, &overriding};
+  for (ZRLVCalculations* calcs : kinds) {
+    SCOPED_TRACE(calcs == &library ? "library kind" : "overriding kind");
+    for (int run = 0; run < 2; ++run) {
+      Calc()->CalcKosten(calcs, 0, 3, 1, nullptr);
+      ZRLVKostenTable* k = Calc()->GetKosten(1, 0);
+      ZRLVKostenTable* perCurrency = Calc()->GetKostenProCurrency(1, 0);
+      ASSERT_NE(k, nullptr);
+      ASSERT_NE(perCurrency, nullptr);
+      EXPECT_EQ(k->GetCount(), 2);
+      EXPECT_EQ(Raw(*k->FindValue(eur)), (10 + 0.1) + 0.7);
+      EXPECT_EQ(Raw(*k->FindValue(chf)), 0.2);
+      EXPECT_EQ(perCurrency->GetCount(), 2);
+      EXPECT_EQ(Raw(*perCurrency->FindValue(eur)), 10 + 0.3);
+      EXPECT_EQ(Raw(*perCurrency->FindValue(chf)), 4);
+    }
+  }
+  using Calls = std::vector<std::pair<ZRLVLeistungsItem*, int>>;
+  EXPECT_EQ(overriding.calls, (Calls{{a, 1}, {b, 1}, {c, 1}, {a, 1}, {b, 1}, {c, 1}}));
 }
 
 TEST_F(CalcGroupTest, ASurchargePositionAddsOnlyItsHourCostTypesToTheKasQuantities) {
