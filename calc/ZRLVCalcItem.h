@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "costestimate/ZRLVKostenartKey.h"
+#include "support/ZRCompactVector.h"
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRFormulaNumber.h"
@@ -45,7 +46,8 @@ using ZRLVTSItemTotals = ZRSmallHash<ZRTimeScheduleItem*, ZRNumber>;
 
 // The single values of a calc item per (sum category, quantity type), kept as
 // a vector sorted by slot: an item holds a few entries at most, where a tree
-// map costs a node allocation each. Iterates in ascending slot order, as
+// map costs a node allocation each. The vector is a compact one (one pointer):
+// a calc item has eleven of these, and most stay empty. Iterates in ascending slot order, as
 // std::map does; an insertion or erasure moves entries, so a reference into
 // it holds only until the next one.
 template <class T>
@@ -53,8 +55,8 @@ class ZRLVSlotMap {
  public:
   using key_type = std::pair<int, unsigned char>;
   using value_type = std::pair<key_type, T>;
-  using iterator = typename std::vector<value_type>::iterator;
-  using const_iterator = typename std::vector<value_type>::const_iterator;
+  using iterator = typename ZRCompactVector<value_type>::iterator;
+  using const_iterator = typename ZRCompactVector<value_type>::const_iterator;
 
   iterator begin() { return m_entries.begin(); }
   iterator end() { return m_entries.end(); }
@@ -94,14 +96,15 @@ class ZRLVSlotMap {
     return std::lower_bound(entries.begin(), entries.end(), key,
                             [](const value_type& e, const key_type& k) { return e.first < k; });
   }
-  std::vector<value_type> m_entries;
+  ZRCompactVector<value_type> m_entries;
 };
 
 // The tables of a calc item per (sum category, quantity type): a vector
 // sorted by slot of pointers to entries of their own, so that a table keeps
 // its address while others come and go (callers hold a table across further
 // look-ups), without the node and balance overhead of a tree map. Iterates in
-// ascending slot order, as std::map does. Copies copy every table.
+// ascending slot order, as std::map does. Copies copy every table. The vector
+// is a compact one (one pointer), as for the single values.
 template <class T>
 class ZRLVSlotTables {
  public:
@@ -135,7 +138,7 @@ class ZRLVSlotTables {
    private:
     Base m_it{};
   };
-  using Entries = std::vector<std::unique_ptr<value_type>>;
+  using Entries = ZRCompactVector<std::unique_ptr<value_type>>;
   using iterator = Iter<value_type, typename Entries::iterator>;
   using const_iterator = Iter<const value_type, typename Entries::const_iterator>;
 
@@ -173,7 +176,7 @@ class ZRLVSlotTables {
     auto made = std::make_unique<value_type>(std::piecewise_construct, std::forward_as_tuple(key),
                                              std::forward_as_tuple());
     T& table = made->second;
-    m_entries.insert(it, std::move(made));
+    m_entries.emplace(it, std::move(made));
     return table;
   }
 
