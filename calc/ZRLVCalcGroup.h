@@ -16,6 +16,8 @@
 // level factors, the deviations of the award factor and of fixed unit prices,
 // the KAS quantities per service item and its costs per category.
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -274,7 +276,26 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   ZRLVLeistungsItem* GroupItem() const;
   // AddGroupPreise of an ordinary child group without values over time: its
   // totals and shares read from its calc group.
-  void AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem* g, const ZRString& key, unsigned char qt);
+  // What a walk over the group's own children asks once for all child
+  // groups' prices: the contract currency's decimals and rate, the places of
+  // the group's price sums per category (checked before use) and its share
+  // tables (a calc item keeps each table at its address).
+  struct PriceWalk {
+    PriceWalk(const ZRString& k, int d) : key(k), decimals(d) {}
+    const ZRString& key;
+    int decimals;
+    double keyRate = 0;
+    bool keyRateAsked = false;
+    std::array<std::uint32_t, 32> ep{};
+    std::array<std::uint32_t, 32> epVTW{};
+    std::array<ZRLVKostenTable*, 32> shares{};
+  };
+  void AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem* g, unsigned char qt, PriceWalk& walk);
+  // AddGroupPreise; a walk over the group's own children hands what it asked
+  // once (null: asked here).
+  void AddGroupPreiseOf(ZRLVLeistungsItem* g, const ZRString& key, ZRLVCalculations* calcs, unsigned char qt,
+                        ZRGLDItem* node, PriceWalk* walk);
+  PriceWalk NewPriceWalk(const ZRString& key) const;
   // What a walk over a group's own children asks once for all child groups:
   // the group item, whether the strategy adds a child group's costs as the
   // base strategy does, the group's calc item of the mode and its tables.

@@ -4,6 +4,8 @@
 // deviations.
 
 #include <cmath>
+#include <optional>
+#include <typeinfo>
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcGroup.h"
@@ -69,12 +71,25 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
   if (group) {
     const ZRString key = group->GetKeyVTW();
     if (!node) {
+      // Unless a derived calc group adds child groups its own way, the walk
+      // asks once what every child group needs.
+      const bool ownGroupPrices = typeid(*this) == typeid(ZRLVCalcGroup);
+      std::optional<PriceWalk> walk;
       for (int i = 0; i < group->GetNumChilds(); ++i) {
         auto* child = korvel::FastCast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
         if (!child) continue;
-        if (child->IsLVItemPosition()) AddPositionPreise(child, key, calcs, qt, nullptr);
-        else if (child->IsLVItemGroup()) AddGroupPreise(child, key, calcs, qt, nullptr);
-        else if (child->IsLVItemInternPosition() && child->GetGLDItem()) AddInternPositionPreise(child, calcs, qt);
+        if (child->IsLVItemPosition()) {
+          AddPositionPreise(child, key, calcs, qt, nullptr);
+        } else if (child->IsLVItemGroup()) {
+          if (!ownGroupPrices) {
+            AddGroupPreise(child, key, calcs, qt, nullptr);
+            continue;
+          }
+          if (!walk) walk.emplace(NewPriceWalk(key));
+          AddGroupPreiseOf(child, key, calcs, qt, nullptr, &*walk);
+        } else if (child->IsLVItemInternPosition() && child->GetGLDItem()) {
+          AddInternPositionPreise(child, calcs, qt);
+        }
       }
     } else {
       for (int i = 0; i < node->GetNumChilds(); ++i) {

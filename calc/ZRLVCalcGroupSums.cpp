@@ -3,6 +3,9 @@
 // supplement filter, the GLD share and the contract currency.
 
 #include <algorithm>
+#include <bit>
+#include <iterator>
+#include <cstdint>
 #include <type_traits>
 #include <typeinfo>
 
@@ -60,11 +63,32 @@ long HeldCategories(unsigned char qt, const Maps&... maps) {
   return held;
 }
 
+// The entry of (c, qt), made from init when missing; with a hint (into a
+// sorted vector), tried first at the place the hint keeps, which is then
+// updated.
+template <class Map, class... Args>
+std::pair<typename Map::iterator, bool> Emplace(Map& values, std::uint32_t* hint, int c, unsigned char qt,
+                                                Args&&... init) {
+  const typename Map::key_type slot{c, qt};
+  if constexpr (std::random_access_iterator<typename Map::iterator>) {
+    if (hint) {
+      if (*hint < values.size())
+        if (auto it = values.begin() + *hint; it->first == slot) return {it, false};
+      auto made = values.try_emplace(slot, std::forward<Args>(init)...);
+      *hint = static_cast<std::uint32_t>(made.first - values.begin());
+      return made;
+    }
+  }
+  return values.try_emplace(slot, std::forward<Args>(init)...);
+}
+
+// The place of a sum category's hint (categories are single bits).
+std::size_t HintOf(int c) { return static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(c))); }
+
 template <class Map>
-void Add(Map& values, int c, unsigned char qt,
-         const ZRNumber& v) {
+void Add(Map& values, int c, unsigned char qt, const ZRNumber& v, std::uint32_t* hint = nullptr) {
   if (v.IsEmpty()) return;
-  auto [it, made] = values.try_emplace({c, qt}, ZRExtendedNumber(v));
+  auto [it, made] = Emplace(values, hint, c, qt, ZRExtendedNumber(v));
   if (!made) it->second = ZRNumber(it->second) + v;
 }
 
@@ -82,9 +106,10 @@ void AddCurrency(Map& values, int c, unsigned char qt,
 
 // AddCurrency of the amount v in the code.
 template <class Map>
-void AddCurrencyValue(Map& values, int c, unsigned char qt, const ZRNumber& v, const ZRString& code) {
+void AddCurrencyValue(Map& values, int c, unsigned char qt, const ZRNumber& v, const ZRString& code,
+                      std::uint32_t* hint = nullptr) {
   if (v.IsEmpty()) return;
-  auto [it, made] = values.try_emplace({c, qt}, v, code);
+  auto [it, made] = Emplace(values, hint, c, qt, v, code);
   if (made) return;
   const ZRNumber sum = it->second.GetValue() + v;
   if (it->second.GetCurrency() == code) it->second.SetNumber(sum);
@@ -278,19 +303,21 @@ int ZRLVCalcGroup::AlternativeTarget(ZRLVLeistungsItem* g, int kind, int c, unsi
   }
 }
 
-void ZRLVCalcGroup::AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem* g, const ZRString& key,
-                                        unsigned char qt) {
+ZRLVCalcGroup::PriceWalk ZRLVCalcGroup::NewPriceWalk(const ZRString& key) const {
+  return PriceWalk(key, static_cast<int>(theCurrencyConversionManager.GetBONKPreis(key).GetRawValue()));
+}
+
+void ZRLVCalcGroup::AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem* g, unsigned char qt,
+                                        PriceWalk& walk) {
   const ZRCurrencyConversionManager& cur = theCurrencyConversionManager;
+  const ZRString& key = walk.key;
   const bool alternative = g->IsAlternativ();
   // The code the child's contract-currency getters answer with, asked once.
   ZRLVLeistungsItem* owner = child.GroupItem();
   const ZRString ownerKey = owner ? owner->GetKeyVTW() : ZRString();
   // A contract-currency total goes in converted into the key and rounded as
   // a total price there (RoundPreis of ConvertToCurrency), worked on the
-  // value: the rate of the key and its decimals are asked once.
-  double keyRate = 0;
-  bool keyRateAsked = false;
-  const int decimals = static_cast<int>(cur.GetBONKPreis(key).GetRawValue());
+  // value: the rate of the key and its decimals are asked once a walk.
   // The child's totals of qt in category order, both maps walked together
   // (each is sorted by category, then quantity type).
   auto gp = child.m_gp.begin();
@@ -313,34 +340,48 @@ void ZRLVCalcGroup::AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem*
     if (!(c & AllCategories()) || (c & (c - 1))) continue;
     const int e = alternative ? AlternativeTarget(g, 0, c, qt) : c;
     if (e == 0) continue;
+    const std::size_t h = HintOf(e);
     if (total && !total->IsEmpty()) {
-      Add(m_ep, e, qt, ZRNumber(*total));
-      if (ZRLVKostenTable* shares = child.GetGesamtPreisAnteil(c, qt)) AddTable(&Table(EP_ANTEIL, e, qt), shares);
+      Add(m_ep, e, qt, ZRNumber(*total), &walk.ep[h]);
+      if (ZRLVKostenTable* shares = child.GetGesamtPreisAnteil(c, qt)) {
+        if (!walk.shares[h]) walk.shares[h] = &Table(EP_ANTEIL, e, qt);
+        AddTable(walk.shares[h], shares);
+      }
     }
     if (!totalVTW || totalVTW->IsEmpty()) continue;
     const ZRString& from = owner ? ownerKey : totalVTW->GetCurrency();
     ZRNumber v = totalVTW->GetValue();
     if (from != key) {
-      if (!keyRateAsked) {
-        keyRate = cur.GetRateToKAW(key);
-        keyRateAsked = true;
+      if (!walk.keyRateAsked) {
+        walk.keyRate = cur.GetRateToKAW(key);
+        walk.keyRateAsked = true;
       }
-      v = ZRCurrencyConversionManager::ValueToCurrency(v, cur.GetRateToKAW(from), keyRate);
+      v = ZRCurrencyConversionManager::ValueToCurrency(v, cur.GetRateToKAW(from), walk.keyRate);
     }
-    v.Round(decimals);
-    AddCurrencyValue(m_epVTW, e, qt, v, key);
+    v.Round(walk.decimals);
+    AddCurrencyValue(m_epVTW, e, qt, v, key, &walk.epVTW[h]);
   }
 }
 
 void ZRLVCalcGroup::AddGroupPreise(ZRLVLeistungsItem* g, const ZRString& key, ZRLVCalculations* calcs,
                                    unsigned char qt, ZRGLDItem* node) {
+  AddGroupPreiseOf(g, key, calcs, qt, node, nullptr);
+}
+
+void ZRLVCalcGroup::AddGroupPreiseOf(ZRLVLeistungsItem* g, const ZRString& key, ZRLVCalculations* calcs,
+                                     unsigned char qt, ZRGLDItem* node, PriceWalk* walk) {
   if (!g) return;
   ZRLV* childLV = g->GetLv(0);
   const bool itl = childLV && childLV->HaveToCalculateValuesForITL();
   if (ZRLVCalcGroup* child = itl ? nullptr : ChildCalcGroup(g)) {
     // Without values over time an ordinary child group's totals are read
     // from its calc group once, not through the item's getters per value.
-    AddChildGroupPreise(*child, g, key, qt);
+    if (walk) {
+      AddChildGroupPreise(*child, g, qt, *walk);
+    } else {
+      PriceWalk own = NewPriceWalk(key);
+      AddChildGroupPreise(*child, g, qt, own);
+    }
     AddGroupUrsGp(g, key, calcs, qt, node);
     return;
   }

@@ -428,6 +428,39 @@ TEST_F(CalcGroupTest, AChildInAnotherCurrencyAddsTheRoundedConvertedAmount) {
   EXPECT_NEAR(Raw(v.GetValue()), 8.81, 1e-9);
 }
 
+TEST_F(CalcGroupTest, ChildGroupTotalsAddInChildOrderWhenCategoriesComeInBetween) {
+  // Each child group's totals per category (KAW and contract currency); a
+  // category first brought by a later child lands before those already summed.
+  struct Total {
+    int category;
+    double gp;
+    double gpv;
+  };
+  const std::vector<std::vector<Total>> children = {
+      {{0x200, 0.1, 0.7}},
+      {{0x1, 0.2, 0.11}, {0x200, 0.3, 0.13}},
+      {{0x2, 5, 3}, {0x200, 1e-3, 0.01}},
+      {{0x1, 0.6, 0.17}, {0x2, 0.01, 0.02}, {0x200, 7, 0.19}},
+  };
+  std::map<int, double> sums, sumsVTW;
+  for (const auto& totals : children) {
+    ZRLVCalcGroup* child = Calc(Tree().AddGroup(m_group));
+    for (const Total& t : totals) {
+      child->SetGesamtPreis(t.category, 0, ZRExtendedNumber(N(t.gp)));
+      child->SetGesamtPreisVTW(t.category, 0, ZRCurrencyNumber(N(t.gpv), ""));
+      sums[t.category] = sums.count(t.category) ? sums[t.category] + t.gp : t.gp;
+      sumsVTW[t.category] = sumsVTW.count(t.category) ? sumsVTW[t.category] + t.gpv : t.gpv;
+    }
+  }
+  ZRLVCalcGroup* calc = Calc();
+  for (int run = 0; run < 2; ++run) {
+    calc->CalcEinheitsPreise(&m_calcs, 0, nullptr);
+    EXPECT_EQ(Sums(calc), sums);
+    for (const auto& [category, v] : sumsVTW)
+      EXPECT_EQ(Raw(calc->GetEinheitsPreisVTW(category, 0).GetValue()), v) << category;
+  }
+}
+
 TEST_F(CalcGroupTest, InternalPositionWithAGldItemAddsItsTotalToEachCategoryOfItsMask) {
   ZRLVInternPosition* intern = Tree().AddInternPosition(m_group);
   m_calcs.preise[intern] = 0x1 | 0x2;
