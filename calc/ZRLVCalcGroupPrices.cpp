@@ -14,6 +14,7 @@
 #include "lv/ZRLV.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRMasterDataBO.h"
+#include "positions/ZRLVGroup.h"
 #include "support/ZRFastCast.h"
 
 namespace {
@@ -75,7 +76,8 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
       // asks once what every child group needs.
       const bool ownGroupPrices = typeid(*this) == typeid(ZRLVCalcGroup);
       std::optional<PriceWalk> walk;
-      for (int i = 0; i < group->GetNumChilds(); ++i) {
+      const int n = group->GetNumChilds();
+      for (int i = 0; i < n; ++i) {
         auto* child = korvel::FastCast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
         if (!child) continue;
         if (child->IsLVItemPosition()) {
@@ -295,7 +297,8 @@ void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
   const int levelOnly = lv && lv->IsGLDActive() ? 0 : 1;
   const int filtered = lv ? lv->IsFiltered() : 0;
   ZRNumber sumAAF, sumEPFest;
-  for (int i = 0; i < group->GetNumChilds(); ++i) {
+  const int n = group->GetNumChilds();
+  for (int i = 0; i < n; ++i) {
     auto* child = korvel::FastCast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
     if (!child || !child->IsPartOfGesamtsummePreise(calcs, 0, qt, 1, levelOnly, filtered, 0)) continue;
     // A child group answers from its calc group: look that up once for both sums.
@@ -323,7 +326,14 @@ ZRNumber ZRLVCalcGroup::GetAbweichungAAF(unsigned char qt) const {
   if (gp.IsEmpty()) return {};
   // The total without AAF (GetGesamtPreisOhneAAF of category 1): a group
   // without flag 47 (flag 48 answered above) takes its own factor.
-  const ZRNumber f = group && group->GetFlag(47) == 0 ? ZRNumber(group->GetFaktor()) : ZRNumber(Faktor(false, 1, qt));
+  ZRNumber f;
+  if (group && group->GetFlag(47) == 0) {
+    // A plain group's factor is read in place (every parent asks each child).
+    f = &typeid(*group) == &typeid(ZRLVGroup) ? static_cast<const ZRLVGroup*>(group)->FaktorNumber()
+                                              : ZRNumber(group->GetFaktor());
+  } else {
+    f = Faktor(false, 1, qt);
+  }
   const ZRNumber ohne = f.IsEmpty() || f.IsZero() ? gp : gp / f;
   if (ohne.IsEmpty()) return {};
   ZRNumber d = gp - ohne;

@@ -142,8 +142,14 @@ ZRNumber Percent(const ZRNumber& v, const ZRNumber& pct) {
 }  // namespace
 
 ZRLVCalcGroup* ZRLVCalcGroup::ChildCalcGroup(ZRLVLeistungsItem* g) {
-  auto* group = g && g->IsLVItemGroup() ? korvel::FastCast<ZRLVGroup*>(g) : nullptr;
-  return group ? group->GetCalcGroup() : nullptr;
+  if (!g || !g->IsLVItemGroup()) return nullptr;
+  // A parent asks this per child and pass: the plain classes are known by
+  // their type's address; any other type (or another copy of the type
+  // information) takes the cast.
+  auto* group = &typeid(*g) == &typeid(ZRLVGroup) ? static_cast<ZRLVGroup*>(g) : korvel::FastCast<ZRLVGroup*>(g);
+  ZRLVCalcItem* calc = group ? group->GetCalculation(-1) : nullptr;
+  if (calc && &typeid(*calc) == &typeid(ZRLVCalcGroup)) return static_cast<ZRLVCalcGroup*>(calc);
+  return korvel::FastCast<ZRLVCalcGroup*>(calc);
 }
 
 // ---- supplement filter ------------------------------------------------------------------------

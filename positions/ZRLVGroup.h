@@ -89,6 +89,10 @@ class ZRLVGroup : public ZRLVFlagsById<ZRLVLeistungsItem, 40> {
 
   // ---- factor, key, amounts ----------------------------------------------------------------
   ZRFormulaNumber GetFaktor() const override { return m_faktor; }
+  // The number GetFaktor of this class answers (a copy keeps only a valid
+  // number), read in place without copying the formula: a group's parent
+  // asks it for every child.
+  ZRNumber FaktorNumber() const { return m_faktor.IsValid() ? ZRNumber(m_faktor) : ZRNumber(); }
   virtual void SetFaktor(const ZRFormulaNumber& v);
   void SetFaktor(const ZRNumber& v) override { SetFaktor(ZRFormulaNumber(v)); }
   using ZRLVLeistungsItem::GetKeyVTW;
