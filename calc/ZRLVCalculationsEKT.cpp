@@ -5,7 +5,9 @@
 // against the allocation applied to the costs in the calculation currency.
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cmath>
 #include <functional>
@@ -121,6 +123,34 @@ class SumCurrencies {
   double m_rate[kKept] = {};
 };
 
+// The few entries of one sum, in the order added: up to N in place, more on
+// the heap (one sum meets a few currencies and a dozen factors, and the first
+// sum of every position would otherwise allocate and grow them).
+template <class T, std::size_t N>
+class FewEntries {
+ public:
+  T* begin() { return m_more.empty() ? m_few.data() : m_more.data(); }
+  T* end() { return begin() + m_size; }
+  const T* begin() const { return m_more.empty() ? m_few.data() : m_more.data(); }
+  const T* end() const { return begin() + m_size; }
+  std::size_t size() const { return m_size; }
+  bool empty() const { return m_size == 0; }
+  void push_back(const T& v) {
+    if (m_size < N) {
+      m_few[m_size++] = v;
+      return;
+    }
+    if (m_more.empty()) m_more.assign(m_few.begin(), m_few.end());
+    m_more.push_back(v);
+    ++m_size;
+  }
+
+ private:
+  std::array<T, N> m_few{};
+  std::vector<T> m_more;
+  std::size_t m_size = 0;
+};
+
 // The allocation factors of one sum per main cost type and currency index
 // (few: kept in place, searched in turn); in key order only for the trace.
 class SumFactors {
@@ -142,7 +172,7 @@ class SumFactors {
       if (e.parent == parent && e.currency == currency) return &e;
     return nullptr;
   }
-  std::vector<Entry>& Entries() { return m_entries; }
+  FewEntries<Entry, 16>& Entries() { return m_entries; }
   std::vector<const Entry*> InKeyOrder() const {
     std::vector<const Entry*> sorted;
     for (const Entry& e : m_entries) sorted.push_back(&e);
@@ -153,7 +183,7 @@ class SumFactors {
   }
 
  private:
-  std::vector<Entry> m_entries;
+  FewEntries<Entry, 16> m_entries;
 };
 
 // The unit-price shares of one sum per currency index, set and added to in
@@ -168,7 +198,7 @@ class SumShares {
   }
   void Set(int currency, const ZRNumber& v) {
     if (ZRNumber* had = Find(currency)) *had = v;
-    else m_entries.emplace_back(currency, v);
+    else m_entries.push_back({currency, v});
   }
   void Into(ZRLVCostMap& map) const {
     for (const auto& [currency, v] : m_entries)
@@ -176,7 +206,7 @@ class SumShares {
   }
 
  private:
-  std::vector<std::pair<int, ZRNumber>> m_entries;
+  FewEntries<std::pair<int, ZRNumber>, 4> m_entries;
 };
 
 // Currencies (by index) in the order met, each with how often it was added.
@@ -188,14 +218,14 @@ class CurrencyBag {
         ++e.second;
         return;
       }
-    m_entries.emplace_back(c, 1);
+    m_entries.push_back({c, 1});
   }
   bool Empty() const { return m_entries.empty(); }
   int Distinct() const { return static_cast<int>(m_entries.size()); }
-  const std::vector<std::pair<int, int>>& Entries() const { return m_entries; }
+  const FewEntries<std::pair<int, int>, 4>& Entries() const { return m_entries; }
 
  private:
-  std::vector<std::pair<int, int>> m_entries;
+  FewEntries<std::pair<int, int>, 4> m_entries;
 };
 
 // The allocations one EKT sum asks of the LV: through the open run, once per
@@ -326,15 +356,15 @@ struct ZRLVCalculations::RunScope::Answers {
   std::vector<int> typeCurrencies;
   EKTMemo lastEKTSum;
   // The cost sources kept, by the position's address: a run asks those of
-  // the position at hand and of its group, so a few slots suffice.
+  // the position at hand and, for the group's sums, of its siblings.
   struct KeptSource {
     const ZRLVPosition* position = nullptr;
     int source = -1;
   };
-  static constexpr std::size_t kSourceSlots = 64;
-  KeptSource sources[kSourceSlots];
+  static constexpr int kSourceBits = 8;
+  std::array<KeptSource, std::size_t{1} << kSourceBits> sources{};
   static std::size_t SlotOf(const ZRLVPosition* p) {
-    return (reinterpret_cast<std::uintptr_t>(p) >> 6) % kSourceSlots;
+    return static_cast<std::size_t>((reinterpret_cast<std::uint64_t>(p) * 0x9E3779B97F4A7C15ull) >> (64 - kSourceBits));
   }
 };
 
