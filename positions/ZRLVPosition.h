@@ -102,7 +102,11 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   int IsZuschlagTypeZ() override { return FlagChar(6) == 'Z'; }
   int IsZuschlagTypeA() override { return FlagChar(6) == 'A'; }
   int IsZuBezuschlagen() override { return FlagChar(6) == 'E'; }
-  int IsZuschlag() override { return FlagChar(6) == 'Z' || FlagChar(6) == 'A'; }
+  // The flag is read once: every read asks a variant's base.
+  int IsZuschlag() override {
+    const char kind = FlagChar(6);
+    return kind == 'Z' || kind == 'A';
+  }
   virtual int IsZuschlagPos() { return IsZuschlag(); }
   int IsLEMengeKostenFlag() override { return FlagChar(21) == 'K'; }
   bool IsLangTextTEAExisting() override { return FlagChar(24) == 'J'; }
