@@ -440,7 +440,6 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   ZRLV* lv = item->GetLv(0);
   auto& ccm = theCurrencyConversionManager;
   const int noText = ZRLVKostenartKey::EmptyCurrencyIndex();
-  SumAllocations allocations(lv, item);
   SumCurrencies cur(ccm);
 
   // The source of the costs per currency and the fixed price.
@@ -450,13 +449,17 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   ZRLVCostMap* perCur = s->GetKostenProCurrency(cat, qt);
 
   // The same position asked again in a run (its next quantity type) with the
-  // same inputs answers as before.
-  EKTMemo* memo = nullptr;
-  if (RunScope* run = allocations.Run(); run && !korvel::calcdiag::Get().problem) memo = &run->m_answers->lastEKTSum;
-  if (memo && lv && perCur && perCur->GetCount() > 0 && memo->Answers(item, cat, source, *costs, *perCur, fixed, ccm)) {
-    if (s == item) item->SetEinheitsPreisAnteil(memo->Shares(), cat, qt);
-    return ZRExtendedNumber(memo->Sum());
+  // same inputs answers as before. A sum is kept only when the run answers
+  // the item's allocations, and a run changes no item's class of allocation
+  // (ZRLV::GetUmlageClass): a kept sum of the item answers without asking it.
+  RunScope* run = lv && !korvel::calcdiag::Get().problem ? RunScope::Of(lv) : nullptr;
+  EKTMemo* kept = run ? &run->m_answers->lastEKTSum : nullptr;
+  if (kept && perCur && perCur->GetCount() > 0 && kept->Answers(item, cat, source, *costs, *perCur, fixed, ccm)) {
+    if (s == item) item->SetEinheitsPreisAnteil(kept->Shares(), cat, qt);
+    return ZRExtendedNumber(kept->Sum());
   }
+  SumAllocations allocations(lv, item);
+  EKTMemo* memo = allocations.Run() ? kept : nullptr;
 
   // 3. The comparison value: the costs in KAW raised by the allocation.
   ZRNumber sumKAW;
