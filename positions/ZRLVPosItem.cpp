@@ -648,11 +648,12 @@ ZRLVKostenTable* ZRLVPosItem::GetEinheitsPreisAnteil(int index, MengenTyp qt) {
 void ZRLVPosItem::SetEinheitsPreisAnteil(const ZRLVKostenTable& shares, int index, MengenTyp qt) {
   ZRLVCalcItem* calc = CurrentCalc();
   if (!calc) return;
-  // Replaces the former shares of (index, qt); nothing empty stays.
+  // Replaces the former shares of (index, qt); nothing empty stays. The
+  // shares come in key order, each key once: they are appended in turn.
   ZRLVKostenTable& table = calc->Table(ZRLVCalcItem::EP_ANTEIL, index, qt);
   table.RemoveAll();
   for (int i = 0; i < shares.GetCount(); ++i)
-    if (!shares.GetValueAt(i).IsEmpty()) table.SetAt(shares.GetKeyAt(i), shares.GetValueAt(i));
+    if (!shares.GetValueAt(i).IsEmpty()) table.AppendPair(shares.GetPairAt(i));
 }
 
 // Without calc item (no LV) the difference is unknown: an empty extended number.
