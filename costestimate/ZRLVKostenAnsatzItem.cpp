@@ -7,6 +7,7 @@
 #include <string>
 
 #include "costestimate/ZRLVBasisdatenIpd.h"
+#include "costestimate/ZRLVItemParent.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
@@ -276,9 +277,10 @@ ZRString ZRLVKostenAnsatzItem::GetFaktorTypeText(unsigned char code) {
 
 ZRLVLeistungsItem* ZRLVKostenAnsatzItem::GetPosition() const {
   if (m_position) return m_position;
-  if (!HasParent()) return nullptr;
-  ZRLVItem* top = GetParentItem();
-  while (top && top->HasParent()) top = top->GetParentItem();
+  ZRLVItem* top = nullptr;
+  if (!korvel::ParentItemOf(this, top)) return nullptr;
+  ZRLVItem* up = nullptr;
+  while (top && korvel::ParentItemOf(top, up)) top = up;
   // Lines and their root are the only items that answer IsLVItemKostenAnsatz.
   auto* root = top && top->IsLVItemKostenAnsatz() ? static_cast<ZRLVKostenAnsatzItem*>(top) : nullptr;
   return root ? root->GetPosition() : nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "costestimate/ZRLVItemParent.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "platform/ZRMasterData.h"
@@ -87,7 +88,8 @@ ZRLVKostenartKey::ZRLVKostenartKey(ZRKostenart* parent, ZRKostenart* kostenart, 
 ZRLVKostenartKey::ZRLVKostenartKey(ZRLVKostenAnsatzItem* line, const ZRString& currency)
     : m_currencyIndex(InternCurrency(currency)) {
   if (!line) return;
-  ZRLVItem* parentLine = line->HasParent() ? ZRLVItem::FromNode(line->GetParent()) : nullptr;
+  ZRLVItem* parentLine = nullptr;
+  korvel::ParentItemOf(line, parentLine);
   if (parentLine && !parentLine->IsLVItemKostenAnsatzRoot() && parentLine->IsLVItemKostenAnsatz()) {
     m_parent = static_cast<ZRLVKostenAnsatzItem*>(parentLine)->GetKostenArt();
     m_kostenart = line->GetKostenArt();
