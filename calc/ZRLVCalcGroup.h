@@ -296,6 +296,8 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   void AddGroupPreiseOf(ZRLVLeistungsItem* g, const ZRString& key, ZRLVCalculations* calcs, unsigned char qt,
                         ZRGLDItem* node, PriceWalk* walk);
   PriceWalk NewPriceWalk(const ZRString& key) const;
+  // AddGroupUrsGp of a child group whose calc group is known.
+  void AddChildGroupUrsGp(const ZRLVCalcGroup& child, unsigned char qt);
   // What a walk over a group's own children asks once for all child groups:
   // the group item, whether the strategy adds a child group's costs as the
   // base strategy does, the group's calc item of the mode and its tables.

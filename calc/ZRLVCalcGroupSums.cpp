@@ -383,12 +383,15 @@ void ZRLVCalcGroup::AddGroupPreiseOf(ZRLVLeistungsItem* g, const ZRString& key, 
     // Without values over time an ordinary child group's totals are read
     // from its calc group once, not through the item's getters per value.
     if (walk) {
+      // A walk runs only for a calc group of this class: its AddGroupUrsGp
+      // is the one below, here with the child's calc group found above.
       AddChildGroupPreise(*child, g, qt, *walk);
+      AddChildGroupUrsGp(*child, qt);
     } else {
       PriceWalk own = NewPriceWalk(key);
       AddChildGroupPreise(*child, g, qt, own);
+      AddGroupUrsGp(g, key, calcs, qt, node);
     }
-    AddGroupUrsGp(g, key, calcs, qt, node);
     return;
   }
   ZRLVLeistungsItem* group = GroupItem();
@@ -429,9 +432,13 @@ void ZRLVCalcGroup::AddGroupUrsGp(ZRLVLeistungsItem* g, const ZRString&, ZRLVCal
                                   ZRGLDItem*) {
   ZRLVCalcItem* calc = g ? g->GetCalculation(-1) : nullptr;
   if (!calc) return;
-  const auto* child = korvel::FastCast<const ZRLVCalcGroup*>(calc);
-  const long held = child ? HeldCategories(qt, child->m_ursGp) : ~0L;
-  ForEachCategoryOf(held, [&](int c) { Add(m_ursEinheitsPreis, c, qt, calc->GetUrsGp(c, qt)); });
+  if (const auto* child = korvel::FastCast<const ZRLVCalcGroup*>(calc)) return AddChildGroupUrsGp(*child, qt);
+  ForEachCategoryOf(~0L, [&](int c) { Add(m_ursEinheitsPreis, c, qt, calc->GetUrsGp(c, qt)); });
+}
+
+void ZRLVCalcGroup::AddChildGroupUrsGp(const ZRLVCalcGroup& child, unsigned char qt) {
+  ForEachCategoryOf(HeldCategories(qt, child.m_ursGp),
+                    [&](int c) { Add(m_ursEinheitsPreis, c, qt, child.GetUrsGp(c, qt)); });
 }
 
 void ZRLVCalcGroup::AddInternPositionPreise(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt) {

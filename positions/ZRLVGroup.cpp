@@ -528,8 +528,10 @@ bool ZRLVGroup::AlternativeCounts(MengenTyp qt, int mask, bool prices) {
 
 int ZRLVGroup::PartOfAbove(int which, ZRLVCalculations* c, int withPos, MengenTyp qt, int mask, int levelOnly,
                            int respectFilter, int ignoreSupplements) {
-  ZRLV* lv = GetLv(0);
-  if (respectFilter && !IsInFilterForCalculation() && lv && lv->IsFiltered()) return 0;
+  if (respectFilter && !IsInFilterForCalculation()) {
+    ZRLV* lv = GetLv(0);
+    if (lv && lv->IsFiltered()) return 0;
+  }
   if (levelOnly) return 1;
   ZRLVItem* parent = GetParentItem();
   if (!parent || !HasParent()) return 1;
