@@ -365,46 +365,64 @@ bool ZRDataExchange::StoreParam(const char* table, const char* column, sqlite3_s
 
 // --- loads ------------------------------------------------------------------
 
-void ZRDataExchange::GetData(const char* table, const char* column, ZRString& v) {
+// The value is the current row's own (valid until the statement steps on):
+// each connection is used by one thread only, so reading it through the
+// value functions is the same as through the column functions, without
+// finding the column again for every question.
+sqlite3_value* ZRDataExchange::LoadValue(const char* table, const char* column) {
+  if (m_declCols) {
+    // The declaration expected (the next one, or the one a mapping just
+    // found), recognised by its literals' addresses.
+    const std::size_t at = m_justMapped ? m_cursor - 1 : m_cursor;
+    const auto& decls = m_schema->decls;
+    if (column && at < decls.size() && decls[at].columnAt == column && decls[at].tableAt == table) {
+      m_cursor = at + 1;
+      m_justMapped = false;
+      const int col = m_declCols[at];
+      return col < 0 ? nullptr : sqlite3_column_value(m_load->stmt, col);
+    }
+  }
   int col;
   sqlite3_stmt* s = LoadColumn(table, column, col);
+  return s ? sqlite3_column_value(s, col) : nullptr;
+}
+
+void ZRDataExchange::GetData(const char* table, const char* column, ZRString& v) {
+  sqlite3_value* value = LoadValue(table, column);
   // A NULL column has no text (an empty text is "", not null).
-  const unsigned char* text = s ? sqlite3_column_text(s, col) : nullptr;
+  const unsigned char* text = value ? sqlite3_value_text(value) : nullptr;
   if (!text) { v.Empty(); return; }
-  int n = sqlite3_column_bytes(s, col);
+  const int n = sqlite3_value_bytes(value);
   v.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(n));
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, ZRNumber& v) {
-  int col;
-  sqlite3_stmt* s = LoadColumn(table, column, col);
-  if (!s) { v.SetEmpty(); return; }
-  switch (sqlite3_column_type(s, col)) {
+  sqlite3_value* value = LoadValue(table, column);
+  if (!value) { v.SetEmpty(); return; }
+  switch (sqlite3_value_type(value)) {
     case SQLITE_NULL: v.SetEmpty(); return;
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT: v = sqlite3_column_double(s, col); return;  // NaN and -1e19 read as empty
+    case SQLITE_FLOAT: v = sqlite3_value_double(value); return;  // NaN and -1e19 read as empty
     default: BadValue(table, column, "number");
   }
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, long long& v) {
-  int col;
-  sqlite3_stmt* s = LoadColumn(table, column, col);
-  if (!s) { v = 0; return; }
-  switch (sqlite3_column_type(s, col)) {
+  sqlite3_value* value = LoadValue(table, column);
+  if (!value) { v = 0; return; }
+  switch (sqlite3_value_type(value)) {
     case SQLITE_NULL: v = 0; return;
-    case SQLITE_INTEGER: v = sqlite3_column_int64(s, col); return;
+    case SQLITE_INTEGER: v = sqlite3_value_int64(value); return;
     default: BadValue(table, column, "integer");
   }
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, double& v) {
-  int col;
-  sqlite3_stmt* s = LoadColumn(table, column, col);
-  const int t = s ? sqlite3_column_type(s, col) : SQLITE_NULL;
+  sqlite3_value* value = LoadValue(table, column);
+  const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
   if (t == SQLITE_NULL) { v = ZRNumber::MakeEmptyDouble(); return; }
   if (t != SQLITE_INTEGER && t != SQLITE_FLOAT) BadValue(table, column, "number");
-  v = sqlite3_column_double(s, col);
+  v = sqlite3_value_double(value);
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, ZRDate& v) {
@@ -419,59 +437,55 @@ void ZRDataExchange::GetData(const char* table, const char* column, ZRDate& v) {
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, ZRTime& v) {
-  int col;
-  sqlite3_stmt* s = LoadColumn(table, column, col);
-  long long value = ZRTime::kEmpty;
-  // The column is found and its type asked once; the checks are those of an integer column.
-  const int t = s ? sqlite3_column_type(s, col) : SQLITE_NULL;
+  sqlite3_value* value = LoadValue(table, column);
+  long long packed = ZRTime::kEmpty;
+  // The checks are those of an integer column.
+  const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
   if (t != SQLITE_NULL) {
     if (t != SQLITE_INTEGER) BadValue(table, column, "integer");
-    value = sqlite3_column_int64(s, col);
+    packed = sqlite3_value_int64(value);
   }
-  if (value < 0 || value > ZRTime::kEmpty) BadValue(table, column, "time");
+  if (packed < 0 || packed > ZRTime::kEmpty) BadValue(table, column, "time");
   try {
-    v.SetDbValue(static_cast<int32_t>(value));
+    v.SetDbValue(static_cast<int32_t>(packed));
   } catch (const ZRException&) {
     BadValue(table, column, "valid time");
   }
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, ZRTimestamp& v) {
-  int col;
-  sqlite3_stmt* s = LoadColumn(table, column, col);
-  double value = ZRTimestamp::kEmptyDbValue;
-  // The column is found and its type asked once; the checks are those of a number column.
-  const int t = s ? sqlite3_column_type(s, col) : SQLITE_NULL;
+  sqlite3_value* value = LoadValue(table, column);
+  double stamp = ZRTimestamp::kEmptyDbValue;
+  // The checks are those of a number column.
+  const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
   if (t != SQLITE_NULL) {
     if (t != SQLITE_INTEGER && t != SQLITE_FLOAT) BadValue(table, column, "number");
-    value = sqlite3_column_double(s, col);
+    stamp = sqlite3_value_double(value);
   }
-  if (std::isnan(value)) value = ZRTimestamp::kEmptyDbValue;
+  if (std::isnan(stamp)) stamp = ZRTimestamp::kEmptyDbValue;
   try {
-    v.SetDbValue(value);
+    v.SetDbValue(stamp);
   } catch (const ZRException&) {
     BadValue(table, column, "valid timestamp");
   }
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, ZRPObjId& v) {
-  int col;
-  sqlite3_stmt* s = LoadColumn(table, column, col);
-  const int t = s ? sqlite3_column_type(s, col) : SQLITE_NULL;
+  sqlite3_value* value = LoadValue(table, column);
+  const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
   if (t == SQLITE_NULL) { v = korvel::pid::Null(); return; }
   if (t != SQLITE_BLOB) BadValue(table, column, "object id");
-  const void* bytes = sqlite3_column_blob(s, col);
-  if (!bytes || sqlite3_column_bytes(s, col) != 10) BadValue(table, column, "object id");
+  const void* bytes = sqlite3_value_blob(value);
+  if (!bytes || sqlite3_value_bytes(value) != 10) BadValue(table, column, "object id");
   v = korvel::pid::FromBytes(bytes);
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, std::vector<std::uint8_t>& v) {
-  int col;
-  sqlite3_stmt* s = LoadColumn(table, column, col);
+  sqlite3_value* value = LoadValue(table, column);
   v.clear();
-  if (!s || sqlite3_column_type(s, col) == SQLITE_NULL) return;
-  const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, col));
-  int n = sqlite3_column_bytes(s, col);
+  if (!value || sqlite3_value_type(value) == SQLITE_NULL) return;
+  const auto* p = static_cast<const std::uint8_t*>(sqlite3_value_blob(value));
+  int n = sqlite3_value_bytes(value);
   if (p && n > 0) v.assign(p, p + n);
 }
 

@@ -27,6 +27,7 @@
 #include "support/ZRTime.h"
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 class ZRDbAssocBase;
 
 enum class ZRColType : int { Text, Integer, Number, Date, Time, Timestamp, ObjId, Blob, Double };
@@ -138,6 +139,10 @@ class ZRDataExchange {
   void SetSchema(const korvel::platform::ClassSchema* schema) { m_schema = schema; }
   void SetMemberName(const ZRString& member) { m_memberName = member; }
   void SetLoadSources(const TableLoad* tables) { m_load = tables; }
+  // For a class with one table: the statement column of each declaration
+  // (-1 when the row lacks it), so that a read in declaration order finds
+  // its value without looking the column up.
+  void SetLoadColumns(const int* declColumns) { m_declCols = declColumns; }
   void SetStoreTargets(const TableStore* tables) { m_store = tables; }
   // Collect only: a store that writes no values (used to find the owned sets).
   void SetCollectOnly(bool on) { m_collectOnly = on; }
@@ -154,8 +159,13 @@ class ZRDataExchange {
   // `nextFirst`: the column is most likely the declaration after the last
   // hit (a store, or a load mapping a column before reading it).
   const korvel::platform::ColumnDecl* Resolve(const char* table, const char* column, bool nextFirst);
-  // `mapping`: called by MapFk, which a read of the same column follows.
+  // The statement and its column that hold the member's value in the
+  // current row (null when the row has no such column). `mapping`: called
+  // by MapFk, which a read of the same column follows.
   sqlite3_stmt* LoadColumn(const char* table, const char* column, int& col, bool mapping = false);
+  // The value of that column, asked of SQLite once: every later question
+  // (type, bytes, text) goes to the value itself (null when absent).
+  sqlite3_value* LoadValue(const char* table, const char* column);
   bool StoreParam(const char* table, const char* column, sqlite3_stmt*& stmt, int& param);
   void Declare(const char* table, const char* column, const char* member, ZRColType type, unsigned short classId);
 
@@ -166,6 +176,7 @@ class ZRDataExchange {
   korvel::platform::ClassSchema* m_declSchema = nullptr;
   const korvel::platform::ClassSchema* m_schema = nullptr;
   const TableLoad* m_load = nullptr;
+  const int* m_declCols = nullptr;
   const TableStore* m_store = nullptr;
   bool m_collectOnly = false;
   std::size_t m_cursor = 0;

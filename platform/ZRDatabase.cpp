@@ -754,6 +754,23 @@ std::vector<int> MapColumns(const korvel::platform::TableSchema& ts, sqlite3_stm
   return map;
 }
 
+// The statement column of each declaration of a class with one table
+// (-1 where the row lacks the column); empty for a class with more tables.
+std::vector<int> DeclColumns(const ClassSchema& schema, const std::vector<int>& map) {
+  std::vector<int> columns;
+  if (schema.tables.size() != 1) return columns;
+  columns.reserve(schema.decls.size());
+  for (const auto& d : schema.decls)
+    columns.push_back(d.tableIdx == 0 && d.colIdx >= 0 ? map[static_cast<std::size_t>(d.colIdx)] : -1);
+  return columns;
+}
+
+// The column maps of one class over one statement.
+struct RowMaps {
+  std::vector<int> columns;  // schema column -> statement column
+  std::vector<int> decls;    // declaration -> statement column (one-table classes)
+};
+
 }  // namespace
 
 void ZRDatabase::LoadExtraTables(const ClassSchema& schema, ZRPersistent* obj,
@@ -780,7 +797,7 @@ void ZRDatabase::LoadExtraTables(const ClassSchema& schema, ZRPersistent* obj,
 }
 
 ZRPersistent* ZRDatabase::LoadRow(const ClassSchema& schema, const ZRPObjId& id, sqlite3_stmt* mainStmt,
-                                  const int* mainMap) {
+                                  const int* mainMap, const int* declColumns) {
   ZRModelObject* mo = schema.rc->CreateObject();
   if (!mo) throw ZRDbException("Load", ZRString("class ") + schema.rc->m_className + " cannot be created");
   // The class has a schema only because an object it created was found
@@ -797,6 +814,7 @@ ZRPersistent* ZRDatabase::LoadRow(const ClassSchema& schema, const ZRPObjId& id,
       ZRDataExchange dx(ZRDataExchange::DX_LOAD, obj, this);
       dx.SetSchema(&schema);
       dx.SetLoadSources(&load);
+      dx.SetLoadColumns(declColumns);
       obj->DoDataExchange(dx);
     } else {
       std::vector<ZRDataExchange::TableLoad> loads(schema.tables.size());
@@ -909,7 +927,7 @@ std::vector<ZRPersistent*> ZRDatabase::LoadChildren(const char* childClass, cons
     sqlite3_stmt* s = CachedStmt("K|" + table + "|" + column, korvel::platform::ChildLoadSql(table, columns, column));
     ScopeGuard reset([s] { sqlite3_reset(s); });
     sqlite3_bind_blob(s, 1, &ownerId, 10, SQLITE_TRANSIENT);
-    std::unordered_map<unsigned short, std::vector<int>> maps;
+    std::unordered_map<unsigned short, RowMaps> maps;
     int rc;
     while ((rc = Step(s)) == SQLITE_ROW) {
       if (sqlite3_column_type(s, 0) != SQLITE_BLOB || sqlite3_column_bytes(s, 0) != 10)
@@ -929,9 +947,14 @@ std::vector<ZRPersistent*> ZRDatabase::LoadChildren(const char* childClass, cons
       if (base && !cls->IsDerivedFrom(base)) continue;  // a row of another set in a shared table
       const ClassSchema& schema = GetClassSchema(cls);
       auto it = maps.find(static_cast<unsigned short>(number));
-      if (it == maps.end())
-        it = maps.emplace(static_cast<unsigned short>(number), MapColumns(schema.tables[0], s)).first;
-      out.push_back(LoadRow(schema, id, s, it->second.data()));
+      if (it == maps.end()) {
+        RowMaps m;
+        m.columns = MapColumns(schema.tables[0], s);
+        m.decls = DeclColumns(schema, m.columns);
+        it = maps.emplace(static_cast<unsigned short>(number), std::move(m)).first;
+      }
+      const RowMaps& m = it->second;
+      out.push_back(LoadRow(schema, id, s, m.columns.data(), m.decls.empty() ? nullptr : m.decls.data()));
     }
     if (rc != SQLITE_DONE) ThrowError("LoadChildren", rc);
   }

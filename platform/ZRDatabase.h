@@ -221,8 +221,10 @@ class ZRDatabase {
   sqlite3_stmt* CachedStmt(const std::string& key, const std::string& sql);
   sqlite3_stmt* StoreStmt(const korvel::platform::ClassSchema& schema, std::size_t table, bool insert);
   void ClearCaches();
+  // `declColumns`: for a class with one table, the statement column of
+  // each declaration (null to look every column up).
   ZRPersistent* LoadRow(const korvel::platform::ClassSchema& schema, const ZRPObjId& id,
-                        sqlite3_stmt* mainStmt, const int* mainMap);
+                        sqlite3_stmt* mainStmt, const int* mainMap, const int* declColumns = nullptr);
   void LoadExtraTables(const korvel::platform::ClassSchema& schema, ZRPersistent* obj,
                        std::vector<ZRDataExchange::TableLoad>& loads,
                        std::vector<std::vector<int>>& maps);
