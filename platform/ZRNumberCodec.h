@@ -6,6 +6,7 @@
 // that is no number reads as the empty number.
 
 #include <cstdio>
+#include <string_view>
 
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRFormulaNumber.h"
@@ -38,6 +39,23 @@ inline ZRString Head(const ZRString& text, ZRString& rest) {
   return text.Left(tab);
 }
 
+// Head and NumberOfText on parts of the text itself: a load decodes many
+// columns, most of them empty, and needs no copy of each part.
+inline std::string_view HeadPart(std::string_view text, std::string_view& rest) {
+  const std::size_t tab = text.find('\t');
+  if (tab == std::string_view::npos) {
+    rest = {};
+    return text;
+  }
+  rest = text.substr(tab + 1);
+  return text.substr(0, tab);
+}
+
+inline ZRNumber NumberOfPart(std::string_view text) {
+  if (text.empty()) return {};
+  return ZRNumber(ParseDouble(text));
+}
+
 // "<value>" or "<value>\t<formula>".
 inline ZRString Encode(const ZRFormulaNumber& v) {
   ZRString text = NumberText(v);
@@ -45,18 +63,18 @@ inline ZRString Encode(const ZRFormulaNumber& v) {
   return text;
 }
 inline void Decode(const ZRString& text, ZRFormulaNumber& v) {
-  ZRString formula;
-  const ZRString value = Head(text, formula);
-  v = NumberOfText(value);
-  if (!formula.IsEmpty()) v.SetFormulaText(formula);
+  std::string_view formula;
+  const std::string_view value = HeadPart(text, formula);
+  v = NumberOfPart(value);
+  if (!formula.empty()) v.SetFormulaText(ZRString(formula));
 }
 
 // "<value>\t<code>".
 inline ZRString Encode(const ZRCurrencyNumber& v) { return NumberText(v.GetValue()) + "\t" + v.GetCurrency(); }
 inline void Decode(const ZRString& text, ZRCurrencyNumber& v) {
-  ZRString code;
-  const ZRString value = Head(text, code);
-  v = ZRCurrencyNumber(NumberOfText(value), code);
+  std::string_view code;
+  const std::string_view value = HeadPart(text, code);
+  v = ZRCurrencyNumber(NumberOfPart(value), ZRString(code));
 }
 
 // "<value>\t<code>" or "<value>\t<code>\t<formula>".
@@ -66,11 +84,11 @@ inline ZRString Encode(const ZRFormulaCurrencyNumber& v) {
   return text;
 }
 inline void Decode(const ZRString& text, ZRFormulaCurrencyNumber& v) {
-  ZRString rest, formula;
-  const ZRString value = Head(text, rest);
-  const ZRString code = Head(rest, formula);
-  v = ZRCurrencyNumber(NumberOfText(value), code);
-  if (!formula.IsEmpty()) v.SetFormulaText(formula);
+  std::string_view rest, formula;
+  const std::string_view value = HeadPart(text, rest);
+  const std::string_view code = HeadPart(rest, formula);
+  v = ZRCurrencyNumber(NumberOfPart(value), ZRString(code));
+  if (!formula.empty()) v.SetFormulaText(ZRString(formula));
 }
 
 }  // namespace korvel::codec

@@ -1,0 +1,113 @@
+// The text layouts of the numbers with a formula or a currency: what each
+// stored text reads back as (value bit for bit, code, formula), and that
+// every written text reads back as the number written.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/ZRNumberCodec.h"
+
+namespace {
+
+using korvel::codec::Decode;
+using korvel::codec::Encode;
+
+// The raw bits of a number, or "empty".
+std::string Bits(const ZRNumber& n) {
+  if (n.IsEmpty()) return "empty";
+  const double d = n.GetRawValue();
+  unsigned long long bits = 0;
+  std::memcpy(&bits, &d, sizeof bits);
+  return std::to_string(bits);
+}
+
+std::string BitsOf(double d) { return Bits(ZRNumber(d)); }
+
+struct Stored {
+  const char* text;
+  std::string value;  // Bits of the value read
+  const char* code;
+  const char* formula;
+};
+
+TEST(NumberCodec, FormulaCurrencyNumbersReadFromEveryLayout) {
+  const Stored cases[] = {
+      {"", "empty", "", ""},
+      {"\t", "empty", "", ""},
+      {"\t\t", "empty", "", ""},
+      {"1.5", BitsOf(1.5), "", ""},
+      {"1.5\tEUR", BitsOf(1.5), "EUR", ""},
+      {"-0.1\tEUR\t2*3", BitsOf(-0.1), "EUR", "2*3"},
+      {"\tCHF", "empty", "CHF", ""},
+      {"\t\tA+B", "empty", "", "A+B"},
+      {"7\tEUR\tA\tB", BitsOf(7), "EUR", "A\tB"},
+      {"abc\tEUR", BitsOf(0), "EUR", ""},
+      {"2.5xyz", BitsOf(2.5), "", ""},
+  };
+  for (const Stored& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    ZRFormulaCurrencyNumber v(ZRNumber(99.0), "USD");
+    v.SetFormulaText("old");
+    Decode(ZRString(c.text), v);
+    EXPECT_EQ(Bits(v.GetValue()), c.value);
+    EXPECT_EQ(std::string(v.GetCurrency()), c.code);
+    EXPECT_EQ(std::string(v.GetFormulaText()), c.formula);
+  }
+}
+
+TEST(NumberCodec, FormulaAndCurrencyNumbersReadFromEveryLayout) {
+  const Stored cases[] = {
+      {"", "empty", "", ""},
+      {"\t", "empty", "", ""},
+      {"3.25", BitsOf(3.25), "", ""},
+      {"3.25\tA*2", BitsOf(3.25), "A*2", "A*2"},
+      {"\tA*2", "empty", "A*2", "A*2"},
+      {"1e308\t\t", BitsOf(1e308), "\t", "\t"},
+      {"x", BitsOf(0), "", ""},
+  };
+  for (const Stored& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    // A number with a formula: the part after the first tab is its formula.
+    ZRFormulaNumber f(5.0);
+    f.SetFormulaText("old");
+    Decode(ZRString(c.text), f);
+    EXPECT_EQ(Bits(f), c.value);
+    EXPECT_EQ(std::string(f.GetFormulaText()), c.formula);
+    // A currency number: the same part is its code.
+    ZRCurrencyNumber n(ZRNumber(5.0), "USD");
+    Decode(ZRString(c.text), n);
+    EXPECT_EQ(Bits(n.GetValue()), c.value);
+    EXPECT_EQ(std::string(n.GetCurrency()), c.code);
+  }
+}
+
+TEST(NumberCodec, WrittenNumbersReadBackBitForBit) {
+  const double values[] = {0.0, -0.0, 0.1, 1.0 / 3.0, -12345.678901234567, 1e-300, 4.9e-324, 1.7976931348623157e308};
+  for (double d : values) {
+    SCOPED_TRACE(d);
+    ZRFormulaCurrencyNumber fc(ZRNumber(d), "EUR");
+    fc.SetFormulaText("A+1");
+    ZRFormulaCurrencyNumber fcBack;
+    Decode(Encode(fc), fcBack);
+    EXPECT_EQ(Bits(fcBack.GetValue()), BitsOf(d));
+    EXPECT_EQ(std::string(fcBack.GetCurrency()), "EUR");
+    EXPECT_EQ(std::string(fcBack.GetFormulaText()), "A+1");
+
+    ZRFormulaNumber f(d);
+    ZRFormulaNumber fBack(7.0);
+    fBack.SetFormulaText("old");
+    Decode(Encode(f), fBack);
+    EXPECT_EQ(Bits(fBack), BitsOf(d));
+    EXPECT_FALSE(fBack.HasFormula());
+
+    ZRCurrencyNumber c(ZRNumber(d), "");
+    ZRCurrencyNumber cBack(ZRNumber(1.0), "USD");
+    Decode(Encode(c), cBack);
+    EXPECT_EQ(Bits(cBack.GetValue()), BitsOf(d));
+    EXPECT_TRUE(cBack.HasNoCurrency());
+  }
+}
+
+}  // namespace
