@@ -20,6 +20,7 @@
 #include "positions/ZRLVRoot.h"
 #include "support/ZRWaitCursor.h"
 #include "support/ZRFastCast.h"
+#include "support/ZRPointerSet.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ bool StoredBefore(const ZRLVItem* a, const ZRLVItem* b) {
 // their positions, and merges a second root line of a position into the root
 // the position already carries. Every line hung gets the tree's hold.
 // `merged` gets the lines the merge of duplicate roots took out of the trees.
-void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, std::unordered_set<const ZRLVItem*>& merged) {
+void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const ZRLVItem*>& merged) {
   auto hold = [&aggr](ZRLVItem* line) {
     if (aggr.m_lineHeld.insert(line).second) line->IncrRefCounter();
   };
@@ -56,15 +57,21 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, std::unordered_set
   aggr.m_lvKostItemAggr.Description();
   aggr.m_lvKostItemAggr.GetAll(lines);
 
+  // Sized for every line at once: a load of tens of thousands of lines
+  // would otherwise rehash them again and again.
   std::unordered_map<const ZRLVItem*, std::vector<ZRLVKostenAnsatzItem*>> children;
+  children.reserve(lines.size());
   std::vector<ZRLVItem*> parentsInOrder;
   std::vector<std::pair<ZRLVKostenAnsatzItem*, ZRLVKostenAnsatzItem*>> duplicates;
   // Root lines that stand on a position (or merge into the one it carries):
   // only under them, and under their hung lines, do lines hang. A line whose
   // root goes stays as it was read, never in the child list of a line that
   // the next save deletes.
-  std::unordered_set<const ZRLVItem*> liveRoots;
-  std::unordered_set<const ZRLVItem*> queued;
+  ZRPointerSet<const ZRLVItem*> liveRoots;
+  ZRPointerSet<const ZRLVItem*> queued;
+  liveRoots.Reserve(lines.size());
+  queued.Reserve(lines.size());
+  aggr.m_lineHeld.Reserve(aggr.m_lineHeld.size() + lines.size());
 
   for (ZRLVKostenAnsatzItem* line : lines) {
     if (line->IsDeleted()) continue;
@@ -212,10 +219,13 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, std::unordered_set
 // placed estimate tree and not merged away), which the LV keeps as read, and
 // tells the user in one message.
 void KeepUnplaced(ZRLV* lv, ZRLVAggregates& aggr, const std::vector<ZRLVLeistungsItem*>& items,
-                  const std::unordered_set<const ZRLVItem*>& merged) {
+                  const ZRPointerSet<const ZRLVItem*>& merged) {
   aggr.m_unplacedItems.clear();
   aggr.m_unplacedLines.clear();
-  std::unordered_set<const ZRLVItem*> placedLines;
+  std::vector<ZRLVKostenAnsatzItem*> lines;
+  aggr.m_lvKostItemAggr.GetAll(lines);
+  ZRPointerSet<const ZRLVItem*> placedLines;
+  placedLines.Reserve(lines.size());
   for (ZRLVLeistungsItem* item : items) {
     if (item->IsDeleted()) continue;
     if (!aggr.m_treeHeld.count(item)) {
@@ -234,8 +244,6 @@ void KeepUnplaced(ZRLV* lv, ZRLVAggregates& aggr, const std::vector<ZRLVLeistung
       }
     }
   }
-  std::vector<ZRLVKostenAnsatzItem*> lines;
-  aggr.m_lvKostItemAggr.GetAll(lines);
   for (ZRLVKostenAnsatzItem* line : lines)
     if (!line->IsDeleted() && !placedLines.count(line) && !merged.count(line))
       aggr.m_unplacedLines.push_back(line);
@@ -370,6 +378,7 @@ int ZRLV::LoadLVTree(bool calculate) {
 
   tree->SetRoot(root);
   abandon.Dismiss();
+  m_aggr->m_treeHeld.Reserve(items.size());
   GrantTreeHold(root);
   // Downwards from the root: items whose parent never joins the tree (an
   // orphan, or a stored loop of parents) stay outside.
@@ -386,7 +395,7 @@ int ZRLV::LoadLVTree(bool calculate) {
     }
     children.erase(it);
   }
-  std::unordered_set<const ZRLVItem*> merged;
+  ZRPointerSet<const ZRLVItem*> merged;
   LoadAllKostenAnsatzTrees(this, *m_aggr, merged);
   KeepUnplaced(this, *m_aggr, items, merged);
   restore.Dismiss();
