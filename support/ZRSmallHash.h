@@ -8,14 +8,23 @@
 // The number operations (AddValue, AddAll, AddScaled, SumValues, SumRange,
 // MultiplyValues) follow the empty-value rules of the value type: an empty
 // number adds nothing, a sum starts from the empty number.
+//
+// A small hash takes 16 bytes: the pairs, their count and the last hit. The
+// capacity lives in front of the pairs in the one block, and a table that
+// never held a pair has no block. Calc items keep a table per (sum category,
+// quantity type) and kind, most of them empty, and a loaded LV has one calc
+// item per position.
 
 #include <climits>
+#include <cstddef>
+#include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
 #include "support/ZRAssoc.h"
+#include "support/ZRCollectionRules.h"
 #include "support/ZRException.h"
-#include "support/ZRSColl.h"
 
 namespace zr_keyed {
 
@@ -41,42 +50,67 @@ bool IsZeroValue(const V& v) {
 
 }  // namespace zr_keyed
 
+// The pairs of a small hash as read from outside: by index in ascending key
+// order; an index outside raises the collection's range error (2094).
+template <class Pair>
+class ZRSmallHashPairs {
+ public:
+  ZRSmallHashPairs(const Pair* data, int size) : m_data(data), m_size(size) {}
+  int GetSize() const { return m_size; }
+  int GetUpperBound() const { return m_size - 1; }
+  bool IsEmpty() const { return m_size == 0; }
+  bool IsValidIndex(int index) const { return static_cast<unsigned>(index) < static_cast<unsigned>(m_size); }
+  const Pair& ElementAt(int index) const {
+    if (!IsValidIndex(index)) RaiseRangeError(0, m_size - 1, index, "ZRSColl", ZRRES_COLL_ELEMENT);
+    return m_data[index];
+  }
+  const Pair* GetData() const { return m_data; }
+  const Pair* begin() const { return m_data; }
+  const Pair* end() const { return m_data + m_size; }
+
+ private:
+  const Pair* m_data;
+  int m_size;
+};
+
 template <class K, class V>
 class ZRSmallHash {
  public:
   using Pair = ZRAssoc<K, V>;
 
   // The size hint only has to be non-negative (resource text 2122 otherwise).
-  explicit ZRSmallHash(int sizeHint = 8) : m_pairs(0) {
+  explicit ZRSmallHash(int sizeHint = 8) {
     if (sizeHint < 0) RaiseRangeError(0, INT_MAX, sizeHint, "ZRSmallHash", 2122);
   }
-  // A copy has no last hit.
-  ZRSmallHash(const ZRSmallHash& other) : m_pairs(other.m_pairs) {}
+  // A copy has no last hit; its block holds just the pairs.
+  ZRSmallHash(const ZRSmallHash& other) { CopyPairs(other); }
   ZRSmallHash& operator=(const ZRSmallHash& other) {
     if (this != &other) {
-      m_pairs = other.m_pairs;
+      ZRSmallHash copy(other);
+      std::swap(m_data, copy.m_data);
+      std::swap(m_size, copy.m_size);
       m_lastHit = -1;
     }
     return *this;
   }
-  ~ZRSmallHash() = default;
+  ~ZRSmallHash() { Free(m_data, m_size); }
 
-  int GetCount() const { return m_pairs.GetSize(); }
-  int GetSize() const { return m_pairs.GetSize(); }
-  int GetUpperBound() const { return m_pairs.GetUpperBound(); }
-  bool IsEmpty() const { return m_pairs.IsEmpty(); }
+  int GetCount() const { return m_size; }
+  int GetSize() const { return m_size; }
+  int GetUpperBound() const { return m_size - 1; }
+  bool IsEmpty() const { return m_size == 0; }
 
   // Index of the key, else the index at which it would be inserted.
-  int FindInsertPos(const K& key) const { return Search(key, 0, m_pairs.GetUpperBound()).first; }
+  int FindInsertPos(const K& key) const { return Search(key, 0, m_size - 1).first; }
   int FindIndex(const K& key) const { return FindInsertPos(key); }
 
   // 1 when present (the pair becomes the last hit), else 0 and no last hit.
   int Find(const K& key) const {
     // The last hit is always a valid index: every operation that moves or
     // removes pairs resets it or points it at the pair it touched.
-    if (m_lastHit >= 0 && ZRKeyEqual(m_pairs.GetData()[m_lastHit].key, key)) return 1;
+    if (m_lastHit >= 0 && ZRKeyEqual(m_data[m_lastHit].key, key)) return 1;
     m_lastHit = -1;
-    const auto [pos, hit] = Search(key, 0, m_pairs.GetUpperBound());
+    const auto [pos, hit] = Search(key, 0, m_size - 1);
     if (hit) m_lastHit = pos;
     return hit ? 1 : 0;
   }
@@ -84,10 +118,9 @@ class ZRSmallHash {
   // leaves lower at the pair; a miss clears the last hit and leaves lower at
   // the insertion position. A lower index beyond the end raises 2094.
   int Find(const K& key, int& lower) const {
-    if (lower < 0 || lower > m_pairs.GetSize())
-      RaiseRangeError(0, m_pairs.GetUpperBound(), lower, "ZRSColl", 2094);
+    if (lower < 0 || lower > m_size) RaiseRangeError(0, m_size - 1, lower, "ZRSColl", 2094);
     m_lastHit = -1;
-    const auto [pos, hit] = Search(key, lower, m_pairs.GetUpperBound());
+    const auto [pos, hit] = Search(key, lower, m_size - 1);
     lower = pos;
     if (hit) m_lastHit = pos;
     return hit ? 1 : 0;
@@ -97,19 +130,18 @@ class ZRSmallHash {
   // Inserts the pair or replaces the value of its key: 1 inserted, 0 replaced.
   // Either way the touched pair becomes the last hit.
   int SetAt(const Pair& pair) {
-    if (m_lastHit >= 0 && ZRKeyEqual(m_pairs.ElementAt(m_lastHit).key, pair.key)) {
-      m_pairs.ElementAt(m_lastHit).value = pair.value;
+    if (m_lastHit >= 0 && ZRKeyEqual(m_data[m_lastHit].key, pair.key)) {
+      m_data[m_lastHit].value = pair.value;
       return 0;
     }
     const int p = FindInsertPos(pair.key);
-    if (p >= m_pairs.GetSize()) {
-      m_lastHit = m_pairs.Add(pair);
+    if (p >= m_size) {
+      m_lastHit = Place(m_size, pair);
       return 1;
     }
-    Pair& there = m_pairs.ElementAt(p);
+    Pair& there = m_data[p];
     if (!ZRKeyEqual(there.key, pair.key)) {
-      m_pairs.InsertAt(p, pair);
-      m_lastHit = p;
+      m_lastHit = Place(p, pair);
       return 1;
     }
     there.value = pair.value;
@@ -121,50 +153,58 @@ class ZRSmallHash {
   // The value of a key; a missing key raises "GetAt: InvalidKey".
   V& GetAt(const K& key) {
     if (!Find(key)) ThrowInvalidKey();
-    return m_pairs.GetData()[m_lastHit].value;
+    return m_data[m_lastHit].value;
   }
   const V& GetAt(const K& key) const {
     if (!Find(key)) ThrowInvalidKey();
-    return m_pairs.GetData()[m_lastHit].value;
+    return m_data[m_lastHit].value;
   }
   V Lookup(const K& key) const { return GetAt(key); }
   V GetValueOrEmpty(const K& key) const { return GetAt(key); }
   // The value of a key, or null when absent (no exception).
   V* FindValue(const K& key) {
-    return Find(key) ? &m_pairs.ElementAt(m_lastHit).value : nullptr;
+    return Find(key) ? &m_data[m_lastHit].value : nullptr;
   }
   const V* FindValue(const K& key) const {
-    return Find(key) ? &m_pairs.ElementAt(m_lastHit).value : nullptr;
+    return Find(key) ? &m_data[m_lastHit].value : nullptr;
   }
 
   // The value of the last hit; raises "GetAt: InvalidKey" when there is none.
   V& GetLastHitValue() {
     if (m_lastHit < 0) ThrowInvalidKey();
-    return m_pairs.ElementAt(m_lastHit).value;
+    return m_data[m_lastHit].value;
   }
   int GetLastHitIndex() const { return m_lastHit; }
-  const Pair* GetLastHit() const { return m_lastHit >= 0 ? &m_pairs.ElementAt(m_lastHit) : nullptr; }
+  const Pair* GetLastHit() const { return m_lastHit >= 0 ? &m_data[m_lastHit] : nullptr; }
 
   // Removes the pair of a key; 0 when absent. The last hit is reset.
   int RemoveKey(const K& key) {
-    const auto [pos, hit] = Search(key, 0, m_pairs.GetUpperBound());
+    const auto [pos, hit] = Search(key, 0, m_size - 1);
     m_lastHit = -1;
     if (!hit) return 0;
-    m_pairs.RemoveAt(pos);
+    Erase(pos);
     return 1;
   }
+  // A large block goes with the pairs; a small one stays for the next ones.
   void RemoveAll() {
-    m_pairs.RemoveAll();
     m_lastHit = -1;
+    if (m_size == 0) return;
+    if (Capacity() > kKeptCapacity) {
+      Free(m_data, m_size);
+      m_data = nullptr;
+    } else {
+      std::destroy_n(m_data, m_size);
+    }
+    m_size = 0;
   }
   // Removes, from the last pair to the first, every pair whose value satisfies
   // the predicate; answers the number removed.
   template <class Pred>
   int RemoveIf(Pred pred) {
     int removed = 0;
-    for (int i = m_pairs.GetUpperBound(); i >= 0; --i) {
-      if (pred(m_pairs.ElementAt(i).value)) {
-        m_pairs.RemoveAt(i);
+    for (int i = m_size - 1; i >= 0; --i) {
+      if (pred(m_data[i].value)) {
+        Erase(i);
         ++removed;
       }
     }
@@ -175,15 +215,11 @@ class ZRSmallHash {
   // Inserts the pair at the index (appends beyond the end); it becomes the
   // last hit. The caller keeps the key order (see FindInsertPos).
   void InsertAt(int index, const Pair& pair) {
-    if (index >= m_pairs.GetSize()) {
-      m_lastHit = m_pairs.Add(pair);
-    } else {
-      m_pairs.InsertAt(index, pair);
-      m_lastHit = index;
-    }
+    if (index < 0) RaiseRangeError(0, m_size - 1, index, "ZRSColl", ZRRES_COLL_INSERT);
+    m_lastHit = Place(index >= m_size ? m_size : index, pair);
   }
   // Appends at the end; the caller keeps the key order.
-  void AppendPair(const Pair& pair) { m_pairs.Add(pair); }
+  void AppendPair(const Pair& pair) { Place(m_size, pair); }
 
   // Access by index (0 .. count - 1, ascending key order); any other index
   // raises "GetAt: InvalidKey".
@@ -194,10 +230,10 @@ class ZRSmallHash {
   void SetValueAt(int index, const V& value) { PairAt(index).value = value; }
 
   void SetAllValues(const V& value) {
-    for (Pair& p : m_pairs) p.value = value;
+    for (Pair& p : Pairs()) p.value = value;
   }
   void MultiplyValues(const V& factor) {
-    for (Pair& p : m_pairs) p.value *= factor;
+    for (Pair& p : Pairs()) p.value *= factor;
   }
 
   // Adds a number to the value of a key (inserted when missing); an empty
@@ -205,7 +241,7 @@ class ZRSmallHash {
   void AddValue(const K& key, const V& number) {
     if (zr_keyed::IsEmptyValue(number)) return;
     if (Find(key)) {
-      m_pairs.ElementAt(m_lastHit).value += number;
+      m_data[m_lastHit].value += number;
       return;
     }
     InsertAt(FindInsertPos(key), Pair(key, number));
@@ -214,7 +250,7 @@ class ZRSmallHash {
   // Adds the other's values key by key; an empty table becomes a copy.
   void AddAll(const ZRSmallHash& other) {
     if (&other == this) {
-      for (Pair& p : m_pairs) p.value += V(p.value);
+      for (Pair& p : Pairs()) p.value += V(p.value);
       return;
     }
     if (IsEmpty()) {
@@ -226,13 +262,13 @@ class ZRSmallHash {
     // the one just touched.
     int lower = 0;
     int i = 0;
-    const Pair* theirs = other.m_pairs.GetData();
-    const int count = other.m_pairs.GetSize();
+    const Pair* theirs = other.m_data;
+    const int count = other.m_size;
     while (i < count) {
       // A run of keys both hold in the same places adds through local
       // copies of the block and its size.
-      Pair* mine = m_pairs.GetData();
-      const int size = m_pairs.GetSize();
+      Pair* mine = m_data;
+      const int size = m_size;
       while (i < count && lower < size && ZRKeyEqual(mine[lower].key, theirs[i].key)) {
         mine[lower].value += theirs[i].value;
         ++i;
@@ -241,7 +277,7 @@ class ZRSmallHash {
       if (i == count) break;
       // Off the run: looked up, or inserted (which may move the block).
       if (Find(theirs[i].key, lower)) {
-        m_pairs.ElementAt(lower).value += theirs[i].value;
+        m_data[lower].value += theirs[i].value;
       } else {
         InsertAt(lower, theirs[i]);
       }
@@ -257,7 +293,7 @@ class ZRSmallHash {
   void AddAllScaled(const ZRSmallHash& other, const V& factor) {
     if (zr_keyed::IsEmptyValue(factor)) return;
     if (&other == this) {
-      for (Pair& p : m_pairs) {
+      for (Pair& p : Pairs()) {
         V scaled(p.value);
         scaled *= factor;
         p.value += scaled;
@@ -266,17 +302,17 @@ class ZRSmallHash {
     }
     if (IsEmpty()) {
       *this = other;
-      for (Pair& p : m_pairs) p.value *= factor;
+      for (Pair& p : Pairs()) p.value *= factor;
       return;
     }
     int lower = 0;
-    for (const Pair& p : other.m_pairs) {
+    for (const Pair& p : other.Pairs()) {
       V scaled(p.value);
       scaled *= factor;
-      if (lower < m_pairs.GetSize() && ZRKeyEqual(m_pairs.GetData()[lower].key, p.key)) {
-        m_pairs.GetData()[lower].value += scaled;
+      if (lower < m_size && ZRKeyEqual(m_data[lower].key, p.key)) {
+        m_data[lower].value += scaled;
       } else if (Find(p.key, lower)) {
-        m_pairs.ElementAt(lower).value += scaled;
+        m_data[lower].value += scaled;
       } else {
         InsertAt(lower, Pair(p.key, scaled));
       }
@@ -292,16 +328,16 @@ class ZRSmallHash {
     const V factor = f1 / f2;
     if (&target == &source) {
       const ZRSmallHash copy(source);
-      for (const Pair& p : copy.m_pairs) target.AddValue(p.key, p.value * factor);
+      for (const Pair& p : copy.Pairs()) target.AddValue(p.key, p.value * factor);
       return;
     }
-    for (const Pair& p : source.m_pairs) target.AddValue(p.key, p.value * factor);
+    for (const Pair& p : source.Pairs()) target.AddValue(p.key, p.value * factor);
   }
 
   // The sum of all values, starting from the empty number.
   V SumValues() const {
     V sum{};
-    for (const Pair& p : m_pairs) sum += p.value;
+    for (const Pair& p : Pairs()) sum += p.value;
     return sum;
   }
   // The sum of the values whose keys lie between low and high inclusive; the
@@ -309,8 +345,8 @@ class ZRSmallHash {
   V SumRange(const K& low, const K& high) const {
     V sum{};
     if (ZRKeyLess(high, low)) return sum;
-    for (int i = FindInsertPos(low); i < m_pairs.GetSize(); ++i) {
-      const Pair& p = m_pairs.ElementAt(i);
+    for (int i = FindInsertPos(low); i < m_size; ++i) {
+      const Pair& p = m_data[i];
       if (ZRKeyLess(high, p.key)) break;
       sum += p.value;
     }
@@ -322,27 +358,127 @@ class ZRSmallHash {
   bool operator==(const ZRSmallHash& other) const {
     if (GetCount() != other.GetCount()) return false;
     for (int i = 0; i < GetCount(); ++i) {
-      if (!(m_pairs.ElementAt(i) == other.m_pairs.ElementAt(i))) return false;
+      if (!(m_data[i] == other.m_data[i])) return false;
     }
     return true;
   }
   bool operator!=(const ZRSmallHash& other) const { return !(*this == other); }
 
-  const ZRSColl<Pair>& GetPairs() const { return m_pairs; }
+  ZRSmallHashPairs<Pair> GetPairs() const { return {m_data, m_size}; }
 
  private:
+  // Above this capacity RemoveAll gives the block back (as the collections
+  // do above the room of ten elements).
+  static inline const int kKeptCapacity = ZRComputeCapacity(10, ZRDefaultGrowth);
+  // Where the pairs start in the block (a function: the key type may still
+  // be incomplete where the table is declared).
+  static constexpr std::size_t Offset() {
+    static_assert(alignof(Pair) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    return (sizeof(int) + alignof(Pair) - 1) / alignof(Pair) * alignof(Pair);
+  }
+
+  struct Range {
+    Pair* first;
+    Pair* last;
+    Pair* begin() const { return first; }
+    Pair* end() const { return last; }
+  };
+  Range Pairs() const { return {m_data, m_data + m_size}; }
+  bool IsValidIndex(int index) const { return static_cast<unsigned>(index) < static_cast<unsigned>(m_size); }
   Pair& PairAt(int index) {
-    if (!m_pairs.IsValidIndex(index)) ThrowInvalidKey();
-    return m_pairs.ElementAt(index);
+    if (!IsValidIndex(index)) ThrowInvalidKey();
+    return m_data[index];
   }
   const Pair& PairAt(int index) const {
-    if (!m_pairs.IsValidIndex(index)) ThrowInvalidKey();
-    return m_pairs.ElementAt(index);
+    if (!IsValidIndex(index)) ThrowInvalidKey();
+    return m_data[index];
+  }
+
+  // The block: its capacity, then the pairs (m_data points at the first).
+  static int& CapacityOf(Pair* data) { return *reinterpret_cast<int*>(reinterpret_cast<char*>(data) - Offset()); }
+  int Capacity() const { return m_data ? CapacityOf(m_data) : 0; }
+  static Pair* Allocate(int capacity) {
+    char* raw = static_cast<char*>(::operator new(Offset() + static_cast<std::size_t>(capacity) * sizeof(Pair)));
+    Pair* data = reinterpret_cast<Pair*>(raw + Offset());
+    CapacityOf(data) = capacity;
+    return data;
+  }
+  static void Free(Pair* data, int size) noexcept {
+    if (!data) return;
+    std::destroy_n(data, size);
+    ::operator delete(reinterpret_cast<char*>(data) - Offset());
+  }
+  void CopyPairs(const ZRSmallHash& other) {
+    if (other.m_size == 0) return;
+    Pair* data = Allocate(other.m_size);
+    int made = 0;
+    try {
+      for (; made < other.m_size; ++made) ::new (static_cast<void*>(data + made)) Pair(other.m_data[made]);
+    } catch (...) {
+      Free(data, made);
+      throw;
+    }
+    m_data = data;
+    m_size = other.m_size;
+  }
+  // Puts a copy of the pair at index (0 .. count), moving the pairs from
+  // there one place up; the block grows by the collections' rule. The pair
+  // may be one of this table's own. Answers the index.
+  int Place(int index, const Pair& pair) {
+    if (m_size < Capacity()) {
+      if (index == m_size) {
+        ::new (static_cast<void*>(m_data + m_size)) Pair(pair);
+      } else {
+        Pair made(pair);
+        ::new (static_cast<void*>(m_data + m_size)) Pair(std::move(m_data[m_size - 1]));
+        for (int i = m_size - 1; i > index; --i) m_data[i] = std::move(m_data[i - 1]);
+        m_data[index] = std::move(made);
+      }
+      ++m_size;
+      return index;
+    }
+    Regrow(ZRComputeCapacity(m_size + 1, ZRDefaultGrowth), index, &pair);
+    return index;
+  }
+  void Erase(int index) {
+    for (int i = index; i + 1 < m_size; ++i) m_data[i] = std::move(m_data[i + 1]);
+    std::destroy_at(m_data + m_size - 1);
+    --m_size;
+    // A sparse block shrinks, as the collections' do.
+    const int capacity = Capacity();
+    if (m_size <= ZRComputeShrinkLimit(capacity, ZRDefaultGrowth)) {
+      const int smaller = ZRComputeCapacity(m_size, ZRDefaultGrowth);
+      if (smaller < capacity) Regrow(smaller, m_size, nullptr);
+    }
+  }
+  // Moves the pairs into a new block of the capacity, leaving a gap at
+  // index filled with a copy of the pair (none without a pair). A copy that
+  // throws leaves the table as it was.
+  void Regrow(int capacity, int index, const Pair* pair) {
+    Pair* data = Allocate(capacity);
+    const int gap = pair ? 1 : 0;
+    int made = 0;
+    bool placed = false;
+    try {
+      if (pair) ::new (static_cast<void*>(data + index)) Pair(*pair);
+      placed = pair != nullptr;
+      for (; made < m_size; ++made) {
+        ::new (static_cast<void*>(data + (made < index ? made : made + gap))) Pair(std::move_if_noexcept(m_data[made]));
+      }
+    } catch (...) {
+      for (int i = 0; i < made; ++i) std::destroy_at(data + (i < index ? i : i + gap));
+      if (placed) std::destroy_at(data + index);
+      ::operator delete(reinterpret_cast<char*>(data) - Offset());
+      throw;
+    }
+    Free(m_data, m_size);
+    m_data = data;
+    m_size += gap;
   }
 
   // Bisection over lo .. hi: (index, true) on a hit, else (insertion index, false).
   std::pair<int, bool> Search(const K& key, int lo, int hi) const {
-    const Pair* data = m_pairs.GetData();
+    const Pair* data = m_data;
     while (hi >= lo) {
       const int mid = lo + (hi - lo) / 2;
       const int c = ZRKeyCompare(key, data[mid].key);
@@ -357,7 +493,8 @@ class ZRSmallHash {
     return {lo, false};
   }
 
-  ZRSColl<Pair> m_pairs;
+  Pair* m_data = nullptr;
+  int m_size = 0;
   mutable int m_lastHit = -1;
 };
 
