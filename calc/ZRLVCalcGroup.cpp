@@ -3,6 +3,8 @@
 
 #include "calc/ZRLVCalcGroup.h"
 
+#include <typeinfo>
+
 #include "breakdown/ZRGLD.h"
 #include "breakdown/ZRGLDItem.h"
 #include "items/ZRLVLeistungsItem.h"
@@ -54,7 +56,13 @@ ZRLVGroup* ZRLVCalcGroup::GetGroup() const { return korvel::FastCast<ZRLVGroup*>
 
 void ZRLVCalcGroup::SetGroup(ZRLVGroup*& group) { SetLVItem(group); }
 
-ZRLVLeistungsItem* ZRLVCalcGroup::GroupItem() const { return korvel::FastCast<ZRLVLeistungsItem*>(GetLVItem()); }
+ZRLVLeistungsItem* ZRLVCalcGroup::GroupItem() const {
+  ZRLVItem* item = GetLVItem();
+  // Every step and every parent's look at a child asks this: a plain group
+  // is known by its type's address before the cast cache.
+  if (item && &typeid(*item) == &typeid(ZRLVGroup)) return static_cast<ZRLVGroup*>(item);
+  return korvel::FastCast<ZRLVLeistungsItem*>(item);
+}
 
 ZRLV* ZRLVCalcGroup::GetCalcLV() const {
   ZRLVItem* item = GetLVItem();

@@ -318,9 +318,14 @@ void ZRLVCalcGroup::AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem*
   const ZRCurrencyConversionManager& cur = theCurrencyConversionManager;
   const ZRString& key = walk.key;
   const bool alternative = g->IsAlternativ();
-  // The code the child's contract-currency getters answer with, asked once.
+  // The code the child's contract-currency getters answer with, asked once
+  // (a plain group's read in place).
   ZRLVLeistungsItem* owner = child.GroupItem();
-  const ZRString ownerKey = owner ? owner->GetKeyVTW() : ZRString();
+  ZRString ownerKeyCopy;
+  const ZRString* ownerKeyRef = &ownerKeyCopy;
+  if (owner && &typeid(*owner) == &typeid(ZRLVGroup)) ownerKeyRef = &static_cast<ZRLVGroup*>(owner)->StoredKeyVTW();
+  else if (owner) ownerKeyCopy = owner->GetKeyVTW();
+  const ZRString& ownerKey = *ownerKeyRef;
   // A contract-currency total goes in converted into the key and rounded as
   // a total price there (RoundPreis of ConvertToCurrency), worked on the
   // value: the rate of the key and its decimals are asked once a walk.

@@ -97,6 +97,8 @@ class ZRLVGroup : public ZRLVFlagsById<ZRLVLeistungsItem, 40> {
   void SetFaktor(const ZRNumber& v) override { SetFaktor(ZRFormulaNumber(v)); }
   using ZRLVLeistungsItem::GetKeyVTW;
   ZRString GetKeyVTW() override { return m_keyVTW; }
+  // The key GetKeyVTW of this class answers, without a copy.
+  const ZRString& StoredKeyVTW() const { return m_keyVTW; }
   void SetKeyVTW(const ZRString& key) override { SetA(m_keyVTW, key); }
   ZRCurrencyNumber GetDiscountAmt() override { return m_discountAmt; }
   void SetDiscountAmt(const ZRCurrencyNumber& v) override { SetDiscountAmt(ZRFormulaCurrencyNumber(v)); }
