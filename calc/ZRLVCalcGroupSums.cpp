@@ -469,6 +469,18 @@ void ZRLVCalcGroup::AddPositionKosten(ZRLVLeistungsItem* p, ZRLVCalculations* ca
 // Kinds of the library that keep the base strategy's CalcCostWithChild are
 // known by their exact type, so that a kind derived from them that overrides
 // it still gets its call.
+namespace {
+template <class Kind>
+constexpr bool KeepsBaseCalcCostWithChild =
+    std::is_same_v<decltype(&Kind::CalcCostWithChild), decltype(&ZRLVCalculations::CalcCostWithChild)>;
+}  // namespace
+// A kind of this list that starts to override CalcCostWithChild must leave it,
+// or its override would be skipped by the walks.
+static_assert(KeepsBaseCalcCostWithChild<ZRAngebotLVCalculations>);
+static_assert(KeepsBaseCalcCostWithChild<ZRGemeinkostenLVCalculations>);
+static_assert(KeepsBaseCalcCostWithChild<ZRVorwertLVCalculations>);
+static_assert(KeepsBaseCalcCostWithChild<ZRNULVCalculations>);
+static_assert(!KeepsBaseCalcCostWithChild<ZRAuftragsLVCalculations>);
 bool ZRLVCalcGroup::AddsChildCostsAsBase(const ZRLVCalculations* calcs) {
   if (!calcs) return false;
   const std::type_info& t = typeid(*calcs);
