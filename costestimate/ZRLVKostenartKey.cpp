@@ -52,8 +52,11 @@ int ZRLVKostenartKey::InternCurrency(const ZRString& currency) {
   CurrencyTables& t = Tables();
   // Every key of a calculation step interns its currency; a run uses a few
   // currencies over and over, so the recent answers are tried before the map.
+  // The codes mostly differ in their first character: it is compared before the rest.
+  const std::string& wanted = currency;
+  const std::size_t length = wanted.size();
   for (const auto& [index, text] : t.recent)
-    if (index >= 0 && text == static_cast<const std::string&>(currency)) return index;
+    if (index >= 0 && text.size() == length && (length == 0 || text[0] == wanted[0]) && text == wanted) return index;
   auto it = t.byText.find(currency);
   if (it != t.byText.end()) {
     Remember(t, currency, it->second);
@@ -85,8 +88,10 @@ ZRLVKostenartKey::ZRLVKostenartKey() : m_currencyIndex(EmptyCurrencyIndex()) {}
 ZRLVKostenartKey::ZRLVKostenartKey(ZRKostenart* parent, ZRKostenart* kostenart, const ZRString& currency)
     : m_kostenart(kostenart), m_parent(parent), m_currencyIndex(InternCurrency(currency)) {}
 
+// The key of a line's values mostly comes without currency: its index is
+// taken without the call into the interning.
 ZRLVKostenartKey::ZRLVKostenartKey(ZRLVKostenAnsatzItem* line, const ZRString& currency)
-    : m_currencyIndex(InternCurrency(currency)) {
+    : m_currencyIndex(currency.empty() ? EmptyCurrencyIndex() : InternCurrency(currency)) {
   if (!line) return;
   ZRLVItem* parentLine = nullptr;
   korvel::ParentItemOf(line, parentLine);

@@ -25,6 +25,19 @@ struct RememberedDecimals {
 };
 [[gnu::tls_model("initial-exec")]] thread_local RememberedDecimals t_decimals;
 
+// The rates of the codes a thread asked last (a calculation converts from a
+// few currencies over and over); the same rules as for the decimals.
+struct RememberedRate {
+  const ZRCurrencyConversionManager* manager;
+  unsigned long stamp;
+  std::size_t length;
+  char code[15];
+  double rate;
+};
+constexpr std::size_t kRememberedRates = 4;
+[[gnu::tls_model("initial-exec")]] thread_local RememberedRate t_rates[kRememberedRates];
+[[gnu::tls_model("initial-exec")]] thread_local std::size_t t_nextRate;
+
 }  // namespace
 
 void ZRCurrencyConversionManager::Changed() { m_stamp = s_nextStamp.fetch_add(1, std::memory_order_relaxed); }
@@ -84,8 +97,25 @@ const ZRCurrencyConversionManager::Currency* ZRCurrencyConversionManager::Find(c
 }
 
 double ZRCurrencyConversionManager::RateOf(const ZRString& code) const {
+  const std::size_t length = code.size();
+  const char* text = code.data();
+  for (const RememberedRate& r : t_rates) {
+    if (r.manager == this && r.stamp == m_stamp && r.length == length &&
+        (length == 0 || (r.code[0] == text[0] && std::memcmp(r.code, text, length) == 0)))
+      return r.rate;
+  }
   const Currency* c = Find(code);
-  return c ? c->rate.GetRawValue() : 1.0;
+  const double rate = c ? c->rate.GetRawValue() : 1.0;
+  if (length <= sizeof(RememberedRate::code)) {
+    RememberedRate& r = t_rates[t_nextRate];
+    t_nextRate = (t_nextRate + 1) % kRememberedRates;
+    r.manager = this;
+    r.stamp = m_stamp;
+    r.length = length;
+    std::memcpy(r.code, text, length);
+    r.rate = rate;
+  }
+  return rate;
 }
 
 int ZRCurrencyConversionManager::IsValidBOCurrency(const ZRString& code, ZRWaehrung*) const {

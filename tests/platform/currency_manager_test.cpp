@@ -81,4 +81,41 @@ TEST_F(CurrencyManager, RoundingFollowsEveryChangeOfTheDecimals) {
   EXPECT_DOUBLE_EQ(total(m, ZRCurrencyNumber(ZRNumber(1.23456), "A-VERY-LONG-CURRENCY-CODE")), 1.23);
 }
 
+// A rate asked right after a change of the currencies follows the change,
+// and two managers never answer with each other's rates.
+TEST_F(CurrencyManager, RatesFollowEveryChangeOfTheCurrencies) {
+  auto rate = [](const ZRCurrencyConversionManager& cm, const char* code) { return cm.GetRateToKAW(ZRString(code)); };
+  const char* longCode = "A-VERY-LONG-CURRENCY-CODE";
+  m.SetCurrency("USD", ZRNumber(0.9));
+  m.SetCurrency("GBP", ZRNumber(1.2));
+  m.SetCurrency("JPY", ZRNumber(0.006));
+  m.SetCurrency(longCode, ZRNumber(2));
+  // More codes than are remembered, asked in turn twice; unknown and empty codes answer 1.
+  const struct {
+    const char* code;
+    double rate;
+  } known[] = {{"CHF", 1.25}, {"USD", 0.9}, {"GBP", 1.2}, {"JPY", 0.006}, {"EUR", 1}, {"", 1}, {"XYZ", 1}, {longCode, 2}};
+  for (int round = 0; round < 2; ++round)
+    for (const auto& k : known) EXPECT_EQ(rate(m, k.code), k.rate) << k.code;
+  m.SetCurrency("CHF", ZRNumber(1.3));
+  EXPECT_EQ(rate(m, "CHF"), 1.3);
+  ZRCurrencyConversionManager other;
+  other.SetBOKeyKAW("EUR");
+  other.SetCurrency("CHF", ZRNumber(1.1));
+  EXPECT_EQ(rate(other, "CHF"), 1.1);
+  EXPECT_EQ(rate(m, "CHF"), 1.3);
+  EXPECT_EQ(rate(other, "CHF"), 1.1);
+  m.ClearRates();
+  EXPECT_EQ(rate(m, "CHF"), 1.0);
+  EXPECT_EQ(rate(m, "EUR"), 1.0);
+  // A copy answers with its own rates from the start.
+  other = m;
+  EXPECT_EQ(rate(other, "CHF"), 1.0);
+  m.SetCurrency("CHF", ZRNumber(1.4));
+  EXPECT_EQ(rate(m, "CHF"), 1.4);
+  EXPECT_EQ(rate(other, "CHF"), 1.0);
+  m.Reset();
+  EXPECT_EQ(rate(m, "CHF"), 1.0);
+}
+
 }  // namespace
