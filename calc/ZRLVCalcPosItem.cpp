@@ -5,6 +5,7 @@
 #include "calc/ZRLVCalcPosItem.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalculations.h"
@@ -33,13 +34,28 @@ void EndCycle(Table& table) {
   table.RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
 }
 
-ZRLVLeistungsItem* Service(ZRLVItem* item) { return korvel::FastCast<ZRLVLeistungsItem*>(item); }
+// The common kind of an object is known by its type's address before the
+// cast cache (another type, or another copy of the type's record, takes the
+// cache): the getters of a run ask these casts several times per value.
+template <class Exact, class To, class From>
+To* ExactOrCast(From* p) {
+  if (p && &typeid(*p) == &typeid(Exact)) return static_cast<Exact*>(p);
+  return korvel::FastCast<To*>(p);
+}
+
+ZRLVLeistungsItem* Service(ZRLVItem* item) { return ExactOrCast<ZRLVPosition, ZRLVLeistungsItem>(item); }
+
+// The item as an internal position; a plain position is none.
+ZRLVInternPosition* Intern(ZRLVItem* item) {
+  if (item && &typeid(*item) == &typeid(ZRLVPosition)) return nullptr;
+  return korvel::FastCast<ZRLVInternPosition*>(item);
+}
 
 bool Usable(const ZRNumber& n) { return !n.IsEmpty() && !n.IsZero(); }
 
 // An internal position whose position belongs to a supplement not yet settled.
 bool InOpenSupplement(ZRLVItem* item) {
-  auto* intern = korvel::FastCast<ZRLVInternPosition*>(item);
+  auto* intern = Intern(item);
   ZRLVPosition* p = intern ? intern->GetPosition() : nullptr;
   ZRLVNachtragItem* n = p ? p->GetNachtragItem() : nullptr;
   return n && n->GetStatus() != ZRLVNachtragItem::STATUS_SETTLED;
@@ -60,7 +76,7 @@ void StoreValue(ZRLVSlotMap<ZRExtendedNumber>& values, unsigned char qt,
 
 ZRLV* ZRLVCalcPosItem::GetLV() const { return m_item ? m_item->GetLv(0) : nullptr; }
 
-ZRLVPosItem* ZRLVCalcPosItem::GetPosItem() const { return korvel::FastCast<ZRLVPosItem*>(m_item); }
+ZRLVPosItem* ZRLVCalcPosItem::GetPosItem() const { return ExactOrCast<ZRLVPosition, ZRLVPosItem>(m_item); }
 
 ZRLVPosition* ZRLVCalcPosItem::GetVorwertPosition() const {
   ZRLVLeistungsItem* s = Service(m_item);
@@ -70,7 +86,7 @@ ZRLVPosition* ZRLVCalcPosItem::GetVorwertPosition() const {
 ZRString ZRLVCalcPosItem::KeyVTW() const {
   ZRString key;
   ZRLVLeistungsItem* s = Service(m_item);
-  if (auto* intern = korvel::FastCast<ZRLVInternPosition*>(m_item)) s = intern->GetPosition();
+  if (auto* intern = Intern(m_item)) s = intern->GetPosition();
   if (!s) return key;
   // The key comes from the item or its ancestors: a run asks it once.
   if (ZRLVCalculations::RunScope* run = ZRLVCalculations::RunScope::Of(s->GetLv(0))) return run->KeyVTW(s);
@@ -80,7 +96,7 @@ ZRString ZRLVCalcPosItem::KeyVTW() const {
 
 ZRLVKostenAnsatzRoot* ZRLVCalcPosItem::RealTree() const {
   ZRLVLeistungsItem* s = Service(m_item);
-  return s ? korvel::FastCast<ZRLVKostenAnsatzRoot*>(s->GetRealKostenAnsatzTree()) : nullptr;
+  return s ? ExactOrCast<ZRLVKostenAnsatzRoot, ZRLVKostenAnsatzRoot>(s->GetRealKostenAnsatzTree()) : nullptr;
 }
 
 bool ZRLVCalcPosItem::IsSurcharge() const {
@@ -93,7 +109,7 @@ bool ZRLVCalcPosItem::HasChildItems() const { return m_item && m_item->HasChilds
 int ZRLVCalcPosItem::CostSource(ZRGLDItem* gld) const {
   // The getters ask it several times per quantity type: an open run keeps a
   // position's answer (see RunScope::KeptCostSource).
-  auto* pos = gld ? nullptr : korvel::FastCast<ZRLVPosition*>(m_item);
+  auto* pos = gld ? nullptr : ExactOrCast<ZRLVPosition, ZRLVPosition>(m_item);
   ZRLVCalculations::RunScope* run = pos ? ZRLVCalculations::RunScope::Of(pos->GetLv(0)) : nullptr;
   if (run) {
     if (const int kept = run->KeptCostSource(pos); kept >= 0) return kept;

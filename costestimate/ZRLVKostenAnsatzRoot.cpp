@@ -3,6 +3,7 @@
 // lines into its tree.
 
 #include <cmath>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -113,11 +114,23 @@ int ZRLVKostenAnsatzRoot::CopyCalcValues(ZRLVItem& other) {
   return 1;
 }
 
+namespace {
+
+// A root's calc items are of the one kind its factory makes: known by its
+// type's address before the cast cache (another type, or another copy of
+// the type's record, takes the cache).
+ZRLVCalcKostenAnsatzRoot* RootCalc(ZRLVCalcItem* calc) {
+  if (calc && &typeid(*calc) == &typeid(ZRLVCalcKostenAnsatzRoot)) return static_cast<ZRLVCalcKostenAnsatzRoot*>(calc);
+  return korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(calc);
+}
+
+}  // namespace
+
 ZRLVCalcKostenAnsatzRoot* ZRLVKostenAnsatzRoot::CurrentCalc() {
   ZRLV* lv = GetLv();
   ZRLVCalcValuesOfLVItem* holder = GetCalcArraySmartPtr();
   if (!lv || !holder) return nullptr;
-  return korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(holder->GetAt(lv->GetCalculationMode()));
+  return RootCalc(holder->GetAt(lv->GetCalculationMode()));
 }
 
 ZRLVKostenTable* ZRLVKostenAnsatzRoot::GetKosten(int, MengenTyp) {
@@ -148,31 +161,31 @@ ZRLVStundenartTable* ZRLVKostenAnsatzRoot::GetBASStunden(int, MengenTyp) {
 void ZRLVKostenAnsatzRoot::CalcKosten(ZRLVCalculations* calcs, MengenTyp qt, int kind) {
   ZRLV* lv = GetLv();
   if (!lv) return;
-  if (auto* c = korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcKosten(lv, nullptr, calcs, qt, kind);
+  if (auto* c = RootCalc(GetCalculation(-1))) c->CalcKosten(lv, nullptr, calcs, qt, kind);
 }
 
 void ZRLVKostenAnsatzRoot::CalcKASMengen(ZRLVCalculations*, MengenTyp qt) {
   ZRLV* lv = GetLv();
   if (!lv) return;
-  if (auto* c = korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcKASMengen(this, lv, qt);
+  if (auto* c = RootCalc(GetCalculation(-1))) c->CalcKASMengen(this, lv, qt);
 }
 
 void ZRLVKostenAnsatzRoot::CalcKASStunden(ZRLVCalculations*, MengenTyp qt) {
   ZRLV* lv = GetLv();
   if (!lv) return;
-  if (auto* c = korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcKASStunden(this, lv, qt);
+  if (auto* c = RootCalc(GetCalculation(-1))) c->CalcKASStunden(this, lv, qt);
 }
 
 void ZRLVKostenAnsatzRoot::CalcBASMengen(ZRLVCalculations*, MengenTyp) {
   ZRLV* lv = GetLv();
   if (!lv) return;
-  if (auto* c = korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcBASMengen(lv, nullptr);
+  if (auto* c = RootCalc(GetCalculation(-1))) c->CalcBASMengen(lv, nullptr);
 }
 
 void ZRLVKostenAnsatzRoot::CalcBASStunden(ZRLVCalculations*, MengenTyp) {
   ZRLV* lv = GetLv();
   if (!lv) return;
-  if (auto* c = korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(GetCalculation(-1))) c->CalcBASStunden(lv, nullptr);
+  if (auto* c = RootCalc(GetCalculation(-1))) c->CalcBASStunden(lv, nullptr);
 }
 
 // ---- merge ------------------------------------------------------------------------------------------
