@@ -100,9 +100,11 @@ double ZRCurrencyConversionManager::RateOf(const ZRString& code) const {
   const std::size_t length = code.size();
   const char* text = code.data();
   for (const RememberedRate& r : t_rates) {
-    if (r.manager == this && r.stamp == m_stamp && r.length == length &&
-        (length == 0 || (r.code[0] == text[0] && std::memcmp(r.code, text, length) == 0)))
-      return r.rate;
+    if (r.manager != this || r.stamp != m_stamp || r.length != length) continue;
+    // Codes are a few characters: compared in place, without a call.
+    std::size_t i = 0;
+    while (i < length && r.code[i] == text[i]) ++i;
+    if (i == length) return r.rate;
   }
   const Currency* c = Find(code);
   const double rate = c ? c->rate.GetRawValue() : 1.0;
