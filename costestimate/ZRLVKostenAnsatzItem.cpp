@@ -17,6 +17,7 @@
 #include "platform/ZRMasterDataBO.h"
 #include "platform/ZRNumberCodec.h"
 #include "platform/ZRObjIdUtil.h"
+#include "platform/ZRSchema.h"
 #include "platform/ZRStatesPool.h"
 #include "support/ZRStringUtil.h"
 #include "support/ZRFastCast.h"
@@ -35,7 +36,9 @@ constexpr const char* kClassName = "ZRLVKostenAnsatzItem";
 ZRString g_faktorTypeTexts[3];
 
 bool RegisteredId(ZRDataExchange& dx, const char* member, ZRPObjId& id) {
-  if (ZRPersistent::HasForeignKeyValues() && ZRPersistent::FindForeignKeyValue(member, kClassName, id) &&
+  // Most members are named by no registered id: one question tells.
+  if (!korvel::platform::IsRegisteredMember(member)) return false;
+  if (ZRPersistent::FindForeignKeyValue(member, kClassName, id) &&
       korvel::pid::IsValid(id))
     return true;
   return dx.GetRegisteredId(member, id) && korvel::pid::IsValid(id);

@@ -12,6 +12,7 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRObjIdUtil.h"
 #include "platform/ZRPersistent.h"
+#include "platform/ZRSchema.h"
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRDate.h"
 #include "support/ZRFormulaNumber.h"
@@ -31,7 +32,8 @@ constexpr const char* kClassName = "ZRLVLeistungsItem";
 // then under the concrete class (the saver of a keyed set registers the
 // foreign key per concrete class of the children).
 inline bool RegisteredId(ZRDataExchange& dx, const char* member, ZRPObjId& id) {
-  if (!ZRPersistent::HasForeignKeyValues()) return false;
+  // Most members are named by no registered id: one question tells.
+  if (!korvel::platform::IsRegisteredMember(member)) return false;
   if (ZRPersistent::FindForeignKeyValue(member, kClassName, id) && korvel::pid::IsValid(id)) return true;
   return dx.GetRegisteredId(member, id) && korvel::pid::IsValid(id);
 }

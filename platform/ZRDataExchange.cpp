@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <unordered_map>
 
@@ -244,8 +245,48 @@ bool IsOwnerColumn(const std::string& table, const std::string& column) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A store notes which parameters of its targets the row gave a value: every
+// parameter is NULL when a row begins (the targets' statements are reset and
+// cleared after each row), so binding NULL to one that got no value changes
+// nothing and is left out. The note lies at the end of the exchange's buffer
+// of kept values; columns beyond its bits always count as given a value.
+struct BoundParams {
+  static constexpr std::size_t kTables = 4, kWords = 4;
+  std::uint64_t bits[kTables][kWords];
+  std::size_t table, column;  // the parameter the last StoreParam found
+};
+
+template <std::size_t N>
+BoundParams* BoundIn(char (&keep)[N]) {
+  static_assert(N > 2 * sizeof(BoundParams) && (N - sizeof(BoundParams)) % alignof(BoundParams) == 0);
+  return std::launder(reinterpret_cast<BoundParams*>(keep + (N - sizeof(BoundParams))));
+}
+
+// The bytes of the buffer that keep values.
+template <std::size_t N>
+constexpr std::size_t KeepBytes(char (&)[N]) {
+  return N - sizeof(BoundParams);
+}
+
+void MarkBound(BoundParams* b) {
+  if (b->table < BoundParams::kTables && b->column < 64 * BoundParams::kWords)
+    b->bits[b->table][b->column >> 6] |= std::uint64_t{1} << (b->column & 63);
+}
+
+bool StillNull(const BoundParams* b) {
+  return b->table < BoundParams::kTables && b->column < 64 * BoundParams::kWords &&
+         !(b->bits[b->table][b->column >> 6] & (std::uint64_t{1} << (b->column & 63)));
+}
+
+}  // namespace
+
 ZRDataExchange::ZRDataExchange(int command, ZRPersistent* object, ZRDatabase* db)
-    : m_command(command), m_object(object), m_database(db) {}
+    : m_command(command), m_object(object), m_database(db) {
+  static_assert(alignof(ZRDataExchange) >= alignof(BoundParams));
+  if (command == DX_STORE) new (BoundIn(m_keep)) BoundParams{{}, BoundParams::kTables, 0};
+}
 
 namespace {
 
@@ -351,7 +392,8 @@ sqlite3_stmt* ZRDataExchange::LoadColumn(const char* table, const char* column, 
   return col < 0 ? nullptr : tl.stmt;
 }
 
-bool ZRDataExchange::StoreParam(const char* table, const char* column, sqlite3_stmt*& stmt, int& param) {
+[[gnu::always_inline]] inline bool ZRDataExchange::StoreParam(const char* table, const char* column,
+                                                             sqlite3_stmt*& stmt, int& param) {
   if (m_command != DX_STORE || m_collectOnly || !m_store) return false;
   const ColumnDecl* d = ByAddress(m_schema, m_cursor, table, column);
   if (!d) d = Resolve(table, column, true);
@@ -360,6 +402,9 @@ bool ZRDataExchange::StoreParam(const char* table, const char* column, sqlite3_s
   if (!ts.stmt) return false;
   stmt = ts.stmt;
   param = ts.firstParam + d->colIdx;
+  BoundParams* b = BoundIn(m_keep);
+  b->table = static_cast<std::size_t>(d->tableIdx);
+  b->column = static_cast<std::size_t>(d->colIdx);
   return true;
 }
 
@@ -491,42 +536,77 @@ void ZRDataExchange::GetData(const char* table, const char* column, std::vector<
 
 // --- stores -----------------------------------------------------------------
 
-void ZRDataExchange::BindBytes(sqlite3_stmt* s, int p, const void* data, std::size_t n, bool text) {
+namespace {
+
+// Binds bytes kept in the buffer (while they fit) without a further copy.
+template <std::size_t N>
+[[gnu::always_inline]] inline void BindKept(char (&keep)[N], std::size_t& kept, sqlite3_stmt* s, int p,
+                                            const void* data, std::size_t n, bool text) {
   const void* bound = data;
   sqlite3_destructor_type how = SQLITE_TRANSIENT;
-  if (n <= sizeof m_keep - m_kept) {
-    bound = m_keep + m_kept;
-    if (n) std::memcpy(m_keep + m_kept, data, n);
-    m_kept += n;
+  if (n <= KeepBytes(keep) - kept) {
+    bound = keep + kept;
+    if (n) std::memcpy(keep + kept, data, n);
+    kept += n;
     how = SQLITE_STATIC;
   }
   if (text) sqlite3_bind_text(s, p, static_cast<const char*>(bound), static_cast<int>(n), how);
   else sqlite3_bind_blob(s, p, bound, static_cast<int>(n), how);
 }
 
-void ZRDataExchange::SetData(const char* table, const char* column, const ZRString& v) {
-  sqlite3_stmt* s; int p;
-  if (StoreParam(table, column, s, p)) BindBytes(s, p, v.data(), v.size(), true);
+// The null id (all ten bytes zero), told by two loads.
+inline bool IsNullId(const ZRPObjId& id) {
+  static_assert(sizeof(ZRPObjId) >= 10);
+  std::uint64_t head;
+  std::uint16_t tail;
+  std::memcpy(&head, &id, sizeof head);
+  std::memcpy(&tail, reinterpret_cast<const char*>(&id) + sizeof head, sizeof tail);
+  return (head | tail) == 0;
 }
 
+}  // namespace
+
+void ZRDataExchange::BindBytes(sqlite3_stmt* s, int p, const void* data, std::size_t n, bool text) {
+  BindKept(m_keep, m_kept, s, p, data, n, text);
+}
+
+void ZRDataExchange::SetData(const char* table, const char* column, const ZRString& v) {
+  sqlite3_stmt* s; int p;
+  if (!StoreParam(table, column, s, p)) return;
+  MarkBound(BoundIn(m_keep));
+  BindKept(m_keep, m_kept, s, p, v.data(), v.size(), true);
+}
+
+// A NULL is bound only over a value this row gave the parameter: the
+// statement starts each row with every parameter NULL.
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRNumber& v) {
   sqlite3_stmt* s; int p;
   if (!StoreParam(table, column, s, p)) return;
   // SQLite would turn a NaN into NULL silently; empty is NULL on purpose.
-  if (v.IsEmpty()) sqlite3_bind_null(s, p);
-  else sqlite3_bind_double(s, p, v.GetRawValue());
+  if (v.IsEmpty()) {
+    if (!StillNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
+    return;
+  }
+  MarkBound(BoundIn(m_keep));
+  sqlite3_bind_double(s, p, v.GetRawValue());
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, long long v) {
   sqlite3_stmt* s; int p;
-  if (StoreParam(table, column, s, p)) sqlite3_bind_int64(s, p, v);
+  if (!StoreParam(table, column, s, p)) return;
+  MarkBound(BoundIn(m_keep));
+  sqlite3_bind_int64(s, p, v);
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, double v) {
   sqlite3_stmt* s; int p;
   if (!StoreParam(table, column, s, p)) return;
-  if (std::isnan(v)) sqlite3_bind_null(s, p);
-  else sqlite3_bind_double(s, p, v);
+  if (std::isnan(v)) {
+    if (!StillNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
+    return;
+  }
+  MarkBound(BoundIn(m_keep));
+  sqlite3_bind_double(s, p, v);
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRDate& v) {
@@ -539,30 +619,39 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRTime
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRTimestamp& v) {
   sqlite3_stmt* s; int p;
-  if (StoreParam(table, column, s, p)) sqlite3_bind_double(s, p, v.GetDbValue());
+  if (!StoreParam(table, column, s, p)) return;
+  MarkBound(BoundIn(m_keep));
+  sqlite3_bind_double(s, p, v.GetDbValue());
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRPObjId& v) {
   sqlite3_stmt* s; int p;
   if (!StoreParam(table, column, s, p)) return;
-  if (korvel::pid::IsNull(v)) sqlite3_bind_null(s, p);
-  else BindBytes(s, p, &v, 10, false);
+  if (IsNullId(v)) {
+    if (!StillNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
+    return;
+  }
+  MarkBound(BoundIn(m_keep));
+  BindKept(m_keep, m_kept, s, p, &v, 10, false);
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const std::vector<std::uint8_t>& v) {
   sqlite3_stmt* s; int p;
-  if (StoreParam(table, column, s, p)) BindBytes(s, p, v.data(), v.size(), false);
+  if (!StoreParam(table, column, s, p)) return;
+  MarkBound(BoundIn(m_keep));
+  BindKept(m_keep, m_kept, s, p, v.data(), v.size(), false);
 }
 
 void ZRDataExchange::SetNull(const char* table, const char* column) {
   sqlite3_stmt* s; int p;
-  if (StoreParam(table, column, s, p)) sqlite3_bind_null(s, p);
+  if (StoreParam(table, column, s, p) && !StillNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
 }
 
 bool ZRDataExchange::GetRegisteredId(const char* member, ZRPObjId& id) const {
   // The look-up tells an unregistered member first (by its remembered answer)
   // and only then compares the class.
-  return m_object && ZRPersistent::FindForeignKeyValue(member, m_object->GetRuntimeClass()->m_className, id);
+  return m_object && korvel::platform::IsRegisteredMember(member) &&
+         ZRPersistent::FindForeignKeyValue(member, m_object->GetRuntimeClass()->m_className, id);
 }
 
 void ZRDataExchange::AddPendingSet(ZRDbAssocBase* set) {

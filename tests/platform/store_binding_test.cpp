@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,23 @@ class SBTyped : public ZRBO {
   }
 };
 ZR_IMPLEMENT_DYNCREATE(SBTyped, ZRBO, 61204)
+
+// A row that gives each of its columns twice: the second value (a number,
+// an id, NULL for an empty one) is what the row stores.
+class SBTwice : public ZRBO {
+  ZR_DECLARE_DYNCREATE(SBTwice)
+ public:
+  ZRNumber m_amount[2];
+  ZRPObjId m_ref[2]{};
+  void DoDataExchange(ZRDataExchange& dx) override {
+    ZRBO::DoDataExchange(dx);
+    for (int i = 0; i < 2; ++i) {
+      dx.Exchange("SBTWICE", "AMOUNT", "m_amount", m_amount[i], m_classId);
+      dx.Exchange("SBTWICE", "REFCOL", "m_ref", m_ref[i], m_classId);
+    }
+  }
+};
+ZR_IMPLEMENT_DYNCREATE(SBTwice, ZRBO, 61205)
 
 namespace {
 
@@ -334,6 +352,53 @@ TEST_F(StoreBinding, TypedColumnsReadBackAndRefuseValuesOfAnotherType) {
               SQLITE_OK);
     sqlite3_close(raw);
   }
+}
+
+TEST_F(StoreBinding, AColumnGivenTwiceInARowStoresTheSecondValueAndNothingOfTheRowBefore) {
+  const ZRPObjId ref = korvel::pid::Make(3, 4);
+  // first, second (empty when not set), stored ("<null>" for NULL); rows in
+  // this order through the same statement.
+  struct Case {
+    bool firstSet, secondSet;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {true, false, "<null>|<null>"},  // NULL over the row's own value
+      {false, true, "2.5|id"},
+      {false, false, "<null>|<null>"},  // nothing of the row before
+      {true, true, "2.5|id"},
+      {true, false, "<null>|<null>"},
+  };
+  std::vector<ZRPObjId> ids;
+  {
+    auto db = ZRDatabase::Open(ZRString(m_path), ZRDatabase::ZRDB_CREATE);
+    for (const Case& c : cases) {
+      auto* row = new SBTwice;
+      row->IncrRefCounter();
+      if (c.firstSet) row->m_amount[0] = 1.5, row->m_ref[0] = korvel::pid::Make(3, 5);
+      if (c.secondSet) row->m_amount[1] = 2.5, row->m_ref[1] = ref;
+      ASSERT_EQ(db->Save(row), 1);
+      ids.push_back(row->GetObjId());
+      row->Delete();
+    }
+  }
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(m_path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT AMOUNT, REFCOL FROM SBTWICE WHERE OBJID = ?1", -1, &s, nullptr), SQLITE_OK);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    sqlite3_bind_blob(s, 1, &ids[i], 10, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    std::string got = sqlite3_column_type(s, 0) == SQLITE_NULL ? "<null>" : std::to_string(sqlite3_column_double(s, 0));
+    if (got != "<null>") got = got.substr(0, 3);
+    got += "|";
+    if (sqlite3_column_type(s, 1) == SQLITE_NULL) got += "<null>";
+    else got += sqlite3_column_bytes(s, 1) == 10 && std::memcmp(sqlite3_column_blob(s, 1), &ref, 10) == 0 ? "id" : "?";
+    EXPECT_EQ(got, cases[i].stored) << "row " << i;
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(raw);
 }
 
 }  // namespace
