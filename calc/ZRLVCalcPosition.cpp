@@ -4,6 +4,7 @@
 // the Urs total and the unit-price share of one cost type.
 
 #include <cmath>
+#include <typeinfo>
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcPosItem.h"
@@ -74,7 +75,11 @@ ZRNumber ShareOf(ZRLVKostenTable* shares, const ZRString& currency) {
 
 }  // namespace
 
-ZRLVPosition* ZRLVCalcPosition::GetPosition() const { return korvel::FastCast<ZRLVPosition*>(m_item); }
+// The item is known by its type's address before the cast cache.
+ZRLVPosition* ZRLVCalcPosition::GetPosition() const {
+  if (m_item && &typeid(*m_item) == &typeid(ZRLVPosition)) return static_cast<ZRLVPosition*>(m_item);
+  return korvel::FastCast<ZRLVPosition*>(m_item);
+}
 
 void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char qt, ZRGLDItem* gld) {
   ZRLVPosition* pos = GetPosition();

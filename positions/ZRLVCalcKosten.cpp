@@ -1,7 +1,10 @@
 // The steps of the run on the items: a priced item hands them to its calc
 // item (a group's steps are its calc group's, calc/ZRLVCalcGroupDrivers.cpp).
 
+#include <typeinfo>
+
 #include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalcPosItem.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -10,13 +13,25 @@
 #include "positions/ZRLVPosition.h"
 #include "support/ZRFastCast.h"
 
+namespace {
+
+// A position's calc items are of the kind its factory makes: known by their
+// type's address before the cast cache (another type, or another copy of the
+// type's record, takes the cache).
+ZRLVCalcPosItem* PosCalc(ZRLVCalcItem* calc) {
+  if (calc && &typeid(*calc) == &typeid(ZRLVCalcPosition)) return static_cast<ZRLVCalcPosition*>(calc);
+  return korvel::FastCast<ZRLVCalcPosItem*>(calc);
+}
+
+}  // namespace
+
 void ZRLVPosItem::CalcKosten(ZRLVCalculations* calc, MengenTyp qt, int kind, int flag, ZRGLDItem* gld) {
-  if (auto* item = korvel::FastCast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcKosten(calc, qt, kind, flag, gld);
+  if (auto* item = PosCalc(GetCalculation(-1))) item->CalcKosten(calc, qt, kind, flag, gld);
 }
 
 #define KORVEL_POSITEM_STEP(name)                                                               \
   void ZRLVPosItem::name(ZRLVCalculations* calc, MengenTyp qt, int first, ZRGLDItem* gld) {     \
-    if (auto* item = korvel::FastCast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->name(calc, qt, first, gld); \
+    if (auto* item = PosCalc(GetCalculation(-1))) item->name(calc, qt, first, gld); \
   }
 KORVEL_POSITEM_STEP(CalcKASMengen)
 KORVEL_POSITEM_STEP(CalcKASStunden)
@@ -25,19 +40,19 @@ KORVEL_POSITEM_STEP(CalcBASStunden)
 #undef KORVEL_POSITEM_STEP
 
 void ZRLVPosItem::CalcEinheitsPreise(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) {
-  if (auto* item = korvel::FastCast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcEinheitsPreise(calc, qt, gld);
+  if (auto* item = PosCalc(GetCalculation(-1))) item->CalcEinheitsPreise(calc, qt, gld);
 }
 
 void ZRLVPosItem::CalcGesamtPreise(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) {
-  if (auto* item = korvel::FastCast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcGesamtPreise(calc, qt, gld);
+  if (auto* item = PosCalc(GetCalculation(-1))) item->CalcGesamtPreise(calc, qt, gld);
 }
 
 void ZRLVPosItem::CalcGKTDiffSums(ZRLVCalculations* calc, MengenTyp qt) {
-  if (auto* item = korvel::FastCast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcGKTDiffSums(calc, qt);
+  if (auto* item = PosCalc(GetCalculation(-1))) item->CalcGKTDiffSums(calc, qt);
 }
 
 void ZRLVPosItem::CalcEKTDiffVAMSums(ZRLVCalculations* calc, MengenTyp qt) {
-  if (auto* item = korvel::FastCast<ZRLVCalcPosItem*>(GetCalculation(-1))) item->CalcEKTDiffVAMSums(calc, qt);
+  if (auto* item = PosCalc(GetCalculation(-1))) item->CalcEKTDiffVAMSums(calc, qt);
 }
 
 void ZRLVPosition::CalcEinheitsPreiseVTW(ZRLVCalculations* calc, MengenTyp qt, ZRGLDItem* gld) {
