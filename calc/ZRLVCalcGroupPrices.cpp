@@ -33,6 +33,27 @@ void ForEachCategory(F f) {
   for (const long* c = SumKatBitList; *c; ++c) f(static_cast<int>(*c));
 }
 
+// Walks the group's children as GetNumChilds and GetChildItemAt give them,
+// each as a service item (null for any other). Unless a GLD item stands in
+// for the group, the child list is read in place and a plain child group
+// needs no cast (a walk over the LV root's children is the hot path of an
+// update).
+template <typename F>
+void ForEachChild(ZRLVLeistungsItem* group, F f) {
+  if (!group->GetGLDItem()) {
+    ZRPtrArray<ZRNode*>* children = group->GetChildArray();
+    const int n = children ? children->GetSize() : 0;
+    for (int i = 0; i < n; ++i) {
+      ZRLVItem* item = ZRLVItem::FromNode(children->GetAt(i));
+      f(item && &typeid(*item) == &typeid(ZRLVGroup) ? static_cast<ZRLVGroup*>(item)
+                                                     : korvel::FastCast<ZRLVLeistungsItem*>(item));
+    }
+    return;
+  }
+  const int n = group->GetNumChilds();
+  for (int i = 0; i < n; ++i) f(korvel::FastCast<ZRLVLeistungsItem*>(group->GetChildItemAt(i)));
+}
+
 template <typename Map, typename V>
 void StoreOrRemove(Map& values, int c, unsigned char qt, const V& v) {
   if (v.IsEmpty()) values.erase({c, qt});
@@ -76,23 +97,21 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
       // asks once what every child group needs.
       const bool ownGroupPrices = typeid(*this) == typeid(ZRLVCalcGroup);
       std::optional<PriceWalk> walk;
-      const int n = group->GetNumChilds();
-      for (int i = 0; i < n; ++i) {
-        auto* child = korvel::FastCast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
-        if (!child) continue;
+      ForEachChild(group, [&](ZRLVLeistungsItem* child) {
+        if (!child) return;
         if (child->IsLVItemPosition()) {
           AddPositionPreise(child, key, calcs, qt, nullptr);
         } else if (child->IsLVItemGroup()) {
           if (!ownGroupPrices) {
             AddGroupPreise(child, key, calcs, qt, nullptr);
-            continue;
+            return;
           }
           if (!walk) walk.emplace(NewPriceWalk(key));
           AddGroupPreiseOf(child, key, calcs, qt, nullptr, &*walk);
         } else if (child->IsLVItemInternPosition() && child->GetGLDItem()) {
           AddInternPositionPreise(child, calcs, qt);
         }
-      }
+      });
     } else {
       for (int i = 0; i < node->GetNumChilds(); ++i) {
         ZRGLDItem* childNode = ZRGLDItem::FromNode(node->GetChildAt(i));
@@ -297,19 +316,17 @@ void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
   const int levelOnly = lv && lv->IsGLDActive() ? 0 : 1;
   const int filtered = lv ? lv->IsFiltered() : 0;
   ZRNumber sumAAF, sumEPFest;
-  const int n = group->GetNumChilds();
-  for (int i = 0; i < n; ++i) {
-    auto* child = korvel::FastCast<ZRLVLeistungsItem*>(group->GetChildItemAt(i));
-    if (!child || !child->IsPartOfGesamtsummePreise(calcs, 0, qt, 1, levelOnly, filtered, 0)) continue;
+  ForEachChild(group, [&](ZRLVLeistungsItem* child) {
+    if (!child || !child->IsPartOfGesamtsummePreise(calcs, 0, qt, 1, levelOnly, filtered, 0)) return;
     // A child group answers from its calc group: look that up once for both sums.
     if (const ZRLVCalcGroup* cg = ChildCalcGroup(child)) {
       if (epFest) sumEPFest = sumEPFest + cg->GetAbweichungEPFest(qt);
       if (aaf) sumAAF = sumAAF + cg->GetAbweichungAAF(qt);
-      continue;
+      return;
     }
     if (epFest) sumEPFest = sumEPFest + child->GetAbweichungEPFest(1, qt);
     if (aaf) sumAAF = sumAAF + child->GetAbweichungAAF(1, qt);
-  }
+  });
   if (epFest) SetAbweichungEPFest(qt, sumEPFest);
   if (aaf) SetAbweichungAAF(qt, sumAAF);
 }
@@ -321,7 +338,16 @@ void ZRLVCalcGroup::CalcAbweichungEPFest(unsigned char qt) { SumDeviations(qt, f
 ZRNumber ZRLVCalcGroup::GetAbweichungAAF(unsigned char qt) const {
   ZRLVLeistungsItem* group = GroupItem();
   if (group && group->GetFlag(48) != 0) return {};
-  const ZRNumber gp = GetGesamtPreis(1, qt);
+  // The total of category 1 (GetGesamtPreis; its status does not count): a
+  // calc group of this class reads it in place, as every parent asks each
+  // child group.
+  ZRNumber gp;
+  if (&typeid(*this) == &typeid(ZRLVCalcGroup)) {
+    auto it = m_gp.find({1, qt});
+    if (it != m_gp.end()) gp = it->second;
+  } else {
+    gp = GetGesamtPreis(1, qt);
+  }
   // Without a total there is no total without AAF either.
   if (gp.IsEmpty()) return {};
   // The total without AAF (GetGesamtPreisOhneAAF of category 1): a group

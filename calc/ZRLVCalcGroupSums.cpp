@@ -11,6 +11,7 @@
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcGroup.h"
+#include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
@@ -134,6 +135,14 @@ bool IsHourKey(const ZRLVKostenartKey& key) {
   return k && k->IsStundenkostenart();
 }
 
+// Whether a child group is an alternative. A parent asks each child group
+// per walk: a plain group's flag is read in place instead of through the
+// text of its position kind (IsAlternativ compares that text with "A").
+bool IsAlternativeChild(ZRLVLeistungsItem* g) {
+  if (&typeid(*g) == &typeid(ZRLVGroup)) return static_cast<ZRLVGroup*>(g)->GetFlagChar(40) == 'A';
+  return g->IsAlternativ();
+}
+
 ZRNumber Percent(const ZRNumber& v, const ZRNumber& pct) {
   if (v.IsEmpty() || pct.IsEmpty()) return v;
   return v * pct / ZRNumber(100);
@@ -146,8 +155,22 @@ ZRLVCalcGroup* ZRLVCalcGroup::ChildCalcGroup(ZRLVLeistungsItem* g) {
   // A parent asks this per child and pass: the plain classes are known by
   // their type's address; any other type (or another copy of the type
   // information) takes the cast.
-  auto* group = &typeid(*g) == &typeid(ZRLVGroup) ? static_cast<ZRLVGroup*>(g) : korvel::FastCast<ZRLVGroup*>(g);
-  ZRLVCalcItem* calc = group ? group->GetCalculation(-1) : nullptr;
+  ZRLVCalcItem* calc = nullptr;
+  ZRLVGroup* group = nullptr;
+  if (&typeid(*g) == &typeid(ZRLVGroup)) {
+    group = static_cast<ZRLVGroup*>(g);
+    // A plain group's calc item of the LV's mode, read from its holder as
+    // GetCalculation reads it; one not made yet is made there.
+    if (ZRLVCalcValuesOfLVItem* values = group->GetCalcValues())
+      if (ZRLV* lv = group->GetLv(0))
+        if (ZRPtrArray<ZRLVCalcItem*>* made = values->GetCalcArray()) {
+          const int mode = lv->GetCalculationMode();
+          if (mode >= 0 && mode < made->GetSize()) calc = made->GetAt(mode);
+        }
+  } else {
+    group = korvel::FastCast<ZRLVGroup*>(g);
+  }
+  if (!calc && group) calc = group->GetCalculation(-1);
   if (calc && &typeid(*calc) == &typeid(ZRLVCalcGroup)) return static_cast<ZRLVCalcGroup*>(calc);
   return korvel::FastCast<ZRLVCalcGroup*>(calc);
 }
@@ -317,7 +340,7 @@ void ZRLVCalcGroup::AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem*
                                         PriceWalk& walk) {
   const ZRCurrencyConversionManager& cur = theCurrencyConversionManager;
   const ZRString& key = walk.key;
-  const bool alternative = g->IsAlternativ();
+  const bool alternative = IsAlternativeChild(g);
   // The code the child's contract-currency getters answer with, asked once
   // (a plain group's read in place).
   ZRLVLeistungsItem* owner = child.GroupItem();
@@ -338,6 +361,18 @@ void ZRLVCalcGroup::AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem*
   auto skipOthers = [qt](auto& it, const auto& end) {
     while (it != end && it->first.second != qt) ++it;
   };
+  // A child calc group of this class gives its share tables from their
+  // vector (sorted by slot, visited in ascending category here) by a cursor
+  // that only moves forward; another class is asked.
+  const bool plainChild = &typeid(child) == &typeid(ZRLVCalcGroup);
+  auto shareCursor = child.m_tables[GP_ANTEIL].begin();
+  const auto shareEnd = child.m_tables[GP_ANTEIL].end();
+  auto sharesOf = [&](int c) -> ZRLVKostenTable* {
+    if (!plainChild) return child.GetGesamtPreisAnteil(c, qt);
+    const Slot slot{c, qt};
+    while (shareCursor != shareEnd && shareCursor->first < slot) ++shareCursor;
+    return shareCursor != shareEnd && shareCursor->first == slot ? &shareCursor->second : nullptr;
+  };
   for (;;) {
     skipOthers(gp, gpEnd);
     skipOthers(gpv, gpvEnd);
@@ -354,7 +389,7 @@ void ZRLVCalcGroup::AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem*
     const std::size_t h = HintOf(e);
     if (total && !total->IsEmpty()) {
       Add(m_ep, e, qt, ZRNumber(*total), &walk.ep[h]);
-      if (ZRLVKostenTable* shares = child.GetGesamtPreisAnteil(c, qt)) {
+      if (ZRLVKostenTable* shares = sharesOf(c)) {
         if (!walk.shares[h]) walk.shares[h] = &Table(EP_ANTEIL, e, qt);
         AddTable(walk.shares[h], shares);
       }
@@ -506,10 +541,33 @@ void ZRLVCalcGroup::AddGroupKostenOf(ZRLVLeistungsItem* g, ZRLVCalculations* cal
   if (!walk) walk = &own.emplace(GroupItem(), AddsChildCostsAsBase(calcs));
   ZRLVLeistungsItem* group = walk->group;
   if (!group) return;
-  // Only a category the child holds costs in can add.
   ZRLVCalcGroup* child = ChildCalcGroup(g);
+  const bool alternative = IsAlternativeChild(g);
+  if (child && walk->baseStrategy && &typeid(*child) == &typeid(ZRLVCalcGroup)) {
+    // The base strategy's steps for a child calc group of this class: its
+    // cost tables of qt are taken from its table vectors in category order
+    // (each sorted by category, then quantity type), the costs per currency
+    // found by a cursor that only moves forward. A table whose category is
+    // no single summation category is none that GetKosten answers for a
+    // category of the list.
+    const auto& perCurrency = child->m_tables[KOSTEN_PRO_CURRENCY];
+    auto cursor = perCurrency.begin();
+    const auto perCurrencyEnd = perCurrency.end();
+    for (auto& [slot, costs] : child->m_tables[KOSTEN]) {
+      const int c = slot.first;
+      if (slot.second != qt || !(c & AllCategories()) || (c & (c - 1))) continue;
+      const int e = alternative ? AlternativeTarget(g, 1, c, qt) : c;
+      if (e == 0) continue;
+      while (cursor != perCurrencyEnd && cursor->first < slot) ++cursor;
+      if (cursor == perCurrencyEnd || cursor->first != slot) continue;
+      ZRLVCalcItem* target = walk->Target();
+      if (!target || costs.IsEmpty()) continue;
+      AddChildGroupCosts(g, child, group, target, walk->Tables(target, e, qt), c, e, qt, costs, &cursor->second);
+    }
+    return;
+  }
+  // Only a category the child holds costs in can add.
   const long held = child ? HeldCategories(qt, child->m_tables[KOSTEN]) : ~0L;
-  const bool alternative = g->IsAlternativ();
   ForEachCategoryOf(held, [&](int c) {
     const int e = alternative ? AlternativeTarget(g, 1, c, qt) : c;
     if (e == 0) return;

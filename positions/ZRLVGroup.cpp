@@ -1,5 +1,6 @@
 #include "positions/ZRLVGroup.h"
 
+#include <typeinfo>
 #include <vector>
 
 #include "calc/ZRLVCalcValuesOfLVItem.h"
@@ -515,7 +516,9 @@ bool ZRLVGroup::HasZuschlagPos() {
 // ---- sum membership ---------------------------------------------------------------------
 
 bool ZRLVGroup::AlternativeCounts(MengenTyp qt, int mask, bool prices) {
-  if (!IsAlternativ()) return true;
+  // A parent asks this of each child group per walk: a plain group reads its
+  // flag in place instead of comparing the text of its position kind.
+  if (&typeid(*this) == &typeid(ZRLVGroup) ? GetFlagChar(40) != 'A' : !IsAlternativ()) return true;
   ZRLV* lv = GetLv(0);
   if (lv && lv->IsAuftragsLV()) {
     const long option = lv->GetAuLVOption();

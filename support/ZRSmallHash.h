@@ -265,14 +265,20 @@ class ZRSmallHash {
     const Pair* theirs = other.m_data;
     const int count = other.m_size;
     while (i < count) {
-      // A run of keys both hold in the same places adds through local
-      // copies of the block and its size.
-      Pair* mine = m_data;
-      const int size = m_size;
-      while (i < count && lower < size && ZRKeyEqual(mine[lower].key, theirs[i].key)) {
-        mine[lower].value += theirs[i].value;
-        ++i;
-        ++lower;
+      // A run of keys both hold in the same places: both cursors move
+      // together up to the one bound of the shorter rest, so a pair costs
+      // the key comparison and the addition only.
+      {
+        Pair* mine = m_data + lower;
+        const Pair* from = theirs + i;
+        const int room = m_size - lower < count - i ? m_size - lower : count - i;
+        int k = 0;
+        while (k < room && ZRKeyEqual(mine[k].key, from[k].key)) {
+          mine[k].value += from[k].value;
+          ++k;
+        }
+        i += k;
+        lower += k;
       }
       if (i == count) break;
       // Off the run: looked up, or inserted (which may move the block).
