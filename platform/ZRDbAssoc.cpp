@@ -44,16 +44,16 @@ bool ZRObjectPool::Remove(ZRPersistent* object) {
 
 // --- ZRDbAssocBaseDesc -------------------------------------------------------------
 
-ZRDbAssocBaseDesc* ZRDbAssocBaseDesc::CreateAssocDesc(int kind, ZRPersistent* owner) {
-  return new ZRDbAssocBaseDesc(kind, owner);
+ZRDbAssocBaseDesc* ZRDbAssocBaseDesc::CreateAssocDesc(int kind, ZRPersistent*) {
+  return new ZRDbAssocBaseDesc(kind);
 }
 
 ZRDbAssocBaseDesc::~ZRDbAssocBaseDesc() {
   // The description was the holder of its objects: let them go.
   if (m_object && !m_backRef) m_object->Delete();
-  if (m_pool) {
-    std::vector<ZRPersistent*> members = m_pool->Members();
-    delete m_pool;
+  if (ZRObjectPool* pool = GetPool()) {
+    std::vector<ZRPersistent*> members = pool->Members();
+    delete pool;
     for (ZRPersistent* p : members) p->Delete();
   }
   if (m_extra)
@@ -86,24 +86,26 @@ bool ZRDbAssocBaseDesc::TakeFromTrash(const ZRPersistent* object) {
 }
 
 void ZRDbAssocBaseDesc::SetPool(ZRObjectPool* pool) {
-  if (pool == m_pool) return;
-  if (m_pool) {
-    std::vector<ZRPersistent*> members = m_pool->Members();
-    delete m_pool;
+  ZRObjectPool* old = GetPool();
+  if (pool == old) return;
+  if (old) {
+    std::vector<ZRPersistent*> members = old->Members();
+    delete old;
     for (ZRPersistent* p : members) p->Delete();
   }
-  m_pool = pool;
+  Extra().pool = pool;
 }
 
 void ZRDbAssocBaseDesc::RemoveObject(ZRPersistent* object) {
-  if (!object || !m_pool || !m_pool->Remove(object)) return;
+  ZRObjectPool* pool = GetPool();
+  if (!object || !pool || !pool->Remove(object)) return;
   if (m_extra) m_extra->added.erase(object);
   if (IsAggregation()) Extra().trash.push_back(object);  // keeps its hold until the save
   else object->Delete();
 }
 
 void ZRDbAssocBaseDesc::GetAll(std::vector<ZRPersistent*>& out) const {
-  if (m_pool) out.insert(out.end(), m_pool->Members().begin(), m_pool->Members().end());
+  if (const ZRObjectPool* pool = GetPool()) out.insert(out.end(), pool->Members().begin(), pool->Members().end());
 }
 
 void ZRDbAssocBaseDesc::ReleaseFromTrash(ZRPersistent* object) {
@@ -113,8 +115,8 @@ void ZRDbAssocBaseDesc::ReleaseFromTrash(ZRPersistent* object) {
 // --- ZRDbAssocBase --------------------------------------------------------------------
 
 ZRDbAssocBase::ZRDbAssocBase(const ZRDbAssocBase& other)
-    : m_desc(other.m_desc), m_owner(other.m_owner), m_objId(other.m_objId), m_dbIdx(other.m_dbIdx),
-      m_classId(other.m_classId), m_modified(other.m_modified) {
+    : m_desc(other.m_desc), m_ownerWord(other.m_ownerWord), m_objId(other.m_objId), m_classId(other.m_classId),
+      m_dbIdx(other.m_dbIdx) {
   if (m_desc) m_desc->IncrRefCounter();
 }
 
@@ -139,7 +141,7 @@ void ZRDbAssocBase::ReleaseDescription() {
 }
 
 ZRDbAssocBaseDesc* ZRDbAssocBase::CreateDescription() {
-  ZRDbAssocBaseDesc* d = ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::SINGLE_ASSOC, m_owner);
+  ZRDbAssocBaseDesc* d = ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::SINGLE_ASSOC, GetOwner());
   d->SetAsBackRef(IsBackRef());
   return d;
 }
@@ -156,7 +158,8 @@ void ZRDbAssocBase::DbAssign(ZRPersistent* owner, ZRPersistent* child) {
 
 int ZRDbAssocBase::Load() {
   ZRDbAssocBaseDesc* d = Description();
-  int idx = m_dbIdx >= 0 ? m_dbIdx : (m_owner ? m_owner->GetDbIdx() : -1);
+  ZRPersistent* owner = GetOwner();
+  int idx = m_dbIdx >= 0 ? m_dbIdx : (owner ? owner->GetDbIdx() : -1);
   ZRDatabase* db = theDatabaseManager.SafeGetDatabase(idx);
   if (!d->IsSet()) {
     if (!db || !korvel::pid::IsValid(m_objId)) return 0;
@@ -211,7 +214,7 @@ void ZRDbAssocBase::AssignObject(ZRPersistent* object) {
     if (korvel::pid::IsNull(m_objId)) return;
     m_objId = korvel::pid::Null();
     m_classId = 0;
-    m_modified = true;
+    SetModifiedMark(true);
     return;
   }
   ZRDbAssocBaseDesc* d = Description();
@@ -223,7 +226,7 @@ void ZRDbAssocBase::AssignObject(ZRPersistent* object) {
     // Unset, but an id was stored: forget it.
     m_objId = korvel::pid::Null();
     m_classId = 0;
-    m_modified = true;
+    SetModifiedMark(true);
     return;
   }
   if (old) {
@@ -236,10 +239,10 @@ void ZRDbAssocBase::AssignObject(ZRPersistent* object) {
     }
   }
   d->SetObject(object);
-  m_modified = true;
+  SetModifiedMark(true);
   if (object) {
     if (IsAggregation()) {
-      DbAssign(m_owner, object);
+      DbAssign(GetOwner(), object);
       object->SetDeleted(0);
       if (d->TakeFromTrash(object)) object->DecrRefCounter();  // taken back before a save
     }
@@ -264,14 +267,14 @@ void ZRDbAssocBase::AddObject(ZRPersistent* object) {
   object->IncrRefCounter();
   d->MarkAdded(object);
   if (IsAggregation()) {
-    DbAssign(m_owner, object);
+    DbAssign(GetOwner(), object);
     // A child removed from another aggregate and added here lives on: the
     // other owner's save drops it from its trash without deleting it.
     object->SetDeleted(0);
     // Removed and added again before a save: it stays.
     if (d->TakeFromTrash(object)) object->DecrRefCounter();
   }
-  m_modified = true;
+  SetModifiedMark(true);
 }
 
 void ZRDbAssocBase::RemoveObject(ZRPersistent* object) {
@@ -279,7 +282,7 @@ void ZRDbAssocBase::RemoveObject(ZRPersistent* object) {
   if (!d->GetPool()) Load();
   if (!object) return;
   d->RemoveObject(object);
-  m_modified = true;
+  SetModifiedMark(true);
 }
 
 int ZRDbAssocBase::CountObjects() {
@@ -305,7 +308,7 @@ void ZRDbAssocBase::HandleKeytabThis(ZRDataExchange& dx, const char* table, cons
                                      const char* className, const char* memberPath, void*,
                                      ZRPersistent* owner, unsigned short ownerClassId) {
   (void)className;
-  if (owner && !m_owner) m_owner = owner;
+  if (owner && !GetOwner()) SetOwner(owner);
   switch (dx.GetCommand()) {
     case ZRDataExchange::DX_DECLARE:
       dx.AddTabCol(table, column, memberPath, ZRColType::ObjId, ownerClassId);
@@ -320,7 +323,7 @@ void ZRDbAssocBase::HandleKeytabThis(ZRDataExchange& dx, const char* table, cons
       }
       m_objId = id;
       m_dbIdx = owner ? owner->GetDbIdx() : m_dbIdx;
-      m_modified = false;
+      SetModifiedMark(false);
       break;
     }
     case ZRDataExchange::DX_STORE: {
@@ -360,7 +363,7 @@ void ZRDbAssocBase::HandleKeytabThis(ZRDataExchange& dx, const char* table, cons
 
 void ZRDbAssocBase::HandleKeytabFor(ZRDataExchange& dx, const char* childClass, const char* fkMember, void*,
                                     ZRPersistent* owner, const char* setMember, unsigned, unsigned, int) {
-  if (owner && !m_owner) m_owner = owner;
+  if (owner && !GetOwner()) SetOwner(owner);
   switch (dx.GetCommand()) {
     case ZRDataExchange::DX_DECLARE:
       dx.DeclareKeyedSet(childClass, fkMember, setMember);

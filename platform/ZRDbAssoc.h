@@ -12,6 +12,7 @@
 // goes through ZRModelObject::Delete.
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -44,19 +45,24 @@ class ZRObjectPool {
   mutable ZRPointerSet<const ZRPersistent*> m_set;  // index of large pools, made on demand
 };
 
+// A description is made for every single reference that is set or loaded
+// (the parent of each item and line of a loaded LV), so it keeps to 24
+// bytes: what only sets and owned children need (the pool, the trash, the
+// added marks, the keys) lies in a part made on first need.
 class ZRDbAssocBaseDesc {
  public:
   enum AssocType : int { SINGLE_ASSOC = 1, SINGLE_AGGR = 2, ASSOC_SET = 3, AGGR_SET = 4 };
 
   static ZRDbAssocBaseDesc* CreateAssocDesc(int kind, ZRPersistent* owner);
-  virtual ~ZRDbAssocBaseDesc();
+  ~ZRDbAssocBaseDesc();
+  ZRDbAssocBaseDesc(const ZRDbAssocBaseDesc&) = delete;
+  ZRDbAssocBaseDesc& operator=(const ZRDbAssocBaseDesc&) = delete;
 
   int GetKind() const { return m_kind; }
   bool IsAggregation() const { return m_kind == SINGLE_AGGR || m_kind == AGGR_SET; }
   bool IsSet() const { return m_kind == ASSOC_SET || m_kind == AGGR_SET; }
   void SetAsBackRef(bool backRef) { m_backRef = backRef; }
   bool IsBackRef() const { return m_backRef; }
-  ZRPersistent* GetOwner() const { return m_owner; }
 
   void IncrRefCounter() { ++m_refCounter; }
   void DecrRefCounter() { --m_refCounter; }
@@ -67,13 +73,13 @@ class ZRDbAssocBaseDesc {
   void SetObject(ZRPersistent* object) { m_object = object; }
 
   // Sets: the pool, none until loaded.
-  ZRObjectPool* GetPool() const { return m_pool; }
+  ZRObjectPool* GetPool() const { return m_extra ? m_extra->pool : nullptr; }
   void SetPool(ZRObjectPool* pool);
   // Removes a member: an owned child waits in the trash for the next save,
   // a referenced object is let go.
   void RemoveObject(ZRPersistent* object);
   void GetAll(std::vector<ZRPersistent*>& out) const;
-  int GetCount() const { return m_pool ? m_pool->GetCount() : 0; }
+  int GetCount() const { return GetPool() ? GetPool()->GetCount() : 0; }
   // Owned children removed or replaced, to be deleted by the next save.
   std::vector<ZRPersistent*>& Trash() { return Extra().trash; }
   bool HasTrash() const { return m_extra && !m_extra->trash.empty(); }
@@ -100,6 +106,7 @@ class ZRDbAssocBaseDesc {
   // What only sets and owned children need, made on first need: most
   // descriptions are those of single references (a parent, an owner).
   struct SetPart {
+    ZRObjectPool* pool = nullptr;
     std::vector<ZRPersistent*> trash;
     ZRPointerSet<const ZRPersistent*> added;
     std::string childClass;
@@ -110,27 +117,26 @@ class ZRDbAssocBaseDesc {
     return *m_extra;
   }
 
-  ZRDbAssocBaseDesc(int kind, ZRPersistent* owner) : m_kind(kind), m_owner(owner) {}
-  int m_kind;
-  int m_refCounter = 1;
-  bool m_backRef = false;
-  ZRPersistent* m_owner;
+  explicit ZRDbAssocBaseDesc(int kind) : m_kind(static_cast<unsigned char>(kind)) {}
   ZRPersistent* m_object = nullptr;
-  ZRObjectPool* m_pool = nullptr;
   std::unique_ptr<SetPart> m_extra;
+  int m_refCounter = 1;
+  unsigned char m_kind;
+  bool m_backRef = false;
 };
+static_assert(sizeof(void*) != 8 || sizeof(ZRDbAssocBaseDesc) == 24, "a description takes 24 bytes");
 
 class ZRDbAssocBase {
  public:
-  explicit ZRDbAssocBase(ZRPersistent* owner = nullptr) : m_owner(owner) {}
+  explicit ZRDbAssocBase(ZRPersistent* owner = nullptr) : m_ownerWord(reinterpret_cast<std::uintptr_t>(owner)) {}
   ZRDbAssocBase(const ZRDbAssocBase& other);
   ZRDbAssocBase& operator=(const ZRDbAssocBase& other);
   virtual ~ZRDbAssocBase();
 
   virtual ZRDbAssocBaseDesc* CreateDescription();
   virtual bool IsBackRef() const { return false; }
-  virtual void SetModified(int modified) { m_modified = modified != 0; }
-  virtual bool IsModified() const { return m_modified; }
+  virtual void SetModified(int modified) { SetModifiedMark(modified != 0); }
+  virtual bool IsModified() const { return (m_ownerWord & kModifiedBit) != 0; }
   virtual bool IsAggregation() const { return false; }
   virtual bool IsObjectSet() const { return false; }
   // The class of the referenced objects (T).
@@ -144,8 +150,10 @@ class ZRDbAssocBase {
   void SetDbIdx(int idx) { m_dbIdx = idx; }
   unsigned short GetClassId() const { return m_classId; }
   void SetClassId(unsigned short classId) { m_classId = classId; }
-  ZRPersistent* GetOwner() const { return m_owner; }
-  void SetOwner(ZRPersistent* owner) { m_owner = owner; }
+  ZRPersistent* GetOwner() const { return reinterpret_cast<ZRPersistent*>(m_ownerWord & ~kModifiedBit); }
+  void SetOwner(ZRPersistent* owner) {
+    m_ownerWord = reinterpret_cast<std::uintptr_t>(owner) | (m_ownerWord & kModifiedBit);
+  }
   ZRDbAssocBaseDesc* GetDescription() const { return m_desc; }
   // The description, made when missing.
   ZRDbAssocBaseDesc* Description();
@@ -169,14 +177,24 @@ class ZRDbAssocBase {
   int CountObjects();
   void CollectObjects(std::vector<ZRPersistent*>& out, bool loadWhenNeeded);
   void ReleaseDescription();
+  void SetModifiedMark(bool on) { m_ownerWord = on ? (m_ownerWord | kModifiedBit) : (m_ownerWord & ~kModifiedBit); }
 
   ZRDbAssocBaseDesc* m_desc = nullptr;
-  ZRPersistent* m_owner = nullptr;
+
+ private:
+  // The owner's address with the modified mark in bit 0 (an owner is aligned
+  // to at least 8), so that a reference takes 40 bytes, not 48: objects
+  // carry several of them (parent, owner, unit, linked positions).
+  static constexpr std::uintptr_t kModifiedBit = 1;
+  static_assert(alignof(ZRPersistent) >= 2, "the modified mark lies in the owner's low bit");
+  std::uintptr_t m_ownerWord = 0;
+
+ protected:
   ZRPObjId m_objId{};
-  int m_dbIdx = -1;
   unsigned short m_classId = 0;
-  bool m_modified = false;
+  int m_dbIdx = -1;
 };
+static_assert(sizeof(void*) != 8 || sizeof(ZRDbAssocBase) == 40, "a reference takes 40 bytes");
 
 template <class T, int n = 0>
 class ZRDbAssoc : public ZRDbAssocBase {
@@ -191,7 +209,7 @@ class ZRDbAssoc : public ZRDbAssocBase {
   ~ZRDbAssoc() override = default;
 
   ZRDbAssocBaseDesc* CreateDescription() override {
-    ZRDbAssocBaseDesc* d = ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::SINGLE_ASSOC, m_owner);
+    ZRDbAssocBaseDesc* d = ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::SINGLE_ASSOC, GetOwner());
     d->SetAsBackRef(IsBackRef());
     return d;
   }
@@ -218,7 +236,7 @@ class ZRDbAggr : public ZRDbAssoc<T, n> {
   ZRDbAggr(const ZRDbAggr&) : ZRDbAssoc<T, n>() {}
   ZRDbAggr& operator=(const ZRDbAggr&) { return *this; }
   ZRDbAssocBaseDesc* CreateDescription() override {
-    ZRDbAssocBaseDesc* d = ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::SINGLE_AGGR, this->m_owner);
+    ZRDbAssocBaseDesc* d = ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::SINGLE_AGGR, this->GetOwner());
     d->SetAsBackRef(this->IsBackRef());
     return d;
   }
@@ -240,7 +258,7 @@ class ZRDbAssocSet : public ZRDbAssocBase {
   ZRDbAssocSet(const ZRDbAssocSet&) : ZRDbAssocBase() {}
   ZRDbAssocSet& operator=(const ZRDbAssocSet&) { return *this; }
   ZRDbAssocBaseDesc* CreateDescription() override {
-    return ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::ASSOC_SET, m_owner);
+    return ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::ASSOC_SET, GetOwner());
   }
   bool IsObjectSet() const override { return true; }
   const ZRRuntimeClass* GetTargetClass() const override { return T::GetThisClass(); }
@@ -298,7 +316,7 @@ class ZRDbAggrSet : public ZRDbAssocSet<T> {
   ZRDbAggrSet(const ZRDbAggrSet& other) : ZRDbAssocSet<T>(other) {}
   ZRDbAggrSet& operator=(const ZRDbAggrSet&) { return *this; }
   ZRDbAssocBaseDesc* CreateDescription() override {
-    return ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::AGGR_SET, this->m_owner);
+    return ZRDbAssocBaseDesc::CreateAssocDesc(ZRDbAssocBaseDesc::AGGR_SET, this->GetOwner());
   }
   bool IsAggregation() const override { return true; }
   // The child is marked deleted; the next save removes its rows.

@@ -394,3 +394,31 @@ TEST_F(AssocTest, SetsFillTheLibrarysCollections) {
   h.m_parts.GetObjects(bag);
   EXPECT_EQ(bag.GetTotalCount(), 2);
 }
+
+// A reference keeps its modified mark beside its owner's address: each
+// change of one leaves the other as it was, and a copy takes both.
+TEST_F(AssocTest, ModifiedMarkAndOwnerAreKeptApart) {
+  TAHolder h, other;
+  ZRDbAssoc<TAPart> ref(&h);
+  EXPECT_EQ(ref.GetOwner(), &h);
+  EXPECT_FALSE(ref.IsModified());
+  ref.SetModified(1);
+  EXPECT_EQ(ref.GetOwner(), &h);
+  EXPECT_TRUE(ref.IsModified());
+  ref.SetOwner(&other);
+  EXPECT_EQ(ref.GetOwner(), &other);
+  EXPECT_TRUE(ref.IsModified());
+  ZRDbAssoc<TAPart> copy(ref);
+  EXPECT_EQ(copy.GetOwner(), &other);
+  EXPECT_TRUE(copy.IsModified());
+  ref.SetModified(0);
+  EXPECT_EQ(ref.GetOwner(), &other);
+  EXPECT_FALSE(ref.IsModified());
+  ref.SetOwner(nullptr);
+  EXPECT_EQ(ref.GetOwner(), nullptr);
+  TAPart* part = NewPart("p");
+  ref = part;  // an assignment marks it
+  EXPECT_TRUE(ref.IsModified());
+  EXPECT_EQ(ref.GetOwner(), nullptr);
+  EXPECT_EQ(ref.Get(), part);
+}
