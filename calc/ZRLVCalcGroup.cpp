@@ -3,7 +3,6 @@
 
 #include "calc/ZRLVCalcGroup.h"
 
-#include <typeinfo>
 
 #include "breakdown/ZRGLD.h"
 #include "breakdown/ZRGLDItem.h"
@@ -57,11 +56,8 @@ ZRLVGroup* ZRLVCalcGroup::GetGroup() const { return korvel::FastCast<ZRLVGroup*>
 void ZRLVCalcGroup::SetGroup(ZRLVGroup*& group) { SetLVItem(group); }
 
 ZRLVLeistungsItem* ZRLVCalcGroup::GroupItem() const {
-  ZRLVItem* item = GetLVItem();
-  // Every step and every parent's look at a child asks this: a plain group
-  // is known by its type's address before the cast cache.
-  if (item && &typeid(*item) == &typeid(ZRLVGroup)) return static_cast<ZRLVGroup*>(item);
-  return korvel::FastCast<ZRLVLeistungsItem*>(item);
+  // Every step and every parent's look at a child asks this.
+  return korvel::ExactOrCast<ZRLVGroup, ZRLVLeistungsItem>(GetLVItem());
 }
 
 ZRLV* ZRLVCalcGroup::GetCalcLV() const {

@@ -171,8 +171,7 @@ ZRLVCalcGroup* ZRLVCalcGroup::ChildCalcGroup(ZRLVLeistungsItem* g) {
     group = korvel::FastCast<ZRLVGroup*>(g);
   }
   if (!calc && group) calc = group->GetCalculation(-1);
-  if (calc && &typeid(*calc) == &typeid(ZRLVCalcGroup)) return static_cast<ZRLVCalcGroup*>(calc);
-  return korvel::FastCast<ZRLVCalcGroup*>(calc);
+  return korvel::ExactOrCast<ZRLVCalcGroup, ZRLVCalcGroup>(calc);
 }
 
 // ---- supplement filter ------------------------------------------------------------------------

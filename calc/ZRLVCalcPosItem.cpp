@@ -34,14 +34,7 @@ void EndCycle(Table& table) {
   table.RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
 }
 
-// The common kind of an object is known by its type's address before the
-// cast cache (another type, or another copy of the type's record, takes the
-// cache): the getters of a run ask these casts several times per value.
-template <class Exact, class To, class From>
-To* ExactOrCast(From* p) {
-  if (p && &typeid(*p) == &typeid(Exact)) return static_cast<Exact*>(p);
-  return korvel::FastCast<To*>(p);
-}
+using korvel::ExactOrCast;
 
 ZRLVLeistungsItem* Service(ZRLVItem* item) { return ExactOrCast<ZRLVPosition, ZRLVLeistungsItem>(item); }
 

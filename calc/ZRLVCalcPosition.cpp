@@ -4,7 +4,6 @@
 // the Urs total and the unit-price share of one cost type.
 
 #include <cmath>
-#include <typeinfo>
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcPosItem.h"
@@ -75,10 +74,8 @@ ZRNumber ShareOf(ZRLVKostenTable* shares, const ZRString& currency) {
 
 }  // namespace
 
-// The item is known by its type's address before the cast cache.
 ZRLVPosition* ZRLVCalcPosition::GetPosition() const {
-  if (m_item && &typeid(*m_item) == &typeid(ZRLVPosition)) return static_cast<ZRLVPosition*>(m_item);
-  return korvel::FastCast<ZRLVPosition*>(m_item);
+  return korvel::ExactOrCast<ZRLVPosition, ZRLVPosition>(m_item);
 }
 
 void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char qt, ZRGLDItem* gld) {

@@ -3,7 +3,6 @@
 // lines into its tree.
 
 #include <cmath>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -116,12 +115,9 @@ int ZRLVKostenAnsatzRoot::CopyCalcValues(ZRLVItem& other) {
 
 namespace {
 
-// A root's calc items are of the one kind its factory makes: known by its
-// type's address before the cast cache (another type, or another copy of
-// the type's record, takes the cache).
+// A root's calc items are of the one kind its factory makes.
 ZRLVCalcKostenAnsatzRoot* RootCalc(ZRLVCalcItem* calc) {
-  if (calc && &typeid(*calc) == &typeid(ZRLVCalcKostenAnsatzRoot)) return static_cast<ZRLVCalcKostenAnsatzRoot*>(calc);
-  return korvel::FastCast<ZRLVCalcKostenAnsatzRoot*>(calc);
+  return korvel::ExactOrCast<ZRLVCalcKostenAnsatzRoot, ZRLVCalcKostenAnsatzRoot>(calc);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The steps of the run on the items: a priced item hands them to its calc
 // item (a group's steps are its calc group's, calc/ZRLVCalcGroupDrivers.cpp).
 
-#include <typeinfo>
 
 #include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVCalcPosItem.h"
@@ -15,12 +14,9 @@
 
 namespace {
 
-// A position's calc items are of the kind its factory makes: known by their
-// type's address before the cast cache (another type, or another copy of the
-// type's record, takes the cache).
+// A position's calc items are of the kind its factory makes.
 ZRLVCalcPosItem* PosCalc(ZRLVCalcItem* calc) {
-  if (calc && &typeid(*calc) == &typeid(ZRLVCalcPosition)) return static_cast<ZRLVCalcPosition*>(calc);
-  return korvel::FastCast<ZRLVCalcPosItem*>(calc);
+  return korvel::ExactOrCast<ZRLVCalcPosition, ZRLVCalcPosItem>(calc);
 }
 
 }  // namespace

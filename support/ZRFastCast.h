@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <typeinfo>
 
 namespace korvel {
 
@@ -63,6 +64,17 @@ ToPtr FastCast(From* p) {
   // the result keeps the constness the caller asked for.
   auto* bytes = const_cast<Byte*>(reinterpret_cast<const char*>(p));
   return reinterpret_cast<ToPtr>(bytes + slot.offset);
+}
+
+// ExactOrCast<Exact, To>(p): FastCast<To*>(p), answered first by the type's
+// address when the object is exactly of the common kind Exact. The getters of
+// a run ask such casts several times per value; another type, or another
+// copy of the type's record, still takes the cast cache.
+template <class Exact, class To, class From>
+To* ExactOrCast(From* p) {
+  static_assert(std::is_base_of_v<To, Exact>, "the exact kind must be a To");
+  if (p && &typeid(*p) == &typeid(Exact)) return static_cast<Exact*>(p);
+  return FastCast<To*>(p);
 }
 
 }  // namespace korvel
