@@ -5,8 +5,12 @@
 // that reads back bit for bit, the empty text for the empty number. A text
 // that is no number reads as the empty number.
 
+#include <charconv>
+#include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
+#include <system_error>
 
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRFormulaNumber.h"
@@ -16,10 +20,24 @@
 
 namespace korvel::codec {
 
+// The value as "%.17g" writes it. A save writes several numbers per row, and
+// std::to_chars gives printf's text of the C locale at a fraction of the
+// cost; under a numeric locale with another decimal point printf writes the
+// text, as it always did.
+inline bool NumericLocaleWritesDot() {
+  const char* point = std::localeconv()->decimal_point;
+  return point && point[0] == '.' && point[1] == '\0';
+}
+
 inline ZRString NumberText(const ZRNumber& n) {
   if (n.IsEmpty()) return {};
+  const double v = n.GetRawValue();
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", n.GetRawValue());
+  if (std::isfinite(v) && NumericLocaleWritesDot()) {
+    const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
+    if (written.ec == std::errc()) return ZRString(std::string_view(buf, static_cast<std::size_t>(written.ptr - buf)));
+  }
+  std::snprintf(buf, sizeof buf, "%.17g", v);
   return ZRString(buf);
 }
 

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/ZRNumberCodec.h"
 
@@ -108,6 +115,37 @@ TEST(NumberCodec, WrittenNumbersReadBackBitForBit) {
     EXPECT_EQ(Bits(cBack.GetValue()), BitsOf(d));
     EXPECT_TRUE(cBack.HasNoCurrency());
   }
+}
+
+// A stored number is exactly the text "%.17g" gives, for any bit pattern:
+// earlier files were written with it.
+TEST(NumberCodec, NumberTextIsThePrintfText) {
+  auto printfText = [](double d) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", d);
+    return std::string(buf);
+  };
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 100.0, 1e16, 1e17, 123456789012345678.0, 1e-5, 1e-4,
+                                 2.5e-308, 4.9e-324, std::numeric_limits<double>::max(),
+                                 std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  std::mt19937_64 random(20261215);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = random();
+    double d = 0;
+    std::memcpy(&d, &bits, sizeof d);
+    if (!std::isnan(d)) values.push_back(d);
+    values.push_back(static_cast<double>(static_cast<std::int64_t>(bits >> 20)) / 1000.0);
+  }
+  for (double d : values) ASSERT_EQ(std::string(korvel::codec::NumberText(ZRNumber(d))), printfText(d)) << d;
+
+  // Under a numeric locale with a decimal comma the text is printf's as well.
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+    if (!std::setlocale(LC_NUMERIC, name)) continue;
+    for (double d : {0.5, -12345.678901234567, 1e-300}) EXPECT_EQ(std::string(korvel::codec::NumberText(ZRNumber(d))), printfText(d));
+    break;
+  }
+  std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 }  // namespace
