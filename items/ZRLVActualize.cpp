@@ -3,6 +3,7 @@
 // previous-value position is recomputed with this item's quantity first; at
 // the LV root a problem the calculation noted is reported.
 
+#include <cstdint>
 #include <vector>
 
 #include "breakdown/ZRGLDItem.h"
@@ -39,11 +40,22 @@ std::vector<unsigned char> QuantityTypes(long lvType, ZRLV* lv, unsigned char qt
   }
 }
 
+// Every item of a run asks this twice: the answer is kept with the
+// configuration's stamp and read again only after a switch changed.
 bool WithOfferSpecials() {
   // Both names are too long for a short string: they are made once, not per item.
   static const ZRString quellmar("WithQuellmarSpecials");
   static const ZRString brisholm("WithBrisholmSpecials");
-  return theConfiguration.IsOn(quellmar) || theConfiguration.IsOn(brisholm);
+  thread_local std::uint64_t keptAt = 0;
+  thread_local bool kept = false;
+  thread_local bool known = false;
+  const std::uint64_t stamp = theConfiguration.Stamp();
+  if (!known || keptAt != stamp) {
+    kept = theConfiguration.IsOn(quellmar) || theConfiguration.IsOn(brisholm);
+    keptAt = stamp;
+    known = true;
+  }
+  return kept;
 }
 
 // The previous-value factor as it replaces the item's quantity: the factor for

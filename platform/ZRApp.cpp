@@ -21,5 +21,8 @@ bool ZRConfiguration::IsOn(const ZRString& name) const {
   return it != m_switches.end() && it->second;
 }
 
-void ZRConfiguration::Set(const ZRString& name, bool on) { m_switches[name] = on; }
+void ZRConfiguration::Set(const ZRString& name, bool on) {
+  m_switches[name] = on;
+  ++m_stamp;
+}
 

@@ -4,6 +4,7 @@
 // and the installation switches (theConfiguration). Everything is settable by
 // the host and by tests; switches and profile values default to off (0).
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -77,7 +78,13 @@ class ZRConfiguration {
  public:
   bool IsOn(const ZRString& name) const;
   void Set(const ZRString& name, bool on);
-  void Clear() { m_switches.clear(); }
+  void Clear() {
+    m_switches.clear();
+    ++m_stamp;
+  }
+  // Changes with every Set and Clear: an answer kept with the stamp it was
+  // read at holds while the stamp is the same.
+  std::uint64_t Stamp() const { return m_stamp; }
   bool WithZeitschiene() const { return IsOn("WithZeitschiene"); }
   bool WithZeitschiene_2() const { return IsOn("WithZeitschiene_2"); }
   bool WithMaterialSpecials() const { return IsOn("WithMaterialSpecials"); }
@@ -87,6 +94,7 @@ class ZRConfiguration {
 
  private:
   std::map<std::string, bool> m_switches;
+  std::uint64_t m_stamp = 0;
 };
 
 extern ZRConfiguration theConfiguration;

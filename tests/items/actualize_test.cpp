@@ -133,6 +133,32 @@ TEST(ActualizeTest, EveryModeAndAChildlessGroupOnlyClears) {
   EXPECT_EQ(empty->calls, (std::vector<Call>{{'C', 0, 0, 0}, {'C', 2, 0, 0}}));
 }
 
+// The offer specials switch is read again after every change of the
+// configuration: a group of an offer LV takes its children's "prices
+// computed" state only while it is on.
+TEST(ActualizeTest, OfferSpecialsFollowTheSwitchFromRunToRun) {
+  LvProject project;
+  auto* lv = project.AddLV(LvKind::Plain);
+  ItemTree tree(lv);
+  auto* g = tree.Add(tree.Root(), new SpyGroup);
+  auto* p = tree.AddPosition(g);
+  p->SetEVCalculated(true, 0);
+  p->SetEVCalculated(true, 1);
+  for (bool on : {false, true, false, true}) {
+    SCOPED_TRACE(on);
+    g->SetEVCalculated(false, 0);
+    ScopedSwitch quellmar("WithQuellmarSpecials", on);
+    g->ActualizeKostenAndMengen(nullptr, nullptr, 0, 0, 255, lv);
+    EXPECT_EQ(g->IsEVCalculated(0), on);
+  }
+  {
+    ScopedSwitch brisholm("WithBrisholmSpecials", true);
+    g->SetEVCalculated(false, 0);
+    g->ActualizeKostenAndMengen(nullptr, nullptr, 0, 0, 255, lv);
+    EXPECT_TRUE(g->IsEVCalculated(0));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // the previous-value position
 
