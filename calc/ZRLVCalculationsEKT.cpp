@@ -12,6 +12,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -75,7 +77,26 @@ inline int TextKindOf(int index) {
   return TextKindOfNew(index);
 }
 
-ZRString TextOf(int index) { return ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, index).GetCurrencyStr(); }
+// The text of an interned currency index, kept once asked for the same
+// reason (each text in a block of its own, so that a reference handed out
+// stays valid while later texts are kept).
+std::vector<std::unique_ptr<const ZRString>> g_texts;
+
+const ZRString& TextOfNew(int index) {
+  // An index the tables do not hold reads as "???" (ZRLVKostenartKey::GetCurrencyStr).
+  static const ZRString unknown("???");
+  if (index < 0 || index >= ZRLVKostenartKey::GetNumCurrencies()) return unknown;
+  if (g_texts.size() <= static_cast<size_t>(index)) g_texts.resize(static_cast<size_t>(index) + 1);
+  g_texts[static_cast<size_t>(index)] =
+      std::make_unique<const ZRString>(ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, index).GetCurrencyStr());
+  return *g_texts[static_cast<size_t>(index)];
+}
+
+inline const ZRString& TextOf(int index) {
+  if (index >= 0 && static_cast<size_t>(index) < g_texts.size() && g_texts[static_cast<size_t>(index)])
+    return *g_texts[static_cast<size_t>(index)];
+  return TextOfNew(index);
+}
 
 // The currencies one EKT sum converts, by interned index, with their rates
 // into KAW asked once per sum (nothing in a sum changes the rates).
@@ -126,27 +147,37 @@ class SumCurrencies {
 // The few entries of one sum, in the order added: up to N in place, more on
 // the heap (one sum meets a few currencies and a dozen factors, and the first
 // sum of every position would otherwise allocate and grow them).
+// The places in place are made only when filled (a sum makes a few of the
+// N, and making all N with every sum cost more than the sum's search).
 template <class T, std::size_t N>
 class FewEntries {
  public:
-  T* begin() { return m_more.empty() ? m_few.data() : m_more.data(); }
+  FewEntries() = default;
+  FewEntries(const FewEntries&) = delete;
+  FewEntries& operator=(const FewEntries&) = delete;
+  ~FewEntries() { std::destroy_n(Few(), m_size < N ? m_size : N); }
+  T* begin() { return m_more.empty() ? Few() : m_more.data(); }
   T* end() { return begin() + m_size; }
-  const T* begin() const { return m_more.empty() ? m_few.data() : m_more.data(); }
+  const T* begin() const { return m_more.empty() ? Few() : m_more.data(); }
   const T* end() const { return begin() + m_size; }
   std::size_t size() const { return m_size; }
   bool empty() const { return m_size == 0; }
   void push_back(const T& v) {
     if (m_size < N) {
-      m_few[m_size++] = v;
+      ::new (static_cast<void*>(Few() + m_size)) T(v);
+      ++m_size;
       return;
     }
-    if (m_more.empty()) m_more.assign(m_few.begin(), m_few.end());
+    if (m_more.empty()) m_more.assign(Few(), Few() + N);
     m_more.push_back(v);
     ++m_size;
   }
 
  private:
-  std::array<T, N> m_few{};
+  T* Few() { return reinterpret_cast<T*>(m_few); }
+  const T* Few() const { return reinterpret_cast<const T*>(m_few); }
+
+  alignas(T) unsigned char m_few[N * sizeof(T)];
   std::vector<T> m_more;
   std::size_t m_size = 0;
 };
@@ -296,15 +327,17 @@ class EKTMemo {
   static std::uint64_t Bits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); }
   static std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
   static void Take(Entries& kept, const ZRLVCostMap& map) {
-    kept.clear();
-    for (int i = 0; i < map.GetCount(); ++i) kept.emplace_back(map.GetKeyAt(i), Bits(map.GetValueAt(i)));
+    kept.resize(static_cast<size_t>(map.GetCount()));
+    auto* k = kept.data();
+    for (const auto& pair : map.GetPairs()) *k++ = {pair.key, Bits(pair.value)};
   }
   static bool Same(const Entries& kept, const ZRLVCostMap& map) {
     if (static_cast<int>(kept.size()) != map.GetCount()) return false;
-    for (int i = 0; i < map.GetCount(); ++i)
-      if (!(kept[static_cast<size_t>(i)].first == map.GetKeyAt(i)) ||
-          kept[static_cast<size_t>(i)].second != Bits(map.GetValueAt(i)))
-        return false;
+    const auto* k = kept.data();
+    for (const auto& pair : map.GetPairs()) {
+      if (!(k->first == pair.key) || k->second != Bits(pair.value)) return false;
+      ++k;
+    }
     return true;
   }
 
@@ -352,6 +385,10 @@ struct ZRLVCalculations::RunScope::Answers {
   };
   std::unordered_map<Key, Answer, Hash> answers;
   std::unordered_map<ZRLVLeistungsItem*, ZRString> keysVTW;
+  // The item asked last and its key (the steps of one position ask it in
+  // turn); the map's entries keep their addresses.
+  ZRLVLeistungsItem* lastKeyItem = nullptr;
+  const ZRString* lastKey = nullptr;
   // By currency index: the index of its currency-type text, -1 not asked yet.
   std::vector<int> typeCurrencies;
   EKTMemo lastEKTSum;
@@ -393,12 +430,16 @@ ZRNumber ZRLVCalculations::RunScope::Umlage(ZRLVLeistungsItem* item, int cls, ZR
 }
 
 ZRString ZRLVCalculations::RunScope::KeyVTW(ZRLVLeistungsItem* item) {
-  auto it = m_answers->keysVTW.find(item);
-  if (it == m_answers->keysVTW.end()) {
+  Answers& a = *m_answers;
+  if (a.lastKey && a.lastKeyItem == item) return *a.lastKey;
+  auto it = a.keysVTW.find(item);
+  if (it == a.keysVTW.end()) {
     ZRString key;
     if (item) item->GetKeyVTW(key);
-    it = m_answers->keysVTW.emplace(item, std::move(key)).first;
+    it = a.keysVTW.emplace(item, std::move(key)).first;
   }
+  a.lastKeyItem = item;
+  a.lastKey = &it->second;
   return it->second;
 }
 
@@ -618,7 +659,9 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
       const int c = shares.GetKeyAt(i).GetCurrencyIndex();
       const ZRNumber k = cur.ToKAW(shares.GetValueAt(i), c);
       ZRLVKostenartKey key = shares.GetKeyAt(i);
-      key.SetCurrencyStr(ccm.GetLoFrCurrencyTyp(TextOf(c), 1, nullptr));
+      // An open run knows the currency-type text of every currency once asked.
+      if (run) key = ZRLVKostenartKey::WithCurrencyIndex(key.GetParent(), key.GetKostenart(), run->TypeCurrencyIndex(c, TextOf(c)));
+      else key.SetCurrencyStr(ccm.GetLoFrCurrencyTyp(TextOf(c), 1, nullptr));
       if (i < 4) kawFew[i] = {key, k};
       else kawMore.emplace_back(key, k);
     }

@@ -592,7 +592,10 @@ ZRLVCalcItem* ZRLVPosItem::GetCalculation(int mode) {
     values = new ZRLVCalcValuesOfLVItem();
     SetCalcValues(values);
   }
-  if (ZRLVCalcItem* calc = values->GetAt(mode)) return calc;
+  // The calc item of a mode made before is read in place (every getter of
+  // the item asks for it).
+  if (const ZRPtrArray<ZRLVCalcItem*>* made = values->GetCalcArray(); made && mode < made->GetSize())
+    if (ZRLVCalcItem* calc = made->GetAt(mode)) return calc;
   ZRLVCalcItem* calc = IsLVItemPosition() ? static_cast<ZRLVCalcItem*>(new ZRLVCalcPosition(this))
                                           : static_cast<ZRLVCalcItem*>(new ZRLVCalcInternPosition(this));
   values->SetAt(mode, calc);
@@ -652,8 +655,8 @@ void ZRLVPosItem::SetEinheitsPreisAnteil(const ZRLVKostenTable& shares, int inde
   // shares come in key order, each key once: they are appended in turn.
   ZRLVKostenTable& table = calc->Table(ZRLVCalcItem::EP_ANTEIL, index, qt);
   table.RemoveAll();
-  for (int i = 0; i < shares.GetCount(); ++i)
-    if (!shares.GetValueAt(i).IsEmpty()) table.AppendPair(shares.GetPairAt(i));
+  for (const auto& pair : shares.GetPairs())
+    if (!pair.value.IsEmpty()) table.AppendPair(pair);
 }
 
 // Without calc item (no LV) the difference is unknown: an empty extended number.
