@@ -156,10 +156,10 @@ class FewEntries {
   FewEntries(const FewEntries&) = delete;
   FewEntries& operator=(const FewEntries&) = delete;
   ~FewEntries() { std::destroy_n(Few(), m_size < N ? m_size : N); }
-  T* begin() { return m_more.empty() ? Few() : m_more.data(); }
-  T* end() { return begin() + m_size; }
-  const T* begin() const { return m_more.empty() ? Few() : m_more.data(); }
-  const T* end() const { return begin() + m_size; }
+  T* begin() { return m_data; }
+  T* end() { return m_data + m_size; }
+  const T* begin() const { return m_data; }
+  const T* end() const { return m_data + m_size; }
   std::size_t size() const { return m_size; }
   bool empty() const { return m_size == 0; }
   void push_back(const T& v) {
@@ -170,6 +170,7 @@ class FewEntries {
     }
     if (m_more.empty()) m_more.assign(Few(), Few() + N);
     m_more.push_back(v);
+    m_data = m_more.data();
     ++m_size;
   }
 
@@ -179,6 +180,8 @@ class FewEntries {
 
   alignas(T) unsigned char m_few[N * sizeof(T)];
   std::vector<T> m_more;
+  // The entries: in place, or in m_more once more than N.
+  T* m_data = Few();
   std::size_t m_size = 0;
 };
 
@@ -314,7 +317,10 @@ class EKTMemo {
     Take(m_perCur, perCur);
     m_rates.clear();
     for (int i = 0; i < cur.Count(); ++i) m_rates.emplace_back(cur.IndexAt(i), cur.RateAt(i));
-    m_shares = shares;
+    // The kept shares take the pairs in their order into the block they
+    // hold already.
+    m_shares.RemoveAll();
+    for (const auto& pair : shares.GetPairs()) m_shares.AppendPair(pair);
     m_sum = sum;
     m_valid = true;
   }
