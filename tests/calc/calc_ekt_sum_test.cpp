@@ -290,3 +290,55 @@ TEST_F(EKTSum, AnOpenRunAnswersASumAskedAgainOnlyWhileItsInputsStayTheSame) {
   WithAllocation();
   EXPECT_GT(std::string(korvel::calcdiag::Get().trace).size(), traced);
 }
+
+TEST_F(EKTSum, ManyCurrenciesAndMainTypesKeepEveryFactorAndShare) {
+  // More currencies (6) and factors (3 main types x 6) than a sum holds in
+  // place: every one still counts, in a run and outside one.
+  struct Rate {
+    const char* currency;
+    double rate;
+  };
+  const std::vector<Rate> rates = {{"EUR", 1},       {"CHF", kChfRate},    {"USD", 0.875},
+                                   {"GBP", 1.125},   {"SEK", 0.09375},     {"NOK", 0.0859375}};
+  for (const Rate& r : rates)
+    if (r.rate != 1 && r.rate != kChfRate) theCurrencyConversionManager.SetCurrency(r.currency, ZRNumber(r.rate));
+  struct Type {
+    ZRKostenart* k;
+    double allocation;
+  };
+  const std::vector<Type> types = {{m_lohn, 10}, {m_mat, 20}, {m_nu, 5}};
+  double expected = 0;
+  for (const Type& t : types) {
+    t.k->SetZuschlag(ZRNumber(t.allocation));
+    double inKAW = 0;
+    for (std::size_t c = 0; c < rates.size(); ++c) {
+      const double v = 10.0 * static_cast<double>(c + 1) + t.allocation;
+      Enter(t.k, rates[c].currency, v);
+      inKAW += v * rates[c].rate;
+    }
+    expected += inKAW * (1 + t.allocation / 100);
+  }
+  ZRLVCalculations::m_calcEinheitsPreisActive = true;
+  auto check = [&](const char* where) {
+    SCOPED_TRACE(where);
+    m_pos->GetCalculation(-1)->Table(ZRLVCalcItem::EP_ANTEIL, 1, 1).RemoveAll();
+    EXPECT_NEAR(Raw(WithAllocation()), expected, 1e-9 * expected);
+    // A share per currency and each in KAW; those in KAW add up to the sum.
+    ASSERT_EQ(Shares()->GetCount(), static_cast<int>(2 * rates.size()));
+    double inKAW = 0;
+    for (const Rate& r : rates) {
+      const double own = Raw(ValueOf(Shares(), Total(r.currency)));
+      const double kaw = Raw(ValueOf(Shares(), ZRLVKostenartKey(nullptr, nullptr, TypeText(r.currency))));
+      EXPECT_NEAR(kaw, own * r.rate, 1e-9 * kaw) << r.currency;
+      inKAW += kaw;
+    }
+    EXPECT_NEAR(inKAW, expected, 1e-9 * expected);
+  };
+  check("alone");
+  {
+    ZRLVCalculations::RunScope run(m_lv);
+    check("in a run");
+    check("answered again in the run");
+  }
+  EXPECT_TRUE(m_messages.empty());
+}
