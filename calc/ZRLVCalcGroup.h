@@ -296,6 +296,12 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   void AddGroupPreiseOf(ZRLVLeistungsItem* g, const ZRString& key, ZRLVCalculations* calcs, unsigned char qt,
                         ZRGLDItem* node, PriceWalk* walk);
   PriceWalk NewPriceWalk(const ZRString& key) const;
+  // AddPositionPreise; a walk over the group's own children (only for a calc
+  // group of this class) hands its places of the price sums and share
+  // tables, and the position's Urs total is added with the mask and calc
+  // item asked once (null: as AddPositionPreise and AddPositionUrsGp ask).
+  void AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& key, ZRLVCalculations* calcs, unsigned char qt,
+                           ZRGLDItem* node, PriceWalk* walk);
   // AddGroupUrsGp of a child group whose calc group is known.
   void AddChildGroupUrsGp(const ZRLVCalcGroup& child, unsigned char qt);
   // What a walk over a group's own children asks once for all child groups:

@@ -93,14 +93,19 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
   if (group) {
     const ZRString key = group->GetKeyVTW();
     if (!node) {
-      // Unless a derived calc group adds child groups its own way, the walk
-      // asks once what every child group needs.
+      // Unless a derived calc group adds children its own way, the walk asks
+      // once what every child needs.
       const bool ownGroupPrices = typeid(*this) == typeid(ZRLVCalcGroup);
       std::optional<PriceWalk> walk;
       ForEachChild(group, [&](ZRLVLeistungsItem* child) {
         if (!child) return;
         if (child->IsLVItemPosition()) {
-          AddPositionPreise(child, key, calcs, qt, nullptr);
+          if (!ownGroupPrices) {
+            AddPositionPreise(child, key, calcs, qt, nullptr);
+            return;
+          }
+          if (!walk) walk.emplace(NewPriceWalk(key));
+          AddPositionPreiseOf(child, key, calcs, qt, nullptr, &*walk);
         } else if (child->IsLVItemGroup()) {
           if (!ownGroupPrices) {
             AddGroupPreise(child, key, calcs, qt, nullptr);

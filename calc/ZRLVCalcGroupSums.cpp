@@ -94,10 +94,9 @@ void Add(Map& values, int c, unsigned char qt, const ZRNumber& v, std::uint32_t*
 }
 
 template <class Map>
-void AddCurrency(Map& values, int c, unsigned char qt,
-                 const ZRCurrencyNumber& v) {
+void AddCurrency(Map& values, int c, unsigned char qt, const ZRCurrencyNumber& v, std::uint32_t* hint = nullptr) {
   if (v.IsEmpty()) return;
-  auto [it, made] = values.try_emplace({c, qt}, v);
+  auto [it, made] = Emplace(values, hint, c, qt, v);
   if (made) return;
   // The sum takes the added amount's code; a sum already in it keeps its code.
   const ZRNumber sum = it->second.GetValue() + v.GetValue();
@@ -200,11 +199,17 @@ bool ZRLVCalcGroup::SupplementCounts(ZRLVLeistungsItem* child, int kind, unsigne
 
 void ZRLVCalcGroup::AddPositionPreise(ZRLVLeistungsItem* p, const ZRString& key, ZRLVCalculations* calcs,
                                       unsigned char qt, ZRGLDItem* node) {
+  AddPositionPreiseOf(p, key, calcs, qt, node, nullptr);
+}
+
+void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& key, ZRLVCalculations* calcs,
+                                        unsigned char qt, ZRGLDItem* node, PriceWalk* walk) {
   if (!p || !calcs || !SupplementCounts(p, 0, qt)) return;
   ZRLV* lv = GetCalcLV();
   if (!lv) return;
   const ZRString code = GetPosArtsString(p);
-  long mask = calcs->GetSummationRelationPreise(code, p, qt);
+  const long pricesMask = calcs->GetSummationRelationPreise(code, p, qt);
+  long mask = pricesMask;
   if (qt == 5) mask &= calcs->GetSummationRelationKosten(code, p, 5);
   if (mask == 0) return;
 
@@ -226,8 +231,16 @@ void ZRLVCalcGroup::AddPositionPreise(ZRLVLeistungsItem* p, const ZRString& key,
     const bool scaleShares = node && !pct.IsEmpty();
     const ZRNumber shareFactor = scaleShares ? pct / ZRNumber(100) : ZRNumber(1);
     ForEachCategoryOf(mask, [&](int c) {
-      Add(m_ep, c, qt, gp);
-      if (shares) AddTable(&Table(EP_ANTEIL, c, qt), shares, scaleShares ? &shareFactor : nullptr);
+      // A walk keeps the place of the price sum and the share table of the
+      // category (the hint is checked before use).
+      const std::size_t h = HintOf(c);
+      Add(m_ep, c, qt, gp, walk ? &walk->ep[h] : nullptr);
+      if (shares) {
+        ZRLVKostenTable* target = walk ? walk->shares[h] : nullptr;
+        if (!target) target = &Table(EP_ANTEIL, c, qt);
+        if (walk) walk->shares[h] = target;
+        AddTable(target, shares, scaleShares ? &shareFactor : nullptr);
+      }
       if (itl) AddIntervals(IntervalTable(IV_GP, c, qt), p->GetDistributedGesamtPreisPerEvalIval(c, qt));
     });
     if (withTS && (mask & 1)) {
@@ -250,7 +263,7 @@ void ZRLVCalcGroup::AddPositionPreise(ZRLVLeistungsItem* p, const ZRString& key,
     const bool convert = gpv.GetCurrency() != key;
     if (convert) rate = theCurrencyConversionManager.GetBOUmrechnungsfaktor(gpv.GetCurrency(), key);
     ForEachCategoryOf(mask, [&](int c) {
-      AddCurrency(m_epVTW, c, qt, v);
+      AddCurrency(m_epVTW, c, qt, v, walk ? &walk->epVTW[HintOf(c)] : nullptr);
       if (node) AddCurrency(m_einheitsPreisVTWforGLD, c, qt, v);
       if (itl)
         AddIntervals(IntervalTable(IV_GP_VTW, c, qt), p->GetDistributedGesamtPreisVTWPerEvalIval(c, qt),
@@ -267,7 +280,13 @@ void ZRLVCalcGroup::AddPositionPreise(ZRLVLeistungsItem* p, const ZRString& key,
       }
     }
   }
-  AddPositionUrsGp(p, key, calcs, qt, node);
+  if (!walk) return AddPositionUrsGp(p, key, calcs, qt, node);
+  // A walk runs only for a calc group of this class, whose AddPositionUrsGp
+  // asks again what was asked above (the supplement filter and the LV
+  // passed, the same mask of prices and the same calc item).
+  const ZRNumber u = childCalc ? ZRNumber(childCalc->GetUrsGp(1, qt)) : ZRNumber();
+  if (u.IsEmpty()) return;
+  ForEachCategoryOf(pricesMask, [&](int c) { Add(m_ursEinheitsPreis, c, qt, u); });
 }
 
 void ZRLVCalcGroup::MergeTimeSchedule(ZRLVLeistungsItem* child, int from, int to, unsigned char qt, bool vtw,

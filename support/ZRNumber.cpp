@@ -203,7 +203,7 @@ ZRNumber& ZRNumber::operator-=(const ZRNumber& other) {
   return *this;
 }
 
-ZRNumber& ZRNumber::operator*=(const ZRNumber& other) {
+ZRNumber& ZRNumber::MultiplyNotFinite(const ZRNumber& other) {
   if (IsEmpty() || other.IsEmpty()) {
     *this = s_empty;
     return *this;

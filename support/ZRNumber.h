@@ -96,7 +96,15 @@ class ZRNumber {
     return *this;
   }
   ZRNumber& operator-=(const ZRNumber& other);
-  ZRNumber& operator*=(const ZRNumber& other);
+  // Products are next (every value scaled by a quantity): two present
+  // numbers with a finite product multiply here; an empty operand or an
+  // overflow takes the full rule.
+  ZRNumber& operator*=(const ZRNumber& other) {
+    const double r = m_value * other.m_value;
+    if (!std::isfinite(r)) return MultiplyNotFinite(other);
+    m_value = r;
+    return *this;
+  }
   ZRNumber& operator/=(const ZRNumber& other);
   ZRNumber& operator^=(const ZRNumber& exponent);  // power through logarithms
 
@@ -166,6 +174,9 @@ class ZRNumber {
  private:
   // operator+= when the plain sum is not finite: an empty operand, or an overflow.
   ZRNumber& AddNotFinite(const ZRNumber& other);
+  // operator*= when the plain product is not finite: an empty operand, an
+  // overflow, or a product of an infinite and a zero value.
+  ZRNumber& MultiplyNotFinite(const ZRNumber& other);
   static constexpr double TakeOver(double value) {
     return (value != value || value == kEmptyMarker) ? std::bit_cast<double>(kEmptyBits) : value;
   }

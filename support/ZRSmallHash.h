@@ -311,17 +311,40 @@ class ZRSmallHash {
       for (Pair& p : Pairs()) p.value *= factor;
       return;
     }
+    // As AddAll: a run of keys both hold in the same places moves both
+    // cursors under one bound, and a pair there costs the key comparison,
+    // the product (in the arithmetic type the value's *= works in, so no
+    // copy of the value with its extras) and the addition.
+    using Arith = std::remove_cvref_t<decltype(std::declval<V&>() *= factor)>;
     int lower = 0;
-    for (const Pair& p : other.Pairs()) {
-      V scaled(p.value);
+    int i = 0;
+    const Pair* theirs = other.m_data;
+    const int count = other.m_size;
+    while (i < count) {
+      {
+        Pair* mine = m_data + lower;
+        const Pair* from = theirs + i;
+        const int room = m_size - lower < count - i ? m_size - lower : count - i;
+        int k = 0;
+        while (k < room && ZRKeyEqual(mine[k].key, from[k].key)) {
+          Arith scaled(from[k].value);
+          scaled *= factor;
+          mine[k].value += scaled;
+          ++k;
+        }
+        i += k;
+        lower += k;
+      }
+      if (i == count) break;
+      // Off the run: looked up, or inserted with the value's extras.
+      V scaled(theirs[i].value);
       scaled *= factor;
-      if (lower < m_size && ZRKeyEqual(m_data[lower].key, p.key)) {
-        m_data[lower].value += scaled;
-      } else if (Find(p.key, lower)) {
+      if (Find(theirs[i].key, lower)) {
         m_data[lower].value += scaled;
       } else {
-        InsertAt(lower, Pair(p.key, scaled));
+        InsertAt(lower, Pair(theirs[i].key, scaled));
       }
+      ++i;
       ++lower;
     }
     m_lastHit = lower - 1;

@@ -1,13 +1,18 @@
 // The storage of a small hash: sixteen bytes and no block while empty, pairs
-// taken in from the table itself, copies that throw.
+// taken in from the table itself, copies that throw; a scaled merge of
+// numbers with a status byte.
 
 #include "support/ZRSmallHash.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
+#include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
 
 namespace {
@@ -94,4 +99,50 @@ TEST(SmallHashStorage, ACopyThatThrowsLeavesTheTableAsItWas) {
     EXPECT_EQ(Keys(h), (std::vector<int>{10, 20, 30, 40, 50, 60}));
   }
   EXPECT_EQ(Fragile::live, 0);
+}
+
+// A scaled merge adds into the pairs it finds (they keep their status) and
+// inserts the others as scaled copies of the source's pairs (with the
+// source's status, an empty value included); an empty operand follows the
+// empty rules, and an overflowing product raises after the pairs before it.
+TEST(SmallHashScaledMerge, KeepsEachPairsStatusAndTheEmptyRules) {
+  struct Pair {
+    int key;
+    double value;  // NaN: empty
+    std::uint8_t status;
+  };
+  const double empty = ZRNumber::MakeEmptyDouble();
+  auto make = [](std::initializer_list<Pair> pairs) {
+    ZRSmallHash<int, ZRExtendedNumber> h(0);
+    for (const Pair& p : pairs) {
+      ZRExtendedNumber v{ZRNumber::FromRaw(p.value)};
+      v.SetStatus(p.status);
+      h.SetAt(p.key, v);
+    }
+    return h;
+  };
+  ZRSmallHash<int, ZRExtendedNumber> target = make({{1, 10, 2}, {3, empty, 4}, {5, 7, 2}, {8, 1, 2}});
+  const ZRSmallHash<int, ZRExtendedNumber> source =
+      make({{1, 2, 4}, {2, 3, 2}, {3, 4, 8}, {5, empty, 8}, {6, 1, 8}, {7, empty, 4}, {8, 6, 4}, {9, 2, 2}});
+  target.AddAllScaled(source, ZRExtendedNumber(ZRNumber(0.5)));
+  const Pair want[] = {{1, 11, 2}, {2, 1.5, 2}, {3, 2, 4}, {5, 7, 2}, {6, 0.5, 8},
+                       {7, empty, 4}, {8, 4, 2}, {9, 1, 2}};
+  ASSERT_EQ(static_cast<int>(std::size(want)), target.GetCount());
+  for (int i = 0; i < target.GetCount(); ++i) {
+    const Pair& w = want[i];
+    EXPECT_EQ(w.key, target.GetKeyAt(i));
+    const ZRExtendedNumber& v = target.GetValueAt(i);
+    if (std::isnan(w.value)) EXPECT_TRUE(v.IsEmpty()) << w.key;
+    else EXPECT_EQ(w.value, v.GetRawValue()) << w.key;
+    EXPECT_EQ(w.status, v.GetRawStatus()) << w.key;
+  }
+  EXPECT_EQ(9, target.GetLastHit()->key);
+
+  // 1e200 x 1e200 overflows at key 2: key 1 has taken its sum, the rest nothing.
+  ZRSmallHash<int, ZRExtendedNumber> big = make({{1, 1, 2}, {2, 1, 2}, {3, 1, 2}});
+  EXPECT_THROW(big.AddAllScaled(make({{1, 1, 2}, {2, 1e200, 2}, {3, 1, 2}}), ZRExtendedNumber(ZRNumber(1e200))),
+               ZRArithOverflowException);
+  EXPECT_EQ(1e200, big.GetValueAt(0).GetRawValue());
+  EXPECT_EQ(1.0, big.GetValueAt(1).GetRawValue());
+  EXPECT_EQ(1.0, big.GetValueAt(2).GetRawValue());
 }
