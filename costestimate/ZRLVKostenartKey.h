@@ -43,6 +43,16 @@ class ZRLVKostenartKey {
   // "???" for an index the tables do not hold.
   ZRString GetCurrencyStr() const;
   void Copy(const ZRLVKostenartKey& other) { *this = other; }
+  // Negative, 0 or positive in the order of operator<: the sorted tables'
+  // bisection needs one call per step instead of < and then ==.
+  int compare(const ZRLVKostenartKey& b) const {
+    if (m_parent != b.m_parent)
+      return reinterpret_cast<std::uintptr_t>(m_parent) < reinterpret_cast<std::uintptr_t>(b.m_parent) ? -1 : 1;
+    if (m_kostenart != b.m_kostenart)
+      return reinterpret_cast<std::uintptr_t>(m_kostenart) < reinterpret_cast<std::uintptr_t>(b.m_kostenart) ? -1 : 1;
+    if (m_currencyIndex == b.m_currencyIndex) return 0;
+    return s_orderData[m_currencyIndex] < s_orderData[b.m_currencyIndex] ? -1 : 1;
+  }
 
   // The interned index of a currency text (interning it when new).
   static int InternCurrency(const ZRString& currency);

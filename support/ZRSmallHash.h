@@ -509,7 +509,9 @@ class ZRSmallHash {
   std::pair<int, bool> Search(const K& key, int lo, int hi) const {
     const Pair* data = m_data;
     while (hi >= lo) {
-      const int mid = lo + (hi - lo) / 2;
+      // lo and hi are indexes (0 <= lo <= hi): the halved unsigned sum is
+      // the same midpoint without the signed division's fix-up.
+      const int mid = static_cast<int>((static_cast<unsigned>(lo) + static_cast<unsigned>(hi)) >> 1);
       const int c = ZRKeyCompare(key, data[mid].key);
       if (c < 0) {
         hi = mid - 1;

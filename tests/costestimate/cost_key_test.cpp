@@ -10,6 +10,7 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "costestimate/ZRLVKostenartKey.h"
 #include "positions/ZRLVPosition.h"
+#include "support/ZRAssoc.h"
 
 namespace {
 
@@ -104,6 +105,26 @@ TEST(CostKey, KeysMadeFromAnIndexEqualKeysMadeFromTheText) {
   EXPECT_EQ(ZRLVKostenartKey(nullptr, nullptr, "").GetCurrencyIndex(), none);
   EXPECT_EQ(ZRLVKostenartKey().GetCurrencyIndex(), none);
   EXPECT_EQ(ZRLVKostenartKey::InternCurrency(ZRString()), none);
+}
+
+// The sorted tables bisect with the three-way comparison: its sign is the
+// order of < and == for every pair of keys, currencies interned out of their
+// text order ("AAA" after "EUR") included.
+TEST(CostKey, ThreeWayComparisonFollowsTheOrder) {
+  ZRKostenart k[2];
+  ZRKostenart* lo = &k[0] < &k[1] ? &k[0] : &k[1];
+  ZRKostenart* hi = lo == &k[0] ? &k[1] : &k[0];
+  std::vector<ZRLVKostenartKey> keys;
+  for (ZRKostenart* parent : {static_cast<ZRKostenart*>(nullptr), lo, hi})
+    for (ZRKostenart* type : {static_cast<ZRKostenart*>(nullptr), lo, hi})
+      for (const char* currency : {"", "EUR", "CHF", "AAA", "eur"}) keys.emplace_back(parent, type, currency);
+  for (const ZRLVKostenartKey& a : keys)
+    for (const ZRLVKostenartKey& b : keys) {
+      const int want = a < b ? -1 : (a == b ? 0 : 1);
+      const int got = a.compare(b);
+      EXPECT_EQ((got > 0) - (got < 0), want) << a.GetCurrencyStr() << " / " << b.GetCurrencyStr();
+      EXPECT_EQ(ZRKeyCompare(a, b), got);
+    }
 }
 
 }  // namespace
