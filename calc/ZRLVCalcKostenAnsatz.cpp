@@ -16,6 +16,7 @@
 #include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 
@@ -238,9 +239,19 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
     }
   }
   if (!lv->IsFiltered() || line->IsInFilterForCalculation()) {
-    for (int i = 0; i < line->GetNumChilds(); ++i) {
-      ZRLVKostenAnsatzItem* child = ChildLine(line, i);
-      if (child && CheckForPU(lv, child, 0)) CalcKosten(lv, child, calcs, qt, kind);
+    if (!line->GetGLDItem()) {
+      // A line that is no breakdown item holds its children in its own
+      // node: they are read there, and a line is told by its type's address.
+      for (int i = 0; i < line->ZRNode::GetNumChilds(); ++i) {
+        ZRLVItem* item = ZRLVItem::FromNode(line->ZRNode::GetChildAt(i));
+        ZRLVKostenAnsatzItem* child = korvel::ExactOrCast<ZRLVKostenAnsatzItem, ZRLVKostenAnsatzItem>(item);
+        if (child && CheckForPU(lv, child, 0)) CalcKosten(lv, child, calcs, qt, kind);
+      }
+    } else {
+      for (int i = 0; i < line->GetNumChilds(); ++i) {
+        ZRLVKostenAnsatzItem* child = ChildLine(line, i);
+        if (child && CheckForPU(lv, child, 0)) CalcKosten(lv, child, calcs, qt, kind);
+      }
     }
     // Quantity type 9 never touches the plain maps: its costs go to scratch
     // maps and only its distributed maps keep them.
