@@ -32,6 +32,34 @@ void Spread(ZRLVDistributionMap& d, const ZRLVKostenartKey& key, const ZRNumber&
 // The distribution kind of a cost type: 2 for a working-hours type, else 1.
 long DistributionKind(const ZRKostenart* k) { return k && k->IsWh() ? 2 : 1; }
 
+// AddValue with the search starting at lower, for keys entered in
+// ascending order: every pair before lower has a smaller key than this one.
+// The first `probe` pairs from lower are looked at one by one (a key with
+// neither parent nor cost type lies among the few first pairs), the rest is
+// bisected. Answers the bound for the next greater key: the place behind the
+// key's pair, or lower again when the number is empty and nothing was entered.
+int AddFrom(ZRLVCostMap& c, int lower, const ZRLVKostenartKey& key, const ZRExtendedNumber& number, int probe = 0) {
+  if (number.IsEmpty()) return lower;
+  const int end = c.GetCount() - lower < probe ? c.GetCount() : lower + probe;
+  for (; lower < end; ++lower) {
+    const int order = key.compare(c.GetKeyAt(lower));
+    if (order == 0) {
+      c.GetValueAt(lower) += number;
+      return lower + 1;
+    }
+    if (order < 0) {
+      c.InsertAt(lower, ZRLVCostMap::Pair(key, number));
+      return lower + 1;
+    }
+  }
+  if (c.Find(key, lower)) {
+    c.GetLastHitValue() += number;
+  } else {
+    c.InsertAt(lower, ZRLVCostMap::Pair(key, number));
+  }
+  return lower + 1;
+}
+
 }  // namespace
 
 ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned char, ZRLVCostMap& c,
@@ -86,15 +114,22 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
     auto key = [](ZRKostenart* parent, ZRKostenart* type, int currency) {
       return ZRLVKostenartKey::WithCurrencyIndex(parent, type, currency);
     };
-    c.AddValue(key(nullptr, nullptr, ci), ZRExtendedNumber(v));
+    // With a cost type and a parent the three keys of a currency ascend:
+    // (none, none), (none, k), (p, none); each is searched behind the one
+    // before. Without, two of them may be one key: each is searched in full.
+    const bool ascending = k && p;
+    // The keys without parent and cost type come first in the map, one per
+    // currency and currency type of the position's lines.
+    constexpr int kProbe = 6;
+    int lower = AddFrom(c, 0, key(nullptr, nullptr, ci), ZRExtendedNumber(v), kProbe);
     if (d && lv && lv->HaveToCalculateValuesForITL() && !line->HasChilds() && k) {
       if (ZRDistribution* dist = line->GetDistribution(DistributionKind(k), 255)) {
         Spread(*d, key(nullptr, nullptr, ci), v, *dist);
         Spread(*d, key(nullptr, k, ci), v, *dist);
       }
     }
-    c.AddValue(key(nullptr, k, ci), ZRExtendedNumber(v));
-    c.AddValue(key(p, nullptr, ci), ZRExtendedNumber(v));
+    lower = AddFrom(c, ascending ? lower : 0, key(nullptr, k, ci), ZRExtendedNumber(v));
+    AddFrom(c, ascending ? lower : 0, key(p, nullptr, ci), ZRExtendedNumber(v));
     const bool trace = korvel::calcdiag::Get().problem;
     int ui = -1;
     if (RunScope* run = lv && !trace ? RunScope::Of(lv) : nullptr) {
@@ -106,9 +141,9 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
       if (trace) korvel::calcdiag::AppendTrace(theCurrencyConversionManager.GetLoFrCurrencyTyp(kTraceClose, 0, nullptr));
       ui = ZRLVKostenartKey::InternCurrency(u);
     }
-    c.AddValue(key(nullptr, nullptr, ui), ZRExtendedNumber(w));
-    c.AddValue(key(nullptr, k, ui), ZRExtendedNumber(w));
-    c.AddValue(key(p, nullptr, ui), ZRExtendedNumber(w));
+    lower = AddFrom(c, 0, key(nullptr, nullptr, ui), ZRExtendedNumber(w), kProbe);
+    lower = AddFrom(c, ascending ? lower : 0, key(nullptr, k, ui), ZRExtendedNumber(w));
+    AddFrom(c, ascending ? lower : 0, key(p, nullptr, ui), ZRExtendedNumber(w));
     if (trace && code.IsEmpty()) {
       // The cost type's text goes in as an argument only, never as the format.
       ZRString line2;
