@@ -257,40 +257,16 @@ class ZRSmallHash {
       *this = other;
       return;
     }
-    // Tables summed into each other mostly hold the same keys: the pair at
-    // lower is tried before the bisection. The other's next key lies behind
-    // the one just touched.
-    int lower = 0;
-    int i = 0;
-    const Pair* theirs = other.m_data;
-    const int count = other.m_size;
-    while (i < count) {
-      // A run of keys both hold in the same places: both cursors move
-      // together up to the one bound of the shorter rest, so a pair costs
-      // the key comparison and the addition only.
-      {
-        Pair* mine = m_data + lower;
-        const Pair* from = theirs + i;
-        const int room = m_size - lower < count - i ? m_size - lower : count - i;
-        int k = 0;
-        while (k < room && ZRKeyEqual(mine[k].key, from[k].key)) {
-          mine[k].value += from[k].value;
-          ++k;
-        }
-        i += k;
-        lower += k;
-      }
-      if (i == count) break;
-      // Off the run: looked up, or inserted (which may move the block).
-      if (Find(theirs[i].key, lower)) {
-        m_data[lower].value += theirs[i].value;
-      } else {
-        InsertAt(lower, theirs[i]);
-      }
-      ++i;
-      ++lower;
-    }
-    m_lastHit = lower - 1;
+    // Tables summed into each other mostly hold the same keys.
+    Merge(
+        other, [](V& mine, const V& theirs) { mine += theirs; },
+        [this](const Pair& theirs, int& lower) {
+          if (Find(theirs.key, lower)) {
+            m_data[lower].value += theirs.value;
+          } else {
+            InsertAt(lower, theirs);
+          }
+        });
   }
 
   // Adds every value of the other times the factor (empty when either is
@@ -311,43 +287,27 @@ class ZRSmallHash {
       for (Pair& p : Pairs()) p.value *= factor;
       return;
     }
-    // As AddAll: a run of keys both hold in the same places moves both
-    // cursors under one bound, and a pair there costs the key comparison,
-    // the product (in the arithmetic type the value's *= works in, so no
-    // copy of the value with its extras) and the addition.
+    // On a run of keys both hold in the same places a pair costs the key
+    // comparison, the product (in the arithmetic type the value's *= works
+    // in, so no copy of the value with its extras) and the addition.
     using Arith = std::remove_cvref_t<decltype(std::declval<V&>() *= factor)>;
-    int lower = 0;
-    int i = 0;
-    const Pair* theirs = other.m_data;
-    const int count = other.m_size;
-    while (i < count) {
-      {
-        Pair* mine = m_data + lower;
-        const Pair* from = theirs + i;
-        const int room = m_size - lower < count - i ? m_size - lower : count - i;
-        int k = 0;
-        while (k < room && ZRKeyEqual(mine[k].key, from[k].key)) {
-          Arith scaled(from[k].value);
+    Merge(
+        other,
+        [&factor](V& mine, const V& theirs) {
+          Arith scaled(theirs);
           scaled *= factor;
-          mine[k].value += scaled;
-          ++k;
-        }
-        i += k;
-        lower += k;
-      }
-      if (i == count) break;
-      // Off the run: looked up, or inserted with the value's extras.
-      V scaled(theirs[i].value);
-      scaled *= factor;
-      if (Find(theirs[i].key, lower)) {
-        m_data[lower].value += scaled;
-      } else {
-        InsertAt(lower, Pair(theirs[i].key, scaled));
-      }
-      ++i;
-      ++lower;
-    }
-    m_lastHit = lower - 1;
+          mine += scaled;
+        },
+        [this, &factor](const Pair& theirs, int& lower) {
+          // Off the run: looked up, or inserted with the value's extras.
+          V scaled(theirs.value);
+          scaled *= factor;
+          if (Find(theirs.key, lower)) {
+            m_data[lower].value += scaled;
+          } else {
+            InsertAt(lower, Pair(theirs.key, scaled));
+          }
+        });
   }
 
   // Adds every source value times f1 / f2 to the target; nothing when f2 is
@@ -503,6 +463,39 @@ class ZRSmallHash {
     Free(m_data, m_size);
     m_data = data;
     m_size += gap;
+  }
+
+  // The merge of AddAll and AddAllScaled. A run of keys both tables hold in
+  // the same places moves both cursors together up to the one bound of the
+  // shorter rest, so a pair costs the key comparison and `onRun`. A key off
+  // the run goes to `offRun` with the index after the pair touched last, the
+  // place its search starts from (it leaves there the pair it touched, which
+  // may have moved the block). The last hit is the pair touched last.
+  template <class OnRun, class OffRun>
+  void Merge(const ZRSmallHash& other, OnRun onRun, OffRun offRun) {
+    int lower = 0;
+    int i = 0;
+    const Pair* theirs = other.m_data;
+    const int count = other.m_size;
+    while (i < count) {
+      {
+        Pair* mine = m_data + lower;
+        const Pair* from = theirs + i;
+        const int room = m_size - lower < count - i ? m_size - lower : count - i;
+        int k = 0;
+        while (k < room && ZRKeyEqual(mine[k].key, from[k].key)) {
+          onRun(mine[k].value, from[k].value);
+          ++k;
+        }
+        i += k;
+        lower += k;
+      }
+      if (i == count) break;
+      offRun(theirs[i], lower);
+      ++i;
+      ++lower;
+    }
+    m_lastHit = lower - 1;
   }
 
   // Bisection over lo .. hi: (index, true) on a hit, else (insertion index, false).
