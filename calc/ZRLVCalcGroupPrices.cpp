@@ -54,6 +54,22 @@ void ForEachChild(ZRLVLeistungsItem* group, F f) {
   for (int i = 0; i < n; ++i) f(korvel::FastCast<ZRLVLeistungsItem*>(group->GetChildItemAt(i)));
 }
 
+// GetFlag of a plain group (exactly ZRLVGroup) without its virtual steps:
+// 0xFF for a flag without definition, 0 for '0', 1 for '1', else the
+// character. A parent reads flags 47 and 48 of each child group per walk.
+int PlainGroupFlag(const ZRLVGroup& g, int id) {
+  const int index = id - ZRLVGroup::kFirstFlagId;
+  if (index < 0 || !g.GetFlagDefinition(index)) return 0xFF;
+  const char c = g.ZRLVLeistungsItem::GetFlagArray()[index];
+  if (c == '0') return 0;
+  if (c == '1') return 1;
+  return static_cast<unsigned char>(c);
+}
+
+int GroupFlag(const ZRLVLeistungsItem& g, int id) {
+  return &typeid(g) == &typeid(ZRLVGroup) ? PlainGroupFlag(static_cast<const ZRLVGroup&>(g), id) : g.GetFlag(id);
+}
+
 template <typename Map, typename V>
 void StoreOrRemove(Map& values, int c, unsigned char qt, const V& v) {
   if (v.IsEmpty()) values.erase({c, qt});
@@ -320,13 +336,26 @@ void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
   ZRLVCalculations* calcs = lv ? lv->GetLVCalculations() : nullptr;
   const int levelOnly = lv && lv->IsGLDActive() ? 0 : 1;
   const int filtered = lv ? lv->IsFiltered() : 0;
+  // Asked of its level only and unfiltered, a plain group that is no
+  // alternative counts (as its IsPartOfGesamtsummePreise answers) without
+  // the virtual steps.
+  const bool levelAndUnfiltered = levelOnly != 0 && filtered == 0;
+  auto counts = [&](ZRLVLeistungsItem* child) {
+    if (levelAndUnfiltered && &typeid(*child) == &typeid(ZRLVGroup) &&
+        static_cast<ZRLVGroup*>(child)->GetFlagChar(40) != 'A')
+      return true;
+    return child->IsPartOfGesamtsummePreise(calcs, 0, qt, 1, levelOnly, filtered, 0) != 0;
+  };
   ZRNumber sumAAF, sumEPFest;
   ForEachChild(group, [&](ZRLVLeistungsItem* child) {
-    if (!child || !child->IsPartOfGesamtsummePreise(calcs, 0, qt, 1, levelOnly, filtered, 0)) return;
-    // A child group answers from its calc group: look that up once for both sums.
+    if (!child || !counts(child)) return;
+    // A child group answers from its calc group: look that up once for both
+    // sums (a calc group of this class without the virtual calls).
     if (const ZRLVCalcGroup* cg = ChildCalcGroup(child)) {
-      if (epFest) sumEPFest = sumEPFest + cg->GetAbweichungEPFest(qt);
-      if (aaf) sumAAF = sumAAF + cg->GetAbweichungAAF(qt);
+      const bool plain = &typeid(*cg) == &typeid(ZRLVCalcGroup);
+      if (epFest)
+        sumEPFest = sumEPFest + (plain ? cg->ZRLVCalcGroup::GetAbweichungEPFest(qt) : cg->GetAbweichungEPFest(qt));
+      if (aaf) sumAAF = sumAAF + (plain ? cg->ZRLVCalcGroup::GetAbweichungAAF(qt) : cg->GetAbweichungAAF(qt));
       return;
     }
     if (epFest) sumEPFest = sumEPFest + child->GetAbweichungEPFest(1, qt);
@@ -342,7 +371,7 @@ void ZRLVCalcGroup::CalcAbweichungEPFest(unsigned char qt) { SumDeviations(qt, f
 
 ZRNumber ZRLVCalcGroup::GetAbweichungAAF(unsigned char qt) const {
   ZRLVLeistungsItem* group = GroupItem();
-  if (group && group->GetFlag(48) != 0) return {};
+  if (group && GroupFlag(*group, 48) != 0) return {};
   // The total of category 1 (GetGesamtPreis; its status does not count): a
   // calc group of this class reads it in place, as every parent asks each
   // child group.
@@ -358,7 +387,7 @@ ZRNumber ZRLVCalcGroup::GetAbweichungAAF(unsigned char qt) const {
   // The total without AAF (GetGesamtPreisOhneAAF of category 1): a group
   // without flag 47 (flag 48 answered above) takes its own factor.
   ZRNumber f;
-  if (group && group->GetFlag(47) == 0) {
+  if (group && GroupFlag(*group, 47) == 0) {
     // A plain group's factor is read in place (every parent asks each child).
     f = &typeid(*group) == &typeid(ZRLVGroup) ? static_cast<const ZRLVGroup*>(group)->FaktorNumber()
                                               : ZRNumber(group->GetFaktor());

@@ -86,11 +86,27 @@ std::pair<typename Map::iterator, bool> Emplace(Map& values, std::uint32_t* hint
 // The place of a sum category's hint (categories are single bits).
 std::size_t HintOf(int c) { return static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(c))); }
 
+// a + b as operator+ takes it (an empty operand adds nothing; no overflow
+// check), here inline: every child adds its totals this way.
+ZRNumber Plus(const ZRNumber& a, const ZRNumber& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return ZRNumber::FromRaw(a.GetRawValue() + b.GetRawValue());
+}
+
 template <class Map>
 void Add(Map& values, int c, unsigned char qt, const ZRNumber& v, std::uint32_t* hint = nullptr) {
   if (v.IsEmpty()) return;
+  if constexpr (std::random_access_iterator<typename Map::iterator>) {
+    // The entry at the hint is summed before a new entry's value is made.
+    if (hint && *hint < values.size())
+      if (auto it = values.begin() + *hint; it->first == typename Map::key_type{c, qt}) {
+        it->second = Plus(ZRNumber(it->second), v);
+        return;
+      }
+  }
   auto [it, made] = Emplace(values, hint, c, qt, ZRExtendedNumber(v));
-  if (!made) it->second = ZRNumber(it->second) + v;
+  if (!made) it->second = Plus(ZRNumber(it->second), v);
 }
 
 template <class Map>
@@ -99,7 +115,7 @@ void AddCurrency(Map& values, int c, unsigned char qt, const ZRCurrencyNumber& v
   auto [it, made] = Emplace(values, hint, c, qt, v);
   if (made) return;
   // The sum takes the added amount's code; a sum already in it keeps its code.
-  const ZRNumber sum = it->second.GetValue() + v.GetValue();
+  const ZRNumber sum = Plus(it->second.GetValue(), v.GetValue());
   if (it->second.GetCurrency() == v.GetCurrency()) it->second.SetNumber(sum);
   else it->second = ZRCurrencyNumber(sum, v.GetCurrency());
 }
@@ -111,7 +127,7 @@ void AddCurrencyValue(Map& values, int c, unsigned char qt, const ZRNumber& v, c
   if (v.IsEmpty()) return;
   auto [it, made] = Emplace(values, hint, c, qt, v, code);
   if (made) return;
-  const ZRNumber sum = it->second.GetValue() + v;
+  const ZRNumber sum = Plus(it->second.GetValue(), v);
   if (it->second.GetCurrency() == code) it->second.SetNumber(sum);
   else it->second = ZRCurrencyNumber(sum, code);
 }
@@ -142,6 +158,16 @@ bool IsAlternativeChild(ZRLVLeistungsItem* g) {
   return g->IsAlternativ();
 }
 
+// The rate of a walk's key into KAW, asked on first need.
+template <class Walk>
+double KeyRate(Walk& walk) {
+  if (!walk.keyRateAsked) {
+    walk.keyRate = theCurrencyConversionManager.GetRateToKAW(walk.key);
+    walk.keyRateAsked = true;
+  }
+  return walk.keyRate;
+}
+
 ZRNumber Percent(const ZRNumber& v, const ZRNumber& pct) {
   if (v.IsEmpty() || pct.IsEmpty()) return v;
   return v * pct / ZRNumber(100);
@@ -149,7 +175,11 @@ ZRNumber Percent(const ZRNumber& v, const ZRNumber& pct) {
 
 }  // namespace
 
-ZRLVCalcGroup* ZRLVCalcGroup::ChildCalcGroup(ZRLVLeistungsItem* g) {
+namespace {
+
+// ChildCalcGroup of a child group whose GetLv(0) the caller asked already
+// (null: asked here when needed).
+ZRLVCalcGroup* CalcGroupOfChild(ZRLVLeistungsItem* g, ZRLV* const* askedLV) {
   if (!g || !g->IsLVItemGroup()) return nullptr;
   // A parent asks this per child and pass: the plain classes are known by
   // their type's address; any other type (or another copy of the type
@@ -161,7 +191,7 @@ ZRLVCalcGroup* ZRLVCalcGroup::ChildCalcGroup(ZRLVLeistungsItem* g) {
     // A plain group's calc item of the LV's mode, read from its holder as
     // GetCalculation reads it; one not made yet is made there.
     if (ZRLVCalcValuesOfLVItem* values = group->GetCalcValues())
-      if (ZRLV* lv = group->GetLv(0))
+      if (ZRLV* lv = askedLV ? *askedLV : group->GetLv(0))
         if (ZRPtrArray<ZRLVCalcItem*>* made = values->GetCalcArray()) {
           const int mode = lv->GetCalculationMode();
           if (mode >= 0 && mode < made->GetSize()) calc = made->GetAt(mode);
@@ -172,6 +202,10 @@ ZRLVCalcGroup* ZRLVCalcGroup::ChildCalcGroup(ZRLVLeistungsItem* g) {
   if (!calc && group) calc = group->GetCalculation(-1);
   return korvel::ExactOrCast<ZRLVCalcGroup, ZRLVCalcGroup>(calc);
 }
+
+}  // namespace
+
+ZRLVCalcGroup* ZRLVCalcGroup::ChildCalcGroup(ZRLVLeistungsItem* g) { return CalcGroupOfChild(g, nullptr); }
 
 // ---- supplement filter ------------------------------------------------------------------------
 
@@ -213,8 +247,18 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
   if (qt == 5) mask &= calcs->GetSummationRelationKosten(code, p, 5);
   if (mask == 0) return;
 
-  ZRNumber gp = p->GetGesamtPreis(1, qt);
-  ZRLVCalcItem* childCalc = p->GetCalculation(-1);
+  // A plain position's total getters answer from its calc item of the mode
+  // (GetCalculation(-1)): asked once here, the totals are read from it.
+  const bool plainPosition = &typeid(*p) == &typeid(ZRLVPosition);
+  ZRNumber gp;
+  ZRLVCalcItem* childCalc = nullptr;
+  if (plainPosition) {
+    childCalc = p->GetCalculation(-1);
+    if (childCalc) gp = childCalc->GetGesamtPreis(1, qt);
+  } else {
+    gp = p->GetGesamtPreis(1, qt);
+    childCalc = p->GetCalculation(-1);
+  }
   ZRLVKostenTable* shares = childCalc ? childCalc->GetGesamtPreisAnteil(1, qt) : nullptr;
   const bool itl = lv->HaveToCalculateValuesForITL();
   ZRNumber pct;
@@ -255,16 +299,31 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
     }
   }
 
-  const ZRCurrencyNumber gpv = p->GetGesamtPreisVTW(1, qt);
+  const ZRCurrencyNumber gpv = !plainPosition ? p->GetGesamtPreisVTW(1, qt)
+                              : childCalc     ? childCalc->GetGesamtPreisVTW(1, qt)
+                                              : ZRCurrencyNumber();
   if (!gpv.IsEmpty()) {
-    ZRCurrencyNumber v = theCurrencyConversionManager.RoundPreis(theCurrencyConversionManager.ConvertToCurrency(gpv, key));
-    if (node && node->IsLVItemReferenced()) v.SetNumber(Percent(v.GetValue(), pct));
-    ZRNumber rate;
+    // The total converted into the key and rounded as a total price there
+    // (RoundPreis of ConvertToCurrency, whose result is in the key); a walk
+    // works on the value with the key's rate and decimals asked once.
     const bool convert = gpv.GetCurrency() != key;
+    ZRNumber v;
+    if (walk) {
+      v = gpv.GetValue();
+      if (convert) {
+        const ZRCurrencyConversionManager& cur = theCurrencyConversionManager;
+        v = ZRCurrencyConversionManager::ValueToCurrency(v, cur.GetRateToKAW(gpv.GetCurrency()), KeyRate(*walk));
+      }
+      v.Round(walk->decimals);
+    } else {
+      v = theCurrencyConversionManager.RoundPreis(theCurrencyConversionManager.ConvertToCurrency(gpv, key)).GetValue();
+    }
+    if (node && node->IsLVItemReferenced()) v = Percent(v, pct);
+    ZRNumber rate;
     if (convert) rate = theCurrencyConversionManager.GetBOUmrechnungsfaktor(gpv.GetCurrency(), key);
     ForEachCategoryOf(mask, [&](int c) {
-      AddCurrency(m_epVTW, c, qt, v, walk ? &walk->epVTW[HintOf(c)] : nullptr);
-      if (node) AddCurrency(m_einheitsPreisVTWforGLD, c, qt, v);
+      AddCurrencyValue(m_epVTW, c, qt, v, key, walk ? &walk->epVTW[HintOf(c)] : nullptr);
+      if (node) AddCurrencyValue(m_einheitsPreisVTWforGLD, c, qt, v, key);
       if (itl)
         AddIntervals(IntervalTable(IV_GP_VTW, c, qt), p->GetDistributedGesamtPreisVTWPerEvalIval(c, qt),
                      convert ? &rate : nullptr);
@@ -274,7 +333,7 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
         if (lv->GetEvalCritProcess())
           AddIntervals(*GetCreateDistributedGesamtPreisVTWPerTSItem(1, qt, ts),
                        p->GetDistributedGesamtPreisVTWPerEvalIval(1, qt), convert ? &rate : nullptr);
-        GetCreateAllTSItemsForGesamtPreisVTW(1, qt)->AddValue(ts, v.GetValue());
+        GetCreateAllTSItemsForGesamtPreisVTW(1, qt)->AddValue(ts, v);
       } else {
         MergeTimeSchedule(p, 1, 1, qt, true, convert ? &rate : nullptr);
       }
@@ -415,13 +474,7 @@ void ZRLVCalcGroup::AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem*
     if (!totalVTW || totalVTW->IsEmpty()) continue;
     const ZRString& from = owner ? ownerKey : totalVTW->GetCurrency();
     ZRNumber v = totalVTW->GetValue();
-    if (from != key) {
-      if (!walk.keyRateAsked) {
-        walk.keyRate = cur.GetRateToKAW(key);
-        walk.keyRateAsked = true;
-      }
-      v = ZRCurrencyConversionManager::ValueToCurrency(v, cur.GetRateToKAW(from), walk.keyRate);
-    }
+    if (from != key) v = ZRCurrencyConversionManager::ValueToCurrency(v, cur.GetRateToKAW(from), KeyRate(walk));
     v.Round(walk.decimals);
     AddCurrencyValue(m_epVTW, e, qt, v, key, &walk.epVTW[h]);
   }
@@ -437,7 +490,7 @@ void ZRLVCalcGroup::AddGroupPreiseOf(ZRLVLeistungsItem* g, const ZRString& key, 
   if (!g) return;
   ZRLV* childLV = g->GetLv(0);
   const bool itl = childLV && childLV->HaveToCalculateValuesForITL();
-  if (ZRLVCalcGroup* child = itl ? nullptr : ChildCalcGroup(g)) {
+  if (ZRLVCalcGroup* child = itl ? nullptr : CalcGroupOfChild(g, &childLV)) {
     // Without values over time an ordinary child group's totals are read
     // from its calc group once, not through the item's getters per value.
     if (walk) {

@@ -70,7 +70,8 @@ void ZRLVCalcGroup::AddChildGroupCosts(ZRLVLeistungsItem* child, ZRLVCalcItem* s
   ZRLV* lv = child->GetLv(0);
   const bool itl = lv && lv->HaveToCalculateValuesForITL();
   AddChildCosts(source, target, tables, childCat, parentCat, qt, costs, perCur, nullptr, itl);
-  if (lv) AccumulateTSItems(lv, child, parent, source, target, childCat, parentCat, qt, ZRNumber(1), itl);
+  // The values per schedule task exist only with values over time.
+  if (itl) AccumulateTSItems(lv, child, parent, source, target, childCat, parentCat, qt, ZRNumber(1), itl);
 }
 
 void ZRLVCalculations::CalcCostWithChild(ZRLVLeistungsItem* child, int childCat, unsigned char qt,
@@ -109,7 +110,7 @@ void ZRLVCalculations::CalcCostWithChild(ZRLVLeistungsItem* child, int childCat,
     if (child->IsEntfaellt() || factor.IsZero()) add = false;
   }
   if (add) AddChildCosts(source, target, tables, childCat, parentCat, qt, *costs, perCur, &factor, itl);
-  if (lv) AccumulateTSItems(lv, child, parent, source, target, childCat, parentCat, qt, factor, itl);
+  if (itl) AccumulateTSItems(lv, child, parent, source, target, childCat, parentCat, qt, factor, itl);
 }
 
 // ---- the order kind -------------------------------------------------------------------------------

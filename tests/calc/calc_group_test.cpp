@@ -721,6 +721,52 @@ TEST_F(GroupPrices, TotalsFollowTheChildrenAndDeviationsAddUp) {
   EXPECT_NEAR(Raw(Calc()->GetAbweichungEPFest(0)), 5, 1e-9);
 }
 
+TEST_F(GroupPrices, DeviationsSumTheChildGroupsThatCountInChildOrder) {
+  // Child groups: plain, an alternative, a fixed total sum, a factor, a
+  // discount; each with a total and both deviations of its own.
+  struct Child {
+    double gp, epFest, aaf;
+    int flag;  // 0, or the flag set: 40 (alternative), 47 (discount), 48 (fixed total)
+    double factor;
+  };
+  const Child children[] = {{300, 2, 0.5, 0, 0},      {700, 3, 0.25, 40, 0}, {500, 5, 7, 48, 0},
+                            {110, 0.125, 1, 0, 1.1}, {900, 11, 13, 47, 0}};
+  std::vector<ZRLVGroup*> groups;
+  for (const Child& c : children) {
+    ZRLVGroup* g = Tree().AddGroup(m_group);
+    if (c.flag == 40) ASSERT_EQ(g->SetFlag(40, 'A'), 1);
+    if (c.flag == 47 || c.flag == 48) ASSERT_EQ(g->SetFlag(c.flag, 1), 1);
+    if (c.flag == 47) g->SetDiscountAmt(ZRCurrencyNumber(N(-50), "EUR"));
+    if (c.factor != 0) g->SetFaktor(ZRFormulaNumber(N(c.factor)));
+    Calc(g)->SetEinheitsPreis(1, 0, ZRExtendedNumber(N(c.gp)));
+    Calc(g)->SetGesamtPreis(1, 0, ZRExtendedNumber(N(c.gp)));
+    Calc(g)->SetAbweichungEPFest(0, N(c.epFest));
+    Calc(g)->SetAbweichungAAF(0, N(c.aaf));
+    groups.push_back(g);
+  }
+  // Factor 1: the group's own deviation is the sum of its children's.
+  Calc()->SetGesamtPreis(1, 0, ZRExtendedNumber(N(1)));
+  for (int filtered : {0, 1}) {
+    SCOPED_TRACE(filtered);
+    Lv()->SetFilterState(filtered);
+    // What each child answers of itself, added in child order.
+    ZRNumber aaf, epFest;
+    int counted = 0;
+    for (ZRLVGroup* g : groups) {
+      if (!g->IsPartOfGesamtsummePreise(Lv()->GetLVCalculations(), 0, 0, 1, 1, filtered, 0)) continue;
+      ++counted;
+      aaf = aaf + g->GetAbweichungAAF(1, 0);
+      epFest = epFest + g->GetAbweichungEPFest(1, 0);
+    }
+    EXPECT_EQ(counted, 4);  // the alternative does not count in category 1
+    Calc()->CalcAbweichungAAF(0);
+    Calc()->CalcAbweichungEPFest(0);
+    EXPECT_EQ(Raw(Calc()->GetAbweichungAAF(0)), Raw(aaf));
+    EXPECT_EQ(Raw(Calc()->GetAbweichungEPFest(0)), Raw(epFest));
+  }
+  Lv()->SetFilterState(0);
+}
+
 TEST_F(GroupPrices, IntervalValuesFollowTheFactorOrTheFixedTotal) {
   ScopedSwitch timeLine("WithZeitschiene", true);
   Lv()->SetCalculateValuesForITL(1);
