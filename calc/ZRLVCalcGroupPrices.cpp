@@ -54,6 +54,14 @@ void ForEachChild(ZRLVLeistungsItem* group, F f) {
   for (int i = 0; i < n; ++i) f(korvel::FastCast<ZRLVLeistungsItem*>(group->GetChildItemAt(i)));
 }
 
+// a + b as operator+ takes it (an empty operand adds nothing; no overflow
+// check), inline: the deviation walk adds two numbers per child.
+ZRNumber Plus(const ZRNumber& a, const ZRNumber& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return ZRNumber::FromRaw(a.GetRawValue() + b.GetRawValue());
+}
+
 // GetFlag of a plain group (exactly ZRLVGroup) without its virtual steps:
 // 0xFF for a flag without definition, 0 for '0', 1 for '1', else the
 // character. A parent reads flags 47 and 48 of each child group per walk.
@@ -354,12 +362,12 @@ void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
     if (const ZRLVCalcGroup* cg = ChildCalcGroup(child)) {
       const bool plain = &typeid(*cg) == &typeid(ZRLVCalcGroup);
       if (epFest)
-        sumEPFest = sumEPFest + (plain ? cg->ZRLVCalcGroup::GetAbweichungEPFest(qt) : cg->GetAbweichungEPFest(qt));
-      if (aaf) sumAAF = sumAAF + (plain ? cg->ZRLVCalcGroup::GetAbweichungAAF(qt) : cg->GetAbweichungAAF(qt));
+        sumEPFest = Plus(sumEPFest, plain ? cg->ZRLVCalcGroup::GetAbweichungEPFest(qt) : cg->GetAbweichungEPFest(qt));
+      if (aaf) sumAAF = Plus(sumAAF, plain ? cg->ZRLVCalcGroup::GetAbweichungAAF(qt) : cg->GetAbweichungAAF(qt));
       return;
     }
-    if (epFest) sumEPFest = sumEPFest + child->GetAbweichungEPFest(1, qt);
-    if (aaf) sumAAF = sumAAF + child->GetAbweichungAAF(1, qt);
+    if (epFest) sumEPFest = Plus(sumEPFest, child->GetAbweichungEPFest(1, qt));
+    if (aaf) sumAAF = Plus(sumAAF, child->GetAbweichungAAF(1, qt));
   });
   if (epFest) SetAbweichungEPFest(qt, sumEPFest);
   if (aaf) SetAbweichungAAF(qt, sumAAF);
@@ -394,11 +402,13 @@ ZRNumber ZRLVCalcGroup::GetAbweichungAAF(unsigned char qt) const {
   } else {
     f = Faktor(false, 1, qt);
   }
-  const ZRNumber ohne = f.IsEmpty() || f.IsZero() ? gp : gp / f;
+  // gp / f and gp - ohne of present operands (f not 0) are the plain
+  // quotient and difference, as operator/ and operator- take them.
+  const ZRNumber ohne = f.IsEmpty() || f.IsZero() ? gp : ZRNumber::FromRaw(gp.GetRawValue() / f.GetRawValue());
   if (ohne.IsEmpty()) return {};
-  ZRNumber d = gp - ohne;
+  ZRNumber d = ZRNumber::FromRaw(gp.GetRawValue() - ohne.GetRawValue());
   const ZRNumber stored = Number(m_abwAAF, qt);
-  if (!stored.IsEmpty()) d = d + stored;
+  if (!stored.IsEmpty()) d = Plus(d, stored);
   if (!d.IsEmpty() && d.IsZero()) return {};
   return d;
 }
