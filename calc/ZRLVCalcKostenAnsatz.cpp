@@ -238,35 +238,17 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
       StartCycle(CreateDist(DK_PER_CURRENCY, qt));
     }
   }
-  if (!lv->IsFiltered() || line->IsInFilterForCalculation()) {
-    if (!line->GetGLDItem()) {
-      // A line that is no breakdown item holds its children in its own
-      // node: they are read there, and a line is told by its type's address.
-      for (int i = 0; i < line->ZRNode::GetNumChilds(); ++i) {
-        ZRLVItem* item = ZRLVItem::FromNode(line->ZRNode::GetChildAt(i));
-        ZRLVKostenAnsatzItem* child = korvel::ExactOrCast<ZRLVKostenAnsatzItem, ZRLVKostenAnsatzItem>(item);
-        if (child && CheckForPU(lv, child, 0)) CalcKosten(lv, child, calcs, qt, kind);
-      }
-    } else {
-      for (int i = 0; i < line->GetNumChilds(); ++i) {
-        ZRLVKostenAnsatzItem* child = ChildLine(line, i);
-        if (child && CheckForPU(lv, child, 0)) CalcKosten(lv, child, calcs, qt, kind);
-      }
-    }
-    // Quantity type 9 never touches the plain maps: its costs go to scratch
-    // maps and only its distributed maps keep them.
-    ZRLVKostenTable scratchCosts, scratchPerCurrency;
-    ZRLVKostenTable& costs = qt == 9 ? scratchCosts : Create(m_kosten);
-    ZRLVKostenTable& perCurrency = qt == 9 ? scratchPerCurrency : Create(m_kostenProCurrency);
-    if (line->GetRezept()) {
-      CalcKostenKASItemRezepte(line, lv, calcs, qt, kind);
-    } else if (!isRoot) {
-      CalcWert(lv, line, calcs, qt, perCurrency, Dist(DK_PER_CURRENCY, qt), line->HasChilds() ? 0 : 1);
-      if (calcs && !(kind == 4 && line->HasChilds()))
-        calcs->CalcCost(line, GetRootPosition(), qt, costs, perCurrency, Dist(DK_KOSTEN, qt),
-                        Dist(DK_PER_CURRENCY, qt), lv, kind);
-    }
-  }
+  // What every line of the walk asks alike is asked once: nothing the walk
+  // does changes the LV's filter or kind nor the estimate's position.
+  Walk walk;
+  walk.lv = lv;
+  walk.calcs = calcs;
+  walk.qt = qt;
+  walk.kind = kind;
+  walk.filtered = lv->IsFiltered() != 0;
+  walk.projects = lv->IsAuftragsLV() && lv->GetProjektTyp() != 0;
+  walk.position = GetRootPosition();
+  WalkLine(walk, line, isRoot);
   if (isRoot) {
     EndCycle(m_kosten.get());
     EndCycle(m_kostenProCurrency.get());
@@ -277,12 +259,59 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
   }
 }
 
+void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* line, bool isRoot) {
+  ZRLV* const lv = walk.lv;
+  const unsigned char qt = walk.qt;
+  if (walk.filtered && !line->IsInFilterForCalculation()) return;
+  // Outside an order LV in projects every child line takes part (CheckForPU).
+  auto takesPart = [&walk](ZRLVKostenAnsatzItem* child) {
+    return !walk.projects || CheckForPU(walk.lv, child, 0);
+  };
+  if (!line->GetGLDItem()) {
+    // A line that is no breakdown item holds its children in its own
+    // node: they are read there, and a line is told by its type's address.
+    for (int i = 0; i < line->ZRNode::GetNumChilds(); ++i) {
+      ZRLVItem* item = ZRLVItem::FromNode(line->ZRNode::GetChildAt(i));
+      ZRLVKostenAnsatzItem* child = korvel::ExactOrCast<ZRLVKostenAnsatzItem, ZRLVKostenAnsatzItem>(item);
+      if (child && takesPart(child)) WalkLine(walk, child, child == m_rootLine);
+    }
+  } else {
+    for (int i = 0; i < line->GetNumChilds(); ++i) {
+      ZRLVKostenAnsatzItem* child = ChildLine(line, i);
+      if (child && takesPart(child)) WalkLine(walk, child, child == m_rootLine);
+    }
+  }
+  // Quantity type 9 never touches the plain maps: its costs go to scratch
+  // maps and only its distributed maps keep them.
+  ZRLVKostenTable scratchCosts, scratchPerCurrency;
+  ZRLVKostenTable& costs = qt == 9 ? scratchCosts : Create(m_kosten);
+  ZRLVKostenTable& perCurrency = qt == 9 ? scratchPerCurrency : Create(m_kostenProCurrency);
+  if (line->GetRezept()) {
+    CalcKostenKASItemRezepte(line, lv, walk.calcs, qt, walk.kind);
+  } else if (!isRoot) {
+    // The line's children are not changed by valuing it: asked once.
+    const bool hasChilds = line->HasChilds() != 0;
+    ValueLine(lv, line, walk.calcs, qt, perCurrency, Dist(DK_PER_CURRENCY, qt), hasChilds ? 0 : 1, hasChilds);
+    if (walk.calcs && !(walk.kind == 4 && hasChilds))
+      walk.calcs->CalcCost(line, walk.position, qt, costs, perCurrency, Dist(DK_KOSTEN, qt),
+                           Dist(DK_PER_CURRENCY, qt), lv, walk.kind);
+  }
+}
+
 ZRExtendedNumber ZRLVCalcKostenAnsatzRoot::CalcWert(ZRLV* lv, ZRLVKostenAnsatzItem* line, ZRLVCalculations* calcs,
                                                     unsigned char qt, ZRLVKostenTable& costsPerCurrency,
                                                     ZRLVKostenIntervalTable* distributedPerCurrency, int perCurrency) {
   if (!lv || !line || !line->GetKostenArt()) return {};
+  return ValueLine(lv, line, calcs, qt, costsPerCurrency, distributedPerCurrency, perCurrency, line->HasChilds() != 0);
+}
+
+ZRExtendedNumber ZRLVCalcKostenAnsatzRoot::ValueLine(ZRLV* lv, ZRLVKostenAnsatzItem* line, ZRLVCalculations* calcs,
+                                                     unsigned char qt, ZRLVKostenTable& costsPerCurrency,
+                                                     ZRLVKostenIntervalTable* distributedPerCurrency, int perCurrency,
+                                                     bool hasChilds) {
+  if (!lv || !line || !line->GetKostenArt()) return {};
   ZRExtendedNumber value;
-  if (!line->HasChilds()) {
+  if (!hasChilds) {
     if (calcs) value = calcs->CalcWert(line, qt, costsPerCurrency, distributedPerCurrency, perCurrency);
   } else {
     const bool projects = lv->IsAuftragsLV() && lv->GetProjektTyp() != 0;

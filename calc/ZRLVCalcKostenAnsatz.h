@@ -130,6 +130,21 @@ class ZRLVCalcKostenAnsatzRoot : public ZRLVCalcKostenAnsatzItem {
                                    ZRLV* lv, ZRLVCalculations* calcs, unsigned char qt,
                                    ZRLVKostenTable& costsPerCurrency, ZRNumber& g);
   ZRLVLeistungsItem* GetRootPosition() const;
+  // One walk over the lines of the tree (CalcKosten): what its lines ask alike.
+  struct Walk {
+    ZRLV* lv = nullptr;
+    ZRLVCalculations* calcs = nullptr;
+    unsigned char qt = 0;
+    int kind = 0;
+    bool filtered = false;  // the LV is filtered: a line outside the filter is left out
+    bool projects = false;  // an order LV in projects: child lines pass CheckForPU
+    ZRLVLeistungsItem* position = nullptr;  // GetRootPosition()
+  };
+  void WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* line, bool isRoot);
+  // CalcWert with the line's HasChilds() asked before.
+  ZRExtendedNumber ValueLine(ZRLV* lv, ZRLVKostenAnsatzItem* line, ZRLVCalculations* calcs, unsigned char qt,
+                             ZRLVKostenTable& costsPerCurrency, ZRLVKostenIntervalTable* distributedPerCurrency,
+                             int perCurrency, bool hasChilds);
 
   ZRLVKostenAnsatzItem* m_rootLine = nullptr;
   std::unique_ptr<ZRLVKostenTable> m_kosten;

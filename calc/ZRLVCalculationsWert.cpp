@@ -114,22 +114,12 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
     auto key = [](ZRKostenart* parent, ZRKostenart* type, int currency) {
       return ZRLVKostenartKey::WithCurrencyIndex(parent, type, currency);
     };
-    // With a cost type and a parent the three keys of a currency ascend:
-    // (none, none), (none, k), (p, none); each is searched behind the one
-    // before. Without, two of them may be one key: each is searched in full.
-    const bool ascending = k && p;
-    // The keys without parent and cost type come first in the map, one per
-    // currency and currency type of the position's lines.
-    constexpr int kProbe = 6;
-    int lower = AddFrom(c, 0, key(nullptr, nullptr, ci), ZRExtendedNumber(v), kProbe);
     if (d && lv && lv->HaveToCalculateValuesForITL() && !line->HasChilds() && k) {
       if (ZRDistribution* dist = line->GetDistribution(DistributionKind(k), 255)) {
         Spread(*d, key(nullptr, nullptr, ci), v, *dist);
         Spread(*d, key(nullptr, k, ci), v, *dist);
       }
     }
-    lower = AddFrom(c, ascending ? lower : 0, key(nullptr, k, ci), ZRExtendedNumber(v));
-    AddFrom(c, ascending ? lower : 0, key(p, nullptr, ci), ZRExtendedNumber(v));
     const bool trace = korvel::calcdiag::Get().problem;
     int ui = -1;
     if (RunScope* run = lv && !trace ? RunScope::Of(lv) : nullptr) {
@@ -141,9 +131,36 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
       if (trace) korvel::calcdiag::AppendTrace(theCurrencyConversionManager.GetLoFrCurrencyTyp(kTraceClose, 0, nullptr));
       ui = ZRLVKostenartKey::InternCurrency(u);
     }
-    lower = AddFrom(c, 0, key(nullptr, nullptr, ui), ZRExtendedNumber(w), kProbe);
-    lower = AddFrom(c, ascending ? lower : 0, key(nullptr, k, ui), ZRExtendedNumber(w));
-    AddFrom(c, ascending ? lower : 0, key(p, nullptr, ui), ZRExtendedNumber(w));
+    // The keys without parent and cost type come first in the map, one per
+    // currency and currency type of the position's lines.
+    constexpr int kProbe = 6;
+    if (k && p && ci != ui) {
+      // Six different keys, each added to once: they are entered in
+      // ascending order, (none, none), (none, k), (p, none), the two
+      // currencies of each side by side, so every key is searched behind
+      // the one before and the second currency of a pair lies a few pairs
+      // behind the first. Each key still gets the one addition it got.
+      const int* order = ZRLVKostenartKey::OrderData();
+      const bool rateFirst = order[ci] < order[ui];
+      const int c1 = rateFirst ? ci : ui, c2 = rateFirst ? ui : ci;
+      const ZRExtendedNumber n1(rateFirst ? v : w), n2(rateFirst ? w : v);
+      constexpr int kNear = 4;
+      int lower = AddFrom(c, 0, key(nullptr, nullptr, c1), n1, kProbe);
+      lower = AddFrom(c, lower, key(nullptr, nullptr, c2), n2, kProbe);
+      lower = AddFrom(c, lower, key(nullptr, k, c1), n1);
+      lower = AddFrom(c, lower, key(nullptr, k, c2), n2, kNear);
+      lower = AddFrom(c, lower, key(p, nullptr, c1), n1);
+      AddFrom(c, lower, key(p, nullptr, c2), n2, kNear);
+    } else {
+      // Without a cost type or a parent two of a currency's keys may be one
+      // key: each is searched in full, in the order of the additions.
+      AddFrom(c, 0, key(nullptr, nullptr, ci), ZRExtendedNumber(v), kProbe);
+      AddFrom(c, 0, key(nullptr, k, ci), ZRExtendedNumber(v));
+      AddFrom(c, 0, key(p, nullptr, ci), ZRExtendedNumber(v));
+      AddFrom(c, 0, key(nullptr, nullptr, ui), ZRExtendedNumber(w), kProbe);
+      AddFrom(c, 0, key(nullptr, k, ui), ZRExtendedNumber(w));
+      AddFrom(c, 0, key(p, nullptr, ui), ZRExtendedNumber(w));
+    }
     if (trace && code.IsEmpty()) {
       // The cost type's text goes in as an argument only, never as the format.
       ZRString line2;

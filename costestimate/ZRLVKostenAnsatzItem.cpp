@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 
 #include "costestimate/ZRLVBasisdatenIpd.h"
 #include "costestimate/ZRLVItemParent.h"
@@ -284,8 +285,16 @@ ZRLVLeistungsItem* ZRLVKostenAnsatzItem::GetPosition() const {
   if (!korvel::ParentItemOf(this, top)) return nullptr;
   ZRLVItem* up = nullptr;
   while (top && korvel::ParentItemOf(top, up)) top = up;
+  if (!top) return nullptr;
+  // Mostly the top is an estimate root, told by its type's address: a root
+  // holding its position answers it, as its GetPosition() would.
+  if (&typeid(*top) == &typeid(ZRLVKostenAnsatzRoot)) {
+    auto* root = static_cast<ZRLVKostenAnsatzRoot*>(top);
+    if (root->m_position) return root->m_position;
+    return root->GetPosition();
+  }
   // Lines and their root are the only items that answer IsLVItemKostenAnsatz.
-  auto* root = top && top->IsLVItemKostenAnsatz() ? static_cast<ZRLVKostenAnsatzItem*>(top) : nullptr;
+  auto* root = top->IsLVItemKostenAnsatz() ? static_cast<ZRLVKostenAnsatzItem*>(top) : nullptr;
   return root ? root->GetPosition() : nullptr;
 }
 

@@ -24,6 +24,10 @@ struct CurrencyTables {
   // The last answers (index, text), tried before the map; index -1 is unused.
   std::array<std::pair<int, std::string>, 4> recent{{{-1, {}}, {-1, {}}, {-1, {}}, {-1, {}}}};
   size_t nextRecent = 0;
+  // The answer given last (-1 before the first): the lines of a position
+  // mostly ask one currency several times in a row.
+  int lastIndex = -1;
+  std::string lastText;
 };
 
 CurrencyTables& Tables() {
@@ -34,6 +38,26 @@ CurrencyTables& Tables() {
 void Remember(CurrencyTables& t, const std::string& text, int index) {
   t.recent[t.nextRecent] = {index, text};
   t.nextRecent = (t.nextRecent + 1) % t.recent.size();
+}
+
+// Whether two texts hold the same characters: compared in place, the codes
+// are a few characters long.
+bool SameText(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
+int Answer(CurrencyTables& t, const std::string& text, int index) {
+  if (t.lastIndex != index) {
+    t.lastIndex = index;
+    t.lastText = text;
+  }
+  return index;
 }
 
 }  // namespace
@@ -54,14 +78,16 @@ int ZRLVKostenartKey::InternCurrency(const ZRString& currency) {
   // currencies over and over, so the recent answers are tried before the map.
   // The codes mostly differ in their first character: it is compared before the rest.
   const std::string& wanted = currency;
+  if (t.lastIndex >= 0 && SameText(t.lastText, wanted)) return t.lastIndex;
   const std::size_t length = wanted.size();
   for (const auto& [index, text] : t.recent)
-    if (index >= 0 && text.size() == length && (length == 0 || text[0] == wanted[0]) && text == wanted) return index;
+    if (index >= 0 && text.size() == length && (length == 0 || text[0] == wanted[0]) && text == wanted)
+      return Answer(t, wanted, index);
   auto it = t.byText.find(currency);
   if (it != t.byText.end()) {
     Remember(t, currency, it->second);
     if (currency.empty()) s_emptyIndex = it->second;
-    return it->second;
+    return Answer(t, wanted, it->second);
   }
   const int index = static_cast<int>(t.texts.size());
   t.byText.emplace(currency, index);
@@ -72,7 +98,7 @@ int ZRLVKostenartKey::InternCurrency(const ZRString& currency) {
   int pos = 0;
   for (const auto& [text, idx] : t.byText) t.order[static_cast<size_t>(idx)] = pos++;
   s_orderData = t.order.data();
-  return index;
+  return Answer(t, wanted, index);
 }
 
 int ZRLVKostenartKey::OrderOfIndex(int index) {

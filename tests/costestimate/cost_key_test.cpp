@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -124,6 +126,21 @@ TEST(CostKey, ThreeWayComparisonFollowsTheOrder) {
       const int got = a.compare(b);
       EXPECT_EQ((got > 0) - (got < 0), want) << a.GetCurrencyStr() << " / " << b.GetCurrencyStr();
       EXPECT_EQ(ZRKeyCompare(a, b), got);
+    }
+}
+
+// Interning remembers its last answer: a text asked right after another one
+// (same length, same first character, a prefix, the empty text, one not seen
+// before) still gets its own index, the same every time it is asked.
+TEST(CostKey, InterningAnswersEachTextItsOwnIndexInAnyOrder) {
+  const char* texts[] = {"EUR", "EUX", "EU", "EURO", "", "\xFF" "EUR", "XEU", "EUR", "", "CHF", "EUX", "JPY", "JPY"};
+  std::vector<std::pair<std::string, int>> seen;
+  for (int round = 0; round < 2; ++round)
+    for (const char* text : texts) {
+      const int index = ZRLVKostenartKey::InternCurrency(text);
+      EXPECT_EQ(ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, index).GetCurrencyStr(), ZRString(text));
+      for (const auto& [other, otherIndex] : seen) EXPECT_EQ(other == text, otherIndex == index) << other << " / " << text;
+      seen.emplace_back(text, index);
     }
 }
 
