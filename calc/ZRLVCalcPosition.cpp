@@ -4,6 +4,7 @@
 // the Urs total and the unit-price share of one cost type.
 
 #include <cmath>
+#include <typeinfo>
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcPosItem.h"
@@ -66,6 +67,26 @@ void StoreTotals(Values& gps, CurrencyValues& gpsVTW, unsigned char qt, const ZR
   }
 }
 
+// A plain position's fixed unit price of any quantity type in an LV that is
+// no order LV: its one fixed price, as the formula copy of it answers it
+// (an invalid value reads as empty), without copying the formula.
+ZRCurrencyNumber FixedOutsideOrders(ZRLVPosition& pos) {
+  const ZRCurrencyNumber fixed = pos.GetEinheitsPreisFixed();
+  ZRNumber value;
+  value.SetEmpty();
+  if (fixed.GetValue().IsValid()) value = fixed.GetValue();
+  return ZRCurrencyNumber(value, fixed.GetCurrency());
+}
+
+// The contract-currency key an open run keeps for a plain position, read in
+// place (KeyVTW answers a copy of it); null when there is none.
+const ZRString* RunKeyOf(ZRLVItem* item) {
+  if (!item || &typeid(*item) != &typeid(ZRLVPosition)) return nullptr;
+  auto* pos = static_cast<ZRLVPosition*>(item);
+  ZRLVCalculations::RunScope* run = ZRLVCalculations::RunScope::Of(pos->GetLv(0));
+  return run ? &run->KeyVTW(pos) : nullptr;
+}
+
 ZRNumber ShareOf(ZRLVKostenTable* shares, const ZRString& currency) {
   if (!shares) return {};
   const ZRExtendedNumber* v = shares->FindValue(ZRLVKostenartKey(nullptr, nullptr, currency));
@@ -100,11 +121,15 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
 void ZRLVCalcPosition::CalcEinheitsPreiseVTW(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
   ZRLVPosition* pos = GetPosition();
   if (!pos) return;
-  ZRCurrencyNumber p = pos->GetEinheitsPreisFixed(qt);
   ZRLV* lv = GetLV();
+  ZRCurrencyNumber p = lv && !lv->IsAuftragsLV() && &typeid(*pos) == &typeid(ZRLVPosition)
+                           ? FixedOutsideOrders(*pos)
+                           : ZRCurrencyNumber(pos->GetEinheitsPreisFixed(qt));
   if (p.GetValue().IsEmpty() && lv && !lv->IsAuftragsLV())
     p = theCurrencyConversionManager.ConvertToKAW(ZRNumber(GetEinheitsPreis(1, qt)));
-  const ZRString key = KeyVTW();
+  ZRString own;
+  const ZRString* kept = RunKeyOf(m_item);
+  const ZRString& key = kept ? *kept : (own = KeyVTW());
   const ZRCurrencyNumber v =
       p.GetValue().IsEmpty() ? ZRCurrencyNumber() : theCurrencyConversionManager.ConvertToCurrency(p, key);
   if (v.GetValue().IsEmpty()) {
@@ -122,9 +147,33 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   ZRLVPosition* pos = GetPosition();
   if (!pos) return;
   ZRNumber v = GetEinheitsPreisInclAAF(1, qt);
-  ZRNumber w = pos->GetEinheitsPreisInclAAFVTW(1, qt).GetValue();
-  ZRLVKostenTable* s = ZRLVCalcItem::GetEinheitsPreisAnteil(1, 0);
   ZRLV* lv = GetLV();
+  // What the position's GetEinheitsPreisInclAAFVTW(1, qt) answers when this
+  // is its calc item of the mode, read here in place: the contract-currency
+  // unit price (in the item's key when it names no currency) times the AAF
+  // factor, rounded to the unit-price decimals of its currency.
+  auto ownInclAAFVTW = [this, qt]() {
+    const ZRNumber aaf = GetAAFFaktor(1, qt);
+    const ZRNumber factor = aaf.IsEmpty() ? ZRNumber(1) : aaf;
+    auto it = m_epVTW.find({1, qt});
+    const ZRCurrencyNumber* stored = it != m_epVTW.end() && !it->second.GetValue().IsEmpty() ? &it->second : nullptr;
+    ZRNumber value = (stored ? stored->GetValue() : ZRNumber()) * factor;
+    if (value.IsEmpty()) return value;
+    ZRString own;
+    const ZRString* code = stored ? &stored->GetCurrency() : &own;
+    if (stored && code->IsEmpty()) {
+      const ZRString* kept = RunKeyOf(m_item);
+      code = kept ? kept : &(own = KeyVTW());
+    }
+    const ZRNumber decimals = theCurrencyConversionManager.GetBORNDPreis(*code);
+    value.Round(decimals.IsValid() ? static_cast<int>(decimals.GetRawValue()) : 0);
+    return value;
+  };
+  ZRNumber w = lv && &typeid(*pos) == &typeid(ZRLVPosition) && &typeid(*this) == &typeid(ZRLVCalcPosition) &&
+                       pos->GetCalculation(-1) == this
+                   ? ownInclAAFVTW()
+                   : pos->GetEinheitsPreisInclAAFVTW(1, qt).GetValue();
+  ZRLVKostenTable* s = ZRLVCalcItem::GetEinheitsPreisAnteil(1, 0);
   if (!lv) return;
   if (pos->HasVariantpos() && lv->IsCalcWithVariantPos() == 1 && (qt == 0 || qt == 1)) {
     if (auto* variant = korvel::FastCast<ZRLVPosItem*>(pos->GetVariantpos())) {
@@ -133,7 +182,9 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
       s = variant->GetEinheitsPreisAnteil(1, 0);
     }
   }
-  const ZRString key = KeyVTW();
+  ZRString own;
+  const ZRString* kept = RunKeyOf(m_item);
+  const ZRString& key = kept ? *kept : (own = KeyVTW());
   const int r = Decimals(theCurrencyConversionManager.GetBORNDPreis(key), 2);
   const int n = Decimals(theCurrencyConversionManager.GetBONKPreis(key), 2);
   w = Rounded(w, r);
@@ -182,7 +233,9 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
 }
 
 void ZRLVCalcPosition::GroupTotals(ZRLVCalculations* calc, unsigned char qt, ZRGLDItem* gld) {
-  const ZRString key = KeyVTW();
+  ZRString own;
+  const ZRString* kept = RunKeyOf(m_item);
+  const ZRString& key = kept ? *kept : (own = KeyVTW());
   const int r = Decimals(theCurrencyConversionManager.GetBORNDPreis(key), 2);
   const int n = Decimals(theCurrencyConversionManager.GetBONKPreis(key), 2);
   ZRNumber gp, gpv;

@@ -159,14 +159,16 @@ class ZRLVCalculations {
     ~RunScope();
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
-    // The open run of the LV, else null.
-    static RunScope* Of(ZRLV* lv);
+    // The open run of the LV, else null (asked several times per item and
+    // quantity type: inline).
+    static RunScope* Of(ZRLV* lv) { return s_innermost && s_innermost->m_lv == lv ? s_innermost : nullptr; }
     // lv->GetUmlage for an item of class cls (not -1) with the currency of
     // the given index and all = 0, asked once per run.
     ZRNumber Umlage(ZRLVLeistungsItem* item, int cls, ZRKostenart* k, int currencyIndex, long& kind);
     // The contract-currency key of the item (ZRLVLeistungsItem::GetKeyVTW,
-    // which asks the ancestors), asked once per run.
-    ZRString KeyVTW(ZRLVLeistungsItem* item);
+    // which asks the ancestors), asked once per run; the text stays while
+    // the run is open.
+    const ZRString& KeyVTW(ZRLVLeistungsItem* item);
     // The interned index of the currency-type text of the currency with the
     // given index and text (ZRCurrencyConversionManager::GetLoFrCurrencyTyp
     // with type 1), asked once per run.
@@ -184,6 +186,8 @@ class ZRLVCalculations {
     // The EKT sum keeps what it may answer again in the run's answers.
     friend class ZRLVCalculations;
     struct Answers;
+    // The innermost open run (of any LV).
+    static inline RunScope* s_innermost = nullptr;
     ZRLV* m_lv;
     RunScope* m_outer;
     std::unique_ptr<Answers> m_answers;

@@ -30,6 +30,7 @@
 #include "platform/ZRApp.h"
 #include "positions/ZRLVInternPosition.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRCurrencyKAW.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMessages.h"
 #include "support/ZRStringUtil.h"
@@ -98,17 +99,49 @@ inline const ZRString& TextOf(int index) {
   return TextOfNew(index);
 }
 
+// The rates into KAW of a run by currency index, kept while no currency
+// changes (korvel::currency::ChangeStamp): the sums of a run convert from
+// the same few currencies, and each sum asked the manager afresh.
+class RunRates {
+ public:
+  // The kept rate of the index, else null; forgets every rate once the
+  // currencies have changed.
+  const double* Find(int index) {
+    const unsigned long now = korvel::currency::ChangeStamp();
+    if (now != m_stamp) {
+      m_known = 0;
+      m_stamp = now;
+    }
+    return index >= 0 && index < kKept && (m_known >> index & 1u) ? &m_rate[index] : nullptr;
+  }
+  void Keep(int index, double rate) {
+    if (index < 0 || index >= kKept) return;
+    m_rate[index] = rate;
+    m_known |= std::uint64_t{1} << index;
+  }
+
+ private:
+  static constexpr int kKept = 64;
+  unsigned long m_stamp = 0;
+  std::uint64_t m_known = 0;
+  double m_rate[kKept];
+};
+
 // The currencies one EKT sum converts, by interned index, with their rates
-// into KAW asked once per sum (nothing in a sum changes the rates).
+// into KAW asked once per sum (nothing in a sum changes the rates), in an
+// open run once per run.
 class SumCurrencies {
  public:
-  explicit SumCurrencies(const ZRCurrencyConversionManager& ccm) : m_ccm(ccm) {}
+  explicit SumCurrencies(const ZRCurrencyConversionManager& ccm, RunRates* run = nullptr)
+      : m_ccm(ccm), m_run(run), m_stamp(korvel::currency::ChangeStamp()) {}
   static bool IsNoCurrencyAt(int index) { return TextKindOf(index) == 3; }
   static bool IsEmptyAt(int index) { return TextKindOf(index) == 2; }
   double Rate(int index) {
     for (int i = 0; i < m_count; ++i)
       if (m_index[i] == index) return m_rate[i];
-    const double rate = m_ccm.GetRateToKAW(TextOf(index));
+    const double* kept = m_run ? m_run->Find(index) : nullptr;
+    const double rate = kept ? *kept : m_ccm.GetRateToKAW(TextOf(index));
+    if (m_run && !kept) m_run->Keep(index, rate);
     if (m_count < kKept) {
       m_index[m_count] = index;
       m_rate[m_count] = rate;
@@ -124,6 +157,8 @@ class SumCurrencies {
   double RateAt(int i) const { return m_rate[i]; }
   // Whether every rate asked is kept (more than kKept are asked afresh).
   bool KeptAll() const { return !m_overflow; }
+  // The change stamp of the currencies when the sum began.
+  unsigned long Stamp() const { return m_stamp; }
   // ConvertToKAW of the value in the currency.
   ZRNumber ToKAW(const ZRNumber& v, int index) {
     return v.IsEmpty() ? ZRNumber() : ZRCurrencyConversionManager::ValueToKAW(v, Rate(index));
@@ -138,6 +173,8 @@ class SumCurrencies {
  private:
   static constexpr int kKept = 8;
   const ZRCurrencyConversionManager& m_ccm;
+  RunRates* m_run;
+  unsigned long m_stamp;
   int m_count = 0;
   bool m_overflow = false;
   int m_index[kKept] = {};
@@ -300,6 +337,8 @@ class EKTMemo {
     if (!m_valid || item != m_item || cat != m_cat || source != m_source) return false;
     if (Bits(fixed.GetValue()) != Bits(m_fixed.GetValue()) || fixed.GetCurrency() != m_fixed.GetCurrency()) return false;
     if (!Same(m_costs, costs) || !Same(m_perCur, perCur)) return false;
+    // No currency changed since the sum was kept: its rates are the same.
+    if (korvel::currency::ChangeStamp() == m_rateStamp) return true;
     for (const auto& [index, rate] : m_rates)
       if (Bits(ccm.GetRateToKAW(TextOf(index))) != Bits(rate)) return false;
     return true;
@@ -317,6 +356,7 @@ class EKTMemo {
     Take(m_perCur, perCur);
     m_rates.clear();
     for (int i = 0; i < cur.Count(); ++i) m_rates.emplace_back(cur.IndexAt(i), cur.RateAt(i));
+    m_rateStamp = cur.Stamp();
     // The kept shares take the pairs in their order into the block they
     // hold already.
     m_shares.RemoveAll();
@@ -355,6 +395,8 @@ class EKTMemo {
   Entries m_costs;
   Entries m_perCur;
   std::vector<std::pair<int, double>> m_rates;
+  // The change stamp of the currencies when the rates were asked.
+  unsigned long m_rateStamp = 0;
   ZRLVCostMap m_shares;
   ZRNumber m_sum;
 };
@@ -364,10 +406,6 @@ ZRString NumberText(const ZRNumber& n) { return n.Output(-1, ZRNumber::TextNumbe
 ZRString KasOf(ZRKostenart* k) { return k ? ZRString(k->GetKas()) : ZRString(); }
 
 double AbsOrZero(const ZRNumber& n) { return n.IsEmpty() ? 0.0 : std::fabs(n.GetRawValue()); }
-
-// ---- the open runs ---------------------------------------------------------------------------------
-
-ZRLVCalculations::RunScope* g_innermostRun = nullptr;
 
 }  // namespace
 
@@ -390,6 +428,23 @@ struct ZRLVCalculations::RunScope::Answers {
     long kind = 0;
   };
   std::unordered_map<Key, Answer, Hash> answers;
+  // A direct-mapped table in front of the answers: each slot the key asked
+  // last there and its answer in the map (whose entries keep their
+  // addresses). A run asks a few keys over and over.
+  struct Front {
+    ZRKostenart* k = nullptr;
+    int cls = 0;
+    int currency = 0;
+    const Answer* answer = nullptr;
+  };
+  static constexpr int kFrontBits = 6;
+  std::array<Front, std::size_t{1} << kFrontBits> front{};
+  static std::size_t FrontSlotOf(const Key& key) {
+    const std::uint64_t h = (reinterpret_cast<std::uint64_t>(key.k) ^ (static_cast<std::uint64_t>(key.currency) << 32) ^
+                             static_cast<std::uint64_t>(key.cls)) *
+                            0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> (64 - kFrontBits));
+  }
   std::unordered_map<ZRLVLeistungsItem*, ZRString> keysVTW;
   // The item asked last and its key (the steps of one position ask it in
   // turn); the map's entries keep their addresses.
@@ -398,6 +453,7 @@ struct ZRLVCalculations::RunScope::Answers {
   // By currency index: the index of its currency-type text, -1 not asked yet.
   std::vector<int> typeCurrencies;
   EKTMemo lastEKTSum;
+  RunRates rates;
   // The cost sources kept, by the position's address: a run asks those of
   // the position at hand and, for the group's sums, of its siblings.
   struct KeptSource {
@@ -412,30 +468,32 @@ struct ZRLVCalculations::RunScope::Answers {
 };
 
 ZRLVCalculations::RunScope::RunScope(ZRLV* lv)
-    : m_lv(lv), m_outer(g_innermostRun), m_answers(std::make_unique<Answers>()) {
-  g_innermostRun = this;
+    : m_lv(lv), m_outer(s_innermost), m_answers(std::make_unique<Answers>()) {
+  s_innermost = this;
 }
 
-ZRLVCalculations::RunScope::~RunScope() { g_innermostRun = m_outer; }
-
-ZRLVCalculations::RunScope* ZRLVCalculations::RunScope::Of(ZRLV* lv) {
-  return g_innermostRun && g_innermostRun->m_lv == lv ? g_innermostRun : nullptr;
-}
+ZRLVCalculations::RunScope::~RunScope() { s_innermost = m_outer; }
 
 ZRNumber ZRLVCalculations::RunScope::Umlage(ZRLVLeistungsItem* item, int cls, ZRKostenart* k, int currencyIndex,
                                             long& kind) {
   const Answers::Key key{cls, k, currencyIndex};
+  Answers::Front& slot = m_answers->front[Answers::FrontSlotOf(key)];
+  if (slot.answer && slot.k == k && slot.cls == cls && slot.currency == currencyIndex) {
+    kind = slot.answer->kind;
+    return slot.answer->value;
+  }
   auto it = m_answers->answers.find(key);
   if (it == m_answers->answers.end()) {
     Answers::Answer a;
     a.value = m_lv->GetUmlage(item, a.kind, k, TextOf(currencyIndex), 0);
     it = m_answers->answers.emplace(key, a).first;
   }
+  slot = {k, cls, currencyIndex, &it->second};
   kind = it->second.kind;
   return it->second.value;
 }
 
-ZRString ZRLVCalculations::RunScope::KeyVTW(ZRLVLeistungsItem* item) {
+const ZRString& ZRLVCalculations::RunScope::KeyVTW(ZRLVLeistungsItem* item) {
   Answers& a = *m_answers;
   if (a.lastKey && a.lastKeyItem == item) return *a.lastKey;
   auto it = a.keysVTW.find(item);
@@ -487,7 +545,6 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   ZRLV* lv = item->GetLv(0);
   auto& ccm = theCurrencyConversionManager;
   const int noText = ZRLVKostenartKey::EmptyCurrencyIndex();
-  SumCurrencies cur(ccm);
 
   // The source of the costs per currency and the fixed price.
   ZRLVLeistungsItem* s = source ? source : item;
@@ -501,6 +558,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   // (ZRLV::GetUmlageClass): a kept sum of the item answers without asking it.
   RunScope* run = lv && !korvel::calcdiag::Get().problem ? RunScope::Of(lv) : nullptr;
   EKTMemo* kept = run ? &run->m_answers->lastEKTSum : nullptr;
+  SumCurrencies cur(ccm, run ? &run->m_answers->rates : nullptr);
   if (kept && perCur && perCur->GetCount() > 0 && kept->Answers(item, cat, source, *costs, *perCur, fixed, ccm)) {
     if (s == item) item->SetEinheitsPreisAnteil(kept->Shares(), cat, qt);
     return ZRExtendedNumber(kept->Sum());
@@ -628,14 +686,30 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
 
   // 10. The allocation of every main-type value into every currency with a factor.
   if (first >= 0) {
+    // The keys come in the order of their main cost types: the factors of
+    // one main type per currency are found once for its run of keys (the
+    // factors do not change here).
+    constexpr std::size_t kFound = 8;
+    const SumFactors::Entry* found[kFound];
+    const bool byParent = currencies.Entries().size() <= kFound;
+    bool foundAny = false;
+    ZRKostenart* foundFor = nullptr;
     for (int i = first; i < perCur->GetCount(); ++i) {
       const ZRLVKostenartKey& key = perCur->GetKeyAt(i);
       const int c = key.GetCurrencyIndex();
       if (cur.IsNoCurrencyAt(c)) continue;
+      ZRKostenart* parent = key.GetParent();
+      if (byParent && (!foundAny || parent != foundFor)) {
+        std::size_t j = 0;
+        for (const auto& entry : currencies.Entries()) found[j++] = factors.Find(parent, entry.first);
+        foundAny = true;
+        foundFor = parent;
+      }
       const ZRNumber v = perCur->GetValueAt(i);
+      std::size_t j = 0;
       for (const auto& [c2, count] : currencies.Entries()) {
         (void)count;
-        const SumFactors::Entry* fe = factors.Find(key.GetParent(), c2);
+        const SumFactors::Entry* fe = byParent ? found[j++] : factors.Find(parent, c2);
         if (!fe) continue;
         const ZRExtendedNumber* f = &fe->value;
         const ZRNumber x = (v.IsEmpty() || f->IsEmpty()) ? ZRNumber() : v * ZRNumber(*f);

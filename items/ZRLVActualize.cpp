@@ -3,8 +3,9 @@
 // previous-value position is recomputed with this item's quantity first; at
 // the LV root a problem the calculation noted is reported.
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <initializer_list>
 
 #include "breakdown/ZRGLDItem.h"
 #include "items/ZRLVLeistungsItem.h"
@@ -20,15 +21,33 @@ namespace {
 // Fired by the root after each actualisation of an offer LV under the special switches.
 constexpr unsigned kActionOfferActualized = 21903;
 
+// The few quantity types of one item's walk, in order, held in place (every
+// item of a run asks them).
+class Types {
+ public:
+  Types(std::initializer_list<unsigned char> types) {
+    for (unsigned char t : types) push_back(t);
+  }
+  void push_back(unsigned char t) { m_types[m_size++] = t; }
+  const unsigned char* begin() const { return m_types; }
+  const unsigned char* end() const { return m_types + m_size; }
+  std::size_t size() const { return m_size; }
+  unsigned char operator[](std::size_t i) const { return m_types[i]; }
+
+ private:
+  unsigned char m_types[8] = {};
+  std::size_t m_size = 0;
+};
+
 // The quantity types of the walk, in order, for the LV kind code.
-std::vector<unsigned char> QuantityTypes(long lvType, ZRLV* lv, unsigned char qt, bool itl) {
+Types QuantityTypes(long lvType, ZRLV* lv, unsigned char qt, bool itl) {
   if (qt != 255) return {qt};
   switch (lvType) {
     case 0: return {0, 1, 6};
     case 1: return {0};
     case 2: return {0, 1};
     case 3: {
-      std::vector<unsigned char> types{0, 1, 5, 4, 3};
+      Types types{0, 1, 5, 4, 3};
       if (itl && lv->GetEvalQty() == 1) types.push_back(9);
       return types;
     }
@@ -118,7 +137,7 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
     return;
   }
 
-  const std::vector<unsigned char> types = QuantityTypes(lvType, LV, qt, itl);
+  const Types types = QuantityTypes(lvType, LV, qt, itl);
 
   // 2. Subcontractor LV: the subcontracting values only.
   if (lvType == 4) {

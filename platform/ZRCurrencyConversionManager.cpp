@@ -1,5 +1,7 @@
 #include "platform/ZRCurrencyConversionManager.h"
 
+#include "platform/ZRCurrencyKAW.h"
+
 #include <atomic>
 #include <cstring>
 #include <iterator>
@@ -39,6 +41,8 @@ constexpr std::size_t kRememberedRates = 4;
 [[gnu::tls_model("initial-exec")]] thread_local std::size_t t_nextRate;
 
 }  // namespace
+
+unsigned long korvel::currency::ChangeStamp() { return s_nextStamp.load(std::memory_order_relaxed); }
 
 void ZRCurrencyConversionManager::Changed() { m_stamp = s_nextStamp.fetch_add(1, std::memory_order_relaxed); }
 
@@ -223,9 +227,13 @@ ZRCurrencyNumber Rounded(const ZRCurrencyNumber& amount, const ZRNumber& decimal
 
 int ZRCurrencyConversionManager::Decimals(const ZRString& code, bool total) const {
   RememberedDecimals& r = t_decimals;
-  if (r.manager == this && r.stamp == m_stamp && r.length == code.size() &&
-      std::memcmp(r.code, code.data(), code.size()) == 0)
-    return total ? r.totalDecimals : r.unitDecimals;
+  if (r.manager == this && r.stamp == m_stamp && r.length == code.size()) {
+    // Codes are a few characters: compared in place, without a call.
+    const char* text = code.data();
+    std::size_t i = 0;
+    while (i < r.length && r.code[i] == text[i]) ++i;
+    if (i == r.length) return total ? r.totalDecimals : r.unitDecimals;
+  }
   const Currency* c = Find(code);
   const int unit = c ? c->unitDecimals : 2;
   const int totals = c ? c->totalDecimals : 2;

@@ -22,4 +22,9 @@ void ClearRatesToKAW();
 ZRString GetBOKeyVTW();
 void SetBOKeyVTW(const ZRString& key);
 
+// A number that moves with every change of the currencies, rates or
+// decimals of any conversion manager (never twice the same). A caller that
+// keeps rates may use them while it stays the same.
+unsigned long ChangeStamp();
+
 }  // namespace korvel::currency

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <bit>
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -294,6 +297,53 @@ TEST_F(Allocation, AnOpenRunAnswersEachClassWithItsOwnSurcharge) {
     EXPECT_EQ(ZRLVCalculations::RunScope::Of(other), &inner);
   }
   EXPECT_EQ(ZRLVCalculations::RunScope::Of(m_lv), &run);
+}
+
+TEST_F(Allocation, AnOpenRunAnswersEveryKeyAsTheLvDoesWhenMoreKeysThanItsFrontHolds) {
+  // Far more (class, cost type, currency) keys than the run keeps in front
+  // of its answers, asked in turn and back again: each answer, bit for bit,
+  // and its kind are the LV's own.
+  // The sheet's surcharges differ by cost type, currency and class.
+  m_pos2->SetPositionsArt2("M");
+  std::vector<ZRKostenart*> types = {m_lohn, m_mat, m_nu};
+  ZRArray<ZRLVUmlage> rows;
+  for (int i = 0; i < 40; ++i) {
+    ZRKostenart* k = CostType(("U" + std::to_string(i)).c_str());
+    rows.Add(ZRLVUmlage(k, "CHF", ZRNumber(0.5 + 0.37 * i), ZRNumber(0.25 + 0.41 * i)));
+    if (i % 3 != 0) rows.Add(ZRLVUmlage(k, "", ZRNumber(1.5 + 0.29 * i), ZRNumber(2.25 + 0.13 * i)));
+    types.push_back(k);
+  }
+  rows.Add(ZRLVUmlage(m_lohn, ZRNumber(10), ZRNumber(12)));
+  m_lv->SetUmlage(&m_sheet, rows);
+  const std::vector<ZRString> currencies = {"", "CHF", "USD"};
+  struct Asked {
+    ZRLVLeistungsItem* item;
+    ZRKostenart* k;
+    const ZRString* currency;
+  };
+  std::vector<Asked> keys;
+  for (ZRLVLeistungsItem* item : {static_cast<ZRLVLeistungsItem*>(m_pos), static_cast<ZRLVLeistungsItem*>(m_pos2)})
+    for (ZRKostenart* k : types)
+      for (const ZRString& c : currencies) keys.push_back({item, k, &c});
+  ZRLVCalculations::RunScope run(m_lv);
+  std::set<std::uint64_t> distinct;
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t n = 0; n < keys.size(); ++n) {
+      const Asked& a = keys[round == 1 ? keys.size() - 1 - n : (n * 7) % keys.size()];
+      long want = -1;
+      const ZRNumber expected = m_lv->GetUmlage(a.item, want, a.k, *a.currency, 0);
+      long kind = -1;
+      const ZRNumber got = run.Umlage(a.item, m_lv->GetUmlageClass(a.item), a.k,
+                                      a.currency->IsEmpty() ? ZRLVKostenartKey::EmptyCurrencyIndex()
+                                                            : ZRLVKostenartKey::InternCurrency(*a.currency),
+                                      kind);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(got.GetRawValue()), std::bit_cast<std::uint64_t>(expected.GetRawValue()))
+          << round << " " << n;
+      EXPECT_EQ(kind, want) << round << " " << n;
+      distinct.insert(std::bit_cast<std::uint64_t>(got.GetRawValue()));
+    }
+  }
+  EXPECT_GT(distinct.size(), 100u);
 }
 
 TEST_F(Allocation, AssociationsMarkTheLvOnlyOnAChange) {
