@@ -163,10 +163,11 @@ void ZRLVItem::DoDataExchange(ZRDataExchange& dx) {
     default:
       break;
   }
-  // The creation stamp beside it: an object stored without one gets the present.
-  if (dx.GetCommand() == ZRDataExchange::DX_STORE && !m_timestamp.IsValid())
-    m_timestamp = ZRTimestamp(ZRTimestamp::SPECIAL_NOW);
-  ZRTimestamp stamp = m_timestamp.Get();
+  // The creation stamp beside it: an object stored without one gets the
+  // present, written as it was taken (the kept form reads back the same).
+  const bool fresh = dx.GetCommand() == ZRDataExchange::DX_STORE && !m_timestamp.IsValid();
+  ZRTimestamp stamp = fresh ? ZRTimestamp(ZRTimestamp::SPECIAL_NOW) : m_timestamp.Get();
+  if (fresh) m_timestamp = stamp;
   dx.Exchange(ZR_ALL_TABLES, "TSTAMP", "m_timestamp", stamp, classId);
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_timestamp = stamp;
 }

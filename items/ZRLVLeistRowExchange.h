@@ -93,8 +93,17 @@ class RowExchange {
     }
   }
 
-  // A text that most rows leave empty: exchanged as a plain text.
+  // A text that most rows leave empty: exchanged as a plain text. A store
+  // that puts no registered id in its place writes the member's own text:
+  // no copy, and the member is left as it is.
   void Plain(const char* column, const char* member, ZRSparseString& v) {
+    if (Command() == ZRDataExchange::DX_STORE) {
+      ZRPObjId id;
+      if (!RegisteredId(m_dx, member, id)) {
+        m_dx.SetData(kTable, column, member, v.Get());
+        return;
+      }
+    }
     ZRString text;
     if (Command() == ZRDataExchange::DX_STORE) text = v.Get();
     Plain<ZRString>(column, member, text);

@@ -1350,6 +1350,10 @@ void ZRDatabase::StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& set
       for (auto& p : paths) ZRPersistent::RemoveForeignKeyValue(p);
     });
     const ZRRuntimeClass* lastClass = nullptr;
+    // The classes whose path is registered: members of a few classes take
+    // turns (groups and positions, roots and lines), and each turn asks
+    // only this short list, not a path made anew.
+    std::vector<const ZRRuntimeClass*> registered;
     for (ZRPersistent* child : members) {
       if (child->IsDeleted()) {
         DeleteObject(child, ctx);
@@ -1360,10 +1364,13 @@ void ZRDatabase::StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& set
       if (!dirty && !cs.hasOwnedChildren) continue;
       if (child->GetRuntimeClass() != lastClass) {
         lastClass = child->GetRuntimeClass();
-        ZRString path = ZRString(d->FkMember()) + "." + lastClass->m_className;
-        if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
-          ZRPersistent::SetForeignKeyValue(path, owner->GetObjId());
-          paths.push_back(path);
+        if (std::find(registered.begin(), registered.end(), lastClass) == registered.end()) {
+          registered.push_back(lastClass);
+          ZRString path = ZRString(d->FkMember()) + "." + lastClass->m_className;
+          if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
+            ZRPersistent::SetForeignKeyValue(path, owner->GetObjId());
+            paths.push_back(path);
+          }
         }
       }
       if (dirty) {

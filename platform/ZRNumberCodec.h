@@ -74,10 +74,14 @@ inline ZRNumber NumberOfPart(std::string_view text) {
   return ZRNumber(ParseDouble(text));
 }
 
-// "<value>" or "<value>\t<formula>".
+// "<value>" or "<value>\t<formula>". Each encoding grows one text in place:
+// a save encodes several numbers per row, most of them empty.
 inline ZRString Encode(const ZRFormulaNumber& v) {
   ZRString text = NumberText(v);
-  if (v.HasFormula()) text += "\t" + v.GetFormulaText();
+  if (v.HasFormula()) {
+    text += '\t';
+    text += v.GetFormulaText();
+  }
   return text;
 }
 inline void Decode(const ZRString& text, ZRFormulaNumber& v) {
@@ -88,7 +92,12 @@ inline void Decode(const ZRString& text, ZRFormulaNumber& v) {
 }
 
 // "<value>\t<code>".
-inline ZRString Encode(const ZRCurrencyNumber& v) { return NumberText(v.GetValue()) + "\t" + v.GetCurrency(); }
+inline ZRString Encode(const ZRCurrencyNumber& v) {
+  ZRString text = NumberText(v.GetValue());
+  text += '\t';
+  text += v.GetCurrency();
+  return text;
+}
 inline void Decode(const ZRString& text, ZRCurrencyNumber& v) {
   std::string_view code;
   const std::string_view value = HeadPart(text, code);
@@ -98,7 +107,10 @@ inline void Decode(const ZRString& text, ZRCurrencyNumber& v) {
 // "<value>\t<code>" or "<value>\t<code>\t<formula>".
 inline ZRString Encode(const ZRFormulaCurrencyNumber& v) {
   ZRString text = Encode(static_cast<const ZRCurrencyNumber&>(v));
-  if (v.HasFormula()) text += "\t" + v.GetFormulaText();
+  if (v.HasFormula()) {
+    text += '\t';
+    text += v.GetFormulaText();
+  }
   return text;
 }
 inline void Decode(const ZRString& text, ZRFormulaCurrencyNumber& v) {

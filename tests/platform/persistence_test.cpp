@@ -351,6 +351,47 @@ TEST_F(PersistenceTest, AggregateChildrenLoadAsTheirOwnClassWithTheirOwner) {
   EXPECT_EQ(o->GetRefCounter(), before);
 }
 
+// Members of two classes taking turns in one set: every row names the owner,
+// also those of a class whose turn comes again.
+TEST_F(PersistenceTest, ChildrenOfClassesTakingTurnsAllNameTheirOwner) {
+  const bool sub[] = {false, true, false, true, true, false};
+  ZRPObjId id;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    auto* o = new TPOwner;
+    o->IncrRefCounter();
+    for (std::size_t i = 0; i < std::size(sub); ++i) {
+      TPItem* it = sub[i] ? new TPSubItem : new TPItem;
+      it->m_name = "P" + std::to_string(i);
+      o->m_items.Add(it);
+    }
+    db->Save(o);
+    id = o->GetObjId();
+    o->Delete();
+  }
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(m_path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT COUNT(*) FROM TPITEM WHERE OWNERREF = ?1", -1, &s, nullptr), SQLITE_OK);
+    sqlite3_bind_blob(s, 1, &id, 10, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(s, 0), static_cast<long long>(std::size(sub)));
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+  }
+  auto db = ZRDatabase::Open(m_path);
+  auto* o = dynamic_cast<TPOwner*>(db->LoadObject(id));
+  ASSERT_NE(o, nullptr);
+  std::vector<TPItem*> items;
+  o->m_items.GetAll(items);
+  ASSERT_EQ(items.size(), std::size(sub));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i]->m_name, "P" + std::to_string(i));
+    EXPECT_EQ(dynamic_cast<TPSubItem*>(items[i]) != nullptr, sub[i]) << i;
+  }
+}
+
 TEST_F(PersistenceTest, FailedSaveLeavesTheFileAsItWasAndTheObjectsModified) {
   auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
   ZRPObjId id = MakeOwnerWithItems(*db);
