@@ -186,6 +186,7 @@ int ZRDbAssocBase::Load() {
     }
   }
   const bool trash = d->HasTrash();
+  pool->Reserve(children.size());
   for (ZRPersistent* c : children) {
     // A child waiting in the trash (removed, not yet saved) stays out.
     if (trash && std::find(d->Trash().begin(), d->Trash().end(), c) != d->Trash().end()) continue;

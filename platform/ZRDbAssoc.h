@@ -35,6 +35,8 @@ class ZRObjectPool {
   bool Add(ZRPersistent* object, ZRDbAssocBaseDesc* desc = nullptr);
   // A member known to be new to the pool (the children of one load).
   void AddLoaded(ZRPersistent* object);
+  // Room for `count` members in all (a load knows how many children come).
+  void Reserve(std::size_t count) { m_members.reserve(count); }
   bool Remove(ZRPersistent* object);
   int GetCount() const { return static_cast<int>(m_members.size()); }
   const std::vector<ZRPersistent*>& Members() const { return m_members; }

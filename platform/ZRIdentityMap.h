@@ -5,6 +5,7 @@
 // the platform layer.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ZRObjIdUtil.h"
@@ -16,28 +17,38 @@ namespace korvel::platform {
 class IdentityMap {
  public:
   ZRPersistent* Find(const pid::Key& key) const {
-    if (m_slots.empty()) return nullptr;
-    for (std::size_t i = Start(key);; i = (i + 1) & m_mask) {
-      const Slot& s = m_slots[i];
-      if (s.state == kEmpty) return nullptr;
-      if (s.state == kUsed && s.Is(key)) return s.object;
+    if (!m_slots.empty()) {
+      for (std::size_t i = Start(key);; i = (i + 1) & m_mask) {
+        const Slot& s = m_slots[i];
+        if (s.State() == kEmpty) break;
+        if (s.State() == kUsed && s.Is(key)) return s.Object();
+      }
     }
+    if (m_wide.empty()) return nullptr;
+    auto it = m_wide.find(key);
+    return it == m_wide.end() ? nullptr : it->second;
   }
 
   void Set(const pid::Key& key, ZRPersistent* object) {
+    if (!Slot::Fits(object)) {
+      EraseSlot(key, nullptr, true);
+      m_wide[key] = object;
+      return;
+    }
+    if (!m_wide.empty()) m_wide.erase(key);
     if ((m_used + m_tombs + 1) * 4 >= m_slots.size() * 3) Grow();
     std::size_t tomb = SIZE_MAX;
     for (std::size_t i = Start(key);; i = (i + 1) & m_mask) {
       Slot& s = m_slots[i];
-      if (s.state == kUsed && s.Is(key)) {
-        s.object = object;
+      if (s.State() == kUsed && s.Is(key)) {
+        s.Fill(key, object);
         return;
       }
-      if (s.state == kTomb && tomb == SIZE_MAX) tomb = i;
-      if (s.state == kEmpty) {
+      if (s.State() == kTomb && tomb == SIZE_MAX) tomb = i;
+      if (s.State() == kEmpty) {
         Slot& target = tomb != SIZE_MAX ? m_slots[tomb] : s;
         if (tomb != SIZE_MAX) --m_tombs;
-        target = Slot{key.high, key.low, kUsed, object};
+        target.Fill(key, object);
         ++m_used;
         return;
       }
@@ -46,55 +57,85 @@ class IdentityMap {
 
   // Removes the entry when it maps to `object`.
   void Erase(const pid::Key& key, const ZRPersistent* object) {
-    if (m_slots.empty()) return;
-    for (std::size_t i = Start(key);; i = (i + 1) & m_mask) {
-      Slot& s = m_slots[i];
-      if (s.state == kEmpty) return;
-      if (s.state == kUsed && s.Is(key)) {
-        if (s.object == object) {
-          s.state = kTomb;
-          s.object = nullptr;
-          --m_used;
-          ++m_tombs;
-        }
-        return;
-      }
-    }
+    if (EraseSlot(key, object, false)) return;
+    if (m_wide.empty()) return;
+    auto it = m_wide.find(key);
+    if (it != m_wide.end() && it->second == object) m_wide.erase(it);
   }
 
   template <class F>
   void ForEach(F f) const {
     for (const Slot& s : m_slots)
-      if (s.state == kUsed) f(s.GetKey(), s.object);
+      if (s.State() == kUsed) f(s.GetKey(), s.Object());
+    for (const auto& [key, object] : m_wide) f(key, object);
   }
 
-  std::size_t Size() const { return m_used; }
+  std::size_t Size() const { return m_used + m_wide.size(); }
   void Clear() {
     m_slots.clear();
     m_mask = 0;
     m_used = m_tombs = 0;
+    m_wide.clear();
   }
 
  private:
-  enum : std::uint8_t { kEmpty = 0, kUsed = 1, kTomb = 2 };
-  // The low part of the key and the state share the eight bytes after its
-  // high part: a slot takes 24 bytes, not 32.
+  enum : std::uint64_t { kEmpty = 0, kUsed = 1, kTomb = 2 };
+  // A slot takes 16 bytes: the high part of the key, then one word with the
+  // low part of the key in its top 16 bits, the object's address below and
+  // the slot's state in the two lowest bits (an object lies at an address
+  // that is a multiple of 8). An address that does not fit (above 2^48, or
+  // not aligned) goes into a side map, which stays empty on the platforms
+  // we build for; the map never reads through the addresses it keeps.
   struct Slot {
     std::uint64_t high = 0;
-    std::uint16_t low = 0;
-    std::uint8_t state = kEmpty;
-    ZRPersistent* object = nullptr;
-    bool Is(const pid::Key& k) const { return high == k.high && low == k.low; }
+    std::uint64_t word = 0;
+
+    static constexpr std::uint64_t kStateMask = 3;
+    static constexpr std::uint64_t kAddressMask = (std::uint64_t{1} << 48) - 1;
+    static bool Fits(const ZRPersistent* object) {
+      const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
+      return (bits & ~kAddressMask) == 0 && (bits & kStateMask) == 0;
+    }
+    std::uint64_t State() const { return word & kStateMask; }
+    bool Is(const pid::Key& k) const { return high == k.high && static_cast<std::uint16_t>(word >> 48) == k.low; }
+    ZRPersistent* Object() const {
+      return reinterpret_cast<ZRPersistent*>(static_cast<std::uintptr_t>(word & kAddressMask & ~kStateMask));
+    }
+    void Fill(const pid::Key& k, ZRPersistent* object) {
+      high = k.high;
+      word = (static_cast<std::uint64_t>(k.low) << 48) |
+             static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object)) | kUsed;
+    }
+    void MarkTomb() { word = (word & ~kAddressMask) | kTomb; }
     pid::Key GetKey() const {
       pid::Key k{};
       k.high = high;
-      k.low = low;
+      k.low = static_cast<std::uint16_t>(word >> 48);
       return k;
     }
   };
-  static_assert(sizeof(Slot) == 24, "a slot is 24 bytes");
+  static_assert(sizeof(Slot) == 16, "a slot is 16 bytes");
+  static_assert(sizeof(std::uintptr_t) == 8, "the slots pack 64-bit addresses");
 
   std::size_t Start(const pid::Key& key) const { return pid::Hash{}(key) & m_mask; }
+
+  // Marks the slot of `key` free when it maps to `object` (or to anything
+  // with `any`); answers whether the key was found among the slots.
+  bool EraseSlot(const pid::Key& key, const ZRPersistent* object, bool any) {
+    if (m_slots.empty()) return false;
+    for (std::size_t i = Start(key);; i = (i + 1) & m_mask) {
+      Slot& s = m_slots[i];
+      if (s.State() == kEmpty) return false;
+      if (s.State() == kUsed && s.Is(key)) {
+        if (any || s.Object() == object) {
+          s.MarkTomb();
+          --m_used;
+          ++m_tombs;
+        }
+        return true;
+      }
+    }
+  }
 
   void Grow() {
     std::vector<Slot> old;
@@ -105,13 +146,18 @@ class IdentityMap {
     m_mask = capacity - 1;
     m_used = m_tombs = 0;
     for (const Slot& s : old)
-      if (s.state == kUsed) Set(s.GetKey(), s.object);
+      if (s.State() == kUsed) Set(s.GetKey(), s.Object());
   }
+
+  struct KeyHash {
+    std::size_t operator()(const pid::Key& k) const noexcept { return pid::Hash{}(k); }
+  };
 
   std::vector<Slot> m_slots;
   std::size_t m_mask = 0;
   std::size_t m_used = 0;
   std::size_t m_tombs = 0;
+  std::unordered_map<pid::Key, ZRPersistent*, KeyHash> m_wide;
 };
 
 }  // namespace korvel::platform

@@ -304,17 +304,20 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   ZRNumber m_basisdatenMengenReferenz;
   ZRString m_vtw;
   ZRString m_posArtsString;
-  int m_lastWertTyp = 3;
   ZRLVComponentContainerRoot* m_componentContainerRoot = nullptr;
   ZRFormulaNumber m_vorwertFaktorLeistung;
   // The previous-value extension record: its class comes with the
   // previous-value LV kinds; until then the item keeps the id read from its
-  // row (written back unchanged) and a record handed to it in memory.
+  // row (written back unchanged, m_vorwertPosItemExtId below) and a record
+  // handed to it in memory.
   ZRLVVorwertPosItemExt* m_vorwertPosItemExtPtr = nullptr;
-  ZRPObjId m_vorwertPosItemExtId = korvel::pid::Null();
   ZRLVParameterDict* m_parameterWerteDict = nullptr;
   ZRLVParameterDict* m_parameterDict = nullptr;
+  // The two integers and the id lie together, so that no padding falls
+  // between the pointers around them.
+  int m_lastWertTyp = 3;
   int m_singleDistributionFlag = 1;
+  ZRPObjId m_vorwertPosItemExtId = korvel::pid::Null();
 
  public:
   void SetSingleDistributionFlag(bool flag) override { m_singleDistributionFlag = flag ? 1 : 0; }
