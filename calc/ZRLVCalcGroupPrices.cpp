@@ -54,14 +54,6 @@ void ForEachChild(ZRLVLeistungsItem* group, F f) {
   for (int i = 0; i < n; ++i) f(korvel::FastCast<ZRLVLeistungsItem*>(group->GetChildItemAt(i)));
 }
 
-// a + b as operator+ takes it (an empty operand adds nothing; no overflow
-// check), inline: the deviation walk adds two numbers per child.
-ZRNumber Plus(const ZRNumber& a, const ZRNumber& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return ZRNumber::FromRaw(a.GetRawValue() + b.GetRawValue());
-}
-
 // GetFlag of a plain group (exactly ZRLVGroup) without its virtual steps:
 // 0xFF for a flag without definition, 0 for '0', 1 for '1', else the
 // character. A parent reads flags 47 and 48 of each child group per walk.
@@ -362,12 +354,12 @@ void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
     if (const ZRLVCalcGroup* cg = ChildCalcGroup(child)) {
       const bool plain = &typeid(*cg) == &typeid(ZRLVCalcGroup);
       if (epFest)
-        sumEPFest = Plus(sumEPFest, plain ? cg->ZRLVCalcGroup::GetAbweichungEPFest(qt) : cg->GetAbweichungEPFest(qt));
-      if (aaf) sumAAF = Plus(sumAAF, plain ? cg->ZRLVCalcGroup::GetAbweichungAAF(qt) : cg->GetAbweichungAAF(qt));
+        sumEPFest = SumIgnoringEmpty(sumEPFest, plain ? cg->ZRLVCalcGroup::GetAbweichungEPFest(qt) : cg->GetAbweichungEPFest(qt));
+      if (aaf) sumAAF = SumIgnoringEmpty(sumAAF, plain ? cg->ZRLVCalcGroup::GetAbweichungAAF(qt) : cg->GetAbweichungAAF(qt));
       return;
     }
-    if (epFest) sumEPFest = Plus(sumEPFest, child->GetAbweichungEPFest(1, qt));
-    if (aaf) sumAAF = Plus(sumAAF, child->GetAbweichungAAF(1, qt));
+    if (epFest) sumEPFest = SumIgnoringEmpty(sumEPFest, child->GetAbweichungEPFest(1, qt));
+    if (aaf) sumAAF = SumIgnoringEmpty(sumAAF, child->GetAbweichungAAF(1, qt));
   });
   if (epFest) SetAbweichungEPFest(qt, sumEPFest);
   if (aaf) SetAbweichungAAF(qt, sumAAF);
@@ -408,7 +400,7 @@ ZRNumber ZRLVCalcGroup::GetAbweichungAAF(unsigned char qt) const {
   if (ohne.IsEmpty()) return {};
   ZRNumber d = ZRNumber::FromRaw(gp.GetRawValue() - ohne.GetRawValue());
   const ZRNumber stored = Number(m_abwAAF, qt);
-  if (!stored.IsEmpty()) d = Plus(d, stored);
+  if (!stored.IsEmpty()) d = SumIgnoringEmpty(d, stored);
   if (!d.IsEmpty() && d.IsZero()) return {};
   return d;
 }

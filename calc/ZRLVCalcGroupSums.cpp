@@ -86,14 +86,6 @@ std::pair<typename Map::iterator, bool> Emplace(Map& values, std::uint32_t* hint
 // The place of a sum category's hint (categories are single bits).
 std::size_t HintOf(int c) { return static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(c))); }
 
-// a + b as operator+ takes it (an empty operand adds nothing; no overflow
-// check), here inline: every child adds its totals this way.
-ZRNumber Plus(const ZRNumber& a, const ZRNumber& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return ZRNumber::FromRaw(a.GetRawValue() + b.GetRawValue());
-}
-
 template <class Map>
 void Add(Map& values, int c, unsigned char qt, const ZRNumber& v, std::uint32_t* hint = nullptr) {
   if (v.IsEmpty()) return;
@@ -101,12 +93,12 @@ void Add(Map& values, int c, unsigned char qt, const ZRNumber& v, std::uint32_t*
     // The entry at the hint is summed before a new entry's value is made.
     if (hint && *hint < values.size())
       if (auto it = values.begin() + *hint; it->first == typename Map::key_type{c, qt}) {
-        it->second = Plus(ZRNumber(it->second), v);
+        it->second = SumIgnoringEmpty(ZRNumber(it->second), v);
         return;
       }
   }
   auto [it, made] = Emplace(values, hint, c, qt, ZRExtendedNumber(v));
-  if (!made) it->second = Plus(ZRNumber(it->second), v);
+  if (!made) it->second = SumIgnoringEmpty(ZRNumber(it->second), v);
 }
 
 template <class Map>
@@ -115,7 +107,7 @@ void AddCurrency(Map& values, int c, unsigned char qt, const ZRCurrencyNumber& v
   auto [it, made] = Emplace(values, hint, c, qt, v);
   if (made) return;
   // The sum takes the added amount's code; a sum already in it keeps its code.
-  const ZRNumber sum = Plus(it->second.GetValue(), v.GetValue());
+  const ZRNumber sum = SumIgnoringEmpty(it->second.GetValue(), v.GetValue());
   if (it->second.GetCurrency() == v.GetCurrency()) it->second.SetNumber(sum);
   else it->second = ZRCurrencyNumber(sum, v.GetCurrency());
 }
@@ -127,7 +119,7 @@ void AddCurrencyValue(Map& values, int c, unsigned char qt, const ZRNumber& v, c
   if (v.IsEmpty()) return;
   auto [it, made] = Emplace(values, hint, c, qt, v, code);
   if (made) return;
-  const ZRNumber sum = Plus(it->second.GetValue(), v);
+  const ZRNumber sum = SumIgnoringEmpty(it->second.GetValue(), v);
   if (it->second.GetCurrency() == code) it->second.SetNumber(sum);
   else it->second = ZRCurrencyNumber(sum, code);
 }

@@ -421,14 +421,6 @@ bool operator<=(const ZRNumber& a, const ZRNumber& b) {
 bool operator>(const ZRNumber& a, const ZRNumber& b) { return b < a; }
 bool operator>=(const ZRNumber& a, const ZRNumber& b) { return b <= a; }
 
-ZRNumber SumIgnoringEmpty(const ZRNumber& a, const ZRNumber& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return ZRNumber::FromRaw(a.GetRawValue() + b.GetRawValue());
-}
-
-ZRNumber operator+(const ZRNumber& a, const ZRNumber& b) { return SumIgnoringEmpty(a, b); }
-
 ZRNumber operator-(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty()) return -b;
   if (b.IsEmpty()) return a;

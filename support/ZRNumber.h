@@ -244,9 +244,14 @@ bool operator<=(const ZRNumber& a, const ZRNumber& b);
 bool operator>(const ZRNumber& a, const ZRNumber& b);
 bool operator>=(const ZRNumber& a, const ZRNumber& b);
 
-// Free operators, by value, no overflow check.
-ZRNumber SumIgnoringEmpty(const ZRNumber& a, const ZRNumber& b);
-ZRNumber operator+(const ZRNumber& a, const ZRNumber& b);  // SumIgnoringEmpty
+// Free operators, by value, no overflow check. The sum is inline: the group
+// walks add two numbers per child and per category.
+inline ZRNumber SumIgnoringEmpty(const ZRNumber& a, const ZRNumber& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return ZRNumber::FromRaw(a.GetRawValue() + b.GetRawValue());
+}
+inline ZRNumber operator+(const ZRNumber& a, const ZRNumber& b) { return SumIgnoringEmpty(a, b); }
 ZRNumber operator-(const ZRNumber& a, const ZRNumber& b);  // a empty: -b; b empty: a
 ZRNumber operator*(const ZRNumber& a, const ZRNumber& b);  // MultiplyInto
 // b empty: empty; b equal to 0 raises ZRArithDivideException (not traced).
