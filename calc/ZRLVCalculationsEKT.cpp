@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -28,7 +29,9 @@
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcItem.h"
 #include "platform/ZRApp.h"
+#include "positions/ZRLVGroup.h"
 #include "positions/ZRLVInternPosition.h"
+#include "positions/ZRLVPosition.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRCurrencyKAW.h"
 #include "platform/ZRMasterData.h"
@@ -447,9 +450,35 @@ struct ZRLVCalculations::RunScope::Answers {
   }
   std::unordered_map<ZRLVLeistungsItem*, ZRString> keysVTW;
   // The item asked last and its key (the steps of one position ask it in
-  // turn); the map's entries keep their addresses.
+  // turn); the maps' entries keep their addresses.
   ZRLVLeistungsItem* lastKeyItem = nullptr;
   const ZRString* lastKey = nullptr;
+  // The key a plain position or group without a key of its own takes over,
+  // by its parent: it follows from the parent alone, so the positions of a
+  // group share one entry instead of one each.
+  std::unordered_map<ZRLVItem*, ZRString> inheritedKeys;
+  ZRLVItem* lastParent = nullptr;
+  const ZRString* lastInherited = nullptr;
+
+  // ZRLVLeistungsItem::GetKeyVTW of an item of the given parent whose own key
+  // is empty: the first key among the parent and its ancestors, else the
+  // default key.
+  const ZRString& InheritedKey(ZRLVItem* parent) {
+    if (lastInherited && lastParent == parent) return *lastInherited;
+    auto it = inheritedKeys.find(parent);
+    if (it == inheritedKeys.end()) {
+      ZRString key;
+      for (ZRLVItem* p = parent; p; p = p->GetParentItem()) {
+        key = p->GetKeyVTW();
+        if (!key.IsEmpty() || !p->HasParent()) break;
+      }
+      if (key.IsEmpty()) key = korvel::currency::GetBOKeyVTW();
+      it = inheritedKeys.emplace(parent, std::move(key)).first;
+    }
+    lastParent = parent;
+    lastInherited = &it->second;
+    return it->second;
+  }
   // By currency index: the index of its currency-type text, -1 not asked yet.
   std::vector<int> typeCurrencies;
   EKTMemo lastEKTSum;
@@ -496,15 +525,31 @@ ZRNumber ZRLVCalculations::RunScope::Umlage(ZRLVLeistungsItem* item, int cls, ZR
 const ZRString& ZRLVCalculations::RunScope::KeyVTW(ZRLVLeistungsItem* item) {
   Answers& a = *m_answers;
   if (a.lastKey && a.lastKeyItem == item) return *a.lastKey;
-  auto it = a.keysVTW.find(item);
-  if (it == a.keysVTW.end()) {
-    ZRString key;
-    if (item) item->GetKeyVTW(key);
-    it = a.keysVTW.emplace(item, std::move(key)).first;
+  // A plain group or position without a key of its own answers the one it
+  // takes over from its parent (neither class changes GetKeyVTW's rule):
+  // asked for every position several times per run, so without an entry of
+  // its own. Any other item keeps a copy of its own answer.
+  const ZRString* key = nullptr;
+  if (item) {
+    const std::type_info& type = typeid(*item);
+    if (type == typeid(ZRLVGroup)) {
+      if (static_cast<ZRLVGroup*>(item)->StoredKeyVTW().IsEmpty()) key = &a.InheritedKey(item->GetParentItem());
+    } else if (type == typeid(ZRLVPosition) && static_cast<ZRLVPosition*>(item)->ZRLVPosItem::GetKeyVTW().IsEmpty()) {
+      key = &a.InheritedKey(item->GetParentItem());
+    }
+  }
+  if (!key) {
+    auto it = a.keysVTW.find(item);
+    if (it == a.keysVTW.end()) {
+      ZRString own;
+      if (item) item->GetKeyVTW(own);
+      it = a.keysVTW.emplace(item, std::move(own)).first;
+    }
+    key = &it->second;
   }
   a.lastKeyItem = item;
-  a.lastKey = &it->second;
-  return it->second;
+  a.lastKey = key;
+  return *key;
 }
 
 int ZRLVCalculations::RunScope::TypeCurrencyIndex(int currencyIndex, const ZRString& currency) {

@@ -299,6 +299,35 @@ TEST_F(PricedItems, GettersWithoutLvOrValuesAnswerEmpty) {
   EXPECT_TRUE(lonely.GetGesamtPreis(1, 0).IsEmpty());
 }
 
+TEST_F(PricedItems, AnOpenRunAnswersEveryItemsContractCurrencyKeyAsTheItemDoes) {
+  // A nested group with positions of its own; the items are asked in turns
+  // and some twice, as the steps of a run ask them.
+  auto* inner = new ZRLVGroup;
+  auto* a = new ZRLVPosition;
+  auto* b = new ZRLVPosition;
+  ASSERT_TRUE(m_lv->GetLVItemTree()->AddChild(m_group, inner));
+  ASSERT_TRUE(m_lv->GetLVItemTree()->AddChild(inner, a));
+  ASSERT_TRUE(m_lv->GetLVItemTree()->AddChild(inner, b));
+  const std::vector<ZRLVLeistungsItem*> items = {m_root, m_group, inner, a, m_pos, b, m_pos2, m_ipos, a, inner, b, m_pos};
+  struct Keys {
+    const char *group, *inner, *a, *pos;
+  };
+  for (const Keys& k : {Keys{"", "", "", ""}, Keys{"CHF", "", "", ""}, Keys{"", "CHF", "EUR", ""},
+                        Keys{"CHF", "EUR", "", "EUR"}, Keys{"", "", "CHF", "CHF"}}) {
+    m_group->SetKeyVTW(k.group);
+    inner->SetKeyVTW(k.inner);
+    a->SetKeyVTW(k.a);
+    m_pos->SetKeyVTW(k.pos);
+    ZRLVCalculations::RunScope run(m_lv);
+    for (size_t i = 0; i < items.size(); ++i) {
+      ZRString want;
+      items[i]->GetKeyVTW(want);
+      EXPECT_EQ(run.KeyVTW(items[i]), want) << "keys " << k.group << "/" << k.inner << "/" << k.a << "/" << k.pos
+                                            << ", item " << i;
+    }
+  }
+}
+
 TEST_F(PricedItems, ARunKeepsWhereAPositionsCostsComeFromAndTheNextRunSeesAChange) {
   m_lv->MustRecalc(m_lv, 5129, nullptr);
   ZRLVKostenAnsatzRoot* tree = TreeOf(m_pos2);
