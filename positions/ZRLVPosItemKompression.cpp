@@ -41,12 +41,6 @@ ZRNumber OfferFactor(ZRLVKostenAnsatzItem* line) {
   return f.IsEmpty() ? ZRNumber(1) : f;
 }
 
-ZRNumber Plus(const ZRNumber& a, const ZRNumber& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return a + b;
-}
-
 ZRNumber Times(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty() || b.IsEmpty()) return {};
   return a * b;
@@ -86,7 +80,7 @@ void MergeInto(ZRLVKostenAnsatzItem& target, ZRLVKostenAnsatzItem& other) {
   bool general = true;
   if (sameF && sameT && sameV && sameR) {
     if (ones) {
-      target.SetMenge(Plus(qT, qO), 1);
+      target.SetMenge(SumIgnoringEmpty(qT, qO), 1);
       general = false;
     } else if (sameQ) {
       addATF = true;
@@ -94,8 +88,8 @@ void MergeInto(ZRLVKostenAnsatzItem& target, ZRLVKostenAnsatzItem& other) {
     }
   }
   if (general) {
-    const ZRNumber w = Plus(wT, wO);
-    ZRNumber q = Plus(Times(aT, qT), Times(aO, qO));
+    const ZRNumber w = SumIgnoringEmpty(wT, wO);
+    ZRNumber q = SumIgnoringEmpty(Times(aT, qT), Times(aO, qO));
     ZRNumber r;
     if (q.IsEmpty() || q.IsZero()) {
       q = ZRNumber(1);
@@ -121,8 +115,8 @@ void MergeInto(ZRLVKostenAnsatzItem& target, ZRLVKostenAnsatzItem& other) {
         target.SetAnsatz(ZRCurrencyNumber(Times(rate.GetValue(), fT), rate.GetCurrency()), 0);
       }
     } else if (sameT && tT == 'L') {
-      const ZRNumber denominator = Plus(Over(qT, fT), Over(qO, fO));
-      const ZRNumber f = denominator.IsEmpty() || denominator.IsZero() ? ZRNumber(0) : Over(Plus(qT, qO), denominator);
+      const ZRNumber denominator = SumIgnoringEmpty(Over(qT, fT), Over(qO, fO));
+      const ZRNumber f = denominator.IsEmpty() || denominator.IsZero() ? ZRNumber(0) : Over(SumIgnoringEmpty(qT, qO), denominator);
       target.SetFaktor(f);
       target.SetFaktorType('L');
       target.SetAnsatz(ZRCurrencyNumber(Times(rate.GetValue(), f), rate.GetCurrency()), 0);
@@ -147,9 +141,9 @@ void MergeInto(ZRLVKostenAnsatzItem& target, ZRLVKostenAnsatzItem& other) {
   const ZRCurrencyNumber award = sum(target.GetVergabe(), other.GetVergabe(), hasAward);
   const ZRCurrencyNumber rest = sum(target.GetErwRest(), other.GetErwRest(), hasRest);
   const ZRCurrencyNumber sale = sum(target.GetVkWertKAW(), other.GetVkWertKAW(), hasSale);
-  target.SetIstKosten(Plus(target.GetIstKosten(), other.GetIstKosten()));
-  target.SetATF(addATF ? Plus(aT, aO) : ZRNumber(1));
-  target.SetWert(ZRExtendedNumber(Plus(wT, wO)));
+  target.SetIstKosten(SumIgnoringEmpty(target.GetIstKosten(), other.GetIstKosten()));
+  target.SetATF(addATF ? SumIgnoringEmpty(aT, aO) : ZRNumber(1));
+  target.SetWert(ZRExtendedNumber(SumIgnoringEmpty(wT, wO)));
   if (hasLimit) target.SetGrenzwertDerVergabe(limit, 1, false);
   if (hasAward) target.SetVergabe(award);
   if (hasSale) target.SetVkWert(sale);

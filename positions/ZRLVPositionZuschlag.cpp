@@ -27,13 +27,6 @@ std::vector<ZRLVLeistungsItem*> Siblings(ZRLVItem* item) {
   return out;
 }
 
-// Empty operands count as absent in a sum.
-ZRNumber Plus(const ZRNumber& a, const ZRNumber& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return a + b;
-}
-
 // A plain product: an empty operand gives an empty result.
 ZRNumber Times(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty() || b.IsEmpty()) return {};
@@ -130,7 +123,7 @@ int ZRLVPosition::GetZuschlagsPos(ItemList& list, long mode, bool withFactor, ZR
   auto addZ = [&](ZRLVLeistungsItem* s) {
     list.Add(s);
     zSeen = true;
-    if (withShare) *factor = Plus(*factor, Share(s->GetZuschlagsProzentsatz()));
+    if (withShare) *factor = SumIgnoringEmpty(*factor, Share(s->GetZuschlagsProzentsatz()));
   };
   // A runs apply to everything accumulated before the run; within a run
   // their shares do not compound.
@@ -140,9 +133,9 @@ int ZRLVPosition::GetZuschlagsPos(ItemList& list, long mode, bool withFactor, ZR
     const ZRNumber p = Share(s->GetZuschlagsProzentsatz());
     if (prev && !prev->IsZuschlagTypeA()) {
       runStart = *factor;
-      *factor = Plus(*factor, Times(Plus(ZRNumber(1), *factor), p));
+      *factor = SumIgnoringEmpty(*factor, Times(SumIgnoringEmpty(ZRNumber(1), *factor), p));
     } else {
-      *factor = Plus(*factor, Times(Plus(ZRNumber(1), runStart), p));
+      *factor = SumIgnoringEmpty(*factor, Times(SumIgnoringEmpty(ZRNumber(1), runStart), p));
     }
   };
 
