@@ -150,13 +150,27 @@ ZRLVPosition* ZRLVPosition::VariantBase() const {
 int ZRLVPosition::GetFlag(int id) const {
   // A variant shows its base's flags. The base's own characters are read, so
   // two positions naming each other as base cannot recurse.
-  if (id != 22)
-    if (ZRLVPosition* base = VariantBase()) return base->ZRLVFlagsById::GetFlag(id);
-  return ZRLVFlagsById::GetFlag(id);
+  const ZRLVPosition* owner = this;
+  if (id != 22) {
+    // A plain position reads its variant mark in place (a run asks its flags
+    // many times); a derived kind asks its flag array.
+    bool variant;
+    if (&typeid(*this) == &typeid(ZRLVPosition)) {
+      const int index = FlagIndexOf(22, kFirstFlagId);
+      const char* flags = ZRLVLeistungsItem::GetFlagArray();
+      variant = index >= 0 && flags && flags[index] == 'V';
+    } else {
+      variant = OwnFlagChar(22) == 'V';
+    }
+    if (variant)
+      if (ZRLVPosition* base = VariantBase()) owner = base;
+  }
+  return owner->ZRLVLeistungsItem::GetFlag(owner->FlagIndexOf(id, kFirstFlagId));
 }
 
 char ZRLVPosition::FlagChar(int id) const {
-  const int v = GetFlag(id);
+  // A plain position's GetFlag is called directly.
+  const int v = &typeid(*this) == &typeid(ZRLVPosition) ? ZRLVPosition::GetFlag(id) : GetFlag(id);
   if (v == 0) return '0';
   if (v == 1) return '1';
   if (v == 0xFF) return '\0';

@@ -205,6 +205,10 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   ZRFormulaNumber GetLVMenge() override;
   ZRFormulaNumber GetVAMenge() override;
   ZRNumber GetDEMenge() override;
+  // The LV, VA and DE quantities of a plain position (neither variant nor
+  // surcharge) are read in place for the calculation; every other case asks
+  // them as the item does.
+  ZRNumber GetMengeCalculation(unsigned char type) override;
   ZRNumber GetGesamtMenge(MengenTyp qt) override;
   ZRNumber GetGesamtLVMenge() override;
   ZRNumber GetGesamtVAMenge() override;

@@ -217,6 +217,42 @@ ZRNumber ZRLVPosition::GetDEMenge() {
   return ZRLVPosItem::GetDEMenge();
 }
 
+namespace {
+
+// The number a copy of a stored quantity holds: a copy takes a valid value
+// only and is empty otherwise (ZRFormulaNumber's assignment).
+ZRNumber CopiedQuantity(const ZRNumber& stored) {
+  ZRNumber n;
+  n.SetEmpty();
+  if (stored.IsValid()) n = stored;
+  return n;
+}
+
+}  // namespace
+
+ZRNumber ZRLVPosition::GetMengeCalculation(unsigned char type) {
+  // A run asks every position's quantities several times: a plain position
+  // answers what GetLVMenge, GetVAMenge and GetDEMenge give without copying
+  // the quantity's formula. A derived kind may answer its quantities itself.
+  if ((type == 0 || type == 1 || type == 6) && &typeid(*this) == &typeid(ZRLVPosition) &&
+      OwnFlagChar(22) != 'V' && !IsZuschlag()) {
+    switch (type) {
+      case 0:
+        if (!LVMengeRef().IsEmpty() || ZRLVPosItem::GetBasisdatenMengenReferenz().IsEmpty())
+          return CopiedQuantity(LVMengeRef());
+        break;
+      case 1: {
+        ZRLV* lv = GetLv(0);
+        if (lv && lv->IsVorwertLV()) return ZRNumber();
+        return CopiedQuantity(VAMengeRef());
+      }
+      default:
+        return CopiedQuantity(DEMengeRef());
+    }
+  }
+  return ZRLVPosItem::GetMengeCalculation(type);
+}
+
 ZRNumber ZRLVPosition::GetGesamtMenge(MengenTyp qt) { return ZRNumber(GetMenge(qt)); }
 ZRNumber ZRLVPosition::GetGesamtLVMenge() { return ZRNumber(GetLVMenge()); }
 ZRNumber ZRLVPosition::GetGesamtVAMenge() { return ZRNumber(GetVAMenge()); }

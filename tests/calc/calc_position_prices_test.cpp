@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -365,6 +367,45 @@ TEST_F(PricedItems, ARunKeepsWhereAPositionsCostsComeFromAndTheNextRunSeesAChang
     EXPECT_EQ(fromTree(), 1);
     m_lv->MustRecalc(m_lv, 5129, nullptr);
     EXPECT_DOUBLE_EQ(Raw(m_pos2->GetEinheitsPreis(1, 0)), 7);
+  }
+}
+
+TEST_F(PricedItems, APositionsCalculationQuantityIsTheItemsAnswerBitForBit) {
+  auto bits = [](const ZRNumber& n) {
+    std::uint64_t u;
+    std::memcpy(&u, &n, sizeof u);
+    return u;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> apply;
+  };
+  // The cases apply in turn: plain, fallback and surcharge answers alike.
+  const std::vector<Case> cases = {
+      {"plain", [] {}},
+      {"empty", [&] { for (unsigned char qt : {0, 1, 6}) m_pos->SetMenge(qt, ZRFormulaNumber(), 0); }},
+      {"quantity from a record",
+       [&] {
+         Record(m_pos, 3, ZRFormulaNumber(ZRNumber(6.5)));
+         m_pos->SetBasisdatenMengenReferenz(ZRNumber(3));
+       }},
+      {"zero and negative",
+       [&] {
+         m_pos->SetMenge(0, ZRNumber(0), 0);
+         m_pos->SetMenge(1, ZRNumber(-0.0), 0);
+         m_pos->SetMenge(6, ZRNumber(-1.75), 0);
+       }},
+      {"surcharge", [&] { ASSERT_EQ(m_pos->SetFlag(6, 'A'), 1); }},
+  };
+  m_pos->SetMenge(1, ZRNumber(4.125), 0);
+  m_pos->SetMenge(6, ZRNumber(1e-9), 0);
+  EXPECT_EQ(m_pos->GetMengeCalculation(0).GetRawValue(), 2);
+  EXPECT_EQ(m_pos->GetMengeCalculation(6).GetRawValue(), 1e-9);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.apply();
+    for (unsigned char qt = 0; qt <= 9; ++qt)
+      EXPECT_EQ(bits(m_pos->GetMengeCalculation(qt)), bits(m_pos->ZRLVLeistungsItem::GetMengeCalculation(qt))) << int(qt);
   }
 }
 
