@@ -332,7 +332,7 @@ ZRNumber ZRLVCalcPosItem::GetEinheitsPreisInclAAF(int c, unsigned char qt) const
     return p.GetValue() * k;
   }
   ZRNumber e;
-  if (auto* p = korvel::FastCast<ZRLVPosition*>(m_item)) e = p->GetEinheitsPreisFixedKAW().GetValue();
+  if (auto* p = ExactOrCast<ZRLVPosition, ZRLVPosition>(m_item)) e = p->GetEinheitsPreisFixedKAW().GetValue();
   if (e.IsEmpty()) e = GetEinheitsPreis(1, qt);
   if (!(f == ZRNumber(1))) e = e * f;
   return e;

@@ -17,6 +17,15 @@ namespace {
 
 using ItemList = ZRPtrArray<ZRLVLeistungsItem*>;
 
+// The number a copy of a stored formula number holds: a copy takes a valid
+// value only and is empty otherwise (ZRFormulaNumber's assignment).
+ZRNumber CopiedNumber(const ZRNumber& stored) {
+  ZRNumber n;
+  n.SetEmpty();
+  if (stored.IsValid()) n = stored;
+  return n;
+}
+
 // The siblings of an item in child order (the item included).
 std::vector<ZRLVLeistungsItem*> Siblings(ZRLVItem* item) {
   std::vector<ZRLVLeistungsItem*> out;
@@ -255,7 +264,13 @@ ZRNumber ZRLVPosition::GetAbweichungAAF(int, MengenTyp qt) {
     if (lv->IsGLDActive()) {
       f = CalcFaktor(this, qt, 1);
     } else {
-      f = GetFaktor();
+      // A plain position's factor is read in place: the number GetFaktor's
+      // copy holds (1 for none). A derived kind may answer its factor itself.
+      if (&typeid(*this) == &typeid(ZRLVPosition)) {
+        f = m_faktor.IsEmpty() ? ZRNumber(1) : CopiedNumber(m_faktor);
+      } else {
+        f = GetFaktor();
+      }
       if (f.IsEmpty()) f = ZRNumber(1);
     }
   }
