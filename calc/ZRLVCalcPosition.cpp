@@ -148,24 +148,34 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   if (!pos) return;
   ZRNumber v = GetEinheitsPreisInclAAF(1, qt);
   ZRLV* lv = GetLV();
+  // The item's contract-currency key and its unit-price decimals, each asked
+  // once for both steps below.
+  ZRString own;
+  const ZRString* kept = RunKeyOf(m_item);
+  const ZRString& key = kept ? *kept : (own = KeyVTW());
+  ZRNumber keyDecimals;
+  bool keyDecimalsAsked = false;
+  auto unitDecimals = [&](const ZRString& code) {
+    if (&code != &key) return theCurrencyConversionManager.GetBORNDPreis(code);
+    if (!keyDecimalsAsked) {
+      keyDecimals = theCurrencyConversionManager.GetBORNDPreis(key);
+      keyDecimalsAsked = true;
+    }
+    return keyDecimals;
+  };
   // What the position's GetEinheitsPreisInclAAFVTW(1, qt) answers when this
   // is its calc item of the mode, read here in place: the contract-currency
   // unit price (in the item's key when it names no currency) times the AAF
   // factor, rounded to the unit-price decimals of its currency.
-  auto ownInclAAFVTW = [this, qt]() {
+  auto ownInclAAFVTW = [&]() {
     const ZRNumber aaf = GetAAFFaktor(1, qt);
     const ZRNumber factor = aaf.IsEmpty() ? ZRNumber(1) : aaf;
     auto it = m_epVTW.find({1, qt});
     const ZRCurrencyNumber* stored = it != m_epVTW.end() && !it->second.GetValue().IsEmpty() ? &it->second : nullptr;
     ZRNumber value = (stored ? stored->GetValue() : ZRNumber()) * factor;
     if (value.IsEmpty()) return value;
-    ZRString own;
-    const ZRString* code = stored ? &stored->GetCurrency() : &own;
-    if (stored && code->IsEmpty()) {
-      const ZRString* kept = RunKeyOf(m_item);
-      code = kept ? kept : &(own = KeyVTW());
-    }
-    const ZRNumber decimals = theCurrencyConversionManager.GetBORNDPreis(*code);
+    const ZRString& code = stored->GetCurrency().IsEmpty() ? key : stored->GetCurrency();
+    const ZRNumber decimals = unitDecimals(code);
     value.Round(decimals.IsValid() ? static_cast<int>(decimals.GetRawValue()) : 0);
     return value;
   };
@@ -182,10 +192,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
       s = variant->GetEinheitsPreisAnteil(1, 0);
     }
   }
-  ZRString own;
-  const ZRString* kept = RunKeyOf(m_item);
-  const ZRString& key = kept ? *kept : (own = KeyVTW());
-  const int r = Decimals(theCurrencyConversionManager.GetBORNDPreis(key), 2);
+  const int r = Decimals(unitDecimals(key), 2);
   const int n = Decimals(theCurrencyConversionManager.GetBONKPreis(key), 2);
   w = Rounded(w, r);
 
