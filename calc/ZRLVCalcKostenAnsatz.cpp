@@ -4,6 +4,7 @@
 
 #include "calc/ZRLVCalcKostenAnsatz.h"
 
+#include "calc/ZRLVCalcLineSteps.h"
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "costestimate/ZRLVKostenartKey.h"
@@ -17,6 +18,8 @@
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
 #include "support/ZRFastCast.h"
+
+#include <optional>
 
 namespace {
 
@@ -61,9 +64,11 @@ bool UnsettledSupplement(ZRLVKostenAnsatzItem* line, bool needOptionTwo) {
   return !needOptionTwo || n->GetOption(2);
 }
 
+// The product of two present numbers is the plain product (as the number's
+// operator gives it), taken inline.
 ZRNumber Times(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty() || b.IsEmpty()) return {};
-  return a * b;
+  return ZRNumber::FromRaw(a.GetRawValue() * b.GetRawValue());
 }
 
 ZRNumber OrZero(const ZRNumber& v) { return v.IsEmpty() ? ZRNumber(0) : v; }
@@ -248,6 +253,7 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
   walk.filtered = lv->IsFiltered() != 0;
   walk.projects = lv->IsAuftragsLV() && lv->GetProjektTyp() != 0;
   walk.position = GetRootPosition();
+  walk.baseSteps = korvel::calcline::KeepsBaseLineSteps(calcs);
   WalkLine(walk, line, isRoot);
   if (isRoot) {
     EndCycle(m_kosten.get());
@@ -291,6 +297,19 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
   } else if (!isRoot) {
     // The line's children are not changed by valuing it: asked once.
     const bool hasChilds = line->HasChilds() != 0;
+    if (!hasChilds && walk.baseSteps) {
+      // A leaf line of a strategy with the base's two steps: ValueLine and
+      // CalcCost in one, the line's key made once.
+      std::optional<ZRLVKostenartKey> key;
+      if (line->GetKostenArt()) {
+        const ZRExtendedNumber value =
+            korvel::calcline::ValueOf(line, perCurrency, Dist(DK_PER_CURRENCY, qt), 1, 0, key);
+        StoreWert(line, value);
+      }
+      if (!key) key.emplace(line, ZRString());
+      korvel::calcline::EnterCost(line, *key, costs, Dist(DK_KOSTEN, qt), lv, walk.kind, 0);
+      return;
+    }
     ValueLine(lv, line, walk.calcs, qt, perCurrency, Dist(DK_PER_CURRENCY, qt), hasChilds ? 0 : 1, hasChilds);
     if (walk.calcs && !(walk.kind == 4 && hasChilds))
       walk.calcs->CalcCost(line, walk.position, qt, costs, perCurrency, Dist(DK_KOSTEN, qt),
@@ -331,11 +350,15 @@ ZRExtendedNumber ZRLVCalcKostenAnsatzRoot::ValueLine(ZRLV* lv, ZRLVKostenAnsatzI
     }
     value = ZRExtendedNumber(sum);
   }
+  StoreWert(line, value);
+  return value;
+}
+
+void ZRLVCalcKostenAnsatzRoot::StoreWert(ZRLVKostenAnsatzItem* line, const ZRExtendedNumber& value) {
   // Kept as ATF x value (stored divided by the ATF again).
   const ZRNumber atf = line->GetATF();
   const ZRNumber v(value);
   line->SetWert(ZRExtendedNumber(atf.IsEmpty() || atf.IsZero() ? v : Times(atf, v)));
-  return value;
 }
 
 // ---- KAS quantities and hours ----------------------------------------------------------------------

@@ -139,12 +139,15 @@ class ZRLVCalcKostenAnsatzRoot : public ZRLVCalcKostenAnsatzItem {
     bool filtered = false;  // the LV is filtered: a line outside the filter is left out
     bool projects = false;  // an order LV in projects: child lines pass CheckForPU
     ZRLVLeistungsItem* position = nullptr;  // GetRootPosition()
+    bool baseSteps = false;  // the strategy keeps the base's CalcWert and CalcCost
   };
   void WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* line, bool isRoot);
   // CalcWert with the line's HasChilds() asked before.
   ZRExtendedNumber ValueLine(ZRLV* lv, ZRLVKostenAnsatzItem* line, ZRLVCalculations* calcs, unsigned char qt,
                              ZRLVKostenTable& costsPerCurrency, ZRLVKostenIntervalTable* distributedPerCurrency,
                              int perCurrency, bool hasChilds);
+  // Keeps a line's value as its stored value (times its ATF).
+  static void StoreWert(ZRLVKostenAnsatzItem* line, const ZRExtendedNumber& value);
 
   ZRLVKostenAnsatzItem* m_rootLine = nullptr;
   std::unique_ptr<ZRLVKostenTable> m_kosten;

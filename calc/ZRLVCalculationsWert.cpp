@@ -2,6 +2,7 @@
 // cost maps of its service item.
 
 #include "calc/ZRLVCalcDiagnostics.h"
+#include "calc/ZRLVCalcLineSteps.h"
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "costestimate/ZRLVKostenartKey.h"
@@ -16,6 +17,9 @@
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosItem.h"
 
+#include <optional>
+#include <typeinfo>
+
 bool ZRLVCalculations::m_calcEinheitsPreisActive = false;
 
 namespace {
@@ -29,6 +33,18 @@ void Spread(ZRLVDistributionMap& d, const ZRLVKostenartKey& key, const ZRNumber&
   ZRLVPeriodMap::AddScaled(ZRLVCalculations::InnerMap(d, key), dist.GetWeights(), value, dist.GetTotal());
 }
 
+// The number operators' product and quotient taken inline (a line takes six
+// of them): two present operands give the plain result, any other case (an
+// empty operand, a zero divisor) takes the operator itself.
+ZRNumber Product(const ZRNumber& a, const ZRNumber& b) {
+  if (a.IsEmpty() || b.IsEmpty()) return a * b;
+  return ZRNumber::FromRaw(a.GetRawValue() * b.GetRawValue());
+}
+ZRNumber Quotient(const ZRNumber& a, const ZRNumber& b) {
+  if (a.IsEmpty() || b.IsEmpty() || b.GetRawValue() == 0.0) return a / b;
+  return ZRNumber::FromRaw(a.GetRawValue() / b.GetRawValue());
+}
+
 // The distribution kind of a cost type: 2 for a working-hours type, else 1.
 long DistributionKind(const ZRKostenart* k) { return k && k->IsWh() ? 2 : 1; }
 
@@ -38,11 +54,15 @@ long DistributionKind(const ZRKostenart* k) { return k && k->IsWh() ? 2 : 1; }
 // neither parent nor cost type lies among the few first pairs), the rest is
 // bisected. Answers the bound for the next greater key: the place behind the
 // key's pair, or lower again when the number is empty and nothing was entered.
+// The search reads the pairs in place: lower and every index it looks at lie
+// within the map, so the checks of the map's own search are not needed.
 int AddFrom(ZRLVCostMap& c, int lower, const ZRLVKostenartKey& key, const ZRExtendedNumber& number, int probe = 0) {
   if (number.IsEmpty()) return lower;
-  const int end = c.GetCount() - lower < probe ? c.GetCount() : lower + probe;
+  const ZRLVCostMap::Pair* pairs = c.GetPairs().GetData();
+  const int size = c.GetCount();
+  const int end = size - lower < probe ? size : lower + probe;
   for (; lower < end; ++lower) {
-    const int order = key.compare(c.GetKeyAt(lower));
+    const int order = key.compare(pairs[lower].key);
     if (order == 0) {
       c.GetValueAt(lower) += number;
       return lower + 1;
@@ -52,11 +72,20 @@ int AddFrom(ZRLVCostMap& c, int lower, const ZRLVKostenartKey& key, const ZRExte
       return lower + 1;
     }
   }
-  if (c.Find(key, lower)) {
-    c.GetLastHitValue() += number;
-  } else {
-    c.InsertAt(lower, ZRLVCostMap::Pair(key, number));
+  int hi = size - 1;
+  while (hi >= lower) {
+    const int mid = static_cast<int>((static_cast<unsigned>(lower) + static_cast<unsigned>(hi)) >> 1);
+    const int order = key.compare(pairs[mid].key);
+    if (order < 0) {
+      hi = mid - 1;
+    } else if (order == 0) {
+      c.GetValueAt(mid) += number;
+      return mid + 1;
+    } else {
+      lower = mid + 1;
+    }
   }
+  c.InsertAt(lower, ZRLVCostMap::Pair(key, number));
   return lower + 1;
 }
 
@@ -64,6 +93,13 @@ int AddFrom(ZRLVCostMap& c, int lower, const ZRLVKostenartKey& key, const ZRExte
 
 ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned char, ZRLVCostMap& c,
                                             ZRLVDistributionMap* d, int perCurrency) {
+  std::optional<ZRLVKostenartKey> lineKey;
+  return korvel::calcline::ValueOf(line, c, d, perCurrency, -1, lineKey);
+}
+
+ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostMap& c, ZRLVDistributionMap* d,
+                                           int perCurrency, int hasChilds, std::optional<ZRLVKostenartKey>& lineKey) {
+  using RunScope = ZRLVCalculations::RunScope;
   if (!line) return ZRExtendedNumber();
   const ZRNumber q = line->GetMengeValue();
   if (q.IsEmpty()) return ZRExtendedNumber();
@@ -92,29 +128,29 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
   if (f.IsEmpty()) f = ZRNumber(1);
   if (a.IsEmpty()) a = ZRNumber(1);
 
-  ZRNumber r = q * rateKAW;
+  ZRNumber r = Product(q, rateKAW);
   if (t == ZRLVKostenAnsatzItem::FAKTOR_F) {
-    r = r * f;
+    r = Product(r, f);
   } else {
     if (f.IsZero()) return ZRExtendedNumber(ZRNumber(0));
-    r = r / f;
+    r = Quotient(r, f);
   }
-  const ZRNumber w = r * a;
+  const ZRNumber w = Product(r, a);
 
   if (perCurrency != 0) {
-    ZRNumber v = q * rate.GetValue();
-    v = t == ZRLVKostenAnsatzItem::FAKTOR_F ? v * f : v / f;
-    v = v * a;
+    ZRNumber v = Product(q, rate.GetValue());
+    v = t == ZRLVKostenAnsatzItem::FAKTOR_F ? Product(v, f) : Quotient(v, f);
+    v = Product(v, a);
     if (v.IsEmpty()) v = ZRNumber(0);
     const ZRString& code = rate.GetCurrency();
     // Six entries under two currency texts: each text is interned once.
     const int ci = ZRLVKostenartKey::InternCurrency(code);
-    const ZRLVKostenartKey lineKey(line, ZRString());
-    ZRKostenart* p = lineKey.GetParent();
+    lineKey.emplace(line, ZRString());
+    ZRKostenart* p = lineKey->GetParent();
     auto key = [](ZRKostenart* parent, ZRKostenart* type, int currency) {
       return ZRLVKostenartKey::WithCurrencyIndex(parent, type, currency);
     };
-    if (d && lv && lv->HaveToCalculateValuesForITL() && !line->HasChilds() && k) {
+    if (d && lv && lv->HaveToCalculateValuesForITL() && !(hasChilds < 0 ? line->HasChilds() : hasChilds) && k) {
       if (ZRDistribution* dist = line->GetDistribution(DistributionKind(k), 255)) {
         Spread(*d, key(nullptr, nullptr, ci), v, *dist);
         Spread(*d, key(nullptr, k, ci), v, *dist);
@@ -176,15 +212,28 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
 void ZRLVCalculations::CalcCost(ZRLVKostenAnsatzItem* line, ZRLVLeistungsItem*, unsigned char, ZRLVCostMap& k,
                                 ZRLVCostMap&, ZRLVDistributionMap* d1, ZRLVDistributionMap*, ZRLV* lv, int selector) {
   if (!line) return;
+  korvel::calcline::EnterCost(line, ZRLVKostenartKey(line, ZRString()), k, d1, lv, selector, -1);
+}
+
+void korvel::calcline::EnterCost(ZRLVKostenAnsatzItem* line, const ZRLVKostenartKey& key, ZRLVCostMap& k,
+                                 ZRLVDistributionMap* d1, ZRLV* lv, int selector, int hasChilds) {
   ZRExtendedNumber v;
   if (selector != 1 && selector != 2) v = line->GetWert();
-  const ZRLVKostenartKey key(line, ZRString());
-  k.AddValue(key, v);
-  if (!d1 || !lv || !lv->HaveToCalculateValuesForITL() || line->HasChilds()) return;
+  // AddValue by the search in place.
+  AddFrom(k, 0, key, v);
+  if (!d1 || !lv || !lv->HaveToCalculateValuesForITL() || (hasChilds < 0 ? line->HasChilds() : hasChilds)) return;
   // A line without cost type and key parent asks for the working days: no
   // missing cost type is asked.
   const ZRKostenart* kind = key.GetKostenart() ? key.GetKostenart() : key.GetParent();
   if (ZRDistribution* dist = line->GetDistribution(DistributionKind(kind), 255)) Spread(*d1, key, v, *dist);
+}
+
+bool korvel::calcline::KeepsBaseLineSteps(const ZRLVCalculations* calcs) {
+  if (!calcs) return false;
+  const std::type_info* type = &typeid(*calcs);
+  return type == &typeid(ZRAngebotLVCalculations) || type == &typeid(ZRLVCalculations) ||
+         type == &typeid(ZRGemeinkostenLVCalculations) || type == &typeid(ZRVorwertLVCalculations) ||
+         type == &typeid(ZRNULVCalculations);
 }
 
 // ---- the order kind -----------------------------------------------------------------------------

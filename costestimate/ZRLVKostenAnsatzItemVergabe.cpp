@@ -37,15 +37,27 @@ void ZRLVKostenAnsatzItem::SetATF(const ZRNumber& atf) {
   SetModified(1);
 }
 
+// Every line of a run is stored and read once: two present numbers take the
+// plain product and quotient (as the number's operators give them) inline,
+// any other case the operators themselves.
 ZRExtendedNumber ZRLVKostenAnsatzItem::GetWert() const {
-  ZRExtendedNumber r(m_calcWert * GetATF());
+  const ZRNumber atf = GetATF();
+  ZRExtendedNumber r(m_calcWert.IsEmpty() || atf.IsEmpty() ? m_calcWert * atf
+                                                           : ZRNumber::FromRaw(m_calcWert.GetRawValue() * atf.GetRawValue()));
   r.SetStatus(ZRStatusDefault);
   return r;
 }
 
 void ZRLVKostenAnsatzItem::SetWert(const ZRExtendedNumber& v) {
   const ZRNumber atf = GetATF();
-  m_calcWert = atf.IsZero() ? ZRNumber(v) : ZRNumber(v) / atf;
+  const ZRNumber value(v);
+  if (atf.IsZero()) {
+    m_calcWert = value;
+  } else if (value.IsEmpty() || atf.IsEmpty()) {
+    m_calcWert = value / atf;
+  } else {
+    m_calcWert = ZRNumber::FromRaw(value.GetRawValue() / atf.GetRawValue());
+  }
 }
 
 ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::ReadUnderATF(const ZRFormulaCurrencyNumber& member) const {

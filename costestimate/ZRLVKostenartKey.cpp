@@ -25,9 +25,13 @@ struct CurrencyTables {
   std::array<std::pair<int, std::string>, 4> recent{{{-1, {}}, {-1, {}}, {-1, {}}, {-1, {}}}};
   size_t nextRecent = 0;
   // The answer given last (-1 before the first): the lines of a position
-  // mostly ask one currency several times in a row.
+  // mostly ask one currency several times in a row. The different answer
+  // before it (-1 before the second) is tried next: a position's lines
+  // mostly switch between two currencies.
   int lastIndex = -1;
   std::string lastText;
+  int previousIndex = -1;
+  std::string previousText;
 };
 
 CurrencyTables& Tables() {
@@ -54,6 +58,8 @@ bool SameText(const std::string& a, const std::string& b) {
 
 int Answer(CurrencyTables& t, const std::string& text, int index) {
   if (t.lastIndex != index) {
+    t.previousIndex = t.lastIndex;
+    t.previousText.swap(t.lastText);
     t.lastIndex = index;
     t.lastText = text;
   }
@@ -79,6 +85,7 @@ int ZRLVKostenartKey::InternCurrency(const ZRString& currency) {
   // The codes mostly differ in their first character: it is compared before the rest.
   const std::string& wanted = currency;
   if (t.lastIndex >= 0 && SameText(t.lastText, wanted)) return t.lastIndex;
+  if (t.previousIndex >= 0 && SameText(t.previousText, wanted)) return t.previousIndex;
   const std::size_t length = wanted.size();
   for (const auto& [index, text] : t.recent)
     if (index >= 0 && text.size() == length && (length == 0 || text[0] == wanted[0]) && text == wanted)

@@ -54,7 +54,9 @@ class ZRFormulaCarrier {
   // formula is made.
   void SetSymbolResolver(ZRFormulaResolver resolver, void* context);
   // Deletes the formula, and with it the resolver.
-  void ReleaseFormula() { Reset(); }
+  void ReleaseFormula() {
+    if (m_slot != 0) Reset();
+  }
   // The owned formula (its last error code and position), or null.
   const ZRFormula* GetFormulaObject() const { return Formula(); }
 
@@ -63,7 +65,11 @@ class ZRFormulaCarrier {
   // Copies start without a formula; the owners copy it by their rules.
   ZRFormulaCarrier(const ZRFormulaCarrier&) {}
   ZRFormulaCarrier& operator=(const ZRFormulaCarrier&) { return *this; }
-  ~ZRFormulaCarrier() { Reset(); }
+  // Most numbers never hold a formula or a waiting resolver: an empty slot
+  // has nothing to release, so the out-of-line step is skipped.
+  ~ZRFormulaCarrier() {
+    if (m_slot != 0) Reset();
+  }
 
   ZRFormula& EnsureFormula();
   // An existing formula keeps its object but loses its text; none is created.

@@ -144,4 +144,19 @@ TEST(CostKey, InterningAnswersEachTextItsOwnIndexInAnyOrder) {
     }
 }
 
+// Two currencies asked in turn, a third between them, texts one character
+// apart and the empty text: each answer is the index of its own text.
+TEST(CostKey, InterningAnswersTextsAskedInTurn) {
+  const char* texts[] = {"EUR", "CHF", "EUR", "CHF", "CHF", "EUR", "USD", "EUR", "CHF", "CHG",
+                         "CHF", "EUR", "",    "EUR", "",    "CH",  "CHF", "CH",  "\xFF" "CHF", "CHF"};
+  std::vector<std::pair<std::string, int>> seen;
+  for (int round = 0; round < 2; ++round)
+    for (const char* text : texts) {
+      const int index = ZRLVKostenartKey::InternCurrency(text);
+      EXPECT_EQ(ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, index).GetCurrencyStr(), ZRString(text));
+      for (const auto& [other, otherIndex] : seen) EXPECT_EQ(other == text, otherIndex == index) << other << " / " << text;
+      seen.emplace_back(text, index);
+    }
+}
+
 }  // namespace
