@@ -75,9 +75,7 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
       m_vwOz(other.m_vwOz),
       m_vwOriginLV(other.m_vwOriginLV),
       m_vorwertPtr(other.m_vorwertPtr),
-      m_bauartArr(other.m_bauartArr),
       m_statusStr(other.m_statusStr),
-      m_statusList(other.m_statusList),
       m_bearbeiter(other.m_bearbeiter),
       m_tsItemPtr(other.m_tsItemPtr),
       m_freeString(other.m_freeString),
@@ -91,7 +89,7 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
       m_numOfItemUsingPreOrder(other.m_numOfItemUsingPreOrder),
       m_modifiedPUNR(other.m_modifiedPUNR) {
   m_tsItemRefId = other.m_tsItemRefId;
-  m_bauartIds = other.m_bauartIds;
+  CopyListsFrom(other);
   // References are taken by object, never by shared description.
   m_einheitPtr.SetOwner(this);
   m_sourceEinheitPtr.SetOwner(this);
@@ -130,10 +128,8 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
   m_vwOz = other.m_vwOz;
   m_vwOriginLV = other.m_vwOriginLV;
   m_vorwertPtr = other.m_vorwertPtr;
-  m_bauartArr = other.m_bauartArr;
-  m_bauartIds = other.m_bauartIds;
+  CopyListsFrom(other);
   m_statusStr = other.m_statusStr;
-  m_statusList = other.m_statusList;
   m_bearbeiter = other.m_bearbeiter;
   m_aenderung = other.m_aenderung;
   m_sourceDate = other.m_sourceDate;
@@ -157,8 +153,18 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
 ZRLVLeistungsItem::~ZRLVLeistungsItem() {
   delete m_realKostenAnsatzTree;
   delete m_virtualKostenAnsatzTree;
-  for (ZRLVKostenAnsatzItem* tree : m_droppedKostenAnsatzTrees) delete tree;
+  for (ZRLVKostenAnsatzItem* tree : m_lists->droppedTrees) delete tree;
   delete[] m_flagArray;
+}
+
+void ZRLVLeistungsItem::CopyListsFrom(const ZRLVLeistungsItem& other) {
+  const Lists& from = other.m_lists.Get();
+  // Nothing to take and nothing to clear: no part is made.
+  if (!m_lists.Exists() && from.bauartArr.GetSize() == 0 && from.statusList.GetSize() == 0) return;
+  Lists& to = m_lists.Edit();
+  to.bauartArr = from.bauartArr;
+  to.bauartIds = from.bauartIds;
+  to.statusList = from.statusList;
 }
 
 ZRModelObject* ZRLVLeistungsItem::Dup() const { return new ZRLVLeistungsItem(*this); }
@@ -216,9 +222,11 @@ void ZRLVLeistungsItem::Copy(ZRLVLeistungsItem& source) {
   SetFiltInfoText(source.GetFiltInfoText());
   m_ATF = source.GetATF();
   SetTextForStLB(source.GetTextForStLB());
-  for (int i = 0; i < source.m_bauartArr.GetSize(); ++i) {
-    m_bauartArr.Add(source.m_bauartArr.GetAt(i));
-    m_bauartIds.push_back(source.m_bauartIds[static_cast<std::size_t>(i)]);
+  const Lists& sourceLists = source.m_lists.Get();
+  for (int i = 0; i < sourceLists.bauartArr.GetSize(); ++i) {
+    Lists& lists = m_lists.Edit();
+    lists.bauartArr.Add(sourceLists.bauartArr.GetAt(i));
+    lists.bauartIds.push_back(sourceLists.bauartIds[static_cast<std::size_t>(i)]);
   }
   SetBemerkung(source.GetBemerkung());
   m_aenderung = source.m_aenderung;
@@ -376,7 +384,7 @@ void ZRLVLeistungsItem::SetKostenAnsatzTree(ZRLVKostenAnsatzItem* root) {
   if (root == m_realKostenAnsatzTree) return;
   // The old tree's lines may be rows that the LV's line aggregate still holds;
   // freeing them now would leave it pointing at freed lines.
-  if (m_realKostenAnsatzTree) m_droppedKostenAnsatzTrees.push_back(m_realKostenAnsatzTree);
+  if (m_realKostenAnsatzTree) m_lists.Edit().droppedTrees.push_back(m_realKostenAnsatzTree);
   m_realKostenAnsatzTree = root;
 }
 
@@ -491,51 +499,56 @@ ZRLVLeistungsItem* ZRLVLeistungsItem::BauartSource() {
 }
 
 void ZRLVLeistungsItem::AddBauart(ZRPMSItem* item) {
-  m_bauartArr.Add(item);
-  m_bauartIds.push_back(korvel::pid::Null());
+  Lists& lists = m_lists.Edit();
+  lists.bauartArr.Add(item);
+  lists.bauartIds.push_back(korvel::pid::Null());
   SetModified(1);
 }
 
 int ZRLVLeistungsItem::InsertBauart(int index, ZRPMSItem* item) {
-  if (index >= 0 && index < m_bauartArr.GetSize()) {
-    m_bauartArr.InsertAt(index, item);
-    m_bauartIds.insert(m_bauartIds.begin() + index, korvel::pid::Null());
+  Lists& lists = m_lists.Edit();
+  if (index >= 0 && index < lists.bauartArr.GetSize()) {
+    lists.bauartArr.InsertAt(index, item);
+    lists.bauartIds.insert(lists.bauartIds.begin() + index, korvel::pid::Null());
   } else {
-    m_bauartArr.Add(item);
-    m_bauartIds.push_back(korvel::pid::Null());
+    lists.bauartArr.Add(item);
+    lists.bauartIds.push_back(korvel::pid::Null());
   }
   SetModified(1);
   return 1;
 }
 
 int ZRLVLeistungsItem::SetBauart(int index, ZRPMSItem* item) {
-  if (index < 0 || index >= m_bauartArr.GetSize()) return 0;
-  m_bauartArr.SetAt(index, item);
-  m_bauartIds[static_cast<std::size_t>(index)] = korvel::pid::Null();
+  if (index < 0 || index >= m_lists->bauartArr.GetSize()) return 0;
+  Lists& lists = m_lists.Edit();
+  lists.bauartArr.SetAt(index, item);
+  lists.bauartIds[static_cast<std::size_t>(index)] = korvel::pid::Null();
   return 1;
 }
 
 int ZRLVLeistungsItem::RemoveBauart(int index) {
-  if (index < 0 || index >= m_bauartArr.GetSize()) return 0;
-  m_bauartArr.RemoveAt(index);
-  m_bauartIds.erase(m_bauartIds.begin() + index);
+  if (index < 0 || index >= m_lists->bauartArr.GetSize()) return 0;
+  Lists& lists = m_lists.Edit();
+  lists.bauartArr.RemoveAt(index);
+  lists.bauartIds.erase(lists.bauartIds.begin() + index);
   SetModified(1);
   return 1;
 }
 
 int ZRLVLeistungsItem::RemoveBauart(ZRPMSItem* item) {
-  for (int i = 0; i < m_bauartArr.GetSize(); ++i) {
-    if (m_bauartArr.GetAt(i) == item) return RemoveBauart(i);
+  const ZRPtrArray<ZRPMSItem*>& kinds = m_lists->bauartArr;
+  for (int i = 0; i < kinds.GetSize(); ++i) {
+    if (kinds.GetAt(i) == item) return RemoveBauart(i);
   }
   return 0;
 }
 
-int ZRLVLeistungsItem::GetNumBauarten() { return BauartSource()->m_bauartArr.GetSize(); }
+int ZRLVLeistungsItem::GetNumBauarten() { return BauartSource()->m_lists->bauartArr.GetSize(); }
 
 ZRPMSItem* ZRLVLeistungsItem::GetBauart(int index) {
-  ZRLVLeistungsItem* src = BauartSource();
-  if (index < 0 || index >= src->m_bauartArr.GetSize()) return nullptr;
-  return src->m_bauartArr.GetAt(index);
+  const ZRPtrArray<ZRPMSItem*>& kinds = BauartSource()->m_lists->bauartArr;
+  if (index < 0 || index >= kinds.GetSize()) return nullptr;
+  return kinds.GetAt(index);
 }
 
 // ---------------------------------------------------------------------------
@@ -752,12 +765,15 @@ int ZRLVLeistungsItem::GetNumStati() {
     item = first;
   }
   auto* leaf = dynamic_cast<ZRLVLeistungsItem*>(item);
-  return leaf ? leaf->m_statusList.GetSize() : -1;
+  return leaf ? leaf->m_lists->statusList.GetSize() : -1;
 }
 
 int ZRLVLeistungsItem::GetStatus(int index) {
   const int n = GetNumChilds();
-  if (n == 0) return m_statusList.IsValidIndex(index) ? m_statusList.GetAt(index) : -1;
+  if (n == 0) {
+    const ZRSColl<int>& list = m_lists->statusList;
+    return list.IsValidIndex(index) ? list.GetAt(index) : -1;
+  }
   for (int i = 0; i < n; ++i) {
     ZRLVLeistungsItem* child = ServiceChild(this, i);
     if (child && child->GetStatus(index) == 0) return 0;
@@ -768,8 +784,8 @@ int ZRLVLeistungsItem::GetStatus(int index) {
 int ZRLVLeistungsItem::SetStatus(int index, int value) {
   const int n = GetNumChilds();
   if (n == 0) {
-    if (!m_statusList.IsValidIndex(index)) return 0;
-    m_statusList.SetAt(index, value);
+    if (!m_lists->statusList.IsValidIndex(index)) return 0;
+    m_lists.Edit().statusList.SetAt(index, value);
     SetModified(1);
     return 1;
   }
@@ -781,7 +797,7 @@ int ZRLVLeistungsItem::SetStatus(int index, int value) {
 void ZRLVLeistungsItem::AddStatus(int value) {
   const int n = GetNumChilds();
   if (n == 0) {
-    m_statusList.Add(value);
+    m_lists.Edit().statusList.Add(value);
     SetModified(1);
     return;
   }
@@ -792,10 +808,11 @@ void ZRLVLeistungsItem::AddStatus(int value) {
 int ZRLVLeistungsItem::InsertStatus(int index, int value) {
   const int n = GetNumChilds();
   if (n == 0) {
-    if (index < 0 || index >= m_statusList.GetSize())
-      m_statusList.Add(value);
+    ZRSColl<int>& list = m_lists.Edit().statusList;
+    if (index < 0 || index >= list.GetSize())
+      list.Add(value);
     else
-      m_statusList.InsertAt(index, value);
+      list.InsertAt(index, value);
     SetModified(1);
     return 1;
   }
@@ -808,8 +825,8 @@ int ZRLVLeistungsItem::InsertStatus(int index, int value) {
 int ZRLVLeistungsItem::RemoveStatus(int index) {
   const int n = GetNumChilds();
   if (n == 0) {
-    if (index < 0 || index >= m_statusList.GetSize()) return 0;
-    m_statusList.RemoveAt(index);
+    if (index < 0 || index >= m_lists->statusList.GetSize()) return 0;
+    m_lists.Edit().statusList.RemoveAt(index);
     SetModified(1);
     return 1;
   }

@@ -146,7 +146,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual int InsertStatus(int index, int value);
   virtual int RemoveStatus(int index);
   void InitializeStatus();
-  const ZRSColl<int>& GetStatusList() const { return m_statusList; }
+  const ZRSColl<int>& GetStatusList() const { return m_lists->statusList; }
 
   // ---- PUNR marks ------------------------------------------------------------------------------
   enum : int { PUNR_POSMENGE = 0x2, PUNR_KASMENGE = 0x4, PUNR_GRENZWERT = 0x8, PUNR_OTHER = 0x10 };
@@ -985,9 +985,6 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRPObjId m_orgLeistRefId = korvel::pid::Null();
   ZRPObjId m_vwLvMapRefId = korvel::pid::Null();
   ZRPObjId m_tsItemRefId = korvel::pid::Null();
-  // One id per construction-kind reference (same size as m_bauartArr): the id
-  // read for a reference not resolved, null where the object is in m_bauartArr.
-  std::vector<ZRPObjId> m_bauartIds;
   // After loading: resolves the construction-kind and task references; in an
   // LV one that no longer resolves is dropped.
   void ResolveReferencesAfterLoad(bool inLv);
@@ -1154,12 +1151,26 @@ class ZRLVLeistungsItem : public ZRLVItem {
   std::unique_ptr<class ZRLVExBoZuordnung> m_exBoZuordnung;
   ZRLVKostenAnsatzItem* m_realKostenAnsatzTree = nullptr;
   ZRLVKostenAnsatzItem* m_virtualKostenAnsatzTree = nullptr;
-  // Cost trees replaced while their lines may still be held by the LV's line
-  // aggregate (which removes their rows at the next save): they go with the item.
-  // Copies start without them.
-  std::vector<ZRLVKostenAnsatzItem*> m_droppedKostenAnsatzTrees;
-  // Copies start without links.
-  ZRPtrArray<class ZRLVNuPosItemZuordnung*> m_nuLVPosItemZuordnungAssoc;
+  // Lists that most items leave empty, in a part made on the first entry
+  // (reading never makes it; a load makes it only for a row that fills one).
+  struct Lists {
+    // The construction-kind references, and one id per reference: the id read
+    // for a reference not resolved, null where the object is in bauartArr.
+    ZRPtrArray<ZRPMSItem*> bauartArr;
+    std::vector<ZRPObjId> bauartIds;
+    // One status per expansion stage (a leaf's own; an item with children keeps none).
+    ZRSColl<int> statusList;
+    // Links of subcontractor positions. Copies start without them.
+    ZRPtrArray<class ZRLVNuPosItemZuordnung*> nuLinks;
+    // Cost trees replaced while their lines may still be held by the LV's line
+    // aggregate (which removes their rows at the next save): they go with the
+    // item. Copies start without them.
+    std::vector<ZRLVKostenAnsatzItem*> droppedTrees;
+  };
+  ZRSparsePart<Lists> m_lists;
+  // The construction kinds and the statuses of other, as a copy takes them
+  // (the item's own links and dropped trees stay).
+  void CopyListsFrom(const ZRLVLeistungsItem& other);
   ZRDbAssoc<ZRUnit> m_einheitPtr;
   // Null until a material, supplier or origin text is set (copies get their own).
   std::unique_ptr<SupplyTexts> m_supply;
@@ -1170,9 +1181,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRSparseString m_vwOz;
   ZRSparseString m_vwOriginLV;
   ZRLVLeistungsItem* m_vorwertPtr = nullptr;
-  ZRPtrArray<ZRPMSItem*> m_bauartArr;
   ZRSparseString m_statusStr;
-  ZRSColl<int> m_statusList;
   ZRString m_bearbeiter;
   ZRDbAssoc<ZRUnit> m_sourceEinheitPtr;
   ZRTimeScheduleItem* m_tsItemPtr = nullptr;

@@ -17,18 +17,21 @@
 
 void ZRLVLeistungsItem::AddZuordnung(ZRLVNuPosItemZuordnung* link) {
   if (!link) return;
-  for (int i = 0; i < m_nuLVPosItemZuordnungAssoc.GetSize(); ++i)
-    if (m_nuLVPosItemZuordnungAssoc.GetAt(i) == link) return;
-  m_nuLVPosItemZuordnungAssoc.Add(link);
+  const ZRPtrArray<ZRLVNuPosItemZuordnung*>& own = m_lists->nuLinks;
+  for (int i = 0; i < own.GetSize(); ++i)
+    if (own.GetAt(i) == link) return;
+  m_lists.Edit().nuLinks.Add(link);
 }
 
 void ZRLVLeistungsItem::RemoveZuordnung(ZRLVNuPosItemZuordnung* link) {
-  for (int i = m_nuLVPosItemZuordnungAssoc.GetSize() - 1; i >= 0; --i)
-    if (m_nuLVPosItemZuordnungAssoc.GetAt(i) == link) m_nuLVPosItemZuordnungAssoc.RemoveAt(i);
+  if (!m_lists.Exists()) return;
+  ZRPtrArray<ZRLVNuPosItemZuordnung*>& own = m_lists.Edit().nuLinks;
+  for (int i = own.GetSize() - 1; i >= 0; --i)
+    if (own.GetAt(i) == link) own.RemoveAt(i);
 }
 
 void ZRLVLeistungsItem::GetZuordnungsArray(ZRPtrArray<ZRLVNuPosItemZuordnung*>& links, ZRLVItem*, ZRLV*) {
-  links.Append(m_nuLVPosItemZuordnungAssoc);
+  links.Append(m_lists->nuLinks);
 }
 
 // ---- derived prices and factors -----------------------------------------------------------------

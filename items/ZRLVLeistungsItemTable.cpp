@@ -135,19 +135,21 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   {
     std::vector<ZRPObjId> ids;
     if (cmd == ZRDataExchange::DX_STORE) {
-      ids.reserve(m_bauartIds.size());
-      for (int i = 0; i < m_bauartArr.GetSize(); ++i) {
-        ZRPMSItem* kind = m_bauartArr.GetAt(i);
-        ids.push_back(kind ? IdOf(kind, dx) : m_bauartIds[static_cast<std::size_t>(i)]);
+      const Lists& lists = m_lists.Get();
+      ids.reserve(lists.bauartIds.size());
+      for (int i = 0; i < lists.bauartArr.GetSize(); ++i) {
+        ZRPMSItem* kind = lists.bauartArr.GetAt(i);
+        ids.push_back(kind ? IdOf(kind, dx) : lists.bauartIds[static_cast<std::size_t>(i)]);
       }
     }
     ZRMultipleAssocFieldBase::HandleAssocDataExchange(dx, kTable, "BAUARTREF", ids, "m_bauartArr", this, classId, 0,
                                                       1, ZRPMSItem::ClassId());
-    if (cmd == ZRDataExchange::DX_LOAD) {
+    if (cmd == ZRDataExchange::DX_LOAD && (!ids.empty() || m_lists.Exists())) {
       // Resolved after loading.
-      m_bauartArr.RemoveAll();
-      for (std::size_t i = 0; i < ids.size(); ++i) m_bauartArr.Add(nullptr);
-      m_bauartIds = std::move(ids);
+      Lists& lists = m_lists.Edit();
+      lists.bauartArr.RemoveAll();
+      for (std::size_t i = 0; i < ids.size(); ++i) lists.bauartArr.Add(nullptr);
+      lists.bauartIds = std::move(ids);
     }
   }
   row.Plain("STATUS", "m_statusStr", m_statusStr);
@@ -232,14 +234,14 @@ void ZRLVLeistungsItem::AfterLoad() {
   // 2. BIM objects from the free string (with the profile switch on).
   DeSerializeBIMObjects(m_freeString, true);
   // 3. Status list from STATUS: tab-separated decimal integers.
-  m_statusList.RemoveAll();
+  if (m_lists.Exists()) m_lists.Edit().statusList.RemoveAll();
   ZRSColl<ZRString> parts;
   ZRString::Split(m_statusStr, parts, "\t");
   for (int i = 0; i < parts.GetSize(); ++i) {
     const std::int64_t v = ParseInt64(parts.GetAt(i));
     // Values beyond int are held at its limits rather than wrapped.
     const int n = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
-    m_statusList.Add(n);
+    m_lists.Edit().statusList.Add(n);
   }
   // 4. In an LV: one status per expansion stage, and the references that no
   //    longer resolve are dropped. A row loaded with the tree is not linked
@@ -251,7 +253,7 @@ void ZRLVLeistungsItem::AfterLoad() {
   if (lv) {
     if (ZRLVGrunddaten* gd = lv->GetLVGrunddaten()) {
       const int stages = gd->GetNumAusbaustufen();
-      while (m_statusList.GetSize() < stages) m_statusList.Add(0);
+      while (m_lists->statusList.GetSize() < stages) m_lists.Edit().statusList.Add(0);
     }
   }
   ResolveReferencesAfterLoad(lv || korvel::pid::IsValid(m_foreignKey.GetObjId()));
@@ -283,15 +285,18 @@ T* ResolveObject(ZRDatabase* db, const ZRPObjId& id) {
 void ZRLVLeistungsItem::ResolveReferencesAfterLoad(bool inLv) {
   ZRDatabase* db = GetDatabase();
   // Last to first, so that dropping keeps the indexes still to come.
-  for (int i = m_bauartArr.GetSize() - 1; i >= 0; --i) {
-    const auto at = static_cast<std::size_t>(i);
-    if (m_bauartArr.GetAt(i)) continue;
-    if (ZRPMSItem* kind = ResolveObject<ZRPMSItem>(db, m_bauartIds[at])) {
-      m_bauartArr.SetAt(i, kind);
-      m_bauartIds[at] = korvel::pid::Null();
-    } else if (inLv) {
-      m_bauartArr.RemoveAt(i);
-      m_bauartIds.erase(m_bauartIds.begin() + i);
+  if (m_lists->bauartArr.GetSize() > 0) {
+    Lists& lists = m_lists.Edit();
+    for (int i = lists.bauartArr.GetSize() - 1; i >= 0; --i) {
+      const auto at = static_cast<std::size_t>(i);
+      if (lists.bauartArr.GetAt(i)) continue;
+      if (ZRPMSItem* kind = ResolveObject<ZRPMSItem>(db, lists.bauartIds[at])) {
+        lists.bauartArr.SetAt(i, kind);
+        lists.bauartIds[at] = korvel::pid::Null();
+      } else if (inLv) {
+        lists.bauartArr.RemoveAt(i);
+        lists.bauartIds.erase(lists.bauartIds.begin() + i);
+      }
     }
   }
   if (!m_tsItemPtr && korvel::pid::IsValid(m_tsItemRefId)) {
@@ -321,11 +326,11 @@ void ZRLVLeistungsItem::BeforeSave() {
   // The flags of a modified item, and of one never stored (whose flags may
   // have been set without a mark), in plain form.
   if ((IsModified() || !IsStored()) && m_flagArray) m_flagsDataExchange = ZRString(m_flagArray, m_flagCount);
-  if (m_statusList.GetSize() > 0) {
+  if (const ZRSColl<int>& list = m_lists->statusList; list.GetSize() > 0) {
     ZRSColl<ZRString> parts;
-    for (int i = 0; i < m_statusList.GetSize(); ++i) {
+    for (int i = 0; i < list.GetSize(); ++i) {
       ZRString s;
-      s.Format("%d", m_statusList.GetAt(i));
+      s.Format("%d", list.GetAt(i));
       parts.Add(s);
     }
     m_statusStr = ZRString::JoinEscaped(parts, '\t');

@@ -2,17 +2,22 @@
 // sum, source and reference quantities, free numbers, a position's catalogue
 // values and STLB texts, overhead quantity, subcontractor coefficient and GDV
 // amount, its fixed unit price, claim type and supplement, the computed marks
-// per quantity type) read as new values until written, keep what was written,
-// and copies keep their own after the source changes.
+// per quantity type) and the lists most items leave empty (construction kinds,
+// statuses, subcontractor links) read as new values until written, keep what
+// was written, and copies keep their own after the source changes.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "order/ZRLVNachtragItem.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVPosition.h"
+#include "subcontract/ZRLVNuPosItemZuordnung.h"
 
 namespace {
 
@@ -228,4 +233,77 @@ TEST(ItemRareValues, PricesComputedPerQuantityTypeReadAsComputedUntilMarkedOther
   // Types between the marked ones were never touched.
   EXPECT_TRUE(item.IsEVCalculated(2));
   EXPECT_TRUE(item.IsEVCalculated(100));
+}
+
+TEST(ItemRareValues, ListsReadEmptyUntilFilledAndCopiesTakeKindsAndStatusesButNoLinks) {
+  ZRPMSItem kindA, kindB;
+  ZRLVNuPosItemZuordnung link(nullptr, nullptr), targetLink(nullptr, nullptr);
+  const auto kinds = [](ZRLVPosition& p) {
+    std::vector<ZRPMSItem*> out;
+    for (int i = 0; i < p.GetNumBauarten(); ++i) out.push_back(p.GetBauart(i));
+    return out;
+  };
+  const auto statuses = [](const ZRLVPosition& p) {
+    std::vector<int> out;
+    for (int i = 0; i < p.GetStatusList().GetSize(); ++i) out.push_back(p.GetStatusList().GetAt(i));
+    return out;
+  };
+  const auto links = [](ZRLVPosition& p) {
+    ZRPtrArray<ZRLVNuPosItemZuordnung*> out;
+    p.GetZuordnungsArray(out, nullptr, nullptr);
+    std::vector<ZRLVNuPosItemZuordnung*> list;
+    for (int i = 0; i < out.GetSize(); ++i) list.push_back(out.GetAt(i));
+    return list;
+  };
+
+  ZRLVPosition fresh;
+  EXPECT_TRUE(kinds(fresh).empty());
+  EXPECT_TRUE(statuses(fresh).empty());
+  EXPECT_TRUE(links(fresh).empty());
+  EXPECT_EQ(fresh.GetNumStati(), 0);
+  EXPECT_EQ(fresh.GetStatus(0), -1);
+  // Edits of entries that are not there change nothing.
+  EXPECT_EQ(fresh.SetBauart(0, &kindA), 0);
+  EXPECT_EQ(fresh.RemoveBauart(0), 0);
+  EXPECT_EQ(fresh.SetStatus(0, 1), 0);
+  EXPECT_EQ(fresh.RemoveStatus(0), 0);
+  fresh.RemoveZuordnung(&link);
+  EXPECT_FALSE(fresh.IsModified());
+
+  ZRLVPosition source;
+  source.AddBauart(&kindA);
+  source.InsertBauart(0, &kindB);
+  source.AddStatus(3);
+  source.InsertStatus(0, 7);
+  source.AddZuordnung(&link);
+  source.AddZuordnung(&link);  // once only
+  // A replaced cost tree stays with the item until it goes.
+  source.SetKostenAnsatzTree(new ZRLVKostenAnsatzRoot);
+  source.SetKostenAnsatzTree(new ZRLVKostenAnsatzRoot);
+  EXPECT_EQ(kinds(source), (std::vector<ZRPMSItem*>{&kindB, &kindA}));
+  EXPECT_EQ(statuses(source), (std::vector<int>{7, 3}));
+  EXPECT_EQ(links(source), (std::vector<ZRLVNuPosItemZuordnung*>{&link}));
+
+  ZRLVPosition copied(source);
+  ZRLVPosition assigned;
+  assigned.AddZuordnung(&targetLink);
+  assigned = source;  // the target keeps its own links
+  ZRLVPosition emptied;
+  emptied.AddBauart(&kindA);
+  emptied.AddStatus(1);
+  emptied = fresh;
+  source.RemoveBauart(&kindB);
+  source.SetStatus(0, 9);
+  source.RemoveZuordnung(&link);
+  EXPECT_EQ(kinds(source), (std::vector<ZRPMSItem*>{&kindA}));
+  EXPECT_EQ(statuses(source), (std::vector<int>{9, 3}));
+  EXPECT_TRUE(links(source).empty());
+  for (ZRLVPosition* copy : {&copied, &assigned}) {
+    EXPECT_EQ(kinds(*copy), (std::vector<ZRPMSItem*>{&kindB, &kindA}));
+    EXPECT_EQ(statuses(*copy), (std::vector<int>{7, 3}));
+  }
+  EXPECT_TRUE(links(copied).empty());
+  EXPECT_EQ(links(assigned), (std::vector<ZRLVNuPosItemZuordnung*>{&targetLink}));
+  EXPECT_TRUE(kinds(emptied).empty());
+  EXPECT_TRUE(statuses(emptied).empty());
 }
