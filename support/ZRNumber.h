@@ -105,6 +105,23 @@ class ZRNumber {
     m_value = r;
     return *this;
   }
+  // Adds a * f the way a copy of a multiplied by f and then added would: the
+  // scaled merges of the tables do this per pair. A finite plain sum of the
+  // plain product means the product and this number were finite, so both
+  // steps would have taken their plain branch: one check serves both. Any
+  // other case takes the two steps. The factor comes by value and only a
+  // copy of it goes to the full rule, so a loop can keep it in a register.
+  ZRNumber& AddProduct(const ZRNumber& a, ZRNumber f) {
+    const double r = m_value + a.m_value * f.m_value;
+    if (!std::isfinite(r)) [[unlikely]] {
+      ZRNumber scaled(a);
+      const ZRNumber factor(f);
+      scaled *= factor;
+      return *this += scaled;
+    }
+    m_value = r;
+    return *this;
+  }
   ZRNumber& operator/=(const ZRNumber& other);
   ZRNumber& operator^=(const ZRNumber& exponent);  // power through logarithms
 

@@ -289,14 +289,20 @@ class ZRSmallHash {
     }
     // On a run of keys both hold in the same places a pair costs the key
     // comparison, the product (in the arithmetic type the value's *= works
-    // in, so no copy of the value with its extras) and the addition.
+    // in, so no copy of the value with its extras) and the addition; a value
+    // that adds a product in one step (AddProduct) does both at once, with
+    // the factor taken once in that type.
     using Arith = std::remove_cvref_t<decltype(std::declval<V&>() *= factor)>;
     Merge(
         other,
-        [&factor](V& mine, const V& theirs) {
-          Arith scaled(theirs);
-          scaled *= factor;
-          mine += scaled;
+        [&factor, f = Arith(factor)](V& mine, const V& theirs) {
+          if constexpr (requires { mine.AddProduct(theirs, f); }) {
+            mine.AddProduct(theirs, f);
+          } else {
+            Arith scaled(theirs);
+            scaled *= factor;
+            mine += scaled;
+          }
         },
         [this, &factor](const Pair& theirs, int& lower) {
           // Off the run: looked up, or inserted with the value's extras.
@@ -480,13 +486,15 @@ class ZRSmallHash {
     while (i < count) {
       {
         Pair* mine = m_data + lower;
-        const Pair* from = theirs + i;
-        const int room = m_size - lower < count - i ? m_size - lower : count - i;
-        int k = 0;
-        while (k < room && ZRKeyEqual(mine[k].key, from[k].key)) {
-          onRun(mine[k].value, from[k].value);
-          ++k;
+        const Pair* const start = theirs + i;
+        const Pair* from = start;
+        const Pair* const stop = start + (m_size - lower < count - i ? m_size - lower : count - i);
+        while (from != stop && ZRKeyEqual(mine->key, from->key)) {
+          onRun(mine->value, from->value);
+          ++mine;
+          ++from;
         }
+        const int k = static_cast<int>(from - start);
         i += k;
         lower += k;
       }

@@ -285,6 +285,45 @@ TEST_F(NumberTest, OverflowRaisesAndKeepsTheOldValue) {
   EXPECT_TRUE(std::isinf((ZRNumber(1e308) + ZRNumber(1e308)).GetRawValue()));
 }
 
+// AddProduct(a, f) is a copy of a multiplied by f and then added: the same
+// bits, and where a step raises, the same exception with the old value kept.
+TEST_F(NumberTest, AddProductIsTheProductOfACopyAddedBitForBit) {
+  const double kMax = std::numeric_limits<double>::max();
+  const double kTiny = std::numeric_limits<double>::denorm_min();
+  struct Case {
+    double m, a, f;
+  } cases[] = {
+      {1.5, 2.25, 4},       {0.1, 0.2, 0.3},     {-0.0, -0.0, 1},   {-0.0, 0.0, -1},  {0.0, -2, 0},
+      {kNaN, 3, 2},         {3, kNaN, 2},        {3, 2, kNaN},      {kNaN, kNaN, kNaN},
+      {kInf, 1, 1},         {1, kInf, 0},        {1, kInf, 2},      {kInf, -1, kInf}, {-kInf, 1, kInf},
+      {1e308, 1e308, 1},    {1, 1e200, 1e200},   {-kMax, kMax, 2},  {kMax, kMax, -1}, {kMax, 1, kMax},
+      {kTiny, kTiny, 0.5},  {1e-300, 1e-300, 1e-300},               {123456.789, 0.07, 1.19},
+  };
+  auto bits = [](const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); };
+  for (const auto& c : cases) {
+    ZRNumber want = ZRNumber::FromRaw(c.m);
+    const ZRNumber a = ZRNumber::FromRaw(c.a);
+    const ZRNumber f = ZRNumber::FromRaw(c.f);
+    std::string wantError;
+    try {
+      ZRNumber scaled(a);
+      scaled *= f;
+      want += scaled;
+    } catch (const ZRException& e) {
+      wantError = std::string(e.GetMethodText()) + typeid(e).name();
+    }
+    ZRNumber got = ZRNumber::FromRaw(c.m);
+    std::string gotError;
+    try {
+      got.AddProduct(a, f);
+    } catch (const ZRException& e) {
+      gotError = std::string(e.GetMethodText()) + typeid(e).name();
+    }
+    EXPECT_EQ(bits(want), bits(got)) << c.m << " + " << c.a << " * " << c.f;
+    EXPECT_EQ(wantError, gotError) << c.m << " + " << c.a << " * " << c.f;
+  }
+}
+
 TEST_F(NumberTest, NaNResultIsStoredAsEmptyWithoutRaising) {
   ZRNumber a(kInf);
   EXPECT_NO_THROW(a -= ZRNumber(kInf));
