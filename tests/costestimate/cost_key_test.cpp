@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,11 +130,9 @@ TEST(CostKey, ThreeWayComparisonFollowsTheOrder) {
     }
 }
 
-// Interning remembers its last answer: a text asked right after another one
-// (same length, same first character, a prefix, the empty text, one not seen
-// before) still gets its own index, the same every time it is asked.
-TEST(CostKey, InterningAnswersEachTextItsOwnIndexInAnyOrder) {
-  const char* texts[] = {"EUR", "EUX", "EU", "EURO", "", "\xFF" "EUR", "XEU", "EUR", "", "CHF", "EUX", "JPY", "JPY"};
+// Interns the texts in order, twice over: each answer names its own text,
+// and two answers are the same index exactly when their texts are equal.
+void ExpectEachTextItsOwnIndex(std::initializer_list<const char*> texts) {
   std::vector<std::pair<std::string, int>> seen;
   for (int round = 0; round < 2; ++round)
     for (const char* text : texts) {
@@ -144,19 +143,18 @@ TEST(CostKey, InterningAnswersEachTextItsOwnIndexInAnyOrder) {
     }
 }
 
+// Interning remembers its last answer: a text asked right after another one
+// (same length, same first character, a prefix, the empty text, one not seen
+// before) still gets its own index, the same every time it is asked.
+TEST(CostKey, InterningAnswersEachTextItsOwnIndexInAnyOrder) {
+  ExpectEachTextItsOwnIndex({"EUR", "EUX", "EU", "EURO", "", "\xFF" "EUR", "XEU", "EUR", "", "CHF", "EUX", "JPY", "JPY"});
+}
+
 // Two currencies asked in turn, a third between them, texts one character
 // apart and the empty text: each answer is the index of its own text.
 TEST(CostKey, InterningAnswersTextsAskedInTurn) {
-  const char* texts[] = {"EUR", "CHF", "EUR", "CHF", "CHF", "EUR", "USD", "EUR", "CHF", "CHG",
-                         "CHF", "EUR", "",    "EUR", "",    "CH",  "CHF", "CH",  "\xFF" "CHF", "CHF"};
-  std::vector<std::pair<std::string, int>> seen;
-  for (int round = 0; round < 2; ++round)
-    for (const char* text : texts) {
-      const int index = ZRLVKostenartKey::InternCurrency(text);
-      EXPECT_EQ(ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, index).GetCurrencyStr(), ZRString(text));
-      for (const auto& [other, otherIndex] : seen) EXPECT_EQ(other == text, otherIndex == index) << other << " / " << text;
-      seen.emplace_back(text, index);
-    }
+  ExpectEachTextItsOwnIndex({"EUR", "CHF", "EUR", "CHF", "CHF", "EUR", "USD", "EUR", "CHF", "CHG",
+                             "CHF", "EUR", "",    "EUR", "",    "CH",  "CHF", "CH",  "\xFF" "CHF", "CHF"});
 }
 
 }  // namespace
