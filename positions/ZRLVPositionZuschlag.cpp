@@ -17,15 +17,6 @@ namespace {
 
 using ItemList = ZRPtrArray<ZRLVLeistungsItem*>;
 
-// The number a copy of a stored formula number holds: a copy takes a valid
-// value only and is empty otherwise (ZRFormulaNumber's assignment).
-ZRNumber CopiedNumber(const ZRNumber& stored) {
-  ZRNumber n;
-  n.SetEmpty();
-  if (stored.IsValid()) n = stored;
-  return n;
-}
-
 // The siblings of an item in child order (the item included).
 std::vector<ZRLVLeistungsItem*> Siblings(ZRLVItem* item) {
   std::vector<ZRLVLeistungsItem*> out;
@@ -264,14 +255,15 @@ ZRNumber ZRLVPosition::GetAbweichungAAF(int, MengenTyp qt) {
     if (lv->IsGLDActive()) {
       f = CalcFaktor(this, qt, 1);
     } else {
-      // A plain position's factor is read in place: the number GetFaktor's
-      // copy holds (1 for none). A derived kind may answer its factor itself.
+      // A plain position's factor is read in place: GetFaktor's copy keeps a
+      // valid number only, and none counts as 1. A derived kind may answer
+      // its factor itself.
       if (&typeid(*this) == &typeid(ZRLVPosition)) {
-        f = m_faktor.IsEmpty() ? ZRNumber(1) : CopiedNumber(m_faktor);
+        f = m_faktor.IsValid() ? ZRNumber(m_faktor) : ZRNumber(1);
       } else {
         f = GetFaktor();
+        if (f.IsEmpty()) f = ZRNumber(1);
       }
-      if (f.IsEmpty()) f = ZRNumber(1);
     }
   }
   ZRNumber x;
