@@ -73,7 +73,8 @@ ZRLV* ZRLVCalcGroup::GetCalcLV() const {
 
 ZRString ZRLVCalcGroup::GetPosArtsString(ZRLVLeistungsItem* item) {
   if (!item) return {};
-  if (auto* position = korvel::FastCast<ZRLVPosition*>(item)) return position->GetPosArtsAsString();
+  // Every walk asks this per position: a plain one is known by its type's address.
+  if (auto* position = korvel::ExactOrCast<ZRLVPosition, ZRLVPosition>(item)) return position->GetPosArtsAsString();
   if (auto* intern = korvel::FastCast<ZRLVInternPosition*>(item)) return intern->GetPosArtsAsString();
   return {};
 }

@@ -183,6 +183,13 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   static void AddChildGroupCosts(ZRLVLeistungsItem* child, ZRLVCalcItem* source, ZRLVLeistungsItem* parent,
                                  ZRLVCalcItem* target, ZRLVChildCostTargets& tables, int childCat, int parentCat,
                                  unsigned char qt, const ZRLVKostenTable& costs, const ZRLVKostenTable* perCur);
+  // What the base strategy's CalcCostWithChild adds once the child's calc
+  // item (source) and the parent's (target) are found, into the parent's
+  // tables of parentCat: a walk over a group's own children holds the target
+  // and its tables for all of them.
+  static void AddChildCostsFrom(ZRLVCalculations* calcs, ZRLVLeistungsItem* child, ZRLVCalcItem* source, int childCat,
+                                unsigned char qt, ZRLVLeistungsItem* parent, ZRLVCalcItem* target,
+                                ZRLVChildCostTargets& tables, int parentCat, ZRGLDItem* gldItem);
   // Whether a supplement position counts (a position without supplement
   // always does). kind: 0 prices, 1 costs, 2 KAS quantities, 3 KAS hours,
   // 4 BAS quantities and hours.
@@ -326,6 +333,10 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   // asked once (null: asked here).
   void AddGroupKostenOf(ZRLVLeistungsItem* g, ZRLVCalculations* calcs, unsigned char qt, int flag, ZRGLDItem* node,
                         CostWalk* walk);
+  // AddPositionKosten in a walk over the group's own children whose strategy
+  // adds a child's costs as the base strategy does: the group's calc item
+  // and its cost tables come from the walk.
+  void AddPositionKostenOf(ZRLVLeistungsItem* p, ZRLVCalculations* calcs, unsigned char qt, CostWalk& walk);
   // The category a group child's category c goes to (0: the child adds
   // nothing there). kind: 0 prices, 1 costs, 2 KAS quantities, 3 KAS hours,
   // 4 BAS quantities and hours.

@@ -174,13 +174,20 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
   if (!node || !lv || !lv->GetActiveGLD()) {
     // Without a GLD node the group's own children (also when a GLD is active
     // but the group is calculated on its own). Unless a derived calc group
-    // adds child groups its own way, the walk asks its targets once.
+    // adds children its own way, the walk asks its targets once.
     const bool ownGroupCosts = typeid(*this) == typeid(ZRLVCalcGroup);
     std::optional<CostWalk> walk;
     const int n = NumOwnChildren(group);
     for (int i = 0; i < n; ++i) {
       ZRLVItem* child = OwnChildAt(group, i);
       if (ZRLVPosItem* p = AsPosition(child)) {
+        if (ownGroupCosts) {
+          if (!walk) walk.emplace(group, AddsChildCostsAsBase(calcs));
+          if (walk->baseStrategy) {
+            AddPositionKostenOf(p, calcs, qt, *walk);
+            continue;
+          }
+        }
         AddPositionKosten(p, calcs, qt, kind, nullptr);
       } else if (ZRLVLeistungsItem* g = AsGroup(child); g && !posOnly) {
         if (!ownGroupCosts) {

@@ -564,6 +564,22 @@ void ZRLVCalcGroup::AddPositionKosten(ZRLVLeistungsItem* p, ZRLVCalculations* ca
   ForEachCategoryOf(mask, [&](int c) { calcs->CalcCostWithChild(p, 1, qt, group, c, flag, node); });
 }
 
+void ZRLVCalcGroup::AddPositionKostenOf(ZRLVLeistungsItem* p, ZRLVCalculations* calcs, unsigned char qt,
+                                        CostWalk& walk) {
+  if (!p || !calcs || !SupplementCounts(p, 1, qt)) return;
+  ZRLVLeistungsItem* group = walk.group;
+  if (!group) return;
+  const long mask = calcs->GetSummationRelationKosten(GetSummationPosArtsString(p), p, qt);
+  // The base strategy's CalcCostWithChild, with the group's calc item and
+  // its tables of the category held by the walk.
+  ForEachCategoryOf(mask, [&](int c) {
+    ZRLVCalcItem* source = p->GetCalculation(-1);
+    ZRLVCalcItem* target = walk.Target();
+    if (!source || !target) return;
+    AddChildCostsFrom(calcs, p, source, 1, qt, group, target, walk.Tables(target, c, qt), c, nullptr);
+  });
+}
+
 // Kinds of the library that keep the base strategy's CalcCostWithChild are
 // known by their exact type, so that a kind derived from them that overrides
 // it still gets its call.

@@ -80,10 +80,16 @@ void ZRLVCalculations::CalcCostWithChild(ZRLVLeistungsItem* child, int childCat,
   ZRLVCalcItem* source = child->GetCalculation(-1);
   ZRLVCalcItem* target = parent->GetCalculation(-1);
   if (!source || !target) return;
+  ZRLVChildCostTargets tables(target, parentCat, qt);
+  ZRLVCalcGroup::AddChildCostsFrom(this, child, source, childCat, qt, parent, target, tables, parentCat, gldItem);
+}
+
+void ZRLVCalcGroup::AddChildCostsFrom(ZRLVCalculations* calcs, ZRLVLeistungsItem* child, ZRLVCalcItem* source,
+                                      int childCat, unsigned char qt, ZRLVLeistungsItem* parent, ZRLVCalcItem* target,
+                                      ZRLVChildCostTargets& tables, int parentCat, ZRGLDItem* gldItem) {
   ZRLVCostMap* costs = source->GetKosten(childCat, qt);
   if (!costs || costs->IsEmpty()) return;
   ZRLVCostMap* perCur = source->GetKostenProCurrency(childCat, qt);
-  ZRLVChildCostTargets tables(target, parentCat, qt);
   if (child->IsLVItemGroup()) {
     ZRLVCalcGroup::AddChildGroupCosts(child, source, parent, target, tables, childCat, parentCat, qt, *costs, perCur);
     return;
@@ -98,7 +104,7 @@ void ZRLVCalculations::CalcCostWithChild(ZRLVLeistungsItem* child, int childCat,
   bool add = true;
   if (!child->IsLVItemPosition()) {
     if (lv && lv->GetActiveGLD() && gldItem && gldItem->IsLVItemReferenced() &&
-        !child->IsPartOfGesamtsummeKosten(this, 1, qt, childCat, 0, 1, 0))
+        !child->IsPartOfGesamtsummeKosten(calcs, 1, qt, childCat, 0, 1, 0))
       return;
     auto* intern = dynamic_cast<ZRLVInternPosition*>(child);
     if (intern && intern->GetFlagChar(28) == 'G') {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -543,6 +545,105 @@ TEST_F(CalcGroupTest, ChildGroupCostsAddAlikeThroughALibraryKindAndAKindThatOver
   }
   using Calls = std::vector<std::pair<ZRLVLeistungsItem*, int>>;
   EXPECT_EQ(overriding.calls, (Calls{{a, 1}, {b, 1}, {c, 1}, {a, 1}, {b, 1}, {c, 1}}));
+}
+
+// A plain strategy (a library kind) and one that overrides the child-cost
+// step, with the same cost relations: the walk of a library kind holds the
+// group's calc item and tables for its positions, the other asks per call.
+class RecordingPlainStrategy : public ZRLVCalculations {
+ public:
+  std::vector<std::pair<ZRLVLeistungsItem*, int>> calls;  // child, parent category
+  void CalcCostWithChild(ZRLVLeistungsItem* child, int childCat, unsigned char qt, ZRLVLeistungsItem* parent,
+                         int parentCat, int unused, ZRGLDItem* node) override {
+    calls.emplace_back(child, parentCat);
+    ZRLVCalculations::CalcCostWithChild(child, childCat, qt, parent, parentCat, unused, node);
+  }
+};
+
+TEST_F(CalcGroupTest, PositionCostsAddAlikeThroughALibraryKindAndAKindThatOverridesTheStep) {
+  const ZRLVKostenartKey eur(nullptr, nullptr, "EUR");
+  const ZRLVKostenartKey chf(nullptr, nullptr, "CHF");
+  const ZRLVKostenartKey usd(nullptr, nullptr, "USD");
+  using Values = std::vector<std::pair<const ZRLVKostenartKey*, double>>;
+  struct Child {
+    const char* code;  // a position's kind code; null for a child group
+    double quantity;   // NaN: none
+    Values costs, perCurrency;
+  };
+  const double none = std::nan("");
+  const Child children[] = {
+      {"N", 1.5, {{&eur, 10.1}, {&chf, 3.3}}, {{&eur, 7.7}, {&chf, 2.2}}},
+      {nullptr, 0, {{&eur, 10}}, {{&eur, 10}, {&chf, 4}}},
+      {"E", 0.37, {{&eur, 0.3}}, {}},
+      {"N", none, {{&eur, 1000}}, {{&eur, 1000}}},  // no quantity: adds nothing
+      {"X", 2, {{&eur, 1000}}, {{&eur, 1000}}},     // a code without relation
+      {"N", -2.25, {{&chf, 1.1}, {&usd, 0.013}}, {{&usd, 0.5}}},
+      {nullptr, 0, {{&eur, 0.7}}, {{&eur, 0.3}}},
+  };
+  static const SUMKAT relations[] = {{"N", 0x1 | 0x10}, {"E", 0x1}, {"", 0}};
+  std::vector<ZRLVItem*> items;
+  for (const Child& c : children) {
+    ZRLVCalcItem* calc = nullptr;
+    if (c.code) {
+      CodedPosition* p = Pos(m_group, 0);
+      p->code = c.code;
+      if (!std::isnan(c.quantity)) p->SetMenge(0, N(c.quantity), 0);
+      calc = p->GetCalculation(-1);
+      items.push_back(p);
+    } else {
+      ZRLVGroup* g = Tree().AddGroup(m_group);
+      calc = Calc(g);
+      items.push_back(g);
+    }
+    for (auto [key, v] : c.costs) calc->GetCreateKosten(1, 0)->SetAt(*key, ZRExtendedNumber(N(v)));
+    ZRLVKostenTable* perCurrency = calc->GetCreateKostenProCurrency(1, 0);
+    for (auto [key, v] : c.perCurrency) perCurrency->SetAt(*key, ZRExtendedNumber(N(v)));
+  }
+  auto quantity = [&](int i) { return Raw(static_cast<ZRLVPosItem*>(items[i])->GetMengeWithGLDAufteilung(0, nullptr)); };
+
+  ZRLVCalculations library;
+  RecordingPlainStrategy overriding;
+  library.InitRelationTableKosten(relations);
+  overriding.InitRelationTableKosten(relations);
+  using Table = std::vector<std::pair<ZRLVKostenartKey, double>>;
+  auto read = [](const ZRLVKostenTable* t) {
+    Table out;
+    if (t)
+      for (const auto& pair : t->GetPairs()) out.emplace_back(pair.key, Raw(pair.value));
+    return out;
+  };
+  std::map<int, Table> answers[2][2];  // kind, table (costs, per currency): per category
+  for (int kind = 0; kind < 2; ++kind) {
+    ZRLVCalculations* calcs = kind == 0 ? &library : &overriding;
+    SCOPED_TRACE(kind == 0 ? "library kind" : "overriding kind");
+    for (int run = 0; run < 2; ++run) {
+      Calc()->CalcKosten(calcs, 0, 3, 1, nullptr);
+      for (int c : {0x1, 0x10}) {
+        answers[kind][0][c] = read(Calc()->GetKosten(c, 0));
+        answers[kind][1][c] = read(Calc()->GetKostenProCurrency(c, 0));
+      }
+      // Each key's additions in child order, scaled by the position's quantity.
+      const double q0 = quantity(0), q2 = quantity(2), q5 = quantity(5);
+      const Table costs1{{eur, ((10.1 * q0 + 10) + 0.3 * q2) + 0.7}, {chf, 3.3 * q0 + 1.1 * q5}, {usd, 0.013 * q5}};
+      const Table costs10{{eur, 10.1 * q0}, {chf, 3.3 * q0 + 1.1 * q5}, {usd, 0.013 * q5}};
+      auto sorted = [](Table t) {
+        std::sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return t;
+      };
+      EXPECT_EQ(answers[kind][0][0x1], sorted(costs1));
+      EXPECT_EQ(answers[kind][0][0x10], sorted(costs10));
+      EXPECT_EQ(answers[kind][1][0x1], sorted(Table{{eur, (7.7 * q0 + 10) + 0.3}, {chf, 2.2 * q0 + 4}, {usd, 0.5 * q5}}));
+      EXPECT_EQ(answers[kind][1][0x10], sorted(Table{{eur, 7.7 * q0}, {chf, 2.2 * q0}, {usd, 0.5 * q5}}));
+    }
+  }
+  for (int t = 0; t < 2; ++t) EXPECT_EQ(answers[0][t], answers[1][t]);
+  using Calls = std::vector<std::pair<ZRLVLeistungsItem*, int>>;
+  auto s = [&](int i) { return static_cast<ZRLVLeistungsItem*>(items[i]); };
+  const Calls once{{s(0), 0x1}, {s(0), 0x10}, {s(1), 0x1}, {s(2), 0x1}, {s(3), 0x1},
+                   {s(3), 0x10}, {s(5), 0x1}, {s(5), 0x10}, {s(6), 0x1}};
+  Calls twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(overriding.calls, twice);
 }
 
 TEST_F(CalcGroupTest, ASurchargePositionAddsOnlyItsHourCostTypesToTheKasQuantities) {
