@@ -103,15 +103,27 @@ ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostM
   if (!line) return ZRExtendedNumber();
   const ZRNumber q = line->GetMengeValue();
   if (q.IsEmpty()) return ZRExtendedNumber();
-  const ZRCurrencyNumber rate = line->GetAnsatzValue();
-  if (rate.GetValue().IsEmpty()) return ZRExtendedNumber();
+  // GetAnsatzValue's answer; the line's own rate is read in place, its
+  // currency not copied.
+  ZRCurrencyNumber rateCopy;
+  ZRNumber rateValue;
+  const ZRString* rateCurrency = nullptr;
+  if (const ZRFormulaCurrencyNumber* own = line->GetOwnAnsatz()) {
+    rateValue = own->GetValue().IsValid() ? own->GetValue() : ZRNumber();
+    rateCurrency = &own->GetCurrency();
+  } else {
+    rateCopy = line->GetAnsatzValue();
+    rateValue = rateCopy.GetValue();
+    rateCurrency = &rateCopy.GetCurrency();
+  }
+  if (rateValue.IsEmpty()) return ZRExtendedNumber();
 
   ZRLVLeistungsItem* item = line->GetPosition();
   ZRLV* lv = item ? item->GetLv(0) : line->GetLv(0);
   theCurrencyConversionManager.ActualizeKAWDictionary(lv, nullptr, 1);
   // ConvertToKAW of the rate (its value is not empty), without a currency number made for it.
   const ZRNumber rateKAW = ZRCurrencyConversionManager::ValueToKAW(
-      rate.GetValue(), theCurrencyConversionManager.GetRateToKAW(rate.GetCurrency()));
+      rateValue, theCurrencyConversionManager.GetRateToKAW(*rateCurrency));
 
   bool faktorHasFormula = false;
   ZRNumber f = line->GetFaktorValue(faktorHasFormula);
@@ -138,11 +150,11 @@ ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostM
   const ZRNumber w = Product(r, a);
 
   if (perCurrency != 0) {
-    ZRNumber v = Product(q, rate.GetValue());
+    ZRNumber v = Product(q, rateValue);
     v = t == ZRLVKostenAnsatzItem::FAKTOR_F ? Product(v, f) : Quotient(v, f);
     v = Product(v, a);
     if (v.IsEmpty()) v = ZRNumber(0);
-    const ZRString& code = rate.GetCurrency();
+    const ZRString& code = *rateCurrency;
     // Six entries under two currency texts: each text is interned once.
     const int ci = ZRLVKostenartKey::InternCurrency(code);
     lineKey.emplace(line, ZRString());

@@ -214,6 +214,13 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   ZRNumber GetMengeValue() const;
   ZRCurrencyNumber GetAnsatzValue() const;
   ZRNumber GetFaktorValue(bool& hasFormula) const;
+  // The stored rate where GetAnsatzValue answers it (the line's own, with a
+  // formula, or of a line with children), so that its currency is read in
+  // place; null where the rate comes from elsewhere. Its value still turns
+  // from infinite to empty as GetAnsatzValue's does.
+  const ZRFormulaCurrencyNumber* GetOwnAnsatz() const {
+    return !m_ansatz.IsEmpty() || m_ansatz.HasFormula() || HasChilds() ? &m_ansatz : nullptr;
+  }
 
   // ---- factor ----------------------------------------------------------------------------------
   virtual ZRFormulaExtendedNumber GetFaktor() const;
@@ -408,45 +415,48 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   const Extras& GetExtras() const;
   Extras& EditExtras();
 
-  // A tree holds three of these per position: the members lie by size, the
-  // ids and small numbers together at the end, so that no padding falls
-  // between them.
-  long m_excludeCalculation = 0;
-  long m_kostenansatzFlags = 0;
-  // References: the object once known, and its id as stored (below).
-  ZRLVLeistungsItem* m_lvPosRef = nullptr;
+  // A tree holds several of these per position and a calculation run reads
+  // every one of them, so the members the run reads lie first, right after
+  // the item's own: references, ids, the small numbers and the value, then
+  // the quantity, rate and factor. A line then costs the run six cache lines
+  // instead of nine. The members read on editing, loading and saving follow,
+  // by size, so that no padding falls between them.
+  // The service item of a tree whose root knows it (set by the LV and the root).
+  ZRLVLeistungsItem* m_position = nullptr;
+  // References: the object once known, and its id as stored.
   ZRKostenart* m_kostenart = nullptr;
   ZRRezept* m_rezept = nullptr;
-  ZRStundenart* m_bas = nullptr;
-  ZRFormulaNumber m_bedarfProEinheit;
+  ZRPObjId m_kostenartId{};
+  ZRPObjId m_rezeptId{};
+  unsigned char m_faktorType = FAKTOR_NONE;
+  int m_isMengenBezug = 0;
+  int m_rezeptReferenced = 0;
+  ZRNumber m_calcWert;
+  ZRNumber m_ATF;
+  long m_excludeCalculation = 0;
+  long m_kostenansatzFlags = 0;
   ZRFormulaNumber m_menge;
   ZRFormulaCurrencyNumber m_ansatz;
-  ZRFormulaNumber m_nachlassFaktor;
   ZRFormulaNumber m_faktor;
+  ZRFormulaNumber m_bedarfProEinheit;
+  ZRFormulaNumber m_nachlassFaktor;
+  // Null until a value other than the default is written (copies get their own).
+  std::unique_ptr<Extras> m_extras;
+  ZRLVLeistungsItem* m_lvPosRef = nullptr;
+  ZRStundenart* m_bas = nullptr;
   ZRNumber m_istKosten;
-  ZRString m_faktorTypePersistent;
-  ZRNumber m_calcWert;
+  ZRPtrArray<ZRLVKostenAnsatzItem*>* m_rezeptKostenAnsatzArray = nullptr;
   // Names of a cost and an hour type not resolved yet (most lines have none).
   ZRSparseString m_kostenartKey;
   ZRSparseString m_basKey;
-  ZRNumber m_ATF;
-  // Null until a value other than the default is written (copies get their own).
-  std::unique_ptr<Extras> m_extras;
-  ZRPtrArray<ZRLVKostenAnsatzItem*>* m_rezeptKostenAnsatzArray = nullptr;
+  ZRString m_faktorTypePersistent;
   ZRNumber m_basisdatenMengenReferenz;
   ZRNumber m_basisdatenKostenEinhReferenz;
   ZRNumber m_basisdatenKLFReferenz;
-  // The service item of a tree whose root knows it (set by the LV and the root).
-  ZRLVLeistungsItem* m_position = nullptr;
   ZRPObjId m_lvPosRefId{};
-  ZRPObjId m_kostenartId{};
-  ZRPObjId m_rezeptId{};
   ZRPObjId m_basId{};
   // The owning LV's id, as stored.
   ZRPObjId m_foreignKey{};
-  int m_rezeptReferenced = 0;
-  int m_isMengenBezug = 0;
-  unsigned char m_faktorType = FAKTOR_NONE;
 };
 
 // The root of a cost-estimate tree: it heads the tree of one service item,

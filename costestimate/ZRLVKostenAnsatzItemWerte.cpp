@@ -52,8 +52,8 @@ ZRNumber ZRLVKostenAnsatzItem::GetMengeValue() const {
 }
 
 ZRCurrencyNumber ZRLVKostenAnsatzItem::GetAnsatzValue() const {
-  if (!m_ansatz.IsEmpty() || m_ansatz.HasFormula() || HasChilds())
-    return ZRCurrencyNumber(AsCopied(m_ansatz.GetValue()), m_ansatz.GetCurrency());
+  if (const ZRFormulaCurrencyNumber* own = GetOwnAnsatz())
+    return ZRCurrencyNumber(AsCopied(own->GetValue()), own->GetCurrency());
   const ZRFormulaExtendedCurrencyNumber r = GetAnsatz();
   return ZRCurrencyNumber(r.GetValue(), r.GetCurrency());
 }
