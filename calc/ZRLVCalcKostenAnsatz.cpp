@@ -4,6 +4,8 @@
 
 #include "calc/ZRLVCalcKostenAnsatz.h"
 
+#include "support/ZRPrefetch.h"
+
 #include "calc/ZRLVCalcLineSteps.h"
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -276,6 +278,14 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
   if (!line->GetGLDItem()) {
     // A line that is no breakdown item holds its children in its own
     // node: they are read there, and a line is told by its type's address.
+    if (isRoot) {
+      // The walk reads every line of the tree right away: the loads of the
+      // root's children are started together. A run reads a line's members
+      // up to its rate and factor, the first 360 bytes of the object, whose
+      // node part lies in its first 64.
+      for (int i = 0; i < line->ZRNode::GetNumChilds(); ++i)
+        korvel::PrefetchAround(line->ZRNode::GetChildAt(i), korvel::kCacheLine, 360);
+    }
     for (int i = 0; i < line->ZRNode::GetNumChilds(); ++i) {
       ZRLVItem* item = ZRLVItem::FromNode(line->ZRNode::GetChildAt(i));
       ZRLVKostenAnsatzItem* child = korvel::ExactOrCast<ZRLVKostenAnsatzItem, ZRLVKostenAnsatzItem>(item);
