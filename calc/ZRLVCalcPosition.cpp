@@ -9,6 +9,7 @@
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcPosItem.h"
 #include "calc/ZRLVCalculations.h"
+#include "calc/ZRLVRefillInOrder.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRScopeExit.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -31,15 +32,12 @@ ZRNumber Rounded(ZRNumber n, int decimals) {
 // (when one is given), without empty entries.
 void ReplaceShares(ZRLVKostenTable& target, const ZRLVKostenTable* source, const ZRNumber* factor) {
   if (source && source != &target) {
-    // The source's pairs in their order, each times the factor; the target
-    // keeps its block.
-    target.RemoveAll();
+    // The source's pairs in their order, each times the factor.
     const ZRExtendedNumber f = factor ? ZRExtendedNumber(*factor) : ZRExtendedNumber();
-    for (int i = 0; i < source->GetCount(); ++i) {
-      ZRLVKostenTable::Pair pair = source->GetPairAt(i);
-      if (factor) pair.value *= f;
-      if (!pair.value.IsEmpty()) target.AppendPair(pair);
-    }
+    ZRRefillInOrder(target, *source, [factor, &f](ZRExtendedNumber& value, const ZRExtendedNumber& v) {
+      value = v;
+      if (factor) value *= f;
+    });
     return;
   }
   if (source) {

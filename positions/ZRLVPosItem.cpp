@@ -7,6 +7,7 @@
 #include "calc/ZRLVCalcKostenAnsatz.h"
 #include "calc/ZRLVCalculations.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
+#include "calc/ZRLVRefillInOrder.h"
 #include "costestimate/ZRLVBasisdatenIpd.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
@@ -652,11 +653,9 @@ void ZRLVPosItem::SetEinheitsPreisAnteil(const ZRLVKostenTable& shares, int inde
   ZRLVCalcItem* calc = CurrentCalc();
   if (!calc) return;
   // Replaces the former shares of (index, qt); nothing empty stays. The
-  // shares come in key order, each key once: they are appended in turn.
-  ZRLVKostenTable& table = calc->Table(ZRLVCalcItem::EP_ANTEIL, index, qt);
-  table.RemoveAll();
-  for (const auto& pair : shares.GetPairs())
-    if (!pair.value.IsEmpty()) table.AppendPair(pair);
+  // shares come in key order, each key once: they are taken in turn.
+  ZRRefillInOrder(calc->Table(ZRLVCalcItem::EP_ANTEIL, index, qt), shares,
+                  [](ZRExtendedNumber& value, const ZRExtendedNumber& v) { value = v; });
 }
 
 // Without calc item (no LV) the difference is unknown: an empty extended number.

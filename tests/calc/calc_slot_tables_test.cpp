@@ -1,12 +1,17 @@
 // The tables of a calc item per (sum category, quantity type): a table keeps
 // its address while other tables are made, the tables iterate in ascending
-// slot order, and a copy owns tables of its own.
+// slot order, and a copy owns tables of its own. A share table refilled in
+// key order holds what emptying and appending gives.
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVRefillInOrder.h"
 
 namespace {
 
@@ -50,4 +55,70 @@ TEST(CalcSlotTables, TablesKeepTheirAddressesAndOrderAndCopiesOwnTheirs) {
   tables.clear();
   EXPECT_TRUE(tables.empty());
   EXPECT_EQ(copy.size(), 9u);
+}
+
+TEST(CalcSlotTables, ARefillInKeyOrderHoldsWhatEmptyingAndAppendingGives) {
+  using Table = ZRSmallHash<long, ZRExtendedNumber>;
+  auto bits = [](const ZRExtendedNumber& v) { return std::bit_cast<std::uint64_t>(v.GetRawValue()); };
+  auto expectSame = [&bits](const Table& got, const Table& want, int step) {
+    ASSERT_EQ(got.GetCount(), want.GetCount()) << "step " << step;
+    for (int i = 0; i < want.GetCount(); ++i) {
+      EXPECT_EQ(got.GetKeyAt(i), want.GetKeyAt(i)) << "step " << step;
+      EXPECT_EQ(bits(got.GetValueAt(i)), bits(want.GetValueAt(i))) << "step " << step;
+      EXPECT_EQ(got.GetValueAt(i).GetRawStatus(), want.GetValueAt(i).GetRawStatus()) << "step " << step;
+    }
+  };
+  // Values as the share steps make them: plain, and times a factor (empty
+  // times anything, and anything times an empty factor, is empty).
+  const ZRExtendedNumber factors[] = {ZRExtendedNumber(), ZRExtendedNumber(ZRNumber(1.375)),
+                                      ZRExtendedNumber(ZRNumber(-0.0)), ZRExtendedNumber(ZRNumber(3))};
+  std::mt19937 random(12);
+  Table target;
+  Table source;
+  for (int step = 0; step < 400; ++step) {
+    // Mostly the keys of the last fill with new values (the run's case), else
+    // keys added, dropped or moved; some values empty, zero or negative zero.
+    const int change = static_cast<int>(random() % 8);
+    if (change >= 3) {
+      for (int i = 0; i < source.GetCount(); ++i)
+        source.GetValueAt(i) = ZRExtendedNumber(ZRNumber(0.25 * (random() % 97)));
+    } else {
+      source.RemoveAll();
+      for (int k = 0; k < 20; ++k)
+        if (random() % 3 == 0) source.SetAt(k, ZRExtendedNumber(ZRNumber(1.5 * k + 0.125 * step)));
+    }
+    if (source.GetCount() > 0 && random() % 5 == 0) {
+      const int at = static_cast<int>(random() % static_cast<unsigned>(source.GetCount()));
+      source.GetValueAt(at) = random() % 2 ? ZRExtendedNumber() : ZRExtendedNumber(ZRNumber(random() % 2 ? 0.0 : -0.0));
+    }
+    const bool scaled = change % 2 == 0;
+    const ZRExtendedNumber& f = factors[random() % 4];
+    auto make = [scaled, &f](ZRExtendedNumber& value, const ZRExtendedNumber& v) {
+      value = v;
+      if (scaled) value *= f;
+    };
+    Table want;
+    for (const auto& pair : source.GetPairs()) {
+      ZRExtendedNumber value;
+      make(value, pair.value);
+      if (!value.IsEmpty()) want.AppendPair(Table::Pair(pair.key, value));
+    }
+    // The same keys in the same order keep the table's block.
+    bool sameKeys = want.GetCount() == target.GetCount() && target.GetCount() > 0;
+    for (int i = 0; sameKeys && i < want.GetCount(); ++i) sameKeys = want.GetKeyAt(i) == target.GetKeyAt(i);
+    const auto* block = target.GetPairs().GetData();
+    ZRRefillInOrder(target, source, make);
+    expectSame(target, want, step);
+    if (sameKeys) {
+      EXPECT_EQ(target.GetPairs().GetData(), block) << "step " << step;
+    }
+    // Lookups find every key after the refill.
+    for (const auto& pair : want.GetPairs()) EXPECT_EQ(bits(target.GetAt(pair.key)), bits(pair.value));
+  }
+  // A table refilled from itself ends empty, as emptying it first leaves
+  // nothing to take.
+  target.RemoveAll();
+  target.SetAt(3, ZRExtendedNumber(ZRNumber(2)));
+  ZRRefillInOrder(target, target, [](ZRExtendedNumber& value, const ZRExtendedNumber& v) { value = v; });
+  EXPECT_TRUE(target.IsEmpty());
 }
