@@ -186,6 +186,20 @@ void ZRLVCalcPosItem::CalcEKTDiffVAMSums(ZRLVCalculations*, unsigned char qt) {
 // ---- costs ------------------------------------------------------------------------------------------------
 
 void ZRLVCalcPosItem::CalcKosten(ZRLVCalculations* calc, unsigned char qt, int x, int y, ZRGLDItem* gld) {
+  if (CostSource(gld) == 4 && (!gld || CostSource(nullptr) == 4)) {
+    // An item valued by its own estimate answers the estimate's maps
+    // (GetKosten): tables of its own would only be made to stay empty, ten
+    // per position over the quantity types. Ones an earlier source left are
+    // emptied as the cycle would.
+    for (TableKind kind : {KOSTEN, KOSTEN_PRO_CURRENCY}) {
+      if (ZRLVKostenTable* own = Find(kind, 1, qt)) {
+        StartCycle(*own);
+        EndCycle(*own);
+      }
+    }
+    if (calc) CalcKostenKASTree(calc, qt, x, y);
+    return;
+  }
   ZRLVKostenTable& costs = Table(KOSTEN, 1, qt);
   ZRLVKostenTable& perCurrency = Table(KOSTEN_PRO_CURRENCY, 1, qt);
   StartCycle(costs);

@@ -74,6 +74,43 @@ TEST_F(PricedItems, APositionWithItsOwnEstimateAnswersTheEstimatesMapsForEveryQu
   EXPECT_EQ(intern->GetCount(), 0);
 }
 
+TEST_F(PricedItems, APositionValuedByItsEstimateKeepsNoCostTablesOfItsOwnAndEmptiesOnesLeftOver) {
+  ZRLVCalcPosition* calc = CalcOf(m_pos2);
+  ASSERT_NE(calc, nullptr);
+  // Tables an earlier source filled, for a quantity type the run walks and one it does not.
+  for (unsigned char qt : {0, 2}) {
+    calc->GetCreateKosten(1, qt)->AddValue(ZRLVKostenartKey(m_lohn, nullptr, ZRString()), ZRExtendedNumber(5));
+    calc->GetCreateKostenProCurrency(1, qt)->AddValue(ZRLVKostenartKey(m_lohn, nullptr, ZRString()), ZRExtendedNumber(5));
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    m_lv->MustRecalc(m_lv, 5129, nullptr);
+    ZRLVKostenAnsatzRoot* root = TreeOf(m_pos2);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->GetKosten(1, 0), nullptr);
+    EXPECT_GT(root->GetKosten(1, 0)->GetCount(), 0);
+    for (unsigned char qt : {0, 1, 6}) {
+      SCOPED_TRACE(testing::Message() << "pass " << pass << ", quantity type " << int(qt));
+      // The getters answer the estimate's maps ...
+      EXPECT_EQ(calc->GetKosten(1, qt), root->GetKosten(1, 0));
+      EXPECT_EQ(calc->GetKostenProCurrency(1, qt), root->GetKostenProCurrency(1, 0));
+      // ... and the item's own tables are none, or emptied where an earlier source left them.
+      for (ZRLVKostenTable* own : {calc->ZRLVCalcItem::GetKosten(1, qt), calc->ZRLVCalcItem::GetKostenProCurrency(1, qt)}) {
+        if (qt == 0) {
+          ASSERT_NE(own, nullptr);
+          EXPECT_EQ(own->GetCount(), 0);
+        } else {
+          EXPECT_EQ(own, nullptr);
+        }
+      }
+    }
+    // A quantity type the run does not walk keeps what it held.
+    ASSERT_NE(calc->ZRLVCalcItem::GetKosten(1, 2), nullptr);
+    EXPECT_EQ(calc->ZRLVCalcItem::GetKosten(1, 2)->GetCount(), 1);
+  }
+  // A position whose costs come from elsewhere still gets its own tables.
+  for (unsigned char qt : {0, 1, 6}) EXPECT_NE(CalcOf(m_pos)->ZRLVCalcItem::GetKosten(1, qt), nullptr);
+}
+
 TEST_F(PricedItems, TheRunPricesAPositionFromItsEstimate) {
   m_pos2->SetKeyVTW("EUR");
   m_lv->MustRecalc(m_lv, 5129, nullptr);
