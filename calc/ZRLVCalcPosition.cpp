@@ -61,7 +61,10 @@ void StoreTotals(Values& gps, CurrencyValues& gpsVTW, unsigned char qt, const ZR
   if (gpv.IsEmpty()) {
     gpsVTW.erase({1, qt});
   } else {
-    gpsVTW[{1, qt}] = ZRCurrencyNumber(gpv, key);
+    // Made in the stored total, without a currency number in between.
+    auto& stored = gpsVTW[{1, qt}];
+    stored.SetNumber(gpv);
+    stored.SetCurrency(key);
   }
 }
 
@@ -123,17 +126,35 @@ void ZRLVCalcPosition::CalcEinheitsPreiseVTW(ZRLVCalculations*, unsigned char qt
   ZRCurrencyNumber p = lv && !lv->IsAuftragsLV() && &typeid(*pos) == &typeid(ZRLVPosition)
                            ? FixedOutsideOrders(*pos)
                            : ZRCurrencyNumber(pos->GetEinheitsPreisFixed(qt));
-  if (p.GetValue().IsEmpty() && lv && !lv->IsAuftragsLV())
-    p = theCurrencyConversionManager.ConvertToKAW(ZRNumber(GetEinheitsPreis(1, qt)));
+  // Without a fixed price the unit price in KAW, read in its number with the
+  // KAW key in place (ConvertToKAW of a number only names the key).
+  const ZRNumber* amount = &p.GetValue();
+  const ZRString* from = &p.GetCurrency();
+  ZRNumber kaw;
+  if (p.GetValue().IsEmpty() && lv && !lv->IsAuftragsLV()) {
+    kaw = ZRNumber(GetEinheitsPreis(1, qt));
+    amount = &kaw;
+    from = &theCurrencyConversionManager.GetBOKeyKAW();
+  }
   ZRString own;
   const ZRString* kept = RunKeyOf(m_item);
   const ZRString& key = kept ? *kept : (own = KeyVTW());
-  const ZRCurrencyNumber v =
-      p.GetValue().IsEmpty() ? ZRCurrencyNumber() : theCurrencyConversionManager.ConvertToCurrency(p, key);
-  if (v.GetValue().IsEmpty()) {
+  // ConvertToCurrency into the key, made in the stored price: the amount
+  // itself in a currency of the same code, else its value converted by the
+  // two rates into KAW; an empty one removes the entry.
+  ZRNumber converted;
+  const bool sameCode = !amount->IsEmpty() && *from == key;
+  if (!amount->IsEmpty() && !sameCode) {
+    converted = ZRCurrencyConversionManager::ValueToCurrency(*amount, theCurrencyConversionManager.GetRateToKAW(*from),
+                                                             theCurrencyConversionManager.GetRateToKAW(key));
+  }
+  const ZRNumber& value = sameCode ? *amount : converted;
+  if (value.IsEmpty()) {
     m_epVTW.erase({1, qt});
   } else {
-    m_epVTW[{1, qt}] = v;
+    ZRCurrencyNumber& stored = m_epVTW[{1, qt}];
+    stored.SetNumber(value);
+    stored.SetCurrency(sameCode ? *from : key);
   }
 }
 
