@@ -404,6 +404,33 @@ class EKTMemo {
   ZRNumber m_sum;
 };
 
+// The map a sum with allocation makes its shares in: the run's, kept from
+// sum to sum so that its block stays (emptied, a block of up to ten pairs
+// is kept, and a sum's shares are a few pairs per currency), or one of its
+// own outside a run or while another sum of the run holds the run's.
+class SharesMap {
+ public:
+  SharesMap(ZRLVCostMap* kept, bool* busy) {
+    if (kept && !*busy) {
+      kept->RemoveAll();
+      m_map = kept;
+      m_busy = busy;
+      *busy = true;
+    }
+  }
+  SharesMap(const SharesMap&) = delete;
+  SharesMap& operator=(const SharesMap&) = delete;
+  ~SharesMap() {
+    if (m_busy) *m_busy = false;
+  }
+  ZRLVCostMap& Map() { return *m_map; }
+
+ private:
+  ZRLVCostMap m_own;
+  ZRLVCostMap* m_map = &m_own;
+  bool* m_busy = nullptr;
+};
+
 ZRString NumberText(const ZRNumber& n) { return n.Output(-1, ZRNumber::TextNumber, ZRNumber::AlignLeft, -1); }
 
 ZRString KasOf(ZRKostenart* k) { return k ? ZRString(k->GetKas()) : ZRString(); }
@@ -482,6 +509,9 @@ struct ZRLVCalculations::RunScope::Answers {
   // By currency index: the index of its currency-type text, -1 not asked yet.
   std::vector<int> typeCurrencies;
   EKTMemo lastEKTSum;
+  // The map the run's sums make their shares in (see SharesMap).
+  ZRLVCostMap shares;
+  bool sharesBusy = false;
   RunRates rates;
   // The cost sources kept, by the position's address: a run asks those of
   // the position at hand and, for the group's sums, of its siblings.
@@ -577,7 +607,11 @@ void ZRLVCalculations::RunScope::KeepCostSource(const ZRLVPosition* position, in
 ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, unsigned char qt, int flag,
                                               ZRLVLeistungsItem* source) {
   if (!item || item->IsLVItemTextPosition()) return ZRExtendedNumber();
-  ZRLVCostMap* costs = item->GetKosten(cat, qt);
+  // A plain position's cost tables are those of its calc item of the mode
+  // (ZRLVPosItem's getters ask it each time): asked once for both.
+  const bool plain = &typeid(*item) == &typeid(ZRLVPosition);
+  ZRLVCalcItem* plainCalc = plain ? item->GetCalculation(-1) : nullptr;
+  ZRLVCostMap* costs = plain ? (plainCalc ? plainCalc->GetKosten(cat, qt) : nullptr) : item->GetKosten(cat, qt);
   if (!costs) return ZRExtendedNumber();
 
   if (flag == 0) {
@@ -595,7 +629,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   ZRLVLeistungsItem* s = source ? source : item;
   const ZRCurrencyNumber fixed = item->GetEinheitsPreisFixed();
   const bool hasFixed = !fixed.GetValue().IsEmpty();
-  ZRLVCostMap* perCur = s->GetKostenProCurrency(cat, qt);
+  ZRLVCostMap* perCur = s == item && plain ? plainCalc->GetKostenProCurrency(cat, qt) : s->GetKostenProCurrency(cat, qt);
 
   // The same position asked again in a run (its next quantity type) with the
   // same inputs answers as before. A sum is kept only when the run answers
@@ -625,7 +659,8 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   }
 
   // 4./5. Without costs per currency only a fixed price gives a share.
-  ZRLVCostMap shares(8);
+  SharesMap sharesMap(run ? &run->m_answers->shares : nullptr, run ? &run->m_answers->sharesBusy : nullptr);
+  ZRLVCostMap& shares = sharesMap.Map();
   if (!perCur || perCur->GetCount() == 0) {
     if (hasFixed) {
       shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, fixed.GetCurrency()), ZRExtendedNumber(fixed.GetValue()));
