@@ -3,6 +3,8 @@
 
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <typeinfo>
@@ -105,6 +107,11 @@ T* Referenced(const Owner* owner, T* const& object, const ZRPObjId& id) {
   return object;
 }
 
+// Whether two numbers hold the same bits (an empty number equals only the empty one).
+bool SameBits(const ZRNumber& a, const ZRNumber& b) {
+  return std::bit_cast<std::uint64_t>(a.GetRawValue()) == std::bit_cast<std::uint64_t>(b.GetRawValue());
+}
+
 template <class T>
 bool SetReference(T*& object, ZRPObjId& id, T* value) {
   if (value == object && (value || korvel::pid::IsNull(id))) return false;
@@ -144,17 +151,13 @@ ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator=(const ZRLVKostenAnsatzItem
   m_ansatz = other.m_ansatz;
   m_nachlassFaktor = other.m_nachlassFaktor;
   m_faktor = other.m_faktor;
-  m_istKosten = other.m_istKosten;
   m_faktorType = other.m_faktorType;
-  m_faktorTypePersistent = other.m_faktorTypePersistent;
+  m_faktorTypeStored = other.m_faktorTypeStored;
   m_calcWert = other.m_calcWert;
   m_kostenartKey = other.m_kostenartKey;
   m_basKey = other.m_basKey;
   m_ATF = other.m_ATF;
   m_isMengenBezug = other.m_isMengenBezug;
-  m_basisdatenMengenReferenz = other.m_basisdatenMengenReferenz;
-  m_basisdatenKostenEinhReferenz = other.m_basisdatenKostenEinhReferenz;
-  m_basisdatenKLFReferenz = other.m_basisdatenKLFReferenz;
   // Formula numbers copied by assignment keep the source's resolver context.
   InstallResolvers();
   return *this;
@@ -172,11 +175,11 @@ void ZRLVKostenAnsatzItem::Initialize() {
     m_extras->m_nuPosRefId = korvel::pid::Null();
     m_extras->m_verPos = nullptr;
     m_extras->m_verPosId = korvel::pid::Null();
+    m_extras->m_istKosten = ZRNumber();
   }
   m_lvPosRef = nullptr;
   m_lvPosRefId = korvel::pid::Null();
   m_kostenartKey.Empty();
-  m_istKosten = ZRNumber();
   m_ATF = ZRNumber(1);
   m_faktorType = FAKTOR_NONE;
   m_isMengenBezug = 0;
@@ -211,10 +214,10 @@ void ZRLVKostenAnsatzItem::Copy(ZRLVKostenAnsatzItem& other) {
   if (ZRLV* lv = other.GetLv(0); lv && !lv->IsAuftragsLV() && m_kostenart)
     m_nachlassFaktor = lv->GetBerechnungNFOption() ? lv->GetVergabeFaktorKumulativ(m_kostenart)
                                                   : lv->GetVergabeFaktor(m_kostenart);
-  m_istKosten = other.m_istKosten;
   if (m_extras || other.m_extras) {
     Extras& mine = EditExtras();
     const Extras& theirs = other.GetExtras();
+    mine.m_istKosten = theirs.m_istKosten;
     mine.m_grenzwertVergabe = theirs.m_grenzwertVergabe;
     mine.m_vergabe = theirs.m_vergabe;
     mine.m_bemerkung = theirs.m_bemerkung;
@@ -233,7 +236,16 @@ bool ZRLVKostenAnsatzItem::Extras::IsDefault() const {
          korvel::pid::Equal(m_verPosId, kDefault.m_verPosId) && m_kalkIst == kDefault.m_kalkIst &&
          m_vkWert == kDefault.m_vkWert && m_nuInfo == kDefault.m_nuInfo &&
          m_grenzwertVergabe == kDefault.m_grenzwertVergabe && m_vergabe == kDefault.m_vergabe &&
-         m_bemerkung == kDefault.m_bemerkung && m_ekId == kDefault.m_ekId;
+         m_bemerkung == kDefault.m_bemerkung && m_ekId == kDefault.m_ekId &&
+         SameBits(m_istKosten, kDefault.m_istKosten) &&
+         SameBits(m_basisdatenMengenReferenz, kDefault.m_basisdatenMengenReferenz) &&
+         SameBits(m_basisdatenKostenEinhReferenz, kDefault.m_basisdatenKostenEinhReferenz) &&
+         SameBits(m_basisdatenKLFReferenz, kDefault.m_basisdatenKLFReferenz);
+}
+
+void ZRLVKostenAnsatzItem::SetIstKosten(const ZRNumber& v) {
+  if (!m_extras && SameBits(v, ZRNumber())) return;
+  EditExtras().m_istKosten = v;
 }
 
 const ZRLVKostenAnsatzItem::Extras& ZRLVKostenAnsatzItem::GetExtras() const {
@@ -441,12 +453,10 @@ int ZRLVKostenAnsatzItem::IsVertragsPosRef() {
 
 // ---- persistence ------------------------------------------------------------------------------
 
-void ZRLVKostenAnsatzItem::BeforeSave() {
-  m_faktorTypePersistent = m_faktorType ? ZRString(1, static_cast<char>(m_faktorType)) : ZRString();
-}
+void ZRLVKostenAnsatzItem::BeforeSave() { m_faktorTypeStored = m_faktorType; }
 
 void ZRLVKostenAnsatzItem::AfterLoad() {
-  m_faktorType = m_faktorTypePersistent.IsEmpty() ? 0 : static_cast<unsigned char>(m_faktorTypePersistent[0]);
+  m_faktorType = m_faktorTypeStored;
   InstallResolvers();
 }
 
@@ -477,8 +487,15 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
     if (ZRLV* lv = GetLv(0)) m_foreignKey = IdOf(lv, dx);
   IdColumn(dx, "LVREF", "m_foreignKey", m_foreignKey);
   if (cmd == ZRDataExchange::DX_STORE) BeforeSave();
-  dx.Exchange(kTable, "KENNZ", "m_faktorTypePersistent", m_faktorTypePersistent, cls);
-  if (cmd == ZRDataExchange::DX_LOAD) AfterLoad();
+  // KENNZ: the stored code as a text of one character, empty for 0. Only its
+  // first character is ever read, so the line keeps the code, not the text.
+  ZRString faktorType;
+  if (m_faktorTypeStored) faktorType = ZRString(1, static_cast<char>(m_faktorTypeStored));
+  dx.Exchange(kTable, "KENNZ", "m_faktorTypePersistent", faktorType, cls);
+  if (cmd == ZRDataExchange::DX_LOAD) {
+    m_faktorTypeStored = faktorType.IsEmpty() ? 0 : static_cast<unsigned char>(faktorType[0]);
+    AfterLoad();
+  }
   dx.Exchange(kTable, "FLAGS", "m_kostenansatzFlags", m_kostenansatzFlags, cls);
   // ITEMREF: the service item (the root's item when the line knows no other).
   {
@@ -506,9 +523,9 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(kTable, "MNGBEZUG", "m_isMengenBezug", m_isMengenBezug, cls);
   dx.Exchange(kTable, "BEMERK", "m_bemerkung", extras.m_bemerkung, cls);
   dx.Exchange(kTable, "EKID", "m_ekId", extras.m_ekId, cls);
-  dx.Exchange(kTable, "IPDME", "m_basisdatenMengenReferenz", m_basisdatenMengenReferenz, cls);
-  dx.Exchange(kTable, "IPDKE", "m_basisdatenKostenEinhReferenz", m_basisdatenKostenEinhReferenz, cls);
-  dx.Exchange(kTable, "IPDKLF", "m_basisdatenKLFReferenz", m_basisdatenKLFReferenz, cls);
+  dx.Exchange(kTable, "IPDME", "m_basisdatenMengenReferenz", extras.m_basisdatenMengenReferenz, cls);
+  dx.Exchange(kTable, "IPDKE", "m_basisdatenKostenEinhReferenz", extras.m_basisdatenKostenEinhReferenz, cls);
+  dx.Exchange(kTable, "IPDKLF", "m_basisdatenKLFReferenz", extras.m_basisdatenKLFReferenz, cls);
   dx.Exchange(kTable, "EXCLUDECALC", "m_excludeCalculation", m_excludeCalculation, cls);
   if (&extras == &scratch && !scratch.IsDefault()) m_extras = std::make_unique<Extras>(std::move(scratch));
 }

@@ -188,8 +188,8 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
 
   // ---- quantity --------------------------------------------------------------------------------
   virtual ZRFormulaExtendedNumber GetMenge() const;
-  void SetIstKosten(const ZRNumber& v) { m_istKosten = v; }
-  const ZRNumber& GetIstKosten() const { return m_istKosten; }
+  void SetIstKosten(const ZRNumber& v);
+  const ZRNumber& GetIstKosten() const { return GetExtras().m_istKosten; }
   virtual void SetMenge(const ZRFormulaNumber& q, int markModified);
   void SetMenge(const ZRFormulaExtendedNumber& q, int markModified) { SetMenge(ToFormulaNumber(q), markModified); }
   void SetMenge(const ZRNumber& q, int markModified) { SetMenge(ZRFormulaNumber(q), markModified); }
@@ -287,11 +287,11 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
 
   // ---- base-data references ---------------------------------------------------------------------------
   virtual void SetBasisdatenMengenReferenz(const ZRNumber& n);
-  virtual ZRNumber GetBasisdatenMengenReferenz() const { return m_basisdatenMengenReferenz; }
+  virtual ZRNumber GetBasisdatenMengenReferenz() const { return GetExtras().m_basisdatenMengenReferenz; }
   virtual void SetBasisdatenKostenEinhReferenz(const ZRNumber& n);
-  virtual ZRNumber GetBasisdatenKostenEinhReferenz() const { return m_basisdatenKostenEinhReferenz; }
+  virtual ZRNumber GetBasisdatenKostenEinhReferenz() const { return GetExtras().m_basisdatenKostenEinhReferenz; }
   virtual void SetBasisdatenKLFReferenz(const ZRNumber& n);
-  virtual ZRNumber GetBasisdatenKLFReferenz() const { return m_basisdatenKLFReferenz; }
+  virtual ZRNumber GetBasisdatenKLFReferenz() const { return GetExtras().m_basisdatenKLFReferenz; }
   virtual void SetBasisdatenToValues(ZRLVKostenAnsatzItem& source);
   virtual void RemoveBDReference();
   ZRLVBasisdatenIpd* GetBasisdatenReferenz(const ZRNumber& n) override;
@@ -409,6 +409,11 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
     ZRFormulaCurrencyNumber m_vergabe;
     ZRString m_bemerkung;
     ZRString m_ekId;
+    ZRNumber m_istKosten;
+    // References into the base data (IPD records) for quantity, rate and factor.
+    ZRNumber m_basisdatenMengenReferenz;
+    ZRNumber m_basisdatenKostenEinhReferenz;
+    ZRNumber m_basisdatenKLFReferenz;
     // Every value as a new part holds it.
     bool IsDefault() const;
   };
@@ -429,6 +434,9 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   ZRPObjId m_kostenartId{};
   ZRPObjId m_rezeptId{};
   unsigned char m_faktorType = FAKTOR_NONE;
+  // The factor-type code as last saved or loaded (KENNZ, a text of this one
+  // character, empty for 0): a load takes the code from it.
+  unsigned char m_faktorTypeStored = 0;
   int m_isMengenBezug = 0;
   int m_rezeptReferenced = 0;
   ZRNumber m_calcWert;
@@ -444,15 +452,10 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   std::unique_ptr<Extras> m_extras;
   ZRLVLeistungsItem* m_lvPosRef = nullptr;
   ZRStundenart* m_bas = nullptr;
-  ZRNumber m_istKosten;
   ZRPtrArray<ZRLVKostenAnsatzItem*>* m_rezeptKostenAnsatzArray = nullptr;
   // Names of a cost and an hour type not resolved yet (most lines have none).
   ZRSparseString m_kostenartKey;
   ZRSparseString m_basKey;
-  ZRString m_faktorTypePersistent;
-  ZRNumber m_basisdatenMengenReferenz;
-  ZRNumber m_basisdatenKostenEinhReferenz;
-  ZRNumber m_basisdatenKLFReferenz;
   ZRPObjId m_lvPosRefId{};
   ZRPObjId m_basId{};
   // The owning LV's id, as stored.

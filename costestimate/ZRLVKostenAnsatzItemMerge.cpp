@@ -166,7 +166,7 @@ ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator+=(ZRLVKostenAnsatzItem& oth
 // that holds, an empty KFL included).
 bool ZRLVKostenAnsatzItem::IsFaktorFromElsewhere() const {
   if (!m_faktor.IsEmpty() || m_faktor.HasFormula()) return false;
-  return !m_basisdatenKLFReferenz.IsEmpty() || GetKostenArt() != nullptr;
+  return !GetExtras().m_basisdatenKLFReferenz.IsEmpty() || GetKostenArt() != nullptr;
 }
 
 void ZRLVKostenAnsatzItem::SetKostenWerte(ZRLVKostenAnsatzItem* source, int mode) {
@@ -257,11 +257,11 @@ void ZRLVKostenAnsatzItem::CopyRestricted(ZRLVKostenAnsatzItem& other) {
   m_calcWert = other.m_calcWert;
   m_nachlassFaktor = other.m_nachlassFaktor;
   TakeAwardFactorOfLv(other.GetLv(0), GetKostenArt(), m_nachlassFaktor);
-  m_istKosten = other.m_istKosten;
   m_kostenartKey = other.GetKostenartKey();
   if (m_extras || other.m_extras) {
     Extras& mine = EditExtras();
     const Extras& theirs = other.GetExtras();
+    mine.m_istKosten = theirs.m_istKosten;
     mine.m_grenzwertVergabe = theirs.m_grenzwertVergabe;
     mine.m_vergabe = theirs.m_vergabe;
     mine.m_bemerkung = theirs.m_bemerkung;

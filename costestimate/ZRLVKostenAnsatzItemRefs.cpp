@@ -135,31 +135,34 @@ int ZRLVKostenAnsatzItem::IsAllowedToReferenceNuPosition() {
 // ---- base-data references -----------------------------------------------------------------------
 
 void ZRLVKostenAnsatzItem::SetBasisdatenMengenReferenz(const ZRNumber& n) {
-  if (n == m_basisdatenMengenReferenz) return;
-  m_basisdatenMengenReferenz = n;
+  if (n == GetExtras().m_basisdatenMengenReferenz) return;
+  EditExtras().m_basisdatenMengenReferenz = n;
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetBasisdatenKostenEinhReferenz(const ZRNumber& n) {
-  if (n == m_basisdatenKostenEinhReferenz) return;
-  m_basisdatenKostenEinhReferenz = n;
+  if (n == GetExtras().m_basisdatenKostenEinhReferenz) return;
+  EditExtras().m_basisdatenKostenEinhReferenz = n;
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetBasisdatenKLFReferenz(const ZRNumber& n) {
-  if (n == m_basisdatenKLFReferenz) return;
-  m_basisdatenKLFReferenz = n;
+  if (n == GetExtras().m_basisdatenKLFReferenz) return;
+  EditExtras().m_basisdatenKLFReferenz = n;
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetBasisdatenToValues(ZRLVKostenAnsatzItem& source) {
-  if (source.m_ansatz.IsEmpty() && !source.m_basisdatenKostenEinhReferenz.IsEmpty())
-    if (ZRLVBasisdatenIpd* record = source.GetBasisdatenReferenz(source.m_basisdatenKostenEinhReferenz))
+  // Each reference is read just before it is used: the source may be this
+  // line, and setting a value may change its references.
+  auto refs = [&source]() -> const Extras& { return source.GetExtras(); };
+  if (source.m_ansatz.IsEmpty() && !refs().m_basisdatenKostenEinhReferenz.IsEmpty())
+    if (ZRLVBasisdatenIpd* record = source.GetBasisdatenReferenz(refs().m_basisdatenKostenEinhReferenz))
       SetAnsatz(RecordAmount(record), 0);
-  if (source.m_menge.IsEmpty() && !source.m_basisdatenMengenReferenz.IsEmpty())
-    SetMenge(source.GetBasisdatenMenge(source.m_basisdatenMengenReferenz), 1);
-  if (source.m_faktor.IsEmpty() && !source.m_basisdatenKLFReferenz.IsEmpty())
-    SetFaktor(source.GetBasisdatenMenge(source.m_basisdatenKLFReferenz));
+  if (source.m_menge.IsEmpty() && !refs().m_basisdatenMengenReferenz.IsEmpty())
+    SetMenge(source.GetBasisdatenMenge(refs().m_basisdatenMengenReferenz), 1);
+  if (source.m_faktor.IsEmpty() && !refs().m_basisdatenKLFReferenz.IsEmpty())
+    SetFaktor(source.GetBasisdatenMenge(refs().m_basisdatenKLFReferenz));
 }
 
 void ZRLVKostenAnsatzItem::RemoveBDReference() {

@@ -39,9 +39,10 @@ ZRCurrencyNumber ZRLVKostenAnsatzItem::RecordAmount(ZRLVBasisdatenIpd* record) {
 
 ZRFormulaExtendedNumber ZRLVKostenAnsatzItem::GetMenge() const {
   if (m_menge.IsEmpty() && !m_menge.HasFormula()) {
-    if (m_basisdatenMengenReferenz.IsEmpty()) return WithStatus(m_menge, ZRStatusEmpty);
+    if (GetExtras().m_basisdatenMengenReferenz.IsEmpty()) return WithStatus(m_menge, ZRStatusEmpty);
     auto* self = const_cast<ZRLVKostenAnsatzItem*>(this);
-    return WithStatus(ZRFormulaNumber(self->GetBasisdatenMenge(m_basisdatenMengenReferenz)), ZRStatusReferenced);
+    return WithStatus(ZRFormulaNumber(self->GetBasisdatenMenge(GetExtras().m_basisdatenMengenReferenz)),
+                      ZRStatusReferenced);
   }
   return WithStatus(m_menge, ZRStatusOwn);
 }
@@ -74,7 +75,9 @@ ZRFormulaExtendedCurrencyNumber ZRLVKostenAnsatzItem::GetAnsatz() const {
   if (!m_ansatz.IsEmpty() || m_ansatz.HasFormula() || HasChilds()) return r;
   auto* self = const_cast<ZRLVKostenAnsatzItem*>(this);
   ZRLVBasisdatenIpd* record =
-      m_basisdatenKostenEinhReferenz.IsEmpty() ? nullptr : self->GetBasisdatenReferenz(m_basisdatenKostenEinhReferenz);
+      GetExtras().m_basisdatenKostenEinhReferenz.IsEmpty()
+          ? nullptr
+          : self->GetBasisdatenReferenz(GetExtras().m_basisdatenKostenEinhReferenz);
   if (record) {
     r = RecordAmount(record);
     r.SetStatus(ZRStatusReferenced);
@@ -100,8 +103,9 @@ ZRExtendedCurrencyNumber ZRLVKostenAnsatzItem::GetAnsatzKAW() const {
 ZRFormulaExtendedNumber ZRLVKostenAnsatzItem::GetFaktor() const {
   if (m_faktor.IsEmpty() && !m_faktor.HasFormula()) {
     auto* self = const_cast<ZRLVKostenAnsatzItem*>(this);
-    if (!m_basisdatenKLFReferenz.IsEmpty())
-      return WithStatus(ZRFormulaNumber(self->GetBasisdatenMenge(m_basisdatenKLFReferenz)), ZRStatusReferenced);
+    if (!GetExtras().m_basisdatenKLFReferenz.IsEmpty())
+      return WithStatus(ZRFormulaNumber(self->GetBasisdatenMenge(GetExtras().m_basisdatenKLFReferenz)),
+                        ZRStatusReferenced);
     if (ZRKostenart* k = GetKostenArt()) return WithStatus(k->GetKFL(), ZRStatusReferenced);
     return WithStatus(ZRFormulaNumber(), ZRStatusDefault);
   }

@@ -142,6 +142,12 @@ TEST_F(CostLine, SeldomValuesTravelAloneAndCopiesKeepTheirOwn) {
        [](auto* l) { return l->GetBemerkung() == "rem"; }, true},
       {"purchase id", [](auto* l, bool on) { l->SetEkId(on ? "ek" : ""); },
        [](auto* l) { return l->GetEkId() == "ek"; }, true},
+      {"base-data quantity", [](auto* l, bool on) { l->SetBasisdatenMengenReferenz(on ? ZRNumber(2) : ZRNumber()); },
+       [](auto* l) { return l->GetBasisdatenMengenReferenz() == ZRNumber(2); }, false},
+      {"base-data rate", [](auto* l, bool on) { l->SetBasisdatenKostenEinhReferenz(on ? ZRNumber(4) : ZRNumber()); },
+       [](auto* l) { return l->GetBasisdatenKostenEinhReferenz() == ZRNumber(4); }, false},
+      {"base-data factor", [](auto* l, bool on) { l->SetBasisdatenKLFReferenz(on ? ZRNumber(0) : ZRNumber()); },
+       [](auto* l) { return l->GetBasisdatenKLFReferenz() == ZRNumber(0); }, false},
   };
   auto setOnes = [&](ZRLVKostenAnsatzItem* l) {
     std::vector<bool> on;
@@ -177,6 +183,21 @@ TEST_F(CostLine, SeldomValuesTravelAloneAndCopiesKeepTheirOwn) {
       EXPECT_EQ(setOnes(&copy), std::vector<bool>(cases.size(), false));
     }
   }
+}
+
+// The actual costs a line is told (never stored): a copy and an assignment
+// take them, a later change of the source leaves the copy alone.
+TEST_F(CostLine, ActualCostsGoWithCopiesAndAssignments) {
+  EXPECT_TRUE(m_matLine->GetIstKosten().IsEmpty());
+  m_matLine->SetIstKosten(ZRNumber(3.25));
+  ZRLVKostenAnsatzItem copy(*m_matLine);
+  ZRLVKostenAnsatzItem assigned;
+  assigned = *m_matLine;
+  m_matLine->SetIstKosten(ZRNumber());
+  for (ZRLVKostenAnsatzItem* l : {&copy, &assigned}) EXPECT_EQ(l->GetIstKosten().GetRawValue(), 3.25);
+  EXPECT_TRUE(m_matLine->GetIstKosten().IsEmpty());
+  assigned = *m_lohnLine;
+  EXPECT_TRUE(assigned.GetIstKosten().IsEmpty());
 }
 
 TEST_F(CostLine, NewLineDefaultsFlagsAndStructuralTests) {
