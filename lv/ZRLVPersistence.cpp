@@ -270,8 +270,10 @@ void ZRLV::BeforeSave() {
     if (GetPermission() == 2)
       for (ZRLVKostenAnsatzItem* line : m_kasTrashcan) line->SetDeleted(1);
     for (ZRLVKostenAnsatzItem* line : m_kasTrashcan) lines.push_back(line);
+    const std::size_t firstWalkedLine = lines.size();
+    // Items and lines of the tree without an id yet: the save gives each one.
+    std::size_t withoutId = 0;
 
-    ZRPointerSet<ZRLVItem*> walkedLines;
     ZRLVItemTree* tree = m_lvItemTree;
     ZRNode* root = tree->GetRoot();
     if (root) {
@@ -288,7 +290,10 @@ void ZRLV::BeforeSave() {
         item->SetParentRef(ZRLVItem::FromNode(item->ZRNode::GetParent()));
         items.push_back(item);
         ZRLVKostenAnsatzItem* kasRoot = item->IsLVItemPosItem() ? item->GetRealKostenAnsatzTree() : nullptr;
-        if (!kasRoot) return;
+        if (!kasRoot) {
+          if (korvel::pid::IsNull(item->GetObjId())) ++withoutId;
+          return;
+        }
         if (korvel::pid::IsNull(item->GetObjId()))
           if (ZRDatabase* db = GetDatabase()) db->GetNewObjectId(item);
         WalkPreOrder(kasRoot, [&](ZRNode* lineNode) {
@@ -303,13 +308,27 @@ void ZRLV::BeforeSave() {
           if (ZRLVItem* parentLine = ZRLVItem::FromNode(line->ZRNode::GetParent())) line->SetParentRef(parentLine);
           line->SetPositionRef(item);
           line->SetLvPosRef(item);
-          // Lines of an estimate tree carry the tree's hold like items: the
-          // position deletes its tree outright, the aggregate only lets go.
-          if (m_aggr->m_lineHeld.insert(line).second) line->IncrRefCounter();
-          walkedLines.insert(line);
+          if (korvel::pid::IsNull(line->GetObjId())) ++withoutId;
           lines.push_back(line);
         });
       });
+      if (withoutId)
+        if (ZRDatabase* db = GetDatabase()) db->ReserveObjects(withoutId);
+      // Lines of an estimate tree carry the tree's hold like items: the
+      // position deletes its tree outright, the aggregate only lets go. The
+      // held set makes room for the walked lines at once (it holds at least
+      // those after the walk).
+      const std::size_t heldBefore = m_aggr->m_lineHeld.size();
+      m_aggr->m_lineHeld.Reserve(lines.size() - firstWalkedLine);
+      for (std::size_t i = firstWalkedLine; i < lines.size(); ++i)
+        if (m_aggr->m_lineHeld.insert(lines[i]).second) lines[i]->IncrRefCounter();
+      // Which lines were walked is asked only of lines held before the walk
+      // and of lines outside the tree (the first save of an LV has neither).
+      ZRPointerSet<ZRLVItem*> walkedLines;
+      if (heldBefore > 0 || !m_aggr->m_unplacedLines.empty()) {
+        walkedLines.Reserve(lines.size() - firstWalkedLine);
+        for (std::size_t i = firstWalkedLine; i < lines.size(); ++i) walkedLines.insert(lines[i]);
+      }
       // Items and lines that left the tree leave the aggregates: the save
       // deletes their rows, so they never come back as orphans.
       // Every item of the tree carries the tree's hold from now on. An item
@@ -317,17 +336,26 @@ void ZRLV::BeforeSave() {
       // taken out otherwise gives it back now (the aggregate still holds it).
       ZRPointerSet<const ZRLVItem*> previous;
       previous.swap(m_aggr->m_treeHeld);
-      const ZRPointerSet<const ZRLVItem*> walked(items.begin(), items.end());
-      std::vector<ZRLVLeistungsItem*> members;
-      m_aggr->m_lvLeistItemAggr.GetAll(members);
-      for (ZRLVLeistungsItem* member : members)
-        if (previous.count(member) && !walked.count(member) && !member->IsDeleted()) member->Delete();
+      // Which items were walked is asked only of items held before the walk
+      // and of items outside the tree.
+      ZRPointerSet<const ZRLVItem*> walked;
+      if (!previous.empty() || !m_aggr->m_unplacedItems.empty()) {
+        walked.Reserve(items.size());
+        for (ZRLVLeistungsItem* item : items) walked.insert(item);
+      }
+      if (!previous.empty()) {
+        std::vector<ZRLVLeistungsItem*> members;
+        m_aggr->m_lvLeistItemAggr.GetAll(members);
+        for (ZRLVLeistungsItem* member : members)
+          if (previous.count(member) && !walked.count(member) && !member->IsDeleted()) member->Delete();
+      }
       // Rows the tree build could not place stay members as they were read:
       // the LV never deletes what it did not load into its tree.
       std::vector<ZRLVLeistungsItem*> keep = items;
       for (ZRLVLeistungsItem* item : m_aggr->m_unplacedItems)
         if (!walked.count(item) && !item->IsDeleted()) keep.push_back(item);
       m_aggr->m_lvLeistItemAggr.ReplaceAll(keep);
+      m_aggr->m_treeHeld.Reserve(items.size());
       for (ZRLVLeistungsItem* item : items) {
         if (previous.count(item)) {
           m_aggr->m_treeHeld.insert(item);
@@ -339,8 +367,12 @@ void ZRLV::BeforeSave() {
       // may have left with a position that deletes them with its tree. Lines
       // the build left outside the tree keep their hold (the estimate of a
       // position outside the tree still stands).
-      const ZRPointerSet<const ZRLVItem*> unplaced(m_aggr->m_unplacedLines.begin(), m_aggr->m_unplacedLines.end());
-      m_aggr->m_lineHeld.EraseIf([&](ZRLVItem* line) { return !walkedLines.count(line) && !unplaced.count(line); });
+      // (Without lines held before the walk, every held line was walked.)
+      if (heldBefore > 0) {
+        const ZRPointerSet<const ZRLVItem*> unplaced(m_aggr->m_unplacedLines.begin(),
+                                                     m_aggr->m_unplacedLines.end());
+        m_aggr->m_lineHeld.EraseIf([&](ZRLVItem* line) { return !walkedLines.count(line) && !unplaced.count(line); });
+      }
       for (ZRLVKostenAnsatzItem* line : m_aggr->m_unplacedLines)
         if (!walkedLines.count(line) && !line->IsDeleted()) lines.push_back(line);
       m_aggr->m_lvKostItemAggr.ReplaceAll(lines);

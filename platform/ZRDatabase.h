@@ -105,6 +105,10 @@ class ZRDatabase {
   // --- objects ------------------------------------------------------------
   // A new id for the object (kept by the object and the identity map).
   ZRPObjId GetNewObjectId(ZRPersistent* object);
+  // Room in the identity map for `more` objects about to get their ids (a
+  // save that knows how many of its objects are new): the map takes the
+  // size it would have grown to, at once.
+  void ReserveObjects(std::size_t more) { m_objects.ReserveMore(more); }
   // Saves the object (with its owned children when withChildren is 1) in one
   // transaction. Every object written or deleted is prepared by its BeforeSave
   // first (the object itself before the transaction, each child once, after

@@ -25,13 +25,30 @@ bool ZRObjectPool::Add(ZRPersistent* object, ZRDbAssocBaseDesc*) {
   // One in-memory object per id and database: the pointer stands for the id.
   if (!object || Contains(object)) return false;
   m_members.push_back(object);
-  if (!m_set.empty()) m_set.insert(object);
+  if (m_indexed || !m_set.empty()) m_set.insert(object);
   return true;
+}
+
+void ZRObjectPool::ReserveForAdding(std::size_t more) {
+  const std::size_t total = m_members.size() + more;
+  m_members.reserve(total);
+  if (total <= kLinearLimit) return;
+  // Indexed from now on, with room for every member to come: the index
+  // does not grow step by step while they are added.
+  if (m_set.size() != m_members.size()) {
+    m_set.clear();
+    m_set.Reserve(total);
+    for (const ZRPersistent* p : m_members) m_set.insert(p);
+  } else {
+    m_set.Reserve(total);
+  }
+  m_indexed = true;
 }
 
 void ZRObjectPool::AddLoaded(ZRPersistent* object) {
   m_members.push_back(object);
   m_set.clear();  // indexed again on the next look-up
+  m_indexed = false;
 }
 
 bool ZRObjectPool::Remove(ZRPersistent* object) {
@@ -303,6 +320,20 @@ void ZRDbAssocBase::CollectObjects(std::vector<ZRPersistent*>& out, bool loadWhe
   if (!m_desc) return;
   if (!m_desc->GetPool() && loadWhenNeeded) Load();
   m_desc->GetAll(out);
+}
+
+bool ZRDbAssocBase::IsPooled(const ZRPersistent* object) const {
+  const ZRObjectPool* pool = m_desc ? m_desc->GetPool() : nullptr;
+  return pool && pool->Contains(object);
+}
+
+void ZRDbAssocBase::AddAll(const std::vector<ZRPersistent*>& objects) {
+  if (objects.size() > 1)
+    if (ZRObjectPool* pool = m_desc ? m_desc->GetPool() : nullptr) {
+      pool->ReserveForAdding(objects.size());
+      m_desc->ReserveAdded(objects.size());
+    }
+  for (ZRPersistent* object : objects) AddObject(object);
 }
 
 void ZRDbAssocBase::HandleKeytabThis(ZRDataExchange& dx, const char* table, const char* column,

@@ -37,6 +37,9 @@ class ZRObjectPool {
   void AddLoaded(ZRPersistent* object);
   // Room for `count` members in all (a load knows how many children come).
   void Reserve(std::size_t count) { m_members.reserve(count); }
+  // Room for `more` members about to be added one by one, in the list and
+  // (for a large pool) in its index, which then follows every addition.
+  void ReserveForAdding(std::size_t more);
   bool Remove(ZRPersistent* object);
   int GetCount() const { return static_cast<int>(m_members.size()); }
   const std::vector<ZRPersistent*>& Members() const { return m_members; }
@@ -45,6 +48,7 @@ class ZRObjectPool {
   static constexpr std::size_t kLinearLimit = 16;
   std::vector<ZRPersistent*> m_members;                   // in the order they came
   mutable ZRPointerSet<const ZRPersistent*> m_set;  // index of large pools, made on demand
+  bool m_indexed = false;  // the index holds every member, also while it is empty
 };
 
 // A description is made for every single reference that is set or loaded
@@ -91,6 +95,11 @@ class ZRDbAssocBaseDesc {
   // Members added since the last save: their foreign key must be written even
   // when they are unchanged themselves (a child moved from another owner).
   void MarkAdded(const ZRPersistent* object) { Extra().added.insert(object); }
+  // Room for `more` further added marks.
+  void ReserveAdded(std::size_t more) {
+    auto& added = Extra().added;
+    added.Reserve(added.size() + more);
+  }
   bool IsAdded(const ZRPersistent* object) const {
     return m_extra && !m_extra->added.empty() && m_extra->added.count(object) != 0;
   }
@@ -178,6 +187,11 @@ class ZRDbAssocBase {
   void RemoveObject(ZRPersistent* object);
   int CountObjects();
   void CollectObjects(std::vector<ZRPersistent*>& out, bool loadWhenNeeded);
+  // True when the object is a member of the loaded pool.
+  bool IsPooled(const ZRPersistent* object) const;
+  // Adds the objects in their order (as AddObject each), with room made for
+  // them in the pool and the added marks first.
+  void AddAll(const std::vector<ZRPersistent*>& objects);
   void ReleaseDescription();
   void SetModifiedMark(bool on) { m_ownerWord = on ? (m_ownerWord | kModifiedBit) : (m_ownerWord & ~kModifiedBit); }
 
@@ -298,7 +312,9 @@ class ZRDbAssocSet : public ZRDbAssocBase {
     GetObjects(all);
     for (void* p : all) out.Add(p);
   }
-  // Makes the members exactly `keep`: others are removed, missing ones added.
+  // Makes the members exactly `keep`: others are removed, missing ones added
+  // in the order of `keep` (adding a member changes nothing, so only the
+  // missing ones are added, with room made for them at once).
   void ReplaceAll(const std::vector<T*>& keep) {
     std::vector<ZRPersistent*> all;
     Description();
@@ -306,7 +322,10 @@ class ZRDbAssocSet : public ZRDbAssocBase {
     const ZRPointerSet<const ZRPersistent*> kept(keep.begin(), keep.end());
     for (ZRPersistent* p : all)
       if (!kept.count(p)) Remove(korvel::FastCast<T*>(p));
-    for (T* t : keep) Add(t);
+    std::vector<ZRPersistent*> missing;
+    for (T* t : keep)
+      if (t && !IsPooled(t)) missing.push_back(t);
+    AddAll(missing);
   }
 };
 

@@ -70,7 +70,19 @@ class IdentityMap {
     for (const auto& [key, object] : m_wide) f(key, object);
   }
 
+  // Room for `more` further entries without growing on the way: the table
+  // takes at once the capacity it would have grown to entry by entry.
+  void ReserveMore(std::size_t more) {
+    if (more == 0) return;
+    const std::size_t entries = m_used + more;
+    std::size_t capacity = m_slots.empty() ? 64 : m_slots.size();
+    while (entries * 4 >= capacity * 3) capacity *= 2;
+    if (capacity != m_slots.size()) Rehash(capacity);
+  }
+
   std::size_t Size() const { return m_used + m_wide.size(); }
+  // Slots of the table (entries that fit, free and freed ones).
+  std::size_t Capacity() const { return m_slots.size(); }
   void Clear() {
     m_slots.clear();
     m_mask = 0;
@@ -138,10 +150,14 @@ class IdentityMap {
   }
 
   void Grow() {
+    std::size_t capacity = m_slots.empty() ? 64 : m_slots.size();
+    while ((m_used + 1) * 2 >= capacity) capacity *= 2;
+    Rehash(capacity);
+  }
+
+  void Rehash(std::size_t capacity) {
     std::vector<Slot> old;
     old.swap(m_slots);
-    std::size_t capacity = old.empty() ? 64 : old.size();
-    while ((m_used + 1) * 2 >= capacity) capacity *= 2;
     m_slots.assign(capacity, Slot{});
     m_mask = capacity - 1;
     m_used = m_tombs = 0;

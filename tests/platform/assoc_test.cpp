@@ -5,7 +5,11 @@
 #include "common/ScratchDir.h"
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/ZRBO.h"
 #include "platform/ZRDatabase.h"
@@ -421,4 +425,76 @@ TEST_F(AssocTest, ModifiedMarkAndOwnerAreKeptApart) {
   EXPECT_TRUE(ref.IsModified());
   EXPECT_EQ(ref.GetOwner(), nullptr);
   EXPECT_EQ(ref.Get(), part);
+}
+
+// A pool that made room for members to come (and from then on indexes every
+// member) answers membership and order as a plain list does, under random
+// additions, removals, loaded members and further room; never followed, so
+// made-up addresses do.
+TEST_F(AssocTest, PoolWithRoomMadeAheadAnswersAsAPlainList) {
+  std::mt19937_64 rng(61201);
+  auto address = [](std::uint64_t n) { return reinterpret_cast<ZRPersistent*>(static_cast<std::uintptr_t>((n + 1) << 4)); };
+  for (int round = 0; round < 40; ++round) {
+    ZRObjectPool pool;
+    std::vector<ZRPersistent*> reference;
+    const std::uint64_t range = 8 + rng() % 200;
+    for (int step = 0; step < 400; ++step) {
+      ZRPersistent* p = address(rng() % range);
+      const bool member = std::find(reference.begin(), reference.end(), p) != reference.end();
+      switch (rng() % 8) {
+        case 0:
+          pool.ReserveForAdding(rng() % 64);
+          break;
+        case 1:
+          ASSERT_EQ(pool.Remove(p), member);
+          if (member) reference.erase(std::find(reference.begin(), reference.end(), p));
+          break;
+        case 2:
+          if (!member) {
+            pool.AddLoaded(p);
+            reference.push_back(p);
+          }
+          break;
+        default:
+          ASSERT_EQ(pool.Add(p), !member);
+          if (!member) reference.push_back(p);
+      }
+      ASSERT_EQ(pool.Members(), reference) << "round " << round << " step " << step;
+      for (std::uint64_t n = 0; n < range; n += 1 + rng() % 5) {
+        ZRPersistent* q = address(n);
+        ASSERT_EQ(pool.Contains(q), std::find(reference.begin(), reference.end(), q) != reference.end())
+            << "round " << round << " step " << step;
+      }
+    }
+  }
+}
+
+// Making a set exactly a list keeps the members that stay in their places,
+// drops the others and appends the missing ones in the list's order (once
+// each; a null entry adds nothing); only the appended ones are marked added,
+// also with room made for many of them at once.
+TEST_F(AssocTest, ReplaceAllKeepsStayingMembersAndAppendsMissingOnesInOrder) {
+  for (int many : {0, 40}) {
+    TAHolder h;
+    std::vector<TAPart*> parts;
+    for (int i = 0; i < 6 + many; ++i) parts.push_back(NewPart(("p" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 3; ++i) h.m_parts.Add(parts[i]);
+    ZRDbAssocBaseDesc* d = h.m_parts.GetDescription();
+    d->ClearAdded();
+    // p0, p1 and p2 are members; p1 goes, p3, p4 and the many come.
+    std::vector<TAPart*> keep = {parts[2], parts[4], nullptr, parts[0], parts[4], parts[3]};
+    for (int i = 6; i < 6 + many; ++i) keep.push_back(parts[i]);
+    h.m_parts.ReplaceAll(keep);
+    std::vector<TAPart*> members;
+    h.m_parts.GetAll(members);
+    std::vector<TAPart*> want = {parts[0], parts[2], parts[4], parts[3]};
+    for (int i = 6; i < 6 + many; ++i) want.push_back(parts[i]);
+    EXPECT_EQ(members, want) << many;
+    EXPECT_TRUE(parts[1]->IsDeleted());
+    for (TAPart* p : {parts[0], parts[2]}) EXPECT_FALSE(d->IsAdded(p)) << p->m_name.c_str();
+    for (std::size_t i = 2; i < want.size(); ++i) EXPECT_TRUE(d->IsAdded(want[i])) << want[i]->m_name.c_str();
+    for (TAPart* p : want) EXPECT_EQ(p->GetRefCounter(), 1) << p->m_name.c_str();
+    EXPECT_EQ(parts[5]->GetRefCounter(), 0);
+    parts[5]->Delete();
+  }
 }

@@ -77,4 +77,54 @@ TEST(IdentityMapTest, AnswersAsAPlainMapUnderRandomChanges) {
   for (const auto& [k, v] : reference) EXPECT_EQ(map.Find(k), v);
 }
 
+// Room made ahead for entries to come: the map takes at once the capacity it
+// would have grown to one entry after the other (no more memory), does not
+// grow while they come, and answers as before; freed slots, addresses of the
+// side map and a table not yet made included.
+TEST(IdentityMapTest, RoomMadeAheadIsTheRoomGrowthWouldReach) {
+  struct Case {
+    int before, erased, more;
+  };
+  const Case cases[] = {{0, 0, 1}, {0, 0, 47}, {0, 0, 48}, {0, 0, 5000}, {10, 0, 38},
+                        {1000, 0, 1}, {1000, 0, 20000}, {3000, 2500, 100}, {3000, 2900, 9000}};
+  for (const Case& c : cases) {
+    std::mt19937_64 rng(static_cast<unsigned>(c.before * 31 + c.more));
+    auto keyOf = [](int i) {
+      Key k{};
+      k.high = 7;
+      k.low = static_cast<std::uint16_t>(i);
+      k.high |= static_cast<std::uint64_t>(i >> 16) << 20;
+      return k;
+    };
+    IdentityMap reserved, grown;
+    std::unordered_map<Key, ZRPersistent*, KeyHash> reference;
+    auto set = [&](int i, ZRPersistent* object) {
+      reserved.Set(keyOf(i), object);
+      grown.Set(keyOf(i), object);
+      reference[keyOf(i)] = object;
+    };
+    for (int i = 0; i < c.before; ++i) set(i, i % 97 == 5 ? Address(0x1001) : Address((rng() & 0xFFFFFFFFFULL) << 4));
+    for (int i = 0; i < c.erased; ++i) {
+      reserved.Erase(keyOf(i), reference[keyOf(i)]);
+      grown.Erase(keyOf(i), reference[keyOf(i)]);
+      reference.erase(keyOf(i));
+    }
+    reserved.ReserveMore(static_cast<std::size_t>(c.more));
+    const std::size_t room = reserved.Capacity();
+    for (int i = 0; i < c.more; ++i) {
+      set(c.before + i, Address((rng() & 0xFFFFFFFFFULL) << 4));
+      ASSERT_EQ(reserved.Capacity(), room) << "grew while filling room made for " << c.more;
+    }
+    // With freed slots the grown map may have grown once more.
+    if (c.erased == 0) EXPECT_EQ(room, grown.Capacity()) << c.before << " + " << c.more;
+    else EXPECT_LE(room, grown.Capacity()) << c.before << " + " << c.more;
+    EXPECT_EQ(reserved.Size(), reference.size());
+    for (const auto& [k, v] : reference) ASSERT_EQ(reserved.Find(k), v);
+    EXPECT_EQ(reserved.Find(keyOf(c.before + c.more + 1)), nullptr);
+  }
+  IdentityMap empty;
+  empty.ReserveMore(0);
+  EXPECT_EQ(empty.Capacity(), 0u);
+}
+
 }  // namespace
