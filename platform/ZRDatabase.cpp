@@ -1334,6 +1334,20 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
   StoreSets(obj, pendingSets, ctx);
 }
 
+namespace {
+
+// How far a set's walk fetches ahead, and how much of an object: an item
+// or a line takes between 9 and 19 cache lines, and its row reads most of them.
+constexpr std::size_t kFetchAhead = 2;
+constexpr std::size_t kFetchBytes = 1024;
+
+inline void FetchObject(const void* object) {
+  const char* at = static_cast<const char*>(object);
+  for (std::size_t offset = 0; offset < kFetchBytes; offset += 64) __builtin_prefetch(at + offset);
+}
+
+}  // namespace
+
 void ZRDatabase::StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& sets, SaveContext& ctx) {
   for (ZRDbAssocBase* set : sets) {
     ZRDbAssocBaseDesc* d = set->GetDescription();
@@ -1354,7 +1368,11 @@ void ZRDatabase::StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& set
     // turns (groups and positions, roots and lines), and each turn asks
     // only this short list, not a path made anew.
     std::vector<const ZRRuntimeClass*> registered;
-    for (ZRPersistent* child : members) {
+    for (std::size_t at = 0; at < members.size(); ++at) {
+      ZRPersistent* child = members[at];
+      // The members lie far apart in memory and are written one after the
+      // other: the one after next is fetched while this one is written.
+      if (at + kFetchAhead < members.size()) FetchObject(members[at + kFetchAhead]);
       if (child->IsDeleted()) {
         DeleteObject(child, ctx);
         continue;
