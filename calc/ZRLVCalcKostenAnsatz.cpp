@@ -4,8 +4,6 @@
 
 #include "calc/ZRLVCalcKostenAnsatz.h"
 
-#include "support/ZRPrefetch.h"
-
 #include "calc/ZRLVCalcLineSteps.h"
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -20,6 +18,7 @@
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
 #include "support/ZRFastCast.h"
+#include "support/ZRPrefetch.h"
 
 #include <optional>
 
