@@ -16,6 +16,7 @@
 #include "platform/ZRDbAssoc.h"
 #include "platform/ZRSchema.h"
 #include "platform/ZRSchemaVetting.h"
+#include "support/ZRPrefetch.h"
 
 using korvel::platform::ClassSchema;
 using korvel::platform::GetClassSchema;
@@ -1337,14 +1338,11 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
 namespace {
 
 // How far a set's walk fetches ahead, and how much of an object: an item
-// or a line takes between 9 and 19 cache lines, and its row reads most of them.
+// or a line takes between 8 and 19 cache lines, and its row reads most of them.
 constexpr std::size_t kFetchAhead = 2;
 constexpr std::size_t kFetchBytes = 1024;
 
-inline void FetchObject(const void* object) {
-  const char* at = static_cast<const char*>(object);
-  for (std::size_t offset = 0; offset < kFetchBytes; offset += 64) __builtin_prefetch(at + offset);
-}
+inline void FetchObject(const void* object) { korvel::PrefetchAround(object, 0, kFetchBytes); }
 
 }  // namespace
 
