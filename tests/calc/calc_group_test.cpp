@@ -493,16 +493,19 @@ TEST_F(CalcGroupTest, PositionCostsGoToEachCategoryOfTheCostMask) {
   EXPECT_EQ(m_calcs.costCalls[1].childCat, 1);
 }
 
-// An offer strategy that records each child-cost step it is asked for.
-class RecordingOfferStrategy : public ZRAngebotLVCalculations {
+// A strategy that records each child-cost step it is asked for and then
+// takes its base's step.
+template <class Base>
+class RecordingStrategy : public Base {
  public:
   std::vector<std::pair<ZRLVLeistungsItem*, int>> calls;  // child, parent category
   void CalcCostWithChild(ZRLVLeistungsItem* child, int childCat, unsigned char qt, ZRLVLeistungsItem* parent,
                          int parentCat, int unused, ZRGLDItem* node) override {
     calls.emplace_back(child, parentCat);
-    ZRAngebotLVCalculations::CalcCostWithChild(child, childCat, qt, parent, parentCat, unused, node);
+    Base::CalcCostWithChild(child, childCat, qt, parent, parentCat, unused, node);
   }
 };
+using RecordingOfferStrategy = RecordingStrategy<ZRAngebotLVCalculations>;
 
 TEST_F(CalcGroupTest, ChildGroupCostsAddAlikeThroughALibraryKindAndAKindThatOverridesTheStep) {
   const ZRLVKostenartKey eur(nullptr, nullptr, "EUR");
@@ -550,15 +553,7 @@ TEST_F(CalcGroupTest, ChildGroupCostsAddAlikeThroughALibraryKindAndAKindThatOver
 // A plain strategy (a library kind) and one that overrides the child-cost
 // step, with the same cost relations: the walk of a library kind holds the
 // group's calc item and tables for its positions, the other asks per call.
-class RecordingPlainStrategy : public ZRLVCalculations {
- public:
-  std::vector<std::pair<ZRLVLeistungsItem*, int>> calls;  // child, parent category
-  void CalcCostWithChild(ZRLVLeistungsItem* child, int childCat, unsigned char qt, ZRLVLeistungsItem* parent,
-                         int parentCat, int unused, ZRGLDItem* node) override {
-    calls.emplace_back(child, parentCat);
-    ZRLVCalculations::CalcCostWithChild(child, childCat, qt, parent, parentCat, unused, node);
-  }
-};
+using RecordingPlainStrategy = RecordingStrategy<ZRLVCalculations>;
 
 TEST_F(CalcGroupTest, PositionCostsAddAlikeThroughALibraryKindAndAKindThatOverridesTheStep) {
   const ZRLVKostenartKey eur(nullptr, nullptr, "EUR");
@@ -835,8 +830,12 @@ TEST_F(GroupPrices, DeviationsSumTheChildGroupsThatCountInChildOrder) {
   std::vector<ZRLVGroup*> groups;
   for (const Child& c : children) {
     ZRLVGroup* g = Tree().AddGroup(m_group);
-    if (c.flag == 40) ASSERT_EQ(g->SetFlag(40, 'A'), 1);
-    if (c.flag == 47 || c.flag == 48) ASSERT_EQ(g->SetFlag(c.flag, 1), 1);
+    if (c.flag == 40) {
+      ASSERT_EQ(g->SetFlag(40, 'A'), 1);
+    }
+    if (c.flag == 47 || c.flag == 48) {
+      ASSERT_EQ(g->SetFlag(c.flag, 1), 1);
+    }
     if (c.flag == 47) g->SetDiscountAmt(ZRCurrencyNumber(N(-50), "EUR"));
     if (c.factor != 0) g->SetFaktor(ZRFormulaNumber(N(c.factor)));
     Calc(g)->SetEinheitsPreis(1, 0, ZRExtendedNumber(N(c.gp)));
