@@ -127,6 +127,7 @@ void ZRLVCalcKostenAnsatzRoot::DeleteMaps() {
   m_kasStunden.reset();
   m_basMengen.reset();
   m_basStunden.reset();
+  m_places = {};
 }
 
 void ZRLVCalcKostenAnsatzRoot::Initialize() {
@@ -235,10 +236,18 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
   const bool itl = lv->HaveToCalculateValuesForITL();
   const bool isRoot = line == m_rootLine;
   if (isRoot) {
-    if (qt != 9) {
-      StartCycle(Create(m_kosten));
-      StartCycle(Create(m_kostenProCurrency));
-    }
+    // The walk's first reads wait on chains of heap blocks: the root's child
+    // array, its block of pointers and the lines, each map and its pairs, the
+    // places. The first links of the chains are asked for together, the
+    // array's block once the array is in.
+    ZRPtrArray<ZRNode*>* children = line->ZRNode::GetChildArray();
+    korvel::PrefetchAround(children, 0, 1);
+    korvel::PrefetchAround(m_kosten.get(), 0, 1);
+    korvel::PrefetchAround(m_kostenProCurrency.get(), 0, 1);
+    if (const std::uint8_t* places = m_places.begin()) korvel::PrefetchAround(places, 16, 112);
+    if (qt != 9) StartCycle(Create(m_kosten));
+    if (children) korvel::PrefetchAround(children->GetData(), 0, sizeof(ZRNode*) * children->GetSize());
+    if (qt != 9) StartCycle(Create(m_kostenProCurrency));
     if (itl) {
       StartCycle(CreateDist(DK_KOSTEN, qt));
       StartCycle(CreateDist(DK_PER_CURRENCY, qt));
@@ -255,7 +264,16 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
   walk.projects = lv->IsAuftragsLV() && lv->GetProjektTyp() != 0;
   walk.position = GetRootPosition();
   walk.baseSteps = korvel::calcline::KeepsBaseLineSteps(calcs);
+  // A walk from the root adds to the root's maps in the order of the walk
+  // before: its places are looked at first.
+  korvel::calcline::Places places;
+  if (isRoot && qt != 9) {
+    places.kept = m_places.begin();
+    places.keptCount = m_places.size();
+    walk.places = &places;
+  }
   WalkLine(walk, line, isRoot);
+  if (walk.places && places.next > places.keptCount) m_places = places.Grown();
   if (isRoot) {
     EndCycle(m_kosten.get());
     EndCycle(m_kostenProCurrency.get());
@@ -277,16 +295,18 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
   if (!line->GetGLDItem()) {
     // A line that is no breakdown item holds its children in its own
     // node: they are read there, and a line is told by its type's address.
+    // Its child array is read in place (valuing lines changes no tree).
+    const ZRPtrArray<ZRNode*>* children = line->ZRNode::GetChildArray();
+    const int count = children ? children->GetSize() : 0;
     if (isRoot) {
       // The walk reads every line of the tree right away: the loads of the
       // root's children are started together. A run reads a line's members
       // up to its rate and factor, the first 360 bytes of the object, whose
       // node part lies in its first 64.
-      for (int i = 0; i < line->ZRNode::GetNumChilds(); ++i)
-        korvel::PrefetchAround(line->ZRNode::GetChildAt(i), korvel::kCacheLine, 360);
+      for (int i = 0; i < count; ++i) korvel::PrefetchAround(children->GetAt(i), korvel::kCacheLine, 360);
     }
-    for (int i = 0; i < line->ZRNode::GetNumChilds(); ++i) {
-      ZRLVItem* item = ZRLVItem::FromNode(line->ZRNode::GetChildAt(i));
+    for (int i = 0; i < count; ++i) {
+      ZRLVItem* item = ZRLVItem::FromNode(children->GetAt(i));
       ZRLVKostenAnsatzItem* child = korvel::ExactOrCast<ZRLVKostenAnsatzItem, ZRLVKostenAnsatzItem>(item);
       if (child && takesPart(child)) WalkLine(walk, child, child == m_rootLine);
     }
@@ -312,11 +332,11 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
       std::optional<ZRLVKostenartKey> key;
       if (line->GetKostenArt()) {
         const ZRExtendedNumber value =
-            korvel::calcline::ValueOf(line, perCurrency, Dist(DK_PER_CURRENCY, qt), 1, 0, key);
+            korvel::calcline::ValueOf(line, perCurrency, Dist(DK_PER_CURRENCY, qt), 1, 0, key, walk.places);
         StoreWert(line, value);
       }
       if (!key) key.emplace(line, ZRString());
-      korvel::calcline::EnterCost(line, *key, costs, Dist(DK_KOSTEN, qt), lv, walk.kind, 0);
+      korvel::calcline::EnterCost(line, *key, costs, Dist(DK_KOSTEN, qt), lv, walk.kind, 0, walk.places);
       return;
     }
     ValueLine(lv, line, walk.calcs, qt, perCurrency, Dist(DK_PER_CURRENCY, qt), hasChilds ? 0 : 1, hasChilds);

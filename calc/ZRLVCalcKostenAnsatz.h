@@ -9,10 +9,12 @@
 // distributed maps exist once for quantity type 9 and once for the others.
 // Lines that refer to a recipe are valued by one line per recipe cost type.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "calc/ZRLVCalcItem.h"
+#include "support/ZRCompactVector.h"
 
 class ZRLV;
 class ZRLVKostenAnsatzItem;
@@ -21,6 +23,9 @@ class ZRLVCalculations;
 class ZRLVLeistungsItem;
 class ZRRezeptKostenart;
 class ZRKostenart;
+namespace korvel::calcline {
+struct Places;
+}
 
 // The base of the cost-estimate calc items.
 class ZRLVCalcKostenAnsatzItem : public ZRLVCalcItem {
@@ -140,6 +145,9 @@ class ZRLVCalcKostenAnsatzRoot : public ZRLVCalcKostenAnsatzItem {
     bool projects = false;  // an order LV in projects: child lines pass CheckForPU
     ZRLVLeistungsItem* position = nullptr;  // GetRootPosition()
     bool baseSteps = false;  // the strategy keeps the base's CalcWert and CalcCost
+    // The places of the walk's additions into the root's maps (a walk from
+    // the root over quantity types other than 9), else null.
+    korvel::calcline::Places* places = nullptr;
   };
   void WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* line, bool isRoot);
   // CalcWert with the line's HasChilds() asked before.
@@ -158,4 +166,9 @@ class ZRLVCalcKostenAnsatzRoot : public ZRLVCalcKostenAnsatzItem {
   std::unique_ptr<ZRLVStundenartTable> m_basStunden;
   // [0] every quantity type but 9, [1] quantity type 9; inner maps owned.
   std::unique_ptr<ZRLVKostenIntervalTable> m_dist[2][NUM_DK];
+  // Where the last walk from the root found the keys of its leaf lines'
+  // additions in m_kostenProCurrency and m_kosten, one byte per addition
+  // (korvel::calcline::Places). Only a hint: every place is checked before
+  // it is used, and a copy starts without.
+  ZRCompactVector<std::uint8_t> m_places;
 };

@@ -5,27 +5,67 @@
 // key made once and its children asked once, where the two virtual steps
 // each make the key again.
 
+#include <cstdint>
 #include <optional>
 
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenartKey.h"
+#include "support/ZRCompactVector.h"
 
 class ZRLV;
 class ZRLVKostenAnsatzItem;
 
 namespace korvel::calcline {
 
+// The places at which the additions of one walk over an estimate found their
+// keys in its cost maps, one per addition in the order of the walk (kNone
+// where the place does not fit or nothing was found). A walk over the same
+// lines adds to the same keys in the same order, and a run changes values,
+// not keys: each addition looks at its place of the walk before first, and
+// takes it only when the pair there holds its key, so a place that moved (a
+// line added, removed or changed, a key inserted or dropped) costs only the
+// search it saves otherwise. The walk writes the place it found back.
+struct Places {
+  static constexpr std::uint8_t kNone = 0xFF;
+  // Additions beyond the places kept that one walk notes.
+  static constexpr std::size_t kFresh = 256;
+  std::uint8_t* kept = nullptr;  // the places of the walk before
+  std::size_t keptCount = 0;
+  std::size_t next = 0;  // the walk's next addition
+  std::uint8_t fresh[kFresh];  // the places of additions from keptCount on
+
+  // Notes the place of addition j.
+  void Note(std::size_t j, std::uint8_t place) {
+    if (j < keptCount) kept[j] = place;
+    else if (j - keptCount < kFresh) fresh[j - keptCount] = place;
+  }
+  // The places to keep after the walk: those kept, then the fresh ones
+  // noted, in a block of their size; empty when the walk noted none beyond
+  // those kept.
+  ZRCompactVector<std::uint8_t> Grown() const {
+    ZRCompactVector<std::uint8_t> all;
+    if (next <= keptCount) return all;
+    const std::size_t added = next - keptCount < kFresh ? next - keptCount : kFresh;
+    all.reserve(keptCount + added);
+    for (std::size_t i = 0; i < keptCount; ++i) all.push_back(kept[i]);
+    for (std::size_t i = 0; i < added; ++i) all.push_back(fresh[i]);
+    return all;
+  }
+};
+
 // ZRLVCalculations::CalcWert. hasChilds is the line's HasChilds() when the
 // caller knows it, else -1 (asked where needed). The line's key, where the
 // value is entered per currency, is made into lineKey (made there alone, so
 // the currency texts are interned in the same order as by the virtual step).
+// With places, the additions into perCurrencyMap look at them first.
 ZRExtendedNumber ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostMap& perCurrencyMap, ZRLVDistributionMap* d,
-                         int perCurrency, int hasChilds, std::optional<ZRLVKostenartKey>& lineKey);
+                         int perCurrency, int hasChilds, std::optional<ZRLVKostenartKey>& lineKey,
+                         Places* places = nullptr);
 
 // ZRLVCalculations::CalcCost with the line's key made before and its
 // HasChilds() (-1: asked where needed).
 void EnterCost(ZRLVKostenAnsatzItem* line, const ZRLVKostenartKey& key, ZRLVCostMap& k, ZRLVDistributionMap* d1,
-               ZRLV* lv, int selector, int hasChilds);
+               ZRLV* lv, int selector, int hasChilds, Places* places = nullptr);
 
 // The strategy is of a kind known to keep the base's CalcWert and CalcCost
 // (told by its type's address; any other kind takes the virtual steps).

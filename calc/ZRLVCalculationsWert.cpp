@@ -89,6 +89,33 @@ int AddFrom(ZRLVCostMap& c, int lower, const ZRLVKostenartKey& key, const ZRExte
   return lower + 1;
 }
 
+using korvel::calcline::Places;
+
+// AddFrom as one addition of a walk with places: the pair at the place this
+// addition found its key at in the walk before is taken when it holds the
+// key (keys are unique, so it is the pair the search would find; every pair
+// from lower on has a key not less than this one), else the search runs and
+// its place is noted. The answer is AddFrom's.
+[[gnu::always_inline]] inline int AddFrom(ZRLVCostMap& c, int lower, const ZRLVKostenartKey& key,
+                                          const ZRExtendedNumber& number, int probe, Places* places) {
+  if (!places) return AddFrom(c, lower, key, number, probe);
+  const std::size_t j = places->next++;
+  if (number.IsEmpty()) {
+    if (j >= places->keptCount) places->Note(j, Places::kNone);
+    return lower;
+  }
+  if (j < places->keptCount) {
+    const int at = places->kept[j];
+    if (at >= lower && at < c.GetCount() && key == c.GetPairs().GetData()[at].key) {
+      c.GetValueAt(at) += number;
+      return at + 1;
+    }
+  }
+  const int next = AddFrom(c, lower, key, number, probe);
+  places->Note(j, next - 1 < Places::kNone ? static_cast<std::uint8_t>(next - 1) : Places::kNone);
+  return next;
+}
+
 }  // namespace
 
 ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned char, ZRLVCostMap& c,
@@ -98,7 +125,8 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
 }
 
 ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostMap& c, ZRLVDistributionMap* d,
-                                           int perCurrency, int hasChilds, std::optional<ZRLVKostenartKey>& lineKey) {
+                                           int perCurrency, int hasChilds, std::optional<ZRLVKostenartKey>& lineKey,
+                                           Places* places) {
   using RunScope = ZRLVCalculations::RunScope;
   if (!line) return ZRExtendedNumber();
   const ZRNumber q = line->GetMengeValue();
@@ -193,21 +221,21 @@ ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostM
       const int c1 = rateFirst ? ci : ui, c2 = rateFirst ? ui : ci;
       const ZRExtendedNumber n1(rateFirst ? v : w), n2(rateFirst ? w : v);
       constexpr int kNear = 4;
-      int lower = AddFrom(c, 0, key(nullptr, nullptr, c1), n1, kProbe);
-      lower = AddFrom(c, lower, key(nullptr, nullptr, c2), n2, kProbe);
-      lower = AddFrom(c, lower, key(nullptr, k, c1), n1);
-      lower = AddFrom(c, lower, key(nullptr, k, c2), n2, kNear);
-      lower = AddFrom(c, lower, key(p, nullptr, c1), n1);
-      AddFrom(c, lower, key(p, nullptr, c2), n2, kNear);
+      int lower = AddFrom(c, 0, key(nullptr, nullptr, c1), n1, kProbe, places);
+      lower = AddFrom(c, lower, key(nullptr, nullptr, c2), n2, kProbe, places);
+      lower = AddFrom(c, lower, key(nullptr, k, c1), n1, 0, places);
+      lower = AddFrom(c, lower, key(nullptr, k, c2), n2, kNear, places);
+      lower = AddFrom(c, lower, key(p, nullptr, c1), n1, 0, places);
+      AddFrom(c, lower, key(p, nullptr, c2), n2, kNear, places);
     } else {
       // Without a cost type or a parent two of a currency's keys may be one
       // key: each is searched in full, in the order of the additions.
-      AddFrom(c, 0, key(nullptr, nullptr, ci), ZRExtendedNumber(v), kProbe);
-      AddFrom(c, 0, key(nullptr, k, ci), ZRExtendedNumber(v));
-      AddFrom(c, 0, key(p, nullptr, ci), ZRExtendedNumber(v));
-      AddFrom(c, 0, key(nullptr, nullptr, ui), ZRExtendedNumber(w), kProbe);
-      AddFrom(c, 0, key(nullptr, k, ui), ZRExtendedNumber(w));
-      AddFrom(c, 0, key(p, nullptr, ui), ZRExtendedNumber(w));
+      AddFrom(c, 0, key(nullptr, nullptr, ci), ZRExtendedNumber(v), kProbe, places);
+      AddFrom(c, 0, key(nullptr, k, ci), ZRExtendedNumber(v), 0, places);
+      AddFrom(c, 0, key(p, nullptr, ci), ZRExtendedNumber(v), 0, places);
+      AddFrom(c, 0, key(nullptr, nullptr, ui), ZRExtendedNumber(w), kProbe, places);
+      AddFrom(c, 0, key(nullptr, k, ui), ZRExtendedNumber(w), 0, places);
+      AddFrom(c, 0, key(p, nullptr, ui), ZRExtendedNumber(w), 0, places);
     }
     if (trace && code.IsEmpty()) {
       // The cost type's text goes in as an argument only, never as the format.
@@ -228,11 +256,11 @@ void ZRLVCalculations::CalcCost(ZRLVKostenAnsatzItem* line, ZRLVLeistungsItem*, 
 }
 
 void korvel::calcline::EnterCost(ZRLVKostenAnsatzItem* line, const ZRLVKostenartKey& key, ZRLVCostMap& k,
-                                 ZRLVDistributionMap* d1, ZRLV* lv, int selector, int hasChilds) {
+                                 ZRLVDistributionMap* d1, ZRLV* lv, int selector, int hasChilds, Places* places) {
   ZRExtendedNumber v;
   if (selector != 1 && selector != 2) v = line->GetWert();
   // AddValue by the search in place.
-  AddFrom(k, 0, key, v);
+  AddFrom(k, 0, key, v, 0, places);
   if (!d1 || !lv || !lv->HaveToCalculateValuesForITL() || (hasChilds < 0 ? line->HasChilds() : hasChilds)) return;
   // A line without cost type and key parent asks for the working days: no
   // missing cost type is asked.

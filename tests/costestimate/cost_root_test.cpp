@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <map>
-#include <tuple>
 #include <memory>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "calc/ZRLVCalcKostenAnsatz.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
@@ -628,4 +632,102 @@ TEST_F(CostRoot, QuantityTypeNineSpreadsIntoItsOwnDistributedMaps) {
   EXPECT_DOUBLE_EQ(Raw((*nine)->GetAt(3)), 6);
   m_lv->SetCalculateValuesForITL(0);
   m_pos2->SetTsItemPtr(nullptr);
+}
+
+// ---- repeated walks ------------------------------------------------------------------------------
+
+namespace {
+
+// Keys, values and statuses of a table, bit for bit.
+std::vector<std::tuple<const void*, const void*, int, std::uint64_t, int>> Entries(const ZRLVKostenTable* t) {
+  std::vector<std::tuple<const void*, const void*, int, std::uint64_t, int>> all;
+  for (int i = 0; t && i < t->GetCount(); ++i) {
+    const ZRLVKostenartKey& k = t->GetKeyAt(i);
+    const ZRExtendedNumber& v = t->GetValueAt(i);
+    all.emplace_back(k.GetParent(), k.GetKostenart(), k.GetCurrencyIndex(),
+                     std::bit_cast<std::uint64_t>(v.GetRawValue()), int(v.GetRawStatus()));
+  }
+  return all;
+}
+
+}  // namespace
+
+// A root walked again and again keeps where its additions found their keys;
+// whatever changes between the walks (lines added, removed, moved under a main
+// line, other currencies, cost types and quantities), its maps hold what a
+// new calc item of the same tree enters in one walk. The wide case holds more
+// keys than a kept place can name.
+TEST_F(CostRoot, RepeatedWalksEnterWhatAFreshWalkEnters) {
+  struct Case {
+    int extraTypes;
+    int leaves;
+    int edits;
+    unsigned seed;
+    int minPairs;
+  };
+  const Case cases[] = {{0, 6, 80, 7u, 8}, {110, 110, 40, 11u, 300}};
+  const char* currencies[] = {"EUR", "CHF", ""};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    std::vector<ZRKostenart*> types = {m_lohn, m_polier, m_mat, m_nu};
+    for (int i = 0; i < c.extraTypes; ++i) types.push_back(CostType(("W" + std::to_string(i)).c_str()));
+    ZRLVKostenAnsatzRoot* root = NewRoot();
+    std::vector<ZRLVKostenAnsatzItem*> leaves;
+    std::mt19937 random(c.seed);
+    auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    auto rate = [&](ZRLVKostenAnsatzItem* line) {
+      line->SetAnsatz(ZRCurrencyNumber(ZRNumber(5 + 0.25 * double(pick(40))), currencies[pick(3)]), 0);
+    };
+    auto add = [&](ZRLVKostenAnsatzItem* parent, ZRKostenart* k, bool first = false) {
+      auto* line = new ZRLVKostenAnsatzItem;
+      line->SetKostenArt(k, 0);
+      if (first) parent->AddFirstChild(line);
+      else parent->AddChild(line);
+      line->SetMenge(ZRNumber(1 + 0.5 * double(pick(8))), 0);
+      line->SetFaktorType('F');
+      rate(line);
+      leaves.push_back(line);
+    };
+    for (int i = 0; i < c.leaves; ++i) add(root, types[static_cast<std::size_t>(i) % types.size()]);
+    int most = 0;
+    for (int edit = 0; edit <= c.edits; ++edit) {
+      root->CalcKosten(&m_calcs, 0, 3);
+      ZRLVCalcKostenAnsatzRoot fresh(root);
+      fresh.CalcKosten(m_lv, nullptr, &m_calcs, 0, 3);
+      ASSERT_EQ(Entries(root->GetKosten(0, 0)), Entries(fresh.GetKosten(0, 0))) << "edit " << edit;
+      ASSERT_EQ(Entries(root->GetKostenProCurrency(0, 0)), Entries(fresh.GetKostenProCurrency(0, 0)))
+          << "edit " << edit;
+      most = std::max(most, root->GetKostenProCurrency(0, 0)->GetCount());
+      if (leaves.empty()) add(root, types[pick(types.size())]);
+      ZRLVKostenAnsatzItem* line = leaves[pick(leaves.size())];
+      switch (pick(6)) {
+        case 0:  // a new line first under the root
+          add(root, types[pick(types.size())], true);
+          break;
+        case 1:  // a sub line: a leaf under the root becomes a main line
+          if (line->ZRNode::GetParent() == root) {
+            leaves.erase(std::find(leaves.begin(), leaves.end(), line));
+            add(line, types[pick(types.size())]);
+            add(line, types[pick(types.size())]);
+          }
+          break;
+        case 2: {  // a line goes
+          ZRNode* parent = line->ZRNode::GetParent();
+          leaves.erase(std::find(leaves.begin(), leaves.end(), line));
+          parent->RemoveChildAt(parent->IndexOfChild(line), 1);
+          break;
+        }
+        case 3:
+          rate(line);
+          break;
+        case 4:
+          line->SetMenge(pick(4) == 0 ? ZRNumber() : ZRNumber(0.5 * double(1 + pick(9))), 0);
+          break;
+        default:
+          line->SetKostenArt(types[pick(types.size())], 0);
+          break;
+      }
+    }
+    EXPECT_GE(most, c.minPairs);
+  }
 }
