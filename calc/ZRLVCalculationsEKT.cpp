@@ -48,11 +48,36 @@ bool IsNoCurrency(const ZRString& c) {
   return !c.IsEmpty() && static_cast<unsigned char>(c.c_str()[0]) == 0xFF;
 }
 
+// Whether a cost type is a main type (ZRKostenart::IsHauptkostenart), kept
+// by the type's address for a run: every key of every sum asks it of the
+// same few types, and nothing in a run changes a cost type. A direct-mapped
+// table: a type asked after another of its slot is asked afresh.
+class RunMainTypes {
+ public:
+  [[gnu::always_inline]] bool IsMain(ZRKostenart* k) {
+    Slot& slot = m_slots[SlotOf(k)];
+    if (slot.k != k) slot = {k, k->IsHauptkostenart() != 0};
+    return slot.main;
+  }
+
+ private:
+  struct Slot {
+    const ZRKostenart* k = nullptr;
+    bool main = false;
+  };
+  static constexpr int kBits = 6;
+  static std::size_t SlotOf(const ZRKostenart* k) {
+    return static_cast<std::size_t>((reinterpret_cast<std::uint64_t>(k) * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
+  }
+  std::array<Slot, std::size_t{1} << kBits> m_slots{};
+};
+
 // The keys that make up the EKT sum: a main cost type as parent, and as cost
-// type none or the parent itself.
-bool IsMainTypeKey(const ZRLVKostenartKey& key) {
+// type none or the parent itself; the main types asked through the open
+// run's table when there is one.
+[[gnu::always_inline]] inline bool IsMainTypeKey(const ZRLVKostenartKey& key, RunMainTypes* run) {
   ZRKostenart* p = key.GetParent();
-  if (!p || !p->IsHauptkostenart()) return false;
+  if (!p || !(run ? run->IsMain(p) : p->IsHauptkostenart() != 0)) return false;
   return key.GetKostenart() == nullptr || key.GetKostenart() == p;
 }
 
@@ -302,29 +327,118 @@ class CurrencyBag {
   FewEntries<std::pair<int, int>, 4> m_entries;
 };
 
+// An allocation of the LV (ZRLV::GetUmlage with all = 0) and what a sum makes
+// of it: the factor 1 + u / 100 that raises a main type's costs in KAW, and
+// the share u x 0.01 that a currency's costs take. Both are made from the
+// allocation alone, so a run makes them once with the answer.
+struct AllocationAnswer {
+  ZRNumber value;
+  long kind = 0;
+  ZRNumber raise;
+  ZRNumber share;
+  void Derive() {
+    raise = value.IsEmpty() ? value : ZRNumber(1) + value / ZRNumber(100);
+    share = value.IsEmpty() ? value : value * ZRNumber(0.01);
+  }
+};
+
+// The allocations of a run per class, cost type and currency index, each
+// asked of the LV once.
+class RunAllocations {
+ public:
+  [[gnu::always_inline]] const AllocationAnswer& Find(ZRLV* lv, ZRLVLeistungsItem* item, int cls, ZRKostenart* k,
+                                                      int currencyIndex) {
+    Front& slot = m_front[FrontSlotOf(cls, k, currencyIndex)];
+    if (slot.answer && slot.k == k && slot.cls == cls && slot.currency == currencyIndex) return *slot.answer;
+    return FindNew(slot, lv, item, cls, k, currencyIndex);
+  }
+
+ private:
+  struct Key {
+    int cls;
+    ZRKostenart* k;
+    int currency;
+    bool operator==(const Key& o) const { return cls == o.cls && k == o.k && currency == o.currency; }
+  };
+  struct Hash {
+    size_t operator()(const Key& key) const {
+      return std::hash<const void*>()(key.k) ^ (static_cast<size_t>(key.currency) * 0x9E3779B97F4A7C15ull) ^
+             static_cast<size_t>(key.cls);
+    }
+  };
+  // A direct-mapped table in front of the answers: each slot the key asked
+  // last there and its answer in the map (whose entries keep their
+  // addresses). A run asks a few keys over and over.
+  struct Front {
+    ZRKostenart* k = nullptr;
+    int cls = 0;
+    int currency = 0;
+    const AllocationAnswer* answer = nullptr;
+  };
+  static constexpr int kFrontBits = 8;
+  static std::size_t FrontSlotOf(int cls, const ZRKostenart* k, int currency) {
+    const std::uint64_t h = (reinterpret_cast<std::uint64_t>(k) ^ (static_cast<std::uint64_t>(currency) << 32) ^
+                             static_cast<std::uint64_t>(cls)) *
+                            0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> (64 - kFrontBits));
+  }
+  const AllocationAnswer& FindNew(Front& slot, ZRLV* lv, ZRLVLeistungsItem* item, int cls, ZRKostenart* k,
+                                  int currencyIndex);
+
+  std::unordered_map<Key, AllocationAnswer, Hash> m_answers;
+  std::array<Front, std::size_t{1} << kFrontBits> m_front{};
+};
+
+const AllocationAnswer& RunAllocations::FindNew(Front& slot, ZRLV* lv, ZRLVLeistungsItem* item, int cls,
+                                                ZRKostenart* k, int currencyIndex) {
+  const Key key{cls, k, currencyIndex};
+  auto it = m_answers.find(key);
+  if (it == m_answers.end()) {
+    AllocationAnswer a;
+    a.value = lv->GetUmlage(item, a.kind, k, TextOf(currencyIndex), 0);
+    a.Derive();
+    it = m_answers.emplace(key, a).first;
+  }
+  slot = {k, cls, currencyIndex, &it->second};
+  return it->second;
+}
+
 // The allocations one EKT sum asks of the LV: through the open run, once per
 // class of items, else the LV itself.
 class SumAllocations {
  public:
-  SumAllocations(ZRLV* lv, ZRLVLeistungsItem* item) : m_lv(lv), m_item(item) {
-    m_run = lv ? ZRLVCalculations::RunScope::Of(lv) : nullptr;
+  SumAllocations(ZRLV* lv, ZRLVLeistungsItem* item, ZRLVCalculations::RunScope* run, RunAllocations* answers)
+      : m_lv(lv), m_item(item) {
+    m_run = lv ? run : nullptr;
+    m_answers = m_run ? answers : nullptr;
     m_class = m_run ? lv->GetUmlageClass(item) : -1;
   }
-  ZRNumber Get(ZRKostenart* k, int currencyIndex, long& kind) {
-    kind = 0;
-    if (!m_lv) return ZRNumber();
-    if (m_class == 0) return ZRNumber();  // the LV answers an item without surcharge so
-    if (m_class > 0) return m_run->Umlage(m_item, m_class, k, currencyIndex, kind);
-    return m_lv->GetUmlage(m_item, kind, k, TextOf(currencyIndex), 0);
+  // The answer holds until the next Get.
+  [[gnu::always_inline]] const AllocationAnswer& Get(ZRKostenart* k, int currencyIndex) {
+    if (m_class > 0) return m_answers->Find(m_lv, m_item, m_class, k, currencyIndex);
+    return Ask(k, currencyIndex);
   }
   // The open run answers every allocation of the item.
   ZRLVCalculations::RunScope* Run() const { return m_class >= 0 ? m_run : nullptr; }
 
  private:
+  // Outside a run, the LV itself.
+  const AllocationAnswer& Ask(ZRKostenart* k, int currencyIndex) {
+    // The LV answers an item without surcharge with nothing.
+    if (!m_lv || m_class == 0) return s_none;
+    m_asked.kind = 0;
+    m_asked.value = m_lv->GetUmlage(m_item, m_asked.kind, k, TextOf(currencyIndex), 0);
+    m_asked.Derive();
+    return m_asked;
+  }
+
+  static inline const AllocationAnswer s_none{};
   ZRLV* m_lv;
   ZRLVLeistungsItem* m_item;
   ZRLVCalculations::RunScope* m_run = nullptr;
+  RunAllocations* m_answers = nullptr;
   int m_class = -1;
+  AllocationAnswer m_asked;
 };
 
 // The last EKT sum with allocation of a run: what it read and what it
@@ -441,40 +555,8 @@ double AbsOrZero(const ZRNumber& n) { return n.IsEmpty() ? 0.0 : std::fabs(n.Get
 
 // The answers of one run: per class, cost type and currency index.
 struct ZRLVCalculations::RunScope::Answers {
-  struct Key {
-    int cls;
-    ZRKostenart* k;
-    int currency;
-    bool operator==(const Key& o) const { return cls == o.cls && k == o.k && currency == o.currency; }
-  };
-  struct Hash {
-    size_t operator()(const Key& key) const {
-      return std::hash<const void*>()(key.k) ^ (static_cast<size_t>(key.currency) * 0x9E3779B97F4A7C15ull) ^
-             static_cast<size_t>(key.cls);
-    }
-  };
-  struct Answer {
-    ZRNumber value;
-    long kind = 0;
-  };
-  std::unordered_map<Key, Answer, Hash> answers;
-  // A direct-mapped table in front of the answers: each slot the key asked
-  // last there and its answer in the map (whose entries keep their
-  // addresses). A run asks a few keys over and over.
-  struct Front {
-    ZRKostenart* k = nullptr;
-    int cls = 0;
-    int currency = 0;
-    const Answer* answer = nullptr;
-  };
-  static constexpr int kFrontBits = 6;
-  std::array<Front, std::size_t{1} << kFrontBits> front{};
-  static std::size_t FrontSlotOf(const Key& key) {
-    const std::uint64_t h = (reinterpret_cast<std::uint64_t>(key.k) ^ (static_cast<std::uint64_t>(key.currency) << 32) ^
-                             static_cast<std::uint64_t>(key.cls)) *
-                            0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h >> (64 - kFrontBits));
-  }
+  RunAllocations allocations;
+  RunMainTypes mainTypes;
   std::unordered_map<ZRLVLeistungsItem*, ZRString> keysVTW;
   // The item asked last and its key (the steps of one position ask it in
   // turn); the maps' entries keep their addresses.
@@ -535,21 +617,9 @@ ZRLVCalculations::RunScope::~RunScope() { s_innermost = m_outer; }
 
 ZRNumber ZRLVCalculations::RunScope::Umlage(ZRLVLeistungsItem* item, int cls, ZRKostenart* k, int currencyIndex,
                                             long& kind) {
-  const Answers::Key key{cls, k, currencyIndex};
-  Answers::Front& slot = m_answers->front[Answers::FrontSlotOf(key)];
-  if (slot.answer && slot.k == k && slot.cls == cls && slot.currency == currencyIndex) {
-    kind = slot.answer->kind;
-    return slot.answer->value;
-  }
-  auto it = m_answers->answers.find(key);
-  if (it == m_answers->answers.end()) {
-    Answers::Answer a;
-    a.value = m_lv->GetUmlage(item, a.kind, k, TextOf(currencyIndex), 0);
-    it = m_answers->answers.emplace(key, a).first;
-  }
-  slot = {k, cls, currencyIndex, &it->second};
-  kind = it->second.kind;
-  return it->second.value;
+  const AllocationAnswer& a = m_answers->allocations.Find(m_lv, item, cls, k, currencyIndex);
+  kind = a.kind;
+  return a.value;
 }
 
 const ZRString& ZRLVCalculations::RunScope::KeyVTW(ZRLVLeistungsItem* item) {
@@ -614,14 +684,18 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   ZRLVCostMap* costs = plain ? (plainCalc ? plainCalc->GetKosten(cat, qt) : nullptr) : item->GetKosten(cat, qt);
   if (!costs) return ZRExtendedNumber();
 
+  ZRLV* lv = item->GetLv(0);
+  // The open run of the item's LV, whatever the diagnostic state.
+  RunScope* open = lv ? RunScope::Of(lv) : nullptr;
+  RunMainTypes* mainTypesOfRun = open ? &open->m_answers->mainTypes : nullptr;
+
   if (flag == 0) {
     ZRNumber sum;
     for (int i = 0; i < costs->GetCount(); ++i)
-      if (IsMainTypeKey(costs->GetKeyAt(i))) sum = SumIgnoringEmpty(sum, costs->GetValueAt(i));
+      if (IsMainTypeKey(costs->GetKeyAt(i), mainTypesOfRun)) sum = SumIgnoringEmpty(sum, costs->GetValueAt(i));
     return ZRExtendedNumber(sum);
   }
 
-  ZRLV* lv = item->GetLv(0);
   auto& ccm = theCurrencyConversionManager;
   const int noText = ZRLVKostenartKey::EmptyCurrencyIndex();
 
@@ -635,14 +709,14 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   // same inputs answers as before. A sum is kept only when the run answers
   // the item's allocations, and a run changes no item's class of allocation
   // (ZRLV::GetUmlageClass): a kept sum of the item answers without asking it.
-  RunScope* run = lv && !korvel::calcdiag::Get().problem ? RunScope::Of(lv) : nullptr;
+  RunScope* run = open && !korvel::calcdiag::Get().problem ? open : nullptr;
   EKTMemo* kept = run ? &run->m_answers->lastEKTSum : nullptr;
   SumCurrencies cur(ccm, run ? &run->m_answers->rates : nullptr);
   if (kept && perCur && perCur->GetCount() > 0 && kept->Answers(item, cat, source, *costs, *perCur, fixed, ccm)) {
     if (s == item) item->SetEinheitsPreisAnteil(kept->Shares(), cat, qt);
     return ZRExtendedNumber(kept->Sum());
   }
-  SumAllocations allocations(lv, item);
+  SumAllocations allocations(lv, item, open, open ? &open->m_answers->allocations : nullptr);
   EKTMemo* memo = allocations.Run() ? kept : nullptr;
 
   // 3. The comparison value: the costs in KAW raised by the allocation.
@@ -651,11 +725,10 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   for (int i = 0; i < costs->GetCount(); ++i) {
     const ZRLVKostenartKey& key = costs->GetKeyAt(i);
     const ZRNumber v = costs->GetValueAt(i);
-    if (!IsMainTypeKey(key) || v.IsEmpty()) continue;
-    long kind = 0;
-    const ZRNumber u = allocations.Get(key.GetParent(), noText, kind);
-    if (kind == 1) kindFromCostType = true;
-    sumKAW = SumIgnoringEmpty(sumKAW, u.IsEmpty() ? v : v * (ZRNumber(1) + u / ZRNumber(100)));
+    if (!IsMainTypeKey(key, mainTypesOfRun) || v.IsEmpty()) continue;
+    const AllocationAnswer& u = allocations.Get(key.GetParent(), noText);
+    if (u.kind == 1) kindFromCostType = true;
+    sumKAW = SumIgnoringEmpty(sumKAW, u.value.IsEmpty() ? v : v * u.raise);
   }
 
   // 4./5. Without costs per currency only a fixed price gives a share.
@@ -693,10 +766,9 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
         const int c = e.GetCurrencyIndex();
         if (!k || cur.IsEmptyAt(c)) continue;
         currencies.Add(c);
-        long kind = 0;
-        const ZRNumber u = allocations.Get(k, c, kind);
-        factors.Set(k, c, ZRExtendedNumber(u.IsEmpty() ? u : u * ZRNumber(0.01)));
-        if (kind == 3 && (lv->IsAngebotsKopie() || lv->GetAngebot())) {
+        const AllocationAnswer& u = allocations.Get(k, c);
+        factors.Set(k, c, ZRExtendedNumber(u.share));
+        if (u.kind == 3 && (lv->IsAngebotsKopie() || lv->GetAngebot())) {
           offerCopy = true;
           ++offerTypes[k];
         }
@@ -738,11 +810,10 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     if (cur.IsNoCurrencyAt(c)) continue;
     ZRKostenart* p = key.GetParent();
     if (!p) continue;
-    long kind = 0;
-    const ZRNumber u = allocations.Get(p, c, kind);
-    ZRNumber x = u.IsEmpty() ? u : u * ZRNumber(0.01);
+    const AllocationAnswer& u = allocations.Get(p, c);
+    ZRNumber x = u.share;
     if (sheetWithoutCurrencies) ++mainTypes[p];
-    if (kind != 2 && currencies.Distinct() > 1) {
+    if (u.kind != 2 && currencies.Distinct() > 1) {
       const ZRNumber conv = cur.ToKAW(perCur->GetValueAt(i), c);
       if (const ZRExtendedNumber* w = costs->FindValue(KeyOf(p, noText))) {
         if (w->IsEmpty() || w->IsZero()) x = ZRNumber(0);

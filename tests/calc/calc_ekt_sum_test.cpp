@@ -342,3 +342,64 @@ TEST_F(EKTSum, ManyCurrenciesAndMainTypesKeepEveryFactorAndShare) {
   }
   EXPECT_TRUE(m_messages.empty());
 }
+
+TEST_F(EKTSum, ARunAnswersMainTypesAndAllocationsAsTheLvDoesAndAsksAgainInTheNextRun) {
+  m_lohn->SetZuschlag(ZRNumber(10));
+  m_mat->SetZuschlag(ZRNumber(20));
+  Enter(m_lohn, "EUR", 100);
+  Enter(m_mat, "CHF", 40);
+  struct Answer {
+    double plain;
+    double withAllocation;
+    std::vector<std::pair<int, double>> shares;
+    bool operator==(const Answer&) const = default;
+  };
+  auto ask = [this] {
+    Answer a;
+    a.plain = Raw(m_calcs.CalcEKTSum(m_pos, 1, 1, 0, nullptr));
+    m_pos->GetCalculation(-1)->Table(ZRLVCalcItem::EP_ANTEIL, 1, 1).RemoveAll();
+    a.withAllocation = Raw(WithAllocation());
+    for (int i = 0; i < Shares()->GetCount(); ++i)
+      a.shares.emplace_back(Shares()->GetKeyAt(i).GetCurrencyIndex(), Raw(Shares()->GetValueAt(i)));
+    return a;
+  };
+  // Each change between two runs counts in the second as it does outside
+  // a run; the last step adds more main types (and some sub types) than a
+  // run keeps by address, so that they take each other's places.
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"nothing", [] {}},
+      {"a main type becomes a sub type", [this] { m_mat->SetParentKostenart(m_lohn); }},
+      {"and a main type again", [this] { m_mat->SetParentKostenart(nullptr); }},
+      {"allocation", [this] { m_lohn->SetZuschlag(ZRNumber(12.5)); }},
+      {"rate", [] { theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(kChfRate + 0.0625)); }},
+      {"many main types",
+       [this] {
+         for (int i = 0; i < 150; ++i) {
+           ZRKostenart* k = CostType(("T" + std::to_string(i)).c_str(), 0, i % 5 == 4 ? m_lohn : nullptr);
+           k->SetZuschlag(ZRNumber(0.5 + 0.25 * (i % 7)));
+           Enter(k, i % 3 == 0 ? "CHF" : "EUR", 1 + 0.125 * i);
+         }
+       }},
+  };
+  Answer before{};
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    {
+      ZRLVCalculations::RunScope run(m_lv);
+      ask();
+    }
+    c.apply();
+    const Answer alone = ask();
+    if (&c != &changes.front()) {
+      EXPECT_FALSE(alone == before);
+    }
+    before = alone;
+    ZRLVCalculations::RunScope run(m_lv);
+    for (int again = 0; again < 2; ++again) EXPECT_TRUE(ask() == alone) << again;
+  }
+  theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(kChfRate));
+}
