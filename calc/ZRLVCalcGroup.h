@@ -354,10 +354,16 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   // The driver of the GKT (gkt true) or EKT-VAM difference sums.
   void CalcDiffSums(unsigned char qt, bool gkt);
   // Every entry of quantity type qt in a map per (category, quantity type).
+  // Tables of a calc item are skipped by the slot kept beside them.
   template <typename Map, typename F>
   static void ForEachOfType(Map& values, unsigned char qt, F f) {
-    for (auto& [slot, value] : values)
-      if (slot.second == qt) f(value);
+    for (auto it = values.begin(), end = values.end(); it != end; ++it) {
+      if constexpr (requires { it.slot(); }) {
+        if (it.slot().second == qt) f(it->second);
+      } else {
+        if (it->first.second == qt) f(it->second);
+      }
+    }
   }
   // The sums of the children's deviations of the award factor (aaf) and of
   // fixed unit prices (epFest), as asked.

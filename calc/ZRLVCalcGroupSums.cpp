@@ -57,8 +57,13 @@ template <class... Maps>
 long HeldCategories(unsigned char qt, const Maps&... maps) {
   long held = 0;
   auto collect = [&](const auto& map) {
-    for (const auto& entry : map)
-      if (entry.first.second == qt) held |= entry.first.first;
+    for (auto it = map.begin(), end = map.end(); it != end; ++it) {
+      if constexpr (requires { it.slot(); }) {
+        if (it.slot().second == qt) held |= it.slot().first;
+      } else {
+        if (it->first.second == qt) held |= it->first.first;
+      }
+    }
   };
   (collect(maps), ...);
   return held;
@@ -439,8 +444,8 @@ void ZRLVCalcGroup::AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem*
   auto sharesOf = [&](int c) -> ZRLVKostenTable* {
     if (!plainChild) return child.GetGesamtPreisAnteil(c, qt);
     const Slot slot{c, qt};
-    while (shareCursor != shareEnd && shareCursor->first < slot) ++shareCursor;
-    return shareCursor != shareEnd && shareCursor->first == slot ? &shareCursor->second : nullptr;
+    while (shareCursor != shareEnd && ZRLVSlotLess(shareCursor.slot(), slot)) ++shareCursor;
+    return shareCursor != shareEnd && shareCursor.slot() == slot ? &shareCursor->second : nullptr;
   };
   for (;;) {
     skipOthers(gp, gpEnd);
@@ -632,14 +637,16 @@ void ZRLVCalcGroup::AddGroupKostenOf(ZRLVLeistungsItem* g, ZRLVCalculations* cal
     const auto& perCurrency = child->m_tables[KOSTEN_PRO_CURRENCY];
     auto cursor = perCurrency.begin();
     const auto perCurrencyEnd = perCurrency.end();
-    for (auto& [slot, costs] : child->m_tables[KOSTEN]) {
+    for (auto it = child->m_tables[KOSTEN].begin(), end = child->m_tables[KOSTEN].end(); it != end; ++it) {
+      const Slot& slot = it.slot();
       const int c = slot.first;
       if (slot.second != qt || !(c & AllCategories()) || (c & (c - 1))) continue;
       const int e = alternative ? AlternativeTarget(g, 1, c, qt) : c;
       if (e == 0) continue;
-      while (cursor != perCurrencyEnd && cursor->first < slot) ++cursor;
-      if (cursor == perCurrencyEnd || cursor->first != slot) continue;
+      while (cursor != perCurrencyEnd && ZRLVSlotLess(cursor.slot(), slot)) ++cursor;
+      if (cursor == perCurrencyEnd || cursor.slot() != slot) continue;
       ZRLVCalcItem* target = walk->Target();
+      ZRLVKostenTable& costs = it->second;
       if (!target || costs.IsEmpty()) continue;
       AddChildGroupCosts(g, child, group, target, walk->Tables(target, e, qt), c, e, qt, costs, &cursor->second);
     }

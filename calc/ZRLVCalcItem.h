@@ -44,6 +44,12 @@ using ZRLVCurrencyCategoryTable = ZRSmallHash<ZRString, ZRLVCategoryIntervalTabl
 using ZRLVTSItemIntervalTable = ZRSmallHash<ZRTimeScheduleItem*, ZRLVIntervalTable*>;
 using ZRLVTSItemTotals = ZRSmallHash<ZRTimeScheduleItem*, ZRNumber>;
 
+// The order of the slots (sum category, quantity type): by category, then by
+// quantity type, as the pair's own order, in two plain comparisons.
+inline bool ZRLVSlotLess(const std::pair<int, unsigned char>& a, const std::pair<int, unsigned char>& b) {
+  return a.first < b.first || (a.first == b.first && a.second < b.second);
+}
+
 // The single values of a calc item per (sum category, quantity type), kept as
 // a vector sorted by slot: an item holds a few entries at most, where a tree
 // map costs a node allocation each. The vector is a compact one (one pointer):
@@ -94,7 +100,7 @@ class ZRLVSlotMap {
   template <class V>
   static auto LowerBound(V& entries, const key_type& key) {
     return std::lower_bound(entries.begin(), entries.end(), key,
-                            [](const value_type& e, const key_type& k) { return e.first < k; });
+                            [](const value_type& e, const key_type& k) { return ZRLVSlotLess(e.first, k); });
   }
   ZRCompactVector<value_type> m_entries;
 };
@@ -102,15 +108,26 @@ class ZRLVSlotMap {
 // The tables of a calc item per (sum category, quantity type): a vector
 // sorted by slot of pointers to entries of their own, so that a table keeps
 // its address while others come and go (callers hold a table across further
-// look-ups), without the node and balance overhead of a tree map. Iterates in
-// ascending slot order, as std::map does. Copies copy every table. The vector
-// is a compact one (one pointer), as for the single values.
+// look-ups), without the node and balance overhead of a tree map. Each
+// pointer has its slot beside it in the vector, so a search reads the one
+// block and only the entry it finds: the entries lie wherever the allocator
+// put them, and a probe through the pointer would fetch one per step.
+// Iterates in ascending slot order, as std::map does; an iterator also
+// answers its slot from the vector (slot()). Copies copy every table. The
+// vector is a compact one (one pointer), as for the single values.
 template <class T>
 class ZRLVSlotTables {
  public:
   using key_type = std::pair<int, unsigned char>;
   using value_type = std::pair<const key_type, T>;
 
+ private:
+  struct Held {
+    key_type slot;
+    std::unique_ptr<value_type> entry;
+  };
+
+ public:
   template <class Entry, class Base>
   class Iter {
    public:
@@ -121,8 +138,10 @@ class ZRLVSlotTables {
     using reference = Entry&;
     Iter() = default;
     explicit Iter(Base it) : m_it(it) {}
-    reference operator*() const { return **m_it; }
-    pointer operator->() const { return m_it->get(); }
+    reference operator*() const { return *m_it->entry; }
+    pointer operator->() const { return m_it->entry.get(); }
+    // The slot of the entry, read without going to the entry.
+    const key_type& slot() const { return m_it->slot; }
     Iter& operator++() {
       ++m_it;
       return *this;
@@ -138,7 +157,7 @@ class ZRLVSlotTables {
    private:
     Base m_it{};
   };
-  using Entries = ZRCompactVector<std::unique_ptr<value_type>>;
+  using Entries = ZRCompactVector<Held>;
   using iterator = Iter<value_type, typename Entries::iterator>;
   using const_iterator = Iter<const value_type, typename Entries::const_iterator>;
 
@@ -146,10 +165,8 @@ class ZRLVSlotTables {
   ZRLVSlotTables(const ZRLVSlotTables& other) { CopyFrom(other); }
   ZRLVSlotTables& operator=(const ZRLVSlotTables& other) {
     if (this != &other) {
-      Entries copies;
-      copies.reserve(other.m_entries.size());
-      for (const auto& e : other.m_entries) copies.push_back(std::make_unique<value_type>(*e));
-      m_entries = std::move(copies);
+      ZRLVSlotTables copies(other);
+      m_entries = std::move(copies.m_entries);
     }
     return *this;
   }
@@ -164,31 +181,31 @@ class ZRLVSlotTables {
 
   iterator find(const key_type& key) {
     auto it = LowerBound(m_entries, key);
-    return iterator(it != m_entries.end() && (*it)->first == key ? it : m_entries.end());
+    return iterator(it != m_entries.end() && it->slot == key ? it : m_entries.end());
   }
   const_iterator find(const key_type& key) const {
     auto it = LowerBound(m_entries, key);
-    return const_iterator(it != m_entries.end() && (*it)->first == key ? it : m_entries.end());
+    return const_iterator(it != m_entries.end() && it->slot == key ? it : m_entries.end());
   }
   T& operator[](const key_type& key) {
     auto it = LowerBound(m_entries, key);
-    if (it != m_entries.end() && (*it)->first == key) return (*it)->second;
+    if (it != m_entries.end() && it->slot == key) return it->entry->second;
     auto made = std::make_unique<value_type>(std::piecewise_construct, std::forward_as_tuple(key),
                                              std::forward_as_tuple());
     T& table = made->second;
-    m_entries.emplace(it, std::move(made));
+    m_entries.emplace(it, Held{key, std::move(made)});
     return table;
   }
 
  private:
   void CopyFrom(const ZRLVSlotTables& other) {
     m_entries.reserve(other.m_entries.size());
-    for (const auto& e : other.m_entries) m_entries.push_back(std::make_unique<value_type>(*e));
+    for (const Held& e : other.m_entries) m_entries.push_back(Held{e.slot, std::make_unique<value_type>(*e.entry)});
   }
   template <class V>
   static auto LowerBound(V& entries, const key_type& key) {
     return std::lower_bound(entries.begin(), entries.end(), key,
-                            [](const auto& e, const key_type& k) { return e->first < k; });
+                            [](const Held& e, const key_type& k) { return ZRLVSlotLess(e.slot, k); });
   }
   Entries m_entries;
 };

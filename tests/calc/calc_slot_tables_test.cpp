@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -121,4 +122,53 @@ TEST(CalcSlotTables, ARefillInKeyOrderHoldsWhatEmptyingAndAppendingGives) {
   target.SetAt(3, ZRExtendedNumber(ZRNumber(2)));
   ZRRefillInOrder(target, target, [](ZRExtendedNumber& value, const ZRExtendedNumber& v) { value = v; });
   EXPECT_TRUE(target.IsEmpty());
+}
+
+// Under random look-ups, inserts and clears the tables answer what an
+// ordered map of the same slots answers: the same slots in the same order,
+// each iterator's slot the one its entry holds, found tables where they were
+// made (negative categories included), copies with tables of their own.
+TEST(CalcSlotTables, AgreeWithAnOrderedMapUnderRandomChanges) {
+  auto* hours = reinterpret_cast<ZRStundenart*>(0x2000);
+  std::mt19937 random(7);
+  const int categories[] = {-0x40000000, -3, 0, 1, 2, 0x10, 0x20, 0x7fffffff};
+  Tables tables;
+  std::map<Slot, ZRLVStundenartTable*> want;
+  for (int step = 0; step < 2000; ++step) {
+    const Slot slot{categories[random() % 8], static_cast<unsigned char>(random() % 4 == 0 ? 255 : random() % 10)};
+    const int op = static_cast<int>(random() % 100);
+    if (op < 45) {
+      ZRLVStundenartTable* made = &tables[slot];
+      auto [at, added] = want.emplace(slot, made);
+      EXPECT_EQ(at->second, made) << "step " << step;
+      if (added) made->AddValue(hours, ZRExtendedNumber(ZRNumber(step)));
+    } else if (op < 98) {
+      const auto found = tables.find(slot);
+      const auto it = want.find(slot);
+      ASSERT_EQ(found == tables.end(), it == want.end()) << "step " << step;
+      if (it != want.end()) {
+        EXPECT_EQ(&found->second, it->second) << "step " << step;
+        EXPECT_EQ(found.slot(), slot) << "step " << step;
+      }
+    } else {
+      tables.clear();
+      want.clear();
+    }
+    if (step % 50 != 0) continue;
+    ASSERT_EQ(tables.size(), want.size()) << "step " << step;
+    auto it = want.begin();
+    const Tables& read = tables;
+    for (auto at = read.begin(); at != read.end(); ++at, ++it) {
+      EXPECT_EQ(at.slot(), it->first) << "step " << step;
+      EXPECT_EQ(at->first, it->first) << "step " << step;
+      EXPECT_EQ(&at->second, it->second) << "step " << step;
+    }
+    Tables copy(tables);
+    ASSERT_EQ(SlotsOf(copy), SlotsOf(tables)) << "step " << step;
+    for (auto at = copy.begin(); at != copy.end(); ++at) {
+      EXPECT_EQ(at.slot(), at->first) << "step " << step;
+      EXPECT_NE(&at->second, want[at.slot()]) << "step " << step;
+      EXPECT_TRUE(at->second == *want[at.slot()]) << "step " << step;
+    }
+  }
 }
