@@ -237,17 +237,18 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
   const bool isRoot = line == m_rootLine;
   if (isRoot) {
     // The walk's first reads wait on chains of heap blocks: the root's child
-    // array, its block of pointers and the lines, each map and its pairs, the
-    // places. The first links of the chains are asked for together, the
-    // array's block once the array is in.
-    ZRPtrArray<ZRNode*>* children = line->ZRNode::GetChildArray();
-    korvel::PrefetchAround(children, 0, 1);
+    // array (asked for by the tree's root before it looked up this calc
+    // item), its block of pointers and the lines, each map and its pairs, the
+    // places. The next links of the chains are asked for together.
+    if (ZRPtrArray<ZRNode*>* children = line->ZRNode::GetChildArray())
+      korvel::PrefetchAround(children->GetData(), 0, sizeof(ZRNode*) * children->GetSize());
     korvel::PrefetchAround(m_kosten.get(), 0, 1);
     korvel::PrefetchAround(m_kostenProCurrency.get(), 0, 1);
     if (const std::uint8_t* places = m_places.begin()) korvel::PrefetchAround(places, 16, 112);
-    if (qt != 9) StartCycle(Create(m_kosten));
-    if (children) korvel::PrefetchAround(children->GetData(), 0, sizeof(ZRNode*) * children->GetSize());
-    if (qt != 9) StartCycle(Create(m_kostenProCurrency));
+    if (qt != 9) {
+      StartCycle(Create(m_kosten));
+      StartCycle(Create(m_kostenProCurrency));
+    }
     if (itl) {
       StartCycle(CreateDist(DK_KOSTEN, qt));
       StartCycle(CreateDist(DK_PER_CURRENCY, qt));
@@ -272,7 +273,7 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
     places.keptCount = m_places.size();
     walk.places = &places;
   }
-  WalkLine(walk, line, isRoot);
+  WalkLine(walk, line, isRoot, Above());
   if (walk.places && places.next > places.keptCount) m_places = places.Grown();
   if (isRoot) {
     EndCycle(m_kosten.get());
@@ -284,7 +285,8 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
   }
 }
 
-void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* line, bool isRoot) {
+void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* line, bool isRoot,
+                                        const Above& above) {
   ZRLV* const lv = walk.lv;
   const unsigned char qt = walk.qt;
   if (walk.filtered && !line->IsInFilterForCalculation()) return;
@@ -292,7 +294,8 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
   auto takesPart = [&walk](ZRLVKostenAnsatzItem* child) {
     return !walk.projects || CheckForPU(walk.lv, child, 0);
   };
-  if (!line->GetGLDItem()) {
+  const bool inNode = !line->GetGLDItem();
+  if (inNode) {
     // A line that is no breakdown item holds its children in its own
     // node: they are read there, and a line is told by its type's address.
     // Its child array is read in place (valuing lines changes no tree).
@@ -305,15 +308,23 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
       // node part lies in its first 64.
       for (int i = 0; i < count; ++i) korvel::PrefetchAround(children->GetAt(i), korvel::kCacheLine, 360);
     }
+    // The key of a child asks its parent line what this line answers alike
+    // for each: asked once.
+    Above here;
+    if (count > 0) {
+      here.node = line;
+      here.isLine = !line->IsLVItemKostenAnsatzRoot() && line->IsLVItemKostenAnsatz();
+      if (here.isLine) here.kostenart = line->GetKostenArt();
+    }
     for (int i = 0; i < count; ++i) {
       ZRLVItem* item = ZRLVItem::FromNode(children->GetAt(i));
       ZRLVKostenAnsatzItem* child = korvel::ExactOrCast<ZRLVKostenAnsatzItem, ZRLVKostenAnsatzItem>(item);
-      if (child && takesPart(child)) WalkLine(walk, child, child == m_rootLine);
+      if (child && takesPart(child)) WalkLine(walk, child, child == m_rootLine, here);
     }
   } else {
     for (int i = 0; i < line->GetNumChilds(); ++i) {
       ZRLVKostenAnsatzItem* child = ChildLine(line, i);
-      if (child && takesPart(child)) WalkLine(walk, child, child == m_rootLine);
+      if (child && takesPart(child)) WalkLine(walk, child, child == m_rootLine, Above());
     }
   }
   // Quantity type 9 never touches the plain maps: its costs go to scratch
@@ -329,13 +340,25 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
     if (!hasChilds && walk.baseSteps) {
       // A leaf line of a strategy with the base's two steps: ValueLine and
       // CalcCost in one, the line's key made once.
+      // A line in its parent's node takes its parent as ParentItemOf tells
+      // it: the line above, when the line hangs in its node.
+      korvel::calcline::KeyParts parts;
+      const bool known = inNode && above.node && line->ZRNode::GetParent() == above.node;
+      ZRKostenart* const own = line->GetKostenArt();
+      if (known) {
+        parts.parent = above.isLine ? above.kostenart : own;
+        parts.kostenart = above.isLine ? own : nullptr;
+      }
       std::optional<ZRLVKostenartKey> key;
-      if (line->GetKostenArt()) {
-        const ZRExtendedNumber value =
-            korvel::calcline::ValueOf(line, perCurrency, Dist(DK_PER_CURRENCY, qt), 1, 0, key, walk.places);
+      if (own) {
+        const ZRExtendedNumber value = korvel::calcline::ValueOf(line, perCurrency, Dist(DK_PER_CURRENCY, qt), 1, 0,
+                                                                 key, walk.places, known ? &parts : nullptr);
         StoreWert(line, value);
       }
-      if (!key) key.emplace(line, ZRString());
+      if (!key) {
+        if (known) key.emplace(parts.Key());
+        else key.emplace(line, ZRString());
+      }
       korvel::calcline::EnterCost(line, *key, costs, Dist(DK_KOSTEN, qt), lv, walk.kind, 0, walk.places);
       return;
     }

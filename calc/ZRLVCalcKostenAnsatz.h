@@ -23,6 +23,7 @@ class ZRLVCalculations;
 class ZRLVLeistungsItem;
 class ZRRezeptKostenart;
 class ZRKostenart;
+class ZRNode;
 namespace korvel::calcline {
 struct Places;
 }
@@ -149,7 +150,15 @@ class ZRLVCalcKostenAnsatzRoot : public ZRLVCalcKostenAnsatzItem {
     // the root over quantity types other than 9), else null.
     korvel::calcline::Places* places = nullptr;
   };
-  void WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* line, bool isRoot);
+  // What the walk knows of the line above a line: the node the line hangs
+  // in, and whether it is a line of the tree (not its root), whose cost type
+  // is then the parent in the line's key.
+  struct Above {
+    const ZRNode* node = nullptr;  // null: not known
+    bool isLine = false;
+    ZRKostenart* kostenart = nullptr;  // when isLine
+  };
+  void WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* line, bool isRoot, const Above& above);
   // CalcWert with the line's HasChilds() asked before.
   ZRExtendedNumber ValueLine(ZRLV* lv, ZRLVKostenAnsatzItem* line, ZRLVCalculations* calcs, unsigned char qt,
                              ZRLVKostenTable& costsPerCurrency, ZRLVKostenIntervalTable* distributedPerCurrency,

@@ -12,6 +12,7 @@
 #include "costestimate/ZRLVKostenartKey.h"
 #include "support/ZRCompactVector.h"
 
+class ZRKostenart;
 class ZRLV;
 class ZRLVKostenAnsatzItem;
 
@@ -53,14 +54,25 @@ struct Places {
   }
 };
 
+// A line's key as ZRLVKostenartKey(line, "") makes it, from what the walk
+// knows of the line above it: parent and cost type, the empty currency.
+struct KeyParts {
+  ZRKostenart* parent = nullptr;
+  ZRKostenart* kostenart = nullptr;
+  ZRLVKostenartKey Key() const {
+    return ZRLVKostenartKey::WithCurrencyIndex(parent, kostenart, ZRLVKostenartKey::EmptyCurrencyIndex());
+  }
+};
+
 // ZRLVCalculations::CalcWert. hasChilds is the line's HasChilds() when the
 // caller knows it, else -1 (asked where needed). The line's key, where the
 // value is entered per currency, is made into lineKey (made there alone, so
 // the currency texts are interned in the same order as by the virtual step).
-// With places, the additions into perCurrencyMap look at them first.
+// With places, the additions into perCurrencyMap look at them first; with
+// parts, the line's key is made from them.
 ZRExtendedNumber ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostMap& perCurrencyMap, ZRLVDistributionMap* d,
                          int perCurrency, int hasChilds, std::optional<ZRLVKostenartKey>& lineKey,
-                         Places* places = nullptr);
+                         Places* places = nullptr, const KeyParts* parts = nullptr);
 
 // ZRLVCalculations::CalcCost with the line's key made before and its
 // HasChilds() (-1: asked where needed).

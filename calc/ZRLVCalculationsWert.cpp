@@ -126,7 +126,7 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
 
 ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostMap& c, ZRLVDistributionMap* d,
                                            int perCurrency, int hasChilds, std::optional<ZRLVKostenartKey>& lineKey,
-                                           Places* places) {
+                                           Places* places, const KeyParts* parts) {
   using RunScope = ZRLVCalculations::RunScope;
   if (!line) return ZRExtendedNumber();
   const ZRNumber q = line->GetMengeValue();
@@ -185,7 +185,8 @@ ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostM
     const ZRString& code = *rateCurrency;
     // Six entries under two currency texts: each text is interned once.
     const int ci = ZRLVKostenartKey::InternCurrency(code);
-    lineKey.emplace(line, ZRString());
+    if (parts) lineKey.emplace(parts->Key());
+    else lineKey.emplace(line, ZRString());
     ZRKostenart* p = lineKey->GetParent();
     auto key = [](ZRKostenart* parent, ZRKostenart* type, int currency) {
       return ZRLVKostenartKey::WithCurrencyIndex(parent, type, currency);
@@ -196,7 +197,9 @@ ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostM
         Spread(*d, key(nullptr, k, ci), v, *dist);
       }
     }
-    const bool trace = korvel::calcdiag::Get().problem;
+    // The diagnostic state is one for the process: its place is asked once.
+    static const korvel::calcdiag::State& diagnostics = korvel::calcdiag::Get();
+    const bool trace = diagnostics.problem;
     int ui = -1;
     if (RunScope* run = lv && !trace ? RunScope::Of(lv) : nullptr) {
       // A run asks the currency-type text of each currency once.

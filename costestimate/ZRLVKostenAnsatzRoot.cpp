@@ -12,6 +12,7 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "support/ZRFastCast.h"
+#include "support/ZRPrefetch.h"
 
 namespace {
 
@@ -155,6 +156,9 @@ ZRLVStundenartTable* ZRLVKostenAnsatzRoot::GetBASStunden(int, MengenTyp) {
 }
 
 void ZRLVKostenAnsatzRoot::CalcKosten(ZRLVCalculations* calcs, MengenTyp qt, int kind) {
+  // The walk waits first on the tree's child array: it is asked for before
+  // the LV and the calc item are looked up.
+  korvel::PrefetchAround(ZRNode::GetChildArray(), 0, 1);
   ZRLV* lv = GetLv();
   if (!lv) return;
   if (auto* c = RootCalc(GetCalculation(-1))) c->CalcKosten(lv, nullptr, calcs, qt, kind);

@@ -652,11 +652,16 @@ std::vector<std::tuple<const void*, const void*, int, std::uint64_t, int>> Entri
 
 }  // namespace
 
-// A root walked again and again keeps where its additions found their keys;
-// whatever changes between the walks (lines added, removed, moved under a main
-// line, other currencies, cost types and quantities), its maps hold what a
-// new calc item of the same tree enters in one walk. The wide case holds more
-// keys than a kept place can name.
+// A strategy of the offer kind that a caller derives: the walk values and
+// enters its lines by the virtual steps, each line's key made by the line.
+class DerivedOfferCalculations : public ZRAngebotLVCalculations {};
+
+// A root walked again and again keeps where its additions found their keys
+// and makes its lines' keys from the lines above them; whatever changes
+// between the walks (lines added, removed, moved under a main line, other
+// currencies, cost types and quantities), its maps hold what a new calc item
+// of the same tree enters in one walk by the virtual steps. The wide case
+// holds more keys than a kept place can name.
 TEST_F(CostRoot, RepeatedWalksEnterWhatAFreshWalkEnters) {
   struct Case {
     int extraTypes;
@@ -693,7 +698,8 @@ TEST_F(CostRoot, RepeatedWalksEnterWhatAFreshWalkEnters) {
     for (int edit = 0; edit <= c.edits; ++edit) {
       root->CalcKosten(&m_calcs, 0, 3);
       ZRLVCalcKostenAnsatzRoot fresh(root);
-      fresh.CalcKosten(m_lv, nullptr, &m_calcs, 0, 3);
+      DerivedOfferCalculations virtualSteps;
+      fresh.CalcKosten(m_lv, nullptr, &virtualSteps, 0, 3);
       ASSERT_EQ(Entries(root->GetKosten(0, 0)), Entries(fresh.GetKosten(0, 0))) << "edit " << edit;
       ASSERT_EQ(Entries(root->GetKostenProCurrency(0, 0)), Entries(fresh.GetKostenProCurrency(0, 0)))
           << "edit " << edit;
