@@ -15,6 +15,7 @@ void ZRLVCalcValuesOfLVItem::DeleteCalcItems() {
   for (int i = 0; i < m_calcItems->GetSize(); ++i) delete m_calcItems->GetAt(i);
   delete m_calcItems;
   m_calcItems = nullptr;
+  m_mode0 = nullptr;
 }
 
 void ZRLVCalcValuesOfLVItem::ClearAllCalculations() {
@@ -23,7 +24,7 @@ void ZRLVCalcValuesOfLVItem::ClearAllCalculations() {
     if (ZRLVCalcItem* c = m_calcItems->GetAt(i)) c->ClearAllCalculations();
 }
 
-ZRLVCalcItem* ZRLVCalcValuesOfLVItem::GetAt(int mode) const {
+ZRLVCalcItem* ZRLVCalcValuesOfLVItem::GetAtInArray(int mode) const {
   if (!m_calcItems || mode < 0 || mode >= m_calcItems->GetSize()) return nullptr;
   return m_calcItems->GetAt(mode);
 }
@@ -35,4 +36,5 @@ void ZRLVCalcValuesOfLVItem::SetAt(int mode, ZRLVCalcItem* calcItem) {
   ZRLVCalcItem* old = m_calcItems->GetAt(mode);
   if (old != calcItem) delete old;
   m_calcItems->SetAt(mode, calcItem);
+  if (mode == 0) m_mode0 = calcItem;
 }

@@ -25,12 +25,18 @@ class ZRLVCalcValuesOfLVItem {
   // The calc items indexed by calculation mode (null before the first one).
   ZRPtrArray<ZRLVCalcItem*>* GetCalcArray() const { return m_calcItems; }
   // The calc item of a mode, null when none.
-  ZRLVCalcItem* GetAt(int mode) const;
+  ZRLVCalcItem* GetAt(int mode) const { return mode == 0 ? m_mode0 : GetAtInArray(mode); }
   // Keeps the calc item under the mode (the holder owns it; a former one is deleted).
   void SetAt(int mode, ZRLVCalcItem* calcItem);
 
  private:
   void DeleteCalcItems();
+  ZRLVCalcItem* GetAtInArray(int mode) const;
   int m_refCount = 1;
   ZRPtrArray<ZRLVCalcItem*>* m_calcItems = nullptr;
+  // The calc item of mode 0 (the mode every run calculates) as the array
+  // holds it, kept here as well: every getter of the item asks for it, and
+  // read here it is one load from the holder instead of three, each a miss
+  // when a run comes to the item.
+  ZRLVCalcItem* m_mode0 = nullptr;
 };

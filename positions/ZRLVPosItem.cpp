@@ -594,9 +594,8 @@ ZRLVCalcItem* ZRLVPosItem::GetCalculation(int mode) {
     SetCalcValues(values);
   }
   // The calc item of a mode made before is read in place (every getter of
-  // the item asks for it).
-  if (const ZRPtrArray<ZRLVCalcItem*>* made = values->GetCalcArray(); made && mode < made->GetSize())
-    if (ZRLVCalcItem* calc = made->GetAt(mode)) return calc;
+  // the item asks for it; the holder keeps that of mode 0 itself).
+  if (ZRLVCalcItem* calc = values->GetAt(mode)) return calc;
   ZRLVCalcItem* calc = IsLVItemPosition() ? static_cast<ZRLVCalcItem*>(new ZRLVCalcPosition(this))
                                           : static_cast<ZRLVCalcItem*>(new ZRLVCalcInternPosition(this));
   values->SetAt(mode, calc);

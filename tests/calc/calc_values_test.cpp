@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 #include "breakdown/ZRGLDItem.h"
 
@@ -68,6 +69,49 @@ TEST_F(CalcValues, CalcItemsOfAModeAreMadeOnceAndSharedHoldersLiveUntilTheLastRe
   EXPECT_EQ(base.GetKosten(1, 0), nullptr);
   EXPECT_TRUE(base.GetEKTSum(1, 0).IsEmpty());
   EXPECT_TRUE(base.GetKostenPerCategory(0, 1, 0).IsEmpty());
+}
+
+TEST(CalcValuesHolder, AnswersEveryModeAsItsArrayHoldsItUnderRandomChanges) {
+  // Calc items set, replaced, emptied and released at random over a few
+  // modes: the holder answers each mode as its array holds it, bit for bit
+  // the same pointer, and nothing once its items are gone.
+  std::mt19937 random(1301);
+  auto* holder = new ZRLVCalcValuesOfLVItem();
+  auto check = [&holder](int step) {
+    const ZRPtrArray<ZRLVCalcItem*>* array = holder->GetCalcArray();
+    for (int mode = -1; mode < 5; ++mode) {
+      ZRLVCalcItem* inArray = array && mode >= 0 && mode < array->GetSize() ? array->GetAt(mode) : nullptr;
+      ASSERT_EQ(holder->GetAt(mode), inArray) << "step " << step << " mode " << mode;
+    }
+  };
+  check(-1);
+  for (int step = 0; step < 400; ++step) {
+    const int mode = static_cast<int>(random() % 4);
+    switch (random() % 8) {
+      case 0:
+        holder->SetAt(mode, nullptr);
+        break;
+      case 1:
+        // The last reference goes: the items and the array with them.
+        holder->AddRef();
+        EXPECT_FALSE(holder->Release());
+        EXPECT_TRUE(holder->Release());
+        EXPECT_EQ(holder->GetCalcArray(), nullptr);
+        check(step);
+        delete holder;
+        holder = new ZRLVCalcValuesOfLVItem();
+        break;
+      case 2:
+        // The item a mode holds set again stays.
+        holder->SetAt(mode, holder->GetAt(mode));
+        break;
+      default:
+        holder->SetAt(mode, new ZRLVCalcPosition());
+        break;
+    }
+    check(step);
+  }
+  delete holder;
 }
 
 TEST_F(CalcValues, CostsPerCategory) {
