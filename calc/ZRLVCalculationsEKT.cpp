@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -486,22 +487,25 @@ class EKTMemo {
   const ZRNumber& Sum() const { return m_sum; }
 
  private:
-  using Entries = std::vector<std::pair<ZRLVKostenartKey, std::uint64_t>>;
+  // The pairs of a map as its block holds them, byte for byte: equal bytes
+  // are equal keys and equal values bit for bit. A map whose pairs hold the
+  // same keys and values in other bytes (a value's status, the unused bytes
+  // of a key) counts as changed, and its sum is made afresh, which answers
+  // the same; the next quantity type's map is mostly the very block kept.
+  using Entries = std::vector<unsigned char>;
   static std::uint64_t Bits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); }
   static std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+  static std::size_t BytesOf(const ZRLVCostMap& map) {
+    return sizeof(ZRLVCostMap::Pair) * static_cast<std::size_t>(map.GetCount());
+  }
   static void Take(Entries& kept, const ZRLVCostMap& map) {
-    kept.resize(static_cast<size_t>(map.GetCount()));
-    auto* k = kept.data();
-    for (const auto& pair : map.GetPairs()) *k++ = {pair.key, Bits(pair.value)};
+    const std::size_t n = BytesOf(map);
+    kept.resize(n);
+    if (n > 0) std::memcpy(kept.data(), static_cast<const void*>(map.GetPairs().GetData()), n);
   }
   static bool Same(const Entries& kept, const ZRLVCostMap& map) {
-    if (static_cast<int>(kept.size()) != map.GetCount()) return false;
-    const auto* k = kept.data();
-    for (const auto& pair : map.GetPairs()) {
-      if (!(k->first == pair.key) || k->second != Bits(pair.value)) return false;
-      ++k;
-    }
-    return true;
+    const std::size_t n = BytesOf(map);
+    return kept.size() == n && (n == 0 || std::memcmp(kept.data(), static_cast<const void*>(map.GetPairs().GetData()), n) == 0);
   }
 
   bool m_valid = false;
