@@ -101,7 +101,7 @@ int TextKindOfNew(int index) {
   return kind;
 }
 
-inline int TextKindOf(int index) {
+[[gnu::always_inline]] inline int TextKindOf(int index) {
   if (index >= 0 && static_cast<size_t>(index) < g_textKinds.size() && g_textKinds[static_cast<size_t>(index)] != 0)
     return g_textKinds[static_cast<size_t>(index)];
   return TextKindOfNew(index);
@@ -291,12 +291,12 @@ class SumFactors {
 // the additions per currency is all that counts).
 class SumShares {
  public:
-  ZRNumber* Find(int currency) {
+  [[gnu::always_inline]] ZRNumber* Find(int currency) {
     for (auto& e : m_entries)
       if (e.first == currency) return &e.second;
     return nullptr;
   }
-  void Set(int currency, const ZRNumber& v) {
+  [[gnu::always_inline]] void Set(int currency, const ZRNumber& v) {
     if (ZRNumber* had = Find(currency)) *had = v;
     else m_entries.push_back({currency, v});
   }
