@@ -165,8 +165,32 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   }
   ZRLVPosition* pos = GetPosition();
   if (!pos) return;
-  ZRNumber v = GetEinheitsPreisInclAAF(1, qt);
   ZRLV* lv = GetLV();
+  // The item's factor, asked once for the unit price with award factor and
+  // for the shares below (a plain position answers a copy of its formula).
+  ZRNumber itemFactor;
+  bool itemFactorAsked = false;
+  auto factorOfItem = [&]() -> const ZRNumber& {
+    if (!itemFactorAsked) {
+      itemFactor = pos->GetFaktor();
+      itemFactorAsked = true;
+    }
+    return itemFactor;
+  };
+  // GetEinheitsPreisInclAAF(1, qt), read here in place for a plain position
+  // whose calc item is exactly this class outside order LVs: the fixed unit
+  // price in KAW, else the unit price, times the item's factor unless 1.
+  auto inclAAF = [&]() {
+    if (!lv || lv->IsAuftragsLV() || &typeid(*this) != &typeid(ZRLVCalcPosition) ||
+        &typeid(*pos) != &typeid(ZRLVPosition))
+      return GetEinheitsPreisInclAAF(1, qt);
+    const ZRNumber f = factorOfItem().IsEmpty() ? ZRNumber(1) : factorOfItem();
+    ZRNumber e = pos->GetEinheitsPreisFixedKAW().GetValue();
+    if (e.IsEmpty()) e = GetEinheitsPreis(1, qt);
+    if (!(f == ZRNumber(1))) e = e * f;
+    return e;
+  };
+  ZRNumber v = inclAAF();
   // The item's contract-currency key and its unit-price decimals, each asked
   // once for both steps below.
   ZRString own;
@@ -248,7 +272,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   if (s) {
     ZRNumber factor = quantity;
     if (!f.IsEmpty()) factor = factor * f;
-    const ZRNumber own = pos->GetFaktor();
+    const ZRNumber& own = factorOfItem();
     if (!own.IsEmpty()) factor = factor * own;
     // The source is a unit-price share table (this item's of quantity type
     // 0 or the variant's), never the total-price table written, and tables

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -148,6 +149,49 @@ TEST_F(PricedItems, TotalPriceRoundsTheContractCurrencyPriceNotTheCalculatedOne)
   // A fixed price in CHF wins, in KAW.
   m_pos2->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(10), ZRString("CHF")), ZRString());
   EXPECT_NEAR(Raw(calc->GetEinheitsPreisInclAAF(1, 0)), 2 * 10 * kChfRate, 1e-12);
+}
+
+TEST_F(PricedItems, TheTotalIsTheUnitPriceWithAwardFactorTimesTheQuantityForEveryFactorAndFixedPrice) {
+  // The total step reads a plain position's unit price with award factor in
+  // place: bit for bit what the calc item answers, the item's factor and a
+  // fixed price in KAW or another currency included; the shares take the
+  // quantity and the factor.
+  m_pos2->SetKeyVTW("EUR");
+  ZRLVCalcPosition* calc = CalcOf(m_pos2);
+  ZRLVCalculations* strategy = m_lv->GetLVCalculations();
+  struct Case {
+    const char* what;
+    double factor;  // 0: none
+    double fixed;   // 0: none
+    const char* currency;
+  };
+  const std::vector<Case> cases = {
+      {"plain", 0, 0, ""},          {"factor", 1.15, 0, ""},        {"factor 1", 1, 0, ""},
+      {"fixed in KAW", 0, 7.25, "EUR"}, {"fixed in CHF", 0, 10.5, "CHF"}, {"both", 0.85, 10.5, "CHF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_pos2->SetFaktor(c.factor == 0 ? ZRFormulaNumber() : ZRFormulaNumber(ZRNumber(c.factor)));
+    m_pos2->SetEinheitsPreisFixed(c.fixed == 0 ? ZRFormulaCurrencyNumber()
+                                               : ZRFormulaCurrencyNumber(ZRNumber(c.fixed), ZRString(c.currency)),
+                                  ZRString());
+    calc->SetEinheitsPreis(1, 0, ZRExtendedNumber(1.005));
+    calc->Table(ZRLVCalcItem::EP_ANTEIL, 1, 0).SetAt(ZRLVKostenartKey(nullptr, nullptr, ZRString("EUR")),
+                                                     ZRExtendedNumber(1.005));
+    calc->CalcEinheitsPreiseVTW(strategy, 0, nullptr);
+    calc->CalcGesamtPreise(strategy, 0, nullptr);
+    const ZRNumber quantity = m_pos2->GetMengeCalculation(0);
+    const ZRNumber expected = calc->GetEinheitsPreisInclAAF(1, 0) * quantity;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(Raw(calc->GetGesamtPreis(1, 0))),
+              std::bit_cast<std::uint64_t>(Raw(expected)));
+    const ZRNumber own = m_pos2->GetFaktor();
+    const ZRNumber share = own.IsEmpty() ? ZRNumber(1.005) * quantity : ZRNumber(1.005) * (quantity * own);
+    ZRLVKostenTable* shares = calc->GetGesamtPreisAnteil(1, 0);
+    ASSERT_NE(shares, nullptr);
+    const ZRExtendedNumber* got = shares->FindValue(ZRLVKostenartKey(nullptr, nullptr, ZRString("EUR")));
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(Raw(*got)), std::bit_cast<std::uint64_t>(Raw(share)));
+  }
 }
 
 TEST_F(PricedItems, ASurchargePositionRoundsItsQuantityToFourDecimalsForTheContractTotal) {
