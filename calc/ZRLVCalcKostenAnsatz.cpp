@@ -127,7 +127,7 @@ void ZRLVCalcKostenAnsatzRoot::DeleteMaps() {
   m_kasStunden.reset();
   m_basMengen.reset();
   m_basStunden.reset();
-  m_places = {};
+  m_places.reset();
 }
 
 void ZRLVCalcKostenAnsatzRoot::Initialize() {
@@ -244,7 +244,7 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
       korvel::PrefetchAround(children->GetData(), 0, sizeof(ZRNode*) * children->GetSize());
     korvel::PrefetchAround(m_kosten.get(), 0, 1);
     korvel::PrefetchAround(m_kostenProCurrency.get(), 0, 1);
-    if (const std::uint8_t* places = m_places.begin()) korvel::PrefetchAround(places, 16, 112);
+    if (m_places) korvel::PrefetchAround(m_places.get(), 0, 128);
     if (qt != 9) {
       StartCycle(Create(m_kosten));
       StartCycle(Create(m_kostenProCurrency));
@@ -269,8 +269,7 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
   // before: its places are looked at first.
   korvel::calcline::Places places;
   if (isRoot && qt != 9) {
-    places.kept = m_places.begin();
-    places.keptCount = m_places.size();
+    places.Keep(m_places.get());
     walk.places = &places;
   }
   WalkLine(walk, line, isRoot, Above());

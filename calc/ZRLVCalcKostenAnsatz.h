@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "calc/ZRLVCalcItem.h"
-#include "support/ZRCompactVector.h"
 
 class ZRLV;
 class ZRLVKostenAnsatzItem;
@@ -177,7 +176,8 @@ class ZRLVCalcKostenAnsatzRoot : public ZRLVCalcKostenAnsatzItem {
   std::unique_ptr<ZRLVKostenIntervalTable> m_dist[2][NUM_DK];
   // Where the last walk from the root found the keys of its leaf lines'
   // additions in m_kostenProCurrency and m_kosten, one byte per addition
-  // (korvel::calcline::Places). Only a hint: every place is checked before
-  // it is used, and a copy starts without.
-  ZRCompactVector<std::uint8_t> m_places;
+  // after their count (a block of korvel::calcline::Places; null before the
+  // first walk). Only a hint: every place is checked before it is used, and
+  // a copy starts without.
+  std::unique_ptr<std::uint8_t[]> m_places;
 };

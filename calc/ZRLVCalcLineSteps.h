@@ -6,11 +6,12 @@
 // each make the key again.
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenartKey.h"
-#include "support/ZRCompactVector.h"
 
 class ZRKostenart;
 class ZRLV;
@@ -30,27 +31,36 @@ struct Places {
   static constexpr std::uint8_t kNone = 0xFF;
   // Additions beyond the places kept that one walk notes.
   static constexpr std::size_t kFresh = 256;
+  // A block of places: their count (four bytes), then one byte per addition.
+  static constexpr std::size_t kHeader = sizeof(std::uint32_t);
   std::uint8_t* kept = nullptr;  // the places of the walk before
   std::size_t keptCount = 0;
   std::size_t next = 0;  // the walk's next addition
   std::uint8_t fresh[kFresh];  // the places of additions from keptCount on
 
+  // Takes the places of a block (null: none).
+  void Keep(std::uint8_t* block) {
+    if (!block) return;
+    std::uint32_t count = 0;
+    std::memcpy(&count, block, kHeader);
+    kept = block + kHeader;
+    keptCount = count;
+  }
   // Notes the place of addition j.
   void Note(std::size_t j, std::uint8_t place) {
     if (j < keptCount) kept[j] = place;
     else if (j - keptCount < kFresh) fresh[j - keptCount] = place;
   }
-  // The places to keep after the walk: those kept, then the fresh ones
-  // noted, in a block of their size; empty when the walk noted none beyond
-  // those kept.
-  ZRCompactVector<std::uint8_t> Grown() const {
-    ZRCompactVector<std::uint8_t> all;
-    if (next <= keptCount) return all;
+  // The places to keep after a walk that went beyond those kept: those kept,
+  // then the fresh ones noted, in a block of their size.
+  std::unique_ptr<std::uint8_t[]> Grown() const {
     const std::size_t added = next - keptCount < kFresh ? next - keptCount : kFresh;
-    all.reserve(keptCount + added);
-    for (std::size_t i = 0; i < keptCount; ++i) all.push_back(kept[i]);
-    for (std::size_t i = 0; i < added; ++i) all.push_back(fresh[i]);
-    return all;
+    const std::uint32_t count = static_cast<std::uint32_t>(keptCount + added);
+    std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kHeader + count]);
+    std::memcpy(block.get(), &count, kHeader);
+    if (keptCount > 0) std::memcpy(block.get() + kHeader, kept, keptCount);
+    std::memcpy(block.get() + kHeader + keptCount, fresh, added);
+    return block;
   }
 };
 
