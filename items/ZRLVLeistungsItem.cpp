@@ -92,9 +92,8 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
   CopyListsFrom(other);
   // References are taken by object, never by shared description.
   m_einheitPtr.SetOwner(this);
-  m_sourceEinheitPtr.SetOwner(this);
   m_einheitPtr = const_cast<ZRLVLeistungsItem&>(other).m_einheitPtr.Get();
-  m_sourceEinheitPtr = const_cast<ZRLVLeistungsItem&>(other).m_sourceEinheitPtr.Get();
+  AssignSourceEinheit(const_cast<ZRLVLeistungsItem&>(other).GetSourceEinheit());
   // An own flag array; cost-estimate trees belong to exactly one item.
   if (other.m_flagArray) {
     AllocateFlags(other.m_flagCount);
@@ -133,7 +132,7 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
   m_bearbeiter = other.m_bearbeiter;
   m_aenderung = other.m_aenderung;
   m_sourceDate = other.m_sourceDate;
-  m_sourceEinheitPtr = const_cast<ZRLVLeistungsItem&>(other).m_sourceEinheitPtr.Get();
+  AssignSourceEinheit(const_cast<ZRLVLeistungsItem&>(other).GetSourceEinheit());
   m_modifiedPUNR = other.m_modifiedPUNR;
   m_diffPUNR = other.m_diffPUNR;
   m_abgleich = other.m_abgleich;
@@ -182,7 +181,7 @@ void ZRLVLeistungsItem::AllocateFlags(int count) {
 
 void ZRLVLeistungsItem::InitMembers() {
   m_einheitPtr.SetOwner(this);
-  m_sourceEinheitPtr.SetOwner(this);
+  if (m_sourceEinheit) m_sourceEinheit->SetOwner(this);
   // What Initialize sets, without the virtual call of a kind under construction.
   m_abgleich = 0;
   m_realKostenAnsatzTree = nullptr;
@@ -238,7 +237,7 @@ void ZRLVLeistungsItem::Copy(ZRLVLeistungsItem& source) {
   }
   m_sourceDate = source.m_aenderung;
   m_rare.AssignFrom(&RareValues::sourceMenge, source.m_rare);
-  m_sourceEinheitPtr = source.m_sourceEinheitPtr.Get();
+  AssignSourceEinheit(source.GetSourceEinheit());
   if (m_supply || source.m_supply) EditSupply().m_sourceRegion = source.GetSupply().m_sourceRegion;
   m_rare.AssignFrom(&RareValues::ektSummeAngebot, source.m_rare);
   m_tsItemPtr = nullptr;
@@ -438,9 +437,17 @@ void ZRLVLeistungsItem::SetVorwertPtr(ZRLVLeistungsItem* vorwert, int flag) {
 }
 
 void ZRLVLeistungsItem::SetSourceEinheit(ZRUnit* unit) {
-  if (unit == m_sourceEinheitPtr.Get()) return;
-  m_sourceEinheitPtr = unit;
+  if (unit == GetSourceEinheit()) return;
+  AssignSourceEinheit(unit);
   SetModified(1);
+}
+
+void ZRLVLeistungsItem::AssignSourceEinheit(ZRUnit* unit) {
+  if (!m_sourceEinheit) {
+    if (!unit) return;
+    m_sourceEinheit = std::make_unique<ZRDbAssoc<ZRUnit>>(this);
+  }
+  *m_sourceEinheit = unit;
 }
 
 void ZRLVLeistungsItem::SetSourceDate(const ZRDate& v) {

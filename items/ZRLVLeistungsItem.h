@@ -415,7 +415,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   void SetSourceRegion(const ZRString& v) { SetSupplyText(&SupplyTexts::m_sourceRegion, v); }
   ZRString GetSourceRegion() const { return GetSupply().m_sourceRegion; }
   void SetSourceEinheit(ZRUnit* unit);
-  ZRUnit* GetSourceEinheit() { return m_sourceEinheitPtr.Get(); }
+  ZRUnit* GetSourceEinheit() { return m_sourceEinheit ? m_sourceEinheit->Get() : nullptr; }
   void SetSourceDate(const ZRDate& v);
   ZRDate GetSourceDate() const { return m_sourceDate; }
   ZRNumber GetSourceMenge() const { return m_rare->sourceMenge; }
@@ -1183,7 +1183,12 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRLVLeistungsItem* m_vorwertPtr = nullptr;
   ZRSparseString m_statusStr;
   ZRString m_bearbeiter;
-  ZRDbAssoc<ZRUnit> m_sourceEinheitPtr;
+  // The unit of the item this one was taken from: few items have one, so the
+  // reference (40 bytes) is made when one is set or a row names one; without
+  // it the unit reads null.
+  std::unique_ptr<ZRDbAssoc<ZRUnit>> m_sourceEinheit;
+  // Sets the source unit; unsetting one never set changes nothing.
+  void AssignSourceEinheit(ZRUnit* unit);
   ZRTimeScheduleItem* m_tsItemPtr = nullptr;
   ZRSparseString m_freeString;
   // Whether the prices of a quantity type were all computed (a type never

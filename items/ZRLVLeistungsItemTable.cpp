@@ -161,12 +161,20 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   row.Plain("SRCREGION", "m_sourceRegion", supply.m_sourceRegion);
   {
     ZRPObjId loaded = korvel::pid::Null();
-    ZRUnit* unit = m_sourceEinheitPtr.GetDescription() ? m_sourceEinheitPtr.Get() : nullptr;
-    row.Ref("SCREINH", "m_sourceEinheitPtr", unit ? IdOf(unit, dx) : m_sourceEinheitPtr.GetObjId(), loaded);
-    if (cmd == ZRDataExchange::DX_LOAD) {
-      if (!korvel::pid::Equal(loaded, m_sourceEinheitPtr.GetObjId())) m_sourceEinheitPtr = static_cast<ZRUnit*>(nullptr);
-      m_sourceEinheitPtr.SetObjId(loaded);
-      m_sourceEinheitPtr.SetDbIdx(GetDbIdx());
+    // Without the reference the stored unit is none; a load makes it only
+    // for a row that names one.
+    ZRDbAssoc<ZRUnit>* source = m_sourceEinheit.get();
+    ZRUnit* unit = source && source->GetDescription() ? source->Get() : nullptr;
+    const ZRPObjId stored = unit ? IdOf(unit, dx) : source ? source->GetObjId() : korvel::pid::Null();
+    row.Ref("SCREINH", "m_sourceEinheitPtr", stored, loaded);
+    if (cmd == ZRDataExchange::DX_LOAD && (source || !korvel::pid::IsNull(loaded))) {
+      if (!source) {
+        m_sourceEinheit = std::make_unique<ZRDbAssoc<ZRUnit>>(this);
+        source = m_sourceEinheit.get();
+      }
+      if (!korvel::pid::Equal(loaded, source->GetObjId())) *source = static_cast<ZRUnit*>(nullptr);
+      source->SetObjId(loaded);
+      source->SetDbIdx(GetDbIdx());
     }
   }
   row.Plain("LIEFNR", "m_lieferantenNr", supply.m_lieferantenNr);

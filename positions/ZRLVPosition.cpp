@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
@@ -78,7 +79,6 @@ ZRLVPosition& ZRLVPosition::operator=(const ZRLVPosition& other) {
 ZRLVPosition::~ZRLVPosition() {
   delete m_istStunden;
   delete m_basisDatenIpd;
-  delete m_bimObjects;
 }
 
 void ZRLVPosition::Initialize() {
@@ -91,7 +91,6 @@ void ZRLVPosition::Initialize() {
   m_tempRefPos = nullptr;
   PosArtsCache().Empty();
   m_lmIntposLevel = 0;
-  m_bimObjects = nullptr;
 }
 
 void ZRLVPosition::ReInitialize() {
@@ -103,7 +102,6 @@ void ZRLVPosition::ReInitialize() {
   delete m_basisDatenIpd;
   m_basisDatenIpd = nullptr;
   m_tempRefPos = nullptr;
-  if (m_bimObjects) m_bimObjects->RemoveAll();
 }
 
 // ---- table LVLEIST -------------------------------------------------------------------------------
@@ -127,13 +125,19 @@ void ZRLVPosition::DoDataExchange(ZRDataExchange& dx) {
     row.Encoded("HEINZEMAXEP", "m_heinzeMaxEP", heinze.max);
   });
   row.Plain("LEISTMELD", "m_lmIntposLevel", m_lmIntposLevel);
-  m_erloesPosPtr.HandleKeytabThis(dx, kTable, "ERLOESREF", "ZRLVPosition", "m_erloesPosPtr", nullptr, this, classId);
-  m_variantBasisPosPtr.HandleKeytabThis(dx, kTable, "VARIANTPOSREF", "ZRLVPosition", "m_variantBasisPosPtr", nullptr,
-                                        this, classId);
+  // The links through a scratch part when the position has none; it is kept
+  // only when a row named a link (or a save registered one).
+  std::optional<Links> scratchLinks;
+  if (!m_links) scratchLinks.emplace(this);
+  Links& links = m_links ? *m_links : *scratchLinks;
+  links.erloes.HandleKeytabThis(dx, kTable, "ERLOESREF", "ZRLVPosition", "m_erloesPosPtr", nullptr, this, classId);
+  links.variantBasis.HandleKeytabThis(dx, kTable, "VARIANTPOSREF", "ZRLVPosition", "m_variantBasisPosPtr", nullptr,
+                                      this, classId);
   row.Ref("ANSPRUCH", "m_anspruchsArt", rare.anspruchsArtId, rare.anspruchsArtId);
   row.Ref("NACHTRAG", "m_nachtragItem", rare.nachtragItemId, rare.nachtragItemId);
   m_rare.KeepIfUsed(scratchRare);
-  m_bezugPosPtr.HandleKeytabThis(dx, kTable, "BEZUGREF", "ZRLVPosition", "m_bezugPosPtr", nullptr, this, classId);
+  links.bezug.HandleKeytabThis(dx, kTable, "BEZUGREF", "ZRLVPosition", "m_bezugPosPtr", nullptr, this, classId);
+  if (scratchLinks && !scratchLinks->IsNew()) m_links = std::make_unique<Links>(*scratchLinks);
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD) PosArtsCache().Empty();
 }
 
@@ -141,7 +145,8 @@ void ZRLVPosition::DoDataExchange(ZRDataExchange& dx) {
 
 ZRLVPosition* ZRLVPosition::VariantBase() const {
   if (OwnFlagChar(22) != 'V') return nullptr;
-  auto& link = const_cast<ZRDbAssoc<ZRLVPosition, 1>&>(m_variantBasisPosPtr);
+  if (!m_links) return nullptr;
+  auto& link = m_links->variantBasis;
   if (!link.GetDescription() && korvel::pid::IsNull(link.GetObjId())) return nullptr;
   ZRLVPosition* base = link.Get();
   return base != this ? base : nullptr;
@@ -470,44 +475,62 @@ ZRLVCalcItem* ZRLVPosition::GetPositionCalculation(int mode) { return GetCalcula
 
 // ---- links and plain members -------------------------------------------------------------------------------
 
+bool ZRLVPosition::Links::IsNew() const {
+  for (const ZRDbAssocBase* link : {static_cast<const ZRDbAssocBase*>(&erloes), static_cast<const ZRDbAssocBase*>(&bezug),
+                                     static_cast<const ZRDbAssocBase*>(&variantBasis)})
+    if (link->GetDescription() || !korvel::pid::IsNull(link->GetObjId()) || link->IsModified()) return false;
+  return true;
+}
+
+ZRLVPosition::Links& ZRLVPosition::EditLinks() {
+  if (!m_links) m_links = std::make_unique<Links>(this);
+  return *m_links;
+}
+
 ZRLVPosition* ZRLVPosition::GetErloesPos() {
-  if (!m_erloesPosPtr.GetDescription() && korvel::pid::IsNull(m_erloesPosPtr.GetObjId())) return nullptr;
-  return m_erloesPosPtr.Get();
+  if (!m_links) return nullptr;
+  auto& link = m_links->erloes;
+  if (!link.GetDescription() && korvel::pid::IsNull(link.GetObjId())) return nullptr;
+  return link.Get();
 }
 
 void ZRLVPosition::SetErloesPos(ZRLVPosition* position) {
   if (position == GetErloesPos()) return;
-  m_erloesPosPtr = position;
+  // Unsetting a link never set changes nothing and makes no part.
+  if (position || m_links) EditLinks().erloes = position;
   PosArtsCache().Empty();
   ZRLVItemTree::NoteLinksChanged();
   SetModified(1);
 }
 
 ZRLVLeistungsItem* ZRLVPosition::GetBezugPos() {
-  if (!m_bezugPosPtr.GetDescription() && korvel::pid::IsNull(m_bezugPosPtr.GetObjId())) return nullptr;
-  return m_bezugPosPtr.Get();
+  if (!m_links) return nullptr;
+  auto& link = m_links->bezug;
+  if (!link.GetDescription() && korvel::pid::IsNull(link.GetObjId())) return nullptr;
+  return link.Get();
 }
 
 void ZRLVPosition::SetBezugPos(ZRLVLeistungsItem* item) {
   if (item == GetBezugPos()) return;
-  m_bezugPosPtr = item;
+  if (item || m_links) EditLinks().bezug = item;
   SetModified(1);
 }
 
 ZRLVLeistungsItem* ZRLVPosition::GetBasispos() { return OwnFlagChar(22) == 'V' ? VariantBase() : nullptr; }
 
 ZRLVLeistungsItem* ZRLVPosition::GetVariantpos() {
-  if (OwnFlagChar(22) != 'B') return nullptr;
-  if (!m_variantBasisPosPtr.GetDescription() && korvel::pid::IsNull(m_variantBasisPosPtr.GetObjId())) return nullptr;
-  return m_variantBasisPosPtr.Get();
+  if (OwnFlagChar(22) != 'B' || !m_links) return nullptr;
+  auto& link = m_links->variantBasis;
+  if (!link.GetDescription() && korvel::pid::IsNull(link.GetObjId())) return nullptr;
+  return link.Get();
 }
 
 void ZRLVPosition::SetVariantpos(ZRLVLeistungsItem* item, int) {
   auto* pos = dynamic_cast<ZRLVPosition*>(item);
   if (pos == this) return;
-  const bool had = m_variantBasisPosPtr.GetDescription() || !korvel::pid::IsNull(m_variantBasisPosPtr.GetObjId());
-  if (had && m_variantBasisPosPtr.Get() == pos && OwnFlagChar(22) == 'B') return;
-  m_variantBasisPosPtr = pos;
+  const bool had = m_links && (m_links->variantBasis.GetDescription() || !korvel::pid::IsNull(m_links->variantBasis.GetObjId()));
+  if (had && m_links->variantBasis.Get() == pos && OwnFlagChar(22) == 'B') return;
+  if (pos || m_links) EditLinks().variantBasis = pos;
   PosArtsCache().Empty();
   ZRLVFlagsById::SetFlag(22, pos ? 'B' : ' ');
   SetModified(1);
@@ -516,9 +539,9 @@ void ZRLVPosition::SetVariantpos(ZRLVLeistungsItem* item, int) {
 void ZRLVPosition::SetBasispos(ZRLVLeistungsItem* item, int) {
   auto* pos = dynamic_cast<ZRLVPosition*>(item);
   if (pos == this) return;
-  const bool had = m_variantBasisPosPtr.GetDescription() || !korvel::pid::IsNull(m_variantBasisPosPtr.GetObjId());
-  if (had && m_variantBasisPosPtr.Get() == pos && OwnFlagChar(22) == 'V') return;
-  m_variantBasisPosPtr = pos;
+  const bool had = m_links && (m_links->variantBasis.GetDescription() || !korvel::pid::IsNull(m_links->variantBasis.GetObjId()));
+  if (had && m_links->variantBasis.Get() == pos && OwnFlagChar(22) == 'V') return;
+  if (pos || m_links) EditLinks().variantBasis = pos;
   PosArtsCache().Empty();
   ZRLVFlagsById::SetFlag(22, 'V');
   SetModified(1);

@@ -252,7 +252,8 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   int GetLMILevel() override { return m_lmIntposLevel; }
   virtual ZRNumber GetIstStunden(ZRKostenart* kostenart);
   virtual void SetIstStunden(ZRKostenart* kostenart, ZRNumber hours);
-  ZRBag<ZRString>* GetBIMObjects() override { return m_bimObjects; }
+  // No path gives a position BIM objects of its own.
+  ZRBag<ZRString>* GetBIMObjects() override { return nullptr; }
   // Texts in the text format of the LV (groups, positions and text positions share it).
   ZRString ConvertKurzText(const ZRString& text, ZRLV* lv = nullptr) override;
   ZRString ConvertLangText(const ZRString& text, ZRLV* lv = nullptr) override;
@@ -365,12 +366,27 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   };
   const HeinzeEPs& Heinze() const { return m_heinze.Get(); }
   ZRSparsePart<HeinzeEPs> m_heinze;
-  ZRDbAssoc<ZRLVPosition, 1> m_erloesPosPtr{this};
-  ZRDbAssoc<ZRLVLeistungsItem, 1> m_bezugPosPtr{this};
-  ZRDbAssoc<ZRLVPosition, 1> m_variantBasisPosPtr{this};
+  // The links to the revenue position, the reference position and the variant
+  // base or variant: few positions have one, so the three references (40
+  // bytes each) live in a part made when one is set or a row names one.
+  // Without the part a link reads null; a copy starts without links, as the
+  // references never were copied.
+  struct Links {
+    explicit Links(ZRLVPosition* owner) : erloes(owner), bezug(owner), variantBasis(owner) {}
+    // Shares the descriptions, as copied references do: only the exchange
+    // copies, to keep its scratch part.
+    Links(const Links&) = default;
+    Links& operator=(const Links&) = delete;
+    // No reference set, loaded or unset since: what a new part holds.
+    bool IsNew() const;
+    ZRDbAssoc<ZRLVPosition, 1> erloes;
+    ZRDbAssoc<ZRLVLeistungsItem, 1> bezug;
+    ZRDbAssoc<ZRLVPosition, 1> variantBasis;
+  };
+  Links& EditLinks();
+  std::unique_ptr<Links> m_links;
   ZRPtrArray<ZRLVBasisdatenIpd*>* m_basisDatenIpd = nullptr;
   int m_lmIntposLevel = 0;
-  ZRBag<ZRString>* m_bimObjects = nullptr;
  private:
   void DetermineLangTextTEAExisting(const ZRString& text) override;
   void DetermineLangTextTEBExisting(const ZRString& text) override;

@@ -13,6 +13,7 @@
 #include "common/LvFixture.h"
 #include "items/ZRLVItemTree.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRMasterData.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
@@ -193,6 +194,81 @@ TEST_F(PositionTable, EmptyValuesStayEmpty) {
   EXPECT_EQ(q->GetErloesPos(), nullptr);
   EXPECT_EQ(q->GetBezugPos(), nullptr);
   EXPECT_EQ(q->GetKeyVTW(), "");
+}
+
+// The links of a position (revenue, reference, variant) and an item's source
+// unit: each is stored only where it was set, reads null elsewhere, and comes
+// back after a load; a link set or unset after the load is saved as well.
+TEST_F(PositionTable, LinksAndSourceUnitComeBackOnlyWhereSet) {
+  auto* unit = new ZRUnit("m2", "Quadratmeter", static_cast<short>(m_project.GetDatabase()->GetDbIdx()));
+  unit->IncrRefCounter();
+  ASSERT_EQ(m_project.GetDatabase()->Save(unit), 1);
+  auto* target = Item<ZRLVPosition>("09", m_root, 9);
+  struct Case {
+    const char* oz;
+    bool erloes, bezug, variant, source, unsetErloes;
+  };
+  const Case cases[] = {
+      {"01", false, false, false, false, false}, {"02", true, false, false, false, false},
+      {"03", false, true, false, false, false},  {"04", false, false, true, false, false},
+      {"05", false, false, false, true, false},  {"06", true, true, true, true, false},
+      {"07", false, false, false, false, true},
+  };
+  long childNum = 0;
+  for (const Case& c : cases) {
+    auto* p = Item<ZRLVPosition>(c.oz, m_root, childNum++);
+    if (c.erloes || c.unsetErloes) p->SetErloesPos(target);
+    if (c.unsetErloes) p->SetErloesPos(nullptr);
+    if (c.bezug) p->SetBezugPos(target);
+    if (c.variant) p->SetVariantpos(target, 0);
+    if (c.source) p->SetSourceEinheit(unit);
+  }
+  auto expectAsSet = [&](ZRLV* lv, const Case& c, bool flipped) {
+    SCOPED_TRACE(std::string(c.oz) + (flipped ? " flipped" : ""));
+    ZRLVPosition* q = Find(lv, c.oz);
+    ASSERT_NE(q, nullptr);
+    const bool erloes = c.erloes != flipped;
+    ASSERT_EQ(q->GetErloesPos() != nullptr, erloes);
+    if (erloes) EXPECT_EQ(q->GetErloesPos()->GetOrdnungsZahl(), "09");
+    ASSERT_EQ(q->GetBezugPos() != nullptr, c.bezug);
+    if (c.bezug) EXPECT_EQ(q->GetBezugPos()->GetOrdnungsZahl(), "09");
+    ASSERT_EQ(q->GetVariantpos() != nullptr, c.variant);
+    if (c.variant) EXPECT_EQ(q->GetVariantpos()->GetOrdnungsZahl(), "09");
+    ASSERT_EQ(q->GetSourceEinheit() != nullptr, c.source);
+    if (c.source) EXPECT_EQ(q->GetSourceEinheit()->GetUnit(), "m2");
+  };
+  LvKindDouble* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  for (const Case& c : cases) {
+    expectAsSet(back, c, false);
+    EXPECT_FALSE(Find(back, c.oz)->IsModified()) << c.oz;  // reading changes nothing
+  }
+  std::string nulls;
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(m_second->GetHandle(),
+                               "SELECT OZ, ERLOESREF IS NULL, BEZUGREF IS NULL, VARIANTPOSREF IS NULL, SCREINH IS NULL "
+                               "FROM LVLEIST WHERE OZ IN ('01','02','05','07') ORDER BY OZ",
+                               -1, &s, nullptr),
+            SQLITE_OK);
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    nulls += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    for (int i = 1; i <= 4; ++i) nulls += sqlite3_column_int(s, i) ? 'N' : 'v';
+    nulls += ' ';
+  }
+  sqlite3_finalize(s);
+  EXPECT_EQ(nulls, "01NNNN 02vNNN 05NNNv 07NNNN ");
+
+  // Flip the revenue link of every position of the loaded LV and save again.
+  ZRLVPosition* backTarget = Find(back, "09");
+  ASSERT_NE(backTarget, nullptr);
+  for (const Case& c : cases) Find(back, c.oz)->SetErloesPos(c.erloes ? nullptr : backTarget);
+  ASSERT_EQ(m_second->Save(back), 1);
+  auto third = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* again = dynamic_cast<LvKindDouble*>(third->LoadObject(m_lv->GetObjId()));
+  ASSERT_NE(again, nullptr);
+  again->realLoad = true;
+  for (const Case& c : cases) expectAsSet(again, c, true);
+  unit->Delete();
 }
 
 }  // namespace
