@@ -303,9 +303,17 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
     if (isRoot) {
       // The walk reads every line of the tree right away: the loads of the
       // root's children are started together. A run reads a line's members
-      // up to its rate and factor, the first 360 bytes of the object, whose
-      // node part lies in its first 64.
-      for (int i = 0; i < count; ++i) korvel::PrefetchAround(children->GetAt(i), korvel::kCacheLine, 360);
+      // up to its rate and factor, the first 360 bytes of the object: just
+      // the cache lines holding those are asked for, from the one the object
+      // starts in (its node part lies at the same place in every line as in
+      // the root line). Only addresses are computed, nothing is read.
+      const std::uintptr_t nodeAt = reinterpret_cast<std::uintptr_t>(static_cast<const ZRNode*>(line)) -
+                                    reinterpret_cast<std::uintptr_t>(line);
+      for (int i = 0; i < count; ++i) {
+        const std::uintptr_t object = reinterpret_cast<std::uintptr_t>(children->GetAt(i)) - nodeAt;
+        const std::uintptr_t first = object & ~std::uintptr_t(korvel::kCacheLine - 1);
+        korvel::PrefetchAround(reinterpret_cast<const void*>(first), 0, object + 360 - first);
+      }
     }
     // The key of a child asks its parent line what this line answers alike
     // for each: asked once.
