@@ -276,6 +276,29 @@ ZRLVKostenTable* ZRLVCalcPosItem::GetKostenProCurrency(int c, unsigned char qt) 
   return RealTree()->GetKostenProCurrency(1, qt);
 }
 
+void ZRLVCalcPosItem::CostTables(ZRLVCalcItem* calc, int c, unsigned char qt, ZRLVKostenTable*& costs,
+                                 ZRLVKostenTable*& perCurrency) {
+  costs = perCurrency = nullptr;
+  if (!calc) return;
+  // Only these two kinds are known not to answer the getters otherwise.
+  const std::type_info& type = typeid(*calc);
+  if (type != typeid(ZRLVCalcPosition) && type != typeid(ZRLVCalcInternPosition)) {
+    costs = calc->GetKosten(c, qt);
+    perCurrency = calc->GetKostenProCurrency(c, qt);
+    return;
+  }
+  auto* self = static_cast<ZRLVCalcPosItem*>(calc);
+  // Both getters' source, asked once: nothing changes it between them.
+  if (self->CostSource(nullptr) != 4) {
+    costs = self->ZRLVCalcItem::GetKosten(c, qt);
+    perCurrency = self->ZRLVCalcItem::GetKostenProCurrency(c, qt);
+    return;
+  }
+  ZRLVKostenAnsatzRoot* root = self->RealTree();
+  costs = root->GetKosten(1, qt);
+  perCurrency = root->GetKostenProCurrency(1, qt);
+}
+
 ZRLVKostenTable* ZRLVCalcPosItem::GetKASMengen(int c, unsigned char qt) {
   if (CostSource(nullptr) != 4) return ZRLVCalcItem::GetKASMengen(c, qt);
   return RealTree()->GetKASMengen(1, qt);

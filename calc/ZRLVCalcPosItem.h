@@ -56,6 +56,12 @@ class ZRLVCalcPosItem : public ZRLVCalcItem {
   ZRLVKostenTable* GetKASStunden(int category, unsigned char qt) override;
   ZRLVStundenartTable* GetBASMengen(int category, unsigned char qt) override;
   ZRLVStundenartTable* GetBASStunden(int category, unsigned char qt) override;
+  // What calc's GetKosten and GetKostenProCurrency answer, asked together:
+  // a position's or internal position's calc item finds its cost source and
+  // estimate once for both (a sum and a parent's cost walk want both maps);
+  // any other calc item is asked each getter. Null calc gives two nulls.
+  static void CostTables(ZRLVCalcItem* calc, int category, unsigned char qt, ZRLVKostenTable*& costs,
+                         ZRLVKostenTable*& perCurrency);
   // A computed total carries status 8; nothing stored gives the plain empty number.
   ZRExtendedNumber GetGesamtPreis(int category, unsigned char qt) const override;
   ZRExtendedNumber GetUrsGp(int category, unsigned char qt) const override;

@@ -5,6 +5,7 @@
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcGroup.h"
 #include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalcPosItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
@@ -87,9 +88,10 @@ void ZRLVCalculations::CalcCostWithChild(ZRLVLeistungsItem* child, int childCat,
 void ZRLVCalcGroup::AddChildCostsFrom(ZRLVCalculations* calcs, ZRLVLeistungsItem* child, ZRLVCalcItem* source,
                                       int childCat, unsigned char qt, ZRLVLeistungsItem* parent, ZRLVCalcItem* target,
                                       ZRLVChildCostTargets& tables, int parentCat, ZRGLDItem* gldItem) {
-  ZRLVCostMap* costs = source->GetKosten(childCat, qt);
+  ZRLVCostMap* costs = nullptr;
+  ZRLVCostMap* perCur = nullptr;
+  ZRLVCalcPosItem::CostTables(source, childCat, qt, costs, perCur);
   if (!costs || costs->IsEmpty()) return;
-  ZRLVCostMap* perCur = source->GetKostenProCurrency(childCat, qt);
   if (child->IsLVItemGroup()) {
     ZRLVCalcGroup::AddChildGroupCosts(child, source, parent, target, tables, childCat, parentCat, qt, *costs, perCur);
     return;

@@ -29,6 +29,7 @@
 #include "lv/ZRLVGrunddaten.h"
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalcPosItem.h"
 #include "platform/ZRApp.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVInternPosition.h"
@@ -685,7 +686,13 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   // (ZRLVPosItem's getters ask it each time): asked once for both.
   const bool plain = &typeid(*item) == &typeid(ZRLVPosition);
   ZRLVCalcItem* plainCalc = plain ? item->GetCalculation(-1) : nullptr;
-  ZRLVCostMap* costs = plain ? (plainCalc ? plainCalc->GetKosten(cat, qt) : nullptr) : item->GetKosten(cat, qt);
+  // A sum with allocation of the position's own values wants both maps of
+  // its calc item: they come together.
+  const bool bothOfPlain = plain && flag != 0 && (!source || source == item);
+  ZRLVCostMap* costs = nullptr;
+  ZRLVCostMap* plainPerCur = nullptr;
+  if (bothOfPlain) ZRLVCalcPosItem::CostTables(plainCalc, cat, qt, costs, plainPerCur);
+  else costs = plain ? (plainCalc ? plainCalc->GetKosten(cat, qt) : nullptr) : item->GetKosten(cat, qt);
   if (!costs) return ZRExtendedNumber();
 
   ZRLV* lv = item->GetLv(0);
@@ -707,7 +714,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   ZRLVLeistungsItem* s = source ? source : item;
   const ZRCurrencyNumber fixed = item->GetEinheitsPreisFixed();
   const bool hasFixed = !fixed.GetValue().IsEmpty();
-  ZRLVCostMap* perCur = s == item && plain ? plainCalc->GetKostenProCurrency(cat, qt) : s->GetKostenProCurrency(cat, qt);
+  ZRLVCostMap* perCur = bothOfPlain ? plainPerCur : s->GetKostenProCurrency(cat, qt);
 
   // The same position asked again in a run (its next quantity type) with the
   // same inputs answers as before. A sum is kept only when the run answers

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -449,6 +450,63 @@ TEST_F(PricedItems, ARunKeepsWhereAPositionsCostsComeFromAndTheNextRunSeesAChang
     m_lv->MustRecalc(m_lv, 5129, nullptr);
     EXPECT_DOUBLE_EQ(Raw(m_pos2->GetEinheitsPreis(1, 0)), 7);
   }
+}
+
+namespace {
+
+// A position's calc item whose getters answer maps of its own.
+class OwnMapsCalc : public ZRLVCalcPosition {
+ public:
+  using ZRLVCalcPosition::ZRLVCalcPosition;
+  ZRLVKostenTable* GetKosten(int, unsigned char) override { return &costs; }
+  ZRLVKostenTable* GetKostenProCurrency(int, unsigned char) override { return &perCurrency; }
+  ZRLVKostenTable costs, perCurrency;
+};
+
+}  // namespace
+
+TEST_F(PricedItems, BothCostMapsAskedTogetherAreWhatEachGetterAnswersForEverySource) {
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  ASSERT_NE(TreeOf(m_pos2), nullptr);
+  OwnMapsCalc own(m_pos2);
+  struct Case {
+    const char* what;
+    std::function<ZRLVCalcItem*()> calc;
+    std::function<void()> apply, undo;
+  };
+  const auto none = [] {};
+  const std::vector<Case> cases = {
+      {"own estimate", [&] { return m_pos2->GetCalculation(-1); }, none, none},
+      {"internal positions", [&] { return m_pos->GetCalculation(-1); }, none, none},
+      {"internal position", [&] { return m_ipos->GetCalculation(-1); }, none, none},
+      {"surcharge", [&] { return m_pos2->GetCalculation(-1); }, [&] { ASSERT_EQ(m_pos2->SetFlag(6, 'A'), 1); },
+       [&] { ASSERT_EQ(m_pos2->SetFlag(6, ' '), 1); }},
+      {"group", [&] { return m_group->GetCalculation(-1); }, none, none},
+      {"getters of its own", [&] { return &own; }, none, none},
+      {"none", [] { return nullptr; }, none, none},
+  };
+  for (const Case& c : cases) {
+    c.apply();
+    for (const bool inRun : {false, true}) {
+      std::optional<ZRLVCalculations::RunScope> run;
+      if (inRun) run.emplace(m_lv);
+      for (unsigned char qt : {0, 1, 6}) {
+        for (int cat : {1, 2}) {
+          SCOPED_TRACE(testing::Message() << c.what << (inRun ? ", in a run" : "") << ", quantity type " << int(qt)
+                                          << ", category " << cat);
+          ZRLVCalcItem* calc = c.calc();
+          ZRLVKostenTable* costs = &own.costs;
+          ZRLVKostenTable* perCurrency = &own.costs;
+          ZRLVCalcPosItem::CostTables(calc, cat, qt, costs, perCurrency);
+          EXPECT_EQ(costs, calc ? calc->GetKosten(cat, qt) : nullptr);
+          EXPECT_EQ(perCurrency, calc ? calc->GetKostenProCurrency(cat, qt) : nullptr);
+        }
+      }
+    }
+    c.undo();
+  }
+  // The estimate's two maps are distinct, so a swap would show above.
+  EXPECT_NE(TreeOf(m_pos2)->GetKosten(1, 0), TreeOf(m_pos2)->GetKostenProCurrency(1, 0));
 }
 
 TEST_F(PricedItems, APositionsCalculationQuantityIsTheItemsAnswerBitForBit) {
