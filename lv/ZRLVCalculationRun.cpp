@@ -23,6 +23,7 @@
 #include "positions/ZRLVPosition.h"
 #include "support/ZRStringUtil.h"
 #include "support/ZRFastCast.h"
+#include "support/ZRPrefetch.h"
 
 namespace {
 
@@ -172,8 +173,16 @@ void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculat
         childProgress = true;
       }
     }
+    // An item's children are calculated one after the other, each mostly out
+    // of every cache when its turn comes: the next sibling's object is asked
+    // for while this one is calculated (an item's node sits at the same
+    // offset from its start as this item's; a position is the largest kind).
+    const std::ptrdiff_t nodeOffset = gld ? 0 : reinterpret_cast<const char*>(node) - reinterpret_cast<const char*>(r);
     for (int i = 0; i < n; ++i) {
       ZRNode* child = node->GetChildAt(i);
+      if (!gld && i + 1 < n)
+        korvel::PrefetchAround(node->GetChildAt(i + 1), static_cast<std::size_t>(nodeOffset),
+                               sizeof(ZRLVPosition) - static_cast<std::size_t>(nodeOffset));
       if (gld) {
         CalculateTreePart(child, lvType, phase, calcs, childProgress, info, qt, kind, lv);
       } else if (ZRLVItem* c = ZRLVItem::FromNode(child); c && !c->IsLVItemTextPosition()) {
