@@ -8,6 +8,7 @@
 
 #include "breakdown/ZRGLD.h"
 #include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
@@ -174,15 +175,30 @@ void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculat
       }
     }
     // An item's children are calculated one after the other, each mostly out
-    // of every cache when its turn comes: the next sibling's object is asked
-    // for while this one is calculated (an item's node sits at the same
+    // of every cache when its turn comes: while one is calculated, the object
+    // of the sibling two ahead is asked for (an item's node sits at the same
     // offset from its start as this item's; a position is the largest kind).
+    // Only addresses are computed for it; nothing in it is read.
     const std::ptrdiff_t nodeOffset = gld ? 0 : reinterpret_cast<const char*>(node) - reinterpret_cast<const char*>(r);
     for (int i = 0; i < n; ++i) {
       ZRNode* child = node->GetChildAt(i);
-      if (!gld && i + 1 < n)
-        korvel::PrefetchAround(node->GetChildAt(i + 1), static_cast<std::size_t>(nodeOffset),
-                               sizeof(ZRLVPosition) - static_cast<std::size_t>(nodeOffset));
+      if (!gld) {
+        auto object = [&](int at) {
+          korvel::PrefetchAround(node->GetChildAt(at), static_cast<std::size_t>(nodeOffset),
+                                 sizeof(ZRLVPosition) - static_cast<std::size_t>(nodeOffset));
+        };
+        if (i == 0 && n > 1) object(1);
+        if (i + 2 < n) object(i + 2);
+        // The next sibling's object came in while this child's predecessor
+        // was calculated: what it points to is asked for now.
+        if (i + 1 < n)
+          if (auto* next = korvel::FastCast<ZRLVLeistungsItem*>(node->GetChildAt(i + 1))) {
+            if (const ZRLVCalcValuesOfLVItem* holder = next->GetCalcValues())
+              korvel::PrefetchAround(holder, 0, sizeof(ZRLVCalcValuesOfLVItem));
+            if (const ZRLVKostenAnsatzItem* tree = next->GetRealKostenAnsatzTree())
+              korvel::PrefetchAround(tree, 0, sizeof(ZRLVKostenAnsatzRoot));
+          }
+      }
       if (gld) {
         CalculateTreePart(child, lvType, phase, calcs, childProgress, info, qt, kind, lv);
       } else if (ZRLVItem* c = ZRLVItem::FromNode(child); c && !c->IsLVItemTextPosition()) {
