@@ -52,8 +52,6 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(int count, ZRFlagDefinitionTable definition
 
 ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
     : ZRLVItem(other),
-      m_vwLvMapObjPtr(other.m_vwLvMapObjPtr),
-      m_orgLeistPtr(other.m_orgLeistPtr),
       m_orderQuantities(other.m_orderQuantities),
       m_rare(other.m_rare),
       m_OZ(other.m_OZ),
@@ -70,14 +68,8 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
       m_supply(other.m_supply ? std::make_unique<SupplyTexts>(*other.m_supply) : nullptr),
       m_internNummer(other.m_internNummer),
       m_bemerkung(other.m_bemerkung),
-      m_vwFaktLeist(other.m_vwFaktLeist),
-      m_vwFaktLeistTyp(other.m_vwFaktLeistTyp),
-      m_vwOz(other.m_vwOz),
-      m_vwOriginLV(other.m_vwOriginLV),
-      m_vorwertPtr(other.m_vorwertPtr),
       m_statusStr(other.m_statusStr),
       m_bearbeiter(other.m_bearbeiter),
-      m_tsItemPtr(other.m_tsItemPtr),
       m_freeString(other.m_freeString),
       m_evNotCalculatedHigh(other.m_evNotCalculatedHigh),
       m_evNotCalculatedLow(other.m_evNotCalculatedLow),
@@ -88,7 +80,7 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
       m_abgleich(other.m_abgleich),
       m_numOfItemUsingPreOrder(other.m_numOfItemUsingPreOrder),
       m_modifiedPUNR(other.m_modifiedPUNR) {
-  m_tsItemRefId = other.m_tsItemRefId;
+  CopyRareRefsFrom(other);
   CopyListsFrom(other);
   // References are taken by object, never by shared description.
   m_einheitPtr.SetOwner(this);
@@ -122,11 +114,7 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
   m_supply = other.m_supply ? std::make_unique<SupplyTexts>(*other.m_supply) : nullptr;
   m_internNummer = other.m_internNummer;
   m_bemerkung = other.m_bemerkung;
-  m_vwFaktLeist = other.m_vwFaktLeist;
-  m_vwFaktLeistTyp = other.m_vwFaktLeistTyp;
-  m_vwOz = other.m_vwOz;
-  m_vwOriginLV = other.m_vwOriginLV;
-  m_vorwertPtr = other.m_vorwertPtr;
+  CopyRareRefsFrom(other);
   CopyListsFrom(other);
   m_statusStr = other.m_statusStr;
   m_bearbeiter = other.m_bearbeiter;
@@ -140,11 +128,7 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
   m_evNotCalculatedLow = other.m_evNotCalculatedLow;
   m_evNotCalculatedHigh = other.m_evNotCalculatedHigh;
   m_numOfItemUsingPreOrder = other.m_numOfItemUsingPreOrder;
-  m_tsItemPtr = other.m_tsItemPtr;
-  m_tsItemRefId = other.m_tsItemRefId;
   m_freeString = other.m_freeString;
-  m_vwLvMapObjPtr = other.m_vwLvMapObjPtr;
-  m_orgLeistPtr = other.m_orgLeistPtr;
   // The target keeps its own cost-estimate trees.
   return *this;
 }
@@ -154,6 +138,21 @@ ZRLVLeistungsItem::~ZRLVLeistungsItem() {
   delete m_virtualKostenAnsatzTree;
   for (ZRLVKostenAnsatzItem* tree : m_lists->droppedTrees) delete tree;
   delete[] m_flagArray;
+}
+
+bool ZRLVLeistungsItem::RareRefs::IsNew() const {
+  return !vorwert && !orgLeist && !vwLvMapObj && !tsItem && korvel::sparse::AllNew(vwFaktLeist, vwFaktLeistTyp, vwOz, vwOriginLV) &&
+         korvel::pid::IsNull(vorwertRefId) && korvel::pid::IsNull(orgLeistRefId) && korvel::pid::IsNull(vwLvMapRefId) &&
+         korvel::pid::IsNull(tsItemRefId);
+}
+
+void ZRLVLeistungsItem::CopyRareRefsFrom(const ZRLVLeistungsItem& other) {
+  RareRefs refs = other.m_rareRefs.Get();
+  const RareRefs& own = m_rareRefs.Get();
+  refs.vorwertRefId = own.vorwertRefId;
+  refs.orgLeistRefId = own.orgLeistRefId;
+  refs.vwLvMapRefId = own.vwLvMapRefId;
+  if (m_rareRefs.Exists() || !refs.IsNew()) m_rareRefs.Edit() = std::move(refs);
 }
 
 void ZRLVLeistungsItem::CopyListsFrom(const ZRLVLeistungsItem& other) {
@@ -240,8 +239,10 @@ void ZRLVLeistungsItem::Copy(ZRLVLeistungsItem& source) {
   AssignSourceEinheit(source.GetSourceEinheit());
   if (m_supply || source.m_supply) EditSupply().m_sourceRegion = source.GetSupply().m_sourceRegion;
   m_rare.AssignFrom(&RareValues::ektSummeAngebot, source.m_rare);
-  m_tsItemPtr = nullptr;
-  m_tsItemRefId = korvel::pid::Null();
+  if (m_rareRefs.Exists()) {
+    m_rareRefs.Edit().tsItem = nullptr;
+    m_rareRefs.Edit().tsItemRefId = korvel::pid::Null();
+  }
   CopyDatanorm(source, false);
   m_freeString = source.m_freeString;
   m_rare.AssignFrom(&RareValues::freeNumber, source.m_rare);
@@ -344,7 +345,7 @@ void ZRLVLeistungsItem::SetEinheit(ZRUnit* unit) {
 }
 
 ZRTimeScheduleItem* ZRLVLeistungsItem::GetTsItemPtr() {
-  if (HasTsItemPtr()) return m_tsItemPtr;
+  if (HasTsItemPtr()) return m_rareRefs->tsItem;
   for (ZRLVItem* p = GetParentItem(); p; p = p->GetParentItem()) {
     if (p->HasTsItemPtr()) return p->GetTsItemPtr();
     if (!p->HasParent()) break;
@@ -353,9 +354,11 @@ ZRTimeScheduleItem* ZRLVLeistungsItem::GetTsItemPtr() {
 }
 
 void ZRLVLeistungsItem::SetTsItemPtr(ZRTimeScheduleItem* item) {
-  if (IsLVItemTextPosition() || (item == m_tsItemPtr && (item || korvel::pid::IsNull(m_tsItemRefId)))) return;
-  m_tsItemPtr = item;
-  m_tsItemRefId = korvel::pid::Null();
+  const RareRefs& refs = m_rareRefs.Get();
+  if (IsLVItemTextPosition() || (item == refs.tsItem && (item || korvel::pid::IsNull(refs.tsItemRefId)))) return;
+  RareRefs& edit = m_rareRefs.Edit();
+  edit.tsItem = item;
+  edit.tsItemRefId = korvel::pid::Null();
   SetModified(1);
 }
 
@@ -427,12 +430,12 @@ void ZRLVLeistungsItem::SetVorwertPtr(ZRLVLeistungsItem* vorwert, int flag) {
   if (vorwert == this) return;  // an item is never its own previous value
   if (vorwert && !vorwert->IsLVItemPosition()) return;  // only positions are previous values
   // A reference set or dropped replaces one read by id and not loaded yet.
-  if (!m_vorwertPtr && korvel::pid::IsValid(m_vorwertRefId)) {
-    m_vorwertRefId = korvel::pid::Null();
+  if (!m_rareRefs->vorwert && korvel::pid::IsValid(m_rareRefs->vorwertRefId)) {
+    m_rareRefs.Edit().vorwertRefId = korvel::pid::Null();
     if (!vorwert && flag) SetModified(1);
   }
-  if (m_vorwertPtr == vorwert) return;
-  m_vorwertPtr = vorwert;
+  if (m_rareRefs->vorwert == vorwert) return;
+  m_rareRefs.Edit().vorwert = vorwert;
   if (flag) SetModified(1);
 }
 
@@ -651,7 +654,7 @@ ZRString ZRLVLeistungsItem::GetKennzeichenString() {
     if (i == 23 || (IsLVItemInternPosition() && i == 4)) continue;
     const ZRString name = GetFlagName(i, MarkFlagChar(i), false);
     if (name.IsEmpty()) continue;
-    if (name == "NR" && !m_vorwertPtr) continue;
+    if (name == "NR" && !m_rareRefs->vorwert) continue;
     append(name);
   }
   if (IsLangTextExisting()) {

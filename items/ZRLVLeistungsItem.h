@@ -205,7 +205,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual ZRUnit* GetEinheit();
   virtual void SetEinheit(ZRUnit* unit);
   ZRTimeScheduleItem* GetTsItemPtr() override;
-  bool HasTsItemPtr() override { return m_tsItemPtr != nullptr; }
+  bool HasTsItemPtr() override { return m_rareRefs->tsItem != nullptr; }
   virtual void SetTsItemPtr(ZRTimeScheduleItem* item);
   virtual int GetAusfNr() { return 0; }
   virtual void SetAusfNr(int) {}
@@ -873,8 +873,8 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual ZRString GetVorwertLVBez();
   ZRString GetOriginLV();
   void SetVWLvBezObj(class ZRLVPosVWLvBezMapObj* row);
-  class ZRLVPosVWLvBezMapObj* GetVWLvBezObj() const { return m_vwLvMapObjPtr; }
-  ZRLVLeistungsItem* GetOrgLeistItem() const { return m_orgLeistPtr; }
+  class ZRLVPosVWLvBezMapObj* GetVWLvBezObj() const { return m_rareRefs->vwLvMapObj; }
+  ZRLVLeistungsItem* GetOrgLeistItem() const { return m_rareRefs->orgLeist; }
   void SetOrgLeistItem(ZRLVLeistungsItem* item);
   virtual char GetVorwertFaktorLeistungTyp() { return ' '; }
   virtual ZRNumber GetVorwertFaktorLeistung() { return {}; }
@@ -903,10 +903,6 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // The designation (LVBEZ) of a previous-value LV map row; empty here, the
   // previous-value assignment fills it.
   virtual ZRString GetLvBezOfVWLvBezObj(class ZRLVPosVWLvBezMapObj*) { return {}; }
-
- private:
-  class ZRLVPosVWLvBezMapObj* m_vwLvMapObjPtr = nullptr;
-  ZRLVLeistungsItem* m_orgLeistPtr = nullptr;
 
  public:
   // --- end OZ parts, quantities, previous values ---
@@ -979,12 +975,6 @@ class ZRLVLeistungsItem : public ZRLVItem {
   void FireTextAction(unsigned id, long parameter);
 
   ZRDbAssoc<ZRBO, 1> m_foreignKey{this};
-  // Ids read from the row for references resolved after loading, and of
-  // references to objects this library does not hold (kept as they were).
-  ZRPObjId m_vorwertRefId = korvel::pid::Null();
-  ZRPObjId m_orgLeistRefId = korvel::pid::Null();
-  ZRPObjId m_vwLvMapRefId = korvel::pid::Null();
-  ZRPObjId m_tsItemRefId = korvel::pid::Null();
   // After loading: resolves the construction-kind and task references; in an
   // LV one that no longer resolves is dropped.
   void ResolveReferencesAfterLoad(bool inLv);
@@ -1134,6 +1124,32 @@ class ZRLVLeistungsItem : public ZRLVItem {
     bool IsNew() const;
   };
   ZRSparsePart<RareValues> m_rare;
+  // References few items have: the previous value and the origin item, the
+  // previous-value LV map row, VWOZ, ORGVWLV, the previous-value factor and
+  // its type, and the time-schedule item; with the ids read for references
+  // resolved after loading or naming objects this library does not hold
+  // (kept as they were). They live in a part made on the first write (a load
+  // keeps it only for a row that names one of them).
+  struct RareRefs {
+    ZRLVLeistungsItem* vorwert = nullptr;
+    ZRLVLeistungsItem* orgLeist = nullptr;
+    class ZRLVPosVWLvBezMapObj* vwLvMapObj = nullptr;
+    ZRTimeScheduleItem* tsItem = nullptr;
+    ZRNumber vwFaktLeist;
+    ZRSparseString vwFaktLeistTyp;
+    ZRSparseString vwOz;
+    ZRSparseString vwOriginLV;
+    ZRPObjId vorwertRefId = korvel::pid::Null();
+    ZRPObjId orgLeistRefId = korvel::pid::Null();
+    ZRPObjId vwLvMapRefId = korvel::pid::Null();
+    ZRPObjId tsItemRefId = korvel::pid::Null();
+    bool IsNew() const;
+  };
+  ZRSparsePart<RareRefs> m_rareRefs;
+  // Takes the references of other as a copy or an assignment does: all but
+  // the ids of the previous value, the origin item and the map row (the
+  // item keeps its own); no part is made when there is nothing to take.
+  void CopyRareRefsFrom(const ZRLVLeistungsItem& other);
   ZRString m_OZ;
   ZRNumber m_ATF{1};
   ZRString m_kurzText;
@@ -1176,11 +1192,6 @@ class ZRLVLeistungsItem : public ZRLVItem {
   std::unique_ptr<SupplyTexts> m_supply;
   ZRSparseString m_internNummer;
   ZRSparseString m_bemerkung;
-  ZRNumber m_vwFaktLeist;
-  ZRSparseString m_vwFaktLeistTyp;
-  ZRSparseString m_vwOz;
-  ZRSparseString m_vwOriginLV;
-  ZRLVLeistungsItem* m_vorwertPtr = nullptr;
   ZRSparseString m_statusStr;
   ZRString m_bearbeiter;
   // The unit of the item this one was taken from: few items have one, so the
@@ -1189,7 +1200,6 @@ class ZRLVLeistungsItem : public ZRLVItem {
   std::unique_ptr<ZRDbAssoc<ZRUnit>> m_sourceEinheit;
   // Sets the source unit; unsetting one never set changes nothing.
   void AssignSourceEinheit(ZRUnit* unit);
-  ZRTimeScheduleItem* m_tsItemPtr = nullptr;
   ZRSparseString m_freeString;
   // Whether the prices of a quantity type were all computed (a type never
   // set reads as computed): a set bit is a type that was not, the types from

@@ -50,6 +50,9 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   // the item has none; a load keeps it only when a column held a text.
   SupplyTexts scratch;
   SupplyTexts& supply = m_supply ? *m_supply : scratch;
+  // The rare references the same way.
+  RareRefs refsScratch;
+  RareRefs& refs = m_rareRefs.PartOr(refsScratch);
 
   // 1 PARLSTREF: the parent (kept by the item base).
   {
@@ -94,14 +97,14 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
       break;
   }
   row.Plain("OZ", "m_OZ", m_OZ);
-  row.Plain("VWOZ", "m_vwOz", m_vwOz);
-  row.Plain("VWFAKTLEISTANG", "m_vwFaktLeist", m_vwFaktLeist);
-  row.Plain("VWFAKTLEISTANGTYP", "m_vwFaktLeistTyp", m_vwFaktLeistTyp);
+  row.Plain("VWOZ", "m_vwOz", refs.vwOz);
+  row.Plain("VWFAKTLEISTANG", "m_vwFaktLeist", refs.vwFaktLeist);
+  row.Plain("VWFAKTLEISTANGTYP", "m_vwFaktLeistTyp", refs.vwFaktLeistTyp);
   // References to objects of classes this library does not hold yet keep the id read.
-  row.Ref("VWLVBEZREF", "m_vwLvMapObjPtr", m_vwLvMapRefId, m_vwLvMapRefId);
-  row.Ref("VWLSTREF", "m_vorwertPtr", m_vorwertPtr ? IdOf(m_vorwertPtr, dx) : m_vorwertRefId, m_vorwertRefId);
-  row.Ref("ORGPOSREF", "m_orgLeistPtr", m_orgLeistPtr ? IdOf(m_orgLeistPtr, dx) : m_orgLeistRefId,
-          m_orgLeistRefId);
+  row.Ref("VWLVBEZREF", "m_vwLvMapObjPtr", refs.vwLvMapRefId, refs.vwLvMapRefId);
+  row.Ref("VWLSTREF", "m_vorwertPtr", refs.vorwert ? IdOf(refs.vorwert, dx) : refs.vorwertRefId, refs.vorwertRefId);
+  row.Ref("ORGPOSREF", "m_orgLeistPtr", refs.orgLeist ? IdOf(refs.orgLeist, dx) : refs.orgLeistRefId,
+          refs.orgLeistRefId);
   row.Plain("KURZTEXT", "m_kurzTextPtr", m_kurzText);
   row.Plain("KENNZ", "m_flagsDataExchange", m_flagsDataExchange);
   row.Plain("LANGTEXT", "m_langTextPtr", m_langText);
@@ -189,19 +192,20 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   ExchangeDate(row, "AKTDATUM", "m_aktDatum", m_aktDatum);
   {
     ZRPObjId loaded = korvel::pid::Null();
-    row.Ref("TSITEMREF", "m_tsItemPtr", m_tsItemPtr ? IdOf(m_tsItemPtr, dx) : m_tsItemRefId, loaded);
+    row.Ref("TSITEMREF", "m_tsItemPtr", refs.tsItem ? IdOf(refs.tsItem, dx) : refs.tsItemRefId, loaded);
     if (cmd == ZRDataExchange::DX_LOAD) {
-      m_tsItemPtr = nullptr;  // resolved after loading
-      m_tsItemRefId = loaded;
+      refs.tsItem = nullptr;  // resolved after loading
+      refs.tsItemRefId = loaded;
     }
   }
   row.Plain("DIFFPUNR", "m_diffPUNR", m_diffPUNR);
-  row.Plain("ORGVWLV", "m_vwOriginLV", m_vwOriginLV);
+  row.Plain("ORGVWLV", "m_vwOriginLV", refs.vwOriginLV);
   row.Plain("FREESTR", "m_freeString", m_freeString);
   row.Encoded("FREENUM", "m_freeNumber", rare.freeNumber);
   row.Encoded("FREENUMTRW", "m_freeNumberTRW", rare.freeNumberTRW);
   if (&supply == &scratch && !scratch.IsEmpty()) m_supply = std::make_unique<SupplyTexts>(std::move(scratch));
   m_rare.KeepIfUsed(rareScratch);
+  m_rareRefs.KeepIfUsed(refsScratch);
 }
 
 void ZRLVLeistungsItem::ExchangeConfirmedQuantities(ZRDataExchange& dx) {
@@ -267,10 +271,12 @@ void ZRLVLeistungsItem::AfterLoad() {
   ResolveReferencesAfterLoad(lv || korvel::pid::IsValid(m_foreignKey.GetObjId()));
   // References: the previous value is linked now when it is in memory, else
   // on first use; the origin item is loaded now.
-  if (!m_vorwertPtr) m_vorwertPtr = ResolveItem(db, m_vorwertRefId, false);
-  if (!m_orgLeistPtr) {
-    ZRLVLeistungsItem* org = ResolveItem(db, m_orgLeistRefId, true);
-    if (org != this) m_orgLeistPtr = org;
+  if (!m_rareRefs.Exists()) return;
+  RareRefs& refs = m_rareRefs.Edit();
+  if (!refs.vorwert) refs.vorwert = ResolveItem(db, refs.vorwertRefId, false);
+  if (!refs.orgLeist) {
+    ZRLVLeistungsItem* org = ResolveItem(db, refs.orgLeistRefId, true);
+    if (org != this) refs.orgLeist = org;
   }
 }
 
@@ -307,21 +313,23 @@ void ZRLVLeistungsItem::ResolveReferencesAfterLoad(bool inLv) {
       }
     }
   }
-  if (!m_tsItemPtr && korvel::pid::IsValid(m_tsItemRefId)) {
-    m_tsItemPtr = ResolveObject<ZRTimeScheduleItem>(db, m_tsItemRefId);
-    if (m_tsItemPtr || inLv) m_tsItemRefId = korvel::pid::Null();
+  if (!m_rareRefs->tsItem && korvel::pid::IsValid(m_rareRefs->tsItemRefId)) {
+    RareRefs& refs = m_rareRefs.Edit();
+    refs.tsItem = ResolveObject<ZRTimeScheduleItem>(db, refs.tsItemRefId);
+    if (refs.tsItem || inLv) refs.tsItemRefId = korvel::pid::Null();
   }
 }
 
 ZRLVLeistungsItem* ZRLVLeistungsItem::GetVorwert() const {
-  if (!m_vorwertPtr && korvel::pid::IsValid(m_vorwertRefId)) {
-    auto* self = const_cast<ZRLVLeistungsItem*>(this);
-    ZRLVLeistungsItem* item = ResolveItem(GetDatabase(), m_vorwertRefId, true);
+  if (!m_rareRefs.Exists()) return nullptr;
+  const RareRefs& refs = m_rareRefs.Get();
+  if (!refs.vorwert && korvel::pid::IsValid(refs.vorwertRefId)) {
+    ZRLVLeistungsItem* item = ResolveItem(GetDatabase(), refs.vorwertRefId, true);
     // An item is never its own previous value; a reference that cannot be
     // loaded counts as none (the id stays for the next save).
-    if (item != this) self->m_vorwertPtr = item;
+    if (item != this) const_cast<RareRefs&>(refs).vorwert = item;
   }
-  return m_vorwertPtr;
+  return refs.vorwert;
 }
 
 void ZRLVLeistungsItem::BeforeSave() {
@@ -344,7 +352,7 @@ void ZRLVLeistungsItem::BeforeSave() {
     m_statusStr = ZRString::JoinEscaped(parts, '\t');
   }
   // A reference dropped since loading is stored as none.
-  if (!m_vorwertPtr && !korvel::pid::IsNull(m_vorwertRefId) && IsModified()) {
+  if (!m_rareRefs->vorwert && !korvel::pid::IsNull(m_rareRefs->vorwertRefId) && IsModified()) {
     // (kept: GetVorwert may still resolve it; an explicit drop clears the id)
   }
 }

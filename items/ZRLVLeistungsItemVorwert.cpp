@@ -20,66 +20,68 @@ int VorwertMode(ZRLV* lv) {
 }  // namespace
 
 void ZRLVLeistungsItem::SetVorwertOz(const ZRString& oz) {
-  if (oz == m_vwOz || !IsModifyAllowedGroupOrPosition()) return;
-  m_vwOz = oz;
+  if (oz == m_rareRefs->vwOz || !IsModifyAllowedGroupOrPosition()) return;
+  m_rareRefs.Edit().vwOz = oz;
   SetModified(1);
 }
 
 ZRString ZRLVLeistungsItem::GetVorwertOz() const {
-  return m_vorwertPtr ? m_vorwertPtr->GetOrdnungsZahl() : m_vwOz.Get();
+  const RareRefs& refs = m_rareRefs.Get();
+  return refs.vorwert ? refs.vorwert->GetOrdnungsZahl() : refs.vwOz.Get();
 }
 
 void ZRLVLeistungsItem::SetOriginLV(const ZRString& text) {
-  if (text == m_vwOriginLV || !IsModifyAllowedGroupOrPosition()) return;
-  m_vwOriginLV = text;
+  if (text == m_rareRefs->vwOriginLV || !IsModifyAllowedGroupOrPosition()) return;
+  m_rareRefs.Edit().vwOriginLV = text;
   SetModified(1);
 }
 
 ZRString ZRLVLeistungsItem::GetVorwertLVBez() {
-  if (m_vwLvMapObjPtr) return GetLvBezOfVWLvBezObj(m_vwLvMapObjPtr);
+  if (ZRLVPosVWLvBezMapObj* row = m_rareRefs->vwLvMapObj) return GetLvBezOfVWLvBezObj(row);
   ZRLV* lv = GetLv();
-  if (lv && lv->IsAuftragsLV()) return m_vwOriginLV;
+  if (lv && lv->IsAuftragsLV()) return m_rareRefs->vwOriginLV;
   return {};
 }
 
 ZRString ZRLVLeistungsItem::GetOriginLV() {
   const ZRString designation = GetVorwertLVBez();
-  return designation.IsEmpty() ? m_vwOriginLV.Get() : designation;
+  return designation.IsEmpty() ? m_rareRefs->vwOriginLV.Get() : designation;
 }
 
 void ZRLVLeistungsItem::SetVWLvBezObj(ZRLVPosVWLvBezMapObj* row) {
-  if (row == m_vwLvMapObjPtr || !IsModifyAllowedGroupOrPosition()) return;
-  m_vwLvMapObjPtr = row;
+  if (row == m_rareRefs->vwLvMapObj || !IsModifyAllowedGroupOrPosition()) return;
+  m_rareRefs.Edit().vwLvMapObj = row;
   SetModified(1);
 }
 
 void ZRLVLeistungsItem::SetOrgLeistItem(ZRLVLeistungsItem* item) {
-  if (item == m_orgLeistPtr || (item && item->IsLVItemTextPosition()) || !IsModifyAllowedGroupOrPosition()) return;
-  m_orgLeistPtr = item;
+  if (item == m_rareRefs->orgLeist || (item && item->IsLVItemTextPosition()) || !IsModifyAllowedGroupOrPosition())
+    return;
+  m_rareRefs.Edit().orgLeist = item;
   SetModified(1);
 }
 
 ZRString ZRLVLeistungsItem::GetVWFaktLeistTyp() {
   ZRLV* lv = GetLv();
-  if (lv && lv->IsAuftragsLV()) return m_vwFaktLeistTyp;
+  if (lv && lv->IsAuftragsLV()) return m_rareRefs->vwFaktLeistTyp;
   return ZRString(1, GetVorwertFaktorLeistungTyp());
 }
 
 void ZRLVLeistungsItem::SetVWFaktLeistTyp(const ZRString& type) {
-  if (type == m_vwFaktLeistTyp || !IsModifyAllowedGroupOrPosition()) return;
-  m_vwFaktLeistTyp = type;
+  if (type == m_rareRefs->vwFaktLeistTyp || !IsModifyAllowedGroupOrPosition()) return;
+  m_rareRefs.Edit().vwFaktLeistTyp = type;
   SetModified(1);
 }
 
 ZRNumber ZRLVLeistungsItem::GetVWFaktLeist() {
   ZRLV* lv = GetLv();
-  if (lv && lv->IsAuftragsLV()) return m_vwFaktLeist;
+  if (lv && lv->IsAuftragsLV()) return m_rareRefs->vwFaktLeist;
   return GetVorwertFaktorLeistung();
 }
 
 void ZRLVLeistungsItem::SetVWFaktLeist(const ZRNumber& factor) {
-  if (factor == m_vwFaktLeist || !IsModifyAllowedGroupOrPosition()) return;
-  m_vwFaktLeist = factor;
+  if (factor == m_rareRefs->vwFaktLeist || !IsModifyAllowedGroupOrPosition()) return;
+  m_rareRefs.Edit().vwFaktLeist = factor;
   SetModified(1);
 }
 
@@ -89,7 +91,7 @@ bool ZRLVLeistungsItem::SetVorwert(ZRLVPosition* position, int, ZRPtrArray<ZRLV*
   if (IsLVItemGroup()) flagId = 43;
   else if (IsLVItemTextPosition()) flagId = 52;
   else return false;
-  if (position == m_vorwertPtr) return false;
+  if (position == m_rareRefs->vorwert) return false;
   if (position && !position->IsLVItemPosition()) return false;
   if (!IsModifyAllowedGroupOrPosition()) return false;
 
@@ -135,8 +137,8 @@ ZRLVLeistungsItem::OwnFields ZRLVLeistungsItem::SaveOwnFields() {
   f.abgleich = m_abgleich;
   f.aktDatum = m_aktDatum;
   f.einheit = m_einheitPtr.Get();
-  f.vwOz = m_vwOz;
-  f.vwOriginLV = m_vwOriginLV;
+  f.vwOz = m_rareRefs->vwOz;
+  f.vwOriginLV = m_rareRefs->vwOriginLV;
   return f;
 }
 
@@ -159,6 +161,6 @@ void ZRLVLeistungsItem::RestoreOwnFields(const OwnFields& f) {
   m_abgleich = f.abgleich;
   m_aktDatum = f.aktDatum;
   if (m_einheitPtr.Get() != f.einheit) m_einheitPtr = f.einheit;
-  m_vwOz = f.vwOz;
-  m_vwOriginLV = f.vwOriginLV;
+  m_rareRefs.Assign(&RareRefs::vwOz, f.vwOz);
+  m_rareRefs.Assign(&RareRefs::vwOriginLV, f.vwOriginLV);
 }

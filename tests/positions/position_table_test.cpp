@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <sqlite3.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "items/ZRLVItemTree.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
@@ -269,6 +271,135 @@ TEST_F(PositionTable, LinksAndSourceUnitComeBackOnlyWhereSet) {
   again->realLoad = true;
   for (const Case& c : cases) expectAsSet(again, c, true);
   unit->Delete();
+}
+
+// An item's previous value, origin item, previous-value texts and factor:
+// each is stored only where it was set and comes back after a load. Copies
+// and assignments take them and the task; the id of a previous value that
+// cannot be loaded stays with the item (and is stored again), a copy takes
+// none.
+TEST_F(PositionTable, RareReferencesComeBackOnlyWhereSetAndCopiesTakeNoUnresolvedIds) {
+  LvKindDouble* source = m_project.AddLV(LvKind::Vorwert, "SRC");
+  auto* sourceRoot = new ZRLVRoot;
+  source->GetLeistItemAggr().Add(sourceRoot);
+  ZRLVPosition* previous[2] = {new ZRLVPosition, new ZRLVPosition};
+  for (int i = 0; i < 2; ++i) {
+    previous[i]->SetOrdnungsZahl(i ? "S2" : "S1");
+    previous[i]->SetParentRef(sourceRoot);
+    previous[i]->SetChildNum(i);
+    source->GetLeistItemAggr().Add(previous[i]);
+  }
+  ASSERT_EQ(m_project.GetDatabase()->Save(source), 1);
+  auto* origin = Item<ZRLVPosition>("09", m_root, 9);
+  struct Case {
+    const char* oz;
+    int vorwert;  // 0 none, 1 S1, 2 S2 (whose row goes before the load)
+    bool org, unset;
+    const char *vwOz, *originLV, *factorType;
+    double factor;  // 0: none
+    const char* row;  // VWLSTREF ORGPOSREF VWFAKTLEISTANG null or value, then VWOZ/ORGVWLV/VWFAKTLEISTANGTYP
+  };
+  const Case cases[] = {
+      {"01", 0, false, false, "", "", "", 0, "NNN//"},
+      {"02", 1, false, false, "", "", "", 0, "vNN//"},
+      {"03", 0, true, false, "", "", "", 0, "NvN//"},
+      {"04", 0, false, false, "A1", "ORIG", "", 0, "NNNA1/ORIG/"},
+      {"05", 0, false, false, "", "", "P", 1.5, "NNv//P"},
+      {"06", 1, true, true, "", "", "", 0, "NNN//"},
+      {"07", 1, true, false, "B2", "O2", "Q", 2.25, "vvvB2/O2/Q"},
+      {"08", 2, false, false, "", "", "", 0, "vNN//"},
+  };
+  long childNum = 0;
+  for (const Case& c : cases) {
+    auto* p = Item<ZRLVPosition>(c.oz, m_root, childNum++);
+    if (c.vorwert) p->SetVorwertPtr(previous[c.vorwert - 1], 1);
+    if (c.org) p->SetOrgLeistItem(origin);
+    if (*c.vwOz) p->SetVorwertOz(c.vwOz);
+    if (*c.originLV) p->SetOriginLV(c.originLV);
+    if (*c.factorType) p->SetVWFaktLeistTyp(c.factorType);
+    if (c.factor != 0) p->SetVWFaktLeist(ZRNumber(c.factor));
+    if (c.unset) {
+      p->SetVorwertPtr(nullptr, 1);
+      p->SetOrgLeistItem(nullptr);
+    }
+    EXPECT_EQ(p->GetVWLvBezObj(), nullptr);
+  }
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ASSERT_EQ(sqlite3_exec(m_project.GetDatabase()->GetHandle(), "DELETE FROM LVLEIST WHERE OZ = 'S2'", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  m_second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* back = dynamic_cast<LvKindDouble*>(m_second->LoadObject(m_lv->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  back->realLoad = true;
+  auto rows = [](ZRDatabase* db) {
+    std::string out;
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db->GetHandle(),
+                                 "SELECT OZ, VWLSTREF IS NULL, ORGPOSREF IS NULL, VWFAKTLEISTANG IS NULL, VWOZ, "
+                                 "ORGVWLV, VWFAKTLEISTANGTYP FROM LVLEIST WHERE OZ BETWEEN '01' AND '08' OR OZ = 'C8' "
+                                 "ORDER BY OZ",
+                                 -1, &s, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      out += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      for (int i = 1; i <= 3; ++i) out += sqlite3_column_int(s, i) ? 'N' : 'v';
+      for (int i = 4; i <= 6; ++i) {
+        const unsigned char* text = sqlite3_column_text(s, i);
+        out += std::string(i > 4 ? "/" : "") + (text ? reinterpret_cast<const char*>(text) : "-");
+      }
+      out += ' ';
+    }
+    sqlite3_finalize(s);
+    return out;
+  };
+  std::string expected;
+  for (const Case& c : cases) expected += std::string(c.oz) + c.row + ' ';
+  EXPECT_EQ(rows(m_second.get()), expected);
+
+  ZRTimeScheduleItem task;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.oz);
+    ZRLVPosition* q = Find(back, c.oz);
+    ASSERT_NE(q, nullptr);
+    const bool found = c.vorwert == 1 && !c.unset;
+    ASSERT_EQ(q->GetVorwert() != nullptr, found);
+    if (found) EXPECT_EQ(q->GetVorwert()->GetOrdnungsZahl(), "S1");
+    EXPECT_EQ(q->GetVorwertOz(), found ? "S1" : c.vwOz);
+    ASSERT_EQ(q->GetOrgLeistItem() != nullptr, c.org && !c.unset);
+    if (q->GetOrgLeistItem()) EXPECT_EQ(q->GetOrgLeistItem()->GetOrdnungsZahl(), "09");
+    EXPECT_EQ(q->GetOriginLV(), c.originLV);
+    EXPECT_FALSE(q->HasTsItemPtr());
+    EXPECT_FALSE(q->IsModified());  // reading changes nothing
+
+    // Copies and assignments take the references and the task; an
+    // assignment from a new position takes none.
+    ZRLVPosition copy(*q);
+    EXPECT_EQ(copy.GetVorwert(), q->GetVorwert());
+    EXPECT_EQ(copy.GetOrgLeistItem(), q->GetOrgLeistItem());
+    EXPECT_EQ(copy.GetOriginLV(), c.originLV);
+    copy.SetTsItemPtr(&task);
+    ZRLVPosition second(copy);
+    EXPECT_TRUE(second.HasTsItemPtr());
+    ZRLVPosition assigned;
+    assigned = second;
+    EXPECT_TRUE(assigned.HasTsItemPtr());
+    EXPECT_EQ(assigned.GetVorwert(), q->GetVorwert());
+    EXPECT_EQ(assigned.GetVorwertOz(), q->GetVorwertOz());
+    EXPECT_EQ(assigned.GetOriginLV(), c.originLV);
+    assigned = ZRLVPosition();
+    EXPECT_FALSE(assigned.HasTsItemPtr());
+    EXPECT_EQ(assigned.GetVorwert(), nullptr);
+    EXPECT_EQ(assigned.GetOriginLV(), "");
+  }
+  // A copy of "08" saved as "C8" stores no previous value; "08" keeps its id.
+  ZRLVPosition* eight = Find(back, "08");
+  auto copy = std::make_unique<ZRLVPosition>(*eight);
+  copy->SetOrdnungsZahl("C8");
+  eight->SetKurzText("changed");
+  ASSERT_EQ(m_second->Save(back), 1);
+  ASSERT_EQ(m_second->Save(copy.get()), 1);
+  EXPECT_EQ(rows(m_second.get()), expected + "C8NNN// ");
 }
 
 }  // namespace
