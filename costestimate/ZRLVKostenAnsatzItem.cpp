@@ -22,6 +22,7 @@
 #include "platform/ZRObjIdUtil.h"
 #include "platform/ZRSchema.h"
 #include "platform/ZRStatesPool.h"
+#include "support/ZRSparsePart.h"
 #include "support/ZRStringUtil.h"
 #include "support/ZRFastCast.h"
 
@@ -136,7 +137,10 @@ ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator=(const ZRLVKostenAnsatzItem
   ZRLVItem::operator=(other);
   m_excludeCalculation = other.m_excludeCalculation;
   m_kostenansatzFlags = other.m_kostenansatzFlags;
+  // The part of the source, with the recipe lines this line owns.
+  ZRPtrArray<ZRLVKostenAnsatzItem*>* recipeLines = GetExtras().m_rezeptLines.lines;
   m_extras = other.m_extras ? std::make_unique<Extras>(*other.m_extras) : nullptr;
+  if (recipeLines) EditExtras().m_rezeptLines.lines = recipeLines;
   m_lvPosRef = other.m_lvPosRef;
   m_lvPosRefId = other.m_lvPosRefId;
   m_kostenart = other.m_kostenart;
@@ -149,13 +153,10 @@ ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator=(const ZRLVKostenAnsatzItem
   m_bedarfProEinheit = other.m_bedarfProEinheit;
   m_menge = other.m_menge;
   m_ansatz = other.m_ansatz;
-  m_nachlassFaktor = other.m_nachlassFaktor;
   m_faktor = other.m_faktor;
   m_faktorType = other.m_faktorType;
   m_faktorTypeStored = other.m_faktorTypeStored;
   m_calcWert = other.m_calcWert;
-  m_kostenartKey = other.m_kostenartKey;
-  m_basKey = other.m_basKey;
   m_ATF = other.m_ATF;
   m_isMengenBezug = other.m_isMengenBezug;
   // Formula numbers copied by assignment keep the source's resolver context.
@@ -176,10 +177,10 @@ void ZRLVKostenAnsatzItem::Initialize() {
     m_extras->m_verPos = nullptr;
     m_extras->m_verPosId = korvel::pid::Null();
     m_extras->m_istKosten = ZRNumber();
+    m_extras->m_kostenartKey.Empty();
   }
   m_lvPosRef = nullptr;
   m_lvPosRefId = korvel::pid::Null();
-  m_kostenartKey.Empty();
   m_ATF = ZRNumber(1);
   m_faktorType = FAKTOR_NONE;
   m_isMengenBezug = 0;
@@ -209,11 +210,12 @@ void ZRLVKostenAnsatzItem::Copy(ZRLVKostenAnsatzItem& other) {
   InstallResolvers();
   m_faktorType = other.GetFaktorType();
   m_calcWert = other.m_calcWert;
-  m_nachlassFaktor = other.m_nachlassFaktor;
+  ZRFormulaNumber nachlassFaktor = other.GetExtras().m_nachlassFaktor;
   // Outside order LVs a copy takes the award factor its LV keeps for the cost type.
   if (ZRLV* lv = other.GetLv(0); lv && !lv->IsAuftragsLV() && m_kostenart)
-    m_nachlassFaktor = lv->GetBerechnungNFOption() ? lv->GetVergabeFaktorKumulativ(m_kostenart)
-                                                  : lv->GetVergabeFaktor(m_kostenart);
+    nachlassFaktor = lv->GetBerechnungNFOption() ? lv->GetVergabeFaktorKumulativ(m_kostenart)
+                                                : lv->GetVergabeFaktor(m_kostenart);
+  if (m_extras || !korvel::sparse::IsNew(nachlassFaktor)) EditExtras().m_nachlassFaktor = nachlassFaktor;
   if (m_extras || other.m_extras) {
     Extras& mine = EditExtras();
     const Extras& theirs = other.GetExtras();
@@ -240,7 +242,8 @@ bool ZRLVKostenAnsatzItem::Extras::IsDefault() const {
          SameBits(m_istKosten, kDefault.m_istKosten) &&
          SameBits(m_basisdatenMengenReferenz, kDefault.m_basisdatenMengenReferenz) &&
          SameBits(m_basisdatenKostenEinhReferenz, kDefault.m_basisdatenKostenEinhReferenz) &&
-         SameBits(m_basisdatenKLFReferenz, kDefault.m_basisdatenKLFReferenz);
+         SameBits(m_basisdatenKLFReferenz, kDefault.m_basisdatenKLFReferenz) &&
+         korvel::sparse::AllNew(m_nachlassFaktor, m_kostenartKey, m_basKey) && !m_rezeptLines.lines;
 }
 
 void ZRLVKostenAnsatzItem::SetIstKosten(const ZRNumber& v) {
@@ -511,7 +514,7 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   ExchangeEncoded(dx, kTable, "MENGE", "m_menge", m_menge, cls);
   ExchangeEncoded(dx, kTable, "KOSTEN", "m_ansatz", m_ansatz, cls);
   ExchangeEncoded(dx, kTable, "FAKTOR", "m_faktor", m_faktor, cls);
-  ExchangeEncoded(dx, kTable, "NFFAKTOR", "m_nachlassFaktor", m_nachlassFaktor, cls);
+  ExchangeEncoded(dx, kTable, "NFFAKTOR", "m_nachlassFaktor", extras.m_nachlassFaktor, cls);
   ExchangeEncoded(dx, kTable, "BEDARF", "m_bedarfProEinheit", m_bedarfProEinheit, cls);
   ExchangeEncoded(dx, kTable, "GRENZWERT", "m_grenzwertVergabe", extras.m_grenzwertVergabe, cls);
   ExchangeEncoded(dx, kTable, "VERGABE", "m_vergabe", extras.m_vergabe, cls);

@@ -166,11 +166,15 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   virtual bool HasReferencedValues(ZRPersistent* p);
 
   // ---- keys, names, hour type, unit ----------------------------------------------------------
-  virtual ZRString GetBASKey() const { return m_basKey; }
-  virtual void SetBASKey(const ZRString& key) { m_basKey = key; }
+  virtual ZRString GetBASKey() const { return GetExtras().m_basKey; }
+  virtual void SetBASKey(const ZRString& key) {
+    if (m_extras || !key.IsEmpty()) EditExtras().m_basKey = key;
+  }
   virtual int HasBAS() const;
-  virtual ZRString GetKostenartKey() const { return m_kostenartKey; }
-  virtual void SetKostenartKey(const ZRString& key) { m_kostenartKey = key; }
+  virtual ZRString GetKostenartKey() const { return GetExtras().m_kostenartKey; }
+  virtual void SetKostenartKey(const ZRString& key) {
+    if (m_extras || !key.IsEmpty()) EditExtras().m_kostenartKey = key;
+  }
   virtual int HasKostenart() const;
   virtual ZRString GetBezeichnung() const;
   virtual ZRString GetKurzBez() const;
@@ -237,7 +241,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // ---- award ----------------------------------------------------------------------------------
   virtual void SetVergabeFaktor(const ZRFormulaNumber& f);
   void SetVergabeFaktor(const ZRNumber& f) { SetVergabeFaktor(ZRFormulaNumber(f)); }
-  const ZRFormulaNumber& GetNachlassFaktor() const { return m_nachlassFaktor; }
+  const ZRFormulaNumber& GetNachlassFaktor() const { return GetExtras().m_nachlassFaktor; }
   virtual ZRFormulaNumber GetVergabeFaktorAngebot();
   int CheckVergabeFaktor(const ZRFormulaNumber&) const { return IsRezeptReferenced() ? 0 : 1; }
   int CheckVergabeFaktor(const ZRNumber&) const { return IsRezeptReferenced() ? 0 : 1; }
@@ -309,7 +313,9 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // ---- recipe lines -------------------------------------------------------------------------------------------
   virtual void CreateRezeptKostenAnsatzArray();
   virtual void ResetRezeptKostenAnsatzArray();
-  virtual ZRPtrArray<ZRLVKostenAnsatzItem*>* GetRezeptKostenAnsatzArray() const { return m_rezeptKostenAnsatzArray; }
+  virtual ZRPtrArray<ZRLVKostenAnsatzItem*>* GetRezeptKostenAnsatzArray() const {
+    return GetExtras().m_rezeptLines.lines;
+  }
   ZRLVKostenAnsatzItem* GetRezeptKostenAnsatzItem(ZRKostenart* k) const;
 
   // ---- texts -----------------------------------------------------------------------------------------------------
@@ -393,8 +399,10 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // The record's quantity in the record's currency (KAW for one the manager does not know).
   static ZRCurrencyNumber RecordAmount(ZRLVBasisdatenIpd* record);
 
-  // Values most lines never get: award and subcontractor values, notes and
-  // the links to subcontractor and contract positions. They live in a part
+  // Values most lines never get: award and subcontractor values, the award
+  // factor of an order LV, notes, the links to subcontractor and contract
+  // positions, the names of cost and hour types not resolved yet and the
+  // lines made for a recipe. They live in a part
   // of their own, made on the first write of a value other than its default;
   // a line without it reads the defaults.
   struct Extras {
@@ -414,6 +422,17 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
     ZRNumber m_basisdatenMengenReferenz;
     ZRNumber m_basisdatenKostenEinhReferenz;
     ZRNumber m_basisdatenKLFReferenz;
+    ZRFormulaNumber m_nachlassFaktor;
+    ZRSparseString m_kostenartKey;
+    ZRSparseString m_basKey;
+    // The lines made for the recipe (owned by the line: a copy of the part
+    // starts without them, an assignment keeps its own).
+    struct RecipeLines {
+      ZRPtrArray<ZRLVKostenAnsatzItem*>* lines = nullptr;
+      RecipeLines() = default;
+      RecipeLines(const RecipeLines&) {}
+      RecipeLines& operator=(const RecipeLines&) { return *this; }
+    } m_rezeptLines;
     // Every value as a new part holds it.
     bool IsDefault() const;
   };
@@ -447,15 +466,10 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   ZRFormulaCurrencyNumber m_ansatz;
   ZRFormulaNumber m_faktor;
   ZRFormulaNumber m_bedarfProEinheit;
-  ZRFormulaNumber m_nachlassFaktor;
   // Null until a value other than the default is written (copies get their own).
   std::unique_ptr<Extras> m_extras;
   ZRLVLeistungsItem* m_lvPosRef = nullptr;
   ZRStundenart* m_bas = nullptr;
-  ZRPtrArray<ZRLVKostenAnsatzItem*>* m_rezeptKostenAnsatzArray = nullptr;
-  // Names of a cost and an hour type not resolved yet (most lines have none).
-  ZRSparseString m_kostenartKey;
-  ZRSparseString m_basKey;
   ZRPObjId m_lvPosRefId{};
   ZRPObjId m_basId{};
   // The owning LV's id, as stored.

@@ -11,6 +11,7 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
+#include "support/ZRSparsePart.h"
 
 namespace {
 
@@ -255,9 +256,10 @@ void ZRLVKostenAnsatzItem::CopyRestricted(ZRLVKostenAnsatzItem& other) {
   InstallResolvers();
   m_faktorType = other.GetFaktorType();
   m_calcWert = other.m_calcWert;
-  m_nachlassFaktor = other.m_nachlassFaktor;
-  TakeAwardFactorOfLv(other.GetLv(0), GetKostenArt(), m_nachlassFaktor);
-  m_kostenartKey = other.GetKostenartKey();
+  ZRFormulaNumber nachlassFaktor = other.GetExtras().m_nachlassFaktor;
+  TakeAwardFactorOfLv(other.GetLv(0), GetKostenArt(), nachlassFaktor);
+  if (m_extras || !korvel::sparse::IsNew(nachlassFaktor)) EditExtras().m_nachlassFaktor = nachlassFaktor;
+  if (const ZRString key = other.GetKostenartKey(); m_extras || !key.IsEmpty()) EditExtras().m_kostenartKey = key;
   if (m_extras || other.m_extras) {
     Extras& mine = EditExtras();
     const Extras& theirs = other.GetExtras();

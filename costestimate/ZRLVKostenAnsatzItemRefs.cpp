@@ -181,29 +181,32 @@ void ZRLVKostenAnsatzItem::RemoveBDReference() {
 // ---- recipe lines ------------------------------------------------------------------------------------
 
 void ZRLVKostenAnsatzItem::ResetRezeptKostenAnsatzArray() {
-  if (!m_rezeptKostenAnsatzArray) return;
-  for (int i = 0; i < m_rezeptKostenAnsatzArray->GetSize(); ++i) delete m_rezeptKostenAnsatzArray->GetAt(i);
-  delete m_rezeptKostenAnsatzArray;
-  m_rezeptKostenAnsatzArray = nullptr;
+  if (!m_extras || !m_extras->m_rezeptLines.lines) return;
+  ZRPtrArray<ZRLVKostenAnsatzItem*>*& lines = m_extras->m_rezeptLines.lines;
+  for (int i = 0; i < lines->GetSize(); ++i) delete lines->GetAt(i);
+  delete lines;
+  lines = nullptr;
 }
 
 void ZRLVKostenAnsatzItem::CreateRezeptKostenAnsatzArray() {
   ResetRezeptKostenAnsatzArray();
   ZRRezept* rezept = GetRezept();
   if (!rezept) return;
-  m_rezeptKostenAnsatzArray = new ZRPtrArray<ZRLVKostenAnsatzItem*>;
+  auto* lines = new ZRPtrArray<ZRLVKostenAnsatzItem*>;
+  EditExtras().m_rezeptLines.lines = lines;
   for (const ZRRezeptKostenart& entry : rezept->GetRezeptKostenartenArray()) {
     if (!entry.GetKostenart()) continue;
     auto* line = new ZRLVKostenAnsatzItem;
     line->SetKostenArt(entry.GetKostenart(), 1);
-    m_rezeptKostenAnsatzArray->Add(line);
+    lines->Add(line);
   }
 }
 
 ZRLVKostenAnsatzItem* ZRLVKostenAnsatzItem::GetRezeptKostenAnsatzItem(ZRKostenart* k) const {
-  if (!m_rezeptKostenAnsatzArray) return nullptr;
-  for (int i = 0; i < m_rezeptKostenAnsatzArray->GetSize(); ++i)
-    if (m_rezeptKostenAnsatzArray->GetAt(i)->GetKostenArt() == k) return m_rezeptKostenAnsatzArray->GetAt(i);
+  ZRPtrArray<ZRLVKostenAnsatzItem*>* lines = GetExtras().m_rezeptLines.lines;
+  if (!lines) return nullptr;
+  for (int i = 0; i < lines->GetSize(); ++i)
+    if (lines->GetAt(i)->GetKostenArt() == k) return lines->GetAt(i);
   return nullptr;
 }
 

@@ -109,8 +109,8 @@ void ZRLVKostenAnsatzItem::SetErwWert(const ZRCurrencyNumber& v) { SetErwWert(ZR
 // ---- award factors -----------------------------------------------------------------------------
 
 void ZRLVKostenAnsatzItem::SetVergabeFaktor(const ZRFormulaNumber& f) {
-  if (f == m_nachlassFaktor) return;
-  m_nachlassFaktor = f;
+  if (f == GetExtras().m_nachlassFaktor) return;
+  EditExtras().m_nachlassFaktor = f;
   SetModified(1);
   AddToItemsMehrfachverarbeitung();
 }
@@ -122,7 +122,7 @@ ZRFormulaNumber ZRLVKostenAnsatzItem::GetVergabeFaktorAngebot() {
     if (ZRKostenart* k = GetKostenArt())
       return lv->GetBerechnungNFOption() ? lv->GetVergabeFaktorKumulativ(k) : lv->GetVergabeFaktor(k);
   }
-  if (lv->IsAuftragsLV()) return m_nachlassFaktor;
+  if (lv->IsAuftragsLV()) return GetExtras().m_nachlassFaktor;
   return ZRFormulaNumber(1);
 }
 

@@ -200,6 +200,78 @@ TEST_F(CostLine, ActualCostsGoWithCopiesAndAssignments) {
   EXPECT_TRUE(assigned.GetIstKosten().IsEmpty());
 }
 
+// The award factor, the names of cost and hour types not resolved yet and
+// the lines made for a recipe read as none until set; the factor alone is
+// stored. A copy takes none of the names and no recipe lines; an assignment
+// takes the names and keeps the target's own recipe lines.
+TEST_F(CostLine, AwardFactorPendingNamesAndRecipeLinesReadNoneUntilSet) {
+  ZRRezept* rezept = m_rezept;
+  struct Case {
+    const char* name;
+    std::function<void(ZRLVKostenAnsatzItem*, bool)> set;  // the value, or back to none
+    std::function<bool(ZRLVKostenAnsatzItem*)> isSet;
+    bool stored, copied, assigned;
+  };
+  const std::vector<Case> cases = {
+      {"award factor", [](auto* l, bool on) { l->SetVergabeFaktor(on ? ZRFormulaNumber(ZRNumber(0.9)) : ZRFormulaNumber()); },
+       [](auto* l) { return !l->GetNachlassFaktor().IsEmpty() && l->GetNachlassFaktor().GetRawValue() == 0.9; }, true,
+       false, true},
+      {"cost type name", [](auto* l, bool on) { l->SetKostenartKey(on ? "K1" : ""); },
+       [](auto* l) { return l->GetKostenartKey() == "K1"; }, false, false, true},
+      {"hour type name", [](auto* l, bool on) { l->SetBASKey(on ? "B1" : ""); },
+       [](auto* l) { return l->GetBASKey() == "B1"; }, false, false, true},
+      {"recipe lines",
+       [rezept](auto* l, bool on) {
+         l->SetRezept(on ? rezept : nullptr);
+         l->CreateRezeptKostenAnsatzArray();
+       },
+       [](auto* l) { return l->GetRezeptKostenAnsatzArray() != nullptr; }, false, false, false},
+  };
+  auto setOnes = [&](ZRLVKostenAnsatzItem* l) {
+    std::vector<bool> on;
+    for (const Case& c : cases) on.push_back(c.isSet(l));
+    return on;
+  };
+  const std::vector<bool> none(cases.size(), false);
+  EXPECT_EQ(setOnes(m_matLine), none);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    cases[i].set(m_matLine, true);
+    std::vector<bool> only(cases.size(), false);
+    only[i] = true;
+    EXPECT_EQ(setOnes(m_matLine), only);
+    ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+    {
+      auto db2 = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+      auto* back = dynamic_cast<ZRLVKostenAnsatzItem*>(db2->LoadObject(m_matLine->GetObjId()));
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(setOnes(back), cases[i].stored ? only : none);
+    }
+    ZRLVKostenAnsatzItem copy(*m_matLine);
+    EXPECT_EQ(setOnes(&copy), cases[i].copied ? only : none);
+    ZRLVKostenAnsatzItem assigned;
+    assigned = *m_matLine;
+    EXPECT_EQ(setOnes(&assigned), cases[i].assigned ? only : none);
+    cases[i].set(m_matLine, false);
+    EXPECT_EQ(setOnes(m_matLine), none);
+    EXPECT_EQ(setOnes(&assigned), cases[i].assigned ? only : none);  // its own, not the source's
+    assigned = *m_lohnLine;
+    EXPECT_EQ(setOnes(&assigned), none);
+  }
+  // An assignment keeps the target's own recipe lines (freed with it).
+  ZRLVKostenAnsatzItem own;
+  own.SetRezept(m_rezept);
+  own.CreateRezeptKostenAnsatzArray();
+  ZRPtrArray<ZRLVKostenAnsatzItem*>* lines = own.GetRezeptKostenAnsatzArray();
+  ASSERT_NE(lines, nullptr);
+  own = *m_lohnLine;
+  EXPECT_EQ(own.GetRezeptKostenAnsatzArray(), lines);
+  m_lohnLine->SetVergabeFaktor(ZRFormulaNumber(ZRNumber(0.5)));
+  own = *m_lohnLine;
+  EXPECT_EQ(own.GetRezeptKostenAnsatzArray(), lines);
+  EXPECT_EQ(own.GetNachlassFaktor().GetRawValue(), 0.5);
+}
+
 TEST_F(CostLine, NewLineDefaultsFlagsAndStructuralTests) {
   ZRLVKostenAnsatzItem line;
   EXPECT_EQ(line.GetFaktorType(), '-');
