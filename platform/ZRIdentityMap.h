@@ -4,9 +4,10 @@
 // entry), since projects hold hundreds of thousands of objects. Internal to
 // the platform layer.
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
-#include <vector>
+#include <utility>
 
 #include "platform/ZRObjIdUtil.h"
 
@@ -84,7 +85,7 @@ class IdentityMap {
   // Slots of the table (entries that fit, free and freed ones).
   std::size_t Capacity() const { return m_slots.size(); }
   void Clear() {
-    m_slots.clear();
+    m_slots.Release();
     m_mask = 0;
     m_used = m_tombs = 0;
     m_wide.clear();
@@ -156,9 +157,9 @@ class IdentityMap {
   }
 
   void Rehash(std::size_t capacity) {
-    std::vector<Slot> old;
-    old.swap(m_slots);
-    m_slots.assign(capacity, Slot{});
+    SlotBlock old;
+    old.Swap(m_slots);
+    m_slots.Make(capacity);
     m_mask = capacity - 1;
     m_used = m_tombs = 0;
     for (const Slot& s : old)
@@ -169,7 +170,42 @@ class IdentityMap {
     std::size_t operator()(const pid::Key& k) const noexcept { return pid::Hash{}(k); }
   };
 
-  std::vector<Slot> m_slots;
+  // The slots in one block that starts all empty (a slot of zero bytes is
+  // empty). A large block takes fresh pages from the system, which come
+  // zeroed, so nothing is written before the entries go in; and it asks for
+  // huge pages where the system grants them on request: a save registers
+  // hundreds of thousands of new objects at random places of a table of
+  // several megabytes, and on small pages each of those would cost a page
+  // fault per 4 KB and a TLB miss per entry besides the cache miss.
+  class SlotBlock {
+   public:
+    SlotBlock() = default;
+    SlotBlock(const SlotBlock&) = delete;
+    SlotBlock& operator=(const SlotBlock&) = delete;
+    ~SlotBlock() { Release(); }
+
+    // `count` empty slots (the block must be empty).
+    void Make(std::size_t count);
+    void Release();
+    void Swap(SlotBlock& o) {
+      std::swap(m_data, o.m_data);
+      std::swap(m_size, o.m_size);
+      std::swap(m_mapped, o.m_mapped);
+    }
+    bool empty() const { return m_size == 0; }
+    std::size_t size() const { return m_size; }
+    Slot& operator[](std::size_t i) { return m_data[i]; }
+    const Slot& operator[](std::size_t i) const { return m_data[i]; }
+    const Slot* begin() const { return m_data; }
+    const Slot* end() const { return m_data + m_size; }
+
+   private:
+    Slot* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_mapped = 0;  // bytes mapped from the system (0: from the heap)
+  };
+
+  SlotBlock m_slots;
   std::size_t m_mask = 0;
   std::size_t m_used = 0;
   std::size_t m_tombs = 0;

@@ -127,4 +127,51 @@ TEST(IdentityMapTest, RoomMadeAheadIsTheRoomGrowthWouldReach) {
   EXPECT_EQ(empty.Capacity(), 0u);
 }
 
+// Large tables lie in a block of their own, small ones on the heap: a table
+// that grows across that line, one made large at once and one cleared and made
+// small again keep every entry, read empty where nothing was set (a fresh block
+// starts all empty) and free what they leave.
+TEST(IdentityMapTest, LargeTablesAnswerAsSmallOnes) {
+  struct Case {
+    int reserve, fill, erased, refill;  // refill: after Clear, when not 0
+  };
+  const Case cases[] = {{0, 100000, 0, 0}, {300000, 150000, 0, 0}, {0, 110000, 55000, 0},
+                        {0, 100000, 0, 1000}, {200000, 120000, 60000, 130000}};
+  for (const Case& c : cases) {
+    auto keyOf = [](int i) {
+      Key k{};
+      k.high = 0x4B4F52ULL << 24 | static_cast<std::uint64_t>(i >> 16);
+      k.low = static_cast<std::uint16_t>(i);
+      return k;
+    };
+    auto addressOf = [](int i) { return Address((static_cast<std::uint64_t>(i) + 1) << 4); };
+    IdentityMap map;
+    map.ReserveMore(static_cast<std::size_t>(c.reserve));
+    for (int i = 0; i < c.fill; ++i) map.Set(keyOf(i), addressOf(i));
+    for (int i = 0; i < c.erased; ++i) map.Erase(keyOf(2 * i), addressOf(2 * i));
+    int from = 0, count = c.fill;
+    if (c.refill) {
+      map.Clear();
+      ASSERT_EQ(map.Capacity(), 0u);
+      from = c.fill;
+      count = c.refill;
+      for (int i = from; i < from + count; ++i) map.Set(keyOf(i), addressOf(i));
+    }
+    std::size_t expected = 0;
+    for (int i = from; i < from + count; ++i) {
+      const bool erased = !c.refill && i % 2 == 0 && i / 2 < c.erased;
+      ASSERT_EQ(map.Find(keyOf(i)), erased ? nullptr : addressOf(i)) << "entry " << i;
+      expected += erased ? 0 : 1;
+    }
+    for (int i = from + count; i < from + count + 1000; ++i) ASSERT_EQ(map.Find(keyOf(i)), nullptr);
+    if (c.refill) {
+      ASSERT_EQ(map.Find(keyOf(0)), nullptr);
+    }
+    EXPECT_EQ(map.Size(), expected);
+    std::size_t seen = 0;
+    map.ForEach([&](const Key&, ZRPersistent*) { ++seen; });
+    EXPECT_EQ(seen, expected);
+  }
+}
+
 }  // namespace
