@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/ZRBO.h"
+#include "platform/ZRBlockList.h"
 #include "platform/ZRDbAssoc.h"
 #include "platform/ZRSchema.h"
 #include "platform/ZRSchemaVetting.h"
@@ -230,9 +231,10 @@ int ZRSqlStmt::GetChanges() const { return sqlite3_changes(m_db->GetHandle()); }
 struct ZRDatabase::SaveContext {
   ZRPersistent* top = nullptr;  // prepared before the transaction began
   bool foreignLocks = false;
-  std::vector<ZRPersistent*> written;
-  std::vector<ZRPersistent*> updated;  // rows whose stamp the save raised
-  std::vector<ZRPersistent*> deleted;
+  // One entry per object the save reaches: kept in blocks (see ZRBlockList.h).
+  korvel::platform::BlockList<ZRPersistent*> written;
+  korvel::platform::BlockList<ZRPersistent*> updated;  // rows whose stamp the save raised
+  korvel::platform::BlockList<ZRPersistent*> deleted;
   std::set<std::string> ensured;
   // The schemas whose tables this save found ready (few classes per save,
   // asked once per row): the rows after the first of a class are told by the
@@ -242,8 +244,8 @@ struct ZRDatabase::SaveContext {
     return std::find(ensuredSchemas.begin(), ensuredSchemas.end(), schema) != ensuredSchemas.end();
   }
   bool ddl = false;
-  std::vector<ZRDbAssocBaseDesc*> sets;  // sets whose members were written
-  std::vector<ZRPersistent*> visited;  // marked with ZRP_VISITED until the save ends
+  korvel::platform::BlockList<ZRDbAssocBaseDesc*> sets;  // sets whose members were written
+  korvel::platform::BlockList<ZRPersistent*> visited;    // marked with ZRP_VISITED until the save ends
   bool Visit(ZRPersistent* p) {
     if (p->GetState() & ZRPersistent::ZRP_VISITED) return false;
     p->SetStateBits(ZRPersistent::ZRP_VISITED, true);
@@ -711,6 +713,9 @@ ZRPObjId ZRDatabase::GetNewObjectId(ZRPersistent* object) {
     if (object->GetDbIdx() != m_dbIdx) object->SetDbIdx(m_dbIdx);
     object->SetObjId(id);
   }
+  // The next id goes to the next object written: its slot in the identity
+  // map is asked for now and is at hand when that object is registered.
+  m_objects.Prefetch(korvel::pid::ToKey(korvel::pid::Make(static_cast<std::uint64_t>(m_session), m_idCounter + 1)));
   return id;
 }
 

@@ -56,6 +56,14 @@ class IdentityMap {
     }
   }
 
+  // Asks for the cache line where the search for `key` starts, ahead of a
+  // Set or Find of it: ids are handed out one after the other, so the next
+  // id's slot can be fetched while the current object is written (an entry
+  // otherwise waits for its slot's line from memory).
+  void Prefetch(const pid::Key& key) const {
+    if (!m_slots.empty()) __builtin_prefetch(&m_slots[Start(key)], 1, 2);
+  }
+
   // Removes the entry when it maps to `object`.
   void Erase(const pid::Key& key, const ZRPersistent* object) {
     if (EraseSlot(key, object, false)) return;
