@@ -1356,8 +1356,10 @@ void ZRDatabase::StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& set
     ZRDbAssocBaseDesc* d = set->GetDescription();
     if (!d) continue;
     ctx.sets.push_back(d);
-    for (ZRPersistent* gone : d->Trash())
-      if (gone->IsDeleted()) DeleteObject(gone, ctx);  // (one taken back elsewhere lives on)
+    // (Asked first: a set without a trash list gets no side part made for one.)
+    if (d->HasTrash())
+      for (ZRPersistent* gone : d->Trash())
+        if (gone->IsDeleted()) DeleteObject(gone, ctx);  // (one taken back elsewhere lives on)
     if (!d->GetPool()) continue;  // never loaded: nothing changed
     std::vector<ZRPersistent*> members;
     d->GetAll(members);
@@ -1480,9 +1482,13 @@ int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
   std::vector<ZRPersistent*> release;
   std::set<ZRPersistent*> deleted(ctx.deleted.begin(), ctx.deleted.end());
   for (ZRDbAssocBaseDesc* d : ctx.sets) {
-    std::vector<ZRPersistent*> trash = d->Trash();
-    for (ZRPersistent* t : trash)
-      if (deleted.count(t) || !t->IsDeleted()) d->ReleaseFromTrash(t);
+    if (d->HasTrash()) {
+      std::vector<ZRPersistent*> trash = d->Trash();
+      for (ZRPersistent* t : trash)
+        if (deleted.count(t) || !t->IsDeleted()) d->ReleaseFromTrash(t);
+    }
+    // Members leave only when the save deleted some: no copy of every member list otherwise.
+    if (deleted.empty()) continue;
     if (ZRObjectPool* pool = d->GetPool()) {
       std::vector<ZRPersistent*> members = pool->Members();
       for (ZRPersistent* m : members)
