@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,8 @@ int ZRLVKostenartKey::InternCurrency(const ZRString& currency) {
     return Answer(t, wanted, it->second);
   }
   const int index = static_cast<int>(t.texts.size());
+  // A key holds the index in 16 bits: a text past that could not be told apart.
+  if (index >= kMaxCurrencies) throw std::length_error("ZRLVKostenartKey: too many distinct currency texts");
   t.byText.emplace(currency, index);
   t.texts.push_back(currency);
   Remember(t, currency, index);
@@ -116,33 +119,38 @@ int ZRLVKostenartKey::OrderOfIndex(int index) {
 
 int ZRLVKostenartKey::GetNumCurrencies() { return static_cast<int>(Tables().texts.size()); }
 
-ZRLVKostenartKey::ZRLVKostenartKey() : m_currencyIndex(EmptyCurrencyIndex()) {}
+ZRLVKostenartKey::ZRLVKostenartKey() : m_order(Pack(nullptr, nullptr, EmptyCurrencyIndex())) {}
 
 ZRLVKostenartKey::ZRLVKostenartKey(ZRKostenart* parent, ZRKostenart* kostenart, const ZRString& currency)
-    : m_kostenart(kostenart), m_parent(parent), m_currencyIndex(InternCurrency(currency)) {}
+    : m_kostenart(kostenart), m_parent(parent), m_order(Pack(parent, kostenart, InternCurrency(currency))) {}
 
 // The key of a line's values mostly comes without currency: its index is
 // taken without the call into the interning.
-ZRLVKostenartKey::ZRLVKostenartKey(ZRLVKostenAnsatzItem* line, const ZRString& currency)
-    : m_currencyIndex(currency.empty() ? EmptyCurrencyIndex() : InternCurrency(currency)) {
-  if (!line) return;
-  ZRLVItem* parentLine = nullptr;
-  korvel::ParentItemOf(line, parentLine);
-  if (parentLine && !parentLine->IsLVItemKostenAnsatzRoot() && parentLine->IsLVItemKostenAnsatz()) {
-    m_parent = static_cast<ZRLVKostenAnsatzItem*>(parentLine)->GetKostenArt();
-    m_kostenart = line->GetKostenArt();
-  } else {
-    m_parent = line->GetKostenArt();
-    m_kostenart = nullptr;
+ZRLVKostenartKey::ZRLVKostenartKey(ZRLVKostenAnsatzItem* line, const ZRString& currency) {
+  const int currencyIndex = currency.empty() ? EmptyCurrencyIndex() : InternCurrency(currency);
+  if (line) {
+    ZRLVItem* parentLine = nullptr;
+    korvel::ParentItemOf(line, parentLine);
+    if (parentLine && !parentLine->IsLVItemKostenAnsatzRoot() && parentLine->IsLVItemKostenAnsatz()) {
+      m_parent = static_cast<ZRLVKostenAnsatzItem*>(parentLine)->GetKostenArt();
+      m_kostenart = line->GetKostenArt();
+    } else {
+      m_parent = line->GetKostenArt();
+      m_kostenart = nullptr;
+    }
   }
+  m_order = Pack(m_parent, m_kostenart, currencyIndex);
 }
 
-void ZRLVKostenartKey::SetCurrencyStr(const ZRString& currency) { m_currencyIndex = InternCurrency(currency); }
+void ZRLVKostenartKey::SetCurrencyStr(const ZRString& currency) {
+  m_order = (m_order & ~kCurrencyMask) | static_cast<std::uint64_t>(InternCurrency(currency));
+}
 
 ZRString ZRLVKostenartKey::GetCurrencyStr() const {
   const CurrencyTables& t = Tables();
-  if (m_currencyIndex < 0 || static_cast<size_t>(m_currencyIndex) >= t.texts.size()) return "???";
-  return t.texts[static_cast<size_t>(m_currencyIndex)];
+  const auto index = static_cast<size_t>(GetCurrencyIndex());
+  if (index >= t.texts.size()) return "???";
+  return t.texts[index];
 }
 
 bool operator==(const ZRLVKostenartLeistungsItemKey& a, const ZRLVKostenartLeistungsItemKey& b) {

@@ -4,16 +4,26 @@
 // main cost type above it (the parent) and a currency. Currency texts are
 // interned process-wide; a key keeps the index of its text.
 //
-// Order: by parent, then cost type (object identity; none first), then the
-// text order of the currency. Indexes already handed out never change and the
-// relative order of interned texts never changes, so sorted containers stay
-// sorted when new currencies come in.
+// Order: by parent, then cost type (by the cost type's creation number, none
+// first), then the text order of the currency. Creation numbers, not
+// addresses: where the allocator put a cost type must not change the order of
+// a table, nor the order in which a sum over it adds. Indexes already handed
+// out never change and the relative order of interned texts never changes, so
+// sorted containers stay sorted when new currencies come in.
+//
+// A key is three words: the two pointers and one word that packs the parent's
+// creation number (bits 40..63), the cost type's (bits 16..39) and the
+// currency index (bits 0..15). The two numbers side by side compare in one
+// step. Creation numbers stop at ZRKostenart::kMaxCreationNumber; keys whose
+// numbers are equal but whose cost types differ (only past that limit) order
+// by currency and then by address, so the order is a strict total order
+// whatever happens. At most kMaxCurrencies currency texts are interned.
 
 #include <cstdint>
 
+#include "platform/ZRMasterData.h"
 #include "support/ZRString.h"
 
-class ZRKostenart;
 class ZRLVKostenAnsatzItem;
 class ZRLVLeistungsItem;
 
@@ -34,11 +44,20 @@ class ZRLVKostenartKey {
   ZRLVKostenartKey(const ZRLVKostenartKey&) = default;
   ZRLVKostenartKey& operator=(const ZRLVKostenartKey&) = default;
 
+  // Distinct currency texts the key can name (the index takes 16 bits).
+  static constexpr int kMaxCurrencies = 1 << 16;
+
   ZRKostenart* GetKostenart() const { return m_kostenart; }
-  void SetKostenart(ZRKostenart* k) { m_kostenart = k; }
+  void SetKostenart(ZRKostenart* k) {
+    m_kostenart = k;
+    m_order = (m_order & ~(kNumberMask << kTypeShift)) | (NumberOf(k) << kTypeShift);
+  }
   ZRKostenart* GetParent() const { return m_parent; }
-  void SetParent(ZRKostenart* k) { m_parent = k; }
-  int GetCurrencyIndex() const { return m_currencyIndex; }
+  void SetParent(ZRKostenart* k) {
+    m_parent = k;
+    m_order = (m_order & ~(kNumberMask << kParentShift)) | (NumberOf(k) << kParentShift);
+  }
+  int GetCurrencyIndex() const { return static_cast<int>(m_order & kCurrencyMask); }
   void SetCurrencyStr(const ZRString& currency);
   // "???" for an index the tables do not hold.
   ZRString GetCurrencyStr() const;
@@ -46,12 +65,17 @@ class ZRLVKostenartKey {
   // Negative, 0 or positive in the order of operator<: the sorted tables'
   // bisection needs one call per step instead of < and then ==.
   int compare(const ZRLVKostenartKey& b) const {
-    if (m_parent != b.m_parent)
-      return reinterpret_cast<std::uintptr_t>(m_parent) < reinterpret_cast<std::uintptr_t>(b.m_parent) ? -1 : 1;
-    if (m_kostenart != b.m_kostenart)
-      return reinterpret_cast<std::uintptr_t>(m_kostenart) < reinterpret_cast<std::uintptr_t>(b.m_kostenart) ? -1 : 1;
-    if (m_currencyIndex == b.m_currencyIndex) return 0;
-    return s_orderData[m_currencyIndex] < s_orderData[b.m_currencyIndex] ? -1 : 1;
+    const std::uint64_t x = m_order, y = b.m_order, differ = x ^ y;
+    // Other numbers: the words order as their numbers do.
+    if (differ > kCurrencyMask) return x < y ? -1 : 1;
+    if (differ != 0) return s_orderData[x & kCurrencyMask] < s_orderData[y & kCurrencyMask] ? -1 : 1;
+    // Equal numbers name the same cost types, but past the limit of the numbers.
+    if (m_parent == b.m_parent && m_kostenart == b.m_kostenart) return 0;
+    return CompareAddresses(b);
+  }
+  // Same cost types (the same objects, made as the same creation) and the same currency.
+  bool Equals(const ZRLVKostenartKey& b) const {
+    return m_order == b.m_order && m_parent == b.m_parent && m_kostenart == b.m_kostenart;
   }
 
   // The interned index of a currency text (interning it when new).
@@ -67,35 +91,44 @@ class ZRLVKostenartKey {
   static ZRString GetStringToHashTraceInfo();
 
  private:
+  static constexpr int kTypeShift = 16;
+  static constexpr int kParentShift = 40;
+  static constexpr std::uint64_t kCurrencyMask = (std::uint64_t{1} << kTypeShift) - 1;
+  static constexpr std::uint64_t kNumberMask = (std::uint64_t{1} << 24) - 1;
+  static_assert(ZRKostenart::kMaxCreationNumber <= kNumberMask, "a creation number must fit its 24 bits");
+  static_assert(kParentShift - kTypeShift == 24 && kParentShift + 24 == 64, "the two numbers fill the word");
+
+  // Keys of other cost types with equal (saturated) numbers and the same currency.
+  int CompareAddresses(const ZRLVKostenartKey& b) const {
+    if (m_parent != b.m_parent)
+      return reinterpret_cast<std::uintptr_t>(m_parent) < reinterpret_cast<std::uintptr_t>(b.m_parent) ? -1 : 1;
+    return reinterpret_cast<std::uintptr_t>(m_kostenart) < reinterpret_cast<std::uintptr_t>(b.m_kostenart) ? -1 : 1;
+  }
+  static std::uint64_t NumberOf(const ZRKostenart* k) { return k ? k->GetCreationNumber() : 0; }
+  static std::uint64_t Pack(const ZRKostenart* parent, const ZRKostenart* kostenart, int currencyIndex) {
+    return (NumberOf(parent) << kParentShift) | (NumberOf(kostenart) << kTypeShift) |
+           (static_cast<std::uint64_t>(currencyIndex) & kCurrencyMask);
+  }
   ZRLVKostenartKey(ZRKostenart* parent, ZRKostenart* kostenart, int currencyIndex)
-      : m_kostenart(kostenart), m_parent(parent), m_currencyIndex(currencyIndex) {}
+      : m_kostenart(kostenart), m_parent(parent), m_order(Pack(parent, kostenart, currencyIndex)) {}
   static int InternEmpty();
 
   static const int* s_orderData;
   static int s_emptyIndex;
   ZRKostenart* m_kostenart = nullptr;
   ZRKostenart* m_parent = nullptr;
-  int m_currencyIndex;
+  // Parent's number, cost type's number, currency index (see above).
+  std::uint64_t m_order;
 };
 
 // Keys are copied by value in every calculation step: three words.
-static_assert(sizeof(ZRLVKostenartKey) <= 3 * sizeof(void*), "ZRLVKostenartKey must stay three words");
+static_assert(sizeof(ZRLVKostenartKey) == 3 * sizeof(void*), "ZRLVKostenartKey must stay three words");
+static_assert(sizeof(void*) == 8, "the key packs its order word next to two 64-bit pointers");
 
-inline bool operator==(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) {
-  return a.GetParent() == b.GetParent() && a.GetKostenart() == b.GetKostenart() &&
-         a.GetCurrencyIndex() == b.GetCurrencyIndex();
-}
-// Parent, then cost type (identity, none first), then the text order of the
-// currency; at most two pointer comparisons and two array reads.
-inline bool operator<(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) {
-  if (a.GetParent() != b.GetParent())
-    return reinterpret_cast<std::uintptr_t>(a.GetParent()) < reinterpret_cast<std::uintptr_t>(b.GetParent());
-  if (a.GetKostenart() != b.GetKostenart())
-    return reinterpret_cast<std::uintptr_t>(a.GetKostenart()) < reinterpret_cast<std::uintptr_t>(b.GetKostenart());
-  if (a.GetCurrencyIndex() == b.GetCurrencyIndex()) return false;
-  const int* order = ZRLVKostenartKey::OrderData();
-  return order[a.GetCurrencyIndex()] < order[b.GetCurrencyIndex()];
-}
+inline bool operator==(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) { return a.Equals(b); }
+// Parent, then cost type (creation numbers, none first), then the text order
+// of the currency: one comparison of the numbers for keys of other cost types.
+inline bool operator<(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) { return a.compare(b) < 0; }
 inline bool operator>(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) { return b < a; }
 inline bool operator<=(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) { return !(b < a); }
 inline bool operator>=(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b) { return !(a < b); }

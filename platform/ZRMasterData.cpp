@@ -1,5 +1,7 @@
 #include "platform/ZRMasterData.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -80,6 +82,13 @@ int SetIfChanged(ZRKostenart& k, T& member, const T& value) {
 }
 
 }  // namespace
+
+std::uint32_t ZRKostenart::NextCreationNumber() {
+  // Counted in 64 bits so the count itself never wraps; 0 stays "no cost type".
+  static std::atomic<std::uint64_t> s_created{0};
+  const std::uint64_t n = s_created.fetch_add(1, std::memory_order_relaxed) + 1;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, kMaxCreationNumber));
+}
 
 ZRKostenart::ZRKostenart() {
   m_parent.SetOwner(this);

@@ -5,6 +5,8 @@
 // project database with a short key and a designation; later parts of the
 // model extend them.
 
+#include <cstdint>
+
 #include "platform/ZRBO.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDataExchange.h"
@@ -129,6 +131,17 @@ class ZRKostenart : public ZRStammdatum {
   void SetEinh(ZRUnit* unit);
   virtual ZRML* GetMittellohnPtr() const { return m_mittellohn; }
 
+  // ---- order among cost types ------------------------------------------------------
+  // The cost type's creation number in this process: 1, 2, ... in the order
+  // the cost types are constructed (a copy is a new cost type and takes a new
+  // number; assignment keeps the target's number). Tables keyed by cost type
+  // are sorted by it, not by where the object lives, so loading the same
+  // project gives the same order, and sums over a table add in the same
+  // order, in every process. Numbers stop at kMaxCreationNumber: cost types
+  // created after that share it and the tables order them by address.
+  static constexpr std::uint32_t kMaxCreationNumber = (std::uint32_t{1} << 24) - 1;
+  std::uint32_t GetCreationNumber() const { return m_creationNumber; }
+
   // ---- texts ---------------------------------------------------------------------------
   const ZRString& GetKas() const { return GetKey(); }
   const ZRString& GetKurzBez() const { return m_kurzBez; }
@@ -159,8 +172,11 @@ class ZRKostenart : public ZRStammdatum {
   virtual int SetMittellohnPtr(ZRML* ml);
 
  private:
+  static std::uint32_t NextCreationNumber();
+
   ZRString m_einheit;
   int m_art = 0;
+  std::uint32_t m_creationNumber = NextCreationNumber();
   ZRDbAssoc<ZRKostenart> m_parent;
   ZRDbAssoc<ZRUnit> m_einh;
   ZRFormulaCurrencyNumber m_kosten;
