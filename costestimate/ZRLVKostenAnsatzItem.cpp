@@ -135,7 +135,6 @@ ZRLVKostenAnsatzItem::ZRLVKostenAnsatzItem(const ZRLVKostenAnsatzItem& other) : 
 ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator=(const ZRLVKostenAnsatzItem& other) {
   if (this == &other) return *this;
   ZRLVItem::operator=(other);
-  m_excludeCalculation = other.m_excludeCalculation;
   m_kostenansatzFlags = other.m_kostenansatzFlags;
   // The part of the source, with the recipe lines this line owns.
   ZRPtrArray<ZRLVKostenAnsatzItem*>* recipeLines = GetExtras().m_rezeptLines.lines;
@@ -167,11 +166,11 @@ ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator=(const ZRLVKostenAnsatzItem
 ZRLVKostenAnsatzItem::~ZRLVKostenAnsatzItem() { ResetRezeptKostenAnsatzArray(); }
 
 void ZRLVKostenAnsatzItem::Initialize() {
-  m_excludeCalculation = 0;
   m_rezeptReferenced = 0;
   m_rezept = nullptr;
   m_rezeptId = korvel::pid::Null();
   if (m_extras) {
+    m_extras->m_excludeCalculation = 0;
     m_extras->m_nuPosRef = nullptr;
     m_extras->m_nuPosRefId = korvel::pid::Null();
     m_extras->m_verPos = nullptr;
@@ -243,7 +242,8 @@ bool ZRLVKostenAnsatzItem::Extras::IsDefault() const {
          SameBits(m_basisdatenMengenReferenz, kDefault.m_basisdatenMengenReferenz) &&
          SameBits(m_basisdatenKostenEinhReferenz, kDefault.m_basisdatenKostenEinhReferenz) &&
          SameBits(m_basisdatenKLFReferenz, kDefault.m_basisdatenKLFReferenz) &&
-         korvel::sparse::AllNew(m_nachlassFaktor, m_kostenartKey, m_basKey) && !m_rezeptLines.lines;
+         korvel::sparse::AllNew(m_nachlassFaktor, m_kostenartKey, m_basKey) && !m_rezeptLines.lines &&
+         m_excludeCalculation == kDefault.m_excludeCalculation;
 }
 
 void ZRLVKostenAnsatzItem::SetIstKosten(const ZRNumber& v) {
@@ -348,8 +348,8 @@ ZRString ZRLVKostenAnsatzItem::GetObjectInfo() const {
 // ---- simple accessors ----------------------------------------------------------------------
 
 void ZRLVKostenAnsatzItem::SetExcludeCalculation(long v) {
-  if (v == m_excludeCalculation) return;
-  m_excludeCalculation = v;
+  if (v == GetExtras().m_excludeCalculation) return;
+  EditExtras().m_excludeCalculation = v;
   SetModified(1);
 }
 
@@ -529,6 +529,6 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(kTable, "IPDME", "m_basisdatenMengenReferenz", extras.m_basisdatenMengenReferenz, cls);
   dx.Exchange(kTable, "IPDKE", "m_basisdatenKostenEinhReferenz", extras.m_basisdatenKostenEinhReferenz, cls);
   dx.Exchange(kTable, "IPDKLF", "m_basisdatenKLFReferenz", extras.m_basisdatenKLFReferenz, cls);
-  dx.Exchange(kTable, "EXCLUDECALC", "m_excludeCalculation", m_excludeCalculation, cls);
+  dx.Exchange(kTable, "EXCLUDECALC", "m_excludeCalculation", extras.m_excludeCalculation, cls);
   if (&extras == &scratch && !scratch.IsDefault()) m_extras = std::make_unique<Extras>(std::move(scratch));
 }

@@ -357,7 +357,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   short GetMFFaktorTypeIndex(const ZRString& text) const;
 
   // ---- simple accessors ----------------------------------------------------------------------------------------------
-  long GetExcludeCalculation() const { return m_excludeCalculation; }
+  long GetExcludeCalculation() const { return GetExtras().m_excludeCalculation; }
   void SetExcludeCalculation(long v);
   ZRString GetBemerkung() const { return GetExtras().m_bemerkung; }
   void SetBemerkung(const ZRString& text);
@@ -401,8 +401,9 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
 
   // Values most lines never get: award and subcontractor values, the award
   // factor of an order LV, notes, the links to subcontractor and contract
-  // positions, the names of cost and hour types not resolved yet and the
-  // lines made for a recipe. They live in a part
+  // positions, the names of cost and hour types not resolved yet, the lines
+  // made for a recipe and the mark that keeps a line out of the compression.
+  // They live in a part
   // of their own, made on the first write of a value other than its default;
   // a line without it reads the defaults.
   struct Extras {
@@ -433,6 +434,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
       RecipeLines(const RecipeLines&) {}
       RecipeLines& operator=(const RecipeLines&) { return *this; }
     } m_rezeptLines;
+    long m_excludeCalculation = 0;
     // Every value as a new part holds it.
     bool IsDefault() const;
   };
@@ -460,7 +462,6 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   int m_rezeptReferenced = 0;
   ZRNumber m_calcWert;
   ZRNumber m_ATF;
-  long m_excludeCalculation = 0;
   long m_kostenansatzFlags = 0;
   ZRFormulaNumber m_menge;
   ZRFormulaCurrencyNumber m_ansatz;

@@ -573,14 +573,15 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   int SignedBits(int shift) const { return SignExtend4((m_filterWord >> shift) & 0xFu); }
 
   // Every item of a tree carries these: the small members lie together so
-  // that no padding falls between them.
+  // that no padding falls between them (the two flags fill the word behind
+  // the child number).
   unsigned m_aktMengenfeld = 0;
   std::uint32_t m_filterWord = 0;
   int m_kasFilterStatus = 0;
-  int m_ownOrChildTS = 0;
   ZRPackedTimestamp m_timestamp;
   unsigned short m_childNum = 0;
   bool m_newInUP = false;
+  bool m_ownOrChildTS = false;
   ZRGLDItem* m_gldItem = nullptr;
   ZRDbAssoc<ZRLVItem, 1> m_parentRef;
   ZRLVCalcValuesOfLVItem* m_calcValues = nullptr;

@@ -73,10 +73,22 @@ ZRLVPosItem& ZRLVPosItem::operator=(const ZRLVPosItem& other) {
 }
 
 ZRLVPosItem::~ZRLVPosItem() {
-  delete m_componentContainerRoot;
-  delete m_parameterWerteDict;
-  delete m_parameterDict;
+  if (m_attachments) {
+    delete m_attachments->componentContainerRoot;
+    delete m_attachments->parameterWerteDict;
+    delete m_attachments->parameterDict;
+  }
   ReleaseHeldParameters();
+}
+
+const ZRLVPosItem::Attachments& ZRLVPosItem::Attached() const {
+  static const Attachments kNone;
+  return m_attachments ? *m_attachments : kNone;
+}
+
+ZRLVPosItem::Attachments& ZRLVPosItem::EditAttached() {
+  if (!m_attachments) m_attachments = std::make_unique<Attachments>();
+  return *m_attachments;
 }
 
 void ZRLVPosItem::BindResolvers() {
@@ -86,9 +98,11 @@ void ZRLVPosItem::BindResolvers() {
 
 void ZRLVPosItem::Initialize() {
   m_lastWertTyp = 3;
-  m_componentContainerRoot = nullptr;
-  m_parameterWerteDict = nullptr;
-  m_parameterDict = nullptr;
+  if (m_attachments) {
+    m_attachments->componentContainerRoot = nullptr;
+    m_attachments->parameterWerteDict = nullptr;
+    m_attachments->parameterDict = nullptr;
+  }
   m_singleDistributionFlag = 1;
   BindResolvers();
 }
@@ -96,10 +110,12 @@ void ZRLVPosItem::Initialize() {
 void ZRLVPosItem::ReInitialize() {
   ZRLVLeistungsItem::ReInitialize();
   SetComponentContainer(nullptr);
-  delete m_parameterWerteDict;
-  m_parameterWerteDict = nullptr;
-  delete m_parameterDict;
-  m_parameterDict = nullptr;
+  if (m_attachments) {
+    delete m_attachments->parameterWerteDict;
+    m_attachments->parameterWerteDict = nullptr;
+    delete m_attachments->parameterDict;
+    m_attachments->parameterDict = nullptr;
+  }
   ReleaseHeldParameters();
   m_posArtsString.Empty();
   if (ZRLVCalcValuesOfLVItem* values = GetCalcValues()) values->ClearAllCalculations();
@@ -495,12 +511,12 @@ ZRUnit* ZRLVPosItem::GetEinheit() {
 }
 
 void ZRLVPosItem::SetVorwertPosExt(ZRLVVorwertPosItemExt* record) {
-  if (record == m_vorwertPosItemExtPtr || !PassesObjectLock()) return;
-  m_vorwertPosItemExtPtr = record;
+  if (record == Attached().vorwertPosItemExt || !PassesObjectLock()) return;
+  EditAttached().vorwertPosItemExt = record;
   SetModified(1);
 }
 
-ZRLVVorwertPosItemExt* ZRLVPosItem::GetVorwertPosExt() { return m_vorwertPosItemExtPtr; }
+ZRLVVorwertPosItemExt* ZRLVPosItem::GetVorwertPosExt() { return Attached().vorwertPosItemExt; }
 
 ZRLVKostenAnsatzItem* ZRLVPosItem::FindKostenansatzForKAS(const ZRString& kas) {
   ZRLVKostenAnsatzItem* root = GetRealKostenAnsatzTree();
@@ -557,13 +573,13 @@ void ZRLVPosItem::Copy(ZRLVPosItem& source) {
 
 void ZRLVPosItem::SetComponentContainer(ZRLVComponentContainerRoot* root) {
   ZRLV* lv = GetLv(0);
-  if (!lv || root == m_componentContainerRoot) return;
-  if (ZRLVComponentContainerRoot* old = m_componentContainerRoot) {
+  if (!lv || root == Attached().componentContainerRoot) return;
+  if (ZRLVComponentContainerRoot* old = Attached().componentContainerRoot) {
     if (old->GetComponentItem()) lv->ComponentContainerHelperClear(old);
-    m_componentContainerRoot = nullptr;
+    m_attachments->componentContainerRoot = nullptr;
     delete old;
   }
-  m_componentContainerRoot = root;
+  if (root) EditAttached().componentContainerRoot = root;
   if (root) lv->ComponentContainerHelperAddRoot(root);
 }
 
@@ -571,7 +587,7 @@ ZRLVPosition* ZRLVPosItem::GetComponent() { return korvel::FastCast<ZRLVPosition
 
 ZRLVComponentContainerRoot* ZRLVPosItem::GetComponentContainer() {
   if (!GetActiveComponent()) SetComponentContainer(nullptr);
-  return m_componentContainerRoot;
+  return Attached().componentContainerRoot;
 }
 
 int ZRLVPosItem::GetAllNuRefs(ZRPtrArray<ZRLVNuPosItemZuordnung*>& refs, ZRLVItem* item, ZRLV* lv, int) {

@@ -130,7 +130,7 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // ---- components and subcontracting --------------------------------------------------------
   // Replaces the mirror of the item's component (the old one is deleted).
   virtual void SetComponentContainer(ZRLVComponentContainerRoot* root);
-  ZRLVComponentContainerRoot* GetComponentContainerRoot() const { return m_componentContainerRoot; }
+  ZRLVComponentContainerRoot* GetComponentContainerRoot() const { return Attached().componentContainerRoot; }
   virtual bool AddNuRef(ZRLVNuPosItemZuordnung*) { return false; }
   virtual bool RemoveNuRef(ZRLVNuPosItemZuordnung*) { return false; }
   virtual int GetAllNuRefs(ZRPtrArray<ZRLVNuPosItemZuordnung*>& refs, ZRLVItem* item, ZRLV* lv, int);
@@ -304,20 +304,33 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   ZRNumber m_basisdatenMengenReferenz;
   ZRString m_vtw;
   ZRString m_posArtsString;
-  ZRLVComponentContainerRoot* m_componentContainerRoot = nullptr;
+  // What only some positions have and no row stores: the mirror of the
+  // component, the previous-value extension record handed over in memory, the
+  // two parameter dictionaries and the parameter rows held while the item
+  // belongs to no LV. The item owns all of it; the part is made on the first
+  // write, a copy starts without it and an assignment keeps the target's own.
+  struct Attachments {
+    ZRLVComponentContainerRoot* componentContainerRoot = nullptr;
+    // The previous-value extension record: its class comes with the
+    // previous-value LV kinds; until then the item keeps the id read from its
+    // row (written back unchanged, m_vorwertPosItemExtId below) and a record
+    // handed to it in memory.
+    ZRLVVorwertPosItemExt* vorwertPosItemExt = nullptr;
+    ZRLVParameterDict* parameterWerteDict = nullptr;
+    ZRLVParameterDict* parameterDict = nullptr;
+    // Rows filed while the item belonged to no LV: the item holds them until it goes.
+    std::vector<ZRLVParameter*> heldParameters;
+  };
+  // Reading never makes the part: without one, every member reads empty.
+  const Attachments& Attached() const;
+  Attachments& EditAttached();
+  std::unique_ptr<Attachments> m_attachments;
   ZRFormulaNumber m_vorwertFaktorLeistung;
-  // The previous-value extension record: its class comes with the
-  // previous-value LV kinds; until then the item keeps the id read from its
-  // row (written back unchanged, m_vorwertPosItemExtId below) and a record
-  // handed to it in memory.
-  ZRLVVorwertPosItemExt* m_vorwertPosItemExtPtr = nullptr;
-  ZRLVParameterDict* m_parameterWerteDict = nullptr;
-  ZRLVParameterDict* m_parameterDict = nullptr;
-  // The two integers and the id lie together, so that no padding falls
-  // between the pointers around them.
+  // The integer, the id and the flag (0 or 1) lie together, so that they
+  // fill two words between the pointers around them.
   int m_lastWertTyp = 3;
-  int m_singleDistributionFlag = 1;
   ZRPObjId m_vorwertPosItemExtId = korvel::pid::Null();
+  unsigned char m_singleDistributionFlag = 1;
 
  public:
   void SetSingleDistributionFlag(bool flag) override { m_singleDistributionFlag = flag ? 1 : 0; }
@@ -384,6 +397,4 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
  private:
   void CopyParameters(ZRLVPosItem& source);
   void ReleaseHeldParameters();
-  // Rows filed while the item belonged to no LV: the item holds them until it goes.
-  std::vector<ZRLVParameter*> m_heldParameters;
 };

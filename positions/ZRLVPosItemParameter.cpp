@@ -21,17 +21,26 @@ ZRLVParameter* Lookup(ZRLVParameterDict* dict, const ZRString& mark) {
 }  // namespace
 
 ZRLVParameterDict* ZRLVPosItem::GetParameterWerteDict() {
-  if (!m_parameterWerteDict) m_parameterWerteDict = new ZRLVParameterDict(kDictSize);
-  return m_parameterWerteDict;
+  Attachments& attached = EditAttached();
+  if (!attached.parameterWerteDict) attached.parameterWerteDict = new ZRLVParameterDict(kDictSize);
+  return attached.parameterWerteDict;
 }
 
 ZRLVParameterDict* ZRLVPosItem::GetParameterDict() {
-  if (!m_parameterDict) m_parameterDict = new ZRLVParameterDict(kDictSize);
-  return m_parameterDict;
+  Attachments& attached = EditAttached();
+  if (!attached.parameterDict) attached.parameterDict = new ZRLVParameterDict(kDictSize);
+  return attached.parameterDict;
 }
 
-int ZRLVPosItem::HasParameterWerte() { return m_parameterWerteDict && !m_parameterWerteDict->IsEmpty() ? 1 : 0; }
-int ZRLVPosItem::HasParameter() { return m_parameterDict && !m_parameterDict->IsEmpty() ? 1 : 0; }
+int ZRLVPosItem::HasParameterWerte() {
+  ZRLVParameterDict* dict = Attached().parameterWerteDict;
+  return dict && !dict->IsEmpty() ? 1 : 0;
+}
+
+int ZRLVPosItem::HasParameter() {
+  ZRLVParameterDict* dict = Attached().parameterDict;
+  return dict && !dict->IsEmpty() ? 1 : 0;
+}
 
 bool ZRLVPosItem::AddToParameterWerteDict(ZRLVParameter* parameter) {
   if (!parameter) return false;
@@ -58,9 +67,10 @@ void ZRLVPosItem::AddToParameter(ZRLVParameter* parameter) {
   parameter->SetPosRef(this);
   if (ZRLV* lv = GetLv()) {
     lv->AddToFormelParameter(parameter, 1);
-  } else if (std::find(m_heldParameters.begin(), m_heldParameters.end(), parameter) == m_heldParameters.end()) {
+  } else if (const std::vector<ZRLVParameter*>& held = Attached().heldParameters;
+             std::find(held.begin(), held.end(), parameter) == held.end()) {
     parameter->IncrRefCounter();
-    m_heldParameters.push_back(parameter);
+    EditAttached().heldParameters.push_back(parameter);
   }
   ZRLVParameterDict* dict = parameter->IsWert() ? GetParameterWerteDict() : GetParameterDict();
   dict->SetAt(parameter->GetKennzeichen(), parameter);
@@ -71,13 +81,15 @@ void ZRLVPosItem::RemoveFromParameter(ZRLVParameter* parameter) {
   if (!parameter || !lv) return;
   // The mark is looked up before the row may go with the LV's set.
   const ZRString mark = parameter->GetKennzeichen();
-  ZRLVParameterDict* dict = parameter->IsWert() ? m_parameterWerteDict : m_parameterDict;
+  ZRLVParameterDict* dict = parameter->IsWert() ? Attached().parameterWerteDict : Attached().parameterDict;
   if (dict && Lookup(dict, mark) == parameter) dict->RemoveKey(mark);
   lv->RemoveFromFormelParameter(parameter, 1);
 }
 
-ZRLVParameter* ZRLVPosItem::GetParameterWert(const ZRString& mark) { return Lookup(m_parameterWerteDict, mark); }
-ZRLVParameter* ZRLVPosItem::GetParameter(const ZRString& mark) { return Lookup(m_parameterDict, mark); }
+ZRLVParameter* ZRLVPosItem::GetParameterWert(const ZRString& mark) {
+  return Lookup(Attached().parameterWerteDict, mark);
+}
+ZRLVParameter* ZRLVPosItem::GetParameter(const ZRString& mark) { return Lookup(Attached().parameterDict, mark); }
 
 ZRNumber ZRLVPosItem::GetWertForParameter(const ZRString& mark) {
   ZRLVParameter* p = GetParameterWert(mark);
@@ -86,9 +98,9 @@ ZRNumber ZRLVPosItem::GetWertForParameter(const ZRString& mark) {
 
 bool ZRLVPosItem::GetParameterDictWithChildren(ZRLVParameterDict* dict) {
   if (!dict) return false;
-  if (m_parameterDict) {
-    for (int i = 0; i < m_parameterDict->GetCount(); ++i) {
-      ZRLVParameter* p = m_parameterDict->GetValueAt(i);
+  if (ZRLVParameterDict* own = Attached().parameterDict) {
+    for (int i = 0; i < own->GetCount(); ++i) {
+      ZRLVParameter* p = own->GetValueAt(i);
       if (!p) continue;
       const ZRString mark = p->GetKennzeichen();
       if (mark == "?" || dict->Contains(mark)) continue;
@@ -116,8 +128,12 @@ void RemoveDict(ZRLVParameterDict*& dict, ZRLV* lv) {
 }
 }  // namespace
 
-void ZRLVPosItem::RemoveParameterDict() { RemoveDict(m_parameterDict, GetLv()); }
-void ZRLVPosItem::RemoveParameterWerteDict() { RemoveDict(m_parameterWerteDict, GetLv()); }
+void ZRLVPosItem::RemoveParameterDict() {
+  if (m_attachments) RemoveDict(m_attachments->parameterDict, GetLv());
+}
+void ZRLVPosItem::RemoveParameterWerteDict() {
+  if (m_attachments) RemoveDict(m_attachments->parameterWerteDict, GetLv());
+}
 
 bool ZRLVPosItem::ApplyParameterWerteDict() {
   auto* vorwert = dynamic_cast<ZRLVPosItem*>(GetVorwert());
@@ -135,20 +151,19 @@ bool ZRLVPosItem::ApplyParameterWerteDict() {
     ZRString freshText;
     freshText.LoadOrDefault(19537, "");
     auto* parent = dynamic_cast<ZRLVPosItem*>(GetParentItem());
-    if (parent && GetKurzText() == freshText && parent->m_parameterWerteDict) {
+    if (parent && GetKurzText() == freshText && parent->Attached().parameterWerteDict) {
+      ZRLVParameterDict* parentValues = parent->Attached().parameterWerteDict;
       std::vector<ZRLVParameter*> values;
-      for (int i = 0; i < parent->m_parameterWerteDict->GetCount(); ++i)
-        values.push_back(parent->m_parameterWerteDict->GetValueAt(i));
+      for (int i = 0; i < parentValues->GetCount(); ++i) values.push_back(parentValues->GetValueAt(i));
       for (ZRLVParameter* v : values)
         if (v) AddToParameter(new ZRLVParameter(*v));
     }
   }
 
-  if (m_parameterWerteDict) {
+  if (ZRLVParameterDict* own = Attached().parameterWerteDict) {
     std::vector<ZRLVParameter*> orphans;
-    for (int i = 0; i < m_parameterWerteDict->GetCount(); ++i)
-      if (!definitions.Contains(m_parameterWerteDict->GetKeyAt(i)))
-        orphans.push_back(m_parameterWerteDict->GetValueAt(i));
+    for (int i = 0; i < own->GetCount(); ++i)
+      if (!definitions.Contains(own->GetKeyAt(i))) orphans.push_back(own->GetValueAt(i));
     for (ZRLVParameter* p : orphans) RemoveFromParameter(p);
   }
 
@@ -180,23 +195,24 @@ void ZRLVPosItem::SetParamToValue() {
 }
 
 void ZRLVPosItem::ReleaseHeldParameters() {
+  if (!m_attachments) return;
   std::vector<ZRLVParameter*> held;
-  held.swap(m_heldParameters);
+  held.swap(m_attachments->heldParameters);
   for (ZRLVParameter* p : held) p->Delete();
 }
 
 void ZRLVPosItem::CopyParameters(ZRLVPosItem& source) {
-  if (source.m_parameterWerteDict) {
-    for (int i = 0; i < source.m_parameterWerteDict->GetCount(); ++i) {
-      ZRLVParameter* p = source.m_parameterWerteDict->GetValueAt(i);
+  if (ZRLVParameterDict* values = source.Attached().parameterWerteDict) {
+    for (int i = 0; i < values->GetCount(); ++i) {
+      ZRLVParameter* p = values->GetValueAt(i);
       if (!p) continue;
       if (ZRLVParameter* own = GetParameterWert(p->GetKennzeichen())) own->SetWert(p->GetWert());
       else AddToParameter(new ZRLVParameter(*p));
     }
   }
-  if (source.m_parameterDict) {
-    for (int i = 0; i < source.m_parameterDict->GetCount(); ++i) {
-      ZRLVParameter* p = source.m_parameterDict->GetValueAt(i);
+  if (ZRLVParameterDict* definitions = source.Attached().parameterDict) {
+    for (int i = 0; i < definitions->GetCount(); ++i) {
+      ZRLVParameter* p = definitions->GetValueAt(i);
       if (p && !GetParameter(p->GetKennzeichen())) AddToParameter(new ZRLVParameter(*p));
     }
   }

@@ -272,6 +272,34 @@ TEST_F(CostLine, AwardFactorPendingNamesAndRecipeLinesReadNoneUntilSet) {
   EXPECT_EQ(own.GetNachlassFaktor().GetRawValue(), 0.5);
 }
 
+// The mark that keeps a line out of the compression comes back from the row
+// as it was set, whatever the number; an assignment takes it, a copy starts
+// without it, and reading it marks nothing.
+TEST_F(CostLine, ExclusionMarkIsStoredAndAssignedButNotCopied) {
+  const std::vector<long> marks = {1, 7, -3, 1L << 40, 0};
+  for (long mark : marks) {
+    SCOPED_TRACE(mark);
+    m_matLine->SetExcludeCalculation(mark);
+    EXPECT_EQ(m_matLine->GetExcludeCalculation(), mark);
+    ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+    {
+      auto db2 = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+      auto* back = dynamic_cast<ZRLVKostenAnsatzItem*>(db2->LoadObject(m_matLine->GetObjId()));
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(back->GetExcludeCalculation(), mark);
+      EXPECT_FALSE(back->IsModified());
+    }
+    ZRLVKostenAnsatzItem copy(*m_matLine);
+    EXPECT_EQ(copy.GetExcludeCalculation(), 0);
+    ZRLVKostenAnsatzItem assigned;
+    assigned.SetExcludeCalculation(5);
+    assigned = *m_matLine;
+    EXPECT_EQ(assigned.GetExcludeCalculation(), mark);
+    m_matLine->SetExcludeCalculation(9);
+    EXPECT_EQ(assigned.GetExcludeCalculation(), mark);
+  }
+}
+
 TEST_F(CostLine, NewLineDefaultsFlagsAndStructuralTests) {
   ZRLVKostenAnsatzItem line;
   EXPECT_EQ(line.GetFaktorType(), '-');

@@ -285,6 +285,44 @@ TEST_F(FormulaParameters, APositionItemCopyTakesValuesAndMissingDefinitions) {
   EXPECT_NE(loose.GetParameterWert("L"), m_pos->GetParameterWert("L"));
 }
 
+// The dictionaries and the rows an item holds outside an LV belong to the
+// item: a copy starts without them and an assignment keeps the target's own.
+TEST_F(FormulaParameters, ACopyStartsWithoutRowsAndAnAssignmentKeepsItsOwn) {
+  ZRLVPosition loose;
+  struct Case {
+    const char* name;
+    ZRLVPosItem* source;
+    const char* mark;
+    int flag;  // 1: a value, 0: a definition
+  };
+  const std::vector<Case> cases = {
+      {"value in the LV", m_pos, "L", 1},
+      {"definition in the LV", m_pos, "D", 0},
+      {"value held outside an LV", &loose, "H", 1},
+  };
+  auto find = [](ZRLVPosItem* item, const Case& c) {
+    return c.flag ? item->GetParameterWert(c.mark) : item->GetParameter(c.mark);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRLVParameter* row = Param(c.source, c.mark, c.flag ? 2.0 : kNone, c.flag);
+    ASSERT_EQ(find(c.source, c), row);
+    auto* position = static_cast<ZRLVPosition*>(c.source);
+    ZRLVPosition copy(*position);
+    EXPECT_EQ(find(&copy, c), nullptr);
+    EXPECT_FALSE(copy.HasParameterWerte());
+    EXPECT_FALSE(copy.HasParameter());
+    ZRLVPosition target;
+    ZRLVParameter* own = Param(&target, c.mark, c.flag ? 3.0 : kNone, c.flag);
+    target = *position;
+    EXPECT_EQ(find(&target, c), own);
+    ZRLVPosition empty;
+    empty = *position;
+    EXPECT_EQ(find(&empty, c), nullptr);
+    EXPECT_EQ(find(c.source, c), row);
+  }
+}
+
 TEST_F(FormulaParameters, SetParamToValueWritesTheLvQuantityAndTheVaQuantityFollows) {
   Param(m_pos2, "L", 3, 1);
   m_pos->SetTempRefPos(m_pos2);
