@@ -14,6 +14,7 @@
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcGroup.h"
+#include "calc/ZRLVChildAhead.h"
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVLeistungsItem.h"
@@ -178,7 +179,15 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
     const bool ownGroupCosts = typeid(*this) == typeid(ZRLVCalcGroup);
     std::optional<CostWalk> walk;
     const int n = NumOwnChildren(group);
+    // A child group's costs are read from these two table vectors.
+    korvel::calcwalk::ChildAhead ahead(group, lv ? lv->GetCalculationMode() : 0,
+                                       korvel::calcwalk::BytesUpTo(*this, m_tables[KOSTEN_PRO_CURRENCY]),
+                                       [](const ZRLVCalcGroup& child) {
+                                         korvel::calcwalk::PrefetchBlock(child.m_tables[KOSTEN]);
+                                         korvel::calcwalk::PrefetchBlock(child.m_tables[KOSTEN_PRO_CURRENCY]);
+                                       });
     for (int i = 0; i < n; ++i) {
+      ahead.At(i);
       ZRLVItem* child = OwnChildAt(group, i);
       if (ZRLVPosItem* p = AsPosition(child)) {
         if (ownGroupCosts) {

@@ -3,12 +3,16 @@
 // currency and in the group's contract currency, the Urs GP and the
 // deviations.
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
+#include <type_traits>
 #include <typeinfo>
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcGroup.h"
+#include "calc/ZRLVChildAhead.h"
 #include "calc/ZRLVCalculations.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
@@ -38,12 +42,15 @@ void ForEachCategory(F f) {
 // for the group, the child list is read in place and a plain child group
 // needs no cast (a walk over the LV root's children is the hot path of an
 // update).
-template <typename F>
-void ForEachChild(ZRLVLeistungsItem* group, F f) {
+template <typename F, typename Ahead = std::nullptr_t>
+void ForEachChild(ZRLVLeistungsItem* group, F f, Ahead* ahead = nullptr) {
   if (!group->GetGLDItem()) {
     ZRPtrArray<ZRNode*>* children = group->GetChildArray();
     const int n = children ? children->GetSize() : 0;
     for (int i = 0; i < n; ++i) {
+      if constexpr (!std::is_same_v<Ahead, std::nullptr_t>) {
+        if (ahead) ahead->At(i);
+      }
       ZRLVItem* item = ZRLVItem::FromNode(children->GetAt(i));
       f(item && &typeid(*item) == &typeid(ZRLVGroup) ? static_cast<ZRLVGroup*>(item)
                                                      : korvel::FastCast<ZRLVLeistungsItem*>(item));
@@ -113,6 +120,17 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
       // once what every child needs.
       const bool ownGroupPrices = typeid(*this) == typeid(ZRLVCalcGroup);
       std::optional<PriceWalk> walk;
+      // A child group's prices are read from its totals, Urs GP and total shares.
+      korvel::calcwalk::ChildAhead ahead(
+          group, lv ? lv->GetCalculationMode() : 0,
+          std::max({korvel::calcwalk::BytesUpTo(*this, m_gp), korvel::calcwalk::BytesUpTo(*this, m_gpVTW),
+                    korvel::calcwalk::BytesUpTo(*this, m_ursGp), korvel::calcwalk::BytesUpTo(*this, m_tables[GP_ANTEIL])}),
+          [](const ZRLVCalcGroup& child) {
+            korvel::calcwalk::PrefetchBlock(child.m_gp);
+            korvel::calcwalk::PrefetchBlock(child.m_gpVTW);
+            korvel::calcwalk::PrefetchBlock(child.m_ursGp);
+            korvel::calcwalk::PrefetchBlock(child.m_tables[GP_ANTEIL]);
+          });
       ForEachChild(group, [&](ZRLVLeistungsItem* child) {
         if (!child) return;
         if (child->IsLVItemPosition()) {
@@ -132,7 +150,7 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
         } else if (child->IsLVItemInternPosition() && child->GetGLDItem()) {
           AddInternPositionPreise(child, calcs, qt);
         }
-      });
+      }, &ahead);
     } else {
       for (int i = 0; i < node->GetNumChilds(); ++i) {
         ZRGLDItem* childNode = ZRGLDItem::FromNode(node->GetChildAt(i));
@@ -347,6 +365,12 @@ void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
     return child->IsPartOfGesamtsummePreise(calcs, 0, qt, 1, levelOnly, filtered, 0) != 0;
   };
   ZRNumber sumAAF, sumEPFest;
+  // A child group's deviations are read from its totals and its two deviation maps.
+  korvel::calcwalk::ChildAhead ahead(
+      group, lv ? lv->GetCalculationMode() : 0,
+      std::max({korvel::calcwalk::BytesUpTo(*this, m_gp), korvel::calcwalk::BytesUpTo(*this, m_abwAAF),
+                korvel::calcwalk::BytesUpTo(*this, m_abwEPFest)}),
+      [](const ZRLVCalcGroup& child) { korvel::calcwalk::PrefetchBlock(child.m_gp); });
   ForEachChild(group, [&](ZRLVLeistungsItem* child) {
     if (!child || !counts(child)) return;
     // A child group answers from its calc group: look that up once for both
@@ -360,7 +384,7 @@ void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
     }
     if (epFest) sumEPFest = SumIgnoringEmpty(sumEPFest, child->GetAbweichungEPFest(1, qt));
     if (aaf) sumAAF = SumIgnoringEmpty(sumAAF, child->GetAbweichungAAF(1, qt));
-  });
+  }, &ahead);
   if (epFest) SetAbweichungEPFest(qt, sumEPFest);
   if (aaf) SetAbweichungAAF(qt, sumAAF);
 }

@@ -186,13 +186,10 @@ ZRLVCalcGroup* CalcGroupOfChild(ZRLVLeistungsItem* g, ZRLV* const* askedLV) {
   if (&typeid(*g) == &typeid(ZRLVGroup)) {
     group = static_cast<ZRLVGroup*>(g);
     // A plain group's calc item of the LV's mode, read from its holder as
-    // GetCalculation reads it; one not made yet is made there.
+    // GetCalculation reads it (the holder keeps mode 0's in place); one not
+    // made yet is made there.
     if (ZRLVCalcValuesOfLVItem* values = group->GetCalcValues())
-      if (ZRLV* lv = askedLV ? *askedLV : group->GetLv(0))
-        if (ZRPtrArray<ZRLVCalcItem*>* made = values->GetCalcArray()) {
-          const int mode = lv->GetCalculationMode();
-          if (mode >= 0 && mode < made->GetSize()) calc = made->GetAt(mode);
-        }
+      if (ZRLV* lv = askedLV ? *askedLV : group->GetLv(0)) calc = values->GetAt(lv->GetCalculationMode());
   } else {
     group = korvel::FastCast<ZRLVGroup*>(g);
   }
