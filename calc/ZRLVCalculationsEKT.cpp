@@ -83,6 +83,13 @@ class RunMainTypes {
   return key.GetKostenart() == nullptr || key.GetKostenart() == p;
 }
 
+// The pair at an index below the map's count, read in place: the loops of a
+// sum compare the index with the count as it is each time, so the range
+// check of GetKeyAt and GetValueAt never fires there.
+[[gnu::always_inline]] inline const ZRLVCostMap::Pair& PairAt(const ZRLVCostMap& map, int i) {
+  return map.GetPairs().GetData()[i];
+}
+
 ZRLVKostenartKey KeyOf(ZRKostenart* parent, int currencyIndex) {
   return ZRLVKostenartKey::WithCurrencyIndex(parent, nullptr, currencyIndex);
 }
@@ -91,6 +98,10 @@ ZRLVKostenartKey KeyOf(ZRKostenart* parent, int currencyIndex) {
 // the empty text, 3 a currency-type text. An index keeps its text for the
 // life of the process, so the answer is kept once found.
 std::vector<signed char> g_textKinds;
+// The kinds of the first indexes in place as well: a sum asks the kind of
+// every key's currency, and these are the indexes a process mostly uses.
+constexpr int kFewTextKinds = 256;
+signed char g_fewTextKinds[kFewTextKinds] = {};
 
 int TextKindOfNew(int index) {
   const ZRString text = ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, index).GetCurrencyStr();
@@ -98,13 +109,18 @@ int TextKindOfNew(int index) {
   if (index >= 0 && index < ZRLVKostenartKey::GetNumCurrencies()) {
     if (g_textKinds.size() <= static_cast<size_t>(index)) g_textKinds.resize(static_cast<size_t>(index) + 1, 0);
     g_textKinds[static_cast<size_t>(index)] = kind;
+    if (index < kFewTextKinds) g_fewTextKinds[index] = kind;
   }
   return kind;
 }
 
 [[gnu::always_inline]] inline int TextKindOf(int index) {
-  if (index >= 0 && static_cast<size_t>(index) < g_textKinds.size() && g_textKinds[static_cast<size_t>(index)] != 0)
+  if (static_cast<unsigned>(index) < static_cast<unsigned>(kFewTextKinds)) {
+    if (const signed char kind = g_fewTextKinds[index]) return kind;
+  } else if (index >= 0 && static_cast<size_t>(index) < g_textKinds.size() &&
+             g_textKinds[static_cast<size_t>(index)] != 0) {
     return g_textKinds[static_cast<size_t>(index)];
+  }
   return TextKindOfNew(index);
 }
 
@@ -167,6 +183,10 @@ class SumCurrencies {
   static bool IsNoCurrencyAt(int index) { return TextKindOf(index) == 3; }
   static bool IsEmptyAt(int index) { return TextKindOf(index) == 2; }
   double Rate(int index) {
+    // Every key asks the rate of its currency: a rate of a small index that
+    // was asked is read by the index.
+    const bool small = static_cast<unsigned>(index) < static_cast<unsigned>(kByIndex);
+    if (small && (m_byIndexKnown >> index & 1u)) return m_byIndex[index];
     for (int i = 0; i < m_count; ++i)
       if (m_index[i] == index) return m_rate[i];
     const double* kept = m_run ? m_run->Find(index) : nullptr;
@@ -176,6 +196,10 @@ class SumCurrencies {
       m_index[m_count] = index;
       m_rate[m_count] = rate;
       ++m_count;
+      if (small) {
+        m_byIndex[index] = rate;
+        m_byIndexKnown |= std::uint64_t{1} << index;
+      }
     } else {
       m_overflow = true;
     }
@@ -209,6 +233,11 @@ class SumCurrencies {
   bool m_overflow = false;
   int m_index[kKept] = {};
   double m_rate[kKept] = {};
+  // The rates kept above by their index, for indexes below kByIndex: a
+  // place is read only when its bit is set.
+  static constexpr int kByIndex = 64;
+  std::uint64_t m_byIndexKnown = 0;
+  double m_byIndex[kByIndex];
 };
 
 // The few entries of one sum, in the order added: up to N in place, more on
@@ -254,6 +283,9 @@ class FewEntries {
 
 // The allocation factors of one sum per main cost type and currency index
 // (few: kept in place, searched in turn); in key order only for the trace.
+// A sum sets a dozen factors, each new: a word with one bit per pair held
+// (by a hash of the pair; pairs may share a bit) tells most pairs not held
+// without the search, which a pair not held had to take to its end.
 class SumFactors {
  public:
   struct Entry {
@@ -267,11 +299,28 @@ class SumFactors {
       return;
     }
     m_entries.push_back({parent, currency, value});
+    m_held |= BitOf(parent, currency);
   }
   Entry* Find(ZRKostenart* parent, int currency) {
+    if (!(m_held & BitOf(parent, currency))) return nullptr;
     for (Entry& e : m_entries)
       if (e.parent == parent && e.currency == currency) return &e;
     return nullptr;
+  }
+  // Find for a walk that asks for the factors in the order they were set:
+  // the entry behind the one it found last is looked at first. A pair is
+  // held once, so this is the entry Find answers.
+  Entry* FindNext(ZRKostenart* parent, int currency) {
+    if (m_next < m_entries.size()) {
+      Entry& e = m_entries.begin()[m_next];
+      if (e.parent == parent && e.currency == currency) {
+        ++m_next;
+        return &e;
+      }
+    }
+    Entry* e = Find(parent, currency);
+    if (e) m_next = static_cast<std::size_t>(e - m_entries.begin()) + 1;
+    return e;
   }
   FewEntries<Entry, 16>& Entries() { return m_entries; }
   std::vector<const Entry*> InKeyOrder() const {
@@ -284,7 +333,17 @@ class SumFactors {
   }
 
  private:
+  static std::uint64_t BitOf(const ZRKostenart* parent, int currency) {
+    const std::uint64_t h = (reinterpret_cast<std::uint64_t>(parent) ^ static_cast<std::uint64_t>(currency)) *
+                            0x9E3779B97F4A7C15ull;
+    return std::uint64_t{1} << (h >> 58);
+  }
+
   FewEntries<Entry, 16> m_entries;
+  // Where FindNext looks first: behind the entry it found last.
+  std::size_t m_next = 0;
+  // The bits of the pairs held (see above): a pair whose bit is clear is not held.
+  std::uint64_t m_held = 0;
 };
 
 // The unit-price shares of one sum per currency index, set and added to in
@@ -701,9 +760,10 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   RunMainTypes* mainTypesOfRun = open ? &open->m_answers->mainTypes : nullptr;
 
   if (flag == 0) {
+    // Asking a main type changes no table: the pairs are read in place.
     ZRNumber sum;
-    for (int i = 0; i < costs->GetCount(); ++i)
-      if (IsMainTypeKey(costs->GetKeyAt(i), mainTypesOfRun)) sum = SumIgnoringEmpty(sum, costs->GetValueAt(i));
+    for (const ZRLVCostMap::Pair& pair : costs->GetPairs())
+      if (IsMainTypeKey(pair.key, mainTypesOfRun)) sum = SumIgnoringEmpty(sum, pair.value);
     return ZRExtendedNumber(sum);
   }
 
@@ -734,8 +794,8 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   ZRNumber sumKAW;
   bool kindFromCostType = false;
   for (int i = 0; i < costs->GetCount(); ++i) {
-    const ZRLVKostenartKey& key = costs->GetKeyAt(i);
-    const ZRNumber v = costs->GetValueAt(i);
+    const ZRLVKostenartKey& key = PairAt(*costs, i).key;
+    const ZRNumber v = PairAt(*costs, i).value;
     if (!IsMainTypeKey(key, mainTypesOfRun) || v.IsEmpty()) continue;
     const AllocationAnswer& u = allocations.Get(key.GetParent(), noText);
     if (u.kind == 1) kindFromCostType = true;
@@ -797,13 +857,13 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   ZRNumber sum2;
   int first = -1;
   for (int i = 0; i < perCur->GetCount(); ++i) {
-    const ZRLVKostenartKey& key = perCur->GetKeyAt(i);
+    const ZRLVKostenartKey& key = PairAt(*perCur, i).key;
     const int c = key.GetCurrencyIndex();
     if (first < 0 && !key.GetParent()) {
       if (key.GetKostenart()) continue;
       if (cur.IsEmptyAt(c) || cur.IsNoCurrencyAt(c)) continue;
       if (!hasSheet) currencies.Add(c);
-      const ZRNumber v = perCur->GetValueAt(i);
+      const ZRNumber v = PairAt(*perCur, i).value;
       if (!hasFixed) currencyShares.Set(c, v);
       sum2 = SumIgnoringEmpty(sum2, cur.ToKAW(v, c));
       if (trace) {
@@ -825,7 +885,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     ZRNumber x = u.share;
     if (sheetWithoutCurrencies) ++mainTypes[p];
     if (u.kind != 2 && currencies.Distinct() > 1) {
-      const ZRNumber conv = cur.ToKAW(perCur->GetValueAt(i), c);
+      const ZRNumber conv = cur.ToKAW(PairAt(*perCur, i).value, c);
       if (const ZRExtendedNumber* w = costs->FindValue(KeyOf(p, noText))) {
         if (w->IsEmpty() || w->IsZero()) x = ZRNumber(0);
         else if (!x.IsEmpty() && !conv.IsEmpty()) x = x * conv / ZRNumber(*w);
@@ -857,17 +917,17 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     bool foundAny = false;
     ZRKostenart* foundFor = nullptr;
     for (int i = first; i < perCur->GetCount(); ++i) {
-      const ZRLVKostenartKey& key = perCur->GetKeyAt(i);
+      const ZRLVKostenartKey& key = PairAt(*perCur, i).key;
       const int c = key.GetCurrencyIndex();
       if (cur.IsNoCurrencyAt(c)) continue;
       ZRKostenart* parent = key.GetParent();
       if (byParent && (!foundAny || parent != foundFor)) {
         std::size_t j = 0;
-        for (const auto& entry : currencies.Entries()) found[j++] = factors.Find(parent, entry.first);
+        for (const auto& entry : currencies.Entries()) found[j++] = factors.FindNext(parent, entry.first);
         foundAny = true;
         foundFor = parent;
       }
-      const ZRNumber v = perCur->GetValueAt(i);
+      const ZRNumber v = PairAt(*perCur, i).value;
       std::size_t j = 0;
       for (const auto& [c2, count] : currencies.Entries()) {
         (void)count;
@@ -898,9 +958,9 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     std::pair<ZRLVKostenartKey, ZRNumber> kawFew[4];
     std::vector<std::pair<ZRLVKostenartKey, ZRNumber>> kawMore;
     for (int i = 0; i < n; ++i) {
-      const int c = shares.GetKeyAt(i).GetCurrencyIndex();
-      const ZRNumber k = cur.ToKAW(shares.GetValueAt(i), c);
-      ZRLVKostenartKey key = shares.GetKeyAt(i);
+      const int c = PairAt(shares, i).key.GetCurrencyIndex();
+      const ZRNumber k = cur.ToKAW(PairAt(shares, i).value, c);
+      ZRLVKostenartKey key = PairAt(shares, i).key;
       // An open run knows the currency-type text of every currency once asked.
       if (run) key = ZRLVKostenartKey::WithCurrencyIndex(key.GetParent(), key.GetKostenart(), run->TypeCurrencyIndex(c, TextOf(c)));
       else key.SetCurrencyStr(ccm.GetLoFrCurrencyTyp(TextOf(c), 1, nullptr));
