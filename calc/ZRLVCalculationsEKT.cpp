@@ -182,11 +182,15 @@ class SumCurrencies {
       : m_ccm(ccm), m_run(run), m_stamp(korvel::currency::ChangeStamp()) {}
   static bool IsNoCurrencyAt(int index) { return TextKindOf(index) == 3; }
   static bool IsEmptyAt(int index) { return TextKindOf(index) == 2; }
-  double Rate(int index) {
-    // Every key asks the rate of its currency: a rate of a small index that
-    // was asked is read by the index.
+  // Every key asks the rate of its currency: a rate of a small index that
+  // was asked is read by the index, in place.
+  [[gnu::always_inline]] double Rate(int index) {
+    if (static_cast<unsigned>(index) < static_cast<unsigned>(kByIndex) && (m_byIndexKnown >> index & 1u))
+      return m_byIndex[index];
+    return RateAsked(index);
+  }
+  double RateAsked(int index) {
     const bool small = static_cast<unsigned>(index) < static_cast<unsigned>(kByIndex);
-    if (small && (m_byIndexKnown >> index & 1u)) return m_byIndex[index];
     for (int i = 0; i < m_count; ++i)
       if (m_index[i] == index) return m_rate[i];
     const double* kept = m_run ? m_run->Find(index) : nullptr;
