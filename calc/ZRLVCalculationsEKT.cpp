@@ -971,8 +971,20 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
       if (i < 4) kawFew[i] = {key, k};
       else kawMore.emplace_back(key, k);
     }
-    for (int i = 0; i < n && i < 4; ++i) shares.AddValue(kawFew[i].first, ZRExtendedNumber(kawFew[i].second));
-    for (const auto& [key, k] : kawMore) shares.AddValue(key, ZRExtendedNumber(k));
+    // A share in KAW is keyed by a currency-type text, which sorts behind
+    // every currency: a key behind the last one held is appended, as
+    // AddValue inserts it there, without its search.
+    auto addKAW = [&shares](const ZRLVKostenartKey& key, const ZRNumber& k) {
+      const ZRExtendedNumber number(k);
+      const int count = shares.GetCount();
+      if (!number.IsEmpty() && count > 0 && PairAt(shares, count - 1).key < key) {
+        shares.AppendPair(ZRLVCostMap::Pair(key, number));
+        return;
+      }
+      shares.AddValue(key, number);
+    };
+    for (int i = 0; i < n && i < 4; ++i) addKAW(kawFew[i].first, kawFew[i].second);
+    for (const auto& [key, k] : kawMore) addKAW(key, k);
   }
   if (s == item) item->SetEinheitsPreisAnteil(shares, cat, qt);
 
