@@ -12,6 +12,7 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRCurrencyKAW.h"
 #include "platform/ZRDataExchange.h"
+#include "platform/ZRDatabase.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
 #include "support/ZRException.h"
@@ -224,7 +225,18 @@ void ZRLVItem::SetParentRef() {
 }
 
 ZRLVItem* ZRLVItem::GetParentRef() {
-  ZRLVItem* ref = m_parentRef.Get();
+  // A load asks every item for its parent once, while all of them are in
+  // memory: a parent found by its id needs no description of the reference
+  // (24 bytes per item kept for the life of the LV). Anything else goes the
+  // usual way, which loads, checks and remembers.
+  ZRLVItem* ref = nullptr;
+  if (!m_parentRef.GetDescription() && korvel::pid::IsValid(m_parentRef.GetObjId())) {
+    const int idx = m_parentRef.GetDbIdx() >= 0 ? m_parentRef.GetDbIdx() : GetDbIdx();
+    if (ZRDatabase* db = theDatabaseManager.SafeGetDatabase(idx))
+      if (ZRPersistent* found = db->LookUp(m_parentRef.GetObjId()); found && found->IsKindOf(ZRLVItem::GetThisClass()))
+        ref = korvel::FastCast<ZRLVItem*>(found);
+  }
+  if (!ref) ref = m_parentRef.Get();
   if (!ref) {
     if (ZRLVItem* parent = FromNode(ZRNode::GetParent())) {
       m_parentRef = parent;

@@ -1,7 +1,9 @@
 // Saving an LV with its items and building the item tree from the rows.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,78 @@ TEST_F(LvTreeLoad, PositionsWithCostTreesSaveAndLoad) {
 }  // namespace
 
 namespace {
+
+// A loaded item finds its parent by the stored id. A row naming an object
+// that is no item, or no object at all, gives no parent, as before; a move
+// after the load is what the next save stores, and the others keep theirs.
+TEST_F(LvTreeLoad, ParentsComeFromTheStoredIdsAndAMoveIsStored) {
+  auto* root = Stored<ZRLVRoot>("", nullptr, 0);
+  auto* g1 = Stored<ZRLVGroup>("g1", root, 0);
+  Stored<ZRLVGroup>("g2", root, 1);
+  Stored<ZRLVGroup>("in1", g1, 0);
+  Stored<ZRLVGroup>("moved", g1, 1);
+  Stored<ZRLVGroup>("odd", root, 2);
+  Stored<ZRLVGroup>("lost", root, 3);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  {
+    sqlite3* h = m_project.GetDatabase()->GetHandle();
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "UPDATE LVLEIST SET PARLSTREF = ?1 WHERE OZ = ?2", -1, &s, nullptr), SQLITE_OK);
+    const unsigned char none[10] = {0, 0, 0, 0, 0x7f, 0, 0, 0, 0, 1};
+    const std::pair<const void*, const char*> rows[] = {{&m_lv->GetObjId(), "odd"}, {none, "lost"}};
+    for (const auto& [id, oz] : rows) {
+      sqlite3_bind_blob(s, 1, id, 10, SQLITE_TRANSIENT);
+      sqlite3_bind_text(s, 2, oz, -1, SQLITE_TRANSIENT);
+      EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+      sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+  }
+  auto open = [&](std::unique_ptr<ZRDatabase>& db) {
+    db = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+    auto* lv = dynamic_cast<LvKindDouble*>(db->LoadObject(m_lv->GetObjId()));
+    if (lv) lv->realLoad = true;
+    return lv;
+  };
+  auto parents = [](LvKindDouble* lv) {
+    lv->GetLVItemTree();
+    std::vector<ZRLVLeistungsItem*> items;
+    lv->GetLeistItemAggr().GetAll(items);
+    std::map<std::string, ZRLVLeistungsItem*> byOz;
+    for (ZRLVLeistungsItem* item : items) byOz[item->GetOrdnungsZahl().c_str()] = item;
+    std::map<std::string, std::string> parentOz;
+    for (auto& [oz, item] : byOz) {
+      auto* parent = dynamic_cast<ZRLVLeistungsItem*>(item->GetParentRef());
+      parentOz[oz] = parent ? (parent->IsLVItemRoot() ? "root" : parent->GetOrdnungsZahl().c_str()) : "-";
+    }
+    return std::make_pair(byOz, parentOz);
+  };
+  std::unique_ptr<ZRDatabase> second;
+  LvKindDouble* back = open(second);
+  ASSERT_NE(back, nullptr);
+  auto [items, before] = parents(back);
+  const std::map<std::string, std::string> stored = {{"", "-"},      {"g1", "root"},    {"g2", "root"},  {"in1", "g1"},
+                                                     {"moved", "g1"}, {"odd", "-"}, {"lost", "-"}};
+  for (const auto& [oz, parent] : stored)
+    if (before.count(oz)) EXPECT_EQ(before[oz], parent) << oz;
+  EXPECT_EQ(before.count("in1") + before.count("moved") + before.count("g1"), 3u);
+  {
+    ZRLVItem* moved = items["moved"];
+    ZRNode* from = items["g1"];
+    for (int i = 0; i < from->GetNumChilds(); ++i)
+      if (from->GetChildAt(i) == static_cast<ZRNode*>(moved)) from->RemoveChildAt(i, 0);
+    moved->ZRNode::SetParent(nullptr);
+    back->GetLVItemTree()->AddChild(items["g2"], moved);
+  }
+  ASSERT_EQ(second->Save(back), 1);
+  std::unique_ptr<ZRDatabase> third;
+  LvKindDouble* again = open(third);
+  ASSERT_NE(again, nullptr);
+  auto after = parents(again).second;
+  EXPECT_EQ(after["moved"], "g2");
+  EXPECT_EQ(after["in1"], "g1");
+  EXPECT_EQ(after["g1"], "root");
+}
 
 TEST_F(LvTreeLoad, StoredParentLoopStaysOutsideTheTree) {
   auto* root = Stored<ZRLVRoot>("", nullptr, 0);
