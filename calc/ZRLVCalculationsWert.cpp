@@ -17,6 +17,7 @@
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosItem.h"
 
+#include <cmath>
 #include <optional>
 #include <typeinfo>
 
@@ -48,6 +49,24 @@ ZRNumber Quotient(const ZRNumber& a, const ZRNumber& b) {
 // The distribution kind of a cost type: 2 for a working-hours type, else 1.
 long DistributionKind(const ZRKostenart* k) { return k && k->IsWh() ? 2 : 1; }
 
+// operator+= of a number into a pair's value, without the operator's call
+// for the commonest case that leaves its inline path: a run empties the
+// values before it adds (StartCycle), so most keys' first addition meets an
+// empty value, which the operator answers with the added number itself. That
+// answer is taken here by a select; a sum that is still not finite (an
+// infinite or empty operand, an overflow) takes the operator, so every case
+// ends as the operator would end it. Only the value changes, not the status.
+[[gnu::always_inline]] inline void AddInto(ZRNumber& to, const ZRNumber& number) {
+  const double m = to.GetRawValue();
+  const double x = number.GetRawValue();
+  const double r = m != m ? x : m + x;
+  if (!std::isfinite(r)) [[unlikely]] {
+    to += number;
+    return;
+  }
+  to = ZRNumber::FromRaw(r);
+}
+
 // AddValue with the search starting at lower, for keys entered in
 // ascending order: every pair before lower has a smaller key than this one.
 // The first `probe` pairs from lower are looked at one by one (a key with
@@ -64,7 +83,7 @@ int AddFrom(ZRLVCostMap& c, int lower, const ZRLVKostenartKey& key, const ZRExte
   for (; lower < end; ++lower) {
     const int order = key.compare(pairs[lower].key);
     if (order == 0) {
-      c.GetValueAt(lower) += number;
+      AddInto(c.GetValueAt(lower), number);
       return lower + 1;
     }
     if (order < 0) {
@@ -79,7 +98,7 @@ int AddFrom(ZRLVCostMap& c, int lower, const ZRLVKostenartKey& key, const ZRExte
     if (order < 0) {
       hi = mid - 1;
     } else if (order == 0) {
-      c.GetValueAt(mid) += number;
+      AddInto(c.GetValueAt(mid), number);
       return mid + 1;
     } else {
       lower = mid + 1;
@@ -107,7 +126,7 @@ using korvel::calcline::Places;
   if (j < places->keptCount) {
     const int at = places->kept[j];
     if (at >= lower && at < c.GetCount() && key == c.GetPairs().GetData()[at].key) {
-      c.GetValueAt(at) += number;
+      AddInto(c.GetValueAt(at), number);
       return at + 1;
     }
   }
