@@ -245,6 +245,11 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
     korvel::PrefetchAround(m_kosten.get(), 0, 1);
     korvel::PrefetchAround(m_kostenProCurrency.get(), 0, 1);
     if (m_places) korvel::PrefetchAround(m_places.get(), 0, 128);
+    // Every leaf line hands on the two distributed maps of its quantity type
+    // (null ones too): their pointers lie further in this object than what
+    // is read before the first leaf, mostly in another cache line.
+    korvel::PrefetchAround(&m_dist[qt == 9 ? 1 : 0][DK_KOSTEN], 0, 1);
+    korvel::PrefetchAround(&m_dist[qt == 9 ? 1 : 0][DK_PER_CURRENCY], 0, 1);
     if (qt != 9) {
       StartCycle(Create(m_kosten));
       StartCycle(Create(m_kostenProCurrency));
