@@ -256,6 +256,10 @@ struct BoundParams {
   static constexpr std::size_t kTables = 4, kWords = 4;
   std::uint64_t bits[kTables][kWords];
   std::size_t table, column;  // the parameter the last StoreParam found
+  // Its statement's bindings between rows (null: the note above is used)
+  // and its number.
+  korvel::platform::StoreBindings* between;
+  int param;
 };
 
 template <std::size_t N>
@@ -280,12 +284,68 @@ bool StillNull(const BoundParams* b) {
          !(b->bits[b->table][b->column >> 6] & (std::uint64_t{1} << (b->column & 63)));
 }
 
+// The same questions for a statement whose bindings stay between rows.
+struct ParamBit {
+  std::size_t word;
+  std::uint64_t mask;
+};
+inline ParamBit BitOf(int param) {
+  return {static_cast<std::size_t>(param) >> 6, std::uint64_t{1} << (static_cast<unsigned>(param) & 63)};
+}
+
+// A value that is not kept in the parameter's slot is about to be bound.
+inline void NoteValue(BoundParams* b) {
+  if (korvel::platform::StoreBindings* sb = b->between) {
+    const ParamBit at = BitOf(b->param);
+    sb->given[at.word] |= at.mask;
+    sb->held[at.word] |= at.mask;
+    sb->slotted[at.word] &= ~at.mask;
+  } else {
+    MarkBound(b);
+  }
+}
+
+// True when NULL must be bound (false: the parameter is NULL already).
+inline bool NeedsNull(BoundParams* b) {
+  if (korvel::platform::StoreBindings* sb = b->between) {
+    const ParamBit at = BitOf(b->param);
+    sb->given[at.word] |= at.mask;
+    const bool held = (sb->held[at.word] & at.mask) != 0;
+    sb->held[at.word] &= ~at.mask;
+    sb->slotted[at.word] &= ~at.mask;
+    return held;
+  }
+  return !StillNull(b);
+}
+
+// The longest value a parameter keeps in its slot, and the slot's kinds.
+constexpr std::size_t kSlotted = korvel::platform::StoreBindings::kSlotBytes - 2;
+enum SlotKind : unsigned char { kSlotText = 1, kSlotBytes = 2 };
+
+// Binds a short value from the parameter's own slot, unless the slot holds
+// that value from an earlier row already. Most rows repeat most of their
+// short columns (empty texts, codes, the owner's id).
+inline void BindSlotted(BoundParams* b, sqlite3_stmt* s, int p, const void* data, std::size_t n, SlotKind kind) {
+  korvel::platform::StoreBindings* sb = b->between;
+  const ParamBit at = BitOf(p);
+  sb->given[at.word] |= at.mask;
+  unsigned char* slot = sb->slots.data() + static_cast<std::size_t>(p) * korvel::platform::StoreBindings::kSlotBytes;
+  if ((sb->slotted[at.word] & at.mask) && slot[0] == n && slot[1] == kind && (n == 0 || std::memcmp(slot + 2, data, n) == 0))
+    return;
+  slot[0] = static_cast<unsigned char>(n);
+  slot[1] = kind;
+  if (n) std::memcpy(slot + 2, data, n);
+  sb->held[at.word] |= at.mask;
+  sb->slotted[at.word] |= at.mask;
+  if (kind == kSlotText) sqlite3_bind_text(s, p, reinterpret_cast<const char*>(slot + 2), static_cast<int>(n), SQLITE_STATIC);
+  else sqlite3_bind_blob(s, p, slot + 2, static_cast<int>(n), SQLITE_STATIC);
+}
 }  // namespace
 
 ZRDataExchange::ZRDataExchange(int command, ZRPersistent* object, ZRDatabase* db)
     : m_command(command), m_object(object), m_database(db) {
   static_assert(alignof(ZRDataExchange) >= alignof(BoundParams));
-  if (command == DX_STORE) new (BoundIn(m_keep)) BoundParams{{}, BoundParams::kTables, 0};
+  if (command == DX_STORE) new (BoundIn(m_keep)) BoundParams{{}, BoundParams::kTables, 0, nullptr, 0};
 }
 
 namespace {
@@ -405,6 +465,8 @@ sqlite3_stmt* ZRDataExchange::LoadColumn(const char* table, const char* column, 
   BoundParams* b = BoundIn(m_keep);
   b->table = static_cast<std::size_t>(d->tableIdx);
   b->column = static_cast<std::size_t>(d->colIdx);
+  b->between = ts.bindings;
+  b->param = param;
   return true;
 }
 
@@ -554,6 +616,30 @@ template <std::size_t N>
   else sqlite3_bind_blob(s, p, bound, static_cast<int>(n), how);
 }
 
+// The same into the statement's own buffer, which lives as long as the
+// statement: what stays bound after the row never points into a gone exchange.
+inline void BindKeptBetween(korvel::platform::StoreBindings& sb, sqlite3_stmt* s, int p, const void* data,
+                            std::size_t n, bool text) {
+  const void* bound = data;
+  sqlite3_destructor_type how = SQLITE_TRANSIENT;
+  if (n <= sb.keep.size() - sb.kept) {
+    bound = sb.keep.data() + sb.kept;
+    if (n) std::memcpy(sb.keep.data() + sb.kept, data, n);
+    sb.kept += n;
+    how = SQLITE_STATIC;
+  }
+  if (text) sqlite3_bind_text(s, p, static_cast<const char*>(bound), static_cast<int>(n), how);
+  else sqlite3_bind_blob(s, p, bound, static_cast<int>(n), how);
+}
+
+// Binds bytes after NoteValue: into the statement's buffer or the exchange's.
+template <std::size_t N>
+[[gnu::always_inline]] inline void BindBytesOf(BoundParams* b, char (&keep)[N], std::size_t& kept, sqlite3_stmt* s,
+                                               int p, const void* data, std::size_t n, bool text) {
+  if (b->between) BindKeptBetween(*b->between, s, p, data, n, text);
+  else BindKept(keep, kept, s, p, data, n, text);
+}
+
 // The null id (all ten bytes zero), told by two loads.
 inline bool IsNullId(const ZRPObjId& id) {
   static_assert(sizeof(ZRPObjId) >= 10);
@@ -567,14 +653,30 @@ inline bool IsNullId(const ZRPObjId& id) {
 }  // namespace
 
 void ZRDataExchange::BindBytes(sqlite3_stmt* s, int p, const void* data, std::size_t n, bool text) {
+  // A statement of the row whose bindings stay between rows keeps the bytes itself.
+  if (m_command == DX_STORE && m_store && m_schema)
+    for (std::size_t t = 0; t < m_schema->tables.size(); ++t)
+      if (m_store[t].stmt == s && m_store[t].bindings) {
+        BoundParams* b = BoundIn(m_keep);
+        b->between = m_store[t].bindings;
+        b->param = p;
+        NoteValue(b);
+        BindKeptBetween(*b->between, s, p, data, n, text);
+        return;
+      }
   BindKept(m_keep, m_kept, s, p, data, n, text);
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRString& v) {
   sqlite3_stmt* s; int p;
   if (!StoreParam(table, column, s, p)) return;
-  MarkBound(BoundIn(m_keep));
-  BindKept(m_keep, m_kept, s, p, v.data(), v.size(), true);
+  BoundParams* b = BoundIn(m_keep);
+  if (b->between && v.size() <= kSlotted) {
+    BindSlotted(b, s, p, v.data(), v.size(), kSlotText);
+    return;
+  }
+  NoteValue(b);
+  BindBytesOf(b, m_keep, m_kept, s, p, v.data(), v.size(), true);
 }
 
 // A NULL is bound only over a value this row gave the parameter: the
@@ -584,17 +686,17 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRNumb
   if (!StoreParam(table, column, s, p)) return;
   // SQLite would turn a NaN into NULL silently; empty is NULL on purpose.
   if (v.IsEmpty()) {
-    if (!StillNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
+    if (NeedsNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
     return;
   }
-  MarkBound(BoundIn(m_keep));
+  NoteValue(BoundIn(m_keep));
   sqlite3_bind_double(s, p, v.GetRawValue());
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, long long v) {
   sqlite3_stmt* s; int p;
   if (!StoreParam(table, column, s, p)) return;
-  MarkBound(BoundIn(m_keep));
+  NoteValue(BoundIn(m_keep));
   sqlite3_bind_int64(s, p, v);
 }
 
@@ -602,10 +704,10 @@ void ZRDataExchange::SetData(const char* table, const char* column, double v) {
   sqlite3_stmt* s; int p;
   if (!StoreParam(table, column, s, p)) return;
   if (std::isnan(v)) {
-    if (!StillNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
+    if (NeedsNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
     return;
   }
-  MarkBound(BoundIn(m_keep));
+  NoteValue(BoundIn(m_keep));
   sqlite3_bind_double(s, p, v);
 }
 
@@ -620,7 +722,7 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRTime
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRTimestamp& v) {
   sqlite3_stmt* s; int p;
   if (!StoreParam(table, column, s, p)) return;
-  MarkBound(BoundIn(m_keep));
+  NoteValue(BoundIn(m_keep));
   sqlite3_bind_double(s, p, v.GetDbValue());
 }
 
@@ -628,23 +730,33 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRPObj
   sqlite3_stmt* s; int p;
   if (!StoreParam(table, column, s, p)) return;
   if (IsNullId(v)) {
-    if (!StillNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
+    if (NeedsNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
     return;
   }
-  MarkBound(BoundIn(m_keep));
+  BoundParams* b = BoundIn(m_keep);
+  if (b->between) {
+    BindSlotted(b, s, p, &v, 10, kSlotBytes);
+    return;
+  }
+  MarkBound(b);
   BindKept(m_keep, m_kept, s, p, &v, 10, false);
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const std::vector<std::uint8_t>& v) {
   sqlite3_stmt* s; int p;
   if (!StoreParam(table, column, s, p)) return;
-  MarkBound(BoundIn(m_keep));
-  BindKept(m_keep, m_kept, s, p, v.data(), v.size(), false);
+  BoundParams* b = BoundIn(m_keep);
+  if (b->between && v.size() <= kSlotted) {
+    BindSlotted(b, s, p, v.data(), v.size(), kSlotBytes);
+    return;
+  }
+  NoteValue(b);
+  BindBytesOf(b, m_keep, m_kept, s, p, v.data(), v.size(), false);
 }
 
 void ZRDataExchange::SetNull(const char* table, const char* column) {
   sqlite3_stmt* s; int p;
-  if (StoreParam(table, column, s, p) && !StillNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
+  if (StoreParam(table, column, s, p) && NeedsNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
 }
 
 bool ZRDataExchange::GetRegisteredId(const char* member, ZRPObjId& id) const {

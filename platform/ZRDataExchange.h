@@ -40,6 +40,24 @@ namespace korvel::platform {
 struct ClassSchema;
 struct ColumnDecl;
 class SaveSession;
+
+// The parameters of a cached store statement as they stand between its rows:
+// a row rebinds only what it changes. A parameter holding a short value (a
+// text or bytes of up to kSlotBytes - 2, most often the empty text) keeps it
+// in its own slot, and the next row giving the same value there binds
+// nothing; one the next row leaves out is set NULL before that row runs.
+// Longer bytes bound without a copy lie in `keep`. All of it lives as long as
+// the statement. Bits are indexed by parameter number.
+struct StoreBindings {
+  static constexpr std::size_t kSlotBytes = 16;  // length, kind, bytes
+  std::vector<std::uint64_t> held;     // not NULL
+  std::vector<std::uint64_t> slotted;  // bound from its slot
+  std::vector<std::uint64_t> given;    // given a value or NULL by the row being written
+  std::vector<unsigned char> slots;    // kSlotBytes per parameter
+  std::vector<char> keep;
+  std::size_t kept = 0;
+  unsigned char id[16] = {};  // the row's id (parameter 1)
+};
 }  // namespace korvel::platform
 
 class ZRDataExchange {
@@ -132,6 +150,9 @@ class ZRDataExchange {
   struct TableStore {
     sqlite3_stmt* stmt = nullptr;
     int firstParam = 0;  // bound parameter of schema column 0
+    // The statement's parameters between rows; null: every parameter is NULL
+    // when the row begins, and the bindings are cleared after it.
+    korvel::platform::StoreBindings* bindings = nullptr;
   };
 
   ZRDataExchange(int command, ZRPersistent* object, ZRDatabase* db);

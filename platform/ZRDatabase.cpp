@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <unordered_map>
 
@@ -58,19 +60,57 @@ std::string HostName() {
   return buf;
 }
 
-// Resets the statements of a row and clears their bindings when the scope
-// ends: values bound without a copy never outlive what they point into.
+using korvel::platform::StoreBindings;
+
+// Forgets what a statement's parameters hold: all are NULL after this.
+void ClearBindings(sqlite3_stmt* s, StoreBindings* between) {
+  sqlite3_clear_bindings(s);
+  if (between) {
+    std::fill(between->held.begin(), between->held.end(), 0);
+    std::fill(between->slotted.begin(), between->slotted.end(), 0);
+  }
+}
+
+// Resets the statements of a row when the scope ends. A statement without
+// bindings kept between rows has them cleared: values bound without a copy
+// never outlive what they point into. One with them keeps them (they point
+// into its own buffers) unless the row failed, when nothing is known about
+// them any more.
 struct UnbindOnExit {
   ZRDataExchange::TableStore* targets;
   std::size_t count;
+  int exceptions = std::uncaught_exceptions();
   ~UnbindOnExit() {
+    const bool failed = std::uncaught_exceptions() > exceptions;
     for (std::size_t t = 0; t < count; ++t)
       if (sqlite3_stmt* s = targets[t].stmt) {
         sqlite3_reset(s);
-        sqlite3_clear_bindings(s);
+        if (failed || !targets[t].bindings) ClearBindings(s, targets[t].bindings);
       }
   }
 };
+
+inline void NoteGiven(StoreBindings& b, int param) {
+  const std::uint64_t mask = std::uint64_t{1} << (static_cast<unsigned>(param) & 63);
+  b.given[static_cast<std::size_t>(param) >> 6] |= mask;
+  b.held[static_cast<std::size_t>(param) >> 6] |= mask;
+  b.slotted[static_cast<std::size_t>(param) >> 6] &= ~mask;
+}
+
+// Before the row runs: what an earlier row bound and this one left out
+// becomes NULL, as if the row had begun with every parameter NULL.
+void SettleBindings(const ZRDataExchange::TableStore& target) {
+  StoreBindings* b = target.bindings;
+  if (!b) return;
+  for (std::size_t w = 0; w < b->held.size(); ++w) {
+    std::uint64_t stale = b->held[w] & ~b->given[w];
+    if (!stale) continue;
+    b->held[w] &= ~stale;
+    b->slotted[w] &= ~stale;
+    for (; stale; stale &= stale - 1)
+      sqlite3_bind_null(target.stmt, static_cast<int>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(stale))));
+  }
+}
 
 std::vector<ZRDatabase*>& Databases() {
   static std::vector<ZRDatabase*> v;
@@ -622,11 +662,31 @@ void ZRDatabase::ClearCaches() {
   m_tableInfo.clear();
 }
 
-sqlite3_stmt* ZRDatabase::StoreStmt(const ClassSchema& schema, std::size_t t, bool insert) {
+void ZRDatabase::ForgetStoreStmts() {
+  // The statements may live on in m_stmts: nothing stays bound into the
+  // buffers that go now.
+  for (auto& [schema, cs] : m_classStmts)
+    for (auto* v : {&cs.insert, &cs.update})
+      for (sqlite3_stmt* s : *v)
+        if (s) {
+          sqlite3_reset(s);
+          sqlite3_clear_bindings(s);
+        }
+  m_classStmts.clear();
+}
+
+sqlite3_stmt* ZRDatabase::StoreStmt(const ClassSchema& schema, std::size_t t, bool insert, StoreBindings** bindings) {
   ClassStmts& cs = m_classStmts[&schema];
   auto& v = insert ? cs.insert : cs.update;
-  if (v.size() < schema.tables.size()) v.resize(schema.tables.size(), nullptr);
-  if (v[t]) return v[t];  // reset and cleared after its last row
+  auto& between = insert ? cs.insertBindings : cs.updateBindings;
+  if (v.size() < schema.tables.size()) {
+    v.resize(schema.tables.size(), nullptr);
+    between.resize(schema.tables.size());
+  }
+  if (v[t]) {  // reset after its last row; cleared, or its bindings noted
+    if (bindings) *bindings = between[t].get();
+    return v[t];
+  }
   const auto& ts = schema.tables[t];
   std::string key = std::string(insert ? "I|" : "U|") + ts.name + "|" + schema.rc->m_className;
   std::string sql;
@@ -648,7 +708,17 @@ sqlite3_stmt* ZRDatabase::StoreStmt(const ClassSchema& schema, std::size_t t, bo
             kVersionColumn + " + 1 WHERE OBJID = ?1 AND " + kVersionColumn + " = ?" + last;
     }
   }
-  v[t] = CachedStmt(key, sql);
+  v[t] = CachedStmt(key, sql);  // (reset and cleared)
+  auto b = std::make_unique<StoreBindings>();
+  const std::size_t params = static_cast<std::size_t>(sqlite3_bind_parameter_count(v[t]));
+  const std::size_t words = params / 64 + 1;
+  b->held.assign(words, 0);
+  b->slotted.assign(words, 0);
+  b->given.assign(words, 0);
+  b->slots.assign((params + 1) * StoreBindings::kSlotBytes, 0);
+  b->keep.resize(4096);
+  between[t] = std::move(b);
+  if (bindings) *bindings = between[t].get();
   return v[t];
 }
 
@@ -1079,7 +1149,7 @@ void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
       ctx.ddl = true;
       m_tableInfo.erase(ts.name);
       // Statements over the table were made for its former columns.
-      m_classStmts.clear();
+      ForgetStoreStmts();
       for (auto it = m_stmts.begin(); it != m_stmts.end();) {
         if (it->first.find("|" + ts.name) != std::string::npos) {
           sqlite3_finalize(it->second);
@@ -1278,10 +1348,19 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
   // The row's id as it is bound: it lives until the row's statements have run.
   const ZRPObjId id = obj->GetObjId();
   auto prepare = [&](ZRDataExchange::TableStore* into, std::size_t t, bool ins) {
-    sqlite3_stmt* st = StoreStmt(schema, t, ins);
-    sqlite3_bind_blob(st, 1, &id, 10, SQLITE_STATIC);
-    sqlite3_bind_int(st, 2, schema.number);
-    into[t] = {st, 3};
+    StoreBindings* between = nullptr;
+    sqlite3_stmt* st = StoreStmt(schema, t, ins, &between);
+    // A new row: nothing given yet, the buffer free again.
+    std::fill(between->given.begin(), between->given.end(), 0);
+    between->kept = 0;
+    std::memcpy(between->id, &id, 10);
+    sqlite3_bind_blob(st, 1, between->id, 10, SQLITE_STATIC);
+    NoteGiven(*between, 1);
+    // (The class number is the statement's own.)
+    const bool numbered = (between->held[0] & 4) != 0;
+    if (!numbered) sqlite3_bind_int(st, 2, schema.number);
+    NoteGiven(*between, 2);
+    into[t] = {st, 3, between};
   };
   for (std::size_t t = 0; t < nTables; ++t) prepare(targets, t, insert);
   std::vector<ZRPersistent*> pendingChildren;
@@ -1295,11 +1374,14 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
     dx.SetStoreTargets(targets);
     obj->DoDataExchange(dx);
     // The update finds the row only with the stamp the object read.
-    if (!insert)
-      sqlite3_bind_int64(targets[0].stmt, static_cast<int>(schema.tables[0].columns.size()) + 3,
-                         obj->GetRowVersion());
+    if (!insert) {
+      const int stamp = static_cast<int>(schema.tables[0].columns.size()) + 3;
+      sqlite3_bind_int64(targets[0].stmt, stamp, obj->GetRowVersion());
+      NoteGiven(*targets[0].bindings, stamp);
+    }
     for (std::size_t t = 0; t < nTables; ++t) {
       sqlite3_stmt* s = targets[t].stmt;
+      SettleBindings(targets[t]);
       int rc = Step(s);
       if (rc != SQLITE_DONE) ThrowError("Save", rc);
       bool missing = !insert && sqlite3_changes(m_db) == 0;
@@ -1313,6 +1395,7 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
         again.SetSchema(&schema);
         again.SetStoreTargets(one.data());
         obj->DoDataExchange(again);
+        SettleBindings(one[t]);
         rc = Step(one[t].stmt);
         if (rc != SQLITE_DONE) ThrowError("Save", rc);
       }

@@ -223,8 +223,12 @@ class ZRDatabase {
   static std::string SelectHead(const TableInfo& info);
   void EnsureTables(const korvel::platform::ClassSchema& schema, SaveContext& ctx);
   sqlite3_stmt* CachedStmt(const std::string& key, const std::string& sql);
-  sqlite3_stmt* StoreStmt(const korvel::platform::ClassSchema& schema, std::size_t table, bool insert);
+  sqlite3_stmt* StoreStmt(const korvel::platform::ClassSchema& schema, std::size_t table, bool insert,
+                          korvel::platform::StoreBindings** bindings = nullptr);
   void ClearCaches();
+  // Drops the insert and update statements per class (they stay cached by
+  // their text) with what their parameters hold.
+  void ForgetStoreStmts();
   // `declColumns`: for a class with one table, the statement column of
   // each declaration (null to look every column up).
   ZRPersistent* LoadRow(const korvel::platform::ClassSchema& schema, const ZRPObjId& id,
@@ -262,6 +266,8 @@ class ZRDatabase {
   // Insert and update statements per class and table (owned by m_stmts).
   struct ClassStmts {
     std::vector<sqlite3_stmt*> insert, update;
+    // What each statement's parameters hold between its rows.
+    std::vector<std::unique_ptr<korvel::platform::StoreBindings>> insertBindings, updateBindings;
   };
   std::unordered_map<const korvel::platform::ClassSchema*, ClassStmts> m_classStmts;
   std::unordered_set<const korvel::platform::ClassSchema*> m_ensuredFast;

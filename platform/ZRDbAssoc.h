@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -315,16 +316,42 @@ class ZRDbAssocSet : public ZRDbAssocBase {
   // Makes the members exactly `keep`: others are removed, missing ones added
   // in the order of `keep` (adding a member changes nothing, so only the
   // missing ones are added, with room made for them at once).
+  // The members mostly come in the order of `keep` (the same walk as last
+  // time, or an empty set): walking both side by side finds them without a
+  // set of `keep`, which is made only when a member is not found that way.
+  // Then only the entries the walk passed over can be missing.
   void ReplaceAll(const std::vector<T*>& keep) {
     std::vector<ZRPersistent*> all;
     Description();
     CollectObjects(all, true);
-    const ZRPointerSet<const ZRPersistent*> kept(keep.begin(), keep.end());
-    for (ZRPersistent* p : all)
-      if (!kept.count(p)) Remove(korvel::FastCast<T*>(p));
+    std::optional<ZRPointerSet<const ZRPersistent*>> kept;
+    std::vector<T*> passed;  // entries of `keep` before the walk's place, not matched
+    std::size_t at = 0;
+    for (ZRPersistent* p : all) {
+      if (!kept) {
+        std::size_t i = at;
+        while (i < keep.size() && static_cast<ZRPersistent*>(keep[i]) != p) ++i;
+        if (i < keep.size()) {
+          passed.insert(passed.end(), keep.begin() + static_cast<std::ptrdiff_t>(at),
+                        keep.begin() + static_cast<std::ptrdiff_t>(i));
+          at = i + 1;
+          continue;
+        }
+        kept.emplace(keep.begin(), keep.end());
+      }
+      if (!kept->count(p)) Remove(korvel::FastCast<T*>(p));
+    }
     std::vector<ZRPersistent*> missing;
-    for (T* t : keep)
+    auto consider = [&](T* t) {
       if (t && !IsPooled(t)) missing.push_back(t);
+    };
+    if (kept) {
+      for (T* t : keep) consider(t);
+    } else {
+      // Every member was matched in order: a matched entry is pooled.
+      for (T* t : passed) consider(t);
+      for (std::size_t i = at; i < keep.size(); ++i) consider(keep[i]);
+    }
     AddAll(missing);
   }
 };

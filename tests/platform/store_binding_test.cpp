@@ -401,4 +401,100 @@ TEST_F(StoreBinding, AColumnGivenTwiceInARowStoresTheSecondValueAndNothingOfTheR
   sqlite3_close(raw);
 }
 
+
+// Rows of one class run through the same statements, which keep from one row
+// to the next what the next row gives again: a repeated short text or id stays
+// bound, an empty text stays the empty text (never NULL), a column a row
+// leaves out is NULL, an empty blob is a blob, and short values alternate with
+// long ones. Inserts, then updates, one of which fails in the middle.
+TEST_F(StoreBinding, RowsThroughTheSameStatementStoreEachExactlyAsItGaveIt) {
+  constexpr int kRows = 7;
+  // What row i gives in round r: its name (may be empty), its note (left out
+  // when empty) and the length of its bytes.
+  auto nameOf = [](int r, int i) {
+    if ((i + r) % 3 == 0) return std::string();
+    return i % 2 ? "same" + std::to_string(r) : "n" + std::to_string(i * 10 + r);
+  };
+  auto noteOf = [](int r, int i) {
+    if ((i * 3 + r) % 4 < 2) return std::string();
+    return i % 3 ? "note" + std::to_string(r) : std::string(20, 'L') + std::to_string(r);  // beyond a short value
+  };
+  auto bytesOf = [](int r, int i) { return static_cast<std::size_t>((i + 2 * r) % 3 == 2 ? 20 : (i + r) % 2); };
+  auto byteOf = [](int r, int i) { return 80 + r + i % 2; };  // the same length with other bytes
+  // Every row as the file has it, in the order of NUMTEXT.
+  ZRPObjId ownerId{};
+  auto stored = [&] {
+    std::vector<std::string> out;
+    sqlite3* raw = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(m_path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(raw, "SELECT NAME, NOTE, BYTES, OWNERREF FROM SBROW ORDER BY CAST(NUMTEXT AS INTEGER)",
+                                 -1, &s, nullptr),
+              SQLITE_OK);
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+      std::string row;
+      for (int c = 0; c < 3; ++c) {
+        const int type = sqlite3_column_type(s, c);
+        if (type == SQLITE_NULL) row += "<null>";
+        else if (type == SQLITE_BLOB) {
+          const int n = sqlite3_column_bytes(s, c);
+          row += "blob" + std::to_string(n);
+          if (n) row += ":" + std::to_string(static_cast<const unsigned char*>(sqlite3_column_blob(s, c))[n - 1]);
+        }
+        else if (type == SQLITE_TEXT) row += "'" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, c))) + "'";
+        else row += "?";
+        row += "|";
+      }
+      const bool owned = sqlite3_column_bytes(s, 3) == 10 && std::memcmp(sqlite3_column_blob(s, 3), &ownerId, 10) == 0;
+      out.push_back(row + (owned ? "owner" : "?"));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+    return out;
+  };
+  auto expected = [&](int r) {
+    std::vector<std::string> out;
+    for (int i = 0; i < kRows; ++i) {
+      const std::string note = noteOf(r, i);
+      const std::size_t n = bytesOf(r, i);
+      out.push_back("'" + nameOf(r, i) + "'|" + (note.empty() ? "<null>" : "'" + note + "'") + "|blob" +
+                    std::to_string(n) + (n ? ":" + std::to_string(byteOf(r, i)) : "") + "|owner");
+    }
+    return out;
+  };
+  auto db = ZRDatabase::Open(ZRString(m_path), ZRDatabase::ZRDB_CREATE);
+  auto* owner = new SBOwner;
+  owner->IncrRefCounter();
+  db->GetNewObjectId(owner);
+  ownerId = owner->GetObjId();
+  std::vector<SBRow*> rows;
+  auto give = [&](int r) {
+    for (int i = 0; i < kRows; ++i) {
+      rows[static_cast<std::size_t>(i)]->m_name = ZRString(nameOf(r, i));
+      rows[static_cast<std::size_t>(i)]->m_note = ZRString(noteOf(r, i));
+      rows[static_cast<std::size_t>(i)]->m_bytes.assign(bytesOf(r, i), static_cast<std::uint8_t>(byteOf(r, i)));
+      rows[static_cast<std::size_t>(i)]->SetModified(1);
+    }
+  };
+  for (int i = 0; i < kRows; ++i) {
+    rows.push_back(new SBRow);
+    rows.back()->m_number = i;
+    owner->m_rows.Add(rows.back());
+  }
+  // Round 0 inserts, rounds 1 to 3 update; round 2 fails at its fourth statement.
+  for (int r = 0; r < 4; ++r) {
+    give(r);
+    if (r == 2) {
+      db->SetFailAtStatement(4);
+      EXPECT_THROW(db->Save(owner), ZRDbException);
+      db->SetFailAtStatement(0);
+      EXPECT_EQ(stored(), expected(1)) << "after the failed round";
+      continue;
+    }
+    ASSERT_EQ(db->Save(owner), 1) << "round " << r;
+    EXPECT_EQ(stored(), expected(r)) << "round " << r;
+  }
+  owner->Delete();
+}
+
 }  // namespace
