@@ -333,7 +333,19 @@ void ZRDbAssocBase::AddAll(const std::vector<ZRPersistent*>& objects) {
       pool->ReserveForAdding(objects.size());
       m_desc->ReserveAdded(objects.size());
     }
-  for (ZRPersistent* object : objects) AddObject(object);
+  // The objects lie far apart and mostly out of the caches (an LV's first
+  // save adds all its lines here): the one a few places ahead is asked for
+  // while this one is added, which raises its hold count and reads its marks,
+  // all in its first bytes.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (i + kAhead < objects.size())
+      if (const ZRPersistent* ahead = objects[i + kAhead]) {
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(ZRPersistent) - 1, 1);
+      }
+    AddObject(objects[i]);
+  }
 }
 
 void ZRDbAssocBase::HandleKeytabThis(ZRDataExchange& dx, const char* table, const char* column,
