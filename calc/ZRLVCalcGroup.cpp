@@ -137,7 +137,7 @@ ZRExtendedNumber ZRLVCalcGroup::GetGesamtPreis(int category, unsigned char qt) c
 }
 
 ZRExtendedNumber ZRLVCalcGroup::GetUrsGp(int category, unsigned char qt) const {
-  ZRExtendedNumber v = Value(m_ursGp, category, qt);
+  ZRExtendedNumber v = Value(RareOr().ursGp, category, qt);
   if (v.IsEmpty()) return {};
   v.SetStatus(kStatusDerived);
   return v;

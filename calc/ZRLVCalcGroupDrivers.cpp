@@ -323,8 +323,7 @@ void ZRLVCalcGroup::CalcKASStunden(ZRLVCalculations* calcs, unsigned char qt, in
 void ZRLVCalcGroup::CalcBAS(ZRLVCalculations* calcs, unsigned char qt, ZRGLDItem* node, bool hours) {
   ZRLVLeistungsItem* group = GroupItem();
   if (!group) return;
-  auto& tables = hours ? m_basStunden : m_basMengen;
-  ForEachOfType(tables, qt, [](ZRLVStundenartTable& t) { EmptyValues(t); });
+  if (auto* tables = BasTables(hours)) ForEachOfType(*tables, qt, [](ZRLVStundenartTable& t) { EmptyValues(t); });
 
   // No GLD node is handed on: the position's own BAS values count.
   auto add = [&](ZRLVItem* item, bool underNode) {
@@ -349,7 +348,7 @@ void ZRLVCalcGroup::CalcBAS(ZRLVCalculations* calcs, unsigned char qt, ZRGLDItem
   }
   // The hours keep their emptied entries when there was nothing to visit.
   if (hours && ((node && node->GetNumChilds() == 0) || !ownChildren)) return;
-  ForEachOfType(tables, qt, [](ZRLVStundenartTable& t) { DropEmpty(t); });
+  if (auto* tables = BasTables(hours)) ForEachOfType(*tables, qt, [](ZRLVStundenartTable& t) { DropEmpty(t); });
 }
 
 void ZRLVCalcGroup::CalcBASMengen(ZRLVCalculations* calcs, unsigned char qt, int, ZRGLDItem* node) {
@@ -387,11 +386,11 @@ void ZRLVCalcGroup::CalcDiffSums(unsigned char qt, bool gkt) {
     }
   }
   // One number under every category.
-  auto& target = gkt ? m_gktDiff : m_ektDiffVAM;
+  auto target = gkt ? &Rare::gktDiff : &Rare::ektDiffVAM;
   for (const long* c = SumKatBitList; *c; ++c) {
     const int cat = static_cast<int>(*c);
-    if (sum.IsEmpty()) target.erase({cat, qt});
-    else target[{cat, qt}] = ZRExtendedNumber(sum);
+    if (sum.IsEmpty()) { if (m_rare) (m_rare.get()->*target).erase({cat, qt}); }
+    else (RareValues().*target)[{cat, qt}] = ZRExtendedNumber(sum);
   }
 }
 

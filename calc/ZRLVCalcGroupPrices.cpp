@@ -124,11 +124,12 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
       korvel::calcwalk::ChildAhead ahead(
           group, lv ? lv->GetCalculationMode() : 0,
           std::max({korvel::calcwalk::BytesUpTo(*this, m_gp), korvel::calcwalk::BytesUpTo(*this, m_gpVTW),
-                    korvel::calcwalk::BytesUpTo(*this, m_ursGp), korvel::calcwalk::BytesUpTo(*this, m_tables[GP_ANTEIL])}),
+                    korvel::calcwalk::BytesUpTo(*this, m_rare), korvel::calcwalk::BytesUpTo(*this, m_tables[GP_ANTEIL])}),
           [](const ZRLVCalcGroup& child) {
             korvel::calcwalk::PrefetchBlock(child.m_gp);
             korvel::calcwalk::PrefetchBlock(child.m_gpVTW);
-            korvel::calcwalk::PrefetchBlock(child.m_ursGp);
+            // The Urs GP lies in the rare part, when the child has one.
+            if (child.m_rare) korvel::PrefetchAround(child.m_rare.get(), 0, sizeof(Rare));
             korvel::calcwalk::PrefetchBlock(child.m_tables[GP_ANTEIL]);
           });
       ForEachChild(group, [&](ZRLVLeistungsItem* child) {
@@ -280,7 +281,7 @@ void ZRLVCalcGroup::CalcGesamtPreise(ZRLVCalculations* calcs, unsigned char qt, 
 }
 
 void ZRLVCalcGroup::CalcUrsGesamtPreise(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
-  ForEachCategory([&](int c) { StoreOrRemove(m_ursGp, c, qt, GetUrsEinheitsPreis(c, qt)); });
+  ForEachCategory([&](int c) { StoreRare(&Rare::ursGp, c, qt, GetUrsEinheitsPreis(c, qt)); });
 }
 
 // ---- factors ------------------------------------------------------------------------------------------

@@ -542,7 +542,7 @@ void ZRLVCalcGroup::AddGroupUrsGp(ZRLVLeistungsItem* g, const ZRString&, ZRLVCal
 }
 
 void ZRLVCalcGroup::AddChildGroupUrsGp(const ZRLVCalcGroup& child, unsigned char qt) {
-  ForEachCategoryOf(HeldCategories(qt, child.m_ursGp),
+  ForEachCategoryOf(HeldCategories(qt, child.RareOr().ursGp),
                     [&](int c) { Add(m_ursEinheitsPreis, c, qt, child.GetUrsGp(c, qt)); });
 }
 

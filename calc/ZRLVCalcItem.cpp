@@ -5,22 +5,24 @@ ZRLVCalcItem::ZRLVCalcItem(const ZRLVCalcItem& other) : m_item(nullptr) { Copy(o
 void ZRLVCalcItem::Copy(const ZRLVCalcItem& other) {
   if (this == &other) return;
   for (int i = 0; i < NUM_TABLES; ++i) m_tables[i] = other.m_tables[i];
-  m_basMengen = other.m_basMengen;
-  m_basStunden = other.m_basStunden;
   m_ektSums = other.m_ektSums;
   m_ep = other.m_ep;
   m_gp = other.m_gp;
-  m_ektDiffVAM = other.m_ektDiffVAM;
-  m_gktDiff = other.m_gktDiff;
-  m_ursGp = other.m_ursGp;
   m_epVTW = other.m_epVTW;
   m_gpVTW = other.m_gpVTW;
-  m_epInclAAF = other.m_epInclAAF;
-  m_stunden = other.m_stunden;
-  m_aaf = other.m_aaf;
+  // The rare values with the estimate of the caches over time; a copy of an
+  // item without them has none either.
+  if (!other.m_rare) {
+    m_rare.reset();
+  } else if (m_rare) {
+    *m_rare = *other.m_rare;
+  } else {
+    m_rare = std::make_unique<Rare>(*other.m_rare);
+  }
   CopyDistributed(other);
-  m_allocatedITL2 = other.m_allocatedITL2;
 }
+
+constinit const ZRLVCalcItem::Rare ZRLVCalcItem::s_noRare{};
 
 void ZRLVCalcItem::ClearAllCalculations() { ClearValues(false); }
 
@@ -29,19 +31,21 @@ void ZRLVCalcItem::ClearValues(bool keepShares) {
     if (keepShares && (kind == EP_ANTEIL || kind == GP_ANTEIL)) continue;
     for (auto& [slot, table] : m_tables[kind]) table.RemoveAll();
   }
-  for (auto& [slot, table] : m_basMengen) table.RemoveAll();
-  for (auto& [slot, table] : m_basStunden) table.RemoveAll();
   m_ektSums.clear();
   m_ep.clear();
   m_gp.clear();
-  m_ektDiffVAM.clear();
-  m_gktDiff.clear();
-  m_ursGp.clear();
   m_epVTW.clear();
   m_gpVTW.clear();
-  m_epInclAAF.clear();
-  m_stunden.clear();
-  m_aaf.clear();
+  if (m_rare) {
+    for (auto& [slot, table] : m_rare->basMengen) table.RemoveAll();
+    for (auto& [slot, table] : m_rare->basStunden) table.RemoveAll();
+    m_rare->ektDiffVAM.clear();
+    m_rare->gktDiff.clear();
+    m_rare->ursGp.clear();
+    m_rare->epInclAAF.clear();
+    m_rare->stunden.clear();
+    m_rare->aaf.clear();
+  }
   ClearDistributed();
 }
 

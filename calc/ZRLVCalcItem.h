@@ -269,8 +269,12 @@ class ZRLVCalcItem {
   virtual ZRLVKostenTable* GetKASStunden(int category, unsigned char qt) { return Find(KAS_STUNDEN, category, qt); }
   virtual ZRLVKostenTable* GetEinheitsPreisAnteil(int category, unsigned char qt) { return Find(EP_ANTEIL, category, qt); }
   virtual ZRLVKostenTable* GetGesamtPreisAnteil(int category, unsigned char qt) { return Find(GP_ANTEIL, category, qt); }
-  virtual ZRLVStundenartTable* GetBASMengen(int category, unsigned char qt) { return FindBas(m_basMengen, category, qt); }
-  virtual ZRLVStundenartTable* GetBASStunden(int category, unsigned char qt) { return FindBas(m_basStunden, category, qt); }
+  virtual ZRLVStundenartTable* GetBASMengen(int category, unsigned char qt) {
+    return m_rare ? FindBas(m_rare->basMengen, category, qt) : nullptr;
+  }
+  virtual ZRLVStundenartTable* GetBASStunden(int category, unsigned char qt) {
+    return m_rare ? FindBas(m_rare->basStunden, category, qt) : nullptr;
+  }
 
   // --- single values --------------------------------------------------------
   virtual ZRExtendedNumber GetEKTSum(int category, unsigned char qt) const { return Value(m_ektSums, category, qt); }
@@ -281,13 +285,17 @@ class ZRLVCalcItem {
   void SetEKTSum(int category, unsigned char qt, const ZRExtendedNumber& v) { m_ektSums[{category, qt}] = v; }
 
   virtual ZRExtendedNumber GetEKTDiffVAMSum(int category, unsigned char qt) const {
-    return Value(m_ektDiffVAM, category, qt);
+    return Value(RareOr().ektDiffVAM, category, qt);
   }
-  virtual ZRExtendedNumber GetGKTDiffSum(int category, unsigned char qt) const { return Value(m_gktDiff, category, qt); }
-  virtual ZRExtendedNumber GetUrsGp(int category, unsigned char qt) const { return Value(m_ursGp, category, qt); }
-  void SetEKTDiffVAMSum(int category, unsigned char qt, const ZRExtendedNumber& v) { m_ektDiffVAM[{category, qt}] = v; }
-  void SetGKTDiffSum(int category, unsigned char qt, const ZRExtendedNumber& v) { m_gktDiff[{category, qt}] = v; }
-  void SetUrsGp(int category, unsigned char qt, const ZRExtendedNumber& v) { m_ursGp[{category, qt}] = v; }
+  virtual ZRExtendedNumber GetGKTDiffSum(int category, unsigned char qt) const {
+    return Value(RareOr().gktDiff, category, qt);
+  }
+  virtual ZRExtendedNumber GetUrsGp(int category, unsigned char qt) const { return Value(RareOr().ursGp, category, qt); }
+  void SetEKTDiffVAMSum(int category, unsigned char qt, const ZRExtendedNumber& v) {
+    RareValues().ektDiffVAM[{category, qt}] = v;
+  }
+  void SetGKTDiffSum(int category, unsigned char qt, const ZRExtendedNumber& v) { RareValues().gktDiff[{category, qt}] = v; }
+  void SetUrsGp(int category, unsigned char qt, const ZRExtendedNumber& v) { RareValues().ursGp[{category, qt}] = v; }
   // Contract-currency prices (empty currency number when not computed).
   virtual ZRCurrencyNumber GetEinheitsPreisVTW(int category, unsigned char qt) const {
     return CurrencyValue(m_epVTW, category, qt);
@@ -300,16 +308,21 @@ class ZRLVCalcItem {
   // Plain numbers: the unit price with award factors, the hours per unit and
   // the AAF factor of (category, qt) (1 unless set).
   virtual ZRNumber GetEinheitsPreisInclAAF(int category, unsigned char qt) const {
-    return Value(m_epInclAAF, category, qt);
+    return Value(RareOr().epInclAAF, category, qt);
   }
-  virtual ZRNumber GetStundenProEinheit(int category, unsigned char qt) const { return Value(m_stunden, category, qt); }
+  virtual ZRNumber GetStundenProEinheit(int category, unsigned char qt) const {
+    return Value(RareOr().stunden, category, qt);
+  }
   virtual ZRNumber GetAAFFaktor(int category, unsigned char qt) const {
-    auto it = m_aaf.find({category, qt});
-    return it == m_aaf.end() ? ZRNumber(1) : ZRNumber(it->second);
+    const auto& aaf = RareOr().aaf;
+    auto it = aaf.find({category, qt});
+    return it == aaf.end() ? ZRNumber(1) : ZRNumber(it->second);
   }
-  void SetEinheitsPreisInclAAF(int category, unsigned char qt, const ZRNumber& v) { m_epInclAAF[{category, qt}] = v; }
-  void SetStundenProEinheit(int category, unsigned char qt, const ZRNumber& v) { m_stunden[{category, qt}] = v; }
-  void SetAAFFaktor(int category, unsigned char qt, const ZRNumber& v) { m_aaf[{category, qt}] = v; }
+  void SetEinheitsPreisInclAAF(int category, unsigned char qt, const ZRNumber& v) {
+    RareValues().epInclAAF[{category, qt}] = v;
+  }
+  void SetStundenProEinheit(int category, unsigned char qt, const ZRNumber& v) { RareValues().stunden[{category, qt}] = v; }
+  void SetAAFFaktor(int category, unsigned char qt, const ZRNumber& v) { RareValues().aaf[{category, qt}] = v; }
 
   // --- values distributed over time ----------------------------------------
   // Per-interval tables by value.
@@ -454,9 +467,9 @@ class ZRLVCalcItem {
   virtual ZRNumber GetLevelFaktorVTW(int /*category*/, unsigned char /*qt*/) const { return {}; }
 
   // --- memory of the per-interval values ------------------------------------
-  virtual long long GetAllocatedMemoryITL2() const { return m_allocatedITL2; }
+  virtual long long GetAllocatedMemoryITL2() const { return m_rare ? m_rare->allocatedITL2 : 0; }
   virtual void CalcAllocatedMemoryITL2() {}
-  virtual void FreeAllocatedMemoryITL2() { m_allocatedITL2 = 0; }
+  virtual void FreeAllocatedMemoryITL2() { SetAllocatedMemoryITL2(0); }
   // The estimate of a priced item's caches over time in fixed units per entry
   // (5 a quantity type, 16 a cost-type key, 12 an interval, 8 a task or a
   // category, 8 a currency); withTotalPrices: a position's two task caches
@@ -469,8 +482,8 @@ class ZRLVCalcItem {
   // --- filling (by the calculation, and by tests) ---------------------------
   // The table of the kind for (category, qt), made when missing.
   ZRLVKostenTable& Table(TableKind kind, int category, unsigned char qt);
-  ZRLVStundenartTable& BasMengenTable(int category, unsigned char qt) { return m_basMengen[{category, qt}]; }
-  ZRLVStundenartTable& BasStundenTable(int category, unsigned char qt) { return m_basStunden[{category, qt}]; }
+  ZRLVStundenartTable& BasMengenTable(int category, unsigned char qt) { return RareValues().basMengen[{category, qt}]; }
+  ZRLVStundenartTable& BasStundenTable(int category, unsigned char qt) { return RareValues().basStunden[{category, qt}]; }
 
  protected:
   using Slot = std::pair<int, unsigned char>;
@@ -504,20 +517,55 @@ class ZRLVCalcItem {
 
   ZRLVItem* m_item;
   ZRLVSlotTables<ZRLVKostenTable> m_tables[NUM_TABLES];
-  ZRLVSlotTables<ZRLVStundenartTable> m_basMengen;
-  ZRLVSlotTables<ZRLVStundenartTable> m_basStunden;
   ZRLVSlotMap<ZRExtendedNumber> m_ektSums;
   ZRLVSlotMap<ZRExtendedNumber> m_ep;
   ZRLVSlotMap<ZRExtendedNumber> m_gp;
-  ZRLVSlotMap<ZRExtendedNumber> m_ektDiffVAM;
-  ZRLVSlotMap<ZRExtendedNumber> m_gktDiff;
-  ZRLVSlotMap<ZRExtendedNumber> m_ursGp;
   ZRLVSlotMap<ZRCurrencyNumber> m_epVTW;
   ZRLVSlotMap<ZRCurrencyNumber> m_gpVTW;
-  ZRLVSlotMap<ZRExtendedNumber> m_epInclAAF;
-  ZRLVSlotMap<ZRExtendedNumber> m_stunden;
-  ZRLVSlotMap<ZRExtendedNumber> m_aaf;
-  long long m_allocatedITL2 = 0;
+
+  // The values only some LVs compute (hour-type tables, the order LV's
+  // difference sums, the original total price, the unit price with award
+  // factors, hours per unit, award factors) and the estimate of the caches
+  // over time: a loaded LV has a calc item per position, and with these
+  // inline an empty one took a 192-byte chunk. They live in a part made on
+  // the first write (RareValues()); readers see the empty part (RareOr())
+  // while it is missing, and a removal makes none. Emptying the values
+  // keeps the part and its tables, as it keeps the other tables.
+  struct Rare {
+    ZRLVSlotTables<ZRLVStundenartTable> basMengen;
+    ZRLVSlotTables<ZRLVStundenartTable> basStunden;
+    ZRLVSlotMap<ZRExtendedNumber> ektDiffVAM;
+    ZRLVSlotMap<ZRExtendedNumber> gktDiff;
+    ZRLVSlotMap<ZRExtendedNumber> ursGp;
+    ZRLVSlotMap<ZRExtendedNumber> epInclAAF;
+    ZRLVSlotMap<ZRExtendedNumber> stunden;
+    ZRLVSlotMap<ZRExtendedNumber> aaf;
+    long long allocatedITL2 = 0;
+  };
+  Rare& RareValues() {
+    if (!m_rare) m_rare = std::make_unique<Rare>();
+    return *m_rare;
+  }
+  const Rare& RareOr() const { return m_rare ? *m_rare : s_noRare; }
+  // Empty, made before any code runs (nothing in it needs a constructor call).
+  static const Rare s_noRare;
+  // Sets the value of a rare map, or removes it when the value is empty.
+  template <class V>
+  void StoreRare(ZRLVSlotMap<ZRExtendedNumber> Rare::*map, int category, unsigned char qt, const V& v) {
+    if (v.IsEmpty()) {
+      if (m_rare) (m_rare.get()->*map).erase({category, qt});
+    } else {
+      (RareValues().*map)[{category, qt}] = v;
+    }
+  }
+  // The hour-type tables of quantities or hours, null while there is no part.
+  ZRLVSlotTables<ZRLVStundenartTable>* BasTables(bool hours) {
+    return m_rare ? &(hours ? m_rare->basStunden : m_rare->basMengen) : nullptr;
+  }
+  void SetAllocatedMemoryITL2(long long bytes) {
+    if (m_rare || bytes != 0) RareValues().allocatedITL2 = bytes;
+  }
+  std::unique_ptr<Rare> m_rare;
 
   // The values over time: most items never get any, so they live in a part
   // made on the first write (Dist()); readers look at m_dist and answer

@@ -173,15 +173,16 @@ void ZRLVCalcKostenAnsatzRoot::ClearAllCalculations() {
 }
 
 void ZRLVCalcKostenAnsatzRoot::CalcAllocatedMemoryITL2() {
-  m_allocatedITL2 = 0;
+  long long bytes = 0;
   for (auto& set : m_dist)
     for (auto& map : set) {
       if (!map) continue;
       // A key entry is 16 bytes (key 12, pointer 4), an interval entry 12 (interval 4, number 8).
-      m_allocatedITL2 += 16LL * map->GetCount();
+      bytes += 16LL * map->GetCount();
       for (int i = 0; i < map->GetCount(); ++i)
-        if (const ZRLVIntervalTable* inner = map->GetValueAt(i)) m_allocatedITL2 += 12LL * inner->GetCount();
+        if (const ZRLVIntervalTable* inner = map->GetValueAt(i)) bytes += 12LL * inner->GetCount();
     }
+  SetAllocatedMemoryITL2(bytes);
 }
 
 void ZRLVCalcKostenAnsatzRoot::FreeAllocatedMemoryITL2() {
@@ -190,7 +191,7 @@ void ZRLVCalcKostenAnsatzRoot::FreeAllocatedMemoryITL2() {
       if (map) ZRLVCalculations::DeleteInnerMaps(*map);
       map.reset();
     }
-  m_allocatedITL2 = 0;
+  SetAllocatedMemoryITL2(0);
 }
 
 // ---- which child lines take part --------------------------------------------------------------------

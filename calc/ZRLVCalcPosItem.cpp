@@ -162,7 +162,7 @@ void ZRLVCalcPosItem::CalcGKTDiffSums(ZRLVCalculations*, unsigned char qt) {
   ZRLV* lv = GetLV();
   ZRLVLeistungsItem* s = Service(m_item);
   if (!lv || !lv->IsAuftragsLV() || !s) return;
-  StoreValue(m_gktDiff, qt, lv->IsFiltered() ? ZRNumber() : s->GetGktDifferenz(1, qt));
+  StoreRare(&Rare::gktDiff, 1, qt, ZRExtendedNumber(lv->IsFiltered() ? ZRNumber() : s->GetGktDifferenz(1, qt)));
 }
 
 void ZRLVCalcPosItem::CalcEKTDiffVAMSums(ZRLVCalculations*, unsigned char qt) {
@@ -180,7 +180,7 @@ void ZRLVCalcPosItem::CalcEKTDiffVAMSums(ZRLVCalculations*, unsigned char qt) {
       if (!d.IsEmpty() && !q.IsEmpty()) v = d * q;
     }
   }
-  StoreValue(m_ektDiffVAM, qt, v);
+  StoreRare(&Rare::ektDiffVAM, 1, qt, ZRExtendedNumber(v));
 }
 
 // ---- costs ------------------------------------------------------------------------------------------------

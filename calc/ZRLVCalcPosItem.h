@@ -81,10 +81,10 @@ class ZRLVCalcPosItem : public ZRLVCalcItem {
 
   // The estimate of the caches over time, counted afresh; a position counts
   // its two task caches of total prices as well.
-  void CalcAllocatedMemoryITL2() override { m_allocatedITL2 = DistributedMemoryITL2(false); }
+  void CalcAllocatedMemoryITL2() override { SetAllocatedMemoryITL2(DistributedMemoryITL2(false)); }
   void FreeAllocatedMemoryITL2() override {
     FreeDistributedITL2();
-    m_allocatedITL2 = 0;
+    SetAllocatedMemoryITL2(0);
   }
 
   // Copies the EKT sums, the costs, costs per currency and KAS quantities of
@@ -145,7 +145,7 @@ class ZRLVCalcPosition : public ZRLVCalcPosItem {
 
   void CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char qt, ZRGLDItem* gld) override;
   void CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt, ZRGLDItem* gld) override;
-  void CalcAllocatedMemoryITL2() override { m_allocatedITL2 = DistributedMemoryITL2(true); }
+  void CalcAllocatedMemoryITL2() override { SetAllocatedMemoryITL2(DistributedMemoryITL2(true)); }
   // Urs unit price times the calculation quantity.
   virtual void CalcUrsGesamtPreise(ZRLVCalculations* calc, unsigned char qt, ZRGLDItem* gld);
   virtual void CalcEinheitsPreiseVTW(ZRLVCalculations* calc, unsigned char qt, ZRGLDItem* gld);

@@ -314,9 +314,9 @@ void ZRLVCalcPosition::CalcUrsGesamtPreise(ZRLVCalculations*, unsigned char qt, 
   const ZRNumber q = ep.IsEmpty() ? ZRNumber() : pos->GetMengeCalculation(qt);
   const ZRNumber gp = ep.IsEmpty() || q.IsEmpty() ? ZRNumber() : ep * q;
   if (gp.IsEmpty()) {
-    m_ursGp.erase({1, qt});
+    if (m_rare) m_rare->ursGp.erase({1, qt});
   } else {
-    m_ursGp[{1, qt}] = gp;
+    RareValues().ursGp[{1, qt}] = gp;
   }
 }
 

@@ -8,12 +8,16 @@
 
 class ZRLVCalcItem;
 
-class ZRLVCalcValuesOfLVItem {
+//
+// Every item a run reaches gets one, so it is kept small: no virtual table
+// (nothing derives from it) and the array in place, with a mark for whether
+// it was made, instead of an array object of its own.
+class ZRLVCalcValuesOfLVItem final {
  public:
   ZRLVCalcValuesOfLVItem() = default;
   ZRLVCalcValuesOfLVItem(const ZRLVCalcValuesOfLVItem&) = delete;
   ZRLVCalcValuesOfLVItem& operator=(const ZRLVCalcValuesOfLVItem&) = delete;
-  virtual ~ZRLVCalcValuesOfLVItem();
+  ~ZRLVCalcValuesOfLVItem();
 
   void AddRef() { ++m_refCount; }
   // Count - 1; at 0 deletes the calc items and the array and answers true.
@@ -23,7 +27,7 @@ class ZRLVCalcValuesOfLVItem {
   void ClearAllCalculations();
 
   // The calc items indexed by calculation mode (null before the first one).
-  ZRPtrArray<ZRLVCalcItem*>* GetCalcArray() const { return m_calcItems; }
+  ZRPtrArray<ZRLVCalcItem*>* GetCalcArray() const { return m_made ? &m_calcItems : nullptr; }
   // The calc item of a mode, null when none.
   ZRLVCalcItem* GetAt(int mode) const { return mode == 0 ? m_mode0 : GetAtInArray(mode); }
   // Keeps the calc item under the mode (the holder owns it; a former one is deleted).
@@ -33,7 +37,10 @@ class ZRLVCalcValuesOfLVItem {
   void DeleteCalcItems();
   ZRLVCalcItem* GetAtInArray(int mode) const;
   int m_refCount = 1;
-  ZRPtrArray<ZRLVCalcItem*>* m_calcItems = nullptr;
+  // Whether the array was made (it reads null before the first calc item
+  // and after the items went).
+  bool m_made = false;
+  mutable ZRPtrArray<ZRLVCalcItem*> m_calcItems;
   // The calc item of mode 0 (the mode every run calculates) as the array
   // holds it, kept here as well: every getter of the item asks for it, and
   // read here it is one load from the holder instead of three, each a miss
