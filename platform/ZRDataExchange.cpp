@@ -640,6 +640,20 @@ template <std::size_t N>
   else BindKept(keep, kept, s, p, data, n, text);
 }
 
+// Binds a text or bytes value of the row: a short one from its parameter's
+// slot when the statement keeps its bindings between rows, any other after
+// noting it as given.
+template <std::size_t N>
+[[gnu::always_inline]] inline void BindTextOrBytes(BoundParams* b, char (&keep)[N], std::size_t& kept, sqlite3_stmt* s,
+                                                   int p, const void* data, std::size_t n, bool text) {
+  if (b->between && n <= kSlotted) {
+    BindSlotted(b, s, p, data, n, text ? kSlotText : kSlotBytes);
+    return;
+  }
+  NoteValue(b);
+  BindBytesOf(b, keep, kept, s, p, data, n, text);
+}
+
 // The null id (all ten bytes zero), told by two loads.
 inline bool IsNullId(const ZRPObjId& id) {
   static_assert(sizeof(ZRPObjId) >= 10);
@@ -670,13 +684,7 @@ void ZRDataExchange::BindBytes(sqlite3_stmt* s, int p, const void* data, std::si
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRString& v) {
   sqlite3_stmt* s; int p;
   if (!StoreParam(table, column, s, p)) return;
-  BoundParams* b = BoundIn(m_keep);
-  if (b->between && v.size() <= kSlotted) {
-    BindSlotted(b, s, p, v.data(), v.size(), kSlotText);
-    return;
-  }
-  NoteValue(b);
-  BindBytesOf(b, m_keep, m_kept, s, p, v.data(), v.size(), true);
+  BindTextOrBytes(BoundIn(m_keep), m_keep, m_kept, s, p, v.data(), v.size(), true);
 }
 
 // A NULL is bound only over a value this row gave the parameter: the
@@ -745,13 +753,7 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRPObj
 void ZRDataExchange::SetData(const char* table, const char* column, const std::vector<std::uint8_t>& v) {
   sqlite3_stmt* s; int p;
   if (!StoreParam(table, column, s, p)) return;
-  BoundParams* b = BoundIn(m_keep);
-  if (b->between && v.size() <= kSlotted) {
-    BindSlotted(b, s, p, v.data(), v.size(), kSlotBytes);
-    return;
-  }
-  NoteValue(b);
-  BindBytesOf(b, m_keep, m_kept, s, p, v.data(), v.size(), false);
+  BindTextOrBytes(BoundIn(m_keep), m_keep, m_kept, s, p, v.data(), v.size(), false);
 }
 
 void ZRDataExchange::SetNull(const char* table, const char* column) {

@@ -219,7 +219,9 @@ TEST_F(LvTreeLoad, ParentsComeFromTheStoredIdsAndAMoveIsStored) {
   const std::map<std::string, std::string> stored = {{"", "-"},      {"g1", "root"},    {"g2", "root"},  {"in1", "g1"},
                                                      {"moved", "g1"}, {"odd", "-"}, {"lost", "-"}};
   for (const auto& [oz, parent] : stored)
-    if (before.count(oz)) EXPECT_EQ(before[oz], parent) << oz;
+    if (before.count(oz)) {
+      EXPECT_EQ(before[oz], parent) << oz;
+    }
   EXPECT_EQ(before.count("in1") + before.count("moved") + before.count("g1"), 3u);
   {
     ZRLVItem* moved = items["moved"];

@@ -231,13 +231,21 @@ TEST_F(PositionTable, LinksAndSourceUnitComeBackOnlyWhereSet) {
     ASSERT_NE(q, nullptr);
     const bool erloes = c.erloes != flipped;
     ASSERT_EQ(q->GetErloesPos() != nullptr, erloes);
-    if (erloes) EXPECT_EQ(q->GetErloesPos()->GetOrdnungsZahl(), "09");
+    if (erloes) {
+      EXPECT_EQ(q->GetErloesPos()->GetOrdnungsZahl(), "09");
+    }
     ASSERT_EQ(q->GetBezugPos() != nullptr, c.bezug);
-    if (c.bezug) EXPECT_EQ(q->GetBezugPos()->GetOrdnungsZahl(), "09");
+    if (c.bezug) {
+      EXPECT_EQ(q->GetBezugPos()->GetOrdnungsZahl(), "09");
+    }
     ASSERT_EQ(q->GetVariantpos() != nullptr, c.variant);
-    if (c.variant) EXPECT_EQ(q->GetVariantpos()->GetOrdnungsZahl(), "09");
+    if (c.variant) {
+      EXPECT_EQ(q->GetVariantpos()->GetOrdnungsZahl(), "09");
+    }
     ASSERT_EQ(q->GetSourceEinheit() != nullptr, c.source);
-    if (c.source) EXPECT_EQ(q->GetSourceEinheit()->GetUnit(), "m2");
+    if (c.source) {
+      EXPECT_EQ(q->GetSourceEinheit()->GetUnit(), "m2");
+    }
   };
   LvKindDouble* back = Reopen();
   ASSERT_NE(back, nullptr);
@@ -364,10 +372,14 @@ TEST_F(PositionTable, RareReferencesComeBackOnlyWhereSetAndCopiesTakeNoUnresolve
     ASSERT_NE(q, nullptr);
     const bool found = c.vorwert == 1 && !c.unset;
     ASSERT_EQ(q->GetVorwert() != nullptr, found);
-    if (found) EXPECT_EQ(q->GetVorwert()->GetOrdnungsZahl(), "S1");
+    if (found) {
+      EXPECT_EQ(q->GetVorwert()->GetOrdnungsZahl(), "S1");
+    }
     EXPECT_EQ(q->GetVorwertOz(), found ? "S1" : c.vwOz);
     ASSERT_EQ(q->GetOrgLeistItem() != nullptr, c.org && !c.unset);
-    if (q->GetOrgLeistItem()) EXPECT_EQ(q->GetOrgLeistItem()->GetOrdnungsZahl(), "09");
+    if (q->GetOrgLeistItem()) {
+      EXPECT_EQ(q->GetOrgLeistItem()->GetOrdnungsZahl(), "09");
+    }
     EXPECT_EQ(q->GetOriginLV(), c.originLV);
     EXPECT_FALSE(q->HasTsItemPtr());
     EXPECT_FALSE(q->IsModified());  // reading changes nothing
