@@ -14,6 +14,7 @@
 
 #include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVCalculations.h"
+#include "common/CostFixture.h"
 #include "common/ScratchDir.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "costestimate/ZRLVKostenartKey.h"
@@ -266,13 +267,8 @@ std::string RunLv(const std::vector<int>& slots) {
 TEST(CostKeyOrder, CostTypesAtOtherAddressesGiveTheSameTablesAndBits) {
   // The run's price check may write its report: into a directory of this test.
   const korvel::test::ScratchDir traces(true);
+  korvel::test::SetCostResourceStrings();
   korvel::host::SetResourceString(18110, "Berechnung");
-  korvel::host::SetResourceString(13972, "Faktor");
-  korvel::host::SetResourceString(13973, "Leistung");
-  korvel::host::SetResourceString(13974, "Kostenart");
-  theCurrencyConversionManager.Reset();
-  theCurrencyConversionManager.SetBOKeyKAW("EUR");
-  theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(1.25));
   theCurrencyConversionManager.SetCurrency("USD", ZRNumber(0.9137));
   std::vector<int> rising, falling, mixed;
   for (int k = 0; k < kCostTypes; ++k) {
