@@ -94,7 +94,8 @@ class ZRCompactVector {
         throw;
       }
       try {
-        TransferTo(data, at);
+        // An empty vector has no block to move from.
+        if (n != 0) TransferTo(data, at);
       } catch (...) {
         std::destroy_at(data + at);
         ::operator delete(block);
