@@ -25,8 +25,7 @@ void ZRLVCalcGroup::Copy(const ZRLVCalcItem& other) {
   const auto* g = korvel::FastCast<const ZRLVCalcGroup*>(&other);
   if (!g) return;
   m_kasProItem = g->m_kasProItem;
-  m_abwAAF = g->m_abwAAF;
-  m_abwEPFest = g->m_abwEPFest;
+  m_abw = g->m_abw;
   m_kostenPerCategory = g->m_kostenPerCategory;
   m_levelFaktor = g->m_levelFaktor;
   m_levelFaktorVTW = g->m_levelFaktorVTW;
@@ -44,8 +43,7 @@ void ZRLVCalcGroup::ClearAllCalculations() {
   m_einheitsPreisVTWforGLD.clear();
   m_gesamtPreisVTWforGLD.clear();
   // A cleared group shows no deviation of a former run.
-  m_abwAAF.clear();
-  m_abwEPFest.clear();
+  m_abw.Clear();
   m_kostenPerCategory.clear();
 }
 
@@ -171,7 +169,7 @@ ZRLVKostenLeistungsItemTable* ZRLVCalcGroup::GetKASMengenForAllLeistungsItem(int
 // ---- deviations ------------------------------------------------------------------------------
 
 ZRNumber ZRLVCalcGroup::GetAbweichungEPFest(unsigned char qt) const {
-  const ZRNumber v = Number(m_abwEPFest, qt);
+  const ZRNumber v = m_abw.Get(false, qt);
   if (v.IsEmpty() || v.IsZero()) return {};
   return v;
 }

@@ -17,6 +17,7 @@
 // the KAS quantities per service item and its costs per category.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -68,6 +69,42 @@ class ZRLVChildCostTargets {
   unsigned char m_qt;
   ZRLVKostenTable* m_kosten = nullptr;
   ZRLVKostenTable* m_perCurrency = nullptr;
+};
+
+// The deviations of a calc group per quantity type: of the award factor and
+// of fixed unit prices. A parent reads both of every child group in each of
+// its walks; the quantity types a run calculates are small numbers, so their
+// two deviations lie side by side in the calc group itself, in the block the
+// parent's walk asked ahead for, instead of in the heap nodes of a tree (two
+// or three misses per child). Any other quantity type is kept aside. A
+// deviation never stored reads as the empty number, as one stored empty.
+class ZRLVGroupDeviations {
+ public:
+  ZRNumber Get(bool aaf, unsigned char qt) const {
+    if (qt < kInPlace) return Of(m_inPlace[qt], aaf);
+    auto it = m_other.find(qt);
+    return it == m_other.end() ? ZRNumber() : Of(it->second, aaf);
+  }
+  void Set(bool aaf, unsigned char qt, const ZRNumber& v) {
+    Both& both = qt < kInPlace ? m_inPlace[qt] : m_other[qt];
+    (aaf ? both.aaf : both.epFest) = v;
+  }
+  void Clear() {
+    m_inPlace.fill(Both());
+    m_other.clear();
+  }
+  // The deviations kept in place (what a walk over child groups asks ahead for).
+  const auto& InPlace() const { return m_inPlace; }
+
+ private:
+  static constexpr int kInPlace = 10;
+  struct Both {
+    ZRNumber aaf;
+    ZRNumber epFest;
+  };
+  static const ZRNumber& Of(const Both& both, bool aaf) { return aaf ? both.aaf : both.epFest; }
+  std::array<Both, kInPlace> m_inPlace{};
+  std::map<unsigned char, Both> m_other;
 };
 
 class ZRLVCalcGroup : public ZRLVCalcItem {
@@ -250,8 +287,8 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   virtual ZRNumber GetAbweichungAAF(unsigned char qt) const;
   // The stored deviation (0 reads as empty).
   virtual ZRNumber GetAbweichungEPFest(unsigned char qt) const;
-  virtual void SetAbweichungAAF(unsigned char qt, const ZRNumber& v) { m_abwAAF[qt] = v; }
-  virtual void SetAbweichungEPFest(unsigned char qt, const ZRNumber& v) { m_abwEPFest[qt] = v; }
+  virtual void SetAbweichungAAF(unsigned char qt, const ZRNumber& v) { m_abw.Set(true, qt, v); }
+  virtual void SetAbweichungEPFest(unsigned char qt, const ZRNumber& v) { m_abw.Set(false, qt, v); }
 
   // ---- costs per category (the LV root and the mega root ask them) ------------
   virtual ZRNumber GetKostenPerCategory(short category, int, unsigned char qt) const {
@@ -375,19 +412,16 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   // per time-schedule item.
   template <typename IntervalF, typename TotalF>
   void ForEachPriceDistribution(unsigned char qt, IntervalF intervals, TotalF totals);
-  static ZRNumber Number(const std::map<unsigned char, ZRNumber>& values, unsigned char qt) {
-    auto it = values.find(qt);
-    return it == values.end() ? ZRNumber() : it->second;
-  }
   static ZRNumber Number(const std::map<Slot, ZRNumber>& values, int category, unsigned char qt) {
     auto it = values.find({category, qt});
     return it == values.end() ? ZRNumber() : it->second;
   }
 
  private:
+  // First of the members: a parent's walk over its child groups asks for
+  // the calc group's bytes up to the deviations kept in place.
+  ZRLVGroupDeviations m_abw;
   std::map<Slot, ZRLVKostenLeistungsItemTable> m_kasProItem;
-  std::map<unsigned char, ZRNumber> m_abwAAF;
-  std::map<unsigned char, ZRNumber> m_abwEPFest;
   std::map<Slot, ZRNumber> m_kostenPerCategory;
   std::map<Slot, ZRNumber> m_levelFaktor;
   std::map<Slot, ZRNumber> m_levelFaktorVTW;

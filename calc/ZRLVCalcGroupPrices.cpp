@@ -366,11 +366,10 @@ void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
     return child->IsPartOfGesamtsummePreise(calcs, 0, qt, 1, levelOnly, filtered, 0) != 0;
   };
   ZRNumber sumAAF, sumEPFest;
-  // A child group's deviations are read from its totals and its two deviation maps.
+  // A child group's deviations are read from its totals and the deviations it keeps in place.
   korvel::calcwalk::ChildAhead ahead(
       group, lv ? lv->GetCalculationMode() : 0,
-      std::max({korvel::calcwalk::BytesUpTo(*this, m_gp), korvel::calcwalk::BytesUpTo(*this, m_abwAAF),
-                korvel::calcwalk::BytesUpTo(*this, m_abwEPFest)}),
+      std::max(korvel::calcwalk::BytesUpTo(*this, m_gp), korvel::calcwalk::BytesUpTo(*this, m_abw.InPlace())),
       [](const ZRLVCalcGroup& child) { korvel::calcwalk::PrefetchBlock(child.m_gp); });
   ForEachChild(group, [&](ZRLVLeistungsItem* child) {
     if (!child || !counts(child)) return;
@@ -424,7 +423,7 @@ ZRNumber ZRLVCalcGroup::GetAbweichungAAF(unsigned char qt) const {
   const ZRNumber ohne = f.IsEmpty() || f.IsZero() ? gp : ZRNumber::FromRaw(gp.GetRawValue() / f.GetRawValue());
   if (ohne.IsEmpty()) return {};
   ZRNumber d = ZRNumber::FromRaw(gp.GetRawValue() - ohne.GetRawValue());
-  const ZRNumber stored = Number(m_abwAAF, qt);
+  const ZRNumber stored = m_abw.Get(true, qt);
   if (!stored.IsEmpty()) d = SumIgnoringEmpty(d, stored);
   if (!d.IsEmpty() && d.IsZero()) return {};
   return d;

@@ -179,6 +179,41 @@ TEST_F(CalcGroupTest, StoredValuesCarryStatusAndTheContractCurrencyKey) {
   EXPECT_EQ(Raw(calc->GetAbweichungEPFest(3)), 5);
 }
 
+TEST_F(CalcGroupTest, DeviationsAreKeptPerQuantityTypeAndCopiedApart) {
+  // Small quantity types and large ones, each with its own pair of deviations
+  // (with a total and no factor the AAF deviation is the stored one).
+  const unsigned char types[] = {0, 1, 6, 9, 10, 37, 255};
+  ZRLVCalcGroup* calc = Calc();
+  for (unsigned char qt : types) {
+    calc->SetGesamtPreis(1, qt, ZRExtendedNumber(N(1000)));
+    calc->SetAbweichungEPFest(qt, N(qt + 0.5));
+    calc->SetAbweichungAAF(qt, N(qt + 0.25));
+  }
+  // A type never stored reads empty next to stored ones.
+  for (unsigned char qt : {2, 8, 11, 254}) {
+    EXPECT_TRUE(calc->GetAbweichungEPFest(qt).IsEmpty());
+    EXPECT_TRUE(calc->GetAbweichungAAF(qt).IsEmpty());
+  }
+  ZRLVCalcGroup copy(*calc);
+  for (unsigned char qt : types) {
+    calc->SetAbweichungEPFest(qt, N(-1));
+    calc->SetAbweichungAAF(qt, N(-2));
+  }
+  for (unsigned char qt : types) {
+    SCOPED_TRACE(int(qt));
+    EXPECT_EQ(Raw(copy.GetAbweichungEPFest(qt)), qt + 0.5);
+    EXPECT_EQ(Raw(copy.GetAbweichungAAF(qt)), qt + 0.25);
+    EXPECT_EQ(Raw(calc->GetAbweichungEPFest(qt)), -1);
+    EXPECT_EQ(Raw(calc->GetAbweichungAAF(qt)), -2);
+  }
+  copy.ClearAllCalculations();
+  for (unsigned char qt : types) {
+    SCOPED_TRACE(int(qt));
+    EXPECT_TRUE(copy.GetAbweichungEPFest(qt).IsEmpty());
+    EXPECT_EQ(Raw(calc->GetAbweichungEPFest(qt)), -1);
+  }
+}
+
 TEST_F(CalcGroupTest, ClearingKeepsTheShareMapsUntilTheNextPriceSums) {
   CodedPosition* p = Pos(m_group, 0x1, 100);
   const ZRLVKostenartKey eur(nullptr, nullptr, "EUR");
