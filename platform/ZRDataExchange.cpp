@@ -320,7 +320,7 @@ inline bool NeedsNull(BoundParams* b) {
 
 // The longest value a parameter keeps in its slot, and the slot's kinds.
 constexpr std::size_t kSlotted = korvel::platform::StoreBindings::kSlotBytes - 2;
-enum SlotKind : unsigned char { kSlotText = 1, kSlotBytes = 2 };
+enum SlotKind : unsigned char { kSlotText = 1, kSlotBytes = 2, kSlotInteger = 3, kSlotReal = 4 };
 
 // Binds a short value from the parameter's own slot, unless the slot holds
 // that value from an earlier row already. Most rows repeat most of their
@@ -339,6 +339,45 @@ inline void BindSlotted(BoundParams* b, sqlite3_stmt* s, int p, const void* data
   sb->slotted[at.word] |= at.mask;
   if (kind == kSlotText) sqlite3_bind_text(s, p, reinterpret_cast<const char*>(slot + 2), static_cast<int>(n), SQLITE_STATIC);
   else sqlite3_bind_blob(s, p, slot + 2, static_cast<int>(n), SQLITE_STATIC);
+}
+// The same for a number (an integer, or a real by its bits): true when the
+// parameter holds that number from an earlier row already, else the caller
+// binds it. Most rows repeat most of their numbers (flags, child numbers,
+// factors of one, codes).
+inline bool NumberHeld(BoundParams* b, int p, std::uint64_t bits, SlotKind kind) {
+  korvel::platform::StoreBindings* sb = b->between;
+  const ParamBit at = BitOf(p);
+  sb->given[at.word] |= at.mask;
+  unsigned char* slot = sb->slots.data() + static_cast<std::size_t>(p) * korvel::platform::StoreBindings::kSlotBytes;
+  std::uint64_t held;
+  std::memcpy(&held, slot + 2, sizeof held);
+  if ((sb->slotted[at.word] & at.mask) && slot[1] == kind && held == bits) return true;
+  slot[0] = sizeof bits;
+  slot[1] = kind;
+  std::memcpy(slot + 2, &bits, sizeof bits);
+  sb->held[at.word] |= at.mask;
+  sb->slotted[at.word] |= at.mask;
+  return false;
+}
+
+inline void BindInteger(BoundParams* b, sqlite3_stmt* s, int p, long long v) {
+  if (b->between) {
+    if (!NumberHeld(b, p, static_cast<std::uint64_t>(v), kSlotInteger)) sqlite3_bind_int64(s, p, v);
+    return;
+  }
+  MarkBound(b);
+  sqlite3_bind_int64(s, p, v);
+}
+
+inline void BindReal(BoundParams* b, sqlite3_stmt* s, int p, double v) {
+  if (b->between) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    if (!NumberHeld(b, p, bits, kSlotReal)) sqlite3_bind_double(s, p, v);
+    return;
+  }
+  MarkBound(b);
+  sqlite3_bind_double(s, p, v);
 }
 }  // namespace
 
@@ -697,15 +736,13 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRNumb
     if (NeedsNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
     return;
   }
-  NoteValue(BoundIn(m_keep));
-  sqlite3_bind_double(s, p, v.GetRawValue());
+  BindReal(BoundIn(m_keep), s, p, v.GetRawValue());
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, long long v) {
   sqlite3_stmt* s; int p;
   if (!StoreParam(table, column, s, p)) return;
-  NoteValue(BoundIn(m_keep));
-  sqlite3_bind_int64(s, p, v);
+  BindInteger(BoundIn(m_keep), s, p, v);
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, double v) {
@@ -715,8 +752,7 @@ void ZRDataExchange::SetData(const char* table, const char* column, double v) {
     if (NeedsNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
     return;
   }
-  NoteValue(BoundIn(m_keep));
-  sqlite3_bind_double(s, p, v);
+  BindReal(BoundIn(m_keep), s, p, v);
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRDate& v) {
@@ -730,8 +766,7 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRTime
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRTimestamp& v) {
   sqlite3_stmt* s; int p;
   if (!StoreParam(table, column, s, p)) return;
-  NoteValue(BoundIn(m_keep));
-  sqlite3_bind_double(s, p, v.GetDbValue());
+  BindReal(BoundIn(m_keep), s, p, v.GetDbValue());
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRPObjId& v) {

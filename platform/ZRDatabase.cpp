@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ZRBO.h"
 #include "platform/ZRBlockList.h"
@@ -74,14 +75,14 @@ void ClearBindings(sqlite3_stmt* s, StoreBindings* between) {
 // Resets the statements of a row when the scope ends. A statement without
 // bindings kept between rows has them cleared: values bound without a copy
 // never outlive what they point into. One with them keeps them (they point
-// into its own buffers) unless the row failed, when nothing is known about
-// them any more.
+// into its own buffers) unless the row failed (the scope ended before the
+// row told it was written), when nothing is known about them any more.
 struct UnbindOnExit {
   ZRDataExchange::TableStore* targets;
   std::size_t count;
-  int exceptions = std::uncaught_exceptions();
+  bool written = false;
   ~UnbindOnExit() {
-    const bool failed = std::uncaught_exceptions() > exceptions;
+    const bool failed = !written;
     for (std::size_t t = 0; t < count; ++t)
       if (sqlite3_stmt* s = targets[t].stmt) {
         sqlite3_reset(s);
@@ -284,6 +285,9 @@ struct ZRDatabase::SaveContext {
     return std::find(ensuredSchemas.begin(), ensuredSchemas.end(), schema) != ensuredSchemas.end();
   }
   bool ddl = false;
+  // The class schema of the object the next StoreObject writes, when its
+  // caller has it at hand (a set's walk asks for it of every member).
+  const korvel::platform::ClassSchema* schemaOfNext = nullptr;
   korvel::platform::BlockList<ZRDbAssocBaseDesc*> sets;  // sets whose members were written
   korvel::platform::BlockList<ZRPersistent*> visited;    // marked with ZRP_VISITED until the save ends
   bool Visit(ZRPersistent* p) {
@@ -1326,6 +1330,7 @@ void ZRDatabase::DeleteObject(ZRPersistent* obj, SaveContext& ctx) {
 }
 
 void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChildren) {
+  const ClassSchema* known = std::exchange(ctx.schemaOfNext, nullptr);
   if (obj->IsDeleted()) {
     DeleteObject(obj, ctx);
     return;
@@ -1335,7 +1340,7 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
   if (korvel::pid::IsNull(obj->GetObjId())) GetNewObjectId(obj);
   CheckWriteAllowed(obj, ctx);
   Prepare(obj, ctx);
-  const ClassSchema& schema = SchemaOf(obj);
+  const ClassSchema& schema = known ? *known : SchemaOf(obj);
   EnsureTables(schema, ctx);
 
   const std::size_t nTables = schema.tables.size();
@@ -1398,10 +1403,12 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
         SettleBindings(one[t]);
         rc = Step(one[t].stmt);
         if (rc != SQLITE_DONE) ThrowError("Save", rc);
+        unbindOne.written = true;
       }
     }
     pendingChildren.swap(dx.PendingChildren());
     pendingSets.swap(dx.PendingSets());
+    unbind.written = true;
   }
   if (insert && obj->IsBusinessObject()) {
     sqlite3_stmt* s = CachedStmt("B|ZR_BOLIST", "INSERT OR REPLACE INTO ZR_BOLIST (OBJID, CLASSNO) VALUES (?1, ?2)");
@@ -1480,6 +1487,7 @@ void ZRDatabase::StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& set
         }
       }
       if (dirty) {
+        ctx.schemaOfNext = &cs;
         StoreObject(child, ctx, true);
       } else {
         // Unchanged itself: only its own owned children may need writing.

@@ -250,21 +250,20 @@ void ZRTimestamp::SetSpecial(int code) {
       ZRTime::SetSpecial(ZRTime::SPECIAL_MIDNIGHT);
       break;
     case SPECIAL_NOW: {
-      // Both parts are read first, so a failing clock changes nothing.
-      ZRDate date;
-      ZRTime time;
-      try {
-        date.SetSpecial(ZRDate::SPECIAL_TODAY);
-      } catch (const ZRSetDateException& e) {
-        ZRRaiseDateTimeError(ZRDateTimeReasonFromDate(e.GetReason()));
-      }
-      try {
-        time.SetSpecial(ZRTime::SPECIAL_NOW);
-      } catch (const ZRSetTimeException& e) {
-        ZRRaiseDateTimeError(ZRDateTimeReasonFromTime(e.GetReason()));
-      }
-      ZRDate::operator=(date);
-      ZRTime::operator=(time);
+      // One reading gives both parts, so they are of the same moment (also
+      // around midnight); a save stamps every new row with it. Both parts are
+      // checked first, the date before the time, so a failing clock changes
+      // nothing.
+      const ZRClockReading now = ZRReadLocalClock();
+      if (!ZRDate::IsValidDate(now.year, now.month, now.day))
+        ZRRaiseDateTimeError(ZRDateTimeReasonFromDate(ZRDATE_ERR_RANGE));
+      if (now.hour < 0 || now.hour > 23 || now.minute < 0 || now.minute > 59 || now.second < 0 ||
+          now.second > 59 || now.hundredths < 0 || now.hundredths > 99)
+        ZRRaiseDateTimeError(ZRDateTimeReasonFromTime(ZRTIME_ERR_RANGE));
+      m_year = now.year;
+      m_month = now.month;
+      m_day = now.day;
+      m_value = now.hour * kHour + now.minute * kMinute + now.second * kSecond + now.hundredths;
       break;
     }
     default: break;

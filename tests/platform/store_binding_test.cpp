@@ -6,8 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,25 @@ class SBTwice : public ZRBO {
   }
 };
 ZR_IMPLEMENT_DYNCREATE(SBTwice, ZRBO, 61205)
+
+// A row of numbers: a count it may leave out, an amount (NULL when empty) and
+// a ratio (NULL when not a number).
+class SBNumbers : public ZRBO {
+  ZR_DECLARE_DYNCREATE(SBNumbers)
+ public:
+  long long m_count = 0;
+  bool m_countLeftOut = false;
+  ZRNumber m_amount;
+  double m_ratio = 0;
+  void DoDataExchange(ZRDataExchange& dx) override {
+    ZRBO::DoDataExchange(dx);
+    if (dx.GetCommand() != ZRDataExchange::DX_STORE || !m_countLeftOut)
+      dx.Exchange("SBNUMBERS", "COUNTCOL", "m_count", m_count, m_classId);
+    dx.Exchange("SBNUMBERS", "AMOUNTCOL", "m_amount", m_amount, m_classId);
+    dx.Exchange("SBNUMBERS", "RATIOCOL", "m_ratio", m_ratio, m_classId);
+  }
+};
+ZR_IMPLEMENT_DYNCREATE(SBNumbers, ZRBO, 61206)
 
 namespace {
 
@@ -394,6 +415,70 @@ TEST_F(StoreBinding, AColumnGivenTwiceInARowStoresTheSecondValueAndNothingOfTheR
     got += "|";
     if (sqlite3_column_type(s, 1) == SQLITE_NULL) got += "<null>";
     else got += sqlite3_column_bytes(s, 1) == 10 && std::memcmp(sqlite3_column_blob(s, 1), &ref, 10) == 0 ? "id" : "?";
+    EXPECT_EQ(got, cases[i].stored) << "row " << i;
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(raw);
+}
+
+// Numbers through the same statement row after row: a number the row before
+// gave stays bound only while the next row gives the same bits; after a NULL,
+// a left-out column or another value the row's own number is stored.
+TEST_F(StoreBinding, NumbersRepeatedFromRowToRowStoreEachRowsOwnValue) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double sum = 0.1 + 0.2;  // not the bits of 0.3
+  struct Case {
+    long long count;
+    bool leftOut;
+    double amount;  // NaN: empty
+    double ratio;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {5, false, 1.5, sum, "5|1.5|sum"},
+      {5, false, 1.5, sum, "5|1.5|sum"},
+      {5, true, nan, 0.3, "<null>|<null>|0.3"},
+      {5, false, 1.5, sum, "5|1.5|sum"},
+      {-7, false, 1.5, nan, "-7|1.5|<null>"},
+      {-7, false, 2.5, nan, "-7|2.5|<null>"},
+      {5, false, 2.5, 0.3, "5|2.5|0.3"},
+      {5, true, 2.5, 0.3, "<null>|2.5|0.3"},
+  };
+  std::vector<ZRPObjId> ids;
+  {
+    auto db = ZRDatabase::Open(ZRString(m_path), ZRDatabase::ZRDB_CREATE);
+    for (const Case& c : cases) {
+      auto* row = new SBNumbers;
+      row->IncrRefCounter();
+      row->m_count = c.count;
+      row->m_countLeftOut = c.leftOut;
+      if (!std::isnan(c.amount)) row->m_amount = c.amount;
+      row->m_ratio = c.ratio;
+      ASSERT_EQ(db->Save(row), 1);
+      ids.push_back(row->GetObjId());
+      row->Delete();
+    }
+  }
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(m_path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT COUNTCOL, AMOUNTCOL, RATIOCOL FROM SBNUMBERS WHERE OBJID = ?1", -1, &s,
+                               nullptr),
+            SQLITE_OK);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    sqlite3_bind_blob(s, 1, &ids[i], 10, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    std::string got;
+    if (sqlite3_column_type(s, 0) == SQLITE_NULL) got += "<null>";
+    else got += std::to_string(sqlite3_column_int64(s, 0));
+    got += "|";
+    if (sqlite3_column_type(s, 1) == SQLITE_NULL) got += "<null>";
+    else got += sqlite3_column_double(s, 1) == 1.5 ? "1.5" : sqlite3_column_double(s, 1) == 2.5 ? "2.5" : "?";
+    got += "|";
+    const double ratio = sqlite3_column_double(s, 2);
+    if (sqlite3_column_type(s, 2) == SQLITE_NULL) got += "<null>";
+    else got += std::memcmp(&ratio, &sum, sizeof ratio) == 0 ? "sum" : ratio == 0.3 ? "0.3" : "?";
     EXPECT_EQ(got, cases[i].stored) << "row " << i;
     sqlite3_reset(s);
   }

@@ -236,6 +236,52 @@ TEST(TimeTest, NowComesFromTheClock) {
   EXPECT_EQ(t.GetDbValue(), Hms(1, 0));
 }
 
+// A timestamp of now takes its date and time from one reading of the clock;
+// a reading with a bad date or time raises (the date's reason first) and
+// leaves the stamp as it was.
+TEST(TimestampTest, NowTakesOneReadingAndABadOneChangesNothing) {
+  ZRClockReading good;
+  good.year = 2024;
+  good.month = 12;
+  good.day = 31;
+  good.hour = 23;
+  good.minute = 59;
+  good.second = 59;
+  good.hundredths = 99;
+  int readings = 0;
+  ZRClockHook previous = ZRSetClockHook([&] {
+    ++readings;
+    return good;
+  });
+  ZRTimestamp now;
+  now.SetSpecial(ZRTimestamp::SPECIAL_NOW);
+  ZRSetClockHook(previous);
+  EXPECT_EQ(readings, 1);
+  EXPECT_EQ(now.Format(), "31.12.2024 23:59:59:99");
+
+  struct Case {
+    int month, day, hour, hundredths, reason;
+  };
+  const Case cases[] = {
+      {13, 1, 10, 0, ZRDateTimeReasonFromDate(ZRDATE_ERR_RANGE)},
+      {2, 30, 10, 0, ZRDateTimeReasonFromDate(ZRDATE_ERR_RANGE)},
+      {3, 5, 24, 0, ZRDateTimeReasonFromTime(ZRTIME_ERR_RANGE)},
+      {3, 5, 10, 100, ZRDateTimeReasonFromTime(ZRTIME_ERR_RANGE)},
+      {13, 1, 24, 0, ZRDateTimeReasonFromDate(ZRDATE_ERR_RANGE)},
+  };
+  for (const Case& c : cases) {
+    ZRClockReading bad = good;
+    bad.month = c.month;
+    bad.day = c.day;
+    bad.hour = c.hour;
+    bad.hundredths = c.hundredths;
+    FixedClock clock(bad);
+    ZRTimestamp ts = Stamp(2024, 3, 5, 1, 0);
+    EXPECT_EQ(DateTimeReason([&] { ts.SetSpecial(ZRTimestamp::SPECIAL_NOW); }), c.reason) << c.month << "/" << c.hour;
+    EXPECT_EQ(ts.GetDbValue(), Stamp(2024, 3, 5, 1, 0).GetDbValue());
+  }
+}
+
 // ---- ZRTimestamp ------------------------------------------------------------------
 
 TEST(TimestampTest, EmptyAndDateOnlyTimestamps) {
