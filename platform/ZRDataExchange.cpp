@@ -869,10 +869,13 @@ void Protocol(ZRDataExchange& dx, const char* table, const char* column, const c
 
 }  // namespace
 
-#define ZR_EXCHANGE(T, TYPE)                                                                   \
-  void ZRDataExchange::Exchange(const char* table, const char* column, const char* member, T& v, \
-                                unsigned short classId) {                                      \
-    Protocol(*this, table, column, member, v, TYPE, classId);                                  \
+// Every stored column of a row comes through here: the steps of the
+// protocol (the registered-id question, the store) are taken within one
+// call, not one call each.
+#define ZR_EXCHANGE(T, TYPE)                                                                        \
+  [[gnu::flatten]] void ZRDataExchange::Exchange(const char* table, const char* column, const char* member, \
+                                                 T& v, unsigned short classId) {                     \
+    Protocol(*this, table, column, member, v, TYPE, classId);                                       \
   }
 ZR_EXCHANGE(ZRString, ZRColType::Text)
 ZR_EXCHANGE(ZRNumber, ZRColType::Number)
