@@ -21,6 +21,7 @@
 #include "support/ZRPrefetch.h"
 
 #include <optional>
+#include <typeinfo>
 
 namespace {
 
@@ -271,6 +272,8 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
   walk.projects = lv->IsAuftragsLV() && lv->GetProjektTyp() != 0;
   walk.position = GetRootPosition();
   walk.baseSteps = korvel::calcline::KeepsBaseLineSteps(calcs);
+  korvel::calcline::LineLookups lookups;
+  walk.lookups = &lookups;
   // A walk from the root adds to the root's maps in the order of the walk
   // before: its places are looked at first.
   korvel::calcline::Places places;
@@ -300,12 +303,15 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
     return !walk.projects || CheckForPU(walk.lv, child, 0);
   };
   const bool inNode = !line->GetGLDItem();
+  // The children a line holds in its own node (when it is no breakdown item).
+  int countInNode = 0;
   if (inNode) {
     // A line that is no breakdown item holds its children in its own
     // node: they are read there, and a line is told by its type's address.
     // Its child array is read in place (valuing lines changes no tree).
     const ZRPtrArray<ZRNode*>* children = line->ZRNode::GetChildArray();
     const int count = children ? children->GetSize() : 0;
+    countInNode = count;
     if (isRoot) {
       // The walk reads every line of the tree right away: the loads of the
       // root's children are started together. A run reads a line's members
@@ -348,8 +354,11 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
   if (line->GetRezept()) {
     CalcKostenKASItemRezepte(line, lv, walk.calcs, qt, walk.kind);
   } else if (!isRoot) {
-    // The line's children are not changed by valuing it: asked once.
-    const bool hasChilds = line->HasChilds() != 0;
+    // The line's children are not changed by valuing it: asked once. A
+    // plain line that is no breakdown item has them in its node, whose child
+    // array was read above (HasChilds answers from it alike).
+    const bool hasChilds =
+        inNode && &typeid(*line) == &typeid(ZRLVKostenAnsatzItem) ? countInNode > 0 : line->HasChilds() != 0;
     if (!hasChilds && walk.baseSteps) {
       // A leaf line of a strategy with the base's two steps: ValueLine and
       // CalcCost in one, the line's key made once.
@@ -365,7 +374,8 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
       std::optional<ZRLVKostenartKey> key;
       if (own) {
         const ZRExtendedNumber value = korvel::calcline::ValueOf(line, perCurrency, Dist(DK_PER_CURRENCY, qt), 1, 0,
-                                                                 key, walk.places, known ? &parts : nullptr);
+                                                                 key, walk.places, known ? &parts : nullptr,
+                                                                 walk.lookups);
         StoreWert(line, value);
       }
       if (!key) {

@@ -25,6 +25,7 @@ class ZRKostenart;
 class ZRNode;
 namespace korvel::calcline {
 struct Places;
+struct LineLookups;
 }
 
 // The base of the cost-estimate calc items.
@@ -148,6 +149,8 @@ class ZRLVCalcKostenAnsatzRoot : public ZRLVCalcKostenAnsatzItem {
     // The places of the walk's additions into the root's maps (a walk from
     // the root over quantity types other than 9), else null.
     korvel::calcline::Places* places = nullptr;
+    // What the walk's lines ask alike (the walk's own).
+    korvel::calcline::LineLookups* lookups = nullptr;
   };
   // What the walk knows of the line above a line: the node the line hangs
   // in, and whether it is a line of the tree (not its root), whose cost type

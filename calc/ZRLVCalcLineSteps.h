@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenartKey.h"
@@ -16,6 +17,8 @@
 class ZRKostenart;
 class ZRLV;
 class ZRLVKostenAnsatzItem;
+class ZRLVLeistungsItem;
+class ZRNode;
 
 namespace korvel::calcline {
 
@@ -74,15 +77,66 @@ struct KeyParts {
   }
 };
 
+// What the lines of one walk ask alike, kept for the walk. A line without a
+// position of its own and without a breakdown node answers the position
+// its parent answers for its children (GetPosition walks up from the
+// parent): asked once per node the lines hang in, with the LV of the
+// position. A rate's currency text is interned for the life of the process,
+// its rate into KAW holds while no currency changes, and an open run answers
+// the currency-type text of a currency alike all along: each is kept per
+// text (a position's lines mostly use one or two currencies).
+struct LineLookups {
+  // The position and LV of the lines whose parent is the node (null: none kept).
+  const ZRNode* node = nullptr;
+  ZRLVLeistungsItem* position = nullptr;
+  ZRLV* lv = nullptr;
+
+  struct Currency {
+    std::size_t length = 0;
+    char text[8];
+    int index = -1;  // interned index, -1 while not asked
+    // The index of its currency-type text as the run asked it (typeRun null: not asked).
+    const void* typeRun = nullptr;
+    int typeIndex = -1;
+    bool rateKnown = false;
+    unsigned long stamp = 0;  // korvel::currency::ChangeStamp() of the rate
+    double rate = 0;
+  };
+  static constexpr int kCurrencies = 4;
+  Currency currencies[kCurrencies];
+  int currencyCount = 0;
+
+  // The entry of a text, made when new; null for a text too long to keep
+  // or when every entry is taken.
+  Currency* Find(const std::string& code) {
+    const std::size_t n = code.size();
+    const char* t = code.data();
+    for (int i = 0; i < currencyCount; ++i) {
+      Currency& c = currencies[i];
+      if (c.length != n) continue;
+      std::size_t j = 0;
+      while (j < n && c.text[j] == t[j]) ++j;
+      if (j == n) return &c;
+    }
+    if (n > sizeof(Currency::text) || currencyCount == kCurrencies) return nullptr;
+    Currency& c = currencies[currencyCount++];
+    c.length = n;
+    if (n > 0) std::memcpy(c.text, t, n);
+    return &c;
+  }
+};
+
 // ZRLVCalculations::CalcWert. hasChilds is the line's HasChilds() when the
 // caller knows it, else -1 (asked where needed). The line's key, where the
 // value is entered per currency, is made into lineKey (made there alone, so
 // the currency texts are interned in the same order as by the virtual step).
 // With places, the additions into perCurrencyMap look at them first; with
-// parts, the line's key is made from them.
+// parts, the line's key is made from them (the line then hangs in its
+// parent's node, without breakdown node). With lookups, what the lines of
+// the walk ask alike is kept there.
 ZRExtendedNumber ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostMap& perCurrencyMap, ZRLVDistributionMap* d,
                          int perCurrency, int hasChilds, std::optional<ZRLVKostenartKey>& lineKey,
-                         Places* places = nullptr, const KeyParts* parts = nullptr);
+                         Places* places = nullptr, const KeyParts* parts = nullptr, LineLookups* lookups = nullptr);
 
 // ZRLVCalculations::CalcCost with the line's key made before and its
 // HasChilds() (-1: asked where needed).

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalcKostenAnsatz.h"
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "lv/ZRLV.h"
@@ -295,6 +296,15 @@ void ZRLVCalcPosItem::CostTables(ZRLVCalcItem* calc, int c, unsigned char qt, ZR
     return;
   }
   ZRLVKostenAnsatzRoot* root = self->RealTree();
+  if (&typeid(*root) == &typeid(ZRLVKostenAnsatzRoot)) {
+    // Both maps are the current mode's calc item's (as either getter answers
+    // them): it is looked up once.
+    if (ZRLVCalcKostenAnsatzRoot* current = root->CurrentCalc()) {
+      costs = current->GetKosten(1, 0);
+      perCurrency = current->GetKostenProCurrency(1, 0);
+    }
+    return;
+  }
   costs = root->GetKosten(1, qt);
   perCurrency = root->GetKostenProCurrency(1, qt);
 }

@@ -81,10 +81,11 @@ ZRCurrencyNumber FixedOutsideOrders(ZRLVPosition& pos) {
 
 // The contract-currency key an open run keeps for a plain position, read in
 // place (KeyVTW answers a copy of it); null when there is none.
-const ZRString* RunKeyOf(ZRLVItem* item) {
+const ZRString* RunKeyOf(ZRLVItem* item, ZRLVCalculations::RunScope** open = nullptr) {
   if (!item || &typeid(*item) != &typeid(ZRLVPosition)) return nullptr;
   auto* pos = static_cast<ZRLVPosition*>(item);
   ZRLVCalculations::RunScope* run = ZRLVCalculations::RunScope::Of(pos->GetLv(0));
+  if (open) *open = run;
   return run ? &run->KeyVTW(pos) : nullptr;
 }
 
@@ -194,14 +195,17 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   // The item's contract-currency key and its unit-price decimals, each asked
   // once for both steps below.
   ZRString own;
-  const ZRString* kept = RunKeyOf(m_item);
+  ZRLVCalculations::RunScope* run = nullptr;
+  const ZRString* kept = RunKeyOf(m_item, &run);
   const ZRString& key = kept ? *kept : (own = KeyVTW());
+  // An open run keeps the decimals of the key it answered.
+  ZRLVCalculations::RunScope::KeyDecimals* runDecimals = kept ? &run->DecimalsOfKey(*kept) : nullptr;
   ZRNumber keyDecimals;
   bool keyDecimalsAsked = false;
   auto unitDecimals = [&](const ZRString& code) {
     if (&code != &key) return theCurrencyConversionManager.GetBORNDPreis(code);
     if (!keyDecimalsAsked) {
-      keyDecimals = theCurrencyConversionManager.GetBORNDPreis(key);
+      keyDecimals = runDecimals ? runDecimals->unit : theCurrencyConversionManager.GetBORNDPreis(key);
       keyDecimalsAsked = true;
     }
     return keyDecimals;
@@ -235,8 +239,19 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
       s = variant->GetEinheitsPreisAnteil(1, 0);
     }
   }
-  const int r = Decimals(unitDecimals(key), 2);
-  const int n = Decimals(theCurrencyConversionManager.GetBONKPreis(key), 2);
+  int r, n;
+  if (runDecimals && runDecimals->digitsKnown) {
+    r = runDecimals->unitDigits;
+    n = runDecimals->totalDigits;
+  } else {
+    r = Decimals(unitDecimals(key), 2);
+    n = Decimals(runDecimals ? runDecimals->total : theCurrencyConversionManager.GetBONKPreis(key), 2);
+    if (runDecimals) {
+      runDecimals->unitDigits = r;
+      runDecimals->totalDigits = n;
+      runDecimals->digitsKnown = true;
+    }
+  }
   w = Rounded(w, r);
 
   ZRNumber quantity;

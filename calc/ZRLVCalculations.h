@@ -181,6 +181,18 @@ class ZRLVCalculations {
     // kept; a later answer kept for another position may take its place.
     int KeptCostSource(const ZRLVPosition* position) const;
     void KeepCostSource(const ZRLVPosition* position, int source);
+    // The unit-price and total-price decimals of a key KeyVTW answered
+    // (GetBORNDPreis, GetBONKPreis), kept for the key asked last while no
+    // currency changes: the positions of a group mostly share their key. The
+    // digits a caller derives from them may be kept with them (digitsKnown).
+    struct KeyDecimals {
+      ZRNumber unit;
+      ZRNumber total;
+      bool digitsKnown = false;
+      int unitDigits = 0;
+      int totalDigits = 0;
+    };
+    KeyDecimals& DecimalsOfKey(const ZRString& key);
 
    private:
     // The EKT sum keeps what it may answer again in the run's answers.

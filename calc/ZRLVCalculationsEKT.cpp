@@ -671,6 +671,11 @@ struct ZRLVCalculations::RunScope::Answers {
   };
   static constexpr int kSourceBits = 8;
   std::array<KeptSource, std::size_t{1} << kSourceBits> sources{};
+  // The decimals of the key asked last (an answer of KeyVTW, whose text
+  // stays while the run is open) and the change stamp they were asked at.
+  const ZRString* decimalsKey = nullptr;
+  unsigned long decimalsStamp = 0;
+  KeyDecimals decimals;
   static std::size_t SlotOf(const ZRLVPosition* p) {
     return static_cast<std::size_t>((reinterpret_cast<std::uint64_t>(p) * 0x9E3779B97F4A7C15ull) >> (64 - kSourceBits));
   }
@@ -740,6 +745,19 @@ int ZRLVCalculations::RunScope::KeptCostSource(const ZRLVPosition* position) con
 
 void ZRLVCalculations::RunScope::KeepCostSource(const ZRLVPosition* position, int source) {
   m_answers->sources[Answers::SlotOf(position)] = {position, source};
+}
+
+ZRLVCalculations::RunScope::KeyDecimals& ZRLVCalculations::RunScope::DecimalsOfKey(const ZRString& key) {
+  Answers& a = *m_answers;
+  const unsigned long now = korvel::currency::ChangeStamp();
+  if (a.decimalsKey != &key || a.decimalsStamp != now) {
+    a.decimals = KeyDecimals();
+    a.decimals.unit = theCurrencyConversionManager.GetBORNDPreis(key);
+    a.decimals.total = theCurrencyConversionManager.GetBONKPreis(key);
+    a.decimalsKey = &key;
+    a.decimalsStamp = now;
+  }
+  return a.decimals;
 }
 
 ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, unsigned char qt, int flag,

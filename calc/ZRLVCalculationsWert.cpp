@@ -9,6 +9,7 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRCurrencyKAW.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
 #include "order/ZRLVNachtragItem.h"
@@ -145,7 +146,7 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
 
 ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostMap& c, ZRLVDistributionMap* d,
                                            int perCurrency, int hasChilds, std::optional<ZRLVKostenartKey>& lineKey,
-                                           Places* places, const KeyParts* parts) {
+                                           Places* places, const KeyParts* parts, LineLookups* lookups) {
   using RunScope = ZRLVCalculations::RunScope;
   if (!line) return ZRExtendedNumber();
   const ZRNumber q = line->GetMengeValue();
@@ -165,12 +166,40 @@ ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostM
   }
   if (rateValue.IsEmpty()) return ZRExtendedNumber();
 
-  ZRLVLeistungsItem* item = line->GetPosition();
-  ZRLV* lv = item ? item->GetLv(0) : line->GetLv(0);
+  ZRLVLeistungsItem* item = nullptr;
+  ZRLV* lv = nullptr;
+  // A plain line in its parent's node without a position of its own answers
+  // the position its parent answers for every such child (see LineLookups).
+  const bool alike = lookups && parts && &typeid(*line) == &typeid(ZRLVKostenAnsatzItem) && !line->GetPositionRef();
+  const ZRNode* parentNode = alike ? line->ZRNode::GetParent() : nullptr;
+  if (alike && lookups->node == parentNode) {
+    item = lookups->position;
+    lv = lookups->lv;
+  } else {
+    item = line->GetPosition();
+    lv = item ? item->GetLv(0) : line->GetLv(0);
+    // A line without position asks its own references for the LV: not kept.
+    if (alike && item) {
+      lookups->node = parentNode;
+      lookups->position = item;
+      lookups->lv = lv;
+    }
+  }
   theCurrencyConversionManager.ActualizeKAWDictionary(lv, nullptr, 1);
   // ConvertToKAW of the rate (its value is not empty), without a currency number made for it.
-  const ZRNumber rateKAW = ZRCurrencyConversionManager::ValueToKAW(
-      rateValue, theCurrencyConversionManager.GetRateToKAW(*rateCurrency));
+  LineLookups::Currency* kept = lookups ? lookups->Find(*rateCurrency) : nullptr;
+  double rateToKAW;
+  if (kept && kept->rateKnown && kept->stamp == korvel::currency::ChangeStamp()) {
+    rateToKAW = kept->rate;
+  } else {
+    rateToKAW = theCurrencyConversionManager.GetRateToKAW(*rateCurrency);
+    if (kept) {
+      kept->rate = rateToKAW;
+      kept->stamp = korvel::currency::ChangeStamp();
+      kept->rateKnown = true;
+    }
+  }
+  const ZRNumber rateKAW = ZRCurrencyConversionManager::ValueToKAW(rateValue, rateToKAW);
 
   bool faktorHasFormula = false;
   ZRNumber f = line->GetFaktorValue(faktorHasFormula);
@@ -203,7 +232,13 @@ ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostM
     if (v.IsEmpty()) v = ZRNumber(0);
     const ZRString& code = *rateCurrency;
     // Six entries under two currency texts: each text is interned once.
-    const int ci = ZRLVKostenartKey::InternCurrency(code);
+    int ci;
+    if (kept && kept->index >= 0) {
+      ci = kept->index;
+    } else {
+      ci = ZRLVKostenartKey::InternCurrency(code);
+      if (kept) kept->index = ci;
+    }
     if (parts) lineKey.emplace(parts->Key());
     else lineKey.emplace(line, ZRString());
     ZRKostenart* p = lineKey->GetParent();
@@ -222,7 +257,15 @@ ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostM
     int ui = -1;
     if (RunScope* run = lv && !trace ? RunScope::Of(lv) : nullptr) {
       // A run asks the currency-type text of each currency once.
-      ui = run->TypeCurrencyIndex(ci, code);
+      if (kept && kept->typeRun == run) {
+        ui = kept->typeIndex;
+      } else {
+        ui = run->TypeCurrencyIndex(ci, code);
+        if (kept) {
+          kept->typeRun = run;
+          kept->typeIndex = ui;
+        }
+      }
     } else {
       if (trace) (void)theCurrencyConversionManager.GetLoFrCurrencyTyp(kTraceOpen, 0, nullptr);
       const ZRString u = theCurrencyConversionManager.GetLoFrCurrencyTyp(code, 1, nullptr);

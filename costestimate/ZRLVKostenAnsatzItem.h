@@ -98,6 +98,8 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // The service item of the tree: the root's; null for a line outside a tree.
   virtual ZRLVLeistungsItem* GetPosition() const;
   void SetPositionRef(ZRLVLeistungsItem* item) { m_position = item; }
+  // The service item set on this line itself (null: GetPosition asks the tree).
+  ZRLVLeistungsItem* GetPositionRef() const { return m_position; }
   ZRLV* GetLv(int cache = 0) const override;
 
   // ---- references to positions (subcontractor, contract, own) ------------------------------
@@ -540,6 +542,6 @@ class ZRLVKostenAnsatzRoot : public ZRLVKostenAnsatzItem {
   virtual void Copy(ZRLVKostenAnsatzRoot& other);
   using ZRLVKostenAnsatzItem::Copy;
 
- private:
+  // The calc item of the LV's current mode (null without LV or calc item).
   ZRLVCalcKostenAnsatzRoot* CurrentCalc();
 };

@@ -228,14 +228,21 @@ ZRNumber CopiedQuantity(const ZRNumber& stored) {
   return n;
 }
 
+// Whether a flag value (ZRLVLeistungsItem::GetFlag) of the surcharge kind
+// marks a surcharge position, as IsZuschlag tells it from the flag's character.
+bool IsSurchargeKind(int flag) { return flag == 'Z' || flag == 'A'; }
+
 }  // namespace
 
 ZRNumber ZRLVPosition::GetMengeCalculation(unsigned char type) {
   // A run asks every position's quantities several times: a plain position
   // answers what GetLVMenge, GetVAMenge and GetDEMenge give without copying
   // the quantity's formula. A derived kind may answer its quantities itself.
+  // A position that is no variant shows its own flags: whether it is a
+  // surcharge position (IsZuschlag) is read from its own flag, without
+  // asking for the variant mark again.
   if ((type == 0 || type == 1 || type == 6) && &typeid(*this) == &typeid(ZRLVPosition) &&
-      OwnFlagChar(22) != 'V' && !IsZuschlag()) {
+      OwnFlagChar(22) != 'V' && !IsSurchargeKind(ZRLVLeistungsItem::GetFlag(FlagIndexOf(6, kFirstFlagId)))) {
     switch (type) {
       case 0:
         if (!LVMengeRef().IsEmpty() || ZRLVPosItem::GetBasisdatenMengenReferenz().IsEmpty())

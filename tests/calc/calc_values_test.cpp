@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "breakdown/ZRGLDItem.h"
 
@@ -168,6 +171,84 @@ class AwardPosition : public ZRLVPosition {
  public:
   ZRNumber GetVergabeFaktorAngebot(ZRKostenart*) override { return ZRNumber(3); }
 };
+
+// A run walks a position's estimate and values its lines in one pass,
+// keeping what the lines ask alike (their position, and per currency text
+// its interned index, rate and currency-type text): every leaf line must
+// come out as the strategy's own step values it alone, and the estimate's
+// per-currency map as those steps enter it, bit for bit, also after a rate
+// changed between two runs.
+struct WalkCase {
+  const char* name;
+  std::vector<const char*> currencies;  // per line, in the order of the walk
+  bool subLines;        // the lines after the first hang under the first
+  bool ownPositionRef;  // the second line names a position of its own (with its own award factor)
+};
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
+class WalkCases : public CalcValues, public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
+  const WalkCase& c = GetParam();
+  m_lv->realCalc = true;
+  ZRKostenart* types[] = {m_mat, m_nu, m_lohn};
+  ZRLVKostenAnsatzItem* first = LineOn(m_pos2, types[0], 1.5);
+  auto* root = dynamic_cast<ZRLVKostenAnsatzRoot*>(m_pos2->GetRealKostenAnsatzTree());
+  ASSERT_NE(root, nullptr);
+  std::vector<ZRLVKostenAnsatzItem*> lines{first};
+  for (size_t i = 1; i < c.currencies.size(); ++i) {
+    ZRLVKostenAnsatzItem* line = Line(c.subLines ? first : root, types[i % 3]);
+    line->SetMenge(ZRNumber(1.5 + static_cast<double>(i)), 0);
+    lines.push_back(line);
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    lines[i]->SetAnsatz(ZRCurrencyNumber(ZRNumber(10.37 + 3.1 * static_cast<double>(i)), c.currencies[i]), 0);
+    lines[i]->SetFaktorType('F');
+    lines[i]->SetFaktor(ZRFormulaNumber(ZRNumber(1.1)));
+  }
+  if (c.ownPositionRef) {
+    auto* award = new AwardPosition;
+    m_lv->GetLVItemTree()->AddChild(m_group, award);
+    lines[1]->SetPositionRef(award);
+  }
+  m_lv->vergabeFaktor[m_nu] = ZRNumber(1.5);
+  m_lv->vergabeFaktor[m_lohn] = ZRNumber(0.75);
+  auto bits = [](const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); };
+  for (double chf : {kChfRate, 1.3125}) {
+    SCOPED_TRACE(chf);
+    theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(chf));
+    m_lv->MustRecalc(m_lv, 5129, nullptr);
+    ZRLVCalcItem* calc = root->GetCalculation(-1);
+    ASSERT_NE(calc, nullptr);
+    ZRLVKostenTable* walked = calc->GetKostenProCurrency(1, 0);
+    ASSERT_NE(walked, nullptr);
+    // The steps alone, over the leaves in the order of the walk (children first).
+    ZRLVCostMap alone;
+    std::vector<ZRLVKostenAnsatzItem*> leaves;
+    for (ZRLVKostenAnsatzItem* line : lines)
+      if (!line->HasChilds()) leaves.push_back(line);
+    for (ZRLVKostenAnsatzItem* leaf : leaves) {
+      SCOPED_TRACE(leaf->GetAnsatz().GetCurrency());
+      const ZRExtendedNumber v = m_calc->CalcWert(leaf, 0, alone, nullptr, 1);
+      EXPECT_EQ(bits(ZRNumber(leaf->GetWert())), bits(ZRNumber(v)));
+    }
+    ASSERT_EQ(walked->GetCount(), alone.GetCount());
+    for (int i = 0; i < alone.GetCount(); ++i) {
+      EXPECT_TRUE(walked->GetKeyAt(i) == alone.GetKeyAt(i)) << i;
+      EXPECT_EQ(bits(ZRNumber(walked->GetValueAt(i))), bits(ZRNumber(alone.GetValueAt(i)))) << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WalkCases,
+    ::testing::Values(WalkCase{"OneCurrency", {"EUR", "EUR", "EUR"}, false, false},
+                      WalkCase{"TwoCurrenciesInTurn", {"EUR", "CHF", "EUR", "CHF", "EUR"}, false, false},
+                      WalkCase{"UnknownAndEmptyCode", {"XYZ", "", "EUR", "XYZ"}, false, false},
+                      WalkCase{"CodeTooLongToKeep", {"CHFCHFCHF", "EUR", "CHFCHFCHF"}, false, false},
+                      WalkCase{"FiveCodes", {"EUR", "CHF", "XYZ", "USD", "GBP", "CHF", "EUR"}, false, false},
+                      WalkCase{"SubLines", {"EUR", "CHF", "EUR", "CHF"}, true, false},
+                      WalkCase{"LineWithItsOwnPosition", {"CHF", "EUR", "CHF"}, false, true}));
 
 TEST_F(CalcValues, EmptyInputsAwardFactorsAndCurrencies) {
   ZRLVCostMap c;
