@@ -1,13 +1,25 @@
 #pragma once
 // The identity map of a database: object id -> the one in-memory object.
-// Open addressing with linear probing in one flat array (no allocation per
-// entry), since projects hold hundreds of thousands of objects. Internal to
-// the platform layer.
+// Projects hold hundreds of thousands of objects, so the map holds them in
+// two ways, none with an allocation per entry:
+//
+// - Pages: an id is a session number and a counter handed out one after the
+//   other, so the ids of a project are long runs of counters under a few
+//   session numbers. Such a run goes into pages of object addresses indexed
+//   by the counter (8 bytes an entry and a presence bit), found through a
+//   small table of sessions and a directory of pages per session.
+// - A hash table, open addressing with linear probing in one flat array
+//   (16 bytes a slot), for the ids that do not form such runs.
+//
+// A page is made only where ids lie densely (see MakePageFor), so that odd
+// ids cost no more than the table; once a page is made, every id of its
+// range lives in it and none in the table. Internal to the platform layer.
 
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/ZRObjIdUtil.h"
 
@@ -17,7 +29,188 @@ namespace korvel::platform {
 
 class IdentityMap {
  public:
+  IdentityMap() = default;
+  IdentityMap(const IdentityMap&) = delete;
+  IdentityMap& operator=(const IdentityMap&) = delete;
+  ~IdentityMap() { ReleasePages(); }
+
   ZRPersistent* Find(const pid::Key& key) const {
+    if (const Page* page = PageOf(key)) return page->slots[Counter(key) & kPageMask];
+    return FindInTable(key);
+  }
+
+  void Set(const pid::Key& key, ZRPersistent* object) {
+    Page* page = PageOf(key);
+    if (!page) page = MakePageFor(key);
+    if (page) {
+      Put(*page, Counter(key) & kPageMask, object);
+      return;
+    }
+    SetInTable(key, object);
+  }
+
+  // Asks for the cache line of `key`'s entry (or where its search in the
+  // table starts), ahead of a Set or Find of it: ids are handed out one after
+  // the other, so the next id's entry can be fetched while the current object
+  // is written.
+  void Prefetch(const pid::Key& key) const {
+    if (const Page* page = PageOf(key)) __builtin_prefetch(&page->slots[Counter(key) & kPageMask], 1, 2);
+    else if (!m_slots.empty()) __builtin_prefetch(&m_slots[Start(key)], 1, 2);
+  }
+
+  // Removes the entry when it maps to `object`.
+  void Erase(const pid::Key& key, const ZRPersistent* object) {
+    if (Page* page = PageOf(key)) {
+      const std::uint32_t i = Counter(key) & kPageMask;
+      if (page->Has(i) && page->slots[i] == object) {
+        // An emptied page stays until Clear: the ids of its range come back
+        // when their objects are loaded again.
+        page->present[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+        page->slots[i] = nullptr;
+        --page->count;
+        --m_inPages;
+      }
+      return;
+    }
+    if (EraseSlot(key, object, false)) return;
+    if (m_wide.empty()) return;
+    auto it = m_wide.find(key);
+    if (it != m_wide.end() && it->second == object) m_wide.erase(it);
+  }
+
+  // Every entry once, in no particular order.
+  template <class F>
+  void ForEach(F f) const {
+    for (const Session& s : m_sessions) {
+      if (s.tag == kNoTag) continue;
+      for (std::size_t r = 0; r < s.dir.size(); ++r) {
+        const Page* page = s.dir[r];
+        if (!page) continue;
+        const std::uint32_t base = (s.first + static_cast<std::uint32_t>(r)) << kPageBits;
+        for (std::uint32_t w = 0; w < kPageWords; ++w)
+          for (std::uint64_t bits = page->present[w]; bits; bits &= bits - 1) {
+            const std::uint32_t i = w * 64 + static_cast<std::uint32_t>(__builtin_ctzll(bits));
+            f(KeyOf(s.tag, base | i), page->slots[i]);
+          }
+      }
+    }
+    for (const Slot& s : m_slots)
+      if (s.State() == kUsed) f(s.GetKey(), s.Object());
+    for (const auto& [key, object] : m_wide) f(key, object);
+  }
+
+  // Room for `more` further entries of the table without growing on the way:
+  // it takes at once the capacity it would have grown to entry by entry.
+  void ReserveMore(std::size_t more) {
+    if (more == 0) return;
+    const std::size_t entries = m_used + more;
+    std::size_t capacity = m_slots.empty() ? 64 : m_slots.size();
+    while (entries * 4 >= capacity * 3) capacity *= 2;
+    if (capacity != m_slots.size()) Rehash(capacity);
+  }
+
+  std::size_t Size() const { return m_inPages + m_used + m_wide.size(); }
+  // Slots of the table (entries that fit, free and freed ones).
+  std::size_t Capacity() const { return m_slots.size(); }
+  // Bytes the map holds for its entries (pages, their directories, the
+  // sessions and the table; the side map counted by its entries).
+  std::size_t HeldBytes() const;
+  void Clear();
+
+ private:
+  // --- pages ---------------------------------------------------------------
+  static constexpr std::uint32_t kPageBits = 9;
+  static constexpr std::uint32_t kPageEntries = std::uint32_t{1} << kPageBits;
+  static constexpr std::uint32_t kPageMask = kPageEntries - 1;
+  static constexpr std::uint32_t kPageWords = kPageEntries / 64;
+  static constexpr std::uint64_t kNoTag = ~std::uint64_t{0};  // a session number has 48 bits
+
+  // The entries of 2^kPageBits counters of one session. An entry may map to
+  // any address, null included, hence the presence bits.
+  struct Page {
+    ZRPersistent* slots[kPageEntries];
+    std::uint64_t present[kPageWords];
+    std::uint32_t count;
+    bool Has(std::uint32_t i) const { return (present[i / 64] >> (i % 64)) & 1; }
+  };
+
+  struct Session {
+    std::uint64_t tag = kNoTag;
+    std::uint32_t first = 0;  // page number (counter >> kPageBits) of dir[0]
+    std::uint32_t pages = 0;  // pages in dir
+    std::vector<Page*> dir;
+  };
+
+  // The six bytes of the session number as they lie in the key, and the
+  // counter as a number (its four bytes are stored big-endian).
+  static std::uint64_t Tag(const pid::Key& k) { return k.high & 0xFFFFFFFFFFFFULL; }
+  static std::uint32_t Counter(const pid::Key& k) {
+    return __builtin_bswap32(static_cast<std::uint32_t>(k.high >> 48) | static_cast<std::uint32_t>(k.low) << 16);
+  }
+  static pid::Key KeyOf(std::uint64_t tag, std::uint32_t counter) {
+    const std::uint32_t x = __builtin_bswap32(counter);
+    pid::Key k{};
+    k.high = tag | static_cast<std::uint64_t>(x & 0xFFFF) << 48;
+    k.low = static_cast<std::uint16_t>(x >> 16);
+    return k;
+  }
+
+  std::size_t SessionStart(std::uint64_t tag) const {
+    return static_cast<std::size_t>((tag * 0x9E3779B97F4A7C15ULL) >> 40) & m_sessionMask;
+  }
+  const Session* FindSession(std::uint64_t tag) const {
+    for (std::size_t i = SessionStart(tag);; i = (i + 1) & m_sessionMask) {
+      const Session& s = m_sessions[i];
+      if (s.tag == tag) return &s;
+      if (s.tag == kNoTag) return nullptr;
+    }
+  }
+  Session* FindSession(std::uint64_t tag) {
+    return const_cast<Session*>(static_cast<const IdentityMap*>(this)->FindSession(tag));
+  }
+
+  const Page* PageOf(const pid::Key& key) const {
+    if (m_sessionCount == 0) return nullptr;
+    const Session* s = FindSession(Tag(key));
+    if (!s) return nullptr;
+    const std::uint32_t r = (Counter(key) >> kPageBits) - s->first;
+    return r < s->dir.size() ? s->dir[r] : nullptr;
+  }
+  Page* PageOf(const pid::Key& key) {
+    return const_cast<Page*>(static_cast<const IdentityMap*>(this)->PageOf(key));
+  }
+
+  void Put(Page& page, std::uint32_t i, ZRPersistent* object) {
+    std::uint64_t& word = page.present[i / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    if (!(word & bit)) {
+      word |= bit;
+      ++page.count;
+      ++m_inPages;
+    }
+    page.slots[i] = object;
+  }
+
+  // The page a new entry of the table's ids goes to, made now when its ids
+  // lie densely; null when the entry goes to the table.
+  Page* MakePageFor(const pid::Key& key);
+  Page* MakePage(std::uint64_t tag, std::uint32_t number);
+  void TakeOverFromTable(std::uint64_t tag, std::uint32_t number, Page& page);
+  bool MovePagesOutOfTable();
+  void ReleasePages();
+
+  std::vector<Session> m_sessions;  // open addressing on the tag
+  std::size_t m_sessionMask = 0;
+  std::size_t m_sessionCount = 0;
+  std::size_t m_pageCount = 0;
+  std::size_t m_inPages = 0;
+  // The run of ascending ids of one session last put into the table.
+  std::uint64_t m_runTag = kNoTag;
+  std::uint32_t m_runLast = 0;
+  std::uint32_t m_runLength = 0;
+
+  // --- the table -----------------------------------------------------------
+  ZRPersistent* FindInTable(const pid::Key& key) const {
     if (!m_slots.empty()) {
       for (std::size_t i = Start(key);; i = (i + 1) & m_mask) {
         const Slot& s = m_slots[i];
@@ -30,14 +223,20 @@ class IdentityMap {
     return it == m_wide.end() ? nullptr : it->second;
   }
 
-  void Set(const pid::Key& key, ZRPersistent* object) {
+  void SetInTable(const pid::Key& key, ZRPersistent* object) {
     if (!Slot::Fits(object)) {
       EraseSlot(key, nullptr, true);
       m_wide[key] = object;
       return;
     }
     if (!m_wide.empty()) m_wide.erase(key);
-    if ((m_used + m_tombs + 1) * 4 >= m_slots.size() * 3) Grow();
+    if ((m_used + m_tombs + 1) * 4 >= m_slots.size() * 3 && Grow()) {
+      // The key's own run may have moved into a page.
+      if (Page* page = PageOf(key)) {
+        Put(*page, Counter(key) & kPageMask, object);
+        return;
+      }
+    }
     std::size_t tomb = SIZE_MAX;
     for (std::size_t i = Start(key);; i = (i + 1) & m_mask) {
       Slot& s = m_slots[i];
@@ -56,50 +255,6 @@ class IdentityMap {
     }
   }
 
-  // Asks for the cache line where the search for `key` starts, ahead of a
-  // Set or Find of it: ids are handed out one after the other, so the next
-  // id's slot can be fetched while the current object is written (an entry
-  // otherwise waits for its slot's line from memory).
-  void Prefetch(const pid::Key& key) const {
-    if (!m_slots.empty()) __builtin_prefetch(&m_slots[Start(key)], 1, 2);
-  }
-
-  // Removes the entry when it maps to `object`.
-  void Erase(const pid::Key& key, const ZRPersistent* object) {
-    if (EraseSlot(key, object, false)) return;
-    if (m_wide.empty()) return;
-    auto it = m_wide.find(key);
-    if (it != m_wide.end() && it->second == object) m_wide.erase(it);
-  }
-
-  template <class F>
-  void ForEach(F f) const {
-    for (const Slot& s : m_slots)
-      if (s.State() == kUsed) f(s.GetKey(), s.Object());
-    for (const auto& [key, object] : m_wide) f(key, object);
-  }
-
-  // Room for `more` further entries without growing on the way: the table
-  // takes at once the capacity it would have grown to entry by entry.
-  void ReserveMore(std::size_t more) {
-    if (more == 0) return;
-    const std::size_t entries = m_used + more;
-    std::size_t capacity = m_slots.empty() ? 64 : m_slots.size();
-    while (entries * 4 >= capacity * 3) capacity *= 2;
-    if (capacity != m_slots.size()) Rehash(capacity);
-  }
-
-  std::size_t Size() const { return m_used + m_wide.size(); }
-  // Slots of the table (entries that fit, free and freed ones).
-  std::size_t Capacity() const { return m_slots.size(); }
-  void Clear() {
-    m_slots.Release();
-    m_mask = 0;
-    m_used = m_tombs = 0;
-    m_wide.clear();
-  }
-
- private:
   enum : std::uint64_t { kEmpty = 0, kUsed = 1, kTomb = 2 };
   // A slot takes 16 bytes: the high part of the key, then one word with the
   // low part of the key in its top 16 bits, the object's address below and
@@ -158,10 +313,15 @@ class IdentityMap {
     }
   }
 
-  void Grow() {
-    std::size_t capacity = m_slots.empty() ? 64 : m_slots.size();
+  // Before the table grows, dense runs of its ids move into pages; the
+  // table grows only when what stays needs the room, and is made as small as
+  // what stays needs when runs moved out. Answers whether pages were made.
+  bool Grow() {
+    const bool moved = MovePagesOutOfTable();
+    std::size_t capacity = m_slots.empty() || moved ? 64 : m_slots.size();
     while ((m_used + 1) * 2 >= capacity) capacity *= 2;
     Rehash(capacity);
+    return moved;
   }
 
   void Rehash(std::size_t capacity) {
@@ -171,7 +331,7 @@ class IdentityMap {
     m_mask = capacity - 1;
     m_used = m_tombs = 0;
     for (const Slot& s : old)
-      if (s.State() == kUsed) Set(s.GetKey(), s.Object());
+      if (s.State() == kUsed) SetInTable(s.GetKey(), s.Object());
   }
 
   struct KeyHash {

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <random>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/ZRIdentityMap.h"
 
@@ -171,6 +176,122 @@ TEST(IdentityMapTest, LargeTablesAnswerAsSmallOnes) {
     std::size_t seen = 0;
     map.ForEach([&](const Key&, ZRPersistent*) { ++seen; });
     EXPECT_EQ(seen, expected);
+  }
+}
+
+// Ids as the database hands them out (a session number and a counter) in the
+// patterns projects show and in odd ones, each against a plain hash map:
+// dense runs take about their addresses' bytes, other ids no more than the
+// table would, and every pattern answers alike after sets, erases (of the
+// object named only) and sets again.
+TEST(IdentityMapTest, IdPatternsAnswerAsAPlainMapInFewBytes) {
+  using Ids = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+  auto run = [](std::uint64_t session, std::uint32_t from, std::uint32_t count, std::uint32_t step, Ids& ids) {
+    for (std::uint32_t i = 0; i < count; ++i) ids.emplace_back(session, from + i * step);
+  };
+  struct Case {
+    const char* name;
+    std::function<Ids(std::mt19937_64&)> ids;
+    bool shuffled;
+    double erased;          // share erased after the first sets
+    double bytesPerEntry;   // the most the map may hold per entry after the first sets
+  };
+  const Case cases[] = {
+      {"one dense run", [&](std::mt19937_64&) { Ids v; run(0x0102030405ULL, 1, 100000, 1, v); return v; }, false, 0, 9},
+      {"one dense run shuffled", [&](std::mt19937_64&) { Ids v; run(77, 1, 100000, 1, v); return v; }, true, 0, 9},
+      {"kinds in turn", [&](std::mt19937_64&) {
+         Ids v;  // positions first, then their two lines each
+         run(5, 1, 30000, 3, v);
+         run(5, 2, 30000, 3, v);
+         run(5, 3, 30000, 3, v);
+         return v;
+       }, false, 0, 9},
+      {"several sessions", [&](std::mt19937_64&) {
+         Ids v;
+         for (std::uint64_t s = 1; s <= 20; ++s) run(s * 1000003, 1, 3000 + static_cast<std::uint32_t>(s) * 50, 1, v);
+         return v;
+       }, true, 0, 10},
+      {"many sessions of a few ids", [&](std::mt19937_64&) {
+         Ids v;
+         for (std::uint64_t s = 1; s <= 10000; ++s) run(s, 1, 3, 1, v);
+         return v;
+       }, true, 0, 48},
+      {"sparse counters", [&](std::mt19937_64& rng) {
+         Ids v;
+         for (int i = 0; i < 30000; ++i) v.emplace_back(rng() % 4, static_cast<std::uint32_t>(rng()));
+         return v;
+       }, false, 0, 48},
+      {"a page apart", [&](std::mt19937_64&) { Ids v; run(9, 0, 20000, 512, v); return v; }, false, 0, 48},
+      {"huge counters", [&](std::mt19937_64&) {
+         Ids v;
+         run(0xFFFFFFFFFFFFULL, 0xFFFFFFFFu - 49999, 50000, 1, v);
+         run(0xFFFFFFFFFFFEULL, 0, 3000, 1, v);
+         run(0, 0x7FFFFF00u, 3000, 1, v);
+         return v;
+       }, true, 0, 10},
+      {"runs far apart in one session", [&](std::mt19937_64&) {
+         Ids v;
+         for (std::uint32_t r = 0; r < 30; ++r) run(3, r * 50000000u + 1, 1000, 1, v);
+         return v;
+       }, false, 0, 48},
+      {"reuse after erase", [&](std::mt19937_64&) { Ids v; run(11, 1, 60000, 1, v); return v; }, false, 0.9, 9},
+      {"erase across", [&](std::mt19937_64& rng) {
+         Ids v;
+         run(12, 1, 40000, 1, v);
+         for (int i = 0; i < 5000; ++i) v.emplace_back(12, static_cast<std::uint32_t>(rng() % 200000));
+         return v;
+       }, true, 0.5, 48},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937_64 rng(0x5EED + std::strlen(c.name));
+    Ids ids = c.ids(rng);
+    if (c.shuffled) std::shuffle(ids.begin(), ids.end(), rng);
+    std::vector<Key> keys;
+    for (const auto& [session, counter] : ids) keys.push_back(korvel::pid::ToKey(korvel::pid::Make(session, counter)));
+    IdentityMap map;
+    std::unordered_map<Key, ZRPersistent*, KeyHash> reference;
+    auto set = [&](const Key& k, ZRPersistent* object) {
+      map.Prefetch(k);
+      map.Set(k, object);
+      reference[k] = object;
+    };
+    auto check = [&](const char* when) {
+      ASSERT_EQ(map.Size(), reference.size()) << when;
+      for (const Key& k : keys) {
+        auto it = reference.find(k);
+        ASSERT_EQ(map.Find(k), it != reference.end() ? it->second : nullptr) << when;
+      }
+      // Every entry once: the sorted entries met equal the sorted reference.
+      using Entry = std::tuple<std::uint64_t, std::uint16_t, ZRPersistent*>;
+      std::vector<Entry> met, want;
+      map.ForEach([&](const Key& k, ZRPersistent* object) { met.emplace_back(k.high, k.low, object); });
+      for (const auto& [k, v] : reference) want.emplace_back(k.high, k.low, v);
+      std::sort(met.begin(), met.end());
+      std::sort(want.begin(), want.end());
+      ASSERT_TRUE(met == want) << when;
+    };
+    for (const Key& k : keys) set(k, rng() % 500 ? Address((rng() & 0xFFFFFFFFFULL) << 4) : RandomAddress(rng));
+    EXPECT_LE(static_cast<double>(map.HeldBytes()), c.bytesPerEntry * static_cast<double>(map.Size()) + 4096.0);
+    check("after the first sets");
+    // Erase a share (now and then naming another object, which keeps the entry).
+    for (const Key& k : keys) {
+      if (std::uniform_real_distribution<double>(0, 1)(rng) >= c.erased) continue;
+      auto it = reference.find(k);
+      if (it == reference.end()) continue;
+      ZRPersistent* named = rng() % 8 ? it->second : Address(0x7770);
+      map.Erase(k, named);
+      if (named == it->second) reference.erase(it);
+    }
+    check("after the erases");
+    // Set again: some of the ids, each twice, the second time to another object.
+    for (std::size_t i = 0; i < keys.size(); i += 3) set(keys[i], Address((i + 1) << 4));
+    for (std::size_t i = 0; i < keys.size(); i += 3) set(keys[i], RandomAddress(rng));
+    check("after setting again");
+    map.Clear();
+    reference.clear();
+    check("after clearing");
+    EXPECT_EQ(map.HeldBytes(), 0u);
   }
 }
 
