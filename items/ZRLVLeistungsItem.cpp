@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <utility>
 
 #include "breakdown/ZRGLDItem.h"
@@ -29,8 +31,8 @@ ZRLVLeistungsItem::ZRLVLeistungsItem() { InitMembers(); }
 
 ZRLVLeistungsItem::ZRLVLeistungsItem(int count, ZRFlagDefinitionTable definitions, ZRFlagNameTable namesExtern,
                                      ZRFlagNameTable namesIntern)
-    : m_flagDefinitions(definitions), m_flagNamesExtern(namesExtern), m_flagNamesIntern(namesIntern) {
-  AllocateFlags(count);
+    : m_flagKind(FlagKindOf(count, definitions, namesExtern, namesIntern)) {
+  AllocateFlags();
   InitMembers();
   m_bearbeiter = CurrentUserName();
   m_aenderung = ZRDate(ZRDate::SPECIAL_TODAY);
@@ -39,12 +41,10 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(int count, ZRFlagDefinitionTable definition
 ZRLVLeistungsItem::ZRLVLeistungsItem(int count, ZRFlagDefinitionTable definitions, ZRFlagNameTable namesExtern,
                                      ZRFlagNameTable namesIntern, ZRLVLeistungsItem& source)
     : ZRLVItem(source),
-      m_flagDefinitions(definitions),
-      m_flagNamesExtern(namesExtern),
-      m_flagNamesIntern(namesIntern) {
+      m_flagKind(FlagKindOf(count, definitions, namesExtern, namesIntern)) {
   InitMembers();
   Copy(source);
-  AllocateFlags(count);
+  AllocateFlags();
   // A source of another kind keeps this kind's defaults.
   if (source.m_flagArray && static_cast<int>(std::strlen(source.m_flagArray)) == count)
     std::memcpy(m_flagArray, source.m_flagArray, static_cast<size_t>(count));
@@ -61,9 +61,7 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
       m_infoText(other.m_infoText),
       m_filtInfoText(other.m_filtInfoText),
       m_sfBemerkung(other.m_sfBemerkung),
-      m_flagDefinitions(other.m_flagDefinitions),
-      m_flagNamesExtern(other.m_flagNamesExtern),
-      m_flagNamesIntern(other.m_flagNamesIntern),
+      m_flagKind(other.m_flagKind),
       m_flagsDataExchange(other.m_flagsDataExchange),
       m_supply(other.m_supply ? std::make_unique<SupplyTexts>(*other.m_supply) : nullptr),
       m_internNummer(other.m_internNummer),
@@ -88,9 +86,11 @@ ZRLVLeistungsItem::ZRLVLeistungsItem(const ZRLVLeistungsItem& other)
   AssignSourceEinheit(const_cast<ZRLVLeistungsItem&>(other).GetSourceEinheit());
   // An own flag array; cost-estimate trees belong to exactly one item.
   if (other.m_flagArray) {
-    AllocateFlags(other.m_flagCount);
-    std::memcpy(m_flagArray, other.m_flagArray, static_cast<size_t>(other.m_flagCount));
+    AllocateFlags();
+    std::memcpy(m_flagArray, other.m_flagArray, static_cast<size_t>(other.FlagCount()));
   }
+  // The same flags, so the same KENNZ text.
+  m_flagsTextIsFlags = other.m_flagsTextIsFlags && m_flagArray;
 }
 
 ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) {
@@ -107,9 +107,17 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
   m_sfBemerkung = other.m_sfBemerkung;
   // The flag characters, when both hold flags of the same kind and count;
   // otherwise the item keeps its own kind's flags.
-  if (other.m_flagArray && m_flagArray && other.m_flagCount == m_flagCount)
-    std::memcpy(m_flagArray, other.m_flagArray, static_cast<size_t>(m_flagCount));
-  m_flagsDataExchange = other.m_flagsDataExchange;
+  const bool sameFlags = other.m_flagArray && m_flagArray && other.FlagCount() == FlagCount();
+  if (sameFlags) std::memcpy(m_flagArray, other.m_flagArray, static_cast<size_t>(FlagCount()));
+  // The KENNZ text of other (the item's own former text is replaced, so the
+  // array may change above without keeping it).
+  if (sameFlags && other.m_flagsTextIsFlags) {
+    m_flagsDataExchange.Empty();
+    m_flagsTextIsFlags = true;
+  } else {
+    m_flagsDataExchange = other.GetFlagsDataExchange();
+    m_flagsTextIsFlags = false;
+  }
   m_einheitPtr = const_cast<ZRLVLeistungsItem&>(other).m_einheitPtr.Get();
   m_supply = other.m_supply ? std::make_unique<SupplyTexts>(*other.m_supply) : nullptr;
   m_internNummer = other.m_internNummer;
@@ -167,12 +175,28 @@ void ZRLVLeistungsItem::CopyListsFrom(const ZRLVLeistungsItem& other) {
 
 ZRModelObject* ZRLVLeistungsItem::Dup() const { return new ZRLVLeistungsItem(*this); }
 
-void ZRLVLeistungsItem::AllocateFlags(int count) {
+const ZRLVLeistungsItem::FlagKind* ZRLVLeistungsItem::FlagKindOf(int count, ZRFlagDefinitionTable definitions,
+                                                                  ZRFlagNameTable namesExtern,
+                                                                  ZRFlagNameTable namesIntern) {
+  // A handful of kinds: a search through them is cheaper than a map. The
+  // records never move, as items point to them.
+  // They are never freed: an item may still be destroyed while the process ends.
+  static std::mutex mutex;
+  static auto* const kinds = new std::deque<FlagKind>;
+  const std::lock_guard<std::mutex> lock(mutex);
+  for (const FlagKind& kind : *kinds)
+    if (kind.count == count && kind.definitions == definitions && kind.namesExtern == namesExtern &&
+        kind.namesIntern == namesIntern)
+      return &kind;
+  return &kinds->emplace_back(FlagKind{count, definitions, namesExtern, namesIntern});
+}
+
+void ZRLVLeistungsItem::AllocateFlags() {
+  KeepFlagsText();
   delete[] m_flagArray;
   m_flagArray = nullptr;
-  m_flagCount = 0;
-  if (!m_flagDefinitions || count < 0) return;
-  m_flagCount = count;
+  if (!FlagDefinitions() || m_flagKind->count < 0) return;
+  const int count = m_flagKind->count;
   m_flagArray = new char[static_cast<size_t>(count) + 1];
   std::memset(m_flagArray, 0, static_cast<size_t>(count) + 1);
   InitializeFlagArray();
@@ -564,16 +588,30 @@ ZRPMSItem* ZRLVLeistungsItem::GetBauart(int index) {
 // ---------------------------------------------------------------------------
 // flags
 
+bool ZRLVLeistungsItem::IsFlagsText(const ZRString& text) const {
+  return m_flagArray && text.size() == static_cast<std::size_t>(FlagCount()) &&
+         std::memcmp(text.data(), m_flagArray, text.size()) == 0;
+}
+
+void ZRLVLeistungsItem::ShareFlagsTextWithFlags() {
+  if (m_flagsTextIsFlags || !m_flagArray) return;
+  if (!IsFlagsText(m_flagsDataExchange.Get())) return;
+  m_flagsDataExchange.Empty();
+  m_flagsTextIsFlags = true;
+}
+
 const char* ZRLVLeistungsItem::GetFlagDefinition(int index) const {
-  if (!m_flagArray || !m_flagDefinitions || index < 0 || index >= m_flagCount) return nullptr;
-  return m_flagDefinitions[index];
+  if (!m_flagArray || !m_flagKind->definitions || index < 0 || index >= m_flagKind->count) return nullptr;
+  return m_flagKind->definitions[index];
 }
 
 void ZRLVLeistungsItem::InitializeFlagArray() {
   if (!m_flagArray) return;
+  KeepFlagsText();
   int i = 0;
-  if (m_flagDefinitions) {
-    for (; i < m_flagCount && m_flagDefinitions[i]; ++i) m_flagArray[i] = m_flagDefinitions[i][1];
+  if (ZRFlagDefinitionTable definitions = m_flagKind->definitions) {
+    const int count = m_flagKind->count;
+    for (; i < count && definitions[i]; ++i) m_flagArray[i] = definitions[i][1];
   }
   m_flagArray[i] = '\0';
 }
@@ -582,6 +620,7 @@ bool ZRLVLeistungsItem::SetFlagArray(const ZRString& text) {
   if (!m_flagArray || text.GetLength() != static_cast<int>(std::strlen(m_flagArray))) return false;
   // Characters are never NUL inside the array: a NUL would cut it short.
   if (text.find('\0') != std::string::npos) return false;
+  KeepFlagsText();
   std::memcpy(m_flagArray, text.data(), text.size());
   return true;
 }
@@ -592,6 +631,7 @@ int ZRLVLeistungsItem::SetFlag(int index, int value) {
   const char c = value == 0 ? '0' : value == 1 ? '1' : static_cast<char>(value);
   if (c == '\0' || !std::strchr(def + 1, c)) return 0;
   if (m_flagArray[index] != c) {
+    KeepFlagsText();
     m_flagArray[index] = c;
     SetModified(1);
   }
@@ -612,7 +652,7 @@ ZRString ZRLVLeistungsItem::GetFlagName(int index, char c, bool internal) const 
   const char* pos = std::strchr(def + 2, c);
   if (!pos) return {};
   const int k = static_cast<int>(pos - (def + 2));
-  ZRFlagNameTable table = internal ? m_flagNamesIntern : m_flagNamesExtern;
+  ZRFlagNameTable table = internal ? m_flagKind->namesIntern : m_flagKind->namesExtern;
   if (!table || !table[index]) return {};
   const char* const* names = table[index];
   // Entries are aligned with the allowed characters; the closing entry answers
@@ -648,7 +688,7 @@ ZRString ZRLVLeistungsItem::GetKennzeichenString() {
     if (!out.IsEmpty()) out += "-";
     out += part;
   };
-  for (int i = 0; i < m_flagCount && m_flagArray; ++i) {
+  for (int i = 0; i < FlagCount(); ++i) {
     if (!IsValidFlagState(i, lv)) continue;
     // The previous-value factor kinds (ids 23 and 32) are no marks.
     if (i == 23 || (IsLVItemInternPosition() && i == 4)) continue;

@@ -97,7 +97,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual int IsSetFlagAllowed(int /*index*/) { return IsModifyAllowedGroupOrPosition() ? 1 : 0; }
   // The internal codes (internal non-zero) or external names of the allowed characters.
   void GetAllFlagDescriptions(int index, ZRSColl<ZRString>& list, int internal) const;
-  int GetNumFlags() const { return m_flagCount; }
+  int GetNumFlags() const { return FlagCount(); }
   // The flag's definition string (null for no such index).
   const char* GetFlagDefinition(int index) const;
   // The external name (or internal code) of a character of a flag; "" when not allowed.
@@ -918,12 +918,15 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // are written from the flags and the status list.
   void BeforeSave() override;
   // The stored forms of KENNZ and STATUS.
-  const ZRString& GetFlagsDataExchange() const { return m_flagsDataExchange; }
+  ZRString GetFlagsDataExchange() const {
+    return m_flagsTextIsFlags ? ZRString(m_flagArray, FlagCount()) : ZRString(m_flagsDataExchange.Get());
+  }
   const ZRString& GetStatusDataExchange() const { return m_statusStr; }
   // Takes KENNZ and STATUS texts as a row hands them over (a row read by
   // other means, such as an import); AfterLoad then applies them.
   void SetDataExchangeTexts(const ZRString& kennz, const ZRString& status) {
     m_flagsDataExchange = kennz;
+    m_flagsTextIsFlags = false;
     m_statusStr = status;
   }
   // The business object whose row LVREF names (the LV).
@@ -1037,7 +1040,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // Global flag id -> own index by the kind's first id; -1 outside [first, first + count).
   int FlagIndexOf(int id, int firstId) const {
     const int index = id - firstId;
-    return index >= 0 && index < m_flagCount ? index : -1;
+    return index >= 0 && index < FlagCount() ? index : -1;
   }
   void SetA(ZRString& member, const ZRString& value) {
     if (member != value) {
@@ -1082,7 +1085,8 @@ class ZRLVLeistungsItem : public ZRLVItem {
 
  private:
   void InitMembers();
-  void AllocateFlags(int count);
+  // The array of the kind's count, set to the defaults (none without definitions).
+  void AllocateFlags();
   // The stored root, made and linked when missing.
   ZRLVKostenAnsatzItem* RealKostenAnsatzRoot();
   // Keeps a computed tree (null keeps none); the one kept before is deleted.
@@ -1158,11 +1162,33 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRSparseString m_filtInfoText;
   ZRSparseString m_sfBemerkung;
   char* m_flagArray = nullptr;
-  int m_flagCount = 0;
-  ZRFlagDefinitionTable m_flagDefinitions = nullptr;
-  ZRFlagNameTable m_flagNamesExtern = nullptr;
-  ZRFlagNameTable m_flagNamesIntern = nullptr;
-  ZRString m_flagsDataExchange;
+  // The count and the tables of the item's kind: the same for every item of
+  // the kind, so the items share one record of them (null: no flags).
+  struct FlagKind {
+    int count;
+    ZRFlagDefinitionTable definitions;
+    ZRFlagNameTable namesExtern;
+    ZRFlagNameTable namesIntern;
+  };
+  // The one record of these tables, made on first use and kept for the process.
+  static const FlagKind* FlagKindOf(int count, ZRFlagDefinitionTable definitions, ZRFlagNameTable namesExtern,
+                                    ZRFlagNameTable namesIntern);
+  const FlagKind* m_flagKind = nullptr;
+  // The array holds the kind's count; without an array there are no flags.
+  int FlagCount() const { return m_flagArray ? m_flagKind->count : 0; }
+  ZRFlagDefinitionTable FlagDefinitions() const { return m_flagKind ? m_flagKind->definitions : nullptr; }
+  // The stored text of KENNZ (see m_flagsTextIsFlags below).
+  ZRSparseString m_flagsDataExchange;
+  // Before the flag array changes: the KENNZ text it stood for becomes a text of its own.
+  void KeepFlagsText() {
+    if (!m_flagsTextIsFlags) return;
+    m_flagsDataExchange = ZRString(m_flagArray, FlagCount());
+    m_flagsTextIsFlags = false;
+  }
+  // After KENNZ was read or written: a text that is the flag array as it stands is not kept twice.
+  void ShareFlagsTextWithFlags();
+  // Whether the text is the flag array as it stands (false without array).
+  bool IsFlagsText(const ZRString& text) const;
   // Owned; copies start without.
   std::unique_ptr<class ZRLVExBoZuordnung> m_exBoZuordnung;
   ZRLVKostenAnsatzItem* m_realKostenAnsatzTree = nullptr;
@@ -1218,4 +1244,9 @@ class ZRLVLeistungsItem : public ZRLVItem {
   int m_abgleich = 0;
   unsigned m_numOfItemUsingPreOrder = 0;
   bool m_modifiedPUNR = false;
+  // The stored text of KENNZ is, in almost every item, the flag array as it
+  // stands: then this is set and m_flagsDataExchange stays empty. A text that
+  // differs (a row as it was read, an exchange text handed over) is kept in
+  // m_flagsDataExchange; a change of the array first keeps the text it stood for.
+  bool m_flagsTextIsFlags = false;
 };

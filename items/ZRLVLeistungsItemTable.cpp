@@ -106,7 +106,18 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   row.Ref("ORGPOSREF", "m_orgLeistPtr", refs.orgLeist ? IdOf(refs.orgLeist, dx) : refs.orgLeistRefId,
           refs.orgLeistRefId);
   row.Plain("KURZTEXT", "m_kurzTextPtr", m_kurzText);
-  row.Plain("KENNZ", "m_flagsDataExchange", m_flagsDataExchange);
+  if (m_flagsTextIsFlags && cmd == ZRDataExchange::DX_STORE) {
+    // The text the flag array stands for; one written otherwise is kept.
+    ZRString text(m_flagArray, FlagCount());
+    row.Plain("KENNZ", "m_flagsDataExchange", text);
+    if (!IsFlagsText(text)) {
+      m_flagsDataExchange = std::move(text);
+      m_flagsTextIsFlags = false;
+    }
+  } else {
+    if (cmd == ZRDataExchange::DX_LOAD) m_flagsTextIsFlags = false;
+    row.Plain("KENNZ", "m_flagsDataExchange", m_flagsDataExchange);
+  }
   row.Plain("LANGTEXT", "m_langTextPtr", m_langText);
   row.Plain("INFOTEXT", "m_infoTextPtr", m_infoText);
   row.Plain("FILTINFOTEXT", "m_filtInfoTextPtr", m_filtInfoText);
@@ -232,17 +243,19 @@ void ZRLVLeistungsItem::AfterLoad() {
   // 1. Flags from KENNZ: plain (one character per flag) or separated
   //    ("N|G|A|": every second character, at most length / 2 of them).
   //    Loading does not validate: the characters are taken as stored.
-  if (m_flagArray && m_flagCount > 0) {
+  KeepFlagsText();
+  if (m_flagArray && FlagCount() > 0) {
     const ZRString& k = m_flagsDataExchange;
     const int length = k.GetLength();
     const bool separated = length > 1 && k[1] == '|';
     const int count = separated ? length / 2 : length;
-    for (int i = 0; i < count && i < m_flagCount; ++i) {
+    for (int i = 0; i < count && i < FlagCount(); ++i) {
       const char c = k[static_cast<size_t>(separated ? 2 * i : i)];
       if (c == '\0') break;
       m_flagArray[i] = c;
     }
   }
+  ShareFlagsTextWithFlags();
   // 2. BIM objects from the free string (with the profile switch on).
   DeSerializeBIMObjects(m_freeString, true);
   // 3. Status list from STATUS: tab-separated decimal integers.
@@ -341,7 +354,10 @@ void ZRLVLeistungsItem::BeforeSave() {
   }
   // The flags of a modified item, and of one never stored (whose flags may
   // have been set without a mark), in plain form.
-  if ((IsModified() || !IsStored()) && m_flagArray) m_flagsDataExchange = ZRString(m_flagArray, m_flagCount);
+  if ((IsModified() || !IsStored()) && m_flagArray) {
+    m_flagsDataExchange.Empty();
+    m_flagsTextIsFlags = true;
+  }
   if (const ZRSColl<int>& list = m_lists->statusList; list.GetSize() > 0) {
     ZRSColl<ZRString> parts;
     for (int i = 0; i < list.GetSize(); ++i) {

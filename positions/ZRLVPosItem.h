@@ -8,6 +8,9 @@
 // stores computed values: prices, costs, EKT sums, hours and quantities per
 // cost type come from its calc item of a calculation mode, made on first use.
 
+#include <cstring>
+#include <string_view>
+
 #include "items/ZRLVLeistungsItem.h"
 #include "platform/ZRVarText.h"
 
@@ -265,7 +268,28 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // through the setters.
   virtual void Copy(ZRLVPosItem& source);
   using ZRLVLeistungsItem::Copy;
-  ZRString& PosArtsCache() { return m_posArtsString; }
+  // The position-kind code built from the flags (at most 12 characters),
+  // cached in place with its length: the cache never takes the heap.
+  class PosArtsText {
+   public:
+    static constexpr std::size_t kMax = 12;
+    bool IsEmpty() const { return m_length == 0; }
+    void Empty() { m_length = 0; }
+    ZRString Get() const { return ZRString(std::string_view(m_text, m_length)); }
+    // False (the cache stays empty) for a text longer than it holds.
+    bool Set(const ZRString& text) {
+      m_length = 0;
+      if (text.size() > kMax) return false;
+      std::memcpy(m_text, text.data(), text.size());
+      m_length = static_cast<unsigned char>(text.size());
+      return true;
+    }
+
+   private:
+    unsigned char m_length = 0;
+    char m_text[kMax];
+  };
+  PosArtsText& PosArtsCache() { return m_posArtsString; }
   // The stored LV quantity itself (a surcharge position keeps its percentage there).
   ZRFormulaNumber& LVMengeRef() { return m_lvMenge; }
   ZRFormulaNumber& VAMengeRef() { return m_vaMenge; }
@@ -302,8 +326,9 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   ZRNumber m_deMenge;
   ZRNumber m_vvMengeAngebot;
   ZRNumber m_basisdatenMengenReferenz;
-  ZRString m_vtw;
-  ZRString m_posArtsString;
+  // The position's own key of the contract currency: most positions take
+  // their parent's, so the text is kept only when set.
+  ZRSparseString m_vtw;
   // What only some positions have and no row stores: the mirror of the
   // component, the previous-value extension record handed over in memory, the
   // two parameter dictionaries and the parameter rows held while the item
@@ -326,11 +351,13 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   Attachments& EditAttached();
   std::unique_ptr<Attachments> m_attachments;
   ZRFormulaNumber m_vorwertFaktorLeistung;
-  // The integer, the id and the flag (0 or 1) lie together, so that they
-  // fill two words between the pointers around them.
+  // The integer, the id, the flag (0 or 1) and the cached code lie
+  // together, so that they fill the words behind the number.
   int m_lastWertTyp = 3;
   ZRPObjId m_vorwertPosItemExtId = korvel::pid::Null();
   unsigned char m_singleDistributionFlag = 1;
+  // Behind the flag, so that it fills the bytes up to the next word.
+  PosArtsText m_posArtsString;
 
  public:
   void SetSingleDistributionFlag(bool flag) override { m_singleDistributionFlag = flag ? 1 : 0; }

@@ -68,8 +68,8 @@ ZRLVPosition::ZRLVPosition(ZRLVInternPosition& intern)
 ZRLVPosition& ZRLVPosition::operator=(const ZRLVPosition& other) {
   if (this == &other) return *this;
   ZRLVPosItem::operator=(other);
-  m_zuordnungsZahl = other.m_zuordnungsZahl;
-  m_faktor = other.m_faktor;
+  m_rare.AssignFrom(&Rare::zuordnungsZahl, other.m_rare);
+  m_rare.AssignFrom(&Rare::faktor, other.m_rare);
   m_rare.AssignFrom(&Rare::einheitsPreisFixed, other.m_rare);
   m_heinze = other.m_heinze;
   m_lmIntposLevel = other.m_lmIntposLevel;
@@ -82,7 +82,8 @@ ZRLVPosition::~ZRLVPosition() {
 }
 
 void ZRLVPosition::Initialize() {
-  m_faktor = ZRFormulaNumber(1);
+  // Without the part the factor reads 1 already.
+  if (m_rare.Exists()) m_rare.Edit().faktor = ZRFormulaNumber(1);
   if (ZRLV* lv = GetLv(0); lv && lv->IsVorwertLV()) LVMengeRef() = ZRFormulaNumber(1);
   // The actual hours per cost type: made by the first SetIstStunden.
   delete m_istStunden;
@@ -110,12 +111,12 @@ void ZRLVPosition::DoDataExchange(ZRDataExchange& dx) {
   ZRLVPosItem::DoDataExchange(dx);
   const unsigned short classId = ZRLVLeistungsItem::ClassId();
   RowExchange row(dx, classId);
-  row.Plain("ZUORDZAHL", "m_zuordnungsZahl", m_zuordnungsZahl);
-  row.Encoded("AUFABFAK", "m_faktor", m_faktor);
   // Through a scratch part when the position has none; a load keeps it only
-  // when a column held a value.
+  // when a column held a value a new position does not hold.
   Rare scratchRare;
   Rare& rare = m_rare.PartOr(scratchRare);
+  row.Plain("ZUORDZAHL", "m_zuordnungsZahl", rare.zuordnungsZahl);
+  row.Encoded("AUFABFAK", "m_faktor", rare.faktor);
   row.Encoded("EPFEST", "m_einheitsPreisFixed", rare.einheitsPreisFixed);
   // Through a scratch part when the position has none; a load keeps it only
   // when a column held a price.
@@ -405,10 +406,12 @@ ZRString ZRLVPosition::BuildPosArtsString() {
 }
 
 ZRString ZRLVPosition::GetPosArtsAsString() {
-  ZRString& cache = PosArtsCache();
+  PosArtsText& cache = PosArtsCache();
   const char variant = OwnFlagChar(22);
-  if (cache.IsEmpty() || variant == 'V' || variant == 'B') cache = BuildPosArtsString();
-  return cache;
+  if (!cache.IsEmpty() && variant != 'V' && variant != 'B') return cache.Get();
+  ZRString code = BuildPosArtsString();
+  cache.Set(code);
+  return code;
 }
 
 int ZRLVPosition::IsPartOfGesamtsumme(int which, ZRLVCalculations* calc, int withPosition, MengenTyp qt, int mask,
@@ -594,25 +597,27 @@ bool SameNumber(const ZRNumber& a, const ZRNumber& b) {
 }  // namespace
 
 void ZRLVPosition::SetFaktor(const ZRFormulaNumber& factor) {
-  if (!(factor != m_faktor) || !PassesObjectLock()) return;
-  m_faktor = factor;
+  if (!(factor != m_rare->faktor) || !PassesObjectLock()) return;
+  m_rare.Edit().faktor = factor;
   SetModified(1);
 }
 
 void ZRLVPosition::SetZuordnungsZahlWithIndex(const ZRNumber& number) {
-  if (SameNumber(number, m_zuordnungsZahl) || !PassesObjectLock()) return;
-  m_zuordnungsZahl = number;
+  if (SameNumber(number, m_rare->zuordnungsZahl) || !PassesObjectLock()) return;
+  m_rare.Edit().zuordnungsZahl = number;
   SetModified(1);
 }
 
 int ZRLVPosition::GetZuordnungsZahl() {
-  return m_zuordnungsZahl.IsEmpty() ? 0 : static_cast<int>(m_zuordnungsZahl.Long());
+  const ZRNumber& number = m_rare->zuordnungsZahl;
+  return number.IsEmpty() ? 0 : static_cast<int>(number.Long());
 }
 
 int ZRLVPosition::GetZuordnungsIndex() {
-  if (m_zuordnungsZahl.IsEmpty()) return 0;
+  const ZRNumber& number = m_rare->zuordnungsZahl;
+  if (number.IsEmpty()) return 0;
   // The first decimal, read from the rounded tenths (12.3 is index 3).
-  const long long tenths = static_cast<long long>(std::llround(m_zuordnungsZahl.GetRawValue() * 10.0));
+  const long long tenths = static_cast<long long>(std::llround(number.GetRawValue() * 10.0));
   return static_cast<int>(std::llabs(tenths) % 10);
 }
 
@@ -655,7 +660,10 @@ void ZRLVPosition::SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, u
 
 
 bool ZRLVPosition::Rare::IsNew() const {
-  return korvel::sparse::IsNew(einheitsPreisFixed) && !anspruchsArt && !nachtragItem &&
+  static const ZRFormulaNumber kNewFaktor = Rare().faktor;
+  const double a = faktor.GetRawValue(), b = kNewFaktor.GetRawValue();
+  return std::memcmp(&a, &b, sizeof a) == 0 && faktor.GetFormulaObject() == nullptr &&
+         korvel::sparse::IsNew(zuordnungsZahl) && korvel::sparse::IsNew(einheitsPreisFixed) && !anspruchsArt && !nachtragItem &&
          korvel::pid::IsNull(anspruchsArtId) && korvel::pid::IsNull(nachtragItemId);
 }
 
@@ -778,7 +786,7 @@ ZRString ZRLVPosition::GetShortCutofItemType() {
 void ZRLVPosition::Copy(ZRLVPosition& source) {
   if (&source == this) return;
   SetFaktor(source.GetFaktor());
-  SetZuordnungsZahlWithIndex(source.m_zuordnungsZahl);
+  SetZuordnungsZahlWithIndex(source.m_rare->zuordnungsZahl);
   SetErloesPos(source.GetErloesPos());
   SetBezugPos(source.GetBezugPos());
   SetEinheitsPreisFixed(source.m_rare->einheitsPreisFixed, ZRString());

@@ -263,7 +263,10 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
 
   // Factor (an empty one reads as 1), assignment number with index, fixed unit
   // price, reference unit prices, surcharge percentage.
-  ZRFormulaNumber GetFaktor() const override { return m_faktor.IsEmpty() ? ZRFormulaNumber(1) : m_faktor; }
+  ZRFormulaNumber GetFaktor() const override {
+    const ZRFormulaNumber& factor = m_rare->faktor;
+    return factor.IsEmpty() ? ZRFormulaNumber(1) : factor;
+  }
   void SetFaktor(const ZRFormulaNumber& factor);
   void SetFaktor(const ZRNumber& factor) override { SetFaktor(ZRFormulaNumber(factor)); }
   // By kind 1: 'N' empty, 'G' the whole number, 'A' with index 0 the number + 0.1.
@@ -337,15 +340,18 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   int IsPartOfGesamtsumme(int which, ZRLVCalculations* calc, int withPosition, MengenTyp qt, int mask, int levelOnly,
                           int respectFilter, int ignoreSupplements);
 
+  // First, so that it takes the bytes the position item leaves at its end.
+  int m_lmIntposLevel = 0;
   ZRSmallHash<ZRKostenart*, ZRNumber>* m_istStunden = nullptr;
-  ZRNumber m_zuordnungsZahl;
-  ZRFormulaNumber m_faktor;
   ZRLVPosItem* m_tempRefPos = nullptr;
-  // The fixed unit price and the claim type and supplement (their classes come
-  // with the order LV; the position keeps the object handed to it and the id
-  // read from its row): most positions have none of them, so they live in a
-  // part made on the first write.
+  // The factor (1 in a new position), the assignment number, the fixed unit
+  // price and the claim type and supplement (their classes come with the
+  // order LV; the position keeps the object handed to it and the id read from
+  // its row): most positions keep the factor 1 and have none of the others,
+  // so they live in a part made on the first write.
   struct Rare {
+    ZRFormulaNumber faktor = ZRFormulaNumber(1);
+    ZRNumber zuordnungsZahl;
     ZRFormulaCurrencyNumber einheitsPreisFixed;
     ZRAnspruchsart* anspruchsArt = nullptr;
     ZRLVNachtragItem* nachtragItem = nullptr;
@@ -386,7 +392,6 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   Links& EditLinks();
   std::unique_ptr<Links> m_links;
   ZRPtrArray<ZRLVBasisdatenIpd*>* m_basisDatenIpd = nullptr;
-  int m_lmIntposLevel = 0;
  private:
   void DetermineLangTextTEAExisting(const ZRString& text) override;
   void DetermineLangTextTEBExisting(const ZRString& text) override;

@@ -130,10 +130,10 @@ ZRNumber ZRLVPosition::GetDiffGesamtPreisVariantPosVV() { return VariantDifferen
 ZRNumber ZRLVPosition::GetZuordnungsZahlWithIndex() {
   const char kind = FlagChar(0);
   if (kind == 'N') return {};
-  if (kind == 'G') return m_zuordnungsZahl.IsEmpty() ? ZRNumber() : ZRNumber(GetZuordnungsZahl());
-  if (kind == 'A' && GetZuordnungsIndex() == 0)
-    return m_zuordnungsZahl.IsEmpty() ? ZRNumber(0.1) : m_zuordnungsZahl + ZRNumber(0.1);
-  return m_zuordnungsZahl;
+  const ZRNumber& number = m_rare->zuordnungsZahl;
+  if (kind == 'G') return number.IsEmpty() ? ZRNumber() : ZRNumber(GetZuordnungsZahl());
+  if (kind == 'A' && GetZuordnungsIndex() == 0) return number.IsEmpty() ? ZRNumber(0.1) : number + ZRNumber(0.1);
+  return number;
 }
 
 // ---- reference unit prices ---------------------------------------------------------------------------------

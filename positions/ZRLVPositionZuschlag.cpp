@@ -259,7 +259,8 @@ ZRNumber ZRLVPosition::GetAbweichungAAF(int, MengenTyp qt) {
       // valid number only, and none counts as 1. A derived kind may answer
       // its factor itself.
       if (&typeid(*this) == &typeid(ZRLVPosition)) {
-        f = m_faktor.IsValid() ? ZRNumber(m_faktor) : ZRNumber(1);
+        const ZRFormulaNumber& factor = m_rare->faktor;
+        f = factor.IsValid() ? ZRNumber(factor) : ZRNumber(1);
       } else {
         f = GetFaktor();
         if (f.IsEmpty()) f = ZRNumber(1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <sqlite3.h>
 
@@ -412,6 +413,114 @@ TEST_F(PositionTable, RareReferencesComeBackOnlyWhereSetAndCopiesTakeNoUnresolve
   ASSERT_EQ(m_second->Save(back), 1);
   ASSERT_EQ(m_second->Save(copy.get()), 1);
   EXPECT_EQ(rows(m_second.get()), expected + "C8NNN// ");
+}
+
+// Values most positions leave as a new one holds them (the factor 1, no
+// assignment number, no own contract-currency key) and the flags' stored
+// text, which is not kept apart while it is what the flags give: each set,
+// or set and cleared again, is stored in its column as it reads and comes
+// back after a load, in a copy and in an assigned position.
+TEST_F(PositionTable, ValuesKeptApartComeBackStoredAsTheyReadAndCopied) {
+  const ZRString flags = "NNN N     0 00 000N    MUU0";
+  const ZRString alternative = "ANN N     0 00 000N    MUU0";
+  struct Case {
+    const char* oz;
+    std::function<void(ZRLVPosition&)> set;
+    const char* column;
+    const char* stored;
+    std::function<void(ZRLVPosition&)> check;
+  };
+  ZRFormulaNumber formula(ZRNumber(6));
+  formula.SetFormulaText("2*3");
+  const std::vector<Case> cases = {
+      {"01", [](ZRLVPosition& p) { p.SetFaktor(ZRNumber(2.5)); }, "AUFABFAK", "2.5",
+       [](ZRLVPosition& p) { EXPECT_EQ(ZRNumber(p.GetFaktor()), ZRNumber(2.5)); }},
+      {"02",
+       [](ZRLVPosition& p) {
+         p.SetFaktor(ZRNumber(2.5));
+         p.SetFaktor(ZRNumber(1));
+       },
+       "AUFABFAK", "1", [](ZRLVPosition& p) { EXPECT_EQ(ZRNumber(p.GetFaktor()), ZRNumber(1)); }},
+      {"03", [&](ZRLVPosition& p) { p.SetFaktor(formula); }, "AUFABFAK", nullptr,
+       [](ZRLVPosition& p) {
+         EXPECT_EQ(ZRNumber(p.GetFaktor()), ZRNumber(6));
+         EXPECT_EQ(p.GetFaktor().GetFormulaText(), "2*3");
+       }},
+      {"04", [](ZRLVPosition& p) { p.SetZuordnungsZahlWithIndex(ZRNumber(7.3)); }, "ZUORDZAHL", "7.3",
+       [](ZRLVPosition& p) {
+         EXPECT_EQ(p.GetZuordnungsZahl(), 7);
+         EXPECT_EQ(p.GetZuordnungsIndex(), 3);
+       }},
+      {"05",
+       [](ZRLVPosition& p) {
+         p.SetZuordnungsZahlWithIndex(ZRNumber(7.3));
+         p.SetZuordnungsZahlWithIndex(ZRNumber());
+       },
+       "ZUORDZAHL", "",
+       [](ZRLVPosition& p) {
+         EXPECT_EQ(p.GetZuordnungsZahl(), 0);
+         EXPECT_EQ(p.GetZuordnungsIndex(), 0);
+       }},
+      {"06", [](ZRLVPosition& p) { p.SetKeyVTW("CHF"); }, "VTW", "CHF",
+       [](ZRLVPosition& p) { EXPECT_EQ(p.GetKeyVTW(), "CHF"); }},
+      {"07",
+       [](ZRLVPosition& p) {
+         p.SetKeyVTW("CHF");
+         p.SetKeyVTW("");
+       },
+       "VTW", "", [](ZRLVPosition& p) { EXPECT_EQ(p.GetKeyVTW(), ""); }},
+      {"08", [](ZRLVPosition& p) { p.SetFlag(0, 'A'); }, "KENNZ", alternative.c_str(),
+       [&](ZRLVPosition& p) {
+         EXPECT_EQ(p.GetFlagsDataExchange(), alternative);
+         EXPECT_EQ(p.GetPosArtsAsString(), "ANN_NN_N_N");
+       }},
+      {"09",
+       [](ZRLVPosition& p) {
+         p.SetFlag(0, 'A');
+         p.SetFlag(0, 'N');
+       },
+       "KENNZ", flags.c_str(),
+       [&](ZRLVPosition& p) {
+         EXPECT_EQ(p.GetFlagsDataExchange(), flags);
+         EXPECT_EQ(p.GetPosArtsAsString(), "NNN_NN_N_N");
+       }},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) cases[i].set(*Item<ZRLVPosition>(cases[i].oz, m_root, long(i)));
+  LvKindDouble* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.oz);
+    ZRLVPosition* q = Find(back, c.oz);
+    ASSERT_NE(q, nullptr);
+    c.check(*q);
+    if (c.stored) {
+      const std::string sql = std::string("SELECT ") + c.column + " FROM LVLEIST WHERE OZ = ?";
+      sqlite3_stmt* s = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(m_second->GetHandle(), sql.c_str(), -1, &s, nullptr), SQLITE_OK);
+      sqlite3_bind_text(s, 1, c.oz, -1, SQLITE_TRANSIENT);
+      ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+      const unsigned char* text = sqlite3_column_text(s, 0);
+      EXPECT_EQ(std::string(text ? reinterpret_cast<const char*>(text) : ""), c.stored);
+      sqlite3_finalize(s);
+    }
+    ZRLVPosition copy(*q);
+    c.check(copy);
+    ZRLVPosition assigned;
+    assigned = *q;
+    c.check(assigned);
+  }
+  // A loaded position's stored flag text stays as read until the next save,
+  // also when a flag changes; a copy takes it so.
+  ZRLVPosition* q = Find(back, "08");
+  ASSERT_NE(q, nullptr);
+  ASSERT_EQ(q->SetFlag(0, 'G'), 1);
+  EXPECT_EQ(q->GetFlagArray()[0], 'G');
+  EXPECT_EQ(q->GetFlagsDataExchange(), alternative);
+  EXPECT_EQ(ZRLVPosition(*q).GetFlagsDataExchange(), alternative);
+  q->SetDataExchangeTexts("N|G|", "");
+  EXPECT_EQ(ZRLVPosition(*q).GetFlagsDataExchange(), "N|G|");
+  ASSERT_EQ(m_second->Save(back), 1);
+  EXPECT_EQ(q->GetFlagsDataExchange(), "GNN N     0 00 000N    MUU0");
 }
 
 }  // namespace
