@@ -135,29 +135,22 @@ ZRLVKostenAnsatzItem::ZRLVKostenAnsatzItem(const ZRLVKostenAnsatzItem& other) : 
 ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator=(const ZRLVKostenAnsatzItem& other) {
   if (this == &other) return *this;
   ZRLVItem::operator=(other);
-  m_kostenansatzFlags = other.m_kostenansatzFlags;
-  // The part of the source, with the recipe lines this line owns.
+  // The parts of the source (the recipe, the flags word, the quantity
+  // reference and the ATF with them), with the recipe lines this line owns.
   ZRPtrArray<ZRLVKostenAnsatzItem*>* recipeLines = GetExtras().m_rezeptLines.lines;
   m_extras = other.m_extras ? std::make_unique<Extras>(*other.m_extras) : nullptr;
   if (recipeLines) EditExtras().m_rezeptLines.lines = recipeLines;
+  m_hour = other.m_hour ? std::make_unique<HourType>(*other.m_hour) : nullptr;
   m_lvPosRef = other.m_lvPosRef;
   m_lvPosRefId = other.m_lvPosRefId;
   m_kostenart = other.m_kostenart;
   m_kostenartId = other.m_kostenartId;
-  m_rezept = other.m_rezept;
-  m_rezeptId = other.m_rezeptId;
-  m_rezeptReferenced = other.m_rezeptReferenced;
-  m_bas = other.m_bas;
-  m_basId = other.m_basId;
-  m_bedarfProEinheit = other.m_bedarfProEinheit;
   m_menge = other.m_menge;
   m_ansatz = other.m_ansatz;
   m_faktor = other.m_faktor;
   m_faktorType = other.m_faktorType;
   m_faktorTypeStored = other.m_faktorTypeStored;
   m_calcWert = other.m_calcWert;
-  m_ATF = other.m_ATF;
-  m_isMengenBezug = other.m_isMengenBezug;
   // Formula numbers copied by assignment keep the source's resolver context.
   InstallResolvers();
   return *this;
@@ -166,10 +159,13 @@ ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator=(const ZRLVKostenAnsatzItem
 ZRLVKostenAnsatzItem::~ZRLVKostenAnsatzItem() { ResetRezeptKostenAnsatzArray(); }
 
 void ZRLVKostenAnsatzItem::Initialize() {
-  m_rezeptReferenced = 0;
-  m_rezept = nullptr;
-  m_rezeptId = korvel::pid::Null();
   if (m_extras) {
+    m_extras->m_rezeptReferenced = 0;
+    m_extras->m_rezept = nullptr;
+    m_extras->m_rezeptId = korvel::pid::Null();
+    m_extras->m_ATF = ZRNumber(1);
+    m_extras->m_isMengenBezug = 0;
+    m_extras->m_kostenansatzFlags = 0;
     m_extras->m_excludeCalculation = 0;
     m_extras->m_nuPosRef = nullptr;
     m_extras->m_nuPosRefId = korvel::pid::Null();
@@ -180,13 +176,10 @@ void ZRLVKostenAnsatzItem::Initialize() {
   }
   m_lvPosRef = nullptr;
   m_lvPosRefId = korvel::pid::Null();
-  m_ATF = ZRNumber(1);
   m_faktorType = FAKTOR_NONE;
-  m_isMengenBezug = 0;
   ResetRezeptKostenAnsatzArray();
   RegisterFaktorTypeTexts();
   InstallResolvers();
-  m_kostenansatzFlags = 0;
 }
 
 void ZRLVKostenAnsatzItem::InstallResolvers() {
@@ -198,11 +191,19 @@ void ZRLVKostenAnsatzItem::InstallResolvers() {
 void ZRLVKostenAnsatzItem::Copy(ZRLVKostenAnsatzItem& other) {
   m_kostenart = other.GetKostenArt();
   m_kostenartId = m_kostenart ? m_kostenart->GetObjId() : korvel::pid::Null();
-  m_bas = other.GetBAS();
-  m_basId = m_bas ? m_bas->GetObjId() : korvel::pid::Null();
-  m_rezept = other.GetRezept();
-  m_rezeptId = m_rezept ? m_rezept->GetObjId() : korvel::pid::Null();
-  m_bedarfProEinheit = other.m_bedarfProEinheit;
+  ZRStundenart* bas = other.GetBAS();
+  if (m_hour || bas || other.m_hour) {
+    HourType& mine = EditHourType();
+    mine.m_bas = bas;
+    mine.m_basId = bas ? bas->GetObjId() : korvel::pid::Null();
+    mine.m_bedarfProEinheit = other.GetHourType().m_bedarfProEinheit;
+  }
+  ZRRezept* rezept = other.GetRezept();
+  if (m_extras || rezept) {
+    Extras& mine = EditExtras();
+    mine.m_rezept = rezept;
+    mine.m_rezeptId = rezept ? rezept->GetObjId() : korvel::pid::Null();
+  }
   m_menge = other.m_menge;
   m_ansatz = other.m_ansatz;
   m_faktor = other.m_faktor;
@@ -226,7 +227,8 @@ void ZRLVKostenAnsatzItem::Copy(ZRLVKostenAnsatzItem& other) {
     mine.m_ekId = theirs.m_ekId;
     mine.m_kalkIst = theirs.m_kalkIst;
   }
-  m_kostenansatzFlags = other.GetKostenansatzFlags();
+  const long flags = other.GetKostenansatzFlags();
+  if (m_extras || flags != 0) EditExtras().m_kostenansatzFlags = flags;
 }
 
 void ZRLVKostenAnsatzItem::AfterCopy() { SetNuInfo(ZRString()); }
@@ -243,7 +245,15 @@ bool ZRLVKostenAnsatzItem::Extras::IsDefault() const {
          SameBits(m_basisdatenKostenEinhReferenz, kDefault.m_basisdatenKostenEinhReferenz) &&
          SameBits(m_basisdatenKLFReferenz, kDefault.m_basisdatenKLFReferenz) &&
          korvel::sparse::AllNew(m_nachlassFaktor, m_kostenartKey, m_basKey) && !m_rezeptLines.lines &&
-         m_excludeCalculation == kDefault.m_excludeCalculation;
+         m_excludeCalculation == kDefault.m_excludeCalculation && !m_rezept &&
+         korvel::pid::Equal(m_rezeptId, kDefault.m_rezeptId) && m_rezeptReferenced == kDefault.m_rezeptReferenced &&
+         m_isMengenBezug == kDefault.m_isMengenBezug && m_kostenansatzFlags == kDefault.m_kostenansatzFlags &&
+         SameBits(m_ATF, kDefault.m_ATF);
+}
+
+bool ZRLVKostenAnsatzItem::HourType::IsDefault() const {
+  static const HourType kDefault;
+  return !m_bas && korvel::pid::Equal(m_basId, kDefault.m_basId) && korvel::sparse::IsNew(m_bedarfProEinheit);
 }
 
 void ZRLVKostenAnsatzItem::SetIstKosten(const ZRNumber& v) {
@@ -259,6 +269,16 @@ const ZRLVKostenAnsatzItem::Extras& ZRLVKostenAnsatzItem::GetExtras() const {
 ZRLVKostenAnsatzItem::Extras& ZRLVKostenAnsatzItem::EditExtras() {
   if (!m_extras) m_extras = std::make_unique<Extras>();
   return *m_extras;
+}
+
+const ZRLVKostenAnsatzItem::HourType& ZRLVKostenAnsatzItem::GetHourType() const {
+  static const HourType kNone;
+  return m_hour ? *m_hour : kNone;
+}
+
+ZRLVKostenAnsatzItem::HourType& ZRLVKostenAnsatzItem::EditHourType() {
+  if (!m_hour) m_hour = std::make_unique<HourType>();
+  return *m_hour;
 }
 
 // ---- factor-type texts --------------------------------------------------------------------
@@ -354,8 +374,8 @@ void ZRLVKostenAnsatzItem::SetExcludeCalculation(long v) {
 }
 
 void ZRLVKostenAnsatzItem::SetMengenBezug(int on) {
-  if (on == m_isMengenBezug) return;
-  m_isMengenBezug = on;
+  if (on == GetExtras().m_isMengenBezug) return;
+  EditExtras().m_isMengenBezug = on;
   SetModified(1);
 }
 
@@ -377,7 +397,10 @@ void ZRLVKostenAnsatzItem::SetNuInfo(const ZRString& text) {
   SetModified(1);
 }
 
-void ZRLVKostenAnsatzItem::SetKostenansatzFlags(long bits) { m_kostenansatzFlags |= bits; }
+void ZRLVKostenAnsatzItem::SetKostenansatzFlags(long bits) {
+  const long flags = GetExtras().m_kostenansatzFlags | bits;
+  if (m_extras || flags != 0) EditExtras().m_kostenansatzFlags = flags;
+}
 
 // ---- references kept by id -------------------------------------------------------------------
 
@@ -390,26 +413,37 @@ void ZRLVKostenAnsatzItem::SetKostenArt(ZRKostenart* k, int dropRecipe) {
   if (k && dropRecipe) SetRezept(nullptr);
 }
 
-ZRRezept* ZRLVKostenAnsatzItem::GetRezept() const { return Referenced(this, m_rezept, m_rezeptId); }
+ZRRezept* ZRLVKostenAnsatzItem::GetRezept() const {
+  return m_extras ? Referenced(this, m_extras->m_rezept, m_extras->m_rezeptId) : nullptr;
+}
 
 void ZRLVKostenAnsatzItem::SetRezept(ZRRezept* rezept) {
   if (rezept == GetRezept()) return;
-  SetReference(m_rezept, m_rezeptId, rezept);
+  // Unequal to the recipe known, so either there is one, or a new one comes.
+  Extras& extras = EditExtras();
+  SetReference(extras.m_rezept, extras.m_rezeptId, rezept);
   m_faktorType = rezept ? FAKTOR_F : FAKTOR_NONE;
   SetModified(1);
 }
 
-int ZRLVKostenAnsatzItem::IsRezeptReferenced() const { return korvel::pid::IsValid(m_rezeptId) || m_rezept ? 1 : 0; }
+int ZRLVKostenAnsatzItem::IsRezeptReferenced() const {
+  return m_extras && (korvel::pid::IsValid(m_extras->m_rezeptId) || m_extras->m_rezept) ? 1 : 0;
+}
 
-ZRStundenart* ZRLVKostenAnsatzItem::GetBAS() const { return Referenced(this, m_bas, m_basId); }
+ZRStundenart* ZRLVKostenAnsatzItem::GetBAS() const {
+  return m_hour ? Referenced(this, m_hour->m_bas, m_hour->m_basId) : nullptr;
+}
 
 void ZRLVKostenAnsatzItem::SetBAS(ZRStundenart* h) {
   if (h == GetBAS()) return;
-  SetReference(m_bas, m_basId, h);
+  HourType& hour = EditHourType();
+  SetReference(hour.m_bas, hour.m_basId, h);
   SetModified(1);
 }
 
-int ZRLVKostenAnsatzItem::HasBAS() const { return korvel::pid::IsValid(m_basId) || m_bas ? 1 : 0; }
+int ZRLVKostenAnsatzItem::HasBAS() const {
+  return m_hour && (korvel::pid::IsValid(m_hour->m_basId) || m_hour->m_bas) ? 1 : 0;
+}
 
 int ZRLVKostenAnsatzItem::HasKostenart() const {
   return korvel::pid::IsValid(m_kostenartId) || m_kostenart || IsRezeptReferenced() ? 1 : 0;
@@ -472,6 +506,8 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   // none; a load keeps it only when a column held something.
   Extras scratch;
   Extras& extras = m_extras ? *m_extras : scratch;
+  HourType hourScratch;
+  HourType& hour = m_hour ? *m_hour : hourScratch;
 
   // PARLSTREF: the parent line (kept by the item base).
   {
@@ -499,7 +535,7 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
     m_faktorTypeStored = faktorType.IsEmpty() ? 0 : static_cast<unsigned char>(faktorType[0]);
     AfterLoad();
   }
-  dx.Exchange(kTable, "FLAGS", "m_kostenansatzFlags", m_kostenansatzFlags, cls);
+  dx.Exchange(kTable, "FLAGS", "m_kostenansatzFlags", extras.m_kostenansatzFlags, cls);
   // ITEMREF: the service item (the root's item when the line knows no other).
   {
     ZRLVLeistungsItem* item = m_lvPosRef ? m_lvPosRef : m_position;
@@ -509,21 +545,21 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   }
   RefColumn(dx, "NUPOSREF", "m_nuPosRefPtr", extras.m_nuPosRef, extras.m_nuPosRefId);
   RefColumn(dx, "KASREF", "m_KASPtr", m_kostenart, m_kostenartId);
-  RefColumn(dx, "REZREF", "m_rezeptPtr", m_rezept, m_rezeptId);
-  RefColumn(dx, "BASREF", "m_BASPtr", m_bas, m_basId);
+  RefColumn(dx, "REZREF", "m_rezeptPtr", extras.m_rezept, extras.m_rezeptId);
+  RefColumn(dx, "BASREF", "m_BASPtr", hour.m_bas, hour.m_basId);
   ExchangeEncoded(dx, kTable, "MENGE", "m_menge", m_menge, cls);
   ExchangeEncoded(dx, kTable, "KOSTEN", "m_ansatz", m_ansatz, cls);
   ExchangeEncoded(dx, kTable, "FAKTOR", "m_faktor", m_faktor, cls);
   ExchangeEncoded(dx, kTable, "NFFAKTOR", "m_nachlassFaktor", extras.m_nachlassFaktor, cls);
-  ExchangeEncoded(dx, kTable, "BEDARF", "m_bedarfProEinheit", m_bedarfProEinheit, cls);
+  ExchangeEncoded(dx, kTable, "BEDARF", "m_bedarfProEinheit", hour.m_bedarfProEinheit, cls);
   ExchangeEncoded(dx, kTable, "GRENZWERT", "m_grenzwertVergabe", extras.m_grenzwertVergabe, cls);
   ExchangeEncoded(dx, kTable, "VERGABE", "m_vergabe", extras.m_vergabe, cls);
   ExchangeEncoded(dx, kTable, "VKWERT", "m_vkWert", extras.m_vkWert, cls);
   ExchangeEncoded(dx, kTable, "KALKIST", "m_kalkIst", extras.m_kalkIst, cls);
   dx.Exchange(kTable, "NUINFO", "m_nuInfo", extras.m_nuInfo, cls);
   RefColumn(dx, "VERPOSREF", "m_verPosPtr", extras.m_verPos, extras.m_verPosId);
-  dx.Exchange(kTable, "ATF", "m_ATF", m_ATF, cls);
-  dx.Exchange(kTable, "MNGBEZUG", "m_isMengenBezug", m_isMengenBezug, cls);
+  dx.Exchange(kTable, "ATF", "m_ATF", extras.m_ATF, cls);
+  dx.Exchange(kTable, "MNGBEZUG", "m_isMengenBezug", extras.m_isMengenBezug, cls);
   dx.Exchange(kTable, "BEMERK", "m_bemerkung", extras.m_bemerkung, cls);
   dx.Exchange(kTable, "EKID", "m_ekId", extras.m_ekId, cls);
   dx.Exchange(kTable, "IPDME", "m_basisdatenMengenReferenz", extras.m_basisdatenMengenReferenz, cls);
@@ -531,4 +567,5 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(kTable, "IPDKLF", "m_basisdatenKLFReferenz", extras.m_basisdatenKLFReferenz, cls);
   dx.Exchange(kTable, "EXCLUDECALC", "m_excludeCalculation", extras.m_excludeCalculation, cls);
   if (&extras == &scratch && !scratch.IsDefault()) m_extras = std::make_unique<Extras>(std::move(scratch));
+  if (&hour == &hourScratch && !hourScratch.IsDefault()) m_hour = std::make_unique<HourType>(std::move(hourScratch));
 }

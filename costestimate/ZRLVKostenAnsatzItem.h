@@ -127,7 +127,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   virtual ZRFormulaCurrencyNumber GetErwRest() const;
   virtual void SetErwWert(const ZRFormulaCurrencyNumber& v);
   virtual void SetErwWert(const ZRCurrencyNumber& v);
-  virtual int IsMengenBezug() const { return m_isMengenBezug; }
+  virtual int IsMengenBezug() const { return GetExtras().m_isMengenBezug; }
   virtual void SetMengenBezug(int on);
   virtual ZRNumber GetRestAnteil();
 
@@ -135,7 +135,9 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   virtual ZRString GetKAS() const;
   virtual void SetKAS(const ZRString&) {}
   virtual void SetRezept(ZRRezept* rezept);
-  void SetRezeptReferenced(int referenced) { m_rezeptReferenced = referenced; }
+  void SetRezeptReferenced(int referenced) {
+    if (m_extras || referenced != 0) EditExtras().m_rezeptReferenced = referenced;
+  }
   virtual ZRRezept* GetRezept() const;
   virtual ZRKostenart* GetKostenArt() const;
   virtual void SetKostenArt(ZRKostenart* k, int dropRecipe);
@@ -365,17 +367,17 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   void SetBemerkung(const ZRString& text);
   ZRString GetEkId() const { return GetExtras().m_ekId; }
   void SetEkId(const ZRString& text);
-  long GetKostenansatzFlags() const { return m_kostenansatzFlags; }
+  long GetKostenansatzFlags() const { return GetExtras().m_kostenansatzFlags; }
   // ORs the bits into the word; never resets a bit.
   void SetKostenansatzFlags(long bits);
   void SetDatanormMaterialFlag(bool on) { SetFlagBit(FLAG_DATANORM_MATERIAL, on); }
-  bool GetDatanormMaterialFlag() const { return (m_kostenansatzFlags & FLAG_DATANORM_MATERIAL) != 0; }
+  bool GetDatanormMaterialFlag() const { return (GetKostenansatzFlags() & FLAG_DATANORM_MATERIAL) != 0; }
   void SetDatanormCuBasisFlag(bool on) { SetFlagBit(FLAG_DATANORM_CU_BASIS, on); }
-  bool GetDatanormCuBasisFlag() const { return (m_kostenansatzFlags & FLAG_DATANORM_CU_BASIS) != 0; }
+  bool GetDatanormCuBasisFlag() const { return (GetKostenansatzFlags() & FLAG_DATANORM_CU_BASIS) != 0; }
   void SetDatanormCuZahlFlag(bool on) { SetFlagBit(FLAG_DATANORM_CU_ZAHL, on); }
-  bool GetDatanormCuZahlFlag() const { return (m_kostenansatzFlags & FLAG_DATANORM_CU_ZAHL) != 0; }
+  bool GetDatanormCuZahlFlag() const { return (GetKostenansatzFlags() & FLAG_DATANORM_CU_ZAHL) != 0; }
   void SetKostenrueckfuehrungFlag(bool on) { SetFlagBit(FLAG_KOSTENRUECKFUEHRUNG, on); }
-  bool GetKostenrueckfuehrungFlag() const { return (m_kostenansatzFlags & FLAG_KOSTENRUECKFUEHRUNG) != 0; }
+  bool GetKostenrueckfuehrungFlag() const { return (GetKostenansatzFlags() & FLAG_KOSTENRUECKFUEHRUNG) != 0; }
 
   // The display text of a factor-type code (empty for any other code).
   static ZRString GetFaktorTypeText(unsigned char code);
@@ -391,8 +393,8 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
 
  private:
   void SetFlagBit(long bit, bool on) {
-    if (on) m_kostenansatzFlags |= bit;
-    else m_kostenansatzFlags &= ~bit;
+    const long flags = on ? GetKostenansatzFlags() | bit : GetKostenansatzFlags() & ~bit;
+    if (m_extras || flags != 0) EditExtras().m_kostenansatzFlags = flags;
   }
   void InstallResolvers();
   // v stored under the ATF rule (v / ATF, unchanged for an ATF of 0).
@@ -403,16 +405,20 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
 
   // Values most lines never get: award and subcontractor values, the award
   // factor of an order LV, notes, the links to subcontractor and contract
-  // positions, the names of cost and hour types not resolved yet, the lines
-  // made for a recipe and the mark that keeps a line out of the compression.
-  // They live in a part
-  // of their own, made on the first write of a value other than its default;
-  // a line without it reads the defaults.
+  // positions, the names of cost and hour types not resolved yet, the recipe,
+  // the lines made for a recipe, the mark that keeps a line out of the
+  // compression, the quantity reference, the flags word and an ATF other than
+  // 1 (only merged lines have one). They live in a part of their own, made on
+  // the first write of a value other than its default; a line without it
+  // reads the defaults.
   struct Extras {
+    // The two ints fill the holes behind the ids.
     ZRLVItem* m_nuPosRef = nullptr;
     ZRPObjId m_nuPosRefId{};
+    int m_rezeptReferenced = 0;
     ZRLVItem* m_verPos = nullptr;
     ZRPObjId m_verPosId{};
+    int m_isMengenBezug = 0;
     ZRFormulaCurrencyNumber m_kalkIst;
     ZRCurrencyNumber m_vkWert;
     ZRString m_nuInfo;
@@ -437,44 +443,55 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
       RecipeLines& operator=(const RecipeLines&) { return *this; }
     } m_rezeptLines;
     long m_excludeCalculation = 0;
+    long m_kostenansatzFlags = 0;
+    // The line's multiplicity; a new line has 1.
+    ZRNumber m_ATF{1};
+    // The recipe: the object once known, and its id as stored.
+    ZRRezept* m_rezept = nullptr;
+    ZRPObjId m_rezeptId{};
     // Every value as a new part holds it.
     bool IsDefault() const;
   };
   const Extras& GetExtras() const;
   Extras& EditExtras();
 
+  // The hour type (the object once known, and its id as stored) and the need
+  // per unit that goes with it: only the lines of wage cost types have them,
+  // so they too live in a part made on the first write of a value other than
+  // its default.
+  struct HourType {
+    ZRStundenart* m_bas = nullptr;
+    ZRPObjId m_basId{};
+    ZRFormulaNumber m_bedarfProEinheit;
+    // Every value as a new part holds it.
+    bool IsDefault() const;
+  };
+  const HourType& GetHourType() const;
+  HourType& EditHourType();
+
   // A tree holds several of these per position and a calculation run reads
   // every one of them, so the members the run reads lie first, right after
-  // the item's own: references, ids, the small numbers and the value, then
-  // the quantity, rate and factor. A line then costs the run six cache lines
-  // instead of nine. The members read on editing, loading and saving follow,
-  // by size, so that no padding falls between them.
+  // the item's own: references, the parts, ids, the small numbers and the
+  // value, then the quantity, rate and factor. The members read on loading
+  // and saving follow.
   // The service item of a tree whose root knows it (set by the LV and the root).
   ZRLVLeistungsItem* m_position = nullptr;
-  // References: the object once known, and its id as stored.
+  // The cost type: the object once known, and its id as stored.
   ZRKostenart* m_kostenart = nullptr;
-  ZRRezept* m_rezept = nullptr;
+  // Null until a value other than the default is written (copies get their own).
+  std::unique_ptr<Extras> m_extras;
+  std::unique_ptr<HourType> m_hour;
   ZRPObjId m_kostenartId{};
-  ZRPObjId m_rezeptId{};
   unsigned char m_faktorType = FAKTOR_NONE;
   // The factor-type code as last saved or loaded (KENNZ, a text of this one
   // character, empty for 0): a load takes the code from it.
   unsigned char m_faktorTypeStored = 0;
-  int m_isMengenBezug = 0;
-  int m_rezeptReferenced = 0;
   ZRNumber m_calcWert;
-  ZRNumber m_ATF;
-  long m_kostenansatzFlags = 0;
   ZRFormulaNumber m_menge;
   ZRFormulaCurrencyNumber m_ansatz;
   ZRFormulaNumber m_faktor;
-  ZRFormulaNumber m_bedarfProEinheit;
-  // Null until a value other than the default is written (copies get their own).
-  std::unique_ptr<Extras> m_extras;
   ZRLVLeistungsItem* m_lvPosRef = nullptr;
-  ZRStundenart* m_bas = nullptr;
   ZRPObjId m_lvPosRefId{};
-  ZRPObjId m_basId{};
   // The owning LV's id, as stored.
   ZRPObjId m_foreignKey{};
 };

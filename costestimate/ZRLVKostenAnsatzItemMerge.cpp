@@ -237,7 +237,7 @@ void ZRLVKostenAnsatzItem::SetKostenWerte(ZRKostenart* former, int mode) {
 
 void ZRLVKostenAnsatzItem::CopyRestricted(ZRLVKostenAnsatzItem& other) {
   if (&other == this) return;
-  m_bedarfProEinheit = other.m_bedarfProEinheit;
+  if (m_hour || other.m_hour) EditHourType().m_bedarfProEinheit = other.GetHourType().m_bedarfProEinheit;
   if (!HasRate(GetKostenArt())) m_ansatz = ZRFormulaCurrencyNumber(other.GetAnsatz());
   if (ZRStundenart* h = other.GetBAS()) {
     ZRLV* mine = GetLv(0);
@@ -246,8 +246,9 @@ void ZRLVKostenAnsatzItem::CopyRestricted(ZRLVKostenAnsatzItem& other) {
     ZRLVGrunddaten* gdTheirs = theirs ? theirs->GetLVGrunddaten() : nullptr;
     ZRBO* sMine = gdMine ? gdMine->GetStundenstrukturPtr() : nullptr;
     if (sMine && gdTheirs && sMine == gdTheirs->GetStundenstrukturPtr()) {
-      m_bas = h;
-      m_basId = h->GetObjId();
+      HourType& hour = EditHourType();
+      hour.m_bas = h;
+      hour.m_basId = h->GetObjId();
     }
   }
   SetKostenArt(other.GetKostenArt(), 1);

@@ -26,14 +26,20 @@ ZRNumber KAWValue(const ZRCurrencyNumber& amount) { return Ccm().ConvertToKAW(am
 
 // ---- ATF and value ---------------------------------------------------------------------------
 
-ZRNumber ZRLVKostenAnsatzItem::GetATF() const { return m_ATF.IsEmpty() ? ZRNumber(1) : m_ATF; }
+// A line without the rare part has the ATF 1.
+ZRNumber ZRLVKostenAnsatzItem::GetATF() const {
+  if (!m_extras) return ZRNumber(1);
+  const ZRNumber& atf = m_extras->m_ATF;
+  return atf.IsEmpty() ? ZRNumber(1) : atf;
+}
 
 void ZRLVKostenAnsatzItem::SetATF(const ZRNumber& atf) {
-  if (atf == m_ATF) return;
+  const ZRNumber& current = GetExtras().m_ATF;
+  if (atf == current) return;
   ZRNumber rounded = atf;
   rounded.Round(14);
-  if (rounded == m_ATF) return;
-  m_ATF = rounded;
+  if (rounded == current) return;
+  EditExtras().m_ATF = rounded;
   SetModified(1);
 }
 

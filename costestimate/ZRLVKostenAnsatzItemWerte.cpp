@@ -124,7 +124,7 @@ int ZRLVKostenAnsatzItem::IsFaktorReferenced() const {
 }
 
 ZRFormulaExtendedNumber ZRLVKostenAnsatzItem::GetBedarfProEinheit() const {
-  return WithStatus(m_bedarfProEinheit, ZRStatusDefault);
+  return WithStatus(GetHourType().m_bedarfProEinheit, ZRStatusDefault);
 }
 
 ZRExtendedNumber ZRLVKostenAnsatzItem::GetVkWert() const {
@@ -184,8 +184,8 @@ void ZRLVKostenAnsatzItem::SetFaktorType(unsigned char code) {
 }
 
 void ZRLVKostenAnsatzItem::SetBedarfProEinheit(const ZRFormulaNumber& b) {
-  if (b == m_bedarfProEinheit) return;
-  m_bedarfProEinheit = b;
+  if (b == GetHourType().m_bedarfProEinheit) return;
+  EditHourType().m_bedarfProEinheit = b;
   SetModified(1);
 }
 

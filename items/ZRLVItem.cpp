@@ -61,7 +61,7 @@ ZRLVItem& ZRLVItem::operator=(const ZRLVItem& other) {
   m_kasFilterStatus = other.m_kasFilterStatus;
   m_childNum = other.m_childNum;
   m_ownOrChildTS = other.m_ownOrChildTS;
-  m_allocatedMemoryITL2 = other.m_allocatedMemoryITL2;
+  SetAllocatedMemoryITL2(other.GetAllocatedMemoryITL2());
   // Node links, parent reference, GLD item and calc values stay the target's own.
   return *this;
 }
@@ -77,11 +77,11 @@ void ZRLVItem::Initialize() {
   m_parentRef = static_cast<ZRLVItem*>(nullptr);
   m_childNum = 0;
   m_aktMengenfeld = 0;
-  m_gldItem = nullptr;
+  // No GLD item and no memory figure.
+  m_rare.reset();
   LoadLvWeitergabeFlagsExtern();
   m_newInUP = false;
   m_calcValues = nullptr;  // nothing is released: a new item holds none
-  m_allocatedMemoryITL2 = -1;
 }
 
 void ZRLVItem::ReInitialize() {
@@ -91,11 +91,11 @@ void ZRLVItem::ReInitialize() {
   m_parentRef = static_cast<ZRLVItem*>(nullptr);
   SetWeitergabeStatus(0);
   m_aktMengenfeld = 0;
-  m_gldItem = nullptr;
+  // No GLD item and no memory figure.
+  m_rare.reset();
   LoadLvWeitergabeFlagsExtern();
   m_newInUP = false;
   if (m_calcValues) m_calcValues->ClearAllCalculations();
-  m_allocatedMemoryITL2 = -1;
 }
 
 void ZRLVItem::Copy(ZRLVItem& source) {
@@ -250,7 +250,10 @@ ZRLVItem* ZRLVItem::GetParentRef() {
 // ---------------------------------------------------------------------------
 // breakdown structure and node interface
 
-ZRGLDItem* ZRLVItem::GetGLDItem() const { return m_gldItem && m_gldItem->IsActive() ? m_gldItem : nullptr; }
+ZRGLDItem* ZRLVItem::GetGLDItem() const {
+  ZRGLDItem* item = m_rare ? m_rare->gldItem : nullptr;
+  return item && item->IsActive() ? item : nullptr;
+}
 
 int ZRLVItem::IsVirtualGLDContainerItem() const {
   ZRGLDItem* g = GetGLDItem();

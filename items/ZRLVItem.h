@@ -20,6 +20,7 @@
 // the calc items of the calculation engine.
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/ZRBO.h"
 #include "platform/ZRDbAssoc.h"
@@ -137,7 +138,9 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   // The GLD item, only while its GLD is the active one.
   virtual ZRGLDItem* GetGLDItem() const;
   virtual int IsGLDReferenced() const { return GetGLDItem() != nullptr ? 1 : 0; }
-  virtual void SetGLDItem(ZRGLDItem* item) { m_gldItem = item; }
+  virtual void SetGLDItem(ZRGLDItem* item) {
+    if (m_rare || item) EditRare().gldItem = item;
+  }
   virtual int IsVirtualGLDContainerItem() const;
 
   // ---- child number ---------------------------------------------------------------
@@ -538,8 +541,10 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   ZRLVPosition* GetActiveComponent();
   ZRNumber GetEKTsumme(ZRKostenart* kostenart) { return GetKosten(kostenart, 1, 0); }
   ZRNumber GetEKTsummeStunden(ZRKostenart*) { return {}; }
-  long long GetAllocatedMemoryITL2() const { return m_allocatedMemoryITL2; }
-  void SetAllocatedMemoryITL2(long long bytes) { m_allocatedMemoryITL2 = bytes; }
+  long long GetAllocatedMemoryITL2() const { return m_rare ? m_rare->allocatedMemoryITL2 : -1; }
+  void SetAllocatedMemoryITL2(long long bytes) {
+    if (m_rare || bytes != -1) EditRare().allocatedMemoryITL2 = bytes;
+  }
 
   // Loads the three pass-on labels once per process.
   static void LoadLvWeitergabeFlagsExtern();
@@ -572,6 +577,19 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   }
   int SignedBits(int shift) const { return SignExtend4((m_filterWord >> shift) & 0xFu); }
 
+  // What few items have: the GLD item (only items of a breakdown structure)
+  // and the memory figure of the per-interval values (only after it was
+  // asked for). A part made on the first write of a value other than its
+  // default; an item without it reads the defaults.
+  struct Rare {
+    ZRGLDItem* gldItem = nullptr;
+    long long allocatedMemoryITL2 = -1;
+  };
+  Rare& EditRare() {
+    if (!m_rare) m_rare = std::make_unique<Rare>();
+    return *m_rare;
+  }
+
   // Every item of a tree carries these: the small members lie together so
   // that no padding falls between them (the two flags fill the word behind
   // the child number).
@@ -582,10 +600,9 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   unsigned short m_childNum = 0;
   bool m_newInUP = false;
   bool m_ownOrChildTS = false;
-  ZRGLDItem* m_gldItem = nullptr;
+  std::unique_ptr<Rare> m_rare;
   ZRDbAssoc<ZRLVItem, 1> m_parentRef;
   ZRLVCalcValuesOfLVItem* m_calcValues = nullptr;
-  long long m_allocatedMemoryITL2 = -1;
 };
 
 // The service item, base of groups, positions, text and internal positions.

@@ -520,7 +520,7 @@ ZRDistribution* ZRLVItem::GetDistribution(long kind, MengenTyp qt) {
 // ---- memory of the per-interval values ---------------------------------------------------------------------------------
 
 void ZRLVItem::CalcAllocatedMemoryITL2() {
-  m_allocatedMemoryITL2 = 0;
+  SetAllocatedMemoryITL2(0);
   if (IsLVItemTextPosition()) return;
   long long total = 0;
   if (ZRPtrArray<ZRLVCalcItem*>* calcs = GetCalcArray()) {
@@ -551,7 +551,7 @@ void ZRLVItem::CalcAllocatedMemoryITL2() {
       }
     }
   }
-  m_allocatedMemoryITL2 = total;
+  SetAllocatedMemoryITL2(total);
 }
 
 void ZRLVItem::FreeAllocatedMemoryITL2() {

@@ -272,6 +272,79 @@ TEST_F(CostLine, AwardFactorPendingNamesAndRecipeLinesReadNoneUntilSet) {
   EXPECT_EQ(own.GetNachlassFaktor().GetRawValue(), 0.5);
 }
 
+// The recipe, the hour type with its need per unit, the ATF, the quantity
+// reference and the flags word, which most lines leave at their defaults:
+// each one alone comes back from the file while every other stays at its
+// default, also after it was set back; a copy takes what a copy takes, an
+// assignment takes each, and both keep their own when the source changes.
+TEST_F(CostLine, RecipeHourTypeAtfAndFlagsTravelAloneAndCopiesKeepTheirOwn) {
+  ZRRezept* rezept = m_rezept;
+  ZRStundenart* stunde = m_stunde;
+  struct Case {
+    const char* name;
+    std::function<void(ZRLVKostenAnsatzItem*, bool)> set;  // the value, or back to the default
+    std::function<bool(ZRLVKostenAnsatzItem*)> isSet;
+    bool copied;  // a line made as a copy takes it (an assignment takes every one)
+  };
+  const std::vector<Case> cases = {
+      {"recipe", [rezept](auto* l, bool on) { l->SetRezept(on ? rezept : nullptr); },
+       [](auto* l) { return l->GetRezept() != nullptr && l->IsRezeptReferenced() != 0; }, true},
+      {"hour type", [stunde](auto* l, bool on) { l->SetBAS(on ? stunde : nullptr); },
+       [](auto* l) { return l->HasBAS() != 0 && l->GetBAS() != nullptr && l->GetBAS()->GetBas() == "N"; }, true},
+      {"need per unit", [](auto* l, bool on) { l->SetBedarfProEinheit(on ? ZRNumber(4) : ZRNumber()); },
+       [](auto* l) { return ZRNumber(l->GetBedarfProEinheit()).GetRawValue() == 4; }, true},
+      {"ATF", [](auto* l, bool on) { l->SetATF(on ? ZRNumber(2) : ZRNumber(1)); },
+       [](auto* l) { return l->GetATF().GetRawValue() == 2; }, false},
+      {"quantity reference", [](auto* l, bool on) { l->SetMengenBezug(on ? 1 : 0); },
+       [](auto* l) { return l->IsMengenBezug() == 1; }, false},
+      {"flags word",
+       [](auto* l, bool on) {
+         l->SetKostenrueckfuehrungFlag(on);
+         l->SetModified(1);  // the flag setters mark nothing
+       },
+       [](auto* l) {
+         return l->GetKostenrueckfuehrungFlag() &&
+                l->GetKostenansatzFlags() == ZRLVKostenAnsatzItem::FLAG_KOSTENRUECKFUEHRUNG;
+       },
+       true},
+  };
+  auto setOnes = [&](ZRLVKostenAnsatzItem* l) {
+    std::vector<bool> on;
+    for (const Case& c : cases) on.push_back(c.isSet(l));
+    return on;
+  };
+  auto reopened = [&](ZRLVKostenAnsatzItem* line) {
+    auto db2 = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+    auto* back = dynamic_cast<ZRLVKostenAnsatzItem*>(db2->LoadObject(line->GetObjId()));
+    return back ? setOnes(back) : std::vector<bool>();
+  };
+  const std::vector<bool> none(cases.size(), false);
+  EXPECT_EQ(setOnes(m_matLine), none);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    cases[i].set(m_matLine, true);
+    std::vector<bool> only(cases.size(), false);
+    only[i] = true;
+    EXPECT_EQ(setOnes(m_matLine), only);
+    ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+    EXPECT_EQ(reopened(m_matLine), only);
+    EXPECT_EQ(reopened(m_lohnLine), none);
+    ZRLVKostenAnsatzItem copy(*m_matLine);
+    EXPECT_EQ(setOnes(&copy), cases[i].copied ? only : none);
+    ZRLVKostenAnsatzItem assigned;
+    assigned = *m_matLine;
+    EXPECT_EQ(setOnes(&assigned), only);
+    cases[i].set(m_matLine, false);
+    EXPECT_EQ(setOnes(m_matLine), none);
+    EXPECT_EQ(setOnes(&copy), cases[i].copied ? only : none);  // its own, not the source's
+    EXPECT_EQ(setOnes(&assigned), only);
+    ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+    EXPECT_EQ(reopened(m_matLine), none);
+    assigned = *m_lohnLine;
+    EXPECT_EQ(setOnes(&assigned), none);
+  }
+}
+
 // The mark that keeps a line out of the compression comes back from the row
 // as it was set, whatever the number; an assignment takes it, a copy starts
 // without it, and reading it marks nothing.

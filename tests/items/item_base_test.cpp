@@ -198,6 +198,40 @@ TEST(ItemCopyTest, AssignmentKeepsTheTargetsLinksAndCalcHolder) {
   EXPECT_EQ(b->GetChildNum(), 4);
 }
 
+// The GLD item and the memory figure that few items have: an assignment
+// takes the source's figure and keeps its own GLD item, a copy starts with
+// neither, and a re-initialised item has neither again.
+TEST(ItemCopyTest, GldItemAndMemoryFigureFollowTheCopyRules) {
+  korvel::test::SetItemResourceStrings();
+  ZRGLDPosItem gldA, gldB;
+  gldA.SetActive(true);
+  gldB.SetActive(true);
+  ZRLVItem a, b;
+  a.SetGLDItem(&gldA);
+  a.SetAllocatedMemoryITL2(0);
+  b.SetGLDItem(&gldB);
+  EXPECT_EQ(a.GetGLDItem(), &gldA);
+  EXPECT_EQ(a.GetAllocatedMemoryITL2(), 0);
+  EXPECT_EQ(b.GetAllocatedMemoryITL2(), -1);
+  b = a;
+  EXPECT_EQ(b.GetGLDItem(), &gldB);
+  EXPECT_EQ(b.GetAllocatedMemoryITL2(), 0);
+  a.SetAllocatedMemoryITL2(1LL << 40);
+  EXPECT_EQ(b.GetAllocatedMemoryITL2(), 0);
+  ZRLVItem copy(a);
+  EXPECT_EQ(copy.GetGLDItem(), nullptr);
+  EXPECT_EQ(copy.GetAllocatedMemoryITL2(), -1);
+  a.ReInitialize();
+  EXPECT_EQ(a.GetGLDItem(), nullptr);
+  EXPECT_EQ(a.GetAllocatedMemoryITL2(), -1);
+  b.SetGLDItem(nullptr);
+  b.SetAllocatedMemoryITL2(-1);
+  EXPECT_EQ(b.GetGLDItem(), nullptr);
+  EXPECT_EQ(b.GetAllocatedMemoryITL2(), -1);
+  gldA.SetActive(false);
+  gldB.SetActive(false);
+}
+
 TEST(ItemCopyTest, CopyLetsGoOfTheCalcHolderDeletingItOnTheLastReference) {
   korvel::test::SetItemResourceStrings();
   ZRLVItem source, target, other;
