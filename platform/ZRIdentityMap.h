@@ -325,9 +325,12 @@ class IdentityMap {
   }
 
   void Rehash(std::size_t capacity) {
+    // The new block first: when it cannot be had, the table stays as it was.
+    SlotBlock fresh;
+    fresh.Make(capacity);
     SlotBlock old;
     old.Swap(m_slots);
-    m_slots.Make(capacity);
+    m_slots.Swap(fresh);
     m_mask = capacity - 1;
     m_used = m_tombs = 0;
     for (const Slot& s : old)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <new>
 #include <random>
 #include <tuple>
 #include <unordered_map>
@@ -130,6 +131,27 @@ TEST(IdentityMapTest, RoomMadeAheadIsTheRoomGrowthWouldReach) {
   IdentityMap empty;
   empty.ReserveMore(0);
   EXPECT_EQ(empty.Capacity(), 0u);
+}
+
+// Room the system cannot give (far more than an address space holds) fails
+// with bad_alloc and leaves every entry where it was, in the table and in the
+// side map.
+TEST(IdentityMapTest, RoomThatCannotBeHadLosesNoEntry) {
+  IdentityMap map;
+  std::unordered_map<Key, ZRPersistent*, KeyHash> reference;
+  for (std::uint64_t i = 0; i < 300; ++i) {
+    Key k{};
+    k.high = 0x9E3779B97F4A7C15ULL * (i + 1);  // no dense runs: every entry stays in the table
+    k.low = static_cast<std::uint16_t>(i * 40503u);
+    ZRPersistent* object = i % 50 == 3 ? Address(0x1001) : Address((i + 1) << 4);
+    map.Set(k, object);
+    reference[k] = object;
+  }
+  const std::size_t capacity = map.Capacity();
+  EXPECT_THROW(map.ReserveMore(std::size_t{1} << 50), std::bad_alloc);
+  EXPECT_EQ(map.Capacity(), capacity);
+  EXPECT_EQ(map.Size(), reference.size());
+  for (const auto& [k, v] : reference) ASSERT_EQ(map.Find(k), v);
 }
 
 // Large tables lie in a block of their own, small ones on the heap: a table
