@@ -114,7 +114,9 @@ class ZRFormulaCarrier {
   std::uintptr_t m_slot = 0;
 };
 
-// A number with an optional formula.
+// A number with an optional formula. No virtual member: positions and cost
+// lines hold several of these each, and a table pointer would add a word to
+// every one of them.
 class ZRFormulaNumber : public ZRNumber, public ZRFormulaCarrier {
  public:
   ZRFormulaNumber() = default;
@@ -123,7 +125,7 @@ class ZRFormulaNumber : public ZRNumber, public ZRFormulaCarrier {
   ZRFormulaNumber(double value) : ZRFormulaNumber(ZRNumber(value)) {}
   ZRFormulaNumber(const ZRFormulaNumber& other) : ZRNumber(), ZRFormulaCarrier() { *this = other; }
   ZRFormulaNumber(const ZRFormulaCurrencyNumber& other);
-  virtual ~ZRFormulaNumber() = default;
+  ~ZRFormulaNumber() = default;
 
   ZRFormulaNumber& operator=(const ZRNumber& value);  // formula text cleared
   ZRFormulaNumber& operator=(int value) { return *this = ZRNumber(value); }
