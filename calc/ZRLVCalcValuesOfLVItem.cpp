@@ -1,5 +1,7 @@
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 
+#include <algorithm>
+
 #include "calc/ZRLVCalcItem.h"
 
 ZRLVCalcValuesOfLVItem::~ZRLVCalcValuesOfLVItem() { DeleteCalcItems(); }
@@ -11,31 +13,35 @@ bool ZRLVCalcValuesOfLVItem::Release() {
 }
 
 void ZRLVCalcValuesOfLVItem::DeleteCalcItems() {
-  if (!m_made) return;
-  for (int i = 0; i < m_calcItems.GetSize(); ++i) delete m_calcItems.GetAt(i);
-  // The array's block goes with the items.
-  m_calcItems = ZRPtrArray<ZRLVCalcItem*>();
-  m_made = false;
+  // In mode order, as the items were always deleted.
+  delete m_mode0;
+  for (int mode = 1; mode < m_size; ++mode) delete m_above0[mode - 1];
+  // The places go with the items.
+  delete[] m_above0;
+  m_above0 = nullptr;
   m_mode0 = nullptr;
+  m_size = 0;
 }
 
 void ZRLVCalcValuesOfLVItem::ClearAllCalculations() {
-  if (!m_made) return;
-  for (int i = 0; i < m_calcItems.GetSize(); ++i)
-    if (ZRLVCalcItem* c = m_calcItems.GetAt(i)) c->ClearAllCalculations();
-}
-
-ZRLVCalcItem* ZRLVCalcValuesOfLVItem::GetAtInArray(int mode) const {
-  if (!m_made || mode < 0 || mode >= m_calcItems.GetSize()) return nullptr;
-  return m_calcItems.GetAt(mode);
+  for (int mode = 0; mode < m_size; ++mode)
+    if (ZRLVCalcItem* c = GetAt(mode)) c->ClearAllCalculations();
 }
 
 void ZRLVCalcValuesOfLVItem::SetAt(int mode, ZRLVCalcItem* calcItem) {
   if (mode < 0) return;
-  m_made = true;
-  while (m_calcItems.GetSize() <= mode) m_calcItems.Add(nullptr);
-  ZRLVCalcItem* old = m_calcItems.GetAt(mode);
-  if (old != calcItem) delete old;
-  m_calcItems.SetAt(mode, calcItem);
-  if (mode == 0) m_mode0 = calcItem;
+  if (mode >= m_size) {
+    if (mode > 0) {
+      // The places above 0 grow to the mode exactly: modes are few, and a
+      // higher one is seldom set.
+      auto* places = new ZRLVCalcItem*[mode]();
+      if (m_size > 1) std::copy(m_above0, m_above0 + (m_size - 1), places);
+      delete[] m_above0;
+      m_above0 = places;
+    }
+    m_size = mode + 1;
+  }
+  ZRLVCalcItem*& place = mode == 0 ? m_mode0 : m_above0[mode - 1];
+  if (place != calcItem) delete place;
+  place = calcItem;
 }

@@ -101,7 +101,7 @@ int ZRLVKostenAnsatzRoot::CopyCalcValues(ZRLVItem& other) {
   ReleaseCalcValues();
   auto* holder = new ZRLVCalcValuesOfLVItem;
   if (ZRLVCalcValuesOfLVItem* source = root->GetCalcArraySmartPtr())
-    if (ZRPtrArray<ZRLVCalcItem*>* calcs = source->GetCalcArray())
+    if (const ZRLVCalcValuesOfLVItem* calcs = source->GetCalcArray())
       for (int i = 0; i < calcs->GetSize(); ++i) {
         // A mode the other root never calculated stays empty here too.
         auto* calc = dynamic_cast<ZRLVCalcKostenAnsatzRoot*>(calcs->GetAt(i));

@@ -117,7 +117,7 @@ void ZRLVItem::SetCalcValues(ZRLVCalcValuesOfLVItem* values) {
   m_calcValues = values;
 }
 
-ZRPtrArray<ZRLVCalcItem*>* ZRLVItem::GetCalcArray() const {
+const ZRLVCalcValuesOfLVItem* ZRLVItem::GetCalcArray() const {
   return m_calcValues ? m_calcValues->GetCalcArray() : nullptr;
 }
 

@@ -534,7 +534,8 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   // ---- LV and calculation -------------------------------------------------------------------------
   // Fires ACTION_MUST_RECALC for the item.
   void LVMustRecalc();
-  ZRPtrArray<ZRLVCalcItem*>* GetCalcArray() const;
+  // The places of the holder's modes (GetSize, GetAt), null when none.
+  const ZRLVCalcValuesOfLVItem* GetCalcArray() const;
   ZRLVCalcValuesOfLVItem* GetCalcValues() const { return m_calcValues; }
   // Takes a holder (one reference is the item's from now on); the former one is released.
   void SetCalcValues(ZRLVCalcValuesOfLVItem* values);

@@ -523,7 +523,7 @@ void ZRLVItem::CalcAllocatedMemoryITL2() {
   SetAllocatedMemoryITL2(0);
   if (IsLVItemTextPosition()) return;
   long long total = 0;
-  if (ZRPtrArray<ZRLVCalcItem*>* calcs = GetCalcArray()) {
+  if (const ZRLVCalcValuesOfLVItem* calcs = GetCalcArray()) {
     for (int i = 0; i < calcs->GetSize(); ++i)
       if (ZRLVCalcItem* c = calcs->GetAt(i)) {
         c->CalcAllocatedMemoryITL2();
@@ -556,7 +556,7 @@ void ZRLVItem::CalcAllocatedMemoryITL2() {
 
 void ZRLVItem::FreeAllocatedMemoryITL2() {
   if (IsLVItemTextPosition()) return;
-  if (ZRPtrArray<ZRLVCalcItem*>* calcs = GetCalcArray()) {
+  if (const ZRLVCalcValuesOfLVItem* calcs = GetCalcArray()) {
     for (int i = 0; i < calcs->GetSize(); ++i)
       if (ZRLVCalcItem* c = calcs->GetAt(i)) c->FreeAllocatedMemoryITL2();
   }

@@ -906,7 +906,7 @@ bool ZRLVPosItem::HasVorwertRefInSubTree() {
 int ZRLVPosItem::CopyCalcValues(ZRLVItem& other) {
   if (&other == this || !other.IsLVItemPosItem() || other.IsLVItemPosition() != IsLVItemPosition()) return 0;
   auto* values = new ZRLVCalcValuesOfLVItem();
-  if (ZRPtrArray<ZRLVCalcItem*>* theirs = other.GetCalcArray()) {
+  if (const ZRLVCalcValuesOfLVItem* theirs = other.GetCalcArray()) {
     for (int mode = 0; mode < theirs->GetSize(); ++mode) {
       ZRLVCalcItem* source = theirs->GetAt(mode);
       if (!source) continue;
@@ -1058,7 +1058,7 @@ void TakeCalcValues(ZRLVItem& to, ZRLVItem& from, bool copy) {
     return;
   }
   auto* copied = new ZRLVCalcValuesOfLVItem();
-  if (ZRPtrArray<ZRLVCalcItem*>* theirs = values ? values->GetCalcArray() : nullptr) {
+  if (const ZRLVCalcValuesOfLVItem* theirs = values ? values->GetCalcArray() : nullptr) {
     for (int mode = 0; mode < theirs->GetSize(); ++mode) {
       ZRLVCalcItem* source = theirs->GetAt(mode);
       if (!source) continue;

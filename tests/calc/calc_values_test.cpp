@@ -42,7 +42,7 @@ TEST_F(CalcValues, CalcItemsOfAModeAreMadeOnceAndSharedHoldersLiveUntilTheLastRe
   ZRLVCalcItem* c2 = m_pos2->GetCalculation(2);
   ASSERT_NE(dynamic_cast<ZRLVCalcPosition*>(c2), nullptr);
   EXPECT_EQ(m_pos2->GetCalculation(2), c2);
-  ZRPtrArray<ZRLVCalcItem*>* array = m_pos2->GetCalcArray();
+  const ZRLVCalcValuesOfLVItem* array = m_pos2->GetCalcArray();
   ASSERT_EQ(array->GetSize(), 3);
   EXPECT_EQ(array->GetAt(0), nullptr);
   EXPECT_EQ(array->GetAt(1), nullptr);
@@ -76,40 +76,56 @@ TEST_F(CalcValues, CalcItemsOfAModeAreMadeOnceAndSharedHoldersLiveUntilTheLastRe
 
 TEST(CalcValuesHolder, AnswersEveryModeAsItsArrayHoldsItUnderRandomChanges) {
   // Calc items set, replaced, emptied and released at random over a few
-  // modes: the holder answers each mode as its array holds it, bit for bit
-  // the same pointer, and nothing once its items are gone.
+  // modes: the holder answers its places as a plain list of them would, bit
+  // for bit the same pointer, one place past the highest mode ever set, and
+  // nothing once its items are gone.
   std::mt19937 random(1301);
   auto* holder = new ZRLVCalcValuesOfLVItem();
-  auto check = [&holder](int step) {
-    const ZRPtrArray<ZRLVCalcItem*>* array = holder->GetCalcArray();
+  std::vector<ZRLVCalcItem*> places;
+  auto check = [&holder, &places](int step) {
+    const ZRLVCalcValuesOfLVItem* array = holder->GetCalcArray();
+    ASSERT_EQ(array != nullptr, !places.empty()) << "step " << step;
+    ASSERT_EQ(holder->GetSize(), static_cast<int>(places.size())) << "step " << step;
     for (int mode = -1; mode < 5; ++mode) {
-      ZRLVCalcItem* inArray = array && mode >= 0 && mode < array->GetSize() ? array->GetAt(mode) : nullptr;
-      ASSERT_EQ(holder->GetAt(mode), inArray) << "step " << step << " mode " << mode;
+      ZRLVCalcItem* inList = mode >= 0 && mode < static_cast<int>(places.size()) ? places[mode] : nullptr;
+      ASSERT_EQ(holder->GetAt(mode), inList) << "step " << step << " mode " << mode;
     }
+  };
+  auto set = [&holder, &places](int mode, ZRLVCalcItem* calc) {
+    holder->SetAt(mode, calc);
+    if (places.size() <= static_cast<std::size_t>(mode)) places.resize(mode + 1, nullptr);
+    places[mode] = calc;
   };
   check(-1);
   for (int step = 0; step < 400; ++step) {
     const int mode = static_cast<int>(random() % 4);
     switch (random() % 8) {
       case 0:
-        holder->SetAt(mode, nullptr);
+        set(mode, nullptr);
         break;
       case 1:
-        // The last reference goes: the items and the array with them.
+        // The last reference goes: the items and their places with them.
         holder->AddRef();
         EXPECT_FALSE(holder->Release());
+        check(step);
         EXPECT_TRUE(holder->Release());
-        EXPECT_EQ(holder->GetCalcArray(), nullptr);
+        places.clear();
         check(step);
         delete holder;
         holder = new ZRLVCalcValuesOfLVItem();
         break;
       case 2:
         // The item a mode holds set again stays.
-        holder->SetAt(mode, holder->GetAt(mode));
+        set(mode, holder->GetAt(mode));
         break;
+      case 3: {
+        // A negative mode is no place: the holder neither keeps nor deletes the item.
+        ZRLVCalcPosition loose;
+        holder->SetAt(-1 - mode, &loose);
+        break;
+      }
       default:
-        holder->SetAt(mode, new ZRLVCalcPosition());
+        set(mode, new ZRLVCalcPosition());
         break;
     }
     check(step);
