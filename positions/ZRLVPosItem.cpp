@@ -49,10 +49,7 @@ ZRLVPosItem::ZRLVPosItem(const ZRLVPosItem& other)
       m_lvMenge(other.m_lvMenge),
       m_vaMenge(other.m_vaMenge),
       m_deMenge(other.m_deMenge),
-      m_vvMengeAngebot(other.m_vvMengeAngebot),
-      m_basisdatenMengenReferenz(other.m_basisdatenMengenReferenz),
-      m_vtw(other.m_vtw),
-      m_vorwertFaktorLeistung(other.m_vorwertFaktorLeistung) {
+      m_vtw(other.m_vtw) {
   Initialize();
 }
 
@@ -63,10 +60,7 @@ ZRLVPosItem& ZRLVPosItem::operator=(const ZRLVPosItem& other) {
   m_lvMenge = other.m_lvMenge;
   m_vaMenge = other.m_vaMenge;
   m_deMenge = other.m_deMenge;
-  m_vvMengeAngebot = other.m_vvMengeAngebot;
-  m_basisdatenMengenReferenz = other.m_basisdatenMengenReferenz;
   m_vtw = other.m_vtw;
-  m_vorwertFaktorLeistung = other.m_vorwertFaktorLeistung;
   m_posArtsString.Empty();
   BindResolvers();
   return *this;
@@ -93,7 +87,9 @@ ZRLVPosItem::Attachments& ZRLVPosItem::EditAttached() {
 
 void ZRLVPosItem::BindResolvers() {
   m_lvMenge.SetSymbolResolver(&ZRLVItem::EvalFormulaSymbol, this);
-  m_vorwertFaktorLeistung.SetSymbolResolver(&ZRLVItem::EvalFormulaSymbol, this);
+  // Without the part the factor is a new number, which holds no formula.
+  if (m_catalogue.Exists())
+    m_catalogue.Edit().vorwertFaktorLeistung.SetSymbolResolver(&ZRLVItem::EvalFormulaSymbol, this);
 }
 
 void ZRLVPosItem::Initialize() {
@@ -140,11 +136,11 @@ void ZRLVPosItem::DoDataExchange(ZRDataExchange& dx) {
   row.Encoded("VAMENGE", "m_vaMenge", m_vaMenge);
   row.Plain("DEMENGE", "m_deMenge", m_deMenge);
   row.Plain("GKTMENGE", "m_gktMenge", catalogue.gktMenge);
-  row.Plain("VVMENGE", "m_vvMengeAngebot", m_vvMengeAngebot);
+  row.Plain("VVMENGE", "m_vvMengeAngebot", catalogue.vvMengeAngebot);
   ExchangeConfirmedQuantities(dx);
-  row.Plain("IPDME", "m_basisdatenMengenReferenz", m_basisdatenMengenReferenz);
+  row.Plain("IPDME", "m_basisdatenMengenReferenz", catalogue.basisdatenMengenReferenz);
   row.Encoded("GDVPOS", "m_akGdv", catalogue.akGdv);
-  row.Encoded("VWFAKTLEIST", "m_vorwertFaktorLeistung", m_vorwertFaktorLeistung);
+  row.Encoded("VWFAKTLEIST", "m_vorwertFaktorLeistung", catalogue.vorwertFaktorLeistung);
   {
     ZRDbAssoc<ZRUnit>& unit = EinheitAssoc();
     ZRPObjId loaded = korvel::pid::Null();
@@ -156,7 +152,7 @@ void ZRLVPosItem::DoDataExchange(ZRDataExchange& dx) {
       unit.SetDbIdx(GetDbIdx());
     }
   }
-  row.Ref("VWPOSREF", "m_vorwertPosItemExtPtr", m_vorwertPosItemExtId, m_vorwertPosItemExtId);
+  row.Ref("VWPOSREF", "m_vorwertPosItemExtPtr", catalogue.vorwertPosItemExtId, catalogue.vorwertPosItemExtId);
   row.Plain("VTW", "m_vtw", m_vtw);
   row.Plain("NULEKOEFF", "m_nuLeKoeff", catalogue.nuLeKoeff);
   row.Plain("URSNUMMER", "m_ursNummer", catalogue.ursNummer);
@@ -183,8 +179,10 @@ void ZRLVPosItem::SetLVMenge(const ZRFormulaNumber& q, int noCheck) {
 }
 
 ZRFormulaNumber ZRLVPosItem::GetLVMenge() {
-  if (!m_lvMenge.IsEmpty() || m_basisdatenMengenReferenz.IsEmpty()) return m_lvMenge;
-  return ZRFormulaNumber(GetBasisdatenMenge(m_basisdatenMengenReferenz));
+  if (!m_lvMenge.IsEmpty()) return m_lvMenge;
+  const ZRNumber& reference = m_catalogue->basisdatenMengenReferenz;
+  if (reference.IsEmpty()) return m_lvMenge;
+  return ZRFormulaNumber(GetBasisdatenMenge(reference));
 }
 
 void ZRLVPosItem::SetVAMenge(const ZRFormulaNumber& q, int noCheck) {
@@ -245,7 +243,7 @@ void SetNumberIfChanged(Item* item, ZRSparsePart<Part>& part, ZRNumber Part::*me
 
 void ZRLVPosItem::SetVVMengeAngebot(const ZRNumber& q) {
   if (!PassesObjectLock()) return;
-  SetNumberIfChanged(this, m_vvMengeAngebot, q);
+  SetNumberIfChanged(this, m_catalogue, &CatalogueValues::vvMengeAngebot, q);
 }
 
 void ZRLVPosItem::SetNuLeKoeffizient(ZRNumber q) {
@@ -255,12 +253,12 @@ void ZRLVPosItem::SetNuLeKoeffizient(ZRNumber q) {
 
 void ZRLVPosItem::SetBasisdatenMengenReferenz(const ZRNumber& reference) {
   if (!PassesObjectLock()) return;
-  SetNumberIfChanged(this, m_basisdatenMengenReferenz, reference);
+  SetNumberIfChanged(this, m_catalogue, &CatalogueValues::basisdatenMengenReferenz, reference);
 }
 
 void ZRLVPosItem::SetVorwertFaktorLeistung(const ZRFormulaNumber& factor) {
-  if (!(factor != m_vorwertFaktorLeistung) || !PassesObjectLock()) return;
-  m_vorwertFaktorLeistung = factor;
+  if (!(factor != m_catalogue->vorwertFaktorLeistung) || !PassesObjectLock()) return;
+  m_catalogue.Edit().vorwertFaktorLeistung = factor;
   BindResolvers();
   SetModified(1);
 }
@@ -347,7 +345,7 @@ ZRNumber ZRLVPosItem::GetAbsVorwertMengen() {
 }
 
 void ZRLVPosItem::CalcMengeWithVorwertFaktorLeistung(ZRNumber& q) {
-  const ZRNumber f = m_vorwertFaktorLeistung;
+  const ZRNumber f = m_catalogue->vorwertFaktorLeistung;
   if (!GetVorwert() || f.IsEmpty()) return;
   if (GetVorwertFaktorLeistungTyp() == 'M') {
     q = q * f;
@@ -392,12 +390,14 @@ void ZRLVPosItem::RecalcFormulas() {
     tree->RecalcFormulas();
   }
   m_lvMenge.Evaluate(&ZRLVItem::EvalFormulaSymbol, this);
-  m_vorwertFaktorLeistung.Evaluate(&ZRLVItem::EvalFormulaSymbol, this);
+  // Without the part the factor holds no formula, which Evaluate leaves alone.
+  if (m_catalogue.Exists()) m_catalogue.Edit().vorwertFaktorLeistung.Evaluate(&ZRLVItem::EvalFormulaSymbol, this);
 }
 
 void ZRLVPosItem::RecalcLVMenge() {
-  for (ZRFormulaNumber* f : {&m_lvMenge, &m_vorwertFaktorLeistung}) {
-    if (!f->HasFormula()) continue;
+  ZRFormulaNumber* factor = m_catalogue.Exists() ? &m_catalogue.Edit().vorwertFaktorLeistung : nullptr;
+  for (ZRFormulaNumber* f : {&m_lvMenge, factor}) {
+    if (!f || !f->HasFormula()) continue;
     const ZRNumber before = *f;
     f->Evaluate(&ZRLVItem::EvalFormulaSymbol, this);
     const ZRNumber after = *f;
@@ -467,7 +467,9 @@ void ZRLVPosItem::SetUrsKatalogStr(const ZRString& v) {
 
 bool ZRLVPosItem::CatalogueValues::IsNew() const {
   return stlbKennung.IsEmpty() && stlbId.IsEmpty() &&
-         korvel::sparse::AllNew(ursNummer, ursTOV, ursEp, gktMenge, nuLeKoeff, ursHersteller, ursKatalogStr, akGdv);
+         korvel::sparse::AllNew(ursNummer, ursTOV, ursEp, gktMenge, nuLeKoeff, ursHersteller, ursKatalogStr, akGdv,
+                                vvMengeAngebot, basisdatenMengenReferenz, vorwertFaktorLeistung) &&
+         korvel::pid::IsNull(vorwertPosItemExtId);
 }
 
 void ZRLVPosItem::SetUrsEp(const ZRNumber& v) {
@@ -543,7 +545,7 @@ void ZRLVPosItem::Copy(ZRLVPosItem& source) {
   if (&source == this) return;
   SetVAMenge(source.m_vaMenge, 0);
   SetLVMenge(source.m_lvMenge, 0);
-  SetVVMengeAngebot(source.m_vvMengeAngebot);
+  SetVVMengeAngebot(source.m_catalogue->vvMengeAngebot);
   SetGKTMenge(source.m_catalogue->gktMenge);
   SetAkGdV(source.m_catalogue->akGdv);
   SetReMengeNeu(source.GetReMengeNeu());
@@ -555,7 +557,7 @@ void ZRLVPosItem::Copy(ZRLVPosItem& source) {
   SetDiffEPEKT(source.GetDiffEPEKT());
   SetDiffLVMengeREMenge(source.GetDiffLVMengeREMenge());
   SetEinheit(source.ZRLVLeistungsItem::GetEinheit());
-  SetVorwertFaktorLeistung(source.m_vorwertFaktorLeistung);
+  SetVorwertFaktorLeistung(source.m_catalogue->vorwertFaktorLeistung);
   SetUrsNummer(source.m_catalogue->ursNummer);
   SetUrsHersteller(source.m_catalogue->ursHersteller);
   SetUrsTOV(source.m_catalogue->ursTOV);

@@ -8,6 +8,7 @@
 // stores computed values: prices, costs, EKT sums, hours and quantities per
 // cost type come from its calc item of a calculation mode, made on first use.
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -63,17 +64,17 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   void SetGKTMenge(const ZRNumber& q) override;
   ZRNumber GetGKTMenge() override { return m_catalogue->gktMenge; }
   void SetVVMengeAngebot(const ZRNumber& q) override;
-  ZRNumber GetVVMengeAngebot() override { return m_vvMengeAngebot; }
+  ZRNumber GetVVMengeAngebot() override { return m_catalogue->vvMengeAngebot; }
   void SetNuLeKoeffizient(ZRNumber q);
   ZRNumber GetNuLeKoeffizient() override { return m_catalogue->nuLeKoeff; }
   virtual void SetBasisdatenMengenReferenz(const ZRNumber& reference);
-  virtual ZRNumber GetBasisdatenMengenReferenz() { return m_basisdatenMengenReferenz; }
+  virtual ZRNumber GetBasisdatenMengenReferenz() { return m_catalogue->basisdatenMengenReferenz; }
   virtual void SetVorwertFaktorLeistung(const ZRFormulaNumber& factor);
   void SetVorwertFaktorLeistung(const ZRNumber& factor) override {
     SetVorwertFaktorLeistung(ZRFormulaNumber(factor));
   }
-  ZRNumber GetVorwertFaktorLeistung() override { return m_vorwertFaktorLeistung; }
-  ZRFormulaNumber GetVorwertFaktorLeistungFormula() const { return m_vorwertFaktorLeistung; }
+  ZRNumber GetVorwertFaktorLeistung() override { return m_catalogue->vorwertFaktorLeistung; }
+  ZRFormulaNumber GetVorwertFaktorLeistungFormula() const { return m_catalogue->vorwertFaktorLeistung; }
   // LV / VA: empty without LV quantity, 1 with an empty or zero VA quantity.
   ZRNumber GetLVVAFaktor() override;
   // The quantity of a type as evaluations and EKT totals use it.
@@ -302,9 +303,12 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   void BindResolvers();
 
   // The catalogue references (STLB texts, URS values), the overhead quantity,
-  // the subcontractor coefficient and the GDV amount: few positions get them,
-  // so they live in a part made on the first write (a load keeps it only for a
-  // row that holds one).
+  // the subcontractor coefficient, the GDV amount, the offer's VV quantity,
+  // the base-data reference number and the previous-value factor and record
+  // id: few positions get them, so they live in a part made on the first write
+  // (a load keeps it only for a row that holds one). The factor's formula
+  // resolver is bound by BindResolvers, which every path that gives it a
+  // formula calls.
   struct CatalogueValues {
     ZRVarTextPtr stlbKennung;
     ZRVarTextPtr stlbId;
@@ -316,6 +320,11 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
     ZRSparseString ursHersteller;
     ZRSparseString ursKatalogStr;
     ZRCurrencyNumber akGdv;
+    ZRNumber vvMengeAngebot;
+    ZRNumber basisdatenMengenReferenz;
+    ZRFormulaNumber vorwertFaktorLeistung;
+    // The previous-value extension record's id as its row names it (see Attachments).
+    ZRPObjId vorwertPosItemExtId = korvel::pid::Null();
     bool IsNew() const;
   };
   ZRSparsePart<CatalogueValues> m_catalogue;
@@ -324,8 +333,6 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   ZRFormulaNumber m_lvMenge;
   ZRFormulaNumber m_vaMenge;
   ZRNumber m_deMenge;
-  ZRNumber m_vvMengeAngebot;
-  ZRNumber m_basisdatenMengenReferenz;
   // The position's own key of the contract currency: most positions take
   // their parent's, so the text is kept only when set.
   ZRSparseString m_vtw;
@@ -338,7 +345,7 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
     ZRLVComponentContainerRoot* componentContainerRoot = nullptr;
     // The previous-value extension record: its class comes with the
     // previous-value LV kinds; until then the item keeps the id read from its
-    // row (written back unchanged, m_vorwertPosItemExtId below) and a record
+    // row (written back unchanged, CatalogueValues::vorwertPosItemExtId) and a record
     // handed to it in memory.
     ZRLVVorwertPosItemExt* vorwertPosItemExt = nullptr;
     ZRLVParameterDict* parameterWerteDict = nullptr;
@@ -350,11 +357,9 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   const Attachments& Attached() const;
   Attachments& EditAttached();
   std::unique_ptr<Attachments> m_attachments;
-  ZRFormulaNumber m_vorwertFaktorLeistung;
-  // The integer, the id, the flag (0 or 1) and the cached code lie
-  // together, so that they fill the words behind the number.
-  int m_lastWertTyp = 3;
-  ZRPObjId m_vorwertPosItemExtId = korvel::pid::Null();
+  // The type, the flag (0 or 1) and the cached code lie together behind the
+  // pointers; the type is always 3, a byte holds it.
+  std::uint8_t m_lastWertTyp = 3;
   unsigned char m_singleDistributionFlag = 1;
   // Behind the flag, so that it fills the bytes up to the next word.
   PosArtsText m_posArtsString;

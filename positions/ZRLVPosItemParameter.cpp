@@ -190,7 +190,8 @@ void ZRLVPosItem::SetParamToValue() {
     m_vaMenge = m_lvMenge;
     changed = true;
   }
-  if (FormulaSetParamToValue(m_vorwertFaktorLeistung, this)) changed = true;
+  // Without the part the factor holds no formula, which the call leaves alone.
+  if (m_catalogue.Exists() && FormulaSetParamToValue(m_catalogue.Edit().vorwertFaktorLeistung, this)) changed = true;
   if (changed) SetModified(1);
 }
 

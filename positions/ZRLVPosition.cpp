@@ -72,37 +72,45 @@ ZRLVPosition& ZRLVPosition::operator=(const ZRLVPosition& other) {
   m_rare.AssignFrom(&Rare::faktor, other.m_rare);
   m_rare.AssignFrom(&Rare::einheitsPreisFixed, other.m_rare);
   m_heinze = other.m_heinze;
-  m_lmIntposLevel = other.m_lmIntposLevel;
+  m_rare.AssignFrom(&Rare::lmIntposLevel, other.m_rare);
   return *this;
 }
 
-ZRLVPosition::~ZRLVPosition() {
-  delete m_istStunden;
-  delete m_basisDatenIpd;
+ZRLVPosition::~ZRLVPosition() = default;
+
+ZRLVPosition::Held::~Held() {
+  delete istStunden;
+  delete basisDatenIpd;
+}
+
+ZRLVPosition::Held& ZRLVPosition::EditHeld() {
+  if (!m_held) m_held = std::make_unique<Held>();
+  return *m_held;
+}
+
+void ZRLVPosition::DropHeldIfEmpty() {
+  if (m_held && !m_held->istStunden && !m_held->tempRefPos && !m_held->basisDatenIpd) m_held.reset();
 }
 
 void ZRLVPosition::Initialize() {
   // Without the part the factor reads 1 already.
   if (m_rare.Exists()) m_rare.Edit().faktor = ZRFormulaNumber(1);
   if (ZRLV* lv = GetLv(0); lv && lv->IsVorwertLV()) LVMengeRef() = ZRFormulaNumber(1);
-  // The actual hours per cost type: made by the first SetIstStunden.
-  delete m_istStunden;
-  m_istStunden = nullptr;
-  m_basisDatenIpd = nullptr;
-  m_tempRefPos = nullptr;
+  // The actual hours per cost type: made by the first SetIstStunden. The
+  // record list is let go, not deleted.
+  if (m_held) {
+    m_held->basisDatenIpd = nullptr;
+    m_held.reset();
+  }
   PosArtsCache().Empty();
-  m_lmIntposLevel = 0;
+  if (m_rare.Exists()) m_rare.Edit().lmIntposLevel = 0;
 }
 
 void ZRLVPosition::ReInitialize() {
   ZRLVPosItem::ReInitialize();
   if (ZRLV* lv = GetLv(0); lv && lv->IsVorwertLV()) LVMengeRef() = ZRFormulaNumber(1);
   // The actual hours per cost type: made by the first SetIstStunden.
-  delete m_istStunden;
-  m_istStunden = nullptr;
-  delete m_basisDatenIpd;
-  m_basisDatenIpd = nullptr;
-  m_tempRefPos = nullptr;
+  m_held.reset();
 }
 
 // ---- table LVLEIST -------------------------------------------------------------------------------
@@ -125,7 +133,7 @@ void ZRLVPosition::DoDataExchange(ZRDataExchange& dx) {
     row.Encoded("HEINZEMITTELEP", "m_heinzeMittelEP", heinze.mittel);
     row.Encoded("HEINZEMAXEP", "m_heinzeMaxEP", heinze.max);
   });
-  row.Plain("LEISTMELD", "m_lmIntposLevel", m_lmIntposLevel);
+  row.Plain("LEISTMELD", "m_lmIntposLevel", rare.lmIntposLevel);
   // The links through a scratch part when the position has none; it is kept
   // only when a row named a link (or a save registered one).
   std::optional<Links> scratchLinks;
@@ -569,24 +577,33 @@ void ZRLVPosition::SetAnspruchsArt(ZRAnspruchsart* claim) {
 }
 
 ZRNumber ZRLVPosition::GetParamValue(const ZRString& name) {
-  return m_tempRefPos ? m_tempRefPos->GetWertForParameter(name) : ZRNumber();
+  ZRLVPosItem* priced = GetTempRefPos();
+  return priced ? priced->GetWertForParameter(name) : ZRNumber();
+}
+
+void ZRLVPosition::SetTempRefPos(ZRLVLeistungsItem* item) {
+  ZRLVPosItem* priced = dynamic_cast<ZRLVPosItem*>(item);
+  if (!priced && !m_held) return;
+  EditHeld().tempRefPos = priced;
+  DropHeldIfEmpty();
 }
 
 void ZRLVPosition::SetLMILevel(int level) {
-  if (level == m_lmIntposLevel) return;
-  m_lmIntposLevel = level;
+  if (level == m_rare->lmIntposLevel) return;
+  m_rare.Edit().lmIntposLevel = level;
   SetModified(1);
 }
 
 ZRNumber ZRLVPosition::GetIstStunden(ZRKostenart* kostenart) {
-  if (!m_istStunden) return {};
-  const ZRNumber* v = m_istStunden->FindValue(kostenart);
+  if (!m_held || !m_held->istStunden) return {};
+  const ZRNumber* v = m_held->istStunden->FindValue(kostenart);
   return v ? *v : ZRNumber();
 }
 
 void ZRLVPosition::SetIstStunden(ZRKostenart* kostenart, ZRNumber hours) {
-  if (!m_istStunden) m_istStunden = new ZRSmallHash<ZRKostenart*, ZRNumber>(8);
-  m_istStunden->SetAt(kostenart, hours);
+  Held& held = EditHeld();
+  if (!held.istStunden) held.istStunden = new ZRSmallHash<ZRKostenart*, ZRNumber>(8);
+  held.istStunden->SetAt(kostenart, hours);
 }
 
 namespace {
@@ -664,7 +681,7 @@ bool ZRLVPosition::Rare::IsNew() const {
   const double a = faktor.GetRawValue(), b = kNewFaktor.GetRawValue();
   return std::memcmp(&a, &b, sizeof a) == 0 && faktor.GetFormulaObject() == nullptr &&
          korvel::sparse::IsNew(zuordnungsZahl) && korvel::sparse::IsNew(einheitsPreisFixed) && !anspruchsArt && !nachtragItem &&
-         korvel::pid::IsNull(anspruchsArtId) && korvel::pid::IsNull(nachtragItemId);
+         korvel::pid::IsNull(anspruchsArtId) && korvel::pid::IsNull(nachtragItemId) && lmIntposLevel == 0;
 }
 
 bool ZRLVPosition::HeinzeEPs::IsNew() const { return korvel::sparse::AllNew(min, mittel, max); }
@@ -718,8 +735,9 @@ void ZRLVPosition::SetZuschlagsProzentsatz(const ZRNumber& percent) {
 // ---- base data -------------------------------------------------------------------------------------------
 
 ZRPtrArray<ZRLVBasisdatenIpd*>* ZRLVPosition::GetBasisDatenIpd() {
-  if (!m_basisDatenIpd) m_basisDatenIpd = new ZRPtrArray<ZRLVBasisdatenIpd*>();
-  return m_basisDatenIpd;
+  Held& held = EditHeld();
+  if (!held.basisDatenIpd) held.basisDatenIpd = new ZRPtrArray<ZRLVBasisdatenIpd*>();
+  return held.basisDatenIpd;
 }
 
 void ZRLVPosition::AddToBasisDatenIpd(ZRLVBasisdatenIpd* record) {
@@ -730,20 +748,24 @@ void ZRLVPosition::AddToBasisDatenIpd(ZRLVBasisdatenIpd* record) {
 }
 
 void ZRLVPosition::RemoveFromBasisDatenIpd(ZRLVBasisdatenIpd* record) {
-  if (!GetLv(0) || !m_basisDatenIpd) return;
-  for (int i = m_basisDatenIpd->GetSize() - 1; i >= 0; --i)
-    if (m_basisDatenIpd->GetAt(i) == record) m_basisDatenIpd->RemoveAt(i);
+  ZRPtrArray<ZRLVBasisdatenIpd*>* records = m_held ? m_held->basisDatenIpd : nullptr;
+  if (!GetLv(0) || !records) return;
+  for (int i = records->GetSize() - 1; i >= 0; --i)
+    if (records->GetAt(i) == record) records->RemoveAt(i);
 }
 
 void ZRLVPosition::ResetBasisdaten() {
-  delete m_basisDatenIpd;
-  m_basisDatenIpd = nullptr;
+  if (!m_held) return;
+  delete m_held->basisDatenIpd;
+  m_held->basisDatenIpd = nullptr;
+  DropHeldIfEmpty();
 }
 
 ZRLVBasisdatenIpd* ZRLVPosition::GetBasisdatenReferenz(const ZRNumber& number) {
-  if (!m_basisDatenIpd) return nullptr;
-  for (int i = 0; i < m_basisDatenIpd->GetSize(); ++i) {
-    ZRLVBasisdatenIpd* r = m_basisDatenIpd->GetAt(i);
+  ZRPtrArray<ZRLVBasisdatenIpd*>* records = m_held ? m_held->basisDatenIpd : nullptr;
+  if (!records) return nullptr;
+  for (int i = 0; i < records->GetSize(); ++i) {
+    ZRLVBasisdatenIpd* r = records->GetAt(i);
     if (r && SameNumber(r->GetOz(), number)) return r;
   }
   return nullptr;

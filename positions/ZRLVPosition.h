@@ -243,13 +243,13 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   ZRAnspruchsart* GetAnspruchsArt() override { return m_rare->anspruchsArt; }
   void SetAnspruchsArt(ZRAnspruchsart* claim) override;
   // Held while the walk prices this previous value for the item referencing it.
-  void SetTempRefPos(ZRLVLeistungsItem* item) override { m_tempRefPos = dynamic_cast<ZRLVPosItem*>(item); }
-  ZRLVPosItem* GetTempRefPos() const { return m_tempRefPos; }
+  void SetTempRefPos(ZRLVLeistungsItem* item) override;
+  ZRLVPosItem* GetTempRefPos() const { return m_held ? m_held->tempRefPos : nullptr; }
   // The value of a formula parameter, as the item the position is priced
   // for (its temporary reference) holds it; empty without one.
   ZRNumber GetParamValue(const ZRString& name) override;
   virtual void SetLMILevel(int level);
-  int GetLMILevel() override { return m_lmIntposLevel; }
+  int GetLMILevel() override { return m_rare->lmIntposLevel; }
   virtual ZRNumber GetIstStunden(ZRKostenart* kostenart);
   virtual void SetIstStunden(ZRKostenart* kostenart, ZRNumber hours);
   // No path gives a position BIM objects of its own.
@@ -340,15 +340,12 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   int IsPartOfGesamtsumme(int which, ZRLVCalculations* calc, int withPosition, MengenTyp qt, int mask, int levelOnly,
                           int respectFilter, int ignoreSupplements);
 
-  // First, so that it takes the bytes the position item leaves at its end.
-  int m_lmIntposLevel = 0;
-  ZRSmallHash<ZRKostenart*, ZRNumber>* m_istStunden = nullptr;
-  ZRLVPosItem* m_tempRefPos = nullptr;
   // The factor (1 in a new position), the assignment number, the fixed unit
-  // price and the claim type and supplement (their classes come with the
-  // order LV; the position keeps the object handed to it and the id read from
-  // its row): most positions keep the factor 1 and have none of the others,
-  // so they live in a part made on the first write.
+  // price, the claim type and supplement (their classes come with the order
+  // LV; the position keeps the object handed to it and the id read from its
+  // row) and the reporting level of internal positions: most positions keep
+  // the factor 1 and have none of the others, so they live in a part made on
+  // the first write.
   struct Rare {
     ZRFormulaNumber faktor = ZRFormulaNumber(1);
     ZRNumber zuordnungsZahl;
@@ -357,6 +354,7 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
     ZRLVNachtragItem* nachtragItem = nullptr;
     ZRPObjId anspruchsArtId = korvel::pid::Null();
     ZRPObjId nachtragItemId = korvel::pid::Null();
+    int lmIntposLevel = 0;
     // Everything as a new part holds it.
     bool IsNew() const;
   };
@@ -391,7 +389,23 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   };
   Links& EditLinks();
   std::unique_ptr<Links> m_links;
-  ZRPtrArray<ZRLVBasisdatenIpd*>* m_basisDatenIpd = nullptr;
+  // What the position holds in memory only and few positions ever get: the
+  // actual hours per cost type, the item it is priced for while a walk
+  // prices it as a previous value, and its base-data records. The position
+  // owns the hours and the record list; a copy starts without the part and an
+  // assignment keeps the target's own. The part goes when all three are null.
+  struct Held {
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held();
+    ZRSmallHash<ZRKostenart*, ZRNumber>* istStunden = nullptr;
+    ZRLVPosItem* tempRefPos = nullptr;
+    ZRPtrArray<ZRLVBasisdatenIpd*>* basisDatenIpd = nullptr;
+  };
+  Held& EditHeld();
+  void DropHeldIfEmpty();
+  std::unique_ptr<Held> m_held;
  private:
   void DetermineLangTextTEAExisting(const ZRString& text) override;
   void DetermineLangTextTEBExisting(const ZRString& text) override;

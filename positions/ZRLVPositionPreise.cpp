@@ -325,7 +325,7 @@ bool ZRLVPosition::MustHideGP(MengenTyp qt) {
 }
 
 ZRNumber ZRLVPosition::GetVergabeFaktorAngebot(ZRKostenart* kostenart) {
-  if (m_tempRefPos) return m_tempRefPos->GetVergabeFaktorAngebot(kostenart);
+  if (ZRLVPosItem* priced = GetTempRefPos()) return priced->GetVergabeFaktorAngebot(kostenart);
   ZRLV* lv = GetLv();
   if (!lv) return ZRNumber(1);
   if (lv->GetBerechnungNFOption()) return lv->GetVergabeFaktorKumulativ(kostenart);

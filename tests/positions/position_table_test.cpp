@@ -523,4 +523,113 @@ TEST_F(PositionTable, ValuesKeptApartComeBackStoredAsTheyReadAndCopied) {
   EXPECT_EQ(q->GetFlagsDataExchange(), "GNN N     0 00 000N    MUU0");
 }
 
+// Values most positions never get and that live apart from the position: the
+// offer's VV quantity, the base-data reference, the previous-value factor and
+// the reporting level. Each set, or set and cleared again, is stored as it
+// reads, comes back after a load and in an assigned position; a copy takes
+// all but the level, which a copy never took.
+TEST_F(PositionTable, ValuesLivingApartAreStoredLoadedCopiedAndAssigned) {
+  struct Case {
+    const char* oz;
+    std::function<void(ZRLVPosition&)> set;
+    const char* column;
+    const char* stored;
+    std::function<void(ZRLVPosition&, bool copy)> check;
+  };
+  ZRFormulaNumber formula(ZRNumber(6));
+  formula.SetFormulaText("2*3");
+  const std::vector<Case> cases = {
+      {"01", [](ZRLVPosition& p) { p.SetVVMengeAngebot(ZRNumber(4.5)); }, "VVMENGE", "4.5",
+       [](ZRLVPosition& p, bool) { EXPECT_EQ(p.GetVVMengeAngebot(), ZRNumber(4.5)); }},
+      {"02",
+       [](ZRLVPosition& p) {
+         p.SetVVMengeAngebot(ZRNumber(4.5));
+         p.SetVVMengeAngebot(ZRNumber());
+       },
+       "VVMENGE", "", [](ZRLVPosition& p, bool) { EXPECT_TRUE(p.GetVVMengeAngebot().IsEmpty()); }},
+      {"03", [](ZRLVPosition& p) { p.SetBasisdatenMengenReferenz(ZRNumber(7)); }, "IPDME", "7.0",
+       [](ZRLVPosition& p, bool) { EXPECT_EQ(p.GetBasisdatenMengenReferenz(), ZRNumber(7)); }},
+      {"04",
+       [](ZRLVPosition& p) {
+         p.SetBasisdatenMengenReferenz(ZRNumber(7));
+         p.SetBasisdatenMengenReferenz(ZRNumber());
+       },
+       "IPDME", "", [](ZRLVPosition& p, bool) { EXPECT_TRUE(p.GetBasisdatenMengenReferenz().IsEmpty()); }},
+      {"05", [&](ZRLVPosition& p) { p.SetVorwertFaktorLeistung(formula); }, "VWFAKTLEIST", nullptr,
+       [](ZRLVPosition& p, bool) {
+         EXPECT_EQ(p.GetVorwertFaktorLeistung(), ZRNumber(6));
+         EXPECT_EQ(p.GetVorwertFaktorLeistungFormula().GetFormulaText(), "2*3");
+       }},
+      {"06",
+       [&](ZRLVPosition& p) {
+         p.SetVorwertFaktorLeistung(formula);
+         p.SetVorwertFaktorLeistung(ZRFormulaNumber());
+       },
+       "VWFAKTLEIST", "",
+       [](ZRLVPosition& p, bool) {
+         EXPECT_TRUE(p.GetVorwertFaktorLeistung().IsEmpty());
+         EXPECT_FALSE(p.GetVorwertFaktorLeistungFormula().HasFormula());
+       }},
+      {"07", [](ZRLVPosition& p) { p.SetLMILevel(3); }, "LEISTMELD", "3",
+       [](ZRLVPosition& p, bool copy) { EXPECT_EQ(p.GetLMILevel(), copy ? 0 : 3); }},
+      {"08",
+       [](ZRLVPosition& p) {
+         p.SetLMILevel(3);
+         p.SetLMILevel(0);
+       },
+       "LEISTMELD", "0", [](ZRLVPosition& p, bool) { EXPECT_EQ(p.GetLMILevel(), 0); }},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    ZRLVPosition* p = Item<ZRLVPosition>(cases[i].oz, m_root, long(i));
+    cases[i].set(*p);
+    cases[i].check(*p, false);
+  }
+  LvKindDouble* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.oz);
+    ZRLVPosition* q = Find(back, c.oz);
+    ASSERT_NE(q, nullptr);
+    c.check(*q, false);
+    if (c.stored) {
+      const std::string sql = std::string("SELECT ") + c.column + " FROM LVLEIST WHERE OZ = ?";
+      sqlite3_stmt* s = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(m_second->GetHandle(), sql.c_str(), -1, &s, nullptr), SQLITE_OK);
+      sqlite3_bind_text(s, 1, c.oz, -1, SQLITE_TRANSIENT);
+      ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+      const unsigned char* text = sqlite3_column_text(s, 0);
+      EXPECT_EQ(std::string(text ? reinterpret_cast<const char*>(text) : ""), c.stored);
+      sqlite3_finalize(s);
+    }
+    ZRLVPosition copy(*q);
+    c.check(copy, true);
+    ZRLVPosition assigned;
+    assigned = *q;
+    c.check(assigned, false);
+  }
+  // What a position holds in memory only (actual hours, the item it is priced
+  // for, its base-data records): a copy starts without it, an assignment
+  // keeps the target's own, and a reinitialized position has none.
+  ZRLVPosition* a = Find(back, "01");
+  ZRLVPosition* b = Find(back, "03");
+  ASSERT_TRUE(a && b);
+  ZRKostenart wage;
+  a->SetIstStunden(&wage, ZRNumber(7.5));
+  a->SetTempRefPos(b);
+  a->GetBasisDatenIpd();
+  ZRLVPosition copy(*a);
+  EXPECT_TRUE(copy.GetIstStunden(&wage).IsEmpty());
+  EXPECT_EQ(copy.GetTempRefPos(), nullptr);
+  ZRLVPosition assigned;
+  assigned.SetIstStunden(&wage, ZRNumber(2));
+  assigned = *a;
+  EXPECT_EQ(assigned.GetIstStunden(&wage), ZRNumber(2));
+  EXPECT_EQ(assigned.GetTempRefPos(), nullptr);
+  a->SetTempRefPos(nullptr);
+  EXPECT_EQ(a->GetTempRefPos(), nullptr);
+  EXPECT_EQ(a->GetIstStunden(&wage), ZRNumber(7.5));
+  a->ReInitialize();
+  EXPECT_TRUE(a->GetIstStunden(&wage).IsEmpty());
+}
+
 }  // namespace
