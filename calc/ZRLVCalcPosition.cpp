@@ -138,16 +138,22 @@ void ZRLVCalcPosition::CalcEinheitsPreiseVTW(ZRLVCalculations*, unsigned char qt
     from = &theCurrencyConversionManager.GetBOKeyKAW();
   }
   ZRString own;
-  const ZRString* kept = RunKeyOf(m_item);
+  ZRLVCalculations::RunScope* run = nullptr;
+  const ZRString* kept = RunKeyOf(m_item, &run);
   const ZRString& key = kept ? *kept : (own = KeyVTW());
   // ConvertToCurrency into the key, made in the stored price: the amount
   // itself in a currency of the same code, else its value converted by the
-  // two rates into KAW; an empty one removes the entry.
+  // two rates into KAW; an empty one removes the entry. An open run keeps
+  // the rates of the key it answered and of KAW (each position asks them
+  // for every quantity type).
   ZRNumber converted;
   const bool sameCode = !amount->IsEmpty() && *from == key;
   if (!amount->IsEmpty() && !sameCode) {
-    converted = ZRCurrencyConversionManager::ValueToCurrency(*amount, theCurrencyConversionManager.GetRateToKAW(*from),
-                                                             theCurrencyConversionManager.GetRateToKAW(key));
+    const bool kawFrom = from == &theCurrencyConversionManager.GetBOKeyKAW();
+    const double rateFrom = kept && kawFrom ? run->RateOfKeptText(*from)
+                                            : theCurrencyConversionManager.GetRateToKAW(*from);
+    const double rateTo = kept ? run->RateOfKeptText(key) : theCurrencyConversionManager.GetRateToKAW(key);
+    converted = ZRCurrencyConversionManager::ValueToCurrency(*amount, rateFrom, rateTo);
   }
   const ZRNumber& value = sameCode ? *amount : converted;
   if (value.IsEmpty()) {
@@ -281,8 +287,9 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     }
   }
   StoreTotals(m_gp, m_gpVTW, qt, gp, Rounded(gpv, n), key);
-  // Spread over the intervals (nothing unless the LV computes values over time).
-  CalcDistributedGesamtPreise(calc, qt, quantity);
+  // Spread over the intervals (nothing unless the LV computes values over
+  // time, which the LV at hand tells without asking the item again).
+  if (lv->HaveToCalculateValuesForITL()) CalcDistributedGesamtPreise(calc, qt, quantity);
 
   if (s) {
     ZRNumber factor = quantity;

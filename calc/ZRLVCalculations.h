@@ -193,6 +193,11 @@ class ZRLVCalculations {
       int totalDigits = 0;
     };
     KeyDecimals& DecimalsOfKey(const ZRString& key);
+    // ZRCurrencyConversionManager::GetRateToKAW of a text that stays as it
+    // is while the run is open (a key KeyVTW answered, the manager's own KAW
+    // key, which changes only with the currencies), kept by the text's place
+    // for the two texts asked last while no currency changes.
+    double RateOfKeptText(const ZRString& text);
 
    private:
     // The EKT sum keeps what it may answer again in the run's answers.

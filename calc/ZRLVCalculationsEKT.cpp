@@ -90,6 +90,18 @@ class RunMainTypes {
   return map.GetPairs().GetData()[i];
 }
 
+// The number operators' product and quotient taken inline (a sum takes a
+// few dozen of them): two present operands give the plain result, any other
+// case (an empty operand, a zero divisor) takes the operator itself.
+[[gnu::always_inline]] inline ZRNumber Times(const ZRNumber& a, const ZRNumber& b) {
+  if (a.IsEmpty() || b.IsEmpty()) return a * b;
+  return ZRNumber::FromRaw(a.GetRawValue() * b.GetRawValue());
+}
+[[gnu::always_inline]] inline ZRNumber Over(const ZRNumber& a, const ZRNumber& b) {
+  if (a.IsEmpty() || b.IsEmpty() || b.GetRawValue() == 0.0) return a / b;
+  return ZRNumber::FromRaw(a.GetRawValue() / b.GetRawValue());
+}
+
 ZRLVKostenartKey KeyOf(ZRKostenart* parent, int currencyIndex) {
   return ZRLVKostenartKey::WithCurrencyIndex(parent, nullptr, currencyIndex);
 }
@@ -177,6 +189,10 @@ class RunRates {
 // into KAW asked once per sum (nothing in a sum changes the rates), in an
 // open run once per run.
 class SumCurrencies {
+  static ZRNumber Between(const ZRNumber& v, double rateFrom, double rateTo) {
+    return ZRNumber(v.GetRawValue() * rateFrom / rateTo);
+  }
+
  public:
   explicit SumCurrencies(const ZRCurrencyConversionManager& ccm, RunRates* run = nullptr)
       : m_ccm(ccm), m_run(run), m_stamp(korvel::currency::ChangeStamp()) {}
@@ -217,15 +233,19 @@ class SumCurrencies {
   bool KeptAll() const { return !m_overflow; }
   // The change stamp of the currencies when the sum began.
   unsigned long Stamp() const { return m_stamp; }
-  // ConvertToKAW of the value in the currency.
+  // ConvertToKAW of the value in the currency (ValueToKAW's conversion
+  // taken inline: a sum converts a few dozen values).
   ZRNumber ToKAW(const ZRNumber& v, int index) {
-    return v.IsEmpty() ? ZRNumber() : ZRCurrencyConversionManager::ValueToKAW(v, Rate(index));
+    if (v.IsEmpty()) return ZRNumber();
+    const double rate = Rate(index);
+    return rate == 1.0 ? v : ZRNumber(v.GetRawValue() * rate);
   }
-  // ConvertToCurrency of the value from one currency into another.
+  // ConvertToCurrency of the value from one currency into another (as
+  // ValueToCurrency converts a present value).
   ZRNumber ToCurrency(const ZRNumber& v, int from, int to) {
     if (v.IsEmpty()) return ZRNumber();
     if (from == to) return v;
-    return ZRCurrencyConversionManager::ValueToCurrency(v, Rate(from), Rate(to));
+    return Between(v, Rate(from), Rate(to));
   }
 
  private:
@@ -506,6 +526,30 @@ class SumAllocations {
   AllocationAnswer m_asked;
 };
 
+// Whether two maps hold their pairs in the same bytes: equal keys and equal
+// values bit for bit, in the same order.
+bool SameBytes(const ZRLVCostMap& a, const ZRLVCostMap& b) {
+  const int n = a.GetCount();
+  return n == b.GetCount() &&
+         (n == 0 || std::memcmp(static_cast<const void*>(a.GetPairs().GetData()),
+                                static_cast<const void*>(b.GetPairs().GetData()),
+                                sizeof(ZRLVCostMap::Pair) * static_cast<std::size_t>(n)) == 0);
+}
+
+// SetEinheitsPreisAnteil of the item. A plain position (its calc item of
+// the mode at hand given) whose share table of (cat, qt) holds the shares
+// already, byte for byte, keeps it as it is: refilling it in order would
+// write each pair over with the same bytes. A run mostly hands every
+// position the shares it holds from the run before.
+void HandShares(ZRLVLeistungsItem* item, ZRLVCalcItem* plainCalc, const ZRLVCostMap& shares, int cat,
+                unsigned char qt) {
+  if (plainCalc)
+    if (const ZRLVCostMap* held = plainCalc->ZRLVCalcItem::GetEinheitsPreisAnteil(cat, qt);
+        held && SameBytes(*held, shares))
+      return;
+  item->SetEinheitsPreisAnteil(shares, cat, qt);
+}
+
 // The last EKT sum with allocation of a run: what it read and what it
 // answered. The sum is a function of these inputs (the allocations are the
 // run's, the final sheet does not change in a run), so a sum of the same
@@ -525,9 +569,16 @@ class EKTMemo {
       if (Bits(ccm.GetRateToKAW(TextOf(index))) != Bits(rate)) return false;
     return true;
   }
+  // The plain sum (flag 0) of the item kept, for its costs of the category
+  // as they were, bit for bit: the sum with allocation added up the same
+  // main-type values in the same order on its way (null: none kept).
+  const ZRNumber* PlainSum(ZRLVLeistungsItem* item, int cat, const ZRLVCostMap& costs) const {
+    if (!m_valid || item != m_item || cat != m_cat || !Same(m_costs, costs)) return nullptr;
+    return &m_plainSum;
+  }
   void Keep(ZRLVLeistungsItem* item, int cat, ZRLVLeistungsItem* source, const ZRLVCostMap& costs,
             const ZRLVCostMap& perCur, const ZRCurrencyNumber& fixed, const SumCurrencies& cur,
-            const ZRLVCostMap& shares, const ZRNumber& sum) {
+            const ZRLVCostMap& shares, const ZRNumber& sum, const ZRNumber& plainSum) {
     m_valid = false;
     if (!cur.KeptAll()) return;
     m_item = item;
@@ -540,10 +591,22 @@ class EKTMemo {
     for (int i = 0; i < cur.Count(); ++i) m_rates.emplace_back(cur.IndexAt(i), cur.RateAt(i));
     m_rateStamp = cur.Stamp();
     // The kept shares take the pairs in their order into the block they
-    // hold already.
-    m_shares.RemoveAll();
-    for (const auto& pair : shares.GetPairs()) m_shares.AppendPair(pair);
+    // hold already; over the pairs held when those hold the same keys in
+    // the same bytes (the sums of a run mostly share in the same
+    // currencies), which leaves the same bytes as appending them afresh.
+    const int n = shares.GetCount();
+    bool sameKeys = m_shares.GetCount() == n;
+    for (int i = 0; sameKeys && i < n; ++i)
+      sameKeys = std::memcmp(static_cast<const void*>(&PairAt(m_shares, i).key),
+                             static_cast<const void*>(&PairAt(shares, i).key), sizeof(ZRLVKostenartKey)) == 0;
+    if (sameKeys) {
+      for (int i = 0; i < n; ++i) m_shares.GetValueAt(i) = PairAt(shares, i).value;
+    } else {
+      m_shares.RemoveAll();
+      for (const auto& pair : shares.GetPairs()) m_shares.AppendPair(pair);
+    }
     m_sum = sum;
+    m_plainSum = plainSum;
     m_valid = true;
   }
   void Forget() { m_valid = false; }
@@ -584,6 +647,7 @@ class EKTMemo {
   unsigned long m_rateStamp = 0;
   ZRLVCostMap m_shares;
   ZRNumber m_sum;
+  ZRNumber m_plainSum;
 };
 
 // The map a sum with allocation makes its shares in: the run's, kept from
@@ -676,6 +740,15 @@ struct ZRLVCalculations::RunScope::Answers {
   const ZRString* decimalsKey = nullptr;
   unsigned long decimalsStamp = 0;
   KeyDecimals decimals;
+  // The rates of the texts asked last (RateOfKeptText), by the text's place,
+  // with the change stamp they were asked at; taken in turn.
+  struct KeptRate {
+    const ZRString* text = nullptr;
+    unsigned long stamp = 0;
+    double rate = 0;
+  };
+  KeptRate rates2[2];
+  int nextRate = 0;
   static std::size_t SlotOf(const ZRLVPosition* p) {
     return static_cast<std::size_t>((reinterpret_cast<std::uint64_t>(p) * 0x9E3779B97F4A7C15ull) >> (64 - kSourceBits));
   }
@@ -760,6 +833,17 @@ ZRLVCalculations::RunScope::KeyDecimals& ZRLVCalculations::RunScope::DecimalsOfK
   return a.decimals;
 }
 
+double ZRLVCalculations::RunScope::RateOfKeptText(const ZRString& text) {
+  Answers& a = *m_answers;
+  const unsigned long now = korvel::currency::ChangeStamp();
+  for (const Answers::KeptRate& r : a.rates2)
+    if (r.text == &text && r.stamp == now) return r.rate;
+  Answers::KeptRate& r = a.rates2[a.nextRate];
+  a.nextRate ^= 1;
+  r = {&text, now, theCurrencyConversionManager.GetRateToKAW(text)};
+  return r.rate;
+}
+
 ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, unsigned char qt, int flag,
                                               ZRLVLeistungsItem* source) {
   if (!item || item->IsLVItemTextPosition()) return ZRExtendedNumber();
@@ -782,6 +866,10 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   RunMainTypes* mainTypesOfRun = open ? &open->m_answers->mainTypes : nullptr;
 
   if (flag == 0) {
+    // The item's sum with allocation asked before in the run (its unit
+    // price of this quantity type) read the same costs.
+    if (open)
+      if (const ZRNumber* kept = open->m_answers->lastEKTSum.PlainSum(item, cat, *costs)) return ZRExtendedNumber(*kept);
     // Asking a main type changes no table: the pairs are read in place.
     ZRNumber sum;
     for (const ZRLVCostMap::Pair& pair : costs->GetPairs())
@@ -806,7 +894,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   EKTMemo* kept = run ? &run->m_answers->lastEKTSum : nullptr;
   SumCurrencies cur(ccm, run ? &run->m_answers->rates : nullptr);
   if (kept && perCur && perCur->GetCount() > 0 && kept->Answers(item, cat, source, *costs, *perCur, fixed, ccm)) {
-    if (s == item) item->SetEinheitsPreisAnteil(kept->Shares(), cat, qt);
+    if (s == item) HandShares(item, plainCalc, kept->Shares(), cat, qt);
     return ZRExtendedNumber(kept->Sum());
   }
   SumAllocations allocations(lv, item, open, open ? &open->m_answers->allocations : nullptr);
@@ -814,14 +902,17 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
 
   // 3. The comparison value: the costs in KAW raised by the allocation.
   ZRNumber sumKAW;
+  // The plain sum of the main-type costs (flag 0), kept with the answer.
+  ZRNumber plainSum;
   bool kindFromCostType = false;
   for (int i = 0; i < costs->GetCount(); ++i) {
     const ZRLVKostenartKey& key = PairAt(*costs, i).key;
     const ZRNumber v = PairAt(*costs, i).value;
     if (!IsMainTypeKey(key, mainTypesOfRun) || v.IsEmpty()) continue;
+    plainSum = SumIgnoringEmpty(plainSum, v);
     const AllocationAnswer& u = allocations.Get(key.GetParent(), noText);
     if (u.kind == 1) kindFromCostType = true;
-    sumKAW = SumIgnoringEmpty(sumKAW, u.value.IsEmpty() ? v : v * u.raise);
+    sumKAW = SumIgnoringEmpty(sumKAW, u.value.IsEmpty() ? v : Times(v, u.raise));
   }
 
   // 4./5. Without costs per currency only a fixed price gives a share.
@@ -910,7 +1001,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
       const ZRNumber conv = cur.ToKAW(PairAt(*perCur, i).value, c);
       if (const ZRExtendedNumber* w = costs->FindValue(KeyOf(p, noText))) {
         if (w->IsEmpty() || w->IsZero()) x = ZRNumber(0);
-        else if (!x.IsEmpty() && !conv.IsEmpty()) x = x * conv / ZRNumber(*w);
+        else if (!x.IsEmpty() && !conv.IsEmpty()) x = Over(Times(x, conv), ZRNumber(*w));
       }
     }
     factors.Set(p, c, ZRExtendedNumber(x));
@@ -956,7 +1047,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
         const SumFactors::Entry* fe = byParent ? found[j++] : factors.Find(parent, c2);
         if (!fe) continue;
         const ZRExtendedNumber* f = &fe->value;
-        const ZRNumber x = (v.IsEmpty() || f->IsEmpty()) ? ZRNumber() : v * ZRNumber(*f);
+        const ZRNumber x = (v.IsEmpty() || f->IsEmpty()) ? ZRNumber() : Times(v, ZRNumber(*f));
         sum2 = SumIgnoringEmpty(sum2, cur.ToKAW(x, c));
         if (!hasFixed && !x.IsEmpty()) {
           ZRNumber y = cur.ToCurrency(x, c, c2);
@@ -1004,7 +1095,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     for (int i = 0; i < n && i < 4; ++i) addKAW(kawFew[i].first, kawFew[i].second);
     for (const auto& [key, k] : kawMore) addKAW(key, k);
   }
-  if (s == item) item->SetEinheitsPreisAnteil(shares, cat, qt);
+  if (s == item) HandShares(item, plainCalc, shares, cat, qt);
 
   // 14. The cross-check against the allocation applied to the KAW costs.
   // A sum whose check was not made, or found a difference, is not answered
@@ -1045,7 +1136,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   }
 
   if (memo) {
-    if (answerAgain && !korvel::calcdiag::Get().problem) memo->Keep(item, cat, source, *costs, *perCur, fixed, cur, shares, sum2);
+    if (answerAgain && !korvel::calcdiag::Get().problem) memo->Keep(item, cat, source, *costs, *perCur, fixed, cur, shares, sum2, plainSum);
     else memo->Forget();
   }
 

@@ -235,9 +235,11 @@ TEST_F(EKTSum, AnOpenRunAnswersASumAskedAgainOnlyWhileItsInputsStayTheSame) {
     return v;
   };
   // Each change inside the run must count as it does outside one (a nested
-  // run of another LV leaves this LV without one). Each question is asked
-  // twice, with the shares emptied in between, so that they must be handed
-  // over again. The changes stay below the cross-check's tolerance.
+  // run of another LV leaves this LV without one), also for the plain sum
+  // asked before and after the sum with allocation. Each question is asked
+  // three times: over the shares of the change before, with the shares
+  // emptied so that they must be handed over again, and over the shares
+  // just handed over. The changes stay below the cross-check's tolerance.
   struct Change {
     const char* what;
     std::function<void()> apply;
@@ -259,11 +261,13 @@ TEST_F(EKTSum, AnOpenRunAnswersASumAskedAgainOnlyWhileItsInputsStayTheSame) {
       SCOPED_TRACE(c.what);
       c.apply();
       double alone = 0;
+      double plainAlone = 0;
       std::vector<std::pair<int, double>> sharesAlone;
       {
         ZRLVCalculations::RunScope elsewhere(other);
         alone = Raw(WithAllocation());
         sharesAlone = sharesNow();
+        plainAlone = Raw(m_calcs.CalcEKTSum(m_pos, 1, 1, 0, nullptr));
       }
       // Every change but the first shows in the sum or the shares.
       if (&c != &changes.front()) {
@@ -271,10 +275,12 @@ TEST_F(EKTSum, AnOpenRunAnswersASumAskedAgainOnlyWhileItsInputsStayTheSame) {
       }
       before = alone;
       sharesBefore = sharesAlone;
-      for (int ask = 0; ask < 2; ++ask) {
-        m_pos->GetCalculation(-1)->Table(ZRLVCalcItem::EP_ANTEIL, 1, 1).RemoveAll();
+      for (int ask = 0; ask < 3; ++ask) {
+        EXPECT_EQ(Raw(m_calcs.CalcEKTSum(m_pos, 1, 1, 0, nullptr)), plainAlone) << ask;
+        if (ask == 1) m_pos->GetCalculation(-1)->Table(ZRLVCalcItem::EP_ANTEIL, 1, 1).RemoveAll();
         EXPECT_EQ(Raw(WithAllocation()), alone) << ask;
         EXPECT_EQ(sharesNow(), sharesAlone) << ask;
+        EXPECT_EQ(Raw(m_calcs.CalcEKTSum(m_pos, 1, 1, 0, nullptr)), plainAlone) << ask;
       }
     }
   }
