@@ -333,6 +333,12 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
     std::array<std::uint32_t, 32> ep{};
     std::array<std::uint32_t, 32> epVTW{};
     std::array<ZRLVKostenTable*, 32> shares{};
+    // The key a child position without a key of its own takes (its
+    // parent's, else the first its ancestors have, else the office's),
+    // asked on first need; not known when it cannot be told from the group.
+    ZRString childKey;
+    bool childKeyAsked = false;
+    bool childKeyKnown = false;
   };
   void AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem* g, unsigned char qt, PriceWalk& walk);
   // AddGroupPreise; a walk over the group's own children hands what it asked

@@ -11,6 +11,7 @@
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcGroup.h"
+#include "calc/ZRLVCalcPosItem.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "items/ZRLVLeistungsItem.h"
@@ -201,6 +202,40 @@ ZRLVCalcGroup* CalcGroupOfChild(ZRLVLeistungsItem* g, ZRLV* const* askedLV) {
 
 ZRLVCalcGroup* ZRLVCalcGroup::ChildCalcGroup(ZRLVLeistungsItem* g) { return CalcGroupOfChild(g, nullptr); }
 
+namespace {
+
+// GetGesamtPreisVTW of category 1 of a plain position's calc item (calc),
+// asked in a walk over the children of group. A total stored without its
+// code takes the position's key: its own, else the one the group's children
+// take, which the walk asks of the group once instead of a climb per
+// position. Any other case asks the calc item.
+template <class Walk>
+ZRCurrencyNumber PositionGesamtPreisVTW(ZRLVCalcItem& calc, ZRLVLeistungsItem* p, ZRLVLeistungsItem* group, Walk& walk,
+                                        unsigned char qt) {
+  if (&typeid(calc) != &typeid(ZRLVCalcPosition) || calc.GetItem() != p || !group || p->GetParentItem() != group)
+    return calc.GetGesamtPreisVTW(1, qt);
+  if (!walk.childKeyAsked) {
+    walk.childKeyAsked = true;
+    // The climb from the position goes on from the group's parent as the
+    // group's own climb does, when the group has a parent.
+    if (!walk.key.IsEmpty()) {
+      walk.childKey = walk.key;
+      walk.childKeyKnown = true;
+    } else if (group->HasParent() && !group->IsLVItemInternPosition()) {
+      group->GetKeyVTW(walk.childKey);
+      walk.childKeyKnown = true;
+    }
+  }
+  if (!walk.childKeyKnown) return calc.GetGesamtPreisVTW(1, qt);
+  const ZRCurrencyNumber v = calc.ZRLVCalcItem::GetGesamtPreisVTW(1, qt);
+  if (v.GetValue().IsEmpty()) return {};
+  if (!v.GetCurrency().IsEmpty()) return v;
+  const ZRString own = static_cast<ZRLVPosition*>(p)->ZRLVPosItem::GetKeyVTW();
+  return ZRCurrencyNumber(v.GetValue(), own.IsEmpty() ? walk.childKey : own);
+}
+
+}  // namespace
+
 // ---- supplement filter ------------------------------------------------------------------------
 
 bool ZRLVCalcGroup::SupplementCounts(ZRLVLeistungsItem* child, int kind, unsigned char qt) const {
@@ -294,8 +329,9 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
   }
 
   const ZRCurrencyNumber gpv = !plainPosition ? p->GetGesamtPreisVTW(1, qt)
-                              : childCalc     ? childCalc->GetGesamtPreisVTW(1, qt)
-                                              : ZRCurrencyNumber();
+                              : !childCalc    ? ZRCurrencyNumber()
+                              : walk          ? PositionGesamtPreisVTW(*childCalc, p, group, *walk, qt)
+                                              : childCalc->GetGesamtPreisVTW(1, qt);
   if (!gpv.IsEmpty()) {
     // The total converted into the key and rounded as a total price there
     // (RoundPreis of ConvertToCurrency, whose result is in the key); a walk

@@ -77,6 +77,12 @@ class ZRLVKostenartKey {
   bool Equals(const ZRLVKostenartKey& b) const {
     return m_order == b.m_order && m_parent == b.m_parent && m_kostenart == b.m_kostenart;
   }
+  // Equals in one step: while every cost type has a number of its own
+  // (OrderWordsDistinguish), equal order words hold equal numbers, which
+  // name the same cost types. The merges of sorted tables compare a key
+  // per pair this way.
+  static bool OrderWordsDistinguish() { return ZRKostenart::CreationNumbersDistinct(); }
+  bool SameOrderWord(const ZRLVKostenartKey& b) const { return m_order == b.m_order; }
 
   // The interned index of a currency text (interning it when new).
   static int InternCurrency(const ZRString& currency);

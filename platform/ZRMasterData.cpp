@@ -87,6 +87,7 @@ std::uint32_t ZRKostenart::NextCreationNumber() {
   // Counted in 64 bits so the count itself never wraps; 0 stays "no cost type".
   static std::atomic<std::uint64_t> s_created{0};
   const std::uint64_t n = s_created.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (n >= kMaxCreationNumber) s_numbersShared.store(true, std::memory_order_relaxed);
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(n, kMaxCreationNumber));
 }
 

@@ -5,6 +5,7 @@
 // project database with a short key and a designation; later parts of the
 // model extend them.
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/ZRBO.h"
@@ -141,6 +142,9 @@ class ZRKostenart : public ZRStammdatum {
   // created after that share it and the tables order them by address.
   static constexpr std::uint32_t kMaxCreationNumber = (std::uint32_t{1} << 24) - 1;
   std::uint32_t GetCreationNumber() const { return m_creationNumber; }
+  // Whether every cost type made so far holds a number of its own (none
+  // reached the limit): then equal numbers name the same cost type.
+  static bool CreationNumbersDistinct() { return !s_numbersShared.load(std::memory_order_relaxed); }
 
   // ---- texts ---------------------------------------------------------------------------
   const ZRString& GetKas() const { return GetKey(); }
@@ -173,6 +177,8 @@ class ZRKostenart : public ZRStammdatum {
 
  private:
   static std::uint32_t NextCreationNumber();
+  // Set for good once a cost type took the limit as its number.
+  static inline std::atomic<bool> s_numbersShared{false};
 
   ZRString m_einheit;
   int m_art = 0;

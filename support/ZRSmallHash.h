@@ -477,31 +477,68 @@ class ZRSmallHash {
   // the run goes to `offRun` with the index after the pair touched last, the
   // place its search starts from (it leaves there the pair it touched, which
   // may have moved the block). The last hit is the pair touched last.
+  // A key type whose order word alone tells keys apart, as long as it says
+  // so (OrderWordsDistinguish), has the pairs of a run compared by that word.
   template <class OnRun, class OffRun>
   void Merge(const ZRSmallHash& other, OnRun onRun, OffRun offRun) {
-    int lower = 0;
-    int i = 0;
+    if constexpr (requires(const K& a) {
+                    K::OrderWordsDistinguish();
+                    a.SameOrderWord(a);
+                  }) {
+      if (K::OrderWordsDistinguish()) {
+        MergeRuns(other, onRun, offRun, [](const K& a, const K& b) { return a.SameOrderWord(b); });
+        return;
+      }
+    }
+    MergeRuns(other, onRun, offRun, [](const K& a, const K& b) { return ZRKeyEqual(a, b); });
+  }
+  template <class OnRun, class OffRun, class Same>
+  void MergeRuns(const ZRSmallHash& other, OnRun onRun, OffRun offRun, Same same) {
+    // The first run, from the first pairs: tables summed into each other
+    // mostly hold the same keys in the same places, and then it is the
+    // whole merge.
+    const Pair* const theirs = other.m_data;
+    const int count = other.m_size;
+    Pair* mine = m_data;
+    const Pair* from = theirs;
+    const Pair* const stop = theirs + (m_size < count ? m_size : count);
+    while (from != stop && same(mine->key, from->key)) {
+      onRun(mine->value, from->value);
+      ++mine;
+      ++from;
+    }
+    const int i = static_cast<int>(from - theirs);
+    if (i == count) {
+      m_lastHit = i - 1;
+      return;
+    }
+    MergeRest(other, i, onRun, offRun, same);
+  }
+  // The merge from the first pair of the other (index i, also the index
+  // here) that is off the first run.
+  template <class OnRun, class OffRun, class Same>
+  [[gnu::noinline]] void MergeRest(const ZRSmallHash& other, int i, OnRun onRun, OffRun offRun, Same same) {
+    int lower = i;
     const Pair* theirs = other.m_data;
     const int count = other.m_size;
-    while (i < count) {
-      {
-        Pair* mine = m_data + lower;
-        const Pair* const start = theirs + i;
-        const Pair* from = start;
-        const Pair* const stop = start + (m_size - lower < count - i ? m_size - lower : count - i);
-        while (from != stop && ZRKeyEqual(mine->key, from->key)) {
-          onRun(mine->value, from->value);
-          ++mine;
-          ++from;
-        }
-        const int k = static_cast<int>(from - start);
-        i += k;
-        lower += k;
-      }
-      if (i == count) break;
+    for (;;) {
       offRun(theirs[i], lower);
       ++i;
       ++lower;
+      if (i == count) break;
+      Pair* mine = m_data + lower;
+      const Pair* const start = theirs + i;
+      const Pair* from = start;
+      const Pair* const stop = start + (m_size - lower < count - i ? m_size - lower : count - i);
+      while (from != stop && same(mine->key, from->key)) {
+        onRun(mine->value, from->value);
+        ++mine;
+        ++from;
+      }
+      const int k = static_cast<int>(from - start);
+      i += k;
+      lower += k;
+      if (i == count) break;
     }
     m_lastHit = lower - 1;
   }

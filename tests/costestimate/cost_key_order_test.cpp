@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -26,6 +28,8 @@
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
+#include "support/ZRExtendedNumber.h"
+#include "support/ZRSmallHash.h"
 
 namespace {
 
@@ -159,6 +163,71 @@ TEST(CostKeyOrder, ACopyIsANewCostTypeAndAssignmentKeepsTheNumber) {
   c = a;
   EXPECT_EQ(c.GetCreationNumber(), number);
   EXPECT_TRUE(ZRLVKostenartKey(&a, nullptr, "") < ZRLVKostenartKey(&b, nullptr, ""));
+}
+
+// Cost tables summed into each other (the sums of a group over its children)
+// compare the keys of a run by their order words: with equal, missing and
+// interleaved keys the sums and the key order are those of a key-by-key sum,
+// and the last key merged is the last hit.
+TEST(CostKeyOrder, CostTablesMergeAsKeyByKeySums) {
+  CostTypeSlots k({1, 0});
+  ZRKostenart* a = k[0];
+  ZRKostenart* b = k[1];
+  using Key = ZRLVKostenartKey;
+  const Key keys[] = {Key(nullptr, a, ""), Key(nullptr, a, "EUR"), Key(nullptr, b, ""),
+                      Key(a, nullptr, ""), Key(a, b, ""),          Key(a, b, "EUR")};
+  for (std::size_t i = 1; i < std::size(keys); ++i) ASSERT_TRUE(keys[i - 1] < keys[i]);
+  ASSERT_TRUE(Key::OrderWordsDistinguish());
+  using Table = ZRSmallHash<Key, ZRExtendedNumber>;
+  struct Case {
+    std::vector<int> mine, theirs;  // indexes into keys
+  };
+  const Case cases[] = {
+      {{0, 1, 2, 3}, {0, 1, 2, 3}},  // the same keys: one run
+      {{0, 1}, {0, 1, 2, 3}},        // more behind
+      {{0, 2, 5}, {0, 1, 2, 3, 5}},  // more in between
+      {{1, 2, 3}, {0, 1, 3}},        // one in front, one missing
+      {{0, 1, 2, 3, 4, 5}, {1, 4}},
+      {{0, 2, 4}, {1, 3, 5}},
+      {{3}, {}},
+      {{}, {2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << &c - cases);
+    Table mine(0), theirs(0);
+    std::vector<double> sums(std::size(keys), 0), scaled(std::size(keys), 0);
+    std::vector<bool> held(std::size(keys), false);
+    for (int i : c.mine) {
+      mine.SetAt(keys[i], ZRExtendedNumber(ZRNumber(1 + i)));
+      sums[i] = scaled[i] = 1 + i;
+      held[i] = true;
+    }
+    for (int i : c.theirs) {
+      theirs.SetAt(keys[i], ZRExtendedNumber(ZRNumber(10.0 * (i + 1))));
+      sums[i] += 10.0 * (i + 1);
+      scaled[i] += 0.5 * 10.0 * (i + 1);
+      held[i] = true;
+    }
+    Table scaledMine(mine);
+    mine.AddAll(theirs);
+    scaledMine.AddAllScaled(theirs, ZRExtendedNumber(ZRNumber(0.5)));
+    for (const Table* t : {&mine, &scaledMine}) {
+      const std::vector<double>& want = t == &mine ? sums : scaled;
+      int at = 0;
+      for (std::size_t i = 0; i < std::size(keys); ++i) {
+        if (!held[i]) continue;
+        ASSERT_LT(at, t->GetCount());
+        EXPECT_TRUE(t->GetKeyAt(at) == keys[i]) << i;
+        EXPECT_EQ(want[i], t->GetValueAt(at).GetRawValue()) << i;
+        ++at;
+      }
+      EXPECT_EQ(at, t->GetCount());
+      if (!c.mine.empty() && !c.theirs.empty()) {
+        ASSERT_NE(t->GetLastHit(), nullptr);
+        EXPECT_TRUE(t->GetLastHit()->key == keys[c.theirs.back()]);
+      }
+    }
+  }
 }
 
 // ---- the same LV with its cost types at other addresses -----------------------------------
