@@ -113,6 +113,16 @@ class RowExchange {
   // Numbers with a formula or a currency travel as text.
   template <class T>
   void Encoded(const char* column, const char* member, T& v) {
+    // A store of a member that no registered id names writes the text as
+    // it is encoded, without a text object (what Plain would store).
+    if (Command() == ZRDataExchange::DX_STORE && !korvel::platform::IsRegisteredMember(member)) {
+      korvel::codec::EncodedText encoded;
+      const std::size_t n = encoded.Write(v);
+      if (n != korvel::codec::EncodedText::npos) {
+        m_dx.SetText(kTable, column, encoded.Data(), n);
+        return;
+      }
+    }
     ZRString text;
     if (Command() == ZRDataExchange::DX_STORE) text = Encode(v);
     Plain(column, member, text);

@@ -256,10 +256,6 @@ struct BoundParams {
   static constexpr std::size_t kTables = 4, kWords = 4;
   std::uint64_t bits[kTables][kWords];
   std::size_t table, column;  // the parameter the last StoreParam found
-  // Its statement's bindings between rows (null: the note above is used)
-  // and its number.
-  korvel::platform::StoreBindings* between;
-  int param;
 };
 
 template <std::size_t N>
@@ -293,98 +289,99 @@ inline ParamBit BitOf(int param) {
   return {static_cast<std::size_t>(param) >> 6, std::uint64_t{1} << (static_cast<unsigned>(param) & 63)};
 }
 
+using korvel::platform::StoreBindings;
+
 // A value that is not kept in the parameter's slot is about to be bound.
-inline void NoteValue(BoundParams* b) {
-  if (korvel::platform::StoreBindings* sb = b->between) {
-    const ParamBit at = BitOf(b->param);
-    sb->given[at.word] |= at.mask;
-    sb->held[at.word] |= at.mask;
-    sb->slotted[at.word] &= ~at.mask;
-  } else {
-    MarkBound(b);
-  }
+inline void NoteValue(StoreBindings& sb, int p) {
+  const ParamBit at = BitOf(p);
+  sb.given[at.word] |= at.mask;
+  sb.held[at.word] |= at.mask;
+  sb.slotted[at.word] &= ~at.mask;
 }
 
 // True when NULL must be bound (false: the parameter is NULL already).
-inline bool NeedsNull(BoundParams* b) {
-  if (korvel::platform::StoreBindings* sb = b->between) {
-    const ParamBit at = BitOf(b->param);
-    sb->given[at.word] |= at.mask;
-    const bool held = (sb->held[at.word] & at.mask) != 0;
-    sb->held[at.word] &= ~at.mask;
-    sb->slotted[at.word] &= ~at.mask;
-    return held;
-  }
-  return !StillNull(b);
+inline bool NeedsNull(StoreBindings& sb, int p) {
+  const ParamBit at = BitOf(p);
+  sb.given[at.word] |= at.mask;
+  const bool held = (sb.held[at.word] & at.mask) != 0;
+  sb.held[at.word] &= ~at.mask;
+  sb.slotted[at.word] &= ~at.mask;
+  return held;
 }
 
 // The longest value a parameter keeps in its slot, and the slot's kinds.
-constexpr std::size_t kSlotted = korvel::platform::StoreBindings::kSlotBytes - 2;
+constexpr std::size_t kSlotted = StoreBindings::kSlotBytes - 2;
 enum SlotKind : unsigned char { kSlotText = 1, kSlotBytes = 2, kSlotInteger = 3, kSlotReal = 4 };
 
-// Binds a short value from the parameter's own slot, unless the slot holds
-// that value from an earlier row already. Most rows repeat most of their
-// short columns (empty texts, codes, the owner's id).
-inline void BindSlotted(BoundParams* b, sqlite3_stmt* s, int p, const void* data, std::size_t n, SlotKind kind) {
-  korvel::platform::StoreBindings* sb = b->between;
+inline unsigned char* SlotOf(StoreBindings& sb, int p) {
+  return sb.slots.data() + static_cast<std::size_t>(p) * StoreBindings::kSlotBytes;
+}
+
+// The same n bytes (at most kSlotted) in both places, told by a few loads of
+// whole words instead of a call: the two words of a length overlap.
+inline bool SameShortBytes(const unsigned char* a, const unsigned char* b, std::size_t n) {
+  auto word = [](const unsigned char* at, auto size) {
+    decltype(size) w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+  };
+  if (n >= 8) return word(a, std::uint64_t{}) == word(b, std::uint64_t{}) &&
+                     word(a + n - 8, std::uint64_t{}) == word(b + n - 8, std::uint64_t{});
+  if (n >= 4) return word(a, std::uint32_t{}) == word(b, std::uint32_t{}) &&
+                     word(a + n - 4, std::uint32_t{}) == word(b + n - 4, std::uint32_t{});
+  return n == 0 || (a[0] == b[0] && a[n >> 1] == b[n >> 1] && a[n - 1] == b[n - 1]);
+}
+
+// True when the parameter's slot holds the short value from an earlier row
+// already (nothing to bind); the row gave the parameter a value either way.
+// Most rows repeat most of their short columns (empty texts, codes, the
+// owner's id).
+inline bool SlotHolds(StoreBindings& sb, int p, const void* data, std::size_t n, SlotKind kind) {
   const ParamBit at = BitOf(p);
-  sb->given[at.word] |= at.mask;
-  unsigned char* slot = sb->slots.data() + static_cast<std::size_t>(p) * korvel::platform::StoreBindings::kSlotBytes;
-  if ((sb->slotted[at.word] & at.mask) && slot[0] == n && slot[1] == kind && (n == 0 || std::memcmp(slot + 2, data, n) == 0))
-    return;
+  sb.given[at.word] |= at.mask;
+  const unsigned char* slot = SlotOf(sb, p);
+  return (sb.slotted[at.word] & at.mask) && slot[0] == n && slot[1] == kind &&
+         SameShortBytes(slot + 2, static_cast<const unsigned char*>(data), n);
+}
+
+// Binds a short value from the parameter's own slot (after SlotHolds).
+[[gnu::noinline]] void BindSlotted(StoreBindings& sb, sqlite3_stmt* s, int p, const void* data, std::size_t n,
+                                   SlotKind kind) {
+  const ParamBit at = BitOf(p);
+  unsigned char* slot = SlotOf(sb, p);
   slot[0] = static_cast<unsigned char>(n);
   slot[1] = kind;
   if (n) std::memcpy(slot + 2, data, n);
-  sb->held[at.word] |= at.mask;
-  sb->slotted[at.word] |= at.mask;
+  sb.held[at.word] |= at.mask;
+  sb.slotted[at.word] |= at.mask;
   if (kind == kSlotText) sqlite3_bind_text(s, p, reinterpret_cast<const char*>(slot + 2), static_cast<int>(n), SQLITE_STATIC);
   else sqlite3_bind_blob(s, p, slot + 2, static_cast<int>(n), SQLITE_STATIC);
 }
+
 // The same for a number (an integer, or a real by its bits): true when the
 // parameter holds that number from an earlier row already, else the caller
 // binds it. Most rows repeat most of their numbers (flags, child numbers,
 // factors of one, codes).
-inline bool NumberHeld(BoundParams* b, int p, std::uint64_t bits, SlotKind kind) {
-  korvel::platform::StoreBindings* sb = b->between;
+inline bool NumberHeld(StoreBindings& sb, int p, std::uint64_t bits, SlotKind kind) {
   const ParamBit at = BitOf(p);
-  sb->given[at.word] |= at.mask;
-  unsigned char* slot = sb->slots.data() + static_cast<std::size_t>(p) * korvel::platform::StoreBindings::kSlotBytes;
+  sb.given[at.word] |= at.mask;
+  unsigned char* slot = SlotOf(sb, p);
   std::uint64_t held;
   std::memcpy(&held, slot + 2, sizeof held);
-  if ((sb->slotted[at.word] & at.mask) && slot[1] == kind && held == bits) return true;
+  if ((sb.slotted[at.word] & at.mask) && slot[1] == kind && held == bits) return true;
   slot[0] = sizeof bits;
   slot[1] = kind;
   std::memcpy(slot + 2, &bits, sizeof bits);
-  sb->held[at.word] |= at.mask;
-  sb->slotted[at.word] |= at.mask;
+  sb.held[at.word] |= at.mask;
+  sb.slotted[at.word] |= at.mask;
   return false;
-}
-
-inline void BindInteger(BoundParams* b, sqlite3_stmt* s, int p, long long v) {
-  if (b->between) {
-    if (!NumberHeld(b, p, static_cast<std::uint64_t>(v), kSlotInteger)) sqlite3_bind_int64(s, p, v);
-    return;
-  }
-  MarkBound(b);
-  sqlite3_bind_int64(s, p, v);
-}
-
-inline void BindReal(BoundParams* b, sqlite3_stmt* s, int p, double v) {
-  if (b->between) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    if (!NumberHeld(b, p, bits, kSlotReal)) sqlite3_bind_double(s, p, v);
-    return;
-  }
-  MarkBound(b);
-  sqlite3_bind_double(s, p, v);
 }
 }  // namespace
 
 ZRDataExchange::ZRDataExchange(int command, ZRPersistent* object, ZRDatabase* db)
     : m_command(command), m_object(object), m_database(db) {
   static_assert(alignof(ZRDataExchange) >= alignof(BoundParams));
-  if (command == DX_STORE) new (BoundIn(m_keep)) BoundParams{{}, BoundParams::kTables, 0, nullptr, 0};
+  if (command == DX_STORE) new (BoundIn(m_keep)) BoundParams{{}, BoundParams::kTables, 0};
 }
 
 namespace {
@@ -491,22 +488,44 @@ sqlite3_stmt* ZRDataExchange::LoadColumn(const char* table, const char* column, 
   return col < 0 ? nullptr : tl.stmt;
 }
 
-[[gnu::always_inline]] inline bool ZRDataExchange::StoreParam(const char* table, const char* column,
-                                                             sqlite3_stmt*& stmt, int& param) {
-  if (m_command != DX_STORE || m_collectOnly || !m_store) return false;
-  const ColumnDecl* d = ByAddress(m_schema, m_cursor, table, column);
-  if (!d) d = Resolve(table, column, true);
-  if (!d) return false;
-  const TableStore& ts = m_store[d->tableIdx];
+// Where the value of the column being stored goes.
+struct ZRDataExchange::StoreAt {
+  sqlite3_stmt* stmt;
+  // The statement's bindings between rows; null: the row's own note (at the
+  // end of the buffer) tells what it gave, and names the parameter.
+  StoreBindings* between;
+  int param;
+};
+
+// The declaration of the column a store names, told by its literals'
+// addresses alone (the next one, or the last one again): null when it is
+// neither, or the exchange writes no values.
+[[gnu::always_inline]] inline const ColumnDecl* ZRDataExchange::ExpectedStore(const char* table, const char* column) {
+  return m_storeTo ? ByAddress(m_schema, m_cursor, table, column) : nullptr;
+}
+
+// The parameter of the column `d` (found by ExpectedStore, else looked up here).
+bool ZRDataExchange::StoreParamOf(const ColumnDecl* d, const char* table, const char* column, StoreAt& at) {
+  if (!m_storeTo) return false;
+  if (!d) {
+    d = Resolve(table, column, true);
+    if (!d) return false;
+  }
+  const TableStore& ts = m_storeTo[d->tableIdx];
   if (!ts.stmt) return false;
-  stmt = ts.stmt;
-  param = ts.firstParam + d->colIdx;
-  BoundParams* b = BoundIn(m_keep);
-  b->table = static_cast<std::size_t>(d->tableIdx);
-  b->column = static_cast<std::size_t>(d->colIdx);
-  b->between = ts.bindings;
-  b->param = param;
+  at.stmt = ts.stmt;
+  at.between = ts.bindings;
+  at.param = ts.firstParam + d->colIdx;
+  if (!at.between) {
+    BoundParams* b = BoundIn(m_keep);
+    b->table = static_cast<std::size_t>(d->tableIdx);
+    b->column = static_cast<std::size_t>(d->colIdx);
+  }
   return true;
+}
+
+[[gnu::always_inline]] inline bool ZRDataExchange::StoreParam(const char* table, const char* column, StoreAt& at) {
+  return StoreParamOf(ExpectedStore(table, column), table, column, at);
 }
 
 // --- loads ------------------------------------------------------------------
@@ -671,28 +690,6 @@ inline void BindKeptBetween(korvel::platform::StoreBindings& sb, sqlite3_stmt* s
   else sqlite3_bind_blob(s, p, bound, static_cast<int>(n), how);
 }
 
-// Binds bytes after NoteValue: into the statement's buffer or the exchange's.
-template <std::size_t N>
-[[gnu::always_inline]] inline void BindBytesOf(BoundParams* b, char (&keep)[N], std::size_t& kept, sqlite3_stmt* s,
-                                               int p, const void* data, std::size_t n, bool text) {
-  if (b->between) BindKeptBetween(*b->between, s, p, data, n, text);
-  else BindKept(keep, kept, s, p, data, n, text);
-}
-
-// Binds a text or bytes value of the row: a short one from its parameter's
-// slot when the statement keeps its bindings between rows, any other after
-// noting it as given.
-template <std::size_t N>
-[[gnu::always_inline]] inline void BindTextOrBytes(BoundParams* b, char (&keep)[N], std::size_t& kept, sqlite3_stmt* s,
-                                                   int p, const void* data, std::size_t n, bool text) {
-  if (b->between && n <= kSlotted) {
-    BindSlotted(b, s, p, data, n, text ? kSlotText : kSlotBytes);
-    return;
-  }
-  NoteValue(b);
-  BindBytesOf(b, keep, kept, s, p, data, n, text);
-}
-
 // The null id (all ten bytes zero), told by two loads.
 inline bool IsNullId(const ZRPObjId& id) {
   static_assert(sizeof(ZRPObjId) >= 10);
@@ -710,49 +707,144 @@ void ZRDataExchange::BindBytes(sqlite3_stmt* s, int p, const void* data, std::si
   if (m_command == DX_STORE && m_store && m_schema)
     for (std::size_t t = 0; t < m_schema->tables.size(); ++t)
       if (m_store[t].stmt == s && m_store[t].bindings) {
-        BoundParams* b = BoundIn(m_keep);
-        b->between = m_store[t].bindings;
-        b->param = p;
-        NoteValue(b);
-        BindKeptBetween(*b->between, s, p, data, n, text);
+        NoteValue(*m_store[t].bindings, p);
+        BindKeptBetween(*m_store[t].bindings, s, p, data, n, text);
         return;
       }
   BindKept(m_keep, m_kept, s, p, data, n, text);
 }
 
-void ZRDataExchange::SetData(const char* table, const char* column, const ZRString& v) {
-  sqlite3_stmt* s; int p;
-  if (!StoreParam(table, column, s, p)) return;
-  BindTextOrBytes(BoundIn(m_keep), m_keep, m_kept, s, p, v.data(), v.size(), true);
-}
-
-// A NULL is bound only over a value this row gave the parameter: the
-// statement starts each row with every parameter NULL.
-void ZRDataExchange::SetData(const char* table, const char* column, const ZRNumber& v) {
-  sqlite3_stmt* s; int p;
-  if (!StoreParam(table, column, s, p)) return;
-  // SQLite would turn a NaN into NULL silently; empty is NULL on purpose.
-  if (v.IsEmpty()) {
-    if (NeedsNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
+// Binds a text or bytes value that is not kept in a slot (a long one, or
+// any of a statement without bindings between rows) after noting it as given.
+void ZRDataExchange::BindLong(const StoreAt& at, const void* data, std::size_t n, bool text) {
+  if (at.between) {
+    NoteValue(*at.between, at.param);
+    BindKeptBetween(*at.between, at.stmt, at.param, data, n, text);
     return;
   }
-  BindReal(BoundIn(m_keep), s, p, v.GetRawValue());
+  MarkBound(BoundIn(m_keep));
+  BindKept(m_keep, m_kept, at.stmt, at.param, data, n, text);
+}
+
+// A short value is bound from its parameter's slot, unless the slot holds it already.
+[[gnu::always_inline]] inline void ZRDataExchange::StoreBytes(const StoreAt& at, const void* data, std::size_t n,
+                                                             bool text) {
+  if (at.between && n <= kSlotted) [[likely]] {
+    const SlotKind kind = text ? kSlotText : kSlotBytes;
+    if (SlotHolds(*at.between, at.param, data, n, kind)) return;
+    BindSlotted(*at.between, at.stmt, at.param, data, n, kind);
+    return;
+  }
+  BindLong(at, data, n, text);
+}
+
+// A NULL is bound only over a value the parameter holds: the statement
+// starts each row with every parameter NULL, or without bindings between
+// rows, with none this row gave.
+[[gnu::always_inline]] inline void ZRDataExchange::StoreNull(const StoreAt& at) {
+  if (at.between ? NeedsNull(*at.between, at.param) : !StillNull(BoundIn(m_keep))) sqlite3_bind_null(at.stmt, at.param);
+}
+
+[[gnu::always_inline]] inline void ZRDataExchange::StoreInteger(const StoreAt& at, long long v) {
+  if (at.between) {
+    if (!NumberHeld(*at.between, at.param, static_cast<std::uint64_t>(v), kSlotInteger))
+      sqlite3_bind_int64(at.stmt, at.param, v);
+    return;
+  }
+  MarkBound(BoundIn(m_keep));
+  sqlite3_bind_int64(at.stmt, at.param, v);
+}
+
+[[gnu::always_inline]] inline void ZRDataExchange::StoreReal(const StoreAt& at, double v) {
+  if (at.between) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    if (!NumberHeld(*at.between, at.param, bits, kSlotReal)) sqlite3_bind_double(at.stmt, at.param, v);
+    return;
+  }
+  MarkBound(BoundIn(m_keep));
+  sqlite3_bind_double(at.stmt, at.param, v);
+}
+
+// The stores of the common kinds first try the column expected next in a
+// statement that keeps its bindings between rows, with no call but the bind
+// itself (most columns repeat the value of the row before and bind
+// nothing); any other case takes the whole way after it.
+
+[[gnu::noinline]] void ZRDataExchange::StoreBytesAfter(const ColumnDecl* d, const char* table, const char* column, const void* data,
+                                     std::size_t n, bool text) {
+  StoreAt at;
+  if (StoreParamOf(d, table, column, at)) StoreBytes(at, data, n, text);
+}
+
+void ZRDataExchange::SetData(const char* table, const char* column, const ZRString& v) {
+  SetText(table, column, v.data(), v.size());
+}
+
+void ZRDataExchange::SetText(const char* table, const char* column, const char* text, std::size_t n) {
+  const ColumnDecl* d = ExpectedStore(table, column);
+  if (d) [[likely]] {
+    const TableStore& ts = m_storeTo[d->tableIdx];
+    if (ts.bindings && ts.stmt && n <= kSlotted) [[likely]] {
+      const int p = ts.firstParam + d->colIdx;
+      if (SlotHolds(*ts.bindings, p, text, n, kSlotText)) return;
+      return BindSlotted(*ts.bindings, ts.stmt, p, text, n, kSlotText);
+    }
+  }
+  return StoreBytesAfter(d, table, column, text, n, true);
+}
+
+[[gnu::noinline]] void ZRDataExchange::StoreNumberAfter(const ColumnDecl* d, const char* table, const char* column, const ZRNumber& v) {
+  StoreAt at;
+  if (!StoreParamOf(d, table, column, at)) return;
+  // SQLite would turn a NaN into NULL silently; empty is NULL on purpose.
+  if (v.IsEmpty()) StoreNull(at);
+  else StoreReal(at, v.GetRawValue());
+}
+
+void ZRDataExchange::SetData(const char* table, const char* column, const ZRNumber& v) {
+  const ColumnDecl* d = ExpectedStore(table, column);
+  if (d) [[likely]] {
+    const TableStore& ts = m_storeTo[d->tableIdx];
+    if (ts.bindings && ts.stmt) [[likely]] {
+      const int p = ts.firstParam + d->colIdx;
+      if (v.IsEmpty()) {
+        if (NeedsNull(*ts.bindings, p)) sqlite3_bind_null(ts.stmt, p);
+        return;
+      }
+      const double raw = v.GetRawValue();
+      std::uint64_t bits;
+      std::memcpy(&bits, &raw, sizeof bits);
+      if (!NumberHeld(*ts.bindings, p, bits, kSlotReal)) sqlite3_bind_double(ts.stmt, p, raw);
+      return;
+    }
+  }
+  return StoreNumberAfter(d, table, column, v);
+}
+
+[[gnu::noinline]] void ZRDataExchange::StoreIntegerAfter(const ColumnDecl* d, const char* table, const char* column, long long v) {
+  StoreAt at;
+  if (StoreParamOf(d, table, column, at)) StoreInteger(at, v);
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, long long v) {
-  sqlite3_stmt* s; int p;
-  if (!StoreParam(table, column, s, p)) return;
-  BindInteger(BoundIn(m_keep), s, p, v);
+  const ColumnDecl* d = ExpectedStore(table, column);
+  if (d) [[likely]] {
+    const TableStore& ts = m_storeTo[d->tableIdx];
+    if (ts.bindings && ts.stmt) [[likely]] {
+      const int p = ts.firstParam + d->colIdx;
+      if (!NumberHeld(*ts.bindings, p, static_cast<std::uint64_t>(v), kSlotInteger)) sqlite3_bind_int64(ts.stmt, p, v);
+      return;
+    }
+  }
+  return StoreIntegerAfter(d, table, column, v);
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, double v) {
-  sqlite3_stmt* s; int p;
-  if (!StoreParam(table, column, s, p)) return;
-  if (std::isnan(v)) {
-    if (NeedsNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
-    return;
-  }
-  BindReal(BoundIn(m_keep), s, p, v);
+  StoreAt at;
+  if (!StoreParam(table, column, at)) return;
+  if (std::isnan(v)) StoreNull(at);
+  else StoreReal(at, v);
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRDate& v) {
@@ -764,36 +856,42 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRTime
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRTimestamp& v) {
-  sqlite3_stmt* s; int p;
-  if (!StoreParam(table, column, s, p)) return;
-  BindReal(BoundIn(m_keep), s, p, v.GetDbValue());
+  StoreAt at;
+  if (StoreParam(table, column, at)) StoreReal(at, v.GetDbValue());
+}
+
+[[gnu::noinline]] void ZRDataExchange::StoreIdAfter(const ColumnDecl* d, const char* table, const char* column, const ZRPObjId& v) {
+  StoreAt at;
+  if (!StoreParamOf(d, table, column, at)) return;
+  if (IsNullId(v)) StoreNull(at);
+  else StoreBytes(at, &v, 10, false);
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRPObjId& v) {
-  sqlite3_stmt* s; int p;
-  if (!StoreParam(table, column, s, p)) return;
-  if (IsNullId(v)) {
-    if (NeedsNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
-    return;
+  const ColumnDecl* d = ExpectedStore(table, column);
+  if (d) [[likely]] {
+    const TableStore& ts = m_storeTo[d->tableIdx];
+    if (ts.bindings && ts.stmt) [[likely]] {
+      const int p = ts.firstParam + d->colIdx;
+      if (IsNullId(v)) {
+        if (NeedsNull(*ts.bindings, p)) sqlite3_bind_null(ts.stmt, p);
+        return;
+      }
+      if (SlotHolds(*ts.bindings, p, &v, 10, kSlotBytes)) return;
+      return BindSlotted(*ts.bindings, ts.stmt, p, &v, 10, kSlotBytes);
+    }
   }
-  BoundParams* b = BoundIn(m_keep);
-  if (b->between) {
-    BindSlotted(b, s, p, &v, 10, kSlotBytes);
-    return;
-  }
-  MarkBound(b);
-  BindKept(m_keep, m_kept, s, p, &v, 10, false);
+  return StoreIdAfter(d, table, column, v);
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const std::vector<std::uint8_t>& v) {
-  sqlite3_stmt* s; int p;
-  if (!StoreParam(table, column, s, p)) return;
-  BindTextOrBytes(BoundIn(m_keep), m_keep, m_kept, s, p, v.data(), v.size(), false);
+  StoreAt at;
+  if (StoreParam(table, column, at)) StoreBytes(at, v.data(), v.size(), false);
 }
 
 void ZRDataExchange::SetNull(const char* table, const char* column) {
-  sqlite3_stmt* s; int p;
-  if (StoreParam(table, column, s, p) && NeedsNull(BoundIn(m_keep))) sqlite3_bind_null(s, p);
+  StoreAt at;
+  if (StoreParam(table, column, at)) StoreNull(at);
 }
 
 bool ZRDataExchange::GetRegisteredId(const char* member, ZRPObjId& id) const {

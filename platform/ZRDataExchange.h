@@ -113,6 +113,9 @@ class ZRDataExchange {
   void SetData(const char* table, const char* column, const ZRPObjId& v);
   void SetData(const char* table, const char* column, const std::vector<std::uint8_t>& v);
   void SetNull(const char* table, const char* column);
+  // A text given by its bytes (n of them at text), stored as SetData stores
+  // a ZRString of those bytes: for a caller that builds the text in place.
+  void SetText(const char* table, const char* column, const char* text, std::size_t n);
 
   // The same steps naming the member as well (integers of every width).
   template <class T>
@@ -164,9 +167,15 @@ class ZRDataExchange {
   // (-1 when the row lacks it), so that a read in declaration order finds
   // its value without looking the column up.
   void SetLoadColumns(const int* declColumns) { m_declCols = declColumns; }
-  void SetStoreTargets(const TableStore* tables) { m_store = tables; }
+  void SetStoreTargets(const TableStore* tables) {
+    m_store = tables;
+    SettleStoreTo();
+  }
   // Collect only: a store that writes no values (used to find the owned sets).
-  void SetCollectOnly(bool on) { m_collectOnly = on; }
+  void SetCollectOnly(bool on) {
+    m_collectOnly = on;
+    SettleStoreTo();
+  }
   // Binds bytes to a parameter of a store target. Up to a few kilobytes per
   // row are copied into the exchange and bound without a further copy
   // (SQLITE_STATIC): whoever runs a store keeps the exchange alive until the
@@ -187,7 +196,25 @@ class ZRDataExchange {
   // The value of that column, asked of SQLite once: every later question
   // (type, bytes, text) goes to the value itself (null when absent).
   sqlite3_value* LoadValue(const char* table, const char* column);
-  bool StoreParam(const char* table, const char* column, sqlite3_stmt*& stmt, int& param);
+  // The parameter that stores the column (false: the row writes no such
+  // column, or the exchange writes no values).
+  struct StoreAt;
+  const korvel::platform::ColumnDecl* ExpectedStore(const char* table, const char* column);
+  bool StoreParamOf(const korvel::platform::ColumnDecl* d, const char* table, const char* column, StoreAt& at);
+  bool StoreParam(const char* table, const char* column, StoreAt& at);
+  // The whole way of a store after ExpectedStore (`d` its answer).
+  void StoreBytesAfter(const korvel::platform::ColumnDecl* d, const char* table, const char* column, const void* data,
+                       std::size_t n, bool text);
+  void StoreNumberAfter(const korvel::platform::ColumnDecl* d, const char* table, const char* column, const ZRNumber& v);
+  void StoreIntegerAfter(const korvel::platform::ColumnDecl* d, const char* table, const char* column, long long v);
+  void StoreIdAfter(const korvel::platform::ColumnDecl* d, const char* table, const char* column, const ZRPObjId& v);
+  void StoreBytes(const StoreAt& at, const void* data, std::size_t n, bool text);
+  void BindLong(const StoreAt& at, const void* data, std::size_t n, bool text);
+  void StoreNull(const StoreAt& at);
+  void StoreInteger(const StoreAt& at, long long v);
+  void StoreReal(const StoreAt& at, double v);
+  // Every stored column asks whether the exchange writes values: one question.
+  void SettleStoreTo() { m_storeTo = m_command == DX_STORE && !m_collectOnly ? m_store : nullptr; }
   void Declare(const char* table, const char* column, const char* member, ZRColType type, unsigned short classId);
 
   int m_command;
@@ -199,6 +226,7 @@ class ZRDataExchange {
   const TableLoad* m_load = nullptr;
   const int* m_declCols = nullptr;
   const TableStore* m_store = nullptr;
+  const TableStore* m_storeTo = nullptr;  // m_store while the exchange writes values
   bool m_collectOnly = false;
   std::size_t m_cursor = 0;
   bool m_justMapped = false;  // the last load lookup was a MapFk

@@ -9,8 +9,10 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRFormulaNumber.h"
@@ -29,16 +31,24 @@ inline bool NumericLocaleWritesDot() {
   return point && point[0] == '.' && point[1] == '\0';
 }
 
-inline ZRString NumberText(const ZRNumber& n) {
-  if (n.IsEmpty()) return {};
+inline constexpr std::size_t kNumberTextRoom = 40;
+
+// The text into `out` (room for kNumberTextRoom bytes); its length.
+inline std::size_t WriteNumberText(const ZRNumber& n, char* out) {
+  if (n.IsEmpty()) return 0;
   const double v = n.GetRawValue();
-  char buf[40];
   if (std::isfinite(v) && NumericLocaleWritesDot()) {
-    const auto written = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
-    if (written.ec == std::errc()) return ZRString(std::string_view(buf, static_cast<std::size_t>(written.ptr - buf)));
+    const auto written = std::to_chars(out, out + kNumberTextRoom, v, std::chars_format::general, 17);
+    if (written.ec == std::errc()) return static_cast<std::size_t>(written.ptr - out);
   }
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return ZRString(buf);
+  std::snprintf(out, kNumberTextRoom, "%.17g", v);
+  return std::strlen(out);
+}
+
+inline ZRString NumberText(const ZRNumber& n) {
+  char buf[kNumberTextRoom];
+  const std::size_t length = WriteNumberText(n, buf);
+  return ZRString(std::string_view(buf, length));
 }
 
 inline ZRNumber NumberOfText(const ZRString& text) {
@@ -121,9 +131,53 @@ inline void Decode(const ZRString& text, ZRFormulaCurrencyNumber& v) {
   if (!formula.empty()) v.SetFormulaText(ZRString(formula));
 }
 
+// The same layouts written into a buffer of `room` bytes: a save encodes
+// several numbers per row, most of them short, and needs no text object for
+// them. Their length, or npos when the text does not fit (or the type has
+// no layout here).
+class EncodedText {
+ public:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  template <class T>
+  std::size_t Write(const T& v) {
+    m_length = 0;
+    if constexpr (std::is_same_v<T, ZRFormulaNumber>) {
+      Number(v);
+      if (v.HasFormula()) Part(v.GetFormulaText());
+    } else if constexpr (std::is_same_v<T, ZRCurrencyNumber> || std::is_same_v<T, ZRFormulaCurrencyNumber>) {
+      Number(v.GetValue());
+      Part(v.GetCurrency());
+      if constexpr (std::is_same_v<T, ZRFormulaCurrencyNumber>)
+        if (v.HasFormula()) Part(v.GetFormulaText());
+    } else {
+      m_length = npos;
+    }
+    return m_length;
+  }
+  const char* Data() const { return m_text; }
+
+ private:
+  static constexpr std::size_t kRoom = 120;
+  void Number(const ZRNumber& n) { m_length = WriteNumberText(n, m_text); }
+  // A tab and the part after it.
+  void Part(std::string_view part) {
+    if (m_length == npos || part.size() >= kRoom - m_length) {
+      m_length = npos;
+      return;
+    }
+    m_text[m_length++] = '\t';
+    if (!part.empty()) std::memcpy(m_text + m_length, part.data(), part.size());
+    m_length += part.size();
+  }
+  static_assert(kRoom > kNumberTextRoom);
+  char m_text[kRoom];
+  std::size_t m_length = 0;
+};
+
 }  // namespace korvel::codec
 
 #include "platform/ZRDataExchange.h"
+#include "platform/ZRSchema.h"
 
 namespace korvel::codec {
 
@@ -131,6 +185,16 @@ namespace korvel::codec {
 template <class T>
 void ExchangeEncoded(ZRDataExchange& dx, const char* table, const char* column, const char* member, T& v,
                      unsigned short classId) {
+  // A store of a member that no registered id names writes the text as it
+  // is encoded, without a text object (what Exchange would store).
+  if (dx.GetCommand() == ZRDataExchange::DX_STORE && !korvel::platform::IsRegisteredMember(member)) {
+    EncodedText encoded;
+    const std::size_t n = encoded.Write(v);
+    if (n != EncodedText::npos) {
+      dx.SetText(table, column, encoded.Data(), n);
+      return;
+    }
+  }
   ZRString text;
   if (dx.GetCommand() == ZRDataExchange::DX_STORE) text = Encode(v);
   dx.Exchange(table, column, member, text, classId);

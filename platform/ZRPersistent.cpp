@@ -30,18 +30,9 @@ constinit std::vector<std::string> g_registeredMembers;
 std::vector<ForeignKey>& ForeignKeys() { return g_foreignKeys; }
 std::vector<std::string>& RegisteredMembers() { return g_registeredMembers; }
 
-// The answers for members named by literals (the exchange code's own):
-// whether the member is registered, kept per address until the registered
-// members change. Slots are chosen by address; a slot taken by another
-// address is asked anew.
-struct MemberAnswer {
-  const char* member = nullptr;
-  unsigned generation = 0;  // of the registered members it was given for
-  bool registered = false;
-};
-constexpr std::size_t kAnswerSlots = 512;
-constinit MemberAnswer g_answers[kAnswerSlots] = {};
-constinit unsigned g_membersGeneration = 1;
+using korvel::platform::KeptMemberAnswer;
+using korvel::platform::MemberAnswer;
+using korvel::platform::MemberAnswerPair;
 
 void CollectMembers() {
   std::vector<std::string> members;
@@ -51,7 +42,7 @@ void CollectMembers() {
   }
   if (members == RegisteredMembers()) return;
   RegisteredMembers().swap(members);
-  ++g_membersGeneration;  // every remembered answer is void
+  ++korvel::platform::g_memberGeneration;  // every remembered answer is void
 }
 
 bool AmongRegisteredMembers(const char* member) {
@@ -70,29 +61,34 @@ bool AmongRegisteredMembers(const char* member) {
   return false;
 }
 
-// Whether the member is a registered one: remembered for literals.
-MemberAnswer& SlotOf(const char* member) {
-  return g_answers[(reinterpret_cast<std::uintptr_t>(member) >> 3) % kAnswerSlots];
-}
-
 // The common answer, told without a call: a literal remembered as no
 // registered member under the current registrations.
 inline bool KnownUnregistered(const char* member) {
-  const MemberAnswer& slot = SlotOf(member);
-  return slot.member == member && slot.generation == g_membersGeneration && !slot.registered;
+  const MemberAnswer* kept = KeptMemberAnswer(member);
+  return kept && !kept->registered;
 }
 
+// Whether the member is a registered one: remembered for literals, in the
+// slot of the pair that holds the literal, else in a free or void one, else
+// in place of the one kept longer.
 [[gnu::noinline]] bool KnownMember(const char* member) {
-  MemberAnswer& slot = SlotOf(member);
-  if (slot.member == member) {
-    if (slot.generation != g_membersGeneration) {
-      slot.registered = AmongRegisteredMembers(member);
-      slot.generation = g_membersGeneration;
-    }
-    return slot.registered;
-  }
+  if (const MemberAnswer* kept = KeptMemberAnswer(member)) return kept->registered;
+  const unsigned generation = korvel::platform::g_memberGeneration;
   const bool registered = AmongRegisteredMembers(member);
-  if (korvel::platform::IsImmutableText(member)) slot = {member, g_membersGeneration, registered};
+  MemberAnswer* pair = MemberAnswerPair(member);
+  MemberAnswer* slot = nullptr;
+  for (int way = 0; way < 2 && !slot; ++way)
+    if (pair[way].member == member) slot = pair + way;
+  for (int way = 0; way < 2 && !slot; ++way)
+    if (!pair[way].member || pair[way].generation != generation) slot = pair + way;
+  if (!slot || slot->member != member) {
+    if (!korvel::platform::IsImmutableText(member)) return registered;
+    if (!slot) {
+      pair[0] = pair[1];
+      slot = pair + 1;
+    }
+  }
+  *slot = {member, generation, registered};
   return registered;
 }
 ForeignKey* FindPath(const char* path) {
@@ -218,8 +214,15 @@ bool ZRPersistent::FindForeignKeyValue(const char* member, const char* className
   return FindForClass(member, className, id);
 }
 
-bool korvel::platform::IsRegisteredMember(const char* member) {
-  return member && !ForeignKeys().empty() && !KnownUnregistered(member) && KnownMember(member);
+namespace korvel::platform {
+// The answers start void: no slot names a member under the first generation.
+constinit MemberAnswer g_memberAnswers[2 * kMemberAnswerPairs] = {};
+constinit unsigned g_memberGeneration = 1;
+
+bool AskRegisteredMember(const char* member) {
+  // With no id registered every member is none (and nothing is kept).
+  return member && !ForeignKeys().empty() && KnownMember(member);
 }
+}  // namespace korvel::platform
 
 bool ZRPersistent::HasForeignKeyValues() { return !ForeignKeys().empty(); }

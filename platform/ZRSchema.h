@@ -2,6 +2,8 @@
 // The table layout of a persistent class, made from its declarations (the
 // DX_DECLARE pass of its DoDataExchange). Internal to the platform layer.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,7 +81,37 @@ bool IsImmutableText(const char* text);
 
 // True when some registered owner id names the member (of whatever class):
 // a member that is none needs no look-up of the object's class.
-bool IsRegisteredMember(const char* member);
+//
+//
+// Every stored column asks, by the literal naming its member: the answer is
+// kept per address until the registered members change, in one of the two
+// slots of a pair chosen by the address, and a kept answer is read here
+// without a call.
+struct MemberAnswer {
+  const char* member = nullptr;
+  unsigned generation = 0;  // of the registered members it was given for
+  bool registered = false;
+};
+inline constexpr std::size_t kMemberAnswerPairs = 2048;
+extern MemberAnswer g_memberAnswers[2 * kMemberAnswerPairs];
+extern unsigned g_memberGeneration;
+inline MemberAnswer* MemberAnswerPair(const char* member) {
+  // The names of members lie at least four bytes apart (three letters and
+  // the end); two of them a multiple of pairs apart share a pair.
+  return g_memberAnswers + 2 * ((reinterpret_cast<std::uintptr_t>(member) >> 2) % kMemberAnswerPairs);
+}
+// The answer kept for the member under the current registrations, if any.
+inline const MemberAnswer* KeptMemberAnswer(const char* member) {
+  const MemberAnswer* pair = MemberAnswerPair(member);
+  for (int way = 0; way < 2; ++way)
+    if (pair[way].member == member && pair[way].generation == g_memberGeneration) return pair + way;
+  return nullptr;
+}
+bool AskRegisteredMember(const char* member);
+inline bool IsRegisteredMember(const char* member) {
+  if (const MemberAnswer* kept = KeptMemberAnswer(member)) return kept->registered;
+  return AskRegisteredMember(member);
+}
 
 // True for [A-Za-z_][A-Za-z0-9_]*.
 bool IsIdentifier(const std::string& name);

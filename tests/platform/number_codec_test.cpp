@@ -149,3 +149,43 @@ TEST(NumberCodec, NumberTextIsThePrintfText) {
 }
 
 }  // namespace
+
+// The text a save writes in place is the encoded text, byte for byte, or
+// none (npos) when it would not fit, for every layout.
+TEST(NumberCodec, TextWrittenInPlaceIsTheEncodedText) {
+  using korvel::codec::EncodedText;
+  const std::string longFormula(200, '1');
+  struct Case {
+    double value;  // NaN: the empty number
+    const char* code;
+    std::string formula;
+  };
+  const double empty = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Case> cases = {{empty, "", ""},      {0.0, "", ""},          {-0.0, "EUR", ""},
+                                   {1.0 / 3.0, "CHF", "A+1"}, {empty, "EUR", "2*3"}, {1e-300, "", longFormula.substr(0, 60)},
+                                   {4.5, "EUR", longFormula}, {empty, "", longFormula}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula.size());
+    const ZRNumber value = std::isnan(c.value) ? ZRNumber() : ZRNumber(c.value);
+    ZRFormulaNumber f(value);
+    ZRCurrencyNumber cn(value, c.code);
+    ZRFormulaCurrencyNumber fc(value, c.code);
+    if (!c.formula.empty()) {
+      f.SetFormulaText(ZRString(c.formula));
+      fc.SetFormulaText(ZRString(c.formula));
+    }
+    auto check = [](const auto& v) {
+      EncodedText in;
+      const std::size_t n = in.Write(v);
+      const std::string text = Encode(v);
+      if (n == EncodedText::npos) {
+        EXPECT_GT(text.size(), 100u);
+      } else {
+        EXPECT_EQ(std::string(in.Data(), n), text);
+      }
+    };
+    check(f);
+    check(cn);
+    check(fc);
+  }
+}

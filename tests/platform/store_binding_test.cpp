@@ -583,3 +583,45 @@ TEST_F(StoreBinding, RowsThroughTheSameStatementStoreEachExactlyAsItGaveIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Short texts and bytes of every length a parameter keeps from one row to the
+// next, each row differing from the one before in one byte only, at every
+// place: each row stores its own.
+TEST_F(StoreBinding, ShortValuesDifferingInOneByteStoreEachRowsOwn) {
+  std::vector<std::string> given;
+  for (std::size_t n = 1; n <= 14; ++n)
+    for (std::size_t k = 0; k < n; ++k) {
+      given.push_back(std::string(n, 'a'));
+      given.push_back(std::string(n, 'a').replace(k, 1, "b"));
+    }
+  auto db = ZRDatabase::Open(ZRString(m_path), ZRDatabase::ZRDB_CREATE);
+  auto* owner = new SBOwner;
+  owner->IncrRefCounter();
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    auto* row = new SBRow;
+    row->m_number = static_cast<int>(i);
+    row->m_name = ZRString(given[i]);
+    row->m_bytes.assign(given[i].begin(), given[i].end());
+    owner->m_rows.Add(row);
+  }
+  ASSERT_EQ(db->Save(owner), 1);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(m_path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT NAME, BYTES FROM SBROW ORDER BY CAST(NUMTEXT AS INTEGER)", -1, &s, nullptr),
+            SQLITE_OK);
+  std::vector<std::string> names, bytes;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    bytes.emplace_back(static_cast<const char*>(sqlite3_column_blob(s, 1)), static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(raw);
+  EXPECT_EQ(names, given);
+  EXPECT_EQ(bytes, given);
+  owner->Delete();
+}
+
+}  // namespace
