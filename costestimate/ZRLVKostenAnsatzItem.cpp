@@ -137,10 +137,10 @@ ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator=(const ZRLVKostenAnsatzItem
   ZRLVItem::operator=(other);
   // The parts of the source (the recipe, the flags word, the quantity
   // reference and the ATF with them), with the recipe lines this line owns.
-  ZRPtrArray<ZRLVKostenAnsatzItem*>* recipeLines = GetExtras().m_rezeptLines.lines;
-  m_extras = other.m_extras ? std::make_unique<Extras>(*other.m_extras) : nullptr;
-  if (recipeLines) EditExtras().m_rezeptLines.lines = recipeLines;
-  m_hour = other.m_hour ? std::make_unique<HourType>(*other.m_hour) : nullptr;
+  ZRPtrArray<ZRLVKostenAnsatzItem*>* recipeLines = m_extras->m_rezeptLines.lines;
+  m_extras = other.m_extras;
+  if (recipeLines) m_extras.Edit().m_rezeptLines.lines = recipeLines;
+  m_hour = other.m_hour;
   m_lvPosRef = other.m_lvPosRef;
   m_lvPosRefId = other.m_lvPosRefId;
   m_kostenart = other.m_kostenart;
@@ -159,20 +159,21 @@ ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator=(const ZRLVKostenAnsatzItem
 ZRLVKostenAnsatzItem::~ZRLVKostenAnsatzItem() { ResetRezeptKostenAnsatzArray(); }
 
 void ZRLVKostenAnsatzItem::Initialize() {
-  if (m_extras) {
-    m_extras->m_rezeptReferenced = 0;
-    m_extras->m_rezept = nullptr;
-    m_extras->m_rezeptId = korvel::pid::Null();
-    m_extras->m_ATF = ZRNumber(1);
-    m_extras->m_isMengenBezug = 0;
-    m_extras->m_kostenansatzFlags = 0;
-    m_extras->m_excludeCalculation = 0;
-    m_extras->m_nuPosRef = nullptr;
-    m_extras->m_nuPosRefId = korvel::pid::Null();
-    m_extras->m_verPos = nullptr;
-    m_extras->m_verPosId = korvel::pid::Null();
-    m_extras->m_istKosten = ZRNumber();
-    m_extras->m_kostenartKey.Empty();
+  if (m_extras.Exists()) {
+    Extras& extras = m_extras.Edit();
+    extras.m_rezeptReferenced = 0;
+    extras.m_rezept = nullptr;
+    extras.m_rezeptId = korvel::pid::Null();
+    extras.m_ATF = ZRNumber(1);
+    extras.m_isMengenBezug = 0;
+    extras.m_kostenansatzFlags = 0;
+    extras.m_excludeCalculation = 0;
+    extras.m_nuPosRef = nullptr;
+    extras.m_nuPosRefId = korvel::pid::Null();
+    extras.m_verPos = nullptr;
+    extras.m_verPosId = korvel::pid::Null();
+    extras.m_istKosten = ZRNumber();
+    extras.m_kostenartKey.Empty();
   }
   m_lvPosRef = nullptr;
   m_lvPosRefId = korvel::pid::Null();
@@ -192,15 +193,15 @@ void ZRLVKostenAnsatzItem::Copy(ZRLVKostenAnsatzItem& other) {
   m_kostenart = other.GetKostenArt();
   m_kostenartId = m_kostenart ? m_kostenart->GetObjId() : korvel::pid::Null();
   ZRStundenart* bas = other.GetBAS();
-  if (m_hour || bas || other.m_hour) {
-    HourType& mine = EditHourType();
+  if (m_hour.Exists() || bas || other.m_hour.Exists()) {
+    HourType& mine = m_hour.Edit();
     mine.m_bas = bas;
     mine.m_basId = bas ? bas->GetObjId() : korvel::pid::Null();
-    mine.m_bedarfProEinheit = other.GetHourType().m_bedarfProEinheit;
+    mine.m_bedarfProEinheit = other.m_hour->m_bedarfProEinheit;
   }
   ZRRezept* rezept = other.GetRezept();
-  if (m_extras || rezept) {
-    Extras& mine = EditExtras();
+  if (m_extras.Exists() || rezept) {
+    Extras& mine = m_extras.Edit();
     mine.m_rezept = rezept;
     mine.m_rezeptId = rezept ? rezept->GetObjId() : korvel::pid::Null();
   }
@@ -210,15 +211,15 @@ void ZRLVKostenAnsatzItem::Copy(ZRLVKostenAnsatzItem& other) {
   InstallResolvers();
   m_faktorType = other.GetFaktorType();
   m_calcWert = other.m_calcWert;
-  ZRFormulaNumber nachlassFaktor = other.GetExtras().m_nachlassFaktor;
+  ZRFormulaNumber nachlassFaktor = other.m_extras->m_nachlassFaktor;
   // Outside order LVs a copy takes the award factor its LV keeps for the cost type.
   if (ZRLV* lv = other.GetLv(0); lv && !lv->IsAuftragsLV() && m_kostenart)
     nachlassFaktor = lv->GetBerechnungNFOption() ? lv->GetVergabeFaktorKumulativ(m_kostenart)
                                                 : lv->GetVergabeFaktor(m_kostenart);
-  if (m_extras || !korvel::sparse::IsNew(nachlassFaktor)) EditExtras().m_nachlassFaktor = nachlassFaktor;
-  if (m_extras || other.m_extras) {
-    Extras& mine = EditExtras();
-    const Extras& theirs = other.GetExtras();
+  if (m_extras.Exists() || !korvel::sparse::IsNew(nachlassFaktor)) m_extras.Edit().m_nachlassFaktor = nachlassFaktor;
+  if (m_extras.Exists() || other.m_extras.Exists()) {
+    Extras& mine = m_extras.Edit();
+    const Extras& theirs = other.m_extras.Get();
     mine.m_istKosten = theirs.m_istKosten;
     mine.m_grenzwertVergabe = theirs.m_grenzwertVergabe;
     mine.m_vergabe = theirs.m_vergabe;
@@ -228,12 +229,12 @@ void ZRLVKostenAnsatzItem::Copy(ZRLVKostenAnsatzItem& other) {
     mine.m_kalkIst = theirs.m_kalkIst;
   }
   const long flags = other.GetKostenansatzFlags();
-  if (m_extras || flags != 0) EditExtras().m_kostenansatzFlags = flags;
+  if (m_extras.Exists() || flags != 0) m_extras.Edit().m_kostenansatzFlags = flags;
 }
 
 void ZRLVKostenAnsatzItem::AfterCopy() { SetNuInfo(ZRString()); }
 
-bool ZRLVKostenAnsatzItem::Extras::IsDefault() const {
+bool ZRLVKostenAnsatzItem::Extras::IsNew() const {
   static const Extras kDefault;
   return !m_nuPosRef && korvel::pid::Equal(m_nuPosRefId, kDefault.m_nuPosRefId) && !m_verPos &&
          korvel::pid::Equal(m_verPosId, kDefault.m_verPosId) && m_kalkIst == kDefault.m_kalkIst &&
@@ -251,34 +252,14 @@ bool ZRLVKostenAnsatzItem::Extras::IsDefault() const {
          SameBits(m_ATF, kDefault.m_ATF);
 }
 
-bool ZRLVKostenAnsatzItem::HourType::IsDefault() const {
+bool ZRLVKostenAnsatzItem::HourType::IsNew() const {
   static const HourType kDefault;
   return !m_bas && korvel::pid::Equal(m_basId, kDefault.m_basId) && korvel::sparse::IsNew(m_bedarfProEinheit);
 }
 
 void ZRLVKostenAnsatzItem::SetIstKosten(const ZRNumber& v) {
-  if (!m_extras && SameBits(v, ZRNumber())) return;
-  EditExtras().m_istKosten = v;
-}
-
-const ZRLVKostenAnsatzItem::Extras& ZRLVKostenAnsatzItem::GetExtras() const {
-  static const Extras kNone;
-  return m_extras ? *m_extras : kNone;
-}
-
-ZRLVKostenAnsatzItem::Extras& ZRLVKostenAnsatzItem::EditExtras() {
-  if (!m_extras) m_extras = std::make_unique<Extras>();
-  return *m_extras;
-}
-
-const ZRLVKostenAnsatzItem::HourType& ZRLVKostenAnsatzItem::GetHourType() const {
-  static const HourType kNone;
-  return m_hour ? *m_hour : kNone;
-}
-
-ZRLVKostenAnsatzItem::HourType& ZRLVKostenAnsatzItem::EditHourType() {
-  if (!m_hour) m_hour = std::make_unique<HourType>();
-  return *m_hour;
+  if (!m_extras.Exists() && SameBits(v, ZRNumber())) return;
+  m_extras.Edit().m_istKosten = v;
 }
 
 // ---- factor-type texts --------------------------------------------------------------------
@@ -368,38 +349,38 @@ ZRString ZRLVKostenAnsatzItem::GetObjectInfo() const {
 // ---- simple accessors ----------------------------------------------------------------------
 
 void ZRLVKostenAnsatzItem::SetExcludeCalculation(long v) {
-  if (v == GetExtras().m_excludeCalculation) return;
-  EditExtras().m_excludeCalculation = v;
+  if (v == m_extras->m_excludeCalculation) return;
+  m_extras.Edit().m_excludeCalculation = v;
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetMengenBezug(int on) {
-  if (on == GetExtras().m_isMengenBezug) return;
-  EditExtras().m_isMengenBezug = on;
+  if (on == m_extras->m_isMengenBezug) return;
+  m_extras.Edit().m_isMengenBezug = on;
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetBemerkung(const ZRString& text) {
-  if (text == GetExtras().m_bemerkung) return;
-  EditExtras().m_bemerkung = text;
+  if (text == m_extras->m_bemerkung) return;
+  m_extras.Edit().m_bemerkung = text;
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetEkId(const ZRString& text) {
-  if (text == GetExtras().m_ekId) return;
-  EditExtras().m_ekId = text;
+  if (text == m_extras->m_ekId) return;
+  m_extras.Edit().m_ekId = text;
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetNuInfo(const ZRString& text) {
-  if (text == GetExtras().m_nuInfo) return;
-  EditExtras().m_nuInfo = text;
+  if (text == m_extras->m_nuInfo) return;
+  m_extras.Edit().m_nuInfo = text;
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetKostenansatzFlags(long bits) {
-  const long flags = GetExtras().m_kostenansatzFlags | bits;
-  if (m_extras || flags != 0) EditExtras().m_kostenansatzFlags = flags;
+  const long flags = m_extras->m_kostenansatzFlags | bits;
+  if (m_extras.Exists() || flags != 0) m_extras.Edit().m_kostenansatzFlags = flags;
 }
 
 // ---- references kept by id -------------------------------------------------------------------
@@ -414,35 +395,35 @@ void ZRLVKostenAnsatzItem::SetKostenArt(ZRKostenart* k, int dropRecipe) {
 }
 
 ZRRezept* ZRLVKostenAnsatzItem::GetRezept() const {
-  return m_extras ? Referenced(this, m_extras->m_rezept, m_extras->m_rezeptId) : nullptr;
+  return m_extras.Exists() ? Referenced(this, m_extras->m_rezept, m_extras->m_rezeptId) : nullptr;
 }
 
 void ZRLVKostenAnsatzItem::SetRezept(ZRRezept* rezept) {
   if (rezept == GetRezept()) return;
   // Unequal to the recipe known, so either there is one, or a new one comes.
-  Extras& extras = EditExtras();
+  Extras& extras = m_extras.Edit();
   SetReference(extras.m_rezept, extras.m_rezeptId, rezept);
   m_faktorType = rezept ? FAKTOR_F : FAKTOR_NONE;
   SetModified(1);
 }
 
 int ZRLVKostenAnsatzItem::IsRezeptReferenced() const {
-  return m_extras && (korvel::pid::IsValid(m_extras->m_rezeptId) || m_extras->m_rezept) ? 1 : 0;
+  return m_extras.Exists() && (korvel::pid::IsValid(m_extras->m_rezeptId) || m_extras->m_rezept) ? 1 : 0;
 }
 
 ZRStundenart* ZRLVKostenAnsatzItem::GetBAS() const {
-  return m_hour ? Referenced(this, m_hour->m_bas, m_hour->m_basId) : nullptr;
+  return m_hour.Exists() ? Referenced(this, m_hour->m_bas, m_hour->m_basId) : nullptr;
 }
 
 void ZRLVKostenAnsatzItem::SetBAS(ZRStundenart* h) {
   if (h == GetBAS()) return;
-  HourType& hour = EditHourType();
+  HourType& hour = m_hour.Edit();
   SetReference(hour.m_bas, hour.m_basId, h);
   SetModified(1);
 }
 
 int ZRLVKostenAnsatzItem::HasBAS() const {
-  return m_hour && (korvel::pid::IsValid(m_hour->m_basId) || m_hour->m_bas) ? 1 : 0;
+  return m_hour.Exists() && (korvel::pid::IsValid(m_hour->m_basId) || m_hour->m_bas) ? 1 : 0;
 }
 
 int ZRLVKostenAnsatzItem::HasKostenart() const {
@@ -456,35 +437,35 @@ void ZRLVKostenAnsatzItem::SetLvPosRef(ZRLVLeistungsItem* item) {
 }
 
 ZRLVItem* ZRLVKostenAnsatzItem::GetNuPosRef() {
-  return m_extras ? Referenced(this, m_extras->m_nuPosRef, m_extras->m_nuPosRefId) : nullptr;
+  return m_extras.Exists() ? Referenced(this, m_extras->m_nuPosRef, m_extras->m_nuPosRefId) : nullptr;
 }
 
 void ZRLVKostenAnsatzItem::SetNuPosRef(ZRLVItem* item) {
   if (item == GetNuPosRef()) return;
-  Extras& extras = EditExtras();
+  Extras& extras = m_extras.Edit();
   SetReference(extras.m_nuPosRef, extras.m_nuPosRefId, item);
   SetModified(1);
   ZRLVItemTree::NoteLinksChanged();
 }
 
 int ZRLVKostenAnsatzItem::IsNuPosRef() {
-  const Extras& extras = GetExtras();
+  const Extras& extras = m_extras.Get();
   return korvel::pid::IsValid(extras.m_nuPosRefId) || extras.m_nuPosRef ? 1 : 0;
 }
 
 ZRLVItem* ZRLVKostenAnsatzItem::GetVerPosRef() {
-  return m_extras ? Referenced(this, m_extras->m_verPos, m_extras->m_verPosId) : nullptr;
+  return m_extras.Exists() ? Referenced(this, m_extras->m_verPos, m_extras->m_verPosId) : nullptr;
 }
 
 void ZRLVKostenAnsatzItem::SetVerPosRef(ZRLVItem* item) {
   if (item == GetVerPosRef()) return;
-  Extras& extras = EditExtras();
+  Extras& extras = m_extras.Edit();
   SetReference(extras.m_verPos, extras.m_verPosId, item);
   SetModified(1);
 }
 
 int ZRLVKostenAnsatzItem::IsVertragsPosRef() {
-  const Extras& extras = GetExtras();
+  const Extras& extras = m_extras.Get();
   return korvel::pid::IsValid(extras.m_verPosId) || extras.m_verPos ? 1 : 0;
 }
 
@@ -505,9 +486,9 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   // The seldom-used columns go through a scratch part when the line has
   // none; a load keeps it only when a column held something.
   Extras scratch;
-  Extras& extras = m_extras ? *m_extras : scratch;
+  Extras& extras = m_extras.PartOr(scratch);
   HourType hourScratch;
-  HourType& hour = m_hour ? *m_hour : hourScratch;
+  HourType& hour = m_hour.PartOr(hourScratch);
 
   // PARLSTREF: the parent line (kept by the item base).
   {
@@ -566,6 +547,6 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(kTable, "IPDKE", "m_basisdatenKostenEinhReferenz", extras.m_basisdatenKostenEinhReferenz, cls);
   dx.Exchange(kTable, "IPDKLF", "m_basisdatenKLFReferenz", extras.m_basisdatenKLFReferenz, cls);
   dx.Exchange(kTable, "EXCLUDECALC", "m_excludeCalculation", extras.m_excludeCalculation, cls);
-  if (&extras == &scratch && !scratch.IsDefault()) m_extras = std::make_unique<Extras>(std::move(scratch));
-  if (&hour == &hourScratch && !hourScratch.IsDefault()) m_hour = std::make_unique<HourType>(std::move(hourScratch));
+  m_extras.KeepIfUsed(scratch);
+  m_hour.KeepIfUsed(hourScratch);
 }

@@ -24,6 +24,7 @@
 #include "items/ZRLVItem.h"
 #include "platform/ZRMasterData.h"
 #include "support/ZRFormulaNumber.h"
+#include "support/ZRSparsePart.h"
 #include "support/ZRSparseString.h"
 #include "support/ZRTime.h"
 
@@ -127,7 +128,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   virtual ZRFormulaCurrencyNumber GetErwRest() const;
   virtual void SetErwWert(const ZRFormulaCurrencyNumber& v);
   virtual void SetErwWert(const ZRCurrencyNumber& v);
-  virtual int IsMengenBezug() const { return GetExtras().m_isMengenBezug; }
+  virtual int IsMengenBezug() const { return m_extras->m_isMengenBezug; }
   virtual void SetMengenBezug(int on);
   virtual ZRNumber GetRestAnteil();
 
@@ -136,7 +137,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   virtual void SetKAS(const ZRString&) {}
   virtual void SetRezept(ZRRezept* rezept);
   void SetRezeptReferenced(int referenced) {
-    if (m_extras || referenced != 0) EditExtras().m_rezeptReferenced = referenced;
+    if (m_extras.Exists() || referenced != 0) m_extras.Edit().m_rezeptReferenced = referenced;
   }
   virtual ZRRezept* GetRezept() const;
   virtual ZRKostenart* GetKostenArt() const;
@@ -170,14 +171,14 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   virtual bool HasReferencedValues(ZRPersistent* p);
 
   // ---- keys, names, hour type, unit ----------------------------------------------------------
-  virtual ZRString GetBASKey() const { return GetExtras().m_basKey; }
+  virtual ZRString GetBASKey() const { return m_extras->m_basKey; }
   virtual void SetBASKey(const ZRString& key) {
-    if (m_extras || !key.IsEmpty()) EditExtras().m_basKey = key;
+    if (m_extras.Exists() || !key.IsEmpty()) m_extras.Edit().m_basKey = key;
   }
   virtual int HasBAS() const;
-  virtual ZRString GetKostenartKey() const { return GetExtras().m_kostenartKey; }
+  virtual ZRString GetKostenartKey() const { return m_extras->m_kostenartKey; }
   virtual void SetKostenartKey(const ZRString& key) {
-    if (m_extras || !key.IsEmpty()) EditExtras().m_kostenartKey = key;
+    if (m_extras.Exists() || !key.IsEmpty()) m_extras.Edit().m_kostenartKey = key;
   }
   virtual int HasKostenart() const;
   virtual ZRString GetBezeichnung() const;
@@ -197,7 +198,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // ---- quantity --------------------------------------------------------------------------------
   virtual ZRFormulaExtendedNumber GetMenge() const;
   void SetIstKosten(const ZRNumber& v);
-  const ZRNumber& GetIstKosten() const { return GetExtras().m_istKosten; }
+  const ZRNumber& GetIstKosten() const { return m_extras->m_istKosten; }
   virtual void SetMenge(const ZRFormulaNumber& q, int markModified);
   void SetMenge(const ZRFormulaExtendedNumber& q, int markModified) { SetMenge(ToFormulaNumber(q), markModified); }
   void SetMenge(const ZRNumber& q, int markModified) { SetMenge(ZRFormulaNumber(q), markModified); }
@@ -245,7 +246,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // ---- award ----------------------------------------------------------------------------------
   virtual void SetVergabeFaktor(const ZRFormulaNumber& f);
   void SetVergabeFaktor(const ZRNumber& f) { SetVergabeFaktor(ZRFormulaNumber(f)); }
-  const ZRFormulaNumber& GetNachlassFaktor() const { return GetExtras().m_nachlassFaktor; }
+  const ZRFormulaNumber& GetNachlassFaktor() const { return m_extras->m_nachlassFaktor; }
   virtual ZRFormulaNumber GetVergabeFaktorAngebot();
   int CheckVergabeFaktor(const ZRFormulaNumber&) const { return IsRezeptReferenced() ? 0 : 1; }
   int CheckVergabeFaktor(const ZRNumber&) const { return IsRezeptReferenced() ? 0 : 1; }
@@ -263,10 +264,10 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // ---- value, sale value, note, own share ------------------------------------------------------------
   virtual ZRExtendedNumber GetWert() const;
   virtual ZRExtendedNumber GetVkWert() const;
-  virtual ZRCurrencyNumber GetVkWertKAW() const { return GetExtras().m_vkWert; }
+  virtual ZRCurrencyNumber GetVkWertKAW() const { return m_extras->m_vkWert; }
   virtual void SetVkWert(const ZRCurrencyNumber& v);
   void SetVkWert(const ZRNumber& v);
-  virtual ZRString GetNuInfo() const { return GetExtras().m_nuInfo; }
+  virtual ZRString GetNuInfo() const { return m_extras->m_nuInfo; }
   virtual void SetNuInfo(const ZRString& text);
   virtual ZRExtendedNumber GetEigenanteil();
   ZRExtendedNumber GetEigenanteilMenge();
@@ -295,11 +296,11 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
 
   // ---- base-data references ---------------------------------------------------------------------------
   virtual void SetBasisdatenMengenReferenz(const ZRNumber& n);
-  virtual ZRNumber GetBasisdatenMengenReferenz() const { return GetExtras().m_basisdatenMengenReferenz; }
+  virtual ZRNumber GetBasisdatenMengenReferenz() const { return m_extras->m_basisdatenMengenReferenz; }
   virtual void SetBasisdatenKostenEinhReferenz(const ZRNumber& n);
-  virtual ZRNumber GetBasisdatenKostenEinhReferenz() const { return GetExtras().m_basisdatenKostenEinhReferenz; }
+  virtual ZRNumber GetBasisdatenKostenEinhReferenz() const { return m_extras->m_basisdatenKostenEinhReferenz; }
   virtual void SetBasisdatenKLFReferenz(const ZRNumber& n);
-  virtual ZRNumber GetBasisdatenKLFReferenz() const { return GetExtras().m_basisdatenKLFReferenz; }
+  virtual ZRNumber GetBasisdatenKLFReferenz() const { return m_extras->m_basisdatenKLFReferenz; }
   virtual void SetBasisdatenToValues(ZRLVKostenAnsatzItem& source);
   virtual void RemoveBDReference();
   ZRLVBasisdatenIpd* GetBasisdatenReferenz(const ZRNumber& n) override;
@@ -318,7 +319,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   virtual void CreateRezeptKostenAnsatzArray();
   virtual void ResetRezeptKostenAnsatzArray();
   virtual ZRPtrArray<ZRLVKostenAnsatzItem*>* GetRezeptKostenAnsatzArray() const {
-    return GetExtras().m_rezeptLines.lines;
+    return m_extras->m_rezeptLines.lines;
   }
   ZRLVKostenAnsatzItem* GetRezeptKostenAnsatzItem(ZRKostenart* k) const;
 
@@ -361,13 +362,13 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   short GetMFFaktorTypeIndex(const ZRString& text) const;
 
   // ---- simple accessors ----------------------------------------------------------------------------------------------
-  long GetExcludeCalculation() const { return GetExtras().m_excludeCalculation; }
+  long GetExcludeCalculation() const { return m_extras->m_excludeCalculation; }
   void SetExcludeCalculation(long v);
-  ZRString GetBemerkung() const { return GetExtras().m_bemerkung; }
+  ZRString GetBemerkung() const { return m_extras->m_bemerkung; }
   void SetBemerkung(const ZRString& text);
-  ZRString GetEkId() const { return GetExtras().m_ekId; }
+  ZRString GetEkId() const { return m_extras->m_ekId; }
   void SetEkId(const ZRString& text);
-  long GetKostenansatzFlags() const { return GetExtras().m_kostenansatzFlags; }
+  long GetKostenansatzFlags() const { return m_extras->m_kostenansatzFlags; }
   // ORs the bits into the word; never resets a bit.
   void SetKostenansatzFlags(long bits);
   void SetDatanormMaterialFlag(bool on) { SetFlagBit(FLAG_DATANORM_MATERIAL, on); }
@@ -394,7 +395,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
  private:
   void SetFlagBit(long bit, bool on) {
     const long flags = on ? GetKostenansatzFlags() | bit : GetKostenansatzFlags() & ~bit;
-    if (m_extras || flags != 0) EditExtras().m_kostenansatzFlags = flags;
+    if (m_extras.Exists() || flags != 0) m_extras.Edit().m_kostenansatzFlags = flags;
   }
   void InstallResolvers();
   // v stored under the ATF rule (v / ATF, unchanged for an ATF of 0).
@@ -450,10 +451,8 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
     ZRRezept* m_rezept = nullptr;
     ZRPObjId m_rezeptId{};
     // Every value as a new part holds it.
-    bool IsDefault() const;
+    bool IsNew() const;
   };
-  const Extras& GetExtras() const;
-  Extras& EditExtras();
 
   // The hour type (the object once known, and its id as stored) and the need
   // per unit that goes with it: only the lines of wage cost types have them,
@@ -464,10 +463,8 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
     ZRPObjId m_basId{};
     ZRFormulaNumber m_bedarfProEinheit;
     // Every value as a new part holds it.
-    bool IsDefault() const;
+    bool IsNew() const;
   };
-  const HourType& GetHourType() const;
-  HourType& EditHourType();
 
   // A tree holds several of these per position and a calculation run reads
   // every one of them, so the members the run reads lie first, right after
@@ -478,9 +475,9 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   ZRLVLeistungsItem* m_position = nullptr;
   // The cost type: the object once known, and its id as stored.
   ZRKostenart* m_kostenart = nullptr;
-  // Null until a value other than the default is written (copies get their own).
-  std::unique_ptr<Extras> m_extras;
-  std::unique_ptr<HourType> m_hour;
+  // No part until a value other than the default is written (copies get their own).
+  ZRSparsePart<Extras> m_extras;
+  ZRSparsePart<HourType> m_hour;
   ZRPObjId m_kostenartId{};
   unsigned char m_faktorType = FAKTOR_NONE;
   // The factor-type code as last saved or loaded (KENNZ, a text of this one

@@ -167,7 +167,7 @@ ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator+=(ZRLVKostenAnsatzItem& oth
 // that holds, an empty KFL included).
 bool ZRLVKostenAnsatzItem::IsFaktorFromElsewhere() const {
   if (!m_faktor.IsEmpty() || m_faktor.HasFormula()) return false;
-  return !GetExtras().m_basisdatenKLFReferenz.IsEmpty() || GetKostenArt() != nullptr;
+  return !m_extras->m_basisdatenKLFReferenz.IsEmpty() || GetKostenArt() != nullptr;
 }
 
 void ZRLVKostenAnsatzItem::SetKostenWerte(ZRLVKostenAnsatzItem* source, int mode) {
@@ -237,7 +237,7 @@ void ZRLVKostenAnsatzItem::SetKostenWerte(ZRKostenart* former, int mode) {
 
 void ZRLVKostenAnsatzItem::CopyRestricted(ZRLVKostenAnsatzItem& other) {
   if (&other == this) return;
-  if (m_hour || other.m_hour) EditHourType().m_bedarfProEinheit = other.GetHourType().m_bedarfProEinheit;
+  if (m_hour.Exists() || other.m_hour.Exists()) m_hour.Edit().m_bedarfProEinheit = other.m_hour->m_bedarfProEinheit;
   if (!HasRate(GetKostenArt())) m_ansatz = ZRFormulaCurrencyNumber(other.GetAnsatz());
   if (ZRStundenart* h = other.GetBAS()) {
     ZRLV* mine = GetLv(0);
@@ -246,7 +246,7 @@ void ZRLVKostenAnsatzItem::CopyRestricted(ZRLVKostenAnsatzItem& other) {
     ZRLVGrunddaten* gdTheirs = theirs ? theirs->GetLVGrunddaten() : nullptr;
     ZRBO* sMine = gdMine ? gdMine->GetStundenstrukturPtr() : nullptr;
     if (sMine && gdTheirs && sMine == gdTheirs->GetStundenstrukturPtr()) {
-      HourType& hour = EditHourType();
+      HourType& hour = m_hour.Edit();
       hour.m_bas = h;
       hour.m_basId = h->GetObjId();
     }
@@ -257,13 +257,13 @@ void ZRLVKostenAnsatzItem::CopyRestricted(ZRLVKostenAnsatzItem& other) {
   InstallResolvers();
   m_faktorType = other.GetFaktorType();
   m_calcWert = other.m_calcWert;
-  ZRFormulaNumber nachlassFaktor = other.GetExtras().m_nachlassFaktor;
+  ZRFormulaNumber nachlassFaktor = other.m_extras->m_nachlassFaktor;
   TakeAwardFactorOfLv(other.GetLv(0), GetKostenArt(), nachlassFaktor);
-  if (m_extras || !korvel::sparse::IsNew(nachlassFaktor)) EditExtras().m_nachlassFaktor = nachlassFaktor;
-  if (const ZRString key = other.GetKostenartKey(); m_extras || !key.IsEmpty()) EditExtras().m_kostenartKey = key;
-  if (m_extras || other.m_extras) {
-    Extras& mine = EditExtras();
-    const Extras& theirs = other.GetExtras();
+  if (m_extras.Exists() || !korvel::sparse::IsNew(nachlassFaktor)) m_extras.Edit().m_nachlassFaktor = nachlassFaktor;
+  if (const ZRString key = other.GetKostenartKey(); m_extras.Exists() || !key.IsEmpty()) m_extras.Edit().m_kostenartKey = key;
+  if (m_extras.Exists() || other.m_extras.Exists()) {
+    Extras& mine = m_extras.Edit();
+    const Extras& theirs = other.m_extras.Get();
     mine.m_istKosten = theirs.m_istKosten;
     mine.m_grenzwertVergabe = theirs.m_grenzwertVergabe;
     mine.m_vergabe = theirs.m_vergabe;

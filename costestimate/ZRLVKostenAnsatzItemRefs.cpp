@@ -135,27 +135,27 @@ int ZRLVKostenAnsatzItem::IsAllowedToReferenceNuPosition() {
 // ---- base-data references -----------------------------------------------------------------------
 
 void ZRLVKostenAnsatzItem::SetBasisdatenMengenReferenz(const ZRNumber& n) {
-  if (n == GetExtras().m_basisdatenMengenReferenz) return;
-  EditExtras().m_basisdatenMengenReferenz = n;
+  if (n == m_extras->m_basisdatenMengenReferenz) return;
+  m_extras.Edit().m_basisdatenMengenReferenz = n;
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetBasisdatenKostenEinhReferenz(const ZRNumber& n) {
-  if (n == GetExtras().m_basisdatenKostenEinhReferenz) return;
-  EditExtras().m_basisdatenKostenEinhReferenz = n;
+  if (n == m_extras->m_basisdatenKostenEinhReferenz) return;
+  m_extras.Edit().m_basisdatenKostenEinhReferenz = n;
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetBasisdatenKLFReferenz(const ZRNumber& n) {
-  if (n == GetExtras().m_basisdatenKLFReferenz) return;
-  EditExtras().m_basisdatenKLFReferenz = n;
+  if (n == m_extras->m_basisdatenKLFReferenz) return;
+  m_extras.Edit().m_basisdatenKLFReferenz = n;
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetBasisdatenToValues(ZRLVKostenAnsatzItem& source) {
   // Each reference is read just before it is used: the source may be this
   // line, and setting a value may change its references.
-  auto refs = [&source]() -> const Extras& { return source.GetExtras(); };
+  auto refs = [&source]() -> const Extras& { return source.m_extras.Get(); };
   if (source.m_ansatz.IsEmpty() && !refs().m_basisdatenKostenEinhReferenz.IsEmpty())
     if (ZRLVBasisdatenIpd* record = source.GetBasisdatenReferenz(refs().m_basisdatenKostenEinhReferenz))
       SetAnsatz(RecordAmount(record), 0);
@@ -181,8 +181,8 @@ void ZRLVKostenAnsatzItem::RemoveBDReference() {
 // ---- recipe lines ------------------------------------------------------------------------------------
 
 void ZRLVKostenAnsatzItem::ResetRezeptKostenAnsatzArray() {
-  if (!m_extras || !m_extras->m_rezeptLines.lines) return;
-  ZRPtrArray<ZRLVKostenAnsatzItem*>*& lines = m_extras->m_rezeptLines.lines;
+  if (!m_extras.Exists() || !m_extras->m_rezeptLines.lines) return;
+  ZRPtrArray<ZRLVKostenAnsatzItem*>*& lines = m_extras.Edit().m_rezeptLines.lines;
   for (int i = 0; i < lines->GetSize(); ++i) delete lines->GetAt(i);
   delete lines;
   lines = nullptr;
@@ -193,7 +193,7 @@ void ZRLVKostenAnsatzItem::CreateRezeptKostenAnsatzArray() {
   ZRRezept* rezept = GetRezept();
   if (!rezept) return;
   auto* lines = new ZRPtrArray<ZRLVKostenAnsatzItem*>;
-  EditExtras().m_rezeptLines.lines = lines;
+  m_extras.Edit().m_rezeptLines.lines = lines;
   for (const ZRRezeptKostenart& entry : rezept->GetRezeptKostenartenArray()) {
     if (!entry.GetKostenart()) continue;
     auto* line = new ZRLVKostenAnsatzItem;
@@ -203,7 +203,7 @@ void ZRLVKostenAnsatzItem::CreateRezeptKostenAnsatzArray() {
 }
 
 ZRLVKostenAnsatzItem* ZRLVKostenAnsatzItem::GetRezeptKostenAnsatzItem(ZRKostenart* k) const {
-  ZRPtrArray<ZRLVKostenAnsatzItem*>* lines = GetExtras().m_rezeptLines.lines;
+  ZRPtrArray<ZRLVKostenAnsatzItem*>* lines = m_extras->m_rezeptLines.lines;
   if (!lines) return nullptr;
   for (int i = 0; i < lines->GetSize(); ++i)
     if (lines->GetAt(i)->GetKostenArt() == k) return lines->GetAt(i);

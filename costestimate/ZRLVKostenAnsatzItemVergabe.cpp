@@ -28,18 +28,18 @@ ZRNumber KAWValue(const ZRCurrencyNumber& amount) { return Ccm().ConvertToKAW(am
 
 // A line without the rare part has the ATF 1.
 ZRNumber ZRLVKostenAnsatzItem::GetATF() const {
-  if (!m_extras) return ZRNumber(1);
+  if (!m_extras.Exists()) return ZRNumber(1);
   const ZRNumber& atf = m_extras->m_ATF;
   return atf.IsEmpty() ? ZRNumber(1) : atf;
 }
 
 void ZRLVKostenAnsatzItem::SetATF(const ZRNumber& atf) {
-  const ZRNumber& current = GetExtras().m_ATF;
+  const ZRNumber& current = m_extras->m_ATF;
   if (atf == current) return;
   ZRNumber rounded = atf;
   rounded.Round(14);
   if (rounded == current) return;
-  EditExtras().m_ATF = rounded;
+  m_extras.Edit().m_ATF = rounded;
   SetModified(1);
 }
 
@@ -85,28 +85,28 @@ ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::StoredUnderATF(const ZRFormulaCurr
 // ---- award values ------------------------------------------------------------------------------
 
 ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::GetGrenzwertDerVergabe() const {
-  return ReadUnderATF(GetExtras().m_grenzwertVergabe);
+  return ReadUnderATF(m_extras->m_grenzwertVergabe);
 }
-ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::GetVergabe() const { return ReadUnderATF(GetExtras().m_vergabe); }
-ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::GetErwRest() const { return ReadUnderATF(GetExtras().m_kalkIst); }
+ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::GetVergabe() const { return ReadUnderATF(m_extras->m_vergabe); }
+ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::GetErwRest() const { return ReadUnderATF(m_extras->m_kalkIst); }
 ZRCurrencyNumber ZRLVKostenAnsatzItem::GetVergabeKAW() const { return Ccm().ConvertToKAW(GetVergabe()); }
 
 void ZRLVKostenAnsatzItem::SetGrenzwertDerVergabe(const ZRFormulaCurrencyNumber& v, int mark, bool force) {
   if (IsNuPosRef() && !force) return;
-  if (v == GetExtras().m_grenzwertVergabe) return;
-  EditExtras().m_grenzwertVergabe = StoredUnderATF(v);
+  if (v == m_extras->m_grenzwertVergabe) return;
+  m_extras.Edit().m_grenzwertVergabe = StoredUnderATF(v);
   if (mark == 1) SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetVergabe(const ZRFormulaCurrencyNumber& v) {
-  if (v == GetExtras().m_vergabe) return;
-  EditExtras().m_vergabe = StoredUnderATF(v);
+  if (v == m_extras->m_vergabe) return;
+  m_extras.Edit().m_vergabe = StoredUnderATF(v);
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetErwWert(const ZRFormulaCurrencyNumber& v) {
-  if (v == GetExtras().m_kalkIst) return;
-  EditExtras().m_kalkIst = StoredUnderATF(v);
+  if (v == m_extras->m_kalkIst) return;
+  m_extras.Edit().m_kalkIst = StoredUnderATF(v);
   SetModified(1);
 }
 
@@ -115,8 +115,8 @@ void ZRLVKostenAnsatzItem::SetErwWert(const ZRCurrencyNumber& v) { SetErwWert(ZR
 // ---- award factors -----------------------------------------------------------------------------
 
 void ZRLVKostenAnsatzItem::SetVergabeFaktor(const ZRFormulaNumber& f) {
-  if (f == GetExtras().m_nachlassFaktor) return;
-  EditExtras().m_nachlassFaktor = f;
+  if (f == m_extras->m_nachlassFaktor) return;
+  m_extras.Edit().m_nachlassFaktor = f;
   SetModified(1);
   AddToItemsMehrfachverarbeitung();
 }
@@ -128,7 +128,7 @@ ZRFormulaNumber ZRLVKostenAnsatzItem::GetVergabeFaktorAngebot() {
     if (ZRKostenart* k = GetKostenArt())
       return lv->GetBerechnungNFOption() ? lv->GetVergabeFaktorKumulativ(k) : lv->GetVergabeFaktor(k);
   }
-  if (lv->IsAuftragsLV()) return GetExtras().m_nachlassFaktor;
+  if (lv->IsAuftragsLV()) return m_extras->m_nachlassFaktor;
   return ZRFormulaNumber(1);
 }
 

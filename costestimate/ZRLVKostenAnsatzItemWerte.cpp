@@ -39,9 +39,9 @@ ZRCurrencyNumber ZRLVKostenAnsatzItem::RecordAmount(ZRLVBasisdatenIpd* record) {
 
 ZRFormulaExtendedNumber ZRLVKostenAnsatzItem::GetMenge() const {
   if (m_menge.IsEmpty() && !m_menge.HasFormula()) {
-    if (GetExtras().m_basisdatenMengenReferenz.IsEmpty()) return WithStatus(m_menge, ZRStatusEmpty);
+    if (m_extras->m_basisdatenMengenReferenz.IsEmpty()) return WithStatus(m_menge, ZRStatusEmpty);
     auto* self = const_cast<ZRLVKostenAnsatzItem*>(this);
-    return WithStatus(ZRFormulaNumber(self->GetBasisdatenMenge(GetExtras().m_basisdatenMengenReferenz)),
+    return WithStatus(ZRFormulaNumber(self->GetBasisdatenMenge(m_extras->m_basisdatenMengenReferenz)),
                       ZRStatusReferenced);
   }
   return WithStatus(m_menge, ZRStatusOwn);
@@ -75,9 +75,9 @@ ZRFormulaExtendedCurrencyNumber ZRLVKostenAnsatzItem::GetAnsatz() const {
   if (!m_ansatz.IsEmpty() || m_ansatz.HasFormula() || HasChilds()) return r;
   auto* self = const_cast<ZRLVKostenAnsatzItem*>(this);
   ZRLVBasisdatenIpd* record =
-      GetExtras().m_basisdatenKostenEinhReferenz.IsEmpty()
+      m_extras->m_basisdatenKostenEinhReferenz.IsEmpty()
           ? nullptr
-          : self->GetBasisdatenReferenz(GetExtras().m_basisdatenKostenEinhReferenz);
+          : self->GetBasisdatenReferenz(m_extras->m_basisdatenKostenEinhReferenz);
   if (record) {
     r = RecordAmount(record);
     r.SetStatus(ZRStatusReferenced);
@@ -103,8 +103,8 @@ ZRExtendedCurrencyNumber ZRLVKostenAnsatzItem::GetAnsatzKAW() const {
 ZRFormulaExtendedNumber ZRLVKostenAnsatzItem::GetFaktor() const {
   if (m_faktor.IsEmpty() && !m_faktor.HasFormula()) {
     auto* self = const_cast<ZRLVKostenAnsatzItem*>(this);
-    if (!GetExtras().m_basisdatenKLFReferenz.IsEmpty())
-      return WithStatus(ZRFormulaNumber(self->GetBasisdatenMenge(GetExtras().m_basisdatenKLFReferenz)),
+    if (!m_extras->m_basisdatenKLFReferenz.IsEmpty())
+      return WithStatus(ZRFormulaNumber(self->GetBasisdatenMenge(m_extras->m_basisdatenKLFReferenz)),
                         ZRStatusReferenced);
     if (ZRKostenart* k = GetKostenArt()) return WithStatus(k->GetKFL(), ZRStatusReferenced);
     return WithStatus(ZRFormulaNumber(), ZRStatusDefault);
@@ -124,11 +124,11 @@ int ZRLVKostenAnsatzItem::IsFaktorReferenced() const {
 }
 
 ZRFormulaExtendedNumber ZRLVKostenAnsatzItem::GetBedarfProEinheit() const {
-  return WithStatus(GetHourType().m_bedarfProEinheit, ZRStatusDefault);
+  return WithStatus(m_hour->m_bedarfProEinheit, ZRStatusDefault);
 }
 
 ZRExtendedNumber ZRLVKostenAnsatzItem::GetVkWert() const {
-  ZRExtendedNumber r(theCurrencyConversionManager.ConvertToKAW(GetExtras().m_vkWert).GetValue());
+  ZRExtendedNumber r(theCurrencyConversionManager.ConvertToKAW(m_extras->m_vkWert).GetValue());
   r.SetStatus(ZRStatusOwn);
   return r;
 }
@@ -184,14 +184,14 @@ void ZRLVKostenAnsatzItem::SetFaktorType(unsigned char code) {
 }
 
 void ZRLVKostenAnsatzItem::SetBedarfProEinheit(const ZRFormulaNumber& b) {
-  if (b == GetHourType().m_bedarfProEinheit) return;
-  EditHourType().m_bedarfProEinheit = b;
+  if (b == m_hour->m_bedarfProEinheit) return;
+  m_hour.Edit().m_bedarfProEinheit = b;
   SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetVkWert(const ZRCurrencyNumber& v) {
-  if (v == GetExtras().m_vkWert) return;
-  EditExtras().m_vkWert = v;
+  if (v == m_extras->m_vkWert) return;
+  m_extras.Edit().m_vkWert = v;
   SetModified(1);
 }
 

@@ -78,7 +78,7 @@ void ZRLVItem::Initialize() {
   m_childNum = 0;
   m_aktMengenfeld = 0;
   // No GLD item and no memory figure.
-  m_rare.reset();
+  m_rare.Reset();
   LoadLvWeitergabeFlagsExtern();
   m_newInUP = false;
   m_calcValues = nullptr;  // nothing is released: a new item holds none
@@ -92,7 +92,7 @@ void ZRLVItem::ReInitialize() {
   SetWeitergabeStatus(0);
   m_aktMengenfeld = 0;
   // No GLD item and no memory figure.
-  m_rare.reset();
+  m_rare.Reset();
   LoadLvWeitergabeFlagsExtern();
   m_newInUP = false;
   if (m_calcValues) m_calcValues->ClearAllCalculations();
@@ -251,7 +251,7 @@ ZRLVItem* ZRLVItem::GetParentRef() {
 // breakdown structure and node interface
 
 ZRGLDItem* ZRLVItem::GetGLDItem() const {
-  ZRGLDItem* item = m_rare ? m_rare->gldItem : nullptr;
+  ZRGLDItem* item = m_rare->gldItem;
   return item && item->IsActive() ? item : nullptr;
 }
 

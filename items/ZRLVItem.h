@@ -33,6 +33,7 @@
 #include "support/ZRPackedDate.h"
 #include "support/ZRPtrArray.h"
 #include "support/ZRSmallHash.h"
+#include "support/ZRSparsePart.h"
 #include "support/ZRString.h"
 #include "support/ZRTime.h"
 
@@ -139,7 +140,7 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   virtual ZRGLDItem* GetGLDItem() const;
   virtual int IsGLDReferenced() const { return GetGLDItem() != nullptr ? 1 : 0; }
   virtual void SetGLDItem(ZRGLDItem* item) {
-    if (m_rare || item) EditRare().gldItem = item;
+    if (m_rare.Exists() || item) m_rare.Edit().gldItem = item;
   }
   virtual int IsVirtualGLDContainerItem() const;
 
@@ -542,9 +543,9 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   ZRLVPosition* GetActiveComponent();
   ZRNumber GetEKTsumme(ZRKostenart* kostenart) { return GetKosten(kostenart, 1, 0); }
   ZRNumber GetEKTsummeStunden(ZRKostenart*) { return {}; }
-  long long GetAllocatedMemoryITL2() const { return m_rare ? m_rare->allocatedMemoryITL2 : -1; }
+  long long GetAllocatedMemoryITL2() const { return m_rare->allocatedMemoryITL2; }
   void SetAllocatedMemoryITL2(long long bytes) {
-    if (m_rare || bytes != -1) EditRare().allocatedMemoryITL2 = bytes;
+    if (m_rare.Exists() || bytes != -1) m_rare.Edit().allocatedMemoryITL2 = bytes;
   }
 
   // Loads the three pass-on labels once per process.
@@ -581,15 +582,11 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   // What few items have: the GLD item (only items of a breakdown structure)
   // and the memory figure of the per-interval values (only after it was
   // asked for). A part made on the first write of a value other than its
-  // default; an item without it reads the defaults.
+  // default; an item without it reads the defaults. A copy starts without.
   struct Rare {
     ZRGLDItem* gldItem = nullptr;
     long long allocatedMemoryITL2 = -1;
   };
-  Rare& EditRare() {
-    if (!m_rare) m_rare = std::make_unique<Rare>();
-    return *m_rare;
-  }
 
   // Every item of a tree carries these: the small members lie together so
   // that no padding falls between them (the two flags fill the word behind
@@ -601,7 +598,7 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   unsigned short m_childNum = 0;
   bool m_newInUP = false;
   bool m_ownOrChildTS = false;
-  std::unique_ptr<Rare> m_rare;
+  ZRSparsePart<Rare> m_rare;
   ZRDbAssoc<ZRLVItem, 1> m_parentRef;
   ZRLVCalcValuesOfLVItem* m_calcValues = nullptr;
 };
