@@ -138,10 +138,12 @@ ZRLVKostenAnsatzItem& ZRLVKostenAnsatzItem::operator=(const ZRLVKostenAnsatzItem
   // The parts of the source (the recipe, the flags word, the quantity
   // reference and the ATF with them), with the recipe lines this line owns.
   ZRPtrArray<ZRLVKostenAnsatzItem*>* recipeLines = m_extras->m_rezeptLines.lines;
+  ZRLVLeistungsItem* lvPosRef = other.LvPosRefObject();
   m_extras = other.m_extras;
   if (recipeLines) m_extras.Edit().m_rezeptLines.lines = recipeLines;
   m_hour = other.m_hour;
-  m_lvPosRef = other.m_lvPosRef;
+  // The source's item, told apart from this line's own position.
+  SetLvPosRefObject(lvPosRef);
   m_lvPosRefId = other.m_lvPosRefId;
   m_kostenart = other.m_kostenart;
   m_kostenartId = other.m_kostenartId;
@@ -175,7 +177,7 @@ void ZRLVKostenAnsatzItem::Initialize() {
     extras.m_istKosten = ZRNumber();
     extras.m_kostenartKey.Empty();
   }
-  m_lvPosRef = nullptr;
+  SetLvPosRefObject(nullptr);
   m_lvPosRefId = korvel::pid::Null();
   m_faktorType = FAKTOR_NONE;
   ResetRezeptKostenAnsatzArray();
@@ -247,7 +249,8 @@ bool ZRLVKostenAnsatzItem::Extras::IsNew() const {
          SameBits(m_basisdatenKLFReferenz, kDefault.m_basisdatenKLFReferenz) &&
          korvel::sparse::AllNew(m_nachlassFaktor, m_kostenartKey, m_basKey) && !m_rezeptLines.lines &&
          m_excludeCalculation == kDefault.m_excludeCalculation && !m_rezept &&
-         korvel::pid::Equal(m_rezeptId, kDefault.m_rezeptId) && m_rezeptReferenced == kDefault.m_rezeptReferenced &&
+         korvel::pid::Equal(m_rezeptId, kDefault.m_rezeptId) && !m_lvPosRef &&
+         m_rezeptReferenced == kDefault.m_rezeptReferenced &&
          m_isMengenBezug == kDefault.m_isMengenBezug && m_kostenansatzFlags == kDefault.m_kostenansatzFlags &&
          SameBits(m_ATF, kDefault.m_ATF);
 }
@@ -430,10 +433,44 @@ int ZRLVKostenAnsatzItem::HasKostenart() const {
   return korvel::pid::IsValid(m_kostenartId) || m_kostenart || IsRezeptReferenced() ? 1 : 0;
 }
 
-ZRLVLeistungsItem* ZRLVKostenAnsatzItem::GetLvPosRef() const { return Referenced(this, m_lvPosRef, m_lvPosRefId); }
+ZRLVLeistungsItem* ZRLVKostenAnsatzItem::GetLvPosRef() const {
+  if (ZRLVLeistungsItem* item = LvPosRefObject()) return item;
+  if (!korvel::pid::IsValid(m_lvPosRefId)) return nullptr;
+  // Not known yet: the item of the stored id, kept once found. (Never the
+  // position here: a line whose item is its position knows it.) The part is
+  // not given up here, a caller may hold it.
+  ZRLVLeistungsItem* item = Resolve<ZRLVLeistungsItem>(GetDatabase(), m_lvPosRefId);
+  auto* self = const_cast<ZRLVKostenAnsatzItem*>(this);
+  if (item && item == m_position)
+    self->m_kindFlag = true;
+  else if (item)
+    self->m_extras.Edit().m_lvPosRef = item;
+  return item;
+}
 
 void ZRLVKostenAnsatzItem::SetLvPosRef(ZRLVLeistungsItem* item) {
-  if (SetReference(m_lvPosRef, m_lvPosRefId, item)) SetModified(1);
+  if (item == LvPosRefObject() && (item || korvel::pid::IsNull(m_lvPosRefId))) return;
+  SetLvPosRefObject(item);
+  m_lvPosRefId = item ? item->GetObjId() : korvel::pid::Null();
+  SetModified(1);
+}
+
+void ZRLVKostenAnsatzItem::SetPositionRef(ZRLVLeistungsItem* item) {
+  // The item the line refers to stays, now told apart from the new position
+  // or not.
+  ZRLVLeistungsItem* ref = LvPosRefObject();
+  m_position = item;
+  SetLvPosRefObject(ref);
+}
+
+void ZRLVKostenAnsatzItem::SetLvPosRefObject(ZRLVLeistungsItem* item) {
+  m_kindFlag = item && item == m_position;
+  ZRLVLeistungsItem* apart = m_kindFlag ? nullptr : item;
+  if (apart == m_extras->m_lvPosRef) return;
+  Extras& extras = m_extras.Edit();
+  extras.m_lvPosRef = apart;
+  // A part that held only the item goes with it.
+  if (!apart && extras.IsNew()) m_extras.Reset();
 }
 
 ZRLVItem* ZRLVKostenAnsatzItem::GetNuPosRef() {
@@ -519,10 +556,15 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(kTable, "FLAGS", "m_kostenansatzFlags", extras.m_kostenansatzFlags, cls);
   // ITEMREF: the service item (the root's item when the line knows no other).
   {
-    ZRLVLeistungsItem* item = m_lvPosRef ? m_lvPosRef : m_position;
+    ZRLVLeistungsItem* item = LvPosRefObject();
+    if (!item) item = m_position;
     if (cmd == ZRDataExchange::DX_STORE && item) m_lvPosRefId = IdOf(item, dx);
     IdColumn(dx, "ITEMREF", "m_lvPosRefPtr", m_lvPosRefId);
-    if (cmd == ZRDataExchange::DX_LOAD) m_lvPosRef = nullptr;
+    // The object is found by the id when asked for.
+    if (cmd == ZRDataExchange::DX_LOAD) {
+      m_kindFlag = false;
+      extras.m_lvPosRef = nullptr;
+    }
   }
   RefColumn(dx, "NUPOSREF", "m_nuPosRefPtr", extras.m_nuPosRef, extras.m_nuPosRefId);
   RefColumn(dx, "KASREF", "m_KASPtr", m_kostenart, m_kostenartId);

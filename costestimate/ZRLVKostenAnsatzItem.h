@@ -98,7 +98,8 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // ---- service item and LV ---------------------------------------------------------------
   // The service item of the tree: the root's; null for a line outside a tree.
   virtual ZRLVLeistungsItem* GetPosition() const;
-  void SetPositionRef(ZRLVLeistungsItem* item) { m_position = item; }
+  // The item the line refers to (GetLvPosRef) stays what it was.
+  void SetPositionRef(ZRLVLeistungsItem* item);
   // The service item set on this line itself (null: GetPosition asks the tree).
   ZRLVLeistungsItem* GetPositionRef() const { return m_position; }
   ZRLV* GetLv(int cache = 0) const override;
@@ -450,6 +451,8 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
     // The recipe: the object once known, and its id as stored.
     ZRRezept* m_rezept = nullptr;
     ZRPObjId m_rezeptId{};
+    // The service item the line refers to, where that is not its position.
+    ZRLVLeistungsItem* m_lvPosRef = nullptr;
     // Every value as a new part holds it.
     bool IsNew() const;
   };
@@ -466,12 +469,19 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
     bool IsNew() const;
   };
 
+  // The service item the line refers to as an object (null: none known):
+  // its m_position where the item base's kind flag says so, else the part's.
+  ZRLVLeistungsItem* LvPosRefObject() const { return m_kindFlag ? m_position : m_extras->m_lvPosRef; }
+  void SetLvPosRefObject(ZRLVLeistungsItem* item);
+
   // A tree holds several of these per position and a calculation run reads
   // every one of them, so the members the run reads lie first, right after
   // the item's own: references, the parts, ids, the small numbers and the
-  // value, then the quantity, rate and factor. The members read on loading
-  // and saving follow.
-  // The service item of a tree whose root knows it (set by the LV and the root).
+  // value, then the quantity, rate and factor. The three ids and the two
+  // codes fill 32 bytes, so that no padding falls anywhere.
+  // The service item of a tree whose root knows it (set by the LV and the
+  // root). Nearly always also the item the line refers to, whose object is
+  // therefore kept in the part only when it differs.
   ZRLVLeistungsItem* m_position = nullptr;
   // The cost type: the object once known, and its id as stored.
   ZRKostenart* m_kostenart = nullptr;
@@ -483,14 +493,14 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // The factor-type code as last saved or loaded (KENNZ, a text of this one
   // character, empty for 0): a load takes the code from it.
   unsigned char m_faktorTypeStored = 0;
+  // The id of the service item the line refers to, as stored.
+  ZRPObjId m_lvPosRefId{};
+  // The owning LV's id, as stored.
+  ZRPObjId m_foreignKey{};
   ZRNumber m_calcWert;
   ZRFormulaNumber m_menge;
   ZRFormulaCurrencyNumber m_ansatz;
   ZRFormulaNumber m_faktor;
-  ZRLVLeistungsItem* m_lvPosRef = nullptr;
-  ZRPObjId m_lvPosRefId{};
-  // The owning LV's id, as stored.
-  ZRPObjId m_foreignKey{};
 };
 
 // The root of a cost-estimate tree: it heads the tree of one service item,

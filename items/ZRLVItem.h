@@ -589,15 +589,23 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   };
 
   // Every item of a tree carries these: the small members lie together so
-  // that no padding falls between them (the two flags fill the word behind
+  // that no padding falls between them (the flag bits fill the word behind
   // the child number).
   unsigned m_aktMengenfeld = 0;
   std::uint32_t m_filterWord = 0;
   int m_kasFilterStatus = 0;
   ZRPackedTimestamp m_timestamp;
   unsigned short m_childNum = 0;
-  bool m_newInUP = false;
-  bool m_ownOrChildTS = false;
+  bool m_newInUP : 1 = false;
+  bool m_ownOrChildTS : 1 = false;
+
+ protected:
+  // A bit of the same byte for a state of an item kind's own (a cost line:
+  // whether the item it refers to is its position). The item base neither
+  // copies nor resets it.
+  bool m_kindFlag : 1 = false;
+
+ private:
   ZRSparsePart<Rare> m_rare;
   ZRDbAssoc<ZRLVItem, 1> m_parentRef;
   ZRLVCalcValuesOfLVItem* m_calcValues = nullptr;

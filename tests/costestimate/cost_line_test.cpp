@@ -373,6 +373,47 @@ TEST_F(CostLine, ExclusionMarkIsStoredAndAssignedButNotCopied) {
   }
 }
 
+// The item a line refers to and the position it hangs under are set apart:
+// either may change without the other, an assignment takes the source's item
+// and keeps the target's position.
+TEST_F(CostLine, ItemReferenceAndPositionChangeApart) {
+  ZRLVLeistungsItem* a = m_pos;
+  ZRLVLeistungsItem* b = m_pos2;
+  using Step = std::function<void(ZRLVKostenAnsatzItem&)>;
+  auto position = [](ZRLVLeistungsItem* p) -> Step { return [p](auto& l) { l.SetPositionRef(p); }; };
+  auto item = [](ZRLVLeistungsItem* p) -> Step { return [p](auto& l) { l.SetLvPosRef(p); }; };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    ZRLVLeistungsItem* item;
+    ZRLVLeistungsItem* position;
+  };
+  const std::vector<Case> cases = {
+      {"position only", {position(a)}, nullptr, a},
+      {"item only", {item(a)}, a, nullptr},
+      {"both", {position(a), item(a)}, a, a},
+      {"position moves on", {position(a), item(a), position(b)}, a, b},
+      {"position taken away", {position(a), item(a), position(nullptr)}, a, nullptr},
+      {"another item", {position(a), item(b)}, b, a},
+      {"position joins the item", {item(b), position(a), position(b)}, b, b},
+      {"item cleared", {position(a), item(a), item(nullptr)}, nullptr, a},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRLVKostenAnsatzItem line;
+    for (const Step& step : c.steps) step(line);
+    EXPECT_EQ(line.GetLvPosRef(), c.item);
+    EXPECT_EQ(line.GetPositionRef(), c.position);
+    for (ZRLVLeistungsItem* own : {static_cast<ZRLVLeistungsItem*>(nullptr), a, b}) {
+      ZRLVKostenAnsatzItem assigned;
+      assigned.SetPositionRef(own);
+      assigned = line;
+      EXPECT_EQ(assigned.GetLvPosRef(), c.item);
+      EXPECT_EQ(assigned.GetPositionRef(), own);
+    }
+  }
+}
+
 TEST_F(CostLine, NewLineDefaultsFlagsAndStructuralTests) {
   ZRLVKostenAnsatzItem line;
   EXPECT_EQ(line.GetFaktorType(), '-');
