@@ -1,6 +1,7 @@
 // Building the LV's item tree from the flat rows of its item aggregate.
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -57,20 +58,19 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
   aggr.m_lvKostItemAggr.Description();
   aggr.m_lvKostItemAggr.GetAll(lines);
 
-  // Sized for every line at once: a load of tens of thousands of lines
-  // would otherwise rehash them again and again.
-  std::unordered_map<const ZRLVItem*, std::vector<ZRLVKostenAnsatzItem*>> children;
-  children.reserve(lines.size());
-  std::vector<ZRLVItem*> parentsInOrder;
+  // The lines to hang, with their parents, in load order. Flat arrays sorted
+  // once: a load of tens of thousands of lines holds them all at once next
+  // to every loaded row, where a map of lists or a hashed set costs several
+  // times as much.
+  using Hung = std::pair<ZRLVItem*, ZRLVKostenAnsatzItem*>;
+  std::vector<Hung> hung;
+  hung.reserve(lines.size());
   std::vector<std::pair<ZRLVKostenAnsatzItem*, ZRLVKostenAnsatzItem*>> duplicates;
   // Root lines that stand on a position (or merge into the one it carries):
   // only under them, and under their hung lines, do lines hang. A line whose
   // root goes stays as it was read, never in the child list of a line that
   // the next save deletes.
-  ZRPointerSet<const ZRLVItem*> liveRoots;
-  ZRPointerSet<const ZRLVItem*> queued;
-  liveRoots.Reserve(lines.size());
-  queued.Reserve(lines.size());
+  std::vector<const ZRLVItem*> liveRoots;
   aggr.m_lineHeld.Reserve(aggr.m_lineHeld.size() + lines.size());
 
   for (ZRLVKostenAnsatzItem* line : lines) {
@@ -98,11 +98,7 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
         auto* grand = korvel::FastCast<ZRLVKostenAnsatzItem*>(parent->GetParentRef());
         hang = grand && grand->IsLVItemKostenAnsatzRoot();
       }
-      if (!hang) continue;
-      auto& list = children[parent];
-      if (list.empty()) parentsInOrder.push_back(parent);
-      list.push_back(line);
-      queued.insert(line);
+      if (hang) hung.emplace_back(parent, line);
       continue;
     }
     if (namesParent) continue;
@@ -129,7 +125,7 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
       item->SetKostenAnsatzTree(line);
       present = line;
     }
-    liveRoots.insert(line);
+    liveRoots.push_back(line);
     if (present == line) {
       // Also a root its position kept from an earlier build.
       hold(line);
@@ -138,24 +134,46 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
     }
     duplicates.emplace_back(line, present);
   }
+  // Not needed any more: given back before the sorts below take their room.
+  std::vector<ZRLVKostenAnsatzItem*>().swap(lines);
 
   // Lines under their parents, in their stored order; a parent hangs when
-  // it is a live root or a line hung under one.
-  auto live = [&](ZRLVItem* parent) {
-    if (liveRoots.count(parent)) return true;
-    if (!queued.count(parent)) return false;
-    ZRLVItem* grand = parent->GetParentRef();
-    return grand && liveRoots.count(grand) != 0;
+  // it is a live root or a line hung under one. Each line has one parent,
+  // so the parents' lists are independent of each other.
+  std::sort(liveRoots.begin(), liveRoots.end(), std::less<const ZRLVItem*>());
+  std::vector<const ZRLVItem*> queued;
+  queued.reserve(hung.size());
+  for (const Hung& h : hung) queued.push_back(h.second);
+  std::sort(queued.begin(), queued.end(), std::less<const ZRLVItem*>());
+  auto in = [](const std::vector<const ZRLVItem*>& sorted, const ZRLVItem* p) {
+    return std::binary_search(sorted.begin(), sorted.end(), p, std::less<const ZRLVItem*>());
   };
-  for (ZRLVItem* parent : parentsInOrder) {
-    if (!live(parent)) continue;
-    auto& list = children[parent];
-    std::stable_sort(list.begin(), list.end(), StoredBefore);
-    for (ZRLVKostenAnsatzItem* line : list) {
-      hold(line);
-      parent->ZRNode::AddChild(line);
+  auto live = [&](ZRLVItem* parent) {
+    if (in(liveRoots, parent)) return true;
+    if (!in(queued, parent)) return false;
+    ZRLVItem* grand = parent->GetParentRef();
+    return grand && in(liveRoots, grand);
+  };
+  // By parent, then by stored order; the stable sort keeps the load order
+  // of lines equal in both.
+  std::stable_sort(hung.begin(), hung.end(), [](const Hung& a, const Hung& b) {
+    if (a.first != b.first) return std::less<const ZRLVItem*>()(a.first, b.first);
+    return StoredBefore(a.second, b.second);
+  });
+  for (std::size_t at = 0; at < hung.size();) {
+    ZRLVItem* parent = hung[at].first;
+    std::size_t end = at;
+    while (end < hung.size() && hung[end].first == parent) ++end;
+    if (live(parent)) {
+      for (std::size_t i = at; i < end; ++i) {
+        hold(hung[i].second);
+        parent->ZRNode::AddChild(hung[i].second);
+      }
     }
+    at = end;
   }
+  std::vector<const ZRLVItem*>().swap(queued);
+  std::vector<Hung>().swap(hung);
 
   const bool wasModified = lv->IsModified();
   for (auto& [duplicate, present] : duplicates) {

@@ -322,6 +322,13 @@ void ZRDbAssocBase::CollectObjects(std::vector<ZRPersistent*>& out, bool loadWhe
   m_desc->GetAll(out);
 }
 
+const std::vector<ZRPersistent*>* ZRDbAssocBase::LoadedMembers() {
+  if (!m_desc) return nullptr;
+  if (!m_desc->GetPool()) Load();
+  const ZRObjectPool* pool = m_desc->GetPool();
+  return pool ? &pool->Members() : nullptr;
+}
+
 bool ZRDbAssocBase::IsPooled(const ZRPersistent* object) const {
   const ZRObjectPool* pool = m_desc ? m_desc->GetPool() : nullptr;
   return pool && pool->Contains(object);

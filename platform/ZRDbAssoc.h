@@ -188,6 +188,17 @@ class ZRDbAssocBase {
   void RemoveObject(ZRPersistent* object);
   int CountObjects();
   void CollectObjects(std::vector<ZRPersistent*>& out, bool loadWhenNeeded);
+  // The members of the pool, loaded first when missing; null when the set
+  // was never touched or could not be loaded. Read in place, with no copy
+  // (a set of an LV holds tens of thousands): valid until the set changes.
+  const std::vector<ZRPersistent*>* LoadedMembers();
+  // Room in `out` for `more` further entries: exactly when it has none yet,
+  // else at least doubled, so that appending set after set stays linear.
+  template <class V>
+  static void MakeRoom(V& out, std::size_t more) {
+    const std::size_t need = out.size() + more;
+    if (need > out.capacity()) out.reserve(std::max(need, 2 * out.capacity()));
+  }
   // True when the object is a member of the loaded pool.
   bool IsPooled(const ZRPersistent* object) const;
   // Adds the objects in their order (as AddObject each), with room made for
@@ -285,33 +296,36 @@ class ZRDbAssocSet : public ZRDbAssocBase {
   int GetCount() { return CountObjects(); }
   // Appends every member (nothing when the set was never touched).
   void GetAll(std::vector<T*>& out) {
-    if (!m_desc) return;
-    std::vector<ZRPersistent*> all;
-    CollectObjects(all, true);
-    for (ZRPersistent* p : all)
+    const std::vector<ZRPersistent*>* members = LoadedMembers();
+    if (!members) return;
+    MakeRoom(out, members->size());
+    for (ZRPersistent* p : *members)
       if (T* t = korvel::FastCast<T*>(p)) out.push_back(t);
   }
   // The same into any collection with Add (a ZRPtrArray<T*>).
   template <class Coll>
     requires requires(Coll c, T* t) { c.Add(t); }
   void GetAll(Coll& out) {
-    std::vector<T*> all;
-    GetAll(all);
-    for (T* t : all) out.Add(t);
+    const std::vector<ZRPersistent*>* members = LoadedMembers();
+    if (!members) return;
+    for (ZRPersistent* p : *members)
+      if (T* t = korvel::FastCast<T*>(p)) out.Add(t);
   }
   void GetObjects(std::vector<void*>& out) {
     Description();
-    std::vector<ZRPersistent*> all;
-    CollectObjects(all, true);
-    for (ZRPersistent* p : all) out.push_back(p);
+    const std::vector<ZRPersistent*>* members = LoadedMembers();
+    if (!members) return;
+    MakeRoom(out, members->size());
+    out.insert(out.end(), members->begin(), members->end());
   }
   // The same into a bag (ZRBag<void*>) or any collection with Add(void*).
   template <class Bag>
     requires requires(Bag b, void* p) { b.Add(p); }
   void GetObjects(Bag& out) {
-    std::vector<void*> all;
-    GetObjects(all);
-    for (void* p : all) out.Add(p);
+    Description();
+    const std::vector<ZRPersistent*>* members = LoadedMembers();
+    if (!members) return;
+    for (ZRPersistent* p : *members) out.Add(p);
   }
   // Makes the members exactly `keep`: others are removed, missing ones added
   // in the order of `keep` (adding a member changes nothing, so only the

@@ -399,6 +399,26 @@ TEST_F(AssocTest, SetsFillTheLibrarysCollections) {
   EXPECT_EQ(bag.GetTotalCount(), 2);
 }
 
+// Collecting set after set into one list keeps what the list held and adds
+// each set's members in their order; a set never touched adds nothing.
+TEST_F(AssocTest, CollectingAppendsToWhatTheListHolds) {
+  TAHolder one, two, untouched;
+  std::vector<TAPart*> expected{nullptr};
+  for (TAHolder* h : {&one, &two})
+    for (const char* name : {"a", "b", "c"}) {
+      expected.push_back(NewPart(name));
+      h->m_parts.Add(expected.back());
+    }
+  std::vector<TAPart*> parts{nullptr};
+  std::vector<void*> objects{nullptr};
+  for (TAHolder* h : {&one, &untouched, &two}) {
+    h->m_parts.GetAll(parts);
+    h->m_parts.GetObjects(objects);
+  }
+  EXPECT_EQ(parts, expected);
+  EXPECT_EQ(objects, std::vector<void*>(expected.begin(), expected.end()));
+}
+
 // A reference keeps its modified mark beside its owner's address: each
 // change of one leaves the other as it was, and a copy takes both.
 TEST_F(AssocTest, ModifiedMarkAndOwnerAreKeptApart) {
