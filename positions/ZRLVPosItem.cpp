@@ -47,9 +47,7 @@ ZRLVPosItem::ZRLVPosItem(const ZRLVPosItem& other)
     : ZRLVLeistungsItem(other),
       m_catalogue(other.m_catalogue),
       m_lvMenge(other.m_lvMenge),
-      m_vaMenge(other.m_vaMenge),
-      m_deMenge(other.m_deMenge),
-      m_vtw(other.m_vtw) {
+      m_vaMenge(other.m_vaMenge) {
   Initialize();
 }
 
@@ -59,8 +57,6 @@ ZRLVPosItem& ZRLVPosItem::operator=(const ZRLVPosItem& other) {
   m_catalogue = other.m_catalogue;
   m_lvMenge = other.m_lvMenge;
   m_vaMenge = other.m_vaMenge;
-  m_deMenge = other.m_deMenge;
-  m_vtw = other.m_vtw;
   m_posArtsString.Empty();
   BindResolvers();
   return *this;
@@ -134,7 +130,7 @@ void ZRLVPosItem::DoDataExchange(ZRDataExchange& dx) {
   catalogue.stlbId.DoDataExchange(dx, kTable, "STLBID", "m_STLBID", this, classId);
   row.Encoded("LVMENGE", "m_lvMenge", m_lvMenge);
   row.Encoded("VAMENGE", "m_vaMenge", m_vaMenge);
-  row.Plain("DEMENGE", "m_deMenge", m_deMenge);
+  row.Plain("DEMENGE", "m_deMenge", catalogue.deMenge);
   row.Plain("GKTMENGE", "m_gktMenge", catalogue.gktMenge);
   row.Plain("VVMENGE", "m_vvMengeAngebot", catalogue.vvMengeAngebot);
   ExchangeConfirmedQuantities(dx);
@@ -153,7 +149,7 @@ void ZRLVPosItem::DoDataExchange(ZRDataExchange& dx) {
     }
   }
   row.Ref("VWPOSREF", "m_vorwertPosItemExtPtr", catalogue.vorwertPosItemExtId, catalogue.vorwertPosItemExtId);
-  row.Plain("VTW", "m_vtw", m_vtw);
+  row.Plain("VTW", "m_vtw", catalogue.vtw);
   row.Plain("NULEKOEFF", "m_nuLeKoeff", catalogue.nuLeKoeff);
   row.Plain("URSNUMMER", "m_ursNummer", catalogue.ursNummer);
   row.Plain("URSHERSTELLER", "m_ursHersteller", catalogue.ursHersteller);
@@ -209,7 +205,7 @@ void ZRLVPosItem::SetDEMenge(const ZRNumber& q, int noCheck) {
   if (IsZuschlag()) return;
   if (noCheck == 0 && !CanEditMenge(ZRLV::GetCodeForMengenFeld(6))) return;
   if (!PassesObjectLock()) return;
-  m_deMenge = q;
+  m_catalogue.Assign(&CatalogueValues::deMenge, q);
   if (noCheck == 0) SetModified(1);
 }
 
@@ -468,7 +464,7 @@ void ZRLVPosItem::SetUrsKatalogStr(const ZRString& v) {
 bool ZRLVPosItem::CatalogueValues::IsNew() const {
   return stlbKennung.IsEmpty() && stlbId.IsEmpty() &&
          korvel::sparse::AllNew(ursNummer, ursTOV, ursEp, gktMenge, nuLeKoeff, ursHersteller, ursKatalogStr, akGdv,
-                                vvMengeAngebot, basisdatenMengenReferenz, vorwertFaktorLeistung) &&
+                                vvMengeAngebot, basisdatenMengenReferenz, vorwertFaktorLeistung, deMenge, vtw) &&
          korvel::pid::IsNull(vorwertPosItemExtId);
 }
 
@@ -563,7 +559,7 @@ void ZRLVPosItem::Copy(ZRLVPosItem& source) {
   SetUrsTOV(source.m_catalogue->ursTOV);
   SetUrsKatalogStr(source.m_catalogue->ursKatalogStr);
   SetUrsEp(source.m_catalogue->ursEp);
-  if (!source.m_vtw.IsEmpty()) SetKeyVTW(source.m_vtw);
+  if (!source.m_catalogue->vtw.IsEmpty()) SetKeyVTW(source.m_catalogue->vtw);
   if (!source.m_catalogue->stlbKennung.IsEmpty()) {
     SetSTLBKennung(source.GetSTLBKennung());
     SetSTLBID(source.GetSTLBID());

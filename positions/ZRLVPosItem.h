@@ -59,8 +59,8 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // Empty in a previous-value LV.
   ZRFormulaNumber GetVAMenge() override;
   void SetDEMenge(const ZRNumber& q, int noCheck) override;
-  ZRNumber GetDEMenge() override { return m_deMenge; }
-  ZRNumber GetDEMenge(int) { return m_deMenge; }
+  ZRNumber GetDEMenge() override { return m_catalogue->deMenge; }
+  ZRNumber GetDEMenge(int) { return m_catalogue->deMenge; }
   void SetGKTMenge(const ZRNumber& q) override;
   ZRNumber GetGKTMenge() override { return m_catalogue->gktMenge; }
   void SetVVMengeAngebot(const ZRNumber& q) override;
@@ -103,8 +103,12 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   virtual void SetAkGdV(const ZRCurrencyNumber& amount);
   void SetAkGdV(const ZRNumber& amount) override;
   using ZRLVLeistungsItem::GetKeyVTW;
-  ZRString GetKeyVTW() override { return m_vtw; }
-  void SetKeyVTW(const ZRString& key) override { SetA(m_vtw, key); }
+  ZRString GetKeyVTW() override { return m_catalogue->vtw; }
+  void SetKeyVTW(const ZRString& key) override {
+    if (m_catalogue->vtw == key) return;
+    m_catalogue.Edit().vtw = key;
+    SetModified(1);
+  }
   ZRString GetSTLBKennung() const { return m_catalogue->stlbKennung.GetText(); }
   void SetSTLBKennung(const ZRString& text) override;
   ZRString GetSTLBID() const { return m_catalogue->stlbId.GetText(); }
@@ -294,7 +298,7 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // The stored LV quantity itself (a surcharge position keeps its percentage there).
   ZRFormulaNumber& LVMengeRef() { return m_lvMenge; }
   ZRFormulaNumber& VAMengeRef() { return m_vaMenge; }
-  ZRNumber& DEMengeRef() { return m_deMenge; }
+  const ZRNumber& DEMengeRef() const { return m_catalogue->deMenge; }
   // The calc item of the current mode without making one.
   ZRLVCalcItem* CurrentCalc();
 
@@ -304,8 +308,9 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
 
   // The catalogue references (STLB texts, URS values), the overhead quantity,
   // the subcontractor coefficient, the GDV amount, the offer's VV quantity,
-  // the base-data reference number and the previous-value factor and record
-  // id: few positions get them, so they live in a part made on the first write
+  // the base-data reference number, the previous-value factor and record
+  // id, the DE quantity and the position's own key of the contract currency
+  // (most positions take their parent's): few positions get them, so they live in a part made on the first write
   // (a load keeps it only for a row that holds one). The factor's formula
   // resolver is bound by BindResolvers, which every path that gives it a
   // formula calls.
@@ -325,6 +330,8 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
     ZRFormulaNumber vorwertFaktorLeistung;
     // The previous-value extension record's id as its row names it (see Attachments).
     ZRPObjId vorwertPosItemExtId = korvel::pid::Null();
+    ZRNumber deMenge;
+    ZRSparseString vtw;
     bool IsNew() const;
   };
   ZRSparsePart<CatalogueValues> m_catalogue;
@@ -332,10 +339,6 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   bool StoreCatalogueText(ZRVarTextPtr CatalogueValues::*member, const ZRString& text);
   ZRFormulaNumber m_lvMenge;
   ZRFormulaNumber m_vaMenge;
-  ZRNumber m_deMenge;
-  // The position's own key of the contract currency: most positions take
-  // their parent's, so the text is kept only when set.
-  ZRSparseString m_vtw;
   // What only some positions have and no row stores: the mirror of the
   // component, the previous-value extension record handed over in memory, the
   // two parameter dictionaries and the parameter rows held while the item

@@ -524,8 +524,8 @@ TEST_F(PositionTable, ValuesKeptApartComeBackStoredAsTheyReadAndCopied) {
 }
 
 // Values most positions never get and that live apart from the position: the
-// offer's VV quantity, the base-data reference, the previous-value factor and
-// the reporting level. Each set, or set and cleared again, is stored as it
+// offer's VV quantity, the base-data reference, the previous-value factor,
+// the reporting level and the DE quantity. Each set, or set and cleared again, is stored as it
 // reads, comes back after a load and in an assigned position; a copy takes
 // all but the level, which a copy never took.
 TEST_F(PositionTable, ValuesLivingApartAreStoredLoadedCopiedAndAssigned) {
@@ -578,6 +578,14 @@ TEST_F(PositionTable, ValuesLivingApartAreStoredLoadedCopiedAndAssigned) {
          p.SetLMILevel(0);
        },
        "LEISTMELD", "0", [](ZRLVPosition& p, bool) { EXPECT_EQ(p.GetLMILevel(), 0); }},
+      {"09", [](ZRLVPosition& p) { p.SetDEMenge(ZRNumber(2.5), 1); }, "DEMENGE", "2.5",
+       [](ZRLVPosition& p, bool) { EXPECT_EQ(p.GetDEMenge(), ZRNumber(2.5)); }},
+      {"10",
+       [](ZRLVPosition& p) {
+         p.SetDEMenge(ZRNumber(2.5), 1);
+         p.SetDEMenge(ZRNumber(), 1);
+       },
+       "DEMENGE", "", [](ZRLVPosition& p, bool) { EXPECT_TRUE(p.GetDEMenge().IsEmpty()); }},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     ZRLVPosition* p = Item<ZRLVPosition>(cases[i].oz, m_root, long(i));
