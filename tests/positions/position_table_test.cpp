@@ -64,6 +64,22 @@ class PositionTable : public ::testing::Test {
     return columns;
   }
 
+  // The stored text of one column of the position with the OZ, as the
+  // second connection reads it ("" for NULL).
+  std::string StoredText(const char* column, const char* oz) {
+    const std::string sql = std::string("SELECT ") + column + " FROM LVLEIST WHERE OZ = ?";
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(m_second->GetHandle(), sql.c_str(), -1, &s, nullptr), SQLITE_OK);
+    sqlite3_bind_text(s, 1, oz, -1, SQLITE_TRANSIENT);
+    std::string text = "<no row>";
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(s, 0);
+      text = t ? reinterpret_cast<const char*>(t) : "";
+    }
+    sqlite3_finalize(s);
+    return text;
+  }
+
   OptionScope m_options;
   LvProject m_project;
   std::unique_ptr<ZRDatabase> m_second;
@@ -494,14 +510,7 @@ TEST_F(PositionTable, ValuesKeptApartComeBackStoredAsTheyReadAndCopied) {
     ASSERT_NE(q, nullptr);
     c.check(*q);
     if (c.stored) {
-      const std::string sql = std::string("SELECT ") + c.column + " FROM LVLEIST WHERE OZ = ?";
-      sqlite3_stmt* s = nullptr;
-      ASSERT_EQ(sqlite3_prepare_v2(m_second->GetHandle(), sql.c_str(), -1, &s, nullptr), SQLITE_OK);
-      sqlite3_bind_text(s, 1, c.oz, -1, SQLITE_TRANSIENT);
-      ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-      const unsigned char* text = sqlite3_column_text(s, 0);
-      EXPECT_EQ(std::string(text ? reinterpret_cast<const char*>(text) : ""), c.stored);
-      sqlite3_finalize(s);
+      EXPECT_EQ(StoredText(c.column, c.oz), c.stored);
     }
     ZRLVPosition copy(*q);
     c.check(copy);
@@ -600,14 +609,7 @@ TEST_F(PositionTable, ValuesLivingApartAreStoredLoadedCopiedAndAssigned) {
     ASSERT_NE(q, nullptr);
     c.check(*q, false);
     if (c.stored) {
-      const std::string sql = std::string("SELECT ") + c.column + " FROM LVLEIST WHERE OZ = ?";
-      sqlite3_stmt* s = nullptr;
-      ASSERT_EQ(sqlite3_prepare_v2(m_second->GetHandle(), sql.c_str(), -1, &s, nullptr), SQLITE_OK);
-      sqlite3_bind_text(s, 1, c.oz, -1, SQLITE_TRANSIENT);
-      ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-      const unsigned char* text = sqlite3_column_text(s, 0);
-      EXPECT_EQ(std::string(text ? reinterpret_cast<const char*>(text) : ""), c.stored);
-      sqlite3_finalize(s);
+      EXPECT_EQ(StoredText(c.column, c.oz), c.stored);
     }
     ZRLVPosition copy(*q);
     c.check(copy, true);
