@@ -26,6 +26,13 @@ class CostLine : public CostFixture {
     line->SetModified(0);
     m_lv->ZRBO::SetModified(0);
   }
+  // Which of the table's cases the line answers as set, in the table's order.
+  template <class Case>
+  static std::vector<bool> SetOnes(const std::vector<Case>& cases, ZRLVKostenAnsatzItem* line) {
+    std::vector<bool> on;
+    for (const Case& c : cases) on.push_back(c.isSet(line));
+    return on;
+  }
 };
 
 // A line that counts its registrations with the multi-edit.
@@ -149,11 +156,7 @@ TEST_F(CostLine, SeldomValuesTravelAloneAndCopiesKeepTheirOwn) {
       {"base-data factor", [](auto* l, bool on) { l->SetBasisdatenKLFReferenz(on ? ZRNumber(0) : ZRNumber()); },
        [](auto* l) { return l->GetBasisdatenKLFReferenz() == ZRNumber(0); }, false},
   };
-  auto setOnes = [&](ZRLVKostenAnsatzItem* l) {
-    std::vector<bool> on;
-    for (const Case& c : cases) on.push_back(c.isSet(l));
-    return on;
-  };
+  auto setOnes = [&](ZRLVKostenAnsatzItem* l) { return SetOnes(cases, l); };
 
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
@@ -227,11 +230,7 @@ TEST_F(CostLine, AwardFactorPendingNamesAndRecipeLinesReadNoneUntilSet) {
        },
        [](auto* l) { return l->GetRezeptKostenAnsatzArray() != nullptr; }, false, false, false},
   };
-  auto setOnes = [&](ZRLVKostenAnsatzItem* l) {
-    std::vector<bool> on;
-    for (const Case& c : cases) on.push_back(c.isSet(l));
-    return on;
-  };
+  auto setOnes = [&](ZRLVKostenAnsatzItem* l) { return SetOnes(cases, l); };
   const std::vector<bool> none(cases.size(), false);
   EXPECT_EQ(setOnes(m_matLine), none);
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -308,11 +307,7 @@ TEST_F(CostLine, RecipeHourTypeAtfAndFlagsTravelAloneAndCopiesKeepTheirOwn) {
        },
        true},
   };
-  auto setOnes = [&](ZRLVKostenAnsatzItem* l) {
-    std::vector<bool> on;
-    for (const Case& c : cases) on.push_back(c.isSet(l));
-    return on;
-  };
+  auto setOnes = [&](ZRLVKostenAnsatzItem* l) { return SetOnes(cases, l); };
   auto reopened = [&](ZRLVKostenAnsatzItem* line) {
     auto db2 = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
     auto* back = dynamic_cast<ZRLVKostenAnsatzItem*>(db2->LoadObject(line->GetObjId()));
