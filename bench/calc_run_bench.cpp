@@ -105,7 +105,10 @@ struct Flat {
   int quantityDecimals = 3;        // of the LV
   std::vector<double> qty;         // per position
   std::vector<std::vector<int>> cats;  // per position: the category indices of its price mask
-  std::vector<double> value;       // per line: q x rate(KAW) x factor
+  double rateToKAW[2] = {1, kChf};  // per currency: EUR, CHF
+  std::vector<double> lineQty;     // per line
+  std::vector<double> rate;        // per line, in the line's currency
+  std::vector<double> factor;      // per line
   std::vector<int> type;           // per line
   std::vector<int> chf;            // per line: 1 for a CHF line
   std::vector<double> posSum;      // per position x cost type
@@ -219,7 +222,9 @@ Bench* MakeBench(bool itl) {
         line->SetAnsatz(ZRCurrencyNumber(ZRNumber(rate), chf ? "CHF" : "EUR"), 0);
         line->SetFaktorType('F');
         line->SetFaktor(ZRFormulaNumber(ZRNumber(1)));
-        b->flat.value.push_back(lq * rate * (chf ? kChf : 1.0));
+        b->flat.lineQty.push_back(lq);
+        b->flat.rate.push_back(rate);
+        b->flat.factor.push_back(1);
         b->flat.type.push_back(k);
         b->flat.chf.push_back(chf ? 1 : 0);
         ++b->lines;
@@ -272,8 +277,10 @@ void FlatPosition(Flat& f, size_t p) {
   sh[0] = sh[1] = 0;
   for (int l = 0; l < kLines; ++l) {
     const size_t i = p * kLines + static_cast<size_t>(l);
-    ps[f.type[i]] += f.value[i] * 1.0;
-    sh[f.chf[i]] += f.value[i] * f.allocFactor[f.type[i]];
+    // Quantity x rate converted into KAW x factor, as a line is valued.
+    const double value = f.lineQty[i] * (f.rate[i] * f.rateToKAW[f.chf[i]]) * f.factor[i];
+    ps[f.type[i]] += value;
+    sh[f.chf[i]] += value * f.allocFactor[f.type[i]];
   }
   double ep = 0;
   for (int k = 0; k < kCostTypes; ++k) ep += ps[k] * f.allocFactor[k];
