@@ -235,14 +235,14 @@ class SumCurrencies {
   unsigned long Stamp() const { return m_stamp; }
   // ConvertToKAW of the value in the currency (ValueToKAW's conversion
   // taken inline: a sum converts a few dozen values).
-  ZRNumber ToKAW(const ZRNumber& v, int index) {
+  [[gnu::always_inline]] ZRNumber ToKAW(const ZRNumber& v, int index) {
     if (v.IsEmpty()) return ZRNumber();
     const double rate = Rate(index);
     return rate == 1.0 ? v : ZRNumber(v.GetRawValue() * rate);
   }
   // ConvertToCurrency of the value from one currency into another (as
   // ValueToCurrency converts a present value).
-  ZRNumber ToCurrency(const ZRNumber& v, int from, int to) {
+  [[gnu::always_inline]] ZRNumber ToCurrency(const ZRNumber& v, int from, int to) {
     if (v.IsEmpty()) return ZRNumber();
     if (from == to) return v;
     return Between(v, Rate(from), Rate(to));
@@ -505,6 +505,8 @@ class SumAllocations {
   }
   // The open run answers every allocation of the item.
   ZRLVCalculations::RunScope* Run() const { return m_class >= 0 ? m_run : nullptr; }
+  // The item's class of allocation in the open run (-1 without one).
+  int Class() const { return m_class; }
 
  private:
   // Outside a run, the LV itself.
@@ -526,26 +528,206 @@ class SumAllocations {
   AllocationAnswer m_asked;
 };
 
-// Whether two maps hold their pairs in the same bytes: equal keys and equal
-// values bit for bit, in the same order.
-bool SameBytes(const ZRLVCostMap& a, const ZRLVCostMap& b) {
-  const int n = a.GetCount();
-  return n == b.GetCount() &&
-         (n == 0 || std::memcmp(static_cast<const void*>(a.GetPairs().GetData()),
-                                static_cast<const void*>(b.GetPairs().GetData()),
-                                sizeof(ZRLVCostMap::Pair) * static_cast<std::size_t>(n)) == 0);
+// How a sum with allocation without a final sheet walks its two maps, made
+// from their keys alone: which keys count, the allocation each asks, which
+// currencies share, which cost each allocation factor weighs by and which
+// factors each key is shared out by. All of these follow from the keys, the
+// item's class of allocation and the run's answers (main types, allocations),
+// so the positions of a run, whose maps mostly hold the same keys, walk one
+// plan instead of searching them again for every position.
+class SumPlan {
+ public:
+  // A main-type cost (step 3) and its allocation.
+  struct CostStep {
+    int index;
+    const AllocationAnswer* u;
+  };
+  // A total of a currency before the first main-type key (step 8); slot is
+  // the currency's place among the currencies.
+  struct LeadStep {
+    int index;
+    int c;
+    int slot;
+  };
+  // The factor of a main type and currency (step 8): the allocation's share,
+  // weighed (weigh) by the key's value in KAW over the type's cost at
+  // costIndex (-1: the costs hold no such key).
+  struct FactorStep {
+    int index;
+    int c;
+    const AllocationAnswer* u;
+    int costIndex;
+    int factor;
+    bool weigh;
+  };
+  // A key's value shared out into the currency at slot by a factor (step 10).
+  struct ShareStep {
+    int index;
+    int c;
+    int slot;
+    int factor;
+  };
+  struct Factor {
+    ZRKostenart* parent;
+    int currency;
+  };
+
+  // Whether the plan was made for these keys and class.
+  bool Fits(int cls, const ZRLVCostMap& costs, const ZRLVCostMap& perCur) const {
+    return cls == m_class && SameKeys(m_costKeys, costs) && SameKeys(m_perCurKeys, perCur);
+  }
+  // The plan of the maps' keys: the walk of steps 3, 8 and 10 without their
+  // arithmetic.
+  void Make(int cls, const ZRLVCostMap& costs, const ZRLVCostMap& perCur, SumAllocations& allocations,
+            RunMainTypes* mainTypes, int noText) {
+    *this = SumPlan();
+    m_class = cls;
+    for (int i = 0; i < costs.GetCount(); ++i) m_costKeys.push_back(PairAt(costs, i).key);
+    for (int i = 0; i < perCur.GetCount(); ++i) m_perCurKeys.push_back(PairAt(perCur, i).key);
+    for (int i = 0; i < costs.GetCount(); ++i) {
+      const ZRLVKostenartKey& key = PairAt(costs, i).key;
+      if (IsMainTypeKey(key, mainTypes)) m_costSteps.push_back({i, &allocations.Get(key.GetParent(), noText)});
+    }
+    int first = -1;
+    for (int i = 0; i < perCur.GetCount(); ++i) {
+      const ZRLVKostenartKey& key = perCur.GetPairs().GetData()[i].key;
+      const int c = key.GetCurrencyIndex();
+      if (first < 0 && !key.GetParent()) {
+        if (key.GetKostenart()) continue;
+        if (SumCurrencies::IsEmptyAt(c) || SumCurrencies::IsNoCurrencyAt(c)) continue;
+        m_leadSteps.push_back({i, c, SlotOf(c, true)});
+        continue;
+      }
+      if (first < 0) {
+        if (key.GetKostenart()) continue;
+        first = i;
+      }
+      if (SumCurrencies::IsNoCurrencyAt(c)) continue;
+      ZRKostenart* p = key.GetParent();
+      if (!p) continue;
+      const AllocationAnswer& u = allocations.Get(p, c);
+      int costIndex = -1;
+      const bool weigh = u.kind != 2 && m_currencies.size() > 1;
+      if (weigh)
+        for (int j = 0; j < costs.GetCount(); ++j)
+          if (PairAt(costs, j).key == KeyOf(p, noText)) costIndex = j;
+      m_factorSteps.push_back({i, c, &u, costIndex, FactorOf(p, c, true), weigh});
+    }
+    if (first < 0) return;
+    for (int i = first; i < perCur.GetCount(); ++i) {
+      const ZRLVKostenartKey& key = PairAt(perCur, i).key;
+      const int c = key.GetCurrencyIndex();
+      if (SumCurrencies::IsNoCurrencyAt(c)) continue;
+      for (std::size_t slot = 0; slot < m_currencies.size(); ++slot)
+        if (const int f = FactorOf(key.GetParent(), m_currencies[slot], false); f >= 0)
+          m_shareSteps.push_back({i, c, static_cast<int>(slot), f});
+    }
+  }
+
+  const std::vector<CostStep>& CostSteps() const { return m_costSteps; }
+  const std::vector<LeadStep>& LeadSteps() const { return m_leadSteps; }
+  const std::vector<FactorStep>& FactorSteps() const { return m_factorSteps; }
+  const std::vector<ShareStep>& ShareSteps() const { return m_shareSteps; }
+  // The currencies in the order met, and the factors in the order first set.
+  const std::vector<int>& Currencies() const { return m_currencies; }
+  const std::vector<Factor>& Factors() const { return m_factors; }
+
+ private:
+  static bool SameKeys(const std::vector<ZRLVKostenartKey>& keys, const ZRLVCostMap& map) {
+    const std::size_t n = static_cast<std::size_t>(map.GetCount());
+    if (n != keys.size()) return false;
+    const ZRLVCostMap::Pair* pairs = map.GetPairs().GetData();
+    const ZRLVKostenartKey* kept = keys.data();
+    // While every cost type has a number of its own, equal order words are
+    // equal keys.
+    if (ZRLVKostenartKey::OrderWordsDistinguish()) {
+      for (std::size_t i = 0; i < n; ++i)
+        if (!pairs[i].key.SameOrderWord(kept[i])) return false;
+      return true;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      if (!pairs[i].key.Equals(kept[i])) return false;
+    return true;
+  }
+  int SlotOf(int c, bool add) {
+    for (std::size_t j = 0; j < m_currencies.size(); ++j)
+      if (m_currencies[j] == c) return static_cast<int>(j);
+    if (!add) return -1;
+    m_currencies.push_back(c);
+    return static_cast<int>(m_currencies.size()) - 1;
+  }
+  int FactorOf(ZRKostenart* parent, int c, bool add) {
+    for (std::size_t j = 0; j < m_factors.size(); ++j)
+      if (m_factors[j].parent == parent && m_factors[j].currency == c) return static_cast<int>(j);
+    if (!add) return -1;
+    m_factors.push_back({parent, c});
+    return static_cast<int>(m_factors.size()) - 1;
+  }
+
+  int m_class = -2;
+  std::vector<ZRLVKostenartKey> m_costKeys;
+  std::vector<ZRLVKostenartKey> m_perCurKeys;
+  std::vector<CostStep> m_costSteps;
+  std::vector<LeadStep> m_leadSteps;
+  std::vector<FactorStep> m_factorSteps;
+  std::vector<ShareStep> m_shareSteps;
+  std::vector<int> m_currencies;
+  std::vector<Factor> m_factors;
+};
+
+// The plans of a run: the few layouts of keys (and classes) its sums meet,
+// the one found last looked at first.
+class RunPlans {
+ public:
+  const SumPlan& For(int cls, const ZRLVCostMap& costs, const ZRLVCostMap& perCur, SumAllocations& allocations,
+                     RunMainTypes* mainTypes, int noText) {
+    if (m_plans[m_last].Fits(cls, costs, perCur)) return m_plans[m_last];
+    for (int i = 0; i < kPlans; ++i)
+      if (i != m_last && m_plans[i].Fits(cls, costs, perCur)) return m_plans[m_last = i];
+    m_last = m_next;
+    m_next = (m_next + 1) % kPlans;
+    m_plans[m_last].Make(cls, costs, perCur, allocations, mainTypes, noText);
+    return m_plans[m_last];
+  }
+
+ private:
+  static constexpr int kPlans = 4;
+  std::array<SumPlan, kPlans> m_plans;
+  int m_last = 0;
+  int m_next = 0;
+};
+
+// Whether a share table holds the shares as a refill in order would leave
+// it: the same keys in the same order, each with the same value bit for bit
+// and the same status byte, none empty (a refill drops empty values). The
+// bytes a value object leaves unused behind its status byte are no part of
+// it and differ between tables that hold the same shares.
+bool HoldsShares(const ZRLVCostMap& held, const ZRLVCostMap& shares) {
+  const int n = held.GetCount();
+  if (n != shares.GetCount()) return false;
+  const ZRLVCostMap::Pair* a = held.GetPairs().GetData();
+  const ZRLVCostMap::Pair* b = shares.GetPairs().GetData();
+  for (int i = 0; i < n; ++i) {
+    const ZRExtendedNumber& x = a[i].value;
+    const ZRExtendedNumber& y = b[i].value;
+    if (!a[i].key.Equals(b[i].key) || y.IsEmpty() ||
+        std::bit_cast<std::uint64_t>(x.GetRawValue()) != std::bit_cast<std::uint64_t>(y.GetRawValue()) ||
+        x.ZRExtendedNumber::GetRawStatus() != y.ZRExtendedNumber::GetRawStatus())
+      return false;
+  }
+  return true;
 }
 
 // SetEinheitsPreisAnteil of the item. A plain position (its calc item of
 // the mode at hand given) whose share table of (cat, qt) holds the shares
-// already, byte for byte, keeps it as it is: refilling it in order would
-// write each pair over with the same bytes. A run mostly hands every
-// position the shares it holds from the run before.
+// already (HoldsShares) keeps it as it is: refilling it in order would
+// write each pair over with the same key, value and status. A run mostly
+// hands every position the shares it holds from the run before.
 void HandShares(ZRLVLeistungsItem* item, ZRLVCalcItem* plainCalc, const ZRLVCostMap& shares, int cat,
                 unsigned char qt) {
   if (plainCalc)
     if (const ZRLVCostMap* held = plainCalc->ZRLVCalcItem::GetEinheitsPreisAnteil(cat, qt);
-        held && SameBytes(*held, shares))
+        held && HoldsShares(*held, shares))
       return;
   item->SetEinheitsPreisAnteil(shares, cat, qt);
 }
@@ -677,6 +859,15 @@ class SharesMap {
   bool* m_busy = nullptr;
 };
 
+// Whether the LV's allocations come from a final sheet: its own, or that of
+// the source of an offer copy.
+bool HasSheet(ZRLV* lv) {
+  if (lv->GetEndblatt()) return true;
+  if (!lv->IsAngebotsKopie()) return false;
+  ZRLV* src = lv->GetSourceLV();
+  return src && src->GetEndblatt();
+}
+
 ZRString NumberText(const ZRNumber& n) { return n.Output(-1, ZRNumber::TextNumber, ZRNumber::AlignLeft, -1); }
 
 ZRString KasOf(ZRKostenart* k) { return k ? ZRString(k->GetKas()) : ZRString(); }
@@ -689,6 +880,7 @@ double AbsOrZero(const ZRNumber& n) { return n.IsEmpty() ? 0.0 : std::fabs(n.Get
 struct ZRLVCalculations::RunScope::Answers {
   RunAllocations allocations;
   RunMainTypes mainTypes;
+  RunPlans plans;
   std::unordered_map<ZRLVLeistungsItem*, ZRString> keysVTW;
   // The item asked last and its key (the steps of one position ask it in
   // turn); the maps' entries keep their addresses.
@@ -723,6 +915,9 @@ struct ZRLVCalculations::RunScope::Answers {
   // By currency index: the index of its currency-type text, -1 not asked yet.
   std::vector<int> typeCurrencies;
   EKTMemo lastEKTSum;
+  // The factors and currency shares of the sum walking a plan (see SumPlan).
+  std::vector<ZRExtendedNumber> planFactors;
+  std::vector<ZRNumber> planShares;
   // The map the run's sums make their shares in (see SharesMap).
   ZRLVCostMap shares;
   bool sharesBusy = false;
@@ -892,27 +1087,43 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   // (ZRLV::GetUmlageClass): a kept sum of the item answers without asking it.
   RunScope* run = open && !korvel::calcdiag::Get().problem ? open : nullptr;
   EKTMemo* kept = run ? &run->m_answers->lastEKTSum : nullptr;
-  SumCurrencies cur(ccm, run ? &run->m_answers->rates : nullptr);
   if (kept && perCur && perCur->GetCount() > 0 && kept->Answers(item, cat, source, *costs, *perCur, fixed, ccm)) {
     if (s == item) HandShares(item, plainCalc, kept->Shares(), cat, qt);
     return ZRExtendedNumber(kept->Sum());
   }
+  SumCurrencies cur(ccm, run ? &run->m_answers->rates : nullptr);
   SumAllocations allocations(lv, item, open, open ? &open->m_answers->allocations : nullptr);
   EKTMemo* memo = allocations.Run() ? kept : nullptr;
+  // A sum the run answers (no trace) of an LV without a final sheet walks
+  // its maps by the plan of their keys.
+  const SumPlan* plan = memo && perCur && perCur->GetCount() > 0 && !HasSheet(lv)
+                            ? &run->m_answers->plans.For(allocations.Class(), *costs, *perCur, allocations,
+                                                         mainTypesOfRun, noText)
+                            : nullptr;
 
   // 3. The comparison value: the costs in KAW raised by the allocation.
   ZRNumber sumKAW;
   // The plain sum of the main-type costs (flag 0), kept with the answer.
   ZRNumber plainSum;
   bool kindFromCostType = false;
-  for (int i = 0; i < costs->GetCount(); ++i) {
-    const ZRLVKostenartKey& key = PairAt(*costs, i).key;
-    const ZRNumber v = PairAt(*costs, i).value;
-    if (!IsMainTypeKey(key, mainTypesOfRun) || v.IsEmpty()) continue;
-    plainSum = SumIgnoringEmpty(plainSum, v);
-    const AllocationAnswer& u = allocations.Get(key.GetParent(), noText);
-    if (u.kind == 1) kindFromCostType = true;
-    sumKAW = SumIgnoringEmpty(sumKAW, u.value.IsEmpty() ? v : Times(v, u.raise));
+  if (plan) {
+    for (const SumPlan::CostStep& step : plan->CostSteps()) {
+      const ZRNumber v = PairAt(*costs, step.index).value;
+      if (v.IsEmpty()) continue;
+      plainSum = SumIgnoringEmpty(plainSum, v);
+      if (step.u->kind == 1) kindFromCostType = true;
+      sumKAW = SumIgnoringEmpty(sumKAW, step.u->value.IsEmpty() ? v : Times(v, step.u->raise));
+    }
+  } else {
+    for (int i = 0; i < costs->GetCount(); ++i) {
+      const ZRLVKostenartKey& key = PairAt(*costs, i).key;
+      const ZRNumber v = PairAt(*costs, i).value;
+      if (!IsMainTypeKey(key, mainTypesOfRun) || v.IsEmpty()) continue;
+      plainSum = SumIgnoringEmpty(plainSum, v);
+      const AllocationAnswer& u = allocations.Get(key.GetParent(), noText);
+      if (u.kind == 1) kindFromCostType = true;
+      sumKAW = SumIgnoringEmpty(sumKAW, u.value.IsEmpty() ? v : Times(v, u.raise));
+    }
   }
 
   // 4./5. Without costs per currency only a fixed price gives a share.
@@ -927,137 +1138,180 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   }
   if (!lv) return ZRExtendedNumber();
 
-  // 7. The final sheet: its currencies and allocation factors.
+  // The currencies, factors and shares of the sum, and the trace of its steps.
   CurrencyBag currencies;
-  std::map<ZRKostenart*, int> mainTypes;
-  std::map<ZRKostenart*, int> offerTypes;
   SumFactors factors;
   SumShares currencyShares;
-  bool hasSheet = lv->GetEndblatt() != nullptr;
-  ZRLV* sheetLV = lv;
-  if (!hasSheet && lv->IsAngebotsKopie())
-    if (ZRLV* src = lv->GetSourceLV(); src && src->GetEndblatt()) {
-      hasSheet = true;
-      sheetLV = src;
-    }
-  bool sheetWithoutCurrencies = false;
-  bool offerCopy = false;
-  if (hasSheet) {
-    if (ZRLVEndblattUmlageDict* dict = sheetLV->GetEndblattUmlageDict()) {
-      for (int i = 0; i < dict->GetCount(); ++i) {
-        const ZRLVKostenartKey& e = dict->GetKeyAt(i);
-        ZRKostenart* k = e.GetKostenart();
-        const int c = e.GetCurrencyIndex();
-        if (!k || cur.IsEmptyAt(c)) continue;
-        currencies.Add(c);
-        const AllocationAnswer& u = allocations.Get(k, c);
-        factors.Set(k, c, ZRExtendedNumber(u.share));
-        if (u.kind == 3 && (lv->IsAngebotsKopie() || lv->GetAngebot())) {
-          offerCopy = true;
-          ++offerTypes[k];
-        }
-      }
-    }
-    if (currencies.Empty()) {
-      hasSheet = false;
-      sheetWithoutCurrencies = true;
-    }
-  }
-
-  // 8. Totals per currency, then the factors per main cost type and currency.
-  const bool trace = korvel::calcdiag::Get().problem;
   ZRString callTrace;
   ZRNumber sum2;
-  int first = -1;
-  for (int i = 0; i < perCur->GetCount(); ++i) {
-    const ZRLVKostenartKey& key = PairAt(*perCur, i).key;
-    const int c = key.GetCurrencyIndex();
-    if (first < 0 && !key.GetParent()) {
-      if (key.GetKostenart()) continue;
-      if (cur.IsEmptyAt(c) || cur.IsNoCurrencyAt(c)) continue;
-      if (!hasSheet) currencies.Add(c);
-      const ZRNumber v = PairAt(*perCur, i).value;
-      if (!hasFixed) currencyShares.Set(c, v);
-      sum2 = SumIgnoringEmpty(sum2, cur.ToKAW(v, c));
-      if (trace) {
-        ZRString line;
-        line.Format("\r\n---EKTSum(100)+ %s", (NumberText(sum2)).c_str());
-        callTrace += line;
+  // The factors by their place in the plan (a plan's factors are set in
+  // step 8 before step 10 reads them).
+  std::vector<ZRExtendedNumber>* planFactors = plan ? &run->m_answers->planFactors : nullptr;
+  if (plan) {
+    // 8. and 10. by the plan: without a final sheet the currencies are those
+    // of the totals, each with a share from its total on (unless fixed).
+    std::vector<ZRExtendedNumber>& f = *planFactors;
+    if (f.size() < plan->Factors().size()) f.resize(plan->Factors().size());
+    std::vector<ZRNumber>& shareOf = run->m_answers->planShares;
+    if (shareOf.size() < plan->Currencies().size()) shareOf.resize(plan->Currencies().size());
+    for (const SumPlan::LeadStep& step : plan->LeadSteps()) {
+      const ZRNumber v = PairAt(*perCur, step.index).value;
+      if (!hasFixed) shareOf[static_cast<std::size_t>(step.slot)] = v;
+      sum2 = SumIgnoringEmpty(sum2, cur.ToKAW(v, step.c));
+    }
+    for (const SumPlan::FactorStep& step : plan->FactorSteps()) {
+      ZRNumber x = step.u->share;
+      if (step.weigh) {
+        const ZRNumber conv = cur.ToKAW(PairAt(*perCur, step.index).value, step.c);
+        if (step.costIndex >= 0) {
+          const ZRExtendedNumber* w = &PairAt(*costs, step.costIndex).value;
+          if (w->IsEmpty() || w->IsZero()) x = ZRNumber(0);
+          else if (!x.IsEmpty() && !conv.IsEmpty()) x = Over(Times(x, conv), ZRNumber(*w));
+        }
       }
-      continue;
+      f[static_cast<std::size_t>(step.factor)] = ZRExtendedNumber(x);
     }
-    if (first < 0) {
-      if (key.GetKostenart()) continue;  // parent and cost type: not the start
-      first = i;
-    }
-    if (hasSheet) break;
-    if (cur.IsNoCurrencyAt(c)) continue;
-    ZRKostenart* p = key.GetParent();
-    if (!p) continue;
-    const AllocationAnswer& u = allocations.Get(p, c);
-    ZRNumber x = u.share;
-    if (sheetWithoutCurrencies) ++mainTypes[p];
-    if (u.kind != 2 && currencies.Distinct() > 1) {
-      const ZRNumber conv = cur.ToKAW(PairAt(*perCur, i).value, c);
-      if (const ZRExtendedNumber* w = costs->FindValue(KeyOf(p, noText))) {
-        if (w->IsEmpty() || w->IsZero()) x = ZRNumber(0);
-        else if (!x.IsEmpty() && !conv.IsEmpty()) x = Over(Times(x, conv), ZRNumber(*w));
+    for (const SumPlan::ShareStep& step : plan->ShareSteps()) {
+      const ZRNumber v = PairAt(*perCur, step.index).value;
+      const ZRExtendedNumber& factor = f[static_cast<std::size_t>(step.factor)];
+      const ZRNumber x = (v.IsEmpty() || factor.IsEmpty()) ? ZRNumber() : Times(v, ZRNumber(factor));
+      sum2 = SumIgnoringEmpty(sum2, cur.ToKAW(x, step.c));
+      if (!hasFixed && !x.IsEmpty()) {
+        ZRNumber& had = shareOf[static_cast<std::size_t>(step.slot)];
+        had = SumIgnoringEmpty(cur.ToCurrency(x, step.c, plan->Currencies()[static_cast<std::size_t>(step.slot)]), had);
       }
     }
-    factors.Set(p, c, ZRExtendedNumber(x));
-  }
-
-  // 9. A cost type counted for several currencies shares its allocation.
-  auto divide = [&factors](const std::map<ZRKostenart*, int>& counts) {
-    for (SumFactors::Entry& e : factors.Entries()) {
-      auto it = counts.find(e.parent);
-      if (it == counts.end() || it->second <= 1) continue;
-      const ZRExtendedNumber f = e.value;
-      if (!f.IsEmpty()) e.value = ZRExtendedNumber(ZRNumber(f) / ZRNumber(it->second));
+    if (!hasFixed)
+      for (std::size_t slot = 0; slot < plan->Currencies().size(); ++slot)
+        currencyShares.Set(plan->Currencies()[slot], shareOf[slot]);
+  } else {
+    // 7. The final sheet: its currencies and allocation factors.
+    std::map<ZRKostenart*, int> mainTypes;
+    std::map<ZRKostenart*, int> offerTypes;
+    bool hasSheet = lv->GetEndblatt() != nullptr;
+    ZRLV* sheetLV = lv;
+    if (!hasSheet && lv->IsAngebotsKopie())
+      if (ZRLV* src = lv->GetSourceLV(); src && src->GetEndblatt()) {
+        hasSheet = true;
+        sheetLV = src;
+      }
+    bool sheetWithoutCurrencies = false;
+    bool offerCopy = false;
+    if (hasSheet) {
+      if (ZRLVEndblattUmlageDict* dict = sheetLV->GetEndblattUmlageDict()) {
+        for (int i = 0; i < dict->GetCount(); ++i) {
+          const ZRLVKostenartKey& e = dict->GetKeyAt(i);
+          ZRKostenart* k = e.GetKostenart();
+          const int c = e.GetCurrencyIndex();
+          if (!k || cur.IsEmptyAt(c)) continue;
+          currencies.Add(c);
+          const AllocationAnswer& u = allocations.Get(k, c);
+          factors.Set(k, c, ZRExtendedNumber(u.share));
+          if (u.kind == 3 && (lv->IsAngebotsKopie() || lv->GetAngebot())) {
+            offerCopy = true;
+            ++offerTypes[k];
+          }
+        }
+      }
+      if (currencies.Empty()) {
+        hasSheet = false;
+        sheetWithoutCurrencies = true;
+      }
     }
-  };
-  if (sheetWithoutCurrencies) divide(mainTypes);
-  if (offerCopy) divide(offerTypes);
 
-  // 10. The allocation of every main-type value into every currency with a factor.
-  if (first >= 0) {
-    // The keys come in the order of their main cost types: the factors of
-    // one main type per currency are found once for its run of keys (the
-    // factors do not change here).
-    constexpr std::size_t kFound = 8;
-    const SumFactors::Entry* found[kFound];
-    const bool byParent = currencies.Entries().size() <= kFound;
-    bool foundAny = false;
-    ZRKostenart* foundFor = nullptr;
-    for (int i = first; i < perCur->GetCount(); ++i) {
+    // 8. Totals per currency, then the factors per main cost type and currency.
+    const bool trace = korvel::calcdiag::Get().problem;
+    int first = -1;
+    for (int i = 0; i < perCur->GetCount(); ++i) {
       const ZRLVKostenartKey& key = PairAt(*perCur, i).key;
       const int c = key.GetCurrencyIndex();
-      if (cur.IsNoCurrencyAt(c)) continue;
-      ZRKostenart* parent = key.GetParent();
-      if (byParent && (!foundAny || parent != foundFor)) {
-        std::size_t j = 0;
-        for (const auto& entry : currencies.Entries()) found[j++] = factors.FindNext(parent, entry.first);
-        foundAny = true;
-        foundFor = parent;
-      }
-      const ZRNumber v = PairAt(*perCur, i).value;
-      std::size_t j = 0;
-      for (const auto& [c2, count] : currencies.Entries()) {
-        (void)count;
-        const SumFactors::Entry* fe = byParent ? found[j++] : factors.Find(parent, c2);
-        if (!fe) continue;
-        const ZRExtendedNumber* f = &fe->value;
-        const ZRNumber x = (v.IsEmpty() || f->IsEmpty()) ? ZRNumber() : Times(v, ZRNumber(*f));
-        sum2 = SumIgnoringEmpty(sum2, cur.ToKAW(x, c));
-        if (!hasFixed && !x.IsEmpty()) {
-          ZRNumber y = cur.ToCurrency(x, c, c2);
-          if (const ZRNumber* had = currencyShares.Find(c2)) y = SumIgnoringEmpty(y, *had);
-          currencyShares.Set(c2, y);
-        }
+      if (first < 0 && !key.GetParent()) {
+        if (key.GetKostenart()) continue;
+        if (cur.IsEmptyAt(c) || cur.IsNoCurrencyAt(c)) continue;
+        if (!hasSheet) currencies.Add(c);
+        const ZRNumber v = PairAt(*perCur, i).value;
+        if (!hasFixed) currencyShares.Set(c, v);
+        sum2 = SumIgnoringEmpty(sum2, cur.ToKAW(v, c));
         if (trace) {
           ZRString line;
-          line.Format("\r\n---EKTSum(Zus)+ %s", (NumberText(sum2)).c_str());
+          line.Format("\r\n---EKTSum(100)+ %s", (NumberText(sum2)).c_str());
           callTrace += line;
+        }
+        continue;
+      }
+      if (first < 0) {
+        if (key.GetKostenart()) continue;  // parent and cost type: not the start
+        first = i;
+      }
+      if (hasSheet) break;
+      if (cur.IsNoCurrencyAt(c)) continue;
+      ZRKostenart* p = key.GetParent();
+      if (!p) continue;
+      const AllocationAnswer& u = allocations.Get(p, c);
+      ZRNumber x = u.share;
+      if (sheetWithoutCurrencies) ++mainTypes[p];
+      if (u.kind != 2 && currencies.Distinct() > 1) {
+        const ZRNumber conv = cur.ToKAW(PairAt(*perCur, i).value, c);
+        if (const ZRExtendedNumber* w = costs->FindValue(KeyOf(p, noText))) {
+          if (w->IsEmpty() || w->IsZero()) x = ZRNumber(0);
+          else if (!x.IsEmpty() && !conv.IsEmpty()) x = Over(Times(x, conv), ZRNumber(*w));
+        }
+      }
+      factors.Set(p, c, ZRExtendedNumber(x));
+    }
+
+    // 9. A cost type counted for several currencies shares its allocation.
+    auto divide = [&factors](const std::map<ZRKostenart*, int>& counts) {
+      for (SumFactors::Entry& e : factors.Entries()) {
+        auto it = counts.find(e.parent);
+        if (it == counts.end() || it->second <= 1) continue;
+        const ZRExtendedNumber f = e.value;
+        if (!f.IsEmpty()) e.value = ZRExtendedNumber(ZRNumber(f) / ZRNumber(it->second));
+      }
+    };
+    if (sheetWithoutCurrencies) divide(mainTypes);
+    if (offerCopy) divide(offerTypes);
+
+    // 10. The allocation of every main-type value into every currency with a factor.
+    if (first >= 0) {
+      // The keys come in the order of their main cost types: the factors of
+      // one main type per currency are found once for its run of keys (the
+      // factors do not change here).
+      constexpr std::size_t kFound = 8;
+      const SumFactors::Entry* found[kFound];
+      const bool byParent = currencies.Entries().size() <= kFound;
+      bool foundAny = false;
+      ZRKostenart* foundFor = nullptr;
+      for (int i = first; i < perCur->GetCount(); ++i) {
+        const ZRLVKostenartKey& key = PairAt(*perCur, i).key;
+        const int c = key.GetCurrencyIndex();
+        if (cur.IsNoCurrencyAt(c)) continue;
+        ZRKostenart* parent = key.GetParent();
+        if (byParent && (!foundAny || parent != foundFor)) {
+          std::size_t j = 0;
+          for (const auto& entry : currencies.Entries()) found[j++] = factors.FindNext(parent, entry.first);
+          foundAny = true;
+          foundFor = parent;
+        }
+        const ZRNumber v = PairAt(*perCur, i).value;
+        std::size_t j = 0;
+        for (const auto& [c2, count] : currencies.Entries()) {
+          (void)count;
+          const SumFactors::Entry* fe = byParent ? found[j++] : factors.Find(parent, c2);
+          if (!fe) continue;
+          const ZRExtendedNumber* f = &fe->value;
+          const ZRNumber x = (v.IsEmpty() || f->IsEmpty()) ? ZRNumber() : Times(v, ZRNumber(*f));
+          sum2 = SumIgnoringEmpty(sum2, cur.ToKAW(x, c));
+          if (!hasFixed && !x.IsEmpty()) {
+            ZRNumber y = cur.ToCurrency(x, c, c2);
+            if (const ZRNumber* had = currencyShares.Find(c2)) y = SumIgnoringEmpty(y, *had);
+            currencyShares.Set(c2, y);
+          }
+          if (trace) {
+            ZRString line;
+            line.Format("\r\n---EKTSum(Zus)+ %s", (NumberText(sum2)).c_str());
+            callTrace += line;
+          }
         }
       }
     }
@@ -1142,6 +1396,12 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
 
   // 15. The trace of this call.
   if (korvel::calcdiag::Get().problem) {
+    // A sum by the plan traces the currencies and factors the walk would have met.
+    if (plan) {
+      for (const SumPlan::LeadStep& step : plan->LeadSteps()) currencies.Add(step.c);
+      for (std::size_t j = 0; j < plan->Factors().size(); ++j)
+        factors.Set(plan->Factors()[j].parent, plan->Factors()[j].currency, (*planFactors)[j]);
+    }
     ZRString out;
     ZRString line;
     line.Format("\r\n-----------------------------------------------------------\r\nPosition:%s",

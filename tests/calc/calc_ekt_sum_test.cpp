@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "calc/ZRLVCalcDiagnostics.h"
@@ -408,4 +411,109 @@ TEST_F(EKTSum, ARunAnswersMainTypesAndAllocationsAsTheLvDoesAndAsksAgainInTheNex
     for (int again = 0; again < 2; ++again) EXPECT_TRUE(ask() == alone) << again;
   }
   theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(kChfRate));
+}
+
+TEST_F(EKTSum, ARunWalksEveryLayoutOfKeysAsASumOutsideARunDoes) {
+  // The sums of a run walk the keys of their maps by a plan made once per
+  // layout: each case must answer in the run what it answers outside one,
+  // bit for bit, whether its layout is new, the one before with other
+  // values, or one met earlier; some cases differ from the costs in KAW on
+  // purpose, so their cross-check warns and traces, each time alike.
+  theCurrencyConversionManager.SetCurrency("USD", ZRNumber(0.875));
+  m_lohn->SetZuschlag(ZRNumber(10));
+  m_mat->SetZuschlag(ZRNumber(20));
+  LvKindDouble* other = m_project.AddLV(LvKind::Angebot, "OTHER");
+  const ZRFormulaCurrencyNumber noFixed;
+  auto fill = [&](std::initializer_list<std::tuple<ZRKostenart*, const char*, double>> entries) {
+    Costs().RemoveAll();
+    PerCurrency().RemoveAll();
+    m_pos->SetEinheitsPreisFixed(noFixed, ZRString());
+    for (const auto& [k, c, v] : entries) Enter(k, c, v);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Case> cases = {
+      {"one currency", [&] { fill({{m_lohn, "EUR", 100}}); }},
+      {"two currencies", [&] { fill({{m_lohn, "EUR", 100}, {m_lohn, "CHF", 40}, {m_mat, "EUR", 20}}); }},
+      {"the same keys, other values", [&] { fill({{m_lohn, "EUR", 3}, {m_lohn, "CHF", 7.5}, {m_mat, "EUR", 0.25}}); }},
+      {"a type without costs in KAW",
+       [&] { Costs().SetAt(ZRLVKostenartKey(m_lohn, nullptr, ZRString()), ZRExtendedNumber(0)); }},
+      {"a type whose costs in KAW are gone", [&] { Costs().RemoveKey(ZRLVKostenartKey(m_lohn, nullptr, ZRString())); }},
+      {"an empty total", [&] {
+         fill({{m_lohn, "EUR", 3}, {m_lohn, "CHF", 7.5}, {m_mat, "EUR", 0.25}});
+         PerCurrency().SetAt(Total("CHF"), ZRExtendedNumber());
+       }},
+      {"a fixed price", [&] {
+         fill({{m_lohn, "EUR", 3}, {m_lohn, "CHF", 7.5}, {m_mat, "EUR", 0.25}});
+         m_pos->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(70), ZRString("CHF")), ZRString());
+       }},
+      {"a type without allocation", [&] { fill({{m_nu, "EUR", 10}, {m_nu, "CHF", 20}, {m_lohn, "USD", 5}}); }},
+      {"sub types under their main types", [&] {
+         fill({{m_lohn, "EUR", 100}, {m_mat, "CHF", 40}, {m_mat, "EUR", 8}});
+         Costs().AddValue(ZRLVKostenartKey(m_lohn, m_polier, ZRString()), ZRExtendedNumber(30));
+         PerCurrency().AddValue(ZRLVKostenartKey(m_lohn, m_polier, ZRString("EUR")), ZRExtendedNumber(30));
+         PerCurrency().AddValue(ZRLVKostenartKey(m_mat, m_polier, ZRString("CHF")), ZRExtendedNumber(4));
+       }},
+      {"three currencies", [&] {
+         fill({{m_lohn, "EUR", 1}, {m_lohn, "CHF", 2}, {m_lohn, "USD", 3}, {m_mat, "USD", 4}, {m_nu, "CHF", 5}});
+       }},
+      {"back to two currencies", [&] { fill({{m_lohn, "EUR", 9}, {m_lohn, "CHF", 4}, {m_mat, "EUR", 2}}); }},
+      {"another currency in the same places", [&] { fill({{m_lohn, "EUR", 9}, {m_lohn, "USD", 4}, {m_mat, "EUR", 2}}); }},
+      {"more layouts than a run keeps", [&] {
+         for (const char* c : {"CHF", "USD"}) {
+           for (ZRKostenart* k : {m_lohn, m_mat, m_nu}) {
+             fill({{k, c, 2}, {m_lohn, "EUR", 1}});
+             m_calcs.CalcEKTSum(m_pos, 1, 1, 1, nullptr);
+           }
+         }
+         fill({{m_lohn, "EUR", 1.5}});
+       }},
+  };
+  struct Answer {
+    std::uint64_t sum = 0;
+    std::uint64_t plain = 0;
+    std::vector<std::tuple<int, std::uint64_t, int>> shares;
+    std::vector<std::string> messages;
+    std::string trace;
+    bool operator==(const Answer&) const = default;
+  };
+  auto bits = [](const ZRNumber& n) { return std::bit_cast<std::uint64_t>(Raw(n)); };
+  // The plain sum is asked after the sum with allocation, which may answer it.
+  auto ask = [&] {
+    korvel::calcdiag::Reset();
+    m_messages.clear();
+    Answer a;
+    a.sum = bits(WithAllocation());
+    a.plain = bits(m_calcs.CalcEKTSum(m_pos, 1, 1, 0, nullptr));
+    for (int i = 0; i < Shares()->GetCount(); ++i)
+      a.shares.emplace_back(Shares()->GetKeyAt(i).GetCurrencyIndex(), bits(Shares()->GetValueAt(i)),
+                            Shares()->GetValueAt(i).GetRawStatus());
+    a.messages = m_messages;
+    a.trace = std::string(korvel::calcdiag::Get().trace);
+    korvel::calcdiag::Reset();
+    return a;
+  };
+  ZRLVCalculations::m_calcEinheitsPreisActive = true;
+  int warned = 0;
+  ZRLVCalculations::RunScope run(m_lv);
+  Answer before;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.apply();
+    Answer alone;
+    {
+      ZRLVCalculations::RunScope elsewhere(other);
+      alone = ask();
+    }
+    EXPECT_FALSE(alone == before);
+    before = alone;
+    m_pos->GetCalculation(-1)->Table(ZRLVCalcItem::EP_ANTEIL, 1, 1).RemoveAll();
+    EXPECT_TRUE(ask() == alone);
+    if (!alone.messages.empty()) ++warned;
+  }
+  // Some cases warn, most do not.
+  EXPECT_GT(warned, 0);
+  EXPECT_LT(warned, static_cast<int>(cases.size()) / 2);
 }
