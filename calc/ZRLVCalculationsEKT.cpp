@@ -613,6 +613,11 @@ class SumPlan {
           if (PairAt(costs, j).key == KeyOf(p, noText)) costIndex = j;
       m_factorSteps.push_back({i, c, &u, costIndex, FactorOf(p, c, true), weigh});
     }
+    for (std::size_t slot = 0; slot < m_currencies.size(); ++slot) m_sortedSlots.push_back(static_cast<int>(slot));
+    std::sort(m_sortedSlots.begin(), m_sortedSlots.end(), [this](int a, int b) {
+      return KeyOf(nullptr, m_currencies[static_cast<std::size_t>(a)]) <
+             KeyOf(nullptr, m_currencies[static_cast<std::size_t>(b)]);
+    });
     if (first < 0) return;
     for (int i = first; i < perCur.GetCount(); ++i) {
       const ZRLVKostenartKey& key = PairAt(perCur, i).key;
@@ -630,6 +635,8 @@ class SumPlan {
   const std::vector<ShareStep>& ShareSteps() const { return m_shareSteps; }
   // The currencies in the order met, and the factors in the order first set.
   const std::vector<int>& Currencies() const { return m_currencies; }
+  // The places of the currencies in the order of their keys.
+  const std::vector<int>& SortedSlots() const { return m_sortedSlots; }
   const std::vector<Factor>& Factors() const { return m_factors; }
 
  private:
@@ -672,6 +679,7 @@ class SumPlan {
   std::vector<FactorStep> m_factorSteps;
   std::vector<ShareStep> m_shareSteps;
   std::vector<int> m_currencies;
+  std::vector<int> m_sortedSlots;
   std::vector<Factor> m_factors;
 };
 
@@ -1181,9 +1189,13 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
         had = SumIgnoringEmpty(cur.ToCurrency(x, step.c, plan->Currencies()[static_cast<std::size_t>(step.slot)]), had);
       }
     }
+    // The shares per currency into the empty map, in key order (as Into
+    // places them).
     if (!hasFixed)
-      for (std::size_t slot = 0; slot < plan->Currencies().size(); ++slot)
-        currencyShares.Set(plan->Currencies()[slot], shareOf[slot]);
+      for (const int slot : plan->SortedSlots())
+        shares.AppendPair(ZRLVCostMap::Pair(
+            ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, plan->Currencies()[static_cast<std::size_t>(slot)]),
+            ZRExtendedNumber(shareOf[static_cast<std::size_t>(slot)])));
   } else {
     // 7. The final sheet: its currencies and allocation factors.
     std::map<ZRKostenart*, int> mainTypes;
