@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "calc/ZRLVCalcItem.h"
 #include "support/ZRAssoc.h"
@@ -220,13 +221,28 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   static void AddChildGroupCosts(ZRLVLeistungsItem* child, ZRLVCalcItem* source, ZRLVLeistungsItem* parent,
                                  ZRLVCalcItem* target, ZRLVChildCostTargets& tables, int childCat, int parentCat,
                                  unsigned char qt, const ZRLVKostenTable& costs, const ZRLVKostenTable* perCur);
+  // What AddChildCostsFrom found for a child: its cost tables, the factor
+  // (raw bits) and whether it added them (and its costs per currency). A
+  // plain position is an LV position without values over time; any other
+  // child leaves it false. With look set nothing is added: only found.
+  struct ChildCostInputs {
+    bool look = false;
+    bool plainPosition = false;
+    bool added = false;
+    bool perCurrencyAdded = false;
+    const ZRLVKostenTable* costs = nullptr;
+    const ZRLVKostenTable* perCurrency = nullptr;
+    std::uint64_t factorBits = 0;
+    bool operator==(const ChildCostInputs&) const = default;
+  };
   // What the base strategy's CalcCostWithChild adds once the child's calc
   // item (source) and the parent's (target) are found, into the parent's
   // tables of parentCat: a walk over a group's own children holds the target
-  // and its tables for all of them.
+  // and its tables for all of them. seen (when given) tells what was found.
   static void AddChildCostsFrom(ZRLVCalculations* calcs, ZRLVLeistungsItem* child, ZRLVCalcItem* source, int childCat,
                                 unsigned char qt, ZRLVLeistungsItem* parent, ZRLVCalcItem* target,
-                                ZRLVChildCostTargets& tables, int parentCat, ZRGLDItem* gldItem);
+                                ZRLVChildCostTargets& tables, int parentCat, ZRGLDItem* gldItem,
+                                ChildCostInputs* seen = nullptr);
   // Whether a supplement position counts (a position without supplement
   // always does). kind: 0 prices, 1 costs, 2 KAS quantities, 3 KAS hours,
   // 4 BAS quantities and hours.
@@ -357,12 +373,25 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   // What a walk over a group's own children asks once for all child groups:
   // the group item, whether the strategy adds a child group's costs as the
   // base strategy does, the group's calc item of the mode and its tables.
+  // One step of a walk over a group's own children for its costs, written
+  // down: a child position's supplement filter and mask (category 0), or
+  // what one category of its mask found.
+  struct CostStep {
+    ZRLVLeistungsItem* child = nullptr;
+    bool counted = false;
+    long mask = 0;
+    int category = 0;
+    ZRLVCalcItem* source = nullptr;
+    ZRLVCalcItem* target = nullptr;
+    ChildCostInputs in;
+  };
   struct CostWalk {
     CostWalk(ZRLVLeistungsItem* g, bool base) : group(g), baseStrategy(base) {}
     ZRLVLeistungsItem* group;
     bool baseStrategy;
     ZRLVCalcItem* target = nullptr;
     std::optional<ZRLVChildCostTargets> tables;
+    std::vector<CostStep>* steps = nullptr;
     ZRLVCalcItem* Target();
     ZRLVChildCostTargets& Tables(ZRLVCalcItem* t, int category, unsigned char qt) {
       if (!tables || !tables->Holds(t, category, qt)) tables.emplace(t, category, qt);
@@ -380,6 +409,20 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   // adds a child's costs as the base strategy does: the group's calc item
   // and its cost tables come from the walk.
   void AddPositionKostenOf(ZRLVLeistungsItem* p, ZRLVCalculations* calcs, unsigned char qt, CostWalk& walk);
+  // The walk of CalcKosten over the group's own children (steps: written
+  // down when given); false when a child took a way the steps do not tell
+  // (a child group, another strategy, another class).
+  bool WalkOwnChildrenCosts(ZRLVLeistungsItem* group, ZRLVCalculations* calcs, unsigned char qt, int kind, ZRLV* lv,
+                            std::vector<CostStep>* steps);
+  // CalcKosten of qt over the group's own children from the sums of the
+  // earlier quantity type the last walk wrote down, when every child brings
+  // the same and the group's tables of qt start as those did; false (and
+  // nothing changed) otherwise.
+  bool TakeCostsOfEarlierType(ZRLVLeistungsItem* group, ZRLVCalculations* calcs, unsigned char qt);
+  // What the last walk of CalcKosten over a group's own children wrote down
+  // (one for all groups: any group's CalcKosten replaces or drops it).
+  struct CostLog;
+  static CostLog& TheCostLog();
   // The category a group child's category c goes to (0: the child adds
   // nothing there). kind: 0 prices, 1 costs, 2 KAS quantities, 3 KAS hours,
   // 4 BAS quantities and hours.

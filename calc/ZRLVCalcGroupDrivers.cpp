@@ -147,7 +147,136 @@ void AddPair(ZRSmallHash<Key, ZRAssoc<ZRNumber, ZRNumber>>& map, const Key& key,
 
 // ---- costs --------------------------------------------------------------------------------------------------
 
-void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int kind, int, ZRGLDItem* node) {
+// A group's costs of the next quantity type are mostly those of the type
+// before: each child position answers the same cost tables (an estimate's
+// tables serve every type) with the same quantity. The walk of the type
+// before is written down; the walk of the next type, in the same run and
+// the same pass over the group's types, looks at what every child brings
+// (nothing is added) and, when every step is the same, takes the sums the
+// walk before ended with. Nothing a pass over one group's types does
+// between its cost walks changes a child, so the same tables hold the
+// same values.
+//
+// Which entries of a sum keep the empty value's status depends on the
+// entries the table held before the walk: the sums are taken only when the
+// table starts as that of the walk before did (both empty, or both with
+// the keys that walk ended with).
+struct ZRLVCalcGroup::CostLog {
+  struct Table {
+    TableKind kind = KOSTEN;
+    int category = 0;
+    int before = 0;  // entries before the walk
+    int after = 0;   // entries after the walk, before the empty ones left
+    bool startedEmpty = false;
+    bool startedAsEnded = false;
+    ZRLVKostenTable sums;
+  };
+  const ZRLVCalcGroup* group = nullptr;
+  const ZRLVCalculations::RunScope* run = nullptr;
+  const ZRLV* lv = nullptr;
+  int mode = 0;
+  unsigned char qt = 0;
+  bool valid = false;
+  std::vector<CostStep> steps;
+  std::vector<Table> tables;
+};
+
+ZRLVCalcGroup::CostLog& ZRLVCalcGroup::TheCostLog() {
+  static CostLog log;
+  return log;
+}
+
+bool ZRLVCalcGroup::WalkOwnChildrenCosts(ZRLVLeistungsItem* group, ZRLVCalculations* calcs, unsigned char qt,
+                                         int kind, ZRLV* lv, std::vector<CostStep>* steps) {
+  const bool posOnly = lv && lv->GetCalcPositionsOnly();
+  // Unless a derived calc group adds children its own way, the walk asks its
+  // targets once.
+  const bool ownGroupCosts = typeid(*this) == typeid(ZRLVCalcGroup);
+  std::optional<CostWalk> walk;
+  bool told = true;
+  const int n = NumOwnChildren(group);
+  // A child group's costs are read from these two table vectors.
+  korvel::calcwalk::ChildAhead ahead(group, lv ? lv->GetCalculationMode() : 0,
+                                     korvel::calcwalk::BytesUpTo(*this, m_tables[KOSTEN_PRO_CURRENCY]),
+                                     [](const ZRLVCalcGroup& child) {
+                                       korvel::calcwalk::PrefetchBlock(child.m_tables[KOSTEN]);
+                                       korvel::calcwalk::PrefetchBlock(child.m_tables[KOSTEN_PRO_CURRENCY]);
+                                     });
+  for (int i = 0; i < n; ++i) {
+    ahead.At(i);
+    ZRLVItem* child = OwnChildAt(group, i);
+    if (ZRLVPosItem* p = AsPosition(child)) {
+      if (ownGroupCosts) {
+        if (!walk) {
+          walk.emplace(group, AddsChildCostsAsBase(calcs));
+          walk->steps = steps;
+        }
+        if (walk->baseStrategy) {
+          AddPositionKostenOf(p, calcs, qt, *walk);
+          continue;
+        }
+      }
+      told = false;
+      AddPositionKosten(p, calcs, qt, kind, nullptr);
+    } else if (ZRLVLeistungsItem* g = AsGroup(child); g && !posOnly) {
+      told = false;
+      if (!ownGroupCosts) {
+        AddGroupKosten(g, calcs, qt, kind, nullptr);
+        continue;
+      }
+      if (!walk) {
+        walk.emplace(group, AddsChildCostsAsBase(calcs));
+        walk->steps = steps;
+      }
+      AddGroupKostenOf(g, calcs, qt, kind, nullptr, &*walk);
+    }
+  }
+  return told;
+}
+
+bool ZRLVCalcGroup::TakeCostsOfEarlierType(ZRLVLeistungsItem* group, ZRLVCalculations* calcs, unsigned char qt) {
+  CostLog& log = TheCostLog();
+  // What every child brings for qt, as the walk asks it. The supplement
+  // filter of the costs, the calc items of the mode and whether a child is
+  // a plain position do not depend on the quantity type; the mask, the cost
+  // tables and the factor are asked again.
+  for (const CostStep& s : log.steps) {
+    if (!s.counted) continue;
+    if (s.category == 0) {
+      if (calcs->GetSummationRelationKosten(GetSummationPosArtsString(s.child), s.child, qt) != s.mask) return false;
+      continue;
+    }
+    if (!s.source || !s.target) continue;
+    ChildCostInputs now;
+    now.look = true;
+    ZRLVChildCostTargets none(s.target, s.category, qt);
+    AddChildCostsFrom(calcs, s.child, s.source, 1, qt, group, s.target, none, s.category, nullptr, &now);
+    now.look = false;
+    if (!(now == s.in)) return false;
+  }
+  for (const CostLog::Table& t : log.tables) {
+    const ZRLVKostenTable* now = Find(t.kind, t.category, qt);
+    const bool empty = !now || now->IsEmpty();
+    bool sameStart = false;
+    if (t.startedEmpty) {
+      sameStart = empty;
+    } else if (t.startedAsEnded && now && now->GetCount() == t.sums.GetCount()) {
+      sameStart = true;
+      for (int i = 0; sameStart && i < now->GetCount(); ++i) sameStart = ZRKeyEqual(now->GetKeyAt(i), t.sums.GetKeyAt(i));
+    }
+    if (!sameStart) return false;
+  }
+  for (const CostLog::Table& t : log.tables) Table(t.kind, t.category, qt) = t.sums;
+  return true;
+}
+
+void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int kind, int first, ZRGLDItem* node) {
+  // Only this group's walk just before, in the same pass over its types
+  // (not the first type of a pass), may be taken again; any other walk
+  // drops it.
+  CostLog& log = TheCostLog();
+  const bool earlier = log.valid && log.group == this && first == 0;
+  log.valid = false;
   ZRLVLeistungsItem* group = GroupItem();
   if (!group) return;
   if (!node && !HasOwnChildren(group)) {
@@ -171,43 +300,63 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
       if (ZRLVTSItemTotals* t = FindTt(TT_KOSTEN_LE, 1, qt)) EmptyValues(*t);
   }
 
-  const bool posOnly = lv && lv->GetCalcPositionsOnly();
+  bool noted = false;
+  bool taken = false;
   if (!node || !lv || !lv->GetActiveGLD()) {
     // Without a GLD node the group's own children (also when a GLD is active
-    // but the group is calculated on its own). Unless a derived calc group
-    // adds children its own way, the walk asks its targets once.
-    const bool ownGroupCosts = typeid(*this) == typeid(ZRLVCalcGroup);
-    std::optional<CostWalk> walk;
-    const int n = NumOwnChildren(group);
-    // A child group's costs are read from these two table vectors.
-    korvel::calcwalk::ChildAhead ahead(group, lv ? lv->GetCalculationMode() : 0,
-                                       korvel::calcwalk::BytesUpTo(*this, m_tables[KOSTEN_PRO_CURRENCY]),
-                                       [](const ZRLVCalcGroup& child) {
-                                         korvel::calcwalk::PrefetchBlock(child.m_tables[KOSTEN]);
-                                         korvel::calcwalk::PrefetchBlock(child.m_tables[KOSTEN_PRO_CURRENCY]);
-                                       });
-    for (int i = 0; i < n; ++i) {
-      ahead.At(i);
-      ZRLVItem* child = OwnChildAt(group, i);
-      if (ZRLVPosItem* p = AsPosition(child)) {
-        if (ownGroupCosts) {
-          if (!walk) walk.emplace(group, AddsChildCostsAsBase(calcs));
-          if (walk->baseStrategy) {
-            AddPositionKostenOf(p, calcs, qt, *walk);
-            continue;
-          }
+    // but the group is calculated on its own). A walk of a calc group of
+    // this class under the base strategy, without values over time and in
+    // an open run, is written down for the next type.
+    const ZRLVCalculations::RunScope* run = lv ? ZRLVCalculations::RunScope::Of(lv) : nullptr;
+    const bool note = run && !itl && typeid(*this) == typeid(ZRLVCalcGroup) && AddsChildCostsAsBase(calcs);
+    if (note && earlier && log.run == run && log.lv == lv && log.qt != qt &&
+        log.mode == lv->GetCalculationMode() && TakeCostsOfEarlierType(group, calcs, qt)) {
+      taken = true;
+    } else if (!note) {
+      WalkOwnChildrenCosts(group, calcs, qt, kind, lv, nullptr);
+    } else {
+      log.steps.clear();
+      log.tables.clear();
+      // The entries each table of qt holds before the walk.
+      struct Before {
+        TableKind kind;
+        int category;
+        int count;
+      };
+      std::vector<Before> before;
+      for (TableKind k : {KOSTEN, KOSTEN_PRO_CURRENCY})
+        for (auto it = m_tables[k].begin(), end = m_tables[k].end(); it != end; ++it)
+          if (it.slot().second == qt) before.push_back({k, it.slot().first, it->second.GetCount()});
+      noted = WalkOwnChildrenCosts(group, calcs, qt, kind, lv, &log.steps);
+      // Every sum comes from plain positions into this calc item's tables.
+      for (const CostStep& s : log.steps) {
+        if (!noted || s.category == 0 || !s.source || !s.target) continue;
+        if (s.target != this || (s.in.costs && !s.in.costs->IsEmpty() && !s.in.plainPosition)) noted = false;
+      }
+      auto note = [&](TableKind k, int c) {
+        for (const CostLog::Table& t : log.tables)
+          if (t.kind == k && t.category == c) return;
+        const ZRLVKostenTable* table = Find(k, c, qt);
+        if (!table) {
+          noted = false;
+          return;
         }
-        AddPositionKosten(p, calcs, qt, kind, nullptr);
-      } else if (ZRLVLeistungsItem* g = AsGroup(child); g && !posOnly) {
-        if (!ownGroupCosts) {
-          AddGroupKosten(g, calcs, qt, kind, nullptr);
-          continue;
-        }
-        if (!walk) walk.emplace(group, AddsChildCostsAsBase(calcs));
-        AddGroupKostenOf(g, calcs, qt, kind, nullptr, &*walk);
+        CostLog::Table t;
+        t.kind = k;
+        t.category = c;
+        for (const Before& b : before)
+          if (b.kind == k && b.category == c) t.before = b.count;
+        t.after = table->GetCount();
+        log.tables.push_back(std::move(t));
+      };
+      for (const CostStep& s : log.steps) {
+        if (!noted || s.category == 0 || !s.in.added) continue;
+        note(KOSTEN, s.category);
+        if (s.in.perCurrencyAdded) note(KOSTEN_PRO_CURRENCY, s.category);
       }
     }
   } else {
+    const bool posOnly = lv && lv->GetCalcPositionsOnly();
     for (int i = 0; i < node->GetNumChilds(); ++i) {
       ZRGLDItem* childNode = ChildNode(node, i);
       if (SkipChildNode(childNode)) continue;
@@ -232,6 +381,26 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
     if (leInputLevel)
       if (ZRLVTSItemTotals* t = FindTt(TT_KOSTEN_LE, 1, qt)) DropEmpty(*t);
   }
+  if (taken) {
+    // The tables ended as those of the walk written down.
+    log.valid = true;
+    log.qt = qt;
+    return;
+  }
+  if (!noted) return;
+  // The sums the walk ended with, and how each table started.
+  for (CostLog::Table& t : log.tables) {
+    const ZRLVKostenTable* table = Find(t.kind, t.category, qt);
+    t.startedEmpty = t.before == 0;
+    t.startedAsEnded = t.before == t.after && table->GetCount() == t.after;
+    t.sums = *table;
+  }
+  log.group = this;
+  log.run = ZRLVCalculations::RunScope::Of(lv);
+  log.lv = lv;
+  log.mode = lv->GetCalculationMode();
+  log.qt = qt;
+  log.valid = true;
 }
 
 // ---- KAS quantities and hours ---------------------------------------------------------------------------------

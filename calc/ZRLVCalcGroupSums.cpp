@@ -604,17 +604,36 @@ void ZRLVCalcGroup::AddPositionKosten(ZRLVLeistungsItem* p, ZRLVCalculations* ca
 
 void ZRLVCalcGroup::AddPositionKostenOf(ZRLVLeistungsItem* p, ZRLVCalculations* calcs, unsigned char qt,
                                         CostWalk& walk) {
-  if (!p || !calcs || !SupplementCounts(p, 1, qt)) return;
+  if (!p || !calcs) return;
+  std::vector<CostStep>* steps = walk.steps;
+  CostStep head;
+  head.child = p;
+  head.counted = SupplementCounts(p, 1, qt);
+  if (!head.counted) {
+    if (steps) steps->push_back(head);
+    return;
+  }
   ZRLVLeistungsItem* group = walk.group;
   if (!group) return;
-  const long mask = calcs->GetSummationRelationKosten(GetSummationPosArtsString(p), p, qt);
+  head.mask = calcs->GetSummationRelationKosten(GetSummationPosArtsString(p), p, qt);
+  if (steps) steps->push_back(head);
   // The base strategy's CalcCostWithChild, with the group's calc item and
   // its tables of the category held by the walk.
-  ForEachCategoryOf(mask, [&](int c) {
+  ForEachCategoryOf(head.mask, [&](int c) {
     ZRLVCalcItem* source = p->GetCalculation(-1);
     ZRLVCalcItem* target = walk.Target();
-    if (!source || !target) return;
-    AddChildCostsFrom(calcs, p, source, 1, qt, group, target, walk.Tables(target, c, qt), c, nullptr);
+    if (!steps) {
+      if (!source || !target) return;
+      AddChildCostsFrom(calcs, p, source, 1, qt, group, target, walk.Tables(target, c, qt), c, nullptr);
+      return;
+    }
+    CostStep step = head;
+    step.category = c;
+    step.source = source;
+    step.target = target;
+    if (source && target)
+      AddChildCostsFrom(calcs, p, source, 1, qt, group, target, walk.Tables(target, c, qt), c, nullptr, &step.in);
+    steps->push_back(step);
   });
 }
 

@@ -1,6 +1,9 @@
 // The base strategy's accumulation of child values: a child's costs into its
 // parent, and the child sums of a position's KAS and BAS quantities and hours.
 
+#include <bit>
+#include <cstdint>
+
 #include "breakdown/ZRGLD.h"
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcGroup.h"
@@ -87,12 +90,19 @@ void ZRLVCalculations::CalcCostWithChild(ZRLVLeistungsItem* child, int childCat,
 
 void ZRLVCalcGroup::AddChildCostsFrom(ZRLVCalculations* calcs, ZRLVLeistungsItem* child, ZRLVCalcItem* source,
                                       int childCat, unsigned char qt, ZRLVLeistungsItem* parent, ZRLVCalcItem* target,
-                                      ZRLVChildCostTargets& tables, int parentCat, ZRGLDItem* gldItem) {
+                                      ZRLVChildCostTargets& tables, int parentCat, ZRGLDItem* gldItem,
+                                      ChildCostInputs* seen) {
   ZRLVCostMap* costs = nullptr;
   ZRLVCostMap* perCur = nullptr;
   ZRLVCalcPosItem::CostTables(source, childCat, qt, costs, perCur);
   if (!costs || costs->IsEmpty()) return;
+  // Tables that add nothing are not told apart.
+  if (seen) {
+    seen->costs = costs;
+    seen->perCurrency = perCur;
+  }
   if (child->IsLVItemGroup()) {
+    if (seen && seen->look) return;
     ZRLVCalcGroup::AddChildGroupCosts(child, source, parent, target, tables, childCat, parentCat, qt, *costs, perCur);
     return;
   }
@@ -102,7 +112,19 @@ void ZRLVCalcGroup::AddChildCostsFrom(ZRLVCalculations* calcs, ZRLVLeistungsItem
   if (!child->IsLVItemPosItem()) return;
   auto* posItem = static_cast<ZRLVPosItem*>(child);
   ZRNumber factor = posItem->GetMengeWithGLDAufteilung(qt, gldItem);
+  if (seen) {
+    seen->factorBits = std::bit_cast<std::uint64_t>(factor.GetRawValue());
+    seen->plainPosition = child->IsLVItemPosition() && !itl;
+  }
   if (factor.IsEmpty()) return;
+  if (seen && seen->look) {
+    // A plain position adds what it brings (see below).
+    if (seen->plainPosition) {
+      seen->added = true;
+      seen->perCurrencyAdded = perCur && !perCur->IsEmpty();
+    }
+    return;
+  }
   bool add = true;
   if (!child->IsLVItemPosition()) {
     if (lv && lv->GetActiveGLD() && gldItem && gldItem->IsLVItemReferenced() &&
@@ -118,6 +140,10 @@ void ZRLVCalcGroup::AddChildCostsFrom(ZRLVCalculations* calcs, ZRLVLeistungsItem
     if (child->IsEntfaellt() || factor.IsZero()) add = false;
   }
   if (add) AddChildCosts(source, target, tables, childCat, parentCat, qt, *costs, perCur, &factor, itl);
+  if (add && seen) {
+    seen->added = true;
+    seen->perCurrencyAdded = perCur && !perCur->IsEmpty();
+  }
   if (itl) AccumulateTSItems(lv, child, parent, source, target, childCat, parentCat, qt, factor, itl);
 }
 

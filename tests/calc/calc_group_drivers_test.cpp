@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -531,5 +533,108 @@ TEST_F(GroupDriversInTheRun, CostSummariesFollowTheGroupsEstimateTree) {
   ASSERT_NE(nu, nullptr);
   EXPECT_DOUBLE_EQ(Raw(nu->key), Raw(Of(m_group->GetKosten(1, 0), m_nu)));
 }
+
+// ---- the costs of a later quantity type -------------------------------------------------------------------------
+
+// A group's costs of types 1 and 6 follow from the walk of the type before
+// when every child brings the same. Each case changes one child (or the
+// group) between two runs; after every run each table must hold what a walk
+// of its type on its own gives: the same keys, values and statuses.
+enum class CostCase { Nothing, Quantity1, Quantity6, NoQuantity6, NewCostType, NoLines, ChildGroup };
+
+class GroupCostsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::WithParamInterface<CostCase> {
+ protected:
+  static constexpr unsigned char kTypes[] = {0, 1, 6};
+  GroupCostsOfTheTypeBefore() {
+    for (unsigned char qt : kTypes) {
+      m_pos->SetMenge(qt, ZRNumber(2), 0);
+      m_pos2->SetMenge(qt, ZRNumber(3), 0);
+    }
+  }
+  void Change(CostCase c) {
+    switch (c) {
+      case CostCase::Nothing:
+        break;
+      case CostCase::Quantity1:
+        m_pos->SetMenge(1, ZRNumber(5), 0);
+        break;
+      case CostCase::Quantity6:
+        m_pos2->SetMenge(6, ZRNumber(0.5), 0);
+        break;
+      case CostCase::NoQuantity6:
+        m_pos->SetMenge(6, ZRNumber(), 0);
+        break;
+      case CostCase::NewCostType:
+        Line(m_pos2->GetRealKostenAnsatzTree(), m_mat)->SetMenge(ZRNumber(2), 0);
+        break;
+      case CostCase::NoLines:
+        LineOn(m_pos2, m_nu, 0);
+        break;
+      case CostCase::ChildGroup: {
+        auto* sub = new ZRLVGroup;
+        sub->SetOrdnungsZahl("01.40");
+        m_lv->GetLVItemTree()->AddChild(m_group, sub);
+        auto* pos = new ZRLVPosition;
+        pos->SetOrdnungsZahl("01.40.10");
+        m_lv->GetLVItemTree()->AddChild(sub, pos);
+        for (unsigned char qt : kTypes) pos->SetMenge(qt, ZRNumber(4), 0);
+        LineOn(pos, m_nu, 1)->SetAnsatz(ZRCurrencyNumber(ZRNumber(9), "CHF"), 0);
+        break;
+      }
+    }
+  }
+  struct Tables {
+    std::vector<const ZRLVKostenTable*> found;
+    std::vector<ZRLVKostenTable> held;
+  };
+  Tables Snapshot() {
+    Tables t;
+    for (const long* c = SumKatBitList; *c; ++c)
+      for (unsigned char qt : kTypes)
+        for (ZRLVKostenTable* table : {m_group->GetKosten(int(*c), qt), m_group->GetKostenProCurrency(int(*c), qt)}) {
+          t.found.push_back(table);
+          t.held.push_back(table ? *table : ZRLVKostenTable());
+        }
+    return t;
+  }
+  // Each type's walk on its own (the first type of a pass takes nothing).
+  void WalkEachTypeAlone() {
+    ZRLVCalculations::RunScope run(m_lv);
+    for (unsigned char qt : kTypes) m_group->GetCalcGroup()->CalcKosten(m_lv->GetLVCalculations(), qt, 3, 1, nullptr);
+  }
+  static void ExpectSame(const Tables& a, const Tables& b) {
+    ASSERT_EQ(a.found.size(), b.found.size());
+    for (size_t i = 0; i < a.found.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(a.found[i] == nullptr, b.found[i] == nullptr);
+      const ZRLVKostenTable& x = a.held[i];
+      const ZRLVKostenTable& y = b.held[i];
+      ASSERT_EQ(x.GetCount(), y.GetCount());
+      for (int k = 0; k < x.GetCount(); ++k) {
+        EXPECT_TRUE(ZRKeyEqual(x.GetKeyAt(k), y.GetKeyAt(k)));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(Raw(x.GetValueAt(k))), std::bit_cast<std::uint64_t>(Raw(y.GetValueAt(k))));
+        EXPECT_EQ(x.GetValueAt(k).GetRawStatus(), y.GetValueAt(k).GetRawStatus());
+      }
+    }
+  }
+};
+
+TEST_P(GroupCostsOfTheTypeBefore, EveryTypeHoldsWhatItsOwnWalkGives) {
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    if (run == 1) Change(GetParam());
+    m_lv->MustRecalc(m_lv, 5129, nullptr);
+    const Tables afterRun = Snapshot();
+    WalkEachTypeAlone();
+    ExpectSame(afterRun, Snapshot());
+  }
+  ASSERT_NE(m_group->GetKosten(1, 6), nullptr);
+  EXPECT_FALSE(m_group->GetKosten(1, 6)->IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(OneChildDiffers, GroupCostsOfTheTypeBefore,
+                         ::testing::Values(CostCase::Nothing, CostCase::Quantity1, CostCase::Quantity6,
+                                           CostCase::NoQuantity6, CostCase::NewCostType, CostCase::NoLines,
+                                           CostCase::ChildGroup));
 
 }  // namespace
