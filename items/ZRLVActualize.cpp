@@ -126,9 +126,13 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
   if (!LV) return;
   const bool itl = LV->HaveToCalculateValuesForITL();
   const int* modes = LV->GetGlobalCalculationModes();
+  // The item's kind, asked once: the steps below ask it per mode and quantity type.
+  const bool isGroup = IsLVItemGroup() != 0;
+  const bool isPosition = IsLVItemPosition() != 0;
+  const bool isIntern = IsLVItemInternPosition() != 0;
 
   // 1. A childless group only empties its calc items per mode.
-  if (IsLVItemGroup() && !HasChilds() && (!gld || !gld->HasChilds())) {
+  if (isGroup && !HasChilds() && (!gld || !gld->HasChilds())) {
     korvel::ScopeExit modeBack([LV] { LV->SetCalculationModeDefault(); });
     for (const int* m = modes; m && *m >= 0; ++m) {
       LV->SetCalculationMode(*m);
@@ -195,20 +199,20 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
             P->ActualizeKostenAndMengen(VWLV->GetLVCalculations(), nullptr, VWLV->GetLvType(), 2, 255, lv);
         }
         // 4.2 A group's quantity.
-        if (IsLVItemGroup()) CalcMenge(t, gld);
+        if (isGroup) CalcMenge(t, gld);
         // 4.3 Costs.
         CalcKosten(calcs, t, 3, first, gld);
         // 4.4 Unit prices.
         if (t != 3 && lvType != 1) {
           if (lvType == 3) {
-            if (IsLVItemPosition()) {
+            if (isPosition) {
               CalcEinheitsPreiseVTW(calcs, t, gld);
               if (gld && !gld->IsLVItemReferenced()) CalcEinheitsPreise(calcs, t, nullptr);
-            } else if (IsLVItemGroup()) {
+            } else if (isGroup) {
               CalcEinheitsPreise(calcs, t, gld);
               CalcMehrMinder(calcs, t);
             }
-          } else if (lvType == 0 && !IsLVItemInternPosition()) {
+          } else if (lvType == 0 && !isIntern) {
             CalcEinheitsPreise(calcs, t, gld);
           }
         }
@@ -216,7 +220,7 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
         CalcEKTSums(calcs, t);
         // 4.6 Totals, KAS and BAS quantities and hours, factors, time line.
         if (t != 3) {
-          if (lvType != 1 && (!IsLVItemInternPosition() || !gld)) CalcGesamtPreise(calcs, t, gld);
+          if (lvType != 1 && (!isIntern || !gld)) CalcGesamtPreise(calcs, t, gld);
           if (!(flags & 1)) {
             CalcKASMengen(calcs, t, first, gld);
             if (lvType == 3) {
@@ -230,7 +234,7 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
           }
           if (*m == 0) CalcFaktorKostenPlusZ(t);
           if (itl) CalcValuesForITL(calcs, t);
-          if (IsLVItemPosition() && lvType == 0 && specials && (t == 0 || t == 1))
+          if (isPosition && lvType == 0 && specials && (t == 0 || t == 1))
             SetEVCalculated(!GetEinheitsPreis(1, t).IsEmpty() || !GetEinheitsPreisFixed().IsEmpty(), t);
         }
       }
@@ -263,7 +267,7 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
 
   const bool specials = WithOfferSpecials();
   // 7. A group of an offer LV: prices computed when every child's are.
-  if (IsLVItemGroup() && lvType == 0 && specials) {
+  if (isGroup && lvType == 0 && specials) {
     for (unsigned char t : {0, 1}) {
       SetEVCalculated(true, t);
       for (int i = 0; i < GetNumChilds(); ++i) {

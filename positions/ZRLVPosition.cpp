@@ -183,8 +183,19 @@ int ZRLVPosition::GetFlag(int id) const {
 }
 
 char ZRLVPosition::FlagChar(int id) const {
-  // A plain position's GetFlag is called directly.
-  const int v = &typeid(*this) == &typeid(ZRLVPosition) ? ZRLVPosition::GetFlag(id) : GetFlag(id);
+  // A plain position that is no variant answers its own flag, read as
+  // GetFlag reads it; a variant and a derived kind ask GetFlag.
+  int v;
+  if (&typeid(*this) == &typeid(ZRLVPosition)) {
+    const int variantIndex = FlagIndexOf(22, kFirstFlagId);
+    const char* flags = ZRLVLeistungsItem::GetFlagArray();
+    if (id == 22 || variantIndex < 0 || !flags || flags[variantIndex] != 'V')
+      v = ZRLVLeistungsItem::GetFlag(FlagIndexOf(id, kFirstFlagId));
+    else
+      v = ZRLVPosition::GetFlag(id);
+  } else {
+    v = GetFlag(id);
+  }
   if (v == 0) return '0';
   if (v == 1) return '1';
   if (v == 0xFF) return '\0';

@@ -228,9 +228,23 @@ ZRNumber CopiedQuantity(const ZRNumber& stored) {
   return n;
 }
 
-// Whether a flag value (ZRLVLeistungsItem::GetFlag) of the surcharge kind
-// marks a surcharge position, as IsZuschlag tells it from the flag's character.
-bool IsSurchargeKind(int flag) { return flag == 'Z' || flag == 'A'; }
+// The stored character of a plain position's own flag (OwnFlagChar, without
+// asking for the flag array through the item's table: a plain position has
+// the item's own).
+char StoredFlagChar(const ZRLVPosition& p, int id) {
+  const char* flags = p.ZRLVLeistungsItem::GetFlagArray();
+  const int index = id - ZRLVPosition::kFirstFlagId;
+  return index < 0 || index >= p.GetNumFlags() || !flags ? '\0' : flags[index];
+}
+
+// Whether a plain position's own surcharge flag marks a surcharge position, as
+// IsZuschlag tells it from ZRLVLeistungsItem::GetFlag: the character is Z or
+// A and the flag is defined (an undefined flag answers no character). The
+// definition is asked only for such a character.
+bool IsSurchargeFlag(const ZRLVPosition& p) {
+  const char c = StoredFlagChar(p, 6);
+  return (c == 'Z' || c == 'A') && p.GetFlagDefinition(6 - ZRLVPosition::kFirstFlagId);
+}
 
 }  // namespace
 
@@ -240,9 +254,9 @@ ZRNumber ZRLVPosition::GetMengeCalculation(unsigned char type) {
   // the quantity's formula. A derived kind may answer its quantities itself.
   // A position that is no variant shows its own flags: whether it is a
   // surcharge position (IsZuschlag) is read from its own flag, without
-  // asking for the variant mark again.
+  // asking for the variant mark again. Both characters are read in place.
   if ((type == 0 || type == 1 || type == 6) && &typeid(*this) == &typeid(ZRLVPosition) &&
-      OwnFlagChar(22) != 'V' && !IsSurchargeKind(ZRLVLeistungsItem::GetFlag(FlagIndexOf(6, kFirstFlagId)))) {
+      StoredFlagChar(*this, 22) != 'V' && !IsSurchargeFlag(*this)) {
     switch (type) {
       case 0:
         if (!LVMengeRef().IsEmpty() || ZRLVPosItem::GetBasisdatenMengenReferenz().IsEmpty())

@@ -6,6 +6,8 @@
 // No list of surcharges is kept: every operation scans the children of the
 // position's parent in child order.
 
+#include <cmath>
+
 #include "calc/ZRLVCalculations.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRScopeExit.h"
@@ -268,7 +270,13 @@ ZRNumber ZRLVPosition::GetAbweichungAAF(int, MengenTyp qt) {
     }
   }
   ZRNumber x;
-  if (!gp.IsEmpty() && !f.IsEmpty() && !f.IsZero()) x = gp / f;
+  if (!gp.IsEmpty() && !f.IsEmpty() && !f.IsZero()) {
+    // Most positions have no factor: a factor of exactly 1 leaves a finite
+    // total as it is, so the difference below is 0 (a total of 0 gives none
+    // at all) and the answer empty either way.
+    if (f.GetRawValue() == 1.0 && std::isfinite(gp.GetRawValue())) return {};
+    x = gp / f;
+  }
   ZRNumber d;
   if (!gp.IsEmpty() && !x.IsEmpty() && !gp.IsZero() && !x.IsZero()) d = gp - x;
   if (!d.IsEmpty() && d.IsZero()) return {};
