@@ -595,25 +595,38 @@ int ZRLVPosItem::GetAllNuRefs(ZRPtrArray<ZRLVNuPosItemZuordnung*>& refs, ZRLVIte
 
 // ---- calc items -----------------------------------------------------------------------------------------
 
+namespace {
+
+// GetCalculation for a mode whose calc item is not made yet (or a negative
+// mode): apart, so that the common answer, a calc item made before, is
+// read without the setup this one needs.
+[[gnu::noinline]] ZRLVCalcItem* MakeCalculation(ZRLVPosItem* item, int mode) {
+  if (mode < 0) RaiseRangeError(0, 0, mode, "ZRPtrArray", 2006);
+  ZRLVCalcValuesOfLVItem* values = item->GetCalcValues();
+  if (!values) {
+    values = new ZRLVCalcValuesOfLVItem();
+    item->SetCalcValues(values);
+  }
+  if (ZRLVCalcItem* calc = values->GetAt(mode)) return calc;
+  ZRLVCalcItem* calc = item->IsLVItemPosition() ? static_cast<ZRLVCalcItem*>(new ZRLVCalcPosition(item))
+                                                : static_cast<ZRLVCalcItem*>(new ZRLVCalcInternPosition(item));
+  values->SetAt(mode, calc);
+  return calc;
+}
+
+}  // namespace
+
 ZRLVCalcItem* ZRLVPosItem::GetCalculation(int mode) {
   if (mode == -1) {
     ZRLV* lv = GetLv(0);
     if (!lv) return nullptr;
     mode = lv->GetCalculationMode();
   }
-  if (mode < 0) RaiseRangeError(0, 0, mode, "ZRPtrArray", 2006);
-  ZRLVCalcValuesOfLVItem* values = GetCalcValues();
-  if (!values) {
-    values = new ZRLVCalcValuesOfLVItem();
-    SetCalcValues(values);
-  }
   // The calc item of a mode made before is read in place (every getter of
   // the item asks for it; the holder keeps that of mode 0 itself).
-  if (ZRLVCalcItem* calc = values->GetAt(mode)) return calc;
-  ZRLVCalcItem* calc = IsLVItemPosition() ? static_cast<ZRLVCalcItem*>(new ZRLVCalcPosition(this))
-                                          : static_cast<ZRLVCalcItem*>(new ZRLVCalcInternPosition(this));
-  values->SetAt(mode, calc);
-  return calc;
+  if (ZRLVCalcValuesOfLVItem* values = GetCalcValues(); values && mode >= 0)
+    if (ZRLVCalcItem* calc = values->GetAt(mode)) return calc;
+  return MakeCalculation(this, mode);
 }
 
 ZRLVCalcItem* ZRLVPosItem::CurrentCalc() { return GetCalculation(-1); }

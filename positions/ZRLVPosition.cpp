@@ -426,7 +426,16 @@ ZRString ZRLVPosition::BuildPosArtsString() {
 
 ZRString ZRLVPosition::GetPosArtsAsString() {
   PosArtsText& cache = PosArtsCache();
-  const char variant = OwnFlagChar(22);
+  // A run asks it per position and quantity type: a plain position reads its
+  // variant mark in place.
+  char variant;
+  if (&typeid(*this) == &typeid(ZRLVPosition)) {
+    const int index = FlagIndexOf(22, kFirstFlagId);
+    const char* flags = ZRLVLeistungsItem::GetFlagArray();
+    variant = index < 0 || !flags ? '\0' : flags[index];
+  } else {
+    variant = OwnFlagChar(22);
+  }
   if (!cache.IsEmpty() && variant != 'V' && variant != 'B') return cache.Get();
   ZRString code = BuildPosArtsString();
   cache.Set(code);

@@ -222,10 +222,8 @@ namespace {
 // The number a copy of a stored quantity holds: a copy takes a valid value
 // only and is empty otherwise (ZRFormulaNumber's assignment).
 ZRNumber CopiedQuantity(const ZRNumber& stored) {
-  ZRNumber n;
-  n.SetEmpty();
-  if (stored.IsValid()) n = stored;
-  return n;
+  // IsValid and SetEmpty in place: a finite value, else the empty number.
+  return std::isfinite(stored.GetRawValue()) ? stored : ZRNumber::s_empty;
 }
 
 // The stored character of a plain position's own flag (OwnFlagChar, without
