@@ -4,7 +4,9 @@
 // quantities of variant and surcharge positions, claims and reporting duties,
 // the STLB text, and the rescaling of cost lines to a fixed unit price.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "calc/ZRLVCalcItem.h"
@@ -31,6 +33,13 @@ ZRExtendedNumber WithStatus8(ZRExtendedNumber v) {
 // ---- fixed unit price -------------------------------------------------------------------------------
 
 ZRCurrencyNumber ZRLVPosition::GetEinheitsPreisFixed() {
+  // Nearly every position has none: a stored price that is the empty number
+  // without a currency is what either answer below gives, without asking
+  // the LV.
+  const ZRCurrencyNumber& stored = m_rare->einheitsPreisFixed;
+  if (std::bit_cast<std::uint64_t>(stored.GetValue().GetRawValue()) == ZRNumber::kEmptyBits &&
+      stored.GetCurrency().IsEmpty())
+    return ZRCurrencyNumber();
   ZRLV* lv = GetLv();
   if (lv && lv->IsAuftragsLV() && IsZuschlag()) return ZRCurrencyNumber();
   return m_rare->einheitsPreisFixed;
@@ -51,6 +60,10 @@ ZRCurrencyNumber ZRLVPosition::GetEinheitsPreisFixedKAW() {
 }
 
 ZRNumber ZRLVPosition::GetAbweichungEPFest(int, MengenTyp qt) {
+  // A plain position without a fixed price has no deviation (either answer
+  // of its GetEinheitsPreisFixed is empty then): its stored price is read in
+  // place.
+  if (&typeid(*this) == &typeid(ZRLVPosition) && m_rare->einheitsPreisFixed.IsEmpty()) return {};
   const ZRCurrencyNumber fixed = GetEinheitsPreisFixed();
   if (fixed.IsEmpty()) return {};
   const ZRNumber ep = GetEinheitsPreis(1, qt);

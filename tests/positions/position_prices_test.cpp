@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "calc/ZRLVCalcItem.h"
@@ -142,6 +144,98 @@ TEST_F(PositionPrices, DeviationOfTheFixedPriceAndClaims) {
   p->SetDiffEPEKT(ZRNumber(1.256));
   EXPECT_DOUBLE_EQ(p->GetMehrMinder(0).GetRawValue(), 2.52);
 }
+
+// A kind that answers only through the general paths: a plain position reads
+// some flags, quantities and prices in place, and must answer as it does.
+class GeneralPosition : public ZRLVPosition {};
+
+struct ReadCase {
+  const char* name;
+  LvKind lv;
+  char surchargeKind;  // flag 6; 0 leaves it as made
+  bool variant;        // a variant of a base that is a surcharge position
+  double factor;       // 0: none
+  double total;        // total price of quantity type 0; -1: none
+  double fixed;        // fixed unit price; 0: none
+};
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+std::uint64_t Bits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); }
+
+class PlainReads : public PositionPrices, public ::testing::WithParamInterface<ReadCase> {
+ protected:
+  void SetUpPosition(ItemTree& tree, ZRLVPosition* p) {
+    const ReadCase& c = GetParam();
+    if (c.surchargeKind) {
+      ASSERT_EQ(p->SetFlag(6, c.surchargeKind), 1);
+    }
+    if (c.variant) {
+      ZRLVPosition* base = tree.AddPosition(tree.Root(), "09");
+      ASSERT_EQ(base->SetFlag(6, 'Z'), 1);
+      base->SetLVMenge(ZRNumber(10), 0);
+      base->SetVariantpos(p, 0);
+      p->SetBasispos(base, 0);
+    }
+    p->SetLVMenge(ZRNumber(3), 0);
+    if (p->IsZuschlag()) p->SetZuschlagsProzentsatz(ZRNumber(8));
+    p->SetVAMenge(ZRNumber(4), 0);
+    p->SetDEMenge(ZRNumber(5), 0);
+    if (c.factor != 0) p->SetFaktor(ZRNumber(c.factor));
+    if (c.total >= 0) p->GetCalculation(-1)->SetGesamtPreis(1, 0, ZRExtendedNumber(ZRNumber(c.total)));
+    p->GetCalculation(-1)->SetEinheitsPreis(1, 0, ZRExtendedNumber(ZRNumber(20)));
+    if (c.fixed != 0) p->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(Kaw(c.fixed)), 0, ZRString(" "));
+  }
+};
+
+TEST_P(PlainReads, AnswerAsTheGeneralPaths) {
+  ItemTree tree(m_project.AddLV(GetParam().lv));
+  ZRLVPosition* plain = tree.AddPosition(tree.Root(), "01");
+  ZRLVPosition* general = tree.Add(tree.Root(), new GeneralPosition());
+  SetUpPosition(tree, plain);
+  SetUpPosition(tree, general);
+  for (int id = 0; id <= 26; ++id) {
+    EXPECT_EQ(plain->FlagChar(id), general->FlagChar(id)) << "flag " << id;
+  }
+  for (unsigned char qt : {0, 1, 6}) {
+    EXPECT_EQ(Bits(plain->GetMengeCalculation(qt)), Bits(general->GetMengeCalculation(qt))) << int(qt);
+  }
+  const ZRCurrencyNumber fixed = plain->GetEinheitsPreisFixed();
+  EXPECT_EQ(Bits(fixed.GetValue()), Bits(general->GetEinheitsPreisFixed().GetValue()));
+  EXPECT_EQ(fixed.GetCurrency(), general->GetEinheitsPreisFixed().GetCurrency());
+  EXPECT_EQ(Bits(plain->GetAbweichungEPFest(1, 0)), Bits(general->GetAbweichungEPFest(1, 0)));
+  EXPECT_EQ(Bits(plain->GetAbweichungAAF(1, 0)), Bits(general->GetAbweichungAAF(1, 0)));
+}
+
+// The award-factor deviation: the total less the total without the factor.
+TEST_P(PlainReads, AwardFactorDeviation) {
+  const ReadCase& c = GetParam();
+  ItemTree tree(m_project.AddLV(c.lv));
+  ZRLVPosition* p = tree.AddPosition(tree.Root(), "01");
+  SetUpPosition(tree, p);
+  const ZRNumber d = p->GetAbweichungAAF(1, 0);
+  const double f = c.factor == 0 ? 1 : c.factor;
+  if (c.total <= 0 || f == 1) {
+    EXPECT_EQ(Bits(d), ZRNumber::kEmptyBits);
+  } else {
+    EXPECT_DOUBLE_EQ(d.GetRawValue(), c.total - c.total / f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlainReads,
+    ::testing::Values(ReadCase{"offer_plain", LvKind::Angebot, 0, false, 0, 100, 0},
+                      ReadCase{"offer_factor_one", LvKind::Angebot, 0, false, 1, 100, 0},
+                      ReadCase{"offer_factor_two", LvKind::Angebot, 0, false, 2, 100, 12},
+                      ReadCase{"offer_zero_total", LvKind::Angebot, 0, false, 1, 0, 0},
+                      ReadCase{"offer_no_total", LvKind::Angebot, 0, false, 0, -1, 0},
+                      ReadCase{"offer_surcharge_z", LvKind::Angebot, 'Z', false, 0, 100, 7},
+                      ReadCase{"offer_surcharge_a", LvKind::Angebot, 'A', false, 0, 100, 0},
+                      ReadCase{"offer_marked_e", LvKind::Angebot, 'E', false, 0, 100, 7},
+                      ReadCase{"offer_variant", LvKind::Angebot, 0, true, 0, 100, 0},
+                      ReadCase{"order_surcharge_fixed", LvKind::Auftrag, 'Z', false, 0, 100, 7},
+                      ReadCase{"order_fixed", LvKind::Auftrag, 0, false, 3, 100, 7},
+                      ReadCase{"vorwert_plain", LvKind::Vorwert, 0, false, 0, 100, 0}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PositionPrices, StlbTextKeepsDigitsByKind) {
   ZRLVPosition* p = Pos("01");
