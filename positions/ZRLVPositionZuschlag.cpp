@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "calc/ZRLVCalcPosItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRScopeExit.h"
@@ -250,7 +251,15 @@ ZRString ZRLVPosition::GetZuschlagsPosOrdnungsZahlWithoutPreInfo() {
 }
 
 ZRNumber ZRLVPosition::GetAbweichungAAF(int, MengenTyp qt) {
-  const ZRNumber gp = GetGesamtPreis(1, qt);
+  // Only the total's value counts: a plain position with the calc item its
+  // factory makes reads it there in place (the status that item's getter
+  // sets, and an empty total's bits, change no answer below).
+  ZRNumber gp;
+  ZRLVCalcItem* calc = &typeid(*this) == &typeid(ZRLVPosition) ? GetCalculation(-1) : nullptr;
+  if (calc && &typeid(*calc) == &typeid(ZRLVCalcPosition))
+    gp = calc->ZRLVCalcItem::GetGesamtPreis(1, qt);
+  else
+    gp = GetGesamtPreis(1, qt);
   ZRLV* lv = GetLv();
   ZRNumber f;
   if (lv) {
