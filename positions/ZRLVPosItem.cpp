@@ -667,7 +667,8 @@ ZRExtendedNumber ZRLVPosItem::GetEKTSum(int index, MengenTyp qt) {
 }
 
 void ZRLVPosItem::CalcEKTSums(ZRLVCalculations* calc, MengenTyp qt) {
-  if (auto* item = korvel::FastCast<ZRLVCalcPosItem*>(CurrentCalc())) item->CalcEKTSums(calc, qt);
+  // A position's calc item is of the kind its factory makes: recognised by its type first.
+  if (auto* item = korvel::ExactOrCast<ZRLVCalcPosition, ZRLVCalcPosItem>(CurrentCalc())) item->CalcEKTSums(calc, qt);
 }
 
 ZRLVKostenTable* ZRLVPosItem::GetEinheitsPreisAnteil(int index, MengenTyp qt) {
