@@ -272,6 +272,7 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
   walk.projects = lv->IsAuftragsLV() && lv->GetProjektTyp() != 0;
   walk.position = GetRootPosition();
   walk.baseSteps = korvel::calcline::KeepsBaseLineSteps(calcs);
+  walk.spreads = itl && Dist(DK_KOSTEN, qt);
   korvel::calcline::LineLookups lookups;
   walk.lookups = &lookups;
   // A walk from the root adds to the root's maps in the order of the walk
@@ -335,10 +336,33 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
       here.isLine = !line->IsLVItemKostenAnsatzRoot() && line->IsLVItemKostenAnsatz();
       if (here.isLine) here.kostenart = line->GetKostenArt();
     }
+    // The plain leaf lines among the children are valued and entered right
+    // here in one step each (ValuePlainLeaf, which answers false for every
+    // other line): they would be walked with nothing to walk below them.
+    // Such a line takes the walk's maps as a walk over it would make them.
+    const bool plainLeaves = count > 0 && walk.baseSteps && !walk.filtered && qt != 9 && !walk.spreads;
+    ZRLVKostenTable* const leafCosts = plainLeaves ? &Create(m_kosten) : nullptr;
+    ZRLVKostenTable* const leafPerCurrency = plainLeaves ? &Create(m_kostenProCurrency) : nullptr;
+    korvel::calcline::KeyParts leafParts;
     for (int i = 0; i < count; ++i) {
       ZRLVItem* item = ZRLVItem::FromNode(children->GetAt(i));
       ZRLVKostenAnsatzItem* child = korvel::ExactOrCast<ZRLVKostenAnsatzItem, ZRLVKostenAnsatzItem>(item);
-      if (child && takesPart(child)) WalkLine(walk, child, child == m_rootLine, here);
+      if (!child || !takesPart(child)) continue;
+      if (plainLeaves && child != m_rootLine && &typeid(*child) == &typeid(ZRLVKostenAnsatzItem)) {
+        const ZRPtrArray<ZRNode*>* below = child->ZRNode::GetChildArray();
+        ZRLVKostenAnsatzItem::LeafValues own;
+        if ((!below || below->GetSize() == 0) && child->GetLeafValues(own) &&
+            child->ZRNode::GetParent() == here.node && !child->GetGLDItem()) {
+          // The key parts the walk over the line would take (see below).
+          leafParts.parent = here.isLine ? here.kostenart : own.kostenart;
+          leafParts.kostenart = here.isLine ? own.kostenart : nullptr;
+          if (korvel::calcline::ValuePlainLeaf(child, own, here.node, leafParts, *leafPerCurrency,
+                                               Dist(DK_PER_CURRENCY, qt), *leafCosts, walk.kind, walk.places,
+                                               *walk.lookups))
+            continue;
+        }
+      }
+      WalkLine(walk, child, child == m_rootLine, here);
     }
   } else {
     for (int i = 0; i < line->GetNumChilds(); ++i) {

@@ -146,6 +146,9 @@ class ZRLVCalcKostenAnsatzRoot : public ZRLVCalcKostenAnsatzItem {
     bool projects = false;  // an order LV in projects: child lines pass CheckForPU
     ZRLVLeistungsItem* position = nullptr;  // GetRootPosition()
     bool baseSteps = false;  // the strategy keeps the base's CalcWert and CalcCost
+    // The walk's LV spreads values over intervals into the distributed
+    // costs map (present): its leaf lines enter their costs there too.
+    bool spreads = false;
     // The places of the walk's additions into the root's maps (a walk from
     // the root over quantity types other than 9), else null.
     korvel::calcline::Places* places = nullptr;

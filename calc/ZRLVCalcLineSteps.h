@@ -12,6 +12,7 @@
 #include <string>
 
 #include "calc/ZRLVCalculations.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "costestimate/ZRLVKostenartKey.h"
 
 class ZRKostenart;
@@ -106,6 +107,19 @@ struct LineLookups {
   Currency currencies[kCurrencies];
   int currencyCount = 0;
 
+  // The award factors of the service item the factors are of, per cost type
+  // as its GetVergabeFaktorAngebot answered them (valuing lines changes
+  // neither the item nor the factors of its LV), each in the entry its cost
+  // type's creation number picks (null: none kept there).
+  struct Award {
+    const ZRKostenart* kostenart = nullptr;
+    ZRNumber factor;
+  };
+  static constexpr int kAwards = 8;
+  const ZRLVLeistungsItem* awardItem = nullptr;  // null: none kept
+  bool awardItemIsPosItem = false;
+  Award awards[kAwards];
+
   // The entry of a text, made when new; null for a text too long to keep
   // or when every entry is taken.
   Currency* Find(const std::string& code) {
@@ -142,6 +156,22 @@ ZRExtendedNumber ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostMap& perCurrencyMap
 // HasChilds() (-1: asked where needed).
 void EnterCost(ZRLVKostenAnsatzItem* line, const ZRLVKostenartKey& key, ZRLVCostMap& k, ZRLVDistributionMap* d1,
                ZRLV* lv, int selector, int hasChilds, Places* places = nullptr);
+
+// A leaf line of a strategy that keeps the base's two steps, valued and
+// entered as ValueOf, the walk's keeping of its value and EnterCost do it one
+// after the other, in one step for the commonest line: the line is exactly a
+// ZRLVKostenAnsatzItem without children and without breakdown node, hangs
+// in its parent's node (parts are its key's), the walk is over a quantity
+// type other than 9 and spreads nothing over intervals (d: the distributed
+// per-currency map the walk hands on). Every other line, and every line that
+// would leave the common road anywhere (own: its GetLeafValues; an empty
+// factor with a formula, a zero performance factor, a run not open,
+// diagnostics, a line without parent cost type or whose two currencies are
+// one), is answered false with nothing changed but what lookups keeps: it
+// takes ValueOf and EnterCost.
+bool ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKostenAnsatzItem::LeafValues& own, const ZRNode* parentNode,
+                    const KeyParts& parts, ZRLVCostMap& perCurrencyMap, ZRLVDistributionMap* d, ZRLVCostMap& costs,
+                    int selector, Places* places, LineLookups& lookups);
 
 // The strategy is of a kind known to keep the base's CalcWert and CalcCost
 // (told by its type's address; any other kind takes the virtual steps).

@@ -314,6 +314,156 @@ ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostM
   return result;
 }
 
+bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKostenAnsatzItem::LeafValues& own,
+                                      const ZRNode* parentNode, const KeyParts& parts, ZRLVCostMap& c,
+                                      ZRLVDistributionMap* d, ZRLVCostMap& costs, int selector, Places* places,
+                                      LineLookups& lookups) {
+  using RunScope = ZRLVCalculations::RunScope;
+  // Every check comes before the first change, in ValueOf's order where a
+  // check asks more than the line.
+  if (own.quantity.IsEmpty() || own.rate.IsEmpty() || line->GetPositionRef()) return false;
+  // The position and LV the lines of the parent's node answer (see ValueOf).
+  ZRLVLeistungsItem* item = nullptr;
+  ZRLV* lv = nullptr;
+  if (lookups.node == parentNode) {
+    item = lookups.position;
+    lv = lookups.lv;
+  } else {
+    item = line->ZRLVKostenAnsatzItem::GetPosition();
+    if (!item) return false;
+    lv = item->GetLv(0);
+    lookups.node = parentNode;
+    lookups.position = item;
+    lookups.lv = lv;
+    // Refreshing the rates for an LV changes nothing: asked once per LV the
+    // lines answer, not per line.
+    theCurrencyConversionManager.ActualizeKAWDictionary(lv, nullptr, 1);
+  }
+  if (!lv) return false;
+  static const korvel::calcdiag::State& diagnostics = korvel::calcdiag::Get();
+  RunScope* run = diagnostics.problem ? nullptr : RunScope::Of(lv);
+  ZRKostenart* const p = parts.parent;
+  if (!run || !p || (d && lv->HaveToCalculateValuesForITL())) return false;
+  if (lookups.awardItem != item) {
+    lookups.awardItem = item;
+    lookups.awardItemIsPosItem = item->IsLVItemPosItem() != 0;
+    for (LineLookups::Award& kept : lookups.awards) kept.kostenart = nullptr;
+  }
+  if (!lookups.awardItemIsPosItem) return false;
+  LineLookups::Currency* kept = lookups.Find(*own.currency);
+  if (!kept) return false;
+  ZRNumber f = own.faktor;
+  const unsigned char t = own.faktorType;
+  if (own.faktorHasFormula && f.IsEmpty()) return false;
+  if (f.IsEmpty()) f = ZRNumber(1);
+  if (t != ZRLVKostenAnsatzItem::FAKTOR_F && f.IsZero()) return false;
+
+  double rateToKAW;
+  if (kept->rateKnown && kept->stamp == korvel::currency::ChangeStamp()) {
+    rateToKAW = kept->rate;
+  } else {
+    rateToKAW = theCurrencyConversionManager.GetRateToKAW(*own.currency);
+    kept->rate = rateToKAW;
+    kept->stamp = korvel::currency::ChangeStamp();
+    kept->rateKnown = true;
+  }
+  const ZRNumber q = own.quantity;
+  // ZRCurrencyConversionManager::ValueToKAW of the rate (not empty).
+  const ZRNumber rateKAW = rateToKAW == 1.0 ? own.rate : ZRNumber(own.rate.GetRawValue() * rateToKAW);
+  // The item's award factor for the cost type, asked once per cost type.
+  ZRKostenart* const k = own.kostenart;
+  ZRNumber a;
+  LineLookups::Award& award = lookups.awards[k->GetCreationNumber() % LineLookups::kAwards];
+  if (award.kostenart == k) {
+    a = award.factor;
+  } else {
+    a = static_cast<ZRLVPosItem*>(item)->GetVergabeFaktorAngebot(k);
+    award.kostenart = k;
+    award.factor = a;
+  }
+  if (a.IsEmpty()) a = ZRNumber(1);
+  const bool byFactor = t == ZRLVKostenAnsatzItem::FAKTOR_F;
+  ZRNumber r = Product(q, rateKAW);
+  r = byFactor ? Product(r, f) : Quotient(r, f);
+  const ZRNumber w = Product(r, a);
+  ZRNumber v = Product(q, own.rate);
+  v = byFactor ? Product(v, f) : Quotient(v, f);
+  v = Product(v, a);
+  if (v.IsEmpty()) v = ZRNumber(0);
+  // The currency texts are interned in ValueOf's order: the rate's, the
+  // empty one of the line's key, the currency type's.
+  const ZRString& code = *own.currency;
+  if (kept->index < 0) kept->index = ZRLVKostenartKey::InternCurrency(code);
+  const int ci = kept->index;
+  const ZRLVKostenartKey lineKey = parts.Key();
+  if (kept->typeRun != run) {
+    kept->typeIndex = run->TypeCurrencyIndex(ci, code);
+    kept->typeRun = run;
+  }
+  const int ui = kept->typeIndex;
+  if (ci == ui) return false;
+
+  // ValueOf's six additions of a line with cost type and parent (see
+  // there), then EnterCost's; their keys are made before the first.
+  const int* order = ZRLVKostenartKey::OrderData();
+  const bool rateFirst = order[ci] < order[ui];
+  const int c1 = rateFirst ? ci : ui, c2 = rateFirst ? ui : ci;
+  const ZRLVKostenartKey keys[6] = {
+      ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, c1), ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, c2),
+      ZRLVKostenartKey::WithCurrencyIndex(nullptr, k, c1),       ZRLVKostenartKey::WithCurrencyIndex(nullptr, k, c2),
+      ZRLVKostenartKey::WithCurrencyIndex(p, nullptr, c1),       ZRLVKostenartKey::WithCurrencyIndex(p, nullptr, c2)};
+  const ZRExtendedNumber n1(rateFirst ? v : w), n2(rateFirst ? w : v);
+  // The value kept times the ATF 1 (the line has no rare part) is the value
+  // itself, which the line answers again.
+  const ZRNumber stored = w.IsEmpty() ? ZRNumber() : w;
+  ZRExtendedNumber entered;
+  const bool enters = selector != 1 && selector != 2;
+  if (enters && !stored.IsEmpty()) entered = stored;
+
+  // A run mostly finds every key at its place of the walk before: the
+  // seven places are checked as each addition would check its own (each
+  // behind the one before in its map), and the additions made there.
+  // While every cost type has a number of its own, keys with equal order
+  // words are equal keys.
+  if (places && places->next + 7 <= places->keptCount && !n1.IsEmpty() && !n2.IsEmpty() && !entered.IsEmpty()) {
+    const std::uint8_t* at = places->kept + places->next;
+    const ZRLVCostMap::Pair* pairs = c.GetPairs().GetData();
+    const ZRLVCostMap::Pair* costPairs = costs.GetPairs().GetData();
+    const int count = c.GetCount();
+    bool found = at[0] < at[1] && at[1] < at[2] && at[2] < at[3] && at[3] < at[4] && at[4] < at[5] &&
+                 at[5] < count && at[6] < costs.GetCount();
+    if (found && ZRLVKostenartKey::OrderWordsDistinguish()) {
+      found = keys[0].SameOrderWord(pairs[at[0]].key) && keys[1].SameOrderWord(pairs[at[1]].key) &&
+              keys[2].SameOrderWord(pairs[at[2]].key) && keys[3].SameOrderWord(pairs[at[3]].key) &&
+              keys[4].SameOrderWord(pairs[at[4]].key) && keys[5].SameOrderWord(pairs[at[5]].key) &&
+              lineKey.SameOrderWord(costPairs[at[6]].key);
+    } else if (found) {
+      found = keys[0] == pairs[at[0]].key && keys[1] == pairs[at[1]].key && keys[2] == pairs[at[2]].key &&
+              keys[3] == pairs[at[3]].key && keys[4] == pairs[at[4]].key && keys[5] == pairs[at[5]].key &&
+              lineKey == costPairs[at[6]].key;
+    }
+    if (found) {
+      for (int i = 0; i < 6; ++i) AddInto(c.GetValueAt(at[i]), i % 2 == 0 ? n1 : n2);
+      line->ZRLVKostenAnsatzItem::SetWert(ZRExtendedNumber(stored));
+      AddInto(costs.GetValueAt(at[6]), entered);
+      places->next += 7;
+      return true;
+    }
+  }
+  constexpr int kProbe = 6;
+  constexpr int kNear = 4;
+  int lower = AddFrom(c, 0, keys[0], n1, kProbe, places);
+  lower = AddFrom(c, lower, keys[1], n2, kProbe, places);
+  lower = AddFrom(c, lower, keys[2], n1, 0, places);
+  lower = AddFrom(c, lower, keys[3], n2, kNear, places);
+  lower = AddFrom(c, lower, keys[4], n1, 0, places);
+  AddFrom(c, lower, keys[5], n2, kNear, places);
+  line->ZRLVKostenAnsatzItem::SetWert(ZRExtendedNumber(stored));
+  if (enters && stored.IsEmpty()) entered = line->ZRLVKostenAnsatzItem::GetWert();
+  AddFrom(costs, 0, lineKey, entered, 0, places);
+  return true;
+}
+
 void ZRLVCalculations::CalcCost(ZRLVKostenAnsatzItem* line, ZRLVLeistungsItem*, unsigned char, ZRLVCostMap& k,
                                 ZRLVCostMap&, ZRLVDistributionMap* d1, ZRLVDistributionMap*, ZRLV* lv, int selector) {
   if (!line) return;

@@ -18,6 +18,7 @@
 // value are kept divided by the ATF (the line's multiplicity) and read
 // multiplied by it; an ATF of 0 stores and reads them unchanged.
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -230,6 +231,37 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // from infinite to empty as GetAnsatzValue's does.
   const ZRFormulaCurrencyNumber* GetOwnAnsatz() const {
     return !m_ansatz.IsEmpty() || m_ansatz.HasFormula() || HasChilds() ? &m_ansatz : nullptr;
+  }
+  // What the calculation reads of a line the caller knows to have no
+  // children, as GetMengeValue, GetOwnAnsatz, GetFaktorValue, GetFaktorType
+  // and GetKostenArt answer it, read in place in one step: answered only
+  // where quantity, rate and factor are the line's own, its cost type is
+  // known and the line has no rare part (so no recipe and the ATF 1), else
+  // false with nothing read.
+  struct LeafValues {
+    ZRNumber quantity;
+    ZRNumber rate;
+    const ZRString* currency = nullptr;
+    ZRNumber faktor;
+    bool faktorHasFormula = false;
+    unsigned char faktorType = FAKTOR_NONE;
+    ZRKostenart* kostenart = nullptr;
+  };
+  [[gnu::always_inline]] bool GetLeafValues(LeafValues& out) const {
+    if (!m_kostenart || m_extras.Exists()) return false;
+    if ((m_menge.IsEmpty() && !m_menge.HasFormula()) || (m_ansatz.IsEmpty() && !m_ansatz.HasFormula()) ||
+        (m_faktor.IsEmpty() && !m_faktor.HasFormula()))
+      return false;
+    // As a copy of a formula number holds it: an infinite value becomes the empty number.
+    auto copied = [](const ZRNumber& v) { return std::isfinite(v.GetRawValue()) ? v : ZRNumber(); };
+    out.quantity = copied(m_menge);
+    out.rate = copied(m_ansatz.GetValue());
+    out.currency = &m_ansatz.GetCurrency();
+    out.faktor = copied(m_faktor);
+    out.faktorHasFormula = m_faktor.HasFormula();
+    out.faktorType = m_faktorType != FAKTOR_NONE ? m_faktorType : m_kostenart->IsFaktor() ? FAKTOR_F : FAKTOR_L;
+    out.kostenart = m_kostenart;
+    return true;
   }
 
   // ---- factor ----------------------------------------------------------------------------------

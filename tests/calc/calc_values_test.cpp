@@ -194,11 +194,15 @@ class AwardPosition : public ZRLVPosition {
 // come out as the strategy's own step values it alone, and the estimate's
 // per-currency map as those steps enter it, bit for bit, also after a rate
 // changed between two runs.
+// The last line of a case differs from the others as its kind tells.
+enum class Last { Plain, PerformanceFactor, ZeroPerformanceFactor, TypeOfTheCostType, FactorOfTheCostType,
+                  OtherMultiplicity, NoQuantity };
 struct WalkCase {
   const char* name;
   std::vector<const char*> currencies;  // per line, in the order of the walk
   bool subLines;        // the lines after the first hang under the first
   bool ownPositionRef;  // the second line names a position of its own (with its own award factor)
+  Last last = Last::Plain;
 };
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
@@ -221,6 +225,25 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
     lines[i]->SetAnsatz(ZRCurrencyNumber(ZRNumber(10.37 + 3.1 * static_cast<double>(i)), c.currencies[i]), 0);
     lines[i]->SetFaktorType('F');
     lines[i]->SetFaktor(ZRFormulaNumber(ZRNumber(1.1)));
+  }
+  ZRLVKostenAnsatzItem* last = lines.back();
+  switch (c.last) {
+    case Last::Plain: break;
+    case Last::PerformanceFactor:
+      last->SetFaktorType('L');
+      last->SetFaktor(ZRFormulaNumber(ZRNumber(4)));
+      break;
+    case Last::ZeroPerformanceFactor:
+      last->SetFaktorType('L');
+      last->SetFaktor(ZRFormulaNumber(ZRNumber(0)));
+      break;
+    case Last::TypeOfTheCostType: last->SetFaktorType(ZRLVKostenAnsatzItem::FAKTOR_NONE); break;
+    case Last::FactorOfTheCostType:
+      last->SetFaktorType(ZRLVKostenAnsatzItem::FAKTOR_NONE);
+      last->SetFaktor(ZRFormulaNumber());
+      break;
+    case Last::OtherMultiplicity: last->SetATF(ZRNumber(2)); break;
+    case Last::NoQuantity: last->SetMenge(ZRNumber(), 0); break;
   }
   if (c.ownPositionRef) {
     auto* award = new AwardPosition;
@@ -246,12 +269,27 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
     for (ZRLVKostenAnsatzItem* leaf : leaves) {
       SCOPED_TRACE(leaf->GetAnsatz().GetCurrency());
       const ZRExtendedNumber v = m_calc->CalcWert(leaf, 0, alone, nullptr, 1);
-      EXPECT_EQ(bits(ZRNumber(leaf->GetWert())), bits(ZRNumber(v)));
+      // A line keeps its value times its ATF.
+      const double atf = Raw(leaf->GetATF());
+      EXPECT_EQ(bits(ZRNumber(leaf->GetWert())), bits(atf == 1 ? ZRNumber(v) : ZRNumber(Raw(v) * atf)));
     }
     ASSERT_EQ(walked->GetCount(), alone.GetCount());
     for (int i = 0; i < alone.GetCount(); ++i) {
       EXPECT_TRUE(walked->GetKeyAt(i) == alone.GetKeyAt(i)) << i;
       EXPECT_EQ(bits(ZRNumber(walked->GetValueAt(i))), bits(ZRNumber(alone.GetValueAt(i)))) << i;
+    }
+    // The costs hold each line's value under its key, added in the order of
+    // the walk (a line with children after them).
+    ZRLVKostenTable* costs = calc->GetKosten(1, 0);
+    ASSERT_NE(costs, nullptr);
+    ZRLVCostMap entered;
+    for (ZRLVKostenAnsatzItem* leaf : leaves) entered.AddValue(ZRLVKostenartKey(leaf, ZRString()), leaf->GetWert());
+    if (first->HasChilds()) entered.AddValue(ZRLVKostenartKey(first, ZRString()), first->GetWert());
+    entered.RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
+    ASSERT_EQ(costs->GetCount(), entered.GetCount());
+    for (int i = 0; i < entered.GetCount(); ++i) {
+      EXPECT_TRUE(costs->GetKeyAt(i) == entered.GetKeyAt(i)) << i;
+      EXPECT_EQ(bits(ZRNumber(costs->GetValueAt(i))), bits(ZRNumber(entered.GetValueAt(i)))) << i;
     }
   }
 }
@@ -264,7 +302,15 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"CodeTooLongToKeep", {"CHFCHFCHF", "EUR", "CHFCHFCHF"}, false, false},
                       WalkCase{"FiveCodes", {"EUR", "CHF", "XYZ", "USD", "GBP", "CHF", "EUR"}, false, false},
                       WalkCase{"SubLines", {"EUR", "CHF", "EUR", "CHF"}, true, false},
-                      WalkCase{"LineWithItsOwnPosition", {"CHF", "EUR", "CHF"}, false, true}));
+                      WalkCase{"LineWithItsOwnPosition", {"CHF", "EUR", "CHF"}, false, true},
+                      WalkCase{"PerformanceFactor", {"EUR", "CHF", "EUR", "CHF"}, false, false, Last::PerformanceFactor},
+                      WalkCase{"ZeroPerformanceFactor", {"EUR", "CHF", "EUR", "CHF"}, false, false,
+                               Last::ZeroPerformanceFactor},
+                      WalkCase{"TypeOfTheCostType", {"EUR", "CHF", "EUR", "CHF"}, false, false, Last::TypeOfTheCostType},
+                      WalkCase{"FactorOfTheCostType", {"EUR", "CHF", "EUR", "CHF"}, false, false,
+                               Last::FactorOfTheCostType},
+                      WalkCase{"OtherMultiplicity", {"EUR", "CHF", "EUR", "CHF"}, false, false, Last::OtherMultiplicity},
+                      WalkCase{"NoQuantity", {"EUR", "CHF", "EUR", "CHF"}, false, false, Last::NoQuantity}));
 
 TEST_F(CalcValues, EmptyInputsAwardFactorsAndCurrencies) {
   ZRLVCostMap c;
