@@ -340,8 +340,29 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   // groups' prices: the contract currency's decimals and rate, the places of
   // the group's price sums per category (checked before use) and its share
   // tables (a calc item keeps each table at its address).
+  // One child position of a walk over the group's own children for its
+  // price sums, as the walk found it: the supplement filter, the masks, the
+  // calc item, the total (raw bits), the share table, the contract-currency
+  // total and the Urs total (see PriceLog). plain: an LV position of the
+  // plain class, whose totals are read from its calc item.
+  struct PriceStep {
+    ZRLVLeistungsItem* child = nullptr;
+    bool counted = false;
+    bool plain = false;
+    long pricesMask = 0;
+    long mask = 0;
+    ZRLVCalcItem* calc = nullptr;
+    std::uint64_t gp = 0;
+    const ZRLVKostenTable* shares = nullptr;
+    bool gpvEmpty = true;
+    std::uint64_t gpv = 0;
+    ZRString gpvCurrency;
+    bool gpvAdded = false;  // its total in the key was no empty number
+    std::uint64_t urs = 0;
+  };
   struct PriceWalk {
     PriceWalk(const ZRString& k, int d) : key(k), decimals(d) {}
+    std::vector<PriceStep>* steps = nullptr;
     const ZRString& key;
     int decimals;
     double keyRate = 0;
@@ -423,6 +444,32 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   // (one for all groups: any group's CalcKosten replaces or drops it).
   struct CostLog;
   static CostLog& TheCostLog();
+  // The pass over one group's quantity types the calculation is in, as the
+  // group cost walks tell it: the walk of the first type of a pass starts
+  // a new one.
+  struct TypePass {
+    const ZRLVCalcGroup* group = nullptr;
+    unsigned char qt = 0;
+    bool first = true;
+    std::uint64_t serial = 0;
+  };
+  static TypePass& TheTypePass();
+  // What the last walk of CalcEinheitsPreise over a group's own children
+  // wrote down (one for all groups, as CostLog).
+  struct PriceLog;
+  static PriceLog& ThePriceLog();
+  // Whether the price walk written down last is this group's, of another
+  // type of the pass the calculation is in; it is dropped either way (a walk
+  // that follows writes its own).
+  bool PriceNoteOfThisPass(unsigned char qt);
+  // Starts (answering where the steps go), and ends after the walk (told:
+  // every child was one the steps tell of), the log of the walk of qt.
+  std::vector<PriceStep>* BeginPriceNote(unsigned char qt);
+  void EndPriceNote(unsigned char qt, const ZRString& key, ZRLV* lv, bool told);
+  // The price sums of qt from those of the walk written down, when every
+  // child position brings the same for qt and the group's share tables of
+  // qt start as those did; false (and nothing changed) otherwise.
+  bool TakePricesOfEarlierType(ZRLVCalculations* calcs, unsigned char qt, const ZRString& key, ZRLV* lv);
   // The category a group child's category c goes to (0: the child adds
   // nothing there). kind: 0 prices, 1 costs, 2 KAS quantities, 3 KAS hours,
   // 4 BAS quantities and hours.

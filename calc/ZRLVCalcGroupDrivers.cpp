@@ -186,6 +186,11 @@ ZRLVCalcGroup::CostLog& ZRLVCalcGroup::TheCostLog() {
   return log;
 }
 
+ZRLVCalcGroup::TypePass& ZRLVCalcGroup::TheTypePass() {
+  static TypePass pass;
+  return pass;
+}
+
 bool ZRLVCalcGroup::WalkOwnChildrenCosts(ZRLVLeistungsItem* group, ZRLVCalculations* calcs, unsigned char qt,
                                          int kind, ZRLV* lv, std::vector<CostStep>* steps) {
   const bool posOnly = lv && lv->GetCalcPositionsOnly();
@@ -277,6 +282,11 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
   CostLog& log = TheCostLog();
   const bool earlier = log.valid && log.group == this && first == 0;
   log.valid = false;
+  TypePass& pass = TheTypePass();
+  if (first != 0) ++pass.serial;
+  pass.group = this;
+  pass.qt = qt;
+  pass.first = first != 0;
   ZRLVLeistungsItem* group = GroupItem();
   if (!group) return;
   if (!node && !HasOwnChildren(group)) {

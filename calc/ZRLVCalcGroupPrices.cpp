@@ -99,6 +99,7 @@ void ZRLVCalcGroup::ForEachPriceDistribution(unsigned char qt, IntervalF interva
 }
 
 void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt, ZRGLDItem* node) {
+  const bool earlier = PriceNoteOfThisPass(qt);
   ZRLV* lv = GetCalcLV();
   const bool itl = lv && lv->HaveToCalculateValuesForITL();
 
@@ -117,41 +118,57 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
     const ZRString key = group->GetKeyVTW();
     if (!node) {
       // Unless a derived calc group adds children its own way, the walk asks
-      // once what every child needs.
+      // once what every child needs. Its walk without values over time in
+      // an open run is written down for the next type of the pass, which
+      // takes its sums when every child brings the same.
       const bool ownGroupPrices = typeid(*this) == typeid(ZRLVCalcGroup);
-      std::optional<PriceWalk> walk;
-      // A child group's prices are read from its totals, Urs GP and total shares.
-      korvel::calcwalk::ChildAhead ahead(
-          group, lv ? lv->GetCalculationMode() : 0,
-          std::max({korvel::calcwalk::BytesUpTo(*this, m_gp), korvel::calcwalk::BytesUpTo(*this, m_gpVTW),
-                    korvel::calcwalk::BytesUpTo(*this, m_rare), korvel::calcwalk::BytesUpTo(*this, m_tables[GP_ANTEIL])}),
-          [](const ZRLVCalcGroup& child) {
-            korvel::calcwalk::PrefetchBlock(child.m_gp);
-            korvel::calcwalk::PrefetchBlock(child.m_gpVTW);
-            // The Urs GP lies in the rare part, when the child has one.
-            if (child.m_rare) korvel::PrefetchAround(child.m_rare.get(), 0, sizeof(Rare));
-            korvel::calcwalk::PrefetchBlock(child.m_tables[GP_ANTEIL]);
-          });
-      ForEachChild(group, [&](ZRLVLeistungsItem* child) {
-        if (!child) return;
-        if (child->IsLVItemPosition()) {
-          if (!ownGroupPrices) {
-            AddPositionPreise(child, key, calcs, qt, nullptr);
-            return;
+      const bool note = ownGroupPrices && !itl && lv && ZRLVCalculations::RunScope::Of(lv);
+      if (!(note && earlier && TakePricesOfEarlierType(calcs, qt, key, lv))) {
+        std::vector<PriceStep>* steps = note ? BeginPriceNote(qt) : nullptr;
+        bool told = true;
+        std::optional<PriceWalk> walk;
+        auto startWalk = [&] {
+          if (walk) return;
+          walk.emplace(NewPriceWalk(key));
+          walk->steps = steps;
+        };
+        // A child group's prices are read from its totals, Urs GP and total shares.
+        korvel::calcwalk::ChildAhead ahead(
+            group, lv ? lv->GetCalculationMode() : 0,
+            std::max({korvel::calcwalk::BytesUpTo(*this, m_gp), korvel::calcwalk::BytesUpTo(*this, m_gpVTW),
+                      korvel::calcwalk::BytesUpTo(*this, m_rare),
+                      korvel::calcwalk::BytesUpTo(*this, m_tables[GP_ANTEIL])}),
+            [](const ZRLVCalcGroup& child) {
+              korvel::calcwalk::PrefetchBlock(child.m_gp);
+              korvel::calcwalk::PrefetchBlock(child.m_gpVTW);
+              // The Urs GP lies in the rare part, when the child has one.
+              if (child.m_rare) korvel::PrefetchAround(child.m_rare.get(), 0, sizeof(Rare));
+              korvel::calcwalk::PrefetchBlock(child.m_tables[GP_ANTEIL]);
+            });
+        ForEachChild(group, [&](ZRLVLeistungsItem* child) {
+          if (!child) return;
+          if (child->IsLVItemPosition()) {
+            if (!ownGroupPrices) {
+              AddPositionPreise(child, key, calcs, qt, nullptr);
+              return;
+            }
+            startWalk();
+            AddPositionPreiseOf(child, key, calcs, qt, nullptr, &*walk);
+          } else if (child->IsLVItemGroup()) {
+            told = false;
+            if (!ownGroupPrices) {
+              AddGroupPreise(child, key, calcs, qt, nullptr);
+              return;
+            }
+            startWalk();
+            AddGroupPreiseOf(child, key, calcs, qt, nullptr, &*walk);
+          } else if (child->IsLVItemInternPosition() && child->GetGLDItem()) {
+            told = false;
+            AddInternPositionPreise(child, calcs, qt);
           }
-          if (!walk) walk.emplace(NewPriceWalk(key));
-          AddPositionPreiseOf(child, key, calcs, qt, nullptr, &*walk);
-        } else if (child->IsLVItemGroup()) {
-          if (!ownGroupPrices) {
-            AddGroupPreise(child, key, calcs, qt, nullptr);
-            return;
-          }
-          if (!walk) walk.emplace(NewPriceWalk(key));
-          AddGroupPreiseOf(child, key, calcs, qt, nullptr, &*walk);
-        } else if (child->IsLVItemInternPosition() && child->GetGLDItem()) {
-          AddInternPositionPreise(child, calcs, qt);
-        }
-      }, &ahead);
+        }, &ahead);
+        if (steps) EndPriceNote(qt, key, lv, told);
+      }
     } else {
       for (int i = 0; i < node->GetNumChilds(); ++i) {
         ZRGLDItem* childNode = ZRGLDItem::FromNode(node->GetChildAt(i));

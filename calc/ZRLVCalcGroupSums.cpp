@@ -267,13 +267,26 @@ void ZRLVCalcGroup::AddPositionPreise(ZRLVLeistungsItem* p, const ZRString& key,
 
 void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& key, ZRLVCalculations* calcs,
                                         unsigned char qt, ZRGLDItem* node, PriceWalk* walk) {
-  if (!p || !calcs || !SupplementCounts(p, 0, qt)) return;
+  if (!p || !calcs) return;
+  // A walk that writes down its steps tells what this child brought.
+  PriceStep* step = nullptr;
+  if (walk && walk->steps) {
+    step = &walk->steps->emplace_back();
+    step->child = p;
+  }
+  const bool counted = SupplementCounts(p, 0, qt);
+  if (step) step->counted = counted;
+  if (!counted) return;
   ZRLV* lv = GetCalcLV();
   if (!lv) return;
   const ZRString code = GetPosArtsString(p);
   const long pricesMask = calcs->GetSummationRelationPreise(code, p, qt);
   long mask = pricesMask;
   if (qt == 5) mask &= calcs->GetSummationRelationKosten(code, p, 5);
+  if (step) {
+    step->pricesMask = pricesMask;
+    step->mask = mask;
+  }
   if (mask == 0) return;
 
   // A plain position's total getters answer from its calc item of the mode
@@ -289,6 +302,12 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
     childCalc = p->GetCalculation(-1);
   }
   ZRLVKostenTable* shares = childCalc ? childCalc->GetGesamtPreisAnteil(1, qt) : nullptr;
+  if (step) {
+    step->plain = plainPosition;
+    step->calc = childCalc;
+    step->gp = std::bit_cast<std::uint64_t>(gp.GetRawValue());
+    step->shares = shares;
+  }
   const bool itl = lv->HaveToCalculateValuesForITL();
   ZRNumber pct;
   if (node) {
@@ -332,6 +351,11 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
                               : !childCalc    ? ZRCurrencyNumber()
                               : walk          ? PositionGesamtPreisVTW(*childCalc, p, group, *walk, qt)
                                               : childCalc->GetGesamtPreisVTW(1, qt);
+  if (step) {
+    step->gpvEmpty = gpv.IsEmpty();
+    step->gpv = std::bit_cast<std::uint64_t>(gpv.GetValue().GetRawValue());
+    step->gpvCurrency = gpv.GetCurrency();
+  }
   if (!gpv.IsEmpty()) {
     // The total converted into the key and rounded as a total price there
     // (RoundPreis of ConvertToCurrency, whose result is in the key); a walk
@@ -349,6 +373,7 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
       v = theCurrencyConversionManager.RoundPreis(theCurrencyConversionManager.ConvertToCurrency(gpv, key)).GetValue();
     }
     if (node && node->IsLVItemReferenced()) v = Percent(v, pct);
+    if (step) step->gpvAdded = !v.IsEmpty();
     ZRNumber rate;
     if (convert) rate = theCurrencyConversionManager.GetBOUmrechnungsfaktor(gpv.GetCurrency(), key);
     ForEachCategoryOf(mask, [&](int c) {
@@ -374,8 +399,200 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
   // asks again what was asked above (the supplement filter and the LV
   // passed, the same mask of prices and the same calc item).
   const ZRNumber u = childCalc ? ZRNumber(childCalc->GetUrsGp(1, qt)) : ZRNumber();
+  if (step) step->urs = std::bit_cast<std::uint64_t>(u.GetRawValue());
   if (u.IsEmpty()) return;
   ForEachCategoryOf(pricesMask, [&](int c) { Add(m_ursEinheitsPreis, c, qt, u); });
+}
+
+// ---- the price sums of a later quantity type ------------------------------------------------------------
+
+// As the costs (ZRLVCalcGroupDrivers.cpp): the walk of one type writes down
+// what every child position brought and what the group's sums ended with;
+// the walk of the next type in the same pass over the group's types asks
+// every child again (nothing is added) and, when all is the same, takes
+// those sums. A price sum of a category starts empty for every type, so the
+// same additions give the same bits, and a sum made keeps the status its
+// entry had. A share table keeps the statuses of the entries it held
+// before the walk: it is taken only when it starts as that of the walk
+// written down did (both empty, or both with the keys that walk ended with).
+struct ZRLVCalcGroup::PriceLog {
+  struct Category {
+    int c = 0;
+    bool ep = false;
+    bool epv = false;
+    bool urs = false;
+    bool shares = false;
+    ZRNumber epSum;
+    ZRNumber epvSum;
+    ZRNumber ursSum;
+    bool startedEmpty = false;
+    bool startedAsEnded = false;
+    ZRLVKostenTable shareSum;
+  };
+  const ZRLVCalcGroup* group = nullptr;
+  const ZRLVCalculations::RunScope* run = nullptr;
+  const ZRLV* lv = nullptr;
+  int mode = 0;
+  std::uint64_t pass = 0;
+  unsigned char qt = 0;
+  ZRString key;
+  bool valid = false;
+  std::vector<PriceStep> steps;
+  std::vector<Category> categories;
+  // The entries of the share tables of the walk's type before it, by category.
+  std::vector<std::pair<int, int>> sharesBefore;
+};
+
+ZRLVCalcGroup::PriceLog& ZRLVCalcGroup::ThePriceLog() {
+  static PriceLog log;
+  return log;
+}
+
+bool ZRLVCalcGroup::PriceNoteOfThisPass(unsigned char qt) {
+  PriceLog& log = ThePriceLog();
+  const TypePass& pass = TheTypePass();
+  const bool ofThisPass = log.valid && log.group == this && pass.group == this && pass.qt == qt && !pass.first &&
+                          log.pass == pass.serial && log.qt != qt;
+  log.valid = false;
+  return ofThisPass;
+}
+
+std::vector<ZRLVCalcGroup::PriceStep>* ZRLVCalcGroup::BeginPriceNote(unsigned char qt) {
+  PriceLog& log = ThePriceLog();
+  log.steps.clear();
+  log.categories.clear();
+  log.sharesBefore.clear();
+  for (auto it = m_tables[EP_ANTEIL].begin(), end = m_tables[EP_ANTEIL].end(); it != end; ++it)
+    if (it.slot().second == qt) log.sharesBefore.emplace_back(it.slot().first, it->second.GetCount());
+  return &log.steps;
+}
+
+namespace {
+bool EmptyBits(std::uint64_t bits) { return ZRNumber::FromRaw(std::bit_cast<double>(bits)).IsEmpty(); }
+std::uint64_t Bits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); }
+}  // namespace
+
+void ZRLVCalcGroup::EndPriceNote(unsigned char qt, const ZRString& key, ZRLV* lv, bool told) {
+  PriceLog& log = ThePriceLog();
+  if (!told) return;
+  for (const PriceStep& s : log.steps)
+    if (s.counted && s.mask != 0 && !s.plain) return;
+  // What each category got, as the walk's additions tell it.
+  ForEachCategoryOf(~0L, [&](int c) {
+    PriceLog::Category k;
+    k.c = c;
+    for (const PriceStep& s : log.steps) {
+      if (!s.counted || s.mask == 0) continue;
+      if ((s.mask & c) && !EmptyBits(s.gp)) {
+        k.ep = true;
+        if (s.shares) k.shares = true;
+      }
+      if ((s.mask & c) && !s.gpvEmpty && s.gpvAdded) k.epv = true;
+      if ((s.pricesMask & c) && !EmptyBits(s.urs)) k.urs = true;
+    }
+    if (!k.ep && !k.epv && !k.urs) return;
+    if (k.ep) k.epSum = ZRNumber(m_ep.find({c, qt})->second);
+    if (k.epv) k.epvSum = m_epVTW.find({c, qt})->second.GetValue();
+    if (k.urs) k.ursSum = ZRNumber(m_ursEinheitsPreis.find({c, qt})->second);
+    if (k.shares) {
+      int before = 0;
+      for (const auto& [category, count] : log.sharesBefore)
+        if (category == c) before = count;
+      k.shareSum = *Find(EP_ANTEIL, c, qt);
+      k.startedEmpty = before == 0;
+      k.startedAsEnded = before == k.shareSum.GetCount();
+    }
+    log.categories.push_back(std::move(k));
+  });
+  log.group = this;
+  log.run = ZRLVCalculations::RunScope::Of(lv);
+  log.lv = lv;
+  log.mode = lv->GetCalculationMode();
+  log.pass = TheTypePass().serial;
+  log.qt = qt;
+  log.key = key;
+  log.valid = true;
+}
+
+bool ZRLVCalcGroup::TakePricesOfEarlierType(ZRLVCalculations* calcs, unsigned char qt, const ZRString& key,
+                                            ZRLV* lv) {
+  PriceLog& log = ThePriceLog();
+  if (log.lv != lv || log.run != ZRLVCalculations::RunScope::Of(lv) || log.mode != lv->GetCalculationMode() ||
+      !(log.key == key))
+    return false;
+  // What every child brings for qt, asked as the walk asks it; the child
+  // positions and their class do not change within the pass.
+  ZRLVLeistungsItem* group = GroupItem();
+  PriceWalk walk = NewPriceWalk(key);
+  for (const PriceStep& s : log.steps) {
+    ZRLVLeistungsItem* p = s.child;
+    if (SupplementCounts(p, 0, qt) != s.counted) return false;
+    if (!s.counted) continue;
+    const ZRString code = GetPosArtsString(p);
+    const long pricesMask = calcs->GetSummationRelationPreise(code, p, qt);
+    long mask = pricesMask;
+    if (qt == 5) mask &= calcs->GetSummationRelationKosten(code, p, 5);
+    if (pricesMask != s.pricesMask || mask != s.mask) return false;
+    if (mask == 0) continue;
+    ZRLVCalcItem* calc = p->GetCalculation(-1);
+    if (calc != s.calc) return false;
+    if (!calc) continue;
+    if (Bits(calc->GetGesamtPreis(1, qt)) != s.gp) return false;
+    const ZRLVKostenTable* shares = calc->GetGesamtPreisAnteil(1, qt);
+    if (!shares != !s.shares) return false;
+    if (shares && shares != s.shares) {
+      if (shares->GetCount() != s.shares->GetCount()) return false;
+      for (int i = 0; i < shares->GetCount(); ++i) {
+        const ZRExtendedNumber& a = shares->GetValueAt(i);
+        const ZRExtendedNumber& b = s.shares->GetValueAt(i);
+        if (!ZRKeyEqual(shares->GetKeyAt(i), s.shares->GetKeyAt(i)) || Bits(a) != Bits(b) ||
+            a.GetRawStatus() != b.GetRawStatus())
+          return false;
+      }
+    }
+    const ZRCurrencyNumber gpv = PositionGesamtPreisVTW(*calc, p, group, walk, qt);
+    if (gpv.IsEmpty() != s.gpvEmpty || Bits(gpv.GetValue()) != s.gpv || !(gpv.GetCurrency() == s.gpvCurrency))
+      return false;
+    if (Bits(ZRNumber(calc->GetUrsGp(1, qt))) != s.urs) return false;
+  }
+  for (const PriceLog::Category& k : log.categories) {
+    if (!k.shares) continue;
+    const ZRLVKostenTable* now = Find(EP_ANTEIL, k.c, qt);
+    const bool empty = !now || now->IsEmpty();
+    bool sameStart = false;
+    if (k.startedEmpty) {
+      sameStart = empty;
+    } else if (k.startedAsEnded && now && now->GetCount() == k.shareSum.GetCount()) {
+      sameStart = true;
+      for (int i = 0; sameStart && i < now->GetCount(); ++i)
+        sameStart = ZRKeyEqual(now->GetKeyAt(i), k.shareSum.GetKeyAt(i));
+    }
+    if (!sameStart) return false;
+  }
+  // The sums as the additions leave them: a new entry with the default
+  // status, an entry there keeps its status (and a contract-currency sum
+  // its code when it is the key's).
+  for (const PriceLog::Category& k : log.categories) {
+    if (k.ep) {
+      auto [it, made] = Emplace(m_ep, nullptr, k.c, qt, ZRExtendedNumber(k.epSum));
+      if (!made) it->second = k.epSum;
+    }
+    if (k.shares) Table(EP_ANTEIL, k.c, qt) = k.shareSum;
+    if (k.epv) {
+      auto [it, made] = Emplace(m_epVTW, nullptr, k.c, qt, k.epvSum, key);
+      if (!made) {
+        if (it->second.GetCurrency() == key) it->second.SetNumber(k.epvSum);
+        else it->second = ZRCurrencyNumber(k.epvSum, key);
+      }
+    }
+    if (k.urs) {
+      auto [it, made] = Emplace(m_ursEinheitsPreis, nullptr, k.c, qt, ZRExtendedNumber(k.ursSum));
+      if (!made) it->second = k.ursSum;
+    }
+  }
+  log.qt = qt;
+  log.valid = true;
+  return true;
 }
 
 void ZRLVCalcGroup::MergeTimeSchedule(ZRLVLeistungsItem* child, int from, int to, unsigned char qt, bool vtw,

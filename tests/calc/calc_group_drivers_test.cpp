@@ -534,18 +534,19 @@ TEST_F(GroupDriversInTheRun, CostSummariesFollowTheGroupsEstimateTree) {
   EXPECT_DOUBLE_EQ(Raw(nu->key), Raw(Of(m_group->GetKosten(1, 0), m_nu)));
 }
 
-// ---- the costs of a later quantity type -------------------------------------------------------------------------
+// ---- the costs and price sums of a later quantity type ----------------------------------------------------------
 
-// A group's costs of types 1 and 6 follow from the walk of the type before
-// when every child brings the same. Each case changes one child (or the
-// group) between two runs; after every run each table must hold what a walk
-// of its type on its own gives: the same keys, values and statuses.
+// A group's costs and price sums of types 1 and 6 follow from the walks of
+// the type before when every child brings the same. Each case changes one
+// child (or the group) between two runs; after every run each sum and table
+// must hold what the walks of its type on their own give: the same keys,
+// values, statuses and codes.
 enum class CostCase { Nothing, Quantity1, Quantity6, NoQuantity6, NewCostType, NoLines, ChildGroup };
 
-class GroupCostsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::WithParamInterface<CostCase> {
+class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::WithParamInterface<CostCase> {
  protected:
   static constexpr unsigned char kTypes[] = {0, 1, 6};
-  GroupCostsOfTheTypeBefore() {
+  GroupSumsOfTheTypeBefore() {
     for (unsigned char qt : kTypes) {
       m_pos->SetMenge(qt, ZRNumber(2), 0);
       m_pos2->SetMenge(qt, ZRNumber(3), 0);
@@ -586,23 +587,41 @@ class GroupCostsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing:
   struct Tables {
     std::vector<const ZRLVKostenTable*> found;
     std::vector<ZRLVKostenTable> held;
+    // Per category and type: the price sum (bits and status), the sum in
+    // the contract currency (bits and code) and the Urs sum.
+    std::vector<std::string> sums;
   };
   Tables Snapshot() {
     Tables t;
+    ZRLVCalcGroup* calc = m_group->GetCalcGroup();
     for (const long* c = SumKatBitList; *c; ++c)
-      for (unsigned char qt : kTypes)
-        for (ZRLVKostenTable* table : {m_group->GetKosten(int(*c), qt), m_group->GetKostenProCurrency(int(*c), qt)}) {
+      for (unsigned char qt : kTypes) {
+        const int cat = int(*c);
+        for (ZRLVKostenTable* table : {calc->GetKosten(cat, qt), calc->GetKostenProCurrency(cat, qt),
+                                       calc->GetEinheitsPreisAnteil(cat, qt)}) {
           t.found.push_back(table);
           t.held.push_back(table ? *table : ZRLVKostenTable());
         }
+        const ZRExtendedNumber ep = calc->GetEinheitsPreis(cat, qt);
+        const ZRCurrencyNumber epv = calc->GetEinheitsPreisVTW(cat, qt);
+        t.sums.push_back(std::to_string(std::bit_cast<std::uint64_t>(Raw(ep))) + "/" +
+                         std::to_string(ep.GetRawStatus()) + " " +
+                         std::to_string(std::bit_cast<std::uint64_t>(Raw(epv.GetValue()))) + epv.GetCurrency().c_str() +
+                         " " + std::to_string(std::bit_cast<std::uint64_t>(Raw(calc->GetUrsEinheitsPreis(cat, qt)))));
+      }
     return t;
   }
-  // Each type's walk on its own (the first type of a pass takes nothing).
+  // Each type's walks on their own (the first type of a pass takes nothing).
   void WalkEachTypeAlone() {
     ZRLVCalculations::RunScope run(m_lv);
-    for (unsigned char qt : kTypes) m_group->GetCalcGroup()->CalcKosten(m_lv->GetLVCalculations(), qt, 3, 1, nullptr);
+    ZRLVCalculations* calcs = m_lv->GetLVCalculations();
+    for (unsigned char qt : kTypes) {
+      m_group->GetCalcGroup()->CalcKosten(calcs, qt, 3, 1, nullptr);
+      m_group->GetCalcGroup()->CalcEinheitsPreise(calcs, qt, nullptr);
+    }
   }
   static void ExpectSame(const Tables& a, const Tables& b) {
+    EXPECT_EQ(a.sums, b.sums);
     ASSERT_EQ(a.found.size(), b.found.size());
     for (size_t i = 0; i < a.found.size(); ++i) {
       SCOPED_TRACE(i);
@@ -619,7 +638,7 @@ class GroupCostsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing:
   }
 };
 
-TEST_P(GroupCostsOfTheTypeBefore, EveryTypeHoldsWhatItsOwnWalkGives) {
+TEST_P(GroupSumsOfTheTypeBefore, EveryTypeHoldsWhatItsOwnWalksGive) {
   for (int run = 0; run < 3; ++run) {
     SCOPED_TRACE(run);
     if (run == 1) Change(GetParam());
@@ -630,9 +649,10 @@ TEST_P(GroupCostsOfTheTypeBefore, EveryTypeHoldsWhatItsOwnWalkGives) {
   }
   ASSERT_NE(m_group->GetKosten(1, 6), nullptr);
   EXPECT_FALSE(m_group->GetKosten(1, 6)->IsEmpty());
+  EXPECT_FALSE(m_group->GetCalcGroup()->GetEinheitsPreis(1, 6).IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(OneChildDiffers, GroupCostsOfTheTypeBefore,
+INSTANTIATE_TEST_SUITE_P(OneChildDiffers, GroupSumsOfTheTypeBefore,
                          ::testing::Values(CostCase::Nothing, CostCase::Quantity1, CostCase::Quantity6,
                                            CostCase::NoQuantity6, CostCase::NewCostType, CostCase::NoLines,
                                            CostCase::ChildGroup));
