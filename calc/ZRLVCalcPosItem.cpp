@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalcDiagnostics.h"
 #include "calc/ZRLVCalcKostenAnsatz.h"
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -126,6 +127,22 @@ int ZRLVCalcPosItem::CostSource(ZRGLDItem* gld) const {
   return source;
 }
 
+ZRLV* ZRLVCalcPosItem::EarlierTypeLV(ZRLVCalculations* calc, ZRGLDItem* gld) const {
+  if (gld || !calc || !m_item || !ZRLVCalculations::RunScope::s_takeEarlierTypes) return nullptr;
+  if (&typeid(*m_item) != &typeid(ZRLVPosition) || &typeid(*this) != &typeid(ZRLVCalcPosition) ||
+      &typeid(*calc) != &typeid(ZRAngebotLVCalculations))
+    return nullptr;
+  auto* pos = static_cast<ZRLVPosition*>(m_item);
+  ZRLV* lv = pos->GetLv(0);
+  if (!lv || lv->IsAuftragsLV() || !ZRLVCalculations::RunScope::Of(lv) || korvel::calcdiag::Get().problem)
+    return nullptr;
+  if (pos->GetCalculation(-1) != this || CostSource(nullptr) != 4) return nullptr;
+  // The estimate's tables are those of its calc item of the mode, whatever the quantity type.
+  ZRLVKostenAnsatzRoot* root = RealTree();
+  if (!root || &typeid(*root) != &typeid(ZRLVKostenAnsatzRoot)) return nullptr;
+  return lv;
+}
+
 ZRNumber ZRLVCalcPosItem::VorwertFactor() const {
   ZRNumber f(1);
   if (ZRLVPosItem* p = GetPosItem()) p->CalcMengeWithVorwertFaktorLeistung(f);
@@ -156,7 +173,32 @@ void ZRLVCalcPosItem::CalcGesamtPreise(ZRLVCalculations*, unsigned char qt, ZRGL
 
 void ZRLVCalcPosItem::CalcEKTSums(ZRLVCalculations* calc, unsigned char qt) {
   ZRLVLeistungsItem* s = Service(m_item);
-  StoreValue(m_ektSums, qt, calc && s ? calc->CalcEKTSum(s, 1, qt, 0, nullptr) : ZRExtendedNumber());
+  // A later quantity type of a plain position takes the sum an earlier one
+  // kept (see RunScope::KeptUnitPrice): it reads the same cost table of the
+  // estimate, unchanged while no estimate is valued.
+  using RunScope = ZRLVCalculations::RunScope;
+  RunScope* run = RunScope::s_takeEarlierTypes && s ? RunScope::Of(s->GetLv(0)) : nullptr;
+  RunScope::KeptPlainSum* kept = run ? &run->PlainSumKept() : nullptr;
+  const unsigned long walks = RunScope::EstimateWalks();
+  if (kept && kept->valid && kept->calcItem == this && kept->strategy == calc && kept->type != qt &&
+      kept->walks == walks && kept->mode == s->GetLv(0)->GetCalculationMode() && !korvel::calcdiag::Get().problem &&
+      s->GetCalculation(-1) == this) {
+    StoreValue(m_ektSums, qt, kept->sum);
+    return;
+  }
+  const ZRExtendedNumber sum = calc && s ? calc->CalcEKTSum(s, 1, qt, 0, nullptr) : ZRExtendedNumber();
+  StoreValue(m_ektSums, qt, sum);
+  if (!kept) return;
+  kept->valid = false;
+  ZRLV* lv = EarlierTypeLV(calc, nullptr);
+  if (!lv || walks != RunScope::EstimateWalks()) return;
+  kept->calcItem = this;
+  kept->strategy = calc;
+  kept->mode = lv->GetCalculationMode();
+  kept->type = qt;
+  kept->walks = walks;
+  kept->sum = sum;
+  kept->valid = true;
 }
 
 void ZRLVCalcPosItem::CalcGKTDiffSums(ZRLVCalculations*, unsigned char qt) {
@@ -260,7 +302,9 @@ void ZRLVCalcPosItem::CalcKostenVorwert(ZRLVCalculations*, unsigned char qt, int
 void ZRLVCalcPosItem::CalcKostenKASTree(ZRLVCalculations* calc, unsigned char qt, int x, int y) {
   ZRLVKostenAnsatzRoot* root = RealTree();
   // The estimate keeps one set of values per mode: it is valued once per run.
-  if (root && y != 0) root->CalcKosten(calc, qt, x == 7 ? 0 : x);
+  if (!root || y == 0) return;
+  ZRLVCalculations::RunScope::CountEstimateWalk();
+  root->CalcKosten(calc, qt, x == 7 ? 0 : x);
 }
 
 // ---- getters ------------------------------------------------------------------------------------------------

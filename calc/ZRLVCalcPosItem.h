@@ -129,6 +129,13 @@ class ZRLVCalcPosItem : public ZRLVCalcItem {
   bool BasFromTree() const;
   // The factor of the previous value (starting from 1).
   ZRNumber VorwertFactor() const;
+  // The LV whose open run lets a step of this calc item take the values an
+  // earlier quantity type kept (ZRLVCalculations::RunScope::KeptUnitPrice),
+  // else null: a plain position's calc item of the current mode, of the
+  // plain class, costs from the position's own estimate, an offer LV's
+  // strategy, no GLD node, and no diagnostic running (every message and
+  // trace of a step comes from computing it).
+  ZRLV* EarlierTypeLV(ZRLVCalculations* calc, ZRGLDItem* gld) const;
 
  private:
   enum class ChildKind { KAS_STUNDEN, BAS_MENGEN, BAS_STUNDEN };

@@ -3,16 +3,23 @@
 // roundings (variants, GLD factor, GLD group node), the total-price shares,
 // the Urs total and the unit-price share of one cost type.
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalcDiagnostics.h"
 #include "calc/ZRLVCalcPosItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "calc/ZRLVRefillInOrder.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRScopeExit.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRCurrencyKAW.h"
 #include "positions/ZRLVPosItem.h"
 #include "positions/ZRLVPosition.h"
 #include "support/ZRFastCast.h"
@@ -89,6 +96,33 @@ const ZRString* RunKeyOf(ZRLVItem* item, ZRLVCalculations::RunScope** open = nul
   return run ? &run->KeyVTW(pos) : nullptr;
 }
 
+using RunScope = ZRLVCalculations::RunScope;
+
+// A table's pairs as its block holds them.
+const void* BytesOf(const ZRLVKostenTable& t) { return t.GetPairs().GetData(); }
+std::size_t SizeOf(const ZRLVKostenTable& t) {
+  return sizeof(ZRLVKostenTable::Pair) * static_cast<std::size_t>(t.GetCount());
+}
+bool SameTable(const std::vector<unsigned char>& kept, const ZRLVKostenTable& t) {
+  return kept.size() == SizeOf(t) && (kept.empty() || std::memcmp(kept.data(), BytesOf(t), kept.size()) == 0);
+}
+bool SameBytes(const ZRLVKostenTable& a, const ZRLVKostenTable& b) {
+  return SizeOf(a) == SizeOf(b) && (SizeOf(a) == 0 || std::memcmp(BytesOf(a), BytesOf(b), SizeOf(a)) == 0);
+}
+bool HoldsEmpty(const ZRLVKostenTable& t) {
+  for (const auto& pair : t.GetPairs())
+    if (pair.value.IsEmpty()) return true;
+  return false;
+}
+
+std::uint64_t Bits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); }
+
+// Whether the position's fixed price is the one kept, bit for bit.
+bool SameFixed(const RunScope::KeptUnitPrice& kept, ZRLVPosition& pos) {
+  const ZRCurrencyNumber fixed = pos.GetEinheitsPreisFixed();
+  return kept.fixedBits == Bits(fixed.GetValue()) && kept.fixedCurrency == fixed.GetCurrency();
+}
+
 ZRNumber ShareOf(ZRLVKostenTable* shares, const ZRString& currency) {
   if (!shares) return {};
   const ZRExtendedNumber* v = shares->FindValue(ZRLVKostenartKey(nullptr, nullptr, currency));
@@ -104,6 +138,66 @@ ZRLVPosition* ZRLVCalcPosition::GetPosition() const {
 void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char qt, ZRGLDItem* gld) {
   ZRLVPosition* pos = GetPosition();
   if (!calc || !pos) return;
+  // A later quantity type whose unit price reads what the earlier one's read
+  // stores what that stored: the sum, the shares the sum handed, the price
+  // in the contract currency made from them. Within the run, mode and
+  // strategy, with no estimate valued meanwhile, the position's calc item
+  // reads the same cost tables of its estimate unchanged; the fixed price
+  // is compared bit for bit.
+  ZRLV* lv = gld || !RunScope::s_takeEarlierTypes ? nullptr : pos->GetLv(0);
+  RunScope* run = lv ? RunScope::Of(lv) : nullptr;
+  RunScope::KeptUnitPrice* kept = run ? &run->UnitPriceKept() : nullptr;
+  const unsigned long stamp = kept ? korvel::currency::ChangeStamp() : 0;
+  const unsigned long walks = RunScope::EstimateWalks();
+  if (kept && kept->valid && kept->calcItem == this && kept->strategy == calc && kept->type != qt &&
+      kept->stamp == stamp && kept->walks == walks && kept->mode == lv->GetCalculationMode() &&
+      !korvel::calcdiag::Get().problem && pos->GetCalculation(-1) == this && SameFixed(*kept, *pos)) {
+    ZRLVKostenTable* held = Find(EP_ANTEIL, 1, kept->type);
+    ZRLVKostenTable* target = held ? Find(EP_ANTEIL, 1, qt) : nullptr;
+    // The shares handed to the earlier type are still as handed. A table
+    // holding an empty value is made afresh: the sum leaves a table that
+    // holds its shares byte for byte as it is, empty values too, where a
+    // refill drops them.
+    if (held && SameTable(kept->shares, *held) && !HoldsEmpty(*held) && !(target && HoldsEmpty(*target))) {
+      if (kept->sum.IsEmpty()) {
+        m_ep.erase({1, qt});
+      } else {
+        m_ep[{1, qt}] = kept->sum;
+      }
+      if (!target || !SameBytes(*target, *held))
+        ZRRefillInOrder(Table(EP_ANTEIL, 1, qt), *held,
+                        [](ZRExtendedNumber& value, const ZRExtendedNumber& v) { value = v; });
+      if (!kept->hasAmount) {
+        m_epVTW.erase({1, qt});
+      } else {
+        ZRCurrencyNumber& stored = m_epVTW[{1, qt}];
+        stored.SetNumber(kept->amount);
+        stored.SetCurrency(kept->currency);
+      }
+      return;
+    }
+  }
+  // Kept for a plain position whose estimate's cost tables its sum reads
+  // (with costs per currency, so that the sum hands shares of its own).
+  if (kept) {
+    kept->valid = false;
+    ZRLVKostenTable* costs = nullptr;
+    ZRLVKostenTable* perCurrency = nullptr;
+    if (EarlierTypeLV(calc, gld)) CostTables(this, 1, qt, costs, perCurrency);
+    if (costs && perCurrency && perCurrency->GetCount() > 0) {
+      kept->calcItem = this;
+      kept->strategy = calc;
+      kept->mode = lv->GetCalculationMode();
+      kept->type = qt;
+      kept->stamp = stamp;
+      kept->walks = walks;
+      const ZRCurrencyNumber fixed = pos->GetEinheitsPreisFixed();
+      kept->fixedBits = Bits(fixed.GetValue());
+      kept->fixedCurrency = fixed.GetCurrency();
+    } else {
+      kept = nullptr;
+    }
+  }
   ZRExtendedNumber ep;
   {
     // The EKT sum cross-checks its allocation only while this is set; an
@@ -118,6 +212,23 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
     m_ep[{1, qt}] = ep;
   }
   CalcEinheitsPreiseVTW(calc, qt, gld);
+  // Kept unless the sum noted a problem (its message comes with every sum),
+  // handed no shares, or an estimate was valued or a currency changed
+  // meanwhile.
+  const ZRLVKostenTable* shares = kept ? Find(EP_ANTEIL, 1, qt) : nullptr;
+  if (!shares || korvel::calcdiag::Get().problem || walks != RunScope::EstimateWalks() ||
+      stamp != korvel::currency::ChangeStamp())
+    return;
+  kept->sum = ep;
+  auto it = m_epVTW.find({1, qt});
+  kept->hasAmount = it != m_epVTW.end();
+  if (kept->hasAmount) {
+    kept->amount = it->second.GetValue();
+    kept->currency = it->second.GetCurrency();
+  }
+  const auto* bytes = static_cast<const unsigned char*>(BytesOf(*shares));
+  kept->shares.assign(bytes, bytes + SizeOf(*shares));
+  kept->valid = true;
 }
 
 void ZRLVCalcPosition::CalcEinheitsPreiseVTW(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {

@@ -16,7 +16,9 @@
 // all subcontractor LVs share one, as do all previous-value LVs; a plain LV
 // has none. Copies take over the tables (the order kind all four).
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
@@ -199,6 +201,55 @@ class ZRLVCalculations {
     // for the two texts asked last while no currency changes.
     double RateOfKeptText(const ZRString& text);
 
+    // The estimates valued so far, in any run or none:
+    // ZRLVCalcPosItem::CalcKostenKASTree counts each walk before it starts.
+    // An estimate's cost tables change only in its walk, which runs at a
+    // position's first quantity type.
+    static unsigned long EstimateWalks() { return s_estimateWalks; }
+    static void CountEstimateWalk() { ++s_estimateWalks; }
+    // The unit price a plain position's calc item made for one quantity type
+    // (calc/ZRLVCalcPosition.cpp) and what it read: its estimate's cost
+    // tables of the mode (unchanged while no estimate is valued), its fixed
+    // price (bit for bit), the strategy and the currencies' change stamp;
+    // the allocations, the final sheet and the contract-currency key are the
+    // run's. A later quantity type of the position that reads the same has
+    // the same sum, shares and contract-currency price, and takes them. The
+    // types of a position follow each other, so one is kept.
+    struct KeptUnitPrice {
+      const void* calcItem = nullptr;
+      const void* strategy = nullptr;
+      int mode = -1;
+      unsigned char type = 0;
+      unsigned long stamp = 0;
+      unsigned long walks = 0;
+      std::uint64_t fixedBits = 0;
+      ZRString fixedCurrency;
+      bool valid = false;
+      // What it stored: the sum, the contract-currency price (when
+      // present) and the share table as its block holds it.
+      ZRExtendedNumber sum;
+      bool hasAmount = false;
+      ZRNumber amount;
+      ZRString currency;
+      std::vector<unsigned char> shares;
+    };
+    KeptUnitPrice& UnitPriceKept() { return m_unitPrice; }
+    // The plain EKT sum of such a calc item for one quantity type: it reads
+    // only the same cost table of the estimate.
+    struct KeptPlainSum {
+      const void* calcItem = nullptr;
+      const void* strategy = nullptr;
+      int mode = -1;
+      unsigned char type = 0;
+      unsigned long walks = 0;
+      bool valid = false;
+      ZRExtendedNumber sum;
+    };
+    KeptPlainSum& PlainSumKept() { return m_plainSum; }
+    // Whether a later quantity type takes what an earlier one kept (the
+    // tests compare the values with this off).
+    static inline bool s_takeEarlierTypes = true;
+
    private:
     // The EKT sum keeps what it may answer again in the run's answers.
     friend class ZRLVCalculations;
@@ -208,6 +259,9 @@ class ZRLVCalculations {
     ZRLV* m_lv;
     RunScope* m_outer;
     std::unique_ptr<Answers> m_answers;
+    static inline unsigned long s_estimateWalks = 0;
+    KeptUnitPrice m_unitPrice;
+    KeptPlainSum m_plainSum;
   };
 
   // ---- helpers of the sum maps ----------------------------------------------------------------------

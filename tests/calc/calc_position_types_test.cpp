@@ -1,0 +1,129 @@
+// A position's later quantity types take the unit price and plain EKT sum
+// an earlier type of the same run kept when they read the same: every value
+// of every type is what computing each type gives, bit for bit.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalcPosItem.h"
+#include "calc/ZRLVCalculations.h"
+#include "common/CostFixture.h"
+#include "platform/ZRCurrencyConversionManager.h"
+
+namespace korvel::test {
+namespace {
+
+std::uint64_t Bits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); }
+
+// Every value a position's calc item holds for the quantity types of an
+// offer LV, as text with raw bits.
+std::string ValuesOf(ZRLVPosition* pos) {
+  std::string out;
+  auto number = [&out](const char* what, const ZRExtendedNumber& v) {
+    out += std::string(what) + "=" + std::to_string(Bits(v)) + "/" + std::to_string(v.GetRawStatus()) + " ";
+  };
+  auto currency = [&out](const char* what, const ZRCurrencyNumber& v) {
+    out += std::string(what) + "=" + std::to_string(Bits(v.GetValue())) + ":" + std::string(v.GetCurrency()) + " ";
+  };
+  auto table = [&out](const char* what, ZRLVKostenTable* t) {
+    out += std::string(what) + "[";
+    for (int i = 0; t && i < t->GetCount(); ++i) {
+      const ZRLVKostenartKey& key = t->GetKeyAt(i);
+      out += std::to_string(reinterpret_cast<std::uintptr_t>(key.GetParent())) + "," +
+             std::to_string(reinterpret_cast<std::uintptr_t>(key.GetKostenart())) + "," +
+             std::string(key.GetCurrencyStr()) + "=" + std::to_string(Bits(t->GetValueAt(i))) + "/" +
+             std::to_string(t->GetValueAt(i).GetRawStatus()) + ";";
+    }
+    out += t ? "] " : "none] ";
+  };
+  auto* calc = pos->GetCalculation(-1);
+  for (unsigned char qt : {0, 1, 6}) {
+    out += "qt" + std::to_string(qt) + ": ";
+    number("ep", calc->GetEinheitsPreis(1, qt));
+    number("ekt", calc->GetEKTSum(1, qt));
+    number("gp", calc->GetGesamtPreis(1, qt));
+    currency("epVTW", calc->GetEinheitsPreisVTW(1, qt));
+    currency("gpVTW", calc->GetGesamtPreisVTW(1, qt));
+    table("epShares", calc->GetEinheitsPreisAnteil(1, qt));
+    table("gpShares", calc->GetGesamtPreisAnteil(1, qt));
+  }
+  return out;
+}
+
+class PositionTypes : public CostFixture {
+ protected:
+  PositionTypes() : CostFixture(LvKind::Angebot) {
+    m_lv->realCalc = true;
+    theCurrencyConversionManager.SetDecimals("EUR", 2, 2);
+    // Both positions priced by their own estimates, one of them in two currencies.
+    MoveInternPositionOut();
+    m_pos->SetMenge(0, ZRNumber(2), 0);
+    m_pos2->SetMenge(0, ZRNumber(3), 0);
+    m_polierLine->SetMenge(ZRNumber(1), 0);
+    m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(50), "EUR"), 0);
+    LineOn(m_pos2, m_nu, 1)->SetAnsatz(ZRCurrencyNumber(ZRNumber(7), "EUR"), 0);
+    m_lohn->SetZuschlag(ZRNumber(10));
+    m_mat->SetZuschlag(ZRNumber(4));
+  }
+  ~PositionTypes() override { ZRLVCalculations::RunScope::s_takeEarlierTypes = true; }
+
+  // The values of both positions after a run with later types taking what
+  // an earlier one kept, or computing every type.
+  std::string Run(bool take) {
+    ZRLVCalculations::RunScope::s_takeEarlierTypes = take;
+    m_lv->MustRecalc(m_lv, 5129, nullptr);
+    ZRLVCalculations::RunScope::s_takeEarlierTypes = true;
+    return ValuesOf(m_pos) + "| " + ValuesOf(m_pos2);
+  }
+};
+
+}  // namespace
+
+TEST_F(PositionTypes, EveryQuantityTypeHoldsWhatComputingItGivesWhateverDiffersBetweenTheTypes) {
+  struct Case {
+    const char* what;
+    std::function<void()> apply;
+  };
+  // The cases apply in turn, each changing one input of the types.
+  const std::vector<Case> cases = {
+      {"the same quantity for every type", [] {}},
+      {"a quantity per type",
+       [&] {
+         m_pos->SetMenge(1, ZRNumber(4.125), 0);
+         m_pos->SetMenge(6, ZRNumber(-0.5), 0);
+       }},
+      {"a calculation quantity from a record",
+       [&] {
+         Record(m_pos2, 3, ZRFormulaNumber(ZRNumber(6.5)));
+         m_pos2->SetBasisdatenMengenReferenz(ZRNumber(3));
+       }},
+      {"a fixed price", [&] { m_pos2->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(10), ZRString("CHF")), ZRString()); }},
+      {"a factor", [&] { m_pos->SetFaktor(ZRNumber(0.5)); }},
+      {"a contract currency", [&] { m_pos->SetKeyVTW("CHF"); }},
+      {"an estimate changed between runs", [&] { m_chfLine->SetMenge(ZRNumber(3), 0); }},
+      {"a variant for types 0 and 1",
+       [&] {
+         m_pos2->SetVariantpos(m_pos, 0);
+         m_lv->SetCalcWithVariantPos(1);
+       }},
+      {"no fixed price again", [&] { m_pos2->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(), ZRString()); }},
+      {"a surcharge position", [&] { ASSERT_EQ(m_pos2->SetFlag(6, 'A'), 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.apply();
+    const std::string computed = Run(false);
+    // Taken twice: from tables filled by computing, then by taking.
+    EXPECT_EQ(Run(true), computed);
+    EXPECT_EQ(Run(true), computed);
+    EXPECT_EQ(Run(false), computed);
+  }
+}
+
+}  // namespace korvel::test
