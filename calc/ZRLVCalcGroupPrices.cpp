@@ -19,6 +19,7 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVGroup.h"
+#include "positions/ZRLVPosition.h"
 #include "support/ZRFastCast.h"
 
 namespace {
@@ -389,7 +390,13 @@ void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
       std::max(korvel::calcwalk::BytesUpTo(*this, m_gp), korvel::calcwalk::BytesUpTo(*this, m_abw.InPlace())),
       [](const ZRLVCalcGroup& child) { korvel::calcwalk::PrefetchBlock(child.m_gp); });
   ForEachChild(group, [&](ZRLVLeistungsItem* child) {
-    if (!child || !counts(child)) return;
+    if (!child) return;
+    // Most children are plain positions without either deviation: they add
+    // nothing to either sum, counted or not, so whether they count is not
+    // asked.
+    if (&typeid(*child) == &typeid(ZRLVPosition) && static_cast<ZRLVPosition*>(child)->HasNoDeviationsInPlace(qt))
+      return;
+    if (!counts(child)) return;
     // A child group answers from its calc group: look that up once for both
     // sums (a calc group of this class without the virtual calls).
     if (const ZRLVCalcGroup* cg = ChildCalcGroup(child)) {

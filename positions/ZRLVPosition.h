@@ -165,6 +165,11 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   ZRString GetZuschlagsPosOrdnungsZahlWithoutPreInfo() override;
   // The award-factor share of the total price; empty for none.
   ZRNumber GetAbweichungAAF(int, MengenTyp qt) override;
+  // True when this position, exactly of this class, answers neither deviation
+  // of qt (both getters empty), read from what it keeps: no fixed price,
+  // factor 1 or none, and a finite total or none. False may still mean none:
+  // then the getters are to be asked. A parent group sums them per child.
+  bool HasNoDeviationsInPlace(MengenTyp qt) const;
   // Removes (1) or adds (0) the position's amounts in the supplement sums of
   // its claim type.
   virtual void SetSummeNt(int remove);

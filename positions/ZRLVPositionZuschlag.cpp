@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "calc/ZRLVCalcPosItem.h"
+#include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRScopeExit.h"
@@ -290,6 +291,28 @@ ZRNumber ZRLVPosition::GetAbweichungAAF(int, MengenTyp qt) {
   if (!gp.IsEmpty() && !x.IsEmpty() && !gp.IsZero() && !x.IsZero()) d = gp - x;
   if (!d.IsEmpty() && d.IsZero()) return {};
   return d;
+}
+
+bool ZRLVPosition::HasNoDeviationsInPlace(MengenTyp qt) const {
+  if (&typeid(*this) != &typeid(ZRLVPosition)) return false;
+  // GetAbweichungEPFest: no fixed price, no deviation.
+  if (!m_rare->einheitsPreisFixed.IsEmpty()) return false;
+  // GetAbweichungAAF with the breakdown inactive: the factor as it reads it.
+  const ZRFormulaNumber& factor = m_rare->faktor;
+  const ZRNumber f = factor.IsValid() ? ZRNumber(factor) : ZRNumber(1);
+  if (f.IsEmpty() || f.GetRawValue() != 1.0) return false;
+  ZRLV* lv = GetLv(0);
+  if (!lv || lv->IsGLDActive()) return false;
+  // The total as GetCalculation(-1) finds it, only when that item is made
+  // already (the getter would make it) and is the one its factory makes.
+  const ZRLVCalcValuesOfLVItem* values = GetCalcValues();
+  const int mode = lv->GetCalculationMode();
+  const ZRLVCalcItem* calc = values && mode >= 0 ? values->GetAt(mode) : nullptr;
+  if (!calc || &typeid(*calc) != &typeid(ZRLVCalcPosition)) return false;
+  // Factor 1 leaves a finite total as it is (difference 0) and no total
+  // gives no difference: both answer empty.
+  const ZRNumber gp = calc->ZRLVCalcItem::GetGesamtPreis(1, qt);
+  return gp.IsEmpty() || std::isfinite(gp.GetRawValue());
 }
 
 void ZRLVPosition::SetSummeNt(int remove) {

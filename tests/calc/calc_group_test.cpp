@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -898,6 +901,72 @@ TEST_F(GroupPrices, DeviationsSumTheChildGroupsThatCountInChildOrder) {
     Calc()->CalcAbweichungEPFest(0);
     EXPECT_EQ(Raw(Calc()->GetAbweichungAAF(0)), Raw(aaf));
     EXPECT_EQ(Raw(Calc()->GetAbweichungEPFest(0)), Raw(epFest));
+  }
+  Lv()->SetFilterState(0);
+}
+
+TEST_F(GroupPrices, DeviationsSumThePositionsThatCountAsTheirGettersAnswer) {
+  // Near-copies of one group of positions; in each case the third child differs.
+  struct Case {
+    const char* name;
+    double factor;  // 0: none
+    bool fixed;     // a fixed unit price
+    double gp;
+    bool noTotal;
+    bool derived;     // a kind derived from the plain position
+    bool filtered;  // the LV filtered and this child out of the filter: it does not count
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"plain", 0, false, 100, false, false, false},          {"factor 1", 1, false, 100, false, false, false},
+      {"factor 2", 2, false, 100, false, false, false},       {"fixed price", 0, true, 100, false, false, false},
+      {"fixed price, factor 2", 2, true, 100, false, false, false},
+      {"no total", 1, false, 0, true, false, false},          {"infinite total", 1, false, inf, false, false, false},
+      {"infinite total, factor 2", 2, false, inf, false, false, false},
+      {"derived, factor 2", 2, false, 100, false, true, false},
+      {"derived, fixed price", 0, true, 100, false, true, false},
+      {"out of the filter", 0, false, 100, false, false, true},
+      {"out of the filter, fixed price, factor 2", 2, true, 100, false, false, true},
+  };
+  auto bits = [](const ZRNumber& n) { return n.IsEmpty() ? std::uint64_t{0} : std::bit_cast<std::uint64_t>(n.GetRawValue()); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRLVGroup* g = Tree().AddGroup(Tree().Root());
+    std::vector<ZRLVPosition*> children;
+    for (int i = 0; i < 4; ++i) {
+      const bool varied = i == 2;
+      ZRLVPosition* p = varied && c.derived ? new CodedPosition() : new ZRLVPosition();
+      Tree().Add(g, p);
+      const double factor = varied ? c.factor : (i == 0 ? 1.5 : 0);
+      if (factor != 0) p->SetFaktor(ZRFormulaNumber(N(factor)));
+      if (varied && c.filtered) p->SetTreeFilterState(0);
+      if (varied ? c.fixed : i == 0) p->SetEinheitsPreisFixed(ZRCurrencyNumber(N(7), "EUR"), ZRString());
+      p->SetMenge(0, N(3), 0);
+      ZRLVCalcItem* calc = p->GetCalculation(-1);
+      calc->SetEinheitsPreis(1, 0, ZRExtendedNumber(N(2 + i)));
+      if (!varied || !c.noTotal) {
+        const double gp = varied ? c.gp : 10.0 * (i + 1);
+        calc->SetGesamtPreis(1, 0, ZRExtendedNumber(std::isfinite(gp) ? N(gp) : ZRNumber::FromRaw(gp)));
+      }
+      children.push_back(p);
+    }
+    // What each child that counts answers of itself, added in child order.
+    Lv()->SetFilterState(c.filtered ? 1 : 0);
+    ZRNumber aaf, epFest;
+    int counted = 0;
+    for (ZRLVPosition* p : children) {
+      if (!p->IsPartOfGesamtsummePreise(Lv()->GetLVCalculations(), 0, 0, 1, 1, c.filtered ? 1 : 0, 0)) continue;
+      ++counted;
+      aaf = aaf + p->GetAbweichungAAF(1, 0);
+      epFest = epFest + p->GetAbweichungEPFest(1, 0);
+    }
+    EXPECT_EQ(counted, c.filtered ? 3 : 4);
+    EXPECT_FALSE(epFest.IsEmpty());
+    Calc(g)->SetGesamtPreis(1, 0, ZRExtendedNumber(N(1)));
+    Calc(g)->CalcAbweichungAAF(0);
+    Calc(g)->CalcAbweichungEPFest(0);
+    EXPECT_EQ(bits(Calc(g)->GetAbweichungAAF(0)), bits(aaf));
+    EXPECT_EQ(bits(Calc(g)->GetAbweichungEPFest(0)), bits(epFest));
   }
   Lv()->SetFilterState(0);
 }
