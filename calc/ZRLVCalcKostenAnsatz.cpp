@@ -285,8 +285,12 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
   WalkLine(walk, line, isRoot, Above());
   if (walk.places && places.next > places.keptCount) m_places = places.Grown();
   if (isRoot) {
-    EndCycle(m_kosten.get());
-    EndCycle(m_kostenProCurrency.get());
+    // A map whose pairs the walk all filled again keeps them all.
+    if (!walk.places || !m_kosten || !places.AllFilled(places.filledCosts, m_kosten->GetCount()))
+      EndCycle(m_kosten.get());
+    if (!walk.places || !m_kostenProCurrency ||
+        !places.AllFilled(places.filledPerCurrency, m_kostenProCurrency->GetCount()))
+      EndCycle(m_kostenProCurrency.get());
     if (itl) {
       EndCycle(Dist(DK_KOSTEN, qt));
       EndCycle(Dist(DK_PER_CURRENCY, qt));
@@ -370,12 +374,15 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
       if (child && takesPart(child)) WalkLine(walk, child, child == m_rootLine, Above());
     }
   }
+  const bool rezept = line->GetRezept() != nullptr;
+  // This line's own steps below add by other roads than the leaf lines'.
+  if (walk.places && (rezept || !isRoot)) walk.places->others = true;
   // Quantity type 9 never touches the plain maps: its costs go to scratch
   // maps and only its distributed maps keep them.
   ZRLVKostenTable scratchCosts, scratchPerCurrency;
   ZRLVKostenTable& costs = qt == 9 ? scratchCosts : Create(m_kosten);
   ZRLVKostenTable& perCurrency = qt == 9 ? scratchPerCurrency : Create(m_kostenProCurrency);
-  if (line->GetRezept()) {
+  if (rezept) {
     CalcKostenKASItemRezepte(line, lv, walk.calcs, qt, walk.kind);
   } else if (!isRoot) {
     // The line's children are not changed by valuing it: asked once. A

@@ -41,6 +41,20 @@ struct Places {
   std::size_t keptCount = 0;
   std::size_t next = 0;  // the walk's next addition
   std::uint8_t fresh[kFresh];  // the places of additions from keptCount on
+  // A run empties the values of the root's maps before its walk and drops
+  // the pairs left empty after it. The leaf lines that add at their places
+  // count the pairs whose value they found empty (each pair once: a finite
+  // sum stays present) and their additions. When every addition of the walk
+  // was such a one (none by another road, no sum that was not finite:
+  // others), a count equal to a map's size means no pair is left empty.
+  std::size_t filledPerCurrency = 0;
+  std::size_t filledCosts = 0;
+  std::size_t inPlace = 0;
+  bool others = false;
+  // Whether the pairs of the walk's maps are all present again, counted as above.
+  bool AllFilled(std::size_t filled, int size) const {
+    return !others && inPlace == next && filled == static_cast<std::size_t>(size);
+  }
 
   // Takes the places of a block (null: none).
   void Keep(std::uint8_t* block) {

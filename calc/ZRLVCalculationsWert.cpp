@@ -68,6 +68,23 @@ long DistributionKind(const ZRKostenart* k) { return k && k->IsWh() ? 2 : 1; }
   to = ZRNumber::FromRaw(r);
 }
 
+// AddInto that counts the additions that found the value empty (filled),
+// as long as the sum is finite; answers false where it was not (the value
+// then is as AddInto leaves it, and may be empty).
+[[gnu::always_inline]] inline bool FillInto(ZRNumber& to, const ZRNumber& number, std::size_t& filled) {
+  const double m = to.GetRawValue();
+  const double x = number.GetRawValue();
+  const bool wasEmpty = m != m;
+  const double r = wasEmpty ? x : m + x;
+  if (!std::isfinite(r)) [[unlikely]] {
+    to += number;
+    return false;
+  }
+  to = ZRNumber::FromRaw(r);
+  filled += wasEmpty;
+  return true;
+}
+
 // AddValue with the search starting at lower, for keys entered in
 // ascending order: every pair before lower has a smaller key than this one.
 // The first `probe` pairs from lower are looked at one by one (a key with
@@ -110,6 +127,13 @@ int AddFrom(ZRLVCostMap& c, int lower, const ZRLVKostenartKey& key, const ZRExte
 }
 
 using korvel::calcline::Places;
+
+// SetWert of a leaf line of the common road (which has no rare part, so it
+// is kept in place; the setter itself otherwise).
+[[gnu::always_inline]] inline void StoreLeafWert(ZRLVKostenAnsatzItem* line, const ZRNumber& value) {
+  if (!line->SetWertWithoutRarePart(value)) [[unlikely]]
+    line->ZRLVKostenAnsatzItem::SetWert(ZRExtendedNumber(value));
+}
 
 // AddFrom as one addition of a walk with places: the pair at the place this
 // addition found its key at in the walk before is taken when it holds the
@@ -443,10 +467,19 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
               lineKey == costPairs[at[6]].key;
     }
     if (found) {
-      for (int i = 0; i < 6; ++i) AddInto(c.GetValueAt(at[i]), i % 2 == 0 ? n1 : n2);
-      line->ZRLVKostenAnsatzItem::SetWert(ZRExtendedNumber(stored));
-      AddInto(costs.GetValueAt(at[6]), entered);
+      // Every place lies within its map (checked above): the pairs are
+      // written in place, as the maps are the caller's to change.
+      ZRLVCostMap::Pair* const into = const_cast<ZRLVCostMap::Pair*>(pairs);
+      std::size_t& filled = places->filledPerCurrency;
+      const bool finite = FillInto(into[at[0]].value, n1, filled) & FillInto(into[at[1]].value, n2, filled) &
+                          FillInto(into[at[2]].value, n1, filled) & FillInto(into[at[3]].value, n2, filled) &
+                          FillInto(into[at[4]].value, n1, filled) & FillInto(into[at[5]].value, n2, filled);
+      StoreLeafWert(line, stored);
+      const bool enteredFinite =
+          FillInto(const_cast<ZRLVCostMap::Pair*>(costPairs)[at[6]].value, entered, places->filledCosts);
+      if (!finite || !enteredFinite) [[unlikely]] places->others = true;
       places->next += 7;
+      places->inPlace += 7;
       return true;
     }
   }
@@ -458,7 +491,7 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
   lower = AddFrom(c, lower, keys[3], n2, kNear, places);
   lower = AddFrom(c, lower, keys[4], n1, 0, places);
   AddFrom(c, lower, keys[5], n2, kNear, places);
-  line->ZRLVKostenAnsatzItem::SetWert(ZRExtendedNumber(stored));
+  StoreLeafWert(line, stored);
   if (enters && stored.IsEmpty()) entered = line->ZRLVKostenAnsatzItem::GetWert();
   AddFrom(costs, 0, lineKey, entered, 0, places);
   return true;

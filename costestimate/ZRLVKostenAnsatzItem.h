@@ -305,6 +305,14 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   virtual ZRExtendedNumber GetEigenanteil();
   ZRExtendedNumber GetEigenanteilMenge();
   virtual void SetWert(const ZRExtendedNumber& v);
+  // SetWert of a line without rare part, in place: with the ATF 1 the
+  // quotient SetWert keeps is the value itself, bit for bit (an empty value
+  // stays empty). A line with a rare part keeps nothing and answers false.
+  bool SetWertWithoutRarePart(const ZRNumber& v) {
+    if (m_extras.Exists()) return false;
+    m_calcWert = v.IsEmpty() ? ZRNumber() : v;
+    return true;
+  }
 
   // ---- shares through internal positions ----------------------------------------------------------
   ZRNumber GetAnteiligeMenge(unsigned char qt, int mode);

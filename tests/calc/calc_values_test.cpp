@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -193,16 +194,19 @@ class AwardPosition : public ZRLVPosition {
 // its interned index, rate and currency-type text): every leaf line must
 // come out as the strategy's own step values it alone, and the estimate's
 // per-currency map as those steps enter it, bit for bit, also after a rate
-// changed between two runs.
+// changed between two runs, and after a line went or came between them
+// (a key no line reaches any more leaves the maps).
 // The last line of a case differs from the others as its kind tells.
 enum class Last { Plain, PerformanceFactor, ZeroPerformanceFactor, TypeOfTheCostType, FactorOfTheCostType,
                   OtherMultiplicity, NoQuantity };
+enum class Between { Nothing, LastLineGoes, FirstLineGoes, LineComes };
 struct WalkCase {
   const char* name;
   std::vector<const char*> currencies;  // per line, in the order of the walk
   bool subLines;        // the lines after the first hang under the first
   bool ownPositionRef;  // the second line names a position of its own (with its own award factor)
   Last last = Last::Plain;
+  Between between = Between::Nothing;  // what changes in the tree after the first run
 };
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
@@ -255,6 +259,29 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
   auto bits = [](const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); };
   for (double chf : {kChfRate, 1.3125}) {
     SCOPED_TRACE(chf);
+    if (chf != kChfRate) {
+      ZRLVKostenAnsatzItem* goes = nullptr;
+      switch (c.between) {
+        case Between::Nothing: break;
+        case Between::LastLineGoes: goes = lines.back(); break;
+        case Between::FirstLineGoes: goes = lines.front(); break;
+        case Between::LineComes: {
+          ZRLVKostenAnsatzItem* line = Line(root, m_polier);
+          line->SetMenge(ZRNumber(2.25), 0);
+          line->SetAnsatz(ZRCurrencyNumber(ZRNumber(7.5), "CHF"), 0);
+          line->SetFaktorType('F');
+          line->SetFaktor(ZRFormulaNumber(ZRNumber(1.1)));
+          lines.push_back(line);
+          break;
+        }
+      }
+      if (goes) {
+        lines.erase(std::find(lines.begin(), lines.end(), goes));
+        ZRNode* parent = goes->ZRNode::GetParent();
+        parent->RemoveChildAt(parent->IndexOfChild(goes), 1);
+        first = lines.front();
+      }
+    }
     theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(chf));
     m_lv->MustRecalc(m_lv, 5129, nullptr);
     ZRLVCalcItem* calc = root->GetCalculation(-1);
@@ -310,7 +337,13 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"FactorOfTheCostType", {"EUR", "CHF", "EUR", "CHF"}, false, false,
                                Last::FactorOfTheCostType},
                       WalkCase{"OtherMultiplicity", {"EUR", "CHF", "EUR", "CHF"}, false, false, Last::OtherMultiplicity},
-                      WalkCase{"NoQuantity", {"EUR", "CHF", "EUR", "CHF"}, false, false, Last::NoQuantity}));
+                      WalkCase{"NoQuantity", {"EUR", "CHF", "EUR", "CHF"}, false, false, Last::NoQuantity},
+                      WalkCase{"LastLineGoes", {"CHF", "CHF", "CHF"}, false, false, Last::Plain, Between::LastLineGoes},
+                      WalkCase{"FirstLineGoes", {"CHF", "CHF", "CHF"}, false, false, Last::Plain,
+                               Between::FirstLineGoes},
+                      WalkCase{"LineComes", {"CHF", "EUR", "CHF"}, false, false, Last::Plain, Between::LineComes},
+                      WalkCase{"SubLineGoes", {"CHF", "CHF", "CHF", "CHF"}, true, false, Last::Plain,
+                               Between::LastLineGoes}));
 
 TEST_F(CalcValues, EmptyInputsAwardFactorsAndCurrencies) {
   ZRLVCostMap c;
