@@ -180,9 +180,8 @@ void ZRLVCalcPosItem::CalcEKTSums(ZRLVCalculations* calc, unsigned char qt) {
   RunScope* run = RunScope::s_takeEarlierTypes && s ? RunScope::Of(s->GetLv(0)) : nullptr;
   RunScope::KeptPlainSum* kept = run ? &run->PlainSumKept() : nullptr;
   const unsigned long walks = RunScope::EstimateWalks();
-  if (kept && kept->valid && kept->calcItem == this && kept->strategy == calc && kept->type != qt &&
-      kept->walks == walks && kept->mode == s->GetLv(0)->GetCalculationMode() && !korvel::calcdiag::Get().problem &&
-      s->GetCalculation(-1) == this) {
+  if (kept && kept->OfEarlierType(this, calc, s->GetLv(0)->GetCalculationMode(), qt, walks) &&
+      !korvel::calcdiag::Get().problem && s->GetCalculation(-1) == this) {
     StoreValue(m_ektSums, qt, kept->sum);
     return;
   }
@@ -192,11 +191,7 @@ void ZRLVCalcPosItem::CalcEKTSums(ZRLVCalculations* calc, unsigned char qt) {
   kept->valid = false;
   ZRLV* lv = EarlierTypeLV(calc, nullptr);
   if (!lv || walks != RunScope::EstimateWalks()) return;
-  kept->calcItem = this;
-  kept->strategy = calc;
-  kept->mode = lv->GetCalculationMode();
-  kept->type = qt;
-  kept->walks = walks;
+  kept->Keep(this, calc, lv->GetCalculationMode(), qt, walks);
   kept->sum = sum;
   kept->valid = true;
 }

@@ -149,8 +149,7 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
   RunScope::KeptUnitPrice* kept = run ? &run->UnitPriceKept() : nullptr;
   const unsigned long stamp = kept ? korvel::currency::ChangeStamp() : 0;
   const unsigned long walks = RunScope::EstimateWalks();
-  if (kept && kept->valid && kept->calcItem == this && kept->strategy == calc && kept->type != qt &&
-      kept->stamp == stamp && kept->walks == walks && kept->mode == lv->GetCalculationMode() &&
+  if (kept && kept->OfEarlierType(this, calc, lv->GetCalculationMode(), qt, walks) && kept->stamp == stamp &&
       !korvel::calcdiag::Get().problem && pos->GetCalculation(-1) == this && SameFixed(*kept, *pos)) {
     ZRLVKostenTable* held = Find(EP_ANTEIL, 1, kept->type);
     ZRLVKostenTable* target = held ? Find(EP_ANTEIL, 1, qt) : nullptr;
@@ -185,12 +184,8 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
     ZRLVKostenTable* perCurrency = nullptr;
     if (EarlierTypeLV(calc, gld)) CostTables(this, 1, qt, costs, perCurrency);
     if (costs && perCurrency && perCurrency->GetCount() > 0) {
-      kept->calcItem = this;
-      kept->strategy = calc;
-      kept->mode = lv->GetCalculationMode();
-      kept->type = qt;
+      kept->Keep(this, calc, lv->GetCalculationMode(), qt, walks);
       kept->stamp = stamp;
-      kept->walks = walks;
       const ZRCurrencyNumber fixed = pos->GetEinheitsPreisFixed();
       kept->fixedBits = Bits(fixed.GetValue());
       kept->fixedCurrency = fixed.GetCurrency();

@@ -207,6 +207,27 @@ class ZRLVCalculations {
     // position's first quantity type.
     static unsigned long EstimateWalks() { return s_estimateWalks; }
     static void CountEstimateWalk() { ++s_estimateWalks; }
+    // The step of a calc item that kept what it computed for one quantity
+    // type: a later type of the same calc item, strategy and mode, with no
+    // estimate valued since, may take it.
+    struct KeptStep {
+      const void* calcItem = nullptr;
+      const void* strategy = nullptr;
+      int mode = -1;
+      unsigned char type = 0;
+      unsigned long walks = 0;
+      bool valid = false;
+      bool OfEarlierType(const void* item, const void* calc, int m, unsigned char qt, unsigned long w) const {
+        return valid && calcItem == item && strategy == calc && type != qt && walks == w && mode == m;
+      }
+      void Keep(const void* item, const void* calc, int m, unsigned char qt, unsigned long w) {
+        calcItem = item;
+        strategy = calc;
+        mode = m;
+        type = qt;
+        walks = w;
+      }
+    };
     // The unit price a plain position's calc item made for one quantity type
     // (calc/ZRLVCalcPosition.cpp) and what it read: its estimate's cost
     // tables of the mode (unchanged while no estimate is valued), its fixed
@@ -215,16 +236,10 @@ class ZRLVCalculations {
     // run's. A later quantity type of the position that reads the same has
     // the same sum, shares and contract-currency price, and takes them. The
     // types of a position follow each other, so one is kept.
-    struct KeptUnitPrice {
-      const void* calcItem = nullptr;
-      const void* strategy = nullptr;
-      int mode = -1;
-      unsigned char type = 0;
+    struct KeptUnitPrice : KeptStep {
       unsigned long stamp = 0;
-      unsigned long walks = 0;
       std::uint64_t fixedBits = 0;
       ZRString fixedCurrency;
-      bool valid = false;
       // What it stored: the sum, the contract-currency price (when
       // present) and the share table as its block holds it.
       ZRExtendedNumber sum;
@@ -236,13 +251,7 @@ class ZRLVCalculations {
     KeptUnitPrice& UnitPriceKept() { return m_unitPrice; }
     // The plain EKT sum of such a calc item for one quantity type: it reads
     // only the same cost table of the estimate.
-    struct KeptPlainSum {
-      const void* calcItem = nullptr;
-      const void* strategy = nullptr;
-      int mode = -1;
-      unsigned char type = 0;
-      unsigned long walks = 0;
-      bool valid = false;
+    struct KeptPlainSum : KeptStep {
       ZRExtendedNumber sum;
     };
     KeptPlainSum& PlainSumKept() { return m_plainSum; }
