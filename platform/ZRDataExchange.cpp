@@ -777,19 +777,32 @@ void ZRDataExchange::BindLong(const StoreAt& at, const void* data, std::size_t n
   if (StoreParamOf(d, table, column, at)) StoreBytes(at, data, n, text);
 }
 
+namespace {
+
+// The store of the table of an expected column `d` (ExpectedStore's
+// answer) when its statement and its bindings between rows are ready for the
+// short way, with the column's parameter in `p`; null: the whole way.
+[[gnu::always_inline]] inline const ZRDataExchange::TableStore* ReadyStore(const ZRDataExchange::TableStore* storeTo,
+                                                                         const ColumnDecl* d, int& p) {
+  if (!d) [[unlikely]] return nullptr;
+  const ZRDataExchange::TableStore& ts = storeTo[d->tableIdx];
+  if (!ts.bindings || !ts.stmt) [[unlikely]] return nullptr;
+  p = ts.firstParam + d->colIdx;
+  return &ts;
+}
+
+}  // namespace
+
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRString& v) {
   SetText(table, column, v.data(), v.size());
 }
 
 void ZRDataExchange::SetText(const char* table, const char* column, const char* text, std::size_t n) {
   const ColumnDecl* d = ExpectedStore(table, column);
-  if (d) [[likely]] {
-    const TableStore& ts = m_storeTo[d->tableIdx];
-    if (ts.bindings && ts.stmt && n <= kSlotted) [[likely]] {
-      const int p = ts.firstParam + d->colIdx;
-      if (SlotHolds(*ts.bindings, p, text, n, kSlotText)) return;
-      return BindSlotted(*ts.bindings, ts.stmt, p, text, n, kSlotText);
-    }
+  int p = 0;
+  if (const TableStore* ts = ReadyStore(m_storeTo, d, p); ts && n <= kSlotted) [[likely]] {
+    if (SlotHolds(*ts->bindings, p, text, n, kSlotText)) return;
+    return BindSlotted(*ts->bindings, ts->stmt, p, text, n, kSlotText);
   }
   return StoreBytesAfter(d, table, column, text, n, true);
 }
@@ -804,20 +817,17 @@ void ZRDataExchange::SetText(const char* table, const char* column, const char* 
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRNumber& v) {
   const ColumnDecl* d = ExpectedStore(table, column);
-  if (d) [[likely]] {
-    const TableStore& ts = m_storeTo[d->tableIdx];
-    if (ts.bindings && ts.stmt) [[likely]] {
-      const int p = ts.firstParam + d->colIdx;
-      if (v.IsEmpty()) {
-        if (NeedsNull(*ts.bindings, p)) sqlite3_bind_null(ts.stmt, p);
-        return;
-      }
-      const double raw = v.GetRawValue();
-      std::uint64_t bits;
-      std::memcpy(&bits, &raw, sizeof bits);
-      if (!NumberHeld(*ts.bindings, p, bits, kSlotReal)) sqlite3_bind_double(ts.stmt, p, raw);
+  int p = 0;
+  if (const TableStore* ts = ReadyStore(m_storeTo, d, p)) [[likely]] {
+    if (v.IsEmpty()) {
+      if (NeedsNull(*ts->bindings, p)) sqlite3_bind_null(ts->stmt, p);
       return;
     }
+    const double raw = v.GetRawValue();
+    std::uint64_t bits;
+    std::memcpy(&bits, &raw, sizeof bits);
+    if (!NumberHeld(*ts->bindings, p, bits, kSlotReal)) sqlite3_bind_double(ts->stmt, p, raw);
+    return;
   }
   return StoreNumberAfter(d, table, column, v);
 }
@@ -829,13 +839,10 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRNumb
 
 void ZRDataExchange::SetData(const char* table, const char* column, long long v) {
   const ColumnDecl* d = ExpectedStore(table, column);
-  if (d) [[likely]] {
-    const TableStore& ts = m_storeTo[d->tableIdx];
-    if (ts.bindings && ts.stmt) [[likely]] {
-      const int p = ts.firstParam + d->colIdx;
-      if (!NumberHeld(*ts.bindings, p, static_cast<std::uint64_t>(v), kSlotInteger)) sqlite3_bind_int64(ts.stmt, p, v);
-      return;
-    }
+  int p = 0;
+  if (const TableStore* ts = ReadyStore(m_storeTo, d, p)) [[likely]] {
+    if (!NumberHeld(*ts->bindings, p, static_cast<std::uint64_t>(v), kSlotInteger)) sqlite3_bind_int64(ts->stmt, p, v);
+    return;
   }
   return StoreIntegerAfter(d, table, column, v);
 }
@@ -869,17 +876,14 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRTime
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRPObjId& v) {
   const ColumnDecl* d = ExpectedStore(table, column);
-  if (d) [[likely]] {
-    const TableStore& ts = m_storeTo[d->tableIdx];
-    if (ts.bindings && ts.stmt) [[likely]] {
-      const int p = ts.firstParam + d->colIdx;
-      if (IsNullId(v)) {
-        if (NeedsNull(*ts.bindings, p)) sqlite3_bind_null(ts.stmt, p);
-        return;
-      }
-      if (SlotHolds(*ts.bindings, p, &v, 10, kSlotBytes)) return;
-      return BindSlotted(*ts.bindings, ts.stmt, p, &v, 10, kSlotBytes);
+  int p = 0;
+  if (const TableStore* ts = ReadyStore(m_storeTo, d, p)) [[likely]] {
+    if (IsNullId(v)) {
+      if (NeedsNull(*ts->bindings, p)) sqlite3_bind_null(ts->stmt, p);
+      return;
     }
+    if (SlotHolds(*ts->bindings, p, &v, 10, kSlotBytes)) return;
+    return BindSlotted(*ts->bindings, ts->stmt, p, &v, 10, kSlotBytes);
   }
   return StoreIdAfter(d, table, column, v);
 }
