@@ -221,15 +221,18 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   static void AddChildGroupCosts(ZRLVLeistungsItem* child, ZRLVCalcItem* source, ZRLVLeistungsItem* parent,
                                  ZRLVCalcItem* target, ZRLVChildCostTargets& tables, int childCat, int parentCat,
                                  unsigned char qt, const ZRLVKostenTable& costs, const ZRLVKostenTable* perCur);
-  // What AddChildCostsFrom found for a child: its cost tables, the factor
-  // (raw bits) and whether it added them (and its costs per currency). A
-  // plain position is an LV position without values over time; any other
-  // child leaves it false. With look set nothing is added: only found.
+  // What AddChildCostsFrom found for a child: its cost tables, whether they
+  // are those of every quantity type (ZRLVCalcPosItem::CostTables), the
+  // factor (raw bits) and whether it added them (and its costs per
+  // currency). A plain position is an LV position without values over time;
+  // any other child leaves it false. With look set nothing is added: only
+  // found.
   struct ChildCostInputs {
     bool look = false;
     bool plainPosition = false;
     bool added = false;
     bool perCurrencyAdded = false;
+    bool everyType = false;
     const ZRLVKostenTable* costs = nullptr;
     const ZRLVKostenTable* perCurrency = nullptr;
     std::uint64_t factorBits = 0;
@@ -395,12 +398,10 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   // the group item, whether the strategy adds a child group's costs as the
   // base strategy does, the group's calc item of the mode and its tables.
   // One step of a walk over a group's own children for its costs, written
-  // down: a child position's supplement filter and mask (category 0), or
-  // what one category of its mask found.
+  // down: what one category of the mask of a child position the supplement
+  // filter let in found.
   struct CostStep {
     ZRLVLeistungsItem* child = nullptr;
-    bool counted = false;
-    long mask = 0;
     int category = 0;
     ZRLVCalcItem* source = nullptr;
     ZRLVCalcItem* target = nullptr;

@@ -7,6 +7,8 @@
 // (GetCalcLV): the group's own, or for a group a GLD node refers to the LV of
 // that GLD.
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
@@ -242,16 +244,21 @@ bool ZRLVCalcGroup::WalkOwnChildrenCosts(ZRLVLeistungsItem* group, ZRLVCalculati
 bool ZRLVCalcGroup::TakeCostsOfEarlierType(ZRLVLeistungsItem* group, ZRLVCalculations* calcs, unsigned char qt) {
   CostLog& log = TheCostLog();
   // What every child brings for qt, as the walk asks it. The supplement
-  // filter of the costs, the calc items of the mode and whether a child is
-  // a plain position do not depend on the quantity type; the mask, the cost
-  // tables and the factor are asked again.
+  // filter of the costs, the mask (of the kinds a walk is written down for),
+  // the calc items of the mode and whether a child is a plain position do
+  // not depend on the quantity type. The cost tables and the factor are
+  // asked again; tables of every type (an estimate's own) are the same ones,
+  // and a plain position's factor is its quantity.
   for (const CostStep& s : log.steps) {
-    if (!s.counted) continue;
-    if (s.category == 0) {
-      if (calcs->GetSummationRelationKosten(GetSummationPosArtsString(s.child), s.child, qt) != s.mask) return false;
-      continue;
-    }
     if (!s.source || !s.target) continue;
+    if (s.in.everyType) {
+      if (!s.in.costs) continue;  // nothing to add, whatever the type
+      if (s.in.plainPosition) {
+        const ZRNumber factor = static_cast<ZRLVPosItem*>(s.child)->GetMengeWithGLDAufteilung(qt, nullptr);
+        if (std::bit_cast<std::uint64_t>(factor.GetRawValue()) != s.in.factorBits) return false;
+        continue;
+      }
+    }
     ChildCostInputs now;
     now.look = true;
     ZRLVChildCostTargets none(s.target, s.category, qt);
@@ -340,7 +347,7 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
       noted = WalkOwnChildrenCosts(group, calcs, qt, kind, lv, &log.steps);
       // Every sum comes from plain positions into this calc item's tables.
       for (const CostStep& s : log.steps) {
-        if (!noted || s.category == 0 || !s.source || !s.target) continue;
+        if (!noted || !s.source || !s.target) continue;
         if (s.target != this || (s.in.costs && !s.in.costs->IsEmpty() && !s.in.plainPosition)) noted = false;
       }
       auto note = [&](TableKind k, int c) {
@@ -360,7 +367,7 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
         log.tables.push_back(std::move(t));
       };
       for (const CostStep& s : log.steps) {
-        if (!noted || s.category == 0 || !s.in.added) continue;
+        if (!noted || !s.in.added) continue;
         note(KOSTEN, s.category);
         if (s.in.perCurrencyAdded) note(KOSTEN_PRO_CURRENCY, s.category);
       }

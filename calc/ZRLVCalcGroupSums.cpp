@@ -823,20 +823,17 @@ void ZRLVCalcGroup::AddPositionKostenOf(ZRLVLeistungsItem* p, ZRLVCalculations* 
                                         CostWalk& walk) {
   if (!p || !calcs) return;
   std::vector<CostStep>* steps = walk.steps;
-  CostStep head;
-  head.child = p;
-  head.counted = SupplementCounts(p, 1, qt);
-  if (!head.counted) {
-    if (steps) steps->push_back(head);
-    return;
-  }
+  // Neither the supplement filter of the costs nor the mask of a kind that
+  // adds a child's costs as the base strategy does asks the quantity type
+  // (see KeepsBaseCostMask): the steps write down only what a category of
+  // the mask found.
+  if (!SupplementCounts(p, 1, qt)) return;
   ZRLVLeistungsItem* group = walk.group;
   if (!group) return;
-  head.mask = calcs->GetSummationRelationKosten(GetSummationPosArtsString(p), p, qt);
-  if (steps) steps->push_back(head);
+  const long mask = calcs->GetSummationRelationKosten(GetSummationPosArtsString(p), p, qt);
   // The base strategy's CalcCostWithChild, with the group's calc item and
   // its tables of the category held by the walk.
-  ForEachCategoryOf(head.mask, [&](int c) {
+  ForEachCategoryOf(mask, [&](int c) {
     ZRLVCalcItem* source = p->GetCalculation(-1);
     ZRLVCalcItem* target = walk.Target();
     if (!steps) {
@@ -844,7 +841,8 @@ void ZRLVCalcGroup::AddPositionKostenOf(ZRLVLeistungsItem* p, ZRLVCalculations* 
       AddChildCostsFrom(calcs, p, source, 1, qt, group, target, walk.Tables(target, c, qt), c, nullptr);
       return;
     }
-    CostStep step = head;
+    CostStep step;
+    step.child = p;
     step.category = c;
     step.source = source;
     step.target = target;
@@ -869,6 +867,18 @@ static_assert(KeepsBaseCalcCostWithChild<ZRGemeinkostenLVCalculations>);
 static_assert(KeepsBaseCalcCostWithChild<ZRVorwertLVCalculations>);
 static_assert(KeepsBaseCalcCostWithChild<ZRNULVCalculations>);
 static_assert(!KeepsBaseCalcCostWithChild<ZRAuftragsLVCalculations>);
+// Nor may a kind of this list answer the cost mask otherwise than the base
+// strategy, which answers by the position kind's code alone: a walk written
+// down for one quantity type is taken for the next without asking it again.
+namespace {
+template <class Kind>
+constexpr bool KeepsBaseCostMask = std::is_same_v<decltype(&Kind::GetSummationRelationKosten),
+                                                  decltype(&ZRLVCalculations::GetSummationRelationKosten)>;
+}  // namespace
+static_assert(KeepsBaseCostMask<ZRAngebotLVCalculations>);
+static_assert(KeepsBaseCostMask<ZRGemeinkostenLVCalculations>);
+static_assert(KeepsBaseCostMask<ZRVorwertLVCalculations>);
+static_assert(KeepsBaseCostMask<ZRNULVCalculations>);
 bool ZRLVCalcGroup::AddsChildCostsAsBase(const ZRLVCalculations* calcs) {
   if (!calcs) return false;
   const std::type_info& t = typeid(*calcs);

@@ -317,8 +317,9 @@ ZRLVKostenTable* ZRLVCalcPosItem::GetKostenProCurrency(int c, unsigned char qt) 
 }
 
 void ZRLVCalcPosItem::CostTables(ZRLVCalcItem* calc, int c, unsigned char qt, ZRLVKostenTable*& costs,
-                                 ZRLVKostenTable*& perCurrency) {
+                                 ZRLVKostenTable*& perCurrency, bool* everyType) {
   costs = perCurrency = nullptr;
+  if (everyType) *everyType = false;
   if (!calc) return;
   // Only these two kinds are known not to answer the getters otherwise.
   const std::type_info& type = typeid(*calc);
@@ -338,6 +339,7 @@ void ZRLVCalcPosItem::CostTables(ZRLVCalcItem* calc, int c, unsigned char qt, ZR
   if (&typeid(*root) == &typeid(ZRLVKostenAnsatzRoot)) {
     // Both maps are the current mode's calc item's (as either getter answers
     // them): it is looked up once.
+    if (everyType) *everyType = true;
     if (ZRLVCalcKostenAnsatzRoot* current = root->CurrentCalc()) {
       costs = current->GetKosten(1, 0);
       perCurrency = current->GetKostenProCurrency(1, 0);

@@ -60,8 +60,10 @@ class ZRLVCalcPosItem : public ZRLVCalcItem {
   // a position's or internal position's calc item finds its cost source and
   // estimate once for both (a sum and a parent's cost walk want both maps);
   // any other calc item is asked each getter. Null calc gives two nulls.
+  // everyType (when given) is set when the tables found are those of every
+  // quantity type (an estimate's own, which serve them all).
   static void CostTables(ZRLVCalcItem* calc, int category, unsigned char qt, ZRLVKostenTable*& costs,
-                         ZRLVKostenTable*& perCurrency);
+                         ZRLVKostenTable*& perCurrency, bool* everyType = nullptr);
   // A computed total carries status 8; nothing stored gives the plain empty number.
   ZRExtendedNumber GetGesamtPreis(int category, unsigned char qt) const override;
   ZRExtendedNumber GetUrsGp(int category, unsigned char qt) const override;

@@ -94,7 +94,7 @@ void ZRLVCalcGroup::AddChildCostsFrom(ZRLVCalculations* calcs, ZRLVLeistungsItem
                                       ChildCostInputs* seen) {
   ZRLVCostMap* costs = nullptr;
   ZRLVCostMap* perCur = nullptr;
-  ZRLVCalcPosItem::CostTables(source, childCat, qt, costs, perCur);
+  ZRLVCalcPosItem::CostTables(source, childCat, qt, costs, perCur, seen ? &seen->everyType : nullptr);
   if (!costs || costs->IsEmpty()) return;
   // Tables that add nothing are not told apart.
   if (seen) {

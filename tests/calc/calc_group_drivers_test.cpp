@@ -541,7 +541,7 @@ TEST_F(GroupDriversInTheRun, CostSummariesFollowTheGroupsEstimateTree) {
 // child (or the group) between two runs; after every run each sum and table
 // must hold what the walks of its type on their own give: the same keys,
 // values, statuses and codes.
-enum class CostCase { Nothing, Quantity1, Quantity6, NoQuantity6, NewCostType, NoLines, ChildGroup };
+enum class CostCase { Nothing, Quantity1, Quantity6, NoQuantity6, NewCostType, NoLines, ChildGroup, CostsOfChildren };
 
 class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::WithParamInterface<CostCase> {
  protected:
@@ -580,6 +580,16 @@ class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::
         m_lv->GetLVItemTree()->AddChild(sub, pos);
         for (unsigned char qt : kTypes) pos->SetMenge(qt, ZRNumber(4), 0);
         LineOn(pos, m_nu, 1)->SetAnsatz(ZRCurrencyNumber(ZRNumber(9), "CHF"), 0);
+        break;
+      }
+      case CostCase::CostsOfChildren: {
+        // The position above the internal one brings costs of its own per type.
+        auto* holder = static_cast<ZRLVPosition*>(m_ipos->GetParentItem());
+        for (unsigned char qt : kTypes) {
+          holder->SetMenge(qt, ZRNumber(qt == 6 ? 3 : 2), 0);
+          m_ipos->SetMenge(qt, ZRNumber(1), 0);
+        }
+        LineOn(m_ipos, m_nu, 1)->SetAnsatz(ZRCurrencyNumber(ZRNumber(4), "EUR"), 0);
         break;
       }
     }
@@ -655,6 +665,6 @@ TEST_P(GroupSumsOfTheTypeBefore, EveryTypeHoldsWhatItsOwnWalksGive) {
 INSTANTIATE_TEST_SUITE_P(OneChildDiffers, GroupSumsOfTheTypeBefore,
                          ::testing::Values(CostCase::Nothing, CostCase::Quantity1, CostCase::Quantity6,
                                            CostCase::NoQuantity6, CostCase::NewCostType, CostCase::NoLines,
-                                           CostCase::ChildGroup));
+                                           CostCase::ChildGroup, CostCase::CostsOfChildren));
 
 }  // namespace
