@@ -55,24 +55,75 @@ void ReplaceShares(ZRLVKostenTable& target, const ZRLVKostenTable* source, const
   target.RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
 }
 
+// The entry of (1, qt) in a calc item's values per slot, else end(): a
+// forward scan, as a position holds a few slots of category 1 first.
+template <class Map>
+auto SlotOf(Map& values, unsigned char qt) {
+  const std::pair<int, unsigned char> slot{1, qt};
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    if (it->first == slot) return it;
+    if (ZRLVSlotLess(slot, it->first)) break;
+  }
+  return values.end();
+}
+
+// The table of (1, qt) among a calc item's tables of one kind, else null.
+ZRLVKostenTable* TableOf(ZRLVSlotTables<ZRLVKostenTable>& tables, unsigned char qt) {
+  const std::pair<int, unsigned char> slot{1, qt};
+  for (auto it = tables.begin(); it != tables.end(); ++it) {
+    if (it.slot() == slot) return &it->second;
+    if (ZRLVSlotLess(slot, it.slot())) break;
+  }
+  return nullptr;
+}
+
 // Stores the total price and the contract-currency total of qt; an empty
-// one removes its entry.
+// one removes its entry. An entry held already takes the values in place.
 template <class Values, class CurrencyValues>
 void StoreTotals(Values& gps, CurrencyValues& gpsVTW, unsigned char qt, const ZRNumber& gp, const ZRNumber& gpv,
                  const ZRString& key) {
+  auto held = SlotOf(gps, qt);
   if (gp.IsEmpty()) {
-    gps.erase({1, qt});
+    if (held != gps.end()) gps.erase({1, qt});
+  } else if (held != gps.end()) {
+    held->second = gp;
   } else {
     gps[{1, qt}] = gp;
   }
+  auto heldVTW = SlotOf(gpsVTW, qt);
   if (gpv.IsEmpty()) {
-    gpsVTW.erase({1, qt});
+    if (heldVTW != gpsVTW.end()) gpsVTW.erase({1, qt});
   } else {
     // Made in the stored total, without a currency number in between.
-    auto& stored = gpsVTW[{1, qt}];
+    auto& stored = heldVTW != gpsVTW.end() ? heldVTW->second : gpsVTW[{1, qt}];
     stored.SetNumber(gpv);
-    stored.SetCurrency(key);
+    if (stored.GetCurrency() != key) stored.SetCurrency(key);
   }
+}
+
+// Stores a value of qt; an empty one removes its entry.
+void StoreValue(ZRLVSlotMap<ZRExtendedNumber>& values, unsigned char qt, const ZRExtendedNumber& v) {
+  auto held = SlotOf(values, qt);
+  if (v.IsEmpty()) {
+    if (held != values.end()) values.erase({1, qt});
+  } else if (held != values.end()) {
+    held->second = v;
+  } else {
+    values[{1, qt}] = v;
+  }
+}
+
+// Stores a contract-currency value of qt in its entry; absent removes it.
+void StoreCurrencyValue(ZRLVSlotMap<ZRCurrencyNumber>& values, unsigned char qt, const ZRNumber* v,
+                        const ZRString& currency) {
+  auto held = SlotOf(values, qt);
+  if (!v) {
+    if (held != values.end()) values.erase({1, qt});
+    return;
+  }
+  ZRCurrencyNumber& stored = held != values.end() ? held->second : values[{1, qt}];
+  stored.SetNumber(*v);
+  if (stored.GetCurrency() != currency) stored.SetCurrency(currency);
 }
 
 // A plain position's fixed unit price of any quantity type in an LV that is
@@ -123,6 +174,31 @@ bool SameFixed(const RunScope::KeptUnitPrice& kept, ZRLVPosition& pos) {
   return kept.fixedBits == Bits(fixed.GetValue()) && kept.fixedCurrency == fixed.GetCurrency();
 }
 
+// What a plain position's total price reads that may differ between its
+// quantity types, as bits.
+RunScope::KeptTotalPrice::Reads TotalReads(ZRLVCalcPosition& item, unsigned char qt,
+                                           const ZRLVSlotMap<ZRExtendedNumber>& eps,
+                                           const ZRLVSlotMap<ZRCurrencyNumber>& epsVTW,
+                                           const ZRNumber& quantity, const ZRString** currency) {
+  RunScope::KeptTotalPrice::Reads r;
+  auto ep = SlotOf(eps, qt);
+  r.hasEp = ep != eps.end();
+  if (r.hasEp) {
+    r.ep = Bits(ep->second);
+    r.epStatus = ep->second.GetRawStatus();
+  }
+  auto amount = SlotOf(epsVTW, qt);
+  r.hasAmount = amount != epsVTW.end();
+  *currency = nullptr;
+  if (r.hasAmount) {
+    r.amount = Bits(amount->second.GetValue());
+    *currency = &amount->second.GetCurrency();
+  }
+  r.aaf = Bits(item.GetAAFFaktor(1, qt));
+  r.quantity = Bits(quantity);
+  return r;
+}
+
 ZRNumber ShareOf(ZRLVKostenTable* shares, const ZRString& currency) {
   if (!shares) return {};
   const ZRExtendedNumber* v = shares->FindValue(ZRLVKostenartKey(nullptr, nullptr, currency));
@@ -151,28 +227,18 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
   const unsigned long walks = RunScope::EstimateWalks();
   if (kept && kept->OfEarlierType(this, calc, lv->GetCalculationMode(), qt, walks) && kept->stamp == stamp &&
       !korvel::calcdiag::Get().problem && pos->GetCalculation(-1) == this && SameFixed(*kept, *pos)) {
-    ZRLVKostenTable* held = Find(EP_ANTEIL, 1, kept->type);
-    ZRLVKostenTable* target = held ? Find(EP_ANTEIL, 1, qt) : nullptr;
+    ZRLVKostenTable* held = TableOf(m_tables[EP_ANTEIL], kept->type);
+    ZRLVKostenTable* target = held ? TableOf(m_tables[EP_ANTEIL], qt) : nullptr;
     // The shares handed to the earlier type are still as handed. A table
     // holding an empty value is made afresh: the sum leaves a table that
     // holds its shares byte for byte as it is, empty values too, where a
     // refill drops them.
     if (held && SameTable(kept->shares, *held) && !HoldsEmpty(*held) && !(target && HoldsEmpty(*target))) {
-      if (kept->sum.IsEmpty()) {
-        m_ep.erase({1, qt});
-      } else {
-        m_ep[{1, qt}] = kept->sum;
-      }
+      StoreValue(m_ep, qt, kept->sum);
       if (!target || !SameBytes(*target, *held))
         ZRRefillInOrder(Table(EP_ANTEIL, 1, qt), *held,
                         [](ZRExtendedNumber& value, const ZRExtendedNumber& v) { value = v; });
-      if (!kept->hasAmount) {
-        m_epVTW.erase({1, qt});
-      } else {
-        ZRCurrencyNumber& stored = m_epVTW[{1, qt}];
-        stored.SetNumber(kept->amount);
-        stored.SetCurrency(kept->currency);
-      }
+      StoreCurrencyValue(m_epVTW, qt, kept->hasAmount ? &kept->amount : nullptr, kept->currency);
       return;
     }
   }
@@ -201,21 +267,17 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
     korvel::ScopeExit off([] { ZRLVCalculations::m_calcEinheitsPreisActive = false; });
     ep = calc->CalcEKTSum(pos, 1, qt, 1, nullptr);
   }
-  if (ep.IsEmpty()) {
-    m_ep.erase({1, qt});
-  } else {
-    m_ep[{1, qt}] = ep;
-  }
+  StoreValue(m_ep, qt, ep);
   CalcEinheitsPreiseVTW(calc, qt, gld);
   // Kept unless the sum noted a problem (its message comes with every sum),
   // handed no shares, or an estimate was valued or a currency changed
   // meanwhile.
-  const ZRLVKostenTable* shares = kept ? Find(EP_ANTEIL, 1, qt) : nullptr;
+  const ZRLVKostenTable* shares = kept ? TableOf(m_tables[EP_ANTEIL], qt) : nullptr;
   if (!shares || korvel::calcdiag::Get().problem || walks != RunScope::EstimateWalks() ||
       stamp != korvel::currency::ChangeStamp())
     return;
   kept->sum = ep;
-  auto it = m_epVTW.find({1, qt});
+  auto it = SlotOf(m_epVTW, qt);
   kept->hasAmount = it != m_epVTW.end();
   if (kept->hasAmount) {
     kept->amount = it->second.GetValue();
@@ -262,13 +324,7 @@ void ZRLVCalcPosition::CalcEinheitsPreiseVTW(ZRLVCalculations*, unsigned char qt
     converted = ZRCurrencyConversionManager::ValueToCurrency(*amount, rateFrom, rateTo);
   }
   const ZRNumber& value = sameCode ? *amount : converted;
-  if (value.IsEmpty()) {
-    m_epVTW.erase({1, qt});
-  } else {
-    ZRCurrencyNumber& stored = m_epVTW[{1, qt}];
-    stored.SetNumber(value);
-    stored.SetCurrency(sameCode ? *from : key);
-  }
+  StoreCurrencyValue(m_epVTW, qt, value.IsEmpty() ? nullptr : &value, sameCode ? *from : key);
 }
 
 void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt, ZRGLDItem* gld) {
@@ -279,6 +335,38 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   ZRLVPosition* pos = GetPosition();
   if (!pos) return;
   ZRLV* lv = GetLV();
+  // A later quantity type of a plain position that reads what an earlier
+  // type of the run read stores what that stored (RunScope::KeptTotalPrice).
+  RunScope::KeptTotalPrice* keep = nullptr;
+  unsigned long stamp = 0;
+  if (!gld && qt != 5 && lv && RunScope::s_takeEarlierTypes && &typeid(*pos) == &typeid(ZRLVPosition) &&
+      &typeid(*this) == &typeid(ZRLVCalcPosition)) {
+    if (RunScope* open = RunScope::Of(lv)) {
+      keep = &open->TotalPriceKept();
+      stamp = korvel::currency::ChangeStamp();
+      if (keep->OfEarlierType(this, calc, lv->GetCalculationMode(), qt, 0) && keep->stamp == stamp &&
+          !korvel::calcdiag::Get().problem && !lv->HaveToCalculateValuesForITL() && pos->GetCalculation(-1) == this) {
+        const ZRString* currency = nullptr;
+        const ZRNumber quantity = pos->GetMengeCalculation(qt);
+        const ZRLVKostenTable* s = TableOf(m_tables[EP_ANTEIL], 0);
+        if (TotalReads(*this, qt, m_ep, m_epVTW, quantity, &currency) == keep->reads &&
+            (!currency || *currency == keep->amountCurrency) && s == keep->shareSource &&
+            (!s || SameTable(keep->sourceBytes, *s))) {
+          StoreTotals(m_gp, m_gpVTW, qt, keep->gp, keep->gpv, *keep->key);
+          if (s) {
+            // The shares the earlier type made from the same table and
+            // factor, unless the table holds them already.
+            ZRLVKostenTable* held = TableOf(m_tables[GP_ANTEIL], qt);
+            ZRLVKostenTable& target = held ? *held : Table(GP_ANTEIL, 1, qt);
+            if (!SameTable(keep->shares, target)) ReplaceShares(target, s, &keep->factor);
+          }
+          CalcUrsGesamtPreise(calc, qt, gld);
+          return;
+        }
+      }
+      keep->valid = false;
+    }
+  }
   // The item's factor, asked once for the unit price with award factor and
   // for the shares below (a plain position answers a copy of its formula).
   ZRNumber itemFactor;
@@ -329,7 +417,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   auto ownInclAAFVTW = [&]() {
     const ZRNumber aaf = GetAAFFaktor(1, qt);
     const ZRNumber factor = aaf.IsEmpty() ? ZRNumber(1) : aaf;
-    auto it = m_epVTW.find({1, qt});
+    auto it = SlotOf(m_epVTW, qt);
     const ZRCurrencyNumber* stored = it != m_epVTW.end() && !it->second.GetValue().IsEmpty() ? &it->second : nullptr;
     ZRNumber value = (stored ? stored->GetValue() : ZRNumber()) * factor;
     if (value.IsEmpty()) return value;
@@ -338,13 +426,13 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     value.Round(decimals.IsValid() ? static_cast<int>(decimals.GetRawValue()) : 0);
     return value;
   };
-  ZRNumber w = lv && &typeid(*pos) == &typeid(ZRLVPosition) && &typeid(*this) == &typeid(ZRLVCalcPosition) &&
-                       pos->GetCalculation(-1) == this
-                   ? ownInclAAFVTW()
-                   : pos->GetEinheitsPreisInclAAFVTW(1, qt).GetValue();
-  ZRLVKostenTable* s = ZRLVCalcItem::GetEinheitsPreisAnteil(1, 0);
+  const bool ownW = lv && &typeid(*pos) == &typeid(ZRLVPosition) && &typeid(*this) == &typeid(ZRLVCalcPosition) &&
+                    pos->GetCalculation(-1) == this;
+  ZRNumber w = ownW ? ownInclAAFVTW() : pos->GetEinheitsPreisInclAAFVTW(1, qt).GetValue();
+  ZRLVKostenTable* s = TableOf(m_tables[EP_ANTEIL], 0);
   if (!lv) return;
-  if (pos->HasVariantpos() && lv->IsCalcWithVariantPos() == 1 && (qt == 0 || qt == 1)) {
+  const bool variants = pos->HasVariantpos() && lv->IsCalcWithVariantPos() == 1;
+  if (variants && (qt == 0 || qt == 1)) {
     if (auto* variant = korvel::FastCast<ZRLVPosItem*>(pos->GetVariantpos())) {
       v = variant->GetEinheitsPreisInclAAF(1, qt);
       w = variant->GetEinheitsPreisInclAAFVTW(1, qt).GetValue();
@@ -392,7 +480,8 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
       }
     }
   }
-  StoreTotals(m_gp, m_gpVTW, qt, gp, Rounded(gpv, n), key);
+  const ZRNumber gpvRounded = Rounded(gpv, n);
+  StoreTotals(m_gp, m_gpVTW, qt, gp, gpvRounded, key);
   // Spread over the intervals (nothing unless the LV computes values over
   // time, which the LV at hand tells without asking the item again).
   if (lv->HaveToCalculateValuesForITL()) CalcDistributedGesamtPreise(calc, qt, quantity);
@@ -405,9 +494,36 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     // The source is a unit-price share table (this item's of quantity type
     // 0 or the variant's), never the total-price table written, and tables
     // keep their addresses while others are made.
-    ReplaceShares(Table(GP_ANTEIL, 1, qt), s, &factor);
+    ZRLVKostenTable* held = TableOf(m_tables[GP_ANTEIL], qt);
+    ReplaceShares(held ? *held : Table(GP_ANTEIL, 1, qt), s, &factor);
+    if (keep) keep->factor = factor;
   }
   CalcUrsGesamtPreise(calc, qt, gld);
+  // Kept for a later type when every value came from this item's own tables
+  // (no variant, no order LV, no values over time), with no problem noted
+  // and no currency changed meanwhile.
+  if (!keep || !kept || !ownW || variants || lv->IsAuftragsLV() || lv->HaveToCalculateValuesForITL() ||
+      korvel::calcdiag::Get().problem || stamp != korvel::currency::ChangeStamp())
+    return;
+  const ZRString* currency = nullptr;
+  keep->reads = TotalReads(*this, qt, m_ep, m_epVTW, quantity, &currency);
+  keep->amountCurrency = currency ? *currency : ZRString();
+  keep->shareSource = s;
+  keep->sourceBytes.clear();
+  keep->shares.clear();
+  if (s) {
+    const auto* source = static_cast<const unsigned char*>(BytesOf(*s));
+    keep->sourceBytes.assign(source, source + SizeOf(*s));
+    const ZRLVKostenTable& made = *TableOf(m_tables[GP_ANTEIL], qt);
+    const auto* bytes = static_cast<const unsigned char*>(BytesOf(made));
+    keep->shares.assign(bytes, bytes + SizeOf(made));
+  }
+  keep->gp = gp;
+  keep->gpv = gpvRounded;
+  keep->key = kept;
+  keep->Keep(this, calc, lv->GetCalculationMode(), qt, 0);
+  keep->stamp = stamp;
+  keep->valid = true;
 }
 
 void ZRLVCalcPosition::GroupTotals(ZRLVCalculations* calc, unsigned char qt, ZRGLDItem* gld) {

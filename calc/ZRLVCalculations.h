@@ -255,6 +255,38 @@ class ZRLVCalculations {
       ZRExtendedNumber sum;
     };
     KeptPlainSum& PlainSumKept() { return m_plainSum; }
+    // The total price a plain position's calc item made for one quantity
+    // type (calc/ZRLVCalcPosition.cpp) and what it read per type: the unit
+    // price, the contract-currency unit price with its currency, the AAF
+    // factor, the quantity, and the unit-price shares of type 0 (bit for
+    // bit), under the currencies' change stamp. What it reads of the
+    // position (fixed price, factor, flags, variant) and of the LV (decimals,
+    // options) no run changes; the contract-currency key is the run's. A
+    // later type that reads the same stores what that stored.
+    struct KeptTotalPrice : KeptStep {
+      unsigned long stamp = 0;
+      struct Reads {
+        std::uint64_t ep = 0;
+        std::uint8_t epStatus = 0;
+        bool hasEp = false;
+        bool hasAmount = false;
+        std::uint64_t amount = 0;
+        std::uint64_t aaf = 0;
+        std::uint64_t quantity = 0;
+        bool operator==(const Reads&) const = default;
+      } reads;
+      ZRString amountCurrency;
+      const void* shareSource = nullptr;
+      std::vector<unsigned char> sourceBytes;
+      // What it stored: the totals in the run's key, the factor the shares
+      // were scaled by and the total-price share table as its block holds it.
+      ZRNumber gp;
+      ZRNumber gpv;
+      const ZRString* key = nullptr;
+      ZRNumber factor;
+      std::vector<unsigned char> shares;
+    };
+    KeptTotalPrice& TotalPriceKept() { return m_totalPrice; }
     // Whether a later quantity type takes what an earlier one kept (the
     // tests compare the values with this off).
     static inline bool s_takeEarlierTypes = true;
@@ -271,6 +303,7 @@ class ZRLVCalculations {
     static inline unsigned long s_estimateWalks = 0;
     KeptUnitPrice m_unitPrice;
     KeptPlainSum m_plainSum;
+    KeptTotalPrice m_totalPrice;
   };
 
   // ---- helpers of the sum maps ----------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// A position's later quantity types take the unit price and plain EKT sum
+// A position's later quantity types take the unit price, plain EKT sum and total price
 // an earlier type of the same run kept when they read the same: every value
 // of every type is what computing each type gives, bit for bit.
 
@@ -52,6 +52,7 @@ std::string ValuesOf(ZRLVPosition* pos) {
     currency("gpVTW", calc->GetGesamtPreisVTW(1, qt));
     table("epShares", calc->GetEinheitsPreisAnteil(1, qt));
     table("gpShares", calc->GetGesamtPreisAnteil(1, qt));
+    number("urs", calc->GetUrsGp(1, qt));
   }
   return out;
 }
@@ -113,12 +114,23 @@ TEST_F(PositionTypes, EveryQuantityTypeHoldsWhatComputingItGivesWhateverDiffersB
          m_lv->SetCalcWithVariantPos(1);
        }},
       {"no fixed price again", [&] { m_pos2->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(), ZRString()); }},
+      {"the same quantity again",
+       [&] {
+         m_pos->SetMenge(1, ZRNumber(2), 0);
+         m_pos->SetMenge(6, ZRNumber(2), 0);
+       }},
+      {"an Urs unit price", [&] { m_pos->SetUrsEp(ZRNumber(2.5)); }},
+      {"other decimals of the currency", [&] { theCurrencyConversionManager.SetDecimals("EUR", 3, 1); }},
       {"a surcharge position", [&] { ASSERT_EQ(m_pos2->SetFlag(6, 'A'), 1); }},
+      {"values over time", [&] { m_lv->SetCalculateValuesForITL(1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.apply();
+    // Taken first over the tables the case before left.
+    const std::string first = Run(true);
     const std::string computed = Run(false);
+    EXPECT_EQ(first, computed);
     // Taken twice: from tables filled by computing, then by taking.
     EXPECT_EQ(Run(true), computed);
     EXPECT_EQ(Run(true), computed);
