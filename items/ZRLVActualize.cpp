@@ -7,13 +7,17 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include <typeinfo>
+
 #include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalcPosItem.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "items/ZRLVProblemReport.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRScopeExit.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
+#include "positions/ZRLVPosition.h"
 #include "support/ZRFastCast.h"
 
 namespace {
@@ -65,17 +69,47 @@ bool WithOfferSpecials() {
   // Both names are too long for a short string: they are made once, not per item.
   static const ZRString quellmar("WithQuellmarSpecials");
   static const ZRString brisholm("WithBrisholmSpecials");
-  thread_local std::uint64_t keptAt = 0;
-  thread_local bool kept = false;
-  thread_local bool known = false;
+  // One thread-local record: each of its parts would be looked up on its own.
+  struct Kept {
+    std::uint64_t at = 0;
+    bool on = false;
+    bool known = false;
+  };
+  thread_local Kept kept;
   const std::uint64_t stamp = theConfiguration.Stamp();
-  if (!known || keptAt != stamp) {
-    kept = theConfiguration.IsOn(quellmar) || theConfiguration.IsOn(brisholm);
-    keptAt = stamp;
-    known = true;
+  if (!kept.known || kept.at != stamp) {
+    kept.on = theConfiguration.IsOn(quellmar) || theConfiguration.IsOn(brisholm);
+    kept.at = stamp;
+    kept.known = true;
   }
-  return kept;
+  return kept.on;
 }
+
+// The calc item a plain position's steps hand their work to, asked once per
+// mode instead of once per step: each step asks the position for its calc
+// item of the LV's current mode, and a step leaves the mode as it found it.
+// Should the mode differ all the same, it is asked again.
+class PlainCalc {
+ public:
+  PlainCalc(ZRLVPosition* position, ZRLV* lv) : m_position(position), m_lv(lv) {}
+  ZRLVCalcPosItem* Get() {
+    const int mode = m_lv->GetCalculationMode();
+    if (!m_known || mode != m_mode) {
+      m_calc = korvel::ExactOrCast<ZRLVCalcPosition, ZRLVCalcPosItem>(m_position->GetCalculation(-1));
+      m_mode = mode;
+      m_known = true;
+    }
+    return m_calc;
+  }
+  void Forget() { m_known = false; }
+
+ private:
+  ZRLVPosition* m_position;
+  ZRLV* m_lv;
+  ZRLVCalcPosItem* m_calc = nullptr;
+  int m_mode = 0;
+  bool m_known = false;
+};
 
 // The previous-value factor as it replaces the item's quantity: the factor for
 // kind 'M' (multiply), its reciprocal otherwise (0 for 0); empty when the
@@ -178,12 +212,17 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
     }
   }
 
-  // 4. Per mode and quantity type.
+  // 4. Per mode and quantity type. A plain position without a previous value
+  // hands its cost, unit-price, EKT-sum and total steps straight to its calc
+  // item (ZRLVPosition keeps ZRLVPosItem's steps, which do just that).
   {
     korvel::ScopeExit modeBack([LV] { LV->SetCalculationModeDefault(); });
     const bool specials = WithOfferSpecials();
+    const bool plain = !withP && isPosition && typeid(*this) == typeid(ZRLVPosition);
+    PlainCalc direct(plain ? static_cast<ZRLVPosition*>(this) : nullptr, LV);
     for (const int* m = modes; m && *m >= 0; ++m) {
       LV->SetCalculationMode(*m);
+      direct.Forget();
       for (std::size_t i = 0; i < types.size(); ++i) {
         const unsigned char t = types[i];
         const int first = (i == 0 || (itl && t == 9)) ? 1 : 0;
@@ -201,7 +240,8 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
         // 4.2 A group's quantity.
         if (isGroup) CalcMenge(t, gld);
         // 4.3 Costs.
-        CalcKosten(calcs, t, 3, first, gld);
+        if (!plain) CalcKosten(calcs, t, 3, first, gld);
+        else if (ZRLVCalcPosItem* c = direct.Get()) c->CalcKosten(calcs, t, 3, first, gld);
         // 4.4 Unit prices.
         if (t != 3 && lvType != 1) {
           if (lvType == 3) {
@@ -213,14 +253,19 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
               CalcMehrMinder(calcs, t);
             }
           } else if (lvType == 0 && !isIntern) {
-            CalcEinheitsPreise(calcs, t, gld);
+            if (!plain) CalcEinheitsPreise(calcs, t, gld);
+            else if (ZRLVCalcPosItem* c = direct.Get()) c->CalcEinheitsPreise(calcs, t, gld);
           }
         }
         // 4.5 EKT sums.
-        CalcEKTSums(calcs, t);
+        if (!plain) CalcEKTSums(calcs, t);
+        else if (ZRLVCalcPosItem* c = direct.Get()) c->CalcEKTSums(calcs, t);
         // 4.6 Totals, KAS and BAS quantities and hours, factors, time line.
         if (t != 3) {
-          if (lvType != 1 && (!isIntern || !gld)) CalcGesamtPreise(calcs, t, gld);
+          if (lvType != 1 && (!isIntern || !gld)) {
+            if (!plain) CalcGesamtPreise(calcs, t, gld);
+            else if (ZRLVCalcPosItem* c = direct.Get()) c->CalcGesamtPreise(calcs, t, gld);
+          }
           if (!(flags & 1)) {
             CalcKASMengen(calcs, t, first, gld);
             if (lvType == 3) {
