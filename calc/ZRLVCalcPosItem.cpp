@@ -4,13 +4,16 @@
 
 #include "calc/ZRLVCalcPosItem.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcDiagnostics.h"
 #include "calc/ZRLVCalcKostenAnsatz.h"
 #include "calc/ZRLVCalculations.h"
+#include "calc/ZRLVRunPass.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRScopeExit.h"
@@ -47,6 +50,31 @@ ZRLVInternPosition* Intern(ZRLVItem* item) {
 }
 
 bool Usable(const ZRNumber& n) { return !n.IsEmpty() && !n.IsZero(); }
+
+// The cost sources the open pass of a full run keeps (ZRLVCalcPosItem::
+// CostSource without GLD node), by calc item: a position's calc items are
+// asked several times per quantity type, and its siblings' again by their
+// group. Kept only where the run keeps the answer itself (a position of the
+// run's LV without a previous value) and read under the same pass only.
+// With a source of 4 and an estimate root of the plain kind, the entry also
+// keeps that root's calc item of a mode once it is made (CostTables): a root
+// keeps its calc items, and a run makes no estimate for a position's root.
+struct PassSource {
+  const ZRLVCalcPosItem* calc = nullptr;
+  const ZRLVItem* item = nullptr;
+  std::uint64_t pass = 0;
+  int source = -1;
+  int rootMode = -1;
+  ZRLV* rootLV = nullptr;
+  ZRLVCalcKostenAnsatzRoot* rootCalc = nullptr;
+};
+constexpr int kPassSourceBits = 10;
+std::array<PassSource, std::size_t{1} << kPassSourceBits> g_passSources;
+
+PassSource& PassSourceOf(const ZRLVCalcPosItem* calc) {
+  const auto at = (reinterpret_cast<std::uint64_t>(calc) * 0x9E3779B97F4A7C15ull) >> (64 - kPassSourceBits);
+  return g_passSources[static_cast<std::size_t>(at)];
+}
 
 // An internal position whose position belongs to a supplement not yet settled.
 bool InOpenSupplement(ZRLVItem* item) {
@@ -103,28 +131,44 @@ bool ZRLVCalcPosItem::HasChildItems() const { return m_item && m_item->HasChilds
 
 int ZRLVCalcPosItem::CostSource(ZRGLDItem* gld) const {
   // The getters ask it several times per quantity type: an open run keeps a
-  // position's answer (see RunScope::KeptCostSource).
-  auto* pos = gld ? nullptr : ExactOrCast<ZRLVPosition, ZRLVPosition>(m_item);
-  ZRLVCalculations::RunScope* run = pos ? ZRLVCalculations::RunScope::Of(pos->GetLv(0)) : nullptr;
-  if (run) {
-    if (const int kept = run->KeptCostSource(pos); kept >= 0) return kept;
+  // position's answer (see RunScope::KeptCostSource), and its open pass the
+  // calc item's.
+  const std::uint64_t pass = gld ? 0 : korvel::runpass::Current();
+  if (pass) {
+    const PassSource& kept = PassSourceOf(this);
+    if (kept.calc == this && kept.pass == pass && kept.item == m_item) return kept.source;
   }
-  int source = 0;
-  bool keep = run != nullptr;
-  if (IsSurcharge()) {
-    source = 1;
-  } else if (HasChildItems() || (gld && !gld->IsLVItemReferenced())) {
-    source = 2;
-  } else {
-    ZRLVLeistungsItem* s = Service(m_item);
-    ZRLVPosition* previous = GetVorwertPosition();
-    // Whether a previous value is referenced may hang on the database's state.
-    if (previous) keep = false;
-    if (previous && s && s->IsVorwertReferenced()) source = 3;
-    else if (RealTree()) source = 4;
-  }
-  if (keep) run->KeepCostSource(pos, source);
-  return source;
+  // The rest is out of line: the kept answer needs no frame.
+  auto fresh = [this, gld, pass]() __attribute__((noinline)) {
+    auto* pos = gld ? nullptr : ExactOrCast<ZRLVPosition, ZRLVPosition>(m_item);
+    ZRLVCalculations::RunScope* run = pos ? ZRLVCalculations::RunScope::Of(pos->GetLv(0)) : nullptr;
+    if (run) {
+      if (const int kept = run->KeptCostSource(pos); kept >= 0) {
+        if (pass && run == korvel::runpass::Scope()) PassSourceOf(this) = {this, m_item, pass, kept, -1, nullptr, nullptr};
+        return kept;
+      }
+    }
+    int source = 0;
+    bool keep = run != nullptr;
+    if (IsSurcharge()) {
+      source = 1;
+    } else if (HasChildItems() || (gld && !gld->IsLVItemReferenced())) {
+      source = 2;
+    } else {
+      ZRLVLeistungsItem* s = Service(m_item);
+      ZRLVPosition* previous = GetVorwertPosition();
+      // Whether a previous value is referenced may hang on the database's state.
+      if (previous) keep = false;
+      if (previous && s && s->IsVorwertReferenced()) source = 3;
+      else if (RealTree()) source = 4;
+    }
+    if (keep) {
+      run->KeepCostSource(pos, source);
+      if (pass && run == korvel::runpass::Scope()) PassSourceOf(this) = {this, m_item, pass, source, -1, nullptr, nullptr};
+    }
+    return source;
+  };
+  return fresh();
 }
 
 ZRLV* ZRLVCalcPosItem::EarlierTypeLV(ZRLVCalculations* calc, ZRGLDItem* gld) const {
@@ -335,6 +379,18 @@ void ZRLVCalcPosItem::CostTables(ZRLVCalcItem* calc, int c, unsigned char qt, ZR
     perCurrency = self->ZRLVCalcItem::GetKostenProCurrency(c, qt);
     return;
   }
+  // The open pass may keep the estimate root's calc item of the mode (see
+  // PassSource): asked for the position and again for its group.
+  const std::uint64_t pass = korvel::runpass::Current();
+  if (pass) {
+    const PassSource& kept = PassSourceOf(self);
+    if (kept.calc == self && kept.pass == pass && kept.item == self->m_item && kept.rootCalc &&
+        kept.rootLV->GetCalculationMode() == kept.rootMode) {
+      costs = kept.rootCalc->GetKosten(1, 0);
+      perCurrency = kept.rootCalc->GetKostenProCurrency(1, 0);
+      return;
+    }
+  }
   ZRLVKostenAnsatzRoot* root = self->RealTree();
   if (&typeid(*root) == &typeid(ZRLVKostenAnsatzRoot)) {
     // Both maps are the current mode's calc item's (as either getter answers
@@ -343,6 +399,18 @@ void ZRLVCalcPosItem::CostTables(ZRLVCalcItem* calc, int c, unsigned char qt, ZR
     if (ZRLVCalcKostenAnsatzRoot* current = root->CurrentCalc()) {
       costs = current->GetKosten(1, 0);
       perCurrency = current->GetKostenProCurrency(1, 0);
+      // The source was kept just now when the pass keeps it at all; a plain
+      // position's root is kept (the roots the run gives calc items anew are
+      // those of component containers).
+      PassSource& kept = PassSourceOf(self);
+      if (pass && kept.calc == self && kept.pass == pass && kept.item == self->m_item &&
+          &typeid(*self->m_item) == &typeid(ZRLVPosition)) {
+        if (ZRLV* lv = root->GetLv(0)) {
+          kept.rootLV = lv;
+          kept.rootMode = lv->GetCalculationMode();
+          kept.rootCalc = current;
+        }
+      }
     }
     return;
   }

@@ -10,6 +10,7 @@
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
+#include "calc/ZRLVRunPass.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
@@ -302,6 +303,7 @@ void ZRLV::MustRecalc(void* source, unsigned id, void* data) {
       int flags = StructureFlags(this);
       SwitchOff off(this);
       ZRLVCalculations::RunScope run(this);
+      korvel::runpass::Open pass(&run);
       int lvType = static_cast<int>(GetLvType());
       ZRLVCalculations* calcs = GetLVCalculations();
       ZRNode* root = nullptr;
