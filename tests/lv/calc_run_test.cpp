@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
 #include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVCalculations.h"
+#include "calc/ZRLVRunPass.h"
 #include "common/CostFixture.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVGrunddaten.h"
@@ -237,6 +240,85 @@ TEST_F(CalcRun, ConditionFilterStateSpreadsOverTheTree) {
   m_pos2->SetConditionFilterState(1);
   EXPECT_EQ(m_lv->ActualizeItemConditionFilterState(m_root, 0), 0);
   EXPECT_EQ(m_group->GetConditionFilterState(), 0);
+}
+
+// A full run keeps a position's cost source for its pass only: an item that
+// changed its source between two runs is calculated by the second run as
+// an actualisation outside any run calculates it.
+enum class Change { None, InternalPositionMovesOut, BecomesSurcharge, GainsInternalPosition };
+struct SourceChange {
+  const char* name;
+  bool ownEstimateFirst;  // m_pos priced from its estimate in the first run
+  Change change;
+};
+
+class CalcRunSourceChange : public CalcRun, public ::testing::WithParamInterface<SourceChange> {
+ protected:
+  void Apply(Change change) {
+    switch (change) {
+      case Change::None: break;
+      case Change::InternalPositionMovesOut: MoveInternPositionOut(); break;
+      case Change::BecomesSurcharge: ASSERT_EQ(m_pos->SetFlag(6, 'Z'), 1); break;
+      case Change::GainsInternalPosition: m_lv->GetLVItemTree()->AddChild(m_pos, new ZRLVInternPosition); break;
+    }
+  }
+  // Bits of what a run leaves on m_pos and its group.
+  std::vector<std::uint64_t> Values() {
+    std::vector<std::uint64_t> v;
+    for (ZRLVLeistungsItem* item : std::vector<ZRLVLeistungsItem*>{m_pos, m_group})
+      for (unsigned char qt : {0, 1, 6}) {
+        for (ZRKostenart* k : {m_lohn, m_mat, m_nu}) v.push_back(std::bit_cast<std::uint64_t>(Raw(Cost(item, k, qt))));
+        v.push_back(std::bit_cast<std::uint64_t>(item->GetGesamtPreis(1, qt).GetRawValue()));
+        v.push_back(std::bit_cast<std::uint64_t>(item->GetEinheitsPreis(1, qt).GetRawValue()));
+      }
+    return v;
+  }
+};
+
+TEST_P(CalcRunSourceChange, TheSecondRunAsksTheChangedSourceAgain) {
+  if (GetParam().ownEstimateFirst) MoveInternPositionOut();
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  Apply(GetParam().change);
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  const std::vector<std::uint64_t> ran = Values();
+  m_lv->ActualizeKostenAndMengen(m_pos, 0);
+  EXPECT_EQ(ran, Values());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalcRunSourceChange,
+    ::testing::Values(SourceChange{"unchanged", true, Change::None},
+                      SourceChange{"internal_position_moves_out", false, Change::InternalPositionMovesOut},
+                      SourceChange{"becomes_surcharge", true, Change::BecomesSurcharge},
+                      SourceChange{"gains_internal_position", true, Change::GainsInternalPosition}),
+    [](const ::testing::TestParamInfo<SourceChange>& info) { return std::string(info.param.name); });
+
+// A pass has a number while it is open; a nested pass has its own, and the
+// outer one continues under a new one.
+TEST(RunPass, NumbersNameOnePassOnly) {
+  EXPECT_EQ(korvel::runpass::Current(), 0u);
+  EXPECT_EQ(korvel::runpass::Scope(), nullptr);
+  int outerScope = 0, innerScope = 0;
+  std::uint64_t outer = 0, inner = 0, resumed = 0;
+  {
+    korvel::runpass::Open a(&outerScope);
+    outer = korvel::runpass::Current();
+    {
+      korvel::runpass::Open b(&innerScope);
+      inner = korvel::runpass::Current();
+      EXPECT_EQ(korvel::runpass::Scope(), &innerScope);
+    }
+    resumed = korvel::runpass::Current();
+    EXPECT_EQ(korvel::runpass::Scope(), &outerScope);
+  }
+  EXPECT_NE(outer, 0u);
+  EXPECT_NE(inner, 0u);
+  EXPECT_NE(resumed, 0u);
+  EXPECT_NE(inner, outer);
+  EXPECT_NE(resumed, outer);
+  EXPECT_NE(resumed, inner);
+  EXPECT_EQ(korvel::runpass::Current(), 0u);
+  EXPECT_EQ(korvel::runpass::Scope(), nullptr);
 }
 
 }  // namespace
