@@ -171,20 +171,51 @@ int ZRLVCalcPosItem::CostSource(ZRGLDItem* gld) const {
   return fresh();
 }
 
+namespace {
+
+// The last answer of EarlierTypeLV in the open pass of a full run: a plain
+// position's unit price and its EKT sum ask it one after the other. What it
+// depends on stays while the pass is open, but for the mode (kept with it)
+// and the diagnostic state (asked each time).
+struct PassEarlierType {
+  const ZRLVCalcPosItem* calcItem = nullptr;
+  const ZRLVItem* item = nullptr;
+  const ZRLVCalculations* calc = nullptr;
+  std::uint64_t pass = 0;
+  ZRLV* lv = nullptr;
+  int mode = -1;
+  ZRLV* answer = nullptr;
+};
+PassEarlierType g_passEarlierType;
+
+}  // namespace
+
 ZRLV* ZRLVCalcPosItem::EarlierTypeLV(ZRLVCalculations* calc, ZRGLDItem* gld) const {
   if (gld || !calc || !m_item || !ZRLVCalculations::RunScope::s_takeEarlierTypes) return nullptr;
+  const std::uint64_t pass = korvel::runpass::Current();
+  if (const PassEarlierType& kept = g_passEarlierType;
+      pass && kept.pass == pass && kept.calcItem == this && kept.item == m_item && kept.calc == calc &&
+      kept.lv->GetCalculationMode() == kept.mode)
+    return korvel::calcdiag::Get().problem ? nullptr : kept.answer;
   if (&typeid(*m_item) != &typeid(ZRLVPosition) || &typeid(*this) != &typeid(ZRLVCalcPosition) ||
       &typeid(*calc) != &typeid(ZRAngebotLVCalculations))
     return nullptr;
   auto* pos = static_cast<ZRLVPosition*>(m_item);
   ZRLV* lv = pos->GetLv(0);
-  if (!lv || lv->IsAuftragsLV() || !ZRLVCalculations::RunScope::Of(lv) || korvel::calcdiag::Get().problem)
-    return nullptr;
-  if (pos->GetCalculation(-1) != this || CostSource(nullptr) != 4) return nullptr;
-  // The estimate's tables are those of its calc item of the mode, whatever the quantity type.
-  ZRLVKostenAnsatzRoot* root = RealTree();
-  if (!root || &typeid(*root) != &typeid(ZRLVKostenAnsatzRoot)) return nullptr;
-  return lv;
+  ZRLVCalculations::RunScope* run = lv && !lv->IsAuftragsLV() ? ZRLVCalculations::RunScope::Of(lv) : nullptr;
+  if (!run || korvel::calcdiag::Get().problem) return nullptr;
+  ZRLV* answer = lv;
+  if (pos->GetCalculation(-1) != this || CostSource(nullptr) != 4) {
+    answer = nullptr;
+  } else {
+    // The estimate's tables are those of its calc item of the mode, whatever the quantity type.
+    ZRLVKostenAnsatzRoot* root = RealTree();
+    if (!root || &typeid(*root) != &typeid(ZRLVKostenAnsatzRoot)) answer = nullptr;
+  }
+  // Kept for the pass's own LV.
+  if (pass && run == korvel::runpass::Scope())
+    g_passEarlierType = {this, m_item, calc, pass, lv, lv->GetCalculationMode(), answer};
+  return answer;
 }
 
 ZRNumber ZRLVCalcPosItem::VorwertFactor() const {
