@@ -50,12 +50,26 @@ void ZRLVCalcItem::ClearValues(bool keepShares) {
 }
 
 ZRLVKostenTable& ZRLVCalcItem::Table(TableKind kind, int category, unsigned char qt) {
+  // A table made before is found as Find finds it; a new one is put in its place.
+  if (ZRLVKostenTable* found = Find(kind, category, qt)) return *found;
   return m_tables[kind][{category, qt}];
 }
 
 ZRLVKostenTable* ZRLVCalcItem::Find(int kind, int category, unsigned char qt) {
   auto& tables = m_tables[kind];
-  auto it = tables.find({category, qt});
+  // A position's item holds a few tables of a kind (one per quantity type
+  // asked): those are read in their order up to the first slot past the one
+  // asked, without the bisection's jumps. Larger sets are bisected.
+  const std::pair<int, unsigned char> key{category, qt};
+  if (tables.size() <= 8) {
+    for (auto it = tables.begin(), end = tables.end(); it != end; ++it) {
+      const auto& slot = it.slot();
+      if (slot == key) return &it->second;
+      if (ZRLVSlotLess(key, slot)) return nullptr;
+    }
+    return nullptr;
+  }
+  auto it = tables.find(key);
   return it == tables.end() ? nullptr : &it->second;
 }
 
