@@ -324,12 +324,24 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
       // the cache lines holding those are asked for, from the one the object
       // starts in (its node part lies at the same place in every line as in
       // the root line). Only addresses are computed, nothing is read.
+      // Those are six cache lines, or seven where the object starts late in
+      // its first: the six are asked for without a loop.
+      constexpr std::uintptr_t kRead = 360;
+      constexpr std::uintptr_t kLine = korvel::kCacheLine;
+      static_assert(kRead > 5 * kLine && kRead <= 6 * kLine, "a line's members read span six or seven cache lines");
       const std::uintptr_t nodeAt = reinterpret_cast<std::uintptr_t>(static_cast<const ZRNode*>(line)) -
                                     reinterpret_cast<std::uintptr_t>(line);
       for (int i = 0; i < count; ++i) {
         const std::uintptr_t object = reinterpret_cast<std::uintptr_t>(children->GetAt(i)) - nodeAt;
-        const std::uintptr_t first = object & ~std::uintptr_t(korvel::kCacheLine - 1);
-        korvel::PrefetchAround(reinterpret_cast<const void*>(first), 0, object + 360 - first);
+        const std::uintptr_t first = object & ~(kLine - 1);
+        const char* const at = reinterpret_cast<const char*>(first);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + kLine);
+        __builtin_prefetch(at + 2 * kLine);
+        __builtin_prefetch(at + 3 * kLine);
+        __builtin_prefetch(at + 4 * kLine);
+        __builtin_prefetch(at + 5 * kLine);
+        if (first + 6 * kLine < object + kRead) __builtin_prefetch(at + 6 * kLine);
       }
     }
     // The key of a child asks its parent line what this line answers alike
@@ -356,7 +368,7 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
         const ZRPtrArray<ZRNode*>* below = child->ZRNode::GetChildArray();
         ZRLVKostenAnsatzItem::LeafValues own;
         if ((!below || below->GetSize() == 0) && child->GetLeafValues(own) &&
-            child->ZRNode::GetParent() == here.node && !child->GetGLDItem()) {
+            child->ZRNode::GetParent() == here.node && !child->ZRLVItem::GetGLDItem()) {
           // The key parts the walk over the line would take (see below).
           leafParts.parent = here.isLine ? here.kostenart : own.kostenart;
           leafParts.kostenart = here.isLine ? own.kostenart : nullptr;

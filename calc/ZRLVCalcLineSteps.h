@@ -109,6 +109,9 @@ struct LineLookups {
   struct Currency {
     std::size_t length = 0;
     char text[8];
+    // A text of three characters (a currency code) with its terminating
+    // zero as one word, told apart in one step; kNoWord for other lengths.
+    std::uint32_t word = kNoWord;
     int index = -1;  // interned index, -1 while not asked
     // The index of its currency-type text as the run asked it (typeRun null: not asked).
     const void* typeRun = nullptr;
@@ -117,6 +120,8 @@ struct LineLookups {
     unsigned long stamp = 0;  // korvel::currency::ChangeStamp() of the rate
     double rate = 0;
   };
+  // No text of three characters has this word: its last byte is not zero.
+  static constexpr std::uint32_t kNoWord = 0xFFFFFFFFu;
   static constexpr int kCurrencies = 4;
   Currency currencies[kCurrencies];
   int currencyCount = 0;
@@ -134,21 +139,40 @@ struct LineLookups {
   bool awardItemIsPosItem = false;
   Award awards[kAwards];
 
+  // What ValuePlainLeaf asks once per node its lines hang in (leafNode;
+  // null: none asked): the open run its lines enter under (null: the node's
+  // lines take the other road, for a position that is no priced item, an LV
+  // that spreads values over intervals, diagnostics on or no run open) and
+  // the currencies' change stamp. Nothing a walk does opens or closes a run,
+  // changes a currency or turns diagnostics on.
+  const ZRNode* leafNode = nullptr;
+  void* leafRun = nullptr;
+  unsigned long leafStamp = 0;
+
   // The entry of a text, made when new; null for a text too long to keep
   // or when every entry is taken.
   Currency* Find(const std::string& code) {
     const std::size_t n = code.size();
     const char* t = code.data();
-    for (int i = 0; i < currencyCount; ++i) {
-      Currency& c = currencies[i];
-      if (c.length != n) continue;
-      std::size_t j = 0;
-      while (j < n && c.text[j] == t[j]) ++j;
-      if (j == n) return &c;
+    std::uint32_t word = kNoWord;
+    if (n == 3) {
+      // The three characters and the terminating zero the text holds.
+      std::memcpy(&word, t, sizeof word);
+      for (int i = 0; i < currencyCount; ++i)
+        if (currencies[i].word == word) return &currencies[i];
+    } else {
+      for (int i = 0; i < currencyCount; ++i) {
+        Currency& c = currencies[i];
+        if (c.length != n) continue;
+        std::size_t j = 0;
+        while (j < n && c.text[j] == t[j]) ++j;
+        if (j == n) return &c;
+      }
     }
     if (n > sizeof(Currency::text) || currencyCount == kCurrencies) return nullptr;
     Currency& c = currencies[currencyCount++];
     c.length = n;
+    c.word = word;
     if (n > 0) std::memcpy(c.text, t, n);
     return &c;
   }

@@ -18,7 +18,9 @@
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosItem.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <typeinfo>
 
@@ -38,11 +40,11 @@ void Spread(ZRLVDistributionMap& d, const ZRLVKostenartKey& key, const ZRNumber&
 // The number operators' product and quotient taken inline (a line takes six
 // of them): two present operands give the plain result, any other case (an
 // empty operand, a zero divisor) takes the operator itself.
-ZRNumber Product(const ZRNumber& a, const ZRNumber& b) {
+[[gnu::always_inline]] inline ZRNumber Product(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty() || b.IsEmpty()) return a * b;
   return ZRNumber::FromRaw(a.GetRawValue() * b.GetRawValue());
 }
-ZRNumber Quotient(const ZRNumber& a, const ZRNumber& b) {
+[[gnu::always_inline]] inline ZRNumber Quotient(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty() || b.IsEmpty() || b.GetRawValue() == 0.0) return a / b;
   return ZRNumber::FromRaw(a.GetRawValue() / b.GetRawValue());
 }
@@ -338,6 +340,51 @@ ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostM
   return result;
 }
 
+namespace {
+
+using korvel::calcline::KeyParts;
+using korvel::calcline::LineLookups;
+
+// The indexes ZRLVKostenartKey::InternCurrency handed out for the few texts
+// the walks meet (per thread): an index stays its text's for the life of the
+// process, and a walk over a position would ask again for each.
+struct InternedText {
+  std::size_t length;
+  char text[8];
+  int index;
+};
+constexpr int kInternedTexts = 8;
+[[gnu::tls_model("initial-exec")]] thread_local InternedText t_interned[kInternedTexts];
+[[gnu::tls_model("initial-exec")]] thread_local int t_internedCount;
+
+// ZRLVKostenartKey::InternCurrency of a text.
+int InternedIndex(const std::string& code) {
+  InternedText* const entries = t_interned;
+  int& count = t_internedCount;
+  const std::size_t n = code.size();
+  if (n > sizeof(InternedText::text)) return ZRLVKostenartKey::InternCurrency(code);
+  for (int i = 0; i < count; ++i)
+    if (entries[i].length == n && (n == 0 || std::memcmp(entries[i].text, code.data(), n) == 0)) return entries[i].index;
+  const int index = ZRLVKostenartKey::InternCurrency(code);
+  if (count < kInternedTexts) {
+    InternedText& e = entries[count++];
+    e.length = n;
+    if (n > 0) std::memcpy(e.text, code.data(), n);
+    e.index = index;
+  }
+  return index;
+}
+
+// The keys of the six additions per currency of a line with cost type k and
+// parent p (see ValueOf), the currencies in their order.
+[[gnu::always_inline]] inline std::array<ZRLVKostenartKey, 6> SixKeys(ZRKostenart* k, ZRKostenart* p, int c1, int c2) {
+  return {ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, c1), ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, c2),
+          ZRLVKostenartKey::WithCurrencyIndex(nullptr, k, c1),       ZRLVKostenartKey::WithCurrencyIndex(nullptr, k, c2),
+          ZRLVKostenartKey::WithCurrencyIndex(p, nullptr, c1),       ZRLVKostenartKey::WithCurrencyIndex(p, nullptr, c2)};
+}
+
+}  // namespace
+
 bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKostenAnsatzItem::LeafValues& own,
                                       const ZRNode* parentNode, const KeyParts& parts, ZRLVCostMap& c,
                                       ZRLVDistributionMap* d, ZRLVCostMap& costs, int selector, Places* places,
@@ -346,34 +393,40 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
   // Every check comes before the first change, in ValueOf's order where a
   // check asks more than the line.
   if (own.quantity.IsEmpty() || own.rate.IsEmpty() || line->GetPositionRef()) return false;
-  // The position and LV the lines of the parent's node answer (see ValueOf).
-  ZRLVLeistungsItem* item = nullptr;
-  ZRLV* lv = nullptr;
-  if (lookups.node == parentNode) {
-    item = lookups.position;
-    lv = lookups.lv;
-  } else {
-    item = line->ZRLVKostenAnsatzItem::GetPosition();
-    if (!item) return false;
-    lv = item->GetLv(0);
-    lookups.node = parentNode;
-    lookups.position = item;
-    lookups.lv = lv;
-    // Refreshing the rates for an LV changes nothing: asked once per LV the
-    // lines answer, not per line.
-    theCurrencyConversionManager.ActualizeKAWDictionary(lv, nullptr, 1);
+  if (lookups.leafNode != parentNode) {
+    // The position and LV the lines of the parent's node answer (see ValueOf).
+    ZRLVLeistungsItem* item = nullptr;
+    ZRLV* lv = nullptr;
+    if (lookups.node == parentNode) {
+      item = lookups.position;
+      lv = lookups.lv;
+    } else {
+      item = line->ZRLVKostenAnsatzItem::GetPosition();
+      if (!item) return false;
+      lv = item->GetLv(0);
+      lookups.node = parentNode;
+      lookups.position = item;
+      lookups.lv = lv;
+      // Refreshing the rates for an LV changes nothing: asked once per LV the
+      // lines answer, not per line.
+      theCurrencyConversionManager.ActualizeKAWDictionary(lv, nullptr, 1);
+    }
+    static const korvel::calcdiag::State& diagnostics = korvel::calcdiag::Get();
+    RunScope* run = lv && !diagnostics.problem ? RunScope::Of(lv) : nullptr;
+    if (run && d && lv->HaveToCalculateValuesForITL()) run = nullptr;
+    if (run && lookups.awardItem != item) {
+      lookups.awardItem = item;
+      lookups.awardItemIsPosItem = item->IsLVItemPosItem() != 0;
+      for (LineLookups::Award& kept : lookups.awards) kept.kostenart = nullptr;
+    }
+    if (run && !lookups.awardItemIsPosItem) run = nullptr;
+    lookups.leafNode = parentNode;
+    lookups.leafRun = run;
+    lookups.leafStamp = korvel::currency::ChangeStamp();
   }
-  if (!lv) return false;
-  static const korvel::calcdiag::State& diagnostics = korvel::calcdiag::Get();
-  RunScope* run = diagnostics.problem ? nullptr : RunScope::Of(lv);
+  RunScope* const run = static_cast<RunScope*>(lookups.leafRun);
   ZRKostenart* const p = parts.parent;
-  if (!run || !p || (d && lv->HaveToCalculateValuesForITL())) return false;
-  if (lookups.awardItem != item) {
-    lookups.awardItem = item;
-    lookups.awardItemIsPosItem = item->IsLVItemPosItem() != 0;
-    for (LineLookups::Award& kept : lookups.awards) kept.kostenart = nullptr;
-  }
-  if (!lookups.awardItemIsPosItem) return false;
+  if (!run || !p) return false;
   LineLookups::Currency* kept = lookups.Find(*own.currency);
   if (!kept) return false;
   ZRNumber f = own.faktor;
@@ -383,12 +436,12 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
   if (t != ZRLVKostenAnsatzItem::FAKTOR_F && f.IsZero()) return false;
 
   double rateToKAW;
-  if (kept->rateKnown && kept->stamp == korvel::currency::ChangeStamp()) {
+  if (kept->rateKnown && kept->stamp == lookups.leafStamp) {
     rateToKAW = kept->rate;
   } else {
     rateToKAW = theCurrencyConversionManager.GetRateToKAW(*own.currency);
     kept->rate = rateToKAW;
-    kept->stamp = korvel::currency::ChangeStamp();
+    kept->stamp = lookups.leafStamp;
     kept->rateKnown = true;
   }
   const ZRNumber q = own.quantity;
@@ -401,7 +454,7 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
   if (award.kostenart == k) {
     a = award.factor;
   } else {
-    a = static_cast<ZRLVPosItem*>(item)->GetVergabeFaktorAngebot(k);
+    a = static_cast<ZRLVPosItem*>(const_cast<ZRLVLeistungsItem*>(lookups.awardItem))->GetVergabeFaktorAngebot(k);
     award.kostenart = k;
     award.factor = a;
   }
@@ -417,7 +470,7 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
   // The currency texts are interned in ValueOf's order: the rate's, the
   // empty one of the line's key, the currency type's.
   const ZRString& code = *own.currency;
-  if (kept->index < 0) kept->index = ZRLVKostenartKey::InternCurrency(code);
+  if (kept->index < 0) kept->index = InternedIndex(code);
   const int ci = kept->index;
   const ZRLVKostenartKey lineKey = parts.Key();
   if (kept->typeRun != run) {
@@ -428,14 +481,10 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
   if (ci == ui) return false;
 
   // ValueOf's six additions of a line with cost type and parent (see
-  // there), then EnterCost's; their keys are made before the first.
+  // there), then EnterCost's.
   const int* order = ZRLVKostenartKey::OrderData();
   const bool rateFirst = order[ci] < order[ui];
   const int c1 = rateFirst ? ci : ui, c2 = rateFirst ? ui : ci;
-  const ZRLVKostenartKey keys[6] = {
-      ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, c1), ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, c2),
-      ZRLVKostenartKey::WithCurrencyIndex(nullptr, k, c1),       ZRLVKostenartKey::WithCurrencyIndex(nullptr, k, c2),
-      ZRLVKostenartKey::WithCurrencyIndex(p, nullptr, c1),       ZRLVKostenartKey::WithCurrencyIndex(p, nullptr, c2)};
   const ZRExtendedNumber n1(rateFirst ? v : w), n2(rateFirst ? w : v);
   // The value kept times the ATF 1 (the line has no rare part) is the value
   // itself, which the line answers again.
@@ -448,7 +497,8 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
   // seven places are checked as each addition would check its own (each
   // behind the one before in its map), and the additions made there.
   // While every cost type has a number of its own, keys with equal order
-  // words are equal keys.
+  // words are equal keys. The keys are made where they are compared (only
+  // their order words, where those tell them).
   if (places && places->next + 7 <= places->keptCount && !n1.IsEmpty() && !n2.IsEmpty() && !entered.IsEmpty()) {
     const std::uint8_t* at = places->kept + places->next;
     const ZRLVCostMap::Pair* pairs = c.GetPairs().GetData();
@@ -456,14 +506,15 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
     const int count = c.GetCount();
     bool found = at[0] < at[1] && at[1] < at[2] && at[2] < at[3] && at[3] < at[4] && at[4] < at[5] &&
                  at[5] < count && at[6] < costs.GetCount();
+    const std::array<ZRLVKostenartKey, 6> key = SixKeys(k, p, c1, c2);
     if (found && ZRLVKostenartKey::OrderWordsDistinguish()) {
-      found = keys[0].SameOrderWord(pairs[at[0]].key) && keys[1].SameOrderWord(pairs[at[1]].key) &&
-              keys[2].SameOrderWord(pairs[at[2]].key) && keys[3].SameOrderWord(pairs[at[3]].key) &&
-              keys[4].SameOrderWord(pairs[at[4]].key) && keys[5].SameOrderWord(pairs[at[5]].key) &&
+      found = key[0].SameOrderWord(pairs[at[0]].key) && key[1].SameOrderWord(pairs[at[1]].key) &&
+              key[2].SameOrderWord(pairs[at[2]].key) && key[3].SameOrderWord(pairs[at[3]].key) &&
+              key[4].SameOrderWord(pairs[at[4]].key) && key[5].SameOrderWord(pairs[at[5]].key) &&
               lineKey.SameOrderWord(costPairs[at[6]].key);
     } else if (found) {
-      found = keys[0] == pairs[at[0]].key && keys[1] == pairs[at[1]].key && keys[2] == pairs[at[2]].key &&
-              keys[3] == pairs[at[3]].key && keys[4] == pairs[at[4]].key && keys[5] == pairs[at[5]].key &&
+      found = key[0] == pairs[at[0]].key && key[1] == pairs[at[1]].key && key[2] == pairs[at[2]].key &&
+              key[3] == pairs[at[3]].key && key[4] == pairs[at[4]].key && key[5] == pairs[at[5]].key &&
               lineKey == costPairs[at[6]].key;
     }
     if (found) {
@@ -485,12 +536,13 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
   }
   constexpr int kProbe = 6;
   constexpr int kNear = 4;
-  int lower = AddFrom(c, 0, keys[0], n1, kProbe, places);
-  lower = AddFrom(c, lower, keys[1], n2, kProbe, places);
-  lower = AddFrom(c, lower, keys[2], n1, 0, places);
-  lower = AddFrom(c, lower, keys[3], n2, kNear, places);
-  lower = AddFrom(c, lower, keys[4], n1, 0, places);
-  AddFrom(c, lower, keys[5], n2, kNear, places);
+  const std::array<ZRLVKostenartKey, 6> key = SixKeys(k, p, c1, c2);
+  int lower = AddFrom(c, 0, key[0], n1, kProbe, places);
+  lower = AddFrom(c, lower, key[1], n2, kProbe, places);
+  lower = AddFrom(c, lower, key[2], n1, 0, places);
+  lower = AddFrom(c, lower, key[3], n2, kNear, places);
+  lower = AddFrom(c, lower, key[4], n1, 0, places);
+  AddFrom(c, lower, key[5], n2, kNear, places);
   StoreLeafWert(line, stored);
   if (enters && stored.IsEmpty()) entered = line->ZRLVKostenAnsatzItem::GetWert();
   AddFrom(costs, 0, lineKey, entered, 0, places);

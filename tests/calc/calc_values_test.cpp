@@ -207,6 +207,7 @@ struct WalkCase {
   bool ownPositionRef;  // the second line names a position of its own (with its own award factor)
   Last last = Last::Plain;
   Between between = Between::Nothing;  // what changes in the tree after the first run
+  bool backAtTheRoot = false;  // one more line hangs at the root behind the first (and its sub lines)
 };
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
@@ -229,6 +230,14 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
     lines[i]->SetAnsatz(ZRCurrencyNumber(ZRNumber(10.37 + 3.1 * static_cast<double>(i)), c.currencies[i]), 0);
     lines[i]->SetFaktorType('F');
     lines[i]->SetFaktor(ZRFormulaNumber(ZRNumber(1.1)));
+  }
+  if (c.backAtTheRoot) {
+    ZRLVKostenAnsatzItem* line = Line(root, m_polier);
+    line->SetMenge(ZRNumber(3.75), 0);
+    line->SetAnsatz(ZRCurrencyNumber(ZRNumber(8.25), "EUR"), 0);
+    line->SetFaktorType('F');
+    line->SetFaktor(ZRFormulaNumber(ZRNumber(1.1)));
+    lines.push_back(line);
   }
   ZRLVKostenAnsatzItem* last = lines.back();
   switch (c.last) {
@@ -343,7 +352,13 @@ INSTANTIATE_TEST_SUITE_P(
                                Between::FirstLineGoes},
                       WalkCase{"LineComes", {"CHF", "EUR", "CHF"}, false, false, Last::Plain, Between::LineComes},
                       WalkCase{"SubLineGoes", {"CHF", "CHF", "CHF", "CHF"}, true, false, Last::Plain,
-                               Between::LastLineGoes}));
+                               Between::LastLineGoes},
+                      WalkCase{"BackAtTheRoot", {"EUR", "CHF", "EUR", "CHF"}, true, false, Last::Plain,
+                               Between::Nothing, true},
+                      WalkCase{"BackAtTheRootWithoutQuantity", {"EUR", "CHF", "EUR"}, true, false, Last::NoQuantity,
+                               Between::Nothing, true},
+                      WalkCase{"BackAtTheRootAfterALineCame", {"CHF", "EUR", "CHF"}, true, false, Last::Plain,
+                               Between::LineComes, true}));
 
 TEST_F(CalcValues, EmptyInputsAwardFactorsAndCurrencies) {
   ZRLVCostMap c;
