@@ -476,10 +476,19 @@ bool ZRLVCalcPosItem::BasFromTree() const {
 }
 
 ZRExtendedNumber ZRLVCalcPosItem::GetGesamtPreis(int c, unsigned char qt) const {
-  ZRExtendedNumber v = ZRLVCalcItem::GetGesamtPreis(c, qt);
-  if (v.IsEmpty()) return {};
-  v.SetStatus(8);
-  return v;
+  // Asked by the group sums for every child: a forward scan of the few
+  // totals a position holds.
+  const std::pair<int, unsigned char> slot{c, qt};
+  for (const auto& entry : m_gp) {
+    if (entry.first == slot) {
+      if (entry.second.IsEmpty()) return {};
+      ZRExtendedNumber v = entry.second;
+      v.SetStatus(8);
+      return v;
+    }
+    if (ZRLVSlotLess(slot, entry.first)) break;
+  }
+  return {};
 }
 
 ZRExtendedNumber ZRLVCalcPosItem::GetUrsGp(int c, unsigned char qt) const {

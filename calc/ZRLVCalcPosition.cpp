@@ -194,7 +194,7 @@ RunScope::KeptTotalPrice::Reads TotalReads(ZRLVCalcPosition& item, unsigned char
     r.amount = Bits(amount->second.GetValue());
     *currency = &amount->second.GetCurrency();
   }
-  r.aaf = Bits(item.GetAAFFaktor(1, qt));
+  r.aaf = Bits(item.ZRLVCalcItem::GetAAFFaktor(1, qt));
   r.quantity = Bits(quantity);
   return r;
 }
@@ -415,7 +415,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   // unit price (in the item's key when it names no currency) times the AAF
   // factor, rounded to the unit-price decimals of its currency.
   auto ownInclAAFVTW = [&]() {
-    const ZRNumber aaf = GetAAFFaktor(1, qt);
+    const ZRNumber aaf = ZRLVCalcItem::GetAAFFaktor(1, qt);
     const ZRNumber factor = aaf.IsEmpty() ? ZRNumber(1) : aaf;
     auto it = SlotOf(m_epVTW, qt);
     const ZRCurrencyNumber* stored = it != m_epVTW.end() && !it->second.GetValue().IsEmpty() ? &it->second : nullptr;
