@@ -417,6 +417,8 @@ void ZRLVCalcPosItem::CostTables(ZRLVCalcItem* calc, int c, unsigned char qt, ZR
     const PassSource& kept = PassSourceOf(self);
     if (kept.calc == self && kept.pass == pass && kept.item == self->m_item && kept.rootCalc &&
         kept.rootLV->GetCalculationMode() == kept.rootMode) {
+      // Kept only below for a root of the plain kind: its tables serve every type.
+      if (everyType) *everyType = true;
       costs = kept.rootCalc->GetKosten(1, 0);
       perCurrency = kept.rootCalc->GetKostenProCurrency(1, 0);
       return;

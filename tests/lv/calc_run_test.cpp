@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalcPosItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "calc/ZRLVRunPass.h"
 #include "common/CostFixture.h"
@@ -292,6 +293,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceChange{"becomes_surcharge", true, Change::BecomesSurcharge},
                       SourceChange{"gains_internal_position", true, Change::GainsInternalPosition}),
     [](const ::testing::TestParamInfo<SourceChange>& info) { return std::string(info.param.name); });
+
+// Within a pass the estimate tables of a position are found again from what
+// the pass kept, with the same answer each time they are asked.
+TEST_F(CalcRun, APassFindsTheEstimateTablesAgainAsAtFirst) {
+  MoveInternPositionOut();  // m_pos priced from its own estimate
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  ZRLVCalculations::RunScope run(m_lv);
+  korvel::runpass::Open pass(&run);
+  struct Found {
+    ZRLVKostenTable* costs = nullptr;
+    ZRLVKostenTable* perCurrency = nullptr;
+    bool everyType = false;
+  };
+  std::vector<Found> found(3);
+  for (Found& f : found) ZRLVCalcPosItem::CostTables(m_pos->GetCalculation(-1), 1, 1, f.costs, f.perCurrency, &f.everyType);
+  for (const Found& f : found) {
+    EXPECT_EQ(f.costs, m_pos->GetKosten(1, 0));
+    EXPECT_EQ(f.perCurrency, m_pos->GetKostenProCurrency(1, 0));
+    EXPECT_TRUE(f.everyType);
+  }
+  EXPECT_NE(found[0].costs, nullptr);
+}
 
 // A pass has a number while it is open; a nested pass has its own, and the
 // outer one continues under a new one.
