@@ -639,6 +639,29 @@ class SumPlan {
   const std::vector<int>& SortedSlots() const { return m_sortedSlots; }
   const std::vector<Factor>& Factors() const { return m_factors; }
 
+  // The keys of the shares in KAW of a sum by the plan without a fixed
+  // price (its shares hold one pair per currency, in the order of
+  // SortedSlots): asked of the run when a sum first needs them, as that sum
+  // would ask them (the run interns a currency-type text when first asked).
+  // Whether every one of them sorts behind the key before it, the first
+  // behind the last currency: then each present share in KAW is appended.
+  const std::vector<ZRLVKostenartKey>& KawKeys(ZRLVCalculations::RunScope& run, const ZRLVCostMap& shares) {
+    if (!m_kawKnown) {
+      const int n = shares.GetCount();
+      for (int i = 0; i < n; ++i) {
+        const int c = PairAt(shares, i).key.GetCurrencyIndex();
+        m_kawKeys.push_back(ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, run.TypeCurrencyIndex(c, TextOf(c))));
+      }
+      m_kawAppends = n > 0 && static_cast<std::size_t>(n) == m_currencies.size();
+      for (int i = 0; m_kawAppends && i < n; ++i)
+        m_kawAppends = (i == 0 ? PairAt(shares, n - 1).key : m_kawKeys[static_cast<std::size_t>(i) - 1]) <
+                       m_kawKeys[static_cast<std::size_t>(i)];
+      m_kawKnown = true;
+    }
+    return m_kawKeys;
+  }
+  bool KawAppends() const { return m_kawAppends; }
+
  private:
   static bool SameKeys(const std::vector<ZRLVKostenartKey>& keys, const ZRLVCostMap& map) {
     const std::size_t n = static_cast<std::size_t>(map.GetCount());
@@ -681,13 +704,16 @@ class SumPlan {
   std::vector<int> m_currencies;
   std::vector<int> m_sortedSlots;
   std::vector<Factor> m_factors;
+  bool m_kawKnown = false;
+  bool m_kawAppends = false;
+  std::vector<ZRLVKostenartKey> m_kawKeys;
 };
 
 // The plans of a run: the few layouts of keys (and classes) its sums meet,
 // the one found last looked at first.
 class RunPlans {
  public:
-  const SumPlan& For(int cls, const ZRLVCostMap& costs, const ZRLVCostMap& perCur, SumAllocations& allocations,
+  SumPlan& For(int cls, const ZRLVCostMap& costs, const ZRLVCostMap& perCur, SumAllocations& allocations,
                      RunMainTypes* mainTypes, int noText) {
     if (m_plans[m_last].Fits(cls, costs, perCur)) return m_plans[m_last];
     for (int i = 0; i < kPlans; ++i)
@@ -749,8 +775,10 @@ void HandShares(ZRLVLeistungsItem* item, ZRLVCalcItem* plainCalc, const ZRLVCost
 class EKTMemo {
  public:
   bool Answers(ZRLVLeistungsItem* item, int cat, ZRLVLeistungsItem* source, const ZRLVCostMap& costs,
-               const ZRLVCostMap& perCur, const ZRCurrencyNumber& fixed, const ZRCurrencyConversionManager& ccm) const {
+               const ZRLVCostMap& perCur, const ZRCurrencyNumber& fixed, const ZRCurrencyConversionManager& ccm) {
     if (!m_valid || item != m_item || cat != m_cat || source != m_source) return false;
+    m_askedAgain = true;
+    if (!m_perCurKept) return false;
     if (Bits(fixed.GetValue()) != Bits(m_fixed.GetValue()) || fixed.GetCurrency() != m_fixed.GetCurrency()) return false;
     if (!Same(m_costs, costs) || !Same(m_perCur, perCur)) return false;
     // No currency changed since the sum was kept: its rates are the same.
@@ -774,8 +802,18 @@ class EKTMemo {
     m_item = item;
     m_cat = cat;
     m_source = source;
-    m_fixed = fixed;
     Take(m_costs, costs);
+    m_plainSum = plainSum;
+    m_valid = true;
+    // What only a sum asked again reads (the costs per currency the most
+    // bytes of all) only while sums come back to the item kept last: where
+    // an item's later quantity types take its unit price without a sum,
+    // none does. An item that comes back to a record without them is
+    // summed afresh, and the records keep them again.
+    m_perCurKept = m_askedAgain;
+    m_askedAgain = false;
+    if (!m_perCurKept) return;
+    m_fixed = fixed;
     Take(m_perCur, perCur);
     m_rates.clear();
     for (int i = 0; i < cur.Count(); ++i) m_rates.emplace_back(cur.IndexAt(i), cur.RateAt(i));
@@ -796,8 +834,6 @@ class EKTMemo {
       for (const auto& pair : shares.GetPairs()) m_shares.AppendPair(pair);
     }
     m_sum = sum;
-    m_plainSum = plainSum;
-    m_valid = true;
   }
   void Forget() { m_valid = false; }
   const ZRLVCostMap& Shares() const { return m_shares; }
@@ -826,6 +862,10 @@ class EKTMemo {
   }
 
   bool m_valid = false;
+  // Whether the record holds the costs per currency, and whether a sum of
+  // its item came back to it (the first record keeps them).
+  bool m_perCurKept = false;
+  bool m_askedAgain = true;
   ZRLVLeistungsItem* m_item = nullptr;
   int m_cat = 0;
   ZRLVLeistungsItem* m_source = nullptr;
@@ -866,6 +906,25 @@ class SharesMap {
   ZRLVCostMap* m_map = &m_own;
   bool* m_busy = nullptr;
 };
+
+// The shares in KAW of a sum by the plan without a fixed price, each
+// appended behind the shares per currency under its key of the plan, when
+// every one is present and sorts behind the key before it: as the general
+// step adds them then. False (the map untouched) when not.
+bool AppendSharesInKAW(SumPlan& plan, ZRLVCalculations::RunScope& run, ZRLVCostMap& shares, SumCurrencies& cur) {
+  constexpr int kFew = 8;
+  const int n = shares.GetCount();
+  const std::vector<ZRLVKostenartKey>& keys = plan.KawKeys(run, shares);
+  if (!plan.KawAppends() || n > kFew || static_cast<std::size_t>(n) != keys.size()) return false;
+  ZRNumber inKAW[kFew];
+  for (int i = 0; i < n; ++i) {
+    inKAW[i] = cur.ToKAW(PairAt(shares, i).value, PairAt(shares, i).key.GetCurrencyIndex());
+    if (inKAW[i].IsEmpty()) return false;
+  }
+  for (int i = 0; i < n; ++i)
+    shares.AppendPair(ZRLVCostMap::Pair(keys[static_cast<std::size_t>(i)], ZRExtendedNumber(inKAW[i])));
+  return true;
+}
 
 // Whether the LV's allocations come from a final sheet: its own, or that of
 // the source of an offer copy.
@@ -1104,7 +1163,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   EKTMemo* memo = allocations.Run() ? kept : nullptr;
   // A sum the run answers (no trace) of an LV without a final sheet walks
   // its maps by the plan of their keys.
-  const SumPlan* plan = memo && perCur && perCur->GetCount() > 0 && !HasSheet(lv)
+  SumPlan* plan = memo && perCur && perCur->GetCount() > 0 && !HasSheet(lv)
                             ? &run->m_answers->plans.For(allocations.Class(), *costs, *perCur, allocations,
                                                          mainTypesOfRun, noText)
                             : nullptr;
@@ -1330,9 +1389,10 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   }
 
   // 11./12. The fixed price replaces the shares; every share also in KAW.
-  currencyShares.Into(shares);
+  // (A sum by the plan has its shares in the map already.)
+  if (!plan) currencyShares.Into(shares);
   if (hasFixed) shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, fixed.GetCurrency()), ZRExtendedNumber(fixed.GetValue()));
-  {
+  if (!plan || hasFixed || !AppendSharesInKAW(*plan, *run, shares, cur)) {
     const int n = shares.GetCount();
     std::pair<ZRLVKostenartKey, ZRNumber> kawFew[4];
     std::vector<std::pair<ZRLVKostenartKey, ZRNumber>> kawMore;

@@ -51,18 +51,22 @@ class EKTSum : public CostFixture {
     korvel::calcdiag::Reset();
     ZRLVCalculations::m_calcEinheitsPreisActive = false;
   }
-  ZRLVKostenTable& Costs() { return m_pos->GetCalculation(-1)->Table(ZRLVCalcItem::KOSTEN, 1, 1); }
-  ZRLVKostenTable& PerCurrency() { return m_pos->GetCalculation(-1)->Table(ZRLVCalcItem::KOSTEN_PRO_CURRENCY, 1, 1); }
+  ZRLVKostenTable& Costs(ZRLVPosition* p = nullptr) {
+    return (p ? p : m_pos)->GetCalculation(-1)->Table(ZRLVCalcItem::KOSTEN, 1, 1);
+  }
+  ZRLVKostenTable& PerCurrency(ZRLVPosition* p = nullptr) {
+    return (p ? p : m_pos)->GetCalculation(-1)->Table(ZRLVCalcItem::KOSTEN_PRO_CURRENCY, 1, 1);
+  }
   // A line's entries of v in currency c under main cost type k, as the
   // strategy files them (own currency and its currency-type text in KAW).
-  void Enter(ZRKostenart* k, const char* c, double v) {
+  void Enter(ZRKostenart* k, const char* c, double v, ZRLVPosition* p = nullptr) {
     const double kaw = Raw(theCurrencyConversionManager.ConvertToKAW(ZRCurrencyNumber(ZRNumber(v), ZRString(c))).GetValue());
-    Costs().AddValue(ZRLVKostenartKey(k, nullptr, ZRString()), ZRExtendedNumber(kaw));
+    Costs(p).AddValue(ZRLVKostenartKey(k, nullptr, ZRString()), ZRExtendedNumber(kaw));
     for (const ZRString& cur : {ZRString(c), TypeText(c)}) {
       const double amount = cur == ZRString(c) ? v : kaw;
-      PerCurrency().AddValue(ZRLVKostenartKey(nullptr, nullptr, cur), ZRExtendedNumber(amount));
-      PerCurrency().AddValue(ZRLVKostenartKey(nullptr, k, cur), ZRExtendedNumber(amount));
-      PerCurrency().AddValue(ZRLVKostenartKey(k, nullptr, cur), ZRExtendedNumber(amount));
+      PerCurrency(p).AddValue(ZRLVKostenartKey(nullptr, nullptr, cur), ZRExtendedNumber(amount));
+      PerCurrency(p).AddValue(ZRLVKostenartKey(nullptr, k, cur), ZRExtendedNumber(amount));
+      PerCurrency(p).AddValue(ZRLVKostenartKey(k, nullptr, cur), ZRExtendedNumber(amount));
     }
   }
   ZRExtendedNumber WithAllocation() { return m_calcs.CalcEKTSum(m_pos, 1, 1, 1, nullptr); }
@@ -516,4 +520,74 @@ TEST_F(EKTSum, ARunWalksEveryLayoutOfKeysAsASumOutsideARunDoes) {
   // Some cases warn, most do not.
   EXPECT_GT(warned, 0);
   EXPECT_LT(warned, static_cast<int>(cases.size()) / 2);
+}
+
+TEST_F(EKTSum, ARunAnswersEveryItemAsOutsideARunInWhateverTurnItemsAsk) {
+  // The run keeps what its last sum read and answered; an item asked again
+  // may take it, also after other items were asked or its inputs changed
+  // in between. Each ask must answer, bit for bit, what the item answers
+  // outside a run. The changes stay below the cross-check's tolerance.
+  m_lohn->SetZuschlag(ZRNumber(10));
+  m_mat->SetZuschlag(ZRNumber(20));
+  LvKindDouble* other = m_project.AddLV(LvKind::Angebot, "OTHER");
+  Enter(m_lohn, "EUR", 100);
+  Enter(m_lohn, "CHF", 40);
+  Enter(m_mat, "EUR", 20);
+  Enter(m_lohn, "EUR", 3, m_pos2);
+  Enter(m_lohn, "CHF", 7.5, m_pos2);
+  Enter(m_mat, "CHF", 0.25, m_pos2);
+  const ZRLVKostenartKey lohn(m_lohn, nullptr, ZRString());
+  struct Ask {
+    const char* what;
+    ZRLVPosition* pos;
+    std::function<void()> change;
+  };
+  const std::vector<Ask> asks = {
+      {"the first item", m_pos, [] {}},
+      {"the second item", m_pos2, [] {}},
+      {"the first item with other costs", m_pos, [&] { Costs().AddValue(lohn, ZRExtendedNumber(1e-6)); }},
+      {"the first item again", m_pos, [] {}},
+      {"the first item a third time", m_pos, [] {}},
+      {"the second item", m_pos2, [] {}},
+      {"the second item again", m_pos2, [] {}},
+      {"the second item with other costs per currency", m_pos2,
+       [&] { PerCurrency(m_pos2).AddValue(Total("CHF"), ZRExtendedNumber(1e-5)); }},
+      {"the second item again", m_pos2, [] {}},
+      {"the first item with its costs as before", m_pos, [&] { Costs().AddValue(lohn, ZRExtendedNumber(-1e-6)); }},
+      {"the first item again", m_pos, [] {}},
+      {"the second item with a fixed price", m_pos2,
+       [&] { m_pos2->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(70), ZRString("CHF")), ZRString()); }},
+      {"the second item again", m_pos2, [] {}},
+  };
+  struct Answer {
+    std::uint64_t sum = 0;
+    std::uint64_t plain = 0;
+    std::vector<std::tuple<int, std::uint64_t, int>> shares;
+    bool operator==(const Answer&) const = default;
+  };
+  auto bits = [](const ZRNumber& n) { return std::bit_cast<std::uint64_t>(Raw(n)); };
+  auto ask = [&](ZRLVPosition* p) {
+    Answer a;
+    a.sum = bits(m_calcs.CalcEKTSum(p, 1, 1, 1, nullptr));
+    a.plain = bits(m_calcs.CalcEKTSum(p, 1, 1, 0, nullptr));
+    const ZRLVKostenTable* shares = p->GetEinheitsPreisAnteil(1, 1);
+    for (int i = 0; shares && i < shares->GetCount(); ++i)
+      a.shares.emplace_back(shares->GetKeyAt(i).GetCurrencyIndex(), bits(shares->GetValueAt(i)),
+                            shares->GetValueAt(i).GetRawStatus());
+    return a;
+  };
+  ZRLVCalculations::m_calcEinheitsPreisActive = true;
+  ZRLVCalculations::RunScope run(m_lv);
+  for (const Ask& a : asks) {
+    SCOPED_TRACE(a.what);
+    a.change();
+    Answer alone;
+    {
+      ZRLVCalculations::RunScope elsewhere(other);
+      alone = ask(a.pos);
+    }
+    EXPECT_FALSE(alone.shares.empty());
+    EXPECT_TRUE(ask(a.pos) == alone);
+  }
+  EXPECT_TRUE(m_messages.empty());
 }
