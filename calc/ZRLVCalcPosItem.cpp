@@ -260,11 +260,17 @@ void ZRLVCalcPosItem::CalcEKTSums(ZRLVCalculations* calc, unsigned char qt) {
     StoreValue(m_ektSums, qt, kept->sum);
     return;
   }
-  const ZRExtendedNumber sum = calc && s ? calc->CalcEKTSum(s, 1, qt, 0, nullptr) : ZRExtendedNumber();
+  // A calc item whose cost table is its estimate's has the plain sum its
+  // unit price's sum of this type made on its way, while no estimate is
+  // valued: the same main-type costs added up in the same order.
+  ZRLV* lv = kept ? EarlierTypeLV(calc, nullptr) : nullptr;
+  const ZRNumber* made = lv ? run->PlainSumOfUnitPriceSum(this, calc, qt) : nullptr;
+  const ZRExtendedNumber sum = made                ? ZRExtendedNumber(*made)
+                               : calc && s ? calc->CalcEKTSum(s, 1, qt, 0, nullptr)
+                                           : ZRExtendedNumber();
   StoreValue(m_ektSums, qt, sum);
   if (!kept) return;
   kept->valid = false;
-  ZRLV* lv = EarlierTypeLV(calc, nullptr);
   if (!lv || walks != RunScope::EstimateWalks()) return;
   kept->Keep(this, calc, lv->GetCalculationMode(), qt, walks);
   kept->sum = sum;

@@ -287,6 +287,14 @@ class ZRLVCalculations {
       std::vector<unsigned char> shares;
     };
     KeptTotalPrice& TotalPriceKept() { return m_totalPrice; }
+    // The plain EKT sum of category 1 that the last EKT sum with allocation
+    // of the run made on its way (the sum of a position's unit price), for
+    // the position's calc item whose cost table it read, the strategy and
+    // the quantity type, when no estimate was valued since; else null.
+    // Equal to the plain sum of a calc item whose cost table is its
+    // estimate's (ZRLVCalcPosItem::EarlierTypeLV), unchanged meanwhile.
+    const ZRNumber* PlainSumOfUnitPriceSum(const ZRLVCalcItem* calcItem, const ZRLVCalculations* strategy,
+                                           unsigned char qt) const;
     // Whether a later quantity type takes what an earlier one kept (the
     // tests compare the values with this off).
     static inline bool s_takeEarlierTypes = true;

@@ -794,6 +794,22 @@ class EKTMemo {
     if (!m_valid || item != m_item || cat != m_cat || !Same(m_costs, costs)) return nullptr;
     return &m_plainSum;
   }
+  // The plain sum kept by the sum of the calc item's item of the category
+  // and quantity type with the strategy, with the estimates valued so far
+  // (null: none kept).
+  const ZRNumber* PlainSumOf(const void* calcItem, const void* strategy, int cat, unsigned char qt,
+                             unsigned long walks) const {
+    if (!m_valid || !calcItem || calcItem != m_calcItem || strategy != m_strategy || cat != m_cat || qt != m_qt ||
+        walks != m_walks)
+      return nullptr;
+    return &m_plainSum;
+  }
+  // What the sum kept next was asked for beyond its inputs.
+  void Asked(const void* calcItem, const void* strategy, unsigned char qt) {
+    m_calcItem = calcItem;
+    m_strategy = strategy;
+    m_qt = qt;
+  }
   void Keep(ZRLVLeistungsItem* item, int cat, ZRLVLeistungsItem* source, const ZRLVCostMap& costs,
             const ZRLVCostMap& perCur, const ZRCurrencyNumber& fixed, const SumCurrencies& cur,
             const ZRLVCostMap& shares, const ZRNumber& sum, const ZRNumber& plainSum) {
@@ -804,6 +820,7 @@ class EKTMemo {
     m_source = source;
     Take(m_costs, costs);
     m_plainSum = plainSum;
+    m_walks = ZRLVCalculations::RunScope::EstimateWalks();
     m_valid = true;
     // What only a sum asked again reads (the costs per currency the most
     // bytes of all) only while sums come back to the item kept last: where
@@ -868,6 +885,13 @@ class EKTMemo {
   bool m_askedAgain = true;
   ZRLVLeistungsItem* m_item = nullptr;
   int m_cat = 0;
+  // The item's calc item whose tables the sum read (null: not a plain
+  // position's), the strategy, the quantity type and the estimates valued
+  // when it was kept.
+  const void* m_calcItem = nullptr;
+  const void* m_strategy = nullptr;
+  unsigned char m_qt = 0;
+  unsigned long m_walks = 0;
   ZRLVLeistungsItem* m_source = nullptr;
   ZRCurrencyNumber m_fixed;
   Entries m_costs;
@@ -1080,6 +1104,12 @@ int ZRLVCalculations::RunScope::KeptCostSource(const ZRLVPosition* position) con
 
 void ZRLVCalculations::RunScope::KeepCostSource(const ZRLVPosition* position, int source) {
   m_answers->sources[Answers::SlotOf(position)] = {position, source};
+}
+
+const ZRNumber* ZRLVCalculations::RunScope::PlainSumOfUnitPriceSum(const ZRLVCalcItem* calcItem,
+                                                                   const ZRLVCalculations* strategy,
+                                                                   unsigned char qt) const {
+  return m_answers->lastEKTSum.PlainSumOf(calcItem, strategy, 1, qt, EstimateWalks());
 }
 
 ZRLVCalculations::RunScope::KeyDecimals& ZRLVCalculations::RunScope::DecimalsOfKey(const ZRString& key) {
@@ -1462,7 +1492,10 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   }
 
   if (memo) {
-    if (answerAgain && !korvel::calcdiag::Get().problem) memo->Keep(item, cat, source, *costs, *perCur, fixed, cur, shares, sum2, plainSum);
+    if (answerAgain && !korvel::calcdiag::Get().problem) {
+      memo->Asked(plainCalc, this, qt);
+      memo->Keep(item, cat, source, *costs, *perCur, fixed, cur, shares, sum2, plainSum);
+    }
     else memo->Forget();
   }
 

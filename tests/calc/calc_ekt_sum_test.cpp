@@ -14,6 +14,7 @@
 
 #include "calc/ZRLVCalcDiagnostics.h"
 #include "calc/ZRLVCalcItem.h"
+#include "calc/ZRLVCalcPosItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "common/CostFixture.h"
 #include "costestimate/ZRLVKostenartKey.h"
@@ -588,6 +589,69 @@ TEST_F(EKTSum, ARunAnswersEveryItemAsOutsideARunInWhateverTurnItemsAsk) {
     }
     EXPECT_FALSE(alone.shares.empty());
     EXPECT_TRUE(ask(a.pos) == alone);
+  }
+  EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(EKTSum, APositionsPlainSumAfterItsUnitPriceIsTheSumOfItsCostsAsOutsideARun) {
+  // A position priced by its own estimate takes the plain sum its unit
+  // price's sum made on its way; whatever happens between the two, the
+  // plain sum it keeps is the one a sum outside a run makes, bit for bit.
+  MoveInternPositionOut();
+  m_lohn->SetZuschlag(ZRNumber(10));
+  m_mat->SetZuschlag(ZRNumber(20));
+  m_polierLine->SetMenge(ZRNumber(1), 0);
+  m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(50), "EUR"), 0);
+  LineOn(m_pos2, m_nu, 1)->SetAnsatz(ZRCurrencyNumber(ZRNumber(7), "CHF"), 0);
+  LvKindDouble* other = m_project.AddLV(LvKind::Angebot, "OTHER");
+  auto* calc = static_cast<ZRLVCalcPosItem*>(m_pos->GetCalculation(-1));
+  auto value = [&](ZRLVPosition* p, unsigned char qt) {
+    static_cast<ZRLVCalcPosItem*>(p->GetCalculation(-1))->CalcKosten(&m_calcs, qt, 3, 1, nullptr);
+  };
+  struct Case {
+    const char* what;
+    unsigned char qt;
+    std::function<void()> between;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", 0, [] {}},
+      {"its estimate valued with other rates", 0,
+       [&] {
+         m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(55), "EUR"), 0);
+         value(m_pos, 0);
+       }},
+      {"another position's unit price", 1,
+       [&] {
+         value(m_pos2, 1);
+         m_calcs.CalcEKTSum(m_pos2, 1, 1, 1, nullptr);
+       }},
+      {"another quantity type's unit price", 6, [&] { m_calcs.CalcEKTSum(m_pos, 1, 0, 1, nullptr); }},
+      {"its estimate valued with more lines", 6,
+       [&] {
+         Line(m_kasRoot, m_mat)->SetAnsatz(ZRCurrencyNumber(ZRNumber(3), "EUR"), 0);
+         value(m_pos, 6);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::uint64_t alone = 0;
+    {
+      ZRLVCalculations::RunScope run(m_lv);
+      value(m_pos, c.qt);
+      {
+        ZRLVCalculations::m_calcEinheitsPreisActive = true;
+        m_calcs.CalcEKTSum(m_pos, 1, c.qt, 1, nullptr);
+        ZRLVCalculations::m_calcEinheitsPreisActive = false;
+      }
+      c.between();
+      calc->CalcEKTSums(&m_calcs, c.qt);
+      {
+        ZRLVCalculations::RunScope elsewhere(other);
+        alone = std::bit_cast<std::uint64_t>(Raw(m_calcs.CalcEKTSum(m_pos, 1, c.qt, 0, nullptr)));
+      }
+    }
+    EXPECT_NE(alone, std::bit_cast<std::uint64_t>(Raw(ZRNumber())));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(Raw(calc->GetEKTSum(1, c.qt))), alone);
   }
   EXPECT_TRUE(m_messages.empty());
 }
