@@ -86,11 +86,18 @@ bool InOpenSupplement(ZRLVItem* item) {
 
 void StoreValue(ZRLVSlotMap<ZRExtendedNumber>& values, unsigned char qt,
                 const ZRExtendedNumber& v) {
-  if (v.IsEmpty()) {
-    values.erase({1, qt});
-  } else {
-    values[{1, qt}] = v;
+  // An item holds a value per quantity type or so: the slot's own is found by
+  // reading them in order and set in place; a new one goes where it sorts.
+  const std::pair<int, unsigned char> key{1, qt};
+  for (auto& entry : values) {
+    if (entry.first == key) {
+      if (v.IsEmpty()) values.erase(key);
+      else entry.second = v;
+      return;
+    }
+    if (ZRLVSlotLess(key, entry.first)) break;
   }
+  if (!v.IsEmpty()) values[key] = v;
 }
 
 }  // namespace
@@ -252,10 +259,12 @@ void ZRLVCalcPosItem::CalcEKTSums(ZRLVCalculations* calc, unsigned char qt) {
   // kept (see RunScope::KeptUnitPrice): it reads the same cost table of the
   // estimate, unchanged while no estimate is valued.
   using RunScope = ZRLVCalculations::RunScope;
-  RunScope* run = RunScope::s_takeEarlierTypes && s ? RunScope::Of(s->GetLv(0)) : nullptr;
+  const bool earlierTypes = RunScope::s_takeEarlierTypes && s;
+  ZRLV* own = earlierTypes ? s->GetLv(0) : nullptr;
+  RunScope* run = earlierTypes ? RunScope::Of(own) : nullptr;
   RunScope::KeptPlainSum* kept = run ? &run->PlainSumKept() : nullptr;
   const unsigned long walks = RunScope::EstimateWalks();
-  if (kept && kept->OfEarlierType(this, calc, s->GetLv(0)->GetCalculationMode(), qt, walks) &&
+  if (kept && kept->OfEarlierType(this, calc, own->GetCalculationMode(), qt, walks) &&
       !korvel::calcdiag::Get().problem && s->GetCalculation(-1) == this) {
     StoreValue(m_ektSums, qt, kept->sum);
     return;
