@@ -361,6 +361,11 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
     std::uint64_t gpv = 0;
     ZRString gpvCurrency;
     bool gpvAdded = false;  // its total in the key was no empty number
+    // The contract-currency total was made from the one the calc item keeps
+    // (its bits and code below) and keys that do not change within a pass.
+    bool gpvKept = false;
+    std::uint64_t gpvKeptBits = 0;
+    ZRString gpvKeptCurrency;
     std::uint64_t urs = 0;
   };
   struct PriceWalk {
@@ -471,6 +476,11 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   // child position brings the same for qt and the group's share tables of
   // qt start as those did; false (and nothing changed) otherwise.
   bool TakePricesOfEarlierType(ZRLVCalculations* calcs, unsigned char qt, const ZRString& key, ZRLV* lv);
+  // Whether the price sums of qt were the last this group made, taken in this
+  // pass from the walk of the type `walked` over `positions` child positions,
+  // each counted with a calc item whose total of category 1 was asked and
+  // found with the same bits as in that walk.
+  bool PricesTakenWithSameTotals(unsigned char qt, unsigned char walked, int positions);
   // The category a group child's category c goes to (0: the child adds
   // nothing there). kind: 0 prices, 1 costs, 2 KAS quantities, 3 KAS hours,
   // 4 BAS quantities and hours.

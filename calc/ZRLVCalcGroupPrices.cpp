@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
@@ -53,8 +54,10 @@ void ForEachChild(ZRLVLeistungsItem* group, F f, Ahead* ahead = nullptr) {
         if (ahead) ahead->At(i);
       }
       ZRLVItem* item = ZRLVItem::FromNode(children->GetAt(i));
-      f(item && &typeid(*item) == &typeid(ZRLVGroup) ? static_cast<ZRLVGroup*>(item)
-                                                     : korvel::FastCast<ZRLVLeistungsItem*>(item));
+      const std::type_info* type = item ? &typeid(*item) : nullptr;
+      f(type == &typeid(ZRLVGroup)      ? static_cast<ZRLVGroup*>(item)
+        : type == &typeid(ZRLVPosition) ? static_cast<ZRLVPosition*>(item)
+                                        : korvel::FastCast<ZRLVLeistungsItem*>(item));
     }
     return;
   }
@@ -221,7 +224,25 @@ void ZRLVCalcGroup::CalcGesamtPreise(ZRLVCalculations* calcs, unsigned char qt, 
   const ZRCurrencyNumber totalVTW = key.IsEmpty() ? Cur().ConvertToVTW(total) : Cur().ConvertToCurrency(total, key);
   const ZRNumber discKAW = Cur().ConvertToKAW(disc).GetValue();
 
+  // A category that holds neither price sum nor total of qt, and takes no
+  // fixed total sum, is left as it is: most categories are such. A calc
+  // group of this class tells them from its maps (a derived one may answer
+  // its price sums otherwise).
+  long held = ~0L;
+  if (&typeid(*this) == &typeid(ZRLVCalcGroup)) {
+    held = f48 ? 1 : 0;
+    auto collect = [&](const auto& values) {
+      for (const auto& [slot, v] : values)
+        if (slot.second == qt) held |= slot.first;
+    };
+    collect(m_ep);
+    collect(m_epVTW);
+    collect(m_gp);
+    collect(m_gpVTW);
+  }
+
   ForEachCategory([&](int c) {
+    if (!(held & c)) return;
     // Calculation currency. The 0x100 part stays outside the factor and the
     // discount; with factor 1 the total is the price sum.
     const ZRNumber ep = GetEinheitsPreis(c, qt);
@@ -366,6 +387,22 @@ ZRCurrencyNumber ZRLVCalcGroup::GetGesamtPreisOhneAAFVTW(int category, unsigned 
 
 // ---- deviations ------------------------------------------------------------------------------------------
 
+namespace {
+// A walk of SumDeviations in a pass over a group's quantity types in which
+// every child was a plain position without either deviation.
+struct NoDeviationsNote {
+  const ZRLVCalcGroup* group = nullptr;
+  std::uint64_t pass = 0;
+  unsigned char qt = 0;
+  int children = 0;
+  bool valid = false;
+};
+NoDeviationsNote& TheNoDeviationsNote() {
+  static NoDeviationsNote note;
+  return note;
+}
+}  // namespace
+
 void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
   ZRLVLeistungsItem* group = GroupItem();
   if (!group || group->GetNumChilds() == 0) return;
@@ -383,6 +420,23 @@ void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
       return true;
     return child->IsPartOfGesamtsummePreise(calcs, 0, qt, 1, levelOnly, filtered, 0) != 0;
   };
+  // A later type of the pass whose price sums were taken from the walk of a
+  // type in which every child had no deviation: what tells a child without
+  // deviation does not change within the pass but its total of category 1,
+  // whose bits the take found the same as in that walk. Every child has none
+  // again, and both sums stay empty.
+  NoDeviationsNote& note = TheNoDeviationsNote();
+  const TypePass& pass = TheTypePass();
+  const bool inPass = pass.group == this && pass.qt == qt;
+  if (note.valid && inPass && !pass.first && note.group == this && note.pass == pass.serial && note.qt != qt &&
+      note.children == group->GetNumChilds() && PricesTakenWithSameTotals(qt, note.qt, note.children)) {
+    if (epFest) SetAbweichungEPFest(qt, ZRNumber());
+    if (aaf) SetAbweichungAAF(qt, ZRNumber());
+    return;
+  }
+  note.valid = false;
+  bool noneDeviates = true;
+  int children = 0;
   ZRNumber sumAAF, sumEPFest;
   // A child group's deviations are read from its totals and the deviations it keeps in place.
   korvel::calcwalk::ChildAhead ahead(
@@ -390,12 +444,17 @@ void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
       std::max(korvel::calcwalk::BytesUpTo(*this, m_gp), korvel::calcwalk::BytesUpTo(*this, m_abw.InPlace())),
       [](const ZRLVCalcGroup& child) { korvel::calcwalk::PrefetchBlock(child.m_gp); });
   ForEachChild(group, [&](ZRLVLeistungsItem* child) {
-    if (!child) return;
+    ++children;
+    if (!child) {
+      noneDeviates = false;
+      return;
+    }
     // Most children are plain positions without either deviation: they add
     // nothing to either sum, counted or not, so whether they count is not
     // asked.
     if (&typeid(*child) == &typeid(ZRLVPosition) && static_cast<ZRLVPosition*>(child)->HasNoDeviationsInPlace(qt))
       return;
+    noneDeviates = false;
     if (!counts(child)) return;
     // A child group answers from its calc group: look that up once for both
     // sums (a calc group of this class without the virtual calls).
@@ -411,6 +470,7 @@ void ZRLVCalcGroup::SumDeviations(unsigned char qt, bool aaf, bool epFest) {
   }, &ahead);
   if (epFest) SetAbweichungEPFest(qt, sumEPFest);
   if (aaf) SetAbweichungAAF(qt, sumAAF);
+  if (noneDeviates && inPass) note = {this, pass.serial, qt, children, true};
 }
 
 void ZRLVCalcGroup::CalcAbweichungAAF(unsigned char qt) { SumDeviations(qt, true, false); }

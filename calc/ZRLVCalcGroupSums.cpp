@@ -6,6 +6,7 @@
 #include <bit>
 #include <iterator>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <typeinfo>
 
@@ -209,9 +210,11 @@ namespace {
 // code takes the position's key: its own, else the one the group's children
 // take, which the walk asks of the group once instead of a climb per
 // position. Any other case asks the calc item.
+// kept (when given) takes the total the calc item keeps when the answer was
+// made from it and those keys.
 template <class Walk>
 ZRCurrencyNumber PositionGesamtPreisVTW(ZRLVCalcItem& calc, ZRLVLeistungsItem* p, ZRLVLeistungsItem* group, Walk& walk,
-                                        unsigned char qt) {
+                                        unsigned char qt, std::optional<ZRCurrencyNumber>* kept = nullptr) {
   if (&typeid(calc) != &typeid(ZRLVCalcPosition) || calc.GetItem() != p || !group || p->GetParentItem() != group)
     return calc.GetGesamtPreisVTW(1, qt);
   if (!walk.childKeyAsked) {
@@ -228,6 +231,7 @@ ZRCurrencyNumber PositionGesamtPreisVTW(ZRLVCalcItem& calc, ZRLVLeistungsItem* p
   }
   if (!walk.childKeyKnown) return calc.GetGesamtPreisVTW(1, qt);
   const ZRCurrencyNumber v = calc.ZRLVCalcItem::GetGesamtPreisVTW(1, qt);
+  if (kept) kept->emplace(v);
   if (v.GetValue().IsEmpty()) return {};
   if (!v.GetCurrency().IsEmpty()) return v;
   const ZRString own = static_cast<ZRLVPosition*>(p)->ZRLVPosItem::GetKeyVTW();
@@ -347,11 +351,17 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
     }
   }
 
+  std::optional<ZRCurrencyNumber> kept;
   const ZRCurrencyNumber gpv = !plainPosition ? p->GetGesamtPreisVTW(1, qt)
                               : !childCalc    ? ZRCurrencyNumber()
-                              : walk          ? PositionGesamtPreisVTW(*childCalc, p, group, *walk, qt)
+                              : walk          ? PositionGesamtPreisVTW(*childCalc, p, group, *walk, qt, step ? &kept : nullptr)
                                               : childCalc->GetGesamtPreisVTW(1, qt);
   if (step) {
+    if (kept) {
+      step->gpvKept = true;
+      step->gpvKeptBits = std::bit_cast<std::uint64_t>(kept->GetValue().GetRawValue());
+      step->gpvKeptCurrency = kept->GetCurrency();
+    }
     step->gpvEmpty = gpv.IsEmpty();
     step->gpv = std::bit_cast<std::uint64_t>(gpv.GetValue().GetRawValue());
     step->gpvCurrency = gpv.GetCurrency();
@@ -435,6 +445,12 @@ struct ZRLVCalcGroup::PriceLog {
   int mode = 0;
   std::uint64_t pass = 0;
   unsigned char qt = 0;
+  // The type whose walk the steps tell; whether the sums of qt were taken
+  // from them, and whether every step is a counted child position with a
+  // calc item, whose total the take compares.
+  unsigned char walked = 0;
+  bool taken = false;
+  bool totalOfEveryStep = false;
   ZRString key;
   bool valid = false;
   std::vector<PriceStep> steps;
@@ -468,6 +484,29 @@ std::vector<ZRLVCalcGroup::PriceStep>* ZRLVCalcGroup::BeginPriceNote(unsigned ch
 }
 
 namespace {
+template <class Kind>
+constexpr bool KeepsBasePriceRelation =
+    std::is_same_v<decltype(&Kind::GetSummationRelationPreise), decltype(&ZRLVCalculations::GetSummationRelationPreise)>;
+}  // namespace
+// A kind of this list that starts to override GetSummationRelationPreise
+// must leave it, or a later type would take masks its override may answer
+// otherwise.
+static_assert(KeepsBasePriceRelation<ZRAngebotLVCalculations>);
+static_assert(KeepsBasePriceRelation<ZRGemeinkostenLVCalculations>);
+static_assert(KeepsBasePriceRelation<ZRVorwertLVCalculations>);
+static_assert(KeepsBasePriceRelation<ZRNULVCalculations>);
+static_assert(!KeepsBasePriceRelation<ZRAuftragsLVCalculations>);
+
+namespace {
+// Whether the kind's price relation is the base's lookup of the code alone.
+bool PricesRelateAsBase(const ZRLVCalculations* calcs) {
+  if (!calcs) return false;
+  const std::type_info& t = typeid(*calcs);
+  return t == typeid(ZRAngebotLVCalculations) || t == typeid(ZRLVCalculations) ||
+         t == typeid(ZRGemeinkostenLVCalculations) || t == typeid(ZRVorwertLVCalculations) ||
+         t == typeid(ZRNULVCalculations);
+}
+
 bool EmptyBits(std::uint64_t bits) { return ZRNumber::FromRaw(std::bit_cast<double>(bits)).IsEmpty(); }
 std::uint64_t Bits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); }
 }  // namespace
@@ -475,22 +514,31 @@ std::uint64_t Bits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.Ge
 void ZRLVCalcGroup::EndPriceNote(unsigned char qt, const ZRString& key, ZRLV* lv, bool told) {
   PriceLog& log = ThePriceLog();
   if (!told) return;
-  for (const PriceStep& s : log.steps)
-    if (s.counted && s.mask != 0 && !s.plain) return;
-  // What each category got, as the walk's additions tell it.
-  ForEachCategoryOf(~0L, [&](int c) {
+  // What each category got, as the walk's additions tell it: the categories
+  // of the masks of the steps that added.
+  long epMask = 0, sharesMask = 0, epvMask = 0, ursMask = 0;
+  bool totalOfEveryStep = true;
+  for (const PriceStep& s : log.steps) {
+    if (!s.counted || s.mask == 0) {
+      totalOfEveryStep = false;
+      continue;
+    }
+    if (!s.plain) return;
+    if (!s.calc) totalOfEveryStep = false;
+    if (!EmptyBits(s.gp)) {
+      epMask |= s.mask;
+      if (s.shares) sharesMask |= s.mask;
+    }
+    if (!s.gpvEmpty && s.gpvAdded) epvMask |= s.mask;
+    if (!EmptyBits(s.urs)) ursMask |= s.pricesMask;
+  }
+  ForEachCategoryOf(epMask | epvMask | ursMask, [&](int c) {
     PriceLog::Category k;
     k.c = c;
-    for (const PriceStep& s : log.steps) {
-      if (!s.counted || s.mask == 0) continue;
-      if ((s.mask & c) && !EmptyBits(s.gp)) {
-        k.ep = true;
-        if (s.shares) k.shares = true;
-      }
-      if ((s.mask & c) && !s.gpvEmpty && s.gpvAdded) k.epv = true;
-      if ((s.pricesMask & c) && !EmptyBits(s.urs)) k.urs = true;
-    }
-    if (!k.ep && !k.epv && !k.urs) return;
+    k.ep = (epMask & c) != 0;
+    k.shares = (sharesMask & c) != 0;
+    k.epv = (epvMask & c) != 0;
+    k.urs = (ursMask & c) != 0;
     if (k.ep) k.epSum = ZRNumber(m_ep.find({c, qt})->second);
     if (k.epv) k.epvSum = m_epVTW.find({c, qt})->second.GetValue();
     if (k.urs) k.ursSum = ZRNumber(m_ursEinheitsPreis.find({c, qt})->second);
@@ -510,6 +558,9 @@ void ZRLVCalcGroup::EndPriceNote(unsigned char qt, const ZRString& key, ZRLV* lv
   log.mode = lv->GetCalculationMode();
   log.pass = TheTypePass().serial;
   log.qt = qt;
+  log.walked = qt;
+  log.taken = false;
+  log.totalOfEveryStep = totalOfEveryStep;
   log.key = key;
   log.valid = true;
 }
@@ -524,16 +575,22 @@ bool ZRLVCalcGroup::TakePricesOfEarlierType(ZRLVCalculations* calcs, unsigned ch
   // positions and their class do not change within the pass.
   ZRLVLeistungsItem* group = GroupItem();
   PriceWalk walk = NewPriceWalk(key);
+  // A kind whose price relation is the base's answers by the position-kind
+  // code alone, which does not change within the pass: without type 5 (which
+  // asks the cost relation too) the masks are those written down.
+  const bool masksOfCode = qt != 5 && log.qt != 5 && PricesRelateAsBase(calcs);
   for (const PriceStep& s : log.steps) {
     ZRLVLeistungsItem* p = s.child;
     if (SupplementCounts(p, 0, qt) != s.counted) return false;
     if (!s.counted) continue;
-    const ZRString code = GetPosArtsString(p);
-    const long pricesMask = calcs->GetSummationRelationPreise(code, p, qt);
-    long mask = pricesMask;
-    if (qt == 5) mask &= calcs->GetSummationRelationKosten(code, p, 5);
-    if (pricesMask != s.pricesMask || mask != s.mask) return false;
-    if (mask == 0) continue;
+    if (!masksOfCode) {
+      const ZRString code = GetPosArtsString(p);
+      const long pricesMask = calcs->GetSummationRelationPreise(code, p, qt);
+      long mask = pricesMask;
+      if (qt == 5) mask &= calcs->GetSummationRelationKosten(code, p, 5);
+      if (pricesMask != s.pricesMask || mask != s.mask) return false;
+    }
+    if (s.mask == 0) continue;
     ZRLVCalcItem* calc = p->GetCalculation(-1);
     if (calc != s.calc) return false;
     if (!calc) continue;
@@ -541,18 +598,28 @@ bool ZRLVCalcGroup::TakePricesOfEarlierType(ZRLVCalculations* calcs, unsigned ch
     const ZRLVKostenTable* shares = calc->GetGesamtPreisAnteil(1, qt);
     if (!shares != !s.shares) return false;
     if (shares && shares != s.shares) {
-      if (shares->GetCount() != s.shares->GetCount()) return false;
-      for (int i = 0; i < shares->GetCount(); ++i) {
-        const ZRExtendedNumber& a = shares->GetValueAt(i);
-        const ZRExtendedNumber& b = s.shares->GetValueAt(i);
-        if (!ZRKeyEqual(shares->GetKeyAt(i), s.shares->GetKeyAt(i)) || Bits(a) != Bits(b) ||
-            a.GetRawStatus() != b.GetRawStatus())
+      // Pair by pair in place: key, value bits and raw status.
+      const auto now = shares->GetPairs();
+      const auto then = s.shares->GetPairs();
+      if (now.GetSize() != then.GetSize()) return false;
+      const auto* b = then.begin();
+      for (const auto& a : now) {
+        if (!ZRKeyEqual(a.key, b->key) || Bits(a.value) != Bits(b->value) ||
+            a.value.GetRawStatus() != b->value.GetRawStatus())
           return false;
+        ++b;
       }
     }
-    const ZRCurrencyNumber gpv = PositionGesamtPreisVTW(*calc, p, group, walk, qt);
-    if (gpv.IsEmpty() != s.gpvEmpty || Bits(gpv.GetValue()) != s.gpv || !(gpv.GetCurrency() == s.gpvCurrency))
-      return false;
+    if (s.gpvKept) {
+      // The total was made from the kept one and keys of the pass: the same
+      // kept total gives the same.
+      const ZRCurrencyNumber kept = calc->ZRLVCalcItem::GetGesamtPreisVTW(1, qt);
+      if (Bits(kept.GetValue()) != s.gpvKeptBits || !(kept.GetCurrency() == s.gpvKeptCurrency)) return false;
+    } else {
+      const ZRCurrencyNumber gpv = PositionGesamtPreisVTW(*calc, p, group, walk, qt);
+      if (gpv.IsEmpty() != s.gpvEmpty || Bits(gpv.GetValue()) != s.gpv || !(gpv.GetCurrency() == s.gpvCurrency))
+        return false;
+    }
     if (Bits(ZRNumber(calc->GetUrsGp(1, qt))) != s.urs) return false;
   }
   for (const PriceLog::Category& k : log.categories) {
@@ -591,8 +658,17 @@ bool ZRLVCalcGroup::TakePricesOfEarlierType(ZRLVCalculations* calcs, unsigned ch
     }
   }
   log.qt = qt;
+  log.taken = true;
   log.valid = true;
   return true;
+}
+
+bool ZRLVCalcGroup::PricesTakenWithSameTotals(unsigned char qt, unsigned char walked, int positions) {
+  const PriceLog& log = ThePriceLog();
+  const TypePass& pass = TheTypePass();
+  return log.valid && log.taken && log.group == this && log.qt == qt && log.walked == walked &&
+         log.pass == pass.serial && pass.group == this && pass.qt == qt && !pass.first && log.totalOfEveryStep &&
+         log.steps.size() == static_cast<std::size_t>(positions);
 }
 
 void ZRLVCalcGroup::MergeTimeSchedule(ZRLVLeistungsItem* child, int from, int to, unsigned char qt, bool vtw,

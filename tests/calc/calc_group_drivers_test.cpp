@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -541,7 +542,10 @@ TEST_F(GroupDriversInTheRun, CostSummariesFollowTheGroupsEstimateTree) {
 // child (or the group) between two runs; after every run each sum and table
 // must hold what the walks of its type on their own give: the same keys,
 // values, statuses and codes.
-enum class CostCase { Nothing, Quantity1, Quantity6, NoQuantity6, NewCostType, NoLines, ChildGroup, CostsOfChildren };
+enum class CostCase {
+  Nothing, Quantity1, Quantity6, NoQuantity6, NewCostType, NoLines, ChildGroup, CostsOfChildren,
+  Factor2, FixedPrice, OwnCurrency, InfiniteQuantity6
+};
 
 class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::WithParamInterface<CostCase> {
  protected:
@@ -592,13 +596,26 @@ class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::
         LineOn(m_ipos, m_nu, 1)->SetAnsatz(ZRCurrencyNumber(ZRNumber(4), "EUR"), 0);
         break;
       }
+      case CostCase::Factor2:
+        m_pos->SetFaktor(ZRFormulaNumber(ZRNumber(2)));
+        break;
+      case CostCase::FixedPrice:
+        m_pos2->SetEinheitsPreisFixed(ZRCurrencyNumber(ZRNumber(7), "EUR"), ZRString());
+        break;
+      case CostCase::OwnCurrency:
+        m_pos2->SetKeyVTW("CHF");
+        break;
+      case CostCase::InfiniteQuantity6:
+        m_pos2->SetMenge(6, ZRNumber(std::numeric_limits<double>::infinity()), 0);
+        break;
     }
   }
   struct Tables {
     std::vector<const ZRLVKostenTable*> found;
     std::vector<ZRLVKostenTable> held;
     // Per category and type: the price sum (bits and status), the sum in
-    // the contract currency (bits and code) and the Urs sum.
+    // the contract currency (bits and code), the Urs sum and both totals;
+    // then per type both deviation sums (bits).
     std::vector<std::string> sums;
   };
   Tables Snapshot() {
@@ -618,7 +635,15 @@ class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::
                          std::to_string(ep.GetRawStatus()) + " " +
                          std::to_string(std::bit_cast<std::uint64_t>(Raw(epv.GetValue()))) + epv.GetCurrency().c_str() +
                          " " + std::to_string(std::bit_cast<std::uint64_t>(Raw(calc->GetUrsEinheitsPreis(cat, qt)))));
+        const ZRExtendedNumber gp = calc->GetGesamtPreis(cat, qt);
+        const ZRCurrencyNumber gpv = calc->GetGesamtPreisVTW(cat, qt);
+        t.sums.push_back(std::to_string(std::bit_cast<std::uint64_t>(Raw(gp))) + "/" +
+                         std::to_string(gp.GetRawStatus()) + " " +
+                         std::to_string(std::bit_cast<std::uint64_t>(Raw(gpv.GetValue()))) + gpv.GetCurrency().c_str());
       }
+    for (unsigned char qt : kTypes)
+      t.sums.push_back(std::to_string(std::bit_cast<std::uint64_t>(Raw(calc->GetAbweichungAAF(qt)))) + " " +
+                       std::to_string(std::bit_cast<std::uint64_t>(Raw(calc->GetAbweichungEPFest(qt)))));
     return t;
   }
   // Each type's walks on their own (the first type of a pass takes nothing).
@@ -628,6 +653,7 @@ class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::
     for (unsigned char qt : kTypes) {
       m_group->GetCalcGroup()->CalcKosten(calcs, qt, 3, 1, nullptr);
       m_group->GetCalcGroup()->CalcEinheitsPreise(calcs, qt, nullptr);
+      m_group->GetCalcGroup()->CalcGesamtPreise(calcs, qt, nullptr);
     }
   }
   static void ExpectSame(const Tables& a, const Tables& b) {
@@ -665,6 +691,8 @@ TEST_P(GroupSumsOfTheTypeBefore, EveryTypeHoldsWhatItsOwnWalksGive) {
 INSTANTIATE_TEST_SUITE_P(OneChildDiffers, GroupSumsOfTheTypeBefore,
                          ::testing::Values(CostCase::Nothing, CostCase::Quantity1, CostCase::Quantity6,
                                            CostCase::NoQuantity6, CostCase::NewCostType, CostCase::NoLines,
-                                           CostCase::ChildGroup, CostCase::CostsOfChildren));
+                                           CostCase::ChildGroup, CostCase::CostsOfChildren, CostCase::Factor2,
+                                           CostCase::FixedPrice, CostCase::OwnCurrency,
+                                           CostCase::InfiniteQuantity6));
 
 }  // namespace
