@@ -56,6 +56,65 @@ struct Places {
     return !others && inPlace == next && filled == static_cast<std::size_t>(size);
   }
 
+  // A walk without places of a walk before (the first over an estimate)
+  // inserts most keys into its maps as it goes, so a place it notes moves up
+  // with every key inserted in front of it later in the walk. Such a walk
+  // notes which map each addition went to and where keys were inserted
+  // (Track), and moves its places by those at its end (Settle): the next
+  // walk then finds its keys at their places. Past two maps or kInsertions
+  // insertions the places are left as noted.
+  static constexpr std::size_t kInsertions = 64;
+  struct Insertion {
+    std::uint16_t addition;  // the addition that inserted (at most kFresh)
+    std::uint8_t map;
+    std::uint8_t at;  // the place of the key inserted
+  };
+  const void* maps[2] = {nullptr, nullptr};
+  std::uint8_t mapOf[kFresh];  // the map of each addition noted in fresh
+  Insertion insertions[kInsertions];
+  std::size_t insertionCount = 0;
+  bool unsettled = false;
+
+  // Addition j of a walk without places before went to map and noted place,
+  // inserting its key there or not.
+  void Track(std::size_t j, const void* map, bool inserted, std::uint8_t place) {
+    if (keptCount != 0 || unsettled) return;
+    std::uint8_t id = 0;
+    if (map == maps[0]) {
+      id = 0;
+    } else if (map == maps[1]) {
+      id = 1;
+    } else if (!maps[0]) {
+      maps[0] = map;
+    } else if (!maps[1]) {
+      maps[1] = map;
+      id = 1;
+    } else {
+      unsettled = true;
+      return;
+    }
+    if (j < kFresh) mapOf[j] = id;
+    // A key inserted beyond the places noted moves none of them.
+    if (!inserted || place == kNone) return;
+    if (insertionCount == kInsertions) {
+      unsettled = true;
+      return;
+    }
+    insertions[insertionCount++] = {static_cast<std::uint16_t>(j < kFresh ? j : kFresh), id, place};
+  }
+  // Moves the places noted by a walk without places before by the keys
+  // inserted after them (see Track).
+  void Settle() {
+    if (keptCount != 0 || unsettled) return;
+    const std::size_t noted = next < kFresh ? next : kFresh;
+    for (std::size_t k = 0; k < insertionCount; ++k) {
+      const Insertion& s = insertions[k];
+      const std::size_t before = s.addition < noted ? s.addition : noted;
+      for (std::size_t i = 0; i < before; ++i)
+        if (fresh[i] != kNone && mapOf[i] == s.map && fresh[i] >= s.at) ++fresh[i];
+    }
+  }
+
   // Takes the places of a block (null: none).
   void Keep(std::uint8_t* block) {
     if (!block) return;

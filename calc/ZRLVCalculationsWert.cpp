@@ -157,8 +157,11 @@ using korvel::calcline::Places;
       return at + 1;
     }
   }
+  const int before = c.GetCount();
   const int next = AddFrom(c, lower, key, number, probe);
-  places->Note(j, next - 1 < Places::kNone ? static_cast<std::uint8_t>(next - 1) : Places::kNone);
+  const std::uint8_t place = next - 1 < Places::kNone ? static_cast<std::uint8_t>(next - 1) : Places::kNone;
+  places->Note(j, place);
+  if (places->keptCount == 0) places->Track(j, &c, c.GetCount() != before, place);
   return next;
 }
 
