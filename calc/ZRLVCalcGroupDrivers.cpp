@@ -181,6 +181,14 @@ struct ZRLVCalcGroup::CostLog {
   bool valid = false;
   std::vector<CostStep> steps;
   std::vector<Table> tables;
+  // The entries of each table of the type walked last before its walk
+  // (kept here so that its capacity serves every walk).
+  struct Before {
+    TableKind kind;
+    int category;
+    int count;
+  };
+  std::vector<Before> before;
 };
 
 ZRLVCalcGroup::CostLog& ZRLVCalcGroup::TheCostLog() {
@@ -335,12 +343,8 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
       log.steps.clear();
       log.tables.clear();
       // The entries each table of qt holds before the walk.
-      struct Before {
-        TableKind kind;
-        int category;
-        int count;
-      };
-      std::vector<Before> before;
+      std::vector<CostLog::Before>& before = log.before;
+      before.clear();
       for (TableKind k : {KOSTEN, KOSTEN_PRO_CURRENCY})
         for (auto it = m_tables[k].begin(), end = m_tables[k].end(); it != end; ++it)
           if (it.slot().second == qt) before.push_back({k, it.slot().first, it->second.GetCount()});
@@ -361,15 +365,20 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
         CostLog::Table t;
         t.kind = k;
         t.category = c;
-        for (const Before& b : before)
+        for (const CostLog::Before& b : before)
           if (b.kind == k && b.category == c) t.before = b.count;
         t.after = table->GetCount();
         log.tables.push_back(std::move(t));
       };
+      // Steps of the same category follow each other: each table is noted
+      // once for them.
+      int costsNoted = 0;
+      int perCurrencyNoted = 0;
       for (const CostStep& s : log.steps) {
         if (!noted || !s.in.added) continue;
-        note(KOSTEN, s.category);
-        if (s.in.perCurrencyAdded) note(KOSTEN_PRO_CURRENCY, s.category);
+        if (s.category != costsNoted) note(KOSTEN, costsNoted = s.category);
+        if (s.in.perCurrencyAdded && s.category != perCurrencyNoted)
+          note(KOSTEN_PRO_CURRENCY, perCurrencyNoted = s.category);
       }
     }
   } else {

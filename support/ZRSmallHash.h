@@ -16,6 +16,7 @@
 // item per position.
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -293,17 +294,38 @@ class ZRSmallHash {
     // that adds a product in one step (AddProduct) does both at once, with
     // the factor taken once in that type.
     using Arith = std::remove_cvref_t<decltype(std::declval<V&>() *= factor)>;
+    const Arith f(factor);
+    auto onRun = [&factor, f](V& mine, const V& theirs) {
+      if constexpr (requires { mine.AddProduct(theirs, f); }) {
+        mine.AddProduct(theirs, f);
+      } else {
+        Arith scaled(theirs);
+        scaled *= factor;
+        mine += scaled;
+      }
+    };
+    // Two pairs of a run at a time, for a value whose AddProduct is the plain
+    // m + a * f of its raw doubles whenever that is finite: one check of
+    // both sums serves both (a sum that is not finite makes theirs not
+    // finite either), and any other case takes the rule pair by pair.
+    auto onRun2 = [&onRun, f](V& mine0, const V& theirs0, V& mine1, const V& theirs1) {
+      if constexpr (requires {
+                      mine0.AddProduct(theirs0, f);
+                      Arith::FromRaw(f.GetRawValue());
+                    }) {
+        const double r0 = mine0.GetRawValue() + theirs0.GetRawValue() * f.GetRawValue();
+        const double r1 = mine1.GetRawValue() + theirs1.GetRawValue() * f.GetRawValue();
+        if (std::isfinite(r0 + r1)) [[likely]] {
+          static_cast<Arith&>(mine0) = Arith::FromRaw(r0);
+          static_cast<Arith&>(mine1) = Arith::FromRaw(r1);
+          return;
+        }
+      }
+      onRun(mine0, theirs0);
+      onRun(mine1, theirs1);
+    };
     Merge(
-        other,
-        [&factor, f = Arith(factor)](V& mine, const V& theirs) {
-          if constexpr (requires { mine.AddProduct(theirs, f); }) {
-            mine.AddProduct(theirs, f);
-          } else {
-            Arith scaled(theirs);
-            scaled *= factor;
-            mine += scaled;
-          }
-        },
+        other, onRun,
         [this, &factor](const Pair& theirs, int& lower) {
           // Off the run: looked up, or inserted with the value's extras.
           V scaled(theirs.value);
@@ -313,7 +335,8 @@ class ZRSmallHash {
           } else {
             InsertAt(lower, Pair(theirs.key, scaled));
           }
-        });
+        },
+        onRun2);
   }
 
   // Adds every source value times f1 / f2 to the target; nothing when f2 is
@@ -479,21 +502,22 @@ class ZRSmallHash {
   // may have moved the block). The last hit is the pair touched last.
   // A key type whose order word alone tells keys apart, as long as it says
   // so (OrderWordsDistinguish), has the pairs of a run compared by that word.
-  template <class OnRun, class OffRun>
-  void Merge(const ZRSmallHash& other, OnRun onRun, OffRun offRun) {
+  // onRun2 (when given) does what onRun does for two pairs of the first run.
+  template <class OnRun, class OffRun, class OnRun2 = std::nullptr_t>
+  void Merge(const ZRSmallHash& other, OnRun onRun, OffRun offRun, OnRun2 onRun2 = nullptr) {
     if constexpr (requires(const K& a) {
                     K::OrderWordsDistinguish();
                     a.SameOrderWord(a);
                   }) {
       if (K::OrderWordsDistinguish()) {
-        MergeRuns(other, onRun, offRun, [](const K& a, const K& b) { return a.SameOrderWord(b); });
+        MergeRuns(other, onRun, offRun, [](const K& a, const K& b) { return a.SameOrderWord(b); }, onRun2);
         return;
       }
     }
-    MergeRuns(other, onRun, offRun, [](const K& a, const K& b) { return ZRKeyEqual(a, b); });
+    MergeRuns(other, onRun, offRun, [](const K& a, const K& b) { return ZRKeyEqual(a, b); }, onRun2);
   }
-  template <class OnRun, class OffRun, class Same>
-  void MergeRuns(const ZRSmallHash& other, OnRun onRun, OffRun offRun, Same same) {
+  template <class OnRun, class OffRun, class Same, class OnRun2>
+  void MergeRuns(const ZRSmallHash& other, OnRun onRun, OffRun offRun, Same same, OnRun2 onRun2) {
     // The first run, from the first pairs: tables summed into each other
     // mostly hold the same keys in the same places, and then it is the
     // whole merge.
@@ -502,6 +526,14 @@ class ZRSmallHash {
     Pair* mine = m_data;
     const Pair* from = theirs;
     const Pair* const stop = theirs + (m_size < count ? m_size : count);
+    if constexpr (!std::is_null_pointer_v<OnRun2>) {
+      for (int twos = (m_size < count ? m_size : count) / 2;
+           twos > 0 && same(mine[0].key, from[0].key) && same(mine[1].key, from[1].key); --twos) {
+        onRun2(mine[0].value, from[0].value, mine[1].value, from[1].value);
+        mine += 2;
+        from += 2;
+      }
+    }
     while (from != stop && same(mine->key, from->key)) {
       onRun(mine->value, from->value);
       ++mine;

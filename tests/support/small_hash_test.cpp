@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -145,4 +146,47 @@ TEST(SmallHashScaledMerge, KeepsEachPairsStatusAndTheEmptyRules) {
   EXPECT_EQ(1e200, big.GetValueAt(0).GetRawValue());
   EXPECT_EQ(1.0, big.GetValueAt(1).GetRawValue());
   EXPECT_EQ(1.0, big.GetValueAt(2).GetRawValue());
+}
+
+// A run of keys both tables hold in the same places is added two pairs at a
+// time: every value must come out bit for bit as its own pair's scaled sum
+// (a copy of theirs times the factor, added), keeping its status, also when
+// a value is empty or the two sums are too large together.
+TEST(SmallHashScaledMerge, ARunOfTheSameKeysGivesEachPairsOwnSum) {
+  const double e = ZRNumber::MakeEmptyDouble();
+  const double big = 1.5e308;
+  struct Case {
+    std::vector<double> mine, theirs;
+    double factor;
+  };
+  const Case cases[] = {
+      {{1, 2.5, 3, 4}, {10, 20, 30.125, 40}, 0.37},
+      {{1, 2, 3}, {10, 20, 30}, 3},                  // an odd count
+      {{e, 2, 3, e, 5}, {10, 20, 30, 40, 50}, 0.5},  // empty values here
+      {{1, 2, 3, 4}, {10, e, 30, 40}, 0.5},          // an empty value there
+      {{big, big}, {1, 1}, 1},                       // each sum finite, both together not
+      {{-0.0, 0.1}, {0.0, 0.2}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(&c - cases));
+    ZRSmallHash<int, ZRExtendedNumber> mine(0), theirs(0);
+    for (int k = 0; k < static_cast<int>(c.mine.size()); ++k) {
+      ZRExtendedNumber v{ZRNumber::FromRaw(c.mine[static_cast<size_t>(k)])};
+      v.SetStatus(ZRStatusOwn);
+      mine.SetAt(k, v);
+      theirs.SetAt(k, ZRExtendedNumber(ZRNumber::FromRaw(c.theirs[static_cast<size_t>(k)])));
+    }
+    mine.AddAllScaled(theirs, ZRExtendedNumber(ZRNumber(c.factor)));
+    ASSERT_EQ(static_cast<int>(c.mine.size()), mine.GetCount());
+    for (int k = 0; k < mine.GetCount(); ++k) {
+      ZRNumber want = ZRNumber::FromRaw(c.mine[static_cast<size_t>(k)]);
+      ZRNumber scaled = ZRNumber::FromRaw(c.theirs[static_cast<size_t>(k)]);
+      scaled *= ZRNumber(c.factor);
+      want += scaled;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(want.GetRawValue()),
+                std::bit_cast<std::uint64_t>(mine.GetValueAt(k).GetRawValue()))
+          << k;
+      EXPECT_EQ(ZRStatusOwn, mine.GetValueAt(k).GetRawStatus()) << k;
+    }
+  }
 }
