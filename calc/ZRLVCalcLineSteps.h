@@ -59,60 +59,66 @@ struct Places {
   // A walk without places of a walk before (the first over an estimate)
   // inserts most keys into its maps as it goes, so a place it notes moves up
   // with every key inserted in front of it later in the walk. Such a walk
-  // notes which map each addition went to and where keys were inserted
-  // (Track), and moves its places by those at its end (Settle): the next
-  // walk then finds its keys at their places. Past two maps or kInsertions
-  // insertions the places are left as noted.
-  static constexpr std::size_t kInsertions = 64;
-  struct Insertion {
-    std::uint16_t addition;  // the addition that inserted (at most kFresh)
-    std::uint8_t map;
-    std::uint8_t at;  // the place of the key inserted
-  };
+  // gives every pair of its (at most two) maps a number, keeps the numbers
+  // in the order of the pairs as keys are inserted and notes the number of
+  // the pair each addition found (Track); at its end each place becomes the
+  // place its pair ended at (Settle), where the next walk finds the key.
+  // Maps of kPairs pairs or more, a third map or a map changed by another
+  // road leave the places as noted.
+  static constexpr int kPairs = kNone;
   const void* maps[2] = {nullptr, nullptr};
-  std::uint8_t mapOf[kFresh];  // the map of each addition noted in fresh
-  Insertion insertions[kInsertions];
-  std::size_t insertionCount = 0;
+  int pairCount[2] = {0, 0};
+  std::uint8_t pairs[2][kPairs];  // the numbers of a map's pairs in their order
+  std::uint8_t mapOf[kFresh];  // per addition noted in fresh: its map and pair
+  std::uint8_t pairOf[kFresh];
   bool unsettled = false;
 
-  // Addition j of a walk without places before went to map and noted place,
-  // inserting its key there or not.
-  void Track(std::size_t j, const void* map, bool inserted, std::uint8_t place) {
+  // Addition j of a walk without places before went to map, which held
+  // before pairs, and found its key at place, inserting it there or not.
+  void Track(std::size_t j, const void* map, int before, bool inserted, std::uint8_t place) {
     if (keptCount != 0 || unsettled) return;
-    std::uint8_t id = 0;
-    if (map == maps[0]) {
-      id = 0;
-    } else if (map == maps[1]) {
-      id = 1;
-    } else if (!maps[0]) {
-      maps[0] = map;
-    } else if (!maps[1]) {
-      maps[1] = map;
-      id = 1;
-    } else {
+    const int m = map == maps[0] ? 0 : map == maps[1] ? 1 : Open(map, before);
+    if (m < 0) return;
+    std::uint8_t* const ids = pairs[m];
+    int& count = pairCount[m];
+    if (before != count || place > before || (!inserted && place == before) || (inserted && count + 1 >= kPairs))
+        [[unlikely]] {
       unsettled = true;
       return;
     }
-    if (j < kFresh) mapOf[j] = id;
-    // A key inserted beyond the places noted moves none of them.
-    if (!inserted || place == kNone) return;
-    if (insertionCount == kInsertions) {
-      unsettled = true;
-      return;
+    if (inserted) {
+      for (int i = count; i > place; --i) ids[i] = ids[i - 1];
+      ids[place] = static_cast<std::uint8_t>(count);
+      ++count;
     }
-    insertions[insertionCount++] = {static_cast<std::uint16_t>(j < kFresh ? j : kFresh), id, place};
+    if (j < kFresh) {
+      mapOf[j] = static_cast<std::uint8_t>(m);
+      pairOf[j] = ids[place];
+    }
   }
-  // Moves the places noted by a walk without places before by the keys
-  // inserted after them (see Track).
+  // The first addition to a map: its pairs get their numbers in order (-1:
+  // the places are left as noted).
+  [[gnu::noinline]] int Open(const void* map, int before) {
+    if (maps[1] || before >= kPairs) {
+      unsettled = true;
+      return -1;
+    }
+    const int m = maps[0] ? 1 : 0;
+    maps[m] = map;
+    for (int i = 0; i < before; ++i) pairs[m][i] = static_cast<std::uint8_t>(i);
+    pairCount[m] = before;
+    return m;
+  }
+  // Each place noted by a walk without places before becomes the place its
+  // pair ended at (see Track).
   void Settle() {
     if (keptCount != 0 || unsettled) return;
+    std::uint8_t placeOf[2][kPairs];
+    for (int m = 0; m < 2; ++m)
+      for (int i = 0; i < pairCount[m]; ++i) placeOf[m][pairs[m][i]] = static_cast<std::uint8_t>(i);
     const std::size_t noted = next < kFresh ? next : kFresh;
-    for (std::size_t k = 0; k < insertionCount; ++k) {
-      const Insertion& s = insertions[k];
-      const std::size_t before = s.addition < noted ? s.addition : noted;
-      for (std::size_t i = 0; i < before; ++i)
-        if (fresh[i] != kNone && mapOf[i] == s.map && fresh[i] >= s.at) ++fresh[i];
-    }
+    for (std::size_t i = 0; i < noted; ++i)
+      if (fresh[i] != kNone) fresh[i] = placeOf[mapOf[i]][pairOf[i]];
   }
 
   // Takes the places of a block (null: none).

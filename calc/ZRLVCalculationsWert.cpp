@@ -161,7 +161,7 @@ using korvel::calcline::Places;
   const int next = AddFrom(c, lower, key, number, probe);
   const std::uint8_t place = next - 1 < Places::kNone ? static_cast<std::uint8_t>(next - 1) : Places::kNone;
   places->Note(j, place);
-  if (places->keptCount == 0) places->Track(j, &c, c.GetCount() != before, place);
+  if (places->keptCount == 0) places->Track(j, &c, before, c.GetCount() != before, place);
   return next;
 }
 

@@ -523,6 +523,7 @@ TEST_F(CalcValues, KASChildSumsWithAndWithoutGLDNode) {
 struct FirstWalkCase {
   const char* name;
   std::vector<std::pair<int, int>> additions;  // map (0 or 1), key
+  std::vector<int> there = {};  // the keys of map 0 before the walk
 };
 void PrintTo(const FirstWalkCase& c, std::ostream* os) { *os << c.name; }
 
@@ -530,7 +531,7 @@ class FirstWalkPlaces : public ::testing::TestWithParam<FirstWalkCase> {};
 
 TEST_P(FirstWalkPlaces, AreWhereTheNextWalkFindsTheKeys) {
   using korvel::calcline::Places;
-  std::vector<int> maps[2];
+  std::vector<int> maps[2] = {GetParam().there, {}};
   Places places;
   for (const auto& [m, key] : GetParam().additions) {
     const std::size_t j = places.next++;
@@ -542,10 +543,11 @@ TEST_P(FirstWalkPlaces, AreWhereTheNextWalkFindsTheKeys) {
     const auto at = std::lower_bound(map.begin(), map.end(), key);
     const bool inserted = at == map.end() || *at != key;
     const std::size_t index = static_cast<std::size_t>(at - map.begin());
+    const int before = static_cast<int>(map.size());
     if (inserted) map.insert(at, key);
     const std::uint8_t place = index < Places::kNone ? static_cast<std::uint8_t>(index) : Places::kNone;
     places.Note(j, place);
-    places.Track(j, &map, inserted, place);
+    places.Track(j, &map, before, inserted, place);
   }
   places.Settle();
   const std::unique_ptr<std::uint8_t[]> block = places.Grown();
@@ -576,7 +578,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstWalkCase{"TwoMapsInTurn", {{0, 5}, {1, 9}, {0, 2}, {1, 3}, {0, 5}, {1, 1}, {0, 7}, {0, 1}}},
                       FirstWalkCase{"KeysFoundAgain", {{0, 8}, {0, 4}, {1, 6}, {0, 8}, {0, 2}, {1, 6}, {1, 2}, {0, 4}}},
                       FirstWalkCase{"EmptyNumbersBetween", {{0, 6}, {0, -1}, {1, 3}, {0, 2}, {1, -1}, {0, 4}, {1, 1}}},
-                      FirstWalkCase{"AsManyInsertionsAsKept", Descending(1, 100, 64)}),
+                      FirstWalkCase{"AsManyInsertionsAsKept", Descending(1, 100, 64)},
+                      FirstWalkCase{"ManyKeysInReverse", Descending(1, 300, 200)},
+                      FirstWalkCase{"PairsThereBefore", {{0, 25}, {0, 5}, {1, 3}, {0, 20}, {0, 35}, {0, 1}}, {10, 20, 30}}),
     [](const ::testing::TestParamInfo<FirstWalkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
