@@ -283,10 +283,7 @@ void ZRLVCalcKostenAnsatzRoot::CalcKosten(ZRLV* lv, ZRLVKostenAnsatzItem* line, 
     walk.places = &places;
   }
   WalkLine(walk, line, isRoot, Above());
-  if (walk.places && places.next > places.keptCount) {
-    places.Settle();
-    m_places = places.Grown();
-  }
+  if (walk.places && places.next > places.keptCount) m_places = places.Grown();
   if (isRoot) {
     // A map whose pairs the walk all filled again keeps them all.
     if (!walk.places || !m_kosten || !places.AllFilled(places.filledCosts, m_kosten->GetCount()))

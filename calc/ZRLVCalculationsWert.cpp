@@ -157,11 +157,8 @@ using korvel::calcline::Places;
       return at + 1;
     }
   }
-  const int before = c.GetCount();
   const int next = AddFrom(c, lower, key, number, probe);
-  const std::uint8_t place = next - 1 < Places::kNone ? static_cast<std::uint8_t>(next - 1) : Places::kNone;
-  places->Note(j, place);
-  if (places->keptCount == 0) places->Track(j, &c, before, c.GetCount() != before, place);
+  places->Note(j, next - 1 < Places::kNone ? static_cast<std::uint8_t>(next - 1) : Places::kNone);
   return next;
 }
 

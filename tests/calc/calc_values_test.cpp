@@ -7,16 +7,13 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "breakdown/ZRGLDItem.h"
 
 #include "calc/ZRLVCalcGroup.h"
 #include "calc/ZRLVCalcItem.h"
-#include "calc/ZRLVCalcLineSteps.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "common/CostFixture.h"
@@ -515,73 +512,6 @@ TEST_F(CalcValues, KASChildSumsWithAndWithoutGLDNode) {
   EXPECT_DOUBLE_EQ(Raw(*m_pos->GetKASMengen(1, 9)->FindValue(key)), 6);
   node.RemoveAllChildren(0);
 }
-
-
-// The places a first walk keeps are where the next walk finds its keys: the
-// keys' places in the maps as the walk left them. A walk's additions are
-// played on sorted maps of numbers (-1: an empty number, which adds nothing).
-struct FirstWalkCase {
-  const char* name;
-  std::vector<std::pair<int, int>> additions;  // map (0 or 1), key
-  std::vector<int> there = {};  // the keys of map 0 before the walk
-};
-void PrintTo(const FirstWalkCase& c, std::ostream* os) { *os << c.name; }
-
-class FirstWalkPlaces : public ::testing::TestWithParam<FirstWalkCase> {};
-
-TEST_P(FirstWalkPlaces, AreWhereTheNextWalkFindsTheKeys) {
-  using korvel::calcline::Places;
-  std::vector<int> maps[2] = {GetParam().there, {}};
-  Places places;
-  for (const auto& [m, key] : GetParam().additions) {
-    const std::size_t j = places.next++;
-    if (key < 0) {
-      places.Note(j, Places::kNone);
-      continue;
-    }
-    std::vector<int>& map = maps[m];
-    const auto at = std::lower_bound(map.begin(), map.end(), key);
-    const bool inserted = at == map.end() || *at != key;
-    const std::size_t index = static_cast<std::size_t>(at - map.begin());
-    const int before = static_cast<int>(map.size());
-    if (inserted) map.insert(at, key);
-    const std::uint8_t place = index < Places::kNone ? static_cast<std::uint8_t>(index) : Places::kNone;
-    places.Note(j, place);
-    places.Track(j, &map, before, inserted, place);
-  }
-  places.Settle();
-  const std::unique_ptr<std::uint8_t[]> block = places.Grown();
-  const std::uint8_t* kept = block.get() + Places::kHeader;
-  const auto& additions = GetParam().additions;
-  ASSERT_EQ(places.next, additions.size());
-  for (std::size_t j = 0; j < additions.size(); ++j) {
-    const auto& [m, key] = additions[j];
-    if (key < 0) {
-      EXPECT_EQ(kept[j], Places::kNone) << j;
-      continue;
-    }
-    const auto at = std::lower_bound(maps[m].begin(), maps[m].end(), key);
-    EXPECT_EQ(kept[j], static_cast<std::uint8_t>(at - maps[m].begin())) << "addition " << j;
-  }
-}
-
-std::vector<std::pair<int, int>> Descending(int map, int from, int count) {
-  std::vector<std::pair<int, int>> v;
-  for (int k = 0; k < count; ++k) v.emplace_back(map, from - k);
-  return v;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, FirstWalkPlaces,
-    ::testing::Values(FirstWalkCase{"KeysInOrder", {{0, 1}, {0, 2}, {0, 3}, {1, 1}, {1, 4}}},
-                      FirstWalkCase{"KeysInReverse", Descending(0, 40, 40)},
-                      FirstWalkCase{"TwoMapsInTurn", {{0, 5}, {1, 9}, {0, 2}, {1, 3}, {0, 5}, {1, 1}, {0, 7}, {0, 1}}},
-                      FirstWalkCase{"KeysFoundAgain", {{0, 8}, {0, 4}, {1, 6}, {0, 8}, {0, 2}, {1, 6}, {1, 2}, {0, 4}}},
-                      FirstWalkCase{"EmptyNumbersBetween", {{0, 6}, {0, -1}, {1, 3}, {0, 2}, {1, -1}, {0, 4}, {1, 1}}},
-                      FirstWalkCase{"AsManyInsertionsAsKept", Descending(1, 100, 64)},
-                      FirstWalkCase{"ManyKeysInReverse", Descending(1, 300, 200)},
-                      FirstWalkCase{"PairsThereBefore", {{0, 25}, {0, 5}, {1, 3}, {0, 20}, {0, 35}, {0, 1}}, {10, 20, 30}}),
-    [](const ::testing::TestParamInfo<FirstWalkCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korvel::test
