@@ -126,11 +126,20 @@ void StoreCurrencyValue(ZRLVSlotMap<ZRCurrencyNumber>& values, unsigned char qt,
   if (stored.GetCurrency() != currency) stored.SetCurrency(currency);
 }
 
+// Whether the position stores no fixed unit price: the empty number without
+// a currency, which GetEinheitsPreisFixed() answers as it is. Nearly every
+// position has none, and the steps below read it in place then.
+bool NoFixedHeld(const ZRLVPosition& pos) {
+  const ZRCurrencyNumber& held = pos.GetEinheitsPreisFixedHeld();
+  return std::bit_cast<std::uint64_t>(held.GetValue().GetRawValue()) == ZRNumber::kEmptyBits &&
+         held.GetCurrency().IsEmpty();
+}
+
 // A plain position's fixed unit price of any quantity type in an LV that is
 // no order LV: its one fixed price, as the formula copy of it answers it
 // (an invalid value reads as empty), without copying the formula.
 ZRCurrencyNumber FixedOutsideOrders(ZRLVPosition& pos) {
-  const ZRCurrencyNumber fixed = pos.GetEinheitsPreisFixed();
+  const ZRCurrencyNumber fixed = NoFixedHeld(pos) ? ZRCurrencyNumber() : pos.GetEinheitsPreisFixed();
   ZRNumber value;
   value.SetEmpty();
   if (fixed.GetValue().IsValid()) value = fixed.GetValue();
@@ -170,8 +179,26 @@ std::uint64_t Bits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.Ge
 
 // Whether the position's fixed price is the one kept, bit for bit.
 bool SameFixed(const RunScope::KeptUnitPrice& kept, ZRLVPosition& pos) {
+  if (NoFixedHeld(pos)) return kept.fixedBits == ZRNumber::kEmptyBits && kept.fixedCurrency.IsEmpty();
   const ZRCurrencyNumber fixed = pos.GetEinheitsPreisFixed();
   return kept.fixedBits == Bits(fixed.GetValue()) && kept.fixedCurrency == fixed.GetCurrency();
+}
+
+// What the position's GetFaktor() answers, read in place: the stored factor
+// as its formula copy takes it (an invalid value reads as empty), 1 for an
+// empty one.
+ZRNumber FactorOf(const ZRLVPosition& pos) {
+  const ZRNumber& held = pos.GetFaktorHeld();
+  if (held.IsEmpty()) return ZRNumber(1);
+  ZRNumber f;
+  f.SetEmpty();
+  if (held.IsValid()) f = held;
+  return f;
+}
+
+// The factor of any position, in place for a plain one.
+ZRNumber ItemFactorOf(ZRLVPosition& pos) {
+  return &typeid(pos) == &typeid(ZRLVPosition) ? FactorOf(pos) : ZRNumber(pos.GetFaktor());
 }
 
 // What a plain position's total price reads that may differ between its
@@ -229,13 +256,15 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
       !korvel::calcdiag::Get().problem && pos->GetCalculation(-1) == this && SameFixed(*kept, *pos)) {
     ZRLVKostenTable* held = TableOf(m_tables[EP_ANTEIL], kept->type);
     ZRLVKostenTable* target = held ? TableOf(m_tables[EP_ANTEIL], qt) : nullptr;
-    // The shares handed to the earlier type are still as handed. A table
-    // holding an empty value is made afresh: the sum leaves a table that
-    // holds its shares byte for byte as it is, empty values too, where a
-    // refill drops them.
-    if (held && SameTable(kept->shares, *held) && !HoldsEmpty(*held) && !(target && HoldsEmpty(*target))) {
+    // The shares handed to the earlier type are still as handed (a record
+    // is kept only of shares without an empty value). A table holding an
+    // empty value is made afresh: the sum leaves a table that holds its
+    // shares byte for byte as it is, empty values too, where a refill drops
+    // them. A target equal to the held table holds none.
+    const bool targetSame = target && SameBytes(*target, *held);
+    if (held && SameTable(kept->shares, *held) && !(target && !targetSame && HoldsEmpty(*target))) {
       StoreValue(m_ep, qt, kept->sum);
-      if (!target || !SameBytes(*target, *held))
+      if (!targetSame)
         ZRRefillInOrder(Table(EP_ANTEIL, 1, qt), *held,
                         [](ZRExtendedNumber& value, const ZRExtendedNumber& v) { value = v; });
       StoreCurrencyValue(m_epVTW, qt, kept->hasAmount ? &kept->amount : nullptr, kept->currency);
@@ -252,9 +281,14 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
     if (costs && perCurrency && perCurrency->GetCount() > 0) {
       kept->Keep(this, calc, lv->GetCalculationMode(), qt, walks);
       kept->stamp = stamp;
-      const ZRCurrencyNumber fixed = pos->GetEinheitsPreisFixed();
-      kept->fixedBits = Bits(fixed.GetValue());
-      kept->fixedCurrency = fixed.GetCurrency();
+      if (NoFixedHeld(*pos)) {
+        kept->fixedBits = ZRNumber::kEmptyBits;
+        if (!kept->fixedCurrency.IsEmpty()) kept->fixedCurrency = ZRString();
+      } else {
+        const ZRCurrencyNumber fixed = pos->GetEinheitsPreisFixed();
+        kept->fixedBits = Bits(fixed.GetValue());
+        kept->fixedCurrency = fixed.GetCurrency();
+      }
     } else {
       kept = nullptr;
     }
@@ -274,7 +308,7 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
   // meanwhile.
   const ZRLVKostenTable* shares = kept ? TableOf(m_tables[EP_ANTEIL], qt) : nullptr;
   if (!shares || korvel::calcdiag::Get().problem || walks != RunScope::EstimateWalks() ||
-      stamp != korvel::currency::ChangeStamp())
+      stamp != korvel::currency::ChangeStamp() || HoldsEmpty(*shares))
     return;
   kept->sum = ep;
   auto it = SlotOf(m_epVTW, qt);
@@ -373,7 +407,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   bool itemFactorAsked = false;
   auto factorOfItem = [&]() -> const ZRNumber& {
     if (!itemFactorAsked) {
-      itemFactor = pos->GetFaktor();
+      itemFactor = ItemFactorOf(*pos);
       itemFactorAsked = true;
     }
     return itemFactor;
@@ -385,8 +419,10 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     if (!lv || lv->IsAuftragsLV() || &typeid(*this) != &typeid(ZRLVCalcPosition) ||
         &typeid(*pos) != &typeid(ZRLVPosition))
       return GetEinheitsPreisInclAAF(1, qt);
-    const ZRNumber f = factorOfItem().IsEmpty() ? ZRNumber(1) : factorOfItem();
-    ZRNumber e = pos->GetEinheitsPreisFixedKAW().GetValue();
+    const ZRNumber& own = factorOfItem();
+    const ZRNumber f = own.IsEmpty() ? ZRNumber(1) : own;
+    // An empty fixed price converts to the empty number.
+    ZRNumber e = pos->GetEinheitsPreisFixedHeld().IsEmpty() ? ZRNumber() : pos->GetEinheitsPreisFixedKAW().GetValue();
     if (e.IsEmpty()) e = GetEinheitsPreis(1, qt);
     if (!(f == ZRNumber(1))) e = e * f;
     return e;

@@ -283,6 +283,11 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   int GetZuordnungsIndex() override;
   void SetZuordnungsZahlIndex(int index) override;
   ZRFormulaCurrencyNumber GetEinheitsPreisFixedFormula() const { return m_rare->einheitsPreisFixed; }
+  // The stored factor and fixed unit price in place, as held (the getters
+  // answer copies, with a formula): the calc steps read them per quantity
+  // type.
+  const ZRNumber& GetFaktorHeld() const { return m_rare->faktor; }
+  const ZRCurrencyNumber& GetEinheitsPreisFixedHeld() const { return m_rare->einheitsPreisFixed; }
   // In an order LV a surcharge position answers the empty number.
   ZRCurrencyNumber GetEinheitsPreisFixed() override;
   void SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, const ZRString& text) override;

@@ -114,6 +114,9 @@ TEST_F(PositionTypes, EveryQuantityTypeHoldsWhatComputingItGivesWhateverDiffersB
          m_lv->SetCalcWithVariantPos(1);
        }},
       {"no fixed price again", [&] { m_pos2->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(), ZRString()); }},
+      {"a fixed price of only a currency",
+       [&] { m_pos->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(), ZRString("CHF")), ZRString()); }},
+      {"no factor", [&] { m_pos->SetFaktor(ZRFormulaNumber()); }},
       {"the same quantity again",
        [&] {
          m_pos->SetMenge(1, ZRNumber(2), 0);
