@@ -77,19 +77,26 @@ ZRLVKostenTable* TableOf(ZRLVSlotTables<ZRLVKostenTable>& tables, unsigned char 
   return nullptr;
 }
 
+// Stores a value of qt; an empty one removes its entry. An entry held
+// already takes the value in place.
+template <class Values, class Value>
+void StoreValue(Values& values, unsigned char qt, const Value& v) {
+  auto held = SlotOf(values, qt);
+  if (v.IsEmpty()) {
+    if (held != values.end()) values.erase({1, qt});
+  } else if (held != values.end()) {
+    held->second = v;
+  } else {
+    values[{1, qt}] = v;
+  }
+}
+
 // Stores the total price and the contract-currency total of qt; an empty
 // one removes its entry. An entry held already takes the values in place.
 template <class Values, class CurrencyValues>
 void StoreTotals(Values& gps, CurrencyValues& gpsVTW, unsigned char qt, const ZRNumber& gp, const ZRNumber& gpv,
                  const ZRString& key) {
-  auto held = SlotOf(gps, qt);
-  if (gp.IsEmpty()) {
-    if (held != gps.end()) gps.erase({1, qt});
-  } else if (held != gps.end()) {
-    held->second = gp;
-  } else {
-    gps[{1, qt}] = gp;
-  }
+  StoreValue(gps, qt, gp);
   auto heldVTW = SlotOf(gpsVTW, qt);
   if (gpv.IsEmpty()) {
     if (heldVTW != gpsVTW.end()) gpsVTW.erase({1, qt});
@@ -98,18 +105,6 @@ void StoreTotals(Values& gps, CurrencyValues& gpsVTW, unsigned char qt, const ZR
     auto& stored = heldVTW != gpsVTW.end() ? heldVTW->second : gpsVTW[{1, qt}];
     stored.SetNumber(gpv);
     if (stored.GetCurrency() != key) stored.SetCurrency(key);
-  }
-}
-
-// Stores a value of qt; an empty one removes its entry.
-void StoreValue(ZRLVSlotMap<ZRExtendedNumber>& values, unsigned char qt, const ZRExtendedNumber& v) {
-  auto held = SlotOf(values, qt);
-  if (v.IsEmpty()) {
-    if (held != values.end()) values.erase({1, qt});
-  } else if (held != values.end()) {
-    held->second = v;
-  } else {
-    values[{1, qt}] = v;
   }
 }
 
