@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include <type_traits>
 #include <typeinfo>
 
 #include "breakdown/ZRGLDItem.h"
@@ -110,6 +111,21 @@ class PlainCalc {
   int m_mode = 0;
   bool m_known = false;
 };
+
+// PlainCalc's steps stand in for the position's own, which only hand the
+// step to the calc item: a position class that starts to override one of
+// them must be left out of that road. (The class a step is declared in, by
+// its signature.)
+template <class C>
+C* CostStepClass(void (C::*)(ZRLVCalculations*, MengenTyp, int, int, ZRGLDItem*));
+template <class C>
+C* PriceStepClass(void (C::*)(ZRLVCalculations*, MengenTyp, ZRGLDItem*));
+template <class C>
+C* SumStepClass(void (C::*)(ZRLVCalculations*, MengenTyp));
+static_assert(std::is_same_v<decltype(CostStepClass(&ZRLVPosition::CalcKosten)), ZRLVPosItem*>);
+static_assert(std::is_same_v<decltype(PriceStepClass(&ZRLVPosition::CalcEinheitsPreise)), ZRLVPosItem*>);
+static_assert(std::is_same_v<decltype(SumStepClass(&ZRLVPosition::CalcEKTSums)), ZRLVPosItem*>);
+static_assert(std::is_same_v<decltype(PriceStepClass(&ZRLVPosition::CalcGesamtPreise)), ZRLVPosItem*>);
 
 // The previous-value factor as it replaces the item's quantity: the factor for
 // kind 'M' (multiply), its reciprocal otherwise (0 for 0); empty when the
