@@ -16,6 +16,7 @@
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcGroup.h"
+#include "calc/ZRLVCalcGroupWalkLog.h"
 #include "calc/ZRLVChildAhead.h"
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -163,7 +164,7 @@ void AddPair(ZRSmallHash<Key, ZRAssoc<ZRNumber, ZRNumber>>& map, const Key& key,
 // entries the table held before the walk: the sums are taken only when the
 // table starts as that of the walk before did (both empty, or both with
 // the keys that walk ended with).
-struct ZRLVCalcGroup::CostLog {
+struct ZRLVCalcGroup::CostLog : korvel::calcgroup::WalkOf {
   struct Table {
     TableKind kind = KOSTEN;
     int category = 0;
@@ -173,12 +174,6 @@ struct ZRLVCalcGroup::CostLog {
     bool startedAsEnded = false;
     ZRLVKostenTable sums;
   };
-  const ZRLVCalcGroup* group = nullptr;
-  const ZRLVCalculations::RunScope* run = nullptr;
-  const ZRLV* lv = nullptr;
-  int mode = 0;
-  unsigned char qt = 0;
-  bool valid = false;
   std::vector<CostStep> steps;
   std::vector<Table> tables;
   // The entries of each table of the type walked last before its walk
@@ -334,8 +329,7 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
     // an open run, is written down for the next type.
     const ZRLVCalculations::RunScope* run = lv ? ZRLVCalculations::RunScope::Of(lv) : nullptr;
     const bool note = run && !itl && typeid(*this) == typeid(ZRLVCalcGroup) && AddsChildCostsAsBase(calcs);
-    if (note && earlier && log.run == run && log.lv == lv && log.qt != qt &&
-        log.mode == lv->GetCalculationMode() && TakeCostsOfEarlierType(group, calcs, qt)) {
+    if (note && earlier && log.SameRun(run, *lv) && log.qt != qt && TakeCostsOfEarlierType(group, calcs, qt)) {
       taken = true;
     } else if (!note) {
       WalkOwnChildrenCosts(group, calcs, qt, kind, lv, nullptr);
@@ -421,12 +415,7 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
     t.startedAsEnded = t.before == t.after && table->GetCount() == t.after;
     t.sums = *table;
   }
-  log.group = this;
-  log.run = ZRLVCalculations::RunScope::Of(lv);
-  log.lv = lv;
-  log.mode = lv->GetCalculationMode();
-  log.qt = qt;
-  log.valid = true;
+  log.Note(this, *lv, qt);
 }
 
 // ---- KAS quantities and hours ---------------------------------------------------------------------------------

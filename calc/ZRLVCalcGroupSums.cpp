@@ -12,6 +12,7 @@
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcGroup.h"
+#include "calc/ZRLVCalcGroupWalkLog.h"
 #include "calc/ZRLVCalcPosItem.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
@@ -425,7 +426,7 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
 // entry had. A share table keeps the statuses of the entries it held
 // before the walk: it is taken only when it starts as that of the walk
 // written down did (both empty, or both with the keys that walk ended with).
-struct ZRLVCalcGroup::PriceLog {
+struct ZRLVCalcGroup::PriceLog : korvel::calcgroup::WalkOf {
   struct Category {
     int c = 0;
     bool ep = false;
@@ -439,12 +440,7 @@ struct ZRLVCalcGroup::PriceLog {
     bool startedAsEnded = false;
     ZRLVKostenTable shareSum;
   };
-  const ZRLVCalcGroup* group = nullptr;
-  const ZRLVCalculations::RunScope* run = nullptr;
-  const ZRLV* lv = nullptr;
-  int mode = 0;
   std::uint64_t pass = 0;
-  unsigned char qt = 0;
   // The type whose walk the steps tell; whether the sums of qt were taken
   // from them, and whether every step is a counted child position with a
   // calc item, whose total the take compares.
@@ -452,7 +448,6 @@ struct ZRLVCalcGroup::PriceLog {
   bool taken = false;
   bool totalOfEveryStep = false;
   ZRString key;
-  bool valid = false;
   std::vector<PriceStep> steps;
   std::vector<Category> categories;
   // The entries of the share tables of the walk's type before it, by category.
@@ -552,25 +547,18 @@ void ZRLVCalcGroup::EndPriceNote(unsigned char qt, const ZRString& key, ZRLV* lv
     }
     log.categories.push_back(std::move(k));
   });
-  log.group = this;
-  log.run = ZRLVCalculations::RunScope::Of(lv);
-  log.lv = lv;
-  log.mode = lv->GetCalculationMode();
+  log.Note(this, *lv, qt);
   log.pass = TheTypePass().serial;
-  log.qt = qt;
   log.walked = qt;
   log.taken = false;
   log.totalOfEveryStep = totalOfEveryStep;
   log.key = key;
-  log.valid = true;
 }
 
 bool ZRLVCalcGroup::TakePricesOfEarlierType(ZRLVCalculations* calcs, unsigned char qt, const ZRString& key,
                                             ZRLV* lv) {
   PriceLog& log = ThePriceLog();
-  if (log.lv != lv || log.run != ZRLVCalculations::RunScope::Of(lv) || log.mode != lv->GetCalculationMode() ||
-      !(log.key == key))
-    return false;
+  if (!lv || !log.SameRun(ZRLVCalculations::RunScope::Of(lv), *lv) || !(log.key == key)) return false;
   // What every child brings for qt, asked as the walk asks it; the child
   // positions and their class do not change within the pass.
   ZRLVLeistungsItem* group = GroupItem();
