@@ -1139,6 +1139,9 @@ double ZRLVCalculations::RunScope::RateOfKeptText(const ZRString& text) {
 ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, unsigned char qt, int flag,
                                               ZRLVLeistungsItem* source) {
   if (!item || item->IsLVItemTextPosition()) return ZRExtendedNumber();
+  // The diagnostic state is one for the process: its place is asked once
+  // (the state itself is read afresh each time, a sum may raise it).
+  static korvel::calcdiag::State& diagnostics = korvel::calcdiag::Get();
   // A plain position's cost tables are those of its calc item of the mode
   // (ZRLVPosItem's getters ask it each time): asked once for both.
   const bool plain = &typeid(*item) == &typeid(ZRLVPosition);
@@ -1182,7 +1185,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   // same inputs answers as before. A sum is kept only when the run answers
   // the item's allocations, and a run changes no item's class of allocation
   // (ZRLV::GetUmlageClass): a kept sum of the item answers without asking it.
-  RunScope* run = open && !korvel::calcdiag::Get().problem ? open : nullptr;
+  RunScope* run = open && !diagnostics.problem ? open : nullptr;
   EKTMemo* kept = run ? &run->m_answers->lastEKTSum : nullptr;
   if (kept && perCur && perCur->GetCount() > 0 && kept->Answers(item, cat, source, *costs, *perCur, fixed, ccm)) {
     if (s == item) HandShares(item, plainCalc, kept->Shares(), cat, qt);
@@ -1321,7 +1324,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     }
 
     // 8. Totals per currency, then the factors per main cost type and currency.
-    const bool trace = korvel::calcdiag::Get().problem;
+    const bool trace = diagnostics.problem;
     int first = -1;
     for (int i = 0; i < perCur->GetCount(); ++i) {
       const ZRLVKostenartKey& key = PairAt(*perCur, i).key;
@@ -1462,7 +1465,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     const double d = AbsOrZero(diff);
     answerAgain = memo != nullptr && !(d - kCrossCheckTolerance > 1e-9);
     // A difference of the tolerance itself is silent, also after rounding.
-    if (d - kCrossCheckTolerance > 1e-9 && !korvel::calcdiag::Get().problem) {
+    if (d - kCrossCheckTolerance > 1e-9 && !diagnostics.problem) {
       const ZRString typeText = LoadResourceString(ZRLV::GetCodeForMengenFeld(qt));
       const int large = (AbsOrZero(sum2) > kLargeNumbers || AbsOrZero(sumKAW) > kLargeNumbers) ? 1 : 0;
       ZRString text = large ? ZRString(
@@ -1492,7 +1495,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   }
 
   if (memo) {
-    if (answerAgain && !korvel::calcdiag::Get().problem) {
+    if (answerAgain && !diagnostics.problem) {
       memo->Asked(plainCalc, this, qt);
       memo->Keep(item, cat, source, *costs, *perCur, fixed, cur, shares, sum2, plainSum);
     }
@@ -1500,7 +1503,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   }
 
   // 15. The trace of this call.
-  if (korvel::calcdiag::Get().problem) {
+  if (diagnostics.problem) {
     // A sum by the plan traces the currencies and factors the walk would have met.
     if (plan) {
       for (const SumPlan::LeadStep& step : plan->LeadSteps()) currencies.Add(step.c);

@@ -3,6 +3,8 @@
 // SetUmlage replaces, and the award calculation and limit factors per cost
 // type.
 
+#include <typeinfo>
+
 #include "costestimate/ZRLVKostenartKey.h"
 #include "costestimate/ZRLVUmlage.h"
 #include "items/ZRLVLeistungsItem.h"
@@ -108,6 +110,16 @@ bool IsNeedPosition(ZRLVLeistungsItem* item) {
 }  // namespace
 
 int ZRLV::GetUmlageClass(ZRLVLeistungsItem* item) {
+  // A plain position (the item a run asks for nearly every sum) compares its
+  // kind flags as characters: its kind getters each make a text of the flag
+  // to compare it. A variant's flags are its base's either way (FlagChar).
+  if (item && &typeid(*item) == &typeid(ZRLVPosition)) {
+    const auto* position = static_cast<const ZRLVPosition*>(item);
+    if (position->ZRLVPosition::GetFlag(10) == 1 || position->FlagChar(0) == 'S') return 0;
+    if (GetAngebot()) return -1;
+    const char need = position->FlagChar(1);
+    return need == 'M' || need == 'E' ? 2 : 1;
+  }
   item = SurchargedItem(item);
   if (!item) return 0;
   if (GetAngebot()) return -1;

@@ -259,6 +259,12 @@ TEST_F(Allocation, ItemsOfOneClassShareTheirSurcharges) {
       {"surcharge-free with offer", "N", "N", 1, true, 0},
   };
   OfferBO offer;
+  // A variant shows its base's kinds, whatever its own flags held before.
+  m_pos2->SetPositionsArt1("S");
+  m_pos2->SetPositionsArt2("M");
+  m_pos2->SetFlag(10, 1);
+  m_pos2->SetBasispos(m_pos, 0);
+  ASSERT_TRUE(m_pos2->IsVariantpos());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_pos->SetPositionsArt1(c.art1);
@@ -268,6 +274,7 @@ TEST_F(Allocation, ItemsOfOneClassShareTheirSurcharges) {
     EXPECT_EQ(m_lv->GetUmlageClass(m_pos), c.cls);
     // An internal position stands for its position.
     EXPECT_EQ(m_lv->GetUmlageClass(m_ipos), c.cls);
+    EXPECT_EQ(m_lv->GetUmlageClass(m_pos2), c.cls);
   }
   m_lv->SetAngebot(nullptr);
   EXPECT_EQ(m_lv->GetUmlageClass(nullptr), 0);
