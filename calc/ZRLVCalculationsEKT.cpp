@@ -192,6 +192,10 @@ class SumCurrencies {
   static ZRNumber Between(const ZRNumber& v, double rateFrom, double rateTo) {
     return ZRNumber(v.GetRawValue() * rateFrom / rateTo);
   }
+  // A present value in KAW at the rate.
+  [[gnu::always_inline]] static ZRNumber ToKAWAt(const ZRNumber& v, double rate) {
+    return rate == 1.0 ? v : ZRNumber(v.GetRawValue() * rate);
+  }
 
  public:
   explicit SumCurrencies(const ZRCurrencyConversionManager& ccm, RunRates* run = nullptr)
@@ -237,8 +241,7 @@ class SumCurrencies {
   // taken inline: a sum converts a few dozen values).
   [[gnu::always_inline]] ZRNumber ToKAW(const ZRNumber& v, int index) {
     if (v.IsEmpty()) return ZRNumber();
-    const double rate = Rate(index);
-    return rate == 1.0 ? v : ZRNumber(v.GetRawValue() * rate);
+    return ToKAWAt(v, Rate(index));
   }
   // ConvertToCurrency of the value from one currency into another (as
   // ValueToCurrency converts a present value).
@@ -246,6 +249,17 @@ class SumCurrencies {
     if (v.IsEmpty()) return ZRNumber();
     if (from == to) return v;
     return Between(v, Rate(from), Rate(to));
+  }
+  // The two conversions with the rates asked before.
+  [[gnu::always_inline]] static ZRNumber ToKAW(const ZRNumber& v, const double* rates, int place) {
+    if (v.IsEmpty()) return ZRNumber();
+    return ToKAWAt(v, rates[place]);
+  }
+  [[gnu::always_inline]] static ZRNumber ToCurrency(const ZRNumber& v, int from, int to, const double* rates,
+                                                    int fromPlace, int toPlace) {
+    if (v.IsEmpty()) return ZRNumber();
+    if (from == to) return v;
+    return Between(v, rates[fromPlace], rates[toPlace]);
   }
 
  private:
@@ -543,7 +557,7 @@ class SumPlan {
     const AllocationAnswer* u;
   };
   // A total of a currency before the first main-type key (step 8); slot is
-  // the currency's place among the currencies.
+  // the currency's place among the currencies, and among the rates.
   struct LeadStep {
     int index;
     int c;
@@ -551,7 +565,8 @@ class SumPlan {
   };
   // The factor of a main type and currency (step 8): the allocation's share,
   // weighed (weigh) by the key's value in KAW over the type's cost at
-  // costIndex (-1: the costs hold no such key).
+  // costIndex (-1: the costs hold no such key); rate is the place of c's
+  // rate (see RateCurrencies).
   struct FactorStep {
     int index;
     int c;
@@ -559,13 +574,16 @@ class SumPlan {
     int costIndex;
     int factor;
     bool weigh;
+    int rate;
   };
-  // A key's value shared out into the currency at slot by a factor (step 10).
+  // A key's value shared out into the currency at slot by a factor (step 10);
+  // rate is the place of c's rate.
   struct ShareStep {
     int index;
     int c;
     int slot;
     int factor;
+    int rate;
   };
   struct Factor {
     ZRKostenart* parent;
@@ -611,8 +629,10 @@ class SumPlan {
       if (weigh)
         for (int j = 0; j < costs.GetCount(); ++j)
           if (PairAt(costs, j).key == KeyOf(p, noText)) costIndex = j;
-      m_factorSteps.push_back({i, c, &u, costIndex, FactorOf(p, c, true), weigh});
+      m_factorSteps.push_back({i, c, &u, costIndex, FactorOf(p, c, true), weigh, -1});
     }
+    m_rateCurrencies = m_currencies;
+    for (FactorStep& step : m_factorSteps) step.rate = RatePlaceOf(step.c);
     for (std::size_t slot = 0; slot < m_currencies.size(); ++slot) m_sortedSlots.push_back(static_cast<int>(slot));
     std::sort(m_sortedSlots.begin(), m_sortedSlots.end(), [this](int a, int b) {
       return KeyOf(nullptr, m_currencies[static_cast<std::size_t>(a)]) <
@@ -625,7 +645,7 @@ class SumPlan {
       if (SumCurrencies::IsNoCurrencyAt(c)) continue;
       for (std::size_t slot = 0; slot < m_currencies.size(); ++slot)
         if (const int f = FactorOf(key.GetParent(), m_currencies[slot], false); f >= 0)
-          m_shareSteps.push_back({i, c, static_cast<int>(slot), f});
+          m_shareSteps.push_back({i, c, static_cast<int>(slot), f, RatePlaceOf(c)});
     }
   }
 
@@ -638,6 +658,9 @@ class SumPlan {
   // The places of the currencies in the order of their keys.
   const std::vector<int>& SortedSlots() const { return m_sortedSlots; }
   const std::vector<Factor>& Factors() const { return m_factors; }
+  // The currencies whose rates the steps convert with: those of Currencies()
+  // in their places, then the others the steps meet.
+  const std::vector<int>& RateCurrencies() const { return m_rateCurrencies; }
 
   // The keys of the shares in KAW of a sum by the plan without a fixed
   // price (its shares hold one pair per currency, in the order of
@@ -686,6 +709,12 @@ class SumPlan {
     m_currencies.push_back(c);
     return static_cast<int>(m_currencies.size()) - 1;
   }
+  int RatePlaceOf(int c) {
+    for (std::size_t j = 0; j < m_rateCurrencies.size(); ++j)
+      if (m_rateCurrencies[j] == c) return static_cast<int>(j);
+    m_rateCurrencies.push_back(c);
+    return static_cast<int>(m_rateCurrencies.size()) - 1;
+  }
   int FactorOf(ZRKostenart* parent, int c, bool add) {
     for (std::size_t j = 0; j < m_factors.size(); ++j)
       if (m_factors[j].parent == parent && m_factors[j].currency == c) return static_cast<int>(j);
@@ -703,6 +732,7 @@ class SumPlan {
   std::vector<ShareStep> m_shareSteps;
   std::vector<int> m_currencies;
   std::vector<int> m_sortedSlots;
+  std::vector<int> m_rateCurrencies;
   std::vector<Factor> m_factors;
   bool m_kawKnown = false;
   bool m_kawAppends = false;
@@ -730,6 +760,76 @@ class RunPlans {
   int m_last = 0;
   int m_next = 0;
 };
+
+// Step 3 of a sum by the plan: the main-type costs summed plain and raised
+// by their allocations, added to plainSum and sumKAW. True when a cost with
+// a value took its allocation from its cost type (kind 1). Out of line, as
+// SharesByPlan: in the sum's large frame the few values of these loops were
+// kept in memory, not in registers.
+[[gnu::noinline]] bool CostsByPlan(const SumPlan& plan, const ZRLVCostMap& costs, ZRNumber& plainSum,
+                                   ZRNumber& sumKAW) {
+  const ZRLVCostMap::Pair* pairs = costs.GetPairs().GetData();
+  ZRNumber plain = plainSum;
+  ZRNumber kaw = sumKAW;
+  bool kindFromCostType = false;
+  for (const SumPlan::CostStep& step : plan.CostSteps()) {
+    const ZRNumber v = pairs[step.index].value;
+    if (v.IsEmpty()) continue;
+    plain = SumIgnoringEmpty(plain, v);
+    if (step.u->kind == 1) kindFromCostType = true;
+    kaw = SumIgnoringEmpty(kaw, step.u->value.IsEmpty() ? v : Times(v, step.u->raise));
+  }
+  plainSum = plain;
+  sumKAW = kaw;
+  return kindFromCostType;
+}
+
+// Steps 8 and 10 of a sum by the plan: without a final sheet the currencies
+// are those of the totals, each with a share from its total on (unless the
+// price is fixed). Sets every factor of the plan in f (step 8 sets them
+// before step 10 reads them) and, unless fixed, the share of every currency
+// of the plan in shareOf by its place; answers the sum in KAW.
+[[gnu::noinline]] ZRNumber SharesByPlan(const SumPlan& plan, const ZRLVCostMap& costs, const ZRLVCostMap& perCur,
+                                        bool hasFixed, SumCurrencies& cur, ZRNumber* f, ZRNumber* shareOf,
+                                        double* rates) {
+  // The rates of the plan's currencies, asked once here (nothing in a sum
+  // changes them): the steps read them by their places.
+  const std::vector<int>& rateCurrencies = plan.RateCurrencies();
+  for (std::size_t j = 0; j < rateCurrencies.size(); ++j) rates[j] = cur.Rate(rateCurrencies[j]);
+  const ZRLVCostMap::Pair* costPairs = costs.GetPairs().GetData();
+  const ZRLVCostMap::Pair* pairs = perCur.GetPairs().GetData();
+  const int* currencies = plan.Currencies().data();
+  ZRNumber sum2;
+  for (const SumPlan::LeadStep& step : plan.LeadSteps()) {
+    const ZRNumber v = pairs[step.index].value;
+    if (!hasFixed) shareOf[step.slot] = v;
+    sum2 = SumIgnoringEmpty(sum2, SumCurrencies::ToKAW(v, rates, step.slot));
+  }
+  for (const SumPlan::FactorStep& step : plan.FactorSteps()) {
+    ZRNumber x = step.u->share;
+    if (step.weigh) {
+      const ZRNumber conv = SumCurrencies::ToKAW(pairs[step.index].value, rates, step.rate);
+      if (step.costIndex >= 0) {
+        const ZRNumber w = costPairs[step.costIndex].value;
+        if (w.IsEmpty() || w.IsZero()) x = ZRNumber(0);
+        else if (!x.IsEmpty() && !conv.IsEmpty()) x = Over(Times(x, conv), w);
+      }
+    }
+    f[step.factor] = x;
+  }
+  for (const SumPlan::ShareStep& step : plan.ShareSteps()) {
+    const ZRNumber v = pairs[step.index].value;
+    const ZRNumber factor = f[step.factor];
+    const ZRNumber x = (v.IsEmpty() || factor.IsEmpty()) ? ZRNumber() : Times(v, factor);
+    sum2 = SumIgnoringEmpty(sum2, SumCurrencies::ToKAW(x, rates, step.rate));
+    if (!hasFixed && !x.IsEmpty()) {
+      ZRNumber& had = shareOf[step.slot];
+      had = SumIgnoringEmpty(
+          SumCurrencies::ToCurrency(x, step.c, currencies[step.slot], rates, step.rate, step.slot), had);
+    }
+  }
+  return sum2;
+}
 
 // Whether a share table holds the shares as a refill in order would leave
 // it: the same keys in the same order, each with the same value bit for bit
@@ -1007,8 +1107,9 @@ struct ZRLVCalculations::RunScope::Answers {
   std::vector<int> typeCurrencies;
   EKTMemo lastEKTSum;
   // The factors and currency shares of the sum walking a plan (see SumPlan).
-  std::vector<ZRExtendedNumber> planFactors;
+  std::vector<ZRNumber> planFactors;
   std::vector<ZRNumber> planShares;
+  std::vector<double> planRates;
   // The map the run's sums make their shares in (see SharesMap).
   ZRLVCostMap shares;
   bool sharesBusy = false;
@@ -1207,13 +1308,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   ZRNumber plainSum;
   bool kindFromCostType = false;
   if (plan) {
-    for (const SumPlan::CostStep& step : plan->CostSteps()) {
-      const ZRNumber v = PairAt(*costs, step.index).value;
-      if (v.IsEmpty()) continue;
-      plainSum = SumIgnoringEmpty(plainSum, v);
-      if (step.u->kind == 1) kindFromCostType = true;
-      sumKAW = SumIgnoringEmpty(sumKAW, step.u->value.IsEmpty() ? v : Times(v, step.u->raise));
-    }
+    kindFromCostType = CostsByPlan(*plan, *costs, plainSum, sumKAW);
   } else {
     for (int i = 0; i < costs->GetCount(); ++i) {
       const ZRLVKostenartKey& key = PairAt(*costs, i).key;
@@ -1246,41 +1341,16 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   ZRNumber sum2;
   // The factors by their place in the plan (a plan's factors are set in
   // step 8 before step 10 reads them).
-  std::vector<ZRExtendedNumber>* planFactors = plan ? &run->m_answers->planFactors : nullptr;
+  std::vector<ZRNumber>* planFactors = plan ? &run->m_answers->planFactors : nullptr;
   if (plan) {
-    // 8. and 10. by the plan: without a final sheet the currencies are those
-    // of the totals, each with a share from its total on (unless fixed).
-    std::vector<ZRExtendedNumber>& f = *planFactors;
+    // 8. and 10. by the plan.
+    std::vector<ZRNumber>& f = *planFactors;
     if (f.size() < plan->Factors().size()) f.resize(plan->Factors().size());
     std::vector<ZRNumber>& shareOf = run->m_answers->planShares;
     if (shareOf.size() < plan->Currencies().size()) shareOf.resize(plan->Currencies().size());
-    for (const SumPlan::LeadStep& step : plan->LeadSteps()) {
-      const ZRNumber v = PairAt(*perCur, step.index).value;
-      if (!hasFixed) shareOf[static_cast<std::size_t>(step.slot)] = v;
-      sum2 = SumIgnoringEmpty(sum2, cur.ToKAW(v, step.c));
-    }
-    for (const SumPlan::FactorStep& step : plan->FactorSteps()) {
-      ZRNumber x = step.u->share;
-      if (step.weigh) {
-        const ZRNumber conv = cur.ToKAW(PairAt(*perCur, step.index).value, step.c);
-        if (step.costIndex >= 0) {
-          const ZRExtendedNumber* w = &PairAt(*costs, step.costIndex).value;
-          if (w->IsEmpty() || w->IsZero()) x = ZRNumber(0);
-          else if (!x.IsEmpty() && !conv.IsEmpty()) x = Over(Times(x, conv), ZRNumber(*w));
-        }
-      }
-      f[static_cast<std::size_t>(step.factor)] = ZRExtendedNumber(x);
-    }
-    for (const SumPlan::ShareStep& step : plan->ShareSteps()) {
-      const ZRNumber v = PairAt(*perCur, step.index).value;
-      const ZRExtendedNumber& factor = f[static_cast<std::size_t>(step.factor)];
-      const ZRNumber x = (v.IsEmpty() || factor.IsEmpty()) ? ZRNumber() : Times(v, ZRNumber(factor));
-      sum2 = SumIgnoringEmpty(sum2, cur.ToKAW(x, step.c));
-      if (!hasFixed && !x.IsEmpty()) {
-        ZRNumber& had = shareOf[static_cast<std::size_t>(step.slot)];
-        had = SumIgnoringEmpty(cur.ToCurrency(x, step.c, plan->Currencies()[static_cast<std::size_t>(step.slot)]), had);
-      }
-    }
+    std::vector<double>& rates = run->m_answers->planRates;
+    if (rates.size() < plan->RateCurrencies().size()) rates.resize(plan->RateCurrencies().size());
+    sum2 = SharesByPlan(*plan, *costs, *perCur, hasFixed, cur, f.data(), shareOf.data(), rates.data());
     // The shares per currency into the empty map, in key order (as Into
     // places them).
     if (!hasFixed)
@@ -1508,7 +1578,8 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     if (plan) {
       for (const SumPlan::LeadStep& step : plan->LeadSteps()) currencies.Add(step.c);
       for (std::size_t j = 0; j < plan->Factors().size(); ++j)
-        factors.Set(plan->Factors()[j].parent, plan->Factors()[j].currency, (*planFactors)[j]);
+        factors.Set(plan->Factors()[j].parent, plan->Factors()[j].currency,
+                    ZRExtendedNumber((*planFactors)[j]));
     }
     ZRString out;
     ZRString line;
