@@ -14,6 +14,7 @@
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcDiagnostics.h"
 #include "calc/ZRLVCalcPosItem.h"
+#include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "calc/ZRLVRefillInOrder.h"
 #include "lv/ZRLV.h"
@@ -58,7 +59,7 @@ void ReplaceShares(ZRLVKostenTable& target, const ZRLVKostenTable* source, const
 // The entry of (1, qt) in a calc item's values per slot, else end(): a
 // forward scan, as a position holds a few slots of category 1 first.
 template <class Map>
-auto SlotOf(Map& values, unsigned char qt) {
+[[gnu::always_inline]] inline auto SlotOf(Map& values, unsigned char qt) {
   const std::pair<int, unsigned char> slot{1, qt};
   for (auto it = values.begin(); it != values.end(); ++it) {
     if (it->first == slot) return it;
@@ -67,8 +68,19 @@ auto SlotOf(Map& values, unsigned char qt) {
   return values.end();
 }
 
+// The entry of (1, qt) in values, looked for first at index at: a
+// position's calc item holds the same quantity types of category 1 in its
+// unit and total price maps, so the index found in one mostly fits the
+// others. Any other index takes the scan.
+template <class Map>
+[[gnu::always_inline]] inline auto SlotNear(Map& values, unsigned char qt, std::size_t at) {
+  const std::pair<int, unsigned char> slot{1, qt};
+  if (at < values.size() && values.begin()[at].first == slot) return values.begin() + at;
+  return SlotOf(values, qt);
+}
+
 // The table of (1, qt) among a calc item's tables of one kind, else null.
-ZRLVKostenTable* TableOf(ZRLVSlotTables<ZRLVKostenTable>& tables, unsigned char qt) {
+[[gnu::always_inline]] inline ZRLVKostenTable* TableOf(ZRLVSlotTables<ZRLVKostenTable>& tables, unsigned char qt) {
   const std::pair<int, unsigned char> slot{1, qt};
   for (auto it = tables.begin(); it != tables.end(); ++it) {
     if (it.slot() == slot) return &it->second;
@@ -77,11 +89,24 @@ ZRLVKostenTable* TableOf(ZRLVSlotTables<ZRLVKostenTable>& tables, unsigned char 
   return nullptr;
 }
 
+// The table of (1, qt) looked for first at index at (see SlotNear: the
+// tables of a kind mostly hold the slots of the price maps).
+[[gnu::always_inline]] inline ZRLVKostenTable* TableNear(ZRLVSlotTables<ZRLVKostenTable>& tables, unsigned char qt,
+                                                         std::size_t at) {
+  if (at < tables.size()) {
+    auto it = tables.begin();
+    for (std::size_t i = 0; i < at; ++i) ++it;
+    if (it.slot() == std::pair<int, unsigned char>{1, qt}) return &it->second;
+  }
+  return TableOf(tables, qt);
+}
+
 // Stores a value of qt; an empty one removes its entry. An entry held
 // already takes the value in place.
 template <class Values, class Value>
-void StoreValue(Values& values, unsigned char qt, const Value& v) {
-  auto held = SlotOf(values, qt);
+[[gnu::always_inline]] inline void StoreValue(Values& values, unsigned char qt, const Value& v,
+                                              std::size_t at = SIZE_MAX) {
+  auto held = SlotNear(values, qt, at);
   if (v.IsEmpty()) {
     if (held != values.end()) values.erase({1, qt});
   } else if (held != values.end()) {
@@ -93,11 +118,13 @@ void StoreValue(Values& values, unsigned char qt, const Value& v) {
 
 // Stores the total price and the contract-currency total of qt; an empty
 // one removes its entry. An entry held already takes the values in place.
+// at: where the slot of qt is likely held (see SlotNear).
 template <class Values, class CurrencyValues>
-void StoreTotals(Values& gps, CurrencyValues& gpsVTW, unsigned char qt, const ZRNumber& gp, const ZRNumber& gpv,
-                 const ZRString& key) {
-  StoreValue(gps, qt, gp);
-  auto heldVTW = SlotOf(gpsVTW, qt);
+[[gnu::always_inline]] inline void StoreTotals(Values& gps, CurrencyValues& gpsVTW, unsigned char qt,
+                                               const ZRNumber& gp, const ZRNumber& gpv, const ZRString& key,
+                                               std::size_t at = SIZE_MAX) {
+  StoreValue(gps, qt, gp, at);
+  auto heldVTW = SlotNear(gpsVTW, qt, at);
   if (gpv.IsEmpty()) {
     if (heldVTW != gpsVTW.end()) gpsVTW.erase({1, qt});
   } else {
@@ -158,7 +185,7 @@ const void* BytesOf(const ZRLVKostenTable& t) { return t.GetPairs().GetData(); }
 std::size_t SizeOf(const ZRLVKostenTable& t) {
   return sizeof(ZRLVKostenTable::Pair) * static_cast<std::size_t>(t.GetCount());
 }
-bool SameTable(const std::vector<unsigned char>& kept, const ZRLVKostenTable& t) {
+[[gnu::always_inline]] inline bool SameTable(const std::vector<unsigned char>& kept, const ZRLVKostenTable& t) {
   return kept.size() == SizeOf(t) && (kept.empty() || std::memcmp(kept.data(), BytesOf(t), kept.size()) == 0);
 }
 bool SameBytes(const ZRLVKostenTable& a, const ZRLVKostenTable& b) {
@@ -185,10 +212,8 @@ bool SameFixed(const RunScope::KeptUnitPrice& kept, ZRLVPosition& pos) {
 ZRNumber FactorOf(const ZRLVPosition& pos) {
   const ZRNumber& held = pos.GetFaktorHeld();
   if (held.IsEmpty()) return ZRNumber(1);
-  ZRNumber f;
-  f.SetEmpty();
-  if (held.IsValid()) f = held;
-  return f;
+  // IsValid and SetEmpty in place: a finite value, else the empty number.
+  return std::isfinite(held.GetRawValue()) ? held : ZRNumber::s_empty;
 }
 
 // The factor of any position, in place for a plain one.
@@ -196,20 +221,32 @@ ZRNumber ItemFactorOf(ZRLVPosition& pos) {
   return &typeid(pos) == &typeid(ZRLVPosition) ? FactorOf(pos) : ZRNumber(pos.GetFaktor());
 }
 
+// Whether self is the position's calc item of the LV's mode, as
+// pos.GetCalculation(-1) answers it (lv is the position's LV): the one made
+// is read in place; without one the getter makes it.
+[[gnu::always_inline]] inline bool IsOwnCalcOfMode(ZRLVPosition& pos, ZRLV& lv, const ZRLVCalcItem* self) {
+  const int mode = lv.GetCalculationMode();
+  if (ZRLVCalcValuesOfLVItem* values = pos.GetCalcValues(); values && mode >= 0)
+    if (ZRLVCalcItem* calc = values->GetAt(mode)) return calc == self;
+  return pos.GetCalculation(-1) == self;
+}
+
 // What a plain position's total price reads that may differ between its
-// quantity types, as bits.
+// quantity types, as bits. at: where the slot of qt is likely held (see
+// SlotNear); on return where the unit price's slot is, else the map's size.
 RunScope::KeptTotalPrice::Reads TotalReads(ZRLVCalcPosition& item, unsigned char qt,
                                            const ZRLVSlotMap<ZRExtendedNumber>& eps,
                                            const ZRLVSlotMap<ZRCurrencyNumber>& epsVTW,
-                                           const ZRNumber& quantity, const ZRString** currency) {
+                                           const ZRNumber& quantity, const ZRString** currency, std::size_t& at) {
   RunScope::KeptTotalPrice::Reads r;
-  auto ep = SlotOf(eps, qt);
+  auto ep = SlotNear(eps, qt, at);
   r.hasEp = ep != eps.end();
+  at = static_cast<std::size_t>(ep - eps.begin());
   if (r.hasEp) {
     r.ep = Bits(ep->second);
     r.epStatus = ep->second.GetRawStatus();
   }
-  auto amount = SlotOf(epsVTW, qt);
+  auto amount = SlotNear(epsVTW, qt, at);
   r.hasAmount = amount != epsVTW.end();
   *currency = nullptr;
   if (r.hasAmount) {
@@ -219,6 +256,27 @@ RunScope::KeptTotalPrice::Reads TotalReads(ZRLVCalcPosition& item, unsigned char
   r.aaf = Bits(item.ZRLVCalcItem::GetAAFFaktor(1, qt));
   r.quantity = Bits(quantity);
   return r;
+}
+
+// Whether what a plain position's total price reads for qt is what kept
+// holds (TotalReads, compared as it reads, with the unit price's currency
+// text). On return at is where the unit price's slot is, else the map's
+// size.
+[[gnu::always_inline]] inline bool SameTotalReads(const RunScope::KeptTotalPrice::Reads& kept,
+                                                  const ZRString& keptCurrency, ZRLVCalcPosition& item,
+                                                  unsigned char qt, const ZRLVSlotMap<ZRExtendedNumber>& eps,
+                                                  const ZRLVSlotMap<ZRCurrencyNumber>& epsVTW,
+                                                  const ZRNumber& quantity, std::size_t& at) {
+  auto ep = SlotOf(eps, qt);
+  at = static_cast<std::size_t>(ep - eps.begin());
+  if (Bits(quantity) != kept.quantity || (ep != eps.end()) != kept.hasEp) return false;
+  if (kept.hasEp && (Bits(ep->second) != kept.ep || ep->second.GetRawStatus() != kept.epStatus)) return false;
+  auto amount = SlotNear(epsVTW, qt, at);
+  if ((amount != epsVTW.end()) != kept.hasAmount) return false;
+  if (kept.hasAmount &&
+      (Bits(amount->second.GetValue()) != kept.amount || amount->second.GetCurrency() != keptCurrency))
+    return false;
+  return Bits(item.ZRLVCalcItem::GetAAFFaktor(1, qt)) == kept.aaf;
 }
 
 ZRNumber ShareOf(ZRLVKostenTable* shares, const ZRString& currency) {
@@ -368,28 +426,37 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   // type of the run read stores what that stored (RunScope::KeptTotalPrice).
   RunScope::KeptTotalPrice* keep = nullptr;
   unsigned long stamp = 0;
+  // CalcUrsGesamtPreise of a plain position's calc item of this class, its
+  // Urs unit price read in place: most positions hold none, and only lose
+  // their entry of qt.
+  auto ursTotals = [&]() __attribute__((always_inline)) {
+    if (!pos->ZRLVPosItem::GetUrsEp().IsEmpty()) return CalcUrsGesamtPreise(calc, qt, gld);
+    if (m_rare) m_rare->ursGp.erase({1, qt});
+  };
+  // Where the slot of qt lies in the item's price maps, once found (see
+  // SlotNear).
+  std::size_t at = SIZE_MAX;
   if (!gld && qt != 5 && lv && RunScope::s_takeEarlierTypes && &typeid(*pos) == &typeid(ZRLVPosition) &&
       &typeid(*this) == &typeid(ZRLVCalcPosition)) {
     if (RunScope* open = RunScope::Of(lv)) {
       keep = &open->TotalPriceKept();
       stamp = korvel::currency::ChangeStamp();
       if (keep->OfEarlierType(this, calc, lv->GetCalculationMode(), qt, 0) && keep->stamp == stamp &&
-          !korvel::calcdiag::Get().problem && !lv->HaveToCalculateValuesForITL() && pos->GetCalculation(-1) == this) {
-        const ZRString* currency = nullptr;
-        const ZRNumber quantity = pos->GetMengeCalculation(qt);
+          !korvel::calcdiag::Get().problem && !lv->HaveToCalculateValuesForITL() &&
+          IsOwnCalcOfMode(*pos, *lv, this) &&
+          SameTotalReads(keep->reads, keep->amountCurrency, *this, qt, m_ep, m_epVTW, pos->GetMengeCalculation(qt),
+                         at)) {
         const ZRLVKostenTable* s = TableOf(m_tables[EP_ANTEIL], 0);
-        if (TotalReads(*this, qt, m_ep, m_epVTW, quantity, &currency) == keep->reads &&
-            (!currency || *currency == keep->amountCurrency) && s == keep->shareSource &&
-            (!s || SameTable(keep->sourceBytes, *s))) {
-          StoreTotals(m_gp, m_gpVTW, qt, keep->gp, keep->gpv, *keep->key);
+        if (s == keep->shareSource && (!s || SameTable(keep->sourceBytes, *s))) {
+          StoreTotals(m_gp, m_gpVTW, qt, keep->gp, keep->gpv, *keep->key, at);
           if (s) {
             // The shares the earlier type made from the same table and
             // factor, unless the table holds them already.
-            ZRLVKostenTable* held = TableOf(m_tables[GP_ANTEIL], qt);
+            ZRLVKostenTable* held = TableNear(m_tables[GP_ANTEIL], qt, at);
             ZRLVKostenTable& target = held ? *held : Table(GP_ANTEIL, 1, qt);
             if (!SameTable(keep->shares, target)) ReplaceShares(target, s, &keep->factor);
           }
-          CalcUrsGesamtPreise(calc, qt, gld);
+          ursTotals();
           return;
         }
       }
@@ -418,7 +485,12 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     const ZRNumber f = own.IsEmpty() ? ZRNumber(1) : own;
     // An empty fixed price converts to the empty number.
     ZRNumber e = pos->GetEinheitsPreisFixedHeld().IsEmpty() ? ZRNumber() : pos->GetEinheitsPreisFixedKAW().GetValue();
-    if (e.IsEmpty()) e = GetEinheitsPreis(1, qt);
+    if (e.IsEmpty()) {
+      // GetEinheitsPreis(1, qt), which this class answers from its map.
+      auto held = SlotOf(m_ep, qt);
+      at = static_cast<std::size_t>(held - m_ep.begin());
+      e = held != m_ep.end() ? held->second : ZRExtendedNumber();
+    }
     if (!(f == ZRNumber(1))) e = e * f;
     return e;
   };
@@ -448,7 +520,8 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   auto ownInclAAFVTW = [&]() {
     const ZRNumber aaf = ZRLVCalcItem::GetAAFFaktor(1, qt);
     const ZRNumber factor = aaf.IsEmpty() ? ZRNumber(1) : aaf;
-    auto it = SlotOf(m_epVTW, qt);
+    auto it = SlotNear(m_epVTW, qt, at);
+    at = static_cast<std::size_t>(it - m_epVTW.begin());
     const ZRCurrencyNumber* stored = it != m_epVTW.end() && !it->second.GetValue().IsEmpty() ? &it->second : nullptr;
     ZRNumber value = (stored ? stored->GetValue() : ZRNumber()) * factor;
     if (value.IsEmpty()) return value;
@@ -457,8 +530,8 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     value.Round(decimals.IsValid() ? static_cast<int>(decimals.GetRawValue()) : 0);
     return value;
   };
-  const bool ownW = lv && &typeid(*pos) == &typeid(ZRLVPosition) && &typeid(*this) == &typeid(ZRLVCalcPosition) &&
-                    pos->GetCalculation(-1) == this;
+  const bool plain = &typeid(*pos) == &typeid(ZRLVPosition) && &typeid(*this) == &typeid(ZRLVCalcPosition);
+  const bool ownW = lv && plain && IsOwnCalcOfMode(*pos, *lv, this);
   ZRNumber w = ownW ? ownInclAAFVTW() : pos->GetEinheitsPreisInclAAFVTW(1, qt).GetValue();
   ZRLVKostenTable* s = TableOf(m_tables[EP_ANTEIL], 0);
   if (!lv) return;
@@ -512,11 +585,12 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     }
   }
   const ZRNumber gpvRounded = Rounded(gpv, n);
-  StoreTotals(m_gp, m_gpVTW, qt, gp, gpvRounded, key);
+  StoreTotals(m_gp, m_gpVTW, qt, gp, gpvRounded, key, at);
   // Spread over the intervals (nothing unless the LV computes values over
   // time, which the LV at hand tells without asking the item again).
   if (lv->HaveToCalculateValuesForITL()) CalcDistributedGesamtPreise(calc, qt, quantity);
 
+  ZRLVKostenTable* made = nullptr;
   if (s) {
     ZRNumber factor = quantity;
     if (!f.IsEmpty()) factor = factor * f;
@@ -525,11 +599,13 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     // The source is a unit-price share table (this item's of quantity type
     // 0 or the variant's), never the total-price table written, and tables
     // keep their addresses while others are made.
-    ZRLVKostenTable* held = TableOf(m_tables[GP_ANTEIL], qt);
-    ReplaceShares(held ? *held : Table(GP_ANTEIL, 1, qt), s, &factor);
+    ZRLVKostenTable* held = TableNear(m_tables[GP_ANTEIL], qt, at);
+    made = held ? held : &Table(GP_ANTEIL, 1, qt);
+    ReplaceShares(*made, s, &factor);
     if (keep) keep->factor = factor;
   }
-  CalcUrsGesamtPreise(calc, qt, gld);
+  if (plain) ursTotals();
+  else CalcUrsGesamtPreise(calc, qt, gld);
   // Kept for a later type when every value came from this item's own tables
   // (no variant, no order LV, no values over time), with no problem noted
   // and no currency changed meanwhile.
@@ -537,17 +613,18 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
       korvel::calcdiag::Get().problem || stamp != korvel::currency::ChangeStamp())
     return;
   const ZRString* currency = nullptr;
-  keep->reads = TotalReads(*this, qt, m_ep, m_epVTW, quantity, &currency);
-  keep->amountCurrency = currency ? *currency : ZRString();
+  keep->reads = TotalReads(*this, qt, m_ep, m_epVTW, quantity, &currency, at);
+  if (!currency) keep->amountCurrency.clear();
+  else if (keep->amountCurrency != *currency) keep->amountCurrency = *currency;
   keep->shareSource = s;
   keep->sourceBytes.clear();
   keep->shares.clear();
   if (s) {
     const auto* source = static_cast<const unsigned char*>(BytesOf(*s));
     keep->sourceBytes.assign(source, source + SizeOf(*s));
-    const ZRLVKostenTable& made = *TableOf(m_tables[GP_ANTEIL], qt);
-    const auto* bytes = static_cast<const unsigned char*>(BytesOf(made));
-    keep->shares.assign(bytes, bytes + SizeOf(made));
+    // The table the shares were made in above (tables keep their addresses).
+    const auto* bytes = static_cast<const unsigned char*>(BytesOf(*made));
+    keep->shares.assign(bytes, bytes + SizeOf(*made));
   }
   keep->gp = gp;
   keep->gpv = gpvRounded;

@@ -99,6 +99,9 @@ TEST_F(PositionTypes, EveryQuantityTypeHoldsWhatComputingItGivesWhateverDiffersB
          m_pos->SetMenge(1, ZRNumber(4.125), 0);
          m_pos->SetMenge(6, ZRNumber(-0.5), 0);
        }},
+      // Type 1 then holds a unit price but no totals: the total-price maps
+      // hold fewer slots than the unit-price maps.
+      {"no quantity of type 1", [&] { m_pos->SetMenge(1, ZRNumber(), 0); }},
       {"a calculation quantity from a record",
        [&] {
          Record(m_pos2, 3, ZRFormulaNumber(ZRNumber(6.5)));
