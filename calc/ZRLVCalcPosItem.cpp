@@ -320,6 +320,8 @@ void ZRLVCalcPosItem::CalcKosten(ZRLVCalculations* calc, unsigned char qt, int x
     // per position over the quantity types. Ones an earlier source left are
     // emptied as the cycle would.
     for (TableKind kind : {KOSTEN, KOSTEN_PRO_CURRENCY}) {
+      // Such an item mostly never made one: nothing to look for.
+      if (m_tables[kind].empty()) continue;
       if (ZRLVKostenTable* own = Find(kind, 1, qt)) {
         StartCycle(*own);
         EndCycle(*own);

@@ -202,7 +202,9 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
   // 3. The previous value, recomputed with this item's quantity.
   ZRLVLeistungsItem* P = GetVorwert();
   const bool withP = P && IsVorwertReferenced() && IsLVItemPosItem();
-  const bool hasParams = IsLVItemPosItem() && HasParameterWerte();
+  // Parameter values matter only for the previous value; asked without one
+  // they would cost a trip to the item's attachments per item and run.
+  const bool hasParams = withP && HasParameterWerte();
   ZRLV* VWLV = withP ? P->GetLv(0) : nullptr;
   VorwertRestore restore(P, VWLV);
   if (withP) {
@@ -228,12 +230,14 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
     }
   }
 
+  // Asked once per item: no step of the walk switches the configuration.
+  const bool specials = WithOfferSpecials();
+
   // 4. Per mode and quantity type. A plain position without a previous value
   // hands its cost, unit-price, EKT-sum and total steps straight to its calc
   // item (ZRLVPosition keeps ZRLVPosItem's steps, which do just that).
   {
     korvel::ScopeExit modeBack([LV] { LV->SetCalculationModeDefault(); });
-    const bool specials = WithOfferSpecials();
     const bool plain = !withP && isPosition && typeid(*this) == typeid(ZRLVPosition);
     PlainCalc direct(plain ? static_cast<ZRLVPosition*>(this) : nullptr, LV);
     for (const int* m = modes; m && *m >= 0; ++m) {
@@ -326,7 +330,6 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
     }
   }
 
-  const bool specials = WithOfferSpecials();
   // 7. A group of an offer LV: prices computed when every child's are.
   if (isGroup && lvType == 0 && specials) {
     for (unsigned char t : {0, 1}) {

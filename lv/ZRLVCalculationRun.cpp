@@ -181,11 +181,20 @@ void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculat
     // offset from its start as this item's; a position is the largest kind).
     // Only addresses are computed for it; nothing in it is read.
     const std::ptrdiff_t nodeOffset = gld ? 0 : reinterpret_cast<const char*>(node) - reinterpret_cast<const char*>(r);
+    // An LV item that is no GLD container holds its children in its own
+    // array (ZRLVItem::GetChildAt answers from it): the walk reads them
+    // there, three times per child, instead of through the virtual getter.
+    const bool ownArray = !gld && !r->IsVirtualGLDContainerItem();
+    auto childAt = [&](int at) -> ZRNode* {
+      if (ownArray)
+        if (ZRPtrArray<ZRNode*>* children = node->GetChildArray()) return children->GetAt(at);
+      return node->GetChildAt(at);
+    };
     for (int i = 0; i < n; ++i) {
-      ZRNode* child = node->GetChildAt(i);
+      ZRNode* child = childAt(i);
       if (!gld) {
         auto object = [&](int at) {
-          korvel::PrefetchAround(node->GetChildAt(at), static_cast<std::size_t>(nodeOffset),
+          korvel::PrefetchAround(childAt(at), static_cast<std::size_t>(nodeOffset),
                                  sizeof(ZRLVPosition) - static_cast<std::size_t>(nodeOffset));
         };
         if (i == 0 && n > 1) object(1);
@@ -193,7 +202,7 @@ void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculat
         // The next sibling's object came in while this child's predecessor
         // was calculated: what it points to is asked for now.
         if (i + 1 < n)
-          if (auto* next = korvel::FastCast<ZRLVLeistungsItem*>(node->GetChildAt(i + 1))) {
+          if (auto* next = korvel::FastCast<ZRLVLeistungsItem*>(childAt(i + 1))) {
             if (const ZRLVCalcValuesOfLVItem* holder = next->GetCalcValues())
               korvel::PrefetchAround(holder, 0, sizeof(ZRLVCalcValuesOfLVItem));
             if (const ZRLVKostenAnsatzItem* tree = next->GetRealKostenAnsatzTree())
