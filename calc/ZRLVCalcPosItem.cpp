@@ -387,9 +387,11 @@ void ZRLVCalcPosItem::CalcKostenVorwert(ZRLVCalculations*, unsigned char qt, int
 }
 
 void ZRLVCalcPosItem::CalcKostenKASTree(ZRLVCalculations* calc, unsigned char qt, int x, int y) {
+  // The estimate keeps one set of values per mode: it is valued once per run
+  // (later quantity types need not look for it).
+  if (y == 0) return;
   ZRLVKostenAnsatzRoot* root = RealTree();
-  // The estimate keeps one set of values per mode: it is valued once per run.
-  if (!root || y == 0) return;
+  if (!root) return;
   ZRLVCalculations::RunScope::CountEstimateWalk();
   root->CalcKosten(calc, qt, x == 7 ? 0 : x);
 }
