@@ -188,8 +188,22 @@ std::size_t SizeOf(const ZRLVKostenTable& t) {
 [[gnu::always_inline]] inline bool SameTable(const std::vector<unsigned char>& kept, const ZRLVKostenTable& t) {
   return kept.size() == SizeOf(t) && (kept.empty() || std::memcmp(kept.data(), BytesOf(t), kept.size()) == 0);
 }
-bool SameBytes(const ZRLVKostenTable& a, const ZRLVKostenTable& b) {
-  return SizeOf(a) == SizeOf(b) && (SizeOf(a) == 0 || std::memcmp(BytesOf(a), BytesOf(b), SizeOf(a)) == 0);
+// Whether two share tables hold the same keys with the same values (bit for
+// bit, with their status) in the same order. Equal pairs may differ in the
+// unused bytes of their values, which a byte compare counts as a change.
+bool SameShares(const ZRLVKostenTable& a, const ZRLVKostenTable& b) {
+  const int n = a.GetCount();
+  if (b.GetCount() != n) return false;
+  const ZRLVKostenTable::Pair* p = a.GetPairs().GetData();
+  const ZRLVKostenTable::Pair* q = b.GetPairs().GetData();
+  for (int i = 0; i < n; ++i) {
+    if (!p[i].key.Equals(q[i].key) ||
+        std::bit_cast<std::uint64_t>(p[i].value.GetRawValue()) !=
+            std::bit_cast<std::uint64_t>(q[i].value.GetRawValue()) ||
+        p[i].value.ZRExtendedNumber::GetRawStatus() != q[i].value.ZRExtendedNumber::GetRawStatus())
+      return false;
+  }
+  return true;
 }
 bool HoldsEmpty(const ZRLVKostenTable& t) {
   for (const auto& pair : t.GetPairs())
@@ -307,18 +321,19 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
   const unsigned long walks = RunScope::EstimateWalks();
   if (kept && kept->OfEarlierType(this, calc, lv->GetCalculationMode(), qt, walks) && kept->stamp == stamp &&
       !korvel::calcdiag::Get().problem && pos->GetCalculation(-1) == this && SameFixed(*kept, *pos)) {
-    ZRLVKostenTable* held = TableOf(m_tables[EP_ANTEIL], kept->type);
-    ZRLVKostenTable* target = held ? TableOf(m_tables[EP_ANTEIL], qt) : nullptr;
-    // The shares handed to the earlier type are still as handed (a record
-    // is kept only of shares without an empty value). A table holding an
-    // empty value is made afresh: the sum leaves a table that holds its
-    // shares byte for byte as it is, empty values too, where a refill drops
-    // them. A target equal to the held table holds none.
-    const bool targetSame = target && SameBytes(*target, *held);
-    if (held && SameTable(kept->shares, *held) && !(target && !targetSame && HoldsEmpty(*target))) {
+    // The shares are those the sum handed to the earlier type, as the
+    // record holds them (it is kept only of shares without an empty value).
+    // A table holding an empty value is made afresh: the sum leaves a table
+    // that holds its shares byte for byte as it is, empty values too, where
+    // a refill drops them. A target holding the record's pairs holds none,
+    // and a refill would leave it as it is: it stays (mostly the table of
+    // the run before).
+    ZRLVKostenTable* target = TableOf(m_tables[EP_ANTEIL], qt);
+    const bool targetSame = target && SameShares(*target, kept->shares);
+    if (targetSame || !target || !HoldsEmpty(*target)) {
       StoreValue(m_ep, qt, kept->sum);
       if (!targetSame)
-        ZRRefillInOrder(Table(EP_ANTEIL, 1, qt), *held,
+        ZRRefillInOrder(target ? *target : Table(EP_ANTEIL, 1, qt), kept->shares,
                         [](ZRExtendedNumber& value, const ZRExtendedNumber& v) { value = v; });
       StoreCurrencyValue(m_epVTW, qt, kept->hasAmount ? &kept->amount : nullptr, kept->currency);
       return;
@@ -370,8 +385,7 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
     kept->amount = it->second.GetValue();
     kept->currency = it->second.GetCurrency();
   }
-  const auto* bytes = static_cast<const unsigned char*>(BytesOf(*shares));
-  kept->shares.assign(bytes, bytes + SizeOf(*shares));
+  ZRRefillInOrder(kept->shares, *shares, [](ZRExtendedNumber& value, const ZRExtendedNumber& v) { value = v; });
   kept->valid = true;
 }
 
@@ -379,16 +393,26 @@ void ZRLVCalcPosition::CalcEinheitsPreiseVTW(ZRLVCalculations*, unsigned char qt
   ZRLVPosition* pos = GetPosition();
   if (!pos) return;
   ZRLV* lv = GetLV();
-  ZRCurrencyNumber p = lv && !lv->IsAuftragsLV() && &typeid(*pos) == &typeid(ZRLVPosition)
-                           ? FixedOutsideOrders(*pos)
-                           : ZRCurrencyNumber(pos->GetEinheitsPreisFixed(qt));
+  const bool outsideOrders = lv && !lv->IsAuftragsLV();
+  const bool plain = outsideOrders && &typeid(*pos) == &typeid(ZRLVPosition);
+  // A plain position without a fixed price (nearly every one) has nothing
+  // of its own to copy.
+  const bool noFixed = plain && NoFixedHeld(*pos);
+  ZRCurrencyNumber p;
+  if (!noFixed) p = plain ? FixedOutsideOrders(*pos) : ZRCurrencyNumber(pos->GetEinheitsPreisFixed(qt));
   // Without a fixed price the unit price in KAW, read in its number with the
-  // KAW key in place (ConvertToKAW of a number only names the key).
+  // KAW key in place (ConvertToKAW of a number only names the key); this
+  // class's own is read from its slot as GetEinheitsPreis answers it.
   const ZRNumber* amount = &p.GetValue();
   const ZRString* from = &p.GetCurrency();
   ZRNumber kaw;
-  if (p.GetValue().IsEmpty() && lv && !lv->IsAuftragsLV()) {
-    kaw = ZRNumber(GetEinheitsPreis(1, qt));
+  if (p.GetValue().IsEmpty() && outsideOrders) {
+    if (&typeid(*this) == &typeid(ZRLVCalcPosition)) {
+      auto ep = SlotOf(m_ep, qt);
+      if (ep != m_ep.end()) kaw = ep->second;
+    } else {
+      kaw = ZRNumber(GetEinheitsPreis(1, qt));
+    }
     amount = &kaw;
     from = &theCurrencyConversionManager.GetBOKeyKAW();
   }

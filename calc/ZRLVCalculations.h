@@ -241,12 +241,13 @@ class ZRLVCalculations {
       std::uint64_t fixedBits = 0;
       ZRString fixedCurrency;
       // What it stored: the sum, the contract-currency price (when
-      // present) and the share table as its block holds it.
+      // present) and a copy of the shares the sum handed (its block stays
+      // from position to position).
       ZRExtendedNumber sum;
       bool hasAmount = false;
       ZRNumber amount;
       ZRString currency;
-      std::vector<unsigned char> shares;
+      ZRLVCostMap shares;
     };
     KeptUnitPrice& UnitPriceKept() { return m_unitPrice; }
     // The plain EKT sum of such a calc item for one quantity type: it reads

@@ -91,6 +91,8 @@ TEST_F(PositionTypes, EveryQuantityTypeHoldsWhatComputingItGivesWhateverDiffersB
     const char* what;
     std::function<void()> apply;
   };
+  // The unit-price shares m_pos holds for a quantity type.
+  auto sharesOf = [&](unsigned char qt) { return m_pos->GetCalculation(-1)->GetEinheitsPreisAnteil(1, qt); };
   // The cases apply in turn, each changing one input of the types.
   const std::vector<Case> cases = {
       {"the same quantity for every type", [] {}},
@@ -124,6 +126,27 @@ TEST_F(PositionTypes, EveryQuantityTypeHoldsWhatComputingItGivesWhateverDiffersB
        [&] {
          m_pos->SetMenge(1, ZRNumber(2), 0);
          m_pos->SetMenge(6, ZRNumber(2), 0);
+       }},
+      // The shares later types hold from the run before, changed in place.
+      {"other shares held by the later types",
+       [&] {
+         ZRLVKostenTable* one = sharesOf(1);
+         ZRLVKostenTable* six = sharesOf(6);
+         ASSERT_TRUE(one && six && one->GetCount() > 0 && six->GetCount() > 0);
+         one->GetValueAt(0).SetStatus(7);
+         six->GetValueAt(six->GetCount() - 1) = ZRExtendedNumber(1.25);
+       }},
+      {"a share fewer held by a later type",
+       [&] {
+         ZRLVKostenTable* one = sharesOf(1);
+         ASSERT_TRUE(one && one->GetCount() > 0);
+         one->RemoveKey(ZRLVKostenartKey(one->GetKeyAt(one->GetCount() - 1)));
+       }},
+      {"an empty share held by a later type",
+       [&] {
+         ZRLVKostenTable* six = sharesOf(6);
+         ASSERT_TRUE(six && six->GetCount() > 0);
+         six->GetValueAt(0) = ZRExtendedNumber();
        }},
       {"an Urs unit price", [&] { m_pos->SetUrsEp(ZRNumber(2.5)); }},
       {"other decimals of the currency", [&] { theCurrencyConversionManager.SetDecimals("EUR", 3, 1); }},
