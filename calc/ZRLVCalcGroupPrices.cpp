@@ -320,7 +320,21 @@ void ZRLVCalcGroup::CalcGesamtPreise(ZRLVCalculations* calcs, unsigned char qt, 
 }
 
 void ZRLVCalcGroup::CalcUrsGesamtPreise(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
-  ForEachCategory([&](int c) { StoreRare(&Rare::ursGp, c, qt, GetUrsEinheitsPreis(c, qt)); });
+  // A category that holds neither an Urs price sum nor an Urs total of qt
+  // stores nothing and removes nothing. A calc group of this class tells
+  // them from its maps (a derived one may answer its Urs price sums
+  // otherwise).
+  long held = ~0L;
+  if (&typeid(*this) == &typeid(ZRLVCalcGroup)) {
+    held = 0;
+    for (const auto& [slot, v] : m_ursEinheitsPreis)
+      if (slot.second == qt) held |= slot.first;
+    for (const auto& [slot, v] : RareOr().ursGp)
+      if (slot.second == qt) held |= slot.first;
+  }
+  ForEachCategory([&](int c) {
+    if (held & c) StoreRare(&Rare::ursGp, c, qt, GetUrsEinheitsPreis(c, qt));
+  });
 }
 
 // ---- factors ------------------------------------------------------------------------------------------

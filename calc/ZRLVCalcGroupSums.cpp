@@ -31,6 +31,11 @@ namespace {
 
 constexpr int kSettled = ZRLVNachtragItem::STATUS_SETTLED;
 
+// The types in which a supplement not settled yet counts in prices: the
+// supplement filter of prices tells these from the other types, and no
+// other two types apart.
+bool SupplementTellsType(unsigned char qt) { return qt == 4 || qt == 5; }
+
 // The sum categories in their order (the list ends with 0).
 template <typename F>
 void ForEachCategory(F f) {
@@ -206,18 +211,16 @@ ZRLVCalcGroup* ZRLVCalcGroup::ChildCalcGroup(ZRLVLeistungsItem* g) { return Calc
 
 namespace {
 
-// GetGesamtPreisVTW of category 1 of a plain position's calc item (calc),
-// asked in a walk over the children of group. A total stored without its
-// code takes the position's key: its own, else the one the group's children
-// take, which the walk asks of the group once instead of a climb per
-// position. Any other case asks the calc item.
-// kept (when given) takes the total the calc item keeps when the answer was
-// made from it and those keys.
+// Whether a walk over the children of group answers GetGesamtPreisVTW of
+// category 1 of a plain position's calc item (calc) from the total the calc
+// item keeps: a total stored without its code takes the position's key, its
+// own, else the one the group's children take, which the walk asks of the
+// group once instead of a climb per position. Any other case asks the calc
+// item.
 template <class Walk>
-ZRCurrencyNumber PositionGesamtPreisVTW(ZRLVCalcItem& calc, ZRLVLeistungsItem* p, ZRLVLeistungsItem* group, Walk& walk,
-                                        unsigned char qt, std::optional<ZRCurrencyNumber>* kept = nullptr) {
+bool AnswersFromKeptTotal(ZRLVCalcItem& calc, ZRLVLeistungsItem* p, ZRLVLeistungsItem* group, Walk& walk) {
   if (&typeid(calc) != &typeid(ZRLVCalcPosition) || calc.GetItem() != p || !group || p->GetParentItem() != group)
-    return calc.GetGesamtPreisVTW(1, qt);
+    return false;
   if (!walk.childKeyAsked) {
     walk.childKeyAsked = true;
     // The climb from the position goes on from the group's parent as the
@@ -230,13 +233,28 @@ ZRCurrencyNumber PositionGesamtPreisVTW(ZRLVCalcItem& calc, ZRLVLeistungsItem* p
       walk.childKeyKnown = true;
     }
   }
-  if (!walk.childKeyKnown) return calc.GetGesamtPreisVTW(1, qt);
+  return walk.childKeyKnown;
+}
+
+// The code of an answer made from the kept total: the total's own, else the
+// position's key (read into own), else the one the group's children take.
+template <class Walk>
+const ZRString& CodeOfKeptTotal(const ZRCurrencyNumber& kept, ZRLVLeistungsItem* p, const Walk& walk, ZRString& own) {
+  if (!kept.GetCurrency().IsEmpty()) return kept.GetCurrency();
+  own = static_cast<ZRLVPosition*>(p)->ZRLVPosItem::GetKeyVTW();
+  return own.IsEmpty() ? walk.childKey : own;
+}
+
+// GetGesamtPreisVTW of category 1 of a plain position's calc item (calc),
+// asked in a walk over the children of group.
+template <class Walk>
+ZRCurrencyNumber PositionGesamtPreisVTW(ZRLVCalcItem& calc, ZRLVLeistungsItem* p, ZRLVLeistungsItem* group, Walk& walk,
+                                        unsigned char qt) {
+  if (!AnswersFromKeptTotal(calc, p, group, walk)) return calc.GetGesamtPreisVTW(1, qt);
   const ZRCurrencyNumber v = calc.ZRLVCalcItem::GetGesamtPreisVTW(1, qt);
-  if (kept) kept->emplace(v);
   if (v.GetValue().IsEmpty()) return {};
-  if (!v.GetCurrency().IsEmpty()) return v;
-  const ZRString own = static_cast<ZRLVPosition*>(p)->ZRLVPosItem::GetKeyVTW();
-  return ZRCurrencyNumber(v.GetValue(), own.IsEmpty() ? walk.childKey : own);
+  ZRString own;
+  return ZRCurrencyNumber(v.GetValue(), CodeOfKeptTotal(v, p, walk, own));
 }
 
 }  // namespace
@@ -251,7 +269,7 @@ bool ZRLVCalcGroup::SupplementCounts(ZRLVLeistungsItem* child, int kind, unsigne
   const int mode = lv ? lv->GetCalculationMode() : 0;
   switch (kind) {
     case 0:  // prices
-      return qt == 4 || qt == 5;
+      return SupplementTellsType(qt);
     case 1:  // costs
       return mode == 1 && !supplement->GetOption(2);
     case 2:  // KAS quantities
@@ -352,32 +370,50 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
     }
   }
 
-  std::optional<ZRCurrencyNumber> kept;
-  const ZRCurrencyNumber gpv = !plainPosition ? p->GetGesamtPreisVTW(1, qt)
-                              : !childCalc    ? ZRCurrencyNumber()
-                              : walk          ? PositionGesamtPreisVTW(*childCalc, p, group, *walk, qt, step ? &kept : nullptr)
-                                              : childCalc->GetGesamtPreisVTW(1, qt);
-  if (step) {
-    if (kept) {
+  // The contract-currency total: its value and the code it carries. A walk
+  // reads a plain position's kept total once and leaves the answer made from
+  // it as that value and code, without making it.
+  const bool fromKept = walk && plainPosition && childCalc && AnswersFromKeptTotal(*childCalc, p, group, *walk);
+  const ZRCurrencyNumber gpv = fromKept        ? childCalc->ZRLVCalcItem::GetGesamtPreisVTW(1, qt)
+                               : !plainPosition ? p->GetGesamtPreisVTW(1, qt)
+                               : !childCalc     ? ZRCurrencyNumber()
+                               : walk           ? PositionGesamtPreisVTW(*childCalc, p, group, *walk, qt)
+                                                : childCalc->GetGesamtPreisVTW(1, qt);
+  ZRString own;
+  const ZRNumber* gpvValue = nullptr;
+  const ZRString* gpvCode = nullptr;
+  if (fromKept) {
+    if (step) {
       step->gpvKept = true;
-      step->gpvKeptBits = std::bit_cast<std::uint64_t>(kept->GetValue().GetRawValue());
-      step->gpvKeptCurrency = kept->GetCurrency();
+      step->gpvKeptBits = std::bit_cast<std::uint64_t>(gpv.GetValue().GetRawValue());
+      step->gpvKeptCurrency = gpv.GetCurrency();
     }
-    step->gpvEmpty = gpv.IsEmpty();
-    step->gpv = std::bit_cast<std::uint64_t>(gpv.GetValue().GetRawValue());
-    step->gpvCurrency = gpv.GetCurrency();
+    if (!gpv.GetValue().IsEmpty()) {
+      gpvValue = &gpv.GetValue();
+      gpvCode = &CodeOfKeptTotal(gpv, p, *walk, own);
+    }
+  } else {
+    if (step) {
+      step->gpv = std::bit_cast<std::uint64_t>(gpv.GetValue().GetRawValue());
+      step->gpvCurrency = gpv.GetCurrency();
+    }
+    if (!gpv.IsEmpty()) {
+      gpvValue = &gpv.GetValue();
+      gpvCode = &gpv.GetCurrency();
+    }
   }
-  if (!gpv.IsEmpty()) {
+  if (step) step->gpvEmpty = !gpvValue;
+  if (gpvValue) {
     // The total converted into the key and rounded as a total price there
     // (RoundPreis of ConvertToCurrency, whose result is in the key); a walk
     // works on the value with the key's rate and decimals asked once.
-    const bool convert = gpv.GetCurrency() != key;
+    const bool convert = *gpvCode != key;
     ZRNumber v;
     if (walk) {
-      v = gpv.GetValue();
+      v = *gpvValue;
       if (convert) {
         const ZRCurrencyConversionManager& cur = theCurrencyConversionManager;
-        v = ZRCurrencyConversionManager::ValueToCurrency(v, cur.GetRateToKAW(gpv.GetCurrency()), KeyRate(*walk));
+        v = ZRCurrencyConversionManager::ValueToCurrency(v, cur.GetRateToKAW(*gpvCode), KeyRate(*walk));
       }
       v.Round(walk->decimals);
     } else {
@@ -386,7 +422,7 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
     if (node && node->IsLVItemReferenced()) v = Percent(v, pct);
     if (step) step->gpvAdded = !v.IsEmpty();
     ZRNumber rate;
-    if (convert) rate = theCurrencyConversionManager.GetBOUmrechnungsfaktor(gpv.GetCurrency(), key);
+    if (convert) rate = theCurrencyConversionManager.GetBOUmrechnungsfaktor(*gpvCode, key);
     ForEachCategoryOf(mask, [&](int c) {
       AddCurrencyValue(m_epVTW, c, qt, v, key, walk ? &walk->epVTW[HintOf(c)] : nullptr);
       if (node) AddCurrencyValue(m_einheitsPreisVTWforGLD, c, qt, v, key);
@@ -560,16 +596,20 @@ bool ZRLVCalcGroup::TakePricesOfEarlierType(ZRLVCalculations* calcs, unsigned ch
   PriceLog& log = ThePriceLog();
   if (!lv || !log.SameRun(ZRLVCalculations::RunScope::Of(lv), *lv) || !(log.key == key)) return false;
   // What every child brings for qt, asked as the walk asks it; the child
-  // positions and their class do not change within the pass.
+  // positions and their class do not change within the pass, nor do their
+  // calc items of the mode (the mode is the pass's).
   ZRLVLeistungsItem* group = GroupItem();
-  PriceWalk walk = NewPriceWalk(key);
+  std::optional<PriceWalk> walk;
   // A kind whose price relation is the base's answers by the position-kind
   // code alone, which does not change within the pass: without type 5 (which
   // asks the cost relation too) the masks are those written down.
   const bool masksOfCode = qt != 5 && log.qt != 5 && PricesRelateAsBase(calcs);
+  // The supplement filter of prices tells the types apart only by whether
+  // they are 4 or 5: between two other types a child counts as it did.
+  const bool countsAsWalked = !SupplementTellsType(qt) && !SupplementTellsType(log.walked);
   for (const PriceStep& s : log.steps) {
     ZRLVLeistungsItem* p = s.child;
-    if (SupplementCounts(p, 0, qt) != s.counted) return false;
+    if (!countsAsWalked && SupplementCounts(p, 0, qt) != s.counted) return false;
     if (!s.counted) continue;
     if (!masksOfCode) {
       const ZRString code = GetPosArtsString(p);
@@ -579,8 +619,7 @@ bool ZRLVCalcGroup::TakePricesOfEarlierType(ZRLVCalculations* calcs, unsigned ch
       if (pricesMask != s.pricesMask || mask != s.mask) return false;
     }
     if (s.mask == 0) continue;
-    ZRLVCalcItem* calc = p->GetCalculation(-1);
-    if (calc != s.calc) return false;
+    ZRLVCalcItem* calc = s.calc;
     if (!calc) continue;
     if (Bits(calc->GetGesamtPreis(1, qt)) != s.gp) return false;
     const ZRLVKostenTable* shares = calc->GetGesamtPreisAnteil(1, qt);
@@ -604,7 +643,8 @@ bool ZRLVCalcGroup::TakePricesOfEarlierType(ZRLVCalculations* calcs, unsigned ch
       const ZRCurrencyNumber kept = calc->ZRLVCalcItem::GetGesamtPreisVTW(1, qt);
       if (Bits(kept.GetValue()) != s.gpvKeptBits || !(kept.GetCurrency() == s.gpvKeptCurrency)) return false;
     } else {
-      const ZRCurrencyNumber gpv = PositionGesamtPreisVTW(*calc, p, group, walk, qt);
+      if (!walk) walk.emplace(NewPriceWalk(key));
+      const ZRCurrencyNumber gpv = PositionGesamtPreisVTW(*calc, p, group, *walk, qt);
       if (gpv.IsEmpty() != s.gpvEmpty || Bits(gpv.GetValue()) != s.gpv || !(gpv.GetCurrency() == s.gpvCurrency))
         return false;
     }

@@ -544,7 +544,7 @@ TEST_F(GroupDriversInTheRun, CostSummariesFollowTheGroupsEstimateTree) {
 // values, statuses and codes.
 enum class CostCase {
   Nothing, Quantity1, Quantity6, NoQuantity6, NewCostType, NoLines, ChildGroup, CostsOfChildren,
-  Factor2, FixedPrice, OwnCurrency, InfiniteQuantity6
+  Factor2, FixedPrice, OwnCurrency, InfiniteQuantity6, UnsettledSupplement, SettledSupplement
 };
 
 class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::WithParamInterface<CostCase> {
@@ -556,6 +556,7 @@ class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::
       m_pos2->SetMenge(qt, ZRNumber(3), 0);
     }
   }
+  ~GroupSumsOfTheTypeBefore() override { m_pos2->SetNachtragItem(nullptr); }
   void Change(CostCase c) {
     switch (c) {
       case CostCase::Nothing:
@@ -608,8 +609,15 @@ class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::
       case CostCase::InfiniteQuantity6:
         m_pos2->SetMenge(6, ZRNumber(std::numeric_limits<double>::infinity()), 0);
         break;
+      case CostCase::UnsettledSupplement:
+      case CostCase::SettledSupplement:
+        // Its prices count in none of the types, or in all of them.
+        m_supplement.SetStatus(c == CostCase::SettledSupplement ? ZRLVNachtragItem::STATUS_SETTLED : 0x100);
+        m_pos2->SetNachtragItem(&m_supplement);
+        break;
     }
   }
+  ZRLVNachtragItem m_supplement;
   struct Tables {
     std::vector<const ZRLVKostenTable*> found;
     std::vector<ZRLVKostenTable> held;
@@ -693,6 +701,7 @@ INSTANTIATE_TEST_SUITE_P(OneChildDiffers, GroupSumsOfTheTypeBefore,
                                            CostCase::NoQuantity6, CostCase::NewCostType, CostCase::NoLines,
                                            CostCase::ChildGroup, CostCase::CostsOfChildren, CostCase::Factor2,
                                            CostCase::FixedPrice, CostCase::OwnCurrency,
-                                           CostCase::InfiniteQuantity6));
+                                           CostCase::InfiniteQuantity6, CostCase::UnsettledSupplement,
+                                           CostCase::SettledSupplement));
 
 }  // namespace
