@@ -283,6 +283,111 @@ bool ZRLVCalcGroup::SupplementCounts(ZRLVLeistungsItem* child, int kind, unsigne
 
 // ---- prices -------------------------------------------------------------------------------------
 
+namespace {
+
+// A walk over a group's own children that is written down for the next
+// type adds a child position into every category of its mask alike: the
+// total, the share table and the contract-currency total, the same inputs
+// for each category. While every child position that adds has the same mask
+// of several categories, and those categories' sums started alike, each of
+// them would end as the lowest one does. The walk then adds into the lowest
+// only, and the others take its sums, entry for entry, once a child adds
+// otherwise and when the walk ends. (The Urs sums go by another mask and are
+// added as always.)
+struct PriceMirror {
+  const ZRLVCalcItem* group = nullptr;
+  unsigned char qt = 0;
+  enum State { kOpen, kOn, kOff } state = kOff;
+  long mask = 0;  // the categories (summation categories only) while on
+};
+
+PriceMirror& ThePriceMirror() {
+  static PriceMirror mirror;
+  return mirror;
+}
+
+std::uint64_t NumberBits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); }
+
+int LowestCategory(long mask) { return static_cast<int>(mask & -mask); }
+
+// Whether the entries of categories a and b of qt are alike: neither there,
+// or both there with the same bits and status (price sums), bits and code
+// (contract-currency sums) or pairs (share tables: keys, bits, statuses).
+template <class Ep, class Epv, class Tables>
+bool CategoriesAlike(const Ep& ep, const Epv& epv, Tables tables, int a, int b, unsigned char qt) {
+  const auto ea = ep.find({a, qt}), eb = ep.find({b, qt});
+  if ((ea == ep.end()) != (eb == ep.end())) return false;
+  if (ea != ep.end() && (NumberBits(ea->second) != NumberBits(eb->second) ||
+                         ea->second.GetRawStatus() != eb->second.GetRawStatus()))
+    return false;
+  const auto va = epv.find({a, qt}), vb = epv.find({b, qt});
+  if ((va == epv.end()) != (vb == epv.end())) return false;
+  if (va != epv.end() && (NumberBits(va->second.GetValue()) != NumberBits(vb->second.GetValue()) ||
+                          !(va->second.GetCurrency() == vb->second.GetCurrency())))
+    return false;
+  const ZRLVKostenTable* ta = tables(a, false);
+  const ZRLVKostenTable* tb = tables(b, false);
+  if (!ta != !tb) return false;
+  if (!ta) return true;
+  const auto pa = ta->GetPairs();
+  const auto pb = tb->GetPairs();
+  if (pa.GetSize() != pb.GetSize()) return false;
+  const auto* y = pb.begin();
+  for (const auto& x : pa) {
+    if (!ZRKeyEqual(x.key, y->key) || NumberBits(x.value) != NumberBits(y->value) ||
+        x.value.GetRawStatus() != y->value.GetRawStatus())
+      return false;
+    ++y;
+  }
+  return true;
+}
+
+// Category b's entries of qt become those of category a. An entry a does not
+// hold was not there at the start and got nothing, so b (alike at the start
+// and left alone since) holds none either.
+template <class Ep, class Epv, class Tables>
+void TakeCategory(Ep& ep, Epv& epv, Tables tables, int a, int b, unsigned char qt) {
+  if (const auto it = ep.find({a, qt}); it != ep.end()) {
+    const auto v = it->second;
+    ep[{b, qt}] = v;
+  }
+  if (const auto it = epv.find({a, qt}); it != epv.end()) {
+    const auto v = it->second;
+    epv[{b, qt}] = v;
+  }
+  if (const ZRLVKostenTable* t = tables(a, false)) *tables(b, true) = *t;
+}
+
+// The share tables of the unit prices of qt of a calc item (make: made when
+// missing).
+auto UnitShareTables(ZRLVCalcItem& calc, unsigned char qt) {
+  return [&calc, qt](int c, bool make) {
+    return make ? &calc.Table(ZRLVCalcItem::EP_ANTEIL, c, qt) : calc.ZRLVCalcItem::GetEinheitsPreisAnteil(c, qt);
+  };
+}
+
+// Ends the mirror of a walk: the other categories take the lowest one's sums.
+template <class Ep, class Epv>
+void EndMirror(PriceMirror& mirror, ZRLVCalcItem& calc, Ep& ep, Epv& epv) {
+  if (mirror.state == PriceMirror::kOn) {
+    const int low = LowestCategory(mirror.mask);
+    ForEachCategoryOf(mirror.mask & ~static_cast<long>(low), [&](int c) {
+      TakeCategory(ep, epv, UnitShareTables(calc, mirror.qt), low, c, mirror.qt);
+    });
+  }
+  mirror.state = PriceMirror::kOff;
+}
+
+// Ends the mirror of the calc group's walk, if any: before any addition that
+// is not a child position's of the walk, and when the walk ends.
+template <class Ep, class Epv>
+void EndMirrorOf(ZRLVCalcItem& calc, Ep& ep, Epv& epv) {
+  PriceMirror& mirror = ThePriceMirror();
+  if (mirror.group == &calc) EndMirror(mirror, calc, ep, epv);
+}
+
+}  // namespace
+
 void ZRLVCalcGroup::AddPositionPreise(ZRLVLeistungsItem* p, const ZRString& key, ZRLVCalculations* calcs,
                                       unsigned char qt, ZRGLDItem* node) {
   AddPositionPreiseOf(p, key, calcs, qt, node, nullptr);
@@ -342,10 +447,38 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
   ZRTimeScheduleItem* ts = nullptr;
   const bool withTS = itl && group && lv->HasToAccumulateValuesForEvaluationOfPrices(p, group, ts);
 
+  // The categories this child adds into (see PriceMirror).
+  long adds = mask;
+  PriceMirror& mirror = ThePriceMirror();
+  if (step && mirror.group == this && mirror.qt == qt && mirror.state != PriceMirror::kOff) {
+    auto tablesOf = UnitShareTables(*this, qt);
+    const long m = mask & AllCategories();
+    if (node || itl) {
+      EndMirror(mirror, *this, m_ep, m_epVTW);
+    } else if (mirror.state == PriceMirror::kOpen) {
+      // The first child position that adds: several categories, alike so far.
+      mirror.state = PriceMirror::kOff;
+      if (m & (m - 1)) {
+        const int low = LowestCategory(m);
+        bool alike = true;
+        ForEachCategoryOf(m & ~static_cast<long>(low), [&](int c) {
+          alike = alike && CategoriesAlike(m_ep, m_epVTW, tablesOf, low, c, qt);
+        });
+        if (alike) {
+          mirror.state = PriceMirror::kOn;
+          mirror.mask = m;
+        }
+      }
+    } else if (m != mirror.mask) {
+      EndMirror(mirror, *this, m_ep, m_epVTW);
+    }
+    if (mirror.state == PriceMirror::kOn) adds = LowestCategory(m);
+  }
+
   if (!gp.IsEmpty()) {
     const bool scaleShares = node && !pct.IsEmpty();
     const ZRNumber shareFactor = scaleShares ? pct / ZRNumber(100) : ZRNumber(1);
-    ForEachCategoryOf(mask, [&](int c) {
+    ForEachCategoryOf(adds, [&](int c) {
       // A walk keeps the place of the price sum and the share table of the
       // category (the hint is checked before use).
       const std::size_t h = HintOf(c);
@@ -423,7 +556,7 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
     if (step) step->gpvAdded = !v.IsEmpty();
     ZRNumber rate;
     if (convert) rate = theCurrencyConversionManager.GetBOUmrechnungsfaktor(*gpvCode, key);
-    ForEachCategoryOf(mask, [&](int c) {
+    ForEachCategoryOf(adds, [&](int c) {
       AddCurrencyValue(m_epVTW, c, qt, v, key, walk ? &walk->epVTW[HintOf(c)] : nullptr);
       if (node) AddCurrencyValue(m_einheitsPreisVTWforGLD, c, qt, v, key);
       if (itl)
@@ -497,6 +630,8 @@ ZRLVCalcGroup::PriceLog& ZRLVCalcGroup::ThePriceLog() {
 
 bool ZRLVCalcGroup::PriceNoteOfThisPass(unsigned char qt) {
   PriceLog& log = ThePriceLog();
+  // A walk that ended early leaves no mirror for the next.
+  ThePriceMirror().state = PriceMirror::kOff;
   const TypePass& pass = TheTypePass();
   const bool ofThisPass = log.valid && log.group == this && pass.group == this && pass.qt == qt && !pass.first &&
                           log.pass == pass.serial && log.qt != qt;
@@ -506,6 +641,10 @@ bool ZRLVCalcGroup::PriceNoteOfThisPass(unsigned char qt) {
 
 std::vector<ZRLVCalcGroup::PriceStep>* ZRLVCalcGroup::BeginPriceNote(unsigned char qt) {
   PriceLog& log = ThePriceLog();
+  PriceMirror& mirror = ThePriceMirror();
+  mirror.group = this;
+  mirror.qt = qt;
+  mirror.state = PriceMirror::kOpen;
   log.steps.clear();
   log.categories.clear();
   log.sharesBefore.clear();
@@ -544,6 +683,7 @@ std::uint64_t Bits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.Ge
 
 void ZRLVCalcGroup::EndPriceNote(unsigned char qt, const ZRString& key, ZRLV* lv, bool told) {
   PriceLog& log = ThePriceLog();
+  EndMirrorOf(*this, m_ep, m_epVTW);
   if (!told) return;
   // What each category got, as the walk's additions tell it: the categories
   // of the masks of the steps that added.
@@ -839,6 +979,7 @@ void ZRLVCalcGroup::AddGroupPreise(ZRLVLeistungsItem* g, const ZRString& key, ZR
 void ZRLVCalcGroup::AddGroupPreiseOf(ZRLVLeistungsItem* g, const ZRString& key, ZRLVCalculations* calcs,
                                      unsigned char qt, ZRGLDItem* node, PriceWalk* walk) {
   if (!g) return;
+  if (walk && walk->steps) EndMirrorOf(*this, m_ep, m_epVTW);
   ZRLV* childLV = g->GetLv(0);
   const bool itl = childLV && childLV->HaveToCalculateValuesForITL();
   if (ZRLVCalcGroup* child = itl ? nullptr : CalcGroupOfChild(g, &childLV)) {
@@ -904,6 +1045,7 @@ void ZRLVCalcGroup::AddChildGroupUrsGp(const ZRLVCalcGroup& child, unsigned char
 }
 
 void ZRLVCalcGroup::AddInternPositionPreise(ZRLVLeistungsItem* child, ZRLVCalculations* calcs, unsigned char qt) {
+  EndMirrorOf(*this, m_ep, m_epVTW);
   if (!child || !calcs || !child->IsLVItemInternPosition() || !child->GetGLDItem()) return;
   const long mask = calcs->GetSummationRelationPreise(GetPosArtsString(child), child, qt);
   const ZRNumber gp = child->GetGesamtPreis(1, qt);

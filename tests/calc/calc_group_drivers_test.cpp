@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -544,7 +545,8 @@ TEST_F(GroupDriversInTheRun, CostSummariesFollowTheGroupsEstimateTree) {
 // values, statuses and codes.
 enum class CostCase {
   Nothing, Quantity1, Quantity6, NoQuantity6, NewCostType, NoLines, ChildGroup, CostsOfChildren,
-  Factor2, FixedPrice, OwnCurrency, InfiniteQuantity6, UnsettledSupplement, SettledSupplement
+  Factor2, FixedPrice, OwnCurrency, InfiniteQuantity6, UnsettledSupplement, SettledSupplement,
+  FirstOtherKind, SecondOtherKind
 };
 
 class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::WithParamInterface<CostCase> {
@@ -615,6 +617,11 @@ class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::
         m_supplement.SetStatus(c == CostCase::SettledSupplement ? ZRLVNachtragItem::STATUS_SETTLED : 0x100);
         m_pos2->SetNachtragItem(&m_supplement);
         break;
+      case CostCase::FirstOtherKind:
+      case CostCase::SecondOtherKind:
+        // A position kind whose prices go into one category more.
+        (c == CostCase::FirstOtherKind ? m_pos : m_pos2)->SetPositionsArt1("G");
+        break;
     }
   }
   ZRLVNachtragItem m_supplement;
@@ -654,9 +661,12 @@ class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::
                        std::to_string(std::bit_cast<std::uint64_t>(Raw(calc->GetAbweichungEPFest(qt)))));
     return t;
   }
-  // Each type's walks on their own (the first type of a pass takes nothing).
-  void WalkEachTypeAlone() {
-    ZRLVCalculations::RunScope run(m_lv);
+  // Each type's walks on their own (the first type of a pass takes nothing);
+  // outside a run no walk is written down, so each adds every child into
+  // every category of its mask itself.
+  void WalkEachTypeAlone(bool inRun = true) {
+    std::optional<ZRLVCalculations::RunScope> run;
+    if (inRun) run.emplace(m_lv);
     ZRLVCalculations* calcs = m_lv->GetLVCalculations();
     for (unsigned char qt : kTypes) {
       m_group->GetCalcGroup()->CalcKosten(calcs, qt, 3, 1, nullptr);
@@ -690,6 +700,8 @@ TEST_P(GroupSumsOfTheTypeBefore, EveryTypeHoldsWhatItsOwnWalksGive) {
     const Tables afterRun = Snapshot();
     WalkEachTypeAlone();
     ExpectSame(afterRun, Snapshot());
+    WalkEachTypeAlone(false);
+    ExpectSame(afterRun, Snapshot());
   }
   ASSERT_NE(m_group->GetKosten(1, 6), nullptr);
   EXPECT_FALSE(m_group->GetKosten(1, 6)->IsEmpty());
@@ -702,6 +714,7 @@ INSTANTIATE_TEST_SUITE_P(OneChildDiffers, GroupSumsOfTheTypeBefore,
                                            CostCase::ChildGroup, CostCase::CostsOfChildren, CostCase::Factor2,
                                            CostCase::FixedPrice, CostCase::OwnCurrency,
                                            CostCase::InfiniteQuantity6, CostCase::UnsettledSupplement,
-                                           CostCase::SettledSupplement));
+                                           CostCase::SettledSupplement, CostCase::FirstOtherKind,
+                                           CostCase::SecondOtherKind));
 
 }  // namespace
