@@ -4,6 +4,7 @@
 // of the condition-filter state.
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "breakdown/ZRGLD.h"
@@ -138,7 +139,12 @@ void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculat
   ZRLVItem* r = nullptr;
   ZRGLDItem* gld = nullptr;
   int n = 0;
-  if (auto* gldNode = korvel::FastCast<ZRGLDItem*>(node)) {
+  // A plain position, the most common node of a walk, is told by its type
+  // alone: it is no GLD node, and the LV item it is needs no cast.
+  if (&typeid(*node) == &typeid(ZRLVPosition)) {
+    r = static_cast<ZRLVPosition*>(node);
+    n = r->GetChildArray() ? r->GetNumChilds() : 0;
+  } else if (auto* gldNode = korvel::FastCast<ZRGLDItem*>(node)) {
     gld = gldNode;
     r = gldNode->GetBOItem();
     if (!r) return;
@@ -202,7 +208,7 @@ void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculat
         // The next sibling's object came in while this child's predecessor
         // was calculated: what it points to is asked for now.
         if (i + 1 < n)
-          if (auto* next = korvel::FastCast<ZRLVLeistungsItem*>(childAt(i + 1))) {
+          if (auto* next = korvel::ExactOrCast<ZRLVPosition, ZRLVLeistungsItem>(childAt(i + 1))) {
             if (const ZRLVCalcValuesOfLVItem* holder = next->GetCalcValues())
               korvel::PrefetchAround(holder, 0, sizeof(ZRLVCalcValuesOfLVItem));
             if (const ZRLVKostenAnsatzItem* tree = next->GetRealKostenAnsatzTree())
@@ -218,7 +224,7 @@ void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculat
     }
   }
 
-  auto* service = korvel::FastCast<ZRLVLeistungsItem*>(r);
+  auto* service = korvel::ExactOrCast<ZRLVPosition, ZRLVLeistungsItem>(r);
   if (PassesFilter(this, r)) {
     if (phase == 8) {
       ModeDefault back(this);
