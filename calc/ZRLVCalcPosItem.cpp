@@ -84,8 +84,8 @@ bool InOpenSupplement(ZRLVItem* item) {
   return n && n->GetStatus() != ZRLVNachtragItem::STATUS_SETTLED;
 }
 
-void StoreValue(ZRLVSlotMap<ZRExtendedNumber>& values, unsigned char qt,
-                const ZRExtendedNumber& v) {
+[[gnu::always_inline]] inline void StoreValue(ZRLVSlotMap<ZRExtendedNumber>& values, unsigned char qt,
+                                              const ZRExtendedNumber& v) {
   // An item holds a value per quantity type or so: the slot's own is found by
   // reading them in order and set in place; a new one goes where it sorts.
   const std::pair<int, unsigned char> key{1, qt};

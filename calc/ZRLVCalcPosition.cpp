@@ -136,9 +136,11 @@ template <class Values, class CurrencyValues>
 }
 
 // Stores a contract-currency value of qt in its entry; absent removes it.
-void StoreCurrencyValue(ZRLVSlotMap<ZRCurrencyNumber>& values, unsigned char qt, const ZRNumber* v,
-                        const ZRString& currency) {
-  auto held = SlotOf(values, qt);
+// at: where the slot of qt is likely held (see SlotNear).
+[[gnu::always_inline]] inline void StoreCurrencyValue(ZRLVSlotMap<ZRCurrencyNumber>& values, unsigned char qt,
+                                                      const ZRNumber* v, const ZRString& currency,
+                                                      std::size_t at = SIZE_MAX) {
+  auto held = SlotNear(values, qt, at);
   if (!v) {
     if (held != values.end()) values.erase({1, qt});
     return;
@@ -151,7 +153,7 @@ void StoreCurrencyValue(ZRLVSlotMap<ZRCurrencyNumber>& values, unsigned char qt,
 // Whether the position stores no fixed unit price: the empty number without
 // a currency, which GetEinheitsPreisFixed() answers as it is. Nearly every
 // position has none, and the steps below read it in place then.
-bool NoFixedHeld(const ZRLVPosition& pos) {
+[[gnu::always_inline]] inline bool NoFixedHeld(const ZRLVPosition& pos) {
   const ZRCurrencyNumber& held = pos.GetEinheitsPreisFixedHeld();
   return std::bit_cast<std::uint64_t>(held.GetValue().GetRawValue()) == ZRNumber::kEmptyBits &&
          held.GetCurrency().IsEmpty();
@@ -188,22 +190,28 @@ std::size_t SizeOf(const ZRLVKostenTable& t) {
 [[gnu::always_inline]] inline bool SameTable(const std::vector<unsigned char>& kept, const ZRLVKostenTable& t) {
   return kept.size() == SizeOf(t) && (kept.empty() || std::memcmp(kept.data(), BytesOf(t), kept.size()) == 0);
 }
-// Whether two share tables hold the same keys with the same values (bit for
-// bit, with their status) in the same order. Equal pairs may differ in the
-// unused bytes of their values, which a byte compare counts as a change.
-bool SameShares(const ZRLVKostenTable& a, const ZRLVKostenTable& b) {
-  const int n = a.GetCount();
-  if (b.GetCount() != n) return false;
-  const ZRLVKostenTable::Pair* p = a.GetPairs().GetData();
-  const ZRLVKostenTable::Pair* q = b.GetPairs().GetData();
+// Whether n pairs hold the same keys with the same values (bit for bit,
+// with their status) in the same order. While every cost type has a number
+// of its own, equal order words are equal keys.
+template <bool byOrderWord>
+bool SamePairs(const ZRLVKostenTable::Pair* p, const ZRLVKostenTable::Pair* q, int n) {
   for (int i = 0; i < n; ++i) {
-    if (!p[i].key.Equals(q[i].key) ||
+    if (!(byOrderWord ? p[i].key.SameOrderWord(q[i].key) : p[i].key.Equals(q[i].key)) ||
         std::bit_cast<std::uint64_t>(p[i].value.GetRawValue()) !=
             std::bit_cast<std::uint64_t>(q[i].value.GetRawValue()) ||
         p[i].value.ZRExtendedNumber::GetRawStatus() != q[i].value.ZRExtendedNumber::GetRawStatus())
       return false;
   }
   return true;
+}
+// Whether two share tables hold the same pairs. Equal pairs may differ in
+// the unused bytes of their values, which a byte compare counts as a change.
+bool SameShares(const ZRLVKostenTable& a, const ZRLVKostenTable& b) {
+  const int n = a.GetCount();
+  if (b.GetCount() != n) return false;
+  const ZRLVKostenTable::Pair* p = a.GetPairs().GetData();
+  const ZRLVKostenTable::Pair* q = b.GetPairs().GetData();
+  return ZRLVKostenartKey::OrderWordsDistinguish() ? SamePairs<true>(p, q, n) : SamePairs<false>(p, q, n);
 }
 bool HoldsEmpty(const ZRLVKostenTable& t) {
   for (const auto& pair : t.GetPairs())
@@ -328,14 +336,17 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
     // a refill drops them. A target holding the record's pairs holds none,
     // and a refill would leave it as it is: it stays (mostly the table of
     // the run before).
-    ZRLVKostenTable* target = TableOf(m_tables[EP_ANTEIL], qt);
+    // The slot of qt is looked for once: the maps and tables of the unit
+    // price mostly hold it at the same index.
+    const std::size_t at = static_cast<std::size_t>(SlotOf(m_ep, qt) - m_ep.begin());
+    ZRLVKostenTable* target = TableNear(m_tables[EP_ANTEIL], qt, at);
     const bool targetSame = target && SameShares(*target, kept->shares);
     if (targetSame || !target || !HoldsEmpty(*target)) {
-      StoreValue(m_ep, qt, kept->sum);
+      StoreValue(m_ep, qt, kept->sum, at);
       if (!targetSame)
         ZRRefillInOrder(target ? *target : Table(EP_ANTEIL, 1, qt), kept->shares,
                         [](ZRExtendedNumber& value, const ZRExtendedNumber& v) { value = v; });
-      StoreCurrencyValue(m_epVTW, qt, kept->hasAmount ? &kept->amount : nullptr, kept->currency);
+      StoreCurrencyValue(m_epVTW, qt, kept->hasAmount ? &kept->amount : nullptr, kept->currency, at);
       return;
     }
   }
