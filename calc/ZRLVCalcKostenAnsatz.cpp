@@ -360,7 +360,30 @@ void ZRLVCalcKostenAnsatzRoot::WalkLine(const Walk& walk, ZRLVKostenAnsatzItem* 
     ZRLVKostenTable* const leafCosts = plainLeaves ? &Create(m_kosten) : nullptr;
     ZRLVKostenTable* const leafPerCurrency = plainLeaves ? &Create(m_kostenProCurrency) : nullptr;
     korvel::calcline::KeyParts leafParts;
+    // Where every child line takes part, the plain leaf lines are taken in
+    // a row up to the first child that is none (or that the step leaves to
+    // the walk), which then takes the road below.
+    const bool inRows = plainLeaves && !walk.projects;
+    korvel::calcline::LeafNode leaves;
+    if (inRows) {
+      leaves.node = here.node;
+      leaves.root = m_rootLine;
+      leaves.isLine = here.isLine;
+      leaves.kostenart = here.kostenart;
+      leaves.perCurrency = leafPerCurrency;
+      leaves.d = Dist(DK_PER_CURRENCY, qt);
+      leaves.costs = leafCosts;
+      leaves.selector = walk.kind;
+      leaves.places = walk.places;
+      leaves.lookups = walk.lookups;
+    }
     for (int i = 0; i < count; ++i) {
+      if (inRows) {
+        // The array is only read (its pointers in place).
+        ZRNode* const* const nodes = const_cast<ZRPtrArray<ZRNode*>*>(children)->GetData();
+        i = korvel::calcline::ValuePlainLeaves(nodes, i, count, leaves);
+        if (i == count) break;
+      }
       ZRLVItem* item = ZRLVItem::FromNode(children->GetAt(i));
       ZRLVKostenAnsatzItem* child = korvel::ExactOrCast<ZRLVKostenAnsatzItem, ZRLVKostenAnsatzItem>(item);
       if (!child || !takesPart(child)) continue;

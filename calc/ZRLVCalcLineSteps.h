@@ -101,30 +101,47 @@ struct KeyParts {
 // the currency-type text of a currency alike all along: each is kept per
 // text (a position's lines mostly use one or two currencies).
 struct LineLookups {
+  // Takes the currency entries of the walks before in the run's pass open
+  // now (see Currencies).
+  LineLookups();
+  LineLookups(const LineLookups&) = delete;
+  LineLookups& operator=(const LineLookups&) = delete;
+
   // The position and LV of the lines whose parent is the node (null: none kept).
   const ZRNode* node = nullptr;
   ZRLVLeistungsItem* position = nullptr;
   ZRLV* lv = nullptr;
 
+  // Every member is set when the entry is made (Find).
   struct Currency {
-    std::size_t length = 0;
+    std::size_t length;
     char text[8];
     // A text of three characters (a currency code) with its terminating
     // zero as one word, told apart in one step; kNoWord for other lengths.
-    std::uint32_t word = kNoWord;
-    int index = -1;  // interned index, -1 while not asked
+    std::uint32_t word;
+    int index;  // interned index, -1 while not asked
     // The index of its currency-type text as the run asked it (typeRun null: not asked).
-    const void* typeRun = nullptr;
-    int typeIndex = -1;
-    bool rateKnown = false;
-    unsigned long stamp = 0;  // korvel::currency::ChangeStamp() of the rate
-    double rate = 0;
+    const void* typeRun;
+    int typeIndex;
+    bool rateKnown;
+    unsigned long stamp;  // korvel::currency::ChangeStamp() of the rate
+    double rate;
   };
   // No text of three characters has this word: its last byte is not zero.
   static constexpr std::uint32_t kNoWord = 0xFFFFFFFFu;
   static constexpr int kCurrencies = 4;
-  Currency currencies[kCurrencies];
-  int currencyCount = 0;
+  // The entries of the texts met. Each answers only while what it was asked
+  // under holds (the rate while the currencies' stamp is the same, the
+  // currency-type index for its run, the interned index always), so the
+  // walks of one pass of a run share them (per thread): the lines of every
+  // position of an LV mostly use the same few currencies. Nothing is kept
+  // beyond the pass; a walk outside a pass keeps its own.
+  struct Currencies {
+    Currency entries[kCurrencies];
+    int count;  // set by the constructor of the lookups that own them
+  };
+  Currencies own;
+  Currencies* currencies = &own;
 
   // The award factors of the service item the factors are of, per cost type
   // as its GetVergabeFaktorAngebot answered them (valuing lines changes
@@ -152,28 +169,36 @@ struct LineLookups {
   // The entry of a text, made when new; null for a text too long to keep
   // or when every entry is taken.
   Currency* Find(const std::string& code) {
+    Currency* const entries = currencies->entries;
+    const int count = currencies->count;
     const std::size_t n = code.size();
     const char* t = code.data();
     std::uint32_t word = kNoWord;
     if (n == 3) {
       // The three characters and the terminating zero the text holds.
       std::memcpy(&word, t, sizeof word);
-      for (int i = 0; i < currencyCount; ++i)
-        if (currencies[i].word == word) return &currencies[i];
+      for (int i = 0; i < count; ++i)
+        if (entries[i].word == word) return &entries[i];
     } else {
-      for (int i = 0; i < currencyCount; ++i) {
-        Currency& c = currencies[i];
+      for (int i = 0; i < count; ++i) {
+        Currency& c = entries[i];
         if (c.length != n) continue;
         std::size_t j = 0;
         while (j < n && c.text[j] == t[j]) ++j;
         if (j == n) return &c;
       }
     }
-    if (n > sizeof(Currency::text) || currencyCount == kCurrencies) return nullptr;
-    Currency& c = currencies[currencyCount++];
+    if (n > sizeof(Currency::text) || count == kCurrencies) return nullptr;
+    Currency& c = entries[currencies->count++];
     c.length = n;
     c.word = word;
     if (n > 0) std::memcpy(c.text, t, n);
+    c.index = -1;
+    c.typeRun = nullptr;
+    c.typeIndex = -1;
+    c.rateKnown = false;
+    c.stamp = 0;
+    c.rate = 0;
     return &c;
   }
 };
@@ -210,6 +235,32 @@ void EnterCost(ZRLVKostenAnsatzItem* line, const ZRLVKostenartKey& key, ZRLVCost
 bool ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKostenAnsatzItem::LeafValues& own, const ZRNode* parentNode,
                     const KeyParts& parts, ZRLVCostMap& perCurrencyMap, ZRLVDistributionMap* d, ZRLVCostMap& costs,
                     int selector, Places* places, LineLookups& lookups);
+
+// What the plain leaf lines among a node's children share (see
+// ValuePlainLeaves): the node, the tree's root line (never one of them),
+// whether the node is a line of the tree (not its root) and then its cost
+// type, and ValuePlainLeaf's maps, selector, places and lookups.
+struct LeafNode {
+  const ZRNode* node = nullptr;
+  const ZRLVKostenAnsatzItem* root = nullptr;
+  bool isLine = false;
+  ZRKostenart* kostenart = nullptr;
+  ZRLVCostMap* perCurrency = nullptr;
+  ZRLVDistributionMap* d = nullptr;
+  ZRLVCostMap* costs = nullptr;
+  int selector = 0;
+  Places* places = nullptr;
+  LineLookups* lookups = nullptr;
+};
+
+// ValuePlainLeaf for the node's children from index `from` on, one after
+// the other, while each is a plain leaf line (exactly a
+// ZRLVKostenAnsatzItem that is not the root line, without children, whose
+// GetLeafValues answers, hanging in the node, without breakdown item) that
+// ValuePlainLeaf values: answers the index of the first child it leaves to
+// the walk (count when none), changing nothing for it but what lookups
+// keeps. For a walk whose every child line takes part.
+int ValuePlainLeaves(ZRNode* const* children, int from, int count, const LeafNode& leaves);
 
 // The strategy is of a kind known to keep the base's CalcWert and CalcCost
 // (told by its type's address; any other kind takes the virtual steps).

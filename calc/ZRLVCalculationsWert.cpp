@@ -4,6 +4,7 @@
 #include "calc/ZRLVCalcDiagnostics.h"
 #include "calc/ZRLVCalcLineSteps.h"
 #include "calc/ZRLVCalculations.h"
+#include "calc/ZRLVRunPass.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "costestimate/ZRLVKostenartKey.h"
 #include "items/ZRLVLeistungsItem.h"
@@ -40,11 +41,19 @@ void Spread(ZRLVDistributionMap& d, const ZRLVKostenartKey& key, const ZRNumber&
 // The number operators' product and quotient taken inline (a line takes six
 // of them): two present operands give the plain result, any other case (an
 // empty operand, a zero divisor) takes the operator itself.
+// A plain result that is a number has two operands that are numbers (an
+// empty operand gives no number), so it is told by the result alone first.
 [[gnu::always_inline]] inline ZRNumber Product(const ZRNumber& a, const ZRNumber& b) {
+  const double p = a.GetRawValue() * b.GetRawValue();
+  if (p == p) [[likely]] return ZRNumber::FromRaw(p);
   if (a.IsEmpty() || b.IsEmpty()) return a * b;
-  return ZRNumber::FromRaw(a.GetRawValue() * b.GetRawValue());
+  return ZRNumber::FromRaw(p);
 }
 [[gnu::always_inline]] inline ZRNumber Quotient(const ZRNumber& a, const ZRNumber& b) {
+  if (b.GetRawValue() != 0.0) [[likely]] {
+    const double q = a.GetRawValue() / b.GetRawValue();
+    if (q == q) return ZRNumber::FromRaw(q);
+  }
   if (a.IsEmpty() || b.IsEmpty() || b.GetRawValue() == 0.0) return a / b;
   return ZRNumber::FromRaw(a.GetRawValue() / b.GetRawValue());
 }
@@ -357,6 +366,14 @@ constexpr int kInternedTexts = 8;
 [[gnu::tls_model("initial-exec")]] thread_local InternedText t_interned[kInternedTexts];
 [[gnu::tls_model("initial-exec")]] thread_local int t_internedCount;
 
+// The currency entries the walks of the pass open now share (per thread),
+// and the number of that pass (0: none kept). Zero when the thread starts.
+struct PassCurrencies {
+  std::uint64_t pass;
+  LineLookups::Currencies table;
+};
+[[gnu::tls_model("initial-exec")]] thread_local PassCurrencies t_passCurrencies;
+
 // ZRLVKostenartKey::InternCurrency of a text.
 int InternedIndex(const std::string& code) {
   InternedText* const entries = t_interned;
@@ -385,45 +402,126 @@ int InternedIndex(const std::string& code) {
 
 }  // namespace
 
-bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKostenAnsatzItem::LeafValues& own,
-                                      const ZRNode* parentNode, const KeyParts& parts, ZRLVCostMap& c,
-                                      ZRLVDistributionMap* d, ZRLVCostMap& costs, int selector, Places* places,
-                                      LineLookups& lookups) {
-  using RunScope = ZRLVCalculations::RunScope;
-  // Every check comes before the first change, in ValueOf's order where a
-  // check asks more than the line.
-  if (own.quantity.IsEmpty() || own.rate.IsEmpty() || line->GetPositionRef()) return false;
-  if (lookups.leafNode != parentNode) {
-    // The position and LV the lines of the parent's node answer (see ValueOf).
-    ZRLVLeistungsItem* item = nullptr;
-    ZRLV* lv = nullptr;
-    if (lookups.node == parentNode) {
-      item = lookups.position;
-      lv = lookups.lv;
-    } else {
-      item = line->ZRLVKostenAnsatzItem::GetPosition();
-      if (!item) return false;
-      lv = item->GetLv(0);
-      lookups.node = parentNode;
-      lookups.position = item;
-      lookups.lv = lv;
-      // Refreshing the rates for an LV changes nothing: asked once per LV the
-      // lines answer, not per line.
-      theCurrencyConversionManager.ActualizeKAWDictionary(lv, nullptr, 1);
-    }
-    static const korvel::calcdiag::State& diagnostics = korvel::calcdiag::Get();
-    RunScope* run = lv && !diagnostics.problem ? RunScope::Of(lv) : nullptr;
-    if (run && d && lv->HaveToCalculateValuesForITL()) run = nullptr;
-    if (run && lookups.awardItem != item) {
-      lookups.awardItem = item;
-      lookups.awardItemIsPosItem = item->IsLVItemPosItem() != 0;
-      for (LineLookups::Award& kept : lookups.awards) kept.kostenart = nullptr;
-    }
-    if (run && !lookups.awardItemIsPosItem) run = nullptr;
-    lookups.leafNode = parentNode;
-    lookups.leafRun = run;
-    lookups.leafStamp = korvel::currency::ChangeStamp();
+namespace {
+
+using RunScope = ZRLVCalculations::RunScope;
+
+// What the leaf lines of a node the walk meets anew share (see
+// LineLookups::leafNode); false, with nothing kept for the node, for lines
+// without position.
+[[gnu::noinline]] bool EnterLeafNode(ZRLVKostenAnsatzItem* line, const ZRNode* parentNode, ZRLVDistributionMap* d,
+                                     LineLookups& lookups) {
+  // The position and LV the lines of the parent's node answer (see ValueOf).
+  ZRLVLeistungsItem* item = nullptr;
+  ZRLV* lv = nullptr;
+  if (lookups.node == parentNode) {
+    item = lookups.position;
+    lv = lookups.lv;
+  } else {
+    item = line->ZRLVKostenAnsatzItem::GetPosition();
+    if (!item) return false;
+    lv = item->GetLv(0);
+    lookups.node = parentNode;
+    lookups.position = item;
+    lookups.lv = lv;
+    // Refreshing the rates for an LV changes nothing: asked once per LV the
+    // lines answer, not per line.
+    theCurrencyConversionManager.ActualizeKAWDictionary(lv, nullptr, 1);
   }
+  static const korvel::calcdiag::State& diagnostics = korvel::calcdiag::Get();
+  RunScope* run = lv && !diagnostics.problem ? RunScope::Of(lv) : nullptr;
+  if (run && d && lv->HaveToCalculateValuesForITL()) run = nullptr;
+  if (run && lookups.awardItem != item) {
+    lookups.awardItem = item;
+    lookups.awardItemIsPosItem = item->IsLVItemPosItem() != 0;
+    for (LineLookups::Award& kept : lookups.awards) kept.kostenart = nullptr;
+  }
+  if (run && !lookups.awardItemIsPosItem) run = nullptr;
+  lookups.leafNode = parentNode;
+  lookups.leafRun = run;
+  lookups.leafStamp = korvel::currency::ChangeStamp();
+  return true;
+}
+
+// The rate into KAW of a currency entry first met in the walk or since the
+// currencies changed.
+[[gnu::noinline]] double KnowRate(LineLookups::Currency& kept, const ZRString& code, unsigned long stamp) {
+  kept.rate = theCurrencyConversionManager.GetRateToKAW(code);
+  kept.stamp = stamp;
+  kept.rateKnown = true;
+  return kept.rate;
+}
+
+// The award factor of the walk's item for a cost type first met in the walk.
+[[gnu::noinline]] ZRNumber KnowAward(LineLookups::Award& award, const LineLookups& lookups, ZRKostenart* k) {
+  award.factor =
+      static_cast<ZRLVPosItem*>(const_cast<ZRLVLeistungsItem*>(lookups.awardItem))->GetVergabeFaktorAngebot(k);
+  award.kostenart = k;
+  return award.factor;
+}
+
+// The interned indexes of a currency entry's text and of its currency-type
+// text, asked in ValueOf's order: the rate's text, the empty one of the
+// line's key, the currency type's.
+[[gnu::noinline]] void KnowIndexes(LineLookups::Currency& kept, const ZRString& code, RunScope* run) {
+  if (kept.index < 0) kept.index = InternedIndex(code);
+  (void)ZRLVKostenartKey::EmptyCurrencyIndex();
+  if (kept.typeRun != run) {
+    kept.typeIndex = run->TypeCurrencyIndex(kept.index, code);
+    kept.typeRun = run;
+  }
+}
+
+// ValueOf's six additions of a leaf line with cost type k and parent p
+// (see there) and EnterCost's, each searched behind the one before (and
+// first at its place of the walk before).
+[[gnu::noinline]] void AddOneByOne(ZRLVKostenAnsatzItem* line, ZRKostenart* k, ZRKostenart* p, int c1, int c2,
+                                   const ZRNumber& v1, const ZRNumber& v2, const ZRNumber& stored, bool enters,
+                                   const ZRLVKostenartKey& lineKey, ZRLVCostMap& c, ZRLVCostMap& costs,
+                                   Places* places) {
+  const ZRExtendedNumber n1(v1), n2(v2);
+  ZRExtendedNumber entered;
+  if (enters && !stored.IsEmpty()) entered = stored;
+  constexpr int kProbe = 6;
+  constexpr int kNear = 4;
+  const std::array<ZRLVKostenartKey, 6> key = SixKeys(k, p, c1, c2);
+  int lower = AddFrom(c, 0, key[0], n1, kProbe, places);
+  lower = AddFrom(c, lower, key[1], n2, kProbe, places);
+  lower = AddFrom(c, lower, key[2], n1, 0, places);
+  lower = AddFrom(c, lower, key[3], n2, kNear, places);
+  lower = AddFrom(c, lower, key[4], n1, 0, places);
+  AddFrom(c, lower, key[5], n2, kNear, places);
+  StoreLeafWert(line, stored);
+  if (enters && stored.IsEmpty()) entered = line->ZRLVKostenAnsatzItem::GetWert();
+  AddFrom(costs, 0, lineKey, entered, 0, places);
+}
+
+}  // namespace
+
+korvel::calcline::LineLookups::LineLookups() {
+  own.count = 0;
+  const std::uint64_t pass = korvel::runpass::Current();
+  if (pass == 0) return;
+  PassCurrencies& shared = t_passCurrencies;
+  if (shared.pass != pass) {
+    shared.pass = pass;
+    shared.table.count = 0;
+  }
+  currencies = &shared.table;
+}
+
+namespace {
+
+// ValuePlainLeaf's step, made a part of each of its two callers.
+[[gnu::always_inline]] inline bool PlainLeafStep(ZRLVKostenAnsatzItem* line, const ZRLVKostenAnsatzItem::LeafValues& own,
+                                                 const ZRNode* parentNode, const KeyParts& parts, ZRLVCostMap& c,
+                                                 ZRLVDistributionMap* d, ZRLVCostMap& costs, int selector,
+                                                 Places* places, LineLookups& lookups) {
+  // Every check comes before the first change, in ValueOf's order where a
+  // check asks more than the line. What is asked once per node, walk or
+  // currency is asked off the line's own road.
+  if (own.quantity.IsEmpty() || own.rate.IsEmpty() || line->GetPositionRef()) return false;
+  if (lookups.leafNode != parentNode && !EnterLeafNode(line, parentNode, d, lookups)) return false;
   RunScope* const run = static_cast<RunScope*>(lookups.leafRun);
   ZRKostenart* const p = parts.parent;
   if (!run || !p) return false;
@@ -435,29 +533,16 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
   if (f.IsEmpty()) f = ZRNumber(1);
   if (t != ZRLVKostenAnsatzItem::FAKTOR_F && f.IsZero()) return false;
 
-  double rateToKAW;
-  if (kept->rateKnown && kept->stamp == lookups.leafStamp) {
-    rateToKAW = kept->rate;
-  } else {
-    rateToKAW = theCurrencyConversionManager.GetRateToKAW(*own.currency);
-    kept->rate = rateToKAW;
-    kept->stamp = lookups.leafStamp;
-    kept->rateKnown = true;
-  }
+  const double rateToKAW = kept->rateKnown && kept->stamp == lookups.leafStamp
+                               ? kept->rate
+                               : KnowRate(*kept, *own.currency, lookups.leafStamp);
   const ZRNumber q = own.quantity;
   // ZRCurrencyConversionManager::ValueToKAW of the rate (not empty).
   const ZRNumber rateKAW = rateToKAW == 1.0 ? own.rate : ZRNumber(own.rate.GetRawValue() * rateToKAW);
   // The item's award factor for the cost type, asked once per cost type.
   ZRKostenart* const k = own.kostenart;
-  ZRNumber a;
   LineLookups::Award& award = lookups.awards[k->GetCreationNumber() % LineLookups::kAwards];
-  if (award.kostenart == k) {
-    a = award.factor;
-  } else {
-    a = static_cast<ZRLVPosItem*>(const_cast<ZRLVLeistungsItem*>(lookups.awardItem))->GetVergabeFaktorAngebot(k);
-    award.kostenart = k;
-    award.factor = a;
-  }
+  ZRNumber a = award.kostenart == k ? award.factor : KnowAward(award, lookups, k);
   if (a.IsEmpty()) a = ZRNumber(1);
   const bool byFactor = t == ZRLVKostenAnsatzItem::FAKTOR_F;
   ZRNumber r = Product(q, rateKAW);
@@ -467,17 +552,10 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
   v = byFactor ? Product(v, f) : Quotient(v, f);
   v = Product(v, a);
   if (v.IsEmpty()) v = ZRNumber(0);
-  // The currency texts are interned in ValueOf's order: the rate's, the
-  // empty one of the line's key, the currency type's.
-  const ZRString& code = *own.currency;
-  if (kept->index < 0) kept->index = InternedIndex(code);
+  if (kept->index < 0 || kept->typeRun != run) KnowIndexes(*kept, *own.currency, run);
   const int ci = kept->index;
-  const ZRLVKostenartKey lineKey = parts.Key();
-  if (kept->typeRun != run) {
-    kept->typeIndex = run->TypeCurrencyIndex(ci, code);
-    kept->typeRun = run;
-  }
   const int ui = kept->typeIndex;
+  const ZRLVKostenartKey lineKey = parts.Key();
   if (ci == ui) return false;
 
   // ValueOf's six additions of a line with cost type and parent (see
@@ -485,21 +563,21 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
   const int* order = ZRLVKostenartKey::OrderData();
   const bool rateFirst = order[ci] < order[ui];
   const int c1 = rateFirst ? ci : ui, c2 = rateFirst ? ui : ci;
-  const ZRExtendedNumber n1(rateFirst ? v : w), n2(rateFirst ? w : v);
+  const ZRNumber& v1 = rateFirst ? v : w;
+  const ZRNumber& v2 = rateFirst ? w : v;
   // The value kept times the ATF 1 (the line has no rare part) is the value
   // itself, which the line answers again.
   const ZRNumber stored = w.IsEmpty() ? ZRNumber() : w;
-  ZRExtendedNumber entered;
   const bool enters = selector != 1 && selector != 2;
-  if (enters && !stored.IsEmpty()) entered = stored;
 
   // A run mostly finds every key at its place of the walk before: the
   // seven places are checked as each addition would check its own (each
-  // behind the one before in its map), and the additions made there.
+  // behind the one before in its map), and the additions made there. A
+  // line whose value enters the costs adds no empty number anywhere (the
+  // per-currency value is never empty, and the KAW one is the value).
   // While every cost type has a number of its own, keys with equal order
-  // words are equal keys. The keys are made where they are compared (only
-  // their order words, where those tell them).
-  if (places && places->next + 7 <= places->keptCount && !n1.IsEmpty() && !n2.IsEmpty() && !entered.IsEmpty()) {
+  // words are equal keys: only the words are compared.
+  if (places && places->next + 7 <= places->keptCount && enters && !stored.IsEmpty()) {
     const std::uint8_t* at = places->kept + places->next;
     const ZRLVCostMap::Pair* pairs = c.GetPairs().GetData();
     const ZRLVCostMap::Pair* costPairs = costs.GetPairs().GetData();
@@ -522,31 +600,55 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
       // written in place, as the maps are the caller's to change.
       ZRLVCostMap::Pair* const into = const_cast<ZRLVCostMap::Pair*>(pairs);
       std::size_t& filled = places->filledPerCurrency;
-      const bool finite = FillInto(into[at[0]].value, n1, filled) & FillInto(into[at[1]].value, n2, filled) &
-                          FillInto(into[at[2]].value, n1, filled) & FillInto(into[at[3]].value, n2, filled) &
-                          FillInto(into[at[4]].value, n1, filled) & FillInto(into[at[5]].value, n2, filled);
+      const bool finite = FillInto(into[at[0]].value, v1, filled) & FillInto(into[at[1]].value, v2, filled) &
+                          FillInto(into[at[2]].value, v1, filled) & FillInto(into[at[3]].value, v2, filled) &
+                          FillInto(into[at[4]].value, v1, filled) & FillInto(into[at[5]].value, v2, filled);
       StoreLeafWert(line, stored);
       const bool enteredFinite =
-          FillInto(const_cast<ZRLVCostMap::Pair*>(costPairs)[at[6]].value, entered, places->filledCosts);
+          FillInto(const_cast<ZRLVCostMap::Pair*>(costPairs)[at[6]].value, stored, places->filledCosts);
       if (!finite || !enteredFinite) [[unlikely]] places->others = true;
       places->next += 7;
       places->inPlace += 7;
       return true;
     }
   }
-  constexpr int kProbe = 6;
-  constexpr int kNear = 4;
-  const std::array<ZRLVKostenartKey, 6> key = SixKeys(k, p, c1, c2);
-  int lower = AddFrom(c, 0, key[0], n1, kProbe, places);
-  lower = AddFrom(c, lower, key[1], n2, kProbe, places);
-  lower = AddFrom(c, lower, key[2], n1, 0, places);
-  lower = AddFrom(c, lower, key[3], n2, kNear, places);
-  lower = AddFrom(c, lower, key[4], n1, 0, places);
-  AddFrom(c, lower, key[5], n2, kNear, places);
-  StoreLeafWert(line, stored);
-  if (enters && stored.IsEmpty()) entered = line->ZRLVKostenAnsatzItem::GetWert();
-  AddFrom(costs, 0, lineKey, entered, 0, places);
+  AddOneByOne(line, k, p, c1, c2, v1, v2, stored, enters, lineKey, c, costs, places);
   return true;
+}
+
+}  // namespace
+
+bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKostenAnsatzItem::LeafValues& own,
+                                      const ZRNode* parentNode, const KeyParts& parts, ZRLVCostMap& c,
+                                      ZRLVDistributionMap* d, ZRLVCostMap& costs, int selector, Places* places,
+                                      LineLookups& lookups) {
+  return PlainLeafStep(line, own, parentNode, parts, c, d, costs, selector, places, lookups);
+}
+
+// Flattened: the step and its helpers are made a part of the loop.
+[[gnu::flatten]] int korvel::calcline::ValuePlainLeaves(ZRNode* const* children, int from, int count,
+                                                        const LeafNode& leaves) {
+  const ZRNode* const node = leaves.node;
+  KeyParts parts;
+  for (int i = from; i < count; ++i) {
+    ZRNode* const at = children[i];
+    // A line is told by its type's address, as the walk tells it.
+    if (!at || &typeid(*at) != &typeid(ZRLVKostenAnsatzItem)) return i;
+    auto* const line = static_cast<ZRLVKostenAnsatzItem*>(at);
+    if (line == leaves.root) return i;
+    const ZRPtrArray<ZRNode*>* below = line->ZRNode::GetChildArray();
+    ZRLVKostenAnsatzItem::LeafValues own;
+    if ((below && below->GetSize() != 0) || !line->GetLeafValues(own) || line->ZRNode::GetParent() != node ||
+        line->ZRLVItem::GetGLDItem())
+      return i;
+    // The key parts the walk over the line would take.
+    parts.parent = leaves.isLine ? leaves.kostenart : own.kostenart;
+    parts.kostenart = leaves.isLine ? own.kostenart : nullptr;
+    if (!PlainLeafStep(line, own, node, parts, *leaves.perCurrency, leaves.d, *leaves.costs, leaves.selector,
+                       leaves.places, *leaves.lookups))
+      return i;
+  }
+  return count;
 }
 
 void ZRLVCalculations::CalcCost(ZRLVKostenAnsatzItem* line, ZRLVLeistungsItem*, unsigned char, ZRLVCostMap& k,

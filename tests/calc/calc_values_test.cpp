@@ -208,6 +208,8 @@ struct WalkCase {
   Last last = Last::Plain;
   Between between = Between::Nothing;  // what changes in the tree after the first run
   bool backAtTheRoot = false;  // one more line hangs at the root behind the first (and its sub lines)
+  // Per line, the currencies of a position walked next in the same run (none: no such position).
+  std::vector<const char*> nextPosition = {};
 };
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
@@ -263,9 +265,67 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
     m_lv->GetLVItemTree()->AddChild(m_group, award);
     lines[1]->SetPositionRef(award);
   }
+  // The next position's lines hang at its root, in the order of their currencies.
+  std::vector<ZRLVKostenAnsatzItem*> nextLines;
+  ZRLVKostenAnsatzRoot* nextRoot = nullptr;
+  if (!c.nextPosition.empty()) {
+    auto* next = new ZRLVPosition;
+    m_lv->GetLVItemTree()->AddChild(m_group, next);
+    nextLines.push_back(LineOn(next, types[1], 2.5));
+    nextRoot = dynamic_cast<ZRLVKostenAnsatzRoot*>(next->GetRealKostenAnsatzTree());
+    ASSERT_NE(nextRoot, nullptr);
+    for (size_t i = 1; i < c.nextPosition.size(); ++i) {
+      nextLines.push_back(Line(nextRoot, types[(i + 1) % 3]));
+      nextLines.back()->SetMenge(ZRNumber(2.5 + static_cast<double>(i)), 0);
+    }
+    for (size_t i = 0; i < nextLines.size(); ++i) {
+      nextLines[i]->SetAnsatz(ZRCurrencyNumber(ZRNumber(6.25 + 1.5 * static_cast<double>(i)), c.nextPosition[i]), 0);
+      nextLines[i]->SetFaktorType('F');
+      nextLines[i]->SetFaktor(ZRFormulaNumber(ZRNumber(1.2)));
+    }
+  }
   m_lv->vergabeFaktor[m_nu] = ZRNumber(1.5);
   m_lv->vergabeFaktor[m_lohn] = ZRNumber(0.75);
   auto bits = [](const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); };
+  // Every leaf line of an estimate valued as the strategy's own step values
+  // it alone, and both maps of the estimate as those steps make them.
+  auto checkWalk = [&](ZRLVKostenAnsatzRoot* tree, const std::vector<ZRLVKostenAnsatzItem*>& treeLines,
+                       ZRLVKostenAnsatzItem* head) {
+    ZRLVCalcItem* calc = tree->GetCalculation(-1);
+    ASSERT_NE(calc, nullptr);
+    ZRLVKostenTable* walked = calc->GetKostenProCurrency(1, 0);
+    ASSERT_NE(walked, nullptr);
+    // The steps alone, over the leaves in the order of the walk (children first).
+    ZRLVCostMap alone;
+    std::vector<ZRLVKostenAnsatzItem*> leaves;
+    for (ZRLVKostenAnsatzItem* line : treeLines)
+      if (!line->HasChilds()) leaves.push_back(line);
+    for (ZRLVKostenAnsatzItem* leaf : leaves) {
+      SCOPED_TRACE(leaf->GetAnsatz().GetCurrency());
+      const ZRExtendedNumber v = m_calc->CalcWert(leaf, 0, alone, nullptr, 1);
+      // A line keeps its value times its ATF.
+      const double atf = Raw(leaf->GetATF());
+      EXPECT_EQ(bits(ZRNumber(leaf->GetWert())), bits(atf == 1 ? ZRNumber(v) : ZRNumber(Raw(v) * atf)));
+    }
+    ASSERT_EQ(walked->GetCount(), alone.GetCount());
+    for (int i = 0; i < alone.GetCount(); ++i) {
+      EXPECT_TRUE(walked->GetKeyAt(i) == alone.GetKeyAt(i)) << i;
+      EXPECT_EQ(bits(ZRNumber(walked->GetValueAt(i))), bits(ZRNumber(alone.GetValueAt(i)))) << i;
+    }
+    // The costs hold each line's value under its key, added in the order of
+    // the walk (a line with children after them).
+    ZRLVKostenTable* costs = calc->GetKosten(1, 0);
+    ASSERT_NE(costs, nullptr);
+    ZRLVCostMap entered;
+    for (ZRLVKostenAnsatzItem* leaf : leaves) entered.AddValue(ZRLVKostenartKey(leaf, ZRString()), leaf->GetWert());
+    if (head->HasChilds()) entered.AddValue(ZRLVKostenartKey(head, ZRString()), head->GetWert());
+    entered.RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
+    ASSERT_EQ(costs->GetCount(), entered.GetCount());
+    for (int i = 0; i < entered.GetCount(); ++i) {
+      EXPECT_TRUE(costs->GetKeyAt(i) == entered.GetKeyAt(i)) << i;
+      EXPECT_EQ(bits(ZRNumber(costs->GetValueAt(i))), bits(ZRNumber(entered.GetValueAt(i)))) << i;
+    }
+  };
   for (double chf : {kChfRate, 1.3125}) {
     SCOPED_TRACE(chf);
     if (chf != kChfRate) {
@@ -293,39 +353,10 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
     }
     theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(chf));
     m_lv->MustRecalc(m_lv, 5129, nullptr);
-    ZRLVCalcItem* calc = root->GetCalculation(-1);
-    ASSERT_NE(calc, nullptr);
-    ZRLVKostenTable* walked = calc->GetKostenProCurrency(1, 0);
-    ASSERT_NE(walked, nullptr);
-    // The steps alone, over the leaves in the order of the walk (children first).
-    ZRLVCostMap alone;
-    std::vector<ZRLVKostenAnsatzItem*> leaves;
-    for (ZRLVKostenAnsatzItem* line : lines)
-      if (!line->HasChilds()) leaves.push_back(line);
-    for (ZRLVKostenAnsatzItem* leaf : leaves) {
-      SCOPED_TRACE(leaf->GetAnsatz().GetCurrency());
-      const ZRExtendedNumber v = m_calc->CalcWert(leaf, 0, alone, nullptr, 1);
-      // A line keeps its value times its ATF.
-      const double atf = Raw(leaf->GetATF());
-      EXPECT_EQ(bits(ZRNumber(leaf->GetWert())), bits(atf == 1 ? ZRNumber(v) : ZRNumber(Raw(v) * atf)));
-    }
-    ASSERT_EQ(walked->GetCount(), alone.GetCount());
-    for (int i = 0; i < alone.GetCount(); ++i) {
-      EXPECT_TRUE(walked->GetKeyAt(i) == alone.GetKeyAt(i)) << i;
-      EXPECT_EQ(bits(ZRNumber(walked->GetValueAt(i))), bits(ZRNumber(alone.GetValueAt(i)))) << i;
-    }
-    // The costs hold each line's value under its key, added in the order of
-    // the walk (a line with children after them).
-    ZRLVKostenTable* costs = calc->GetKosten(1, 0);
-    ASSERT_NE(costs, nullptr);
-    ZRLVCostMap entered;
-    for (ZRLVKostenAnsatzItem* leaf : leaves) entered.AddValue(ZRLVKostenartKey(leaf, ZRString()), leaf->GetWert());
-    if (first->HasChilds()) entered.AddValue(ZRLVKostenartKey(first, ZRString()), first->GetWert());
-    entered.RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
-    ASSERT_EQ(costs->GetCount(), entered.GetCount());
-    for (int i = 0; i < entered.GetCount(); ++i) {
-      EXPECT_TRUE(costs->GetKeyAt(i) == entered.GetKeyAt(i)) << i;
-      EXPECT_EQ(bits(ZRNumber(costs->GetValueAt(i))), bits(ZRNumber(entered.GetValueAt(i)))) << i;
+    checkWalk(root, lines, first);
+    if (nextRoot) {
+      SCOPED_TRACE("next position");
+      checkWalk(nextRoot, nextLines, nextLines.front());
     }
   }
 }
@@ -358,7 +389,13 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"BackAtTheRootWithoutQuantity", {"EUR", "CHF", "EUR"}, true, false, Last::NoQuantity,
                                Between::Nothing, true},
                       WalkCase{"BackAtTheRootAfterALineCame", {"CHF", "EUR", "CHF"}, true, false, Last::Plain,
-                               Between::LineComes, true}));
+                               Between::LineComes, true},
+                      WalkCase{"NextPositionMeetsTheCodesAgain", {"EUR", "CHF", "EUR"}, false, false, Last::Plain,
+                               Between::Nothing, false, {"CHF", "EUR", "CHF", "EUR"}},
+                      WalkCase{"NextPositionMeetsAFifthCode", {"EUR", "CHF", "XYZ", "USD"}, false, false,
+                               Last::Plain, Between::Nothing, false, {"GBP", "CHF", "GBP", "EUR"}},
+                      WalkCase{"NextPositionAfterSubLines", {"CHF", "EUR", "CHF"}, true, false, Last::NoQuantity,
+                               Between::LastLineGoes, true, {"EUR", "", "CHF"}}));
 
 TEST_F(CalcValues, EmptyInputsAwardFactorsAndCurrencies) {
   ZRLVCostMap c;
