@@ -684,6 +684,9 @@ class SumPlan {
     return m_kawKeys;
   }
   bool KawAppends() const { return m_kawAppends; }
+  // Whether KawKeys was asked, and the keys it answered.
+  bool KawKnown() const { return m_kawKnown; }
+  const std::vector<ZRLVKostenartKey>& KnownKawKeys() const { return m_kawKeys; }
 
  private:
   static bool SameKeys(const std::vector<ZRLVKostenartKey>& keys, const ZRLVCostMap& map) {
@@ -1007,14 +1010,17 @@ class EKTMemo {
 // The map a sum with allocation makes its shares in: the run's, kept from
 // sum to sum so that its block stays (emptied, a block of up to ten pairs
 // is kept, and a sum's shares are a few pairs per currency), or one of its
-// own outside a run or while another sum of the run holds the run's.
+// own outside a run or while another sum of the run holds the run's. The
+// run's map is emptied when the sum first asks for it; until then it holds
+// the shares of the sum that used it last (only sums take it, each through
+// this class).
 class SharesMap {
  public:
   SharesMap(ZRLVCostMap* kept, bool* busy) {
     if (kept && !*busy) {
-      kept->RemoveAll();
       m_map = kept;
       m_busy = busy;
+      m_held = true;
       *busy = true;
     }
   }
@@ -1023,13 +1029,62 @@ class SharesMap {
   ~SharesMap() {
     if (m_busy) *m_busy = false;
   }
-  ZRLVCostMap& Map() { return *m_map; }
+  // The map, empty when first asked.
+  ZRLVCostMap& Map() {
+    if (m_held) {
+      m_map->RemoveAll();
+      m_held = false;
+    }
+    return *m_map;
+  }
+  // The run's map with the shares of the sum before, while not asked for
+  // yet (null: none).
+  ZRLVCostMap* Held() const { return m_held ? m_map : nullptr; }
+  // The map with the pairs it holds now (after Held's were written over).
+  ZRLVCostMap& Keep() {
+    m_held = false;
+    return *m_map;
+  }
 
  private:
   ZRLVCostMap m_own;
   ZRLVCostMap* m_map = &m_own;
   bool* m_busy = nullptr;
+  bool m_held = false;
 };
+
+// The shares of a sum by the plan without a fixed price written over the
+// pairs of the run's map (held), when these are the very pairs the sum would
+// make afresh: the shares per currency in key order under their currency
+// keys, then each in KAW under its key of the plan, appended (every one
+// present, AppendSharesInKAW). Each value takes the default status, as a
+// value appended. The positions of a run mostly share in the same
+// currencies, so the map holds these keys from the sum before; false (the
+// map untouched) when it does not, or a share in KAW is empty.
+bool SharesInPlace(const SumPlan& plan, ZRLVCostMap* held, const ZRNumber* shareOf, const double* rates) {
+  constexpr std::size_t kFew = 8;
+  const std::vector<int>& slots = plan.SortedSlots();
+  const std::size_t n = slots.size();
+  if (!held || !plan.KawKnown() || !plan.KawAppends() || n > kFew || plan.KnownKawKeys().size() != n ||
+      static_cast<std::size_t>(held->GetCount()) != 2 * n)
+    return false;
+  const std::vector<ZRLVKostenartKey>& kawKeys = plan.KnownKawKeys();
+  const ZRLVCostMap::Pair* pairs = held->GetPairs().GetData();
+  ZRNumber inKAW[kFew];
+  for (std::size_t i = 0; i < n; ++i) {
+    const int slot = slots[i];
+    if (!pairs[i].key.Equals(KeyOf(nullptr, plan.Currencies()[static_cast<std::size_t>(slot)])) ||
+        !pairs[n + i].key.Equals(kawKeys[i]))
+      return false;
+    inKAW[i] = SumCurrencies::ToKAW(shareOf[slot], rates, slot);
+    if (inKAW[i].IsEmpty()) return false;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    held->GetValueAt(static_cast<int>(i)) = ZRExtendedNumber(shareOf[slots[i]]);
+    held->GetValueAt(static_cast<int>(n + i)) = ZRExtendedNumber(inKAW[i]);
+  }
+  return true;
+}
 
 // The shares in KAW of a sum by the plan without a fixed price, each
 // appended behind the shares per currency under its key of the plan, when
@@ -1323,9 +1378,9 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
 
   // 4./5. Without costs per currency only a fixed price gives a share.
   SharesMap sharesMap(run ? &run->m_answers->shares : nullptr, run ? &run->m_answers->sharesBusy : nullptr);
-  ZRLVCostMap& shares = sharesMap.Map();
   if (!perCur || perCur->GetCount() == 0) {
     if (hasFixed) {
+      ZRLVCostMap& shares = sharesMap.Map();
       shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, fixed.GetCurrency()), ZRExtendedNumber(fixed.GetValue()));
       item->SetEinheitsPreisAnteil(shares, cat, qt);
     }
@@ -1339,6 +1394,8 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   SumShares currencyShares;
   ZRString callTrace;
   ZRNumber sum2;
+  // Whether a sum by the plan wrote its shares over the run's map.
+  bool sharesInPlace = false;
   // The factors by their place in the plan (a plan's factors are set in
   // step 8 before step 10 reads them).
   std::vector<ZRNumber>* planFactors = plan ? &run->m_answers->planFactors : nullptr;
@@ -1351,13 +1408,7 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     std::vector<double>& rates = run->m_answers->planRates;
     if (rates.size() < plan->RateCurrencies().size()) rates.resize(plan->RateCurrencies().size());
     sum2 = SharesByPlan(*plan, *costs, *perCur, hasFixed, cur, f.data(), shareOf.data(), rates.data());
-    // The shares per currency into the empty map, in key order (as Into
-    // places them).
-    if (!hasFixed)
-      for (const int slot : plan->SortedSlots())
-        shares.AppendPair(ZRLVCostMap::Pair(
-            ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, plan->Currencies()[static_cast<std::size_t>(slot)]),
-            ZRExtendedNumber(shareOf[static_cast<std::size_t>(slot)])));
+    sharesInPlace = !hasFixed && SharesInPlace(*plan, sharesMap.Held(), shareOf.data(), rates.data());
   } else {
     // 7. The final sheet: its currencies and allocation factors.
     std::map<ZRKostenart*, int> mainTypes;
@@ -1491,11 +1542,22 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     }
   }
 
+  ZRLVCostMap& shares = sharesInPlace ? sharesMap.Keep() : sharesMap.Map();
+  // The shares per currency of a sum by the plan into the empty map, in key
+  // order (as Into places them).
+  if (plan && !hasFixed && !sharesInPlace) {
+    const std::vector<ZRNumber>& shareOf = run->m_answers->planShares;
+    for (const int slot : plan->SortedSlots())
+      shares.AppendPair(ZRLVCostMap::Pair(
+          ZRLVKostenartKey::WithCurrencyIndex(nullptr, nullptr, plan->Currencies()[static_cast<std::size_t>(slot)]),
+          ZRExtendedNumber(shareOf[static_cast<std::size_t>(slot)])));
+  }
+
   // 11./12. The fixed price replaces the shares; every share also in KAW.
   // (A sum by the plan has its shares in the map already.)
   if (!plan) currencyShares.Into(shares);
   if (hasFixed) shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, fixed.GetCurrency()), ZRExtendedNumber(fixed.GetValue()));
-  if (!plan || hasFixed || !AppendSharesInKAW(*plan, *run, shares, cur)) {
+  if (!sharesInPlace && (!plan || hasFixed || !AppendSharesInKAW(*plan, *run, shares, cur))) {
     const int n = shares.GetCount();
     std::pair<ZRLVKostenartKey, ZRNumber> kawFew[4];
     std::vector<std::pair<ZRLVKostenartKey, ZRNumber>> kawMore;

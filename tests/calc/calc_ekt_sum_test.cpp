@@ -466,6 +466,15 @@ TEST_F(EKTSum, ARunWalksEveryLayoutOfKeysAsASumOutsideARunDoes) {
        }},
       {"back to two currencies", [&] { fill({{m_lohn, "EUR", 9}, {m_lohn, "CHF", 4}, {m_mat, "EUR", 2}}); }},
       {"another currency in the same places", [&] { fill({{m_lohn, "EUR", 9}, {m_lohn, "USD", 4}, {m_mat, "EUR", 2}}); }},
+      {"two currencies met before", [&] { fill({{m_lohn, "EUR", 6}, {m_lohn, "CHF", 5}, {m_mat, "EUR", 1}}); }},
+      // The run's shares hold as many pairs as this layout makes, under the
+      // keys of the layout before.
+      {"the other currency again", [&] { fill({{m_lohn, "EUR", 7}, {m_lohn, "USD", 3}, {m_mat, "EUR", 4}}); }},
+      {"two currencies of a type without allocation", [&] { fill({{m_nu, "EUR", 10}, {m_nu, "CHF", 20}}); }},
+      {"and one of them without a total", [&] {
+         fill({{m_nu, "EUR", 12}, {m_nu, "CHF", 4}});
+         PerCurrency().SetAt(Total("CHF"), ZRExtendedNumber());
+       }},
       {"more layouts than a run keeps", [&] {
          for (const char* c : {"CHF", "USD"}) {
            for (ZRKostenart* k : {m_lohn, m_mat, m_nu}) {
