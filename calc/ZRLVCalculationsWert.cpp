@@ -161,9 +161,23 @@ using korvel::calcline::Places;
   }
   if (j < places->keptCount) {
     const int at = places->kept[j];
-    if (at >= lower && at < c.GetCount() && key == c.GetPairs().GetData()[at].key) {
+    const int count = c.GetCount();
+    const ZRLVCostMap::Pair* pairs = c.GetPairs().GetData();
+    if (at >= lower && at < count && key == pairs[at].key) {
       AddInto(c.GetValueAt(at), number);
       return at + 1;
+    }
+    // A walk that made the map noted each place before the keys inserted
+    // in front of it later: the key mostly lies a few pairs behind it. It
+    // is looked for from there pair by pair while equal order words tell
+    // equal keys (the key has one pair, and it lies from lower on).
+    if (at != Places::kNone && ZRLVKostenartKey::OrderWordsDistinguish()) {
+      for (int i = at > lower ? at : lower; i < count; ++i) {
+        if (!key.SameOrderWord(pairs[i].key)) continue;
+        AddInto(c.GetValueAt(i), number);
+        places->Note(j, i < Places::kNone ? static_cast<std::uint8_t>(i) : Places::kNone);
+        return i + 1;
+      }
     }
   }
   const int next = AddFrom(c, lower, key, number, probe);

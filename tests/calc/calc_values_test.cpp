@@ -195,7 +195,7 @@ class AwardPosition : public ZRLVPosition {
 // come out as the strategy's own step values it alone, and the estimate's
 // per-currency map as those steps enter it, bit for bit, also after a rate
 // changed between two runs, and after a line went or came between them
-// (a key no line reaches any more leaves the maps).
+// (a key no line reaches any more leaves the maps), and in the run after.
 // The last line of a case differs from the others as its kind tells.
 enum class Last { Plain, PerformanceFactor, ZeroPerformanceFactor, TypeOfTheCostType, FactorOfTheCostType,
                   OtherMultiplicity, NoQuantity };
@@ -326,9 +326,12 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
       EXPECT_EQ(bits(ZRNumber(costs->GetValueAt(i))), bits(ZRNumber(entered.GetValueAt(i)))) << i;
     }
   };
-  for (double chf : {kChfRate, 1.3125}) {
-    SCOPED_TRACE(chf);
-    if (chf != kChfRate) {
+  // A third run finds the maps as the second left them: keys a line no
+  // longer reaches gone, the keys behind them a place further ahead.
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    const double chf = run == 0 ? kChfRate : 1.3125;
+    if (run == 1) {
       ZRLVKostenAnsatzItem* goes = nullptr;
       switch (c.between) {
         case Between::Nothing: break;
