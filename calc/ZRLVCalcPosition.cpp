@@ -337,12 +337,19 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
     // and a refill would leave it as it is: it stays (mostly the table of
     // the run before).
     // The slot of qt is looked for once: the maps and tables of the unit
-    // price mostly hold it at the same index.
-    const std::size_t at = static_cast<std::size_t>(SlotOf(m_ep, qt) - m_ep.begin());
+    // price mostly hold it at the same index (none yet in a first run).
+    const auto ep = SlotOf(m_ep, qt);
+    const std::size_t at = ep != m_ep.end() ? static_cast<std::size_t>(ep - m_ep.begin()) : SIZE_MAX;
     ZRLVKostenTable* target = TableNear(m_tables[EP_ANTEIL], qt, at);
     const bool targetSame = target && SameShares(*target, kept->shares);
     if (targetSame || !target || !HoldsEmpty(*target)) {
-      StoreValue(m_ep, qt, kept->sum, at);
+      if (ep == m_ep.end()) {
+        if (!kept->sum.IsEmpty()) m_ep[{1, qt}] = kept->sum;
+      } else if (kept->sum.IsEmpty()) {
+        m_ep.erase({1, qt});
+      } else {
+        ep->second = kept->sum;
+      }
       if (!targetSame)
         ZRRefillInOrder(target ? *target : Table(EP_ANTEIL, 1, qt), kept->shares,
                         [](ZRExtendedNumber& value, const ZRExtendedNumber& v) { value = v; });
