@@ -101,6 +101,18 @@ template <class Map>
   return TableOf(tables, qt);
 }
 
+// Whether two texts are equal, compared in place: a currency code has a
+// few characters.
+[[gnu::always_inline]] inline bool SameText(const ZRString& a, const ZRString& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
 // Stores a value of qt; an empty one removes its entry. An entry held
 // already takes the value in place.
 template <class Values, class Value>
@@ -131,7 +143,7 @@ template <class Values, class CurrencyValues>
     // Made in the stored total, without a currency number in between.
     auto& stored = heldVTW != gpsVTW.end() ? heldVTW->second : gpsVTW[{1, qt}];
     stored.SetNumber(gpv);
-    if (stored.GetCurrency() != key) stored.SetCurrency(key);
+    if (!SameText(stored.GetCurrency(), key)) stored.SetCurrency(key);
   }
 }
 
@@ -212,6 +224,12 @@ bool SameShares(const ZRLVKostenTable& a, const ZRLVKostenTable& b) {
   const ZRLVKostenTable::Pair* p = a.GetPairs().GetData();
   const ZRLVKostenTable::Pair* q = b.GetPairs().GetData();
   return ZRLVKostenartKey::OrderWordsDistinguish() ? SamePairs<true>(p, q, n) : SamePairs<false>(p, q, n);
+}
+// Keeps a table's pair block as bytes, in the kept block when it has the size.
+void KeepBytes(std::vector<unsigned char>& kept, const ZRLVKostenTable& t) {
+  const std::size_t n = SizeOf(t);
+  if (kept.size() != n) kept.resize(n);
+  if (n != 0) std::memcpy(kept.data(), BytesOf(t), n);
 }
 bool HoldsEmpty(const ZRLVKostenTable& t) {
   for (const auto& pair : t.GetPairs())
@@ -296,7 +314,7 @@ RunScope::KeptTotalPrice::Reads TotalReads(ZRLVCalcPosition& item, unsigned char
   auto amount = SlotNear(epsVTW, qt, at);
   if ((amount != epsVTW.end()) != kept.hasAmount) return false;
   if (kept.hasAmount &&
-      (Bits(amount->second.GetValue()) != kept.amount || amount->second.GetCurrency() != keptCurrency))
+      (Bits(amount->second.GetValue()) != kept.amount || !SameText(amount->second.GetCurrency(), keptCurrency)))
     return false;
   return Bits(item.ZRLVCalcItem::GetAAFFaktor(1, qt)) == kept.aaf;
 }
@@ -540,8 +558,13 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   // The item's contract-currency key and its unit-price decimals, each asked
   // once for both steps below.
   ZRString own;
+  // RunKeyOf(m_item, &run), with the position's LV at hand.
   ZRLVCalculations::RunScope* run = nullptr;
-  const ZRString* kept = RunKeyOf(m_item, &run);
+  const ZRString* kept = nullptr;
+  if (&typeid(*pos) == &typeid(ZRLVPosition)) {
+    run = ZRLVCalculations::RunScope::Of(lv);
+    if (run) kept = &run->KeyVTW(pos);
+  }
   const ZRString& key = kept ? *kept : (own = KeyVTW());
   // An open run keeps the decimals of the key it answered.
   ZRLVCalculations::RunScope::KeyDecimals* runDecimals = kept ? &run->DecimalsOfKey(*kept) : nullptr;
@@ -659,14 +682,13 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   if (!currency) keep->amountCurrency.clear();
   else if (keep->amountCurrency != *currency) keep->amountCurrency = *currency;
   keep->shareSource = s;
-  keep->sourceBytes.clear();
-  keep->shares.clear();
   if (s) {
-    const auto* source = static_cast<const unsigned char*>(BytesOf(*s));
-    keep->sourceBytes.assign(source, source + SizeOf(*s));
+    KeepBytes(keep->sourceBytes, *s);
     // The table the shares were made in above (tables keep their addresses).
-    const auto* bytes = static_cast<const unsigned char*>(BytesOf(*made));
-    keep->shares.assign(bytes, bytes + SizeOf(*made));
+    KeepBytes(keep->shares, *made);
+  } else {
+    keep->sourceBytes.clear();
+    keep->shares.clear();
   }
   keep->gp = gp;
   keep->gpv = gpvRounded;
