@@ -176,6 +176,18 @@ struct ZRLVCalcGroup::CostLog : korvel::calcgroup::WalkOf {
   };
   std::vector<CostStep> steps;
   std::vector<Table> tables;
+  // The steps a later type checks by the factor alone (a plain position with
+  // tables of every type that hold costs), and those it looks at again in
+  // full; a step that found no calc item or tables of every type without
+  // costs brings nothing whatever the type.
+  struct FactorCheck {
+    ZRLVPosItem* child;
+    std::uint64_t bits;
+  };
+  std::vector<FactorCheck> factors;
+  std::vector<const CostStep*> looks;
+  // The tables of the type taken, as its check found them.
+  std::vector<ZRLVKostenTable*> into;
   // The entries of each table of the type walked last before its walk
   // (kept here so that its capacity serves every walk).
   struct Before {
@@ -205,6 +217,8 @@ bool ZRLVCalcGroup::WalkOwnChildrenCosts(ZRLVLeistungsItem* group, ZRLVCalculati
   std::optional<CostWalk> walk;
   bool told = true;
   const int n = NumOwnChildren(group);
+  // The child list, asked once: a cost walk does not change the tree.
+  ZRPtrArray<ZRNode*>* children = n > 0 ? group->GetChildArray() : nullptr;
   // A child group's costs are read from these two table vectors.
   korvel::calcwalk::ChildAhead ahead(group, lv ? lv->GetCalculationMode() : 0,
                                      korvel::calcwalk::BytesUpTo(*this, m_tables[KOSTEN_PRO_CURRENCY]),
@@ -214,7 +228,7 @@ bool ZRLVCalcGroup::WalkOwnChildrenCosts(ZRLVLeistungsItem* group, ZRLVCalculati
                                      });
   for (int i = 0; i < n; ++i) {
     ahead.At(i);
-    ZRLVItem* child = OwnChildAt(group, i);
+    ZRLVItem* child = ZRLVItem::FromNode(children->GetAt(i));
     if (ZRLVPosItem* p = AsPosition(child)) {
       if (ownGroupCosts) {
         if (!walk) {
@@ -252,25 +266,21 @@ bool ZRLVCalcGroup::TakeCostsOfEarlierType(ZRLVLeistungsItem* group, ZRLVCalcula
   // not depend on the quantity type. The cost tables and the factor are
   // asked again; tables of every type (an estimate's own) are the same ones,
   // and a plain position's factor is its quantity.
-  for (const CostStep& s : log.steps) {
-    if (!s.source || !s.target) continue;
-    if (s.in.everyType) {
-      if (!s.in.costs) continue;  // nothing to add, whatever the type
-      if (s.in.plainPosition) {
-        const ZRNumber factor = static_cast<ZRLVPosItem*>(s.child)->GetMengeWithGLDAufteilung(qt, nullptr);
-        if (std::bit_cast<std::uint64_t>(factor.GetRawValue()) != s.in.factorBits) return false;
-        continue;
-      }
-    }
+  for (const CostLog::FactorCheck& f : log.factors) {
+    const ZRNumber factor = f.child->GetMengeWithGLDAufteilung(qt, nullptr);
+    if (std::bit_cast<std::uint64_t>(factor.GetRawValue()) != f.bits) return false;
+  }
+  for (const CostStep* s : log.looks) {
     ChildCostInputs now;
     now.look = true;
-    ZRLVChildCostTargets none(s.target, s.category, qt);
-    AddChildCostsFrom(calcs, s.child, s.source, 1, qt, group, s.target, none, s.category, nullptr, &now);
+    ZRLVChildCostTargets none(s->target, s->category, qt);
+    AddChildCostsFrom(calcs, s->child, s->source, 1, qt, group, s->target, none, s->category, nullptr, &now);
     now.look = false;
-    if (!(now == s.in)) return false;
+    if (!(now == s->in)) return false;
   }
+  log.into.clear();
   for (const CostLog::Table& t : log.tables) {
-    const ZRLVKostenTable* now = Find(t.kind, t.category, qt);
+    ZRLVKostenTable* now = Find(t.kind, t.category, qt);
     const bool empty = !now || now->IsEmpty();
     bool sameStart = false;
     if (t.startedEmpty) {
@@ -280,8 +290,21 @@ bool ZRLVCalcGroup::TakeCostsOfEarlierType(ZRLVLeistungsItem* group, ZRLVCalcula
       for (int i = 0; sameStart && i < now->GetCount(); ++i) sameStart = ZRKeyEqual(now->GetKeyAt(i), t.sums.GetKeyAt(i));
     }
     if (!sameStart) return false;
+    log.into.push_back(empty ? nullptr : now);
   }
-  for (const CostLog::Table& t : log.tables) Table(t.kind, t.category, qt) = t.sums;
+  // A table that holds the keys of the sums (checked above, in the same
+  // places) takes their values where they are; the others become copies,
+  // after those, as making a table may move the tables of its kind.
+  for (std::size_t i = 0; i < log.tables.size(); ++i) {
+    if (ZRLVKostenTable* now = log.into[i]) {
+      const ZRLVKostenTable& sums = log.tables[i].sums;
+      for (int k = 0; k < now->GetCount(); ++k) now->GetValueAt(k) = sums.GetValueAt(k);
+    }
+  }
+  for (std::size_t i = 0; i < log.tables.size(); ++i) {
+    const CostLog::Table& t = log.tables[i];
+    if (!log.into[i]) Table(t.kind, t.category, qt) = t.sums;
+  }
   return true;
 }
 
@@ -408,6 +431,16 @@ void ZRLVCalcGroup::CalcKosten(ZRLVCalculations* calcs, unsigned char qt, int ki
     return;
   }
   if (!noted) return;
+  // What a later type checks of each step (see TakeCostsOfEarlierType).
+  log.factors.clear();
+  log.looks.clear();
+  for (const CostStep& s : log.steps) {
+    if (!s.source || !s.target || (s.in.everyType && !s.in.costs)) continue;
+    if (s.in.everyType && s.in.plainPosition)
+      log.factors.push_back({static_cast<ZRLVPosItem*>(s.child), s.in.factorBits});
+    else
+      log.looks.push_back(&s);
+  }
   // The sums the walk ended with, and how each table started.
   for (CostLog::Table& t : log.tables) {
     const ZRLVKostenTable* table = Find(t.kind, t.category, qt);

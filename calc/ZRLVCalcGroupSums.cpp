@@ -1087,14 +1087,14 @@ void ZRLVCalcGroup::AddPositionKostenOf(ZRLVLeistungsItem* p, ZRLVCalculations* 
       AddChildCostsFrom(calcs, p, source, 1, qt, group, target, walk.Tables(target, c, qt), c, nullptr);
       return;
     }
-    CostStep step;
+    // Written where it stays: the cost step touches no step.
+    CostStep& step = steps->emplace_back();
     step.child = p;
     step.category = c;
     step.source = source;
     step.target = target;
     if (source && target)
       AddChildCostsFrom(calcs, p, source, 1, qt, group, target, walk.Tables(target, c, qt), c, nullptr, &step.in);
-    steps->push_back(step);
   });
 }
 

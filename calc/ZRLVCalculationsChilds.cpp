@@ -24,10 +24,12 @@ ZRNumber Magnitude(const ZRNumber& n) { return n.GetRawValue() < 0 ? -n : n; }
 
 // Adds a child's costs, its costs per currency and (itl) its distributed
 // costs into the target's maps of parentCat (tables), scaled by the factor
-// when given.
-void AddChildCosts(ZRLVCalcItem* source, ZRLVCalcItem* target, ZRLVChildCostTargets& tables, int childCat,
-                   int parentCat, unsigned char qt, const ZRLVCostMap& costs, const ZRLVCostMap* perCur,
-                   const ZRNumber* factor, bool itl) {
+// when given. Inlined: a group's walk over its children adds each child
+// through it.
+[[gnu::always_inline]] inline void AddChildCosts(ZRLVCalcItem* source, ZRLVCalcItem* target,
+                                                 ZRLVChildCostTargets& tables, int childCat, int parentCat,
+                                                 unsigned char qt, const ZRLVCostMap& costs, const ZRLVCostMap* perCur,
+                                                 const ZRNumber* factor, bool itl) {
   if (ZRLVCostMap* k = tables.Kosten()) factor ? k->AddAllScaled(costs, *factor) : k->AddAll(costs);
   if (perCur && !perCur->IsEmpty())
     if (ZRLVCostMap* c = tables.KostenProCurrency())
@@ -112,9 +114,10 @@ void ZRLVCalcGroup::AddChildCostsFrom(ZRLVCalculations* calcs, ZRLVLeistungsItem
   if (!child->IsLVItemPosItem()) return;
   auto* posItem = static_cast<ZRLVPosItem*>(child);
   ZRNumber factor = posItem->GetMengeWithGLDAufteilung(qt, gldItem);
+  const bool position = child->IsLVItemPosition();
   if (seen) {
     seen->factorBits = std::bit_cast<std::uint64_t>(factor.GetRawValue());
-    seen->plainPosition = child->IsLVItemPosition() && !itl;
+    seen->plainPosition = position && !itl;
   }
   if (factor.IsEmpty()) return;
   if (seen && seen->look) {
@@ -126,7 +129,7 @@ void ZRLVCalcGroup::AddChildCostsFrom(ZRLVCalculations* calcs, ZRLVLeistungsItem
     return;
   }
   bool add = true;
-  if (!child->IsLVItemPosition()) {
+  if (!position) {
     if (lv && lv->GetActiveGLD() && gldItem && gldItem->IsLVItemReferenced() &&
         !child->IsPartOfGesamtsummeKosten(calcs, 1, qt, childCat, 0, 1, 0))
       return;

@@ -304,25 +304,30 @@ class ZRSmallHash {
         mine += scaled;
       }
     };
-    // Two pairs of a run at a time, for a value whose AddProduct is the plain
-    // m + a * f of its raw doubles whenever that is finite: one check of
-    // both sums serves both (a sum that is not finite makes theirs not
-    // finite either), and any other case takes the rule pair by pair.
-    auto onRun2 = [&onRun, f](V& mine0, const V& theirs0, V& mine1, const V& theirs1) {
+    // Four pairs of a run at a time, for a value whose AddProduct is the
+    // plain m + a * f of its raw doubles whenever that is finite: one check
+    // of the four sums serves them all (a sum that is not finite makes the
+    // total not finite either), and any other case takes the rule pair by
+    // pair on the values as they were.
+    auto onRun4 = [&onRun, f](Pair* mine, const Pair* theirs) {
       if constexpr (requires {
-                      mine0.AddProduct(theirs0, f);
+                      mine->value.AddProduct(theirs->value, f);
                       Arith::FromRaw(f.GetRawValue());
                     }) {
-        const double r0 = mine0.GetRawValue() + theirs0.GetRawValue() * f.GetRawValue();
-        const double r1 = mine1.GetRawValue() + theirs1.GetRawValue() * f.GetRawValue();
-        if (std::isfinite(r0 + r1)) [[likely]] {
-          static_cast<Arith&>(mine0) = Arith::FromRaw(r0);
-          static_cast<Arith&>(mine1) = Arith::FromRaw(r1);
+        const double x = f.GetRawValue();
+        const double r0 = mine[0].value.GetRawValue() + theirs[0].value.GetRawValue() * x;
+        const double r1 = mine[1].value.GetRawValue() + theirs[1].value.GetRawValue() * x;
+        const double r2 = mine[2].value.GetRawValue() + theirs[2].value.GetRawValue() * x;
+        const double r3 = mine[3].value.GetRawValue() + theirs[3].value.GetRawValue() * x;
+        if (std::isfinite((r0 + r1) + (r2 + r3))) [[likely]] {
+          static_cast<Arith&>(mine[0].value) = Arith::FromRaw(r0);
+          static_cast<Arith&>(mine[1].value) = Arith::FromRaw(r1);
+          static_cast<Arith&>(mine[2].value) = Arith::FromRaw(r2);
+          static_cast<Arith&>(mine[3].value) = Arith::FromRaw(r3);
           return;
         }
       }
-      onRun(mine0, theirs0);
-      onRun(mine1, theirs1);
+      for (int k = 0; k < 4; ++k) onRun(mine[k].value, theirs[k].value);
     };
     Merge(
         other, onRun,
@@ -336,7 +341,7 @@ class ZRSmallHash {
             InsertAt(lower, Pair(theirs.key, scaled));
           }
         },
-        onRun2);
+        onRun4);
   }
 
   // Adds every source value times f1 / f2 to the target; nothing when f2 is
@@ -502,22 +507,23 @@ class ZRSmallHash {
   // may have moved the block). The last hit is the pair touched last.
   // A key type whose order word alone tells keys apart, as long as it says
   // so (OrderWordsDistinguish), has the pairs of a run compared by that word.
-  // onRun2 (when given) does what onRun does for two pairs of the first run.
-  template <class OnRun, class OffRun, class OnRun2 = std::nullptr_t>
-  void Merge(const ZRSmallHash& other, OnRun onRun, OffRun offRun, OnRun2 onRun2 = nullptr) {
+  // onRun4 (when given) does what onRun does for the four pairs from the two
+  // places it is handed, in the first run.
+  template <class OnRun, class OffRun, class OnRun4 = std::nullptr_t>
+  void Merge(const ZRSmallHash& other, OnRun onRun, OffRun offRun, OnRun4 onRun4 = nullptr) {
     if constexpr (requires(const K& a) {
                     K::OrderWordsDistinguish();
                     a.SameOrderWord(a);
                   }) {
       if (K::OrderWordsDistinguish()) {
-        MergeRuns(other, onRun, offRun, [](const K& a, const K& b) { return a.SameOrderWord(b); }, onRun2);
+        MergeRuns(other, onRun, offRun, [](const K& a, const K& b) { return a.SameOrderWord(b); }, onRun4);
         return;
       }
     }
-    MergeRuns(other, onRun, offRun, [](const K& a, const K& b) { return ZRKeyEqual(a, b); }, onRun2);
+    MergeRuns(other, onRun, offRun, [](const K& a, const K& b) { return ZRKeyEqual(a, b); }, onRun4);
   }
-  template <class OnRun, class OffRun, class Same, class OnRun2>
-  void MergeRuns(const ZRSmallHash& other, OnRun onRun, OffRun offRun, Same same, OnRun2 onRun2) {
+  template <class OnRun, class OffRun, class Same, class OnRun4>
+  void MergeRuns(const ZRSmallHash& other, OnRun onRun, OffRun offRun, Same same, OnRun4 onRun4) {
     // The first run, from the first pairs: tables summed into each other
     // mostly hold the same keys in the same places, and then it is the
     // whole merge.
@@ -526,12 +532,14 @@ class ZRSmallHash {
     Pair* mine = m_data;
     const Pair* from = theirs;
     const Pair* const stop = theirs + (m_size < count ? m_size : count);
-    if constexpr (!std::is_null_pointer_v<OnRun2>) {
-      for (int twos = (m_size < count ? m_size : count) / 2;
-           twos > 0 && same(mine[0].key, from[0].key) && same(mine[1].key, from[1].key); --twos) {
-        onRun2(mine[0].value, from[0].value, mine[1].value, from[1].value);
-        mine += 2;
-        from += 2;
+    if constexpr (!std::is_null_pointer_v<OnRun4>) {
+      for (int fours = (m_size < count ? m_size : count) / 4;
+           fours > 0 && same(mine[0].key, from[0].key) && same(mine[1].key, from[1].key) &&
+           same(mine[2].key, from[2].key) && same(mine[3].key, from[3].key);
+           --fours) {
+        onRun4(mine, from);
+        mine += 4;
+        from += 4;
       }
     }
     while (from != stop && same(mine->key, from->key)) {

@@ -148,10 +148,10 @@ TEST(SmallHashScaledMerge, KeepsEachPairsStatusAndTheEmptyRules) {
   EXPECT_EQ(1.0, big.GetValueAt(2).GetRawValue());
 }
 
-// A run of keys both tables hold in the same places is added two pairs at a
+// A run of keys both tables hold in the same places is added four pairs at a
 // time: every value must come out bit for bit as its own pair's scaled sum
 // (a copy of theirs times the factor, added), keeping its status, also when
-// a value is empty or the two sums are too large together.
+// a value is empty or the sums are too large together.
 TEST(SmallHashScaledMerge, ARunOfTheSameKeysGivesEachPairsOwnSum) {
   const double e = ZRNumber::MakeEmptyDouble();
   const double big = 1.5e308;
@@ -166,6 +166,10 @@ TEST(SmallHashScaledMerge, ARunOfTheSameKeysGivesEachPairsOwnSum) {
       {{1, 2, 3, 4}, {10, e, 30, 40}, 0.5},          // an empty value there
       {{big, big}, {1, 1}, 1},                       // each sum finite, both together not
       {{-0.0, 0.1}, {0.0, 0.2}, -1},
+      {{1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1}, 0.1},         // four and three more
+      {{1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, e, 4, 5, 6, 7, 8}, 2},     // an empty value in the third place
+      {{1, big, 3, big, 5, 6, 7, 8}, {1, 1, 1, 1, 1, 1, 1, 1}, 1},  // the four together too large
+      {{1, 2, 3, 4, 5, e, 7, 8}, {1, 1, 1, 1, 1, 1, 1, 1}, 1},      // an empty value here in the second four
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(&c - cases));
