@@ -114,10 +114,12 @@ template <class Map>
 }
 
 // Stores a value of qt; an empty one removes its entry. An entry held
-// already takes the value in place.
+// already takes the value in place. Not forced inline, as StoreTotals:
+// inlined into each step, their ways of making and removing entries made
+// the steps' code larger and the run slower, though it ran fewer
+// instructions.
 template <class Values, class Value>
-[[gnu::always_inline]] inline void StoreValue(Values& values, unsigned char qt, const Value& v,
-                                              std::size_t at = SIZE_MAX) {
+void StoreValue(Values& values, unsigned char qt, const Value& v, std::size_t at = SIZE_MAX) {
   auto held = SlotNear(values, qt, at);
   if (v.IsEmpty()) {
     if (held != values.end()) values.erase({1, qt});
@@ -132,9 +134,8 @@ template <class Values, class Value>
 // one removes its entry. An entry held already takes the values in place.
 // at: where the slot of qt is likely held (see SlotNear).
 template <class Values, class CurrencyValues>
-[[gnu::always_inline]] inline void StoreTotals(Values& gps, CurrencyValues& gpsVTW, unsigned char qt,
-                                               const ZRNumber& gp, const ZRNumber& gpv, const ZRString& key,
-                                               std::size_t at = SIZE_MAX) {
+void StoreTotals(Values& gps, CurrencyValues& gpsVTW, unsigned char qt, const ZRNumber& gp, const ZRNumber& gpv,
+                 const ZRString& key, std::size_t at = SIZE_MAX) {
   StoreValue(gps, qt, gp, at);
   auto heldVTW = SlotNear(gpsVTW, qt, at);
   if (gpv.IsEmpty()) {
