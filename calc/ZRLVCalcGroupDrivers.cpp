@@ -581,9 +581,22 @@ void ZRLVCalcGroup::CalcBASStunden(ZRLVCalculations* calcs, unsigned char qt, in
 void ZRLVCalcGroup::CalcEKTSums(ZRLVCalculations* calcs, unsigned char qt) {
   ZRLVLeistungsItem* group = GroupItem();
   if (!group) return;
+  // A group mostly holds costs under one or two of the sum categories: the
+  // sum of a category without a cost table is empty, so only those with one
+  // are summed. The tables are the ones the sum reads (the group's GetKosten
+  // asks its calc item of the mode), looked up here once; kinds of groups or
+  // strategies whose sum reads otherwise sum every category.
+  ZRLVCalcGroup* tables = nullptr;
+  if (calcs && &typeid(*group) == &typeid(ZRLVGroup)) {
+    const std::type_info& kind = typeid(*calcs);
+    if (kind == typeid(ZRAngebotLVCalculations) || kind == typeid(ZRGemeinkostenLVCalculations) ||
+        kind == typeid(ZRVorwertLVCalculations) || kind == typeid(ZRNULVCalculations))
+      tables = static_cast<ZRLVGroup*>(group)->GetCalcGroup();
+  }
   for (const long* c = SumKatBitList; *c; ++c) {
     const int cat = static_cast<int>(*c);
-    const ZRExtendedNumber v = calcs ? calcs->CalcEKTSum(group, cat, qt, 0, nullptr) : ZRExtendedNumber();
+    const bool summed = calcs && (!tables || tables->GetKosten(cat, qt));
+    const ZRExtendedNumber v = summed ? calcs->CalcEKTSum(group, cat, qt, 0, nullptr) : ZRExtendedNumber();
     if (v.IsEmpty()) m_ektSums.erase({cat, qt});
     else SetEKTSum(cat, qt, v);
   }

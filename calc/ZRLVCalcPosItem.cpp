@@ -51,6 +51,15 @@ ZRLVInternPosition* Intern(ZRLVItem* item) {
 
 bool Usable(const ZRNumber& n) { return !n.IsEmpty() && !n.IsZero(); }
 
+// Whether a diagnostic walk noted a problem. The state is one for the
+// process: its place is asked once, the flag read afresh each time (a sum
+// may raise it), as the kept answers below are asked several times per
+// position and type.
+bool DiagnosticProblem() {
+  static const korvel::calcdiag::State& state = korvel::calcdiag::Get();
+  return state.problem;
+}
+
 // The cost sources the open pass of a full run keeps (ZRLVCalcPosItem::
 // CostSource without GLD node), by calc item: a position's calc items are
 // asked several times per quantity type, and its siblings' again by their
@@ -203,14 +212,14 @@ ZRLV* ZRLVCalcPosItem::EarlierTypeLV(ZRLVCalculations* calc, ZRGLDItem* gld) con
   if (const PassEarlierType& kept = g_passEarlierType;
       pass && kept.pass == pass && kept.calcItem == this && kept.item == m_item && kept.calc == calc &&
       kept.lv->GetCalculationMode() == kept.mode)
-    return korvel::calcdiag::Get().problem ? nullptr : kept.answer;
+    return DiagnosticProblem() ? nullptr : kept.answer;
   if (&typeid(*m_item) != &typeid(ZRLVPosition) || &typeid(*this) != &typeid(ZRLVCalcPosition) ||
       &typeid(*calc) != &typeid(ZRAngebotLVCalculations))
     return nullptr;
   auto* pos = static_cast<ZRLVPosition*>(m_item);
   ZRLV* lv = pos->GetLv(0);
   ZRLVCalculations::RunScope* run = lv && !lv->IsAuftragsLV() ? ZRLVCalculations::RunScope::Of(lv) : nullptr;
-  if (!run || korvel::calcdiag::Get().problem) return nullptr;
+  if (!run || DiagnosticProblem()) return nullptr;
   ZRLV* answer = lv;
   if (pos->GetCalculation(-1) != this || CostSource(nullptr) != 4) {
     answer = nullptr;
@@ -265,7 +274,7 @@ void ZRLVCalcPosItem::CalcEKTSums(ZRLVCalculations* calc, unsigned char qt) {
   RunScope::KeptPlainSum* kept = run ? &run->PlainSumKept() : nullptr;
   const unsigned long walks = RunScope::EstimateWalks();
   if (kept && kept->OfEarlierType(this, calc, own->GetCalculationMode(), qt, walks) &&
-      !korvel::calcdiag::Get().problem && s->GetCalculation(-1) == this) {
+      !DiagnosticProblem() && s->GetCalculation(-1) == this) {
     StoreValue(m_ektSums, qt, kept->sum);
     return;
   }
