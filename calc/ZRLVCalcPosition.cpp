@@ -376,14 +376,25 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
       return;
     }
   }
-  // Kept for a plain position whose estimate's cost tables its sum reads
-  // (with costs per currency, so that the sum hands shares of its own).
   if (kept) {
     kept->valid = false;
-    ZRLVKostenTable* costs = nullptr;
-    ZRLVKostenTable* perCurrency = nullptr;
-    if (EarlierTypeLV(calc, gld)) CostTables(this, 1, qt, costs, perCurrency);
-    if (costs && perCurrency && perCurrency->GetCount() > 0) {
+    run->ForgetSumTables();
+  }
+  ZRExtendedNumber ep;
+  {
+    // The EKT sum cross-checks its allocation only while this is set; an
+    // exception must not leave it set for later sums.
+    ZRLVCalculations::m_calcEinheitsPreisActive = true;
+    korvel::ScopeExit off([] { ZRLVCalculations::m_calcEinheitsPreisActive = false; });
+    ep = calc->CalcEKTSum(pos, 1, qt, 1, nullptr);
+  }
+  // Kept for a plain position whose estimate's cost tables its sum read
+  // (with costs per currency, so that the sum handed shares of its own):
+  // the sum read the tables CostTables answers for this calc item, and
+  // notes it. The record takes the stamps of before the sum, which are
+  // checked again below.
+  if (kept) {
+    if (run->SumReadOwnTables(this, qt) && EarlierTypeLV(calc, gld)) {
       kept->Keep(this, calc, lv->GetCalculationMode(), qt, walks);
       kept->stamp = stamp;
       if (NoFixedHeld(*pos)) {
@@ -397,14 +408,6 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
     } else {
       kept = nullptr;
     }
-  }
-  ZRExtendedNumber ep;
-  {
-    // The EKT sum cross-checks its allocation only while this is set; an
-    // exception must not leave it set for later sums.
-    ZRLVCalculations::m_calcEinheitsPreisActive = true;
-    korvel::ScopeExit off([] { ZRLVCalculations::m_calcEinheitsPreisActive = false; });
-    ep = calc->CalcEKTSum(pos, 1, qt, 1, nullptr);
   }
   StoreValue(m_ep, qt, ep);
   CalcEinheitsPreiseVTW(calc, qt, gld);

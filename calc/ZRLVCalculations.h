@@ -296,6 +296,17 @@ class ZRLVCalculations {
     // estimate's (ZRLVCalcPosItem::EarlierTypeLV), unchanged meanwhile.
     const ZRNumber* PlainSumOfUnitPriceSum(const ZRLVCalcItem* calcItem, const ZRLVCalculations* strategy,
                                            unsigned char qt) const;
+    // Whether the EKT sum with allocation asked last in the run summed the
+    // own values of the calc item's position (category 1, the quantity
+    // type) and read its cost tables (ZRLVCalcPosItem::CostTables of the
+    // calc item) with costs per currency: the unit price decides from it
+    // whether a later type may take what it made, without asking the tables
+    // again. ForgetSumTables before the sum makes sure the answer is that
+    // sum's.
+    bool SumReadOwnTables(const ZRLVCalcItem* calcItem, unsigned char qt) const {
+      return m_sumTablesOf == calcItem && m_sumTablesQt == qt && m_sumTablesFull;
+    }
+    void ForgetSumTables() { m_sumTablesOf = nullptr; }
     // Whether a later quantity type takes what an earlier one kept (the
     // tests compare the values with this off).
     static inline bool s_takeEarlierTypes = true;
@@ -313,6 +324,11 @@ class ZRLVCalculations {
     KeptUnitPrice m_unitPrice;
     KeptPlainSum m_plainSum;
     KeptTotalPrice m_totalPrice;
+    // What the last sum of a plain position's own values read (see
+    // SumReadOwnTables).
+    const ZRLVCalcItem* m_sumTablesOf = nullptr;
+    unsigned char m_sumTablesQt = 0;
+    bool m_sumTablesFull = false;
   };
 
   // ---- helpers of the sum maps ----------------------------------------------------------------------

@@ -1217,12 +1217,16 @@ const ZRString& ZRLVCalculations::RunScope::KeyVTW(ZRLVLeistungsItem* item) {
   // takes over from its parent (neither class changes GetKeyVTW's rule):
   // asked for every position several times per run, so without an entry of
   // its own. Any other item keeps a copy of its own answer.
+  // The classes are told by the address of their type's record, as
+  // elsewhere in the calculation (an item not told apart this way takes
+  // the road of any other item, which answers the same).
   const ZRString* key = nullptr;
   if (item) {
-    const std::type_info& type = typeid(*item);
-    if (type == typeid(ZRLVGroup)) {
+    const std::type_info* type = &typeid(*item);
+    if (type == &typeid(ZRLVGroup)) {
       if (static_cast<ZRLVGroup*>(item)->StoredKeyVTW().IsEmpty()) key = &a.InheritedKey(item->GetParentItem());
-    } else if (type == typeid(ZRLVPosition) && static_cast<ZRLVPosition*>(item)->ZRLVPosItem::GetKeyVTW().IsEmpty()) {
+    } else if (type == &typeid(ZRLVPosition) &&
+               static_cast<ZRLVPosition*>(item)->ZRLVPosItem::GetKeyVTW().IsEmpty()) {
       key = &a.InheritedKey(item->GetParentItem());
     }
   }
@@ -1315,6 +1319,13 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
   // The open run of the item's LV, whatever the diagnostic state.
   RunScope* open = lv ? RunScope::Of(lv) : nullptr;
   RunMainTypes* mainTypesOfRun = open ? &open->m_answers->mainTypes : nullptr;
+  // The run notes which tables a sum of a plain position's own values of
+  // category 1 read, for the unit price that asked it.
+  if (open && bothOfPlain && cat == 1) {
+    open->m_sumTablesOf = plainCalc;
+    open->m_sumTablesQt = qt;
+    open->m_sumTablesFull = plainPerCur && plainPerCur->GetCount() > 0;
+  }
 
   if (flag == 0) {
     // The item's sum with allocation asked before in the run (its unit
