@@ -486,6 +486,83 @@ using RunScope = ZRLVCalculations::RunScope;
   }
 }
 
+// The seven additions of a leaf line whose value enters the costs (see
+// PlainLeafStep) made at the places at, which lie within their maps: the
+// per-currency pairs are written in place (the maps are the caller's to
+// change), and the pairs found empty and the additions made counted.
+[[gnu::always_inline]] inline void AddAtPlaces(const std::uint8_t* at, ZRLVKostenAnsatzItem* line, const ZRNumber& v1,
+                                               const ZRNumber& v2, const ZRNumber& stored, ZRLVCostMap& c,
+                                               ZRLVCostMap& costs, Places* places) {
+  ZRLVCostMap::Pair* const into = const_cast<ZRLVCostMap::Pair*>(c.GetPairs().GetData());
+  std::size_t& filled = places->filledPerCurrency;
+  const bool finite = FillInto(into[at[0]].value, v1, filled) & FillInto(into[at[1]].value, v2, filled) &
+                      FillInto(into[at[2]].value, v1, filled) & FillInto(into[at[3]].value, v2, filled) &
+                      FillInto(into[at[4]].value, v1, filled) & FillInto(into[at[5]].value, v2, filled);
+  StoreLeafWert(line, stored);
+  const bool enteredFinite =
+      FillInto(const_cast<ZRLVCostMap::Pair*>(costs.GetPairs().GetData())[at[6]].value, stored, places->filledCosts);
+  if (!finite || !enteredFinite) [[unlikely]] places->others = true;
+  places->next += 7;
+  places->inPlace += 7;
+}
+
+// The places of the seven additions of a leaf line with cost type k and
+// parent p (see PlainLeafStep) where the pairs of their keys are, each
+// looked for from its place of the walk before on, pair by pair, while
+// equal order words tell equal keys: the walk that made the maps noted each
+// place before the keys it inserted in front of it later, so the walk after
+// it finds most keys a few pairs behind their places. A key inserted in
+// front of one of the line's keys lies in front of every greater one as
+// well: each of the six per-currency keys is looked for from as far behind
+// its place as the one before it was found, and behind that one. Answers
+// true with the places found written over those kept, false with nothing
+// changed when a place is none or a key is not found among the pairs a
+// place can name (it moved back or is new: the search finds it). A key has
+// one pair, so the pair found is the one the search would find.
+[[gnu::always_inline]] inline bool FollowPlaces(std::uint8_t* at, ZRKostenart* k, ZRKostenart* p, int c1, int c2,
+                                                const ZRLVKostenartKey& lineKey, const ZRLVCostMap& c,
+                                                const ZRLVCostMap& costs) {
+  const std::array<ZRLVKostenartKey, 6> key = SixKeys(k, p, c1, c2);
+  const ZRLVCostMap::Pair* const pairs = c.GetPairs().GetData();
+  const int count = c.GetCount();
+  const int end = count < Places::kNone ? count : Places::kNone;
+  std::uint8_t found[7];
+  int from = 0;
+  int moved = 0;
+  for (int j = 0; j < 6; ++j) {
+    if (at[j] == Places::kNone) return false;
+    int i = at[j] + moved > from ? at[j] + moved : from;
+    while (i < end && !key[j].SameOrderWord(pairs[i].key)) ++i;
+    if (i >= end) return false;
+    found[j] = static_cast<std::uint8_t>(i);
+    moved = i - at[j];
+    from = i + 1;
+  }
+  const ZRLVCostMap::Pair* const costPairs = costs.GetPairs().GetData();
+  const int costCount = costs.GetCount();
+  const int costEnd = costCount < Places::kNone ? costCount : Places::kNone;
+  int i = at[6];
+  while (i < costEnd && !lineKey.SameOrderWord(costPairs[i].key)) ++i;
+  if (i >= costEnd) return false;
+  found[6] = static_cast<std::uint8_t>(i);
+  std::memcpy(at, found, sizeof found);
+  return true;
+}
+
+// The seven additions of a leaf line whose value enters the costs, for a
+// line the in-place check missed in a walk with places kept: made at the
+// places FollowPlaces finds (answering true), else nothing changed. Off the
+// line's road, and never asked by the walk that makes the maps.
+[[gnu::noinline]] bool FollowAndAdd(ZRLVKostenAnsatzItem* line, ZRKostenart* k, ZRKostenart* p, int c1, int c2,
+                                    const ZRNumber& v1, const ZRNumber& v2, const ZRNumber& stored,
+                                    const ZRLVKostenartKey& lineKey, ZRLVCostMap& c, ZRLVCostMap& costs,
+                                    Places* places) {
+  std::uint8_t* const at = places->kept + places->next;
+  if (!FollowPlaces(at, k, p, c1, c2, lineKey, c, costs)) return false;
+  AddAtPlaces(at, line, v1, v2, stored, c, costs, places);
+  return true;
+}
+
 // ValueOf's six additions of a leaf line with cost type k and parent p
 // (see there) and EnterCost's, each searched behind the one before (and
 // first at its place of the walk before).
@@ -610,21 +687,15 @@ namespace {
               lineKey == costPairs[at[6]].key;
     }
     if (found) {
-      // Every place lies within its map (checked above): the pairs are
-      // written in place, as the maps are the caller's to change.
-      ZRLVCostMap::Pair* const into = const_cast<ZRLVCostMap::Pair*>(pairs);
-      std::size_t& filled = places->filledPerCurrency;
-      const bool finite = FillInto(into[at[0]].value, v1, filled) & FillInto(into[at[1]].value, v2, filled) &
-                          FillInto(into[at[2]].value, v1, filled) & FillInto(into[at[3]].value, v2, filled) &
-                          FillInto(into[at[4]].value, v1, filled) & FillInto(into[at[5]].value, v2, filled);
-      StoreLeafWert(line, stored);
-      const bool enteredFinite =
-          FillInto(const_cast<ZRLVCostMap::Pair*>(costPairs)[at[6]].value, stored, places->filledCosts);
-      if (!finite || !enteredFinite) [[unlikely]] places->others = true;
-      places->next += 7;
-      places->inPlace += 7;
+      // Every place lies within its map (checked above).
+      AddAtPlaces(at, line, v1, v2, stored, c, costs, places);
       return true;
     }
+    // The walk that made the maps noted each place before the keys it
+    // inserted in front of it later: the keys are followed from there.
+    if (ZRLVKostenartKey::OrderWordsDistinguish() &&
+        FollowAndAdd(line, k, p, c1, c2, v1, v2, stored, lineKey, c, costs, places))
+      return true;
   }
   AddOneByOne(line, k, p, c1, c2, v1, v2, stored, enters, lineKey, c, costs, places);
   return true;

@@ -210,6 +210,10 @@ struct WalkCase {
   bool backAtTheRoot = false;  // one more line hangs at the root behind the first (and its sub lines)
   // Per line, the currencies of a position walked next in the same run (none: no such position).
   std::vector<const char*> nextPosition = {};
+  // The lines' cost types come in falling order: each line's keys go in
+  // front of those of the lines before it, which the next run then finds
+  // behind where the first run found them.
+  bool typesFalling = false;
 };
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
@@ -219,12 +223,12 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
   const WalkCase& c = GetParam();
   m_lv->realCalc = true;
   ZRKostenart* types[] = {m_mat, m_nu, m_lohn};
-  ZRLVKostenAnsatzItem* first = LineOn(m_pos2, types[0], 1.5);
+  ZRLVKostenAnsatzItem* first = LineOn(m_pos2, types[c.typesFalling ? 2 : 0], 1.5);
   auto* root = dynamic_cast<ZRLVKostenAnsatzRoot*>(m_pos2->GetRealKostenAnsatzTree());
   ASSERT_NE(root, nullptr);
   std::vector<ZRLVKostenAnsatzItem*> lines{first};
   for (size_t i = 1; i < c.currencies.size(); ++i) {
-    ZRLVKostenAnsatzItem* line = Line(c.subLines ? first : root, types[i % 3]);
+    ZRLVKostenAnsatzItem* line = Line(c.subLines ? first : root, types[c.typesFalling ? 2 - i % 3 : i % 3]);
     line->SetMenge(ZRNumber(1.5 + static_cast<double>(i)), 0);
     lines.push_back(line);
   }
@@ -398,7 +402,13 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"NextPositionMeetsAFifthCode", {"EUR", "CHF", "XYZ", "USD"}, false, false,
                                Last::Plain, Between::Nothing, false, {"GBP", "CHF", "GBP", "EUR"}},
                       WalkCase{"NextPositionAfterSubLines", {"CHF", "EUR", "CHF"}, true, false, Last::NoQuantity,
-                               Between::LastLineGoes, true, {"EUR", "", "CHF"}}));
+                               Between::LastLineGoes, true, {"EUR", "", "CHF"}},
+                      WalkCase{"KeysComeInFront", {"XYZ", "CHF", "EUR", "USD", "CHF", "EUR"}, false, false,
+                               Last::Plain, Between::Nothing, false, {}, true},
+                      WalkCase{"KeysComeInFrontThenALineComes", {"CHF", "EUR", "CHF", "EUR"}, false, false,
+                               Last::Plain, Between::LineComes, false, {}, true},
+                      WalkCase{"KeysComeInFrontThenFirstLineGoes", {"CHF", "EUR", "USD", "EUR", "CHF"}, false, false,
+                               Last::Plain, Between::FirstLineGoes, false, {}, true}));
 
 TEST_F(CalcValues, EmptyInputsAwardFactorsAndCurrencies) {
   ZRLVCostMap c;
