@@ -7,6 +7,7 @@
 // (GetCalcLV): the group's own, or for a group a GLD node refers to the LV of
 // that GLD.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -593,9 +594,30 @@ void ZRLVCalcGroup::CalcEKTSums(ZRLVCalculations* calcs, unsigned char qt) {
         kind == typeid(ZRVorwertLVCalculations) || kind == typeid(ZRNULVCalculations))
       tables = static_cast<ZRLVGroup*>(group)->GetCalcGroup();
   }
+  // A plain calc group's tables answer GetKosten by slot: the categories with
+  // a table of qt, and those holding a sum of qt, are read off in one pass
+  // over each (a few slots) instead of a search per category. A category in
+  // neither has nothing to sum and nothing to drop.
+  struct Cats {
+    int at[16];
+    int n = 0;
+    bool Add(int cat) { return n < 16 ? (at[n++] = cat, true) : false; }
+    bool Has(int cat) const { return std::find(at, at + n, cat) != at + n; }
+  } withTable, withSum;
+  bool bySlots = tables && &typeid(*tables) == &typeid(ZRLVCalcGroup);
+  if (bySlots) {
+    for (auto it = tables->m_tables[KOSTEN].begin(), end = tables->m_tables[KOSTEN].end(); bySlots && it != end; ++it)
+      if (it.slot().second == qt) bySlots = withTable.Add(it.slot().first);
+    for (const auto& entry : m_ektSums)
+      if (bySlots && entry.first.second == qt) bySlots = withSum.Add(entry.first.first);
+  }
   for (const long* c = SumKatBitList; *c; ++c) {
     const int cat = static_cast<int>(*c);
-    const bool summed = calcs && (!tables || tables->GetKosten(cat, qt));
+    if (bySlots && !withTable.Has(cat)) {
+      if (withSum.Has(cat)) m_ektSums.erase({cat, qt});
+      continue;
+    }
+    const bool summed = calcs && (bySlots || !tables || tables->GetKosten(cat, qt));
     const ZRExtendedNumber v = summed ? calcs->CalcEKTSum(group, cat, qt, 0, nullptr) : ZRExtendedNumber();
     if (v.IsEmpty()) m_ektSums.erase({cat, qt});
     else SetEKTSum(cat, qt, v);

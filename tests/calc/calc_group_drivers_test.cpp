@@ -530,18 +530,21 @@ TEST_F(GroupDriversInTheRun, EktSumsOfEveryCategoryAreTheStrategysSumsAndDropSta
   ZRLVCalculations* calcs = m_lv->GetLVCalculations();
   auto* calc = dynamic_cast<ZRLVCalcGroup*>(m_group->GetCalculation(-1));
   ASSERT_NE(calc, nullptr);
-  // A sum left from before under every category: those without costs must lose it.
-  for (const long* c = SumKatBitList; *c; ++c) calc->SetEKTSum(static_cast<int>(*c), 0, ZRExtendedNumber(99));
-  calc->CalcEKTSums(calcs, 0);
+  // Types with cost tables and types without any.
   int withCosts = 0, without = 0;
-  for (const long* c = SumKatBitList; *c; ++c) {
-    const int cat = static_cast<int>(*c);
-    SCOPED_TRACE(cat);
-    (m_group->GetKosten(cat, 0) ? withCosts : without) += 1;
-    const ZRExtendedNumber want = calcs->CalcEKTSum(m_group, cat, 0, 0, nullptr);
-    const ZRExtendedNumber got = calc->GetEKTSum(cat, 0);
-    EXPECT_EQ(got.IsEmpty(), want.IsEmpty());
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(Raw(got)), std::bit_cast<std::uint64_t>(Raw(want)));
+  for (const unsigned char qt : {0, 1, 2}) {
+    // A sum left from before under every category: those without costs must lose it.
+    for (const long* c = SumKatBitList; *c; ++c) calc->SetEKTSum(static_cast<int>(*c), qt, ZRExtendedNumber(99));
+    calc->CalcEKTSums(calcs, qt);
+    for (const long* c = SumKatBitList; *c; ++c) {
+      const int cat = static_cast<int>(*c);
+      SCOPED_TRACE(testing::Message() << "type " << int(qt) << " category " << cat);
+      (m_group->GetKosten(cat, qt) ? withCosts : without) += 1;
+      const ZRExtendedNumber want = calcs->CalcEKTSum(m_group, cat, qt, 0, nullptr);
+      const ZRExtendedNumber got = calc->GetEKTSum(cat, qt);
+      EXPECT_EQ(got.IsEmpty(), want.IsEmpty());
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(Raw(got)), std::bit_cast<std::uint64_t>(Raw(want)));
+    }
   }
   EXPECT_GT(withCosts, 0);
   EXPECT_GT(without, 0);
