@@ -346,8 +346,11 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
   RunScope::KeptUnitPrice* kept = run ? &run->UnitPriceKept() : nullptr;
   const unsigned long stamp = kept ? korvel::currency::ChangeStamp() : 0;
   const unsigned long walks = RunScope::EstimateWalks();
+  // The diagnostic state is one for the process: its place is asked once
+  // (the state itself is read each time, a sum may raise it).
+  static const korvel::calcdiag::State& diagnostics = korvel::calcdiag::Get();
   if (kept && kept->OfEarlierType(this, calc, lv->GetCalculationMode(), qt, walks) && kept->stamp == stamp &&
-      !korvel::calcdiag::Get().problem && pos->GetCalculation(-1) == this && SameFixed(*kept, *pos)) {
+      !diagnostics.problem && IsOwnCalcOfMode(*pos, *lv, this) && SameFixed(*kept, *pos)) {
     // The shares are those the sum handed to the earlier type, as the
     // record holds them (it is kept only of shares without an empty value).
     // A table holding an empty value is made afresh: the sum leaves a table
@@ -415,7 +418,7 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
   // handed no shares, or an estimate was valued or a currency changed
   // meanwhile.
   const ZRLVKostenTable* shares = kept ? TableOf(m_tables[EP_ANTEIL], qt) : nullptr;
-  if (!shares || korvel::calcdiag::Get().problem || walks != RunScope::EstimateWalks() ||
+  if (!shares || diagnostics.problem || walks != RunScope::EstimateWalks() ||
       stamp != korvel::currency::ChangeStamp() || HoldsEmpty(*shares))
     return;
   kept->sum = ep;

@@ -152,6 +152,8 @@ TEST_F(PositionTypes, EveryQuantityTypeHoldsWhatComputingItGivesWhateverDiffersB
       {"other decimals of the currency", [&] { theCurrencyConversionManager.SetDecimals("EUR", 3, 1); }},
       {"a surcharge position", [&] { ASSERT_EQ(m_pos2->SetFlag(6, 'A'), 1); }},
       {"values over time", [&] { m_lv->SetCalculateValuesForITL(1); }},
+      {"another calculation mode", [&] { m_lv->SetCalculationMode(1); }},
+      {"the first calculation mode again", [&] { m_lv->SetCalculationMode(0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
