@@ -384,6 +384,16 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
     ZRString childKey;
     bool childKeyAsked = false;
     bool childKeyKnown = false;
+    // The LV of the group, asked once by the walk (null: asked per child).
+    ZRLV* lv = nullptr;
+    // Whether the masks of a child position follow from its position-kind
+    // code alone (-1: not asked yet), and the code and price mask of the
+    // last child position that asked them: children of one kind mostly
+    // follow each other.
+    int masksOfCode = -1;
+    bool codeNoted = false;
+    ZRString lastCode;
+    long lastPricesMask = 0;
   };
   void AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem* g, unsigned char qt, PriceWalk& walk);
   // AddGroupPreise; a walk over the group's own children hands what it asked

@@ -135,6 +135,7 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
           if (walk) return;
           walk.emplace(NewPriceWalk(key));
           walk->steps = steps;
+          walk->lv = lv;
         };
         // A child group's prices are read from its totals, Urs GP and total shares.
         korvel::calcwalk::ChildAhead ahead(

@@ -388,6 +388,10 @@ void EndMirrorOf(ZRLVCalcItem& calc, Ep& ep, Epv& epv) {
 
 }  // namespace
 
+namespace {
+bool PricesRelateAsBase(const ZRLVCalculations* calcs);
+}  // namespace
+
 void ZRLVCalcGroup::AddPositionPreise(ZRLVLeistungsItem* p, const ZRString& key, ZRLVCalculations* calcs,
                                       unsigned char qt, ZRGLDItem* node) {
   AddPositionPreiseOf(p, key, calcs, qt, node, nullptr);
@@ -405,10 +409,29 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
   const bool counted = SupplementCounts(p, 0, qt);
   if (step) step->counted = counted;
   if (!counted) return;
-  ZRLV* lv = GetCalcLV();
+  // The group's LV does not change within a walk.
+  ZRLV* lv = walk && walk->lv ? walk->lv : GetCalcLV();
   if (!lv) return;
   const ZRString code = GetPosArtsString(p);
-  const long pricesMask = calcs->GetSummationRelationPreise(code, p, qt);
+  long pricesMask;
+  if (walk) {
+    // A kind whose price relation is the base's answers by the code alone,
+    // so a child with the code of the one before takes its mask (type 5 asks
+    // the cost relation too).
+    if (walk->masksOfCode < 0) walk->masksOfCode = qt != 5 && PricesRelateAsBase(calcs);
+    if (walk->masksOfCode && walk->codeNoted && code == walk->lastCode) {
+      pricesMask = walk->lastPricesMask;
+    } else {
+      pricesMask = calcs->GetSummationRelationPreise(code, p, qt);
+      if (walk->masksOfCode) {
+        walk->lastCode = code;
+        walk->lastPricesMask = pricesMask;
+        walk->codeNoted = true;
+      }
+    }
+  } else {
+    pricesMask = calcs->GetSummationRelationPreise(code, p, qt);
+  }
   long mask = pricesMask;
   if (qt == 5) mask &= calcs->GetSummationRelationKosten(code, p, 5);
   if (step) {

@@ -311,7 +311,9 @@ bool ZRLVPosition::HasNoDeviationsInPlace(MengenTyp qt) const {
   if (!calc || &typeid(*calc) != &typeid(ZRLVCalcPosition)) return false;
   // Factor 1 leaves a finite total as it is (difference 0) and no total
   // gives no difference: both answer empty.
-  const ZRNumber gp = calc->ZRLVCalcItem::GetGesamtPreis(1, qt);
+  // The calc item's own scan of its few totals answers as the plain lookup
+  // does here: an empty entry or none is empty, else the stored value.
+  const ZRNumber gp = static_cast<const ZRLVCalcPosItem*>(calc)->ZRLVCalcPosItem::GetGesamtPreis(1, qt);
   return gp.IsEmpty() || std::isfinite(gp.GetRawValue());
 }
 

@@ -571,7 +571,7 @@ TEST_F(GroupDriversInTheRun, CostSummariesFollowTheGroupsEstimateTree) {
 enum class CostCase {
   Nothing, Quantity1, Quantity6, NoQuantity6, NewCostType, NoLines, ChildGroup, CostsOfChildren,
   Factor2, FixedPrice, OwnCurrency, InfiniteQuantity6, UnsettledSupplement, SettledSupplement,
-  FirstOtherKind, SecondOtherKind
+  FirstOtherKind, SecondOtherKind, BothOtherKind
 };
 
 class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::WithParamInterface<CostCase> {
@@ -646,6 +646,11 @@ class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::
       case CostCase::SecondOtherKind:
         // A position kind whose prices go into one category more.
         (c == CostCase::FirstOtherKind ? m_pos : m_pos2)->SetPositionsArt1("G");
+        break;
+      case CostCase::BothOtherKind:
+        // Both of that kind: the second position has the code of the first.
+        m_pos->SetPositionsArt1("G");
+        m_pos2->SetPositionsArt1("G");
         break;
     }
   }
@@ -731,6 +736,27 @@ TEST_P(GroupSumsOfTheTypeBefore, EveryTypeHoldsWhatItsOwnWalksGive) {
   ASSERT_NE(m_group->GetKosten(1, 6), nullptr);
   EXPECT_FALSE(m_group->GetKosten(1, 6)->IsEmpty());
   EXPECT_FALSE(m_group->GetCalcGroup()->GetEinheitsPreis(1, 6).IsEmpty());
+  // The categories only the other kind goes into hold the totals of exactly
+  // the positions of that kind (the walks above all ask a position's mask
+  // the same way, so they cannot tell a mask taken from the wrong position).
+  const CostCase c = GetParam();
+  if (c != CostCase::FirstOtherKind && c != CostCase::SecondOtherKind && c != CostCase::BothOtherKind) return;
+  ZRLVCalculations* calcs = m_lv->GetLVCalculations();
+  auto maskOf = [&](ZRLVPosition* p) {
+    return calcs->GetSummationRelationPreise(ZRLVCalcGroup::GetPosArtsString(p), p, 0);
+  };
+  ZRLVPosition* other = c == CostCase::SecondOtherKind ? m_pos2 : m_pos;
+  ZRLVPosition* plain = c == CostCase::SecondOtherKind ? m_pos : m_pos2;
+  const long extra = maskOf(other) & ~(c == CostCase::BothOtherKind ? 0L : maskOf(plain));
+  ASSERT_NE(extra & (extra - 1), extra) << "the kind adds no category";
+  const int cat = static_cast<int>(extra & -extra);
+  for (unsigned char qt : kTypes) {
+    SCOPED_TRACE(int(qt));
+    ZRNumber expected = other->GetGesamtPreis(1, qt);
+    if (c == CostCase::BothOtherKind) expected = m_pos->GetGesamtPreis(1, qt) + m_pos2->GetGesamtPreis(1, qt);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(Raw(m_group->GetCalcGroup()->GetEinheitsPreis(cat, qt))),
+              std::bit_cast<std::uint64_t>(Raw(expected)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(OneChildDiffers, GroupSumsOfTheTypeBefore,
@@ -740,6 +766,6 @@ INSTANTIATE_TEST_SUITE_P(OneChildDiffers, GroupSumsOfTheTypeBefore,
                                            CostCase::FixedPrice, CostCase::OwnCurrency,
                                            CostCase::InfiniteQuantity6, CostCase::UnsettledSupplement,
                                            CostCase::SettledSupplement, CostCase::FirstOtherKind,
-                                           CostCase::SecondOtherKind));
+                                           CostCase::SecondOtherKind, CostCase::BothOtherKind));
 
 }  // namespace
