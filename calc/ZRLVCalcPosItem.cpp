@@ -221,11 +221,17 @@ ZRLV* ZRLVCalcPosItem::EarlierTypeLV(ZRLVCalculations* calc, ZRGLDItem* gld) con
   ZRLVCalculations::RunScope* run = lv && !lv->IsAuftragsLV() ? ZRLVCalculations::RunScope::Of(lv) : nullptr;
   if (!run || DiagnosticProblem()) return nullptr;
   ZRLV* answer = lv;
-  if (pos->GetCalculation(-1) != this || CostSource(nullptr) != 4) {
+  // A root calc item the pass keeps for this calc item was kept for cost
+  // source 4 and a root of the plain kind (CostTables), which stay while
+  // the pass is open: the unit price asks after its sum has kept it.
+  const PassSource& source = PassSourceOf(this);
+  const bool plainRootKept =
+      pass && source.calc == this && source.pass == pass && source.item == m_item && source.rootCalc;
+  if (pos->GetCalculation(-1) != this) {
     answer = nullptr;
-  } else {
+  } else if (!plainRootKept) {
     // The estimate's tables are those of its calc item of the mode, whatever the quantity type.
-    ZRLVKostenAnsatzRoot* root = RealTree();
+    ZRLVKostenAnsatzRoot* root = CostSource(nullptr) == 4 ? RealTree() : nullptr;
     if (!root || &typeid(*root) != &typeid(ZRLVKostenAnsatzRoot)) answer = nullptr;
   }
   // Kept for the pass's own LV.
