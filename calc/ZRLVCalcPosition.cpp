@@ -24,6 +24,7 @@
 #include "positions/ZRLVPosItem.h"
 #include "positions/ZRLVPosition.h"
 #include "support/ZRFastCast.h"
+#include "support/ZRSameText.h"
 
 namespace {
 
@@ -101,18 +102,6 @@ template <class Map>
   return TableOf(tables, qt);
 }
 
-// Whether two texts are equal, compared in place: a currency code has a
-// few characters.
-[[gnu::always_inline]] inline bool SameText(const ZRString& a, const ZRString& b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  const char* x = a.data();
-  const char* y = b.data();
-  for (std::size_t i = 0; i < n; ++i)
-    if (x[i] != y[i]) return false;
-  return true;
-}
-
 // Stores a value of qt; an empty one removes its entry. An entry held
 // already takes the value in place. Not forced inline, as StoreTotals:
 // inlined into each step, their ways of making and removing entries made
@@ -144,7 +133,7 @@ void StoreTotals(Values& gps, CurrencyValues& gpsVTW, unsigned char qt, const ZR
     // Made in the stored total, without a currency number in between.
     auto& stored = heldVTW != gpsVTW.end() ? heldVTW->second : gpsVTW[{1, qt}];
     stored.SetNumber(gpv);
-    if (!SameText(stored.GetCurrency(), key)) stored.SetCurrency(key);
+    if (!korvel::SameText(stored.GetCurrency(), key)) stored.SetCurrency(key);
   }
 }
 
@@ -315,7 +304,7 @@ RunScope::KeptTotalPrice::Reads TotalReads(ZRLVCalcPosition& item, unsigned char
   auto amount = SlotNear(epsVTW, qt, at);
   if ((amount != epsVTW.end()) != kept.hasAmount) return false;
   if (kept.hasAmount &&
-      (Bits(amount->second.GetValue()) != kept.amount || !SameText(amount->second.GetCurrency(), keptCurrency)))
+      (Bits(amount->second.GetValue()) != kept.amount || !korvel::SameText(amount->second.GetCurrency(), keptCurrency)))
     return false;
   return Bits(item.ZRLVCalcItem::GetAAFFaktor(1, qt)) == kept.aaf;
 }

@@ -14,6 +14,7 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "platform/ZRMasterData.h"
+#include "support/ZRSameText.h"
 
 namespace {
 
@@ -45,18 +46,6 @@ void Remember(CurrencyTables& t, const std::string& text, int index) {
   t.nextRecent = (t.nextRecent + 1) % t.recent.size();
 }
 
-// Whether two texts hold the same characters: compared in place, the codes
-// are a few characters long.
-bool SameText(const std::string& a, const std::string& b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  const char* x = a.data();
-  const char* y = b.data();
-  for (std::size_t i = 0; i < n; ++i)
-    if (x[i] != y[i]) return false;
-  return true;
-}
-
 int Answer(CurrencyTables& t, const std::string& text, int index) {
   if (t.lastIndex != index) {
     t.previousIndex = t.lastIndex;
@@ -85,8 +74,8 @@ int ZRLVKostenartKey::InternCurrency(const ZRString& currency) {
   // currencies over and over, so the recent answers are tried before the map.
   // The codes mostly differ in their first character: it is compared before the rest.
   const std::string& wanted = currency;
-  if (t.lastIndex >= 0 && SameText(t.lastText, wanted)) return t.lastIndex;
-  if (t.previousIndex >= 0 && SameText(t.previousText, wanted)) return t.previousIndex;
+  if (t.lastIndex >= 0 && korvel::SameText(t.lastText, wanted)) return t.lastIndex;
+  if (t.previousIndex >= 0 && korvel::SameText(t.previousText, wanted)) return t.previousIndex;
   const std::size_t length = wanted.size();
   for (const auto& [index, text] : t.recent)
     if (index >= 0 && text.size() == length && (length == 0 || text[0] == wanted[0]) && text == wanted)
