@@ -131,8 +131,8 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
         std::vector<PriceStep>* steps = note ? BeginPriceNote(qt) : nullptr;
         bool told = true;
         std::optional<PriceWalk> walk;
+        // The walk is made at the first child that adds through it.
         auto startWalk = [&] {
-          if (walk) return;
           walk.emplace(NewPriceWalk(key));
           walk->steps = steps;
           walk->lv = lv;
@@ -157,7 +157,7 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
               AddPositionPreise(child, key, calcs, qt, nullptr);
               return;
             }
-            startWalk();
+            if (!walk) startWalk();
             AddPositionPreiseOf(child, key, calcs, qt, nullptr, &*walk);
           } else if (child->IsLVItemGroup()) {
             told = false;
@@ -165,7 +165,7 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
               AddGroupPreise(child, key, calcs, qt, nullptr);
               return;
             }
-            startWalk();
+            if (!walk) startWalk();
             AddGroupPreiseOf(child, key, calcs, qt, nullptr, &*walk);
           } else if (child->IsLVItemInternPosition() && child->GetGLDItem()) {
             told = false;
@@ -261,7 +261,12 @@ void ZRLVCalcGroup::CalcGesamtPreise(ZRLVCalculations* calcs, unsigned char qt, 
         for (int i = 0; i < shares->GetCount(); ++i) {
           ZRNumber v = shares->GetValueAt(i);
           if (c != kFixed) v = v * a;
-          target.SetAt(shares->GetKeyAt(i), ZRExtendedNumber(v));
+          // The total shares mostly hold the unit shares' keys in the same
+          // places (the last calculation set them from those): a key found at
+          // its place there is set in place, the pair SetAt would find.
+          const ZRLVKostenartKey& k = shares->GetKeyAt(i);
+          if (i < target.GetCount() && ZRKeyEqual(target.GetKeyAt(i), k)) target.SetValueAt(i, ZRExtendedNumber(v));
+          else target.SetAt(k, ZRExtendedNumber(v));
         }
       }
     } else if (c == 1 && f48 && !total.IsEmpty()) {

@@ -406,7 +406,11 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
     step = &walk->steps->emplace_back();
     step->child = p;
   }
-  const bool counted = SupplementCounts(p, 0, qt);
+  // A plain position without supplement (most children) counts: its
+  // supplement is read in place.
+  const bool plainPosition = &typeid(*p) == &typeid(ZRLVPosition);
+  const bool counted = (plainPosition && !static_cast<ZRLVPosition*>(p)->ZRLVPosition::GetNachtragItem()) ||
+                       SupplementCounts(p, 0, qt);
   if (step) step->counted = counted;
   if (!counted) return;
   // The group's LV does not change within a walk.
@@ -442,7 +446,6 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
 
   // A plain position's total getters answer from its calc item of the mode
   // (GetCalculation(-1)): asked once here, the totals are read from it.
-  const bool plainPosition = &typeid(*p) == &typeid(ZRLVPosition);
   ZRNumber gp;
   ZRLVCalcItem* childCalc = nullptr;
   if (plainPosition) {
@@ -770,6 +773,10 @@ bool ZRLVCalcGroup::TakePricesOfEarlierType(ZRLVCalculations* calcs, unsigned ch
   // The supplement filter of prices tells the types apart only by whether
   // they are 4 or 5: between two other types a child counts as it did.
   const bool countsAsWalked = !SupplementTellsType(qt) && !SupplementTellsType(log.walked);
+  // While every cost type has a number of its own, equal order words are
+  // equal keys (as the merges of share tables compare them); no cost type
+  // is made while the take compares.
+  const bool byOrderWord = ZRLVKostenartKey::OrderWordsDistinguish();
   for (const PriceStep& s : log.steps) {
     ZRLVLeistungsItem* p = s.child;
     if (!countsAsWalked && SupplementCounts(p, 0, qt) != s.counted) return false;
@@ -794,8 +801,8 @@ bool ZRLVCalcGroup::TakePricesOfEarlierType(ZRLVCalculations* calcs, unsigned ch
       if (now.GetSize() != then.GetSize()) return false;
       const auto* b = then.begin();
       for (const auto& a : now) {
-        if (!ZRKeyEqual(a.key, b->key) || Bits(a.value) != Bits(b->value) ||
-            a.value.GetRawStatus() != b->value.GetRawStatus())
+        if (!(byOrderWord ? a.key.SameOrderWord(b->key) : ZRKeyEqual(a.key, b->key)) ||
+            Bits(a.value) != Bits(b->value) || a.value.GetRawStatus() != b->value.GetRawStatus())
           return false;
         ++b;
       }

@@ -800,6 +800,37 @@ TEST_F(GroupPrices, TheFactorLeavesThe0x100PartAlone) {
   EXPECT_NEAR(Raw(Calc()->GetAbweichungAAF(0)), 1090 - 1090 / 1.1, 1e-9);
 }
 
+TEST_F(GroupPrices, TotalSharesFollowTheUnitSharesWhenTheirKeysChange) {
+  // Unit shares of consecutive runs whose keys move against the total
+  // shares the run before left: each total share is its unit share under
+  // the factor, wherever the key stands in either table, and the total
+  // shares stay in key order.
+  m_group->SetFaktor(ZRFormulaNumber(N(1.1)));
+  const ZRLVKostenartKey chf(nullptr, nullptr, "CHF"), eur(nullptr, nullptr, "EUR"), usd(nullptr, nullptr, "USD");
+  const std::vector<std::vector<std::pair<ZRLVKostenartKey, double>>> runs = {
+      {{eur, 500}},
+      {{chf, 200}, {eur, 300}},
+      {{eur, 40}, {usd, 60}},
+      {{usd, 7}},
+      {{chf, 1}, {eur, 2}, {usd, 3}},
+  };
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    SCOPED_TRACE(r);
+    ZRLVKostenTable& unit = Calc()->Table(ZRLVCalcItem::EP_ANTEIL, 1, 0);
+    unit.RemoveAll();
+    for (const auto& [key, v] : runs[r]) unit.SetAt(key, ZRExtendedNumber(N(v)));
+    Run(N(1000));
+    const ZRLVKostenTable* total = Calc()->GetGesamtPreisAnteil(1, 0);
+    ASSERT_NE(total, nullptr);
+    for (const auto& [key, v] : runs[r]) {
+      const ZRExtendedNumber* share = total->FindValue(key);
+      ASSERT_NE(share, nullptr);
+      EXPECT_EQ(Raw(*share), Raw(N(v) * N(1.1)));
+    }
+    for (int i = 1; i < total->GetCount(); ++i) EXPECT_TRUE(total->GetKeyAt(i - 1) < total->GetKeyAt(i));
+  }
+}
+
 TEST_F(GroupPrices, AFixedTotalSumGivesTheFactor) {
   ASSERT_EQ(m_group->SetFlag(48, 1), 1);
   m_group->SetTotalSUM(ZRCurrencyNumber(N(5000), "EUR"));
