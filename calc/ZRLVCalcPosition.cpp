@@ -264,9 +264,9 @@ ZRNumber ItemFactorOf(ZRLVPosition& pos) {
 // What a plain position's total price reads that may differ between its
 // quantity types, as bits. at: where the slot of qt is likely held (see
 // SlotNear); on return where the unit price's slot is, else the map's size.
-RunScope::KeptTotalPrice::Reads TotalReads(ZRLVCalcPosition& item, unsigned char qt,
-                                           const ZRLVSlotMap<ZRExtendedNumber>& eps,
-                                           const ZRLVSlotMap<ZRCurrencyNumber>& epsVTW,
+// aaf: the item's AAF factor of qt as GetAAFFaktor answers it.
+RunScope::KeptTotalPrice::Reads TotalReads(unsigned char qt, const ZRLVSlotMap<ZRExtendedNumber>& eps,
+                                           const ZRLVSlotMap<ZRCurrencyNumber>& epsVTW, const ZRNumber& aaf,
                                            const ZRNumber& quantity, const ZRString** currency, std::size_t& at) {
   RunScope::KeptTotalPrice::Reads r;
   auto ep = SlotNear(eps, qt, at);
@@ -283,7 +283,7 @@ RunScope::KeptTotalPrice::Reads TotalReads(ZRLVCalcPosition& item, unsigned char
     r.amount = Bits(amount->second.GetValue());
     *currency = &amount->second.GetCurrency();
   }
-  r.aaf = Bits(item.ZRLVCalcItem::GetAAFFaktor(1, qt));
+  r.aaf = Bits(aaf);
   r.quantity = Bits(quantity);
   return r;
 }
@@ -415,7 +415,8 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
   kept->hasAmount = it != m_epVTW.end();
   if (kept->hasAmount) {
     kept->amount = it->second.GetValue();
-    kept->currency = it->second.GetCurrency();
+    // Mostly the text of the position before: copied only when it differs.
+    if (!korvel::SameText(kept->currency, it->second.GetCurrency())) kept->currency = it->second.GetCurrency();
   }
   ZRRefillInOrder(kept->shares, *shares, [](ZRExtendedNumber& value, const ZRExtendedNumber& v) { value = v; });
   kept->valid = true;
@@ -424,7 +425,8 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
 void ZRLVCalcPosition::CalcEinheitsPreiseVTW(ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
   ZRLVPosition* pos = GetPosition();
   if (!pos) return;
-  ZRLV* lv = GetLV();
+  // GetLV(), asked of the position at hand (the item itself).
+  ZRLV* lv = pos->GetLv(0);
   const bool outsideOrders = lv && !lv->IsAuftragsLV();
   const bool plain = outsideOrders && &typeid(*pos) == &typeid(ZRLVPosition);
   // A plain position without a fixed price (nearly every one) has nothing
@@ -449,8 +451,13 @@ void ZRLVCalcPosition::CalcEinheitsPreiseVTW(ZRLVCalculations*, unsigned char qt
     from = &theCurrencyConversionManager.GetBOKeyKAW();
   }
   ZRString own;
+  // RunKeyOf(m_item, &run), with the position's LV at hand.
   ZRLVCalculations::RunScope* run = nullptr;
-  const ZRString* kept = RunKeyOf(m_item, &run);
+  const ZRString* kept = nullptr;
+  if (&typeid(*pos) == &typeid(ZRLVPosition)) {
+    run = ZRLVCalculations::RunScope::Of(lv);
+    if (run) kept = &run->KeyVTW(pos);
+  }
   const ZRString& key = kept ? *kept : (own = KeyVTW());
   // ConvertToCurrency into the key, made in the stored price: the amount
   // itself in a currency of the same code, else its value converted by the
@@ -477,7 +484,11 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   }
   ZRLVPosition* pos = GetPosition();
   if (!pos) return;
-  ZRLV* lv = GetLV();
+  // GetLV(), asked of the position at hand (the item itself).
+  ZRLV* lv = pos->GetLv(0);
+  // The diagnostic state is one for the process: its place is asked once
+  // (the state itself is read each time, a sum may raise it).
+  static const korvel::calcdiag::State& diagnostics = korvel::calcdiag::Get();
   // A later quantity type of a plain position that reads what an earlier
   // type of the run read stores what that stored (RunScope::KeptTotalPrice).
   RunScope::KeptTotalPrice* keep = nullptr;
@@ -498,7 +509,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
       keep = &open->TotalPriceKept();
       stamp = korvel::currency::ChangeStamp();
       if (keep->OfEarlierType(this, calc, lv->GetCalculationMode(), qt, 0) && keep->stamp == stamp &&
-          !korvel::calcdiag::Get().problem && !lv->HaveToCalculateValuesForITL() &&
+          !diagnostics.problem && !lv->HaveToCalculateValuesForITL() &&
           IsOwnCalcOfMode(*pos, *lv, this) &&
           SameTotalReads(keep->reads, keep->amountCurrency, *this, qt, m_ep, m_epVTW, pos->GetMengeCalculation(qt),
                          at)) {
@@ -577,9 +588,11 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   // What the position's GetEinheitsPreisInclAAFVTW(1, qt) answers when this
   // is its calc item of the mode, read here in place: the contract-currency
   // unit price (in the item's key when it names no currency) times the AAF
-  // factor, rounded to the unit-price decimals of its currency.
+  // factor, rounded to the unit-price decimals of its currency. The AAF
+  // factor read stays for the keeping below (nothing between writes it).
+  ZRNumber aaf;
   auto ownInclAAFVTW = [&]() {
-    const ZRNumber aaf = ZRLVCalcItem::GetAAFFaktor(1, qt);
+    aaf = ZRLVCalcItem::GetAAFFaktor(1, qt);
     const ZRNumber factor = aaf.IsEmpty() ? ZRNumber(1) : aaf;
     auto it = SlotNear(m_epVTW, qt, at);
     at = static_cast<std::size_t>(it - m_epVTW.begin());
@@ -648,8 +661,10 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   const ZRNumber gpvRounded = Rounded(gpv, n);
   StoreTotals(m_gp, m_gpVTW, qt, gp, gpvRounded, key, at);
   // Spread over the intervals (nothing unless the LV computes values over
-  // time, which the LV at hand tells without asking the item again).
-  if (lv->HaveToCalculateValuesForITL()) CalcDistributedGesamtPreise(calc, qt, quantity);
+  // time, which the LV at hand tells without asking the item again; asked
+  // once for the keeping below too).
+  const bool itl = lv->HaveToCalculateValuesForITL();
+  if (itl) CalcDistributedGesamtPreise(calc, qt, quantity);
 
   ZRLVKostenTable* made = nullptr;
   if (s) {
@@ -670,11 +685,11 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   // Kept for a later type when every value came from this item's own tables
   // (no variant, no order LV, no values over time), with no problem noted
   // and no currency changed meanwhile.
-  if (!keep || !kept || !ownW || variants || lv->IsAuftragsLV() || lv->HaveToCalculateValuesForITL() ||
-      korvel::calcdiag::Get().problem || stamp != korvel::currency::ChangeStamp())
+  if (!keep || !kept || !ownW || variants || lv->IsAuftragsLV() || itl || diagnostics.problem ||
+      stamp != korvel::currency::ChangeStamp())
     return;
   const ZRString* currency = nullptr;
-  keep->reads = TotalReads(*this, qt, m_ep, m_epVTW, quantity, &currency, at);
+  keep->reads = TotalReads(qt, m_ep, m_epVTW, aaf, quantity, &currency, at);
   if (!currency) keep->amountCurrency.clear();
   else if (keep->amountCurrency != *currency) keep->amountCurrency = *currency;
   keep->shareSource = s;
