@@ -146,7 +146,9 @@ struct LineLookups {
   // The award factors of the service item the factors are of, per cost type
   // as its GetVergabeFaktorAngebot answered them (valuing lines changes
   // neither the item nor the factors of its LV), each in the entry its cost
-  // type's creation number picks (null: none kept there).
+  // type's creation number picks (null: none kept there). A plain position
+  // answers its LV's factors: the walks of a pass share those per LV (see
+  // EnterLeafNode); awards names the entries the walk looks in.
   struct Award {
     const ZRKostenart* kostenart = nullptr;
     ZRNumber factor;
@@ -154,7 +156,8 @@ struct LineLookups {
   static constexpr int kAwards = 8;
   const ZRLVLeistungsItem* awardItem = nullptr;  // null: none kept
   bool awardItemIsPosItem = false;
-  Award awards[kAwards];
+  Award ownAwards[kAwards];
+  Award* awards = ownAwards;
 
   // What ValuePlainLeaf asks once per node its lines hang in (leafNode;
   // null: none asked): the open run its lines enter under (null: the node's

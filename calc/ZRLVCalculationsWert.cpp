@@ -18,6 +18,7 @@
 #include "platform/ZRBO.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosItem.h"
+#include "positions/ZRLVPosition.h"
 
 #include <array>
 #include <cmath>
@@ -388,6 +389,42 @@ struct PassCurrencies {
 };
 [[gnu::tls_model("initial-exec")]] thread_local PassCurrencies t_passCurrencies;
 
+// The award factors the walks of the pass open now share (per thread): those
+// of the plain positions of one LV, under the LV's choice of cumulative
+// factors (pass 0: none kept). Initialised as a constant, so no access asks
+// whether the thread has initialised it yet.
+struct PassAwards {
+  std::uint64_t pass = 0;
+  const ZRLV* lv = nullptr;
+  bool cumulative = false;
+  LineLookups::Award entries[LineLookups::kAwards] = {};
+};
+[[gnu::tls_model("initial-exec")]] constinit thread_local PassAwards t_passAwards;
+
+// The entries the walks of the open pass share for the award factors of
+// item, null where its factors are its own. A position of exactly the plain
+// kind without a priced item held for it answers the factor its LV answers
+// per cost type, cumulative or not as the LV chooses: the same for every
+// such position of the LV, and nothing a pass does changes an LV's factors
+// or that choice. The entries are emptied for another pass, LV or choice.
+LineLookups::Award* PassAwardsFor(ZRLVLeistungsItem* item) {
+  const std::uint64_t pass = korvel::runpass::Current();
+  if (pass == 0 || typeid(*item) != typeid(ZRLVPosition)) return nullptr;
+  const auto* position = static_cast<const ZRLVPosition*>(item);
+  if (position->GetTempRefPos()) return nullptr;
+  ZRLV* const lv = position->GetLv();
+  if (!lv) return nullptr;
+  const bool cumulative = lv->GetBerechnungNFOption() != 0;
+  PassAwards& shared = t_passAwards;
+  if (shared.pass != pass || shared.lv != lv || shared.cumulative != cumulative) {
+    shared.pass = pass;
+    shared.lv = lv;
+    shared.cumulative = cumulative;
+    for (LineLookups::Award& kept : shared.entries) kept.kostenart = nullptr;
+  }
+  return shared.entries;
+}
+
 // ZRLVKostenartKey::InternCurrency of a text.
 int InternedIndex(const std::string& code) {
   InternedText* const entries = t_interned;
@@ -448,7 +485,12 @@ using RunScope = ZRLVCalculations::RunScope;
   if (run && lookups.awardItem != item) {
     lookups.awardItem = item;
     lookups.awardItemIsPosItem = item->IsLVItemPosItem() != 0;
-    for (LineLookups::Award& kept : lookups.awards) kept.kostenart = nullptr;
+    if (LineLookups::Award* shared = PassAwardsFor(item)) {
+      lookups.awards = shared;
+    } else {
+      lookups.awards = lookups.ownAwards;
+      for (LineLookups::Award& kept : lookups.ownAwards) kept.kostenart = nullptr;
+    }
   }
   if (run && !lookups.awardItemIsPosItem) run = nullptr;
   lookups.leafNode = parentNode;
@@ -636,12 +678,18 @@ namespace {
   ZRNumber a = award.kostenart == k ? award.factor : KnowAward(award, lookups, k);
   if (a.IsEmpty()) a = ZRNumber(1);
   const bool byFactor = t == ZRLVKostenAnsatzItem::FAKTOR_F;
-  ZRNumber r = Product(q, rateKAW);
-  r = byFactor ? Product(r, f) : Quotient(r, f);
-  const ZRNumber w = Product(r, a);
+  // With the rate 1 the KAW value takes the very steps of the value: it is
+  // the value (before an empty one becomes 0), made once.
+  ZRNumber w;
+  if (rateToKAW != 1.0) {
+    ZRNumber r = Product(q, rateKAW);
+    r = byFactor ? Product(r, f) : Quotient(r, f);
+    w = Product(r, a);
+  }
   ZRNumber v = Product(q, own.rate);
   v = byFactor ? Product(v, f) : Quotient(v, f);
   v = Product(v, a);
+  if (rateToKAW == 1.0) w = v;
   if (v.IsEmpty()) v = ZRNumber(0);
   if (kept->index < 0 || kept->typeRun != run) KnowIndexes(*kept, *own.currency, run);
   const int ci = kept->index;
@@ -721,11 +769,13 @@ bool korvel::calcline::ValuePlainLeaf(ZRLVKostenAnsatzItem* line, const ZRLVKost
     if (!at || &typeid(*at) != &typeid(ZRLVKostenAnsatzItem)) return i;
     auto* const line = static_cast<ZRLVKostenAnsatzItem*>(at);
     if (line == leaves.root) return i;
+    // The calls come before the line's values are read: read after them,
+    // the values stay in registers instead of being kept across the calls.
     const ZRPtrArray<ZRNode*>* below = line->ZRNode::GetChildArray();
-    ZRLVKostenAnsatzItem::LeafValues own;
-    if ((below && below->GetSize() != 0) || !line->GetLeafValues(own) || line->ZRNode::GetParent() != node ||
-        line->ZRLVItem::GetGLDItem())
+    if ((below && below->GetSize() != 0) || line->ZRNode::GetParent() != node || line->ZRLVItem::GetGLDItem())
       return i;
+    ZRLVKostenAnsatzItem::LeafValues own;
+    if (!line->GetLeafValues(own)) return i;
     // The key parts the walk over the line would take.
     parts.parent = leaves.isLine ? leaves.kostenart : own.kostenart;
     parts.kostenart = leaves.isLine ? own.kostenart : nullptr;

@@ -199,7 +199,7 @@ class AwardPosition : public ZRLVPosition {
 // The last line of a case differs from the others as its kind tells.
 enum class Last { Plain, PerformanceFactor, ZeroPerformanceFactor, TypeOfTheCostType, FactorOfTheCostType,
                   OtherMultiplicity, NoQuantity };
-enum class Between { Nothing, LastLineGoes, FirstLineGoes, LineComes };
+enum class Between { Nothing, LastLineGoes, FirstLineGoes, LineComes, AwardFactorChanges };
 struct WalkCase {
   const char* name;
   std::vector<const char*> currencies;  // per line, in the order of the walk
@@ -214,6 +214,8 @@ struct WalkCase {
   // front of those of the lines before it, which the next run then finds
   // behind where the first run found them.
   bool typesFalling = false;
+  // The next position answers award factors of its own, not its LV's.
+  bool nextOwnAward = false;
 };
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
@@ -273,7 +275,7 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
   std::vector<ZRLVKostenAnsatzItem*> nextLines;
   ZRLVKostenAnsatzRoot* nextRoot = nullptr;
   if (!c.nextPosition.empty()) {
-    auto* next = new ZRLVPosition;
+    ZRLVPosition* next = c.nextOwnAward ? new AwardPosition : new ZRLVPosition;
     m_lv->GetLVItemTree()->AddChild(m_group, next);
     nextLines.push_back(LineOn(next, types[1], 2.5));
     nextRoot = dynamic_cast<ZRLVKostenAnsatzRoot*>(next->GetRealKostenAnsatzTree());
@@ -350,6 +352,7 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
           lines.push_back(line);
           break;
         }
+        case Between::AwardFactorChanges: m_lv->vergabeFaktor[m_nu] = ZRNumber(1.25); break;
       }
       if (goes) {
         lines.erase(std::find(lines.begin(), lines.end(), goes));
@@ -408,7 +411,11 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"KeysComeInFrontThenALineComes", {"CHF", "EUR", "CHF", "EUR"}, false, false,
                                Last::Plain, Between::LineComes, false, {}, true},
                       WalkCase{"KeysComeInFrontThenFirstLineGoes", {"CHF", "EUR", "USD", "EUR", "CHF"}, false, false,
-                               Last::Plain, Between::FirstLineGoes, false, {}, true}));
+                               Last::Plain, Between::FirstLineGoes, false, {}, true},
+                      WalkCase{"NextPositionWithItsOwnAwardFactors", {"EUR", "CHF", "EUR"}, false, false, Last::Plain,
+                               Between::Nothing, false, {"CHF", "EUR", "CHF", "EUR"}, false, true},
+                      WalkCase{"AwardFactorChangesBetweenRuns", {"EUR", "CHF", "EUR"}, false, false, Last::Plain,
+                               Between::AwardFactorChanges, false, {"CHF", "EUR", "CHF", "EUR"}}));
 
 TEST_F(CalcValues, EmptyInputsAwardFactorsAndCurrencies) {
   ZRLVCostMap c;
