@@ -90,6 +90,12 @@ class RunMainTypes {
   return map.GetPairs().GetData()[i];
 }
 
+// Equals of two keys; while every cost type has a number of its own, equal
+// order words are equal keys, and one word is compared.
+[[gnu::always_inline]] inline bool SameKey(const ZRLVKostenartKey& a, const ZRLVKostenartKey& b, bool byWord) {
+  return byWord ? a.SameOrderWord(b) : a.Equals(b);
+}
+
 // The number operators' product and quotient taken inline (a sum takes a
 // few dozen of them): two present operands give the plain result, any other
 // case (an empty operand, a zero divisor) takes the operator itself.
@@ -189,9 +195,13 @@ class RunRates {
 // into KAW asked once per sum (nothing in a sum changes the rates), in an
 // open run once per run.
 class SumCurrencies {
+ public:
+  // A present value from one currency into another at their rates.
   static ZRNumber Between(const ZRNumber& v, double rateFrom, double rateTo) {
     return ZRNumber(v.GetRawValue() * rateFrom / rateTo);
   }
+
+ private:
   // A present value in KAW at the rate.
   [[gnu::always_inline]] static ZRNumber ToKAWAt(const ZRNumber& v, double rate) {
     return rate == 1.0 ? v : ZRNumber(v.GetRawValue() * rate);
@@ -228,6 +238,23 @@ class SumCurrencies {
       m_overflow = true;
     }
     return rate;
+  }
+  // A rate asked before under this sum's change stamp, taken as asking it
+  // would take it (kept in the same places, in the order told).
+  void Know(int index, double rate) {
+    for (int i = 0; i < m_count; ++i)
+      if (m_index[i] == index) return;
+    if (m_count < kKept) {
+      m_index[m_count] = index;
+      m_rate[m_count] = rate;
+      ++m_count;
+      if (static_cast<unsigned>(index) < static_cast<unsigned>(kByIndex)) {
+        m_byIndex[index] = rate;
+        m_byIndexKnown |= std::uint64_t{1} << index;
+      }
+    } else {
+      m_overflow = true;
+    }
   }
   // The rates asked so far, by currency index.
   int Count() const { return m_count; }
@@ -269,8 +296,10 @@ class SumCurrencies {
   unsigned long m_stamp;
   int m_count = 0;
   bool m_overflow = false;
-  int m_index[kKept] = {};
-  double m_rate[kKept] = {};
+  // Only the places below m_count are read: a sum asks a few rates, and
+  // clearing all of them with every sum cost more than the asks.
+  int m_index[kKept];
+  double m_rate[kKept];
   // The rates kept above by their index, for indexes below kByIndex: a
   // place is read only when its bit is set.
   static constexpr int kByIndex = 64;
@@ -577,13 +606,15 @@ class SumPlan {
     int rate;
   };
   // A key's value shared out into the currency at slot by a factor (step 10);
-  // rate is the place of c's rate.
+  // rate is the place of c's rate; sameCurrency: c is the slot's currency
+  // (the share is taken over unconverted).
   struct ShareStep {
     int index;
     int c;
     int slot;
     int factor;
     int rate;
+    bool sameCurrency;
   };
   struct Factor {
     ZRKostenart* parent;
@@ -638,6 +669,8 @@ class SumPlan {
       return KeyOf(nullptr, m_currencies[static_cast<std::size_t>(a)]) <
              KeyOf(nullptr, m_currencies[static_cast<std::size_t>(b)]);
     });
+    for (const int slot : m_sortedSlots)
+      m_sortedKeys.push_back(KeyOf(nullptr, m_currencies[static_cast<std::size_t>(slot)]));
     if (first < 0) return;
     for (int i = first; i < perCur.GetCount(); ++i) {
       const ZRLVKostenartKey& key = PairAt(perCur, i).key;
@@ -645,7 +678,7 @@ class SumPlan {
       if (SumCurrencies::IsNoCurrencyAt(c)) continue;
       for (std::size_t slot = 0; slot < m_currencies.size(); ++slot)
         if (const int f = FactorOf(key.GetParent(), m_currencies[slot], false); f >= 0)
-          m_shareSteps.push_back({i, c, static_cast<int>(slot), f, RatePlaceOf(c)});
+          m_shareSteps.push_back({i, c, static_cast<int>(slot), f, RatePlaceOf(c), c == m_currencies[slot]});
     }
   }
 
@@ -657,10 +690,28 @@ class SumPlan {
   const std::vector<int>& Currencies() const { return m_currencies; }
   // The places of the currencies in the order of their keys.
   const std::vector<int>& SortedSlots() const { return m_sortedSlots; }
+  // The keys of the currencies in that order.
+  const std::vector<ZRLVKostenartKey>& SortedKeys() const { return m_sortedKeys; }
   const std::vector<Factor>& Factors() const { return m_factors; }
   // The currencies whose rates the steps convert with: those of Currencies()
   // in their places, then the others the steps meet.
   const std::vector<int>& RateCurrencies() const { return m_rateCurrencies; }
+  // Their rates by place. The first sum of the plan under a change stamp of
+  // the currencies asks them (nothing in a sum changes them); the plan's
+  // later sums of the run under the same stamp take them as asked and tell
+  // their currencies, which then hold what asking would have left.
+  const double* Rates(SumCurrencies& cur) {
+    const std::size_t n = m_rateCurrencies.size();
+    if (m_ratesKnown && m_ratesStamp == cur.Stamp()) {
+      for (std::size_t j = 0; j < n; ++j) cur.Know(m_rateCurrencies[j], m_rates[j]);
+    } else {
+      m_rates.resize(n);
+      for (std::size_t j = 0; j < n; ++j) m_rates[j] = cur.Rate(m_rateCurrencies[j]);
+      m_ratesStamp = cur.Stamp();
+      m_ratesKnown = true;
+    }
+    return m_rates.data();
+  }
 
   // The keys of the shares in KAW of a sum by the plan without a fixed
   // price (its shares hold one pair per currency, in the order of
@@ -695,8 +746,10 @@ class SumPlan {
     const ZRLVCostMap::Pair* pairs = map.GetPairs().GetData();
     const ZRLVKostenartKey* kept = keys.data();
     // While every cost type has a number of its own, equal order words are
-    // equal keys.
+    // equal keys. Unrolled: the loop's own steps cost as much as the
+    // comparison of a word.
     if (ZRLVKostenartKey::OrderWordsDistinguish()) {
+#pragma GCC unroll 4
       for (std::size_t i = 0; i < n; ++i)
         if (!pairs[i].key.SameOrderWord(kept[i])) return false;
       return true;
@@ -735,7 +788,11 @@ class SumPlan {
   std::vector<ShareStep> m_shareSteps;
   std::vector<int> m_currencies;
   std::vector<int> m_sortedSlots;
+  std::vector<ZRLVKostenartKey> m_sortedKeys;
   std::vector<int> m_rateCurrencies;
+  std::vector<double> m_rates;
+  unsigned long m_ratesStamp = 0;
+  bool m_ratesKnown = false;
   std::vector<Factor> m_factors;
   bool m_kawKnown = false;
   bool m_kawAppends = false;
@@ -791,17 +848,12 @@ class RunPlans {
 // are those of the totals, each with a share from its total on (unless the
 // price is fixed). Sets every factor of the plan in f (step 8 sets them
 // before step 10 reads them) and, unless fixed, the share of every currency
-// of the plan in shareOf by its place; answers the sum in KAW.
+// of the plan in shareOf by its place; answers the sum in KAW. The rates
+// are those of the plan's RateCurrencies by their places (SumPlan::Rates).
 [[gnu::noinline]] ZRNumber SharesByPlan(const SumPlan& plan, const ZRLVCostMap& costs, const ZRLVCostMap& perCur,
-                                        bool hasFixed, SumCurrencies& cur, ZRNumber* f, ZRNumber* shareOf,
-                                        double* rates) {
-  // The rates of the plan's currencies, asked once here (nothing in a sum
-  // changes them): the steps read them by their places.
-  const std::vector<int>& rateCurrencies = plan.RateCurrencies();
-  for (std::size_t j = 0; j < rateCurrencies.size(); ++j) rates[j] = cur.Rate(rateCurrencies[j]);
+                                        bool hasFixed, ZRNumber* f, ZRNumber* shareOf, const double* rates) {
   const ZRLVCostMap::Pair* costPairs = costs.GetPairs().GetData();
   const ZRLVCostMap::Pair* pairs = perCur.GetPairs().GetData();
-  const int* currencies = plan.Currencies().data();
   ZRNumber sum2;
   for (const SumPlan::LeadStep& step : plan.LeadSteps()) {
     const ZRNumber v = pairs[step.index].value;
@@ -827,8 +879,7 @@ class RunPlans {
     sum2 = SumIgnoringEmpty(sum2, SumCurrencies::ToKAW(x, rates, step.rate));
     if (!hasFixed && !x.IsEmpty()) {
       ZRNumber& had = shareOf[step.slot];
-      had = SumIgnoringEmpty(
-          SumCurrencies::ToCurrency(x, step.c, currencies[step.slot], rates, step.rate, step.slot), had);
+      had = SumIgnoringEmpty(step.sameCurrency ? x : SumCurrencies::Between(x, rates[step.rate], rates[step.slot]), had);
     }
   }
   return sum2;
@@ -844,10 +895,11 @@ bool HoldsShares(const ZRLVCostMap& held, const ZRLVCostMap& shares) {
   if (n != shares.GetCount()) return false;
   const ZRLVCostMap::Pair* a = held.GetPairs().GetData();
   const ZRLVCostMap::Pair* b = shares.GetPairs().GetData();
+  const bool byWord = ZRLVKostenartKey::OrderWordsDistinguish();
   for (int i = 0; i < n; ++i) {
     const ZRExtendedNumber& x = a[i].value;
     const ZRExtendedNumber& y = b[i].value;
-    if (!a[i].key.Equals(b[i].key) || y.IsEmpty() ||
+    if (!SameKey(a[i].key, b[i].key, byWord) || y.IsEmpty() ||
         std::bit_cast<std::uint64_t>(x.GetRawValue()) != std::bit_cast<std::uint64_t>(y.GetRawValue()) ||
         x.ZRExtendedNumber::GetRawStatus() != y.ZRExtendedNumber::GetRawStatus())
       return false;
@@ -1069,19 +1121,22 @@ bool SharesInPlace(const SumPlan& plan, ZRLVCostMap* held, const ZRNumber* share
       static_cast<std::size_t>(held->GetCount()) != 2 * n)
     return false;
   const std::vector<ZRLVKostenartKey>& kawKeys = plan.KnownKawKeys();
+  const ZRLVKostenartKey* keys = plan.SortedKeys().data();
   const ZRLVCostMap::Pair* pairs = held->GetPairs().GetData();
-  ZRNumber inKAW[kFew];
+  const bool byWord = ZRLVKostenartKey::OrderWordsDistinguish();
+  // The shares in KAW as their numbers hold them (only the first n places
+  // are written and read).
+  double inKAW[kFew];
   for (std::size_t i = 0; i < n; ++i) {
     const int slot = slots[i];
-    if (!pairs[i].key.Equals(KeyOf(nullptr, plan.Currencies()[static_cast<std::size_t>(slot)])) ||
-        !pairs[n + i].key.Equals(kawKeys[i]))
-      return false;
-    inKAW[i] = SumCurrencies::ToKAW(shareOf[slot], rates, slot);
-    if (inKAW[i].IsEmpty()) return false;
+    if (!SameKey(pairs[i].key, keys[i], byWord) || !SameKey(pairs[n + i].key, kawKeys[i], byWord)) return false;
+    const ZRNumber k = SumCurrencies::ToKAW(shareOf[slot], rates, slot);
+    if (k.IsEmpty()) return false;
+    inKAW[i] = k.GetRawValue();
   }
   for (std::size_t i = 0; i < n; ++i) {
     held->GetValueAt(static_cast<int>(i)) = ZRExtendedNumber(shareOf[slots[i]]);
-    held->GetValueAt(static_cast<int>(n + i)) = ZRExtendedNumber(inKAW[i]);
+    held->GetValueAt(static_cast<int>(n + i)) = ZRExtendedNumber(ZRNumber::FromRaw(inKAW[i]));
   }
   return true;
 }
@@ -1164,7 +1219,6 @@ struct ZRLVCalculations::RunScope::Answers {
   // The factors and currency shares of the sum walking a plan (see SumPlan).
   std::vector<ZRNumber> planFactors;
   std::vector<ZRNumber> planShares;
-  std::vector<double> planRates;
   // The map the run's sums make their shares in (see SharesMap).
   ZRLVCostMap shares;
   bool sharesBusy = false;
@@ -1416,10 +1470,10 @@ ZRExtendedNumber ZRLVCalculations::CalcEKTSum(ZRLVLeistungsItem* item, int cat, 
     if (f.size() < plan->Factors().size()) f.resize(plan->Factors().size());
     std::vector<ZRNumber>& shareOf = run->m_answers->planShares;
     if (shareOf.size() < plan->Currencies().size()) shareOf.resize(plan->Currencies().size());
-    std::vector<double>& rates = run->m_answers->planRates;
-    if (rates.size() < plan->RateCurrencies().size()) rates.resize(plan->RateCurrencies().size());
-    sum2 = SharesByPlan(*plan, *costs, *perCur, hasFixed, cur, f.data(), shareOf.data(), rates.data());
-    sharesInPlace = !hasFixed && SharesInPlace(*plan, sharesMap.Held(), shareOf.data(), rates.data());
+    // The rates of the plan's currencies by their places (see SumPlan::Rates).
+    const double* rates = plan->Rates(cur);
+    sum2 = SharesByPlan(*plan, *costs, *perCur, hasFixed, f.data(), shareOf.data(), rates);
+    sharesInPlace = !hasFixed && SharesInPlace(*plan, sharesMap.Held(), shareOf.data(), rates);
   } else {
     // 7. The final sheet: its currencies and allocation factors.
     std::map<ZRKostenart*, int> mainTypes;

@@ -568,6 +568,12 @@ TEST_F(EKTSum, ARunAnswersEveryItemAsOutsideARunInWhateverTurnItemsAsk) {
       {"the second item with a fixed price", m_pos2,
        [&] { m_pos2->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(70), ZRString("CHF")), ZRString()); }},
       {"the second item again", m_pos2, [] {}},
+      {"the first item after the second", m_pos, [] {}},
+      {"the first item with other costs once more", m_pos, [&] { Costs().AddValue(lohn, ZRExtendedNumber(1e-6)); }},
+      {"the first item at another rate", m_pos,
+       [] { theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(kChfRate + 1e-7)); }},
+      {"the first item at the rate as before", m_pos,
+       [] { theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(kChfRate)); }},
   };
   struct Answer {
     std::uint64_t sum = 0;
