@@ -12,6 +12,7 @@
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcDiagnostics.h"
 #include "calc/ZRLVCalcKostenAnsatz.h"
+#include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "calc/ZRLVRunPass.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -85,6 +86,18 @@ PassSource& PassSourceOf(const ZRLVCalcPosItem* calc) {
   return g_passSources[static_cast<std::size_t>(at)];
 }
 
+// Whether calc is the item's calc item of the mode its LV is in (mode), what
+// item->GetCalculation(-1) == calc tells: a plain position's is read from its
+// holder as ZRLVPosItem::GetCalculation reads it, and only a holder without
+// one of the mode is left to GetCalculation (which makes it). The steps of a
+// full run ask this several times per position and type.
+bool IsCurrentCalcOf(ZRLVLeistungsItem* item, int mode, const ZRLVCalcItem* calc) {
+  if (&typeid(*item) == &typeid(ZRLVPosition) && mode >= 0)
+    if (const ZRLVCalcValuesOfLVItem* values = item->GetCalcValues())
+      if (const ZRLVCalcItem* current = values->GetAt(mode)) return current == calc;
+  return item->GetCalculation(-1) == calc;
+}
+
 // An internal position whose position belongs to a supplement not yet settled.
 bool InOpenSupplement(ZRLVItem* item) {
   auto* intern = Intern(item);
@@ -139,6 +152,22 @@ ZRLVKostenAnsatzRoot* ZRLVCalcPosItem::RealTree() const {
 }
 
 bool ZRLVCalcPosItem::IsSurcharge() const {
+  // A plain position that is no variant shows its own surcharge flag: its
+  // character (Z or A) is read in place, and the flag's definition asked only
+  // for such a character, which is what IsZuschlag reads through GetFlag.
+  // Every position's cost source asks it once per run.
+  if (m_item && &typeid(*m_item) == &typeid(ZRLVPosition)) {
+    const auto& p = static_cast<const ZRLVPosition&>(*m_item);
+    const char* flags = p.ZRLVLeistungsItem::GetFlagArray();
+    const auto own = [&p, flags](int id) {
+      const int index = id - ZRLVPosition::kFirstFlagId;
+      return index < 0 || index >= p.GetNumFlags() || !flags ? '\0' : flags[index];
+    };
+    if (own(22) != 'V') {
+      const char kind = own(6);
+      return (kind == 'Z' || kind == 'A') && p.GetFlagDefinition(6 - ZRLVPosition::kFirstFlagId);
+    }
+  }
   ZRLVLeistungsItem* s = Service(m_item);
   return s && s->IsZuschlag();
 }
@@ -227,7 +256,8 @@ ZRLV* ZRLVCalcPosItem::EarlierTypeLV(ZRLVCalculations* calc, ZRGLDItem* gld) con
   const PassSource& source = PassSourceOf(this);
   const bool plainRootKept =
       pass && source.calc == this && source.pass == pass && source.item == m_item && source.rootCalc;
-  if (pos->GetCalculation(-1) != this) {
+  const int mode = lv->GetCalculationMode();
+  if (!IsCurrentCalcOf(pos, mode, this)) {
     answer = nullptr;
   } else if (!plainRootKept) {
     // The estimate's tables are those of its calc item of the mode, whatever the quantity type.
@@ -236,7 +266,7 @@ ZRLV* ZRLVCalcPosItem::EarlierTypeLV(ZRLVCalculations* calc, ZRGLDItem* gld) con
   }
   // Kept for the pass's own LV.
   if (pass && run == korvel::runpass::Scope())
-    g_passEarlierType = {this, m_item, calc, pass, lv, lv->GetCalculationMode(), answer};
+    g_passEarlierType = {this, m_item, calc, pass, lv, mode, answer};
   return answer;
 }
 
@@ -279,10 +309,12 @@ void ZRLVCalcPosItem::CalcEKTSums(ZRLVCalculations* calc, unsigned char qt) {
   RunScope* run = earlierTypes ? RunScope::Of(own) : nullptr;
   RunScope::KeptPlainSum* kept = run ? &run->PlainSumKept() : nullptr;
   const unsigned long walks = RunScope::EstimateWalks();
-  if (kept && kept->OfEarlierType(this, calc, own->GetCalculationMode(), qt, walks) &&
-      !DiagnosticProblem() && s->GetCalculation(-1) == this) {
-    StoreValue(m_ektSums, qt, kept->sum);
-    return;
+  if (kept) {
+    const int mode = own->GetCalculationMode();
+    if (kept->OfEarlierType(this, calc, mode, qt, walks) && !DiagnosticProblem() && IsCurrentCalcOf(s, mode, this)) {
+      StoreValue(m_ektSums, qt, kept->sum);
+      return;
+    }
   }
   // A calc item whose cost table is its estimate's has the plain sum its
   // unit price's sum of this type made on its way, while no estimate is

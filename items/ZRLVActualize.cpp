@@ -126,6 +126,11 @@ static_assert(std::is_same_v<decltype(CostStepClass(&ZRLVPosition::CalcKosten)),
 static_assert(std::is_same_v<decltype(PriceStepClass(&ZRLVPosition::CalcEinheitsPreise)), ZRLVPosItem*>);
 static_assert(std::is_same_v<decltype(SumStepClass(&ZRLVPosition::CalcEKTSums)), ZRLVPosItem*>);
 static_assert(std::is_same_v<decltype(PriceStepClass(&ZRLVPosition::CalcGesamtPreise)), ZRLVPosItem*>);
+// The cost factor is the root's alone: a plain position keeps the service
+// item's, which does nothing, so that road does not call it.
+template <class C>
+C* FactorStepClass(void (C::*)(MengenTyp));
+static_assert(std::is_same_v<decltype(FactorStepClass(&ZRLVPosition::CalcFaktorKostenPlusZ)), ZRLVLeistungsItem*>);
 
 // The previous-value factor as it replaces the item's quantity: the factor for
 // kind 'M' (multiply), its reciprocal otherwise (0 for 0); empty when the
@@ -297,7 +302,7 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
             }
             CalcKASStunden(calcs, t, first, gld);
           }
-          if (*m == 0) CalcFaktorKostenPlusZ(t);
+          if (*m == 0 && !plain) CalcFaktorKostenPlusZ(t);
           if (itl) CalcValuesForITL(calcs, t);
           if (isPosition && lvType == 0 && specials && (t == 0 || t == 1))
             SetEVCalculated(!GetEinheitsPreis(1, t).IsEmpty() || !GetEinheitsPreisFixed().IsEmpty(), t);

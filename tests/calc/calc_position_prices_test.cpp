@@ -465,6 +465,40 @@ class OwnMapsCalc : public ZRLVCalcPosition {
 
 }  // namespace
 
+namespace {
+
+// A position's calc item that shows whether it takes its position for a surcharge position.
+class SurchargeCalc : public ZRLVCalcPosition {
+ public:
+  using ZRLVCalcPosition::ZRLVCalcPosition;
+  using ZRLVCalcPosItem::IsSurcharge;
+};
+
+}  // namespace
+
+TEST_F(PricedItems, ACalcItemTakesItsPositionForASurchargeWhenThePositionSaysSo) {
+  SurchargeCalc calc(m_pos2);
+  const auto surcharge = [](char c) { return c == 'Z' || c == 'A'; };
+  // The position's own flag, then the flag of a base the position is a variant of.
+  for (const char own : {'Z', 'A', 'E', ' '}) {
+    SCOPED_TRACE(testing::Message() << "own flag '" << own << "'");
+    ASSERT_EQ(m_pos2->SetFlag(6, own), 1);
+    EXPECT_EQ(m_pos2->IsZuschlag() != 0, surcharge(own));
+    EXPECT_EQ(calc.IsSurcharge(), surcharge(own));
+  }
+  ASSERT_EQ(m_pos2->SetFlag(6, 'Z'), 1);
+  ASSERT_EQ(m_pos->SetFlag(22, 'B'), 1);
+  ASSERT_EQ(m_pos2->SetFlag(22, 'V'), 1);
+  m_pos->SetVariantpos(m_pos2, 0);
+  m_pos2->SetBasispos(m_pos, 0);
+  for (const char base : {' ', 'E', 'A', 'Z'}) {
+    SCOPED_TRACE(testing::Message() << "flag of the base '" << base << "'");
+    ASSERT_EQ(m_pos->SetFlag(6, base), 1);
+    EXPECT_EQ(m_pos2->IsZuschlag() != 0, surcharge(base));
+    EXPECT_EQ(calc.IsSurcharge(), surcharge(base));
+  }
+}
+
 TEST_F(PricedItems, BothCostMapsAskedTogetherAreWhatEachGetterAnswersForEverySource) {
   m_lv->MustRecalc(m_lv, 5129, nullptr);
   ASSERT_NE(TreeOf(m_pos2), nullptr);
