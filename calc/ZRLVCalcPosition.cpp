@@ -37,13 +37,40 @@ ZRNumber Rounded(ZRNumber n, int decimals) {
   return n;
 }
 
+// ZRRefillInOrder for share tables. While every cost type has a number of
+// its own, equal order words are equal keys: a target holding the source's
+// keys in their order (mostly the table of the run before) is told so by
+// that cheaper test and takes the made values in place. Any other target,
+// or a made value that is empty, takes the general road, which makes every
+// value afresh.
+template <class Make>
+void RefillShares(ZRLVKostenTable& target, const ZRLVKostenTable& source, Make make) {
+  const int n = source.GetCount();
+  if (&target != &source && target.GetCount() == n && ZRLVKostenartKey::OrderWordsDistinguish()) {
+    const ZRLVKostenTable::Pair* p = source.GetPairs().GetData();
+    const ZRLVKostenTable::Pair* q = target.GetPairs().GetData();
+    int i = 0;
+    while (i < n && q[i].key.SameOrderWord(p[i].key)) ++i;
+    if (i == n) {
+      bool empty = false;
+      for (i = 0; i < n; ++i) {
+        ZRExtendedNumber& value = target.GetValueAt(i);
+        make(value, p[i].value);
+        empty |= value.IsEmpty();
+      }
+      if (!empty) return;
+    }
+  }
+  ZRRefillInOrder(target, source, make);
+}
+
 // Replaces a share map by a copy of the source, each value times the factor
 // (when one is given), without empty entries.
 void ReplaceShares(ZRLVKostenTable& target, const ZRLVKostenTable* source, const ZRNumber* factor) {
   if (source && source != &target) {
     // The source's pairs in their order, each times the factor.
     const ZRExtendedNumber f = factor ? ZRExtendedNumber(*factor) : ZRExtendedNumber();
-    ZRRefillInOrder(target, *source, [factor, &f](ZRExtendedNumber& value, const ZRExtendedNumber& v) {
+    RefillShares(target, *source, [factor, &f](ZRExtendedNumber& value, const ZRExtendedNumber& v) {
       value = v;
       if (factor) value *= f;
     });
@@ -290,10 +317,10 @@ RunScope::KeptTotalPrice::Reads TotalReads(unsigned char qt, const ZRLVSlotMap<Z
 
 // Whether what a plain position's total price reads for qt is what kept
 // holds (TotalReads, compared as it reads, with the unit price's currency
-// text). On return at is where the unit price's slot is, else the map's
-// size.
+// text; aaf: the item's AAF factor of qt). On return at is where the unit
+// price's slot is, else the map's size.
 [[gnu::always_inline]] inline bool SameTotalReads(const RunScope::KeptTotalPrice::Reads& kept,
-                                                  const ZRString& keptCurrency, ZRLVCalcPosition& item,
+                                                  const ZRString& keptCurrency, const ZRNumber& aaf,
                                                   unsigned char qt, const ZRLVSlotMap<ZRExtendedNumber>& eps,
                                                   const ZRLVSlotMap<ZRCurrencyNumber>& epsVTW,
                                                   const ZRNumber& quantity, std::size_t& at) {
@@ -306,7 +333,7 @@ RunScope::KeptTotalPrice::Reads TotalReads(unsigned char qt, const ZRLVSlotMap<Z
   if (kept.hasAmount &&
       (Bits(amount->second.GetValue()) != kept.amount || !korvel::SameText(amount->second.GetCurrency(), keptCurrency)))
     return false;
-  return Bits(item.ZRLVCalcItem::GetAAFFaktor(1, qt)) == kept.aaf;
+  return Bits(aaf) == kept.aaf;
 }
 
 ZRNumber ShareOf(ZRLVKostenTable* shares, const ZRString& currency) {
@@ -418,7 +445,7 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
     // Mostly the text of the position before: copied only when it differs.
     if (!korvel::SameText(kept->currency, it->second.GetCurrency())) kept->currency = it->second.GetCurrency();
   }
-  ZRRefillInOrder(kept->shares, *shares, [](ZRExtendedNumber& value, const ZRExtendedNumber& v) { value = v; });
+  RefillShares(kept->shares, *shares, [](ZRExtendedNumber& value, const ZRExtendedNumber& v) { value = v; });
   kept->valid = true;
 }
 
@@ -500,6 +527,11 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     if (!pos->ZRLVPosItem::GetUrsEp().IsEmpty()) return CalcUrsGesamtPreise(calc, qt, gld);
     if (m_rare) m_rare->ursGp.erase({1, qt});
   };
+  // ZRLVCalcItem::GetAAFFaktor(1, qt), read in place: nearly every item
+  // holds no AAF factor at all, which reads as 1.
+  auto ownAAF = [&]() __attribute__((always_inline)) {
+    return m_rare && !m_rare->aaf.empty() ? ZRLVCalcItem::GetAAFFaktor(1, qt) : ZRNumber(1);
+  };
   // Where the slot of qt lies in the item's price maps, once found (see
   // SlotNear).
   std::size_t at = SIZE_MAX;
@@ -511,8 +543,8 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
       if (keep->OfEarlierType(this, calc, lv->GetCalculationMode(), qt, 0) && keep->stamp == stamp &&
           !diagnostics.problem && !lv->HaveToCalculateValuesForITL() &&
           IsOwnCalcOfMode(*pos, *lv, this) &&
-          SameTotalReads(keep->reads, keep->amountCurrency, *this, qt, m_ep, m_epVTW, pos->GetMengeCalculation(qt),
-                         at)) {
+          SameTotalReads(keep->reads, keep->amountCurrency, ownAAF(), qt, m_ep, m_epVTW,
+                         pos->GetMengeCalculation(qt), at)) {
         const ZRLVKostenTable* s = TableOf(m_tables[EP_ANTEIL], 0);
         if (s == keep->shareSource && (!s || SameTable(keep->sourceBytes, *s))) {
           StoreTotals(m_gp, m_gpVTW, qt, keep->gp, keep->gpv, *keep->key, at);
@@ -592,7 +624,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   // factor read stays for the keeping below (nothing between writes it).
   ZRNumber aaf;
   auto ownInclAAFVTW = [&]() {
-    aaf = ZRLVCalcItem::GetAAFFaktor(1, qt);
+    aaf = ownAAF();
     const ZRNumber factor = aaf.IsEmpty() ? ZRNumber(1) : aaf;
     auto it = SlotNear(m_epVTW, qt, at);
     at = static_cast<std::size_t>(it - m_epVTW.begin());

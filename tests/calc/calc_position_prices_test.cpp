@@ -289,6 +289,40 @@ TEST_F(PricedItems, SharesAndUrsTotalFollowTheQuantityAndFactor) {
   EXPECT_EQ(calc->GetUrsGp(1, 0).GetStatus(), 8);
 }
 
+TEST_F(PricedItems, TheContractTotalTakesTheAwardFactorOfItsQuantityType) {
+  ZRLVCalcPosition* calc = CalcOf(m_pos2);
+  ZRLVCalculations* strategy = m_lv->GetLVCalculations();
+  m_pos2->SetKeyVTW("EUR");
+  calc->SetEinheitsPreis(1, 0, ZRExtendedNumber(4));
+  calc->CalcEinheitsPreiseVTW(strategy, 0, nullptr);
+  calc->CalcGesamtPreise(strategy, 0, nullptr);
+  EXPECT_EQ(calc->GetGesamtPreisVTW(1, 0).GetValue(), ZRNumber(12));  // 4 x quantity 3
+  calc->SetAAFFaktor(1, 0, ZRNumber(1.5));
+  calc->SetAAFFaktor(1, 1, ZRNumber(3));
+  calc->CalcGesamtPreise(strategy, 0, nullptr);
+  EXPECT_EQ(calc->GetGesamtPreisVTW(1, 0).GetValue(), ZRNumber(18));  // 4 x 1.5 x 3
+}
+
+TEST_F(PricedItems, TotalSharesOfAQuantityGoneHoldNoPairWhereTheRunBeforeLeftSome) {
+  // The total step makes its shares in the table the step before left, with
+  // the same keys: shares made empty by a quantity gone leave no pair.
+  ZRLVCalcPosition* calc = CalcOf(m_pos2);
+  ZRLVCalculations* strategy = m_lv->GetLVCalculations();
+  ZRLVKostenTable shares;
+  shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, "EUR"), ZRExtendedNumber(4));
+  shares.SetAt(ZRLVKostenartKey(nullptr, nullptr, "CHF"), ZRExtendedNumber(2.5));
+  calc->SetEinheitsPreisAnteil(&shares, 1, 0);
+  calc->SetEinheitsPreis(1, 0, ZRExtendedNumber(6.5));
+  calc->CalcGesamtPreise(strategy, 0, nullptr);
+  ASSERT_NE(calc->GetGesamtPreisAnteil(1, 0), nullptr);
+  ASSERT_EQ(calc->GetGesamtPreisAnteil(1, 0)->GetCount(), 2);
+  m_pos2->SetMenge(0, ZRNumber(), 0);
+  calc->CalcGesamtPreise(strategy, 0, nullptr);
+  ZRLVKostenTable* after = calc->GetGesamtPreisAnteil(1, 0);
+  EXPECT_TRUE(after == nullptr || after->GetCount() == 0);
+  EXPECT_TRUE(calc->GetGesamtPreis(1, 0).IsEmpty());
+}
+
 TEST_F(PricedItems, UnitPriceShareOfACostTypeIsRaisedByItsAllocation) {
   m_lohn->SetZuschlag(ZRNumber(10));
   m_lv->MustRecalc(m_lv, 5129, nullptr);
