@@ -810,8 +810,11 @@ bool ZRLVCalcGroup::TakePricesOfEarlierType(ZRLVCalculations* calcs, unsigned ch
     if (s.gpvKept) {
       // The total was made from the kept one and keys of the pass: the same
       // kept total gives the same.
-      const ZRCurrencyNumber kept = calc->ZRLVCalcItem::GetGesamtPreisVTW(1, qt);
-      if (Bits(kept.GetValue()) != s.gpvKeptBits || !(kept.GetCurrency() == s.gpvKeptCurrency)) return false;
+      // None kept reads as the empty number without a code.
+      const ZRCurrencyNumber* kept = calc->StoredGesamtPreisVTW(1, qt);
+      if (kept ? Bits(kept->GetValue()) != s.gpvKeptBits || !(kept->GetCurrency() == s.gpvKeptCurrency)
+               : Bits(ZRNumber()) != s.gpvKeptBits || !s.gpvKeptCurrency.IsEmpty())
+        return false;
     } else {
       if (!walk) walk.emplace(NewPriceWalk(key));
       const ZRCurrencyNumber gpv = PositionGesamtPreisVTW(*calc, p, group, *walk, qt);

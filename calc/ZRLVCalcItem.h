@@ -303,6 +303,14 @@ class ZRLVCalcItem {
   virtual ZRCurrencyNumber GetGesamtPreisVTW(int category, unsigned char qt) const {
     return CurrencyValue(m_gpVTW, category, qt);
   }
+  // The stored contract-currency total of (category, qt) in place (null when
+  // none is stored; ZRLVCalcItem::GetGesamtPreisVTW answers the empty number
+  // then): a group's price steps read it for every child position and type,
+  // without a copy of its code.
+  const ZRCurrencyNumber* StoredGesamtPreisVTW(int category, unsigned char qt) const {
+    auto it = m_gpVTW.find({category, qt});
+    return it == m_gpVTW.end() ? nullptr : &it->second;
+  }
   virtual void SetEinheitsPreisVTW(int category, unsigned char qt, const ZRCurrencyNumber& v) { m_epVTW[{category, qt}] = v; }
   void SetGesamtPreisVTW(int category, unsigned char qt, const ZRCurrencyNumber& v) { m_gpVTW[{category, qt}] = v; }
   // Plain numbers: the unit price with award factors, the hours per unit and
