@@ -365,13 +365,15 @@ void ZRLVCalcPosItem::CalcKosten(ZRLVCalculations* calc, unsigned char qt, int x
     // An item valued by its own estimate answers the estimate's maps
     // (GetKosten): tables of its own would only be made to stay empty, ten
     // per position over the quantity types. Ones an earlier source left are
-    // emptied as the cycle would.
-    for (TableKind kind : {KOSTEN, KOSTEN_PRO_CURRENCY}) {
-      // Such an item mostly never made one: nothing to look for.
-      if (m_tables[kind].empty()) continue;
-      if (ZRLVKostenTable* own = Find(kind, 1, qt)) {
-        StartCycle(*own);
-        EndCycle(*own);
+    // emptied as the cycle would. Such an item mostly never made one:
+    // nothing to look for, which both kinds tell in place.
+    if (!m_tables[KOSTEN].empty() || !m_tables[KOSTEN_PRO_CURRENCY].empty()) [[unlikely]] {
+      for (TableKind kind : {KOSTEN, KOSTEN_PRO_CURRENCY}) {
+        if (m_tables[kind].empty()) continue;
+        if (ZRLVKostenTable* own = Find(kind, 1, qt)) {
+          StartCycle(*own);
+          EndCycle(*own);
+        }
       }
     }
     if (calc) CalcKostenKASTree(calc, qt, x, y);
