@@ -32,6 +32,13 @@ int Decimals(const ZRNumber& n, int fallback) {
   return n.IsEmpty() ? fallback : static_cast<int>(std::lround(n.GetRawValue()));
 }
 
+// a * b (operator*, i.e. ZRNumber::MultiplyInto) made in place: the total
+// step makes several products per position and quantity type.
+[[gnu::always_inline]] inline ZRNumber Times(const ZRNumber& a, const ZRNumber& b) {
+  if (a.IsEmpty() || b.IsEmpty()) return ZRNumber::s_empty;
+  return ZRNumber::FromRaw(a.GetRawValue() * b.GetRawValue());
+}
+
 ZRNumber Rounded(ZRNumber n, int decimals) {
   if (!n.IsEmpty()) n.Round(decimals);
   return n;
@@ -573,11 +580,13 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     }
     return itemFactor;
   };
+  // Whether the LV is an order LV, asked once for the roads below.
+  const bool orderLV = lv && lv->IsAuftragsLV();
   // GetEinheitsPreisInclAAF(1, qt), read here in place for a plain position
   // whose calc item is exactly this class outside order LVs: the fixed unit
   // price in KAW, else the unit price, times the item's factor unless 1.
   auto inclAAF = [&]() {
-    if (!lv || lv->IsAuftragsLV() || &typeid(*this) != &typeid(ZRLVCalcPosition) ||
+    if (!lv || orderLV || &typeid(*this) != &typeid(ZRLVCalcPosition) ||
         &typeid(*pos) != &typeid(ZRLVPosition))
       return GetEinheitsPreisInclAAF(1, qt);
     const ZRNumber& own = factorOfItem();
@@ -590,7 +599,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
       at = static_cast<std::size_t>(held - m_ep.begin());
       e = held != m_ep.end() ? held->second : ZRExtendedNumber();
     }
-    if (!(f == ZRNumber(1))) e = e * f;
+    if (!(f == ZRNumber(1))) e = Times(e, f);
     return e;
   };
   ZRNumber v = inclAAF();
@@ -629,7 +638,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     auto it = SlotNear(m_epVTW, qt, at);
     at = static_cast<std::size_t>(it - m_epVTW.begin());
     const ZRCurrencyNumber* stored = it != m_epVTW.end() && !it->second.GetValue().IsEmpty() ? &it->second : nullptr;
-    ZRNumber value = (stored ? stored->GetValue() : ZRNumber()) * factor;
+    ZRNumber value = Times(stored ? stored->GetValue() : ZRNumber(), factor);
     if (value.IsEmpty()) return value;
     const ZRString& code = stored->GetCurrency().IsEmpty() ? key : stored->GetCurrency();
     const ZRNumber decimals = unitDecimals(code);
@@ -672,13 +681,13 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   } else {
     quantity = pos->GetMengeCalculation(qt);
   }
-  if (lv->IsAuftragsLV() && qt == 5 && !quantity.IsEmpty() && lv->GetCalculationMode() == 0) {
+  if (orderLV && qt == 5 && !quantity.IsEmpty() && lv->GetCalculationMode() == 0) {
     const ZRNumber k = pos->GetNuLeKoeffizient();
     if (!k.IsEmpty()) quantity = quantity * k;
   }
-  ZRNumber gp = v * quantity;
+  ZRNumber gp = Times(v, quantity);
   const ZRNumber cv = Rounded(quantity, pos->IsZuschlag() ? 4 : lv->GetDecimalsMenge());
-  ZRNumber gpv = w * cv;
+  ZRNumber gpv = Times(w, cv);
 
   ZRNumber f;
   if (gld) {
@@ -701,9 +710,9 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   ZRLVKostenTable* made = nullptr;
   if (s) {
     ZRNumber factor = quantity;
-    if (!f.IsEmpty()) factor = factor * f;
+    if (!f.IsEmpty()) factor = Times(factor, f);
     const ZRNumber& own = factorOfItem();
-    if (!own.IsEmpty()) factor = factor * own;
+    if (!own.IsEmpty()) factor = Times(factor, own);
     // The source is a unit-price share table (this item's of quantity type
     // 0 or the variant's), never the total-price table written, and tables
     // keep their addresses while others are made.
@@ -717,7 +726,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   // Kept for a later type when every value came from this item's own tables
   // (no variant, no order LV, no values over time), with no problem noted
   // and no currency changed meanwhile.
-  if (!keep || !kept || !ownW || variants || lv->IsAuftragsLV() || itl || diagnostics.problem ||
+  if (!keep || !kept || !ownW || variants || orderLV || itl || diagnostics.problem ||
       stamp != korvel::currency::ChangeStamp())
     return;
   const ZRString* currency = nullptr;
