@@ -429,6 +429,12 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
     ZRLVCalcItem* target = nullptr;
     std::optional<ZRLVChildCostTargets> tables;
     std::vector<CostStep>* steps = nullptr;
+    // The kind code and cost mask of the last child position that asked
+    // them: under the base strategy the mask follows from the code alone,
+    // and children of one kind mostly follow each other.
+    bool codeNoted = false;
+    ZRString lastCode;
+    long lastMask = 0;
     ZRLVCalcItem* Target();
     ZRLVChildCostTargets& Tables(ZRLVCalcItem* t, int category, unsigned char qt) {
       if (!tables || !tables->Holds(t, category, qt)) tables.emplace(t, category, qt);

@@ -1109,7 +1109,19 @@ void ZRLVCalcGroup::AddPositionKostenOf(ZRLVLeistungsItem* p, ZRLVCalculations* 
   if (!SupplementCounts(p, 1, qt)) return;
   ZRLVLeistungsItem* group = walk.group;
   if (!group) return;
-  const long mask = calcs->GetSummationRelationKosten(GetSummationPosArtsString(p), p, qt);
+  // The walk runs only under a kind whose cost mask is the base strategy's
+  // lookup by the code (KeepsBaseCostMask), so a child with the code of the
+  // one before takes its mask.
+  const ZRString code = GetSummationPosArtsString(p);
+  long mask;
+  if (walk.codeNoted && code == walk.lastCode) {
+    mask = walk.lastMask;
+  } else {
+    mask = calcs->GetSummationRelationKosten(code, p, qt);
+    walk.lastCode = code;
+    walk.lastMask = mask;
+    walk.codeNoted = true;
+  }
   // The base strategy's CalcCostWithChild, with the group's calc item and
   // its tables of the category held by the walk.
   ForEachCategoryOf(mask, [&](int c) {

@@ -326,6 +326,8 @@ class ZRSmallHash {
           static_cast<Arith&>(mine[3].value) = Arith::FromRaw(r3);
           return;
         }
+        PairsByRule<Arith>(mine, theirs, x, onRun);
+        return;
       }
       for (int k = 0; k < 4; ++k) onRun(mine[k].value, theirs[k].value);
     };
@@ -581,6 +583,29 @@ class ZRSmallHash {
       if (i == count) break;
     }
     m_lastHit = lower - 1;
+  }
+
+  // The four pairs of AddAllScaled's run whose sums are not all finite,
+  // pair by pair on the values as they were: a finite sum is what
+  // AddProduct stores, and an empty value here with a finite product becomes
+  // that product, as the empty number plus the scaled copy does (a group's
+  // tables start a run with their keys and empty values, so its first
+  // child's pairs all come here); anything else takes the rule. Out of line,
+  // so that the run's loop keeps its registers.
+  template <class Arith, class OnRun>
+  [[gnu::noinline]] static void PairsByRule(Pair* mine, const Pair* theirs, double x, OnRun& onRun) {
+    for (int k = 0; k < 4; ++k) {
+      Arith& m = static_cast<Arith&>(mine[k].value);
+      const double p = theirs[k].value.GetRawValue() * x;
+      const double r = m.GetRawValue() + p;
+      if (std::isfinite(r)) {
+        m = Arith::FromRaw(r);
+      } else if (m.IsEmpty() && std::isfinite(p)) {
+        m = Arith::FromRaw(p);
+      } else {
+        onRun(mine[k].value, theirs[k].value);
+      }
+    }
   }
 
   // Bisection over lo .. hi: (index, true) on a hit, else (insertion index, false).

@@ -170,6 +170,9 @@ TEST(SmallHashScaledMerge, ARunOfTheSameKeysGivesEachPairsOwnSum) {
       {{1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, e, 4, 5, 6, 7, 8}, 2},     // an empty value in the third place
       {{1, big, 3, big, 5, 6, 7, 8}, {1, 1, 1, 1, 1, 1, 1, 1}, 1},  // the four together too large
       {{1, 2, 3, 4, 5, e, 7, 8}, {1, 1, 1, 1, 1, 1, 1, 1}, 1},      // an empty value here in the second four
+      {{e, e, e, e, e}, {10, -0.0, 0.0, 40, 50}, 0.5},              // every value here empty
+      {{e, e, 3, e}, {e, 20, 30, 40}, 2},                           // empty here and there in one four
+      {{e, big, 3, 4}, {1, 0.5, e, 1}, -1},                         // empty here among large and empty
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(&c - cases));
