@@ -599,7 +599,8 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
       at = static_cast<std::size_t>(held - m_ep.begin());
       e = held != m_ep.end() ? held->second : ZRExtendedNumber();
     }
-    if (!(f == ZRNumber(1))) e = Times(e, f);
+    // f is never empty here: equal to 1 is its value being 1, told in place.
+    if (f.GetRawValue() != 1.0) e = Times(e, f);
     return e;
   };
   ZRNumber v = inclAAF();
@@ -642,7 +643,8 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     if (value.IsEmpty()) return value;
     const ZRString& code = stored->GetCurrency().IsEmpty() ? key : stored->GetCurrency();
     const ZRNumber decimals = unitDecimals(code);
-    value.Round(decimals.IsValid() ? static_cast<int>(decimals.GetRawValue()) : 0);
+    // IsValid in place: a finite value.
+    value.Round(std::isfinite(decimals.GetRawValue()) ? static_cast<int>(decimals.GetRawValue()) : 0);
     return value;
   };
   const bool plain = &typeid(*pos) == &typeid(ZRLVPosition) && &typeid(*this) == &typeid(ZRLVCalcPosition);
@@ -731,8 +733,10 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     return;
   const ZRString* currency = nullptr;
   keep->reads = TotalReads(qt, m_ep, m_epVTW, aaf, quantity, &currency, at);
+  // Mostly the text the position before kept: compared in place, copied
+  // only when it differs.
   if (!currency) keep->amountCurrency.clear();
-  else if (keep->amountCurrency != *currency) keep->amountCurrency = *currency;
+  else if (!korvel::SameText(keep->amountCurrency, *currency)) keep->amountCurrency = *currency;
   keep->shareSource = s;
   if (s) {
     KeepBytes(keep->sourceBytes, *s);
