@@ -115,6 +115,24 @@ int ZRLV::GetUmlageClass(ZRLVLeistungsItem* item) {
   // to compare it. A variant's flags are its base's either way (FlagChar).
   if (item && &typeid(*item) == &typeid(ZRLVPosition)) {
     const auto* position = static_cast<const ZRLVPosition*>(item);
+    // One that is no variant reads its own three characters straight from its
+    // array; a character counts only under its flag's definition, as the
+    // getters read it, which is asked only when the character would count. A
+    // variant's flags are its base's, found by the getters below.
+    constexpr int first = ZRLVPosition::kFirstFlagId;
+    const char* flags = position->ZRLVLeistungsItem::GetFlagArray();
+    const int count = position->GetNumFlags();
+    if (flags && 22 - first < count && flags[22 - first] != 'V') {
+      auto own = [position, flags, count](int id, char a, char b) {
+        const int index = id - first;
+        return index >= 0 && index < count && (flags[index] == a || flags[index] == b) &&
+               position->GetFlagDefinition(index);
+      };
+      // GetFlag answers 1 for a stored '1' and for a stored byte 1 alike.
+      if (own(10, '1', '\x01') || own(0, 'S', 'S')) return 0;
+      if (GetAngebot()) return -1;
+      return own(1, 'M', 'E') ? 2 : 1;
+    }
     if (position->ZRLVPosition::GetFlag(10) == 1 || position->FlagChar(0) == 'S') return 0;
     if (GetAngebot()) return -1;
     const char need = position->FlagChar(1);

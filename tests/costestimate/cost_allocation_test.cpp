@@ -280,6 +280,20 @@ TEST_F(Allocation, ItemsOfOneClassShareTheirSurcharges) {
   EXPECT_EQ(m_lv->GetUmlageClass(nullptr), 0);
 }
 
+TEST_F(Allocation, AStoredByteOneMakesAPositionSurchargeFree) {
+  // A loaded flag text is taken without checks: the surcharge-free flag reads
+  // 1 for the byte 1 as for the character '1', and the class follows it.
+  std::string flags = m_pos->GetFlagArray();
+  ASSERT_GT(flags.size(), 22u);
+  flags[10] = '\x01';
+  ASSERT_TRUE(m_pos->SetFlagArray(ZRString(flags.data(), static_cast<int>(flags.size()))));
+  ASSERT_EQ(m_pos->GetFlag(10), 1);
+  EXPECT_EQ(m_lv->GetUmlageClass(m_pos), 0);
+  flags[10] = '0';
+  ASSERT_TRUE(m_pos->SetFlagArray(ZRString(flags.data(), static_cast<int>(flags.size()))));
+  EXPECT_EQ(m_lv->GetUmlageClass(m_pos), 1);
+}
+
 TEST_F(Allocation, AnOpenRunAnswersEachClassWithItsOwnSurcharge) {
   TakeSheet({ZRLVUmlage(m_lohn, ZRNumber(10), ZRNumber(12))});
   m_pos2->SetPositionsArt2("M");
