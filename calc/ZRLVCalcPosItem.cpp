@@ -495,9 +495,15 @@ void ZRLVCalcPosItem::CostTables(ZRLVCalcItem* calc, int c, unsigned char qt, ZR
   ZRLVKostenAnsatzRoot* root = self->RealTree();
   if (&typeid(*root) == &typeid(ZRLVKostenAnsatzRoot)) {
     // Both maps are the current mode's calc item's (as either getter answers
-    // them): it is looked up once.
+    // them): it is looked up once, as CurrentCalc looks it up, with the LV
+    // found once for the lookup and the pass's keeping.
     if (everyType) *everyType = true;
-    if (ZRLVCalcKostenAnsatzRoot* current = root->CurrentCalc()) {
+    ZRLV* lv = root->ZRLVKostenAnsatzRoot::GetLv(0);
+    ZRLVCalcValuesOfLVItem* holder = root->GetCalcArraySmartPtr();
+    const int mode = lv && holder ? lv->GetCalculationMode() : -1;
+    if (ZRLVCalcKostenAnsatzRoot* current =
+            lv && holder ? ExactOrCast<ZRLVCalcKostenAnsatzRoot, ZRLVCalcKostenAnsatzRoot>(holder->GetAt(mode))
+                         : nullptr) {
       costs = current->GetKosten(1, 0);
       perCurrency = current->GetKostenProCurrency(1, 0);
       // The source was kept just now when the pass keeps it at all; a plain
@@ -506,11 +512,9 @@ void ZRLVCalcPosItem::CostTables(ZRLVCalcItem* calc, int c, unsigned char qt, ZR
       PassSource& kept = PassSourceOf(self);
       if (pass && kept.calc == self && kept.pass == pass && kept.item == self->m_item &&
           &typeid(*self->m_item) == &typeid(ZRLVPosition)) {
-        if (ZRLV* lv = root->GetLv(0)) {
-          kept.rootLV = lv;
-          kept.rootMode = lv->GetCalculationMode();
-          kept.rootCalc = current;
-        }
+        kept.rootLV = lv;
+        kept.rootMode = mode;
+        kept.rootCalc = current;
       }
     }
     return;
