@@ -205,25 +205,39 @@ void ZRLVCalcGroup::CalcGesamtPreise(ZRLVCalculations* calcs, unsigned char qt, 
   if (!group) return;
   const bool f47 = group->GetFlag(47) != 0;
   const bool f48 = group->GetFlag(48) != 0;
-  const ZRCurrencyNumber disc = group->GetDiscountAmt();
-  const ZRCurrencyNumber total = group->GetTotalSUM();
+  // The discount and the fixed total sum are read only under flag 47 or 48,
+  // the flags that take them; most groups have neither.
+  ZRCurrencyNumber disc, total;
+  ZRNumber totalKAW, discKAW;
+  ZRCurrencyNumber totalVTW;
+  if (f47 || f48) {
+    disc = group->GetDiscountAmt();
+    total = group->GetTotalSUM();
+    totalKAW = Cur().ConvertToKAW(total).GetValue();
+    const ZRString key = group->GetKeyVTW();
+    totalVTW = key.IsEmpty() ? Cur().ConvertToVTW(total) : Cur().ConvertToCurrency(total, key);
+    discKAW = Cur().ConvertToKAW(disc).GetValue();
+  }
   const bool discUsable = !disc.IsEmpty() && !Near(disc);
 
-  ZRNumber a = Faktor(false, 1, qt);
-  ZRNumber b = Faktor(true, 1, qt);
+  // Without flag 47 or 48 both factors are the group's own factor (as
+  // Faktor answers them), read once.
+  ZRNumber a, b;
   if (!f47 && !f48) {
+    a = ZRNumber(group->GetFaktor());
     if (a.IsEmpty()) a = ZRNumber(1);
-    if (b.IsEmpty()) b = ZRNumber(1);
+    b = a;
+  } else {
+    a = Faktor(false, 1, qt);
+    b = Faktor(true, 1, qt);
   }
-  const ZRNumber ep256 = GetEinheitsPreis(kFixed, qt);
+  // The 0x100 parts matter only to a factor other than 1.
+  ZRNumber ep256;
+  if (!IsOne(a)) ep256 = GetEinheitsPreis(kFixed, qt);
   const bool has256 = !ep256.IsEmpty();
-  const ZRCurrencyNumber epv256 = GetEinheitsPreisVTW(kFixed, qt);
+  ZRCurrencyNumber epv256;
+  if (!IsOne(b)) epv256 = GetEinheitsPreisVTW(kFixed, qt);
   const bool hasV256 = !epv256.IsEmpty();
-
-  const ZRNumber totalKAW = Cur().ConvertToKAW(total).GetValue();
-  const ZRString key = group->GetKeyVTW();
-  const ZRCurrencyNumber totalVTW = key.IsEmpty() ? Cur().ConvertToVTW(total) : Cur().ConvertToCurrency(total, key);
-  const ZRNumber discKAW = Cur().ConvertToKAW(disc).GetValue();
 
   // A category that holds neither price sum nor total of qt, and takes no
   // fixed total sum, is left as it is: most categories are such. A calc
