@@ -250,10 +250,7 @@ ZRLVItem* ZRLVItem::GetParentRef() {
 // ---------------------------------------------------------------------------
 // breakdown structure and node interface
 
-ZRGLDItem* ZRLVItem::GetGLDItem() const {
-  ZRGLDItem* item = m_rare->gldItem;
-  return item && item->IsActive() ? item : nullptr;
-}
+ZRGLDItem* ZRLVItem::ActiveGLDItem(ZRGLDItem* item) { return item->IsActive() ? item : nullptr; }
 
 int ZRLVItem::IsVirtualGLDContainerItem() const {
   ZRGLDItem* g = GetGLDItem();

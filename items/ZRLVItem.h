@@ -137,7 +137,11 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
 
   // ---- breakdown structure -----------------------------------------------------
   // The GLD item, only while its GLD is the active one.
-  virtual ZRGLDItem* GetGLDItem() const;
+  // Most items stand in no breakdown: their answer is a read in place.
+  virtual ZRGLDItem* GetGLDItem() const {
+    ZRGLDItem* item = m_rare->gldItem;
+    return item ? ActiveGLDItem(item) : nullptr;
+  }
   virtual int IsGLDReferenced() const { return GetGLDItem() != nullptr ? 1 : 0; }
   virtual void SetGLDItem(ZRGLDItem* item) {
     if (m_rare.Exists() || item) m_rare.Edit().gldItem = item;
@@ -578,6 +582,8 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
     m_filterWord = (m_filterWord & ~mask) | ((value << shift) & mask);
   }
   int SignedBits(int shift) const { return SignExtend4((m_filterWord >> shift) & 0xFu); }
+  // The item while its GLD is the active one, else null (GetGLDItem's rarer half).
+  static ZRGLDItem* ActiveGLDItem(ZRGLDItem* item);
 
   // What few items have: the GLD item (only items of a breakdown structure)
   // and the memory figure of the per-interval values (only after it was

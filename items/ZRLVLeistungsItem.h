@@ -80,6 +80,8 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // ---- LV ------------------------------------------------------------------------
   long GetLvType() const;
   void SetLVCache(ZRLV* lv) { m_lvCache = lv; }
+  // The LV kept by GetLv (null while none is kept).
+  ZRLV* GetLVCache() const { return m_lvCache; }
 
   // ---- flags (index into the item's own array) -------------------------------------
   virtual void InitializeFlagArray();

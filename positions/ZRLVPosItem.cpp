@@ -618,7 +618,11 @@ namespace {
 
 ZRLVCalcItem* ZRLVPosItem::GetCalculation(int mode) {
   if (mode == -1) {
-    ZRLV* lv = GetLv(0);
+    // A plain position answers GetLv from the LV it keeps once it keeps one:
+    // that is read here in place of the virtual call. Other kinds may answer
+    // their LV otherwise and are asked.
+    ZRLV* lv = &typeid(*this) == &typeid(ZRLVPosition) ? GetLVCache() : nullptr;
+    if (!lv) lv = GetLv(0);
     if (!lv) return nullptr;
     mode = lv->GetCalculationMode();
   }

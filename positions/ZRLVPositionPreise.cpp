@@ -274,7 +274,9 @@ ZRNumber ZRLVPosition::GetMengeCalculation(unsigned char type) {
           return CopiedQuantity(LVMengeRef());
         break;
       case 1: {
-        ZRLV* lv = GetLv(0);
+        // A plain position's GetLv answers the LV it keeps, once it keeps one.
+        ZRLV* lv = GetLVCache();
+        if (!lv) lv = GetLv(0);
         if (lv && lv->IsVorwertLV()) return ZRNumber();
         return CopiedQuantity(VAMengeRef());
       }

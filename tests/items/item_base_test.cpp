@@ -232,6 +232,30 @@ TEST(ItemCopyTest, GldItemAndMemoryFigureFollowTheCopyRules) {
   gldB.SetActive(false);
 }
 
+// An item answers its GLD item only while that item is active; one without
+// a GLD item answers none. The qualified call (as the cost walk makes it)
+// answers the same as the virtual one.
+TEST(ItemCopyTest, GldItemIsAnsweredOnlyWhileActive) {
+  korvel::test::SetItemResourceStrings();
+  ZRGLDPosItem gld;
+  struct Case {
+    bool attach;
+    bool active;
+    bool answered;
+  };
+  for (const Case c : {Case{false, true, false}, Case{true, false, false}, Case{true, true, true}}) {
+    SCOPED_TRACE(testing::Message() << "attach=" << c.attach << " active=" << c.active);
+    ZRLVItem item;
+    if (c.attach) item.SetGLDItem(&gld);
+    gld.SetActive(c.active);
+    const ZRLVItem& asked = item;
+    EXPECT_EQ(asked.GetGLDItem(), c.answered ? &gld : nullptr);
+    EXPECT_EQ(asked.ZRLVItem::GetGLDItem(), asked.GetGLDItem());
+    EXPECT_EQ(asked.IsGLDReferenced(), c.answered ? 1 : 0);
+  }
+  gld.SetActive(false);
+}
+
 TEST(ItemCopyTest, CopyLetsGoOfTheCalcHolderDeletingItOnTheLastReference) {
   korvel::test::SetItemResourceStrings();
   ZRLVItem source, target, other;
