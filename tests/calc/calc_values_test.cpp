@@ -229,6 +229,15 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
   auto* root = dynamic_cast<ZRLVKostenAnsatzRoot*>(m_pos2->GetRealKostenAnsatzTree());
   ASSERT_NE(root, nullptr);
   std::vector<ZRLVKostenAnsatzItem*> lines{first};
+  // A line at the root of the foreman's type with the walk's factor 1.1.
+  auto rootLine = [&](double quantity, double rate, const char* currency) {
+    ZRLVKostenAnsatzItem* line = Line(root, m_polier);
+    line->SetMenge(ZRNumber(quantity), 0);
+    line->SetAnsatz(ZRCurrencyNumber(ZRNumber(rate), currency), 0);
+    line->SetFaktorType('F');
+    line->SetFaktor(ZRFormulaNumber(ZRNumber(1.1)));
+    lines.push_back(line);
+  };
   for (size_t i = 1; i < c.currencies.size(); ++i) {
     ZRLVKostenAnsatzItem* line = Line(c.subLines ? first : root, types[c.typesFalling ? 2 - i % 3 : i % 3]);
     line->SetMenge(ZRNumber(1.5 + static_cast<double>(i)), 0);
@@ -239,14 +248,7 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
     lines[i]->SetFaktorType('F');
     lines[i]->SetFaktor(ZRFormulaNumber(ZRNumber(1.1)));
   }
-  if (c.backAtTheRoot) {
-    ZRLVKostenAnsatzItem* line = Line(root, m_polier);
-    line->SetMenge(ZRNumber(3.75), 0);
-    line->SetAnsatz(ZRCurrencyNumber(ZRNumber(8.25), "EUR"), 0);
-    line->SetFaktorType('F');
-    line->SetFaktor(ZRFormulaNumber(ZRNumber(1.1)));
-    lines.push_back(line);
-  }
+  if (c.backAtTheRoot) rootLine(3.75, 8.25, "EUR");
   ZRLVKostenAnsatzItem* last = lines.back();
   switch (c.last) {
     case Last::Plain: break;
@@ -343,15 +345,7 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
         case Between::Nothing: break;
         case Between::LastLineGoes: goes = lines.back(); break;
         case Between::FirstLineGoes: goes = lines.front(); break;
-        case Between::LineComes: {
-          ZRLVKostenAnsatzItem* line = Line(root, m_polier);
-          line->SetMenge(ZRNumber(2.25), 0);
-          line->SetAnsatz(ZRCurrencyNumber(ZRNumber(7.5), "CHF"), 0);
-          line->SetFaktorType('F');
-          line->SetFaktor(ZRFormulaNumber(ZRNumber(1.1)));
-          lines.push_back(line);
-          break;
-        }
+        case Between::LineComes: rootLine(2.25, 7.5, "CHF"); break;
         case Between::AwardFactorChanges: m_lv->vergabeFaktor[m_nu] = ZRNumber(1.25); break;
       }
       if (goes) {
