@@ -230,8 +230,8 @@ void EnterCost(ZRLVKostenAnsatzItem* line, const ZRLVKostenartKey& key, ZRLVCost
 // in its parent's node (parts are its key's), the walk is over a quantity
 // type other than 9 and spreads nothing over intervals (d: the distributed
 // per-currency map the walk hands on). Every other line, and every line that
-// would leave the common road anywhere (own: its GetLeafValues; an empty
-// factor with a formula, a zero performance factor, a run not open,
+// would leave the common road anywhere (own: its GetLeafValues, answered
+// only for finite numbers; a zero performance factor, a run not open,
 // diagnostics, a line without parent cost type or whose two currencies are
 // one), is answered false with nothing changed but what lookups keeps: it
 // takes ValueOf and EnterCost.

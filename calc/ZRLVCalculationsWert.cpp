@@ -653,17 +653,16 @@ namespace {
   // Every check comes before the first change, in ValueOf's order where a
   // check asks more than the line. What is asked once per node, walk or
   // currency is asked off the line's own road.
-  if (own.quantity.IsEmpty() || own.rate.IsEmpty() || line->GetPositionRef()) return false;
+  // The line's numbers are finite (see GetLeafValues).
+  if (line->GetPositionRef()) return false;
   if (lookups.leafNode != parentNode && !EnterLeafNode(line, parentNode, d, lookups)) return false;
   RunScope* const run = static_cast<RunScope*>(lookups.leafRun);
   ZRKostenart* const p = parts.parent;
   if (!run || !p) return false;
   LineLookups::Currency* kept = lookups.Find(*own.currency);
   if (!kept) return false;
-  ZRNumber f = own.faktor;
+  const ZRNumber f = own.faktor;
   const unsigned char t = own.faktorType;
-  if (own.faktorHasFormula && f.IsEmpty()) return false;
-  if (f.IsEmpty()) f = ZRNumber(1);
   if (t != ZRLVKostenAnsatzItem::FAKTOR_F && f.IsZero()) return false;
 
   const double rateToKAW = kept->rateKnown && kept->stamp == lookups.leafStamp

@@ -235,30 +235,33 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // What the calculation reads of a line the caller knows to have no
   // children, as GetMengeValue, GetOwnAnsatz, GetFaktorValue, GetFaktorType
   // and GetKostenArt answer it, read in place in one step: answered only
-  // where quantity, rate and factor are the line's own, its cost type is
-  // known and the line has no rare part (so no recipe and the ATF 1), else
-  // false with nothing read.
+  // where quantity, rate and factor are the line's own finite numbers, its
+  // cost type is known and the line has no rare part (so no recipe and the
+  // ATF 1), else false with nothing read. A line with an empty or infinite
+  // number is valued by the full road (it is rare, and an empty quantity or
+  // rate ends there at once), so the numbers answered need no empty case.
+  // Every member is set where the answer is true, and read only then.
   struct LeafValues {
     ZRNumber quantity;
     ZRNumber rate;
-    const ZRString* currency = nullptr;
+    const ZRString* currency;
     ZRNumber faktor;
-    bool faktorHasFormula = false;
-    unsigned char faktorType = FAKTOR_NONE;
-    ZRKostenart* kostenart = nullptr;
+    unsigned char faktorType;
+    ZRKostenart* kostenart;
   };
   [[gnu::always_inline]] bool GetLeafValues(LeafValues& out) const {
     if (!m_kostenart || m_extras.Exists()) return false;
-    if ((m_menge.IsEmpty() && !m_menge.HasFormula()) || (m_ansatz.IsEmpty() && !m_ansatz.HasFormula()) ||
-        (m_faktor.IsEmpty() && !m_faktor.HasFormula()))
-      return false;
-    // As a copy of a formula number holds it: an infinite value becomes the empty number.
-    auto copied = [](const ZRNumber& v) { return std::isfinite(v.GetRawValue()) ? v : ZRNumber(); };
-    out.quantity = copied(m_menge);
-    out.rate = copied(m_ansatz.GetValue());
+    const ZRNumber& rate = m_ansatz.GetValue();
+    // The difference of a number with itself is 0 when it is finite, not a
+    // number when it is infinite or empty: one test for the three.
+    const double none = (m_menge.GetRawValue() - m_menge.GetRawValue()) +
+                        (rate.GetRawValue() - rate.GetRawValue()) +
+                        (m_faktor.GetRawValue() - m_faktor.GetRawValue());
+    if (none != 0.0) return false;
+    out.quantity = m_menge;
+    out.rate = rate;
     out.currency = &m_ansatz.GetCurrency();
-    out.faktor = copied(m_faktor);
-    out.faktorHasFormula = m_faktor.HasFormula();
+    out.faktor = m_faktor;
     out.faktorType = m_faktorType != FAKTOR_NONE ? m_faktorType : m_kostenart->IsFaktor() ? FAKTOR_F : FAKTOR_L;
     out.kostenart = m_kostenart;
     return true;

@@ -176,6 +176,7 @@ TEST_P(CalcWertCases, ValueAndEntries) {
 }
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInfinity = std::numeric_limits<double>::infinity();
 // The position's award factor for the cost type (the offer LV's, 1.5) applies.
 INSTANTIATE_TEST_SUITE_P(Factors, CalcWertCases,
                          ::testing::Values(WertCase{"F2", 'F', 2, 90, true}, WertCase{"L4", 'L', 4, 11.25, true},
@@ -198,7 +199,7 @@ class AwardPosition : public ZRLVPosition {
 // (a key no line reaches any more leaves the maps), and in the run after.
 // The last line of a case differs from the others as its kind tells.
 enum class Last { Plain, PerformanceFactor, ZeroPerformanceFactor, TypeOfTheCostType, FactorOfTheCostType,
-                  OtherMultiplicity, NoQuantity };
+                  OtherMultiplicity, NoQuantity, InfiniteQuantity, InfiniteRate, InfiniteFactor };
 enum class Between { Nothing, LastLineGoes, FirstLineGoes, LineComes, AwardFactorChanges };
 struct WalkCase {
   const char* name;
@@ -267,6 +268,11 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
       break;
     case Last::OtherMultiplicity: last->SetATF(ZRNumber(2)); break;
     case Last::NoQuantity: last->SetMenge(ZRNumber(), 0); break;
+    case Last::InfiniteQuantity: last->SetMenge(ZRNumber(kInfinity), 0); break;
+    case Last::InfiniteRate:
+      last->SetAnsatz(ZRCurrencyNumber(ZRNumber(kInfinity), last->GetAnsatz().GetCurrency()), 0);
+      break;
+    case Last::InfiniteFactor: last->SetFaktor(ZRFormulaNumber(ZRNumber(kInfinity))); break;
   }
   if (c.ownPositionRef) {
     auto* award = new AwardPosition;
@@ -382,6 +388,9 @@ INSTANTIATE_TEST_SUITE_P(
                                Last::FactorOfTheCostType},
                       WalkCase{"OtherMultiplicity", {"EUR", "CHF", "EUR", "CHF"}, false, false, Last::OtherMultiplicity},
                       WalkCase{"NoQuantity", {"EUR", "CHF", "EUR", "CHF"}, false, false, Last::NoQuantity},
+                      WalkCase{"InfiniteQuantity", {"EUR", "CHF", "EUR"}, false, false, Last::InfiniteQuantity},
+                      WalkCase{"InfiniteRate", {"EUR", "CHF", "CHF"}, false, false, Last::InfiniteRate},
+                      WalkCase{"InfiniteFactor", {"EUR", "CHF", "EUR"}, false, false, Last::InfiniteFactor},
                       WalkCase{"LastLineGoes", {"CHF", "CHF", "CHF"}, false, false, Last::Plain, Between::LastLineGoes},
                       WalkCase{"FirstLineGoes", {"CHF", "CHF", "CHF"}, false, false, Last::Plain,
                                Between::FirstLineGoes},
