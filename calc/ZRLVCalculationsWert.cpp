@@ -39,6 +39,16 @@ void Spread(ZRLVDistributionMap& d, const ZRLVKostenartKey& key, const ZRNumber&
   ZRLVPeriodMap::AddScaled(ZRLVCalculations::InnerMap(d, key), dist.GetWeights(), value, dist.GetTotal());
 }
 
+// The operators themselves for the rare cases below, handed the operands'
+// values: the operands' own places are not handed out, so the callers' numbers
+// can stay in registers.
+[[gnu::noinline]] ZRNumber ProductByOperator(double a, double b) {
+  return ZRNumber::FromRaw(a) * ZRNumber::FromRaw(b);
+}
+[[gnu::noinline]] ZRNumber QuotientByOperator(double a, double b) {
+  return ZRNumber::FromRaw(a) / ZRNumber::FromRaw(b);
+}
+
 // The number operators' product and quotient taken inline (a line takes six
 // of them): two present operands give the plain result, any other case (an
 // empty operand, a zero divisor) takes the operator itself.
@@ -47,7 +57,7 @@ void Spread(ZRLVDistributionMap& d, const ZRLVKostenartKey& key, const ZRNumber&
 [[gnu::always_inline]] inline ZRNumber Product(const ZRNumber& a, const ZRNumber& b) {
   const double p = a.GetRawValue() * b.GetRawValue();
   if (p == p) [[likely]] return ZRNumber::FromRaw(p);
-  if (a.IsEmpty() || b.IsEmpty()) return a * b;
+  if (a.IsEmpty() || b.IsEmpty()) return ProductByOperator(a.GetRawValue(), b.GetRawValue());
   return ZRNumber::FromRaw(p);
 }
 [[gnu::always_inline]] inline ZRNumber Quotient(const ZRNumber& a, const ZRNumber& b) {
@@ -55,7 +65,7 @@ void Spread(ZRLVDistributionMap& d, const ZRLVKostenartKey& key, const ZRNumber&
     const double q = a.GetRawValue() / b.GetRawValue();
     if (q == q) return ZRNumber::FromRaw(q);
   }
-  if (a.IsEmpty() || b.IsEmpty() || b.GetRawValue() == 0.0) return a / b;
+  if (a.IsEmpty() || b.IsEmpty() || b.GetRawValue() == 0.0) return QuotientByOperator(a.GetRawValue(), b.GetRawValue());
   return ZRNumber::FromRaw(a.GetRawValue() / b.GetRawValue());
 }
 
@@ -80,6 +90,9 @@ long DistributionKind(const ZRKostenart* k) { return k && k->IsWh() ? 2 : 1; }
   to = ZRNumber::FromRaw(r);
 }
 
+// operator+= of a number given by its value (see ProductByOperator).
+[[gnu::noinline]] void AddByOperator(ZRNumber& to, double x) { to += ZRNumber::FromRaw(x); }
+
 // AddInto that counts the additions that found the value empty (filled),
 // as long as the sum is finite; answers false where it was not (the value
 // then is as AddInto leaves it, and may be empty).
@@ -89,7 +102,7 @@ long DistributionKind(const ZRKostenart* k) { return k && k->IsWh() ? 2 : 1; }
   const bool wasEmpty = m != m;
   const double r = wasEmpty ? x : m + x;
   if (!std::isfinite(r)) [[unlikely]] {
-    to += number;
+    AddByOperator(to, x);
     return false;
   }
   to = ZRNumber::FromRaw(r);
@@ -596,7 +609,7 @@ using RunScope = ZRLVCalculations::RunScope;
 // places FollowPlaces finds (answering true), else nothing changed. Off the
 // line's road, and never asked by the walk that makes the maps.
 [[gnu::noinline]] bool FollowAndAdd(ZRLVKostenAnsatzItem* line, ZRKostenart* k, ZRKostenart* p, int c1, int c2,
-                                    const ZRNumber& v1, const ZRNumber& v2, const ZRNumber& stored,
+                                    const ZRNumber v1, const ZRNumber v2, const ZRNumber stored,
                                     const ZRLVKostenartKey& lineKey, ZRLVCostMap& c, ZRLVCostMap& costs,
                                     Places* places) {
   std::uint8_t* const at = places->kept + places->next;
@@ -609,7 +622,7 @@ using RunScope = ZRLVCalculations::RunScope;
 // (see there) and EnterCost's, each searched behind the one before (and
 // first at its place of the walk before).
 [[gnu::noinline]] void AddOneByOne(ZRLVKostenAnsatzItem* line, ZRKostenart* k, ZRKostenart* p, int c1, int c2,
-                                   const ZRNumber& v1, const ZRNumber& v2, const ZRNumber& stored, bool enters,
+                                   const ZRNumber v1, const ZRNumber v2, const ZRNumber stored, bool enters,
                                    const ZRLVKostenartKey& lineKey, ZRLVCostMap& c, ZRLVCostMap& costs,
                                    Places* places) {
   const ZRExtendedNumber n1(v1), n2(v2);
@@ -701,8 +714,9 @@ namespace {
   const int* order = ZRLVKostenartKey::OrderData();
   const bool rateFirst = order[ci] < order[ui];
   const int c1 = rateFirst ? ci : ui, c2 = rateFirst ? ui : ci;
-  const ZRNumber& v1 = rateFirst ? v : w;
-  const ZRNumber& v2 = rateFirst ? w : v;
+  // By value, as the helpers below take them: no place of a number is handed out.
+  const ZRNumber v1 = rateFirst ? v : w;
+  const ZRNumber v2 = rateFirst ? w : v;
   // The value kept times the ATF 1 (the line has no rare part) is the value
   // itself, which the line answers again.
   const ZRNumber stored = w.IsEmpty() ? ZRNumber() : w;
