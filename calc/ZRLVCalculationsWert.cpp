@@ -90,24 +90,31 @@ long DistributionKind(const ZRKostenart* k) { return k && k->IsWh() ? 2 : 1; }
   to = ZRNumber::FromRaw(r);
 }
 
-// operator+= of a number given by its value (see ProductByOperator).
-[[gnu::noinline]] void AddByOperator(ZRNumber& to, double x) { to += ZRNumber::FromRaw(x); }
+using korvel::calcline::Places;
+
+// operator+= of a number given by its value (see ProductByOperator) for an
+// addition of FillInto whose sum is not finite: the walk's pairs are then
+// not all told by its counts (others).
+[[gnu::noinline]] void AddNotFinite(ZRNumber& to, double x, Places* places) {
+  to += ZRNumber::FromRaw(x);
+  places->others = true;
+}
 
 // AddInto that counts the additions that found the value empty (filled),
-// as long as the sum is finite; answers false where it was not (the value
-// then is as AddInto leaves it, and may be empty).
-[[gnu::always_inline]] inline bool FillInto(ZRNumber& to, const ZRNumber& number, std::size_t& filled) {
+// as long as the sum is finite; where it is not, the value is as AddInto
+// leaves it (it may be empty) and the walk's places note others.
+[[gnu::always_inline]] inline void FillInto(ZRNumber& to, const ZRNumber& number, std::size_t& filled,
+                                            Places* places) {
   const double m = to.GetRawValue();
   const double x = number.GetRawValue();
   const bool wasEmpty = m != m;
   const double r = wasEmpty ? x : m + x;
   if (!std::isfinite(r)) [[unlikely]] {
-    AddByOperator(to, x);
-    return false;
+    AddNotFinite(to, x, places);
+    return;
   }
   to = ZRNumber::FromRaw(r);
   filled += wasEmpty;
-  return true;
 }
 
 // AddValue with the search starting at lower, for keys entered in
@@ -150,8 +157,6 @@ int AddFrom(ZRLVCostMap& c, int lower, const ZRLVKostenartKey& key, const ZRExte
   c.InsertAt(lower, ZRLVCostMap::Pair(key, number));
   return lower + 1;
 }
-
-using korvel::calcline::Places;
 
 // SetWert of a leaf line of the common road (which has no rare part, so it
 // is kept in place; the setter itself otherwise).
@@ -550,13 +555,15 @@ using RunScope = ZRLVCalculations::RunScope;
                                                ZRLVCostMap& costs, Places* places) {
   ZRLVCostMap::Pair* const into = const_cast<ZRLVCostMap::Pair*>(c.GetPairs().GetData());
   std::size_t& filled = places->filledPerCurrency;
-  const bool finite = FillInto(into[at[0]].value, v1, filled) & FillInto(into[at[1]].value, v2, filled) &
-                      FillInto(into[at[2]].value, v1, filled) & FillInto(into[at[3]].value, v2, filled) &
-                      FillInto(into[at[4]].value, v1, filled) & FillInto(into[at[5]].value, v2, filled);
+  FillInto(into[at[0]].value, v1, filled, places);
+  FillInto(into[at[1]].value, v2, filled, places);
+  FillInto(into[at[2]].value, v1, filled, places);
+  FillInto(into[at[3]].value, v2, filled, places);
+  FillInto(into[at[4]].value, v1, filled, places);
+  FillInto(into[at[5]].value, v2, filled, places);
   StoreLeafWert(line, stored);
-  const bool enteredFinite =
-      FillInto(const_cast<ZRLVCostMap::Pair*>(costs.GetPairs().GetData())[at[6]].value, stored, places->filledCosts);
-  if (!finite || !enteredFinite) [[unlikely]] places->others = true;
+  FillInto(const_cast<ZRLVCostMap::Pair*>(costs.GetPairs().GetData())[at[6]].value, stored, places->filledCosts,
+           places);
   places->next += 7;
   places->inPlace += 7;
 }
