@@ -591,6 +591,8 @@ using RunScope = ZRLVCalculations::RunScope;
   std::uint8_t found[7];
   int from = 0;
   int moved = 0;
+  // Unrolled: each key is then made where it is looked for, without an array of keys.
+#pragma GCC unroll 6
   for (int j = 0; j < 6; ++j) {
     if (at[j] == Places::kNone) return false;
     int i = at[j] + moved > from ? at[j] + moved : from;
