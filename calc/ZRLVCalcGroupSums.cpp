@@ -1105,8 +1105,12 @@ void ZRLVCalcGroup::AddPositionKostenOf(ZRLVLeistungsItem* p, ZRLVCalculations* 
   // Neither the supplement filter of the costs nor the mask of a kind that
   // adds a child's costs as the base strategy does asks the quantity type
   // (see KeepsBaseCostMask): the steps write down only what a category of
-  // the mask found.
-  if (!SupplementCounts(p, 1, qt)) return;
+  // the mask found. A plain position without supplement (most children)
+  // counts: its supplement is read in place, as the price walk reads it.
+  const bool plainPosition = &typeid(*p) == &typeid(ZRLVPosition);
+  if (!(plainPosition && !static_cast<ZRLVPosition*>(p)->ZRLVPosition::GetNachtragItem()) &&
+      !SupplementCounts(p, 1, qt))
+    return;
   ZRLVLeistungsItem* group = walk.group;
   if (!group) return;
   // The walk runs only under a kind whose cost mask is the base strategy's

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <typeinfo>
 
 #include "breakdown/ZRGLD.h"
 #include "breakdown/ZRGLDItem.h"
@@ -103,7 +104,10 @@ void ZRLVCalcGroup::AddChildCostsFrom(ZRLVCalculations* calcs, ZRLVLeistungsItem
     seen->costs = costs;
     seen->perCurrency = perCur;
   }
-  if (child->IsLVItemGroup()) {
+  // A group's walk adds mostly plain positions: known by their type's
+  // address, they are positions and no group without asking.
+  const bool plainPosition = &typeid(*child) == &typeid(ZRLVPosition);
+  if (!plainPosition && child->IsLVItemGroup()) {
     if (seen && seen->look) return;
     ZRLVCalcGroup::AddChildGroupCosts(child, source, parent, target, tables, childCat, parentCat, qt, *costs, perCur);
     return;
@@ -111,10 +115,10 @@ void ZRLVCalcGroup::AddChildCostsFrom(ZRLVCalculations* calcs, ZRLVLeistungsItem
   ZRLV* lv = child->GetLv(0);
   const bool itl = lv && lv->HaveToCalculateValuesForITL();
 
-  if (!child->IsLVItemPosItem()) return;
+  if (!plainPosition && !child->IsLVItemPosItem()) return;
   auto* posItem = static_cast<ZRLVPosItem*>(child);
   ZRNumber factor = posItem->GetMengeWithGLDAufteilung(qt, gldItem);
-  const bool position = child->IsLVItemPosition();
+  const bool position = plainPosition || child->IsLVItemPosition();
   if (seen) {
     seen->factorBits = std::bit_cast<std::uint64_t>(factor.GetRawValue());
     seen->plainPosition = position && !itl;

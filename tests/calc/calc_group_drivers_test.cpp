@@ -525,6 +525,23 @@ TEST_F(GroupDriversInTheRun, GroupsAndTheLvTakeTheirSumsFromTheDrivers) {
   EXPECT_DOUBLE_EQ(Raw(m_group->GetEKTSum(1, 0)), Raw(ekt));
 }
 
+// In calculation mode 0 a child position whose supplement is not settled
+// yet brings no costs into its group; a settled one brings them.
+TEST_F(GroupDriversInTheRun, OnlyASettledSupplementBringsItsPositionsCostsIntoTheGroup) {
+  ZRLVNachtragItem supplement;
+  for (const bool settled : {false, true}) {
+    SCOPED_TRACE(settled);
+    supplement.SetStatus(settled ? ZRLVNachtragItem::STATUS_SETTLED : 0x100);
+    m_pos2->SetNachtragItem(&supplement);
+    m_lv->MustRecalc(m_lv, 5129, nullptr);
+    m_pos2->SetNachtragItem(nullptr);
+    const ZRNumber own = ZRNumber(2) * Of(m_pos->GetKosten(1, 0), m_nu);
+    const ZRNumber want = settled ? ZRNumber(3 * 7) + own : own;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(Raw(Of(m_group->GetKosten(1, 0), m_nu))),
+              std::bit_cast<std::uint64_t>(Raw(want)));
+  }
+}
+
 TEST_F(GroupDriversInTheRun, EktSumsOfEveryCategoryAreTheStrategysSumsAndDropStaleOnes) {
   m_lv->MustRecalc(m_lv, 5129, nullptr);
   ZRLVCalculations* calcs = m_lv->GetLVCalculations();
