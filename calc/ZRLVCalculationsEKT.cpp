@@ -96,15 +96,26 @@ class RunMainTypes {
   return byWord ? a.SameOrderWord(b) : a.Equals(b);
 }
 
+// The operators themselves for the rare cases below, handed the operands'
+// values: were the operands' own places handed to the operators, a sum's
+// loops would keep their numbers in memory, with a store before each step.
+[[gnu::noinline]] ZRNumber ProductByOperator(double a, double b) {
+  return ZRNumber::FromRaw(a) * ZRNumber::FromRaw(b);
+}
+[[gnu::noinline]] ZRNumber QuotientByOperator(double a, double b) {
+  return ZRNumber::FromRaw(a) / ZRNumber::FromRaw(b);
+}
+
 // The number operators' product and quotient taken inline (a sum takes a
 // few dozen of them): two present operands give the plain result, any other
 // case (an empty operand, a zero divisor) takes the operator itself.
 [[gnu::always_inline]] inline ZRNumber Times(const ZRNumber& a, const ZRNumber& b) {
-  if (a.IsEmpty() || b.IsEmpty()) return a * b;
+  if (a.IsEmpty() || b.IsEmpty()) return ProductByOperator(a.GetRawValue(), b.GetRawValue());
   return ZRNumber::FromRaw(a.GetRawValue() * b.GetRawValue());
 }
 [[gnu::always_inline]] inline ZRNumber Over(const ZRNumber& a, const ZRNumber& b) {
-  if (a.IsEmpty() || b.IsEmpty() || b.GetRawValue() == 0.0) return a / b;
+  if (a.IsEmpty() || b.IsEmpty() || b.GetRawValue() == 0.0)
+    return QuotientByOperator(a.GetRawValue(), b.GetRawValue());
   return ZRNumber::FromRaw(a.GetRawValue() / b.GetRawValue());
 }
 
