@@ -22,6 +22,7 @@
 
 #include "calc/ZRLVCalcDiagnostics.h"
 #include "calc/ZRLVCalculations.h"
+#include "calc/ZRLVNumberOperators.h"
 #include "costestimate/ZRLVKostenartKey.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
@@ -96,15 +97,8 @@ class RunMainTypes {
   return byWord ? a.SameOrderWord(b) : a.Equals(b);
 }
 
-// The operators themselves for the rare cases below, handed the operands'
-// values: were the operands' own places handed to the operators, a sum's
-// loops would keep their numbers in memory, with a store before each step.
-[[gnu::noinline]] ZRNumber ProductByOperator(double a, double b) {
-  return ZRNumber::FromRaw(a) * ZRNumber::FromRaw(b);
-}
-[[gnu::noinline]] ZRNumber QuotientByOperator(double a, double b) {
-  return ZRNumber::FromRaw(a) / ZRNumber::FromRaw(b);
-}
+using korvel::numbers::ProductByOperator;
+using korvel::numbers::QuotientByOperator;
 
 // The number operators' product and quotient taken inline (a sum takes a
 // few dozen of them): two present operands give the plain result, any other

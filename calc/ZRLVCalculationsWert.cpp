@@ -4,6 +4,7 @@
 #include "calc/ZRLVCalcDiagnostics.h"
 #include "calc/ZRLVCalcLineSteps.h"
 #include "calc/ZRLVCalculations.h"
+#include "calc/ZRLVNumberOperators.h"
 #include "calc/ZRLVRunPass.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "costestimate/ZRLVKostenartKey.h"
@@ -28,6 +29,13 @@
 
 bool ZRLVCalculations::m_calcEinheitsPreisActive = false;
 
+ZRNumber korvel::numbers::ProductByOperator(double a, double b) {
+  return ZRNumber::FromRaw(a) * ZRNumber::FromRaw(b);
+}
+ZRNumber korvel::numbers::QuotientByOperator(double a, double b) {
+  return ZRNumber::FromRaw(a) / ZRNumber::FromRaw(b);
+}
+
 namespace {
 
 const ZRString kTraceOpen("_1_");
@@ -39,15 +47,8 @@ void Spread(ZRLVDistributionMap& d, const ZRLVKostenartKey& key, const ZRNumber&
   ZRLVPeriodMap::AddScaled(ZRLVCalculations::InnerMap(d, key), dist.GetWeights(), value, dist.GetTotal());
 }
 
-// The operators themselves for the rare cases below, handed the operands'
-// values: the operands' own places are not handed out, so the callers' numbers
-// can stay in registers.
-[[gnu::noinline]] ZRNumber ProductByOperator(double a, double b) {
-  return ZRNumber::FromRaw(a) * ZRNumber::FromRaw(b);
-}
-[[gnu::noinline]] ZRNumber QuotientByOperator(double a, double b) {
-  return ZRNumber::FromRaw(a) / ZRNumber::FromRaw(b);
-}
+using korvel::numbers::ProductByOperator;
+using korvel::numbers::QuotientByOperator;
 
 // The number operators' product and quotient taken inline (a line takes six
 // of them): two present operands give the plain result, any other case (an
