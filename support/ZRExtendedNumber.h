@@ -16,6 +16,9 @@ inline constexpr std::uint8_t ZRStatusReferenced = 4;  // a referenced value
 inline constexpr std::uint8_t ZRStatusDefault = 16;    // set by the constructors and ResetStatus
 
 // A ZRNumber with a status byte: every ZRNumber operation acts on the value.
+// No virtual member: the value and its status are all it holds (16 bytes), so
+// the cost maps that hold one per key stay small. A formula number answers its
+// own status (ZRFormulaExtendedNumber::GetStatus) through its own type.
 class ZRExtendedNumber : public ZRNumber {
  public:
   ZRExtendedNumber() = default;
@@ -32,7 +35,6 @@ class ZRExtendedNumber : public ZRNumber {
   }
   ZRExtendedNumber& operator=(int value) { return *this = ZRNumber(value); }
   ZRExtendedNumber& operator=(double value) { return *this = ZRNumber(value); }
-  virtual ~ZRExtendedNumber() = default;
 
   // Value, and the status through SetStatus with the source's raw status.
   void Assign(const ZRExtendedNumber& other) {
@@ -42,14 +44,16 @@ class ZRExtendedNumber : public ZRNumber {
   // The double becomes the value as it is (no empty conversion); status unchanged.
   void SetValue(double value) { ZRNumber::operator=(ZRNumber::s_empty.ValueOr(value)); }
 
-  virtual void SetStatus(std::uint8_t status) { m_status = status; }
-  virtual std::uint8_t GetStatus() const { return IsEmpty() ? ZRStatusEmpty : m_status; }
-  virtual std::uint8_t GetRawStatus() const { return m_status; }
-  virtual void ResetStatus() { m_status = ZRStatusDefault; }
+  void SetStatus(std::uint8_t status) { m_status = status; }
+  std::uint8_t GetStatus() const { return IsEmpty() ? ZRStatusEmpty : m_status; }
+  std::uint8_t GetRawStatus() const { return m_status; }
+  void ResetStatus() { m_status = ZRStatusDefault; }
 
  private:
   std::uint8_t m_status = ZRStatusDefault;
 };
+
+static_assert(sizeof(ZRExtendedNumber) == 2 * sizeof(double), "an extended number is its value and its status");
 
 // A currency number with a status byte.
 class ZRExtendedCurrencyNumber : public ZRCurrencyNumber {

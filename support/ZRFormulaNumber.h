@@ -165,7 +165,7 @@ class ZRFormulaExtendedNumber : public ZRExtendedNumber, public ZRFormulaCarrier
       : ZRExtendedNumber(), ZRFormulaCarrier() {
     *this = other;
   }
-  ~ZRFormulaExtendedNumber() override = default;
+  virtual ~ZRFormulaExtendedNumber() = default;
 
   ZRFormulaExtendedNumber& operator=(const ZRNumber& value);          // status stays
   ZRFormulaExtendedNumber& operator=(int value) { return *this = ZRNumber(value); }
@@ -174,7 +174,9 @@ class ZRFormulaExtendedNumber : public ZRExtendedNumber, public ZRFormulaCarrier
   ZRFormulaExtendedNumber& operator=(const ZRFormulaNumber& value);   // status stays
   ZRFormulaExtendedNumber& operator=(const ZRFormulaExtendedNumber& other);
 
-  std::uint8_t GetStatus() const override;
+  // Hides the plain status getter: 2 while the value is empty and a formula
+  // is there.
+  std::uint8_t GetStatus() const;
 
   using ZRExtendedNumber::SetValue;  // the raw double
   void SetValue(const ZRNumber& value, bool clearFormula = false);
