@@ -17,8 +17,9 @@ inline constexpr std::uint8_t ZRStatusDefault = 16;    // set by the constructor
 
 // A ZRNumber with a status byte: every ZRNumber operation acts on the value.
 // No virtual member: the value and its status are all it holds (16 bytes), so
-// the cost maps that hold one per key stay small. A formula number answers its
-// own status (ZRFormulaExtendedNumber::GetStatus) through its own type.
+// the cost maps that hold one per key stay small. A formula number still
+// answers its own status through a reference to this base: its base knows it
+// is one (see m_formula).
 class ZRExtendedNumber : public ZRNumber {
  public:
   ZRExtendedNumber() = default;
@@ -26,8 +27,12 @@ class ZRExtendedNumber : public ZRNumber {
   ZRExtendedNumber(int value) : ZRNumber(value) {}
   ZRExtendedNumber(double value) : ZRNumber(value) {}  // NaN and -1e19 give empty
   // Value and the source's raw status.
-  ZRExtendedNumber(const ZRExtendedNumber& other) = default;
-  ZRExtendedNumber& operator=(const ZRExtendedNumber& other) = default;
+  ZRExtendedNumber(const ZRExtendedNumber& other) : ZRNumber(other), m_status(other.m_status) {}
+  ZRExtendedNumber& operator=(const ZRExtendedNumber& other) {
+    ZRNumber::operator=(other);
+    m_status = other.m_status;
+    return *this;
+  }
   // Value only; the status stays.
   ZRExtendedNumber& operator=(const ZRNumber& value) {
     ZRNumber::operator=(value);
@@ -45,12 +50,26 @@ class ZRExtendedNumber : public ZRNumber {
   void SetValue(double value) { ZRNumber::operator=(ZRNumber::s_empty.ValueOr(value)); }
 
   void SetStatus(std::uint8_t status) { m_status = status; }
-  std::uint8_t GetStatus() const { return IsEmpty() ? ZRStatusEmpty : m_status; }
+  std::uint8_t GetStatus() const {
+    if (!IsEmpty()) return m_status;
+    return m_formula ? FormulaStatusOfEmpty() : ZRStatusEmpty;
+  }
   std::uint8_t GetRawStatus() const { return m_status; }
   void ResetStatus() { m_status = ZRStatusDefault; }
 
+ protected:
+  // The base of a ZRFormulaExtendedNumber.
+  struct FormulaKind {};
+  explicit ZRExtendedNumber(FormulaKind) : m_formula(true) {}
+
  private:
+  // ZRFormulaExtendedNumber::GetStatus of the number this is the base of.
+  std::uint8_t FormulaStatusOfEmpty() const;
+
   std::uint8_t m_status = ZRStatusDefault;
+  // True only in the base of a ZRFormulaExtendedNumber. It belongs to the
+  // object, not to its value: copies and assignments leave it alone.
+  bool m_formula = false;
 };
 
 static_assert(sizeof(ZRExtendedNumber) == 2 * sizeof(double), "an extended number is its value and its status");

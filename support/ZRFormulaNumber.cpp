@@ -276,6 +276,10 @@ std::uint8_t ZRFormulaExtendedNumber::GetStatus() const {
   return GetRawStatus();
 }
 
+std::uint8_t ZRExtendedNumber::FormulaStatusOfEmpty() const {
+  return static_cast<const ZRFormulaExtendedNumber*>(this)->GetStatus();
+}
+
 void ZRFormulaExtendedNumber::SetValue(const ZRNumber& value, bool clearFormula) {
   TakeIfValid(*this, value);
   if (clearFormula) ClearFormulaText();

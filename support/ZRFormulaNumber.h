@@ -155,16 +155,13 @@ inline bool operator!=(const ZRFormulaNumber& a, const ZRFormulaNumber& b) { ret
 // while the value is empty but a formula is there.
 class ZRFormulaExtendedNumber : public ZRExtendedNumber, public ZRFormulaCarrier {
  public:
-  ZRFormulaExtendedNumber() = default;
-  ZRFormulaExtendedNumber(const ZRNumber& value) { *this = value; }
+  ZRFormulaExtendedNumber() : ZRExtendedNumber(FormulaKind{}) {}
+  ZRFormulaExtendedNumber(const ZRNumber& value) : ZRFormulaExtendedNumber() { *this = value; }
   ZRFormulaExtendedNumber(int value) : ZRFormulaExtendedNumber(ZRNumber(value)) {}
   ZRFormulaExtendedNumber(double value) : ZRFormulaExtendedNumber(ZRNumber(value)) {}
-  ZRFormulaExtendedNumber(const ZRExtendedNumber& value) { *this = value; }
-  ZRFormulaExtendedNumber(const ZRFormulaNumber& value) { *this = value; }
-  ZRFormulaExtendedNumber(const ZRFormulaExtendedNumber& other)
-      : ZRExtendedNumber(), ZRFormulaCarrier() {
-    *this = other;
-  }
+  ZRFormulaExtendedNumber(const ZRExtendedNumber& value) : ZRFormulaExtendedNumber() { *this = value; }
+  ZRFormulaExtendedNumber(const ZRFormulaNumber& value) : ZRFormulaExtendedNumber() { *this = value; }
+  ZRFormulaExtendedNumber(const ZRFormulaExtendedNumber& other) : ZRFormulaExtendedNumber() { *this = other; }
   virtual ~ZRFormulaExtendedNumber() = default;
 
   ZRFormulaExtendedNumber& operator=(const ZRNumber& value);          // status stays

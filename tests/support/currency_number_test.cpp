@@ -187,6 +187,31 @@ TEST_F(CurrencyNumberTest, FormulaWithoutValueCountsAsOwnValue) {
   EXPECT_EQ(price.GetStatus(), ZRStatusOwn);
 }
 
+// A formula number answers its own status also where it is seen as a plain
+// extended number; a copy into a plain one is a plain number.
+TEST_F(CurrencyNumberTest, FormulaNumberSeenAsItsBaseKeepsItsOwnStatus) {
+  ZRFormulaExtendedNumber number;
+  number.SetFormulaText("&L&*2");
+  const ZRExtendedNumber& seen = number;
+  EXPECT_EQ(seen.GetStatus(), ZRStatusOwn);
+  ZRExtendedNumber copy = number;
+  EXPECT_EQ(copy.GetStatus(), ZRStatusEmpty);
+  EXPECT_EQ(copy.GetRawStatus(), ZRStatusDefault);
+  ZRExtendedNumber assigned(ZRNumber(5));
+  assigned = number;
+  EXPECT_EQ(assigned.GetStatus(), ZRStatusEmpty);
+  // Assigning a plain number into the formula one keeps what it is.
+  ZRExtendedNumber plain;
+  plain.SetStatus(ZRStatusReferenced);
+  number = plain;
+  EXPECT_EQ(seen.GetStatus(), ZRStatusEmpty);  // the assignment cleared the formula
+  number.SetFormulaText("1+1");
+  EXPECT_EQ(seen.GetStatus(), ZRStatusOwn);
+  const ZRFormulaExtendedNumber copied(number);
+  EXPECT_EQ(static_cast<const ZRExtendedNumber&>(copied).GetStatus(), ZRStatusOwn);
+  EXPECT_EQ(sizeof(ZRExtendedNumber), 16u);
+}
+
 // ---------------------------------------------------------------------------
 // Formula numbers
 
