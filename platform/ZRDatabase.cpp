@@ -390,6 +390,8 @@ std::unique_ptr<ZRDatabase> ZRDatabase::Open(const ZRString& path, int mode) {
   bool exists = std::filesystem::exists(path.c_str(), ec);
   if (!exists && std::filesystem::is_symlink(linkStatus))
     throw ZRDbException("Open", "project file '" + path + "' is a symbolic link to nothing");
+  if (exists && std::filesystem::is_directory(path.c_str(), ec))
+    throw ZRDbException("Open", "'" + path + "' is a directory, not a Korvel project file");
   if (exists && !std::filesystem::is_regular_file(path.c_str(), ec))
     throw ZRDbException("Open", "'" + path + "' is not a Korvel project file (not a regular file)");
   bool fresh = !exists || std::filesystem::file_size(path.c_str(), ec) == 0;

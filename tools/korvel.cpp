@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,21 +26,37 @@
 
 namespace {
 
-void PrintUsage() {
-  std::printf(
+void PrintUsage(FILE* to) {
+  std::fprintf(
+      to,
       "usage: korvel [--version] [--help] [--project FILE] [COMMAND]\n"
       "\n"
       "Commands:\n"
       "  info     show the business objects the project holds (the default)\n"
-      "  demo     create the project file (with a sample LV) when missing and show\n"
-      "           what it holds, with the item tree of each LV\n"
+      "  prices   recalculate each LV of the project in memory and show its prices:\n"
+      "           per position quantity, unit price incl. AAF and total, per group\n"
+      "           its total with its factor, discount or fixed total; nothing is saved\n"
+      "  demo     create the project file with a sample LV when it does not exist, then\n"
+      "           show what it holds, with the item tree and the prices of each LV\n"
       "  sample FILE  create a new project file with a sample offer LV, save it, read\n"
       "               it back over a new connection, print its item tree, recalculate\n"
-      "               it and print the prices of its positions and groups and its total\n"
+      "               it and print its prices\n"
       "\n"
-      "A project file is an SQLite database made by korvel; 'info' reads it without\n"
-      "changing a byte. The exit code is 1 when the project or one of its objects\n"
-      "cannot be read (each named on stderr), 2 for a wrong command line.\n");
+      "--project FILE (or --project=FILE) names the project, an SQLite database made\n"
+      "by korvel; info, prices and demo need it. info and prices read it without\n"
+      "changing a byte, and so does demo on an existing project that holds business\n"
+      "objects (it needs no write access then); demo refuses an existing file that is\n"
+      "empty or no project, as info does. Prices are in the contract currency (VTW),\n"
+      "unit price times quantity gives the total to the cent; the calculation\n"
+      "currency's (KAW) unrounded values follow in brackets where they differ.\n"
+      "The exit code is 1 when the project or one of its objects cannot be read or\n"
+      "calculated (each named on stderr), 2 for a wrong command line.\n");
+}
+
+// A wrong command line: the reason on stderr, then exit code 2.
+int CommandLineError(const std::string& text) {
+  std::fprintf(stderr, "korvel: %s\n(korvel --help lists the commands)\n", text.c_str());
+  return 2;
 }
 
 // Every message of the model goes to stderr; questions are answered with their default.
@@ -47,10 +65,12 @@ int PrintMessage(const ZRUserMessage& m) {
   return korvel::host::IDOK;
 }
 
-// The currencies of the application: prices are calculated in EUR; cost
-// lines may be in CHF, at a fixed rate.
+// The currencies of the application: prices are calculated in EUR and
+// tendered in EUR unless an item names another contract currency; cost lines
+// may be in CHF, at a fixed rate.
 void InstallCurrencies() {
   theCurrencyConversionManager.SetBOKeyKAW("EUR");
+  theCurrencyConversionManager.SetBOKeyVTW("EUR");
   theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(1.25));
   theCurrencyConversionManager.SetDecimals("EUR", 2, 2);
   theCurrencyConversionManager.SetDecimals("CHF", 2, 2);
@@ -70,20 +90,57 @@ struct HeldBO {
   }
 };
 
-// Prints what the project holds. 0 when every business object could be
-// read; 1 when the project or one of its objects could not (each named on
-// stderr with the reason).
-int ShowProject(const std::string& path, bool create) {
+enum class Command { Info, Prices, Demo };
+
+// Opens the project for the command. info and prices only read; demo makes
+// the project with its sample LV when the file does not exist (or holds a
+// project without objects) and otherwise only reads it too, so an existing
+// project it cannot write is still shown, and a file that is empty or no
+// project is refused as info refuses it.
+std::unique_ptr<ZRDatabase> OpenProject(const std::string& path, Command command) {
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(std::filesystem::path(path), ec);
+  if (command != Command::Demo || exists) {
+    auto db = ZRDatabase::Open(path, ZRDatabase::ZRDB_READONLY);
+    if (command != Command::Demo || !db->ListBusinessObjects().empty()) return db;
+    db.reset();
+    db = ZRDatabase::Open(path, ZRDatabase::ZRDB_OPEN_EXISTING);
+    AddDemoObject(*db);
+    return db;
+  }
+  auto db = ZRDatabase::Open(path, ZRDatabase::ZRDB_CREATE);
+  AddDemoObject(*db);
+  return db;
+}
+
+// Indents every line of the text by two blanks.
+std::string Indented(std::string text) {
+  for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    text.insert(at, "  ");
+    if (text.find('\n', at) == std::string::npos) break;
+  }
+  return text;
+}
+
+// Prints what the project holds: info the list of its business objects,
+// demo that list with the item tree of each LV and then each LV's prices,
+// prices only the prices. Prices come from a recalculation in memory that is
+// never saved. 0 when every business object could be read and calculated;
+// 1 when the project or one of its objects could not (each named on stderr
+// with the reason).
+int ShowProject(const std::string& path, Command command) {
   int status = 0;
   try {
-    auto db = ZRDatabase::Open(path, create ? ZRDatabase::ZRDB_CREATE : ZRDatabase::ZRDB_READONLY);
+    auto db = OpenProject(path, command);
     theOptMgrPtr->SetDatabase(db.get());
     struct Detach {
       ~Detach() { theOptMgrPtr->SetDatabase(nullptr); }
     } detach;
-    if (create) AddDemoObject(*db);
     auto list = db->ListBusinessObjects();
-    std::printf("project %s: %zu business object(s)\n", path.c_str(), list.size());
+    if (command != Command::Prices)
+      std::printf("project %s: %zu business object(s)\n", path.c_str(), list.size());
+    std::string prices;
+    int lvs = 0;
     for (auto& [id, number] : list) {
       const ZRRuntimeClass* rc = theClassManager.GetRuntimeClassByNumber(number);
       const std::string hex = korvel::pid::Hex(id);
@@ -100,13 +157,19 @@ int ShowProject(const std::string& path, bool create) {
           if (!held.bo) throw ZRDbException("LoadObject", "its row is missing");
           held.bo->IncrRefCounter();
           line += "  " + std::string(held.bo->GetName());
+          auto* lv = dynamic_cast<ZRLV*>(held.bo);
           // The demo shows the item tree of each LV as well.
-          if (auto* lv = dynamic_cast<ZRLV*>(held.bo); lv && create) {
+          if (lv && command == Command::Demo) {
             std::string tree = korvel::FormatLVTree(*lv);
             tree.erase(0, tree.find('\n') + 1);  // the LV line is the line above
-            for (std::size_t at = 0; at < tree.size(); at = tree.find('\n', at) + 1) tree.insert(at, "  ");
-            line += "\n" + tree;
+            if (!tree.empty()) line += "\n" + Indented(std::move(tree));
             if (!line.empty() && line.back() == '\n') line.pop_back();
+          }
+          if (lv && command != Command::Info) {
+            ++lvs;
+            const std::string lvPrices = korvel::RecalculateAndFormatPrices(*lv);
+            prices += "\n" + line.substr(0, line.find('\n')) + ", recalculated in memory, not saved\n";
+            prices += lvPrices.empty() ? std::string("no prices: an LV of this kind calculates none\n") : lvPrices;
           }
         } catch (const ZRException& e) {
           line += "  (unreadable: " + std::string(e.ErrorString()) + ")";
@@ -115,8 +178,12 @@ int ShowProject(const std::string& path, bool create) {
           status = 1;
         }
       }
-      std::printf("  %s\n", line.c_str());
+      if (command != Command::Prices) std::printf("  %s\n", line.c_str());
     }
+    if (command == Command::Prices) {
+      std::printf("project %s: %d LV(s)\n", path.c_str(), lvs);
+    }
+    std::fputs(prices.c_str(), stdout);
     return status;
   } catch (const ZRException& e) {
     std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());
@@ -130,40 +197,40 @@ int main(int argc, char** argv) {
   korvel::hostapp::InstallResourceStrings();
   InstallCurrencies();
   std::string project;
-  std::string command = "info";
+  bool projectGiven = false;
+  std::string command;
   for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (!std::strcmp(arg, "--version")) {
+    const std::string arg = argv[i];
+    if (arg == "--version") {
       std::printf("korvel %s (%s)\n", KORVEL_VERSION_STRING, KORVEL_GIT_REVISION);
       return 0;
-    } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
-      PrintUsage();
+    } else if (arg == "--help" || arg == "-h") {
+      PrintUsage(stdout);
       return 0;
-    } else if (!std::strcmp(arg, "--project")) {
-      if (++i >= argc) {
-        std::fprintf(stderr, "korvel: --project needs a file name\n");
-        return 2;
+    } else if (arg == "--project" || arg.rfind("--project=", 0) == 0) {
+      if (projectGiven) return CommandLineError("--project is given twice");
+      if (arg == "--project") {
+        if (++i >= argc) return CommandLineError("--project needs a file name");
+        project = argv[i];
+      } else {
+        project = arg.substr(std::strlen("--project="));
       }
-      project = argv[i];
-      if (project.empty()) {
-        std::fprintf(stderr, "korvel: --project needs a file name\n");
-        return 2;
-      }
-    } else if (arg[0] == '-') {
-      std::fprintf(stderr, "korvel: unknown option '%s'\n", arg);
-      PrintUsage();
-      return 2;
-    } else if (command == "sample" && project.empty()) {
-      project = arg;
-    } else {
+      if (project.empty()) return CommandLineError("--project needs a file name");
+      projectGiven = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return CommandLineError("unknown option '" + arg + "'");
+    } else if (command.empty()) {
       command = arg;
+    } else if (command == "sample" && !projectGiven) {
+      project = arg;
+      projectGiven = true;
+    } else {
+      return CommandLineError("unexpected argument '" + arg + "' after the command " + command);
     }
   }
+  if (command.empty()) command = "info";
   if (command == "sample") {
-    if (project.empty()) {
-      std::fprintf(stderr, "korvel: sample needs a file name\n");
-      return 2;
-    }
+    if (project.empty()) return CommandLineError("sample needs a file name (korvel sample FILE)");
     SetMessageSink(PrintMessage);
     ZRModelMessageBridge messages;
     try {
@@ -174,18 +241,22 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (command != "info" && command != "demo") {
-    std::fprintf(stderr, "korvel: unknown command '%s'\n", command.c_str());
-    return 2;
+  Command what;
+  if (command == "info") {
+    what = Command::Info;
+  } else if (command == "prices") {
+    what = Command::Prices;
+  } else if (command == "demo") {
+    what = Command::Demo;
+  } else {
+    return CommandLineError("unknown command '" + command + "'");
   }
-  if (project.empty()) {
-    PrintUsage();
-    return 0;
-  }
+  if (project.empty()) return CommandLineError(command + " needs a project: --project FILE");
   SetMessageSink(PrintMessage);
+  ZRModelMessageBridge messages;
   if (theAppPtr->GetUserName().empty()) {
     const char* user = std::getenv("USER");
     theAppPtr->SetUserName(user ? user : "korvel");
   }
-  return ShowProject(project, command == "demo");
+  return ShowProject(project, what);
 }

@@ -213,3 +213,163 @@ TEST(SamplePrices, GroupTotalsFollowTheSumCategoriesOfTheirChildren) {
 }
 
 }  // namespace
+
+// ---- the printed prices add up ---------------------------------------------------------------------
+
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+// A printed amount "1.736,00 EUR" as a number and its code.
+struct Amount {
+  double value = 0;
+  std::string code;
+};
+
+Amount ParseAmount(const std::string& text) {
+  Amount a;
+  const std::size_t blank = text.rfind(' ');
+  std::string digits = text.substr(0, blank);
+  a.code = blank == std::string::npos ? std::string() : text.substr(blank + 1);
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  std::replace(digits.begin(), digits.end(), ',', '.');
+  a.value = std::stod(digits);
+  return a;
+}
+
+// One printed price line: its depth, its fields "label value" up to the
+// brackets, and the quantity of a position.
+struct Line {
+  int level = 0;
+  std::map<std::string, std::string> fields;
+  double quantity = 0;
+  bool position = false;
+};
+
+std::vector<Line> ParsePrices(const std::string& text) {
+  std::vector<Line> lines;
+  std::istringstream in(text);
+  std::string s;
+  std::getline(in, s);  // the heading
+  while (std::getline(in, s)) {
+    Line line;
+    const std::size_t indent = s.find_first_not_of(' ');
+    line.level = static_cast<int>(indent / 2);
+    const std::size_t bracket = s.find(" (KAW: ");
+    std::string body = s.substr(0, bracket);
+    std::vector<std::string> parts;
+    for (std::size_t at = 0;;) {
+      const std::size_t bar = body.find(" | ", at);
+      parts.push_back(body.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+      if (bar == std::string::npos) break;
+      at = bar + 3;
+    }
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      static const char* kLabels[] = {"unit price ", "total ", "sum ", "factor ", "discount ", "fixed total "};
+      bool labelled = false;
+      for (const char* label : kLabels)
+        if (parts[i].rfind(label, 0) == 0) {
+          line.fields[std::string(label, std::strlen(label) - 1)] = parts[i].substr(std::strlen(label));
+          labelled = true;
+          break;
+        }
+      if (!labelled) {  // the quantity and unit of a position
+        line.position = true;
+        line.quantity = ParseAmount(parts[i]).value;
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+double Cents(double v) { return std::round(v * 100) / 100; }
+
+// The sample with a discount on 01, a fixed total on 02.01 and the factor
+// 1.05 on 02, calculated in EUR from lines in EUR and CHF and tendered in
+// EUR: every
+// printed line adds up as a tender's must. A position's unit price times its
+// quantity is its total to the cent; a group's total is the sum of its
+// children's printed totals under its printed factor, discount or fixed
+// total; the LV's total is the sum of its groups'.
+TEST(SamplePrices, ThePrintedTenderAddsUpLineByLine) {
+  using namespace korvel::test;
+  SetCostResourceStrings();
+  struct ResetCurrencies {
+    ~ResetCurrencies() { theCurrencyConversionManager.Reset(); }
+  } reset;
+  theCurrencyConversionManager.SetBOKeyVTW("EUR");
+  LvProject project;
+  korvel::host::SetResourceString(18110, "Berechnung");
+  LvKindDouble* lv = project.AddLV(LvKind::Angebot, "LV");
+  lv->realLoad = true;
+  korvel::SaveSampleLV(*project.GetDatabase(), *lv, 0);
+  auto second = ZRDatabase::Open(ZRString(project.GetPath().string()));
+  auto* back = dynamic_cast<LvKindDouble*>(second->LoadObject(lv->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  back->realLoad = true;
+  back->realCalc = true;
+  std::map<std::string, ZRLVGroup*> groups;
+  std::vector<ZRNode*> walk{back->GetLVItemTree()->GetRoot()};
+  while (!walk.empty()) {
+    ZRNode* n = walk.back();
+    walk.pop_back();
+    for (int i = 0; i < n->GetNumChilds(); ++i) walk.push_back(n->GetChildAt(i));
+    if (auto* g = dynamic_cast<ZRLVGroup*>(n)) groups[std::string(g->GetOrdnungsZahl())] = g;
+  }
+  ASSERT_EQ(groups.count("01") + groups.count("02.01"), 2u);
+  ASSERT_EQ(groups["01"]->SetFlag(47, 1), 1);
+  groups["01"]->SetDiscountAmt(ZRCurrencyNumber(ZRNumber(-100), "EUR"));
+  ASSERT_EQ(groups["02.01"]->SetFlag(48, 1), 1);
+  groups["02.01"]->SetTotalSUM(ZRCurrencyNumber(ZRNumber(13000), "EUR"));
+
+  const std::string text = korvel::RecalculateAndFormatPrices(*back);
+  SCOPED_TRACE(text);
+  const std::vector<Line> lines = ParsePrices(text);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_NE(text.find("01 Erdarbeiten | sum 8.969,60 EUR | discount -100,00 EUR | total 8.869,60 EUR"),
+            std::string::npos);
+  EXPECT_NE(text.find("02.01 Kellergeschoss | sum 13.114,28 EUR | fixed total 13.000,00 EUR | total 13.000,00 EUR"),
+            std::string::npos);
+  EXPECT_NE(text.find("02 Mauerarbeiten | sum 16.458,70 EUR | factor 1,05 | total 17.281,64 EUR"), std::string::npos);
+  int positions = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(l.fields.count("total"));
+    const Amount total = ParseAmount(l.fields.at("total"));
+    EXPECT_EQ(total.code, "EUR");
+    if (l.position) {
+      ++positions;
+      const Amount ep = ParseAmount(l.fields.at("unit price"));
+      EXPECT_EQ(ep.code, total.code);
+      EXPECT_NEAR(Cents(ep.value * l.quantity), total.value, 1e-6);
+      continue;
+    }
+    // The children of a group are the lines one level deeper up to the next
+    // line of its level; those of the LV (the last line) are the lines of level 1.
+    const bool lvLine = i + 1 == lines.size();
+    double children = 0;
+    for (std::size_t j = lvLine ? 0 : i + 1; j < lines.size() && (lvLine || lines[j].level > l.level); ++j)
+      if (lines[j].level == (lvLine ? 1 : l.level + 1)) children += ParseAmount(lines[j].fields.at("total")).value;
+    if (lvLine) {
+      EXPECT_NEAR(Cents(children), total.value, 1e-6);
+      continue;
+    }
+    const double sum = l.fields.count("sum") ? ParseAmount(l.fields.at("sum")).value : total.value;
+    EXPECT_NEAR(Cents(children), sum, 1e-6);
+    if (l.fields.count("factor")) {
+      EXPECT_NEAR(Cents(sum * ParseAmount(l.fields.at("factor")).value), total.value, 1e-6);
+    }
+    if (l.fields.count("discount")) {
+      EXPECT_NEAR(Cents(sum + ParseAmount(l.fields.at("discount")).value), total.value, 1e-6);
+    }
+    if (l.fields.count("fixed total")) {
+      EXPECT_NEAR(ParseAmount(l.fields.at("fixed total")).value, total.value, 1e-6);
+    }
+  }
+  EXPECT_EQ(positions, 5);
+}
+
+}  // namespace

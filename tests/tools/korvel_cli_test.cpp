@@ -24,6 +24,52 @@ std::string Read(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The sample's item tree as the host prints it after the read-back.
+const std::string kSampleTree =
+    "LV Rohbau\n"
+    "  01 Erdarbeiten\n"
+    "    Boden der Klasse 3 bis 5\n"
+    "    01.0010 Oberboden abtragen | 350 m2\n"
+    "    01.0020 Baugrube ausheben | 480 m3\n"
+    "      01.0020.1 Aushub laden | 480 m3\n"
+    "      01.0020.2 Abfuhr zur Deponie | 288 m3\n"
+    "  02 Mauerarbeiten\n"
+    "    02.01 Kellergeschoss\n"
+    "      02.01.0010 Mauerwerk KS 24 cm | 120 m2\n"
+    "        02.01.0010.1 Kalksandstein 24 cm | 126 m2\n"
+    "        02.01.0010.2 D\xC3\xBCnnbettm\xC3\xB6rtel | 1.440 kg\n"
+    "      02.01.0020 Mauerwerk KS 17,5 cm | 85,5 m2\n"
+    "    02.0030 Ringbalken | 42 m\n"
+    "    Ausf\xC3\xBChrung nach DIN 1053\n";
+
+// The sample offer LV recalculated from the cost lines read back (EUR and
+// CHF at 1.25, allocations per main cost type, internal positions, a group
+// factor of 1.05 on 02) and printed as a tender shows it: unit price times
+// quantity is the total to the cent in the contract currency.
+const std::string kSamplePrices =
+    "prices: unit price incl. AAF and total in the contract currency (VTW); in brackets the calculation "
+    "currency's (KAW) values where they differ\n"
+    // The contract-currency totals are the sums of the totals printed below them.
+    "  01 Erdarbeiten | total 8.969,60 EUR (KAW: total 8.969,53 EUR)\n"
+    // 0.05 h x 48 x 1.25 + 0.02 x 85 x 1.15 = 4.955; 350 x 4.96 = 1,736.00
+    "    01.0010 Oberboden abtragen | 350 m2 | unit price 4,96 EUR | total 1.736,00 EUR"
+    " (KAW: unit price 4,955 EUR, total 1.734,25 EUR)\n"
+    // from the internal positions: 1 x (0.04 x 48 x 1.25 + 0.03 x 95 x 1.15) + 0.6 x 14.5 x 1.08
+    "    01.0020 Baugrube ausheben | 480 m3 | unit price 15,07 EUR | total 7.233,60 EUR"
+    " (KAW: unit price 15,0735 EUR, total 7.235,28 EUR)\n"
+    // (13,114.28 + 3,458.70) x 1.05
+    "  02 Mauerarbeiten | sum 16.572,98 EUR | factor 1,05 | total 17.401,63 EUR"
+    " (KAW: sum 16.572,70 EUR, total 17.401,33 EUR)\n"
+    "    02.01 Kellergeschoss | total 13.114,28 EUR (KAW: total 13.114,00 EUR)\n"
+    // 1.05 x (24.8 CHF x 1.25 x 1.1 + 0.45 x 48 x 1.25) + 12 x 0.35 x 1.1
+    "      02.01.0010 Mauerwerk KS 24 cm | 120 m2 | unit price 68,78 EUR | total 8.253,60 EUR"
+    " (KAW: unit price 68,775 EUR, total 8.253,00 EUR)\n"
+    "      02.01.0020 Mauerwerk KS 17,5 cm | 85,5 m2 | unit price 56,85 EUR | total 4.860,68 EUR"
+    " (KAW: unit price 56,8538 EUR, total 4.861,00 EUR)\n"
+    // 0.8 x 48 x 1.25 + 0.15 x 110 x 1.1 + 12 CHF x 1.25 x 1.08
+    "    02.0030 Ringbalken | 42 m | unit price 82,35 EUR | total 3.458,70 EUR\n"
+    "LV Rohbau | total 26.371,23 EUR (KAW: total 26.370,86 EUR)\n";
+
 class KorvelCli : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,50 +102,119 @@ class KorvelCli : public ::testing::Test {
   std::string m_sample, m_out, m_err;
 };
 
-TEST_F(KorvelCli, InfoReadsTheProjectWithoutChangingAByte) {
+// info, prices and demo on an existing project only read it: not a byte
+// changes, no companion file is made, and a project that can only be read
+// is shown all the same. prices and demo recalculate each LV in memory.
+TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
   const std::string before = Read(m_sample);
+  fs::permissions(m_sample, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string lvLine = "00000000000100000001  ZRLVAngebot  Rohbau";
   EXPECT_EQ(Run("--project '" + m_sample + "' info"), 0) << m_err;
-  EXPECT_NE(m_out.find("ZRLVAngebot  Rohbau"), std::string::npos) << m_out;
+  EXPECT_EQ(m_out, "project " + m_sample + ": 2 business object(s)\n  " + lvLine +
+                       "\n  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n");
+  // --project=FILE reads as --project FILE.
+  EXPECT_EQ(Run("--project='" + m_sample + "' prices"), 0) << m_err;
+  EXPECT_EQ(m_out, "project " + m_sample + ": 1 LV(s)\n\n" + lvLine + ", recalculated in memory, not saved\n" +
+                       kSamplePrices);
+  EXPECT_EQ(Run("--project '" + m_sample + "' demo"), 0) << m_err;
+  std::string tree = kSampleTree.substr(kSampleTree.find('\n') + 1);
+  for (std::size_t at = 0; at < tree.size(); at = tree.find('\n', at) + 1) tree.insert(at, "  ");
+  EXPECT_EQ(m_out, "project " + m_sample + ": 2 business object(s)\n  " + lvLine + "\n" + tree +
+                       "  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n\n" + lvLine +
+                       ", recalculated in memory, not saved\n" + kSamplePrices);
+  EXPECT_EQ(m_err, "");
   EXPECT_EQ(Read(m_sample), before);
   EXPECT_FALSE(fs::exists(m_sample + "-wal"));
   EXPECT_FALSE(fs::exists(m_sample + "-shm"));
+  EXPECT_FALSE(fs::exists(m_sample + "-journal"));
 }
 
-// Bad input: a clear message on stderr, a non-zero exit code, the file as it was.
+// demo on a file that does not exist makes the project with the sample LV
+// and shows it with its prices; the next run finds it and changes nothing.
+TEST_F(KorvelCli, DemoMakesAMissingProjectOnceThenOnlyReadsIt) {
+  const std::string file = (m_dir / "new.korvel").string();
+  ASSERT_EQ(Run("--project '" + file + "' demo"), 0) << m_err;
+  EXPECT_NE(m_out.find("project " + file + ": 2 business object(s)\n"), std::string::npos) << m_out;
+  EXPECT_NE(m_out.find("\n      01.0010 Oberboden abtragen | 350 m2\n"), std::string::npos) << m_out;
+  EXPECT_NE(m_out.find(kSamplePrices), std::string::npos) << m_out;
+  const std::string first = m_out, made = Read(file);
+  ASSERT_EQ(Run("--project '" + file + "' demo"), 0) << m_err;
+  EXPECT_EQ(m_out, first);
+  EXPECT_EQ(Read(file), made);
+}
+
+// Bad input: a clear message on stderr naming the file or argument, a
+// non-zero exit code, the file as it was.
 TEST_F(KorvelCli, BadProjectsAndArgumentsEndWithANonZeroExitCode) {
   struct Case {
     const char* name;
-    const char* damage;  // SQL on a copy of the sample, or null
-    const char* args;    // {FILE} is the copy
+    const char* damage;  // SQL on a copy of the sample, "empty" to empty it, "dir" for a directory, or null
+    const char* args;    // {FILE} is the copy (or the directory)
     int code;
-    const char* message;
+    const char* message;  // {FILE} is the copy
   };
   const Case cases[] = {
       {"object of an unknown class", "UPDATE LVBO SET CLASSNO = 9999", "--project '{FILE}' info", 1,
        "00000000000100000001 (ZRLVAngebot) could not be read"},
+      {"object of an unknown class, prices", "UPDATE LVBO SET CLASSNO = 9999", "--project '{FILE}' prices", 1,
+       "00000000000100000001 (ZRLVAngebot) could not be read"},
       {"object without its row", "DELETE FROM LVBO", "--project '{FILE}' info", 1,
+       "00000000000100000001 (ZRLVAngebot) could not be read"},
+      {"object without its row, demo", "DELETE FROM LVBO", "--project '{FILE}' demo", 1,
        "00000000000100000001 (ZRLVAngebot) could not be read"},
       {"trigger in the file",
        "CREATE TRIGGER t AFTER UPDATE ON LVBO BEGIN DELETE FROM LVLEIST; END", "--project '{FILE}' demo", 1,
        "holds a trigger"},
+      {"trigger in the file, prices",
+       "CREATE TRIGGER t AFTER UPDATE ON LVBO BEGIN DELETE FROM LVLEIST; END", "--project '{FILE}' prices", 1,
+       "holds a trigger"},
       {"model table without its class column",
        "CREATE TABLE T AS SELECT OBJID, BEZ FROM LVBO; DROP TABLE LVBO; ALTER TABLE T RENAME TO LVBO",
        "--project '{FILE}' info", 1, "lacks its column CLASSNO"},
-      {"empty project name", nullptr, "--project '' info", 2, "needs a file name"},
-      {"missing project", nullptr, "--project '{FILE}.none' info", 1, "does not exist"},
+      {"empty file, info", "empty", "--project '{FILE}' info", 1, "'{FILE}' is not a Korvel project file (empty file)"},
+      {"empty file, demo", "empty", "--project '{FILE}' demo", 1, "'{FILE}' is not a Korvel project file (empty file)"},
+      {"empty file, prices", "empty", "--project '{FILE}' prices", 1, "(empty file)"},
+      {"directory, demo", "dir", "--project '{FILE}' demo", 1, "'{FILE}' is a directory"},
+      {"directory, sample", "dir", "sample '{FILE}'", 1, "'{FILE}' is a directory"},
+      {"existing file, sample", nullptr, "sample '{FILE}'", 1, "{FILE} exists already"},
+      {"empty project name", nullptr, "--project '' info", 2, "--project needs a file name"},
+      {"empty project name with =", nullptr, "--project= demo", 2, "--project needs a file name"},
+      {"no project, info", nullptr, "info", 2, "info needs a project: --project FILE"},
+      {"no project, demo", nullptr, "demo", 2, "demo needs a project: --project FILE"},
+      {"no project, prices", nullptr, "prices", 2, "prices needs a project: --project FILE"},
+      {"no arguments at all", nullptr, "", 2, "info needs a project: --project FILE"},
+      {"two commands", nullptr, "--project '{FILE}' info demo", 2, "unexpected argument 'demo'"},
+      {"unknown command", nullptr, "--project '{FILE}' price", 2, "unknown command 'price'"},
+      {"unknown option", nullptr, "--projekt '{FILE}' info", 2, "unknown option '--projekt'"},
+      {"missing project", nullptr, "--project '{FILE}.none' info", 1, "'{FILE}.none' does not exist"},
+      {"missing project, prices", nullptr, "--project '{FILE}.none' prices", 1, "'{FILE}.none' does not exist"},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = (m_dir / ("case" + std::to_string(++n) + ".korvel")).string();
-    fs::copy_file(m_sample, file);
-    if (c.damage) RunSql(file, c.damage);
-    const std::string before = Read(file);
-    std::string args = c.args;
-    if (auto at = args.find("{FILE}"); at != std::string::npos) args.replace(at, 6, file);
-    EXPECT_EQ(Run(args), c.code) << m_err;
-    EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
-    EXPECT_EQ(Read(file), before);
+    const std::string damage = c.damage ? c.damage : "";
+    if (damage == "dir") {
+      fs::create_directory(file);
+    } else {
+      fs::copy_file(m_sample, file);
+      if (damage == "empty") fs::resize_file(file, 0);
+      else if (!damage.empty()) RunSql(file, damage);
+    }
+    const std::string before = damage == "dir" ? std::string() : Read(file);
+    auto withFile = [&](std::string text) {
+      for (std::size_t at; (at = text.find("{FILE}")) != std::string::npos;) text.replace(at, 6, file);
+      return text;
+    };
+    EXPECT_EQ(Run(withFile(c.args)), c.code) << m_err;
+    EXPECT_NE(m_err.find(withFile(c.message)), std::string::npos) << m_err;
+    if (damage == "dir") {
+      EXPECT_TRUE(fs::is_empty(file));
+    } else {
+      EXPECT_EQ(Read(file), before);
+      EXPECT_FALSE(fs::exists(file + "-wal"));
+    }
+    EXPECT_FALSE(fs::exists(file + ".none"));
   }
 }
 
@@ -111,39 +226,7 @@ TEST_F(KorvelCli, SamplePrintsTheTreeThenThePricesRecalculatedFromWhatWasReadBac
   const std::string file = (m_dir / "priced.korvel").string();
   ASSERT_EQ(Run("sample '" + file + "'"), 0) << m_err;
   EXPECT_EQ(m_err, "");
-  const std::string expected =
-      "LV Rohbau\n"
-      "  01 Erdarbeiten\n"
-      "    Boden der Klasse 3 bis 5\n"
-      "    01.0010 Oberboden abtragen | 350 m2\n"
-      "    01.0020 Baugrube ausheben | 480 m3\n"
-      "      01.0020.1 Aushub laden | 480 m3\n"
-      "      01.0020.2 Abfuhr zur Deponie | 288 m3\n"
-      "  02 Mauerarbeiten\n"
-      "    02.01 Kellergeschoss\n"
-      "      02.01.0010 Mauerwerk KS 24 cm | 120 m2\n"
-      "        02.01.0010.1 Kalksandstein 24 cm | 126 m2\n"
-      "        02.01.0010.2 D\xC3\xBCnnbettm\xC3\xB6rtel | 1.440 kg\n"
-      "      02.01.0020 Mauerwerk KS 17,5 cm | 85,5 m2\n"
-      "    02.0030 Ringbalken | 42 m\n"
-      "    Ausf\xC3\xBChrung nach DIN 1053\n"
-      "\n"
-      "prices in EUR\n"
-      "  01 Erdarbeiten | total 8.969,53\n"
-      // 350 x (0.05 h x 48 x 1.25 + 0.02 x 85 x 1.15)
-      "    01.0010 Oberboden abtragen | 350 m2 | unit price 4,96 | total 1.734,25\n"
-      // from the internal positions: 1 x (0.04 x 48 x 1.25 + 0.03 x 95 x 1.15) + 0.6 x 14.5 x 1.08
-      "    01.0020 Baugrube ausheben | 480 m3 | unit price 15,07 | total 7.235,28\n"
-      // (13,114.00 + 3,458.70) x 1.05
-      "  02 Mauerarbeiten | total 17.401,33\n"
-      "    02.01 Kellergeschoss | total 13.114,00\n"
-      // 1.05 x (24.8 CHF x 1.25 x 1.1 + 0.45 x 48 x 1.25) + 12 x 0.35 x 1.1
-      "      02.01.0010 Mauerwerk KS 24 cm | 120 m2 | unit price 68,78 | total 8.253,00\n"
-      "      02.01.0020 Mauerwerk KS 17,5 cm | 85,5 m2 | unit price 56,85 | total 4.861,00\n"
-      // 0.8 x 48 x 1.25 + 0.15 x 110 x 1.1 + 12 CHF x 1.25 x 1.08
-      "    02.0030 Ringbalken | 42 m | unit price 82,35 | total 3.458,70\n"
-      "LV Rohbau | total 26.370,86\n";
-  EXPECT_EQ(m_out, expected);
+  EXPECT_EQ(m_out, kSampleTree + "\n" + kSamplePrices);
   // The project holds the offer LV and its cost structure.
   EXPECT_EQ(Run("--project '" + file + "' info"), 0) << m_err;
   EXPECT_NE(m_out.find("00000000000100000001  ZRLVAngebot  Rohbau"), std::string::npos) << m_out;
