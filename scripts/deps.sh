@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Korvel needs, when missing.
 # Safe to run any number of times.
+#   scripts/deps.sh       everything: library, host, tests, benchmarks, fuzz targets, sanitizers
+#   scripts/deps.sh run   only what configuring the tree and building the library and host need
 set -euo pipefail
-packages=(cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          zlib1g-dev libsqlite3-dev sqlite3 clang libclang-rt-14-dev)
+packages=(cmake g++ make ninja-build pkg-config libgtest-dev libgmock-dev zlib1g-dev libsqlite3-dev)
+if [ "${1:-all}" != run ]; then
+  packages+=(libbenchmark-dev sqlite3 clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
-# Builds Korvel and runs the korvel host on a project file (an embedded SQLite database).
-#   scripts/run.sh [project-file] [korvel arguments...]
+# Builds the library and the korvel host, then runs the host on a project file
+# (an embedded SQLite database). The tests and benchmarks are not built here:
+# scripts/test.sh builds and runs those. What the build says goes to stderr,
+# so stdout holds only what korvel prints.
+#   scripts/run.sh [project-file] [korvel command...]   (default: build/demo.korvel demo)
+#   scripts/run.sh --korvel-option...                   (passed to korvel as they are)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh" plain >/dev/null
-project="${1:-$root/build/demo.korvel}"; shift || true
-"$root/build/bin/korvel" --version
+dir="$root/build"
+jobs="$(nproc 2>/dev/null || echo 2)"
+"$root/scripts/deps.sh" run >&2
+generator=()
+if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+if [ ! -f "$dir/CMakeCache.txt" ]; then
+  echo "run.sh: configuring the build in $dir" >&2
+  cmake -S "$root" -B "$dir" "${generator[@]}" >&2
+  echo "run.sh: building the library and the korvel host on $jobs cores; a first build takes a few minutes" >&2
+else
+  echo "run.sh: bringing the library and the korvel host up to date" >&2
+fi
+cmake --build "$dir" -j "$jobs" --target korvel_host >&2
+korvel="$dir/bin/korvel"
+"$korvel" --version >&2
+if [ "$#" -gt 0 ] && [ "${1#-}" != "$1" ]; then exec "$korvel" "$@"; fi
+project="${1:-$dir/demo.korvel}"; shift || true
 if [ "$#" -eq 0 ]; then set -- demo; fi
-exec "$root/build/bin/korvel" --project "$project" "$@"
+exec "$korvel" --project "$project" "$@"
