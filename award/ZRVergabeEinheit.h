@@ -1,15 +1,57 @@
 #pragma once
-// An award unit, as far as the LV asks it: the definitions of its unit-price
-// shares. The award fills the unit in.
+// An award unit (AE) of a subcontractor LV and the tree of award units, as
+// far as the LV, its items and their award approaches ask them. The unit is a
+// node of the LV's award-unit tree (the units are the children of its root).
+// The award-unit operations of the award fill these answers in; here a unit
+// answers neutrally: no share definitions, no bidders, not active, no RE/LE
+// quantities.
 
+#include "platform/ZRPersistentNode.h"
 #include "support/ZRPtrArray.h"
 
 class ZRLvNuEpAnteilDefinition;
+class ZRVergabeBieter;
 
-class ZRVergabeEinheit {
+class ZRVergabeEinheit : public ZRPersistentNode {
+  ZR_DECLARE_DYNCREATE(ZRVergabeEinheit)
  public:
-  virtual ~ZRVergabeEinheit() = default;
+  ZRVergabeEinheit() = default;
+  ZRVergabeEinheit(const ZRVergabeEinheit&) = default;
+  ZRVergabeEinheit& operator=(const ZRVergabeEinheit&) = default;
+  ~ZRVergabeEinheit() override = default;
+
   // Appends the unit's share definitions to the array and answers how many
   // it appended (none here).
   virtual int GetEpAnteilDefs(ZRPtrArray<ZRLvNuEpAnteilDefinition*>& /*defs*/) { return 0; }
+  // The root of the unit's bidder subtree (the award bidder), null when none.
+  virtual ZRVergabeBieter* GetVergabeBieter() { return nullptr; }
+  // Whether the bidder is one of the unit's real bidders.
+  virtual int HasRealBieter(ZRVergabeBieter* /*bidder*/) { return 0; }
+  // The first computed bidder whose kind holds the mask, into `out` (which
+  // keeps its value when the unit has none); answers non-zero when found.
+  virtual int GetBieter(ZRVergabeBieter*& /*out*/, int /*mask*/) { return 0; }
+  // The reference bidders of the quantity type into the array; true when the
+  // unit names any.
+  virtual bool GetBezugsBieter(unsigned char /*qt*/, ZRPtrArray<ZRVergabeBieter*>& /*out*/) { return false; }
+  // The bidder that incomplete offers are aligned to by default, null when none.
+  virtual ZRVergabeBieter* GetDefaultNuEPAngleichungRef() { return nullptr; }
+  // The active unit among the unit and its siblings, null when none is.
+  virtual ZRVergabeEinheit* GetVergabeEinheitActive() { return nullptr; }
+  // Whether the unit keeps RE/LE quantities of the subcontractor.
+  virtual bool IsNuReLeMengen() { return false; }
+};
+
+// The root of the award-unit tree (its children are the units).
+class ZRVergabeEinheitRoot : public ZRVergabeEinheit {
+  ZR_DECLARE_DYNCREATE(ZRVergabeEinheitRoot)
+ public:
+  int IsRootItem() const override { return 1; }
+};
+
+// The award-unit tree of a subcontractor LV.
+class ZRVergabeEinheitTree : public ZRDBAggrTree {
+ public:
+  explicit ZRVergabeEinheitTree(ZRPersistent* owner = nullptr) : ZRDBAggrTree(owner) {}
+  // A new award-unit root bound to this tree.
+  ZRPersistentNode* CreateRootNode() override;
 };

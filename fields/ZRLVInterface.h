@@ -316,4 +316,6 @@ class ZRLVInterface : public ZRInterface {
 class ZRLVNUInterface : public ZRLVInterface {
  public:
   explicit ZRLVNUInterface(ZRLV* lv) : ZRLVInterface(lv) {}
+  // Rebuilds the filter attributes after the active award unit changed; 1.
+  virtual int UpdateFilter() { return 1; }
 };

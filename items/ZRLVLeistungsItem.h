@@ -367,6 +367,9 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual void RemoveZuordnung(class ZRLVNuPosItemZuordnung* link);
   virtual void GetZuordnungsArray(ZRPtrArray<class ZRLVNuPosItemZuordnung*>& links, ZRLVItem* item, ZRLV* lv);
   virtual bool HasKASNuPosRef();
+  // The cache of award approaches of the subcontractor items: one key's
+  // entry, or every entry (nothing in other items).
+  virtual void RemoveFromVergabeAnsatzSH(const class ZRVergabeAnsatzKey& /*key*/) {}
   virtual void RemoveAllVergabeAnsatzSH() {}
   virtual bool ModifyKostenundMengen() { return false; }
 

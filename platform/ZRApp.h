@@ -57,6 +57,23 @@ class ZROrvexApp {
     return old;
   }
 
+  // The text display of the main window: a text shown over the work area
+  // while a long step runs, and its taking down. Tests read the state.
+  void ShowMainWindowText(const ZRString& text) {
+    m_mainWindowText = text;
+    m_mainWindowTextShown = true;
+    ++m_mainWindowTextShows;
+  }
+  void HideMainWindowText() { m_mainWindowTextShown = false; }
+  bool IsMainWindowTextShown() const { return m_mainWindowTextShown; }
+  const ZRString& GetMainWindowText() const { return m_mainWindowText; }
+  int GetMainWindowTextShows() const { return m_mainWindowTextShows; }
+  void ResetMainWindowText() {
+    m_mainWindowText = ZRString();
+    m_mainWindowTextShown = false;
+    m_mainWindowTextShows = 0;
+  }
+
   // Application profile: integer values by section and key.
   int GetProfileInt(const ZRString& section, const ZRString& key, int defaultValue) const;
   void SetProfileInt(const ZRString& section, const ZRString& key, int value);
@@ -68,6 +85,9 @@ class ZROrvexApp {
   int m_progress = 0;
   ProgressState m_progressState;
   ProgressHook m_progressHook = nullptr;
+  ZRString m_mainWindowText;
+  bool m_mainWindowTextShown = false;
+  int m_mainWindowTextShows = 0;
   std::map<std::string, int> m_profile;
 };
 

@@ -14,6 +14,7 @@ class ZRProjekt;
 class ZRBOCategory;
 class ZRDatabase;
 class ZRPrjContext;
+class ZRBOModelPort;
 
 // The items that one known error or hint concerns.
 class ZRKnownErrorOrHintInfo {
@@ -59,6 +60,12 @@ class ZRBO : public ZRPrjItem {
   // Stores the creation timestamp (column BO_CREATED of the main table).
   void DoDataExchange(ZRDataExchange& dx) override;
   virtual void InitDokumentenAnbindung() {}
+  // Whether the object may be deleted now; a refusal puts its reason into
+  // `message` and answers 0.
+  virtual int IsDeleteAllowed(ZRString& /*message*/) { return 1; }
+  // A new model port of the id over the object (the caller owns it); null
+  // for an id the object offers no port for.
+  virtual ZRBOModelPort* InstanciateModelPort(unsigned /*id*/) { return nullptr; }
 
   // --- context -------------------------------------------------------------
   ZRProjekt* GetProject() const;  // null when the object has no project

@@ -23,6 +23,7 @@ void ZRLVRoot::Initialize() { m_lv = nullptr; }
 
 void ZRLVRoot::ReInitialize() {
   ZRLVItem::ReInitialize();
+  NuReInitialize();
   m_lv = nullptr;
 }
 

@@ -98,8 +98,9 @@ class ZRLVNUItem {
   virtual ZRExtendedNumber GetNuEPeffektiv(int, QT, AE, B) { return {}; }
   virtual ZRExtendedCurrencyNumber GetNuEPAngleichung(AE, B) { return {}; }
   virtual void CalcNuEPeffektiv(Calc, QT, AE, B) {}
-  // Against the award unit's reference bidder: answered by the award subsystem.
-  virtual ZRExtendedNumber GetNuDeltaEPmitAAF(int, QT, AE, B) { return {}; }
+  // Against the award unit's reference bidder of the quantity type; no value
+  // for a null, own-costing or GdV bidder.
+  virtual ZRExtendedNumber GetNuDeltaEPmitAAF(int index, QT qt, AE ae, B b);
   // EP with AAF of the first bidder less that of the second; no value when either has none.
   virtual ZRExtendedNumber GetNuDeltaEPmitAAF(int index, QT qt, AE ae, B b, B b2);
   virtual void CalcNuGP(Calc, QT, AE, B) {}
@@ -110,12 +111,15 @@ class ZRLVNUItem {
   // The factor of the approach, 1 without approach.
   virtual ZRFormulaNumber GetNuAAF(AE ae, B b);
   virtual ZRExtendedNumber GetNuDeltaProzent(AE, B) { return {}; }
-  virtual ZRExtendedNumber GetNuDeltaProzent(int, QT, AE, B) { return {}; }
+  // Against the reference bidder of the quantity type; no value without bidder.
+  virtual ZRExtendedNumber GetNuDeltaProzent(int index, QT qt, AE ae, B b);
   // (GP of the first bidder - GP of the second) / GP of the second, in percent.
   virtual ZRExtendedNumber GetNuDeltaProzent(int index, QT qt, AE ae, B b, B b2);
   virtual ZRExtendedNumber GetNuDeltaGP(AE, B) { return {}; }
-  virtual ZRExtendedNumber GetNuDeltaGP(int, QT, AE, B) { return {}; }
-  // GP of the first bidder less that of the second; no value when either has none.
+  // Against the reference bidder of the quantity type; no value without bidder.
+  virtual ZRExtendedNumber GetNuDeltaGP(int index, QT qt, AE ae, B b);
+  // GP of the first bidder less that of the second; no value when either has
+  // none. On the LV root a real bidder's own total stands for its GP.
   virtual ZRExtendedNumber GetNuDeltaGP(int index, QT qt, AE ae, B b, B b2);
   virtual ZRExtendedNumber GetNuBieterRangfolge(int, QT, AE, B) { return {}; }
   virtual void CalcNuBieterRangfolge(QT, AE) {}
@@ -155,8 +159,15 @@ class ZRLVNUItem {
   virtual bool HasAndMayEditNuReLePos(AE) { return false; }
 
  protected:
-  // The bidder factor of an award approach (ZRVergabeAnsatz::SetBieterFaktor and
-  // GetBieterFaktor); the award subsystem overrides these two hooks.
-  virtual void NuSetBieterFaktor(ZRVergabeAnsatz*, const ZRFormulaNumber&) {}
-  virtual ZRFormulaNumber NuGetBieterFaktor(ZRVergabeAnsatz*) { return ZRFormulaNumber(ZRNumber(1)); }
+  // The bidder factor of an award approach (ZRVergabeAnsatz::SetBieterFaktor
+  // and GetBieterFaktor).
+  virtual void NuSetBieterFaktor(ZRVergabeAnsatz* approach, const ZRFormulaNumber& factor);
+  virtual ZRFormulaNumber NuGetBieterFaktor(ZRVergabeAnsatz* approach);
+
+ private:
+  // The GP of the bidder as the deltas take it, and the reference bidder of
+  // the quantity type (null when the unit names none; an empty list where
+  // the unit says it names one raises the range error 2016).
+  ZRExtendedNumber DeltaGP(int index, QT qt, AE ae, B b);
+  static B ReferenceBidder(AE ae, QT qt);
 };

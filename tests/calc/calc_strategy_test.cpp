@@ -163,8 +163,8 @@ TEST(CalcStrategy, KindsGetTheirStrategies) {
   EXPECT_NE(dynamic_cast<ZRAngebotLVCalculations*>(project.AddLV(LvKind::Angebot)->GetLVCalculations()), nullptr);
   EXPECT_NE(dynamic_cast<ZRGemeinkostenLVCalculations*>(project.AddAnyLV(LvKind::Gemeinkosten)->GetLVCalculations()),
             nullptr);
-  auto* nu1 = project.AddLV(LvKind::NachUnternehmer)->GetLVCalculations();
-  EXPECT_EQ(nu1, project.AddLV(LvKind::NachUnternehmer)->GetLVCalculations());
+  auto* nu1 = project.AddAnyLV(LvKind::NachUnternehmer)->GetLVCalculations();
+  EXPECT_EQ(nu1, project.AddAnyLV(LvKind::NachUnternehmer)->GetLVCalculations());
   EXPECT_EQ(nu1, &SharedNULVCalculations());
   EXPECT_EQ(project.AddLV(LvKind::Vorwert)->GetLVCalculations(), &SharedVorwertLVCalculations());
   EXPECT_EQ(project.AddLV(LvKind::Plain)->GetLVCalculations(), nullptr);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "lv/ZRLVGemeinkosten.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
 #include "platform/ZRBO.h"
 #include "platform/ZROptionManager.h"
 
@@ -33,7 +34,6 @@ KORVEL_IMPLEMENT_LV_DOUBLE(TestLvPlain, "TestLvPlain", 62001)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestLvAngebot, "ZRLVAngebot", 4679)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestLvAuftrag, "ZRLVAuftrag", 4680)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestLvVorwert, "ZRLVVorwert", 4682)
-KORVEL_IMPLEMENT_LV_DOUBLE(TestLvNachUnternehmer, "ZRLVNachUnternehmer", 2415)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestSFLV, "ZRSFLV", 8532)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestSFLVComp, "ZRSFLVComp", 8529)
 
@@ -47,13 +47,8 @@ LvKindDouble::~LvKindDouble() {
 void LvKindDouble::CreateLVCalculations() {
   ++createCalculationsCalls;
   // Each kind's strategy: offer (and SF), order and overhead-cost LVs own
-  // theirs, subcontractor and previous-value LVs share one, plain and SF
-  // component LVs have none.
+  // theirs, previous-value LVs share one, plain and SF component LVs have none.
   if (IsSFCompLV()) return;
-  if (IsNachUnternehmerLV()) {
-    SetLVCalculations(&SharedNULVCalculations());
-    return;
-  }
   if (IsVorwertLV()) {
     SetLVCalculations(&SharedVorwertLVCalculations());
     return;
@@ -119,12 +114,6 @@ void TestLvVorwert::Initialize() {
   SetKindTypes(0, 3);
 }
 
-TestLvNachUnternehmer::TestLvNachUnternehmer() { TestLvNachUnternehmer::Initialize(); }
-void TestLvNachUnternehmer::Initialize() {
-  ZRLV::Initialize();
-  SetKindTypes(0, 3);
-}
-
 // ---- options -------------------------------------------------------------------------
 
 OptionScope::OptionScope() { theOptMgrPtr->ClearDefaults(); }
@@ -162,7 +151,7 @@ std::unique_ptr<LvKindDouble> LvProject::MakeLV(LvKind kind) {
     case LvKind::Auftrag: return std::make_unique<TestLvAuftrag>();
     case LvKind::Vorwert: return std::make_unique<TestLvVorwert>();
     case LvKind::Gemeinkosten: throw std::logic_error("the overhead-cost LV is real: MakeAnyLV");
-    case LvKind::NachUnternehmer: return std::make_unique<TestLvNachUnternehmer>();
+    case LvKind::NachUnternehmer: throw std::logic_error("the subcontractor LV is real: MakeAnyLV");
     case LvKind::SFLV: return std::make_unique<TestSFLV>();
     case LvKind::SFLVComp: return std::make_unique<TestSFLVComp>();
   }
@@ -176,11 +165,12 @@ void LvProject::AdoptBO(ZRBO* bo) {
 
 std::unique_ptr<ZRLV> LvProject::MakeAnyLV(LvKind kind) {
   if (kind == LvKind::Gemeinkosten) return std::make_unique<ZRLVGemeinkosten>();
+  if (kind == LvKind::NachUnternehmer) return std::make_unique<ZRLVNachUnternehmer>();
   return MakeLV(kind);
 }
 
 ZRLV* LvProject::AddAnyLV(LvKind kind, const ZRString& name, bool initNew) {
-  if (kind != LvKind::Gemeinkosten) return AddLV(kind, name, initNew);
+  if (kind != LvKind::Gemeinkosten && kind != LvKind::NachUnternehmer) return AddLV(kind, name, initNew);
   ZRLV* lv = MakeAnyLV(kind).release();
   AdoptBO(lv);
   if (initNew) lv->InitNewBO();

@@ -1,7 +1,8 @@
 #pragma once
 // Shared builder of LV tests: a project in a temporary SQLite file and LVs of
-// a chosen kind in it. The overhead-cost LV is the real ZRLVGemeinkosten
-// (MakeAnyLV, AddAnyLV). Until the other LV kinds exist, small kind doubles
+// a chosen kind in it. The overhead-cost LV is the real ZRLVGemeinkosten and
+// the subcontractor LV the real ZRLVNachUnternehmer (MakeAnyLV, AddAnyLV).
+// Until the other LV kinds exist, small kind doubles
 // stand in for them: each answers its own kind predicate, sets the quantity and cost
 // type of its kind and adds its option defaults. Their run-time classes carry
 // the kind's class name, so code that asks references by class name finds
@@ -151,7 +152,6 @@ class TestLvPlain : public LvKindDouble {
 KORVEL_LV_KIND_DOUBLE(TestLvAngebot, IsAngebotLV)
 KORVEL_LV_KIND_DOUBLE(TestLvAuftrag, IsAuftragsLV)
 KORVEL_LV_KIND_DOUBLE(TestLvVorwert, IsVorwertLV)
-KORVEL_LV_KIND_DOUBLE(TestLvNachUnternehmer, IsNachUnternehmerLV)
 #undef KORVEL_LV_KIND_DOUBLE
 
 // The SF LV is an offer LV, the SF component LV a previous-value LV.
@@ -207,8 +207,8 @@ class LvProject {
   // A new, unattached LV of the kind (the caller owns it). Kinds that exist
   // for real have no double: these raise std::logic_error for them.
   static std::unique_ptr<LvKindDouble> MakeLV(LvKind kind);
-  // Any kind: the real class where the kind exists (the overhead-cost LV),
-  // else its double.
+  // Any kind: the real class where the kind exists (the overhead-cost and
+  // the subcontractor LV), else its double.
   static std::unique_ptr<ZRLV> MakeAnyLV(LvKind kind);
   ZRLV* AddAnyLV(LvKind kind, const ZRString& name = "LV", bool initNew = false);
 

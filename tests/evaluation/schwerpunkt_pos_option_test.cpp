@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/LvFixture.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
 #include "lv/ZRLVGemeinkosten.h"
 #include "evaluation/ZRLVSchwerpunktPosOption.h"
 #include "lv/ZRLVGrunddaten.h"
@@ -76,7 +77,7 @@ TEST(SchwerpunktPosOption, KindOfTheLVForcesTheMode) {
   EXPECT_EQ(a.GetErmittlungsModus(), 1);
   EXPECT_TRUE(overhead.IsModified());  // reading marks the basic data of the LV
 
-  TestLvNachUnternehmer nu;
+  ZRLVNachUnternehmer nu;
   ZRLVSchwerpunktPosOption b;
   b.SetLVPtr(&nu);
   b.GetOptionStr() = "1 80 80 0 0";

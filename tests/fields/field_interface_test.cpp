@@ -87,7 +87,7 @@ TEST_F(FieldInterfaceTest, OneInterfacePerLVWithFilledDictionaries) {
     ZRLVInterface second(m_lv);
     EXPECT_EQ(DictionarySizes(), kSizes);
   }
-  LvKindDouble* nu = m_project.AddLV(LvKind::NachUnternehmer, "NU");
+  ZRLV* nu = m_project.AddAnyLV(LvKind::NachUnternehmer, "NU");
   EXPECT_NE(dynamic_cast<ZRLVNUInterface*>(nu->GetLVInterface()), nullptr);
   EXPECT_EQ(nu->GetLVInterface()->GetInterfaceId(), 4657u);
   // The report protocol goes to the report data source, which has no rows.

@@ -17,6 +17,7 @@
 #include "calc/ZRLVCalcDiagnostics.h"
 #include "common/ItemFixture.h"
 #include "items/ZRLVProblemReport.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
 #include "platform/Host.h"
 #include "support/ZRRegistry.h"
 #include "common/ScopedSwitch.h"
@@ -53,7 +54,7 @@ class SpyGroup : public ZRLVGroup {
   }
 };
 
-class PhaseLv : public TestLvNachUnternehmer {
+class PhaseLv : public ZRLVNachUnternehmer {
  public:
   int IsAuftragsPhase() override { return 1; }
 };

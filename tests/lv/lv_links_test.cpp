@@ -148,7 +148,7 @@ class LinkRecords : public Links, public ::testing::WithParamInterface<RecordCas
 TEST_P(LinkRecords, KindsInTheirOrder) {
   const RecordCase& c = GetParam();
   if (c.switchOn) theConfiguration.Set(c.switchOn, true);
-  List list(Lv(c.kind, "LV"));
+  List list(m_project.AddAnyLV(c.kind, "LV"));
   EXPECT_EQ(Kinds(list.records), c.kinds);
 }
 
@@ -354,7 +354,7 @@ TEST_F(Links, RemovalOfGldsAndOfLvsFromASubcontractorLv) {
   EXPECT_EQ(state, REMOVEREF_IN_USE);
   lv->SetActiveGLD(nullptr, 1);
 
-  LvKindDouble* nu = Lv(LvKind::NachUnternehmer, "NU");
+  ZRLV* nu = m_project.AddAnyLV(LvKind::NachUnternehmer, "NU");
   for (LvKind kind : {LvKind::Vorwert, LvKind::Auftrag, LvKind::Angebot, LvKind::Gemeinkosten}) {
     EXPECT_EQ(nu->CheckRemoveAssoc(m_project.AddAnyLV(kind, "X"), none, state), 19717u);
     EXPECT_EQ(state, REMOVEREF_IN_USE);

@@ -150,7 +150,7 @@ TEST(LvLifecycle, CalculationObjectIsAskedOfTheKindOnce) {
 
 TEST(LvLifecycle, FieldInterfaceDependsOnTheKindAndIsKept) {
   for (LvKind kind : {LvKind::Plain, LvKind::Angebot, LvKind::Auftrag, LvKind::NachUnternehmer}) {
-    auto lv = LvProject::MakeLV(kind);
+    auto lv = LvProject::MakeAnyLV(kind);
     ZRLVInterface* itf = lv->GetLVInterface();
     ASSERT_NE(itf, nullptr);
     EXPECT_EQ(itf->GetLV(), lv.get());

@@ -60,8 +60,8 @@ TEST_F(PosItemValues, EktDifferenceBelowTheToleranceIsEmpty) {
 
 TEST_F(PosItemValues, SubcontractorReferencesAsText) {
   korvel::host::SetResourceString(22488, "(%1 ohne Position: %2)");
-  ZRLV* lvA = m_project.AddLV(LvKind::NachUnternehmer, "A");
-  ZRLV* lvB = m_project.AddLV(LvKind::NachUnternehmer, "B");
+  ZRLV* lvA = m_project.AddAnyLV(LvKind::NachUnternehmer, "A");
+  ZRLV* lvB = m_project.AddAnyLV(LvKind::NachUnternehmer, "B");
   ZRLVPosition nuPos;
   nuPos.SetOrdnungsZahl("01.02");
   ZRLVNuPosItemZuordnung withPosition(&nuPos, lvA), withoutPosition(nullptr, lvB), skipped(&nuPos, lvB);

@@ -84,7 +84,7 @@ TEST(TextPositionSubDescriptionTest, UOnlyBelowAPositionInAnOfferLv) {
   EXPECT_EQ(sub->GetPositionsArt2(), " ");
   // In a subcontractor LV also below a group.
   LvProject nuProject;
-  ItemTree nuTree(nuProject.AddLV(LvKind::NachUnternehmer));
+  ItemTree nuTree(nuProject.AddAnyLV(LvKind::NachUnternehmer));
   ZRLVTextPosition* nu = nuTree.AddTextPosition(nuTree.AddGroup(nuTree.Root()));
   nu->SetPositionsArt2("U");
   EXPECT_EQ(nu->GetPositionsArt2(), "U");

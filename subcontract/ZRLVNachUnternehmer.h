@@ -1,0 +1,167 @@
+#pragma once
+// ZRLVNachUnternehmer: the subcontractor LV (NU-LV), LV kind 4. Its items are
+// taken from other LVs of the project (its source LVs) and priced by bidders
+// in award units. Besides the LV's row it stores its NU flags (column
+// LVBO.NUFLAG: bit 0 the order phase, bit 1 the version-5 conversion has
+// run) and owns its award data: four flat aggregates (the award approaches
+// of all items, the cost-type links, the bidders with their roots, the
+// private bidder addresses), the award-unit tree and its supplements. Every
+// subcontractor LV shares one calculation strategy.
+//
+// Copies: the copy constructor (and so Dup) builds a fresh, default NU-LV;
+// the contents of an LV are copied by CopyLv. Assignment takes over the
+// LV's settings and the NU flags, never an owned object: the target keeps
+// its own award data, supplement filter and caches.
+
+#include <memory>
+
+#include "award/ZRVergabeAnsatz.h"
+#include "award/ZRVergabeBieter.h"
+#include "award/ZRVergabeEinheit.h"
+#include "lv/ZRLV.h"
+#include "support/ZRArray.h"
+#include "support/ZRNumber.h"
+#include "support/ZRPtrArray.h"
+#include "support/ZRSmallHash.h"
+
+class ZRBOCategory;
+class ZRBOModelPort;
+class ZRDataFilter;
+class ZRLVNuPosItemZuordnung;
+class ZRLVPosItem;
+class ZRWaehrung;
+class ZRAnspruchsart;
+
+inline constexpr unsigned ACTION_NEW_AE_ORDER = 14179;
+
+class ZRLVNachUnternehmer : public ZRLV {
+  ZR_DECLARE_DYNCREATE(ZRLVNachUnternehmer)
+ public:
+  ZRLVNachUnternehmer();
+  // The same fresh NU-LV as the default constructor: nothing is taken over.
+  ZRLVNachUnternehmer(const ZRLVNachUnternehmer& other);
+  ZRLVNachUnternehmer& operator=(const ZRLVNachUnternehmer& other);
+  ~ZRLVNachUnternehmer() override;
+  ZRModelObject* Dup() const override { return new ZRLVNachUnternehmer(*this); }
+
+  // NU flags 2, quantity type 0, cost type 3; observes 14179 from every source.
+  void Initialize() override;
+
+  // ---- the row and the award data ------------------------------------------------------
+  // The LV's columns, then NUFLAG and the aggregates of the award data.
+  void DoDataExchange(ZRDataExchange& dx) override;
+  // In the order phase the LV shows the VA quantities (quantity type 1).
+  void AfterLoad() override;
+  // Converts an LV stored before the version-5 conversion (loads it and
+  // saves it once when the LV may be changed), clears the links of a deleted
+  // LV to its sources, and makes the supplements' data filter.
+  void InitBO() override;
+  // Binds every approach tree to its item and numbers its nodes, and makes
+  // the approach aggregate exactly the nodes of the trees.
+  void BeforeSave() override;
+  void ClearAggre() override;
+  // Builds the award trees from the aggregates once (the approach trees),
+  // then runs the conversion check of the old layout.
+  void LoadVergabeTrees() override;
+  // Links the stored approach nodes into their trees and hands each root to its item.
+  void LoadVergabeAnsatzTrees();
+  int IsLoadedVergabeTrees() const { return m_vergabeTreesLoaded; }
+
+  // ---- NU flags ----------------------------------------------------------------------------
+  // The stored flags as an integer: empty, non-finite and values outside the
+  // 32-bit range read 0, a fraction by its integer part.
+  int GetNuFlags() const;
+  // Bit 0: the order phase.
+  int IsAuftragsPhase() override { return (GetNuFlags() & 1) != 0 ? 1 : 0; }
+
+  // ---- kind ----------------------------------------------------------------------------------
+  int IsNachUnternehmerLV() override { return 1; }
+  // 1 in the inquiry phase; in the order phase 0 (text 18864 in `message`)
+  // as soon as an award unit keeps RE/LE quantities of the subcontractor.
+  int IsDeleteAllowed(ZRString& message) override;
+  ZRString GetShortType() override;
+  unsigned GetIconId() override { return 4104; }
+  // 16378: the documents port of the LV; any other id the business object's.
+  ZRBOModelPort* InstanciateModelPort(unsigned id) override;
+  // Makes the field interface of the subcontractor LV when there is none.
+  void CreateInterfaceObjects() override;
+  // 1 without interface; the answer of UpdateFilter for the subcontractor
+  // interface; 0 for an interface of another class.
+  virtual int UpdateInterfaceObjects();
+  // A strategy of its own only when the slot is empty (never after
+  // construction), then the options.
+  void CreateLVCalculations() override;
+  // The LV's, then the bidders read their options anew.
+  void UpdateOptions() override;
+  bool IsValidFlagState(int flagId) const override { return GetFlagState(flagId) != 0; }
+  // 0 outside the ids 0 to 56 and for 2, 17, 22, 27, 39 and 49, else 2.
+  int GetFlagState(int flagId) const override;
+  static void InitFlagState();
+  virtual int CanUpdate() { return 1; }
+  virtual int AdjustAllReferences(ZRBO*, ZRBO*) { return 0; }
+
+  // ---- award units --------------------------------------------------------------------------
+  // The award-unit tree, told its owner.
+  virtual ZRVergabeEinheitTree* GetVergabeTree();
+  // 1 when the tree's root has children.
+  virtual int HasVergabeEinheiten();
+  // Appends the award units (the root's children in their order) to the
+  // array without emptying it; with activeFirst the active unit goes to the
+  // head instead. Answers their number.
+  unsigned GetVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>& units, bool activeFirst);
+  // The answer of the root's first child to GetVergabeEinheitActive; null
+  // without tree, root or units.
+  ZRVergabeEinheit* GetActiveVergabeEinheit();
+
+  // ---- later steps of the award, linked in by the work that builds them -------------------------
+  // The handler of 14179: the award units of the data in their new order.
+  virtual void NewAeOrder(void* /*source*/, unsigned /*id*/, void* /*data*/) {}
+  // The conversion of the old layout; true when it converted.
+  virtual bool CheckVersion5(bool /*force*/, bool /*save*/) { return false; }
+  // The source LVs the LV references, and the removal of its links to one.
+  virtual int GetAnzRefLVs() { return 0; }
+  virtual ZRLV* GetRefLV(int /*index*/) { return nullptr; }
+  virtual void RemoveAllNuRefsToSrcLV(ZRLV* /*source*/) {}
+  // Deletes the links of the NU positions by source item.
+  virtual void DeleteRefMap() {}
+
+  // ---- members reached by the other parts ---------------------------------------------------------
+  ZRDbAggrSet<ZRVergabeAnsatz>& GetVergabeAnsatzAggr() { return m_vergabeAnsatzAggr; }
+  ZRDbAggrSet<ZRVergabeBieter>& GetVergabeBieterAggr() { return m_vergabeBieterAggr; }
+  ZRDataFilter* GetZRNachtragDataFilter() const { return m_nachtragDataFilter.get(); }
+  ZRLV* GetDestLV() const { return m_destLV; }
+  void SetDestLV(ZRLV* lv) { m_destLV = lv; }
+  unsigned GetInitTableId() const { return m_initTableId; }
+  void SetInitTableId(unsigned id) { m_initTableId = id; }
+
+  static ZRBOCategory& Category();
+
+ protected:
+  // Sets or clears the bits of the mask and marks the LV modified when the
+  // flags change (the phase switch and the conversion use it).
+  void SetNuFlagBits(int mask, bool on);
+
+ private:
+  static ZRArray<int>& FlagStates();
+  void ReleaseSharedPositions();
+
+  ZRSmallHash<ZRLVLeistungsItem*, ZRPtrArray<ZRLVNuPosItemZuordnung*>*> m_nuRefMap{8};
+  unsigned char m_verknuepfungenGeladen = 0;
+  ZRDbAggrSet<ZRVergabeAnsatz> m_vergabeAnsatzAggr;
+  // The cost-type links and the private bidder addresses: their element
+  // classes give the rows their meaning; the sets are declared in their place.
+  ZRDbAggrSet<ZRPrjItem> m_vergabeKASAggr;
+  ZRDbAggrSet<ZRVergabeBieter> m_vergabeBieterAggr;
+  ZRDbAggrSet<ZRPrjItem> m_bieterAdressenAggr;
+  ZRVergabeEinheitTree m_vergabeTree;
+  ZRSmallHash<ZRVergabeEinheit*, ZRPtrArray<ZRLVPosItem*>*> m_aeSharedPositions{8};
+  int m_vergabeTreesLoaded = 0;
+  ZRNumber m_nuFlags;
+  unsigned m_initTableId = 0;
+  std::unique_ptr<ZRDataFilter> m_nachtragDataFilter;
+  ZRDbAggrSet<ZRPrjItem> m_nachtragAggr;
+  ZRWaehrung* m_actWaehrung = nullptr;
+  ZRPtrArray<ZRLV*> m_sourceLvArr;
+  ZRPtrArray<ZRAnspruchsart*> m_usedAnspruchsarten;
+  ZRLV* m_destLV = nullptr;
+};

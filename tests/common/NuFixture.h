@@ -1,0 +1,117 @@
+#pragma once
+// Builder of subcontractor-LV tests: the real subcontractor LV in a project
+// with an item tree of subcontractor groups, and stub award units and bidders
+// that answer what the test sets. The stubs are stored (tables TESTNUUNIT
+// and TESTNUBIETER) so that references to them come back after a reopen.
+
+#include <map>
+#include <vector>
+
+#include "award/ZRVergabeAnsatz.h"
+#include "award/ZRVergabeBieter.h"
+#include "award/ZRVergabeEinheit.h"
+#include "common/LvFixture.h"
+#include "positions/ZRLVRoot.h"
+#include "subcontract/ZRLVNUGroup.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
+#include "subcontract/ZRLvNuEpAnteilDefinition.h"
+
+namespace korvel::test {
+
+class StubBieter : public ZRVergabeBieter {
+  ZR_DECLARE_DYNCREATE(StubBieter)
+ public:
+  int type = TYPE_REAL;
+  bool pricesFixed = false;
+  ZRExtendedNumber gp;
+  int GetType() override { return type; }
+  int IsReal() override { return type == TYPE_REAL ? 1 : 0; }
+  int IsEigenKalkulation() override { return type == TYPE_EIGENKALK ? 1 : 0; }
+  int IsGdV() override { return type == TYPE_GDV ? 1 : 0; }
+  bool GetPricesFixed() override { return pricesFixed; }
+  ZRExtendedNumber GetGP(int, unsigned char) override { return gp; }
+  StubBieter() { m_foreignKey.SetOwner(this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+
+ private:
+  ZRDbAssoc<ZRLV, 1> m_foreignKey;
+};
+
+class StubEinheit : public ZRVergabeEinheit {
+  ZR_DECLARE_DYNCREATE(StubEinheit)
+ public:
+  std::vector<ZRLvNuEpAnteilDefinition*> defs;
+  ZRVergabeBieter* bidderRoot = nullptr;
+  std::vector<ZRVergabeBieter*> realBidders;
+  std::map<int, ZRVergabeBieter*> computed;  // by kind mask
+  bool active = false;
+  bool reLe = false;
+  ZRVergabeBieter* defaultRef = nullptr;
+  bool namesReference = false;
+  std::vector<ZRVergabeBieter*> reference;
+
+  int GetEpAnteilDefs(ZRPtrArray<ZRLvNuEpAnteilDefinition*>& out) override {
+    for (auto* d : defs) out.Add(d);
+    return static_cast<int>(defs.size());
+  }
+  ZRVergabeBieter* GetVergabeBieter() override { return bidderRoot; }
+  int HasRealBieter(ZRVergabeBieter* b) override {
+    for (auto* r : realBidders)
+      if (r == b) return 1;
+    return 0;
+  }
+  int GetBieter(ZRVergabeBieter*& out, int mask) override {
+    auto it = computed.find(mask);
+    if (it == computed.end()) return 0;
+    out = it->second;
+    return 1;
+  }
+  bool GetBezugsBieter(unsigned char, ZRPtrArray<ZRVergabeBieter*>& out) override {
+    for (auto* b : reference) out.Add(b);
+    return namesReference;
+  }
+  ZRVergabeBieter* GetDefaultNuEPAngleichungRef() override { return defaultRef; }
+  ZRVergabeEinheit* GetVergabeEinheitActive() override;
+  bool IsNuReLeMengen() override { return reLe; }
+  StubEinheit() { m_foreignKey.SetOwner(this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+
+ private:
+  ZRDbAssoc<ZRLV, 1> m_foreignKey;
+};
+
+class StubEinheitRoot : public ZRVergabeEinheitRoot {
+  ZR_DECLARE_DYNCREATE(StubEinheitRoot)
+ public:
+  StubEinheitRoot() { m_foreignKey.SetOwner(this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+
+ private:
+  ZRDbAssoc<ZRLV, 1> m_foreignKey;
+};
+
+// A share definition by name.
+class StubEpAnteilDef : public ZRLvNuEpAnteilDefinition {
+ public:
+  explicit StubEpAnteilDef(const char* name) : m_name(name) {}
+  ZRString GetBez() const override { return m_name; }
+
+ private:
+  ZRString m_name;
+};
+
+// A subcontractor LV (kept by the project) with a tree: the root, group G1
+// below it and group G2 below G1 (subcontractor groups, in the LV's item
+// aggregate); `units` award units under a stub root, each with `bidders`
+// real bidders (made by the LV's project, held by the units' bidder lists).
+struct NuLv {
+  ZRLVNachUnternehmer* lv = nullptr;
+  ZRLVRoot* root = nullptr;
+  ZRLVNUGroup* g1 = nullptr;
+  ZRLVNUGroup* g2 = nullptr;
+  std::vector<StubEinheit*> units;
+  std::vector<std::vector<StubBieter*>> bidders;  // per unit
+};
+NuLv MakeNuLv(LvProject& project, int units = 1, int bidders = 2, const ZRString& name = "NU");
+
+}  // namespace korvel::test
