@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "award/ZRVergabeBieter.h"
 #include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "common/ItemFixture.h"
@@ -105,8 +106,15 @@ class TBidderPrices : public ZRLVPosition {
   ZRExtendedNumber GetNuGP(int, QT, AE, B b) override {
     return b ? ZRExtendedNumber(b == Second() ? 80.0 : 100.0) : ZRExtendedNumber();
   }
-  static ZRVergabeBieter* First() { return reinterpret_cast<ZRVergabeBieter*>(16); }
-  static ZRVergabeBieter* Second() { return reinterpret_cast<ZRVergabeBieter*>(32); }
+  // Two bidders that are no real bidders: their prices are the item's.
+  static ZRVergabeBieter* First() {
+    static ZRVergabeBieter b;
+    return &b;
+  }
+  static ZRVergabeBieter* Second() {
+    static ZRVergabeBieter b;
+    return &b;
+  }
 };
 
 TEST(SubcontractingInterfaceTest, DeltasOfTwoBiddersDeriveFromTheirPrices) {

@@ -357,6 +357,10 @@ TEST(NuLv, ApproachesComeBackInTheirTreesWithEveryColumn) {
   // The children's stored order is reversed behind the library's back: the
   // load puts them by child number.
   WriteColumn(project, "UPDATE VERGANSATZ SET CHILDNUM = 1 - CHILDNUM WHERE VERGBIETERREF IS NOT NULL");
+  // The bidder of g1's approach is gone from the file: its reference reads null.
+  const ZRPObjId g1ApproachId = g1Approach->GetObjId();
+  WriteColumn(project,
+              ("DELETE FROM TESTNUBIETER WHERE OBJID = x'" + korvel::pid::Hex(nu.bidders[1][0]->GetObjId()) + "'").c_str());
 
   auto db = Reopen(project);
   auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(lvId));
@@ -386,6 +390,10 @@ TEST(NuLv, ApproachesComeBackInTheirTreesWithEveryColumn) {
   EXPECT_TRUE(korvel::pid::Equal(back->GetVergabeEinheit()->GetObjId(), ae->GetObjId()));
   ASSERT_NE(back->GetVergabeBieter(), nullptr);
   EXPECT_TRUE(korvel::pid::Equal(back->GetVergabeBieter()->GetObjId(), b->GetObjId()));
+  auto* dangling = dynamic_cast<ZRVergabeAnsatz*>(db->LoadObject(g1ApproachId));
+  ASSERT_NE(dangling, nullptr);
+  EXPECT_EQ(dangling->GetVergabeBieter(), nullptr);
+  EXPECT_NE(dangling->GetVergabeEinheit(), nullptr);
   // Found through the item as before.
   ZRVergabeAnsatz* parent = nullptr;
   EXPECT_EQ(g2->GetVergabeAnsatz(back->GetVergabeEinheit(), back->GetVergabeBieter(), parent), back);
@@ -415,4 +423,40 @@ TEST(NuLv, EveryApproachColumnComesBackThroughTheLv) {
   options.use["AAF"] = RtValue::OfText("2\t1+1");
   EXPECT_EQ(RoundTrip(approach, nu.lv, throughLv, options), "");
   EXPECT_EQ(RoundTrip(nu.g1->NuGetVergabeAnsatz(), nu.lv, throughLv, options), "");
+}
+
+TEST(NuLv, AwardUnitsAreListedInTreeOrderWithTheActiveOneFirstOnRequest) {
+  LvProject project;
+  ZRLVNachUnternehmer empty;
+  ZRPtrArray<ZRVergabeEinheit*> none;
+  EXPECT_EQ(empty.GetVergabeEinheiten(none, true), 0u);
+  EXPECT_EQ(none.GetSize(), 0);
+  EXPECT_EQ(empty.GetVergabeTree()->GetParent(), &empty);
+
+  NuLv nu = MakeNuLv(project, 3, 1);
+  EXPECT_EQ(nu.lv->HasVergabeEinheiten(), 1);
+  nu.units[0]->active = false;
+  nu.units[2]->active = true;
+  EXPECT_EQ(nu.lv->GetActiveVergabeEinheit(), nu.units[2]);
+
+  StubEinheit earlier;
+  ZRPtrArray<ZRVergabeEinheit*> units;
+  units.Add(&earlier);  // what the array held stays
+  EXPECT_EQ(nu.lv->GetVergabeEinheiten(units, false), 3u);
+  ASSERT_EQ(units.GetSize(), 4);
+  EXPECT_EQ(units[0], &earlier);
+  EXPECT_EQ(units[1], nu.units[0]);
+  EXPECT_EQ(units[3], nu.units[2]);
+
+  units.RemoveAll();
+  units.Add(&earlier);
+  EXPECT_EQ(nu.lv->GetVergabeEinheiten(units, true), 3u);
+  ASSERT_EQ(units.GetSize(), 4);
+  EXPECT_EQ(units[0], nu.units[2]);  // the active one goes to the head
+  EXPECT_EQ(units[1], &earlier);
+  EXPECT_EQ(units[2], nu.units[0]);
+  EXPECT_EQ(units[3], nu.units[1]);
+
+  nu.units[2]->active = false;
+  EXPECT_EQ(nu.lv->GetActiveVergabeEinheit(), nullptr);
 }
