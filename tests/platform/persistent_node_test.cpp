@@ -92,7 +92,8 @@ TEST(PersistentNode, ClearReleasesTheSubtreeOrOnlyUnlinksIt) {
   a->AddChildNode(a1);
   auto* a2 = Held(12);  // held elsewhere too: survives the clear
   a->AddChildNode(a2);
-  root->AddChildNode(new TestNode(2));
+  auto* two = new TestNode(2);
+  root->AddChildNode(two);
 
   g_destroyed = 0;
   a->Clear(1);  // a leaves the root and goes with its children
@@ -101,7 +102,8 @@ TEST(PersistentNode, ClearReleasesTheSubtreeOrOnlyUnlinksIt) {
   EXPECT_EQ(a2->GetParent(), nullptr);
   EXPECT_EQ(a2->GetRefCounter(), 1);
 
-  // Without release the nodes are only unlinked.
+  // Without release the nodes are only unlinked: the holds of the tree
+  // pass to the caller, who lets them go.
   auto* b = Held(3);
   root->AddChildNode(b);
   g_destroyed = 0;
@@ -109,6 +111,10 @@ TEST(PersistentNode, ClearReleasesTheSubtreeOrOnlyUnlinksIt) {
   EXPECT_EQ(g_destroyed, 0);
   EXPECT_EQ(root->HasChilds(), 0);
   EXPECT_EQ(b->HasParent(), 0);
+  EXPECT_EQ(b->GetRefCounter(), 2);
+  b->Delete();
+  two->Delete();
+  EXPECT_EQ(g_destroyed, 1);
 
   // A copy stands outside any tree.
   root->AddChildNode(b);
