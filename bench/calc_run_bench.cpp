@@ -6,17 +6,21 @@
 // - full: a full recalculation (every mode and quantity type of the offer
 //   kind: line values, costs per cost-type key, EKT sums with allocation,
 //   unit and total prices of positions in KAW and contract currency, group
-//   and LV price sums and totals per sum category). Baseline: a plain loop
-//   over flat arrays doing the same arithmetic once per quantity type:
-//   quantity x rate x factor per line summed per cost type, the allocation
-//   per main type (and per currency for the shares), EP, GP = EP x quantity,
+//   and LV price sums and totals per sum category). Baseline: what a careful
+//   C programmer writes for the same result, on contiguous arrays: the line
+//   values, costs per cost type and EP of each position once (the quantity
+//   types share them, as the layer's memo shares them: quantity x rate x
+//   factor per line summed per cost type, the allocation per main type and
+//   per currency for the shares), then per quantity type GP = EP x quantity,
 //   the contract-currency GP of the rounded EP and quantity rounded to two
 //   decimals, costs times quantity into the group and the root, and the
 //   totals added into flat per-category group sums (each set bit of the
-//   position's price mask once), then group totals into the root.
+//   position's price mask once, the category indices of all positions in one
+//   array), then group totals into the root.
 // - update: the actualisation of one position after a change of its
 //   quantity (the position, its group, the root). Baseline: the same sums
-//   for the changed position and its ancestors on the flat arrays.
+//   for the changed position and its ancestors on the flat arrays (the
+//   position's line values once, the sums per quantity type).
 // - full with values over time: the same LV calculated with values over
 //   evaluation intervals (the LV's flag and the time-line switch on, each
 //   position on one of 20 schedule tasks with 12 intervals).
@@ -104,7 +108,10 @@ struct Flat {
   double allocFactor[kCostTypes];  // 1 + allocation / 100 per main type
   int quantityDecimals = 3;        // of the LV
   std::vector<double> qty;         // per position
-  std::vector<std::vector<int>> cats;  // per position: the category indices of its price mask
+  // The category indices of each position's price mask, all positions in
+  // one array: position p's are cats[catStart[p]] .. cats[catStart[p + 1] - 1].
+  std::vector<int> cats;
+  std::vector<size_t> catStart{0};
   double rateToKAW[2] = {1, kChf};  // per currency: EUR, CHF
   std::vector<double> lineQty;     // per line
   std::vector<double> rate;        // per line, in the line's currency
@@ -113,6 +120,7 @@ struct Flat {
   std::vector<int> chf;            // per line: 1 for a CHF line
   std::vector<double> posSum;      // per position x cost type
   std::vector<double> share;       // per position x currency: EP share
+  std::vector<double> ep;          // per position
   std::vector<double> gp, gpv;     // per position
   std::vector<double> groupSum;    // per group x cost type: costs x quantity
   std::vector<double> groupPrice, groupPriceV;  // per group x category: price sums
@@ -231,10 +239,9 @@ Bench* MakeBench(bool itl) {
       }
       // The categories the position's total goes into, as the strategy gives them.
       const long mask = calcs->GetSummationRelationPreise(pos->GetPosArtsAsString(), pos, 0);
-      std::vector<int> cats;
       for (int c = 0; c < kCategories; ++c)
-        if (mask & SumKatBitList[c]) cats.push_back(c);
-      b->flat.cats.push_back(std::move(cats));
+        if (mask & SumKatBitList[c]) b->flat.cats.push_back(c);
+      b->flat.catStart.push_back(b->flat.cats.size());
       b->positions.push_back(pos);
     }
   }
@@ -242,6 +249,7 @@ Bench* MakeBench(bool itl) {
   f.quantityDecimals = b->lv->GetDecimalsMenge();
   f.posSum.assign(b->positions.size() * kCostTypes, 0);
   f.share.assign(b->positions.size() * 2, 0);
+  f.ep.assign(b->positions.size(), 0);
   f.gp.assign(b->positions.size(), 0);
   f.gpv.assign(b->positions.size(), 0);
   f.groupSum.assign(kGroups * kCostTypes, 0);
@@ -268,9 +276,9 @@ Bench& TheBenchWithValuesOverTime() {
   return *bench;
 }
 
-// One position: its costs per cost type, its EP shares per currency, EP, GP
-// and the contract-currency GP.
-void FlatPosition(Flat& f, size_t p) {
+// One position's line values: its costs per cost type, its EP shares per
+// currency and its EP (the same for every quantity type).
+void FlatPositionCosts(Flat& f, size_t p) {
   double* ps = &f.posSum[p * kCostTypes];
   double* sh = &f.share[p * 2];
   for (int k = 0; k < kCostTypes; ++k) ps[k] = 0;
@@ -284,9 +292,14 @@ void FlatPosition(Flat& f, size_t p) {
   }
   double ep = 0;
   for (int k = 0; k < kCostTypes; ++k) ep += ps[k] * f.allocFactor[k];
+  f.ep[p] = ep;
+}
+
+// One position's totals of a quantity type: GP and the contract-currency GP.
+void FlatPositionTotals(Flat& f, size_t p) {
   const double q = f.qty[p];
-  f.gp[p] = ep * q;
-  f.gpv[p] = Round(Round(ep, 2) * Round(q, f.quantityDecimals), 2);
+  f.gp[p] = f.ep[p] * q;
+  f.gpv[p] = Round(Round(f.ep[p], 2) * Round(q, f.quantityDecimals), 2);
 }
 
 // A group's totals from its price sums (factor 1), added into the root's.
@@ -309,57 +322,83 @@ void FlatUngroupTotals(Flat& f, size_t g) {
   }
 }
 
-// The flat full run of one quantity type.
+// The flat full run: every position's line values once, then the totals and
+// sums of each quantity type.
 void FlatFull(Flat& f) {
-  std::fill(f.groupSum.begin(), f.groupSum.end(), 0);
-  std::fill(f.groupPrice.begin(), f.groupPrice.end(), 0);
-  std::fill(f.groupPriceV.begin(), f.groupPriceV.end(), 0);
-  std::fill(f.rootSum.begin(), f.rootSum.end(), 0);
-  std::fill(f.rootTotal.begin(), f.rootTotal.end(), 0);
-  std::fill(f.rootTotalV.begin(), f.rootTotalV.end(), 0);
   const size_t n = f.qty.size();
-  for (size_t p = 0; p < n; ++p) {
-    FlatPosition(f, p);
-    const size_t g = p / kPositionsPerGroup;
-    double* gs = &f.groupSum[g * kCostTypes];
-    const double* ps = &f.posSum[p * kCostTypes];
-    for (int k = 0; k < kCostTypes; ++k) gs[k] += ps[k] * f.qty[p];
-    for (int c : f.cats[p]) {
-      f.groupPrice[g * kCategories + static_cast<size_t>(c)] += f.gp[p];
-      f.groupPriceV[g * kCategories + static_cast<size_t>(c)] += Round(f.gpv[p], 2);
+  for (size_t p = 0; p < n; ++p) FlatPositionCosts(f, p);
+  for (size_t qt = 0; qt < std::size(kQuantityTypes); ++qt) {
+    std::fill(f.groupSum.begin(), f.groupSum.end(), 0);
+    std::fill(f.groupPrice.begin(), f.groupPrice.end(), 0);
+    std::fill(f.groupPriceV.begin(), f.groupPriceV.end(), 0);
+    std::fill(f.rootSum.begin(), f.rootSum.end(), 0);
+    std::fill(f.rootTotal.begin(), f.rootTotal.end(), 0);
+    std::fill(f.rootTotalV.begin(), f.rootTotalV.end(), 0);
+    const int* cats = f.cats.data();
+    const size_t* catStart = f.catStart.data();
+    for (size_t p = 0; p < n; ++p) {
+      FlatPositionTotals(f, p);
+      const size_t g = p / kPositionsPerGroup;
+      double* gs = &f.groupSum[g * kCostTypes];
+      const double* ps = &f.posSum[p * kCostTypes];
+      for (int k = 0; k < kCostTypes; ++k) gs[k] += ps[k] * f.qty[p];
+      double* price = &f.groupPrice[g * kCategories];
+      double* priceV = &f.groupPriceV[g * kCategories];
+      for (size_t i = catStart[p]; i < catStart[p + 1]; ++i) {
+        price[cats[i]] += f.gp[p];
+        priceV[cats[i]] += Round(f.gpv[p], 2);
+      }
     }
-  }
-  for (size_t g = 0; g < kGroups; ++g) {
-    for (int k = 0; k < kCostTypes; ++k) f.rootSum[static_cast<size_t>(k)] += f.groupSum[g * kCostTypes + k];
-    FlatGroupTotals(f, g);
+    for (size_t g = 0; g < kGroups; ++g) {
+      for (int k = 0; k < kCostTypes; ++k) f.rootSum[static_cast<size_t>(k)] += f.groupSum[g * kCostTypes + k];
+      FlatGroupTotals(f, g);
+    }
   }
 }
 
-// The flat update of one position and its ancestors.
+// The flat update of one position and its ancestors: the position's line
+// values once, then the sums of each quantity type.
 void FlatUpdate(Flat& f, size_t p, double q) {
   const size_t g = p / kPositionsPerGroup;
   double* ps = &f.posSum[p * kCostTypes];
   double* gs = &f.groupSum[g * kCostTypes];
-  for (int k = 0; k < kCostTypes; ++k) {
-    gs[k] -= ps[k] * f.qty[p];
-    f.rootSum[static_cast<size_t>(k)] -= ps[k] * f.qty[p];
-  }
-  for (int c : f.cats[p]) {
-    f.groupPrice[g * kCategories + static_cast<size_t>(c)] -= f.gp[p];
-    f.groupPriceV[g * kCategories + static_cast<size_t>(c)] -= f.gpv[p];
-  }
-  FlatUngroupTotals(f, g);
+  const int* cats = f.cats.data();
+  const size_t from = f.catStart[p], to = f.catStart[p + 1];
+  double* price = &f.groupPrice[g * kCategories];
+  double* priceV = &f.groupPriceV[g * kCategories];
+  // The sums held the position's former values: each type's pass takes out
+  // what the sums hold of the position and adds its new values.
+  double heldQty = f.qty[p];
+  double heldSum[kCostTypes];
+  for (int k = 0; k < kCostTypes; ++k) heldSum[k] = ps[k];
+  double heldGp = f.gp[p], heldGpv = f.gpv[p];
   f.qty[p] = q;
-  FlatPosition(f, p);
-  for (int k = 0; k < kCostTypes; ++k) {
-    gs[k] += ps[k] * q;
-    f.rootSum[static_cast<size_t>(k)] += ps[k] * q;
+  FlatPositionCosts(f, p);
+  for (size_t qt = 0; qt < std::size(kQuantityTypes); ++qt) {
+    for (int k = 0; k < kCostTypes; ++k) {
+      gs[k] -= heldSum[k] * heldQty;
+      f.rootSum[static_cast<size_t>(k)] -= heldSum[k] * heldQty;
+    }
+    for (size_t i = from; i < to; ++i) {
+      price[cats[i]] -= heldGp;
+      priceV[cats[i]] -= heldGpv;
+    }
+    FlatUngroupTotals(f, g);
+    FlatPositionTotals(f, p);
+    for (int k = 0; k < kCostTypes; ++k) {
+      gs[k] += ps[k] * q;
+      f.rootSum[static_cast<size_t>(k)] += ps[k] * q;
+      heldSum[k] = ps[k];
+    }
+    for (size_t i = from; i < to; ++i) {
+      price[cats[i]] += f.gp[p];
+      priceV[cats[i]] += f.gpv[p];
+    }
+    FlatGroupTotals(f, g);
+    heldQty = q;
+    heldGp = f.gp[p];
+    heldGpv = f.gpv[p];
   }
-  for (int c : f.cats[p]) {
-    f.groupPrice[g * kCategories + static_cast<size_t>(c)] += f.gp[p];
-    f.groupPriceV[g * kCategories + static_cast<size_t>(c)] += f.gpv[p];
-  }
-  FlatGroupTotals(f, g);
 }
 
 // What the layer computed, checked against the flat sums: every position
@@ -444,7 +483,7 @@ void RunFull(benchmark::State& state, Bench& b) {
     b.lv->MustRecalc(b.lv, 5129, nullptr);
     const auto t1 = Clock::now();
     heapGrowth = std::max(heapGrowth, long(mallinfo2().uordblks) - long(heapBefore));
-    for (size_t qt = 0; qt < std::size(kQuantityTypes); ++qt) FlatFull(b.flat);
+    FlatFull(b.flat);
     const auto t2 = Clock::now();
     benchmark::DoNotOptimize(b.flat.rootTotal.data());
     layer += Seconds(t0, t1);
@@ -477,7 +516,7 @@ BENCHMARK(BM_CalcRunFullWithValuesOverTime)->Iterations(3)->Unit(benchmark::kMil
 void BM_CalcRunUpdateOnePosition(benchmark::State& state) {
   Bench& b = TheBench();
   // The flat sums start from the layer's state.
-  for (size_t qt = 0; qt < std::size(kQuantityTypes); ++qt) FlatFull(b.flat);
+  FlatFull(b.flat);
   double layer = 0, flat = 0;
   size_t i = 0;
   for (auto _ : state) {
@@ -487,7 +526,7 @@ void BM_CalcRunUpdateOnePosition(benchmark::State& state) {
     for (unsigned char qt : kQuantityTypes) b.positions[p]->SetMenge(qt, ZRNumber(q), 0);
     b.lv->MustActualizeKostenAndMengen(b.lv, 5674, b.positions[p]);
     const auto t1 = Clock::now();
-    for (size_t qt = 0; qt < std::size(kQuantityTypes); ++qt) FlatUpdate(b.flat, p, q);
+    FlatUpdate(b.flat, p, q);
     const auto t2 = Clock::now();
     benchmark::DoNotOptimize(b.flat.rootTotal.data());
     layer += Seconds(t0, t1);

@@ -118,35 +118,53 @@ void BM_FieldInterfaceReads(benchmark::State& state) {
   FieldBench& b = TheFieldBench();
   ZRLVInterface* fields = b.lv->GetLVInterface();
   const unsigned char qt = b.lv->GetMengenTyp();
-  double viaInterface = 0, direct = 0, reads = 0, sum = 0;
+  double viaInterface = 0, direct = 0, reads = 0;
   long long leftAllocated = 0;
+  // Every value read, by both roads, into arrays made before the runs: a
+  // read through the interface must answer what the direct read answers.
+  const std::size_t perRun = b.positions.size() * (2 + kCostTypes);
+  std::vector<double> fromInterface(perRun), fromDirect(perRun);
   for (auto _ : state) {
     const std::size_t heapBefore = mallinfo2().uordblks;
     const auto t0 = Clock::now();
+    double* out = fromInterface.data();
     for (ZRLVPosition* pos : b.positions) {
       const ZRRowId row(pos);
       ZRNumber value;
       fields->GetFieldValue(row, 4779, value);
-      sum += value.ToDouble();
+      *out++ = value.ToDouble();
       fields->GetFieldValue(row, 4780, value);
-      sum += value.ToDouble();
+      *out++ = value.ToDouble();
       for (int i = 0; i < kCostTypes; ++i) {
         fields->GetFieldValue(row, 47000 + i, value);
-        sum += value.ToDouble();
+        *out++ = value.ToDouble();
       }
     }
     const auto t1 = Clock::now();
     leftAllocated += static_cast<long long>(mallinfo2().uordblks) - static_cast<long long>(heapBefore);
+    out = fromDirect.data();
     for (ZRLVPosition* pos : b.positions) {
-      sum += pos->GetEinheitsPreis(1, qt).ToDouble();
-      sum += pos->GetGesamtPreis(1, qt).ToDouble();
-      for (int i = 0; i < kCostTypes; ++i) sum += DirectCost(pos, b.lv->GetHKartPtr(i), qt).ToDouble();
+      *out++ = pos->GetEinheitsPreis(1, qt).ToDouble();
+      *out++ = pos->GetGesamtPreis(1, qt).ToDouble();
+      for (int i = 0; i < kCostTypes; ++i) *out++ = DirectCost(pos, b.lv->GetHKartPtr(i), qt).ToDouble();
     }
     const auto t2 = Clock::now();
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(fromInterface.data());
+    benchmark::DoNotOptimize(fromDirect.data());
     viaInterface += Seconds(t0, t1);
     direct += Seconds(t1, t2);
-    reads += double(b.positions.size()) * (2 + kCostTypes);
+    reads += double(perRun);
+    state.PauseTiming();
+    std::size_t priced = 0;
+    for (std::size_t i = 0; i < perRun; ++i) {
+      if (fromInterface[i] != fromDirect[i]) {
+        state.SkipWithError("a read through the interface differs from the direct read");
+        break;
+      }
+      priced += fromDirect[i] != 0 ? 1 : 0;
+    }
+    if (priced == 0) state.SkipWithError("nothing was priced");
+    state.ResumeTiming();
   }
   state.counters["interface_ns_per_read"] = 1e9 * viaInterface / reads;
   state.counters["direct_ns_per_read"] = 1e9 * direct / reads;

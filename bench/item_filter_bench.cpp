@@ -10,6 +10,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -95,6 +96,23 @@ FilterBench& BenchOf(int groups) {
   return *b;
 }
 
+// The items the filter must admit, read directly: positions whose LV
+// quantity is at least 3 and that hold a line with a rate above 12.
+int ExpectedAdmitted(const FilterBench& b) {
+  int n = 0;
+  for (ZRLVItem* item : b.items) {
+    auto* pos = dynamic_cast<ZRLVPosition*>(item);
+    if (!pos || ZRNumber(pos->GetLVMenge()).GetRawValue() < 3) continue;
+    ZRLVKostenAnsatzItem* tree = pos->GetRealKostenAnsatzTree();
+    bool rate = false;
+    for (int i = 0; tree && i < tree->GetNumChilds() && !rate; ++i)
+      if (auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(tree->GetChildAt(i)))
+        rate = ZRCurrencyNumber(line->GetAnsatz()).GetValue().GetRawValue() > 12;
+    if (rate) ++n;
+  }
+  return n;
+}
+
 void BM_ItemFilter(benchmark::State& state) {
   FilterBench& b = BenchOf(static_cast<int>(state.range(0)));
   ZRLVInterface* fields = b.lv->GetLVInterface();
@@ -113,6 +131,9 @@ void BM_ItemFilter(benchmark::State& state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(admitted);
   }
+  const int expected = ExpectedAdmitted(b);
+  if (admitted != expected)
+    state.SkipWithError(("admitted " + std::to_string(admitted) + " for " + std::to_string(expected)).c_str());
   state.counters["items"] = double(b.items.size());
   state.counters["admitted"] = admitted;
   state.counters["us_per_item"] = seconds * 1e6 / (double(b.items.size()) * double(state.iterations()));

@@ -75,6 +75,21 @@ ZRLV* MakeSource(ZRDatabase& db, int positions, std::vector<ZRKostenart*>& costT
   return lv;
 }
 
+// The cost lines below the positions of the LV's tree.
+long CountLines(ZRLV* lv) {
+  long lines = 0;
+  std::vector<ZRNode*> stack{lv->GetLVItemTree()->GetRoot()};
+  while (!stack.empty()) {
+    ZRNode* node = stack.back();
+    stack.pop_back();
+    if (auto* pos = dynamic_cast<ZRLVPosition*>(node))
+      if (ZRLVKostenAnsatzItem* tree = pos->GetRealKostenAnsatzTree()) lines += tree->GetNumChilds();
+    for (int i = 0; i < node->GetNumChilds(); ++i)
+      if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(node->GetChildAt(i))) stack.push_back(item);
+  }
+  return lines;
+}
+
 ZRLV* NewTarget(ZRDatabase& db) {
   auto* lv = new ZRLV;
   lv->IncrRefCounter();
@@ -111,6 +126,9 @@ void BM_CopyLv(benchmark::State& state) {
     const long expected = positions + (positions + kPositionsPerGroup - 1) / kPositionsPerGroup;
     if (first->GetLVItemTree()->GetNumAllItems() != expected || second->GetLVItemTree()->GetNumAllItems() != expected)
       state.SkipWithError("items lost in the copy");
+    // Every line of every position came along, in both copies.
+    for (ZRLV* copy : {first, second})
+      if (CountLines(copy) != long(positions) * kLinesPerPosition) state.SkipWithError("cost lines lost in the copy");
     for (ZRLV* lv : {first, second, source}) lv->Delete();
     for (ZRKostenart* k : costTypes) k->Delete();
     db.reset();

@@ -10,12 +10,18 @@
 //   child number, OZ, short text; lines: id, class, parent, owner, item, cost
 //   type, child number).
 //
-// Three sizes show that save and load grow linearly. Counters: seconds of
-// each step and the ratios layer / raw. A lost item or line fails the run.
+// Rows carry varied values (texts, quantities, rates differ from row to
+// row), so that neither side profits from repeated values. The reopen of
+// both sides counts from opening the file (the layer's checks of a project
+// file included) to the rows in memory. Three sizes with two lines per
+// position show that save and load grow linearly; a fourth shape is 20,000
+// positions with 10 lines each. Counters: seconds of each step and the
+// ratios layer / raw. A lost item or line fails the run.
 //
 // A second benchmark loads an LV of 50,000 positions with two cost lines each
-// in a child process and reports the resident memory the load added, per
-// position, next to the bytes of column data stored per position.
+// and one of 20,000 positions with 10 lines each in a child process and
+// reports the resident memory the load added, per position, next to the
+// bytes of column data stored per position.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -45,25 +51,24 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPositionsPerGroup = 25;
-constexpr int kLinesPerPosition = 2;
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 int ItemsOf(int groups) { return groups * (kPositionsPerGroup + 1); }
-int LinesOf(int groups) { return groups * kPositionsPerGroup * (kLinesPerPosition + 1); }
+int LinesOf(int groups, int lines) { return groups * kPositionsPerGroup * (lines + 1); }
 
 // --- the layer -----------------------------------------------------------------------------
 
 // Makes and saves the LV; answers its id.
-ZRPObjId SaveLv(const std::string& path, int groups, double& seconds) {
+ZRPObjId SaveLv(const std::string& path, int groups, int linesPerPosition, double& seconds) {
   auto db = ZRDatabase::Open(path, ZRDatabase::ZRDB_CREATE);
-  ZRKostenart* costTypes[kLinesPerPosition];
-  for (int l = 0; l < kLinesPerPosition; ++l) {
-    costTypes[l] = new ZRKostenart;
-    costTypes[l]->SetKey(l == 0 ? "LOHN" : "MAT");
-    costTypes[l]->IncrRefCounter();
-    db->Save(costTypes[l]);
+  std::vector<ZRKostenart*> costTypes;
+  for (int l = 0; l < linesPerPosition; ++l) {
+    costTypes.push_back(new ZRKostenart);
+    costTypes.back()->SetKey("K" + std::to_string(l));
+    costTypes.back()->IncrRefCounter();
+    db->Save(costTypes.back());
   }
   auto* lv = new ZRLV;
   lv->IncrRefCounter();
@@ -77,17 +82,25 @@ ZRPObjId SaveLv(const std::string& path, int groups, double& seconds) {
     lv->GetLeistItemAggr().Add(group);
     for (int p = 0; p < kPositionsPerGroup; ++p) {
       auto* pos = new ZRLVPosition;
+      const int n = g * kPositionsPerGroup + p;
       pos->SetOrdnungsZahl(std::to_string(g) + "." + std::to_string(p));
-      pos->SetKurzText("Kurztext");
+      pos->SetKurzText("Kurztext " + std::to_string(n));
       tree->AddChild(group, pos);
       lv->GetLeistItemAggr().Add(pos);
+      // Values that differ from row to row.
+      pos->SetMenge(0, ZRNumber(1 + n % 97 + 0.001 * (n % 13)), 1);
+      pos->SetMenge(1, ZRNumber(2 + n % 89), 1);
       auto* kasRoot = new ZRLVKostenAnsatzRoot;
       pos->SetKostenAnsatzTree(kasRoot);
       kasRoot->SetPosition(pos);
+      int l = 0;
       for (ZRKostenart* k : costTypes) {
         auto* line = new ZRLVKostenAnsatzItem;
         line->SetKostenArt(k, 0);
         kasRoot->AddChild(line);
+        line->SetMenge(ZRNumber(1 + (n + l) % 31 + 0.25 * (l % 4)), 0);
+        line->SetAnsatz(ZRCurrencyNumber(ZRNumber(10 + (n * 7 + l) % 53 + 0.01 * (n % 100)), "EUR"), 0);
+        ++l;
       }
     }
   }
@@ -100,17 +113,18 @@ ZRPObjId SaveLv(const std::string& path, int groups, double& seconds) {
   return id;
 }
 
-// Reopens the file and builds the tree; false when an item or a line is missing.
-bool LoadLv(const std::string& path, const ZRPObjId& id, int groups, double& seconds) {
-  auto db = ZRDatabase::Open(path);
+// Reopens the file (its checks included) and builds the tree; false when an
+// item or a line is missing.
+bool LoadLv(const std::string& path, const ZRPObjId& id, int groups, int linesPerPosition, double& seconds) {
   const auto t0 = Clock::now();
+  auto db = ZRDatabase::Open(path);
   auto* lv = dynamic_cast<ZRLV*>(db->LoadObject(id));
   ZRLVItemTree* tree = lv ? lv->GetLVItemTree() : nullptr;
   seconds = Seconds(t0, Clock::now());
   if (!tree || tree->GetNumAllItems() != ItemsOf(groups)) return false;
   std::vector<ZRLVKostenAnsatzItem*> lines;
   lv->GetKostItemAggr().GetAll(lines);
-  return lines.size() == static_cast<size_t>(LinesOf(groups));
+  return lines.size() == static_cast<size_t>(LinesOf(groups, linesPerPosition));
 }
 
 // --- the fair raw baseline ------------------------------------------------------------------
@@ -247,6 +261,10 @@ size_t RawRunFair(const std::string& path, const std::vector<RawTable>& tables, 
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   const auto t1 = Clock::now();
+  // The reopen counts from opening the file, as the layer's does.
+  sqlite3_close(db);
+  db = nullptr;
+  OpenRaw(path, db);
 
   // Plain rows: a number field per numeric column, a string per text or
   // blob column, all rows of a table in two flat arrays.
@@ -300,7 +318,7 @@ size_t RawRunFair(const std::string& path, const std::vector<RawTable>& tables, 
 
 // --- the old light baseline -----------------------------------------------------------------
 
-void RawRunLight(const std::string& path, int groups, double& save, double& load) {
+void RawRunLight(const std::string& path, int groups, int linesPerPosition, double& save, double& load) {
   sqlite3* db = nullptr;
   OpenRaw(path, db);
   sqlite3_exec(db,
@@ -347,13 +365,16 @@ void RawRunLight(const std::string& path, int groups, double& save, double& load
       insert(pid, gid, p, std::to_string(g) + "." + std::to_string(p));
       const long long rootLine = next++;
       insertLine(rootLine, 5340, 0, pid, 0, 0);
-      for (int l = 0; l < kLinesPerPosition; ++l) insertLine(next++, 4727, rootLine, pid, l + 1, l);
+      for (int l = 0; l < linesPerPosition; ++l) insertLine(next++, 4727, rootLine, pid, l + 1, l);
     }
   }
   sqlite3_finalize(ins);
   sqlite3_finalize(insLine);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   const auto t1 = Clock::now();
+  sqlite3_close(db);
+  db = nullptr;
+  OpenRaw(path, db);
   sqlite3_stmt* sel = nullptr;
   long rows = 0;
   for (const char* sql : {"SELECT * FROM ITEMS WHERE OWNER = ?1", "SELECT * FROM LINES WHERE OWNER = ?1"}) {
@@ -375,14 +396,15 @@ fs::path BenchDir(const char* name) {
 
 void BM_LvSaveAndLoadVsRawSqlite(benchmark::State& state) {
   const int groups = static_cast<int>(state.range(0));
+  const int linesPerPosition = static_cast<int>(state.range(1));
   const fs::path dir = BenchDir("korvel_lvbench");
   double layerSave = 0, layerLoad = 0, rawSave = 0, rawLoad = 0, lightSave = 0, lightLoad = 0;
   for (auto _ : state) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string path = (dir / "lv.kvp").string();
-    const ZRPObjId id = SaveLv(path, groups, layerSave);
-    if (!LoadLv(path, id, groups, layerLoad)) {
+    const ZRPObjId id = SaveLv(path, groups, linesPerPosition, layerSave);
+    if (!LoadLv(path, id, groups, linesPerPosition, layerLoad)) {
       state.SkipWithError("items or cost lines lost");
       break;
     }
@@ -392,11 +414,11 @@ void BM_LvSaveAndLoadVsRawSqlite(benchmark::State& state) {
       break;
     }
     if (RawRunFair((dir / "raw.db").string(), tables, id, rawSave, rawLoad) !=
-        static_cast<size_t>(ItemsOf(groups) + 1 + LinesOf(groups))) {
+        static_cast<size_t>(ItemsOf(groups) + 1 + LinesOf(groups, linesPerPosition))) {
       state.SkipWithError("raw SQLite lost rows");
       break;
     }
-    RawRunLight((dir / "light.db").string(), groups, lightSave, lightLoad);
+    RawRunLight((dir / "light.db").string(), groups, linesPerPosition, lightSave, lightLoad);
   }
   fs::remove_all(dir);
   state.counters["lv_save_s"] = layerSave;
@@ -425,7 +447,8 @@ double StatusBytes(const char* key) {
 // In a child process: the resident bytes the load of the LV added at its
 // peak, and the peak of the whole process. Answers false when the load
 // failed or the child could not report.
-bool MeasureLoad(const std::string& path, const ZRPObjId& id, int groups, double& added, double& peak) {
+bool MeasureLoad(const std::string& path, const ZRPObjId& id, int groups, int linesPerPosition, double& added,
+                 double& peak) {
   int fds[2];
   if (::pipe(fds) != 0) return false;
   const pid_t child = ::fork();
@@ -446,7 +469,7 @@ bool MeasureLoad(const std::string& path, const ZRPObjId& id, int groups, double
       ZRLVItemTree* tree = lv ? lv->GetLVItemTree() : nullptr;
       std::vector<ZRLVKostenAnsatzItem*> lines;
       if (lv) lv->GetKostItemAggr().GetAll(lines);
-      if (tree && tree->GetNumAllItems() == ItemsOf(groups) && lines.size() == static_cast<size_t>(LinesOf(groups))) {
+      if (tree && tree->GetNumAllItems() == ItemsOf(groups) && lines.size() == static_cast<size_t>(LinesOf(groups, linesPerPosition))) {
         result[1] = StatusBytes("VmHWM");
         result[0] = result[1] - before;
       }
@@ -467,7 +490,9 @@ bool MeasureLoad(const std::string& path, const ZRPObjId& id, int groups, double
 }
 
 void BM_LvLoadMemoryPerPosition(benchmark::State& state) {
-  const int groups = 2000;  // 50,000 positions with two cost lines each
+  // 50,000 positions with two cost lines each, 20,000 with ten.
+  const int groups = static_cast<int>(state.range(0));
+  const int linesPerPosition = static_cast<int>(state.range(1));
   const double positions = groups * kPositionsPerGroup;
   const fs::path dir = BenchDir("korvel_lvmem");
   double added = 0, peak = 0, columnBytes = 0;
@@ -484,7 +509,7 @@ void BM_LvLoadMemoryPerPosition(benchmark::State& state) {
       const pid_t child = ::fork();
       if (child == 0) {
         ::close(fds[0]);
-        ZRPObjId made = SaveLv(path, groups, seconds);
+        ZRPObjId made = SaveLv(path, groups, linesPerPosition, seconds);
         ssize_t w = ::write(fds[1], &made, sizeof made);
         (void)w;
         ::_exit(0);
@@ -499,7 +524,7 @@ void BM_LvLoadMemoryPerPosition(benchmark::State& state) {
         break;
       }
     }
-    if (!MeasureLoad(path, id, groups, added, peak)) {
+    if (!MeasureLoad(path, id, groups, linesPerPosition, added, peak)) {
       state.SkipWithError("items or cost lines lost, or no memory figures");
       break;
     }
@@ -508,6 +533,7 @@ void BM_LvLoadMemoryPerPosition(benchmark::State& state) {
   }
   fs::remove_all(dir);
   state.counters["positions"] = positions;
+  state.counters["lines_per_position"] = linesPerPosition;
   state.counters["load_bytes_per_position"] = added / positions;
   state.counters["peak_bytes_per_position"] = peak / positions;
   state.counters["column_bytes_per_position"] = columnBytes / positions;
@@ -515,5 +541,11 @@ void BM_LvLoadMemoryPerPosition(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LvSaveAndLoadVsRawSqlite)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LvLoadMemoryPerPosition)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LvSaveAndLoadVsRawSqlite)
+    ->Args({1000, 2})
+    ->Args({2000, 2})
+    ->Args({4000, 2})
+    ->Args({800, 10})  // 20,000 positions with 10 lines each
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LvLoadMemoryPerPosition)->Args({2000, 2})->Args({800, 10})->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include "breakdown/ZRGLD.h"
 #include "breakdown/ZRGLDItem.h"
+#include "calc/ZRLVCalculations.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "positions/ZRLVGroup.h"
@@ -27,8 +28,6 @@ void ZRLVCalcGroup::Copy(const ZRLVCalcItem& other) {
   m_kasProItem = g->m_kasProItem;
   m_abw = g->m_abw;
   m_kostenPerCategory = g->m_kostenPerCategory;
-  m_levelFaktor = g->m_levelFaktor;
-  m_levelFaktorVTW = g->m_levelFaktorVTW;
   m_ursEinheitsPreis = g->m_ursEinheitsPreis;
   m_einheitsPreisVTWforGLD = g->m_einheitsPreisVTWforGLD;
   m_gesamtPreisVTWforGLD = g->m_gesamtPreisVTWforGLD;
@@ -56,6 +55,16 @@ void ZRLVCalcGroup::SetGroup(ZRLVGroup*& group) { SetLVItem(group); }
 ZRLVLeistungsItem* ZRLVCalcGroup::GroupItem() const {
   // Every step and every parent's look at a child asks this.
   return korvel::ExactOrCast<ZRLVGroup, ZRLVLeistungsItem>(GetLVItem());
+}
+
+ZRString ZRLVCalcGroup::ContractKey() const {
+  ZRString key;
+  ZRLVLeistungsItem* group = GroupItem();
+  if (!group) return key;
+  // A run asks every item's key once.
+  if (ZRLVCalculations::RunScope* run = ZRLVCalculations::RunScope::Of(group->GetLv(0))) return run->KeyVTW(group);
+  group->GetKeyVTW(key);
+  return key;
 }
 
 ZRLV* ZRLVCalcGroup::GetCalcLV() const {
@@ -100,31 +109,32 @@ void ZRLVCalcGroup::SetEinheitsPreisVTWforGLD(int category, unsigned char qt, co
 }
 
 namespace {
-// The stored value under the group's contract-currency key, or the empty
-// currency number (empty code) when nothing is stored.
+// The stored value under the group's contract-currency key (its own or the
+// one it takes over), or the empty currency number (empty code) when nothing
+// is stored.
 template <class Map>
-ZRCurrencyNumber WithKey(const Map& values, int category,
-                         unsigned char qt, ZRLVLeistungsItem* group) {
+ZRCurrencyNumber WithKey(const Map& values, int category, unsigned char qt, const ZRLVCalcGroup& calc) {
   auto it = values.find({category, qt});
   if (it == values.end() || it->second.IsEmpty()) return {};
-  return ZRCurrencyNumber(it->second.GetValue(), group ? group->GetKeyVTW() : it->second.GetCurrency());
+  if (!calc.GetLVItem()) return it->second;
+  return ZRCurrencyNumber(it->second.GetValue(), calc.ContractKey());
 }
 }  // namespace
 
 ZRCurrencyNumber ZRLVCalcGroup::GetEinheitsPreisVTW(int category, unsigned char qt) const {
-  return WithKey(m_epVTW, category, qt, GroupItem());
+  return WithKey(m_epVTW, category, qt, *this);
 }
 
 ZRCurrencyNumber ZRLVCalcGroup::GetGesamtPreisVTW(int category, unsigned char qt) const {
-  return WithKey(m_gpVTW, category, qt, GroupItem());
+  return WithKey(m_gpVTW, category, qt, *this);
 }
 
 ZRCurrencyNumber ZRLVCalcGroup::GetEinheitsPreisVTWforGLD(int category, unsigned char qt) const {
-  return WithKey(m_einheitsPreisVTWforGLD, category, qt, GroupItem());
+  return WithKey(m_einheitsPreisVTWforGLD, category, qt, *this);
 }
 
 ZRCurrencyNumber ZRLVCalcGroup::GetGesamtPreisVTWforGLD(int category, unsigned char qt) const {
-  return WithKey(m_gesamtPreisVTWforGLD, category, qt, GroupItem());
+  return WithKey(m_gesamtPreisVTWforGLD, category, qt, *this);
 }
 
 ZRExtendedNumber ZRLVCalcGroup::GetGesamtPreis(int category, unsigned char qt) const {

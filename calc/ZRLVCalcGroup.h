@@ -321,15 +321,17 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
     m_kostenPerCategory[{category, qt}] = v;
   }
 
+  // The key of the group's contract currency: its own, else the nearest
+  // ancestor's, else the default key (ZRLVLeistungsItem::GetKeyVTW); empty
+  // without a group item.
+  ZRString ContractKey() const;
+
   // ---- level factors ---------------------------------------------------------
-  ZRNumber GetLevelFaktor(int category, unsigned char qt) const override {
-    return Number(m_levelFaktor, category, qt);
-  }
-  ZRNumber GetLevelFaktorVTW(int category, unsigned char qt) const override {
-    return Number(m_levelFaktorVTW, category, qt);
-  }
-  void SetLevelFaktor(int category, unsigned char qt, const ZRNumber& v) { m_levelFaktor[{category, qt}] = v; }
-  void SetLevelFaktorVTW(int category, unsigned char qt, const ZRNumber& v) { m_levelFaktorVTW[{category, qt}] = v; }
+  // The factor of the group's level: GetCalcFaktor / GetCalcFaktorVTW (the
+  // group's factor, or the one its discount amount or fixed total sum gives
+  // under flag 47 or 48); empty when the level adds none.
+  ZRNumber GetLevelFaktor(int category, unsigned char qt) const override { return Faktor(false, category, qt); }
+  ZRNumber GetLevelFaktorVTW(int category, unsigned char qt) const override { return Faktor(true, category, qt); }
 
 
  protected:
@@ -546,8 +548,6 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
   ZRLVGroupDeviations m_abw;
   std::map<Slot, ZRLVKostenLeistungsItemTable> m_kasProItem;
   std::map<Slot, ZRNumber> m_kostenPerCategory;
-  std::map<Slot, ZRNumber> m_levelFaktor;
-  std::map<Slot, ZRNumber> m_levelFaktorVTW;
   std::map<Slot, ZRExtendedNumber> m_ursEinheitsPreis;
   std::map<Slot, ZRCurrencyNumber> m_einheitsPreisVTWforGLD;
   std::map<Slot, ZRCurrencyNumber> m_gesamtPreisVTWforGLD;

@@ -119,7 +119,9 @@ void ZRLVCalcGroup::CalcEinheitsPreise(ZRLVCalculations* calcs, unsigned char qt
 
   ZRLVLeistungsItem* group = GroupItem();
   if (group) {
-    const ZRString key = group->GetKeyVTW();
+    // The group's own key, else the one it takes over from its ancestors or
+    // the LV: a group without a key of its own sums in that currency.
+    const ZRString key = ContractKey();
     if (!node) {
       // Unless a derived calc group adds children its own way, the walk asks
       // once what every child needs. Its walk without values over time in
@@ -214,7 +216,7 @@ void ZRLVCalcGroup::CalcGesamtPreise(ZRLVCalculations* calcs, unsigned char qt, 
     disc = group->GetDiscountAmt();
     total = group->GetTotalSUM();
     totalKAW = Cur().ConvertToKAW(total).GetValue();
-    const ZRString key = group->GetKeyVTW();
+    const ZRString key = ContractKey();
     totalVTW = key.IsEmpty() ? Cur().ConvertToVTW(total) : Cur().ConvertToCurrency(total, key);
     discKAW = Cur().ConvertToKAW(disc).GetValue();
   }

@@ -944,11 +944,13 @@ void ZRLVCalcGroup::AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem*
   const bool alternative = IsAlternativeChild(g);
   // The code the child's contract-currency getters answer with, asked once
   // (a plain group's read in place).
+  // A group without a key of its own answers the one it takes over.
   ZRLVLeistungsItem* owner = child.GroupItem();
   ZRString ownerKeyCopy;
   const ZRString* ownerKeyRef = &ownerKeyCopy;
-  if (owner && &typeid(*owner) == &typeid(ZRLVGroup)) ownerKeyRef = &static_cast<ZRLVGroup*>(owner)->StoredKeyVTW();
-  else if (owner) ownerKeyCopy = owner->GetKeyVTW();
+  if (owner && &typeid(*owner) == &typeid(ZRLVGroup) && !static_cast<ZRLVGroup*>(owner)->StoredKeyVTW().IsEmpty())
+    ownerKeyRef = &static_cast<ZRLVGroup*>(owner)->StoredKeyVTW();
+  else if (owner) ownerKeyCopy = child.ContractKey();
   const ZRString& ownerKey = *ownerKeyRef;
   // A contract-currency total goes in converted into the key and rounded as
   // a total price there (RoundPreis of ConvertToCurrency), worked on the

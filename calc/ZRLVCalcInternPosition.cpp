@@ -145,7 +145,10 @@ void ZRLVCalcInternPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned
   ZRCurrencyNumber vtw;
   if (!ep.IsEmpty()) {
     const ZRCurrencyNumber kaw = theCurrencyConversionManager.ConvertToKAW(ep);
-    vtw = theCurrencyConversionManager.RoundEPPreis(theCurrencyConversionManager.ConvertToCurrency(kaw, P->GetKeyVTW()));
+    // P's contract currency: its own, else the one it takes over.
+    ZRString key;
+    P->GetKeyVTW(key);
+    vtw = theCurrencyConversionManager.RoundEPPreis(theCurrencyConversionManager.ConvertToCurrency(kaw, key));
   }
   SetEinheitsPreisVTW(1, qt, vtw);
 }

@@ -44,7 +44,6 @@ void ZRLVCalcItem::ClearValues(bool keepShares) {
     m_rare->ursGp.clear();
     m_rare->epInclAAF.clear();
     m_rare->stunden.clear();
-    m_rare->aaf.clear();
   }
   ClearDistributed();
 }

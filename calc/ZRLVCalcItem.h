@@ -313,24 +313,18 @@ class ZRLVCalcItem {
   }
   virtual void SetEinheitsPreisVTW(int category, unsigned char qt, const ZRCurrencyNumber& v) { m_epVTW[{category, qt}] = v; }
   void SetGesamtPreisVTW(int category, unsigned char qt, const ZRCurrencyNumber& v) { m_gpVTW[{category, qt}] = v; }
-  // Plain numbers: the unit price with award factors, the hours per unit and
-  // the AAF factor of (category, qt) (1 unless set).
+  // Plain numbers: the unit price with award factors and the hours per unit
+  // of (category, qt). The AAF factor is GetCalcFaktor / GetCalcFaktorVTW.
   virtual ZRNumber GetEinheitsPreisInclAAF(int category, unsigned char qt) const {
     return Value(RareOr().epInclAAF, category, qt);
   }
   virtual ZRNumber GetStundenProEinheit(int category, unsigned char qt) const {
     return Value(RareOr().stunden, category, qt);
   }
-  virtual ZRNumber GetAAFFaktor(int category, unsigned char qt) const {
-    const auto& aaf = RareOr().aaf;
-    auto it = aaf.find({category, qt});
-    return it == aaf.end() ? ZRNumber(1) : ZRNumber(it->second);
-  }
   void SetEinheitsPreisInclAAF(int category, unsigned char qt, const ZRNumber& v) {
     RareValues().epInclAAF[{category, qt}] = v;
   }
   void SetStundenProEinheit(int category, unsigned char qt, const ZRNumber& v) { RareValues().stunden[{category, qt}] = v; }
-  void SetAAFFaktor(int category, unsigned char qt, const ZRNumber& v) { RareValues().aaf[{category, qt}] = v; }
 
   // --- values distributed over time ----------------------------------------
   // Per-interval tables by value.
@@ -470,7 +464,8 @@ class ZRLVCalcItem {
   ZRLVTSItemIntervalTable& TSTable(TSKind kind, int c, unsigned char qt);
   ZRLVIntervalTable& TSIntervalTable(TSKind kind, int c, unsigned char qt, ZRTimeScheduleItem* ts);
   ZRLVTSItemTotals& Totals(TotalKind kind, int c, unsigned char qt);
-  // --- level factors of the item's level (empty: the level adds no factor) ---
+  // --- level factors of the item's level (empty: the level adds no factor;
+  // priced items answer 1, groups derive theirs) ---
   virtual ZRNumber GetLevelFaktor(int /*category*/, unsigned char /*qt*/) const { return {}; }
   virtual ZRNumber GetLevelFaktorVTW(int /*category*/, unsigned char /*qt*/) const { return {}; }
 
@@ -547,7 +542,6 @@ class ZRLVCalcItem {
     ZRLVSlotMap<ZRExtendedNumber> ursGp;
     ZRLVSlotMap<ZRExtendedNumber> epInclAAF;
     ZRLVSlotMap<ZRExtendedNumber> stunden;
-    ZRLVSlotMap<ZRExtendedNumber> aaf;
     long long allocatedITL2 = 0;
   };
   Rare& RareValues() {

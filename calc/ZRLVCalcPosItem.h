@@ -80,6 +80,10 @@ class ZRLVCalcPosItem : public ZRLVCalcItem {
   // The item's factor.
   ZRFormulaNumber GetCalcFaktor(int category, unsigned char qt) override;
   ZRFormulaNumber GetCalcFaktorVTW(int category, unsigned char qt) override;
+  // A priced item's level adds no factor of its own: its factor is in its
+  // unit price including AAF.
+  ZRNumber GetLevelFaktor(int, unsigned char) const override { return ZRNumber(1); }
+  ZRNumber GetLevelFaktorVTW(int, unsigned char) const override { return ZRNumber(1); }
 
   // The estimate of the caches over time, counted afresh; a position counts
   // its two task caches of total prices as well.

@@ -251,7 +251,9 @@ void ZRLVCalcItem::CalcDistributedGesamtPreise(ZRLVCalculations* calc, unsigned 
     if (!lv->IsFiltered() || position->IsInFilter() || position->IsInFilterForCalculation()) {
       ZRPtrArray<ZRLVLeistungsItem*> surcharged;
       position->GetZuBezuschlagende(surcharged, true);
-      const ZRString key = position->GetKeyVTW();
+      // The contract currencies as the items take them (own or taken over).
+      ZRString key;
+      position->GetKeyVTW(key);
       const bool process = lv->GetEvalCritProcess() != 0;
       for (int i = 0; i < surcharged.GetSize(); ++i) {
         ZRLVLeistungsItem* r = surcharged.GetAt(i);
@@ -265,7 +267,8 @@ void ZRLVCalcItem::CalcDistributedGesamtPreise(ZRLVCalculations* calc, unsigned 
         }
         if (ZRLVIntervalTable* theirs = r->GetDistributedGesamtPreisVTWPerEvalIval(1, qt)) {
           ZRNumber f = quantity;
-          const ZRString theirKey = r->GetKeyVTW();
+          ZRString theirKey;
+          r->GetKeyVTW(theirKey);
           if (theirKey != key) f = f * theCurrencyConversionManager.GetBOUmrechnungsfaktor(theirKey, key);
           gpVtw.AddAllScaled(*theirs, f);
           if (perTask) GetCreateDistributedGesamtPreisVTWPerTSItem(1, qt, task)->AddAllScaled(*theirs, f);

@@ -298,7 +298,7 @@ ZRNumber ItemFactorOf(ZRLVPosition& pos) {
 // What a plain position's total price reads that may differ between its
 // quantity types, as bits. at: where the slot of qt is likely held (see
 // SlotNear); on return where the unit price's slot is, else the map's size.
-// aaf: the item's AAF factor of qt as GetAAFFaktor answers it.
+// aaf: the item's factor as GetCalcFaktorVTW answers it.
 RunScope::KeptTotalPrice::Reads TotalReads(unsigned char qt, const ZRLVSlotMap<ZRExtendedNumber>& eps,
                                            const ZRLVSlotMap<ZRCurrencyNumber>& epsVTW, const ZRNumber& aaf,
                                            const ZRNumber& quantity, const ZRString** currency, std::size_t& at) {
@@ -324,7 +324,7 @@ RunScope::KeptTotalPrice::Reads TotalReads(unsigned char qt, const ZRLVSlotMap<Z
 
 // Whether what a plain position's total price reads for qt is what kept
 // holds (TotalReads, compared as it reads, with the unit price's currency
-// text; aaf: the item's AAF factor of qt). On return at is where the unit
+// text; aaf: the item's factor). On return at is where the unit
 // price's slot is, else the map's size.
 [[gnu::always_inline]] inline bool SameTotalReads(const RunScope::KeptTotalPrice::Reads& kept,
                                                   const ZRString& keptCurrency, const ZRNumber& aaf,
@@ -534,11 +534,19 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     if (!pos->ZRLVPosItem::GetUrsEp().IsEmpty()) return CalcUrsGesamtPreise(calc, qt, gld);
     if (m_rare) m_rare->ursGp.erase({1, qt});
   };
-  // ZRLVCalcItem::GetAAFFaktor(1, qt), read in place: nearly every item
-  // holds no AAF factor at all, which reads as 1.
-  auto ownAAF = [&]() __attribute__((always_inline)) {
-    return m_rare && !m_rare->aaf.empty() ? ZRLVCalcItem::GetAAFFaktor(1, qt) : ZRNumber(1);
+  // The item's factor, asked once for the unit price with award factor, the
+  // contract-currency factor (GetCalcFaktorVTW of a priced item is its
+  // GetFaktor) and the shares below (a plain position's read in place).
+  ZRNumber itemFactor;
+  bool itemFactorAsked = false;
+  auto factorOfItem = [&]() -> const ZRNumber& {
+    if (!itemFactorAsked) {
+      itemFactor = ItemFactorOf(*pos);
+      itemFactorAsked = true;
+    }
+    return itemFactor;
   };
+  auto ownAAF = [&]() __attribute__((always_inline)) { return factorOfItem(); };
   // Where the slot of qt lies in the item's price maps, once found (see
   // SlotNear).
   std::size_t at = SIZE_MAX;
@@ -569,17 +577,6 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
       keep->valid = false;
     }
   }
-  // The item's factor, asked once for the unit price with award factor and
-  // for the shares below (a plain position answers a copy of its formula).
-  ZRNumber itemFactor;
-  bool itemFactorAsked = false;
-  auto factorOfItem = [&]() -> const ZRNumber& {
-    if (!itemFactorAsked) {
-      itemFactor = ItemFactorOf(*pos);
-      itemFactorAsked = true;
-    }
-    return itemFactor;
-  };
   // Whether the LV is an order LV, asked once for the roads below.
   const bool orderLV = lv && lv->IsAuftragsLV();
   // GetEinheitsPreisInclAAF(1, qt), read here in place for a plain position
@@ -629,9 +626,9 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   };
   // What the position's GetEinheitsPreisInclAAFVTW(1, qt) answers when this
   // is its calc item of the mode, read here in place: the contract-currency
-  // unit price (in the item's key when it names no currency) times the AAF
-  // factor, rounded to the unit-price decimals of its currency. The AAF
-  // factor read stays for the keeping below (nothing between writes it).
+  // unit price (in the item's key when it names no currency) times the
+  // item's factor (empty counts as 1), rounded to the unit-price decimals of
+  // its currency. The factor read stays for the keeping below.
   ZRNumber aaf;
   auto ownInclAAFVTW = [&]() {
     aaf = ownAAF();

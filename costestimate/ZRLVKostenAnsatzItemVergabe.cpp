@@ -46,10 +46,13 @@ void ZRLVKostenAnsatzItem::SetATF(const ZRNumber& atf) {
 // Every line of a run is stored and read once: two present numbers take the
 // plain product and quotient (as the number's operators give them) inline,
 // any other case the operators themselves.
+// An ATF of 0 disables the scaling: the value is read as SetWert stored it.
 ZRExtendedNumber ZRLVKostenAnsatzItem::GetWert() const {
   const ZRNumber atf = GetATF();
-  ZRExtendedNumber r(m_calcWert.IsEmpty() || atf.IsEmpty() ? m_calcWert * atf
-                                                           : ZRNumber::FromRaw(m_calcWert.GetRawValue() * atf.GetRawValue()));
+  ZRExtendedNumber r(atf.IsZero() ? m_calcWert
+                     : m_calcWert.IsEmpty() || atf.IsEmpty()
+                         ? m_calcWert * atf
+                         : ZRNumber::FromRaw(m_calcWert.GetRawValue() * atf.GetRawValue()));
   r.SetStatus(ZRStatusDefault);
   return r;
 }

@@ -14,6 +14,7 @@
 #include "platform/ZRStructure.h"
 #include "positions/ZRLVPosition.h"
 #include "subcontract/ZRLVNUGroup.h"
+#include "support/ZRFastCast.h"
 
 unsigned long ZRLVItemTree::s_linkEpoch = 1;
 
@@ -180,8 +181,19 @@ void ZRLVItemTree::CountItem(const ZRLVItem* item, int delta) {
 
 void ZRLVItemTree::CountNewItems(ZRLVItem* item) {
   const bool vorwertLV = m_lv && m_lv->IsVorwertLV();
+  auto countedAlready = [this](const ZRLVItem* it) {
+    if (!m_countedAlready) return false;
+    for (const ZRLVItem* moved : *m_countedAlready)
+      if (it == moved || IsRawBelow(it, moved)) return true;
+    return false;
+  };
   WalkItems(item, [&](ZRLVItem* it) {
+    if (countedAlready(it)) return;
     CountItem(it, +1);
+    // Parameter rows filed before the item joined the LV join its set.
+    if (m_lv && it->IsLVItemPosItem())
+      if (auto* posItem = korvel::FastCast<ZRLVPosItem*>(it); posItem && posItem->HoldsParameters())
+        posItem->JoinHeldParameters(m_lv);
     // A position new in a previous-value LV starts with the LV quantity 1.
     if (vorwertLV && it->IsLVItemPosition())
       if (ZRLVLeistungsItem* pos = AsService(it)) SetLVMengeOne(pos);

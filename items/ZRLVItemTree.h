@@ -179,13 +179,21 @@ class ZRLVItemTree : public ZRTree, public ZRPersistent {
   // dropping of the reference once the change goes ahead.
   int AskForVorwert(ZRLVLeistungsItem* item);
   void DropVorwert(ZRLVLeistungsItem* item);
+  // Puts the new item of a conversion into the tree, after the reference
+  // (InsertSiblingAfter, source the tree) or else as last child of parent
+  // (AddChild, source the LV), firing 4932 when notify is set; the items a
+  // conversion moved under it stay counted as they were.
+  void InsertConverted(ZRLVItem* item, ZRLVLeistungsItem* after, ZRLVItem* parent,
+                       const std::vector<ZRLVItem*>& moved, bool notify);
   // The breakdown companions of a new internal position under the host's GLD groups.
   void AddGLDCompanions(ZRLVLeistungsItem* host, ZRLVLeistungsItem* intern);
 
   struct LinkIndex;
   class DeletionScope;
 
-  // Walks the item's subtree (the item included) and adds it to the counts.
+  // Walks the item's subtree (the item included) and adds it to the counts,
+  // leaving out the subtrees a conversion moved under the item before it
+  // came in (m_countedAlready): they stood in the tree all along.
   void CountNewItems(ZRLVItem* item);
   // Adds (+1) or takes off (-1) one item of a counted kind.
   void CountItem(const ZRLVItem* item, int delta);
@@ -214,6 +222,8 @@ class ZRLVItemTree : public ZRTree, public ZRPersistent {
   // (null outside one); a nested deletion never touches them again.
   struct DeletionState;
   DeletionState* m_deletion = nullptr;
+  // Set by a conversion for the insertion of its new item (see CountNewItems).
+  const std::vector<ZRLVItem*>* m_countedAlready = nullptr;
 
   static unsigned long s_linkEpoch;
 };

@@ -145,6 +145,25 @@ struct LvView {
 
 }  // namespace
 
+// ---- insertion of a converted item ---------------------------------------------------------------
+
+void ZRLVItemTree::InsertConverted(ZRLVItem* item, ZRLVLeistungsItem* after, ZRLVItem* parent,
+                                   const std::vector<ZRLVItem*>& moved, bool notify) {
+  m_countedAlready = &moved;
+  korvel::ScopeExit reset([this] { m_countedAlready = nullptr; });
+  auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
+  if (after) {
+    if (service && InsertSiblingAfter(after, service, notify)) return;
+    // The reference was checked to stand in the tree: only a fault gets
+    // here. The item keeps what moved under it, at the end of the
+    // reference's parent.
+    parent = ZRLVItem::FromNode(raw::Parent(after));
+  }
+  if (!parent) ThrowLVTreeException("InsertConverted", "fehlerhafte Parameter");
+  AddChild(parent, item);
+  if (notify) theActionPool.ExecuteActionsFor(m_lv, ACTION_ITEM_INSERTED, ACTION_ITEM_INSERTED, item);
+}
+
 // ---- position to group ------------------------------------------------------------------------------
 
 ZRLVGroup* ZRLVItemTree::PositionToGroup(ZRLVPosition* position, int level, int check) {
@@ -184,32 +203,34 @@ ZRLVGroup* ZRLVItemTree::PositionToGroup(ZRLVPosition* position, int level, int 
   NewItem<ZRLVGroup> group(lv.newGroup());
   TakeTexts(position, group.get());
   if (check) return group.release();
+  // Where the group goes: after A (or P), which has a parent, or into P.
+  auto* reference = level <= parentLevel ? dynamic_cast<ZRLVLeistungsItem*>(level < parentLevel ? ancestor : parent)
+                                         : nullptr;
+  if (level <= parentLevel && (!reference || !reference->HasParent())) return nullptr;
 
-  // The group goes into the tree first; what moves under it stays counted.
+  // The items move under the group first, each with its removal notice, then
+  // the position goes and the group comes in: a listener of the removals
+  // finds the tree without the new group. The moved items stay counted.
   ZRLVGroup* g = group.get();
-  if (level <= parentLevel) {
-    auto* reference = dynamic_cast<ZRLVLeistungsItem*>(level < parentLevel ? ancestor : parent);
-    if (!reference || !InsertSiblingAfter(reference, g, !lv.nu())) return nullptr;
-  } else {
-    AddChild(parent, g);
-    if (!lv.nu()) lv.fire(ACTION_ITEM_INSERTED, ACTION_ITEM_INSERTED, g);
-  }
-  group.release();
-
+  std::vector<ZRLVItem*> moved;
   if (level < parentLevel) {
     for (ZRLVItem* p : path)
       for (ZRLVItem* s : FollowingSiblings(p)) {
         lv.fireGuarded(kParamMoved, s);
         MoveUnder(g, s);
+        moved.push_back(s);
       }
   } else {
     for (ZRLVItem* s : FollowingSiblings(position)) {
-      if (s == g) continue;
       lv.fireGuarded(ACTION_ITEM_REMOVED, s);
       MoveUnder(g, s);
+      moved.push_back(s);
     }
   }
   DeleteItemWithChildren(position, !lv.nu());
+  // The group holds the moved items: from here on the tree owns it.
+  group.release();
+  InsertConverted(g, reference, parent, moved, !lv.nu());
   lv.modified();
   return g;
 }
@@ -301,8 +322,10 @@ ZRLVGroup* ZRLVItemTree::InternPositionToGroup(ZRLVInternPosition* intern, int l
   if (check) return group.release();
 
   auto* reference = dynamic_cast<ZRLVLeistungsItem*>(ancestor);
-  if (!reference || !InsertSiblingAfter(reference, group.get(), true)) return nullptr;
-  ZRLVGroup* g = group.release();
+  if (!reference || !reference->HasParent()) return nullptr;
+  // The items move under the group first, each with its removal notice; the
+  // group then comes in after A, and the internal position goes.
+  ZRLVGroup* g = group.get();
   std::vector<ZRLVItem*> moving;
   for (int i = 0; i < raw::NumChilds(intern); ++i)
     if (ZRLVItem* c = raw::ItemChildAt(intern, i)) moving.push_back(c);
@@ -312,6 +335,8 @@ ZRLVGroup* ZRLVItemTree::InternPositionToGroup(ZRLVInternPosition* intern, int l
     lv.fire(ACTION_ITEM_REMOVED, kParamMoved, m);
     MoveUnder(g, m);
   }
+  group.release();
+  InsertConverted(g, reference, nullptr, moving, true);
   DeleteItemWithChildren(intern, true);
   lv.modified();
   return g;
@@ -339,18 +364,25 @@ ZRLVPosition* ZRLVItemTree::InternPositionToPosition(ZRLVInternPosition* intern,
   if (!host) ThrowLVTreeException("InternPositionToPosition", "fehlgeschlagen");
   if (check) return position.release();
 
-  if (!InsertSiblingAfter(dynamic_cast<ZRLVLeistungsItem*>(host), position.get(), true)) return nullptr;
-  ZRLVPosition* p = position.release();
-  std::vector<ZRLVItem*> children;
+  auto* reference = dynamic_cast<ZRLVLeistungsItem*>(host);
+  if (!reference || !reference->HasParent()) return nullptr;
+  // What moves goes under the new position first (the internal position's
+  // children without notice, the following siblings with one); then the
+  // internal position goes and the new position comes in after H.
+  ZRLVPosition* p = position.get();
+  std::vector<ZRLVItem*> moved;
   for (int i = 0; i < raw::NumChilds(intern); ++i)
-    if (ZRLVItem* c = raw::ItemChildAt(intern, i)) children.push_back(c);
-  for (ZRLVItem* c : children) MoveUnder(p, c);
+    if (ZRLVItem* c = raw::ItemChildAt(intern, i)) moved.push_back(c);
+  for (ZRLVItem* c : moved) MoveUnder(p, c);
   for (ZRLVItem* level : PathBelow(intern, host))
     for (ZRLVItem* s : FollowingSiblings(level)) {
       lv.fire(ACTION_ITEM_REMOVED, kParamMoved, s);
       MoveUnder(p, s);
+      moved.push_back(s);
     }
+  position.release();
   DeleteItemWithChildren(intern, true);
+  InsertConverted(p, reference, nullptr, moved, true);
   lv.modified();
   return p;
 }

@@ -467,10 +467,11 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // keep them).
   virtual ZRNumber GetLVVAFaktorMenge(unsigned char /*qt*/) { return {}; }
   virtual ZRNumber GetGesamtLVVAFaktor() { return {}; }
-  // The fixed unit price and the unit price with AAF in the contract currency,
-  // as the multi-edit of cost lines shows them (empty until priced items keep them).
-  virtual ZRFormulaCurrencyNumber GetMFEinheitsPreisFixed() { return {}; }
-  virtual ZRCurrencyNumber GetMFEinheitsPreisInclAAFVTW() { return {}; }
+  // The fixed unit price and the unit price with AAF in the contract currency
+  // (of the LV's quantity type), as the multi-edit of cost lines shows them:
+  // the item's own, an internal position's those of its position.
+  virtual ZRFormulaCurrencyNumber GetMFEinheitsPreisFixed();
+  virtual ZRCurrencyNumber GetMFEinheitsPreisInclAAFVTW();
   virtual ZRNumber GetMFStundenProEinheit() { return {}; }
   virtual ZRNumber GetMehrMinder(MengenTyp) { return {}; }
   virtual ZRNumber GetMindestrechnungswert() { return {}; }
@@ -905,9 +906,8 @@ class ZRLVLeistungsItem : public ZRLVItem {
   };
   OwnFields SaveOwnFields();
   void RestoreOwnFields(const OwnFields& fields);
-  // The designation (LVBEZ) of a previous-value LV map row; empty here, the
-  // previous-value assignment fills it.
-  virtual ZRString GetLvBezOfVWLvBezObj(class ZRLVPosVWLvBezMapObj*) { return {}; }
+  // The designation (LVBEZ) of a previous-value LV map row (empty without one).
+  virtual ZRString GetLvBezOfVWLvBezObj(class ZRLVPosVWLvBezMapObj* row);
 
  public:
   // --- end OZ parts, quantities, previous values ---

@@ -153,10 +153,12 @@ ZRNumber ZRLVLeistungsItem::GetSonstigeHKOA() { return KostenOfHourTypes(false);
 // ---- prices in contract currency ---------------------------------------------------------------------
 
 ZRCurrencyNumber ZRLVLeistungsItem::GetEinheitsPreisInclAAFVTW(int index, MengenTyp qt) {
+  // The contract-currency factor of the item's level (a priced item's own
+  // factor, a group's factor from its discount or total sum); empty counts as 1.
   ZRNumber factor(1);
   if (ZRLVCalcItem* calc = GetLv(0) ? GetCalculation(-1) : nullptr) {
-    const ZRNumber aaf = calc->GetAAFFaktor(index, qt);
-    if (!aaf.IsEmpty()) factor = aaf;
+    const ZRNumber f = calc->GetCalcFaktorVTW(index, qt);
+    if (!f.IsEmpty()) factor = f;
   }
   ZRCurrencyNumber price = GetEinheitsPreisVTW(index, qt);
   price.SetNumber(price.GetValue() * factor);

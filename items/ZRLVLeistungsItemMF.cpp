@@ -466,3 +466,27 @@ short ZRLVLeistungsItem::GetLeistMeldIndex(ZRString text) {
   }
   return -1;
 }
+
+// ---- prices the multi-edit of cost lines shows ---------------------------------------------------
+
+namespace {
+// The item whose prices the multi-edit shows: an internal position's position.
+ZRLVLeistungsItem* PricedOwner(ZRLVLeistungsItem* item) {
+  if (!item->IsLVItemInternPosition()) return item;
+  auto* intern = dynamic_cast<ZRLVInternPosition*>(item);
+  return intern ? intern->GetPosition() : nullptr;
+}
+}  // namespace
+
+ZRFormulaCurrencyNumber ZRLVLeistungsItem::GetMFEinheitsPreisFixed() {
+  ZRLVLeistungsItem* owner = PricedOwner(this);
+  if (auto* position = dynamic_cast<ZRLVPosition*>(owner)) return position->GetEinheitsPreisFixedFormula();
+  return owner ? ZRFormulaCurrencyNumber(owner->GetEinheitsPreisFixed()) : ZRFormulaCurrencyNumber();
+}
+
+ZRCurrencyNumber ZRLVLeistungsItem::GetMFEinheitsPreisInclAAFVTW() {
+  ZRLV* lv = GetLv(0);
+  ZRLVLeistungsItem* owner = PricedOwner(this);
+  if (!lv || !owner) return {};
+  return owner->GetEinheitsPreisInclAAFVTW(1, lv->GetMengenTyp());
+}

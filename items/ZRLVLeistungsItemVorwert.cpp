@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "items/ZRLVLeistungsItem.h"
+#include "positions/ZRLVPosVWLvBezMapObj.h"
 #include "lv/ZRLV.h"
 #include "platform/ZROptionManager.h"
 #include "positions/ZRLVPosition.h"
@@ -35,6 +36,8 @@ void ZRLVLeistungsItem::SetOriginLV(const ZRString& text) {
   m_rareRefs.Edit().vwOriginLV = text;
   SetModified(1);
 }
+
+ZRString ZRLVLeistungsItem::GetLvBezOfVWLvBezObj(ZRLVPosVWLvBezMapObj* row) { return row ? row->GetLVBez() : ZRString(); }
 
 ZRString ZRLVLeistungsItem::GetVorwertLVBez() {
   if (ZRLVPosVWLvBezMapObj* row = m_rareRefs->vwLvMapObj) return GetLvBezOfVWLvBezObj(row);

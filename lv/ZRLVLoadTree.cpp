@@ -91,9 +91,12 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
       if (order) {
         hang = parent->IsLVItemKostenAnsatzRoot() != 0;
       } else if (parent->IsLVItemKostenAnsatzRoot()) {
-        // A main cost-type line, or a line that names only a recipe (it has
-        // no cost type that could make it a sub line).
-        hang = line->IsHauptkostenart() != 0 || (!line->GetKostenArt() && line->IsRezeptReferenced());
+        // Every line the estimate holds directly: a main cost-type line, a
+        // line that names only a recipe or no cost type yet, and a sub
+        // cost-type line the user placed there (the operations that build
+        // an estimate allow all of them, so the load reads them back where
+        // they were).
+        hang = true;
       } else {
         auto* grand = korvel::FastCast<ZRLVKostenAnsatzItem*>(parent->GetParentRef());
         hang = grand && grand->IsLVItemKostenAnsatzRoot();

@@ -6,6 +6,7 @@
 
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
+#include "positions/ZRLVPosItem.h"
 #include "lv/ZRLVAggregates.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRActionPool.h"
@@ -289,6 +290,11 @@ void ZRLV::BeforeSave() {
         if (!item->IsLVItemRoot()) fixChildNum(item);
         item->SetParentRef(ZRLVItem::FromNode(item->ZRNode::GetParent()));
         items.push_back(item);
+        // Parameter rows of an item that came in without an LV (a copy) are
+        // stored with the LV it belongs to now.
+        if (item->IsLVItemPosItem())
+          if (auto* posItem = korvel::FastCast<ZRLVPosItem*>(item); posItem && posItem->HoldsParameters())
+            posItem->JoinHeldParameters(this);
         ZRLVKostenAnsatzItem* kasRoot = item->IsLVItemPosItem() ? item->GetRealKostenAnsatzTree() : nullptr;
         if (!kasRoot) {
           if (korvel::pid::IsNull(item->GetObjId())) ++withoutId;

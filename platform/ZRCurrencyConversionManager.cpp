@@ -166,13 +166,13 @@ ZRCurrencyNumber ZRCurrencyConversionManager::ConvertToCurrency(const ZRNumber& 
 }
 
 ZRCurrencyNumber ZRCurrencyConversionManager::ConvertToVTW(const ZRCurrencyNumber& amount, ZRWaehrung* w) const {
-  return ConvertToKAW(amount, w);
+  return ConvertToCurrency(amount, GetBOKeyVTW(), w);
 }
 
 ZRNumber ZRCurrencyConversionManager::GetBOUmrechnungsfaktor(const ZRString& from, const ZRString& to,
                                                              ZRWaehrung*) const {
-  const Currency* f = Find(from);
-  const Currency* t = Find(to);
+  const Currency* f = Find(from.IsEmpty() ? m_keyKAW : from);
+  const Currency* t = Find(to.IsEmpty() ? m_keyKAW : to);
   if (!f || !t) return {};
   return ZRNumber(f->rate.GetRawValue() / t->rate.GetRawValue());
 }
@@ -204,7 +204,7 @@ ZRCurrencyNumber ZRCurrencyConversionManager::AddInKAW(const ZRCurrencyNumber& a
 ZRCurrencyNumber ZRCurrencyConversionManager::AddInVTW(const ZRCurrencyNumber& a, const ZRCurrencyNumber& b, int,
                                                        ZRWaehrung* w) const {
   const ZRCurrencyNumber va = ConvertToVTW(a, w), vb = ConvertToVTW(b, w);
-  return ZRCurrencyNumber(SumIgnoringEmpty(va.GetValue(), vb.GetValue()), m_keyVTW);
+  return ZRCurrencyNumber(SumIgnoringEmpty(va.GetValue(), vb.GetValue()), GetBOKeyVTW());
 }
 
 ZRNumber ZRCurrencyConversionManager::GetBORNDPreis(const ZRString& code, ZRWaehrung*) const {

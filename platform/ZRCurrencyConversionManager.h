@@ -31,8 +31,10 @@ class ZRCurrencyConversionManager {
   void ClearRates();
   // Forgets every currency, rate and decimal setting and the KAW and VTW codes.
   void Reset();
-  // The default contract-currency code (empty: none).
-  const ZRString& GetBOKeyVTW() const { return m_keyVTW; }
+  // The default contract-currency code: the one set, else the calculation
+  // currency's (an LV that names no contract currency is contracted in the
+  // currency it is calculated in).
+  const ZRString& GetBOKeyVTW() const { return m_keyVTW.IsEmpty() ? m_keyKAW : m_keyVTW; }
   void SetBOKeyVTW(const ZRString& key) { m_keyVTW = key; }
 
   // ---- context of a calculation run --------------------------------------------------------------
@@ -69,9 +71,10 @@ class ZRCurrencyConversionManager {
   static ZRNumber ValueToKAW(const ZRNumber& value, double rate);
   // A value converted between two different currencies of the given rates.
   static ZRNumber ValueToCurrency(const ZRNumber& value, double rateFrom, double rateTo);
-  // The contract currency of the stand-in is KAW.
+  // The amount in the default contract currency (GetBOKeyVTW).
   ZRCurrencyNumber ConvertToVTW(const ZRCurrencyNumber& amount, ZRWaehrung* = nullptr) const;
-  // How many units of `to` one unit of `from` is; empty when either is unknown.
+  // How many units of `to` one unit of `from` is; empty when either is
+  // unknown. The empty code stands for KAW, as in the conversions.
   ZRNumber GetBOUmrechnungsfaktor(const ZRString& from, const ZRString& to, ZRWaehrung* = nullptr) const;
   ZRNumber GetBOUmrechnungsfaktorKAW(const ZRString& code, ZRWaehrung* = nullptr) const;
 

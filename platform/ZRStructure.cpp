@@ -140,6 +140,16 @@ void ZRStructure::DoDataExchange(ZRDataExchange& dx) {
   ZRString levels = EncodeLevels();
   dx.Exchange("ZRSTRUCTURE", "LEVELS", "m_levels", levels, m_classId);
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD) DecodeLevels(levels);
+  // Whether OZs must be unique (a file written before the column reads 0).
+  int unique = m_uniqueOZ ? 1 : 0;
+  dx.Exchange("ZRSTRUCTURE", "UNIQUEOZ", "m_uniqueOZ", unique, m_classId);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_uniqueOZ = unique != 0;
+}
+
+void ZRStructure::SetUniqueOZ(bool on) {
+  if (on == m_uniqueOZ) return;
+  m_uniqueOZ = on;
+  SetModified(1);
 }
 
 const ZRStructureLevel* ZRStructure::Level(int level) const {

@@ -126,9 +126,10 @@ class ZRStructure : public ZRPrjItem {
   // left as it was. An empty text or a level outside the structure stays as it is.
   int FormatOZ(ZRString& oz, int level, int hasParent, const ZRString& parentOz, int parentLevel, int flag,
                int levelType, int typeLevel, int nodeLevel) const;
-  // Whether the OZs of an LV with this structure must be unique (off unless set).
+  // Whether the OZs of an LV with this structure must be unique (off unless
+  // set); stored with the structure (column UNIQUEOZ).
   bool IsUniqueOZ() const { return m_uniqueOZ; }
-  void SetUniqueOZ(bool on) { m_uniqueOZ = on; }
+  void SetUniqueOZ(bool on);
   // Turns the OZ of the item before (at structure level prevLevel, -1 for
   // none) into the next OZ at `level`: its parts above `level` kept, the part
   // at `level` stepped by the level's increment (or the increment itself

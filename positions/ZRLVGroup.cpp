@@ -318,12 +318,17 @@ void ZRLVGroup::SetAbweichungEPFest(MengenTyp qt, const ZRNumber& v) {
 void ZRLVGroup::SetEinheitsPreis(int category, MengenTyp qt, const ZRExtendedNumber& v) {
   KORVEL_GROUP_STEP(SetEinheitsPreis(category, qt, v));
 }
-// The values are in the group's contract currency.
+// The values are in the group's contract currency (its own, else the one it
+// takes over).
 void ZRLVGroup::SetEinheitsPreisVTW(int category, MengenTyp qt, const ZRExtendedNumber& v) {
-  KORVEL_GROUP_STEP(SetEinheitsPreisVTW(category, qt, ZRCurrencyNumber(v, GetKeyVTW())));
+  ZRString key;
+  ZRLVLeistungsItem::GetKeyVTW(key);
+  KORVEL_GROUP_STEP(SetEinheitsPreisVTW(category, qt, ZRCurrencyNumber(v, key)));
 }
 void ZRLVGroup::SetEinheitsPreisVTWforGLD(int category, MengenTyp qt, const ZRExtendedNumber& v) {
-  KORVEL_GROUP_STEP(SetEinheitsPreisVTWforGLD(category, qt, ZRCurrencyNumber(v, GetKeyVTW())));
+  ZRString key;
+  ZRLVLeistungsItem::GetKeyVTW(key);
+  KORVEL_GROUP_STEP(SetEinheitsPreisVTWforGLD(category, qt, ZRCurrencyNumber(v, key)));
 }
 void ZRLVGroup::GetVorwertSummen(int category, MengenTyp qt, ZRLVVorwertSummenTable& table) {
   KORVEL_GROUP_STEP(GetVorwertSummen(category, qt, table));

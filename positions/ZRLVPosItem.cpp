@@ -43,12 +43,12 @@ ZRLVPosItem::ZRLVPosItem(int count, ZRFlagDefinitionTable definitions, ZRFlagNam
   if (auto* p = korvel::FastCast<ZRLVPosItem*>(&source); p && p != this) Copy(*p);
 }
 
-ZRLVPosItem::ZRLVPosItem(const ZRLVPosItem& other)
-    : ZRLVLeistungsItem(other),
-      m_catalogue(other.m_catalogue),
-      m_lvMenge(other.m_lvMenge),
-      m_vaMenge(other.m_vaMenge) {
+ZRLVPosItem::ZRLVPosItem(const ZRLVPosItem& other) : ZRLVLeistungsItem(other) {
   Initialize();
+  // The position-item data through the setters: the values a copy takes,
+  // its formula parameters, and nothing it does not take (DE quantity,
+  // base-data quantity reference, NU LE coefficient, previous-value record).
+  Copy(const_cast<ZRLVPosItem&>(other));
 }
 
 ZRLVPosItem& ZRLVPosItem::operator=(const ZRLVPosItem& other) {

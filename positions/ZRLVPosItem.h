@@ -30,8 +30,9 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // data through Copy.
   ZRLVPosItem(int count, ZRFlagDefinitionTable definitions, ZRFlagNameTable namesExtern, ZRFlagNameTable namesIntern,
               ZRLVLeistungsItem& source);
-  // Member-wise; the copy starts without container mirror, parameter
-  // dictionaries, previous-value record and calc items.
+  // The service item's copy, then the source's position-item data through
+  // Copy (with copies of its formula parameters); the copy starts without
+  // container mirror, previous-value record and calc items.
   ZRLVPosItem(const ZRLVPosItem& other);
   ZRLVPosItem& operator=(const ZRLVPosItem& other);
   ~ZRLVPosItem() override;
@@ -411,6 +412,10 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   void AddToParameter(ZRLVParameter* parameter);
   // Leaves the LV's set and the item's dictionary (nothing without LV).
   void RemoveFromParameter(ZRLVParameter* parameter);
+  // Rows filed while the item belonged to no LV join the set of the LV it
+  // now belongs to (which stores them); rows the LV does not take stay held.
+  bool HoldsParameters() const { return m_attachments && !m_attachments->heldParameters.empty(); }
+  void JoinHeldParameters(ZRLV* lv);
   ZRLVParameter* GetParameterWert(const ZRString& mark);
   ZRLVParameter* GetParameter(const ZRString& mark);
   // The value of the value parameter of that mark, empty without one.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lv/ZRLV.h"
+#include "platform/ZRMessages.h"
 #include "positions/ZRLVParameter.h"
 #include "positions/ZRLVPosItem.h"
 
@@ -195,6 +196,19 @@ void ZRLVPosItem::SetParamToValue() {
   if (changed) SetModified(1);
 }
 
+void ZRLVPosItem::JoinHeldParameters(ZRLV* lv) {
+  if (!lv || !HoldsParameters()) return;
+  std::vector<ZRLVParameter*> held;
+  held.swap(m_attachments->heldParameters);
+  for (ZRLVParameter* p : held) {
+    const int before = p->GetRefCounter();
+    lv->AddToFormelParameter(p, 1);
+    // The LV's set holds it now: the item lets go of its own hold.
+    if (p->GetRefCounter() > before) p->Delete();
+    else m_attachments->heldParameters.push_back(p);
+  }
+}
+
 void ZRLVPosItem::ReleaseHeldParameters() {
   if (!m_attachments) return;
   std::vector<ZRLVParameter*> held;
@@ -202,11 +216,25 @@ void ZRLVPosItem::ReleaseHeldParameters() {
   for (ZRLVParameter* p : held) p->Delete();
 }
 
+namespace {
+// A row a copy cannot take: none, or one without a mark a formula could name
+// (a damaged row). The copy goes on with the others and tells the user of it.
+bool Unreadable(ZRLVParameter* p, ZRLVPosItem& source) {
+  if (p && !p->GetKennzeichen().IsEmpty()) return false;
+  ZRUserMessage message;
+  message.severity = 1;
+  message.text = "Formelparameter ohne Kennzeichen der Position " + source.GetOrdnungsZahl() + " nicht kopiert";
+  message.sender = "ZRLVPosItem::Copy";
+  DeliverUserMessage(message);
+  return true;
+}
+}  // namespace
+
 void ZRLVPosItem::CopyParameters(ZRLVPosItem& source) {
   if (ZRLVParameterDict* values = source.Attached().parameterWerteDict) {
     for (int i = 0; i < values->GetCount(); ++i) {
       ZRLVParameter* p = values->GetValueAt(i);
-      if (!p) continue;
+      if (Unreadable(p, source)) continue;
       if (ZRLVParameter* own = GetParameterWert(p->GetKennzeichen())) own->SetWert(p->GetWert());
       else AddToParameter(new ZRLVParameter(*p));
     }
@@ -214,7 +242,8 @@ void ZRLVPosItem::CopyParameters(ZRLVPosItem& source) {
   if (ZRLVParameterDict* definitions = source.Attached().parameterDict) {
     for (int i = 0; i < definitions->GetCount(); ++i) {
       ZRLVParameter* p = definitions->GetValueAt(i);
-      if (p && !GetParameter(p->GetKennzeichen())) AddToParameter(new ZRLVParameter(*p));
+      if (Unreadable(p, source)) continue;
+      if (!GetParameter(p->GetKennzeichen())) AddToParameter(new ZRLVParameter(*p));
     }
   }
 }

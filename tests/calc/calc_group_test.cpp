@@ -457,6 +457,9 @@ TEST_F(CalcGroupTest, GldSharesApplyToPositionsNotToGroups) {
 TEST_F(CalcGroupTest, AChildInAnotherCurrencyAddsTheRoundedConvertedAmount) {
   m_group->SetKeyVTW("CHF");
   ZRLVGroup* child = Tree().AddGroup(m_group);
+  // A child group's totals are in its contract currency: its own key here
+  // (without one it would take over the parent's CHF).
+  child->SetKeyVTW("EUR");
   Calc(child)->SetGesamtPreisVTW(1, 0, ZRCurrencyNumber(N(10.01), "EUR"));
   Pos(m_group, 0x1, 0);
   Price(m_group->GetChildItemAt(1), 1.0, 0, "EUR");

@@ -63,8 +63,6 @@ const Kind kKinds[] = {
      [](ZRLVCalcItem& c, int cat, unsigned char qt) { return Num(c.GetEinheitsPreisInclAAF(cat, qt)); }, kNone},
     {"Stunden", [](ZRLVCalcItem& c, int cat, unsigned char qt, double v) { c.SetStundenProEinheit(cat, qt, ZRNumber(v)); },
      [](ZRLVCalcItem& c, int cat, unsigned char qt) { return Num(c.GetStundenProEinheit(cat, qt)); }, kNone},
-    {"AAF", [](ZRLVCalcItem& c, int cat, unsigned char qt, double v) { c.SetAAFFaktor(cat, qt, ZRNumber(v)); },
-     [](ZRLVCalcItem& c, int cat, unsigned char qt) { return Num(c.GetAAFFaktor(cat, qt)); }, 1.0},
     {"BASMengen", [](ZRLVCalcItem& c, int cat, unsigned char qt, double v) { c.BasMengenTable(cat, qt).SetAt(nullptr, ZRExtendedNumber(ZRNumber(v))); },
      [](ZRLVCalcItem& c, int cat, unsigned char qt) { return Bas(c.GetBASMengen(cat, qt)); }, kNone},
     {"BASStunden", [](ZRLVCalcItem& c, int cat, unsigned char qt, double v) { c.BasStundenTable(cat, qt).SetAt(nullptr, ZRExtendedNumber(ZRNumber(v))); },

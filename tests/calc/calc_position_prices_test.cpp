@@ -289,7 +289,7 @@ TEST_F(PricedItems, SharesAndUrsTotalFollowTheQuantityAndFactor) {
   EXPECT_EQ(calc->GetUrsGp(1, 0).GetStatus(), 8);
 }
 
-TEST_F(PricedItems, TheContractTotalTakesTheAwardFactorOfItsQuantityType) {
+TEST_F(PricedItems, TheContractTotalTakesThePositionsFactor) {
   ZRLVCalcPosition* calc = CalcOf(m_pos2);
   ZRLVCalculations* strategy = m_lv->GetLVCalculations();
   m_pos2->SetKeyVTW("EUR");
@@ -297,10 +297,10 @@ TEST_F(PricedItems, TheContractTotalTakesTheAwardFactorOfItsQuantityType) {
   calc->CalcEinheitsPreiseVTW(strategy, 0, nullptr);
   calc->CalcGesamtPreise(strategy, 0, nullptr);
   EXPECT_EQ(calc->GetGesamtPreisVTW(1, 0).GetValue(), ZRNumber(12));  // 4 x quantity 3
-  calc->SetAAFFaktor(1, 0, ZRNumber(1.5));
-  calc->SetAAFFaktor(1, 1, ZRNumber(3));
+  m_pos2->SetFaktor(ZRNumber(1.5));
   calc->CalcGesamtPreise(strategy, 0, nullptr);
   EXPECT_EQ(calc->GetGesamtPreisVTW(1, 0).GetValue(), ZRNumber(18));  // 4 x 1.5 x 3
+  EXPECT_EQ(ZRNumber(calc->GetGesamtPreis(1, 0)), ZRNumber(18));
 }
 
 TEST_F(PricedItems, TotalSharesOfAQuantityGoneHoldNoPairWhereTheRunBeforeLeftSome) {
@@ -625,12 +625,13 @@ class OrderPricedItems : public PricedItems {
 
 }  // namespace
 
-TEST_F(OrderPricedItems, UnitPriceInclAAFIsTheContractPriceInKawWithoutTheItemFactor) {
+TEST_F(OrderPricedItems, UnitPriceInclAAFIsTheContractPriceWithItsFactorInKaw) {
   ZRLVCalcPosition* calc = CalcOf(m_pos2);
   m_pos2->SetKeyVTW("CHF");
   m_pos2->SetFaktor(ZRNumber(2));
   calc->SetEinheitsPreisVTW(1, 0, ZRCurrencyNumber(ZRNumber(10), "CHF"));
-  EXPECT_NEAR(Raw(calc->GetEinheitsPreisInclAAF(1, 0)), 10 * kChfRate, 1e-9);
+  // The factor is in the contract price including AAF, and applied once.
+  EXPECT_NEAR(Raw(calc->GetEinheitsPreisInclAAF(1, 0)), 10 * 2 * kChfRate, 1e-9);
   // No conversion factor into KAW: empty.
   calc->SetEinheitsPreisVTW(1, 0, ZRCurrencyNumber(ZRNumber(10), "XYZ"));
   EXPECT_TRUE(calc->GetEinheitsPreisInclAAF(1, 0).IsEmpty());

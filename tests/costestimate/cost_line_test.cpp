@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "calc/ZRLVCalcItem.h"
 #include "common/CostFixture.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -119,6 +120,70 @@ TEST_F(CostLine, EveryColumnSurvivesASaveAndReopen) {
 // Award, subcontractor and note values that most lines never get: each one
 // alone comes back from the file while every other stays at its default,
 // and copies of a line keep their own values.
+// What the operations let a caller build, a reopen reads back where it was:
+// a line without cost type and recipe, and a sub cost-type line right under
+// the root, next to the fixture's five lines.
+TEST_F(CostLine, EveryLineTheOperationsPlaceComesBackWhereItWas) {
+  auto count = [](ZRNode* node) {
+    int n = 0;
+    std::vector<ZRNode*> stack{node};
+    while (!stack.empty()) {
+      ZRNode* at = stack.back();
+      stack.pop_back();
+      for (int i = 0; i < at->GetNumChilds(); ++i) {
+        ++n;
+        stack.push_back(at->GetChildAt(i));
+      }
+    }
+    return n;
+  };
+  ZRLVKostenAnsatzItem* bare = Line(m_kasRoot, nullptr);
+  bare->SetMenge(ZRNumber(2), 0);
+  ZRLVKostenAnsatzItem* sub = Line(m_kasRoot, m_polier);
+  sub->SetMenge(ZRNumber(3), 0);
+  ASSERT_EQ(count(m_kasRoot), 7);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+
+  auto db2 = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* lv = dynamic_cast<LvKindDouble*>(db2->LoadObject(m_lv->GetObjId()));
+  ASSERT_NE(lv, nullptr);
+  lv->realLoad = true;
+  lv->GetLVItemTree();
+  auto* pos = dynamic_cast<ZRLVPosition*>(db2->LoadObject(m_pos->GetObjId()));
+  ASSERT_NE(pos, nullptr);
+  ZRLVKostenAnsatzItem* root = pos->GetRealKostenAnsatzTree();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(count(root), 7);
+  auto* backBare = dynamic_cast<ZRLVKostenAnsatzItem*>(db2->LoadObject(bare->GetObjId()));
+  auto* backSub = dynamic_cast<ZRLVKostenAnsatzItem*>(db2->LoadObject(sub->GetObjId()));
+  ASSERT_NE(backBare, nullptr);
+  ASSERT_NE(backSub, nullptr);
+  EXPECT_EQ(backBare->ZRNode::GetParent(), static_cast<ZRNode*>(root));
+  EXPECT_EQ(backSub->ZRNode::GetParent(), static_cast<ZRNode*>(root));
+  EXPECT_EQ(backSub->GetKostenArt()->GetKas(), "POLIER");
+  EXPECT_DOUBLE_EQ(ZRNumber(backBare->GetMenge()).GetRawValue(), 2);
+}
+
+// The multi-edit fields of a line show its item's fixed price and unit price
+// with AAF in the contract currency; an internal position's line those of
+// its position.
+TEST_F(CostLine, MultiEditPricesAreThoseOfTheLinesPosition) {
+  theCurrencyConversionManager.SetDecimals("EUR", 2, 2);
+  m_pos->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(12.5), ZRString("EUR")), ZRString());
+  m_pos->SetFaktor(ZRNumber(2));
+  ZRLVCalcItem* calc = m_pos->GetCalculation(-1);
+  ASSERT_NE(calc, nullptr);
+  calc->SetEinheitsPreisVTW(1, m_lv->GetMengenTyp(), ZRCurrencyNumber(ZRNumber(12.5), "EUR"));
+  ZRLVKostenAnsatzItem* internLine = LineOn(m_ipos, m_mat, 1);
+  for (ZRLVKostenAnsatzItem* line : {m_matLine, internLine}) {
+    EXPECT_DOUBLE_EQ(line->GetMFEPinTRW().GetValue().GetRawValue(), 12.5);
+    EXPECT_EQ(line->GetMFEPinTRW().GetCurrency(), "EUR");
+    EXPECT_DOUBLE_EQ(line->GetMFEPinclAAFVTW().GetValue().GetRawValue(), 25);
+  }
+  // A group has no fixed price.
+  EXPECT_TRUE(m_group->GetMFEinheitsPreisFixed().GetValue().IsEmpty());
+}
+
 TEST_F(CostLine, SeldomValuesTravelAloneAndCopiesKeepTheirOwn) {
   const ZRCurrencyNumber eur100(ZRNumber(100), "EUR");
   struct Case {

@@ -52,9 +52,9 @@ TEST_F(DerivedPrices, UnitPriceInclAafInContractCurrencyIsRoundedAsAUnitPrice) {
   ZRLVCalcItem* calc = m_pos2->GetCalculation(-1);
   EXPECT_TRUE(m_pos2->GetEinheitsPreisInclAAFVTW(1, 0).GetValue().IsEmpty());
   calc->SetEinheitsPreisVTW(1, 0, ZRCurrencyNumber(ZRNumber(10.004), "EUR"));
-  // No AAF factor: 1.
+  // No factor: 1.
   EXPECT_EQ(m_pos2->GetEinheitsPreisInclAAFVTW(1, 0).GetValue(), ZRNumber(10.0));
-  calc->SetAAFFaktor(1, 0, ZRNumber(1.5));
+  m_pos2->SetFaktor(ZRNumber(1.5));
   const ZRCurrencyNumber ep = m_pos2->GetEinheitsPreisInclAAFVTW(1, 0);
   EXPECT_EQ(ep.GetValue(), ZRNumber(15.01));
   EXPECT_EQ(ep.GetCurrency(), "EUR");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -20,6 +21,27 @@ using namespace korvel::test;
 namespace {
 
 const std::vector<unsigned> kTreeIds{4929, 4931, 4932, 5674};
+
+// Whether every removal notice of the log came before its first insertion notice.
+bool RemovalsBeforeInsertion(const ActionLog& log) {
+  bool inserted = false;
+  for (const FiredAction& f : log.fired) {
+    if (f.id == 4932) inserted = true;
+    if (f.id == 4929 && inserted) return false;
+  }
+  return inserted;
+}
+
+// Records, at each removal notice, the children of one item.
+struct ChildrenAtRemoval {
+  const ZRNode* watched = nullptr;
+  std::vector<std::vector<const ZRNode*>> seen;
+  void On(void*, unsigned, long, void*) {
+    std::vector<const ZRNode*> kids;
+    for (int i = 0; i < watched->GetNumChilds(); ++i) kids.push_back(watched->GetChildAt(i));
+    seen.push_back(kids);
+  }
+};
 
 class ConvertTest : public StructuralFixture {
  protected:
@@ -177,8 +199,20 @@ TEST_F(ConvertTest, PositionToGroupAtItsParentsLevelFollowsTheParentAndTakesTheF
   EXPECT_EQ(prepared->ZRNode::GetParent(), nullptr);
 
   ActionLog log(kTreeIds);
+  // A listener of the removals does not find the new group in the tree yet.
+  ChildrenAtRemoval atRemoval;
+  atRemoval.watched = top;
+  theActionPool.AddAction(new ZRAction<ChildrenAtRemoval>(&atRemoval, &ChildrenAtRemoval::On), nullptr, 4929);
+  struct Off {
+    ChildrenAtRemoval* s;
+    ~Off() { theActionPool.RemoveAllActionsOf(s); }
+  } off{&atRemoval};
   ZRLVGroup* group = LvTree().PositionToGroup(position, 2, 0);
   ASSERT_NE(group, nullptr);
+  EXPECT_TRUE(RemovalsBeforeInsertion(log));
+  ASSERT_FALSE(atRemoval.seen.empty());
+  for (const auto& kids : atRemoval.seen)
+    EXPECT_EQ(std::count(kids.begin(), kids.end(), static_cast<const ZRNode*>(group)), 0);
   EXPECT_EQ(Kids(top), (std::vector<ZRNode*>{parent, group, next}));
   EXPECT_EQ(Kids(parent), (std::vector<ZRNode*>{before}));
   EXPECT_EQ(Kids(group), (std::vector<ZRNode*>{f1, f2}));
@@ -301,8 +335,11 @@ TEST_F(ConvertTest, InternPositionToPositionFollowsTheHostAndTakesTheInternalPos
   i2->SetLVMenge(ZRFormulaNumber(7.5), 1);
   LvTree().CountItems();
 
+  ActionLog log(kTreeIds);
   ZRLVPosition* position = LvTree().InternPositionToPosition(i2, 0);
   ASSERT_NE(position, nullptr);
+  EXPECT_TRUE(RemovalsBeforeInsertion(log));
+  EXPECT_EQ(log.Of(4932).back(), (FiredAction{static_cast<ZRPersistent*>(&LvTree()), 4932, 4932, static_cast<ZRLVItem*>(position)}));
   EXPECT_EQ(Kids(g), (std::vector<ZRNode*>{host, position, next}));
   EXPECT_EQ(Kids(host), (std::vector<ZRNode*>{i1}));
   EXPECT_EQ(Kids(position), (std::vector<ZRNode*>{i21, i3}));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "positions/ZRLVPosVWLvBezMapObj.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -151,6 +153,16 @@ TEST_F(VorwertTest, OriginLvFallsBackToTheStoredText) {
   EXPECT_EQ(g->GetOriginLV(), "LV 2019");  // the row's designation is empty
   g->designation = "Vorwert-LV";
   EXPECT_EQ(g->GetOriginLV(), "Vorwert-LV");
+}
+
+TEST_F(VorwertTest, TheDesignationIsTheLinkedRowsLvBez) {
+  ZRLVGroup* g = Tree().AddGroup(Root(), "01");
+  ZRLVPosVWLvBezMapObj row;
+  row.SetLVBez("Vorwert 2020");
+  g->SetVWLvBezObj(&row);
+  EXPECT_EQ(g->GetVorwertLVBez(), "Vorwert 2020");
+  EXPECT_EQ(g->GetOriginLV(), "Vorwert 2020");
+  g->SetVWLvBezObj(nullptr);
 }
 
 TEST(VorwertOrderTest, OrderLvReadsStoredValues) {

@@ -6,6 +6,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "calc/ZRLVRunPass.h"
 #include "common/CostFixture.h"
 #include "items/ZRLVItemTree.h"
+#include "lv/ZRLVCalcDump.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/Host.h"
 #include "platform/ZRActionPool.h"
@@ -86,6 +89,32 @@ TEST_F(CalcRun, RecalculationFillsLinesAndAccumulatesUpTheTree) {
   // Progress: the only child (the group) reports in the root's place.
   EXPECT_EQ(theAppPtr->GetProgressState().text, ZRString("Berechnung: LV"));
   EXPECT_GE(theAppPtr->GetProgressState().finishCount, 2);
+}
+
+TEST_F(CalcRun, TheCalculationDumpShowsEveryValueByItsBitsAndChangesNothing) {
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  std::string first, second;
+  korvel::AppendCalcDump(*m_lv, first);
+  korvel::AppendCalcDump(*m_lv, second);
+  EXPECT_EQ(first, second);
+  // The position's total, with the bits of its number.
+  const double gp = ZRNumber(m_pos2->GetGesamtPreis(1, 0)).GetRawValue();
+  char bits[32];
+  std::snprintf(bits, sizeof bits, "GP=%016llx", static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(gp)));
+  EXPECT_NE(first.find(bits), std::string::npos);
+  EXPECT_EQ(m_lv->GetCalculationMode(), 0);
+  // A different result gives a different dump; a recalculation of the same
+  // LV the same one.
+  m_pos2->SetMenge(0, ZRNumber(4), 0);
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  std::string changed;
+  korvel::AppendCalcDump(*m_lv, changed);
+  EXPECT_NE(changed, first);
+  m_pos2->SetMenge(0, ZRNumber(3), 0);
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  std::string again;
+  korvel::AppendCalcDump(*m_lv, again);
+  EXPECT_EQ(again, first);
 }
 
 TEST_F(CalcRun, SwitchUpdateFlagAndIdsDecideWhatIsWalkedAndFired) {

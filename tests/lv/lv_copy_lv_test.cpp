@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "breakdown/ZRGLD.h"
 #include "common/CostFixture.h"
+#include "common/RoundTrip.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVCopyParam.h"
 #include "lv/ZRLVGrunddaten.h"
@@ -18,6 +20,7 @@
 #include "platform/ZRObjIdUtil.h"
 #include "platform/ZRStructure.h"
 #include "positions/ZRLVComponentContainer.h"
+#include "positions/ZRLVParameter.h"
 
 namespace korvel::test {
 namespace {
@@ -112,6 +115,97 @@ TEST_F(CopyLvTest, CopiesTheTreeAfterTheTargetsOwnItemsAndReachesTheFile) {
   ASSERT_NE(backPos2->GetRealKostenAnsatzTree(), nullptr);
   EXPECT_EQ(backPos2->GetRealKostenAnsatzTree()->GetNumChilds(), 1);
   EXPECT_FALSE(backPos2->GetObjId() == m_pos2->GetObjId());
+}
+
+TEST_F(CopyLvTest, ACopiedPositionKeepsItsFormulaParametersAndTakesOnlyTheColumnsACopyTakes) {
+  // The source position: L = 3 as a value, B as a definition, and the LV
+  // quantity 2*&L&.
+  auto param = [&](const char* mark, double value, int flag) {
+    auto* p = new ZRLVParameter;
+    p->SetKennzeichen(mark);
+    p->SetBezeichnung(ZRString(mark) + " lang");
+    if (value == value) p->SetWert(ZRNumber(value));
+    p->SetFlag(flag);
+    m_pos2->AddToParameter(p);
+  };
+  param("L", 3, 1);
+  param("B", std::numeric_limits<double>::quiet_NaN(), 0);
+  ZRFormulaNumber q;
+  q.SetFormulaText("2*&L&");
+  m_pos2->SetVAMenge(ZRFormulaNumber(ZRNumber(5)), 1);
+  m_pos2->SetLVMenge(q, 1);
+  // A position reads parameter values through its temporary reference
+  // position: itself here, as a previous-value position does for the item
+  // that references it.
+  auto recalc = [](ZRLVPosition* pos) {
+    pos->SetTempRefPos(pos);
+    pos->RecalcLVMenge();
+    pos->SetTempRefPos(nullptr);
+  };
+  recalc(m_pos2);
+  ASSERT_DOUBLE_EQ(ZRNumber(m_pos2->GetLVMenge()).GetRawValue(), 6);
+  // Columns a copy takes ...
+  m_pos2->SetVVMengeAngebot(ZRNumber(4));
+  m_pos2->SetGKTMenge(ZRNumber(7));
+  m_pos2->SetUrsNummer(ZRNumber(11));
+  m_pos2->SetUrsHersteller("Hersteller");
+  m_pos2->SetUrsTOV(ZRNumber(12));
+  m_pos2->SetUrsKatalogStr("Katalog");
+  m_pos2->SetUrsEp(ZRNumber(13));
+  m_pos2->SetKeyVTW("CHF");
+  m_pos2->SetVorwertFaktorLeistung(ZRFormulaNumber(ZRNumber(2)));
+  // ... and columns it does not.
+  m_pos2->SetDEMenge(ZRNumber(9), 1);
+  m_pos2->SetBasisdatenMengenReferenz(ZRNumber(7));
+  m_pos2->SetNuLeKoeffizient(ZRNumber(0.5));
+
+  ZRLV::VorwertMap map(8);
+  ZRLVCopyParam copyParam(m_lv, m_target);
+  ASSERT_EQ(m_target->CopyLv(m_lv, &copyParam, &map, 1, 0), 1);
+  ASSERT_TRUE(map.Find(m_pos2));
+  auto* copy = dynamic_cast<ZRLVPosition*>(map.GetAt(m_pos2));
+  ASSERT_NE(copy, nullptr);
+
+  auto checkParameters = [&recalc](ZRLVPosition* item, ZRLVPosItem* source) {
+    ZRLVParameter* l = item->GetParameterWert("L");
+    ASSERT_NE(l, nullptr);
+    EXPECT_NE(l, source->GetParameterWert("L"));
+    EXPECT_EQ(l->GetPosRef(), item);
+    EXPECT_DOUBLE_EQ(l->GetWert().GetRawValue(), 3);
+    ASSERT_NE(item->GetParameter("B"), nullptr);
+    EXPECT_EQ(item->GetParameter("B")->GetBezeichnung(), "B lang");
+    EXPECT_DOUBLE_EQ(ZRNumber(item->GetLVMenge()).GetRawValue(), 6);
+    recalc(item);
+    EXPECT_DOUBLE_EQ(ZRNumber(item->GetLVMenge()).GetRawValue(), 6);
+    EXPECT_EQ(item->GetLVMenge().GetFormulaText(), "2*&L&");
+  };
+  checkParameters(copy, m_pos2);
+
+  const std::vector<std::string> copied = {"LVMENGE", "VAMENGE", "VVMENGE", "GKTMENGE", "URSNUMMER", "URSHERSTELLER",
+                                           "URSTOV",  "URSKATALOG", "URSEP", "VTW", "VWFAKTLEIST"};
+  const std::vector<std::string> notCopied = {"DEMENGE", "IPDME", "NULEKOEFF"};
+  const auto source = CaptureColumns(m_pos2);
+  auto checkColumns = [&](ZRLVPosItem* item) {
+    const auto columns = CaptureColumns(item);
+    for (const std::string& c : copied) EXPECT_EQ(columns.at(c), source.at(c)) << c;
+    for (const std::string& c : notCopied) EXPECT_EQ(columns.at(c), RtValue::OfNull()) << c;
+  };
+  checkColumns(copy);
+
+  // Saved through the target: a new connection reads the same position, its
+  // parameter rows and the same quantity.
+  std::unique_ptr<ZRDatabase> second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* back = dynamic_cast<LvKindDouble*>(second->LoadObject(m_target->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  back->realLoad = true;
+  ASSERT_NE(back->GetLVItemTree(), nullptr);
+  std::vector<ZRLVParameter*> rows;
+  back->GetFormelParameterAggr().GetAll(rows);
+  EXPECT_EQ(rows.size(), 2u);
+  auto* backCopy = dynamic_cast<ZRLVPosition*>(back->GetItemPtr(copy->GetOrdnungsZahl()));
+  ASSERT_NE(backCopy, nullptr);
+  checkParameters(backCopy, m_pos2);
+  checkColumns(backCopy);
 }
 
 TEST_F(CopyLvTest, AnEmptySourceAddsNothingButTheReplacementsStillRunOverTheTarget) {

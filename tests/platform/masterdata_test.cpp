@@ -41,6 +41,8 @@ TEST_F(MasterDataTest, StructureFromMaskSurvivesAReload) {
     s->SetIdxSepChar(2, '+');
     s->SetPreChar(0, 0, 0);
     s->SetLevelIdxNumeric(2, 0);
+    EXPECT_FALSE(s->IsUniqueOZ());
+    s->SetUniqueOZ(true);
     db->Save(s);
     id = s->GetObjId();
     s->Delete();
@@ -48,6 +50,8 @@ TEST_F(MasterDataTest, StructureFromMaskSurvivesAReload) {
   auto db = ZRDatabase::Open(m_path);
   auto* s = dynamic_cast<ZRStructure*>(db->LoadObject(id));
   ASSERT_NE(s, nullptr);
+  // The unique-OZ switch is stored with the structure.
+  EXPECT_TRUE(s->IsUniqueOZ());
   EXPECT_EQ(s->GetMask(), "1122PPPPI");
   EXPECT_EQ(s->GetNumLevel(), 3);
   EXPECT_EQ(s->GetIdxSepChar(2), '+');
@@ -253,6 +257,14 @@ TEST_F(MasterDataTest, EveryColumnOfKindsUnitsAndTasksComesBack) {
   task->SetDates(ZRDate(2027, 3, 1), ZRDate(2027, 3, 12));
   ASSERT_EQ(db->Save(schedule), 1);
 
+  auto* structure = new ZRStructure("11PPPP", 0);
+  structure->IncrRefCounter();
+  ASSERT_EQ(db->Save(structure), 1);
+  korvel::test::RoundTripOptions levels;
+  levels.use["MASK"] = korvel::test::RtValue::OfText("11PPPP");
+  levels.keep.insert("LEVELS");
+  EXPECT_EQ(korvel::test::RoundTrip(structure, structure, korvel::test::ReloadById(), levels), "");
+  structure->Delete();
   EXPECT_EQ(korvel::test::RoundTrip(kind, kind, korvel::test::ReloadById()), "");
   EXPECT_EQ(korvel::test::RoundTrip(unit, unit, korvel::test::ReloadById()), "");
   // A task is saved by its schedule.

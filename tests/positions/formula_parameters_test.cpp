@@ -3,6 +3,8 @@
 // with a previous value, and the parameters a copied position item takes.
 
 #include <gtest/gtest.h>
+
+#include "platform/ZRMessages.h"
 #include <sqlite3.h>
 
 #include <string>
@@ -286,8 +288,9 @@ TEST_F(FormulaParameters, APositionItemCopyTakesValuesAndMissingDefinitions) {
 }
 
 // The dictionaries and the rows an item holds outside an LV belong to the
-// item: a copy starts without them and an assignment keeps the target's own.
-TEST_F(FormulaParameters, ACopyStartsWithoutRowsAndAnAssignmentKeepsItsOwn) {
+// item: a copy owns copies of the source's rows (never the rows themselves)
+// and an assignment keeps the target's own.
+TEST_F(FormulaParameters, ACopyOwnsCopiesOfTheRowsAndAnAssignmentKeepsItsOwn) {
   ZRLVPosition loose;
   struct Case {
     const char* name;
@@ -309,9 +312,13 @@ TEST_F(FormulaParameters, ACopyStartsWithoutRowsAndAnAssignmentKeepsItsOwn) {
     ASSERT_EQ(find(c.source, c), row);
     auto* position = static_cast<ZRLVPosition*>(c.source);
     ZRLVPosition copy(*position);
-    EXPECT_EQ(find(&copy, c), nullptr);
-    EXPECT_FALSE(copy.HasParameterWerte());
-    EXPECT_FALSE(copy.HasParameter());
+    ZRLVParameter* copied = find(&copy, c);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, row);
+    EXPECT_EQ(copied->GetPosRef(), &copy);
+    EXPECT_EQ(copied->GetKennzeichen(), row->GetKennzeichen());
+    EXPECT_EQ(copied->GetWert(), row->GetWert());
+    EXPECT_EQ(copied->GetFlag(), row->GetFlag());
     ZRLVPosition target;
     ZRLVParameter* own = Param(&target, c.mark, c.flag ? 3.0 : kNone, c.flag);
     target = *position;
@@ -321,6 +328,26 @@ TEST_F(FormulaParameters, ACopyStartsWithoutRowsAndAnAssignmentKeepsItsOwn) {
     EXPECT_EQ(find(&empty, c), nullptr);
     EXPECT_EQ(find(c.source, c), row);
   }
+}
+
+TEST_F(FormulaParameters, ACopyTakesTheReadableRowsAndTellsOfADamagedOne) {
+  Param(m_pos, "L", 4, 1);
+  // A damaged row: no mark a formula could name.
+  auto* damaged = new ZRLVParameter;
+  damaged->SetWert(ZRNumber(9));
+  damaged->SetFlag(1);
+  m_pos->AddToParameter(damaged);
+  std::vector<ZRString> told;
+  ZRMessageSink previous = SetMessageSink([&](const ZRUserMessage& m) {
+    told.push_back(m.text);
+    return 1;
+  });
+  ZRLVPosition copy(*m_pos);
+  SetMessageSink(previous);
+  ASSERT_NE(copy.GetParameterWert("L"), nullptr);
+  EXPECT_EQ(copy.GetParameterWert(""), nullptr);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("nicht kopiert"), std::string::npos);
 }
 
 TEST_F(FormulaParameters, SetParamToValueWritesTheLvQuantityAndTheVaQuantityFollows) {

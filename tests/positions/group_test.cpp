@@ -168,17 +168,33 @@ TEST_F(GroupTest, VariantDifferenceAndMoreLessAmount) {
   EXPECT_EQ(g->GetMehrMinder(0), N(4));
 }
 
-TEST_F(GroupTest, FactorMultipliesTheLevelsBelowTheRoot) {
+TEST_F(GroupTest, FactorMultipliesTheLevelFactorsBelowTheRoot) {
   ZRLVGroup* g1 = Tree().AddGroup(Tree().Root());
   ZRLVGroup* g2 = Tree().AddGroup(g1);
-  EXPECT_EQ(g1->CalcFaktor(g2, 0, 1), N(1));  // all empty
-  Calc(Tree().Root())->SetLevelFaktor(1, 0, N(7));   // the root is never asked
-  Calc(g1)->SetLevelFaktor(1, 0, N(2));
+  ZRLVPosition* p = Tree().AddPosition(g2);
+  EXPECT_EQ(g1->CalcFaktor(g2, 0, 1), N(1));  // no factor anywhere
+  Tree().Root()->SetFaktor(N(7));  // the root is never asked
+  g1->SetFaktor(N(2));
   EXPECT_EQ(g1->CalcFaktor(g1, 0, 1), N(2));
-  Calc(g2)->SetLevelFaktor(1, 0, N(3));
-  Calc(g2)->SetLevelFaktorVTW(1, 0, N(5));
+  g2->SetFaktor(N(3));
+  p->SetFaktor(N(5));  // a position's level adds none: its factor is in its price
+  EXPECT_EQ(Calc(g2)->GetLevelFaktor(1, 0), N(3));
+  EXPECT_EQ(p->GetCalculation(-1)->GetLevelFaktor(1, 0), N(1));
   EXPECT_EQ(g1->CalcFaktor(g2, 0, 1), N(6));
-  EXPECT_EQ(g1->CalcFaktor(g2, 0, 0), N(5));
+  EXPECT_EQ(g1->CalcFaktor(p, 0, 0), N(6));
+  // A discount under flag 47 gives the level its factor from the price sums
+  // of each currency: 1 - 100/1000 in KAW, 1 - 100/500 in contract currency.
+  ASSERT_EQ(g2->SetFlag(47, '1'), 1);
+  g2->SetDiscountAmt(ZRFormulaCurrencyNumber(N(-100), ""));
+  Calc(g2)->SetEinheitsPreis(1, 0, ZRExtendedNumber(N(1000)));
+  Calc(g2)->SetEinheitsPreisVTW(1, 0, ZRCurrencyNumber(N(500), ""));
+  EXPECT_TRUE(Calc(g2)->GetLevelFaktor(1, 0).IsNearlyEqual(N(0.9), 2));
+  EXPECT_TRUE(Calc(g2)->GetLevelFaktorVTW(1, 0).IsNearlyEqual(N(0.8), 2));
+  EXPECT_TRUE(g1->CalcFaktor(p, 0, 1).IsNearlyEqual(N(1.8), 2));
+  EXPECT_TRUE(g1->CalcFaktor(p, 0, 0).IsNearlyEqual(N(1.6), 2));
+  // Without a price sum the discount gives no factor: the level counts 1.
+  EXPECT_TRUE(Calc(g2)->GetLevelFaktor(1, 1).IsEmpty());
+  EXPECT_EQ(g1->CalcFaktor(p, 1, 1), N(2));
 }
 
 TEST_F(GroupTest, GettersWithoutLvAnswerEmpty) {
