@@ -156,7 +156,11 @@ TEST(ItemRareValues, ReadAsNewUntilWrittenAndCopiesKeepTheirOwn) {
   WriteAll(emptied, 50);
   emptied = fresh;  // an assignment from an item without them gives new values back
   WriteAll(source, 100);
-  ExpectSame(Read(*copied), written);
+  // A copy takes every value but the NU LE coefficient, which a copied
+  // position item does not take.
+  RareView copyOfWritten = written;
+  copyOfWritten.nuLe = ZRNumber();
+  ExpectSame(Read(*copied), copyOfWritten);
   ExpectSame(Read(assigned), written);
   ExpectSame(Read(emptied), none);
   copied.reset();

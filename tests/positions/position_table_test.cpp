@@ -556,8 +556,11 @@ TEST_F(PositionTable, ValuesLivingApartAreStoredLoadedCopiedAndAssigned) {
          p.SetVVMengeAngebot(ZRNumber());
        },
        "VVMENGE", "", [](ZRLVPosition& p, bool) { EXPECT_TRUE(p.GetVVMengeAngebot().IsEmpty()); }},
+      // A copy takes neither the base-data quantity reference nor the DE quantity.
       {"03", [](ZRLVPosition& p) { p.SetBasisdatenMengenReferenz(ZRNumber(7)); }, "IPDME", "7.0",
-       [](ZRLVPosition& p, bool) { EXPECT_EQ(p.GetBasisdatenMengenReferenz(), ZRNumber(7)); }},
+       [](ZRLVPosition& p, bool copy) {
+         EXPECT_EQ(p.GetBasisdatenMengenReferenz(), copy ? ZRNumber() : ZRNumber(7));
+       }},
       {"04",
        [](ZRLVPosition& p) {
          p.SetBasisdatenMengenReferenz(ZRNumber(7));
@@ -588,7 +591,7 @@ TEST_F(PositionTable, ValuesLivingApartAreStoredLoadedCopiedAndAssigned) {
        },
        "LEISTMELD", "0", [](ZRLVPosition& p, bool) { EXPECT_EQ(p.GetLMILevel(), 0); }},
       {"09", [](ZRLVPosition& p) { p.SetDEMenge(ZRNumber(2.5), 1); }, "DEMENGE", "2.5",
-       [](ZRLVPosition& p, bool) { EXPECT_EQ(p.GetDEMenge(), ZRNumber(2.5)); }},
+       [](ZRLVPosition& p, bool copy) { EXPECT_EQ(p.GetDEMenge(), copy ? ZRNumber() : ZRNumber(2.5)); }},
       {"10",
        [](ZRLVPosition& p) {
          p.SetDEMenge(ZRNumber(2.5), 1);
