@@ -971,12 +971,11 @@ void Protocol(ZRDataExchange& dx, const char* table, const char* column, const c
 
 }  // namespace
 
-// Every stored column of a row comes through here: the steps of the
-// protocol (the registered-id question, the store) are taken within one
-// call, not one call each.
+// Every stored column of a row comes through here, one overload per member
+// type, each handing the column's type to the one protocol.
 #define ZR_EXCHANGE(T, TYPE)                                                                        \
-  [[gnu::flatten]] void ZRDataExchange::Exchange(const char* table, const char* column, const char* member, \
-                                                 T& v, unsigned short classId) {                     \
+  void ZRDataExchange::Exchange(const char* table, const char* column, const char* member, T& v,   \
+                                unsigned short classId) {                                           \
     Protocol(*this, table, column, member, v, TYPE, classId);                                       \
   }
 ZR_EXCHANGE(ZRString, ZRColType::Text)

@@ -90,6 +90,19 @@ std::vector<int> Ints(const C& c) {
 // ---------------------------------------------------------------------------
 // ZRSColl
 
+// AddressSanitizer refuses a request beyond its limit with a report instead
+// of letting it fail: gcc tells it by __SANITIZE_ADDRESS__, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEL_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEL_UNDER_ASAN 1
+#endif
+#endif
+#ifndef KORVEL_UNDER_ASAN
+#define KORVEL_UNDER_ASAN 0
+#endif
+
 TEST(ZRSCollTest, GrowthFromAnEmptyCollection) {
   ZRSColl<int> c(0);
   EXPECT_EQ(c.GetCapacity(), 1);
@@ -295,7 +308,7 @@ TEST(ZRSCollTest, AllocationFailuresKeepTheCollection) {
     EXPECT_EQ(c[4].value, 5);
   }
   EXPECT_EQ(Flaky::live, 0);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !KORVEL_UNDER_ASAN
   // A block beyond any memory: the collection stays as it was.
   struct Big { char bytes[1 << 20]; };
   ZRSColl<Big> big(1);
