@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the tree.
 #   scripts/build.sh [plain|sanitize] [extra cmake args...]
+# KORVEL_TARGET names the one target to build (all when unset).
 # plain:    g++, optimised, with line tables; the library, the host, the tests
 #           and the benchmarks (build/).
 # sanitize: clang with AddressSanitizer and UndefinedBehaviorSanitizer; the
@@ -34,4 +35,6 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
 else
   cmake -S "$root" -B "$dir" "${args[@]}" "$@" >/dev/null
 fi
-cmake --build "$dir" -j "$jobs"
+target=()
+if [ -n "${KORVEL_TARGET:-}" ]; then target=(--target "$KORVEL_TARGET"); fi
+cmake --build "$dir" -j "$jobs" "${target[@]}"

@@ -10,16 +10,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build"
 jobs="$(nproc 2>/dev/null || echo 2)"
 "$root/scripts/deps.sh" run >&2
-generator=()
-if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+# The same build directory and configuration as `scripts/build.sh plain`, so
+# scripts/test.sh goes on from what this built.
 if [ ! -f "$dir/CMakeCache.txt" ]; then
-  echo "run.sh: configuring the build in $dir" >&2
-  cmake -S "$root" -B "$dir" "${generator[@]}" >&2
-  echo "run.sh: building the library and the korvel host on $jobs cores; a first build takes a few minutes" >&2
+  echo "run.sh: building the library and the korvel host in $dir on $jobs cores; a first build takes a few minutes" >&2
 else
   echo "run.sh: bringing the library and the korvel host up to date" >&2
 fi
-cmake --build "$dir" -j "$jobs" --target korvel_host >&2
+KORVEL_TARGET=korvel_host "$root/scripts/build.sh" plain >&2
 korvel="$dir/bin/korvel"
 "$korvel" --version >&2
 if [ "$#" -gt 0 ] && [ "${1#-}" != "$1" ]; then exec "$korvel" "$@"; fi
