@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the tree.
 #   scripts/build.sh [plain|sanitize] [extra cmake args...]
-# KORVEL_TARGET names the one target to build (all when unset).
+# KORVEL_TARGET names the one target to build (all when unset); KORVEL_JOBS
+# caps the parallel compiles (nproc when unset).
 # plain:    g++, optimised, with line tables; the library, the host, the tests
 #           and the benchmarks (build/).
 # sanitize: clang with AddressSanitizer and UndefinedBehaviorSanitizer; the
@@ -10,7 +11,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 flavour="${1:-plain}"; shift || true
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${KORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 case "$flavour" in
   plain)    dir="$root/build"; compiler=g++
             args=(-DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc
