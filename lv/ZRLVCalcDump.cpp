@@ -126,13 +126,19 @@ std::string CalcDumpOfProject(const std::string& path) {
   std::string out;
   auto db = ZRDatabase::Open(path, ZRDatabase::ZRDB_READONLY);
   for (auto& [id, number] : db->ListBusinessObjects()) {
+    // A dump that skipped an object it could not read would compare equal
+    // to a dump without it: such an object ends the dump with its reason.
+    const std::string hex = korvel::pid::Hex(id);
     const ZRRuntimeClass* rc = theClassManager.GetRuntimeClassByNumber(number);
-    if (!rc) continue;
-    auto* lv = dynamic_cast<ZRLV*>(db->LoadObject(id, rc));
+    if (!rc) throw ZRDbException("CalcDumpOfProject", "object " + hex + ": unknown class number " + std::to_string(number));
+    ZRPersistent* object = db->LoadObject(id, rc);
+    if (!object) throw ZRDbException("CalcDumpOfProject", "object " + hex + " (" + rc->m_className + "): its row is missing");
+    auto* bo = dynamic_cast<ZRBO*>(object);
+    if (bo) bo->IncrRefCounter();
+    korvel::ScopeExit release([bo] { if (bo) bo->Delete(); });
+    auto* lv = dynamic_cast<ZRLV*>(object);
     if (!lv) continue;
-    lv->IncrRefCounter();
-    korvel::ScopeExit release([lv] { lv->Delete(); });
-    Append(out, "LV %s %s %s\n", korvel::pid::Hex(id).c_str(), rc->m_className, lv->GetName().c_str());
+    Append(out, "LV %s %s %s\n", hex.c_str(), rc->m_className, lv->GetName().c_str());
     lv->GetLVItemTree();
     AppendCalcDump(*lv, out);
   }

@@ -19,6 +19,7 @@
 #include "platform/ZRMessages.h"
 #include "platform/ZROptionManager.h"
 #include "lv/ZRLV.h"
+#include "lv/ZRLVCalcDump.h"
 #include "lv/ZRLVSample.h"
 #include "lv/ZRModelMessageBridge.h"
 #include "tools/HostLvKinds.h"
@@ -38,19 +39,24 @@ void PrintUsage(FILE* to) {
       "           its total with its factor, discount or fixed total; nothing is saved\n"
       "  demo     create the project file with a sample LV when it does not exist, then\n"
       "           show what it holds, with the item tree and the prices of each LV\n"
+      "  calcdump for developers: every value the calculation of each LV computed,\n"
+      "           a line per item, mode, quantity type and value with the bits of each\n"
+      "           number; two dumps are equal exactly when every value is bit for bit\n"
+      "           the same, so a change meant to keep the results is proved by\n"
+      "           comparing the dumps before and after it; nothing is saved\n"
       "  sample FILE  create a new project file with a sample offer LV, save it, read\n"
       "               it back over a new connection, print its item tree, recalculate\n"
       "               it and print its prices\n"
       "\n"
       "--project FILE (or --project=FILE) names the project, an SQLite database made\n"
-      "by korvel; info, prices and demo need it. info and prices read it without\n"
-      "changing a byte, and so does demo on an existing project that holds business\n"
-      "objects (it needs no write access then); demo refuses an existing file that is\n"
-      "empty or no project, as info does. Prices are in the contract currency (VTW),\n"
-      "unit price times quantity gives the total to the cent; the calculation\n"
-      "currency's (KAW) unrounded values follow in brackets where they differ.\n"
-      "The exit code is 1 when the project or one of its objects cannot be read or\n"
-      "calculated (each named on stderr), 2 for a wrong command line.\n");
+      "by korvel; info, prices, calcdump and demo need it. info, prices and calcdump\n"
+      "read it without changing a byte, and so does demo on an existing project that\n"
+      "holds business objects (it needs no write access then); demo refuses an\n"
+      "existing file that is empty or no project, as info does. Prices are in the\n"
+      "contract currency (VTW), unit price times quantity gives the total to the\n"
+      "cent; the calculation currency's (KAW) unrounded values follow in brackets\n"
+      "where they differ. The exit code is 1 when the project or one of its objects\n"
+      "cannot be read or calculated (each named on stderr), 2 for a wrong command line.\n");
 }
 
 // A wrong command line: the reason on stderr, then exit code 2.
@@ -235,6 +241,18 @@ int main(int argc, char** argv) {
     ZRModelMessageBridge messages;
     try {
       std::fputs(korvel::WriteSampleProject(project, 0, korvel::hostapp::MakeOfferLV).c_str(), stdout);
+      return 0;
+    } catch (const ZRException& e) {
+      std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());
+      return 1;
+    }
+  }
+  if (command == "calcdump") {
+    if (project.empty()) return CommandLineError(command + " needs a project: --project FILE");
+    SetMessageSink(PrintMessage);
+    ZRModelMessageBridge messages;
+    try {
+      std::fputs(korvel::CalcDumpOfProject(project).c_str(), stdout);
       return 0;
     } catch (const ZRException& e) {
       std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());

@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
+#include "common/ScratchDir.h"
 #include "lv/ZRLVSample.h"
 #include "platform/ZRDbException.h"
 
@@ -16,13 +15,10 @@ namespace {
 class SampleProject : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = std::filesystem::temp_directory_path() / ("korvel-sample-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(m_dir);
+    ASSERT_FALSE(m_scratch.Path().empty());
+    m_dir = m_scratch.Path();
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(m_dir, ec);
-  }
+  korvel::test::ScratchDir m_scratch;
   std::filesystem::path m_dir;
 };
 

@@ -188,6 +188,12 @@ TEST_F(KorvelCli, BadProjectsAndArgumentsEndWithANonZeroExitCode) {
       {"unknown option", nullptr, "--projekt '{FILE}' info", 2, "unknown option '--projekt'"},
       {"missing project", nullptr, "--project '{FILE}.none' info", 1, "'{FILE}.none' does not exist"},
       {"missing project, prices", nullptr, "--project '{FILE}.none' prices", 1, "'{FILE}.none' does not exist"},
+      {"no project, calcdump", nullptr, "calcdump", 2, "calcdump needs a project: --project FILE"},
+      {"object of an unknown class, calcdump", "UPDATE LVBO SET CLASSNO = 9999", "--project '{FILE}' calcdump", 1,
+       "00000000000100000001 of table LVBO names the unknown class number 9999"},
+      {"object without its row, calcdump", "DELETE FROM LVBO", "--project '{FILE}' calcdump", 1,
+       "00000000000100000001 (ZRLVAngebot)"},
+      {"empty file, calcdump", "empty", "--project '{FILE}' calcdump", 1, "(empty file)"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -231,6 +237,24 @@ TEST_F(KorvelCli, SamplePrintsTheTreeThenThePricesRecalculatedFromWhatWasReadBac
   EXPECT_EQ(Run("--project '" + file + "' info"), 0) << m_err;
   EXPECT_NE(m_out.find("00000000000100000001  ZRLVAngebot  Rohbau"), std::string::npos) << m_out;
   EXPECT_NE(m_out.find("ZRKostenstruktur  Kosten Rohbau"), std::string::npos) << m_out;
+}
+
+// calcdump writes every computed value with the bits of its number: the same
+// project dumps the same text every time, and the file is only read.
+TEST_F(KorvelCli, CalcdumpShowsEveryComputedValueBitForBitAndOnlyReads) {
+  const std::string before = Read(m_sample);
+  ASSERT_EQ(Run("--project '" + m_sample + "' calcdump"), 0) << m_err;
+  EXPECT_EQ(m_err, "");
+  const std::string first = m_out;
+  EXPECT_EQ(first.rfind("LV 00000000000100000001 ZRLVAngebot Rohbau\n", 0), 0u) << first;
+  // 01.0010's total in the contract currency, 1,736.00 EUR, as the bits of the double.
+  const std::size_t position = first.find(" 01.0010 m0 ");
+  ASSERT_NE(position, std::string::npos) << first;
+  EXPECT_NE(first.find("GPVTW=409b200000000000/EUR", position), std::string::npos) << first;
+  ASSERT_EQ(Run("--project '" + m_sample + "' calcdump"), 0) << m_err;
+  EXPECT_EQ(m_out, first);
+  EXPECT_EQ(Read(m_sample), before);
+  EXPECT_FALSE(fs::exists(m_sample + "-wal"));
 }
 
 TEST_F(KorvelCli, ALinkToNothingIsNotFollowedToMakeAFile) {
