@@ -1,13 +1,16 @@
 #pragma once
 // An award unit (AE) of a subcontractor LV and the tree of award units, as
 // far as the LV, its items and their award approaches ask them. The unit is a
-// node of the LV's award-unit tree (the units are the children of its root).
-// The award-unit operations of the award fill these answers in; here a unit
-// answers neutrally: no share definitions, no bidders, not active, no RE/LE
-// quantities.
+// node of the LV's award-unit tree (the units are the children of its root)
+// and a stored record (table VERGEINHEIT) with its short designation and
+// order number, which an order LV names as the unit it was awarded through
+// (LVBO.NUAEREF). The award-unit operations of the award fill the other
+// answers in; here a unit answers neutrally: no share definitions, no
+// bidders, not active, no RE/LE quantities.
 
 #include "platform/ZRPersistentNode.h"
 #include "support/ZRPtrArray.h"
+#include "support/ZRString.h"
 
 class ZRLvNuEpAnteilDefinition;
 class ZRVergabeBieter;
@@ -19,6 +22,13 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   ZRVergabeEinheit(const ZRVergabeEinheit&) = default;
   ZRVergabeEinheit& operator=(const ZRVergabeEinheit&) = default;
   ~ZRVergabeEinheit() override = default;
+  void DoDataExchange(ZRDataExchange& dx) override;
+
+  ZRString GetKurzBez() const { return m_kurzBez; }
+  // A change marks the unit modified.
+  void SetKurzBez(const ZRString& text);
+  int GetPos() const { return m_pos; }
+  void SetPos(int pos);
 
   // Appends the unit's share definitions to the array and answers how many
   // it appended (none here).
@@ -39,6 +49,10 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   virtual ZRVergabeEinheit* GetVergabeEinheitActive() { return nullptr; }
   // Whether the unit keeps RE/LE quantities of the subcontractor.
   virtual bool IsNuReLeMengen() { return false; }
+
+ private:
+  ZRString m_kurzBez;
+  int m_pos = 0;
 };
 
 // The root of the award-unit tree (its children are the units).

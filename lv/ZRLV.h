@@ -536,6 +536,7 @@ class ZRLV : public ZRBO {
   virtual void ComponentContainerHelperClear(ZRLVComponentContainerRoot*) {}
   virtual void ComponentContainerHelperClear() {}
   virtual int ComponentContainerHelperCheckRoots(ZRLVItem*) { return 0; }
+  virtual int ComponentContainerHelperIncludesComponentItem(ZRLVItem*) { return 0; }
   virtual ZRLVComponentContainerRoot* ComponentContainerHelperGetFirstRoot(ZRLVLeistungsItem*) { return nullptr; }
   virtual bool HasNFPossiblyDifferentToOne() { return false; }
   // The field code of a quantity type (0 to 2389 ... 6 to 2391, other 2526) and back (0xff).

@@ -1,7 +1,9 @@
 #pragma once
-// ZRLVNachtragItem: a supplement of an order LV. The part the items rely on:
-// its status code (0x10000 is the settled status under which supplement items
-// count in every sum), running number and name. The order LV adds the rest.
+// ZRLVNachtragItem: a supplement of an order LV, a row of LVNACHTRAG owned by
+// the order LV (column LVREF). The part the items rely on: its status code
+// (0x10000 is the settled status under which supplement items count in every
+// sum), running number and name. The supplements' own issue adds the rest of
+// its columns.
 
 #include <map>
 
@@ -15,11 +17,13 @@ class ZRAnspruchsart;
 using ZRLVSummenMap = std::map<ZRAnspruchsart*, ZRCurrencyNumber>;
 
 class ZRLVNachtragItem : public ZRPrjItem {
+  ZR_DECLARE_DYNCREATE(ZRLVNachtragItem)
  public:
   enum : int { STATUS_SETTLED = 0x10000 };
 
   ZRLVNachtragItem() = default;
   ~ZRLVNachtragItem() override = default;
+  void DoDataExchange(ZRDataExchange& dx) override;
 
   virtual int GetStatus() const { return m_status; }
   void SetStatus(int status) { m_status = status; }
@@ -38,6 +42,7 @@ class ZRLVNachtragItem : public ZRPrjItem {
   ZRLVSummenMap& GetSummenLEGdVMap() { return m_summenLEGdV; }
 
  private:
+  ZRPObjId m_lvPtr{};
   int m_status = 16;
   long m_options = 0;
   ZRString m_lfdNr;

@@ -91,6 +91,8 @@ class ZRBO : public ZRPrjItem {
   // Answers a value the object computes for a request record (id names the
   // value and the record's layout); 0 when the object knows no such value.
   virtual int GetValue(long /*id*/, void* /*request*/) { return 0; }
+  // Whether the object may be deleted; a refusal may say why in `reason`.
+  virtual int IsDeleteAllowed(ZRString& /*reason*/) { return 1; }
   virtual int IsFixed() const { return m_fixed; }
   virtual void SetFixed(int fixed) { m_fixed = fixed; }
   // Business objects of the project that refer to `object`; one line each is
@@ -193,12 +195,17 @@ class ZRBOCategory {
 
   // The category of the class or of its nearest base class that has one.
   static ZRBOCategory* Find(const ZRRuntimeClass* rc);
+  // The business object the application has chosen as the category's
+  // current one (null when none); the host and tests set it.
+  ZRBO* GetCurrentBO() const { return m_currentBO; }
+  void SetCurrentBO(ZRBO* bo) { m_currentBO = bo; }
 
  private:
   const ZRRuntimeClass* m_rc;
   unsigned m_nameId, m_shortNameId, m_iconId, m_sortKey, m_flags;
   std::vector<unsigned> m_commands;
   std::vector<unsigned> m_options;
+  ZRBO* m_currentBO = nullptr;
 };
 
 // The parameters of a copy from one business object into another.

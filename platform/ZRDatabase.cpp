@@ -1524,7 +1524,10 @@ int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
                                         ZRString(korvel::pid::Hex(object->GetObjId())) +
                                         " is locked by another user and cannot be saved");
   UpgradeFormerFormat();
-  if (!(object->GetState() & ZRPersistent::ZRP_NOPREPARE)) object->BeforeSave();
+  if (!(object->GetState() & ZRPersistent::ZRP_NOPREPARE)) {
+    if (object->IsDeleted()) object->BeforeDelete();
+    object->BeforeSave();
+  }
 
   SaveContext ctx;
   ctx.top = object;

@@ -69,6 +69,8 @@ class ZRPersistent : public ZRModelObject {
   virtual void DoDataExchange(ZRDataExchange& dx);
   virtual void AfterLoad() {}
   virtual void BeforeSave() {}
+  // Runs before the save of an object marked deleted (before its BeforeSave).
+  virtual void BeforeDelete() {}
   virtual void AfterSave() {}
   virtual void ReInitialize() {}
   // Business objects are listed in the project (ZRBO answers true).

@@ -22,10 +22,13 @@
 #include "lv/ZRLVCalcDump.h"
 #include "lv/ZRLVSample.h"
 #include "lv/ZRModelMessageBridge.h"
-#include "tools/HostLvKinds.h"
+#include "lvkinds/ZRLVAngebot.h"
 #include "tools/HostResources.h"
 
 namespace {
+
+// The sample LV of the host is an offer LV.
+ZRLV* NewOfferLV() { return new ZRLVAngebot; }
 
 void PrintUsage(FILE* to) {
   std::fprintf(
@@ -85,7 +88,7 @@ void InstallCurrencies() {
 // A new project gets the sample offer LV of groups and priced positions.
 void AddDemoObject(ZRDatabase& db) {
   if (!db.ListBusinessObjects().empty()) return;
-  korvel::SaveSampleLV(db, 0, korvel::hostapp::MakeOfferLV);
+  korvel::SaveSampleLV(db, 0, NewOfferLV);
 }
 
 // Lets go of a business object the host held, on every path.
@@ -240,7 +243,7 @@ int main(int argc, char** argv) {
     SetMessageSink(PrintMessage);
     ZRModelMessageBridge messages;
     try {
-      std::fputs(korvel::WriteSampleProject(project, 0, korvel::hostapp::MakeOfferLV).c_str(), stdout);
+      std::fputs(korvel::WriteSampleProject(project, 0, NewOfferLV).c_str(), stdout);
       return 0;
     } catch (const ZRException& e) {
       std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "lv/ZRLVGemeinkosten.h"
+#include "lvkinds/ZRLVAngebot.h"
+#include "order/ZRLVAuftrag.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "platform/ZRBO.h"
 #include "platform/ZROptionManager.h"
@@ -164,13 +166,19 @@ void LvProject::AdoptBO(ZRBO* bo) {
 }
 
 std::unique_ptr<ZRLV> LvProject::MakeAnyLV(LvKind kind) {
-  if (kind == LvKind::Gemeinkosten) return std::make_unique<ZRLVGemeinkosten>();
-  if (kind == LvKind::NachUnternehmer) return std::make_unique<ZRLVNachUnternehmer>();
-  return MakeLV(kind);
+  switch (kind) {
+    case LvKind::Gemeinkosten: return std::make_unique<ZRLVGemeinkosten>();
+    case LvKind::NachUnternehmer: return std::make_unique<ZRLVNachUnternehmer>();
+    case LvKind::Angebot: return std::make_unique<ZRLVAngebot>();
+    case LvKind::Auftrag: return std::make_unique<ZRLVAuftrag>();
+    default: return MakeLV(kind);
+  }
 }
 
 ZRLV* LvProject::AddAnyLV(LvKind kind, const ZRString& name, bool initNew) {
-  if (kind != LvKind::Gemeinkosten && kind != LvKind::NachUnternehmer) return AddLV(kind, name, initNew);
+  if (kind != LvKind::Gemeinkosten && kind != LvKind::NachUnternehmer && kind != LvKind::Angebot &&
+      kind != LvKind::Auftrag)
+    return AddLV(kind, name, initNew);
   ZRLV* lv = MakeAnyLV(kind).release();
   AdoptBO(lv);
   if (initNew) lv->InitNewBO();

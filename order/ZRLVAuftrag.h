@@ -1,0 +1,201 @@
+#pragma once
+// ZRLVAuftrag: the order LV, the bill of quantities a contractor executes
+// after an award. Beside the LV's own data it keeps its supplements, lineage
+// records, previous-value designations and award data per cost type in
+// aggregates, the award unit it was awarded through (NUAEREF) and the
+// over/under-quantity settings (MM_* columns). It is calculated in two modes
+// chosen by a global calculation mode, switches its relation tables by
+// option 16064, and in projects of the types 1 to 3 exchanges changes with
+// linked LVs through the change journal.
+//
+// The steps of supplements, lineage and change journal are seams here with
+// neutral answers; the issues that build them override them.
+//
+// A copy (Dup, copy constructor) is a new order LV in its initial state,
+// without owned objects; assignment copies the members.
+
+#include <memory>
+
+#include "award/ZRVergabeEinheit.h"
+#include "lv/ZRLV.h"
+#include "lvkinds/ZRLVKartenWerte.h"
+#include "order/ZRLVNachtragItem.h"
+#include "order/ZRLVSpur.h"
+#include "positions/ZRLVPosVWLvBezMapObj.h"
+#include "platform/ZRDbAssoc.h"
+#include "support/ZRArray.h"
+#include "support/ZRPtrArray.h"
+#include "support/ZRSColl.h"
+
+class ZRBOCategory;
+class ZRDataFilter;
+class ZRKDAB;
+class ZRInterface;
+
+class ZRLVAuftrag : public ZRLV {
+  ZR_DECLARE_DYNCREATE(ZRLVAuftrag)
+ public:
+  enum SIVCalcParameter : int { SIV_CALC_0 = 0, SIV_CALC_1 = 1 };
+
+  ZRLVAuftrag();
+  // A new order LV in its initial state (nothing of `other` is taken).
+  ZRLVAuftrag(const ZRLVAuftrag& other);
+  ZRLVAuftrag& operator=(const ZRLVAuftrag& other);
+  ~ZRLVAuftrag() override;
+  ZRModelObject* Dup() const override { return new ZRLVAuftrag(*this); }
+
+  static ZRBOCategory& Category();
+
+  // ---- lifecycle and persistence -------------------------------------------------
+  void Initialize() override;
+  void ReInitialize() override;
+  // The LV's own, then a supplement data filter when there is none.
+  void InitBO() override;
+  void DoDataExchange(ZRDataExchange& dx) override;
+  // Supplements, award-factor records, change journal, then the LV's own.
+  void BeforeSave() override;
+  // Deletion entries into the change journal (projects of the types 1 to 3).
+  void BeforeDelete() override;
+  // False for the PU LV of a project of a type other than 0; the text stays.
+  int IsDeleteAllowed(ZRString& reason) override;
+  // The LV's own load without calculation; lineage and change journal in
+  // projects of the types 1 to 3; then the calculation when asked.
+  int LoadLVTree(bool recalc) override;
+  void ClearAggre() override;
+
+  // ---- kind -------------------------------------------------------------------------------
+  int IsAuftragsLV() override { return 1; }
+  // Resource text 18098.
+  ZRString GetShortType() override;
+  void CreateLVCalculations() override;
+  void UpdateDueToOption() override;
+  int GetFlagState(int flagId) const override;
+  bool IsValidFlagState(int flagId) const override { return GetFlagState(flagId) != 0; }
+  static void InitFlagState();
+  void SetSIVInvalid(int on) override { m_sivInvalid = on; }
+  int IsSIVInvalid() override { return m_sivInvalid; }
+  virtual void SetSIVCalcParam(SIVCalcParameter p) { m_sivCalcParam = p; }
+  long GetSIVCalcParam() override { return m_sivCalcParam; }
+  int IsNachtragKI() override { return m_nachtragKI ? 1 : 0; }
+  void SetNachtragKI(bool on) { m_nachtragKI = on; }
+  bool IsDoNotUseLVVAFaktor() override { return m_doNotUseLVVAFaktor; }
+  void SetDoNotUseLVVAFaktor(bool on) { m_doNotUseLVVAFaktor = on; }
+  virtual ZRDataFilter* GetZRNachtragDataFilter() const { return m_nachtragDataFilter; }
+  ZRInterface* GetNachtragInterface() const { return m_nachtragInterface; }
+
+  // ---- project ----------------------------------------------------------------------------
+  // The project's type flag, cached; -1 without project.
+  long GetProjektTyp() override;
+  // In a project of a type other than 0: whether the LV is the current
+  // business object of its category (cached).
+  bool IsPULv();
+  void ResetProjektFlags() {
+    m_projektTyp = -1;
+    m_isPULv = -1;
+  }
+  long GetCurWohinSCCPrjIdForCalculation() override { return static_cast<long>(m_curWohinSCCPrjId); }
+  void SetCurWohinSCCPrjIdForCalculation(unsigned long id) { m_curWohinSCCPrjId = id; }
+  long GetCurPrjIdForParentProj() override { return static_cast<long>(m_curPrjIdForParentProj); }
+  void SetCurPrjIdForParentProj(unsigned long id) { m_curPrjIdForParentProj = id; }
+  void SetCalculationForSIV(bool on) { m_calculationForSIV = on; }
+  int IsCalculationForSIV() override { return m_calculationForSIV ? 1 : 0; }
+  // The award unit of NUAEREF (loaded on first access).
+  ZRVergabeEinheit* GetNuAeRef();
+  // Marks the LV modified only when the unit changes.
+  void SetNuAeRef(ZRVergabeEinheit* unit);
+  bool HasNachtragHasLoadedYet() const { return m_nachtragLoaded; }
+  ZRKDAB* GetKDAB() const { return m_kdab; }
+
+  // ---- calculation modes and options --------------------------------------------------------
+  int GetCalculationMode() override { return m_calculationMode; }
+  int GetNumOfCalculationModes() const { return 2; }
+  void SetCalculationMode(int mode) override { m_calculationMode = mode; }
+  // Under global mode 0: cost quantity type 5 gives mode 0, 3 gives 1.
+  void SetCalculationModeDefault() override;
+  unsigned GetGlobalCalculationMode() const { return m_globalCalculationMode; }
+  // Only the global modes 0 and 1 exist: any other is refused (false).
+  bool SetGlobalCalculationMode(unsigned mode);
+  void SetGlobalCalculationModeDefault() { m_globalCalculationMode = 0; }
+  // The modes of the global mode, ended by -1: {0, 1} for 0, {2} for 1.
+  const int* GetGlobalCalculationModes() override;
+  const ZRSColl<unsigned int>* GetAllCalculationModes() override;
+  ZRString GetNameOfCalculationMode(unsigned mode) override;
+  long GetAuLVOption() override { return GetOption(16064); }
+  void SetAuLVOption(long value) override { SetOption(16064, value); }
+  // Switches the total bit of the position categories in the relation tables.
+  void ChangeRelationTables(long option, long unused);
+  long GetMehrMinderOption() const { return m_mehrMinderOption; }
+  void SetMehrMinderOption(long option);
+  ZRNumber GetErgProzMehrMinder() const { return m_ergProzMM; }
+  void SetErgProzMehrMinder(const ZRNumber& value);
+  ZRNumber GetWgnProzMehrMinder() const { return m_wgnProzMM; }
+  void SetWgnProzMehrMinder(const ZRNumber& value);
+  ZRNumber GetGKProzMehrMinder() const { return m_gkProzMM; }
+  void SetGKProzMehrMinder(const ZRNumber& value);
+  // The LV's defaults, then 16064, the over/under-quantity defaults of the
+  // options 22181 and 22184 and the invoice input method of 23830.
+  void SetAllOptionsToDefault() override;
+
+  // ---- award data per cost type ---------------------------------------------------------------
+  ZRLVKartenWerteDict* GetKartenWerteDict() override { return m_kartenWerte.GetDict(); }
+  ZRLVKartenWerteDict* GetBuiltKartenWerteDict() override { return m_kartenWerte.GetBuilt(); }
+  void DiscardKartenWerteDict() override { m_kartenWerte.Discard(); }
+  int AddKartDaten(ZRLVKartDaten* record) override { return m_kartenWerte.Add(record); }
+  void RemoveKartDaten(ZRLVKartDaten* record) override { m_kartenWerte.Remove(record); }
+  ZRDbAggrSet<ZRLVKartDaten>& GetKartenWerteAggr() { return m_kartenWerte.GetAggr(); }
+
+  // ---- aggregates ----------------------------------------------------------------------------
+  ZRDbAggrSet<ZRLVNachtragItem>& GetNachtragAggr() { return m_nachtragAggr; }
+  ZRDbAggrSet<ZRLVSpur>& GetSpurAggr() { return m_spurAggr; }
+  ZRDbAggrSet<ZRLVPosVWLvBezMapObj>& GetVWLvBezAggr() { return m_vwLvBezAggr; }
+  // The supplements in index order (filled by the supplements' load).
+  ZRPtrArray<ZRLVNachtragItem*>& GetNachtraege() { return m_nachtraege; }
+  // Drops the record from the lineage aggregate.
+  void RemoveFromSpurAggr(ZRLVSpur* spur);
+
+  // ---- seams of the supplements, lineage and change journal (neutral here) -------------------
+  // Recalculates the supplements (before a save that loaded them).
+  virtual void CalcNachtrag(int /*mode*/, bool /*notify*/) {}
+  // Builds the where-from and where-to dictionaries of the lineage records.
+  virtual void InitSpurDicts() {}
+  // Reads the change journal and applies or denies the entries for this LV.
+  virtual void ReadKDAB() {}
+  // A deletion entry for an item (or cost line) into the open journal.
+  virtual void WriteDelToKDAB(ZRPersistent* /*item*/) {}
+  // Change entries for the linked items below the item.
+  virtual void WriteChangesToKDAB(ZRLVItem* /*item*/, int /*flag*/) {}
+  // The items with a where-from and a where-to lineage record.
+  virtual void GetWoherSpurItems(ZRPtrArray<ZRPersistent*>& /*items*/) {}
+  virtual void GetWohinSpurItems(ZRPtrArray<ZRPersistent*>& /*items*/) {}
+  // The handler of 2433 (options changed): nothing to do for an order LV.
+  void GskRemove(void* source, unsigned id, long parameter, void* data);
+
+ private:
+  static ZRArray<int>& FlagStates();
+
+  ZRDbAggrSet<ZRLVNachtragItem> m_nachtragAggr{this};
+  ZRPtrArray<ZRLVNachtragItem*> m_nachtraege;
+  ZRDbAggrSet<ZRLVSpur> m_spurAggr{this};
+  ZRDbAssoc<ZRVergabeEinheit> m_nuAePtr{this};
+  ZRDbAggrSet<ZRLVPosVWLvBezMapObj> m_vwLvBezAggr{this};
+  int m_sivInvalid = 0;
+  int m_sivCalcParam = 0;
+  unsigned long m_curWohinSCCPrjId = 0;
+  ZRInterface* m_nachtragInterface = nullptr;
+  ZRDataFilter* m_nachtragDataFilter = nullptr;
+  ZRKDAB* m_kdab = nullptr;
+  long m_projektTyp = -1;
+  int m_isPULv = -1;
+  bool m_calculationForSIV = false;
+  unsigned long m_curPrjIdForParentProj = 0;
+  bool m_nachtragLoaded = false;
+  bool m_nachtragKI = false;
+  bool m_doNotUseLVVAFaktor = false;
+  unsigned m_globalCalculationMode = 0;
+  long m_mehrMinderOption = 0;
+  ZRNumber m_ergProzMM;
+  ZRNumber m_wgnProzMM;
+  ZRNumber m_gkProzMM;
+  ZRLVKartenWerte m_kartenWerte{this};
+  std::unique_ptr<ZRLVCalculations> m_ownCalculations;
+};
