@@ -131,6 +131,11 @@ void ZRLVAngebot::DoDataExchange(ZRDataExchange& dx) {
   m_orgLvPtr.HandleKeytabThis(dx, "LVBO", "ORGLV", "ZRLVAngebot", "m_orgLvPtr", nullptr, this, cid);
   m_lastAufKopiePtr.HandleKeytabThis(dx, "LVBO", "LASTAUFKOPIE", "ZRLVAngebot", "m_lastAufKopiePtr", nullptr, this,
                                      cid);
+  // A load brings other final-sheet rows: the dictionary over them is built anew.
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) {
+    m_aggr->m_endblattUmlageDict.reset();
+    m_gewinnHash.reset();
+  }
 }
 
 void ZRLVAngebot::AfterLoad() {

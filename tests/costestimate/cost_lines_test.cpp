@@ -93,11 +93,12 @@ class CostLines : public ::testing::Test {
     m_lv->GetKostItemAggr().Add(line);
     return line;
   }
-  LvKindDouble* Reopen() {
+  // Offer and order LVs come back as the real kinds, which load for real.
+  ZRLV* Reopen() {
     EXPECT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
     m_second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
-    auto* lv = dynamic_cast<LvKindDouble*>(m_second->LoadObject(m_lv->GetObjId()));
-    if (lv) lv->realLoad = true;
+    auto* lv = dynamic_cast<ZRLV*>(m_second->LoadObject(m_lv->GetObjId()));
+    if (auto* spy = dynamic_cast<LvKindDouble*>(lv)) spy->realLoad = true;
     return lv;
   }
   // The loaded position of the OZ, searched below the loaded root.
@@ -130,7 +131,7 @@ TEST_F(CostLines, LinesComeBackUnderTheirPositionInTheirStoredOrder) {
   auto* lohn = Line(kasRoot, pos, "LOHN", 1);
   Line(kasRoot, pos, "MAT", 0);
   Line(lohn, pos, "POLIER", 0);
-  LvKindDouble* back = Reopen();
+  ZRLV* back = Reopen();
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(CountRows(m_second.get(), "LVANSATZ"), 4);
   ZRLVLeistungsItem* loaded = Find(back, "0010");
@@ -162,7 +163,7 @@ TEST_F(CostLines, LineUnderAMainLineHangsOutsideOrderLVsOnly) {
     auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, pos, nullptr);
     auto* lohn = Line(kasRoot, pos, "LOHN");
     Line(lohn, pos, "POLIER");
-    LvKindDouble* back = Reopen();
+    ZRLV* back = Reopen();
     ASSERT_NE(back, nullptr);
     ZRLVLeistungsItem* loaded = Find(back, "0010");
     ASSERT_NE(loaded, nullptr);
@@ -201,7 +202,7 @@ TEST_F(CostLines, SecondRootOfAPositionMergesIntoTheFirst) {
     auto* y = Line(duplicate, pos, "LOHN", 0, c.duplicateMinute);
     Line(y, pos, "L2");
     Line(duplicate, pos, "GER", 1);
-    LvKindDouble* back = Reopen();
+    ZRLV* back = Reopen();
     ASSERT_NE(back, nullptr);
     ZRLVLeistungsItem* loaded = Find(back, "0010");
     ASSERT_NE(loaded, nullptr);
@@ -229,7 +230,7 @@ TEST_F(CostLines, EstimateOnAnItemThatIsNoPositionIsReportedAndLeftOut) {
   auto* group = Item<ZRLVGroup>("01", m_root, 0);
   auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, group, nullptr);
   Line(kasRoot, group, "LOHN");
-  LvKindDouble* back = Reopen();
+  ZRLV* back = Reopen();
   ASSERT_NE(back, nullptr);
   MessageRecorder rec;
   theActionPool.AddAction(new ZRAction<MessageRecorder>(&rec, &MessageRecorder::On), back,
@@ -250,7 +251,7 @@ TEST_F(CostLines, LinesWithoutParentAndItemAreRemovedAtTheNextSave) {
   auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, pos, nullptr);
   Line(kasRoot, pos, "LOHN");
   Line(nullptr, nullptr, "STRAY");
-  LvKindDouble* back = Reopen();
+  ZRLV* back = Reopen();
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(CountRows(m_second.get(), "LVANSATZ"), 3);
   ASSERT_NE(back->GetLVItemTree(), nullptr);
@@ -316,7 +317,7 @@ TEST_F(CostLines, ClearedLVHangsItsLinesAgainUnderTheSameRoot) {
   auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, pos, nullptr);
   Line(kasRoot, pos, "LOHN", 0);
   Line(kasRoot, pos, "MAT", 1);
-  LvKindDouble* back = Reopen();
+  ZRLV* back = Reopen();
   ASSERT_NE(back, nullptr);
   ZRLVKostenAnsatzItem* first = Find(back, "0010")->GetRealKostenAnsatzTree();
   ASSERT_NE(first, nullptr);
@@ -347,7 +348,7 @@ TEST_F(CostLines, DeletedPositionTakesItsLinesAlongAtTheNextSave) {
     auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, pos, nullptr);
     auto* lohn = Line(kasRoot, pos, "LOHN", 0);
     Line(lohn, pos, "POLIER", 0);
-    LvKindDouble* back = Reopen();
+    ZRLV* back = Reopen();
     ASSERT_NE(back, nullptr);
     ZRLVLeistungsItem* loaded = Find(back, "0010");
     ASSERT_NE(loaded, nullptr);
@@ -376,7 +377,7 @@ TEST_F(CostLines, DroppedEstimateOfALivingPositionIsRemovedAtTheNextSave) {
   auto* pos = Item<ZRLVPosition>("0010", m_root, 0);
   auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, pos, nullptr);
   Line(kasRoot, pos, "LOHN", 0);
-  LvKindDouble* back = Reopen();
+  ZRLV* back = Reopen();
   ASSERT_NE(back, nullptr);
   ZRLVLeistungsItem* loaded = Find(back, "0010");
   ASSERT_NE(loaded, nullptr);

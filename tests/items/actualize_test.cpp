@@ -84,7 +84,8 @@ TEST(ActualizeTest, QuantityTypesByLvKind) {
       {"overhead", LvKind::Gemeinkosten, false, 255, 'K', {0, 1}},
       {"plain", LvKind::Plain, false, 255, 'K', {0, 1, 5, 4, 3}},
       {"time line", LvKind::Plain, true, 255, 'K', {0, 1, 5, 4, 3, 9}},
-      {"order, type 5", LvKind::Auftrag, false, 5, 'K', {5}},
+      // The order LV computes its two modes (0 and 1): type 5 in each.
+      {"order, type 5", LvKind::Auftrag, false, 5, 'K', {5, 5}},
       {"subcontractor", LvKind::NachUnternehmer, false, 255, 'N', {0, 1}},
   };
   for (const Case& c : cases) {

@@ -120,10 +120,9 @@ TEST(SamplePrices, GroupTotalsFollowTheSumCategoriesOfTheirChildren) {
   lv->realLoad = true;
   korvel::SaveSampleLV(*project.GetDatabase(), *lv, 0);
   auto second = ZRDatabase::Open(ZRString(project.GetPath().string()));
-  auto* back = dynamic_cast<LvKindDouble*>(second->LoadObject(lv->GetObjId()));
+  // The offer comes back as the real kind, which loads and calculates for real.
+  auto* back = dynamic_cast<ZRLV*>(second->LoadObject(lv->GetObjId()));
   ASSERT_NE(back, nullptr);
-  back->realLoad = true;
-  back->realCalc = true;
   back->MustRecalc(back, 5129, nullptr);
   ZRLVCalculations* calcs = back->GetLVCalculations();
   ASSERT_NE(calcs, nullptr);

@@ -191,11 +191,9 @@ TEST_F(OfferLv, ColumnsAndAggregatesComeBackOverANewConnection) {
 
 TEST_F(OfferLv, SavePreparationRunsOnlyForAModifiedOffer) {
   ZRDatabase* db = m_project.GetDatabase();
-  ZRBO* sheet = korvel::test::MakeRefBO(m_project, "ZREndblatt", 60042);
-  db->Save(sheet);
   ZRArray<ZRLVUmlage> surcharges;
   surcharges.Add(ZRLVUmlage(m_lohn, ZRNumber(10), ZRNumber(12)));
-  m_lv->SetUmlage(sheet, surcharges);
+  m_lv->SetUmlage(nullptr, surcharges);
   ASSERT_EQ(db->Save(m_lv), 1);
   // A row that only the aggregate holds: the preparation of a modified
   // offer keeps exactly the dictionary's rows.
