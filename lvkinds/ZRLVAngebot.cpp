@@ -17,6 +17,7 @@
 #include "platform/ZRApp.h"
 #include "platform/ZRBO.h"
 #include "platform/ZRInterface.h"
+#include "platform/ZRObjIdUtil.h"
 #include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVComponentContainer.h"
 #include "support/ZRTreeIterator.h"
@@ -140,8 +141,15 @@ void ZRLVAngebot::DoDataExchange(ZRDataExchange& dx) {
 
 void ZRLVAngebot::AfterLoad() {
   ZRLV::AfterLoad();
-  m_angebot = m_syncedAngebot = m_angebotPtr.Get();
-  m_endblatt = m_syncedEndblatt = m_endblattPtr.Get();
+  // A stored link whose object cannot be loaded stays stored as it is.
+  auto resolve = [](ZRDbAssoc<ZRBO, 1>& assoc) {
+    const ZRPObjId id = assoc.GetObjId();
+    ZRBO* bo = assoc.Get();
+    if (!bo && korvel::pid::IsValid(id)) assoc.SetObjId(id);
+    return bo;
+  };
+  m_angebot = m_syncedAngebot = resolve(m_angebotPtr);
+  m_endblatt = m_syncedEndblatt = resolve(m_endblattPtr);
   SetModified(0);
 }
 
