@@ -91,8 +91,6 @@ class ZRBO : public ZRPrjItem {
   // Answers a value the object computes for a request record (id names the
   // value and the record's layout); 0 when the object knows no such value.
   virtual int GetValue(long /*id*/, void* /*request*/) { return 0; }
-  // Whether the object may be deleted; a refusal may say why in `reason`.
-  virtual int IsDeleteAllowed(ZRString& /*reason*/) { return 1; }
   virtual int IsFixed() const { return m_fixed; }
   virtual void SetFixed(int fixed) { m_fixed = fixed; }
   // Business objects of the project that refer to `object`; one line each is
