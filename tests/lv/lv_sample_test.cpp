@@ -301,10 +301,8 @@ TEST(SamplePrices, ThePrintedTenderAddsUpLineByLine) {
   lv->realLoad = true;
   korvel::SaveSampleLV(*project.GetDatabase(), *lv, 0);
   auto second = ZRDatabase::Open(ZRString(project.GetPath().string()));
-  auto* back = dynamic_cast<LvKindDouble*>(second->LoadObject(lv->GetObjId()));
+  auto* back = dynamic_cast<ZRLV*>(second->LoadObject(lv->GetObjId()));
   ASSERT_NE(back, nullptr);
-  back->realLoad = true;
-  back->realCalc = true;
   std::map<std::string, ZRLVGroup*> groups;
   std::vector<ZRNode*> walk{back->GetLVItemTree()->GetRoot()};
   while (!walk.empty()) {
