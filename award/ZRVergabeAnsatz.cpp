@@ -16,7 +16,7 @@ ZR_IMPLEMENT_DYNCREATE(ZRVergabeAnsatz, ZRPersistentNode, 2835)
 ZR_IMPLEMENT_DYNCREATE(ZRVergabeAnsatzRoot, ZRVergabeAnsatz, 2838)
 
 namespace {
-constexpr const char* kTable = "VERGANSATZ";
+constexpr const char* kAnsatzTable = "VERGANSATZ";
 // The NU mark of an incomplete offer and of a lump sum.
 constexpr long kMarkUA = 6;
 constexpr long kMarkPauschal = 4;
@@ -140,20 +140,20 @@ void ZRVergabeAnsatz::DoDataExchange(ZRDataExchange& dx) {
   ZRPersistentNode::DoDataExchange(dx);
   const unsigned short cid = ZRVergabeAnsatz::ClassId();
   using korvel::codec::ExchangeEncoded;
-  m_foreignKey.HandleKeytabThis(dx, kTable, "BOREF", "ZRLV", "m_foreignKey", nullptr, this, cid);
-  ExchangeEncoded(dx, kTable, "EP", "m_einheitsPreis", m_einheitsPreis, cid);
-  dx.Exchange(kTable, "MENGE", "m_bieterMenge", m_bieterMenge, cid);
-  ExchangeEncoded(dx, kTable, "AAF", "m_aufAbschlagsfaktor", m_aufAbschlagsfaktor, cid);
-  dx.Exchange(kTable, "NUKENNZ", "m_nuKennzeichen", m_nuKennzeichen, cid);
-  dx.Exchange(kTable, "EPANGLREFTYP", "m_epAngleichungRefTyp", m_epAngleichungRefTyp, cid);
-  ExchangeEncoded(dx, kTable, "EPANGL", "m_epAngleichung", m_epAngleichung, cid);
-  dx.Exchange(kTable, "REM", "m_bemerkung", m_bemerkung, cid);
-  m_vergabeEinheitPtr.HandleKeytabThis(dx, kTable, "VERGEINHREF", "ZRVergabeEinheit", "m_vergabeEinheitPtr", nullptr,
+  m_foreignKey.HandleKeytabThis(dx, kAnsatzTable, "BOREF", "ZRLV", "m_foreignKey", nullptr, this, cid);
+  ExchangeEncoded(dx, kAnsatzTable, "EP", "m_einheitsPreis", m_einheitsPreis, cid);
+  dx.Exchange(kAnsatzTable, "MENGE", "m_bieterMenge", m_bieterMenge, cid);
+  ExchangeEncoded(dx, kAnsatzTable, "AAF", "m_aufAbschlagsfaktor", m_aufAbschlagsfaktor, cid);
+  dx.Exchange(kAnsatzTable, "NUKENNZ", "m_nuKennzeichen", m_nuKennzeichen, cid);
+  dx.Exchange(kAnsatzTable, "EPANGLREFTYP", "m_epAngleichungRefTyp", m_epAngleichungRefTyp, cid);
+  ExchangeEncoded(dx, kAnsatzTable, "EPANGL", "m_epAngleichung", m_epAngleichung, cid);
+  dx.Exchange(kAnsatzTable, "REM", "m_bemerkung", m_bemerkung, cid);
+  m_vergabeEinheitPtr.HandleKeytabThis(dx, kAnsatzTable, "VERGEINHREF", "ZRVergabeEinheit", "m_vergabeEinheitPtr", nullptr,
                                        this, cid);
-  m_vergabeBieterPtr.HandleKeytabThis(dx, kTable, "VERGBIETERREF", "ZRVergabeBieter", "m_vergabeBieterPtr", nullptr,
+  m_vergabeBieterPtr.HandleKeytabThis(dx, kAnsatzTable, "VERGBIETERREF", "ZRVergabeBieter", "m_vergabeBieterPtr", nullptr,
                                       this, cid);
-  m_pauschPosPtr.HandleKeytabThis(dx, kTable, "PAUSCHREF", "ZRLVPosition", "m_pauschPosPtr", nullptr, this, cid);
-  m_nuEpAnglRefPtr.HandleKeytabThis(dx, kTable, "EPANGLREF", "ZRVergabeBieter", "m_nuEpAnglRefPtr", nullptr, this,
+  m_pauschPosPtr.HandleKeytabThis(dx, kAnsatzTable, "PAUSCHREF", "ZRLVPosition", "m_pauschPosPtr", nullptr, this, cid);
+  m_nuEpAnglRefPtr.HandleKeytabThis(dx, kAnsatzTable, "EPANGLREF", "ZRVergabeBieter", "m_nuEpAnglRefPtr", nullptr, this,
                                     cid);
   // The share rows come with the share records' own registration.
   if (ZRLvNuEpAnteil::ClassId() != 0)
@@ -163,7 +163,7 @@ void ZRVergabeAnsatz::DoDataExchange(ZRDataExchange& dx) {
 
 void ZRVergabeAnsatzRoot::DoDataExchange(ZRDataExchange& dx) {
   ZRVergabeAnsatz::DoDataExchange(dx);
-  m_lvLeistungsItemPtr.HandleKeytabThis(dx, kTable, "LVITEMREF", "ZRLVLeistungsItem", "m_lvLeistungsItemPtr",
+  m_lvLeistungsItemPtr.HandleKeytabThis(dx, kAnsatzTable, "LVITEMREF", "ZRLVLeistungsItem", "m_lvLeistungsItemPtr",
                                         nullptr, this, ClassId());
 }
 

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kSettled = ZRLVNachtragItem::STATUS_SETTLED;
+constexpr int kSumsSettled = ZRLVNachtragItem::STATUS_SETTLED;
 
 // The types in which a supplement not settled yet counts in prices: the
 // supplement filter of prices tells these from the other types, and no
@@ -38,7 +38,7 @@ bool SupplementTellsType(unsigned char qt) { return qt == 4 || qt == 5; }
 
 // The sum categories in their order (the list ends with 0).
 template <typename F>
-void ForEachCategory(F f) {
+void SumsForEachCategory(F f) {
   for (const long* c = SumKatBitList; *c; ++c) f(static_cast<int>(*c));
 }
 
@@ -264,7 +264,7 @@ ZRCurrencyNumber PositionGesamtPreisVTW(ZRLVCalcItem& calc, ZRLVLeistungsItem* p
 bool ZRLVCalcGroup::SupplementCounts(ZRLVLeistungsItem* child, int kind, unsigned char qt) const {
   ZRLVNachtragItem* supplement = child ? child->GetNachtragItem() : nullptr;
   if (!supplement) return true;
-  if (supplement->GetStatus() == kSettled) return true;
+  if (supplement->GetStatus() == kSumsSettled) return true;
   ZRLV* lv = GetCalcLV();
   const int mode = lv ? lv->GetCalculationMode() : 0;
   switch (kind) {
@@ -1338,7 +1338,7 @@ void ZRLVCalcGroup::AddGroupKASMengen(ZRLVLeistungsItem* g, ZRLVCalculations*, u
   const bool itl = lv && lv->HaveToCalculateValuesForITL();
   const bool perItem = lv && lv->IsSpecialCalculationMode(2);
   ZRLVCalcItem* source = g->GetCalculation(-1);
-  ForEachCategory([&](int c) {
+  SumsForEachCategory([&](int c) {
     const int e = AlternativeTarget(g, 2, c, qt);
     if (e == 0) return;
     if (ZRLVKostenTable* kas = g->GetKASMengen(c, qt)) AddTable(GetCreateKASMengen(e, qt), kas);
@@ -1374,7 +1374,7 @@ void ZRLVCalcGroup::AddPositionKASStunden(ZRLVLeistungsItem* p, ZRLVCalculations
 
 void ZRLVCalcGroup::AddGroupKASStunden(ZRLVLeistungsItem* g, ZRLVCalculations*, unsigned char qt, ZRGLDItem*) {
   if (!g) return;
-  ForEachCategory([&](int c) {
+  SumsForEachCategory([&](int c) {
     const int e = AlternativeTarget(g, 3, c, qt);
     if (e == 0) return;
     if (ZRLVKostenTable* hours = g->GetKASStunden(c, qt)) AddTable(GetCreateKASStunden(e, qt), hours);
@@ -1398,7 +1398,7 @@ void ZRLVCalcGroup::AddPositionBAS(ZRLVLeistungsItem* p, ZRLVCalculations* calcs
 
 void ZRLVCalcGroup::AddGroupBAS(ZRLVLeistungsItem* g, unsigned char qt, bool hours) {
   if (!g) return;
-  ForEachCategory([&](int c) {
+  SumsForEachCategory([&](int c) {
     const int e = AlternativeTarget(g, 4, c, qt);
     if (e == 0) return;
     ZRLVStundenartTable* bas = hours ? g->GetBASStunden(c, qt) : g->GetBASMengen(c, qt);

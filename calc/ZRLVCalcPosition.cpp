@@ -34,7 +34,7 @@ int Decimals(const ZRNumber& n, int fallback) {
 
 // a * b (operator*, i.e. ZRNumber::MultiplyInto) made in place: the total
 // step makes several products per position and quantity type.
-[[gnu::always_inline]] inline ZRNumber Times(const ZRNumber& a, const ZRNumber& b) {
+[[gnu::always_inline]] inline ZRNumber PosTimes(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty() || b.IsEmpty()) return ZRNumber::s_empty;
   return ZRNumber::FromRaw(a.GetRawValue() * b.GetRawValue());
 }
@@ -597,7 +597,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
       e = held != m_ep.end() ? held->second : ZRExtendedNumber();
     }
     // f is never empty here: equal to 1 is its value being 1, told in place.
-    if (f.GetRawValue() != 1.0) e = Times(e, f);
+    if (f.GetRawValue() != 1.0) e = PosTimes(e, f);
     return e;
   };
   ZRNumber v = inclAAF();
@@ -636,7 +636,7 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     auto it = SlotNear(m_epVTW, qt, at);
     at = static_cast<std::size_t>(it - m_epVTW.begin());
     const ZRCurrencyNumber* stored = it != m_epVTW.end() && !it->second.GetValue().IsEmpty() ? &it->second : nullptr;
-    ZRNumber value = Times(stored ? stored->GetValue() : ZRNumber(), factor);
+    ZRNumber value = PosTimes(stored ? stored->GetValue() : ZRNumber(), factor);
     if (value.IsEmpty()) return value;
     const ZRString& code = stored->GetCurrency().IsEmpty() ? key : stored->GetCurrency();
     const ZRNumber decimals = unitDecimals(code);
@@ -684,9 +684,9 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
     const ZRNumber k = pos->GetNuLeKoeffizient();
     if (!k.IsEmpty()) quantity = quantity * k;
   }
-  ZRNumber gp = Times(v, quantity);
+  ZRNumber gp = PosTimes(v, quantity);
   const ZRNumber cv = Rounded(quantity, pos->IsZuschlag() ? 4 : lv->GetDecimalsMenge());
-  ZRNumber gpv = Times(w, cv);
+  ZRNumber gpv = PosTimes(w, cv);
 
   ZRNumber f;
   if (gld) {
@@ -709,9 +709,9 @@ void ZRLVCalcPosition::CalcGesamtPreise(ZRLVCalculations* calc, unsigned char qt
   ZRLVKostenTable* made = nullptr;
   if (s) {
     ZRNumber factor = quantity;
-    if (!f.IsEmpty()) factor = Times(factor, f);
+    if (!f.IsEmpty()) factor = PosTimes(factor, f);
     const ZRNumber& own = factorOfItem();
-    if (!own.IsEmpty()) factor = Times(factor, own);
+    if (!own.IsEmpty()) factor = PosTimes(factor, own);
     // The source is a unit-price share table (this item's of quantity type
     // 0 or the variant's), never the total-price table written, and tables
     // keep their addresses while others are made.

@@ -18,9 +18,9 @@
 
 namespace {
 
-const ZRCurrencyConversionManager& Ccm() { return theCurrencyConversionManager; }
+const ZRCurrencyConversionManager& Currencies() { return theCurrencyConversionManager; }
 
-ZRNumber KAWValue(const ZRCurrencyNumber& amount) { return Ccm().ConvertToKAW(amount).GetValue(); }
+ZRNumber KAWValue(const ZRCurrencyNumber& amount) { return Currencies().ConvertToKAW(amount).GetValue(); }
 
 }  // namespace
 
@@ -92,7 +92,7 @@ ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::GetGrenzwertDerVergabe() const {
 }
 ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::GetVergabe() const { return ReadUnderATF(m_extras->m_vergabe); }
 ZRFormulaCurrencyNumber ZRLVKostenAnsatzItem::GetErwRest() const { return ReadUnderATF(m_extras->m_kalkIst); }
-ZRCurrencyNumber ZRLVKostenAnsatzItem::GetVergabeKAW() const { return Ccm().ConvertToKAW(GetVergabe()); }
+ZRCurrencyNumber ZRLVKostenAnsatzItem::GetVergabeKAW() const { return Currencies().ConvertToKAW(GetVergabe()); }
 
 void ZRLVKostenAnsatzItem::SetGrenzwertDerVergabe(const ZRFormulaCurrencyNumber& v, int mark, bool force) {
   if (IsNuPosRef() && !force) return;

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr std::uint8_t kDerived = 8;
-constexpr std::uint8_t kBracket = 32;
+constexpr std::uint8_t kNumBracket = 32;
 
 bool InRange(unsigned id, unsigned first, unsigned last) { return id >= first && id <= last; }
 
@@ -33,7 +33,7 @@ bool InRange(unsigned id, unsigned first, unsigned last) { return id >= first &&
 // there is none, 8 otherwise.
 int Bracket(bool brackets, const ZRNumber& value) {
   if (!brackets) return kDerived;
-  return value.IsEmpty() ? 1 : kBracket;
+  return value.IsEmpty() ? 1 : kNumBracket;
 }
 
 int EmptyOr(const ZRNumber& value, int status) { return value.IsEmpty() ? 1 : status; }
@@ -54,7 +54,7 @@ ZRNumber Percent(const ZRNumber& current, const ZRNumber& source) {
 }
 
 // The share of a leaf in percent as a factor; an empty share counts the whole item.
-ZRNumber ShareOf(const ZRGLDItem& leaf) {
+ZRNumber NumShareOf(const ZRGLDItem& leaf) {
   const ZRNumber share = leaf.GetAnteil();
   return share.IsEmpty() ? ZRNumber(1) : ZRNumber(share.ToDouble() / 100.0);
 }
@@ -64,7 +64,7 @@ ZRNumber ConversionOf(const ZRGLDPosItem& leaf) {
   return factor.IsEmpty() ? ZRNumber(1) : factor;
 }
 
-ZRNumber Times(const ZRNumber& a, const ZRNumber& b) { return ZRNumber::MultiplyInto(a, b); }
+ZRNumber NumTimes(const ZRNumber& a, const ZRNumber& b) { return ZRNumber::MultiplyInto(a, b); }
 
 ZRNumber Value(const ZRExtendedNumber& n) { return static_cast<const ZRNumber&>(n); }
 
@@ -279,7 +279,7 @@ int ZRLVInterface::GetNumberOfItem(const ZRRowId& row, ZRLVLeistungsItem& item, 
           auto* ancestor = dynamic_cast<ZRLVLeistungsItem*>(p);
           if (ancestor && (ancestor->IsLVItemInternPosition() ||
                            (ancestor->IsLVItemPosition() && ancestor->IsErloesReferenz()))) {
-            out = Times(out, ancestor->GetLVVAFaktor());
+            out = NumTimes(out, ancestor->GetLVVAFaktor());
           }
         }
       }
@@ -299,10 +299,10 @@ int ZRLVInterface::GetNumberOfItem(const ZRRowId& row, ZRLVLeistungsItem& item, 
       case 9241:
         return factorRule();
       case 4855:
-        if (item.IsLVItemGroup()) return item.GetFlag(48) || item.GetFlag(47) ? kBracket : 2;
+        if (item.IsLVItemGroup()) return item.GetFlag(48) || item.GetFlag(47) ? kNumBracket : 2;
         return 2;
       case 10646:
-        if (item.MustBracketMehrMinder(qt, 1)) return out.IsEmpty() ? 1 : kBracket;
+        if (item.MustBracketMehrMinder(qt, 1)) return out.IsEmpty() ? 1 : kNumBracket;
         return 2;
       default:
         return 2;
@@ -327,7 +327,7 @@ int ZRLVInterface::GetNumberOfItem(const ZRRowId& row, ZRLVLeistungsItem& item, 
     out = Value(v);
     if ((id == 3407 || id == 3412) && (item.IsLVItemPosition() || item.IsLVItemGroup()) &&
         item.MustBracketGP(qt, IsGLDMode() ? 0 : 1) && !v.IsEmpty()) {
-      return kBracket;
+      return kNumBracket;
     }
     return v.GetStatus();
   }
@@ -367,8 +367,8 @@ int ZRLVInterface::GetNumberSpecial(const ZRRowId& row, ZRLVLeistungsItem& item,
       } else {
         q = id == 2827 ? item.GetLVMenge() : item.GetVAMenge();
       }
-      out = Times(Times(ShareOf(*leaf), q), ConversionOf(*leaf));
-      if (item.MustBracketGKT(0, 0) || HasChildItems(item)) return out.IsEmpty() ? 1 : kBracket;
+      out = NumTimes(NumTimes(NumShareOf(*leaf), q), ConversionOf(*leaf));
+      if (item.MustBracketGKT(0, 0) || HasChildItems(item)) return out.IsEmpty() ? 1 : kNumBracket;
       return kDerived;
     }
     case 3411:
@@ -391,7 +391,7 @@ int ZRLVInterface::GetNumberSpecial(const ZRRowId& row, ZRLVLeistungsItem& item,
       }
       if (!quantity.IsEmpty() && !ekt.IsEmpty()) {
         out = quantity;
-        out.SetValue(Times(quantity, ekt));
+        out.SetValue(NumTimes(quantity, ekt));
       }
       return 2;
     }
@@ -410,7 +410,7 @@ int ZRLVInterface::GetNumberSpecial(const ZRRowId& row, ZRLVLeistungsItem& item,
         if (item.IsLVItemPosition()) {
           ZRGLDPosItem* leaf = LeafOf(row);
           if (!leaf) return 1;
-          value = Times(value, ShareOf(*leaf));
+          value = NumTimes(value, NumShareOf(*leaf));
         }
       }
       out = value;
@@ -429,7 +429,7 @@ int ZRLVInterface::GetNumberSpecial(const ZRRowId& row, ZRLVLeistungsItem& item,
       } else {
         ZRFormulaNumber margin;
         GetNumberOfItem(row, item, 20580, margin);
-        out = Times(margin, item.GetMenge(0));
+        out = NumTimes(margin, item.GetMenge(0));
       }
       return EmptyOr(out, kDerived);
     }
@@ -454,7 +454,7 @@ int ZRLVInterface::GetNumberSpecial(const ZRRowId& row, ZRLVLeistungsItem& item,
         ZRGLDPosItem* leaf = LeafOf(row);
         if (!leaf) return 1;
         value = id == 20865 ? item.GetKostenPlusZ(1, qt) : Value(item.GetEKTGesamtSum(1, qt, leaf));
-        if (!leaf->GetAnteil().IsEmpty()) value = Times(value, ShareOf(*leaf));
+        if (!leaf->GetAnteil().IsEmpty()) value = NumTimes(value, NumShareOf(*leaf));
         bracketArg = 0;
       } else if (id == 6902) {
         value = Value(CalcValuesItem(m_lv, row, item)->GetEKTGesamtSum(1, qt));
@@ -473,7 +473,7 @@ int ZRLVInterface::GetNumberSpecial(const ZRRowId& row, ZRLVLeistungsItem& item,
       const ZRNumber menge = item.GetGKTMenge();
       const ZRNumber ekt = item.GetAngebotsEktSummeKAW();
       if (!menge.IsEmpty() && !ekt.IsEmpty()) {
-        out = Times(menge, theCurrencyConversionManager.ConvertToKAW(ekt).GetValue());
+        out = NumTimes(menge, theCurrencyConversionManager.ConvertToKAW(ekt).GetValue());
       }
       return Bracket(item.MustBracketGKT(0, 1), out);
     }
@@ -603,7 +603,7 @@ int ZRLVInterface::GetNumberOfComparison(const ZRRowId& row, ZRLVLeistungsItem& 
       } else {
         ZRFormulaNumber unitMargin;
         GetNumberOfItem(row, item, 20580, unitMargin);
-        out = Times(unitMargin, source->GetMenge(0));
+        out = NumTimes(unitMargin, source->GetMenge(0));
       }
       return EmptyOr(out, kDerived);
     }

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr unsigned kActionMustActualize = 5674;
-constexpr unsigned kActionItemValueChanged = 5047;
+constexpr unsigned kMengenMustActualize = 5674;
+constexpr unsigned kMengenItemValueChanged = 5047;
 constexpr double kTolerance = 1e-7;
 
 long LvOption(ZRLV* lv, unsigned id) {
@@ -505,8 +505,8 @@ void ZRLVLeistungsItem::ReduceLEMenge(const ZRNumber& newVA) {
       if (!a->IsLVItemGroup() || ZRNumber(a->GetLeMengeNeu()).IsEmpty()) continue;
       a->SetLeMengeNeu(ZRNumber(), 1, 0);
       if (lv) {
-        theActionPool.ExecuteActionsFor(lv, kActionMustActualize, 0, a);
-        theActionPool.ExecuteActionsFor(lv, kActionItemValueChanged, 0, a);
+        theActionPool.ExecuteActionsFor(lv, kMengenMustActualize, 0, a);
+        theActionPool.ExecuteActionsFor(lv, kMengenItemValueChanged, 0, a);
       }
     }
   }
@@ -540,7 +540,7 @@ void ZRLVLeistungsItem::SetLeMengeNeuInChildren(ZRLVLeistungsItem* item, ZRFormu
     if (lv->IsFiltered() && !d->IsInFilter()) return true;
     if (skipPassedOn && d->GetWeitergabeStatus() == 2) return true;
     d->SetLeMengeNeu(d->GetGesamtMenge(1) * factor, 1, 0);
-    if (notify && !d->HasChildsIgnoringTextpos()) theActionPool.ExecuteActionsFor(lv, kActionMustActualize, 0, d);
+    if (notify && !d->HasChildsIgnoringTextpos()) theActionPool.ExecuteActionsFor(lv, kMengenMustActualize, 0, d);
     return true;
   });
 }

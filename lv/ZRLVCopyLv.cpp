@@ -28,7 +28,7 @@
 
 namespace {
 
-ZRLVLeistungsItem* Service(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
+ZRLVLeistungsItem* CopyService(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
 
 // The product of two numbers; empty when either is empty.
 ZRNumber Times(const ZRNumber& a, const ZRNumber& b) {
@@ -281,7 +281,7 @@ void ZRLV::CopyItemTree(ZRLVItem* source, ZRLVItem*& copy, bool inclusive, ZRLVC
   if (isKas && param && !param->m_kostenAnsatzKopieren) return;
 
   // 2. Creation by kind.
-  ZRLVLeistungsItem* svc = Service(source);
+  ZRLVLeistungsItem* svc = CopyService(source);
   ZRLVItem* made = nullptr;
   bool ownRoot = false;
   if (source->IsLVItemPosition() && svc) {
@@ -415,7 +415,7 @@ void ZRLV::CopyItemTree(ZRLVItem* source, ZRLVItem*& copy, bool inclusive, ZRLVC
   });
 
   // 3. Cost estimate.
-  auto* madeSvc = Service(made);
+  auto* madeSvc = CopyService(made);
   if (source->IsLVItemPosItem() && svc && madeSvc && !source->HasChildsIgnoringTextpos() &&
       svc->GetRealKostenAnsatzTree() && !(param && param->m_kostenstrukturModus == 2)) {
     ZRLVKostenAnsatzItem* kasRoot = svc->GetRealKostenAnsatzTree();

@@ -18,7 +18,7 @@ constexpr unsigned kDropNone = 0, kDropCopy = 1, kDropCopyOrMove = 3;
 constexpr unsigned kEffectMove = 2;
 constexpr unsigned kStructureTakenOver = 21814;
 
-ZRLVLeistungsItem* Service(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
+ZRLVLeistungsItem* DropService(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
 
 bool HasChildGroup(ZRLVItem* item) {
   for (int i = 0; i < item->ZRNode::GetNumChilds(); ++i) {
@@ -84,7 +84,7 @@ unsigned ZRLV::IsDropAllowed(ZRDataObject* data, ZRPersistent* target, ZRPersist
   const bool moveOffered = (offered & kEffectMove) != 0;
 
   // 4. Variants stay where they are.
-  ZRLVLeistungsItem* svc = Service(item);
+  ZRLVLeistungsItem* svc = DropService(item);
   if (svc && item->IsLVItemPosition() && (svc->IsVariantpos() || svc->HasVariantpos())) return kDropNone;
 
   // 5. Without a target the offer is the answer.
@@ -98,7 +98,7 @@ unsigned ZRLV::IsDropAllowed(ZRDataObject* data, ZRPersistent* target, ZRPersist
   if (itemLv->IsAuftragsLV() && !IsAuftragsLV() && !IsNachUnternehmerLV()) return kDropNone;
   const bool isLine = item->IsLVItemKostenAnsatz() != 0;
   if (!svc && !isLine) return kDropNone;
-  ZRLVLeistungsItem* tSvc = Service(t);
+  ZRLVLeistungsItem* tSvc = DropService(t);
   if (!tSvc) return kDropNone;
 
   // 7. Cost lines in a subcontractor LV.

@@ -10,7 +10,7 @@
 ZR_IMPLEMENT_DYNCREATE(ZRLVParameter, ZRPrjItem, 17606)
 
 namespace {
-constexpr const char* kTable = "LVFORMELPARM";
+constexpr const char* kParamTable = "LVFORMELPARM";
 // A substituted formula longer than this is replaced by its value.
 constexpr int kMaxFormulaText = 220;
 }  // namespace
@@ -33,12 +33,12 @@ void ZRLVParameter::Copy(const ZRLVParameter& source) {
 void ZRLVParameter::DoDataExchange(ZRDataExchange& dx) {
   const unsigned short cls = m_classId;
   ZRPrjItem::DoDataExchange(dx);
-  dx.Exchange(kTable, "LVREF", "m_foreignKey", m_foreignKey, cls);
-  m_posRef.HandleKeytabThis(dx, kTable, "LVPOSREF", "ZRLVLeistungsItem", "m_posRef", nullptr, this, cls);
-  dx.Exchange(kTable, "BEZ", "m_bezeichnung", m_bezeichnung, cls);
-  dx.Exchange(kTable, "WERT", "m_wert", m_wert, cls);
-  dx.Exchange(kTable, "KENNZ", "m_kennzeichen", m_kennzeichen, cls);
-  dx.Exchange(kTable, "FLAG", "m_flag", m_flag, cls);
+  dx.Exchange(kParamTable, "LVREF", "m_foreignKey", m_foreignKey, cls);
+  m_posRef.HandleKeytabThis(dx, kParamTable, "LVPOSREF", "ZRLVLeistungsItem", "m_posRef", nullptr, this, cls);
+  dx.Exchange(kParamTable, "BEZ", "m_bezeichnung", m_bezeichnung, cls);
+  dx.Exchange(kParamTable, "WERT", "m_wert", m_wert, cls);
+  dx.Exchange(kParamTable, "KENNZ", "m_kennzeichen", m_kennzeichen, cls);
+  dx.Exchange(kParamTable, "FLAG", "m_flag", m_flag, cls);
 }
 
 void ZRLVParameter::SetWert(const ZRNumber& value) {

@@ -7,14 +7,14 @@
 ZR_IMPLEMENT_DYNCREATE(ZRLVPosVWLvBezMapObj, ZRPrjItem, 20068)
 
 namespace {
-constexpr const char* kTable = "VWLVTEXT";
+constexpr const char* kMapTable = "VWLVTEXT";
 }  // namespace
 
 void ZRLVPosVWLvBezMapObj::DoDataExchange(ZRDataExchange& dx) {
   const unsigned short cls = m_classId;
   ZRPrjItem::DoDataExchange(dx);
-  dx.Exchange(kTable, "LVBEZ", "m_vwLvBez", m_vwLvBez, cls);
-  dx.Exchange(kTable, "LVREF", "m_foreignKey", m_foreignKey, cls);
+  dx.Exchange(kMapTable, "LVBEZ", "m_vwLvBez", m_vwLvBez, cls);
+  dx.Exchange(kMapTable, "LVREF", "m_foreignKey", m_foreignKey, cls);
 }
 
 void ZRLVPosVWLvBezMapObj::SetLVBez(const ZRString& text) {
