@@ -29,7 +29,7 @@ ZR_IMPLEMENT_DYNCREATE(ZRLVAuftrag, ZRLV, 4680)
 
 namespace {
 
-const unsigned kCategoryCommands[] = {4492, 4495, 4413, 0};
+const unsigned kOrderCategoryCommands[] = {4492, 4495, 4413, 0};
 constexpr unsigned kActionOptionsChanged = 2433;
 
 // The modes of each global calculation mode, ended by -1.
@@ -40,12 +40,12 @@ constexpr int kModesGlobal1[] = {2, -1};
 
 ZRBOCategory& ZRLVAuftrag::Category() {
   static ZRBOCategory category(ZRLVAuftrag::GetThisClass(), 4684, 4688, static_cast<unsigned>(-1), 0, 4120,
-                               kCategoryCommands, nullptr);
+                               kOrderCategoryCommands, nullptr);
   return category;
 }
 
 namespace {
-const ZRBOCategory& g_category = ZRLVAuftrag::Category();
+const ZRBOCategory& g_orderCategory = ZRLVAuftrag::Category();
 
 // Every order LV shares one collection of all its calculation modes.
 ZRSColl<unsigned int>& AllModes() {

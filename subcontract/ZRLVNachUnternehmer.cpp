@@ -20,7 +20,7 @@
 ZR_IMPLEMENT_DYNCREATE(ZRLVNachUnternehmer, ZRLV, 2415)
 
 namespace {
-constexpr const char* kTable = "LVBO";
+constexpr const char* kNuTable = "LVBO";
 // Bits of the NU flags.
 constexpr int kFlagAuftragsPhase = 1;
 constexpr int kFlagVersion5 = 2;
@@ -100,7 +100,7 @@ void ZRLVNachUnternehmer::Initialize() {
 void ZRLVNachUnternehmer::DoDataExchange(ZRDataExchange& dx) {
   ZRLV::DoDataExchange(dx);
   const unsigned short cid = ClassId();
-  dx.Exchange(kTable, "NUFLAG", "m_nuFlags", m_nuFlags, cid);
+  dx.Exchange(kNuTable, "NUFLAG", "m_nuFlags", m_nuFlags, cid);
   m_vergabeTree.HandleKeytabFor(dx, "ZRVergabeEinheit", "m_foreignKey", nullptr, this, "m_vergabeTree", 0, 0, -1);
   m_vergabeAnsatzAggr.HandleKeytabFor(dx, "ZRVergabeAnsatz", "m_foreignKey", nullptr, this, "m_vergabeAnsatzAggr",
                                       20034, 20035, -1);
