@@ -11,6 +11,7 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
+#include "support/ZRNumberGuard.h"
 
 namespace {
 
@@ -52,11 +53,28 @@ ZRNumber ZRLVKostenAnsatzItem::GetMengeValue() const {
   return AsCopied(m_menge);
 }
 
+namespace {
+
+// A rate without currency code is in the calculation currency: it is read
+// with that code, so that it counts wherever amounts go by currency.
+template <class T>
+void CodeOrKAW(T& rate) {
+  if (!rate.GetValue().IsEmpty() && rate.GetCurrency().IsEmpty())
+    rate.SetCurrency(theCurrencyConversionManager.GetBOKeyKAW());
+}
+
+}  // namespace
+
 ZRCurrencyNumber ZRLVKostenAnsatzItem::GetAnsatzValue() const {
-  if (const ZRFormulaCurrencyNumber* own = GetOwnAnsatz())
-    return ZRCurrencyNumber(AsCopied(own->GetValue()), own->GetCurrency());
-  const ZRFormulaExtendedCurrencyNumber r = GetAnsatz();
-  return ZRCurrencyNumber(r.GetValue(), r.GetCurrency());
+  ZRCurrencyNumber value;
+  if (const ZRFormulaCurrencyNumber* own = GetOwnAnsatz()) {
+    value = ZRCurrencyNumber(AsCopied(own->GetValue()), own->GetCurrency());
+  } else {
+    const ZRFormulaExtendedCurrencyNumber r = GetAnsatz();
+    value = ZRCurrencyNumber(r.GetValue(), r.GetCurrency());
+  }
+  CodeOrKAW(value);
+  return value;
 }
 
 ZRNumber ZRLVKostenAnsatzItem::GetFaktorValue(bool& hasFormula) const {
@@ -72,7 +90,10 @@ ZRNumber ZRLVKostenAnsatzItem::GetFaktorValue(bool& hasFormula) const {
 ZRFormulaExtendedCurrencyNumber ZRLVKostenAnsatzItem::GetAnsatz() const {
   ZRFormulaExtendedCurrencyNumber r(m_ansatz);
   r.SetStatus(ZRStatusOwn);
-  if (!m_ansatz.IsEmpty() || m_ansatz.HasFormula() || HasChilds()) return r;
+  if (!m_ansatz.IsEmpty() || m_ansatz.HasFormula() || HasChilds()) {
+    CodeOrKAW(r);
+    return r;
+  }
   auto* self = const_cast<ZRLVKostenAnsatzItem*>(this);
   ZRLVBasisdatenIpd* record =
       m_extras->m_basisdatenKostenEinhReferenz.IsEmpty()
@@ -83,6 +104,7 @@ ZRFormulaExtendedCurrencyNumber ZRLVKostenAnsatzItem::GetAnsatz() const {
     r.SetStatus(ZRStatusReferenced);
   } else if (ZRKostenart* k = GetKostenArt()) {
     r = k->GetKosten();
+    CodeOrKAW(r);
     r.SetStatus(ZRStatusReferenced);
   }
   if (ZRRezept* rezept = GetRezept()) {
@@ -156,12 +178,14 @@ ZRNumber ZRLVKostenAnsatzItem::GetAbsVAMenge() {
 // ---- setters ------------------------------------------------------------------------------
 
 void ZRLVKostenAnsatzItem::SetMenge(const ZRFormulaNumber& q, int markModified) {
+  korvel::RequireCalculable(q, "line quantity", "ZRLVKostenAnsatzItem", "SetMenge");
   if (q == m_menge) return;
   m_menge = q;
   if (markModified) SetModified(1);
 }
 
 void ZRLVKostenAnsatzItem::SetAnsatz(const ZRFormulaCurrencyNumber& r, int asWage) {
+  korvel::RequireCalculable(r.GetValue(), "line rate", "ZRLVKostenAnsatzItem", "SetAnsatz");
   if (GetRezept()) return;
   if (r != m_ansatz) SetModified(1);
   if (asWage) {
@@ -172,6 +196,7 @@ void ZRLVKostenAnsatzItem::SetAnsatz(const ZRFormulaCurrencyNumber& r, int asWag
 }
 
 void ZRLVKostenAnsatzItem::SetFaktor(const ZRFormulaNumber& f) {
+  korvel::RequireCalculable(f, "line factor", "ZRLVKostenAnsatzItem", "SetFaktor");
   if (f == m_faktor) return;
   m_faktor = f;
   SetModified(1);

@@ -7,7 +7,14 @@
 // One change: table byte, row byte, column byte, kind byte, length byte,
 // payload. Kinds: 0 NULL, 1 integer, 2 real (NaN, infinities and huge values
 // among them), 3 text, 4 blob, 5 the id of another row (parent loops and
-// self references), 6 a long text.
+// self references, a root line naming a foreign position), 6 a long text,
+// 7 the row deleted (a deleted cost type), 8 a number text (no number, huge,
+// empty currency code).
+//
+// The LV is an overhead-cost LV, whose load calculates: its estimates carry
+// rates in the calculation currency, in a currency without a rate and
+// without a code, below a chain of nested groups; its cost types are listed
+// by their structure.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -26,9 +33,13 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
+#include "lv/ZRLVGemeinkosten.h"
+#include "lv/ZRLVGrunddaten.h"
 #include "platform/Host.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
 #include "platform/ZRMessages.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
@@ -38,7 +49,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kTables[] = {"LVLEIST", "LVANSATZ", "LVBO", "ZR_BOLIST"};
+const char* const kTables[] = {"LVLEIST", "LVANSATZ", "LVBO", "ZR_BOLIST", "ZRKOSTENART", "KOSTSTRUKTKA"};
+
+// Nested groups above the priced position: deep enough that a walk that
+// follows the chain on the program's stack shows, cheap enough per run.
+constexpr int kChainDepth = 300;
 
 struct Template {
   fs::path dir;
@@ -67,13 +82,26 @@ Template* MakeTemplate() {
   const std::string path = (t->dir / "template.korvel").string();
   {
     auto db = ZRDatabase::Open(ZRString(path), ZRDatabase::ZRDB_CREATE);
+    auto* costs = new ZRKostenstruktur;
+    costs->IncrRefCounter();
+    db->GetNewObjectId(costs);
+    costs->SetName("KS");
     auto* cost = new ZRKostenart;
     cost->SetKey("LOHN");
+    cost->SetKosten(ZRCurrencyNumber(ZRNumber(40), "EUR"));
     cost->IncrRefCounter();
+    costs->AddKostenart(cost);
+    auto* sub = new ZRKostenart;
+    sub->SetKey("POLIER");
+    sub->SetKosten(ZRCurrencyNumber(ZRNumber(50), ""));
+    costs->AddKostenart(sub, cost);
     db->Save(cost);
-    auto* lv = new ZRLV;
+    db->Save(sub);
+    db->Save(costs);
+    auto* lv = new ZRLVGemeinkosten;
     lv->IncrRefCounter();
     db->GetNewObjectId(lv);
+    lv->GetLVGrunddaten()->SetKostenstruktur(costs);
     ZRLVItemTree* tree = lv->GetLVItemTree();
     auto* root = dynamic_cast<ZRLVItem*>(tree->GetRoot());
     auto* group = new ZRLVGroup;
@@ -95,13 +123,37 @@ Template* MakeTemplate() {
     auto* main = new ZRLVKostenAnsatzItem;
     main->SetKostenArt(cost, 0);
     kasRoot->AddChild(main);
-    auto* sub = new ZRLVKostenAnsatzItem;
-    sub->SetKostenArt(cost, 0);
-    main->AddChild(sub);
+    main->SetMenge(ZRNumber(2), 0);
+    auto* subLine = new ZRLVKostenAnsatzItem;
+    subLine->SetKostenArt(sub, 0);
+    main->AddChild(subLine);
+    subLine->SetMenge(ZRNumber(1.5), 0);
+    subLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(12), "XYZ"), 0);  // a currency without a rate
+    first->SetMenge(0, ZRNumber(3), 0);
+    // The chain, and at its end a position priced at a rate without code.
+    ZRLVItem* parent = group;
+    for (int i = 0; i < kChainDepth; ++i) {
+      auto* g = new ZRLVGroup;
+      parent->ZRNode::AddChild(g);
+      parent = g;
+    }
+    auto* deep = new ZRLVPosition;
+    deep->SetOrdnungsZahl("99");
+    parent->ZRNode::AddChild(deep);
+    deep->SetMenge(0, ZRNumber(4), 0);
+    auto* deepRoot = new ZRLVKostenAnsatzRoot;
+    deep->SetKostenAnsatzTree(deepRoot);
+    deepRoot->SetPosition(deep);
+    auto* deepLine = new ZRLVKostenAnsatzItem;
+    deepLine->SetKostenArt(cost, 0);
+    deepRoot->AddChild(deepLine);
+    deepLine->SetMenge(ZRNumber(1), 0);
+    deepLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(7), ""), 0);
     db->Save(lv);
     t->lvId = lv->GetObjId();
     lv->Delete();
     cost->Delete();
+    costs->Delete();
   }
   sqlite3* raw = nullptr;
   sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -128,18 +180,21 @@ void Damage(sqlite3* db, const uint8_t* data, size_t size) {
   size_t at = 0;
   while (at + 5 <= size) {
     const std::size_t tableIndex = data[at] % (sizeof kTables / sizeof kTables[0]);
-    const int row = data[at + 1] % 8;
+    const int row = data[at + 1] % 16;
     const auto& cols = g_template->columns[tableIndex];
     if (cols.empty()) return;
     const std::string& column = cols[data[at + 2] % cols.size()];
-    const int kind = data[at + 3] % 7;
+    const int kind = data[at + 3] % 9;
     const size_t length = std::min<size_t>(data[at + 4], size - at - 5);
     const uint8_t* payload = data + at + 5;
     at += 5 + length;
     const std::string table = kTables[tableIndex];
     // Names come from the template's own schema; every value is bound.
-    const std::string sql = "UPDATE " + table + " SET " + column + " = ?1 WHERE rowid = (SELECT rowid FROM " + table +
-                            " ORDER BY rowid LIMIT 1 OFFSET ?2)";
+    const std::string sql =
+        kind == 7 ? "DELETE FROM " + table + " WHERE ?1 IS NULL AND rowid = (SELECT rowid FROM " + table +
+                        " ORDER BY rowid LIMIT 1 OFFSET ?2)"
+                  : "UPDATE " + table + " SET " + column + " = ?1 WHERE rowid = (SELECT rowid FROM " + table +
+                        " ORDER BY rowid LIMIT 1 OFFSET ?2)";
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) continue;
     long long number = 0;
@@ -165,7 +220,7 @@ void Damage(sqlite3* db, const uint8_t* data, size_t size) {
         const std::string other = (length > 0 && payload[0] % 2) ? "LVANSATZ" : "LVLEIST";
         sqlite3_prepare_v2(db, ("SELECT OBJID FROM " + other + " ORDER BY rowid LIMIT 1 OFFSET ?1").c_str(), -1, &q,
                            nullptr);
-        sqlite3_bind_int(q, 1, length > 1 ? payload[1] % 8 : 0);
+        sqlite3_bind_int(q, 1, length > 1 ? payload[1] % 16 : 0);
         if (sqlite3_step(q) == SQLITE_ROW)
           sqlite3_bind_value(s, 1, sqlite3_column_value(q, 0));
         else
@@ -173,10 +228,20 @@ void Damage(sqlite3* db, const uint8_t* data, size_t size) {
         sqlite3_finalize(q);
         break;
       }
-      default:
+      case 6:
         longText.assign(std::size_t(1) << 16, length > 0 ? static_cast<char>(payload[0]) : 'x');
         sqlite3_bind_text(s, 1, longText.data(), static_cast<int>(longText.size()), SQLITE_TRANSIENT);
         break;
+      case 7: sqlite3_bind_null(s, 1); break;
+      default: {
+        // Number cells as the codec writes them, damaged: value, tab, code, tab, formula.
+        const char* values[] = {"abc", "1e308", "-1e308", "1e154", "1e400", "", "inf", "nan", "0x1p3", "2.5xyz"};
+        const char* codes[] = {"", "EUR", "XYZ", "\xFF"};
+        longText = std::string(values[number % 10 < 0 ? 0 : number % 10]) + "\t" +
+                   codes[length > 1 ? payload[1] % 4 : 0] + (length > 2 && payload[2] % 2 ? "\t2*3" : "");
+        sqlite3_bind_text(s, 1, longText.data(), static_cast<int>(longText.size()), SQLITE_TRANSIENT);
+        break;
+      }
     }
     sqlite3_bind_int(s, 2, row);
     sqlite3_step(s);
@@ -197,6 +262,9 @@ void LoadLV(const std::string& path, bool save) {
       ~Release() { lv->Delete(); }
     } release{lv};
     lv->GetLVItemTree();
+    // The structure lists its cost types from their rows.
+    if (auto* costs = lv->GetKostenstruktur() ? dynamic_cast<ZRKostenstruktur*>(lv->GetKostenstruktur()) : nullptr)
+      costs->GetKostenart("LOHN");
     if (save) db->Save(lv);
   } catch (const ZRException&) {
   }
@@ -207,6 +275,8 @@ void LoadLV(const std::string& path, bool save) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   korvel::host::SetMessageBoxHook([](const korvel::host::MessageBoxRequest&) { return korvel::host::IDOK; });
   SetMessageSink([](const ZRUserMessage&) { return korvel::host::IDOK; });
+  theCurrencyConversionManager.SetBOKeyKAW("EUR");
+  theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(1.25));
   g_template = MakeTemplate();
   std::atexit(Cleanup);
   return 0;

@@ -126,7 +126,8 @@ class RowExchange {
     ZRString text;
     if (Command() == ZRDataExchange::DX_STORE) text = Encode(v);
     Plain(column, member, text);
-    if (Command() == ZRDataExchange::DX_LOAD) Decode(text, v);
+    if (Command() == ZRDataExchange::DX_LOAD && !Decode(text, v))
+      korvel::codec::ReportDamagedNumber(m_dx, kTable, column, text);
   }
 
   // A reference kept as the referenced object's id; `current` is the id of

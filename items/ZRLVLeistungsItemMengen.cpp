@@ -18,6 +18,7 @@
 #include "platform/ZROptionManager.h"
 #include "positions/ZRLVInternPosition.h"
 #include "support/ZRException.h"
+#include "support/ZRNumberGuard.h"
 
 namespace {
 
@@ -218,6 +219,7 @@ ZRNumber ZRLVLeistungsItem::GetMengeCalculation(unsigned char type) {
 }
 
 void ZRLVLeistungsItem::SetMenge(unsigned char type, const ZRFormulaNumber& v, int flag) {
+  korvel::RequireCalculable(v, "quantity", "ZRLVLeistungsItem", "SetMenge");
   if (IsZuschlag()) return;
   switch (type) {
     case 0: SetLVMenge(v, flag); break;

@@ -60,4 +60,8 @@ struct ZRLVAggregates {
   // rewrites nor deletes them.
   std::vector<ZRLVLeistungsItem*> m_unplacedItems;
   std::vector<ZRLVKostenAnsatzItem*> m_unplacedLines;
+  // Lines the build moved from a second estimate root of a position into the
+  // estimate it carries (a damaged position reference). Until they are
+  // changed, a save leaves their rows as they were read.
+  ZRPointerSet<const ZRLVItem*> m_mergeMoved;
 };

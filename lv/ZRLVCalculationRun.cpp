@@ -21,6 +21,8 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRMessages.h"
+#include "platform/ZRObjIdUtil.h"
 #include "platform/ZRStammdatenBO.h"
 #include "positions/ZRLVPosItem.h"
 #include "positions/ZRLVPosition.h"
@@ -92,6 +94,71 @@ bool PassesFilter(ZRLV* lv, ZRLVItem* item) {
   return !lv->IsFiltered() || item->IsInFilter() || item->IsInFilterForCalculation();
 }
 
+// The item whose calculation raised last (null when none did): the run that
+// fails names it. One thread runs the library.
+thread_local ZRLVItem* t_failedItem = nullptr;
+
+// Runs one item's calculation; a raise remembers the item (the innermost one
+// that raised, when a calculation starts another).
+template <class F>
+void CalculateItem(ZRLVItem* item, F&& work) {
+  try {
+    work();
+  } catch (const ZRException&) {
+    if (!t_failedItem) t_failedItem = item;
+    throw;
+  }
+}
+
+// How a message names an item: its OZ, else its kind and stored id.
+ZRString DescribeItem(ZRLVItem* item) {
+  if (!item) return "an item";
+  if (auto* service = korvel::FastCast<ZRLVLeistungsItem*>(item)) {
+    const ZRString oz = service->GetOrdnungsZahl();
+    if (!oz.IsEmpty()) return "item " + oz;
+    if (service->IsLVItemRoot()) return "the LV root";
+  }
+  const ZRPObjId& id = item->GetObjId();
+  return korvel::pid::IsNull(id) ? ZRString("an unsaved item") : "item " + ZRString(korvel::pid::Hex(id));
+}
+
+// A run that raised leaves no value of its own behind: every item of the
+// tree loses its calculated values in every mode, the LV's caches are gone,
+// and the user is told which item failed (the one that raised, else
+// `changed`) and why. The LV stays usable.
+void RecoverFromFailedRun(ZRLV* lv, const ZRException& e, ZRLVItem* changed) {
+  ZRLVItem* failed = t_failedItem ? t_failedItem : changed;
+  t_failedItem = nullptr;
+  lv->DeleteResultCache();
+  lv->RemoveAllCalculatedComponents(false);
+  if (lv->IsItemTreeLoaded()) {
+    if (ZRNode* root = lv->GetLVItemTree()->GetRoot()) {
+      ModeDefault back(lv);
+      std::vector<ZRNode*> stack{root};
+      while (!stack.empty()) {
+        ZRNode* node = stack.back();
+        stack.pop_back();
+        if (ZRLVItem* item = ZRLVItem::FromNode(node)) {
+          for (const int* m = lv->GetGlobalCalculationModes(); m && *m >= 0; ++m) {
+            lv->SetCalculationMode(*m);
+            item->ClearAllCalculations();
+          }
+        }
+        if (node->GetChildArray())
+          for (int i = 0; i < node->GetNumChilds(); ++i)
+            if (ZRNode* child = node->GetChildAt(i)) stack.push_back(child);
+      }
+    }
+  }
+  lv->SetEvaluationUpToDate(0);
+  ZRUserMessage message;
+  message.severity = 2;
+  message.sender = lv->GetName();
+  message.text = "The calculation of the LV stopped at " + DescribeItem(failed) + ": " + e.ErrorString() +
+                 ". The LV shows no calculated values until the value is corrected and the LV calculated again.";
+  DeliverUserMessage(message);
+}
+
 }  // namespace
 
 // ---- small members ----------------------------------------------------------------------------------
@@ -133,39 +200,104 @@ bool ZRLV::CheckItem1AfterItem2(ZRLVLeistungsItem* a, ZRLVLeistungsItem* b) {
 
 // ---- the walk -----------------------------------------------------------------------------------------
 
+namespace {
+
+// One node of the walk whose children are being calculated: the LV item it
+// stands for (its GLD node's item in a GLD), the children still to go and
+// the progress it reports.
+struct WalkFrame {
+  ZRNode* node;
+  ZRLVItem* r;
+  ZRGLDItem* gld;
+  int n;
+  int next;
+  bool progress;       // this node reports its children's progress
+  bool childProgress;  // its only child reports in its place
+  bool ownArray;
+  std::ptrdiff_t nodeOffset;
+};
+
+}  // namespace
+
+// The walk keeps its own stack of nodes instead of the program's: a stored
+// chain of nested groups may be as deep as a file can hold.
 void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculations*& calcs, bool& progress,
                              ZRLVCalculationInfo* info, unsigned char qt, int kind, ZRLV* lv) {
+  (void)info;  // handed on unread: the items' work takes none
   if (!node) return;
-  ZRLVItem* r = nullptr;
-  ZRGLDItem* gld = nullptr;
-  int n = 0;
-  // A plain position, the most common node of a walk, is told by its type
-  // alone: it is no GLD node, and the LV item it is needs no cast.
-  if (&typeid(*node) == &typeid(ZRLVPosition)) {
-    r = static_cast<ZRLVPosition*>(node);
-    n = r->GetChildArray() ? r->GetNumChilds() : 0;
-  } else if (auto* gldNode = korvel::FastCast<ZRGLDItem*>(node)) {
-    gld = gldNode;
-    r = gldNode->GetBOItem();
-    if (!r) return;
-    if (r->IsLVItemPosItem() && gldNode->IsLVItemReferenced()) {
-      auto* service = korvel::FastCast<ZRLVLeistungsItem*>(r);
-      ZRLV* owner = r->GetLv(0);
-      if (!(r->IsLVItemPosition() && service && service->HasVariantpos() && owner && owner->IsCalcWithVariantPos()))
-        return;
-    } else {
-      n = gldNode->GetNumChilds();
+  // What the node is: its LV item, its GLD node and its number of children;
+  // false when the walk ends at the node.
+  auto classify = [](ZRNode* at, ZRLVItem*& r, ZRGLDItem*& gld, int& n) {
+    r = nullptr;
+    gld = nullptr;
+    n = 0;
+    // A plain position, the most common node of a walk, is told by its type
+    // alone: it is no GLD node, and the LV item it is needs no cast.
+    if (&typeid(*at) == &typeid(ZRLVPosition)) {
+      r = static_cast<ZRLVPosition*>(at);
+      n = r->GetChildArray() ? r->GetNumChilds() : 0;
+      return true;
     }
-  } else if (auto* item = ZRLVItem::FromNode(node)) {
-    r = item;
-    n = item->GetChildArray() ? item->GetNumChilds() : 0;
-  } else {
-    return;
-  }
-
-  if (n > 0) {
-    bool childProgress = false;
-    if (progress && theAppPtr) {
+    if (auto* gldNode = korvel::FastCast<ZRGLDItem*>(at)) {
+      gld = gldNode;
+      r = gldNode->GetBOItem();
+      if (!r) return false;
+      if (r->IsLVItemPosItem() && gldNode->IsLVItemReferenced()) {
+        auto* service = korvel::FastCast<ZRLVLeistungsItem*>(r);
+        ZRLV* owner = r->GetLv(0);
+        return r->IsLVItemPosition() && service && service->HasVariantpos() && owner && owner->IsCalcWithVariantPos();
+      }
+      n = gldNode->GetNumChilds();
+      return true;
+    }
+    if (auto* item = ZRLVItem::FromNode(at)) {
+      r = item;
+      n = item->GetChildArray() ? item->GetNumChilds() : 0;
+      return true;
+    }
+    return false;
+  };
+  // The node's own values, after its children's.
+  auto calculateItem = [&](ZRLVItem* r, ZRGLDItem* gld) {
+    auto* service = korvel::ExactOrCast<ZRLVPosition, ZRLVLeistungsItem>(r);
+    if (PassesFilter(this, r)) {
+      if (phase == 8) {
+        ModeDefault back(this);
+        for (const int* m = GetGlobalCalculationModes(); m && *m >= 0; ++m) {
+          SetCalculationMode(*m);
+          r->CalcKosten(calcs, qt, kind, 1, gld);
+          r->CalcEKTSums(calcs, qt);
+        }
+      } else if (phase == 16) {
+        if (service && !service->IsSonstigeRechnungen())
+          service->ActualizeGesamtPreiseForPositions(calcs, gld, lvType, 16, 255);
+      } else {
+        r->ActualizeKostenAndMengen(calcs, gld, lvType, phase, 255, lv);
+      }
+      return;
+    }
+    ModeDefault back(this);
+    for (const int* m = GetGlobalCalculationModes(); m && *m >= 0; ++m) {
+      SetCalculationMode(*m);
+      r->ClearAllCalculations();
+    }
+  };
+  auto calculate = [&](ZRLVItem* r, ZRGLDItem* gld) { CalculateItem(r, [&] { calculateItem(r, gld); }); };
+  // A node with children opens a frame (its progress text and range shown
+  // when it reports); one without is calculated at once. False when the
+  // walk ends at the node.
+  std::vector<WalkFrame> stack;
+  auto enter = [&](ZRNode* at, bool reports) {
+    ZRLVItem* r;
+    ZRGLDItem* gld;
+    int n;
+    if (!classify(at, r, gld, n)) return;
+    if (n <= 0) {
+      calculate(r, gld);
+      return;
+    }
+    WalkFrame f{at, r, gld, n, 0, reports, false, false, 0};
+    if (reports && theAppPtr) {
       if (n > 1) {
         ZRString text = LoadResourceString(18110);
         text += ": ";
@@ -178,7 +310,7 @@ void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculat
         theAppPtr->SetProgressText(text);
         theAppPtr->SetProgressRange(0, n);
       } else {
-        childProgress = true;
+        f.childProgress = true;
       }
     }
     // An item's children are calculated one after the other, each mostly out
@@ -186,65 +318,58 @@ void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculat
     // of the sibling two ahead is asked for (an item's node sits at the same
     // offset from its start as this item's; a position is the largest kind).
     // Only addresses are computed for it; nothing in it is read.
-    const std::ptrdiff_t nodeOffset = gld ? 0 : reinterpret_cast<const char*>(node) - reinterpret_cast<const char*>(r);
+    f.nodeOffset = gld ? 0 : reinterpret_cast<const char*>(at) - reinterpret_cast<const char*>(r);
     // An LV item that is no GLD container holds its children in its own
     // array (ZRLVItem::GetChildAt answers from it): the walk reads them
     // there, three times per child, instead of through the virtual getter.
-    const bool ownArray = !gld && !r->IsVirtualGLDContainerItem();
-    auto childAt = [&](int at) -> ZRNode* {
-      if (ownArray)
-        if (ZRPtrArray<ZRNode*>* children = node->GetChildArray()) return children->GetAt(at);
-      return node->GetChildAt(at);
-    };
-    for (int i = 0; i < n; ++i) {
-      ZRNode* child = childAt(i);
-      if (!gld) {
-        auto object = [&](int at) {
-          korvel::PrefetchAround(childAt(at), static_cast<std::size_t>(nodeOffset),
-                                 sizeof(ZRLVPosition) - static_cast<std::size_t>(nodeOffset));
-        };
-        if (i == 0 && n > 1) object(1);
-        if (i + 2 < n) object(i + 2);
-        // The next sibling's object came in while this child's predecessor
-        // was calculated: what it points to is asked for now.
-        if (i + 1 < n)
-          if (auto* next = korvel::ExactOrCast<ZRLVPosition, ZRLVLeistungsItem>(childAt(i + 1))) {
-            if (const ZRLVCalcValuesOfLVItem* holder = next->GetCalcValues())
-              korvel::PrefetchAround(holder, 0, sizeof(ZRLVCalcValuesOfLVItem));
-            if (const ZRLVKostenAnsatzItem* tree = next->GetRealKostenAnsatzTree())
-              korvel::PrefetchAround(tree, 0, sizeof(ZRLVKostenAnsatzRoot));
-          }
-      }
-      if (gld) {
-        CalculateTreePart(child, lvType, phase, calcs, childProgress, info, qt, kind, lv);
-      } else if (ZRLVItem* c = ZRLVItem::FromNode(child); c && !c->IsLVItemTextPosition()) {
-        CalculateTreePart(child, lvType, phase, calcs, childProgress, info, qt, kind, lv);
-      }
-      if (progress && theAppPtr) theAppPtr->SetProgressPos(i + 1);
-    }
-  }
+    f.ownArray = !gld && !r->IsVirtualGLDContainerItem();
+    stack.push_back(f);
+  };
+  auto childAt = [](const WalkFrame& f, int at) -> ZRNode* {
+    if (f.ownArray)
+      if (ZRPtrArray<ZRNode*>* children = f.node->GetChildArray()) return children->GetAt(at);
+    return f.node->GetChildAt(at);
+  };
 
-  auto* service = korvel::ExactOrCast<ZRLVPosition, ZRLVLeistungsItem>(r);
-  if (PassesFilter(this, r)) {
-    if (phase == 8) {
-      ModeDefault back(this);
-      for (const int* m = GetGlobalCalculationModes(); m && *m >= 0; ++m) {
-        SetCalculationMode(*m);
-        r->CalcKosten(calcs, qt, kind, 1, gld);
-        r->CalcEKTSums(calcs, qt);
-      }
-    } else if (phase == 16) {
-      if (service && !service->IsSonstigeRechnungen())
-        service->ActualizeGesamtPreiseForPositions(calcs, gld, lvType, 16, 255);
-    } else {
-      r->ActualizeKostenAndMengen(calcs, gld, lvType, phase, 255, lv);
+  enter(node, progress);
+  while (!stack.empty()) {
+    // The top frame is copied: entering a child may move the stack.
+    const std::size_t top = stack.size() - 1;
+    if (stack[top].next >= stack[top].n) {
+      const WalkFrame done = stack[top];
+      stack.pop_back();
+      calculate(done.r, done.gld);
+      if (!stack.empty() && stack.back().progress && theAppPtr) theAppPtr->SetProgressPos(stack.back().next);
+      continue;
     }
-    return;
-  }
-  ModeDefault back(this);
-  for (const int* m = GetGlobalCalculationModes(); m && *m >= 0; ++m) {
-    SetCalculationMode(*m);
-    r->ClearAllCalculations();
+    const WalkFrame f = stack[top];
+    const int i = stack[top].next++;
+    ZRNode* child = childAt(f, i);
+    if (!f.gld) {
+      auto object = [&](int at) {
+        korvel::PrefetchAround(childAt(f, at), static_cast<std::size_t>(f.nodeOffset),
+                               sizeof(ZRLVPosition) - static_cast<std::size_t>(f.nodeOffset));
+      };
+      if (i == 0 && f.n > 1) object(1);
+      if (i + 2 < f.n) object(i + 2);
+      // The next sibling's object came in while this child's predecessor
+      // was calculated: what it points to is asked for now.
+      if (i + 1 < f.n)
+        if (auto* next = korvel::ExactOrCast<ZRLVPosition, ZRLVLeistungsItem>(childAt(f, i + 1))) {
+          if (const ZRLVCalcValuesOfLVItem* holder = next->GetCalcValues())
+            korvel::PrefetchAround(holder, 0, sizeof(ZRLVCalcValuesOfLVItem));
+          if (const ZRLVKostenAnsatzItem* tree = next->GetRealKostenAnsatzTree())
+            korvel::PrefetchAround(tree, 0, sizeof(ZRLVKostenAnsatzRoot));
+        }
+    }
+    const std::size_t depth = stack.size();
+    if (f.gld) {
+      if (child) enter(child, f.childProgress);
+    } else if (ZRLVItem* c = child ? ZRLVItem::FromNode(child) : nullptr; c && !c->IsLVItemTextPosition()) {
+      enter(child, f.childProgress);
+    }
+    // A child with children reports its parent's progress when it is done.
+    if (stack.size() == depth && f.progress && theAppPtr) theAppPtr->SetProgressPos(i + 1);
   }
 }
 
@@ -334,10 +459,17 @@ void ZRLV::MustRecalc(void* source, unsigned id, void* data) {
       if (!walk) return;
       auto* info = static_cast<ZRLVCalculationInfo*>(nullptr);
       (void)data;  // the action's data is no calculation info of ours
-      RemoveAllCalculatedComponents(false);
-      bool progress = true;
-      CalculateTreePart(root, lvType, flags, calcs, progress, info, 255, 7, this);
-      RemoveAllCalculatedComponents(true);
+      t_failedItem = nullptr;
+      try {
+        RemoveAllCalculatedComponents(false);
+        bool progress = true;
+        CalculateTreePart(root, lvType, flags, calcs, progress, info, 255, 7, this);
+        RemoveAllCalculatedComponents(true);
+      } catch (const ZRException& e) {
+        // A value the calculation cannot handle (an overflow) stops the run,
+        // never the caller: the load of an LV always delivers it.
+        RecoverFromFailedRun(this, e, nullptr);
+      }
       if (theAppPtr) theAppPtr->FinishProgress();
       SetEvaluationUpToDate(0);
     }
@@ -372,17 +504,26 @@ void ZRLV::MustActualizeKostenAndMengen(void* source, unsigned id, void* data) {
     auto* object = data ? korvel::FastCast<ZRNode*>(static_cast<ZRModelObject*>(data)) : nullptr;
     auto* node = korvel::FastCast<ZRGLDItem*>(object);
     auto* item = korvel::FastCast<ZRLVLeistungsItem*>(object);
-    if (GetActiveGLD()) {
-      if (!node && item) node = item->GetGLDItem();
-      if (node) {
-        ActualizeKostenAndMengen(node, 0);
+    t_failedItem = nullptr;
+    try {
+      if (GetActiveGLD()) {
+        if (!node && item) node = item->GetGLDItem();
+        if (node) {
+          ActualizeKostenAndMengen(node, 0);
+        } else if (item) {
+          ActualizeKostenAndMengen(item, 0);
+        }
+        p = node ? node->GetBOItem() : item;
       } else if (item) {
         ActualizeKostenAndMengen(item, 0);
+        p = item;
       }
-      p = node ? node->GetBOItem() : item;
-    } else if (item) {
-      ActualizeKostenAndMengen(item, 0);
-      p = item;
+    } catch (const ZRException& e) {
+      // The item's ancestors hold sums of values before the change: a
+      // failed actualisation clears the whole LV and tells the user.
+      SwitchOff off(this);
+      RecoverFromFailedRun(this, e, node ? node->GetBOItem() : item);
+      p = nullptr;
     }
   }
   if (id != ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN) return;
@@ -411,7 +552,7 @@ void ZRLV::ActualizeKostenAndMengen(ZRLVItem* item, unsigned char) {
     for (int i = 0; i < item->GetNumChilds(); ++i) {
       auto* child = korvel::FastCast<ZRLVLeistungsItem*>(item->GetChildItemAt(i));
       if (!child || !child->IsLVItemInternPosition() || !child->IsMengenbezug() || !passes(child)) continue;
-      child->ActualizeKostenAndMengen(calcs, nullptr, lvType, flags, 255, this);
+      CalculateItem(child, [&] { child->ActualizeKostenAndMengen(calcs, nullptr, lvType, flags, 255, this); });
       theActionPool.ExecuteActionsFor(this, ACTION_RECALCULATED, ACTION_RECALCULATED, child);
     }
   }
@@ -424,7 +565,7 @@ void ZRLV::ActualizeKostenAndMengen(ZRLVItem* item, unsigned char) {
         cur->ClearAllCalculations();
       }
     } else {
-      cur->ActualizeKostenAndMengen(calcs, nullptr, lvType, flags, 255, this);
+      CalculateItem(cur, [&] { cur->ActualizeKostenAndMengen(calcs, nullptr, lvType, flags, 255, this); });
     }
     if (service) {
       ZRPtrArray<ZRLVLeistungsItem*> surcharges;
@@ -432,7 +573,7 @@ void ZRLV::ActualizeKostenAndMengen(ZRLVItem* item, unsigned char) {
       for (int i = 0; i < surcharges.GetSize(); ++i) {
         ZRLVLeistungsItem* s = surcharges.GetAt(i);
         if (!s) continue;
-        s->ActualizeKostenAndMengen(calcs, nullptr, lvType, flags, 255, nullptr);
+        CalculateItem(s, [&] { s->ActualizeKostenAndMengen(calcs, nullptr, lvType, flags, 255, nullptr); });
         theActionPool.ExecuteActionsFor(this, ACTION_RECALCULATED, ACTION_RECALCULATED, s);
       }
     }

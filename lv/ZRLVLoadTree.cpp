@@ -39,7 +39,10 @@ bool StoredBefore(const ZRLVItem* a, const ZRLVItem* b) {
 // Hangs the LV's stored cost-estimate lines under their parent lines and
 // their positions, and merges a second root line of a position into the root
 // the position already carries. Every line hung gets the tree's hold.
-// `merged` gets the lines the merge of duplicate roots took out of the trees.
+// `merged` gets the lines the merge of duplicate roots took out of the trees:
+// they stay members as they were read (kept with the rows the build could
+// not place), since the file is damaged and an unchanged save deletes none
+// of it.
 void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const ZRLVItem*>& merged) {
   auto hold = [&aggr](ZRLVItem* line) {
     if (aggr.m_lineHeld.insert(line).second) line->IncrRefCounter();
@@ -47,11 +50,7 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
   auto release = [&aggr](ZRLVItem* line) {
     if (aggr.m_lineHeld.erase(line)) line->Delete();
   };
-  auto toTrash = [lv](ZRLVKostenAnsatzItem* line) {
-    if (lv->GetPermission() == 2) return;
-    line->IncrRefCounter();
-    lv->GetKasTrashcan().Add(line);
-  };
+  aggr.m_mergeMoved.clear();
   const bool order = lv->IsAuftragsLV() != 0;
 
   std::vector<ZRLVKostenAnsatzItem*> lines;
@@ -86,6 +85,9 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
     const bool namesParent = korvel::pid::IsValid(line->GetParentRefId());
     const bool namesItem = korvel::pid::IsValid(line->GetLvPosRefId());
     auto* parent = korvel::FastCast<ZRLVKostenAnsatzItem*>(line->GetParentRef());
+    // A root line stored under another line is damaged: it hangs nowhere
+    // and stays as it was read.
+    if (isRoot && (parent || namesParent)) continue;
     if (parent) {
       bool hang;
       if (order) {
@@ -181,7 +183,6 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
   const bool wasModified = lv->IsModified();
   for (auto& [duplicate, present] : duplicates) {
     merged.insert(duplicate);
-    toTrash(duplicate);
     std::vector<ZRLVKostenAnsatzItem*> moving;
     for (int i = 0; i < duplicate->GetNumChilds(); ++i)
       if (auto* c = korvel::FastCast<ZRLVKostenAnsatzItem*>(ZRLVItem::FromNode(duplicate->GetChildAt(i))))
@@ -198,6 +199,7 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
         present->ZRNode::AddChild(c);
         c->SetParentRef(present);
         c->SetStateBits(ZRPersistent::ZRP_MODIFIED, moveModified);
+        aggr.m_mergeMoved.insert(c);
         continue;
       }
       // The later line survives in the present root's place; with equal
@@ -211,6 +213,7 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
         present->ZRNode::InsertChildAt(static_cast<int>(index), c);
         c->SetParentRef(present);
         c->SetStateBits(ZRPersistent::ZRP_MODIFIED, survivorModified);
+        aggr.m_mergeMoved.insert(c);
         survivor = c;
         earlier = namesake;
       }
@@ -225,15 +228,35 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
           const bool gm = gl->IsModified();
           gl->SetParentRef(survivor);
           gl->SetStateBits(ZRPersistent::ZRP_MODIFIED, gm);
+          aggr.m_mergeMoved.insert(gl);
         }
       }
       survivor->SetStateBits(ZRPersistent::ZRP_MODIFIED, survivorModified);
       merged.insert(earlier);
-      toTrash(earlier);
       release(earlier);
     }
   }
   lv->SetStateBits(ZRPersistent::ZRP_MODIFIED, wasModified);
+  if (duplicates.empty()) return;
+  // One message: how many, and the first estimates by their ids.
+  ZRString first;
+  std::size_t shown = 0;
+  for (auto& [duplicate, present] : duplicates) {
+    if (shown++ >= 5) break;
+    ZRString oz;
+    if (auto* item = duplicate->GetLvPosRef()) oz = item->GetOrdnungsZahl();
+    first += ZRString(shown > 1 ? ", " : "") + "estimate " + ZRString(korvel::pid::Hex(duplicate->GetObjId())) +
+             " on item " + (oz.IsEmpty() ? ZRString(korvel::pid::Hex(duplicate->GetLvPosRefId())) : oz) +
+             " (which carries estimate " + ZRString(korvel::pid::Hex(present->GetObjId())) + ")";
+  }
+  ZRUserMessage message;
+  message.severity = 1;
+  message.sender = lv->GetName();
+  message.text = ZRString(std::to_string(duplicates.size())) +
+                 " stored cost estimate(s) name a position that carries an estimate already; they are shown merged "
+                 "into it, and their rows are kept unchanged in the project: " +
+                 first + (duplicates.size() > 5 ? ", ..." : "");
+  DeliverUserMessage(message);
 }
 
 // Gathers what the build left out (items outside the tree, lines in no
@@ -265,10 +288,14 @@ void KeepUnplaced(ZRLV* lv, ZRLVAggregates& aggr, const std::vector<ZRLVLeistung
       }
     }
   }
-  for (ZRLVKostenAnsatzItem* line : lines)
-    if (!line->IsDeleted() && !placedLines.count(line) && !merged.count(line))
-      aggr.m_unplacedLines.push_back(line);
+  std::vector<ZRLVKostenAnsatzItem*> mergedAway;
+  for (ZRLVKostenAnsatzItem* line : lines) {
+    if (line->IsDeleted() || placedLines.count(line)) continue;
+    (merged.count(line) ? mergedAway : aggr.m_unplacedLines).push_back(line);
+  }
   const std::size_t count = aggr.m_unplacedItems.size() + aggr.m_unplacedLines.size();
+  // Rows a merge took out stay as they were read too; the merge told of them.
+  aggr.m_unplacedLines.insert(aggr.m_unplacedLines.end(), mergedAway.begin(), mergedAway.end());
   if (count == 0) return;
   // One message: how many, and the first rows by kind and id.
   ZRString first;
@@ -278,7 +305,7 @@ void KeepUnplaced(ZRLV* lv, ZRLVAggregates& aggr, const std::vector<ZRLVLeistung
     first += ZRString(shown > 1 ? ", " : "") + kind + " " + ZRString(korvel::pid::Hex(row->GetObjId()));
   };
   for (const ZRLVItem* item : aggr.m_unplacedItems) show("item", item);
-  for (const ZRLVItem* line : aggr.m_unplacedLines) show("cost line", line);
+  for (std::size_t i = 0; i + aggr.m_unplacedItems.size() < count; ++i) show("cost line", aggr.m_unplacedLines[i]);
   ZRUserMessage message;
   message.severity = 1;
   message.sender = lv->GetName();

@@ -310,7 +310,9 @@ void ZRLV::BeforeSave() {
           if (line != kasRoot && !line->GetKostenArt() && !line->GetKostenartKey().IsEmpty() &&
               !line->IsRezeptReferenced())
             return;
-          if (line != kasRoot) fixChildNum(line);
+          // A line a load merged in from a second estimate of the position
+          // keeps the row it was read from until it is changed.
+          if (line != kasRoot && (line->IsModified() || !m_aggr->m_mergeMoved.count(line))) fixChildNum(line);
           if (ZRLVItem* parentLine = ZRLVItem::FromNode(line->ZRNode::GetParent())) line->SetParentRef(parentLine);
           line->SetPositionRef(item);
           line->SetLvPosRef(item);
@@ -529,6 +531,7 @@ void ZRLV::ClearAggre() {
       m_aggr->m_treeHeld.clear();
       m_aggr->m_unplacedItems.clear();
       m_aggr->m_unplacedLines.clear();
+      m_aggr->m_mergeMoved.clear();
       // Lines taken off their parent give the tree's hold back; a root line
       // stays with its position, which deletes it outright, so it keeps it.
       std::vector<ZRLVItem*> released;

@@ -1,5 +1,7 @@
 #include "platform/ZRCurrencyConversionManager.h"
 
+#include "platform/ZRMessages.h"
+
 #include "platform/ZRCurrencyKAW.h"
 
 #include <atomic>
@@ -88,6 +90,12 @@ void ZRCurrencyConversionManager::SetCheckContext(int kind, ZRWaehrung* currency
   if (kind == 0) {
     m_activeCurrency = currency;
     ++m_opened;
+    // A new run tells again of the codes without a rate: the rates
+    // remembered from the last run are asked afresh.
+    if (!m_missingTold.empty()) {
+      m_missingTold.clear();
+      Changed();
+    }
   } else {
     ++m_closed;
   }
@@ -112,6 +120,15 @@ double ZRCurrencyConversionManager::RateOf(const ZRString& code) const {
   }
   const Currency* c = Find(code);
   const double rate = c ? c->rate.GetRawValue() : 1.0;
+  // (A currency-type text, led by 0xFF, is no currency.)
+  if (!c && length > 0 && static_cast<unsigned char>(text[0]) != 0xFF && m_checkContext == 0 &&
+      !m_keyKAW.IsEmpty() && m_missingTold.insert(code).second) {
+    ZRUserMessage message;
+    message.severity = 1;
+    message.text = "The currency " + code + " has no rate into " + m_keyKAW +
+                   "; its amounts are calculated at 1:1 until a rate is set.";
+    DeliverUserMessage(message);
+  }
   if (length <= sizeof(RememberedRate::code)) {
     RememberedRate& r = t_rates[t_nextRate];
     t_nextRate = (t_nextRate + 1) % kRememberedRates;

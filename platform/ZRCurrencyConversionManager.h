@@ -6,9 +6,11 @@
 //
 // A rate r of a currency c says that 1 c is r KAW. An empty amount stays empty
 // through every conversion; an amount without code or with a code the manager
-// does not know counts as KAW.
+// does not know counts as KAW. A code without a rate that a calculation run
+// meets is told once per run through the message sink.
 
 #include <map>
+#include <set>
 
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRNumber.h"
@@ -115,6 +117,8 @@ class ZRCurrencyConversionManager {
   ZRString m_keyVTW;
   std::map<ZRString, Currency> m_currencies;
   ZRWaehrung* m_activeCurrency = nullptr;
+  // Codes without a rate that a run met, each told once per run.
+  mutable std::set<ZRString> m_missingTold;
   int m_checkContext = 1;
   int m_opened = 0;
   int m_closed = 0;

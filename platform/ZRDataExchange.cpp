@@ -13,6 +13,9 @@
 #include <unordered_map>
 
 #include "platform/ZRDbException.h"
+#include "platform/ZRMessages.h"
+#include "platform/ZRNumberCodec.h"
+#include "platform/ZRObjIdUtil.h"
 #include "platform/ZRSchema.h"
 
 using korvel::platform::ClassSchema;
@@ -992,3 +995,27 @@ ZR_EXCHANGE(double, ZRColType::Double)
 ZR_EXCHANGE(ZRPObjId, ZRColType::ObjId)
 ZR_EXCHANGE(std::vector<std::uint8_t>, ZRColType::Blob)
 #undef ZR_EXCHANGE
+
+namespace korvel::codec {
+
+void ReportDamagedNumber(ZRDataExchange& dx, const char* table, const char* column, const ZRString& text) {
+  ZRPersistent* object = dx.GetObject();
+  const ZRString row = object ? ZRString(korvel::pid::Hex(object->GetObjId())) : ZRString("?");
+  // A damaged cell may hold anything: the message shows a short, printable part.
+  ZRString shown;
+  for (char c : std::string(text)) {
+    if (shown.GetLength() >= 40) {
+      shown += "...";
+      break;
+    }
+    shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  }
+  ZRUserMessage message;
+  message.severity = 1;
+  message.sender = table;
+  message.text = "Row " + row + " of table " + table + ": column " + column + " holds \"" + shown +
+                 "\", which is no number; the value reads as empty, and the stored cell is kept as it is.";
+  DeliverUserMessage(message);
+}
+
+}  // namespace korvel::codec

@@ -1756,6 +1756,49 @@ long ZRDatabase::RefExist(ZRPersistent* owner, ZRPersistent* object) {
   return total;
 }
 
+bool ZRDatabase::FindReferrer(const ZRPersistent* object, const std::vector<std::string>& skip, std::string& table,
+                              std::string& column, ZRPObjId& row) {
+  if (!object || !korvel::pid::IsValid(object->GetObjId())) return false;
+  std::map<std::string, std::set<std::string>> idColumns;
+  for (const ZRRuntimeClass* rc : theClassManager.GetDerivedClasses("ZRPersistent")) {
+    if (!rc->m_pfnCreateObject) continue;
+    const ClassSchema* schema = nullptr;
+    try {
+      schema = &GetClassSchema(rc);
+    } catch (const ZRException&) {
+      continue;
+    }
+    for (const auto& ts : schema->tables)
+      for (std::size_t i = 0; i < ts.columns.size(); ++i)
+        if (ts.types[i] == ZRColType::ObjId && ts.columns[i] != "OBJID") idColumns[ts.name].insert(ts.columns[i]);
+  }
+  for (auto& [name, columns] : idColumns) {
+    if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
+    const TableInfo& info = GetTableInfo(name);
+    if (!info.exists) continue;
+    for (const auto& c : columns) {
+      if (std::find(info.columns.begin(), info.columns.end(), c) == info.columns.end()) continue;
+      sqlite3_stmt* s = CachedStmt("R|" + name + "|" + c, "SELECT OBJID FROM " + name + " WHERE " + c + " = ?1 LIMIT 1");
+      sqlite3_bind_blob(s, 1, &object->GetObjId(), 10, SQLITE_TRANSIENT);
+      const int rc = Step(s);
+      bool found = false;
+      if (rc == SQLITE_ROW) {
+        found = true;
+        row = ZRPObjId{};
+        if (sqlite3_column_bytes(s, 0) == 10) std::memcpy(&row, sqlite3_column_blob(s, 0), 10);
+      }
+      sqlite3_reset(s);
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowError("FindReferrer", rc);
+      if (found) {
+        table = name;
+        column = c;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 bool ZRDatabase::GetColumnOfMember(const ZRRuntimeClass* rc, const char* member, ZRString& table,
                                    ZRString& column) {
   if (!rc || !member) return false;

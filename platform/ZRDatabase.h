@@ -134,6 +134,11 @@ class ZRDatabase {
   // Stored rows of any class that refer both to `owner` and to `object` (the
   // references to a master-data object within an LV, say).
   long RefExist(ZRPersistent* owner, ZRPersistent* object);
+  // A stored row of another table that refers to `object` in one of its id
+  // columns: its table, column and id; false when none does. Tables named
+  // in `skip` (rows that belong to the object's own keeping) are not asked.
+  bool FindReferrer(const ZRPersistent* object, const std::vector<std::string>& skip, std::string& table,
+                    std::string& column, ZRPObjId& row);
   // Whether the file has the table (a table is made by the first save that needs it).
   bool HasTable(const char* table);
   // The table and column of a member of a class, found by the re-declaration

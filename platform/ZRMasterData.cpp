@@ -7,6 +7,7 @@
 
 #include "platform/ZRDatabase.h"
 #include "platform/ZRNumberCodec.h"
+#include "support/ZRNumberGuard.h"
 
 ZR_IMPLEMENT_ABSTRACT(ZRStammdatum, ZRPrjItem, 60010)
 ZR_IMPLEMENT_DYNCREATE(ZRUnit, ZRStammdatum, 60011)
@@ -170,16 +171,36 @@ void ZRKostenart::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(t, "MATNR", "m_matNr", m_matNr, m_classId);
 }
 
+void ZRKostenart::BeforeSave() {
+  ZRStammdatum::BeforeSave();
+  if (!IsDeleted()) return;
+  ZRDatabase* db = GetDatabase();
+  if (!db) return;
+  // Its own table (sub types name their main type) and the structures that
+  // list it are its own keeping; any other row that names it uses it.
+  std::string table, column;
+  ZRPObjId row{};
+  if (!db->FindReferrer(this, {"ZRKOSTENART", "KOSTSTRUKTKA"}, table, column, row)) return;
+  throw ZRDbException("Delete", "the cost type " + std::string(GetKas()) + " cannot be deleted: row " +
+                                    korvel::pid::Hex(row) + " of table " + table + " uses it (column " + column +
+                                    ")");
+}
+
 void ZRKostenart::SetEinheit(const ZRString& unit) { SetIfChanged(*this, m_einheit, unit); }
 void ZRKostenart::SetArt(int art) { SetIfChanged(*this, m_art, art); }
 
 void ZRKostenart::SetParentKostenart(ZRKostenart* parent) {
-  if (parent == this || m_parent.Get() == parent) return;
+  if (parent == this || GetParentKostenart() == parent) return;
   m_parent = parent;
   SetModified(1);
 }
 
-int ZRKostenart::IsHauptkostenart() { return m_parent.Get() == nullptr ? 1 : 0; }
+bool ZRKostenart::NamesItselfAsParent() const {
+  const ZRPObjId& parent = m_parent.GetObjId();
+  return korvel::pid::IsValid(parent) && korvel::pid::Equal(parent, GetObjId());
+}
+
+int ZRKostenart::IsHauptkostenart() { return GetParentKostenart() == nullptr ? 1 : 0; }
 
 ZRCurrencyNumber ZRKostenart::GetKostenKAW() const { return theCurrencyConversionManager.ConvertToKAW(m_kosten); }
 
@@ -195,8 +216,14 @@ void ZRKostenart::SetKurzBez(const ZRString& text) { SetIfChanged(*this, m_kurzB
 void ZRKostenart::SetNotiz(const ZRString& text) { SetIfChanged(*this, m_notiz, text); }
 void ZRKostenart::SetMatNr(const ZRString& text) { SetIfChanged(*this, m_matNr, text); }
 
-int ZRKostenart::SetKosten(const ZRFormulaCurrencyNumber& rate) { return SetIfChanged(*this, m_kosten, rate); }
-int ZRKostenart::SetKFL(const ZRFormulaNumber& kfl) { return SetIfChanged(*this, m_kfl, kfl); }
+int ZRKostenart::SetKosten(const ZRFormulaCurrencyNumber& rate) {
+  korvel::RequireCalculable(rate.GetValue(), "cost type rate", "ZRKostenart", "SetKosten");
+  return SetIfChanged(*this, m_kosten, rate);
+}
+int ZRKostenart::SetKFL(const ZRFormulaNumber& kfl) {
+  korvel::RequireCalculable(kfl, "cost type factor", "ZRKostenart", "SetKFL");
+  return SetIfChanged(*this, m_kfl, kfl);
+}
 int ZRKostenart::SetFaktor(int faktor) {
   return SetIfChanged(*this, m_art, faktor ? (m_art | KIND_FAKTOR) : (m_art & ~KIND_FAKTOR));
 }
@@ -204,9 +231,18 @@ int ZRKostenart::SetGKProz(const ZRNumber& v) { return SetIfChanged(*this, m_gkP
 int ZRKostenart::SetGMKProz(const ZRNumber& v) { return SetIfChanged(*this, m_gmkProz, v); }
 int ZRKostenart::SetWagProz(const ZRNumber& v) { return SetIfChanged(*this, m_wagProz, v); }
 int ZRKostenart::SetErgProz(const ZRNumber& v) { return SetIfChanged(*this, m_ergProz, v); }
-int ZRKostenart::SetOrgZuschlag(const ZRNumber& v) { return SetIfChanged(*this, m_orgZuschlag, v); }
-int ZRKostenart::SetZuschlag(const ZRFormulaNumber& v) { return SetIfChanged(*this, m_zuschlag, v); }
-int ZRKostenart::SetWertFix(const ZRCurrencyNumber& v) { return SetIfChanged(*this, m_wertFix, v); }
+int ZRKostenart::SetOrgZuschlag(const ZRNumber& v) {
+  korvel::RequireCalculable(v, "cost type surcharge", "ZRKostenart", "SetOrgZuschlag");
+  return SetIfChanged(*this, m_orgZuschlag, v);
+}
+int ZRKostenart::SetZuschlag(const ZRFormulaNumber& v) {
+  korvel::RequireCalculable(v, "cost type surcharge", "ZRKostenart", "SetZuschlag");
+  return SetIfChanged(*this, m_zuschlag, v);
+}
+int ZRKostenart::SetWertFix(const ZRCurrencyNumber& v) {
+  korvel::RequireCalculable(v.GetValue(), "cost type fixed value", "ZRKostenart", "SetWertFix");
+  return SetIfChanged(*this, m_wertFix, v);
+}
 int ZRKostenart::SetCurCTypeIndex(short index) { return SetIfChanged(*this, m_curCTypeIndex, index); }
 int ZRKostenart::SetMittellohnPtr(ZRML* ml) {
   if (ml != m_mittellohn && !IsModifyAllowed(1)) return 0;

@@ -95,6 +95,9 @@ class ZRKostenart : public ZRStammdatum {
   ZRKostenart& operator=(const ZRKostenart& other);
   ZRModelObject* Dup() const override { return new ZRKostenart(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
+  // A cost type that stored rows use (the lines of an estimate) is not
+  // deleted: the save is refused and names one such row.
+  void BeforeSave() override;
   const ZRString& GetEinheit() const { return m_einheit; }
   void SetEinheit(const ZRString& unit);
   int GetArt() const { return m_art; }
@@ -102,7 +105,9 @@ class ZRKostenart : public ZRStammdatum {
 
   // ---- place in the structure --------------------------------------------------
   // The main cost type above a sub cost type, null for a main type.
-  ZRKostenart* GetParentKostenart() { return m_parent.Get(); }
+  // A stored row that names the cost type itself as its main type (a damaged
+  // file) has none: the cost type never holds itself.
+  ZRKostenart* GetParentKostenart() { return NamesItselfAsParent() ? nullptr : m_parent.Get(); }
   void SetParentKostenart(ZRKostenart* parent);
 
   // ---- tests (non-zero means yes) ----------------------------------------------------
@@ -176,6 +181,7 @@ class ZRKostenart : public ZRStammdatum {
   virtual int SetMittellohnPtr(ZRML* ml);
 
  private:
+  bool NamesItselfAsParent() const;
   static std::uint32_t NextCreationNumber();
   // Set for good once a cost type took the limit as its number.
   static inline std::atomic<bool> s_numbersShared{false};

@@ -15,6 +15,7 @@ ZR_IMPLEMENT_DYNCREATE(ZRRezeptverzeichnis, ZRBO, 60033)
 ZR_IMPLEMENT_DYNCREATE(ZRTimeSchedule, ZRBO, 60034)
 ZR_IMPLEMENT_DYNCREATE(ZRTimeScheduleItem, ZRBOItem, 60035)
 ZR_IMPLEMENT_DYNCREATE(ZRRezept, ZRBOItem, 60036)
+ZR_IMPLEMENT_DYNCREATE(ZRKostenstrukturEintrag, ZRPersistent, 60037)
 
 namespace {
 
@@ -75,10 +76,75 @@ ZRKostenstruktur& ZRKostenstruktur::operator=(const ZRKostenstruktur& other) {
   return *this;
 }
 
+void ZRKostenstrukturEintrag::DoDataExchange(ZRDataExchange& dx) {
+  ZRPersistent::DoDataExchange(dx);
+  const unsigned short classId = ClassId();
+  m_foreignKey.HandleKeytabThis(dx, "KOSTSTRUKTKA", "STRUKTREF", "ZRKostenstruktur", "m_foreignKey", nullptr, this,
+                                classId);
+  // A cost type without id yet gets it now; its own save writes its row.
+  if (dx.GetCommand() == ZRDataExchange::DX_STORE)
+    if (ZRKostenart* k = m_kostenart.Get(); k && korvel::pid::IsNull(k->GetObjId()))
+      if (ZRDatabase* db = dx.GetDatabase()) db->GetNewObjectId(k);
+  m_kostenart.HandleKeytabThis(dx, "KOSTSTRUKTKA", "KOSTARTREF", "ZRKostenart", "m_kostenart", nullptr, this, classId);
+  dx.Exchange("KOSTSTRUKTKA", "SORTNR", "m_sortNr", m_sortNr, classId);
+}
+
+void ZRKostenstrukturEintrag::SetKostenart(ZRKostenart* kostenart) {
+  if (m_kostenart.Get() == kostenart) return;
+  m_kostenart = kostenart;
+  SetModified(1);
+}
+
+void ZRKostenstrukturEintrag::SetSortNr(long sortNr) {
+  if (sortNr == m_sortNr) return;
+  m_sortNr = sortNr;
+  SetModified(1);
+}
+
 void ZRKostenstruktur::DoDataExchange(ZRDataExchange& dx) {
   ZRHierBO::DoDataExchange(dx);
   ExchangeName(dx, "KOSTSTRUKT");
   m_mlVerz.HandleKeytabThis(dx, "KOSTSTRUKT", "MLVERZREF", "ZRBO", "m_mlVerz", nullptr, this, ClassId());
+  // Loaded anew: the cost types are read again on the next question.
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD && m_kostenartenRead) ReleaseKostenarten();
+  m_eintraege.HandleKeytabFor(dx, "ZRKostenstrukturEintrag", "m_foreignKey", nullptr, this, "m_eintraege", 0, 0, -1);
+}
+
+const std::vector<ZRKostenart*>& ZRKostenstruktur::Kostenarten() const {
+  if (m_kostenartenRead) return m_kostenarten;
+  m_kostenartenRead = true;
+  std::vector<ZRKostenstrukturEintrag*> rows;
+  try {
+    m_eintraege.Description();
+    m_eintraege.GetAll(rows);
+  } catch (...) {
+    m_kostenartenRead = false;  // an unreadable row: the next question reads again
+    throw;
+  }
+  // In their stored order; a row whose cost type is gone, or that names one
+  // a second time, stays as it was read and lists nothing.
+  std::stable_sort(rows.begin(), rows.end(), [](const ZRKostenstrukturEintrag* a, const ZRKostenstrukturEintrag* b) {
+    return a->GetSortNr() < b->GetSortNr();
+  });
+  for (ZRKostenstrukturEintrag* row : rows) {
+    ZRKostenart* k = row->GetKostenart();
+    if (!k || std::find(m_kostenarten.begin(), m_kostenarten.end(), k) != m_kostenarten.end()) continue;
+    k->IncrRefCounter();
+    m_kostenarten.push_back(k);
+    m_eintragOf.push_back(row);
+  }
+  return m_kostenarten;
+}
+
+void ZRKostenstruktur::ReleaseKostenarten() const {
+  for (ZRKostenart* k : m_kostenarten) k->Delete();
+  m_kostenarten.clear();
+  m_eintragOf.clear();
+  m_kostenartenRead = false;
+}
+
+void ZRKostenstruktur::RenumberEintraege() {
+  for (std::size_t i = 0; i < m_eintragOf.size(); ++i) m_eintragOf[i]->SetSortNr(static_cast<long>(i));
 }
 
 void ZRKostenstruktur::SetMLVerz(ZRBO* list) {
@@ -87,12 +153,11 @@ void ZRKostenstruktur::SetMLVerz(ZRBO* list) {
   SetModified(1);
 }
 
-ZRKostenstruktur::~ZRKostenstruktur() {
-  for (ZRKostenart* k : m_kostenarten) k->Delete();
-}
+ZRKostenstruktur::~ZRKostenstruktur() { ReleaseKostenarten(); }
 
 void ZRKostenstruktur::AddKostenart(ZRKostenart* kostenart, ZRKostenart* parent) {
-  if (!kostenart || std::find(m_kostenarten.begin(), m_kostenarten.end(), kostenart) != m_kostenarten.end()) return;
+  const std::vector<ZRKostenart*>& list = Kostenarten();
+  if (!kostenart || std::find(list.begin(), list.end(), kostenart) != list.end()) return;
   kostenart->IncrRefCounter();
   kostenart->SetParentKostenart(parent);
   auto at = m_kostenarten.end();
@@ -102,7 +167,14 @@ void ZRKostenstruktur::AddKostenart(ZRKostenart* kostenart, ZRKostenart* parent)
     at = std::next(p);
     while (at != m_kostenarten.end() && (*at)->GetParentKostenart() == parent) ++at;
   }
+  const auto index = at - m_kostenarten.begin();
   m_kostenarten.insert(at, kostenart);
+  auto* row = new ZRKostenstrukturEintrag;
+  row->SetKostenart(kostenart);
+  m_eintraege.Add(row);
+  m_eintragOf.insert(m_eintragOf.begin() + index, row);
+  RenumberEintraege();
+  SetModified(1);
 }
 
 ZRKostenart* ZRKostenstruktur::GetKostenartAt(int index) const {
@@ -111,19 +183,21 @@ ZRKostenart* ZRKostenstruktur::GetKostenartAt(int index) const {
 }
 
 int ZRKostenstruktur::GetPreOrderIndex(const ZRKostenart* kostenart) const {
-  auto it = std::find(m_kostenarten.begin(), m_kostenarten.end(), kostenart);
-  return kostenart && it != m_kostenarten.end() ? static_cast<int>(it - m_kostenarten.begin()) : -1;
+  const std::vector<ZRKostenart*>& list = Kostenarten();
+  auto it = std::find(list.begin(), list.end(), kostenart);
+  return kostenart && it != list.end() ? static_cast<int>(it - list.begin()) : -1;
 }
 
 ZRKostenart* ZRKostenstruktur::GetKostenart(const ZRString& code) const {
-  for (ZRKostenart* k : m_kostenarten)
+  for (ZRKostenart* k : Kostenarten())
     if (k->GetKas() == code) return k;
   return nullptr;
 }
 
 bool ZRKostenstruktur::CompareKostenarten(ZRKostenart* a, ZRKostenart* b) const {
-  auto pa = std::find(m_kostenarten.begin(), m_kostenarten.end(), a);
-  auto pb = std::find(m_kostenarten.begin(), m_kostenarten.end(), b);
+  const std::vector<ZRKostenart*>& list = Kostenarten();
+  auto pa = std::find(list.begin(), list.end(), a);
+  auto pb = std::find(list.begin(), list.end(), b);
   return pa > pb;
 }
 
@@ -434,7 +508,7 @@ bool ZRTimeSchedule::HasItem(const void* object) const {
 
 ZRKostenart* ZRKostenstruktur::GetHauptkostenartenAt(int index) const {
   if (index < 0) return nullptr;
-  for (ZRKostenart* k : m_kostenarten) {
+  for (ZRKostenart* k : Kostenarten()) {
     if (k && !k->GetParentKostenart() && index-- == 0) return k;
   }
   return nullptr;

@@ -67,8 +67,34 @@ class ZRHierBO : public ZRBO {
   int m_treeLoads = 0;
 };
 
+class ZRKostenstruktur;
+
+// One cost type a cost structure lists, at its place in the structure's
+// order: a row of KOSTSTRUKTKA under its structure (STRUKTREF), naming the
+// cost type (KOSTARTREF) and its place (SORTNR).
+class ZRKostenstrukturEintrag : public ZRPersistent {
+  ZR_DECLARE_DYNCREATE(ZRKostenstrukturEintrag)
+ public:
+  ZRKostenstrukturEintrag() { m_kostenart.SetOwner(this); }
+  ZRKostenstrukturEintrag(const ZRKostenstrukturEintrag&) = delete;
+  ZRKostenstrukturEintrag& operator=(const ZRKostenstrukturEintrag&) = delete;
+  void DoDataExchange(ZRDataExchange& dx) override;
+  // The cost type, loaded on request (null when its row is gone).
+  ZRKostenart* GetKostenart() { return m_kostenart.Get(); }
+  void SetKostenart(ZRKostenart* kostenart);
+  long GetSortNr() const { return m_sortNr; }
+  void SetSortNr(long sortNr);
+
+ private:
+  ZRDbAssoc<ZRKostenstruktur, 1> m_foreignKey{this};
+  ZRDbAssoc<ZRKostenart> m_kostenart;
+  long m_sortNr = 0;
+};
+
 // A cost structure: its tree holds the cost types; it knows the master list
-// (directory of master LVs) that was built on it.
+// (directory of master LVs) that was built on it. Which cost types it lists,
+// in its order, is stored as rows (ZRKostenstrukturEintrag) that a stored
+// structure reads on the first question about its cost types.
 class ZRKostenstruktur : public ZRHierBO {
   ZR_DECLARE_DYNCREATE(ZRKostenstruktur)
  public:
@@ -84,7 +110,7 @@ class ZRKostenstruktur : public ZRHierBO {
   // The cost types of the structure, in its order: a main type is followed by
   // its sub types. Adding holds the cost type and makes `parent` its main type.
   void AddKostenart(ZRKostenart* kostenart, ZRKostenart* parent = nullptr);
-  int GetNumKostenarten() const { return static_cast<int>(m_kostenarten.size()); }
+  int GetNumKostenarten() const { return static_cast<int>(Kostenarten().size()); }
   ZRKostenart* GetKostenartAt(int index) const;
   ZRKostenart* GetKostenartenAt(int index) const { return GetKostenartAt(index); }
   // The index-th main cost type (one without main type) in the structure's
@@ -98,14 +124,24 @@ class ZRKostenstruktur : public ZRHierBO {
   // sub types); -1 for a cost type the structure does not list.
   int GetPreOrderIndex(const ZRKostenart* kostenart) const;
   // Every cost type of the structure in its order.
-  const std::vector<ZRKostenart*>& GetKostenarten() const { return m_kostenarten; }
+  const std::vector<ZRKostenart*>& GetKostenarten() const { return Kostenarten(); }
   // Special calculation mode 2 of an LV: the stand-in keeps nothing for it.
   virtual void SetSonderkalkulation() {}
   ~ZRKostenstruktur() override;
 
  private:
+  // The cost types in order, read from the stored rows on first use.
+  const std::vector<ZRKostenart*>& Kostenarten() const;
+  // Lets go of the cost types (a structure loaded anew reads them again).
+  void ReleaseKostenarten() const;
+  // The rows' places follow the structure's order.
+  void RenumberEintraege();
+
   ZRDbAssoc<ZRBO> m_mlVerz;
-  std::vector<ZRKostenart*> m_kostenarten;
+  mutable std::vector<ZRKostenart*> m_kostenarten;
+  mutable std::vector<ZRKostenstrukturEintrag*> m_eintragOf;  // the row of each cost type, by index
+  mutable ZRDbAggrSet<ZRKostenstrukturEintrag> m_eintraege{this};
+  mutable bool m_kostenartenRead = false;
 };
 
 // An hour structure: its tree holds the hour types.

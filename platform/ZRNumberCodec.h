@@ -2,14 +2,16 @@
 // Text layouts of the number types that have no column type of their own:
 // a number with a formula, a currency number, a currency number with a
 // formula. The parts are separated by a tab; the value is the shortest text
-// that reads back bit for bit, the empty text for the empty number. A text
-// that is no number reads as the empty number.
+// that reads back bit for bit, the empty text for the empty number. A value
+// part that is no number reads as the empty number, never as 0.
 
 #include <charconv>
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -51,9 +53,35 @@ inline ZRString NumberText(const ZRNumber& n) {
   return ZRString(std::string_view(buf, length));
 }
 
+// The value of a number text into `out`; false when the text is no number
+// (a damaged cell), which reads as the empty number, never as 0. The text is
+// the whole number: what the shortest form writes, or what printf wrote
+// under a numeric locale of its own.
+inline bool ParseNumberPart(std::string_view text, ZRNumber& out) {
+  out = ZRNumber();
+  if (text.empty()) return true;
+  double v = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const auto read = std::from_chars(first, last, v);
+  if (read.ec == std::errc() && read.ptr == last) {
+    out = ZRNumber(v);
+    return true;
+  }
+  if (read.ec == std::errc::result_out_of_range) return false;
+  const std::string copy(text);
+  char* end = nullptr;
+  errno = 0;
+  v = std::strtod(copy.c_str(), &end);
+  if (end == copy.c_str() || *end != '\0' || errno == ERANGE) return false;
+  out = ZRNumber(v);
+  return true;
+}
+
 inline ZRNumber NumberOfText(const ZRString& text) {
-  if (text.IsEmpty()) return {};
-  return ZRNumber(ParseDouble(text.c_str()));
+  ZRNumber n;
+  ParseNumberPart(std::string_view(text.c_str(), text.GetLength()), n);
+  return n;
 }
 
 // The part before the first tab (all when none); rest gets the remainder.
@@ -80,8 +108,9 @@ inline std::string_view HeadPart(std::string_view text, std::string_view& rest) 
 }
 
 inline ZRNumber NumberOfPart(std::string_view text) {
-  if (text.empty()) return {};
-  return ZRNumber(ParseDouble(text));
+  ZRNumber n;
+  ParseNumberPart(text, n);
+  return n;
 }
 
 // "<value>" or "<value>\t<formula>". Each encoding grows one text in place:
@@ -94,11 +123,16 @@ inline ZRString Encode(const ZRFormulaNumber& v) {
   }
   return text;
 }
-inline void Decode(const ZRString& text, ZRFormulaNumber& v) {
+// Each decoding answers false when the value part is no number (it reads as
+// empty); the other parts are read all the same.
+inline bool Decode(const ZRString& text, ZRFormulaNumber& v) {
   std::string_view formula;
   const std::string_view value = HeadPart(text, formula);
-  v = NumberOfPart(value);
+  ZRNumber n;
+  const bool ok = ParseNumberPart(value, n);
+  v = n;
   if (!formula.empty()) v.SetFormulaText(ZRString(formula));
+  return ok;
 }
 
 // "<value>\t<code>".
@@ -108,10 +142,13 @@ inline ZRString Encode(const ZRCurrencyNumber& v) {
   text += v.GetCurrency();
   return text;
 }
-inline void Decode(const ZRString& text, ZRCurrencyNumber& v) {
+inline bool Decode(const ZRString& text, ZRCurrencyNumber& v) {
   std::string_view code;
   const std::string_view value = HeadPart(text, code);
-  v = ZRCurrencyNumber(NumberOfPart(value), ZRString(code));
+  ZRNumber n;
+  const bool ok = ParseNumberPart(value, n);
+  v = ZRCurrencyNumber(n, ZRString(code));
+  return ok;
 }
 
 // "<value>\t<code>" or "<value>\t<code>\t<formula>".
@@ -123,12 +160,15 @@ inline ZRString Encode(const ZRFormulaCurrencyNumber& v) {
   }
   return text;
 }
-inline void Decode(const ZRString& text, ZRFormulaCurrencyNumber& v) {
+inline bool Decode(const ZRString& text, ZRFormulaCurrencyNumber& v) {
   std::string_view rest, formula;
   const std::string_view value = HeadPart(text, rest);
   const std::string_view code = HeadPart(rest, formula);
-  v = ZRCurrencyNumber(NumberOfPart(value), ZRString(code));
+  ZRNumber n;
+  const bool ok = ParseNumberPart(value, n);
+  v = ZRCurrencyNumber(n, ZRString(code));
   if (!formula.empty()) v.SetFormulaText(ZRString(formula));
+  return ok;
 }
 
 // The same layouts written into a buffer of `room` bytes: a save encodes
@@ -181,6 +221,10 @@ class EncodedText {
 
 namespace korvel::codec {
 
+// A stored cell whose number part is no number: read as empty, and the user
+// is told which row and column hold it. The cell itself stays as it is.
+void ReportDamagedNumber(ZRDataExchange& dx, const char* table, const char* column, const ZRString& text);
+
 // One encoded column through the whole exchange protocol.
 template <class T>
 void ExchangeEncoded(ZRDataExchange& dx, const char* table, const char* column, const char* member, T& v,
@@ -198,7 +242,7 @@ void ExchangeEncoded(ZRDataExchange& dx, const char* table, const char* column, 
   ZRString text;
   if (dx.GetCommand() == ZRDataExchange::DX_STORE) text = Encode(v);
   dx.Exchange(table, column, member, text, classId);
-  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) Decode(text, v);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD && !Decode(text, v)) ReportDamagedNumber(dx, table, column, text);
 }
 
 }  // namespace korvel::codec

@@ -15,6 +15,7 @@
 #include "support/ZRCompressedText.h"
 #include "support/ZRStringUtil.h"
 #include "support/ZRFastCast.h"
+#include "support/ZRNumberGuard.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVGroup, ZRLVLeistungsItem, 4669)
 
@@ -183,6 +184,7 @@ void ZRLVGroup::SetZuordnungsZahlIndex(int index) {
 // ---- factor, amounts ------------------------------------------------------------
 
 void ZRLVGroup::SetFaktor(const ZRFormulaNumber& v) {
+  korvel::RequireCalculable(v, "group factor", "ZRLVGroup", "SetFaktor");
   if (v == m_faktor) return;
   m_faktor = v;
   SetModified(1);
@@ -203,6 +205,7 @@ void ZRLVGroup::SetTotalSUM(const ZRFormulaCurrencyNumber& v) {
 // ---- quantities ---------------------------------------------------------------------
 
 void ZRLVGroup::SetLVMenge(const ZRFormulaNumber& v, int) {
+  korvel::RequireCalculable(v, "quantity", "ZRLVGroup", "SetLVMenge");
   if (IsGLDReferenced() && v != m_lvMenge) m_lvMenge = v;
 }
 

@@ -23,6 +23,7 @@
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
 #include "support/ZRFastCast.h"
+#include "support/ZRNumberGuard.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVPosItem, ZRLVLeistungsItem, 6017)
 
@@ -163,6 +164,7 @@ void ZRLVPosItem::DoDataExchange(ZRDataExchange& dx) {
 // ---- quantities --------------------------------------------------------------------------------
 
 void ZRLVPosItem::SetLVMenge(const ZRFormulaNumber& q, int noCheck) {
+  korvel::RequireCalculable(q, "quantity", "ZRLVPosItem", "SetLVMenge");
   if (IsZuschlag() || !(q != m_lvMenge)) return;
   ZRLV* lv = GetLv(0);
   if (lv && noCheck == 0 && !CanEditMenge(ZRLV::GetCodeForMengenFeld(0))) return;
@@ -182,6 +184,7 @@ ZRFormulaNumber ZRLVPosItem::GetLVMenge() {
 }
 
 void ZRLVPosItem::SetVAMenge(const ZRFormulaNumber& q, int noCheck) {
+  korvel::RequireCalculable(q, "quantity", "ZRLVPosItem", "SetVAMenge");
   if (IsZuschlag() || !(q != m_vaMenge)) return;
   if (noCheck == 0 && !CanEditMenge(ZRLV::GetCodeForMengenFeld(1))) return;
   // No group or position lock here (a VA quantity may be entered in a locked
@@ -202,6 +205,7 @@ ZRFormulaNumber ZRLVPosItem::GetVAMenge() {
 }
 
 void ZRLVPosItem::SetDEMenge(const ZRNumber& q, int noCheck) {
+  korvel::RequireCalculable(q, "quantity", "ZRLVPosItem", "SetDEMenge");
   if (IsZuschlag()) return;
   if (noCheck == 0 && !CanEditMenge(ZRLV::GetCodeForMengenFeld(6))) return;
   if (!PassesObjectLock()) return;

@@ -25,6 +25,7 @@
 #include "positions/ZRLVInternPosition.h"
 #include "support/ZRCompressedText.h"
 #include "support/ZRStringUtil.h"
+#include "support/ZRNumberGuard.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVPosition, ZRLVPosItem, 4670)
 
@@ -634,6 +635,7 @@ bool SameNumber(const ZRNumber& a, const ZRNumber& b) {
 }  // namespace
 
 void ZRLVPosition::SetFaktor(const ZRFormulaNumber& factor) {
+  korvel::RequireCalculable(factor, "position factor", "ZRLVPosition", "SetFaktor");
   if (!(factor != m_rare->faktor) || !PassesObjectLock()) return;
   m_rare.Edit().faktor = factor;
   SetModified(1);
@@ -672,6 +674,7 @@ bool SameFixedPrice(const ZRFormulaCurrencyNumber& a, const ZRFormulaCurrencyNum
 }  // namespace
 
 void ZRLVPosition::SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, const ZRString& text) {
+  korvel::RequireCalculable(price.GetValue(), "fixed unit price", "ZRLVPosition", "SetEinheitsPreisFixed");
   // A surcharge position keeps its base amount there, an overhead position of
   // an order LV is priced by the order.
   if (IsZuschlag()) return;
@@ -685,6 +688,7 @@ void ZRLVPosition::SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, c
 
 void ZRLVPosition::SetEinheitsPreisFixed(const ZRFormulaCurrencyNumber& price, unsigned char qt,
                                          const ZRString& text) {
+  korvel::RequireCalculable(price.GetValue(), "fixed unit price", "ZRLVPosition", "SetEinheitsPreisFixed");
   ZRLV* lv = GetLv();
   if (lv && lv->IsAuftragsLV() && IsZuschlag()) {
     SetEinheitsPreis(1, qt, ZRExtendedNumber(price.GetValue()));
@@ -744,6 +748,7 @@ ZRNumber ZRLVPosition::GetZuschlagsProzentsatz() {
 }
 
 void ZRLVPosition::SetZuschlagsProzentsatz(const ZRNumber& percent) {
+  korvel::RequireCalculable(percent, "surcharge", "ZRLVPosition", "SetZuschlagsProzentsatz");
   if (!IsZuschlag() || !PassesObjectLock()) return;
   const ZRNumber value = percent.IsEmpty() ? ZRNumber() : percent / ZRNumber(100);
   if (SameNumber(value, LVMengeRef()) && !LVMengeRef().HasFormula()) return;

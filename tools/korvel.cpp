@@ -59,7 +59,8 @@ void PrintUsage(FILE* to) {
       "contract currency (VTW), unit price times quantity gives the total to the\n"
       "cent; the calculation currency's (KAW) unrounded values follow in brackets\n"
       "where they differ. The exit code is 1 when the project or one of its objects\n"
-      "cannot be read or calculated (each named on stderr), 2 for a wrong command line.\n");
+      "cannot be read or calculated, or the model reported damaged rows or a failed\n"
+      "calculation (each named on stderr), 2 for a wrong command line.\n");
 }
 
 // A wrong command line: the reason on stderr, then exit code 2.
@@ -68,9 +69,14 @@ int CommandLineError(const std::string& text) {
   return 2;
 }
 
+// Warnings and errors the model reported (rows a load could not place or
+// read, a calculation that failed): the exit code tells of them.
+int g_reportedProblems = 0;
+
 // Every message of the model goes to stderr; questions are answered with their default.
 int PrintMessage(const ZRUserMessage& m) {
   std::fprintf(stderr, "korvel: %s%s\n", m.sender.empty() ? "" : (m.sender + ": ").c_str(), m.text.c_str());
+  if (m.severity == 1 || m.severity == 2) ++g_reportedProblems;
   return korvel::host::IDOK;
 }
 
@@ -193,7 +199,7 @@ int ShowProject(const std::string& path, Command command) {
       std::printf("project %s: %d LV(s)\n", path.c_str(), lvs);
     }
     std::fputs(prices.c_str(), stdout);
-    return status;
+    return g_reportedProblems > 0 ? 1 : status;
   } catch (const ZRException& e) {
     std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());
     return 1;
@@ -244,7 +250,7 @@ int main(int argc, char** argv) {
     ZRModelMessageBridge messages;
     try {
       std::fputs(korvel::WriteSampleProject(project, 0, NewOfferLV).c_str(), stdout);
-      return 0;
+      return g_reportedProblems > 0 ? 1 : 0;
     } catch (const ZRException& e) {
       std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());
       return 1;
@@ -256,7 +262,7 @@ int main(int argc, char** argv) {
     ZRModelMessageBridge messages;
     try {
       std::fputs(korvel::CalcDumpOfProject(project).c_str(), stdout);
-      return 0;
+      return g_reportedProblems > 0 ? 1 : 0;
     } catch (const ZRException& e) {
       std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());
       return 1;

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -23,6 +28,10 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRMessages.h"
+#include "lv/ZRLVSample.h"
+#include "positions/ZRLVGroup.h"
 
 namespace korvel::test {
 namespace {
@@ -371,6 +380,185 @@ TEST(RunPass, NumbersNameOnePassOnly) {
   EXPECT_NE(resumed, inner);
   EXPECT_EQ(korvel::runpass::Current(), 0u);
   EXPECT_EQ(korvel::runpass::Scope(), nullptr);
+}
+
+
+// ---- hostile values and deep trees -----------------------------------------------------------------
+
+// The fixture's offer LV saved, read back over a new connection with its
+// tree (the load calculates), and what the user was told meanwhile.
+class CalcRunReopened : public CalcRun {
+ protected:
+  CalcRunReopened() {
+    m_previousSink = SetMessageSink([this](const ZRUserMessage& m) {
+      m_messages.push_back(m);
+      return 1;
+    });
+  }
+  ~CalcRunReopened() override {
+    if (m_back) m_back->Delete();
+    SetMessageSink(m_previousSink);
+  }
+  LvKindDouble* Reopen() {
+    EXPECT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+    if (m_back) m_back->Delete();
+    m_back = nullptr;
+    m_second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+    auto* lv = dynamic_cast<LvKindDouble*>(m_second->LoadObject(m_lv->GetObjId()));
+    if (!lv) return nullptr;
+    lv->IncrRefCounter();
+    lv->realLoad = true;
+    lv->realCalc = true;
+    m_back = lv;
+    return lv;
+  }
+  static ZRLVLeistungsItem* Root(ZRLV* lv) {
+    return dynamic_cast<ZRLVLeistungsItem*>(lv->GetLVItemTree()->GetRoot());
+  }
+  // Every position item and group of the tree, without recursion.
+  static std::vector<ZRLVLeistungsItem*> Items(ZRLV* lv) {
+    std::vector<ZRLVLeistungsItem*> out;
+    std::vector<ZRNode*> stack{lv->GetLVItemTree()->GetRoot()};
+    while (!stack.empty()) {
+      ZRNode* n = stack.back();
+      stack.pop_back();
+      if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(n)) out.push_back(item);
+      for (int i = 0; i < n->GetNumChilds(); ++i) stack.push_back(n->GetChildAt(i));
+    }
+    return out;
+  }
+  std::unique_ptr<ZRDatabase> m_second;
+  LvKindDouble* m_back = nullptr;
+  std::vector<ZRUserMessage> m_messages;
+  ZRMessageSink m_previousSink;
+};
+
+// A chain of nested groups as deep as a file may hold loads, calculates,
+// saves and prints: no walk of the run follows the chain on the program's
+// stack.
+TEST_F(CalcRunReopened, ADeepChainOfGroupsLoadsCalculatesSavesAndPrints) {
+  constexpr int kDepth = 100000;
+  MoveInternPositionOut();
+  ZRLVItem* parent = m_group;
+  for (int i = 0; i < kDepth; ++i) {
+    auto* g = new ZRLVGroup;
+    parent->ZRNode::AddChild(g);
+    parent = g;
+  }
+  auto* deep = new ZRLVPosition;
+  deep->SetOrdnungsZahl("deep");
+  parent->ZRNode::AddChild(deep);
+  deep->SetMenge(0, ZRNumber(2), 0);
+  LineOn(deep, m_nu, 1)->SetAnsatz(ZRCurrencyNumber(ZRNumber(5), "EUR"), 0);
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  const double total = Raw(Cost(m_root, m_nu));
+  EXPECT_DOUBLE_EQ(total, 2 * 10 * kChfRate + 3 * 7 + 2 * 5);
+
+  LvKindDouble* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ZRLVLeistungsItem* root = Root(back);
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(m_messages.empty());
+  EXPECT_DOUBLE_EQ(Raw(Cost(root, m_nu)), total);
+  EXPECT_EQ(m_second->Save(back), 1);
+  const std::string prices = korvel::FormatLVPrices(*back);
+  EXPECT_NE(prices.find("deep"), std::string::npos);
+  EXPECT_EQ(static_cast<long>(std::count(prices.begin(), prices.end(), '\n')), kDepth + 7);
+}
+
+// A value the calculation cannot handle never keeps an LV from opening: the
+// load delivers the LV, the user hears which item failed and why, and no
+// item keeps a value of the failed run or of an earlier one.
+TEST_F(CalcRunReopened, AnOverflowingValueNeverKeepsTheLVFromOpening) {
+  const struct {
+    const char* name;
+    std::function<void()> damage;
+  } cases[] = {
+      {"line rate 1e308", [this] { m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(1e308), "EUR"), 0); }},
+      {"quantity 1e308", [this] { m_pos2->SetMenge(0, ZRNumber(1e308), 0); }},
+      {"quantity -1e308", [this] { m_pos2->SetMenge(0, ZRNumber(-1e308), 0); }},
+      {"group factor 1e308",
+       [this] {
+         m_pos2->SetMenge(0, ZRNumber(1e10), 0);
+         m_group->SetFaktor(ZRNumber(1e308));
+       }},
+      {"1e154 as every quantity",
+       [this] {
+         for (ZRLVKostenAnsatzItem* line : Lines(m_pos)) line->SetMenge(ZRNumber(1e154), 0);
+         m_pos->SetMenge(0, ZRNumber(1e154), 0);
+         m_pos2->SetMenge(0, ZRNumber(1e154), 0);
+       }},
+  };
+  MoveInternPositionOut();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.damage();
+    m_messages.clear();
+    LvKindDouble* back = nullptr;
+    ASSERT_NO_THROW(back = Reopen());
+    ASSERT_NE(back, nullptr);
+    ZRLVLeistungsItem* root = nullptr;
+    ASSERT_NO_THROW(root = Root(back));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].severity, 2);
+    EXPECT_NE(std::string(m_messages[0].text).find("stopped at item 01"), std::string::npos) << m_messages[0].text;
+    EXPECT_NE(std::string(m_messages[0].text).find("overflow"), std::string::npos) << m_messages[0].text;
+    for (ZRLVLeistungsItem* item : Items(back))
+      for (unsigned char qt : {0, 1}) {
+        SCOPED_TRACE(std::string(item->GetOrdnungsZahl()));
+        EXPECT_TRUE(item->GetGesamtPreis(1, qt).IsEmpty());
+        EXPECT_TRUE(item->GetEinheitsPreis(1, qt).IsEmpty());
+      }
+    // The LV is usable: saved unchanged, and calculated again once the value is mended.
+    EXPECT_EQ(m_second->Save(back), 1);
+    m_messages.clear();
+    back->MustRecalc(back, 5129, nullptr);
+    EXPECT_EQ(m_messages.size(), 1u);
+  }
+  // Mended, the fixture's LV calculates again.
+  m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(50), "EUR"), 0);
+  for (ZRLVKostenAnsatzItem* line : Lines(m_pos)) line->SetMenge(ZRNumber(1), 0);
+  m_pos->SetMenge(0, ZRNumber(2), 0);
+  m_pos2->SetMenge(0, ZRNumber(3), 0);
+  m_group->SetFaktor(ZRNumber(1));
+  m_messages.clear();
+  LvKindDouble* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(Root(back), nullptr);
+  EXPECT_TRUE(m_messages.empty());
+  EXPECT_FALSE(Root(back)->GetGesamtPreis(1, 0).IsEmpty());
+}
+
+// A value no calculation can take is refused where it is entered, and the
+// setter changes nothing.
+TEST_F(CalcRun, SettersRefuseValuesThatCannotBeCalculated) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::function<void(double)> set;
+  } setters[] = {
+      {"line rate", [this](double v) { m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(v), "EUR"), 0); }},
+      {"line quantity", [this](double v) { m_polierLine->SetMenge(ZRNumber(v), 0); }},
+      {"quantity", [this](double v) { m_pos2->SetMenge(0, ZRNumber(v), 0); }},
+      {"group factor", [this](double v) { m_group->SetFaktor(ZRNumber(v)); }},
+      {"fixed price", [this](double v) { m_pos2->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRCurrencyNumber(ZRNumber(v), "EUR")), ZRString()); }},
+      {"cost type rate", [this](double v) { m_lohn->SetKosten(ZRCurrencyNumber(ZRNumber(v), "EUR")); }},
+      {"cost type surcharge", [this](double v) { m_lohn->SetZuschlag(ZRFormulaNumber(ZRNumber(v))); }},
+  };
+  for (const auto& s : setters) {
+    SCOPED_TRACE(s.name);
+    for (double v : {inf, -inf}) {
+      try {
+        s.set(v);
+        ADD_FAILURE() << "taken: " << v;
+      } catch (const ZRArithOverflowException& e) {
+        EXPECT_NE(std::string(e.ErrorString()).find(s.name), std::string::npos) << e.ErrorString();
+      }
+    }
+    EXPECT_NO_THROW(s.set(1e308));
+  }
+  EXPECT_FALSE(theCurrencyConversionManager.SetCurrency("USD", ZRNumber(inf)));
 }
 
 }  // namespace

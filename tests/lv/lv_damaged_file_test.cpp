@@ -231,6 +231,110 @@ TEST_F(DamagedLV, AnUnchangedSaveLosesNoRowTheLoadCouldNotPlace) {
   }
 }
 
+// A copy of the valid file with the damage done; the rows as they stand then.
+struct DamagedCopy {
+  std::string path;
+  std::map<std::string, std::string> items, lines;
+};
+
+// A number cell that holds no number reads as empty, never as 0, and the
+// user is told which row holds it; a root line that names a position
+// carrying an estimate already is merged into it and told. Neither makes an
+// unchanged save change or delete a row.
+TEST_F(DamagedLV, DamagedCellsAndReferencesAreToldAndEveryRowStays) {
+  // A second estimate, on the second position: a root with a line of a
+  // namesake cost type and one of another.
+  auto* root2 = Line<ZRLVKostenAnsatzRoot>(nullptr, m_pos2, nullptr, 0);
+  Line(root2, m_pos2, "LOHN", 0);
+  Line(root2, m_pos2, "GERAET", 1);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  RunSql(m_path, "PRAGMA wal_checkpoint(TRUNCATE)");
+  const std::string root2Id = korvel::pid::Hex(root2->GetObjId());
+  const struct {
+    const char* name;
+    std::string sql;
+    const char* told;
+  } cases[] = {
+      {"quantity cell that is no number", Ids("UPDATE LVANSATZ SET MENGE = 'abc' WHERE OBJID = {SUB}"),
+       "column MENGE holds \"abc\""},
+      {"root line naming a position with an estimate",
+       "UPDATE LVANSATZ SET ITEMREF = " + Ids("{POS1}") + " WHERE OBJID = x'" + root2Id + "'", "merged"},
+      {"every root line on one position",
+       "UPDATE LVANSATZ SET ITEMREF = " + Ids("{POS1}") + " WHERE ITEMREF IS NOT NULL", "merged"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DamagedCopy copy{m_path + ".cell" + std::to_string(++n), {}, {}};
+    std::filesystem::copy_file(m_path, copy.path);
+    RunSql(copy.path, c.sql);
+    copy.items = Rows(copy.path, "LVLEIST");
+    copy.lines = Rows(copy.path, "LVANSATZ");
+    for (int round = 0; round < 2; ++round) {
+      m_messages.clear();
+      LoadAndSaveUnchanged(copy.path);
+      ASSERT_EQ(m_messages.size(), 1u);
+      EXPECT_NE(std::string(m_messages[0]).find(c.told), std::string::npos) << m_messages[0];
+      EXPECT_EQ(Rows(copy.path, "LVLEIST"), copy.items);
+      EXPECT_EQ(Rows(copy.path, "LVANSATZ"), copy.lines);
+    }
+  }
+  // The damaged quantity reads as empty: the line has no value, not 0.
+  {
+    auto db = ZRDatabase::Open(ZRString(m_path + ".cell1"));
+    m_messages.clear();
+    auto* sub = dynamic_cast<ZRLVKostenAnsatzItem*>(db->LoadObject(m_sub->GetObjId()));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->GetMenge().IsEmpty());
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(std::string(m_messages[0]).find(korvel::pid::Hex(m_sub->GetObjId())), std::string::npos);
+  }
+  // The merged estimate holds the lines of both, namesakes as one line.
+  {
+    auto db = ZRDatabase::Open(ZRString(m_path + ".cell2"));
+    auto* lv = dynamic_cast<LvKindDouble*>(db->LoadObject(m_lv->GetObjId()));
+    ASSERT_NE(lv, nullptr);
+    lv->realLoad = true;
+    lv->IncrRefCounter();
+    ASSERT_NE(lv->GetLVItemTree(), nullptr);
+    auto* pos1 = dynamic_cast<ZRLVLeistungsItem*>(db->LoadObject(m_pos1->GetObjId()));
+    auto* pos2 = dynamic_cast<ZRLVLeistungsItem*>(db->LoadObject(m_pos2->GetObjId()));
+    ASSERT_TRUE(pos1 && pos2 && pos1->GetRealKostenAnsatzTree());
+    EXPECT_EQ(pos1->GetRealKostenAnsatzTree()->GetNumChilds(), 2);  // LOHN, GERAET
+    EXPECT_EQ(pos2->GetRealKostenAnsatzTree(), nullptr);
+    lv->Delete();
+  }
+}
+
+// A cost type that lines use cannot be deleted: the save is refused, names
+// a line that uses it and changes nothing; the lines keep their cost type
+// after a reopen. A cost type no row uses goes.
+TEST_F(DamagedLV, ACostTypeThatLinesUseCannotBeDeleted) {
+  ZRKostenart* used = m_costTypes[0];  // LOHN, the main line's
+  auto* unused = new ZRKostenart;
+  unused->SetKey("FREI");
+  unused->IncrRefCounter();
+  m_costTypes.push_back(unused);
+  ASSERT_EQ(m_project.GetDatabase()->Save(unused), 1);
+  used->SetDeleted(1);
+  try {
+    m_project.GetDatabase()->Save(used);
+    ADD_FAILURE() << "the used cost type was deleted";
+  } catch (const ZRDbException& e) {
+    EXPECT_NE(std::string(e.GetMessage()).find(korvel::pid::Hex(m_main->GetObjId())), std::string::npos)
+        << e.GetMessage();
+  }
+  used->SetDeleted(0);
+  unused->SetDeleted(1);
+  EXPECT_EQ(m_project.GetDatabase()->Save(unused), 1);
+  EXPECT_EQ(m_project.GetDatabase()->RefExist("ZRKOSTENART", "OBJID", unused->GetObjId()), 0);
+  auto db = ZRDatabase::Open(ZRString(m_path));
+  auto* main = dynamic_cast<ZRLVKostenAnsatzItem*>(db->LoadObject(m_main->GetObjId()));
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(main->GetKostenArt(), nullptr);
+  EXPECT_EQ(std::string(main->GetKostenArt()->GetKas()), "LOHN");
+}
+
 // What the save writes, the load reads back: a line without cost type and
 // without a key stays in its estimate through a save and a reload.
 TEST_F(DamagedLV, ABlankLineComesBackUnderItsParent) {

@@ -98,4 +98,55 @@ TEST_F(CostMasterData, StructuresListAndFindTheirTypes) {
   EXPECT_EQ(hourStructure->GetStundenart("N"), n);
 }
 
+// A reopened project finds the cost types a structure lists, in its order:
+// the structure keeps them as rows. A row naming a cost type whose row is
+// gone lists nothing and stays.
+TEST_F(CostMasterData, CostTypesComeBackAsMembersOfTheirStructure) {
+  const std::string path = m_dir.Path() + "/md.kvp";
+  ZRPObjId structureId{};
+  {
+    auto* costs = Held(new ZRKostenstruktur);
+    costs->SetName("KS");
+    m_db->GetNewObjectId(costs);
+    std::vector<ZRKostenart*> types;
+    for (const char* key : {"LOHN", "MAT", "POLIER", "GONE"}) {
+      auto* k = new ZRKostenart;
+      k->SetKey(key);
+      types.push_back(k);
+    }
+    costs->AddKostenart(types[0]);
+    costs->AddKostenart(types[1]);
+    costs->AddKostenart(types[2], types[0]);
+    costs->AddKostenart(types[3]);
+    for (ZRKostenart* k : {types[0], types[1], types[2]}) ASSERT_EQ(m_db->Save(k), 1);
+    ASSERT_EQ(m_db->Save(costs), 1);
+    structureId = costs->GetObjId();
+  }
+  auto second = ZRDatabase::Open(path);
+  auto* back = dynamic_cast<ZRKostenstruktur*>(second->LoadObject(structureId));
+  ASSERT_NE(back, nullptr);
+  back->IncrRefCounter();
+  ASSERT_EQ(back->GetNumKostenarten(), 3);
+  ZRKostenart* lohn = back->GetKostenart("LOHN");
+  ASSERT_NE(lohn, nullptr);
+  EXPECT_EQ(back->GetKostenartAt(1), back->GetKostenart("POLIER"));
+  EXPECT_EQ(back->GetKostenart("POLIER")->GetParentKostenart(), lohn);
+  EXPECT_EQ(back->GetKostenart("GONE"), nullptr);
+  // A type added after the reopen takes its place; nothing is listed twice.
+  auto* nu = new ZRKostenart;
+  nu->SetKey("NU");
+  back->AddKostenart(nu);
+  back->AddKostenart(lohn);
+  ASSERT_EQ(second->Save(nu), 1);
+  ASSERT_EQ(second->Save(back), 1);
+  back->Delete();
+  auto third = ZRDatabase::Open(path);
+  auto* again = dynamic_cast<ZRKostenstruktur*>(third->LoadObject(structureId));
+  ASSERT_NE(again, nullptr);
+  std::vector<std::string> keys;
+  for (ZRKostenart* k : again->GetKostenarten()) keys.push_back(std::string(k->GetKas()));
+  EXPECT_EQ(keys, (std::vector<std::string>{"LOHN", "POLIER", "MAT", "NU"}));
+  EXPECT_EQ(third->RefExist("KOSTSTRUKTKA", "STRUKTREF", structureId), 5);  // GONE's row stays
+}
+
 }  // namespace

@@ -37,6 +37,7 @@ struct Stored {
   std::string value;  // Bits of the value read
   const char* code;
   const char* formula;
+  bool damaged = false;  // the value part is no number: read as empty, and told
 };
 
 TEST(NumberCodec, FormulaCurrencyNumbersReadFromEveryLayout) {
@@ -50,14 +51,17 @@ TEST(NumberCodec, FormulaCurrencyNumbersReadFromEveryLayout) {
       {"\tCHF", "empty", "CHF", ""},
       {"\t\tA+B", "empty", "", "A+B"},
       {"7\tEUR\tA\tB", BitsOf(7), "EUR", "A\tB"},
-      {"abc\tEUR", BitsOf(0), "EUR", ""},
-      {"2.5xyz", BitsOf(2.5), "", ""},
+      {"abc\tEUR", "empty", "EUR", "", true},
+      {"2.5xyz", "empty", "", "", true},
+      {"1e400\tEUR", "empty", "EUR", "", true},
+      {"-\tEUR\tA", "empty", "EUR", "A", true},
+      {"-2.5e-3\tEUR", BitsOf(-2.5e-3), "EUR", ""},
   };
   for (const Stored& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
     ZRFormulaCurrencyNumber v(ZRNumber(99.0), "USD");
     v.SetFormulaText("old");
-    Decode(ZRString(c.text), v);
+    EXPECT_EQ(Decode(ZRString(c.text), v), !c.damaged);
     EXPECT_EQ(Bits(v.GetValue()), c.value);
     EXPECT_EQ(std::string(v.GetCurrency()), c.code);
     EXPECT_EQ(std::string(v.GetFormulaText()), c.formula);
@@ -72,19 +76,20 @@ TEST(NumberCodec, FormulaAndCurrencyNumbersReadFromEveryLayout) {
       {"3.25\tA*2", BitsOf(3.25), "A*2", "A*2"},
       {"\tA*2", "empty", "A*2", "A*2"},
       {"1e308\t\t", BitsOf(1e308), "\t", "\t"},
-      {"x", BitsOf(0), "", ""},
+      {"x", "empty", "", "", true},
+      {"0x", "empty", "", "", true},
   };
   for (const Stored& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
     // A number with a formula: the part after the first tab is its formula.
     ZRFormulaNumber f(5.0);
     f.SetFormulaText("old");
-    Decode(ZRString(c.text), f);
+    EXPECT_EQ(Decode(ZRString(c.text), f), !c.damaged);
     EXPECT_EQ(Bits(f), c.value);
     EXPECT_EQ(std::string(f.GetFormulaText()), c.formula);
     // A currency number: the same part is its code.
     ZRCurrencyNumber n(ZRNumber(5.0), "USD");
-    Decode(ZRString(c.text), n);
+    EXPECT_EQ(Decode(ZRString(c.text), n), !c.damaged);
     EXPECT_EQ(Bits(n.GetValue()), c.value);
     EXPECT_EQ(std::string(n.GetCurrency()), c.code);
   }

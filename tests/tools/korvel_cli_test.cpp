@@ -194,6 +194,11 @@ TEST_F(KorvelCli, BadProjectsAndArgumentsEndWithANonZeroExitCode) {
       {"object without its row, calcdump", "DELETE FROM LVBO", "--project '{FILE}' calcdump", 1,
        "00000000000100000001 (ZRLVAngebot)"},
       {"empty file, calcdump", "empty", "--project '{FILE}' calcdump", 1, "(empty file)"},
+      {"rows the tree cannot place",
+       "UPDATE LVANSATZ SET PARLSTREF = x'00000000000000FFFFFF' WHERE PARLSTREF IS NOT NULL",
+       "--project '{FILE}' demo", 1, "could not be placed"},
+      {"quantity cell that is no number", "UPDATE LVANSATZ SET MENGE = 'abc' WHERE MENGE IS NOT NULL",
+       "--project '{FILE}' demo", 1, "which is no number"},
   };
   int n = 0;
   for (const Case& c : cases) {
