@@ -793,18 +793,39 @@ ZRString ZRLVGroup::ConvertLangText(const ZRString& text, ZRLV* lv) {
 
 void ZRLVGroup::AccumulateBIMObjectsOfChildren(int filteredOnly) {
   if (filteredOnly && !IsInFilter()) return;
-  ZRBag<ZRString>* bag = GetOrCreateBIMObjectsPtr();
-  bag->RemoveAll();
-  for (int i = 0; i < GetNumChilds(); ++i) {
-    auto* child = Service(GetChildItemAt(i));
-    if (!child) continue;
-    ZRBag<ZRString>* contributed = nullptr;
-    if (child->IsLVItemGroup()) {
-      child->AccumulateBIMObjectsOfChildren(filteredOnly);
-      contributed = child->GetBIMObjects();
-    } else if (child->IsLVItemPosition() && (!filteredOnly || child->IsInFilter())) {
-      contributed = child->GetBIMObjects();
+  // Groups below first, on a stack of our own: a stored chain of nested
+  // groups may be deeper than the program's stack.
+  struct Frame {
+    ZRLVGroup* group;
+    int next;
+  };
+  GetOrCreateBIMObjectsPtr()->RemoveAll();
+  std::vector<Frame> stack{{this, 0}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    ZRLVGroup* group = f.group;
+    if (f.next >= group->GetNumChilds()) {
+      stack.pop_back();
+      // The finished group gives its objects to its parent.
+      if (!stack.empty()) ZRLVBIMBag::Merge(*stack.back().group->GetOrCreateBIMObjectsPtr(), *group->GetBIMObjects());
+      continue;
     }
-    if (contributed) ZRLVBIMBag::Merge(*bag, *contributed);
+    auto* child = Service(group->GetChildItemAt(f.next++));
+    if (!child) continue;
+    if (child->IsLVItemGroup()) {
+      auto* sub = dynamic_cast<ZRLVGroup*>(child);
+      if (sub && !(filteredOnly && !sub->IsInFilter())) {
+        sub->GetOrCreateBIMObjectsPtr()->RemoveAll();
+        stack.push_back({sub, 0});
+        continue;
+      }
+      if (!sub) child->AccumulateBIMObjectsOfChildren(filteredOnly);
+      // A group outside the filter contributes what it kept.
+      if (ZRBag<ZRString>* contributed = child->GetBIMObjects())
+        ZRLVBIMBag::Merge(*group->GetOrCreateBIMObjectsPtr(), *contributed);
+    } else if (child->IsLVItemPosition() && (!filteredOnly || child->IsInFilter())) {
+      if (ZRBag<ZRString>* contributed = child->GetBIMObjects())
+        ZRLVBIMBag::Merge(*group->GetOrCreateBIMObjectsPtr(), *contributed);
+    }
   }
 }

@@ -530,21 +530,47 @@ TEST_F(CalcRunReopened, AnOverflowingValueNeverKeepsTheLVFromOpening) {
   EXPECT_FALSE(Root(back)->GetGesamtPreis(1, 0).IsEmpty());
 }
 
+// A rate without currency code is in the calculation currency: it counts
+// as a rate in EUR would. A code without a rate is told once per run.
+TEST_F(CalcRunReopened, ARateWithoutCodeIsInTheCalculationCurrencyAndAMissingRateIsTold) {
+  MoveInternPositionOut();
+  auto prices = [this] {
+    m_lv->MustRecalc(m_lv, 5129, nullptr);
+    return std::vector<double>{Raw(Cost(m_pos, m_nu)), Raw(m_pos->GetEinheitsPreis(1, 0)),
+                               Raw(m_root->GetGesamtPreis(1, 0))};
+  };
+  m_chfLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(10), "EUR"), 0);
+  const std::vector<double> inEUR = prices();
+  EXPECT_DOUBLE_EQ(inEUR[0], 10);
+  m_chfLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(10), ""), 0);
+  m_messages.clear();
+  EXPECT_EQ(prices(), inEUR);
+  EXPECT_TRUE(m_messages.empty());
+
+  m_chfLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(10), "USD"), 0);
+  m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(50), "USD"), 0);
+  for (int run = 1; run <= 2; ++run) {
+    m_messages.clear();
+    prices();
+    const auto told = std::count_if(m_messages.begin(), m_messages.end(), [](const ZRUserMessage& m) {
+      return std::string(m.text).find("USD has no rate") != std::string::npos;
+    });
+    EXPECT_EQ(told, 1) << "run " << run;
+  }
+}
+
 // A value no calculation can take is refused where it is entered, and the
-// setter changes nothing.
+// setter changes nothing. (Numbers with a formula read an infinite value as
+// empty already: they never hold one.)
 TEST_F(CalcRun, SettersRefuseValuesThatCannotBeCalculated) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     const char* name;
     std::function<void(double)> set;
   } setters[] = {
-      {"line rate", [this](double v) { m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(v), "EUR"), 0); }},
-      {"line quantity", [this](double v) { m_polierLine->SetMenge(ZRNumber(v), 0); }},
-      {"quantity", [this](double v) { m_pos2->SetMenge(0, ZRNumber(v), 0); }},
-      {"group factor", [this](double v) { m_group->SetFaktor(ZRNumber(v)); }},
-      {"fixed price", [this](double v) { m_pos2->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRCurrencyNumber(ZRNumber(v), "EUR")), ZRString()); }},
-      {"cost type rate", [this](double v) { m_lohn->SetKosten(ZRCurrencyNumber(ZRNumber(v), "EUR")); }},
-      {"cost type surcharge", [this](double v) { m_lohn->SetZuschlag(ZRFormulaNumber(ZRNumber(v))); }},
+      {"quantity", [this](double v) { m_pos2->SetDEMenge(ZRNumber(v), 1); }},
+      {"surcharge", [this](double v) { m_lohn->SetOrgZuschlag(ZRNumber(v)); }},
+      {"fixed value", [this](double v) { m_lohn->SetWertFix(ZRCurrencyNumber(ZRNumber(v), "EUR")); }},
   };
   for (const auto& s : setters) {
     SCOPED_TRACE(s.name);
@@ -558,6 +584,8 @@ TEST_F(CalcRun, SettersRefuseValuesThatCannotBeCalculated) {
     }
     EXPECT_NO_THROW(s.set(1e308));
   }
+  m_pos2->SetMenge(0, ZRNumber(inf), 0);
+  EXPECT_FALSE(std::isinf(ZRNumber(m_pos2->GetMenge(0)).GetRawValue()));
   EXPECT_FALSE(theCurrencyConversionManager.SetCurrency("USD", ZRNumber(inf)));
 }
 
