@@ -450,6 +450,12 @@ ZRLVLeistungsItem* ZRLVKostenAnsatzItem::GetLvPosRef() const {
 
 void ZRLVKostenAnsatzItem::SetLvPosRef(ZRLVLeistungsItem* item) {
   if (item == LvPosRefObject() && (item || korvel::pid::IsNull(m_lvPosRefId))) return;
+  // The item the stored id names: the line learns the object, its row stays
+  // as it is (a save after a load does not rewrite every line).
+  if (item && korvel::pid::IsValid(m_lvPosRefId) && korvel::pid::Equal(item->GetObjId(), m_lvPosRefId)) {
+    SetLvPosRefObject(item);
+    return;
+  }
   SetLvPosRefObject(item);
   m_lvPosRefId = item ? item->GetObjId() : korvel::pid::Null();
   SetModified(1);

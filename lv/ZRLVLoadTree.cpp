@@ -209,8 +209,9 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
       if (namesake->GetTimestamp().GetDbValue() < c->GetTimestamp().GetDbValue()) {
         const long index = present->ZRNode::IndexOfChild(namesake);
         const bool survivorModified = c->IsModified();
-        present->ZRNode::RemoveChildAt(static_cast<int>(index), 0);
+        // In before the namesake goes: the place stays valid when it is the last.
         present->ZRNode::InsertChildAt(static_cast<int>(index), c);
+        present->ZRNode::RemoveChildAt(static_cast<int>(index) + 1, 0);
         c->SetParentRef(present);
         c->SetStateBits(ZRPersistent::ZRP_MODIFIED, survivorModified);
         aggr.m_mergeMoved.insert(c);

@@ -312,10 +312,13 @@ void ZRLV::BeforeSave() {
             return;
           // A line a load merged in from a second estimate of the position
           // keeps the row it was read from until it is changed.
-          if (line != kasRoot && (line->IsModified() || !m_aggr->m_mergeMoved.count(line))) fixChildNum(line);
-          if (ZRLVItem* parentLine = ZRLVItem::FromNode(line->ZRNode::GetParent())) line->SetParentRef(parentLine);
+          const bool asRead = line != kasRoot && !line->IsModified() && m_aggr->m_mergeMoved.count(line);
+          if (!asRead) {
+            if (line != kasRoot) fixChildNum(line);
+            if (ZRLVItem* parentLine = ZRLVItem::FromNode(line->ZRNode::GetParent())) line->SetParentRef(parentLine);
+          }
           line->SetPositionRef(item);
-          line->SetLvPosRef(item);
+          if (!asRead) line->SetLvPosRef(item);
           if (korvel::pid::IsNull(line->GetObjId())) ++withoutId;
           lines.push_back(line);
         });
