@@ -228,6 +228,11 @@ ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostM
   if (const ZRFormulaCurrencyNumber* own = line->GetOwnAnsatz()) {
     rateValue = own->GetValue().IsValid() ? own->GetValue() : ZRNumber();
     rateCurrency = &own->GetCurrency();
+    // A rate without code is in the calculation currency (as GetAnsatzValue reads it).
+    if (rateCurrency->IsEmpty() && !rateValue.IsEmpty()) {
+      rateCopy = ZRCurrencyNumber(rateValue, theCurrencyConversionManager.GetBOKeyKAW());
+      rateCurrency = &rateCopy.GetCurrency();
+    }
   } else {
     rateCopy = line->GetAnsatzValue();
     rateValue = rateCopy.GetValue();

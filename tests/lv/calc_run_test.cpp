@@ -515,6 +515,9 @@ TEST_F(CalcRunReopened, AnOverflowingValueNeverKeepsTheLVFromOpening) {
     m_messages.clear();
     back->MustRecalc(back, 5129, nullptr);
     EXPECT_EQ(m_messages.size(), 1u);
+    // That save wrote the LV's own row only: the first connection goes on
+    // from its stamp.
+    m_lv->SetRowVersion(back->GetRowVersion());
   }
   // Mended, the fixture's LV calculates again.
   m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(50), "EUR"), 0);
