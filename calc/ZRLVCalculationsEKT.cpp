@@ -1206,12 +1206,25 @@ struct ZRLVCalculations::RunScope::Answers {
     if (lastInherited && lastParent == parent) return *lastInherited;
     auto it = inheritedKeys.find(parent);
     if (it == inheritedKeys.end()) {
+      // Every item passed on the way up answers the same key: each is
+      // entered, so a chain of nested groups is walked once, not once per
+      // level. The walk stops at an item entered already.
+      std::vector<ZRLVItem*> passed;
       ZRString key;
       for (ZRLVItem* p = parent; p; p = p->GetParentItem()) {
+        if (p != parent) {
+          auto above = inheritedKeys.find(p);
+          if (above != inheritedKeys.end()) {
+            key = above->second;
+            break;
+          }
+        }
+        passed.push_back(p);
         key = p->GetKeyVTW();
         if (!key.IsEmpty() || !p->HasParent()) break;
       }
       if (key.IsEmpty()) key = korvel::currency::GetBOKeyVTW();
+      for (std::size_t i = 1; i < passed.size(); ++i) inheritedKeys.emplace(passed[i], key);
       it = inheritedKeys.emplace(parent, std::move(key)).first;
     }
     lastParent = parent;

@@ -299,7 +299,41 @@ void ZRLVLeistungsItem::CopyDatanorm(ZRLVLeistungsItem& source, bool onlyEmpty) 
 
 ZRLV* ZRLVLeistungsItem::GetLv(int cache) const {
   if (m_lvCache) return m_lvCache;
-  ZRLVItem* root = (IsLVItemGroup() || IsVirtualGLDContainerItem()) ? GetRoot() : GetOrigLVRoot();
+  const bool group = IsLVItemGroup() != 0;
+  if (group) {
+    // A group's LV is that of its item root, as it is for every group above
+    // it: the walk up stops at the first group that knows its LV, and a walk
+    // that keeps its answer leaves it with every group it passed (a chain
+    // of nested groups is walked once, not once per level).
+    std::vector<const ZRLVLeistungsItem*> passed;
+    const ZRLVItem* item = this;
+    ZRLV* lv = nullptr;
+    bool known = false;
+    while (item->HasParent()) {
+      const ZRLVItem* parent = FromNode(item->GetParent());
+      if (!parent) break;  // a GLD parent without loaded item: the root is here
+      item = parent;
+      if (parent->IsLVItemGroup())
+        if (auto* above = korvel::FastCast<const ZRLVLeistungsItem*>(parent)) {
+          if (above->m_lvCache) {
+            lv = above->m_lvCache;
+            known = true;
+            break;
+          }
+          if (cache) passed.push_back(above);
+        }
+    }
+    if (!known) {
+      if (!item->IsLVItemRoot()) return nullptr;
+      lv = item == this ? nullptr : item->GetLv(0);
+    }
+    if (lv && cache) {
+      m_lvCache = lv;
+      for (const ZRLVLeistungsItem* g : passed) g->m_lvCache = lv;
+    }
+    return lv;
+  }
+  ZRLVItem* root = IsVirtualGLDContainerItem() ? GetRoot() : GetOrigLVRoot();
   if (!root || !root->IsLVItemRoot()) return nullptr;
   // The LV root answers its LV itself (it has no parent above it).
   ZRLV* lv = root == this ? nullptr : root->GetLv(0);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
@@ -365,6 +366,9 @@ std::string FormatLVPrices(ZRLV& lv) {
   ZRLVItemTree* tree = lv.GetLVItemTree();
   auto* root = tree ? dynamic_cast<ZRLVLeistungsItem*>(tree->GetRoot()) : nullptr;
   if (!root) return out;
+  // The print changes nothing: like a run, it asks each item's contract
+  // currency once (not by a walk up to the root per group).
+  ZRLVCalculations::RunScope answers(&lv);
   std::vector<std::pair<ZRNode*, int>> stack;
   for (int i = root->GetNumChilds() - 1; i >= 0; --i) stack.emplace_back(root->GetChildAt(i), 1);
   while (!stack.empty()) {

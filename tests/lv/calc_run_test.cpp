@@ -459,7 +459,9 @@ TEST_F(CalcRunReopened, ADeepChainOfGroupsLoadsCalculatesSavesAndPrints) {
   ZRLVLeistungsItem* root = Root(back);
   ASSERT_NE(root, nullptr);
   EXPECT_TRUE(m_messages.empty());
-  EXPECT_DOUBLE_EQ(Raw(Cost(root, m_nu)), total);
+  // (The reopened LV has cost types of its own connection: its total is compared.)
+  EXPECT_DOUBLE_EQ(Raw(root->GetGesamtPreis(1, 0)), Raw(m_root->GetGesamtPreis(1, 0)));
+  EXPECT_FALSE(root->GetGesamtPreis(1, 0).IsEmpty());
   EXPECT_EQ(m_second->Save(back), 1);
   const std::string prices = korvel::FormatLVPrices(*back);
   EXPECT_NE(prices.find("deep"), std::string::npos);
