@@ -237,7 +237,7 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   // and GetKostenArt answer it, read in place in one step: answered only
   // where quantity, rate and factor are the line's own finite numbers, its
   // cost type is known and the line has no rare part (so no recipe and the
-  // ATF 1), else false with nothing read. A line with an empty or infinite
+  // ATF 1) and its rate has a currency code, else false with nothing read. A line with an empty or infinite
   // number is valued by the full road (it is rare, and an empty quantity or
   // rate ends there at once), so the numbers answered need no empty case.
   // Every member is set where the answer is true, and read only then.
@@ -258,6 +258,8 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
                         (rate.GetRawValue() - rate.GetRawValue()) +
                         (m_faktor.GetRawValue() - m_faktor.GetRawValue());
     if (none != 0.0) return false;
+    // A rate without code (in the calculation currency) takes the full road too.
+    if (m_ansatz.GetCurrency().IsEmpty()) return false;
     out.quantity = m_menge;
     out.rate = rate;
     out.currency = &m_ansatz.GetCurrency();
