@@ -436,8 +436,20 @@ class CalcRunReopened : public CalcRun {
 // A chain of nested groups as deep as a file may hold loads, calculates,
 // saves and prints: no walk of the run follows the chain on the program's
 // stack.
+// Under AddressSanitizer (frames several times larger, a recursion would
+// overflow far earlier) a shorter chain proves the same in a CI-sized time.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEL_DEEP_CHAIN 30000
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEL_DEEP_CHAIN 30000
+#endif
+#endif
+#ifndef KORVEL_DEEP_CHAIN
+#define KORVEL_DEEP_CHAIN 100000
+#endif
 TEST_F(CalcRunReopened, ADeepChainOfGroupsLoadsCalculatesSavesAndPrints) {
-  constexpr int kDepth = 100000;
+  constexpr int kDepth = KORVEL_DEEP_CHAIN;
   MoveInternPositionOut();
   ZRLVItem* parent = m_group;
   for (int i = 0; i < kDepth; ++i) {

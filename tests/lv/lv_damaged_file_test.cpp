@@ -239,8 +239,10 @@ struct DamagedCopy {
 
 // A number cell that holds no number reads as empty, never as 0, and the
 // user is told which row holds it; a root line that names a position
-// carrying an estimate already is merged into it and told. Neither makes an
-// unchanged save change or delete a row.
+// carrying an estimate already is merged into it and told; a root line
+// stored under another root line and a cost type naming itself as its main
+// type are taken as they stand. None makes an unchanged save change or
+// delete a row (nor leaks what it read).
 TEST_F(DamagedLV, DamagedCellsAndReferencesAreToldAndEveryRowStays) {
   // A second estimate, on the second position: a root with a line of a
   // namesake cost type and one of another.
@@ -261,6 +263,13 @@ TEST_F(DamagedLV, DamagedCellsAndReferencesAreToldAndEveryRowStays) {
        "UPDATE LVANSATZ SET ITEMREF = " + Ids("{POS1}") + " WHERE OBJID = x'" + root2Id + "'", "merged"},
       {"every root line on one position",
        "UPDATE LVANSATZ SET ITEMREF = " + Ids("{POS1}") + " WHERE ITEMREF IS NOT NULL", "merged"},
+      {"root line stored under another root line",
+       "UPDATE LVANSATZ SET PARLSTREF = " + Ids("{KASROOT}") + " WHERE OBJID = x'" + root2Id + "'",
+       "could not be placed"},
+      {"cost type that is its own main type",
+       Ids("UPDATE ZRKOSTENART SET PARENTREF = OBJID WHERE OBJID = (SELECT KASREF FROM LVANSATZ WHERE OBJID = "
+           "{MAIN})"),
+       nullptr},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -273,8 +282,8 @@ TEST_F(DamagedLV, DamagedCellsAndReferencesAreToldAndEveryRowStays) {
     for (int round = 0; round < 2; ++round) {
       m_messages.clear();
       LoadAndSaveUnchanged(copy.path);
-      ASSERT_EQ(m_messages.size(), 1u);
-      EXPECT_NE(std::string(m_messages[0]).find(c.told), std::string::npos) << m_messages[0];
+      ASSERT_EQ(m_messages.size(), c.told ? 1u : 0u);
+      if (c.told) EXPECT_NE(std::string(m_messages[0]).find(c.told), std::string::npos) << m_messages[0];
       EXPECT_EQ(Rows(copy.path, "LVLEIST"), copy.items);
       EXPECT_EQ(Rows(copy.path, "LVANSATZ"), copy.lines);
     }
