@@ -399,16 +399,19 @@ class CalcRunReopened : public CalcRun {
     if (m_back) m_back->Delete();
     SetMessageSink(m_previousSink);
   }
-  LvKindDouble* Reopen() {
+  ZRLV* Reopen() {
     EXPECT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
     if (m_back) m_back->Delete();
     m_back = nullptr;
     m_second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
-    auto* lv = dynamic_cast<LvKindDouble*>(m_second->LoadObject(m_lv->GetObjId()));
+    // An offer LV comes back as the real kind, which loads and calculates for real.
+    auto* lv = dynamic_cast<ZRLV*>(m_second->LoadObject(m_lv->GetObjId()));
     if (!lv) return nullptr;
     lv->IncrRefCounter();
-    lv->realLoad = true;
-    lv->realCalc = true;
+    if (auto* spy = dynamic_cast<LvKindDouble*>(lv)) {
+      spy->realLoad = true;
+      spy->realCalc = true;
+    }
     m_back = lv;
     return lv;
   }
@@ -428,7 +431,7 @@ class CalcRunReopened : public CalcRun {
     return out;
   }
   std::unique_ptr<ZRDatabase> m_second;
-  LvKindDouble* m_back = nullptr;
+  ZRLV* m_back = nullptr;
   std::vector<ZRUserMessage> m_messages;
   ZRMessageSink m_previousSink;
 };
@@ -466,7 +469,7 @@ TEST_F(CalcRunReopened, ADeepChainOfGroupsLoadsCalculatesSavesAndPrints) {
   const double total = Raw(Cost(m_root, m_nu));
   EXPECT_DOUBLE_EQ(total, 2 * 10 * kChfRate + 3 * 7 + 2 * 5);
 
-  LvKindDouble* back = Reopen();
+  ZRLV* back = Reopen();
   ASSERT_NE(back, nullptr);
   ZRLVLeistungsItem* root = Root(back);
   ASSERT_NE(root, nullptr);
@@ -508,7 +511,7 @@ TEST_F(CalcRunReopened, AnOverflowingValueNeverKeepsTheLVFromOpening) {
     SCOPED_TRACE(c.name);
     c.damage();
     m_messages.clear();
-    LvKindDouble* back = nullptr;
+    ZRLV* back = nullptr;
     ASSERT_NO_THROW(back = Reopen());
     ASSERT_NE(back, nullptr);
     ZRLVLeistungsItem* root = nullptr;
@@ -540,7 +543,7 @@ TEST_F(CalcRunReopened, AnOverflowingValueNeverKeepsTheLVFromOpening) {
   m_pos2->SetMenge(0, ZRNumber(3), 0);
   m_group->SetFaktor(ZRNumber(1));
   m_messages.clear();
-  LvKindDouble* back = Reopen();
+  ZRLV* back = Reopen();
   ASSERT_NE(back, nullptr);
   ASSERT_NE(Root(back), nullptr);
   EXPECT_TRUE(m_messages.empty());
