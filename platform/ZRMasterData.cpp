@@ -177,10 +177,11 @@ void ZRKostenart::BeforeSave() {
   ZRDatabase* db = GetDatabase();
   if (!db) return;
   // Its own table (sub types name their main type) and the structures that
-  // list it are its own keeping; any other row that names it uses it.
+  // list or file it are its own keeping; any other row that names it (a
+  // line, a recipe's entry) uses it.
   std::string table, column;
   ZRPObjId row{};
-  if (!db->FindReferrer(this, {"ZRKOSTENART", "KOSTSTRUKTKA"}, table, column, row)) return;
+  if (!db->FindReferrer(this, {"ZRKOSTENART", "KOSTSTRUKTKA", "STDSTRUKTSA"}, table, column, row)) return;
   throw ZRDbException("Delete", "the cost type " + std::string(GetKas()) + " cannot be deleted: row " +
                                     korvel::pid::Hex(row) + " of table " + table + " uses it (column " + column +
                                     ")");

@@ -16,6 +16,8 @@ ZR_IMPLEMENT_DYNCREATE(ZRTimeSchedule, ZRBO, 60034)
 ZR_IMPLEMENT_DYNCREATE(ZRTimeScheduleItem, ZRBOItem, 60035)
 ZR_IMPLEMENT_DYNCREATE(ZRRezept, ZRBOItem, 60036)
 ZR_IMPLEMENT_DYNCREATE(ZRKostenstrukturEintrag, ZRPersistent, 60038)
+ZR_IMPLEMENT_DYNCREATE(ZRStundenstrukturEintrag, ZRPersistent, 60039)
+ZR_IMPLEMENT_DYNCREATE(ZRRezeptEintrag, ZRPersistent, 60040)
 
 namespace {
 
@@ -210,9 +212,91 @@ ZRStundenstruktur::~ZRStundenstruktur() {
   for (ZRStundenart* h : m_held) h->Delete();
 }
 
+void ZRStundenstrukturEintrag::DoDataExchange(ZRDataExchange& dx) {
+  ZRPersistent::DoDataExchange(dx);
+  const unsigned short classId = ClassId();
+  m_foreignKey.HandleKeytabThis(dx, "STDSTRUKTSA", "STRUKTREF", "ZRStundenstruktur", "m_foreignKey", nullptr, this,
+                                classId);
+  // An hour type without id yet gets it now; its own save writes its row.
+  if (dx.GetCommand() == ZRDataExchange::DX_STORE)
+    for (ZRStundenart* h : {m_stundenart.Get(), m_parent.Get()})
+      if (h && korvel::pid::IsNull(h->GetObjId()))
+        if (ZRDatabase* db = dx.GetDatabase()) db->GetNewObjectId(h);
+  m_stundenart.HandleKeytabThis(dx, "STDSTRUKTSA", "STDARTREF", "ZRStundenart", "m_stundenart", nullptr, this,
+                                classId);
+  m_parent.HandleKeytabThis(dx, "STDSTRUKTSA", "PARENTREF", "ZRStundenart", "m_parent", nullptr, this, classId);
+  dx.Exchange("STDSTRUKTSA", "SORTNR", "m_sortNr", m_sortNr, classId);
+}
+
+void ZRStundenstrukturEintrag::Set(ZRStundenart* stundenart, ZRStundenart* parent) {
+  if (m_stundenart.Get() == stundenart && m_parent.Get() == parent) return;
+  m_stundenart = stundenart;
+  m_parent = parent;
+  SetModified(1);
+}
+
+void ZRStundenstrukturEintrag::SetSortNr(long sortNr) {
+  if (sortNr == m_sortNr) return;
+  m_sortNr = sortNr;
+  SetModified(1);
+}
+
 void ZRStundenstruktur::DoDataExchange(ZRDataExchange& dx) {
   ZRHierBO::DoDataExchange(dx);
   ExchangeName(dx, "STDSTRUKT");
+  m_eintraege.HandleKeytabFor(dx, "ZRStundenstrukturEintrag", "m_foreignKey", nullptr, this, "m_eintraege", 0, 0, -1);
+}
+
+ZRHierBOItem* ZRStundenstruktur::GetRoot() {
+  ZRHierBOItem* root = ZRHierBO::GetRoot();
+  if (!m_eintraegeRead) ReadEintraege(root);
+  return root;
+}
+
+void ZRStundenstruktur::ReadEintraege(ZRHierBOItem* root) {
+  m_eintraegeRead = true;
+  if (!IsStored()) return;
+  std::vector<ZRStundenstrukturEintrag*> rows;
+  try {
+    m_eintraege.Description();
+    m_eintraege.GetAll(rows);
+  } catch (...) {
+    m_eintraegeRead = false;  // an unreadable row: the next question reads again
+    throw;
+  }
+  // In the stored pre-order, so a parent is filed before its children. A
+  // row whose hour type is gone, or that names one a second time, stays as
+  // it was read and files nothing; one whose parent is not filed files its
+  // hour type at the root.
+  std::stable_sort(rows.begin(), rows.end(), [](const ZRStundenstrukturEintrag* a, const ZRStundenstrukturEintrag* b) {
+    return a->GetSortNr() < b->GetSortNr();
+  });
+  std::unordered_map<const ZRStundenart*, ZRHierBOItem*> nodes;
+  for (ZRStundenstrukturEintrag* row : rows) {
+    ZRStundenart* h = row->GetStundenart();
+    if (!h || nodes.count(h)) continue;
+    ZRHierBOItem* parent = root;
+    if (ZRStundenart* above = row->GetParentStundenart())
+      if (auto it = nodes.find(above); it != nodes.end()) parent = it->second;
+    h->IncrRefCounter();
+    m_held.push_back(h);
+    nodes.emplace(h, parent->AddChild(std::make_unique<ZRHierBOItem>(h->GetBas(), h)));
+    m_eintragOf.emplace_back(h, row);
+  }
+}
+
+void ZRStundenstruktur::RenumberEintraege() {
+  std::unordered_map<const ZRPersistent*, ZRStundenstrukturEintrag*> rowOf;
+  for (auto& [h, row] : m_eintragOf) rowOf.emplace(h, row);
+  long place = 0;
+  std::vector<ZRHierBOItem*> stack;
+  if (ZRHierBOItem* root = ZRHierBO::GetRoot()) stack.push_back(root);
+  while (!stack.empty()) {
+    ZRHierBOItem* node = stack.back();
+    stack.pop_back();
+    if (auto it = rowOf.find(node->GetRecord()); it != rowOf.end()) it->second->SetSortNr(place++);
+    for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->GetChildAt(i));
+  }
 }
 
 ZRHierBOItem* ZRStundenstruktur::AddStundenart(ZRStundenart* stundenart, ZRHierBOItem* parent) {
@@ -220,7 +304,14 @@ ZRHierBOItem* ZRStundenstruktur::AddStundenart(ZRStundenart* stundenart, ZRHierB
   if (!parent) parent = GetRoot();
   stundenart->IncrRefCounter();
   m_held.push_back(stundenart);
-  return parent->AddChild(std::make_unique<ZRHierBOItem>(stundenart->GetBas(), stundenart));
+  ZRHierBOItem* node = parent->AddChild(std::make_unique<ZRHierBOItem>(stundenart->GetBas(), stundenart));
+  auto* row = new ZRStundenstrukturEintrag;
+  row->Set(stundenart, dynamic_cast<ZRStundenart*>(parent->GetRecord()));
+  m_eintraege.Add(row);
+  m_eintragOf.emplace_back(stundenart, row);
+  RenumberEintraege();
+  SetModified(1);
+  return node;
 }
 
 ZRStundenart* ZRStundenstruktur::GetStundenart(const ZRString& key) {
@@ -231,15 +322,54 @@ ZRStundenart* ZRStundenstruktur::GetStundenart(const ZRString& key) {
 
 // ---- recipe directories --------------------------------------------------------------------
 
+void ZRRezeptEintrag::DoDataExchange(ZRDataExchange& dx) {
+  constexpr const char* t = "REZEPTKA";
+  ZRPersistent::DoDataExchange(dx);
+  const unsigned short classId = ClassId();
+  m_foreignKey.HandleKeytabThis(dx, t, "REZREF", "ZRRezept", "m_foreignKey", nullptr, this, classId);
+  // A cost type without id yet gets it now; its own save writes its row.
+  if (dx.GetCommand() == ZRDataExchange::DX_STORE)
+    if (ZRKostenart* k = m_kostenart.Get(); k && korvel::pid::IsNull(k->GetObjId()))
+      if (ZRDatabase* db = dx.GetDatabase()) db->GetNewObjectId(k);
+  m_kostenart.HandleKeytabThis(dx, t, "KOSTARTREF", "ZRKostenart", "m_kostenart", nullptr, this, classId);
+  dx.Exchange(t, "MENGE", "m_menge", m_menge, classId);
+  dx.Exchange(t, "KOSTEN", "m_kosten", m_kosten, classId);
+  dx.Exchange(t, "TRW", "m_trw", m_trw, classId);
+  dx.Exchange(t, "KASMENGE", "m_kasMenge", m_kasMenge, classId);
+  dx.Exchange(t, "SORTNR", "m_sortNr", m_sortNr, classId);
+}
+
+bool ZRRezeptEintrag::GetEntry(ZRRezeptKostenart& out) {
+  // (Asked before the cost type is looked up: a failed look-up forgets the id.)
+  const bool names = korvel::pid::IsValid(m_kostenart.GetObjId());
+  ZRKostenart* k = m_kostenart.Get();
+  if (!k && names) return false;
+  out = ZRRezeptKostenart(k, m_menge, m_kosten, m_trw, m_kasMenge);
+  return true;
+}
+
+void ZRRezeptEintrag::Set(const ZRRezeptKostenart& entry, long sortNr) {
+  m_kostenart = entry.GetKostenart();
+  m_menge = entry.GetMenge();
+  m_kosten = entry.GetKosten();
+  m_trw = entry.GetTRW();
+  m_kasMenge = entry.GetKASMenge();
+  m_sortNr = sortNr;
+  SetModified(1);
+}
+
+// A copy owns rows of its own for the entries it takes over.
 ZRRezept::ZRRezept(const ZRRezept& other)
     : ZRBOItem(other),
       m_key(other.m_key),
       m_oz(other.m_oz),
       m_bez(other.m_bez),
       m_einh(other.m_einh),
-      m_kosten(other.m_kosten),
-      m_entries(other.m_entries) {
+      m_kosten(other.m_kosten) {
   m_einh.SetOwner(this);
+  m_eintraegeRead = true;
+  for (const ZRRezeptKostenart& e : other.GetRezeptKostenartenArray())
+    AddRezeptKostenart(e.GetKostenart(), e.GetMenge(), e.GetKosten(), e.GetTRW(), e.GetKASMenge());
 }
 
 ZRRezept& ZRRezept::operator=(const ZRRezept& other) {
@@ -250,9 +380,59 @@ ZRRezept& ZRRezept::operator=(const ZRRezept& other) {
   m_bez = other.m_bez;
   m_einh = other.m_einh;
   m_kosten = other.m_kosten;
-  m_entries = other.m_entries;
   m_einh.SetOwner(this);
+  // The entries are the other's now: the rows of the own ones go.
+  const std::vector<ZRRezeptKostenart> entries = other.GetRezeptKostenartenArray();
+  GetRezeptKostenartenArray();
+  std::vector<ZRRezeptEintrag*> rows;
+  m_eintraege.GetAll(rows);
+  for (ZRRezeptEintrag* row : rows) m_eintraege.Remove(row);
+  m_entries.clear();
+  for (const ZRRezeptKostenart& e : entries)
+    AddRezeptKostenart(e.GetKostenart(), e.GetMenge(), e.GetKosten(), e.GetTRW(), e.GetKASMenge());
   return *this;
+}
+
+const std::vector<ZRRezeptKostenart>& ZRRezept::GetRezeptKostenartenArray() const {
+  if (m_eintraegeRead) return m_entries;
+  m_eintraegeRead = true;
+  if (!IsStored()) return m_entries;
+  std::vector<ZRRezeptEintrag*> rows;
+  try {
+    m_eintraege.Description();
+    m_eintraege.GetAll(rows);
+  } catch (...) {
+    m_eintraegeRead = false;  // an unreadable row: the next question reads again
+    throw;
+  }
+  // In their stored order; a row whose cost type is gone stays as it was
+  // read and is no entry.
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const ZRRezeptEintrag* a, const ZRRezeptEintrag* b) { return a->GetSortNr() < b->GetSortNr(); });
+  std::vector<ZRRezeptKostenart> read;
+  for (ZRRezeptEintrag* row : rows) {
+    ZRRezeptKostenart e;
+    if (row->GetEntry(e)) read.push_back(e);
+  }
+  // Entries added before the first question follow the stored ones.
+  read.insert(read.end(), m_entries.begin(), m_entries.end());
+  m_entries.swap(read);
+  return m_entries;
+}
+
+void ZRRezept::AddRezeptKostenart(ZRKostenart* kostenart, const ZRNumber& menge, const ZRNumber& kosten,
+                                  const ZRString& trw, const ZRNumber& kasMenge) {
+  GetRezeptKostenartenArray();
+  m_entries.emplace_back(kostenart, menge, kosten, trw, kasMenge);
+  auto* row = new ZRRezeptEintrag;
+  // After every stored place, also of rows that list nothing.
+  long place = static_cast<long>(m_entries.size()) - 1;
+  std::vector<ZRRezeptEintrag*> rows;
+  m_eintraege.GetAll(rows);
+  for (ZRRezeptEintrag* r : rows) place = std::max(place, r->GetSortNr() + 1);
+  row->Set(m_entries.back(), place);
+  m_eintraege.Add(row);
+  SetModified(1);
 }
 
 void ZRRezept::DoDataExchange(ZRDataExchange& dx) {
@@ -263,6 +443,12 @@ void ZRRezept::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(t, "BEZ", "m_bez", m_bez, m_classId);
   m_einh.HandleKeytabThis(dx, t, "EINHREF", "ZRUnit", "m_einh", nullptr, this, m_classId);
   dx.Exchange(t, "KOSTEN", "m_kosten", m_kosten, m_classId);
+  // Loaded anew: the entries are read again on the next question.
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD && m_eintraegeRead) {
+    m_entries.clear();
+    m_eintraegeRead = false;
+  }
+  m_eintraege.HandleKeytabFor(dx, "ZRRezeptEintrag", "m_foreignKey", nullptr, this, "m_eintraege", 0, 0, -1);
 }
 
 ZRUnit* ZRRezept::GetEinh() { return m_einh.Get(); }

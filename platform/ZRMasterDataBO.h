@@ -8,6 +8,7 @@
 // that edit them and lives in memory here.
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/ZRBO.h"
@@ -144,7 +145,40 @@ class ZRKostenstruktur : public ZRHierBO {
   mutable bool m_kostenartenRead = false;
 };
 
-// An hour structure: its tree holds the hour types.
+class ZRStundenstruktur;
+
+// One hour type an hour structure files, at its place in the structure's
+// tree: a row of STDSTRUKTSA under its structure (STRUKTREF), naming the hour
+// type (STDARTREF), the hour type it is filed under (PARENTREF, none at the
+// root) and its place in the tree's pre-order (SORTNR).
+class ZRStundenstrukturEintrag : public ZRPersistent {
+  ZR_DECLARE_DYNCREATE(ZRStundenstrukturEintrag)
+ public:
+  ZRStundenstrukturEintrag() {
+    m_stundenart.SetOwner(this);
+    m_parent.SetOwner(this);
+  }
+  ZRStundenstrukturEintrag(const ZRStundenstrukturEintrag&) = delete;
+  ZRStundenstrukturEintrag& operator=(const ZRStundenstrukturEintrag&) = delete;
+  void DoDataExchange(ZRDataExchange& dx) override;
+  // The hour type, loaded on request (null when its row is gone).
+  ZRStundenart* GetStundenart() { return m_stundenart.Get(); }
+  // The hour type it is filed under, null at the root.
+  ZRStundenart* GetParentStundenart() { return m_parent.Get(); }
+  void Set(ZRStundenart* stundenart, ZRStundenart* parent);
+  long GetSortNr() const { return m_sortNr; }
+  void SetSortNr(long sortNr);
+
+ private:
+  ZRDbAssoc<ZRStundenstruktur, 1> m_foreignKey{this};
+  ZRDbAssoc<ZRStundenart> m_stundenart;
+  ZRDbAssoc<ZRStundenart> m_parent;
+  long m_sortNr = 0;
+};
+
+// An hour structure: its tree holds the hour types. Where they stand in it
+// is stored as rows (ZRStundenstrukturEintrag) that a stored structure reads
+// when its tree is first asked for.
 class ZRStundenart;
 
 class ZRStundenstruktur : public ZRHierBO {
@@ -152,6 +186,8 @@ class ZRStundenstruktur : public ZRHierBO {
  public:
   ZRStundenstruktur() = default;
   ZRStundenstruktur(const ZRStundenstruktur& other) : ZRHierBO(other) {}
+  // The tree, with the stored hour types filed in it on the first call.
+  ZRHierBOItem* GetRoot() override;
   ZRStundenstruktur& operator=(const ZRStundenstruktur& other);
   ~ZRStundenstruktur() override;
   ZRModelObject* Dup() const override { return new ZRStundenstruktur(*this); }
@@ -166,7 +202,16 @@ class ZRStundenstruktur : public ZRHierBO {
   std::vector<ZRStundenart*> GetStundenarten();
 
  private:
+  // Files the stored rows' hour types in the tree (once).
+  void ReadEintraege(ZRHierBOItem* root);
+  // The rows' places follow the tree's pre-order.
+  void RenumberEintraege();
+
   std::vector<ZRStundenart*> m_held;
+  // The row of each hour type filed (by the hour type).
+  std::vector<std::pair<ZRStundenart*, ZRStundenstrukturEintrag*>> m_eintragOf;
+  ZRDbAggrSet<ZRStundenstrukturEintrag> m_eintraege{this};
+  bool m_eintraegeRead = false;
 };
 
 // A cost-type entry (component) of a recipe: the cost type (not owned; none
@@ -194,10 +239,38 @@ class ZRRezeptKostenart {
   ZRNumber m_kasMenge;
 };
 
+class ZRRezept;
+
+// One cost-type entry of a recipe as a row of REZEPTKA under its recipe
+// (REZREF): the cost type (KOSTARTREF, none for an entry without one), its
+// quantity, cost, currency text and KAS quantity, and its place (SORTNR).
+class ZRRezeptEintrag : public ZRPersistent {
+  ZR_DECLARE_DYNCREATE(ZRRezeptEintrag)
+ public:
+  ZRRezeptEintrag() { m_kostenart.SetOwner(this); }
+  ZRRezeptEintrag(const ZRRezeptEintrag&) = delete;
+  ZRRezeptEintrag& operator=(const ZRRezeptEintrag&) = delete;
+  void DoDataExchange(ZRDataExchange& dx) override;
+  // False for a row that names a cost type whose row is gone.
+  bool GetEntry(ZRRezeptKostenart& out);
+  void Set(const ZRRezeptKostenart& entry, long sortNr);
+  long GetSortNr() const { return m_sortNr; }
+
+ private:
+  ZRDbAssoc<ZRRezept, 1> m_foreignKey{this};
+  ZRDbAssoc<ZRKostenart> m_kostenart;
+  ZRNumber m_menge;
+  ZRNumber m_kosten;
+  ZRString m_trw;
+  ZRNumber m_kasMenge;
+  long m_sortNr = 0;
+};
+
 // A recipe of a recipe directory: key, the OZ it is filed under, name, unit,
 // its cost (a plain amount in the calculation currency) and its cost-type
-// entries. Key, OZ, name, unit and cost are stored in ZRREZEPT; the entries
-// belong to the application that edits recipes and live in memory.
+// entries. Key, OZ, name, unit and cost are stored in ZRREZEPT, the entries
+// as rows (ZRRezeptEintrag) that a stored recipe reads when they are first
+// asked for.
 class ZRRezept : public ZRBOItem {
   ZR_DECLARE_DYNCREATE(ZRRezept)
  public:
@@ -218,12 +291,10 @@ class ZRRezept : public ZRBOItem {
   void GetKosten(ZRNumber& out) const { out = m_kosten; }
   ZRNumber GetKosten() const { return m_kosten; }
   void SetKosten(const ZRNumber& cost);
-  const std::vector<ZRRezeptKostenart>& GetRezeptKostenartenArray() const { return m_entries; }
+  const std::vector<ZRRezeptKostenart>& GetRezeptKostenartenArray() const;
   void AddRezeptKostenart(ZRKostenart* kostenart, const ZRNumber& menge = ZRNumber(),
                           const ZRNumber& kosten = ZRNumber(), const ZRString& trw = ZRString(),
-                          const ZRNumber& kasMenge = ZRNumber()) {
-    m_entries.emplace_back(kostenart, menge, kosten, trw, kasMenge);
-  }
+                          const ZRNumber& kasMenge = ZRNumber());
 
  private:
   ZRString m_key;
@@ -231,7 +302,10 @@ class ZRRezept : public ZRBOItem {
   ZRString m_bez;
   ZRDbAssoc<ZRUnit> m_einh;
   ZRNumber m_kosten;
-  std::vector<ZRRezeptKostenart> m_entries;
+  // The entries in order, read from the stored rows on first use.
+  mutable std::vector<ZRRezeptKostenart> m_entries;
+  mutable ZRDbAggrSet<ZRRezeptEintrag> m_eintraege{this};
+  mutable bool m_eintraegeRead = false;
 };
 
 class ZRRezeptverzeichnis : public ZRBO {

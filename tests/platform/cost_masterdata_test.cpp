@@ -6,6 +6,7 @@
 #include "common/RoundTrip.h"
 #include "common/ScratchDir.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRDbException.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
 
@@ -147,6 +148,84 @@ TEST_F(CostMasterData, CostTypesComeBackAsMembersOfTheirStructure) {
   for (ZRKostenart* k : again->GetKostenarten()) keys.push_back(std::string(k->GetKas()));
   EXPECT_EQ(keys, (std::vector<std::string>{"LOHN", "POLIER", "MAT", "NU"}));
   EXPECT_EQ(third->RefExist("KOSTSTRUKTKA", "STRUKTREF", structureId), 5);  // GONE's row stays
+}
+
+// A reopened project finds the hour types of an hour structure where they
+// were filed, and a recipe's cost-type entries in their order; a row naming
+// a type whose row is gone files nothing and stays. A cost type a recipe
+// entry uses is not deleted.
+TEST_F(CostMasterData, HourTypesAndRecipeEntriesComeBackAfterAReopen) {
+  const std::string path = m_dir.Path() + "/md.kvp";
+  ZRPObjId hoursId{}, recipeId{};
+  {
+    auto* hours = Held(new ZRStundenstruktur);
+    m_db->GetNewObjectId(hours);
+    std::vector<ZRStundenart*> types;
+    for (const char* key : {"N", "Z", "GONE", "M"}) {
+      types.push_back(new ZRStundenart);
+      types.back()->SetKey(key);
+    }
+    ZRHierBOItem* n = hours->AddStundenart(types[0]);
+    hours->AddStundenart(types[1], n);
+    hours->AddStundenart(types[2]);
+    hours->AddStundenart(types[3]);
+    for (ZRStundenart* h : {types[0], types[1], types[3]}) ASSERT_EQ(m_db->Save(h), 1);
+    ASSERT_EQ(m_db->Save(hours), 1);
+    hoursId = hours->GetObjId();
+
+    auto* lohn = Held(new ZRKostenart);
+    lohn->SetKey("LOHN");
+    auto* gone = Held(new ZRKostenart);
+    gone->SetKey("GONE");
+    auto* recipe = Held(new ZRRezept("R1", "9.01"));
+    recipe->AddRezeptKostenart(lohn, ZRNumber(2), ZRNumber(10), "", ZRNumber(1));
+    recipe->AddRezeptKostenart(gone, ZRNumber(3));
+    recipe->AddRezeptKostenart(nullptr, ZRNumber(1), ZRNumber(5), "CHF");
+    ASSERT_EQ(m_db->Save(lohn), 1);
+    ASSERT_EQ(m_db->Save(recipe), 1);
+    recipeId = recipe->GetObjId();
+    // In use by the recipe: refused, naming the entry's table.
+    lohn->SetDeleted(1);
+    try {
+      m_db->Save(lohn);
+      ADD_FAILURE() << "a cost type a recipe uses was deleted";
+    } catch (const ZRDbException& e) {
+      EXPECT_NE(std::string(e.GetMessage()).find("REZEPTKA"), std::string::npos) << e.GetMessage();
+    }
+    lohn->SetDeleted(0);
+  }
+  auto second = ZRDatabase::Open(path);
+  auto* hours = dynamic_cast<ZRStundenstruktur*>(second->LoadObject(hoursId));
+  ASSERT_NE(hours, nullptr);
+  hours->IncrRefCounter();
+  ZRHierBOItem* root = hours->GetItemTree();
+  ASSERT_EQ(root->GetNumChilds(), 2);
+  EXPECT_EQ(root->GetChildAt(0)->GetKey(), "N");
+  EXPECT_EQ(root->GetChildAt(1)->GetKey(), "M");
+  ASSERT_EQ(root->GetChildAt(0)->GetNumChilds(), 1);
+  EXPECT_EQ(root->GetChildAt(0)->GetChildAt(0)->GetRecord(), hours->GetStundenart("Z"));
+  EXPECT_EQ(hours->GetStundenart("GONE"), nullptr);
+
+  auto* recipe = dynamic_cast<ZRRezept*>(second->LoadObject(recipeId));
+  ASSERT_NE(recipe, nullptr);
+  recipe->IncrRefCounter();
+  const std::vector<ZRRezeptKostenart>& entries = recipe->GetRezeptKostenartenArray();
+  ASSERT_EQ(entries.size(), 2u);
+  ASSERT_NE(entries[0].GetKostenart(), nullptr);
+  EXPECT_EQ(std::string(entries[0].GetKostenart()->GetKas()), "LOHN");
+  EXPECT_EQ(entries[0].GetMenge(), ZRNumber(2));
+  EXPECT_EQ(entries[0].GetKosten(), ZRNumber(10));
+  EXPECT_EQ(entries[0].GetKASMenge(), ZRNumber(1));
+  EXPECT_EQ(entries[1].GetKostenart(), nullptr);
+  EXPECT_EQ(entries[1].GetKosten(), ZRNumber(5));
+  EXPECT_EQ(std::string(entries[1].GetTRW()), "CHF");
+  // Saved again, every row stays: also those that list nothing.
+  ASSERT_EQ(second->Save(hours), 1);
+  ASSERT_EQ(second->Save(recipe), 1);
+  EXPECT_EQ(second->RefExist("STDSTRUKTSA", "STRUKTREF", hoursId), 4);
+  EXPECT_EQ(second->RefExist("REZEPTKA", "REZREF", recipeId), 3);
+  hours->Delete();
+  recipe->Delete();
 }
 
 }  // namespace
