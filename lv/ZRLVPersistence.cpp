@@ -2,6 +2,7 @@
 // framework's load and save (BeforeSave, AfterSave, AfterLoad, ClearAggre).
 
 #include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "items/ZRLVItemTree.h"
@@ -278,10 +279,19 @@ void ZRLV::BeforeSave() {
     ZRLVItemTree* tree = m_lvItemTree;
     ZRNode* root = tree->GetRoot();
     if (root) {
-      auto fixChildNum = [](ZRLVItem* item) {
+      // The walk meets the children of a node in their order: the place
+      // after the one its previous child had is tried first, so a node with
+      // many children is not searched once per child.
+      std::unordered_map<const ZRNode*, int> lastPlace;
+      auto fixChildNum = [&lastPlace](ZRLVItem* item) {
         ZRNode* parent = item->ZRNode::GetParent();
         if (!parent) return;
-        const long index = parent->ZRNode::IndexOfChild(item);
+        const auto last = lastPlace.try_emplace(parent, -1).first;
+        const int next = last->second + 1;
+        const long index = next < parent->ZRNode::GetNumChilds() && parent->ZRNode::GetChildAt(next) == item
+                               ? next
+                               : parent->ZRNode::IndexOfChild(item);
+        if (index >= 0) last->second = static_cast<int>(index);
         if (index >= 0 && item->GetChildNum() != index) item->SetChildNum(index);
       };
       WalkPreOrder(root, [&](ZRNode* node) {

@@ -1714,10 +1714,11 @@ void ZRDatabase::WriteSetting(const ZRString& key, const ZRString& value) {
   stmt.Execute();
 }
 
-long ZRDatabase::RefExist(ZRPersistent* owner, ZRPersistent* object) {
-  if (!owner || !object || !korvel::pid::IsValid(owner->GetObjId()) || !korvel::pid::IsValid(object->GetObjId()))
-    return 0;
-  // Every table with at least two id columns, over all persistent classes.
+namespace {
+
+// The id columns of every persistent class's tables, by table (the row id
+// OBJID only with `withRowId`).
+std::map<std::string, std::set<std::string>> IdColumnsByTable(bool withRowId) {
   std::map<std::string, std::set<std::string>> idColumns;
   for (const ZRRuntimeClass* rc : theClassManager.GetDerivedClasses("ZRPersistent")) {
     if (!rc->m_pfnCreateObject) continue;
@@ -1729,8 +1730,19 @@ long ZRDatabase::RefExist(ZRPersistent* owner, ZRPersistent* object) {
     }
     for (const auto& ts : schema->tables)
       for (std::size_t i = 0; i < ts.columns.size(); ++i)
-        if (ts.types[i] == ZRColType::ObjId) idColumns[ts.name].insert(ts.columns[i]);
+        if (ts.types[i] == ZRColType::ObjId && (withRowId || ts.columns[i] != "OBJID"))
+          idColumns[ts.name].insert(ts.columns[i]);
   }
+  return idColumns;
+}
+
+}  // namespace
+
+long ZRDatabase::RefExist(ZRPersistent* owner, ZRPersistent* object) {
+  if (!owner || !object || !korvel::pid::IsValid(owner->GetObjId()) || !korvel::pid::IsValid(object->GetObjId()))
+    return 0;
+  // Every table with at least two id columns, over all persistent classes.
+  const std::map<std::string, std::set<std::string>> idColumns = IdColumnsByTable(true);
   long total = 0;
   for (auto& [table, columns] : idColumns) {
     if (columns.size() < 2) continue;
@@ -1759,19 +1771,7 @@ long ZRDatabase::RefExist(ZRPersistent* owner, ZRPersistent* object) {
 bool ZRDatabase::FindReferrer(const ZRPersistent* object, const std::vector<std::string>& skip, std::string& table,
                               std::string& column, ZRPObjId& row) {
   if (!object || !korvel::pid::IsValid(object->GetObjId())) return false;
-  std::map<std::string, std::set<std::string>> idColumns;
-  for (const ZRRuntimeClass* rc : theClassManager.GetDerivedClasses("ZRPersistent")) {
-    if (!rc->m_pfnCreateObject) continue;
-    const ClassSchema* schema = nullptr;
-    try {
-      schema = &GetClassSchema(rc);
-    } catch (const ZRException&) {
-      continue;
-    }
-    for (const auto& ts : schema->tables)
-      for (std::size_t i = 0; i < ts.columns.size(); ++i)
-        if (ts.types[i] == ZRColType::ObjId && ts.columns[i] != "OBJID") idColumns[ts.name].insert(ts.columns[i]);
-  }
+  const std::map<std::string, std::set<std::string>> idColumns = IdColumnsByTable(false);
   for (auto& [name, columns] : idColumns) {
     if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
     const TableInfo& info = GetTableInfo(name);

@@ -33,6 +33,22 @@ void ExchangeBOName(ZRBO& bo, ZRDataExchange& dx, const char* table, unsigned sh
   }
 }
 
+// The stored rows of a set in their stored order (SORTNR). A row that
+// cannot be read leaves `read` false, so the next question reads again.
+template <class Row>
+std::vector<Row*> RowsInStoredOrder(ZRDbAggrSet<Row>& set, bool& read) {
+  std::vector<Row*> rows;
+  try {
+    set.Description();
+    set.GetAll(rows);
+  } catch (...) {
+    read = false;
+    throw;
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) { return a->GetSortNr() < b->GetSortNr(); });
+  return rows;
+}
+
 }  // namespace
 
 // ---- hierarchical business objects -------------------------------------------------------
@@ -115,19 +131,9 @@ void ZRKostenstruktur::DoDataExchange(ZRDataExchange& dx) {
 const std::vector<ZRKostenart*>& ZRKostenstruktur::Kostenarten() const {
   if (m_kostenartenRead) return m_kostenarten;
   m_kostenartenRead = true;
-  std::vector<ZRKostenstrukturEintrag*> rows;
-  try {
-    m_eintraege.Description();
-    m_eintraege.GetAll(rows);
-  } catch (...) {
-    m_kostenartenRead = false;  // an unreadable row: the next question reads again
-    throw;
-  }
   // In their stored order; a row whose cost type is gone, or that names one
   // a second time, stays as it was read and lists nothing.
-  std::stable_sort(rows.begin(), rows.end(), [](const ZRKostenstrukturEintrag* a, const ZRKostenstrukturEintrag* b) {
-    return a->GetSortNr() < b->GetSortNr();
-  });
+  const std::vector<ZRKostenstrukturEintrag*> rows = RowsInStoredOrder(m_eintraege, m_kostenartenRead);
   for (ZRKostenstrukturEintrag* row : rows) {
     ZRKostenart* k = row->GetKostenart();
     if (!k || std::find(m_kostenarten.begin(), m_kostenarten.end(), k) != m_kostenarten.end()) continue;
@@ -256,21 +262,11 @@ ZRHierBOItem* ZRStundenstruktur::GetRoot() {
 void ZRStundenstruktur::ReadEintraege(ZRHierBOItem* root) {
   m_eintraegeRead = true;
   if (!IsStored()) return;
-  std::vector<ZRStundenstrukturEintrag*> rows;
-  try {
-    m_eintraege.Description();
-    m_eintraege.GetAll(rows);
-  } catch (...) {
-    m_eintraegeRead = false;  // an unreadable row: the next question reads again
-    throw;
-  }
   // In the stored pre-order, so a parent is filed before its children. A
   // row whose hour type is gone, or that names one a second time, stays as
   // it was read and files nothing; one whose parent is not filed files its
   // hour type at the root.
-  std::stable_sort(rows.begin(), rows.end(), [](const ZRStundenstrukturEintrag* a, const ZRStundenstrukturEintrag* b) {
-    return a->GetSortNr() < b->GetSortNr();
-  });
+  const std::vector<ZRStundenstrukturEintrag*> rows = RowsInStoredOrder(m_eintraege, m_eintraegeRead);
   std::unordered_map<const ZRStundenart*, ZRHierBOItem*> nodes;
   for (ZRStundenstrukturEintrag* row : rows) {
     ZRStundenart* h = row->GetStundenart();
@@ -397,18 +393,9 @@ const std::vector<ZRRezeptKostenart>& ZRRezept::GetRezeptKostenartenArray() cons
   if (m_eintraegeRead) return m_entries;
   m_eintraegeRead = true;
   if (!IsStored()) return m_entries;
-  std::vector<ZRRezeptEintrag*> rows;
-  try {
-    m_eintraege.Description();
-    m_eintraege.GetAll(rows);
-  } catch (...) {
-    m_eintraegeRead = false;  // an unreadable row: the next question reads again
-    throw;
-  }
   // In their stored order; a row whose cost type is gone stays as it was
   // read and is no entry.
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const ZRRezeptEintrag* a, const ZRRezeptEintrag* b) { return a->GetSortNr() < b->GetSortNr(); });
+  const std::vector<ZRRezeptEintrag*> rows = RowsInStoredOrder(m_eintraege, m_eintraegeRead);
   std::vector<ZRRezeptKostenart> read;
   for (ZRRezeptEintrag* row : rows) {
     ZRRezeptKostenart e;
