@@ -5,6 +5,9 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#include "platform/ZRClassRegistrations.h"
 
 namespace {
 
@@ -21,6 +24,10 @@ struct Registry {
   std::vector<ClassEntry> entries;  // index id - 1
   std::map<std::string, unsigned short> byName;
   std::map<unsigned short, unsigned short> byNumber;
+  // Registrations refused because another class has the name or the number:
+  // such a class can never be created from a stored row, so the clash must
+  // show (a test asks for this list) rather than pass unnoticed.
+  std::vector<std::string> refused;
   // Answers of IsDerivedFrom by record pairs: the walk over the base names
   // runs once per pair (loading asks it for every row). Forgotten whenever
   // a class is registered.
@@ -48,15 +55,23 @@ const ClassEntry* FindByName(const char* name) {
 
 ZRClassManager theClassManager;
 
+std::vector<std::string> korvel::RefusedClassRegistrations() { return Reg().refused; }
+
 unsigned short ZRClassManager::RegisterClass(const ZRRuntimeClass* rc, const char* baseClassName,
                                              unsigned short number) {
   if (!rc || !rc->m_className || !*rc->m_className) return 0;
   auto& r = Reg();
   if (const ClassEntry* e = FindByName(rc->m_className)) {
     if (IsSameRuntimeClass(e->rc, rc) && e->number == number) return e->id;
+    r.refused.push_back(std::string(rc->m_className) + " (number " + std::to_string(number) +
+                        "): the name is taken by the class with number " + std::to_string(e->number));
     return 0;
   }
-  if (number != 0 && r.byNumber.count(number)) return 0;
+  if (number != 0 && r.byNumber.count(number)) {
+    r.refused.push_back(std::string(rc->m_className) + " (number " + std::to_string(number) +
+                        "): the number is taken by " + r.entries[r.byNumber[number] - 1].rc->m_className);
+    return 0;
+  }
   r.derived.clear();
   unsigned short id = static_cast<unsigned short>(r.entries.size() + 1);
   r.entries.push_back({rc, baseClassName ? baseClassName : "", number, id});

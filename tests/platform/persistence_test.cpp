@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/ZRBO.h"
+#include "platform/ZRClassRegistrations.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbAssoc.h"
 
@@ -194,6 +195,9 @@ class PersistenceTest : public ::testing::Test {
 }  // namespace
 
 TEST(ClassManagerTest, RegistrationLookupCreationAndKinds) {
+  // Every class of the library (and of this test) got its own name and number:
+  // a refused one could never be read back from its rows.
+  for (const std::string& line : korvel::RefusedClassRegistrations()) ADD_FAILURE() << line;
   EXPECT_NE(TPOwner::ClassId(), 0);
   EXPECT_EQ(theClassManager.GetClassId("TPOwner"), TPOwner::ClassId());
   EXPECT_EQ(theClassManager.GetNumber("TPOwner"), 61001);
@@ -220,6 +224,11 @@ TEST(ClassManagerTest, RegistrationLookupCreationAndKinds) {
   static const ZRRuntimeClass clash{"TPClash", "ZRBO", nullptr};
   EXPECT_EQ(theClassManager.RegisterClass(&clash, "ZRBO", 61001), 0);
   EXPECT_EQ(theClassManager.RegisterClass(TPOwner::GetThisClass(), "ZRBO", 61001), TPOwner::ClassId());
+  // Each refusal is kept with its reason.
+  const std::vector<std::string> refused = korvel::RefusedClassRegistrations();
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0], "TPOwner (number 61999): the name is taken by the class with number 61001");
+  EXPECT_EQ(refused[1], "TPClash (number 61001): the number is taken by TPOwner");
 }
 
 TEST(ClassManagerTest, ReferenceCountingDestroysOnLastRelease) {
