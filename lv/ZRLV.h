@@ -585,6 +585,9 @@ class ZRLV : public ZRBO {
   virtual ZRLVSpur* GetWohinSpurPtr(ZRLVItem*) { return nullptr; }
   virtual int IsCalculationForSIV() { return 0; }
   virtual long GetSIVCalcParam() { return 0; }
+  // The LV's total price of other invoices in a sum category and quantity
+  // type (empty here; the order LV answers its root's total).
+  virtual ZRNumber GetGesamtpreisSonstigeRechnungen(int /*category*/, unsigned char /*qt*/) { return ZRNumber(); }
   // Whether the order LV is in the state of supplement cost estimates (no).
   virtual int IsNachtragKI() { return 0; }
   // The LV's cost-plus factor of a quantity type (empty here).

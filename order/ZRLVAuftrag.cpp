@@ -85,7 +85,8 @@ ZRLVAuftrag& ZRLVAuftrag::operator=(const ZRLVAuftrag& other) {
   m_ergProzMM = other.m_ergProzMM;
   m_wgnProzMM = other.m_wgnProzMM;
   m_gkProzMM = other.m_gkProzMM;
-  // The owned objects (interface, filter, journal) and the aggregates stay the target's own.
+  // The owned objects (interface, filter, journal), the aggregates and the OZ
+  // set (items of the target's own tree) stay the target's own.
   return *this;
 }
 
@@ -139,6 +140,8 @@ void ZRLVAuftrag::ReInitialize() {
 void ZRLVAuftrag::ClearAggre() {
   ZRLV::ClearAggre();
   m_kartenWerte.Discard();
+  // The OZ set names items of the tree that goes now.
+  m_ozHash.clear();
 }
 
 void ZRLVAuftrag::InitBO() {
@@ -334,6 +337,13 @@ int ZRLVAuftrag::GetFlagState(int flagId) const {
   const ZRArray<int>& states = FlagStates();
   if (flagId < 0 || flagId >= states.GetSize()) return 0;
   return states.GetAt(flagId);
+}
+
+ZRNumber ZRLVAuftrag::GetGesamtpreisSonstigeRechnungen(int category, unsigned char qt) {
+  ZRLVItemTree* tree = GetLVItemTree();
+  ZRLVItem* root = tree ? tree->GetRootItem() : nullptr;
+  if (!root) return ZRNumber();
+  return ZRNumber(root->GetGesamtPreis(category, qt));
 }
 
 // ---- project -------------------------------------------------------------------------------------

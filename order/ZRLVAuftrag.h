@@ -14,6 +14,7 @@
 // A copy (Dup, copy constructor) is a new order LV in its initial state,
 // without owned objects; assignment copies the members.
 
+#include <map>
 #include <memory>
 
 #include "award/ZRVergabeEinheit.h"
@@ -167,6 +168,24 @@ class ZRLVAuftrag : public ZRLV {
   // The items with a where-from and a where-to lineage record.
   virtual void GetWoherSpurItems(ZRPtrArray<ZRPersistent*>& /*items*/) {}
   virtual void GetWohinSpurItems(ZRPtrArray<ZRPersistent*>& /*items*/) {}
+  // ---- seams of award, limit and sales values and of the BDE exchange (neutral here) ---------
+  // Takes the award's values (isAward) or its limit values into the lines.
+  virtual void SetVergabe(ZRBO* /*award*/, int /*isAward*/) {}
+  virtual void SetGrenzwertVergabe(ZRBO* /*award*/) {}
+  // Corrects the lowest groups' factors after a bill import.
+  virtual void SetAAFAfterBLKImport() {}
+  // Sales and limit values of the lines below the item.
+  virtual void SetVKWerte(ZRLVItem* /*item*/) {}
+  virtual void SetGrenzwerte(ZRLVItem* /*item*/) {}
+  // Adds the OZ of the positions the BDE import knows to the OZ set (never
+  // emptied, so the OZ of earlier imports stay known).
+  virtual void CreateOzHash() {}
+  // Whether the OZ set holds the OZ.
+  bool IsValidOz(const ZRString& oz) const { return m_ozHash.count(oz) != 0; }
+  // The root's total price in the sum category and quantity type, number
+  // only; empty without item tree or root.
+  ZRNumber GetGesamtpreisSonstigeRechnungen(int category, unsigned char qt) override;
+
   // The handler of 2433 (options changed): nothing to do for an order LV.
   void GskRemove(void* source, unsigned id, long parameter, void* data);
 
@@ -178,6 +197,11 @@ class ZRLVAuftrag : public ZRLV {
   ZRDbAggrSet<ZRLVSpur> m_spurAggr{this};
   ZRDbAssoc<ZRVergabeEinheit> m_nuAePtr{this};
   ZRDbAggrSet<ZRLVPosVWLvBezMapObj> m_vwLvBezAggr{this};
+ protected:
+  // The OZ known to the BDE import, with their items (CreateOzHash fills it).
+  std::map<ZRString, ZRLVItem*> m_ozHash;
+
+ private:
   int m_sivInvalid = 0;
   int m_sivCalcParam = 0;
   unsigned long m_curWohinSCCPrjId = 0;

@@ -63,6 +63,9 @@ class ZRBO : public ZRPrjItem {
   // Whether the object may be deleted now; a refusal puts its reason into
   // `message` and answers 0.
   virtual int IsDeleteAllowed(ZRString& /*message*/) { return 1; }
+  // Whether an item of the object was carried into the project of the id
+  // (a where-to lineage record into it); none here.
+  virtual bool HasWohinTo(unsigned long /*projectId*/) { return false; }
   // A new model port of the id over the object (the caller owns it); null
   // for an id the object offers no port for.
   virtual ZRBOModelPort* InstanciateModelPort(unsigned /*id*/) { return nullptr; }

@@ -15,6 +15,7 @@
 #include "lv/ZRLVGrunddaten.h"
 #include "lvkinds/ZRLVAngebot.h"
 #include "platform/Host.h"
+#include "platform/ZRAngebot.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVComponentContainer.h"
@@ -187,6 +188,28 @@ TEST_F(OfferLv, ColumnsAndAggregatesComeBackOverANewConnection) {
                             "BEARBEITER", "BEARBDAT1"})
     row.keep.insert(built);
   EXPECT_EQ(RoundTrip(m_lv, m_lv, ReloadById(), row), "");
+}
+
+// The offer business object is a registered class: an offer LV's link to it
+// comes back as one, and it answers no surcharge of its own, so the
+// allocation falls back to the final sheet or the cost type.
+TEST_F(OfferLv, TheOfferObjectIsStoredAndAnswersNoSurcharge) {
+  EXPECT_EQ(theClassManager.GetRuntimeClass("ZRAngebot"), ZRAngebot::GetThisClass());
+  EXPECT_STREQ(theClassManager.GetBaseClassName("ZRAngebot"), "ZRBO");
+  auto* offer = m_project.Adopt(new ZRAngebot);
+  offer->SetName("Angebot 1");
+  ASSERT_EQ(m_project.GetDatabase()->Save(offer), 1);
+  m_lv->SetAngebot(offer);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+
+  ZRLVAngebot* back = Reopen(m_lv->GetObjId());
+  ASSERT_NE(back, nullptr);
+  auto* offerBack = dynamic_cast<ZRAngebot*>(back->GetAngebot());
+  ASSERT_NE(offerBack, nullptr);
+  EXPECT_EQ(offerBack->GetObjId(), offer->GetObjId());
+  ZRLVUmlageRequest request{nullptr, m_lohn, 1, ZRNumber()};
+  EXPECT_EQ(offerBack->GetValue(8104, &request), 0);
+  EXPECT_TRUE(request.result.IsEmpty());
 }
 
 TEST_F(OfferLv, SavePreparationRunsOnlyForAModifiedOffer) {
