@@ -247,6 +247,24 @@ TEST_F(OrderLv, AnItemThatLeftTheTreeGetsADeletionEntryAndLosesItsLineage) {
   EXPECT_EQ(lv->calls, (std::vector<std::string>{"Del", "Changes"}));
 }
 
+// Other invoices are the root's total in the sum category and quantity type,
+// number only; an LV of another kind has none.
+TEST_F(OrderLv, OtherInvoicesAreTheRootsTotal) {
+  ZRLVItemTree* tree = m_lv->GetLVItemTree();
+  ASSERT_NE(tree->GetRootItem(), nullptr);
+  auto* pos = new ZRLVPosition;
+  tree->AddChild(tree->GetRootItem(), pos);
+  for (unsigned char qt : {1, 5}) {
+    const ZRExtendedNumber root = tree->GetRootItem()->GetGesamtPreis(0x100, qt);
+    const ZRNumber answer = m_lv->GetGesamtpreisSonstigeRechnungen(0x100, qt);
+    EXPECT_EQ(answer.IsEmpty(), root.IsEmpty());
+    if (!root.IsEmpty()) EXPECT_EQ(answer.GetRawValue(), root.GetRawValue());
+  }
+  ZRLV plain;
+  EXPECT_TRUE(plain.GetGesamtpreisSonstigeRechnungen(0x100, 1).IsEmpty());
+  EXPECT_FALSE(m_lv->IsValidOz("01.10"));
+}
+
 TEST_F(OrderLv, DeletionAsksWhereFromItemsThenWhereToItemsWithoutOne) {
   LvProject project;
   project.GetDatabase()->SetTypeFlag(2);
