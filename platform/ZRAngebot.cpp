@@ -1,3 +1,3 @@
 #include "platform/ZRAngebot.h"
 
-ZR_IMPLEMENT_DYNCREATE(ZRAngebot, ZRBO, 60038)
+ZR_IMPLEMENT_DYNCREATE(ZRAngebot, ZRBO, 60039)
