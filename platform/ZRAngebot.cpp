@@ -1,3 +1,0 @@
-#include "platform/ZRAngebot.h"
-
-ZR_IMPLEMENT_DYNCREATE(ZRAngebot, ZRBO, 60039)
