@@ -12,7 +12,7 @@
 ZR_IMPLEMENT_ABSTRACT(ZRBO, ZRPrjItem, 60004)
 ZR_IMPLEMENT_ABSTRACT(ZRBOItem, ZRPrjItem, 60005)
 // The offer business object has no code of its own beyond its registration.
-ZR_IMPLEMENT_DYNCREATE(ZRAngebot, ZRBO, 60039)
+ZR_IMPLEMENT_DYNCREATE(ZRAngebot, ZRBO, 60101)
 
 ZRBO::ZRBO() = default;
 
