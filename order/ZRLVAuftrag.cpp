@@ -142,6 +142,7 @@ void ZRLVAuftrag::ClearAggre() {
   m_kartenWerte.Discard();
   // The OZ set names items of the tree that goes now.
   m_ozHash.clear();
+  m_vwLvBezDict.reset();
 }
 
 void ZRLVAuftrag::InitBO() {

@@ -30,6 +30,8 @@
 
 class ZRBOCategory;
 class ZRDataFilter;
+class ZREndblattGmkPos;
+class ZRKostenart;
 class ZRKDAB;
 class ZRInterface;
 
@@ -154,6 +156,20 @@ class ZRLVAuftrag : public ZRLV {
   // Drops the record from the lineage aggregate.
   void RemoveFromSpurAggr(ZRLVSpur* spur);
 
+  // ---- previous-value designations (ZRLVAuftragVWBez.cpp) ----------------------------------
+  // A new designation record ("?" or the text) in the aggregate; the LV is marked modified.
+  ZRLVPosVWLvBezMapObj* CreateMapObj();
+  ZRLVPosVWLvBezMapObj* CreateMapObj(const ZRString& text);
+  // Drops the record from the aggregate; false when it is not one of this LV's.
+  bool DestroyMapObj(ZRLVPosVWLvBezMapObj* row);
+  // The previous-value OZ, designation and performance factor of a copied item.
+  void SetVWLvOZBez(ZRLVItem* source, ZRLVItem* copy) override;
+
+  // ---- final-sheet overheads (ZRLVAuftragGmk.cpp) ---------------------------------------------
+  // Appends group 99 with one position per record; false for a null root.
+  bool AddGMKPositions(ZRLVItem* root, ZRPtrArray<ZREndblattGmkPos*>* records,
+                       ZRSmallHash<ZRKostenart*, ZRNumber>* costs);
+
   // ---- seams of the supplements, lineage and change journal (neutral here) -------------------
   // Recalculates the supplements (before a save that loaded them).
   virtual void CalcNachtrag(int /*mode*/, bool /*notify*/) {}
@@ -197,6 +213,8 @@ class ZRLVAuftrag : public ZRLV {
   ZRDbAggrSet<ZRLVSpur> m_spurAggr{this};
   ZRDbAssoc<ZRVergabeEinheit> m_nuAePtr{this};
   ZRDbAggrSet<ZRLVPosVWLvBezMapObj> m_vwLvBezAggr{this};
+  // Designation text to record; built from the aggregate on first use.
+  std::unique_ptr<ZRSmallHash<ZRString, ZRLVPosVWLvBezMapObj*>> m_vwLvBezDict;
  protected:
   // The OZ known to the BDE import, with their items (CreateOzHash fills it).
   std::map<ZRString, ZRLVItem*> m_ozHash;
