@@ -7,8 +7,7 @@
 
 ZRLVPosVWLvBezMapObj* ZRLVAuftrag::CreateMapObj() {
   auto* row = new ZRLVPosVWLvBezMapObj;
-  m_vwLvBezAggr.Add(row);
-  row->Delete();  // the aggregate holds the record from now on
+  m_vwLvBezAggr.Add(row);  // the aggregate holds the record from now on
   row->SetOwner(this);
   row->SetModified(1);
   SetModified(1);

@@ -8,6 +8,7 @@
 #include "common/LvFixture.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
+#include "lvkinds/ZRLVAngebot.h"
 #include "order/ZRLVAuftrag.h"
 #include "order/ZREndblattGmkPos.h"
 #include "platform/Host.h"
@@ -174,7 +175,8 @@ TEST_F(OrderGenerate, DesignationRecordsAreMadeSharedAndDropped) {
 
   // Copied groups whose previous values lie in one LV share one record; an
   // unreferenced previous value is named in parentheses.
-  ZRLV* vwLv = m_project.AddLV(LvKind::Vorwert, "VW 1");
+  auto* vwLv = m_project.Adopt(new ZRLVAngebot);
+  vwLv->SetName("VW 1");
   ZRLVItem* vwRoot = ZRLVItem::FromNode(vwLv->GetLVItemTree()->GetRoot());
   ZRLVPosition* v1 = vwLv->CreatePosition();
   v1->SetOrdnungsZahl("1.1");
@@ -189,6 +191,8 @@ TEST_F(OrderGenerate, DesignationRecordsAreMadeSharedAndDropped) {
     sources[i]->SetVorwertOz("1.1");
   }
   sources[2]->SetFlag(43, 'X');
+  ASSERT_EQ(sources[0]->GetVorwert(), v1);
+  ASSERT_EQ(v1->GetLv(), vwLv);
   ZRLVGroup* copies[3];
   for (int i = 0; i < 3; ++i) {
     copies[i] = m_lv->CreateGroup();
