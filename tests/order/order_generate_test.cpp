@@ -196,6 +196,7 @@ TEST_F(OrderGenerate, DesignationRecordsAreMadeSharedAndDropped) {
   ZRLVGroup* copies[3];
   for (int i = 0; i < 3; ++i) {
     copies[i] = m_lv->CreateGroup();
+    Root()->AddChild(copies[i]);  // the tree owns the copy
     m_lv->SetVWLvOZBez(sources[i], copies[i]);
     EXPECT_EQ(copies[i]->GetVorwertOz(), "1.1");
   }
@@ -218,6 +219,7 @@ TEST_F(OrderGenerate, DesignationRecordsAreMadeSharedAndDropped) {
   EXPECT_EQ(m_lv->GetVWLvBezAggr().GetCount(), 2);
   // The dropped record is no longer handed out.
   ZRLVGroup* later = m_lv->CreateGroup();
+  Root()->AddChild(later);
   m_lv->SetVWLvOZBez(sources[0], later);
   ASSERT_NE(later->GetVWLvBezObj(), nullptr);
   EXPECT_NE(later->GetVWLvBezObj(), made);
