@@ -1,5 +1,6 @@
 // Building an order LV from offers: final-sheet overhead positions and the
-// previous-value designations of copied items.
+// previous-value designations of copied items; the item check of its update
+// from the award.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "lvkinds/ZRLVAngebot.h"
+#include "order/ZRAufLVUpdateCheckHelper.h"
 #include "order/ZRLVAuftrag.h"
 #include "order/ZREndblattGmkPos.h"
 #include "platform/Host.h"
@@ -16,6 +18,7 @@
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosVWLvBezMapObj.h"
 #include "positions/ZRLVPosition.h"
+#include "positions/ZRLVTextPosition.h"
 
 namespace {
 
@@ -224,6 +227,25 @@ TEST_F(OrderGenerate, DesignationRecordsAreMadeSharedAndDropped) {
   ASSERT_NE(later->GetVWLvBezObj(), nullptr);
   EXPECT_NE(later->GetVWLvBezObj(), made);
   EXPECT_EQ(later->GetVWLvBezObj()->GetLVBez(), "VW 1");
+}
+
+TEST_F(OrderGenerate, TheUpdateCheckReportsServiceItemsWithoutPerformanceReport) {
+  ZRLVItem* root = Root();
+  ZRLVTextPosition* text = m_lv->CreateTextPosition();
+  root->AddChild(text);
+  ZRLVPosition* detached = m_lv->CreatePosition();  // outside an LV it takes a report
+  std::unique_ptr<ZRLVPosition> owner(detached);
+  ZRLVKostenAnsatzItem line;
+
+  ZRAufLVUpdateCheckHelper check;
+  LVItemCheckState state = LVITEMCHECK_OK;
+  EXPECT_TRUE(check.ItemCheck(text, state, nullptr));
+  EXPECT_EQ(state, 1);
+  ASSERT_NE(detached->IsLEmeldepflichtig(0, 1), 0);
+  EXPECT_FALSE(check.ItemCheck(detached, state, nullptr));
+  EXPECT_EQ(state, LVITEMCHECK_OK);
+  EXPECT_FALSE(check.ItemCheck(&line, state, nullptr));
+  EXPECT_EQ(state, LVITEMCHECK_OK);
 }
 
 }  // namespace
