@@ -379,7 +379,7 @@ Supply SpecialText(const Subject& s, unsigned id, ZRString& out) {
     case 14142: {
       ZRLVPosition* p = PositionOf(s.item);
       if (!p || !p->GetAnspruchsArt()) return Supply::kNone;
-      out = ZRString();  // the master data give a claim type no text of its own
+      out = p->GetAnspruchsArt()->GetKey();
       return Supply::kValue;
     }
     case 13959: {

@@ -164,7 +164,8 @@ int ZRLVInterface::GetTextOfItem(const ZRRowId&, ZRLVLeistungsItem& item, unsign
       return 2;
     }
     case 14142:
-      // The claim type's text is the master data's; no claim type, no text.
+      // The claim type's key; no claim type, no text.
+      if (ZRAnspruchsart* claim = item.IsLVItemPosition() ? item.GetAnspruchsArt() : nullptr) out = claim->GetKey();
       return 2;
     case 14297:
       if (auto* p = dynamic_cast<ZRLVPosItem*>(&item)) out = p->GetSTLBKennung();

@@ -8,6 +8,9 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "order/ZRLVNachtragItem.h"
+#include <vector>
+#include "platform/ZRDatabase.h"
+#include "platform/ZRMasterData.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRBO.h"
@@ -304,9 +307,18 @@ void ZRLVLeistungsItem::SetMFMeldepflichtig(short index) {
 void ZRLVLeistungsItem::SetMFNachtragNr(ZRString text) {
   ZRLV* lv = GetLv();
   if (!lv || !lv->IsAuftragsLV()) return;
-  // The supplements of an order LV come with the order LV; until then only
-  // the removal of a supplement applies.
-  if (text.IsEmpty()) SetNachtragItem(nullptr);
+  if (text.IsEmpty()) {
+    SetNachtragItem(nullptr);
+    return;
+  }
+  // The first supplement whose running number is the text.
+  for (long i = 0; i < lv->GetAnzNachtrag(); ++i) {
+    ZRLVNachtragItem* supplement = lv->GetNachtrag(i);
+    if (supplement && supplement->GetLfdNr() == text) {
+      SetNachtragItem(supplement);
+      return;
+    }
+  }
 }
 
 ZRString ZRLVLeistungsItem::GetMFNachtragNr() {
@@ -316,12 +328,27 @@ ZRString ZRLVLeistungsItem::GetMFNachtragNr() {
 
 void ZRLVLeistungsItem::SetMFAnspruchsart(ZRString text) {
   if (!IsLVItemPosition()) return;
-  // Claim types are master data of the order LVs; until they exist no text
-  // names one, and only the removal applies.
-  if (text.IsEmpty()) SetAnspruchsArt(nullptr);
+  if (text.IsEmpty()) {
+    SetAnspruchsArt(nullptr);
+    return;
+  }
+  // The first claim type of the project's master data whose key is the text.
+  ZRLV* lv = GetLv();
+  ZRDatabase* db = lv && lv->GetDbIdx() >= 0 ? lv->GetDatabase() : nullptr;
+  if (!db && GetDbIdx() >= 0) db = GetDatabase();
+  std::vector<ZRStammdatum*> claims;
+  theStammdatenManager.GetStammdaten(ZRAnspruchsart::GetThisClass(), db, claims);
+  for (ZRStammdatum* record : claims)
+    if (auto* claim = dynamic_cast<ZRAnspruchsart*>(record); claim && claim->GetKey() == text) {
+      SetAnspruchsArt(claim);
+      return;
+    }
 }
 
-ZRString ZRLVLeistungsItem::GetMFAnspruchsart() { return {}; }
+ZRString ZRLVLeistungsItem::GetMFAnspruchsart() {
+  ZRAnspruchsart* claim = IsLVItemPosition() ? GetAnspruchsArt() : nullptr;
+  return claim ? claim->GetKey() : ZRString();
+}
 
 // ---- kinds ---------------------------------------------------------------------------------------------------------------
 

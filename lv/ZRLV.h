@@ -64,6 +64,7 @@ class ZRLVKostenartKey;
 class ZRLVUmlage;
 class ZRLVUmlagePersistent;
 class ZRLVSpur;
+class ZRLVNachtragItem;
 struct SUMKAT;
 class ZRVergabeEinheit;
 class ZRModelObject;
@@ -590,6 +591,9 @@ class ZRLV : public ZRBO {
   virtual ZRNumber GetGesamtpreisSonstigeRechnungen(int /*category*/, unsigned char /*qt*/) { return ZRNumber(); }
   // Whether the order LV is in the state of supplement cost estimates (no).
   virtual int IsNachtragKI() { return 0; }
+  // The supplements of an order LV in list order (none here).
+  virtual long GetAnzNachtrag() { return 0; }
+  virtual ZRLVNachtragItem* GetNachtrag(long /*index*/) { return nullptr; }
   // The LV's cost-plus factor of a quantity type (empty here).
   // The root item's factor; empty while the tree is not loaded.
   virtual ZRNumber GetFaktorKostenPlusZ(unsigned char qt);

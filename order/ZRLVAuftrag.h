@@ -80,7 +80,7 @@ class ZRLVAuftrag : public ZRLV {
   virtual void SetSIVCalcParam(SIVCalcParameter p) { m_sivCalcParam = p; }
   long GetSIVCalcParam() override { return m_sivCalcParam; }
   int IsNachtragKI() override { return m_nachtragKI ? 1 : 0; }
-  void SetNachtragKI(bool on) { m_nachtragKI = on; }
+  virtual void SetNachtragKI(bool on) { m_nachtragKI = on; }
   bool IsDoNotUseLVVAFaktor() override { return m_doNotUseLVVAFaktor; }
   void SetDoNotUseLVVAFaktor(bool on) { m_doNotUseLVVAFaktor = on; }
   virtual ZRDataFilter* GetZRNachtragDataFilter() const { return m_nachtragDataFilter; }
@@ -170,9 +170,34 @@ class ZRLVAuftrag : public ZRLV {
   bool AddGMKPositions(ZRLVItem* root, ZRPtrArray<ZREndblattGmkPos*>* records,
                        ZRSmallHash<ZRKostenart*, ZRNumber>* costs);
 
-  // ---- seams of the supplements, lineage and change journal (neutral here) -------------------
-  // Recalculates the supplements (before a save that loaded them).
-  virtual void CalcNachtrag(int /*mode*/, bool /*notify*/) {}
+
+  // ---- supplements --------------------------------------------------------------------------
+  // Fills the working list from the aggregate once (then calculates them).
+  void InitNachtrag();
+  long GetAnzNachtrag() override;
+  // Raises the range error 2094 outside the list.
+  ZRLVNachtragItem* GetNachtrag(long index) override;
+  // A new supplement of this LV, held by the caller until AddNachtrag.
+  ZRLVNachtragItem* CreateNachtrag();
+  // Appends (negative index) or inserts before the index; the LV takes the
+  // caller's hold. Nothing changes when the LV may not be changed.
+  void AddNachtrag(ZRLVNachtragItem* supplement, long index);
+  // 0 when refused (a position refers to it, or the LV may not be changed).
+  int RemoveNachtrag(ZRLVNachtragItem* supplement);
+  // The claim types in use (sorted by key) and the open sums per claim type.
+  void FillAnspruchsarten();
+  long GetAnzAnspruchsarten() const { return m_anspruchsarten.GetSize(); }
+  bool HasAnspruchsartAt(long index) const { return index >= 0 && index < m_anspruchsarten.GetSize(); }
+  // Raises the range error 2006 outside the list.
+  ZRAnspruchsart* GetAnspruchsartAt(long index) const { return m_anspruchsarten.GetAt(static_cast<int>(index)); }
+  ZRCurrencyNumber GetSumAnspruchsartAt(ZRAnspruchsart* claim) const;
+  // 1 when every open supplement has a real-case amount, else message 14525 and 0.
+  int CheckNachtraege();
+  // Totals the positions of every supplement per claim type; `keepPrices`
+  // non-zero keeps the three price maps; `notify` fires 18314 and recalculates.
+  virtual void CalcNachtrag(int keepPrices, bool notify);
+
+  // ---- seams of lineage and change journal (neutral here) -------------------------------------
   // Builds the where-from and where-to dictionaries of the lineage records.
   virtual void InitSpurDicts() {}
   // Reads the change journal and applies or denies the entries for this LV.
@@ -224,6 +249,8 @@ class ZRLVAuftrag : public ZRLV {
   int m_sivCalcParam = 0;
   unsigned long m_curWohinSCCPrjId = 0;
   ZRInterface* m_nachtragInterface = nullptr;
+  ZRPtrArray<ZRAnspruchsart*> m_anspruchsarten;
+  ZRLVSummenMap m_summenAnspruchsart{8};
   ZRDataFilter* m_nachtragDataFilter = nullptr;
   ZRKDAB* m_kdab = nullptr;
   long m_projektTyp = -1;

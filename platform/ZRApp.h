@@ -111,6 +111,8 @@ class ZRConfiguration {
   bool WithLeMeldgVorgang() const { return IsOn("WithLeMeldgVorgang"); }
   bool WithQuellmarSpecials() const { return IsOn("WithQuellmarSpecials"); }
   bool WithZRSpecials() const { return IsOn("WithZRSpecials"); }
+  // The second status scheme of supplements.
+  bool WithNTStatusQRD() const { return IsOn("WithNTStatusQRD"); }
 
  private:
   std::map<std::string, bool> m_switches;

@@ -7,6 +7,7 @@
 
 #include "platform/ZRDatabase.h"
 #include "platform/ZRNumberCodec.h"
+#include "platform/ZRSchema.h"
 #include "support/ZRNumberGuard.h"
 
 ZR_IMPLEMENT_ABSTRACT(ZRStammdatum, ZRPrjItem, 60010)
@@ -16,6 +17,9 @@ ZR_IMPLEMENT_DYNCREATE(ZRStundenart, ZRKostenart, 60014)
 ZR_IMPLEMENT_DYNCREATE(ZRPMSItem, ZRStammdatum, 60015)
 ZR_IMPLEMENT_DYNCREATE(ZRCurrency, ZRStammdatum, 60016)
 ZR_IMPLEMENT_DYNCREATE(ZRIncoTerm, ZRStammdatum, 60017)
+ZR_IMPLEMENT_DYNCREATE(ZRAnspruchsart, ZRStammdatum, 60040)
+ZR_IMPLEMENT_DYNCREATE(ZRNachtragsstatusAG, ZRStammdatum, 60041)
+ZR_IMPLEMENT_DYNCREATE(ZRNTStatusQRD, ZRStammdatum, 60042)
 
 void ZRStammdatum::SetKey(const ZRString& key) {
   if (key == m_key) return;
@@ -65,6 +69,21 @@ void ZRPMSItem::DoDataExchange(ZRDataExchange& dx) {
 void ZRIncoTerm::DoDataExchange(ZRDataExchange& dx) {
   ZRStammdatum::DoDataExchange(dx);
   ExchangeKeyAndText(dx, "ZRINCOTERM", m_classId);
+}
+
+void ZRAnspruchsart::DoDataExchange(ZRDataExchange& dx) {
+  ZRStammdatum::DoDataExchange(dx);
+  ExchangeKeyAndText(dx, "ANSPRUCHSART", m_classId);
+}
+
+void ZRNachtragsstatusAG::DoDataExchange(ZRDataExchange& dx) {
+  ZRStammdatum::DoDataExchange(dx);
+  ExchangeKeyAndText(dx, "NACHTRAGSSTATUSAG", m_classId);
+}
+
+void ZRNTStatusQRD::DoDataExchange(ZRDataExchange& dx) {
+  ZRStammdatum::DoDataExchange(dx);
+  ExchangeKeyAndText(dx, "NTSTATUSQRD", m_classId);
 }
 
 // ---- cost types ------------------------------------------------------------------------
@@ -287,6 +306,29 @@ void ZRStammdatenManager::SetStammNumberProperty(const ZRString& name, const ZRN
     text = buf;
   }
   db->WriteSetting("STAMM." + name, text);
+}
+
+void ZRStammdatenManager::GetStammdaten(const ZRRuntimeClass* recordClass, ZRDatabase* db,
+                                        std::vector<ZRStammdatum*>& out) const {
+  if (!recordClass || !db) return;
+  std::vector<ZRPObjId> ids;
+  for (const ZRRuntimeClass* rc : theClassManager.GetDerivedClasses(recordClass->m_className)) {
+    if (!rc->m_pfnCreateObject) continue;
+    const korvel::platform::ClassSchema& schema = korvel::platform::GetClassSchema(rc);
+    if (schema.tables.empty()) continue;
+    const std::string& table = schema.tables[0].name;
+    // The table name comes from the class's own declaration (an identifier),
+    // the class number is bound.
+    if (!korvel::platform::IsIdentifier(table) || !db->HasTable(table.c_str())) continue;
+    ZRSqlStmt stmt(db);
+    stmt.SetSqlStmtText(ZRString("SELECT OBJID FROM " + table + " WHERE CLASSNO = ?1 ORDER BY rowid"));
+    stmt.Prepare();
+    stmt.BindParam(1, static_cast<long long>(theClassManager.GetNumber(rc->m_className)));
+    stmt.Execute();
+    while (stmt.FetchNext()) ids.push_back(stmt.GetObjId(0));
+  }
+  for (const ZRPObjId& id : ids)
+    if (auto* record = dynamic_cast<ZRStammdatum*>(db->LoadObject(id))) out.push_back(record);
 }
 
 ZRString ZRKostenart::GetEigenleistungString() const {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "platform/ZRBO.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -28,6 +29,8 @@ class ZRStammdatum : public ZRPrjItem {
   const ZRString& GetBezeichnung() const { return m_bezeichnung; }
   void SetBezeichnung(const ZRString& text);
   ZRString GetName() const { return m_key; }
+  // The designation, as lists show it next to the key.
+  const ZRString& GetBez() const { return m_bezeichnung; }
 
  protected:
   // Columns KEY and BEZ of the record's table.
@@ -233,12 +236,39 @@ class ZRPMSItem : public ZRStammdatum {
   void DoDataExchange(ZRDataExchange& dx) override;
 };
 
+// A claim type of supplement positions (table ANSPRUCHSART): key and designation.
+class ZRAnspruchsart : public ZRStammdatum {
+  ZR_DECLARE_DYNCREATE(ZRAnspruchsart)
+ public:
+  ZRModelObject* Dup() const override { return new ZRAnspruchsart(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+};
+
+// The client's status of a supplement (table NACHTRAGSSTATUSAG).
+class ZRNachtragsstatusAG : public ZRStammdatum {
+  ZR_DECLARE_DYNCREATE(ZRNachtragsstatusAG)
+ public:
+  ZRModelObject* Dup() const override { return new ZRNachtragsstatusAG(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+};
+
+// The second status of a supplement (table NTSTATUSQRD).
+class ZRNTStatusQRD : public ZRStammdatum {
+  ZR_DECLARE_DYNCREATE(ZRNTStatusQRD)
+ public:
+  ZRModelObject* Dup() const override { return new ZRNTStatusQRD(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+};
+
 // Number properties of the project's master data (such as "UST", the VAT rate).
 class ZRStammdatenManager {
  public:
   // The property of the project, an empty number when it has none.
   ZRNumber GetStammNumberProperty(const ZRString& name, ZRDatabase* db) const;
   void SetStammNumberProperty(const ZRString& name, const ZRNumber& value, ZRDatabase* db);
+  // Every record of the class (and of the classes derived from it) that the
+  // database holds, loaded, in the order of their rows; appended to `out`.
+  void GetStammdaten(const ZRRuntimeClass* recordClass, ZRDatabase* db, std::vector<ZRStammdatum*>& out) const;
 };
 
 extern ZRStammdatenManager theStammdatenManager;

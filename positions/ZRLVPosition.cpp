@@ -143,8 +143,17 @@ void ZRLVPosition::DoDataExchange(ZRDataExchange& dx) {
   links.erloes.HandleKeytabThis(dx, kTable, "ERLOESREF", "ZRLVPosition", "m_erloesPosPtr", nullptr, this, classId);
   links.variantBasis.HandleKeytabThis(dx, kTable, "VARIANTPOSREF", "ZRLVPosition", "m_variantBasisPosPtr", nullptr,
                                       this, classId);
-  row.Ref("ANSPRUCH", "m_anspruchsArt", rare.anspruchsArtId, rare.anspruchsArtId);
-  row.Ref("NACHTRAG", "m_nachtragItem", rare.nachtragItemId, rare.nachtragItemId);
+  // A reference to an object that has no id yet gets one, so that it
+  // survives the first save of both.
+  row.Ref("ANSPRUCH", "m_anspruchsArt", rare.anspruchsArt ? korvel::lvleist::IdOf(rare.anspruchsArt, dx) : rare.anspruchsArtId,
+          rare.anspruchsArtId);
+  row.Ref("NACHTRAG", "m_nachtragItem", rare.nachtragItem ? korvel::lvleist::IdOf(rare.nachtragItem, dx) : rare.nachtragItemId,
+          rare.nachtragItemId);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) {
+    // Loading reads the ids; the objects are resolved when first asked for.
+    if (rare.anspruchsArt && rare.anspruchsArt->GetObjId() != rare.anspruchsArtId) rare.anspruchsArt = nullptr;
+    if (rare.nachtragItem && rare.nachtragItem->GetObjId() != rare.nachtragItemId) rare.nachtragItem = nullptr;
+  }
   m_rare.KeepIfUsed(scratchRare);
   links.bezug.HandleKeytabThis(dx, kTable, "BEZUGREF", "ZRLVPosition", "m_bezugPosPtr", nullptr, this, classId);
   if (scratchLinks && !scratchLinks->IsNew()) m_links = std::make_unique<Links>(*scratchLinks);
@@ -580,7 +589,7 @@ void ZRLVPosition::SetBasispos(ZRLVLeistungsItem* item, int) {
 }
 
 void ZRLVPosition::SetNachtragItem(ZRLVNachtragItem* item) {
-  if (item == m_rare->nachtragItem) return;
+  if (item == GetNachtragItem()) return;
   SetSummeNt(1);
   Rare& rare = m_rare.Edit();
   rare.nachtragItem = item;
@@ -590,11 +599,40 @@ void ZRLVPosition::SetNachtragItem(ZRLVNachtragItem* item) {
 }
 
 void ZRLVPosition::SetAnspruchsArt(ZRAnspruchsart* claim) {
-  if (claim == m_rare->anspruchsArt) return;
+  if (claim == GetAnspruchsArt()) return;
   SetSummeNt(1);
-  m_rare.Edit().anspruchsArt = claim;
+  Rare& rare = m_rare.Edit();
+  rare.anspruchsArt = claim;
+  rare.anspruchsArtId = claim ? claim->GetObjId() : korvel::pid::Null();
   SetSummeNt(0);
   SetModified(1);
+}
+
+namespace {
+// The object of a stored reference in the position's database, null when it
+// cannot be loaded (the id stays as it was read).
+ZRPersistent* LoadPositionRef(ZRLVPosition& position, const ZRPObjId& id) {
+  ZRDatabase* db = position.GetDbIdx() >= 0 ? position.GetDatabase() : nullptr;
+  if (!db) return nullptr;
+  if (ZRPersistent* p = db->LookUp(id)) return p;
+  try {
+    return db->LoadObject(id);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+}  // namespace
+
+ZRLVNachtragItem* ZRLVPosition::ResolveNachtragItem() {
+  auto* n = dynamic_cast<ZRLVNachtragItem*>(LoadPositionRef(*this, m_rare->nachtragItemId));
+  if (n) m_rare.Edit().nachtragItem = n;
+  return n;
+}
+
+ZRAnspruchsart* ZRLVPosition::ResolveAnspruchsArt() {
+  auto* c = dynamic_cast<ZRAnspruchsart*>(LoadPositionRef(*this, m_rare->anspruchsArtId));
+  if (c) m_rare.Edit().anspruchsArt = c;
+  return c;
 }
 
 ZRNumber ZRLVPosition::GetParamValue(const ZRString& name) {

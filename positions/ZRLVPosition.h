@@ -243,9 +243,18 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   ZRLVLeistungsItem* GetVariantpos() override;
   // Links the variant (or, on a variant, its base); flag 22 stays the caller's.
   void SetVariantpos(ZRLVLeistungsItem* item, int) override;
-  ZRLVNachtragItem* GetNachtragItem() override { return m_rare->nachtragItem; }
+  // A reference read from the row is resolved on first use.
+  ZRLVNachtragItem* GetNachtragItem() override {
+    const Rare& rare = m_rare.Get();
+    if (rare.nachtragItem || korvel::pid::IsNull(rare.nachtragItemId)) return rare.nachtragItem;
+    return ResolveNachtragItem();
+  }
   void SetNachtragItem(ZRLVNachtragItem* item) override;
-  ZRAnspruchsart* GetAnspruchsArt() override { return m_rare->anspruchsArt; }
+  ZRAnspruchsart* GetAnspruchsArt() override {
+    const Rare& rare = m_rare.Get();
+    if (rare.anspruchsArt || korvel::pid::IsNull(rare.anspruchsArtId)) return rare.anspruchsArt;
+    return ResolveAnspruchsArt();
+  }
   void SetAnspruchsArt(ZRAnspruchsart* claim) override;
   // Held while the walk prices this previous value for the item referencing it.
   void SetTempRefPos(ZRLVLeistungsItem* item) override;
@@ -356,6 +365,8 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
   // row) and the reporting level of internal positions: most positions keep
   // the factor 1 and have none of the others, so they live in a part made on
   // the first write.
+  ZRLVNachtragItem* ResolveNachtragItem();
+  ZRAnspruchsart* ResolveAnspruchsArt();
   struct Rare {
     ZRFormulaNumber faktor = ZRFormulaNumber(1);
     ZRNumber zuordnungsZahl;

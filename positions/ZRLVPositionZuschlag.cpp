@@ -336,13 +336,13 @@ void ZRLVPosition::SetSummeNt(int remove) {
     lv->SetMengenTyp(saved);
     recalc();
   });
-  auto update = [&](ZRLVSummenMap& map, const ZRCurrencyNumber& amount) {
-    auto it = map.find(claim);
-    const ZRCurrencyNumber stored = it == map.end() ? ZRCurrencyNumber() : it->second;
+  auto update = [&](ZRLVSummenMap* map, const ZRCurrencyNumber& amount) {
+    const ZRCurrencyNumber* found = map->FindValue(claim);
+    const ZRCurrencyNumber stored = found ? *found : ZRCurrencyNumber();
     const ZRCurrencyNumber signedAmount(Times(sign, amount.GetValue()), amount.GetCurrency());
     const ZRCurrencyNumber updated = theCurrencyConversionManager.AddInVTW(stored, signedAmount, 0);
     // A sum never goes below 0.
-    if (updated.IsEmpty() || !(updated.GetValue() < ZRNumber(0))) map[claim] = updated;
+    if (updated.IsEmpty() || !(updated.GetValue() < ZRNumber(0))) map->SetAt(claim, updated);
   };
   const bool byChildren = HasChilds() && IsMeldepflichtig();
   auto quantity = [&](MengenTyp t) { return byChildren ? GetLVVAFaktorMenge(t) : ZRNumber(GetMenge(t)); };

@@ -1,0 +1,508 @@
+// Supplements of the order LV: the record with its columns, status table,
+// setters and derived amounts, both stored histories, the working list with
+// adding and removing, claim types, the check of real-case amounts, and the
+// calculation of the sums per claim type.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/LvFixture.h"
+#include "common/RoundTrip.h"
+#include "common/ScopedSwitch.h"
+#include "items/ZRKorvelException.h"
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "order/ZRLVAuftrag.h"
+#include "order/ZRLVNachtragItem.h"
+#include "platform/Host.h"
+#include "platform/ZRActionPool.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRMessages.h"
+#include "positions/ZRLVGroup.h"
+#include "positions/ZRLVPosition.h"
+#include "support/ZRException.h"
+
+namespace {
+
+using korvel::test::LvProject;
+using korvel::test::OptionScope;
+using korvel::test::ReloadById;
+using korvel::test::RoundTrip;
+using korvel::test::RoundTripOptions;
+using korvel::test::ScopedSwitch;
+
+ZRCurrencyNumber Eur(double v) { return ZRCurrencyNumber(ZRNumber(v), "EUR"); }
+double Raw(const ZRNumber& n) { return n.GetRawValue(); }
+
+// An order LV that records the calculation steps of its positions.
+class CountingOrder : public ZRLVAuftrag {
+ public:
+  struct Step {
+    unsigned char qt;
+    int kind;
+    bool nachtragKI;
+  };
+  std::vector<Step> steps;
+  int mustRecalc = 0;
+  int mustRecalcId = -1;
+  bool raiseOnQt5 = false;
+  void CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculations*& calcs, bool& progress,
+                         ZRLVCalculationInfo* info, unsigned char qt, int kind, ZRLV* lv) override {
+    steps.push_back({qt, kind, IsNachtragKI() != 0});
+    if (raiseOnQt5 && qt == 5) throw std::runtime_error("calculation failed");
+    ZRLVAuftrag::CalculateTreePart(node, lvType, phase, calcs, progress, info, qt, kind, lv);
+  }
+  void MustRecalc(void* source, unsigned id, void* data) override {
+    ++mustRecalc;
+    mustRecalcId = static_cast<int>(id);
+    ZRLVAuftrag::MustRecalc(source, id, data);
+  }
+};
+
+// Records the actions 18314 and 12386 of one LV.
+struct ActionLog {
+  explicit ActionLog(ZRLV* lv) : m_lv(lv) {
+    theActionPool.AddAction(new ZRAction<ActionLog>(this, &ActionLog::OnChanged), lv, 18314);
+    theActionPool.AddAction(new ZRAction<ActionLog>(this, &ActionLog::OnMessage), lv, ACTION_SHOW_MODEL_MESSAGE);
+  }
+  ~ActionLog() { theActionPool.RemoveAllActionsOf(this); }
+  void OnChanged(void*, unsigned, long parameter, void*) { changed.push_back(parameter); }
+  void OnMessage(void*, unsigned, long, void* data) {
+    auto* m = static_cast<ZRKorvelException*>(data);
+    messages.push_back(*m);
+  }
+  ZRLV* m_lv;
+  std::vector<long> changed;
+  std::vector<ZRKorvelException> messages;
+};
+
+class Supplements : public ::testing::Test {
+ protected:
+  Supplements() {
+    theCurrencyConversionManager.SetBOKeyKAW("EUR");
+    m_lv = m_project.Adopt(new CountingOrder);
+    m_lv->SetName("AU");
+    m_lv->InitBO();
+    for (unsigned id : {14245u, 14246u, 14247u, 14248u, 14249u, 16824u, 16825u, 18490u})
+      korvel::host::SetResourceString(id, "S" + std::to_string(id));
+  }
+  ~Supplements() override { korvel::host::ClearResourceStrings(); }
+
+  ZRAnspruchsart* Claim(const char* key) {
+    auto* c = new ZRAnspruchsart;
+    c->SetKey(key);
+    c->SetBezeichnung(ZRString("Claim ") + key);
+    m_project.GetDatabase()->GetNewObjectId(c);
+    c->IncrRefCounter();
+    m_project.GetDatabase()->Save(c);
+    return c;
+  }
+  ZRLVNachtragItem* Add(const char* lfdNr, long status, const char* name = "") {
+    ZRLVNachtragItem* n = m_lv->CreateNachtrag();
+    n->SetLfdNr(lfdNr);
+    n->SetBezeichnung(name);
+    n->SetStatus(status);
+    m_lv->AddNachtrag(n, -1);
+    return n;
+  }
+  ZRLVAuftrag* Reopen(const ZRPObjId& id) {
+    m_second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+    return dynamic_cast<ZRLVAuftrag*>(m_second->LoadObject(id));
+  }
+
+  OptionScope m_options;
+  LvProject m_project;
+  CountingOrder* m_lv = nullptr;
+  std::unique_ptr<ZRDatabase> m_second;
+};
+
+}  // namespace
+
+// ---- the record ------------------------------------------------------------------------
+
+TEST_F(Supplements, ANewRecordAndTheStatusTable) {
+  ZRLVNachtragItem n;
+  EXPECT_TRUE(n.GetOption(1));
+  EXPECT_FALSE(n.GetOption(2));
+  EXPECT_EQ(n.GetStatus(), 0);
+  EXPECT_EQ(n.GetConditionFilterState(), 1);
+  EXPECT_TRUE(n.GetRealCase().IsEmpty() && n.GetRealCase().HasNoCurrency());
+  EXPECT_EQ(ZRLVNachtragItem::GetStatusText(0), "");
+  EXPECT_EQ(ZRLVNachtragItem::MapStatus2Index(0), -1);
+  struct Row {
+    long code;
+    long index;
+    unsigned text;
+  };
+  const Row rows[] = {{16, 0, 14245},       {256, 1, 14246},      {4096, 2, 14247},     {0x100000, 3, 16825},
+                      {0x400000, 4, 14249}, {0x1000000, 5, 18490}, {0x200000, 6, 16824}, {0x10000, 7, 14248}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(ZRLVNachtragItem::MapStatus2Index(r.code), r.index);
+    EXPECT_EQ(ZRLVNachtragItem::MapIndex2Status(r.index), r.code);
+    EXPECT_EQ(ZRLVNachtragItem::GetStatusText(r.code), "S" + std::to_string(r.text));
+  }
+  EXPECT_EQ(ZRLVNachtragItem::MapStatus2Index(32), -1);
+  EXPECT_EQ(ZRLVNachtragItem::MapIndex2Status(8), -1);
+  EXPECT_EQ(ZRLVNachtragItem::GetStatusText(32), "");
+}
+
+TEST_F(Supplements, StatusTakesOverTheSumAsTheOriginalAmount) {
+  ZRLVNachtragItem* n = m_lv->CreateNachtrag();
+  n->SetNachtragsSumme(Eur(1000));
+  n->SetStatus(4096);
+  EXPECT_DOUBLE_EQ(Raw(n->GetUrsprgEing().GetValue()), 1000);
+  EXPECT_EQ(n->GetUrsprgEing().GetCurrency(), "EUR");
+  n->SetStatus(0x10000);
+  EXPECT_DOUBLE_EQ(Raw(n->GetUrsprgEing().GetValue()), 1000);
+  n->SetStatus(256);
+  EXPECT_TRUE(n->GetUrsprgEing().IsEmpty());
+  // The current code changes and marks nothing.
+  n->SetModified(0);
+  m_lv->SetModified(0);
+  n->SetStatus(256);
+  EXPECT_FALSE(n->IsModified());
+  // An amount with a code but no number is not empty and stays.
+  n->SetUrsprgEing(ZRCurrencyNumber(ZRNumber(), "CHF"));
+  n->SetStatus(4096);
+  EXPECT_TRUE(n->GetUrsprgEing().IsEmpty());
+  EXPECT_EQ(n->GetUrsprgEing().GetCurrency(), "CHF");
+  n->Delete();
+}
+
+TEST_F(Supplements, SettersMarkTheRecordAndItsLv) {
+  ZRLVNachtragItem* n = m_lv->CreateNachtrag();
+  n->SetWorstCase(Eur(5));
+  n->SetModified(0);
+  m_lv->SetModified(0);
+  n->SetWorstCase(Eur(5));
+  EXPECT_FALSE(n->IsModified());
+  n->SetRiskR0(n->GetRiskR0());
+  EXPECT_TRUE(n->IsModified());
+  EXPECT_TRUE(m_lv->IsModified());
+  n->SetOption(2, 1);
+  EXPECT_EQ(n->GetOptionen(), 2);
+  EXPECT_FALSE(n->GetOption(3));
+  n->SetGrenzWert(ZRNumber(70));
+  EXPECT_DOUBLE_EQ(Raw(n->GetGrenzWert()), 70);
+  n->SetBemerkung("");
+  EXPECT_EQ(n->GetBemerkung(), "");
+  n->SetBemerkung("note");
+  EXPECT_EQ(n->GetBemerkung(), "note");
+  n->Delete();
+}
+
+TEST_F(Supplements, DerivedAmountsNeverEmptyTheEnteredColumns) {
+  ZRAnspruchsart* a = Claim("A");
+  ZRLVNachtragItem* n = m_lv->CreateNachtrag();
+  n->SetNachtragsSumme(Eur(500));
+  n->SetSollKosten(ZRNumber(40));
+  n->SetGrenzWert(ZRNumber(90));
+  n->GetSummenGPMap()->SetAt(a, Eur(120));
+  n->GetSummenLEGdVMap()->SetAt(a, Eur(0));
+  n->GetSummenGdVMap()->SetAt(a, Eur(0));
+  EXPECT_DOUBLE_EQ(Raw(n->GetNachtragsSumme().GetValue()), 120);
+  EXPECT_TRUE(n->GetSollKosten().IsEmpty());
+  EXPECT_DOUBLE_EQ(Raw(n->GetGrenzWert()), 0);
+  EXPECT_TRUE(n->HasPositions());
+  // The positions go: the entered amounts are still there.
+  n->GetSummenGPMap()->RemoveAll();
+  n->GetSummenLEGdVMap()->RemoveAll();
+  n->GetSummenGdVMap()->RemoveAll();
+  EXPECT_DOUBLE_EQ(Raw(n->GetNachtragsSumme().GetValue()), 500);
+  EXPECT_DOUBLE_EQ(Raw(n->GetSollKosten()), 40);
+  EXPECT_DOUBLE_EQ(Raw(n->GetGrenzWert()), 90);
+  // Degree of completion only under cost kind 3.
+  m_lv->SetKostenTyp(3);
+  n->SetSollKosten(ZRNumber(50));
+  n->SetGrenzWert(ZRNumber(200));
+  EXPECT_DOUBLE_EQ(Raw(n->GetFertigGrad()), 25);
+  m_lv->SetKostenTyp(5);
+  EXPECT_TRUE(n->GetFertigGrad().IsEmpty());
+  // Invoice: entered under input method 1, else the RE-EP sum.
+  n->SetRechnung(Eur(33));
+  n->GetSummenReEpMap()->SetAt(a, Eur(44));
+  m_lv->GetLVGrunddaten()->SetRechnungInputMethod(1);
+  EXPECT_DOUBLE_EQ(Raw(n->GetRechnung().GetValue()), 33);
+  m_lv->GetLVGrunddaten()->SetRechnungInputMethod(0);
+  EXPECT_DOUBLE_EQ(Raw(n->GetRechnung().GetValue()), 44);
+  EXPECT_EQ(n->GetRechnungInputMethod(), 0);
+  // Real case in percent.
+  n->SetRealCase(Eur(250));
+  EXPECT_DOUBLE_EQ(Raw(n->GetProzRealCase()), 50);
+  n->SetProzRealCase(ZRNumber(10));
+  EXPECT_DOUBLE_EQ(Raw(n->GetRealCase().GetValue()), 50);
+  n->Delete();
+}
+
+TEST_F(Supplements, TextsOfTheReferences) {
+  auto* status = new ZRNTStatusQRD;
+  status->SetKey("A1");
+  status->SetBezeichnung("Offen");
+  status->IncrRefCounter();
+  ZRLVNachtragItem n;
+  EXPECT_EQ(n.GetNTStatus2Text(), "");
+  n.SetNTStatus2(status);
+  EXPECT_EQ(n.GetNTStatus2Text(), "A1 [Offen]");
+  n.SetNTStatus2(nullptr);
+  status->Delete();
+}
+
+TEST_F(Supplements, EveryColumnComesBackOverANewConnection) {
+  ZRLVNachtragItem* n = Add("1", 16);
+  RoundTripOptions options;
+  options.keep = {"LVREF", "NACHTRAGREF", "STATUS_AG_REF", "NTSTATUS2_REF", "NTTYP2_REF"};
+  // The history texts are written by the save itself.
+  options.use["HISTORY"] = korvel::test::RtValue::OfText("V1.1");
+  options.expect["HISTORY"] = korvel::test::RtValue::OfText("V1.1");
+  options.use["NTSTATUS2_HISTORIE"] = korvel::test::RtValue::OfText("");
+  EXPECT_EQ(RoundTrip(n, m_lv, ReloadById(), options), "");
+}
+
+// ---- histories ----------------------------------------------------------------------------
+
+TEST_F(Supplements, HistoryTextsWriteAndRead) {
+  ZRLVNachtragItem n;
+  n.BeforeSave();
+  EXPECT_EQ(n.GetHistoryText(), "V1.1");
+  n.SetStatusDatum(ZRDate(2011, 3, 1));
+  n.SetStatus(256);
+  n.MoveStatus2History();
+  EXPECT_TRUE(n.IsModified());
+  n.BeforeSave();
+  EXPECT_EQ(n.GetHistoryText(), "V1.1;01.03.2011;256; ");
+  n.AfterLoad();
+  ASSERT_EQ(n.GetAnzHistory(), 1);
+  EXPECT_EQ(n.GetHistoryStatusAt(0), 256);
+  EXPECT_TRUE(n.GetHistoryNachtragSummeAt(0).IsEmpty());
+  // A second load does not double the list.
+  n.AfterLoad();
+  EXPECT_EQ(n.GetAnzHistory(), 1);
+  EXPECT_THROW(n.GetHistoryDate(1), ZRRangeException);
+
+  struct Case {
+    std::string text;
+    int entries;
+  };
+  // The tag and six pieces, 260 characters; the last blank at 255 or 200.
+  const std::string head = "V1.0;01.01.2010;16;" + std::string(150, 'x') + ";01.02.2010;256;";
+  const std::string at255 = head + std::string(70, '2') + " " + std::string(4, 'E');
+  const std::string at200 = head + std::string(15, '2') + " " + std::string(59, 'E');
+  ASSERT_EQ(at255.size(), 260u);
+  ASSERT_EQ(at255.rfind(' '), 255u);
+  ASSERT_EQ(at200.rfind(' '), 200u);
+  const Case cases[] = {
+      {"01.01.2010;16;01.02.2010;256", 2},
+      {"V1.0;01.01.2010;16;1,00;01.02.2010;256;2,00;x", 2},
+      {at255, 1},
+      {at200, 2},
+      {"V1.1;;16; ;01.02.2010;256; ", 2},  // an empty date keeps its place
+      {"V1.1;99.99.2010;16; ;01.02.2010;256; ", 1},  // a bad date: that entry is skipped
+  };
+  std::vector<ZRUserMessage> messages;
+  ZRMessageSink previous = SetMessageSink([&](const ZRUserMessage& m) {
+    messages.push_back(m);
+    return 1;
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ZRLVNachtragItem r;
+    r.SetStoredHistoryTexts(c.text, "");
+    EXPECT_NO_THROW(r.AfterLoad());
+    EXPECT_EQ(r.GetAnzHistory(), c.entries);
+  }
+  SetMessageSink(previous);
+  EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(Supplements, SecondStatusHistoryOnlyWithItsSwitch) {
+  ZRLVNachtragItem n;
+  n.SetStoredHistoryTexts("V1.1", "01.03.2011;A1 [Offen];02.03.2011;B;C\\;D");
+  n.AfterLoad();
+  EXPECT_EQ(n.GetAnzHistory2(), 0);
+  n.BeforeSave();
+  EXPECT_EQ(n.GetHistory2StoredText(), "01.03.2011;A1 [Offen];02.03.2011;B;C\\;D");
+  ScopedSwitch on("WithNTStatusQRD", true);
+  ZRMessageSink previous = SetMessageSink([](const ZRUserMessage&) { return 1; });
+  n.AfterLoad();
+  SetMessageSink(previous);
+  // The odd last piece is left out, the rest read.
+  ASSERT_EQ(n.GetAnzHistory2(), 2);
+  EXPECT_EQ(n.GetHistory2Text(1), "02.03.2011 B");
+  // A ";" inside a text survives.
+  n.SetNTStatus2Datum(ZRDate(2012, 1, 2));
+  n.MoveNTStatus2ToHistory2();
+  n.BeforeSave();
+  ZRLVNachtragItem back;
+  back.SetStoredHistoryTexts("", n.GetHistory2StoredText());
+  back.AfterLoad();
+  ASSERT_EQ(back.GetAnzHistory2(), 3);
+  EXPECT_EQ(back.GetHistory2Text(0), "02.01.2012 ");
+}
+
+// ---- the list --------------------------------------------------------------------------------
+
+TEST_F(Supplements, ListAddsSortsAndRemoves) {
+  ActionLog log(m_lv);
+  EXPECT_EQ(m_lv->GetAnzNachtrag(), 0);
+  EXPECT_EQ(m_lv->CheckNachtraege(), 1);
+  Add("10", 16);
+  ZRLVNachtragItem* two = Add("2", 16);
+  Add("9", 16);
+  ZRLVNachtragItem* extra = m_lv->CreateNachtrag();
+  EXPECT_THROW(m_lv->AddNachtrag(extra, 3), ZRRangeException);
+  EXPECT_EQ(m_lv->GetAnzNachtrag(), 3);
+  EXPECT_EQ(extra->GetRefCounter(), 1);  // still the caller's
+  extra->Delete();
+  EXPECT_THROW(m_lv->GetNachtrag(3), ZRRangeException);
+  m_lv->CalcNachtrag(0, false);
+  EXPECT_EQ(m_lv->GetNachtrag(0)->GetLfdNr(), "10");
+  EXPECT_EQ(m_lv->GetNachtrag(1)->GetLfdNr(), "2");
+  EXPECT_EQ(m_lv->GetNachtrag(2)->GetLfdNr(), "9");
+  EXPECT_TRUE(log.changed.empty());
+
+  // A position refers to "2": refused with message 1092.
+  ZRLVItemTree* tree = m_lv->GetLVItemTree();
+  auto* pos = new ZRLVPosition;
+  tree->AddChild(ZRLVItem::FromNode(tree->GetRoot()), pos);
+  pos->SetNachtragItem(two);
+  m_lv->SetModified(0);
+  EXPECT_EQ(m_lv->RemoveNachtrag(two), 0);
+  ASSERT_EQ(log.messages.size(), 1u);
+  EXPECT_EQ(log.messages[0].GetErrorId(), 1092u);
+  EXPECT_EQ(log.messages[0].GetSeverity(), 2);
+  EXPECT_EQ(log.messages[0].GetRange(), 4);
+  EXPECT_EQ(m_lv->GetAnzNachtrag(), 3);
+  EXPECT_FALSE(m_lv->IsModified());
+  pos->SetNachtragItem(nullptr);
+
+  // Two open supplements without real case.
+  m_lv->GetNachtrag(0)->SetBezeichnung("A");
+  m_lv->GetNachtrag(1)->SetBezeichnung("B");
+  m_lv->GetNachtrag(2)->SetRealCase(Eur(1));
+  EXPECT_EQ(m_lv->CheckNachtraege(), 0);
+  ASSERT_EQ(log.messages.size(), 2u);
+  EXPECT_EQ(log.messages[1].GetErrorId(), 14525u);
+  ASSERT_EQ(log.messages[1].GetParameterArr().GetSize(), 1);
+  EXPECT_EQ(log.messages[1].GetParameterArr().GetAt(0), " '10 A'  '2 B' ");
+
+  // Not listed: still recalculates and answers 1.
+  ZRLVNachtragItem stranger;
+  const int before = m_lv->mustRecalc;
+  EXPECT_EQ(m_lv->RemoveNachtrag(&stranger), 1);
+  EXPECT_EQ(m_lv->mustRecalc, before + 1);
+  log.changed.clear();
+  EXPECT_EQ(m_lv->RemoveNachtrag(m_lv->GetNachtrag(0)), 1);
+  EXPECT_EQ(m_lv->RemoveNachtrag(m_lv->GetNachtrag(0)), 1);
+  EXPECT_EQ(log.changed.size(), 2u);  // two calculations fire
+  log.changed.clear();
+  EXPECT_EQ(m_lv->RemoveNachtrag(m_lv->GetNachtrag(0)), 1);
+  EXPECT_EQ(log.changed.size(), 1u);  // the last: once, from the removal
+  EXPECT_EQ(m_lv->GetAnzNachtrag(), 0);
+}
+
+TEST_F(Supplements, SavedSupplementsLoadOnceWithTheirHistory) {
+  ZRLVNachtragItem* n = Add("1", 256, "first");
+  n->SetStatusDatum(ZRDate(2011, 3, 1));
+  n->MoveStatus2History();
+  n->SetStatus(4096);
+  Add("2", 0x10000, "second");
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+
+  ZRLVAuftrag* back = Reopen(m_lv->GetObjId());
+  ASSERT_NE(back, nullptr);
+  EXPECT_FALSE(back->HasNachtragHasLoadedYet());
+  // Checking loads first.
+  EXPECT_EQ(back->CheckNachtraege(), 0);
+  ASSERT_EQ(back->GetAnzNachtrag(), 2);
+  ZRLVNachtragItem* first = back->GetNachtrag(0);
+  EXPECT_EQ(first->GetBezeichnung(), "first");
+  EXPECT_EQ(first->GetStatus(), 4096);
+  ASSERT_EQ(first->GetAnzHistory(), 1);
+  EXPECT_EQ(first->GetHistoryStatusAt(0), 256);
+  EXPECT_EQ(first->GetLvPtr(), back);
+}
+
+TEST_F(Supplements, RefusedWhenTheLvMayNotBeChanged) {
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ZRLVAuftrag* other = Reopen(m_lv->GetObjId());
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(m_lv->Lock(), 1);
+  ZRLVNachtragItem* n = other->CreateNachtrag();
+  other->AddNachtrag(n, -1);
+  EXPECT_EQ(other->GetAnzNachtrag(), 0);
+  EXPECT_EQ(n->GetRefCounter(), 1);
+  n->Delete();
+  m_lv->Unlock();
+}
+
+// ---- claim types and calculation ------------------------------------------------------------
+
+TEST_F(Supplements, CalculationPerClaimType) {
+  ZRAnspruchsart* b = Claim("B");
+  ZRAnspruchsart* a = Claim("A");
+  ZRAnspruchsart* unused = Claim("C");
+  (void)unused;
+  ZRLVNachtragItem* open = Add("1", 16);
+  ZRLVNachtragItem* ordered = Add("2", 0x10000);
+  ZRLVNachtragItem* empty = Add("3", 16);
+  empty->SetNachtragsSumme(Eur(77));
+  ZRLVItemTree* tree = m_lv->GetLVItemTree();
+  auto* group = new ZRLVGroup;
+  tree->AddChild(ZRLVItem::FromNode(tree->GetRoot()), group);
+  auto* p1 = new ZRLVPosition;
+  auto* p2 = new ZRLVPosition;
+  auto* p3 = new ZRLVPosition;  // a supplement, no claim type
+  for (auto* p : {p1, p2, p3}) tree->AddChild(group, p);
+  p1->SetNachtragItem(open);
+  p1->SetAnspruchsArt(a);
+  p2->SetNachtragItem(ordered);
+  p2->SetAnspruchsArt(b);
+  p3->SetNachtragItem(open);
+
+  ActionLog log(m_lv);
+  m_lv->SetMengenTyp(2);
+  m_lv->steps.clear();
+  m_lv->mustRecalc = 0;
+  m_lv->CalcNachtrag(0, false);
+  EXPECT_TRUE(log.changed.empty());
+  EXPECT_EQ(m_lv->mustRecalc, 0);
+  EXPECT_EQ(m_lv->GetMengenTyp(), 2);
+  EXPECT_FALSE(m_lv->IsNachtragKI());
+  // Every step of a supplement position with a claim type; the cost steps
+  // with the flag set, the last with the LV's own quantity type.
+  ASSERT_FALSE(m_lv->steps.empty());
+  for (const auto& s : m_lv->steps) EXPECT_EQ(s.nachtragKI, s.qt == 5 || (s.qt == 1 && s.nachtragKI));
+  EXPECT_EQ(m_lv->steps.back().qt, 2);
+  EXPECT_TRUE(open->GetSummenGdVMap()->Find(a));
+  EXPECT_FALSE(empty->HasPositions());
+  EXPECT_DOUBLE_EQ(Raw(empty->GetNachtragsSumme().GetValue()), 77);
+  // Claim types: known and used, sorted by key.
+  ASSERT_EQ(m_lv->GetAnzAnspruchsarten(), 2);
+  EXPECT_EQ(m_lv->GetAnspruchsartAt(0), a);
+  EXPECT_EQ(m_lv->GetAnspruchsartAt(1), b);
+  EXPECT_THROW(m_lv->GetAnspruchsartAt(2), ZRRangeException);
+  EXPECT_TRUE(m_lv->GetSumAnspruchsartAt(b).IsEmpty());  // only an ordered supplement
+  // With the filter on, supplements outside it add nothing.
+  m_lv->SetFilterState(1);
+  ordered->SetConditionFilterState(0);
+  m_lv->FillAnspruchsarten();
+  EXPECT_EQ(m_lv->GetAnzAnspruchsarten(), 1);
+  m_lv->SetFilterState(0);
+
+  // Notified: 18314, then a full recalculation with id 0.
+  m_lv->CalcNachtrag(1, true);
+  EXPECT_EQ(log.changed, std::vector<long>{18314});
+  EXPECT_EQ(m_lv->mustRecalc, 1);
+  EXPECT_EQ(m_lv->mustRecalcId, 0);
+
+  // A step that raises leaves the settings as they were.
+  m_lv->raiseOnQt5 = true;
+  EXPECT_THROW(m_lv->CalcNachtrag(0, false), std::runtime_error);
+  EXPECT_EQ(m_lv->GetMengenTyp(), 2);
+  EXPECT_FALSE(m_lv->IsNachtragKI());
+  m_lv->raiseOnQt5 = false;
+}
