@@ -626,7 +626,6 @@ void ZRLVNachtragItem::ReadHistory(const ZRString& text) {
     triples = true;
     m = n - 1;
   }
-  const int step = triples ? 3 : 2;
   int taken = 0;
   int at = first;
   while (taken < m && at < n) {
@@ -640,13 +639,14 @@ void ZRLVNachtragItem::ReadHistory(const ZRString& text) {
     }
     ++at;
     if (at < n) {
-      ZRNumber status;
+      // A piece that is no number gives status 0.
       try {
+        ZRNumber status;
         status.FromText(pieces.GetAt(at), ZRNumber::TextNumber);
+        entry->m_status = status.IsEmpty() ? 0 : static_cast<long>(status.Long());
       } catch (const std::exception&) {
-        status = ZRNumber();
+        entry->m_status = 0;
       }
-      entry->m_status = status.IsEmpty() ? 0 : static_cast<long>(status.Long());
       ++at;
     }
     if (triples && at < n) {
@@ -657,7 +657,6 @@ void ZRLVNachtragItem::ReadHistory(const ZRString& text) {
       ++at;
     }
     taken += at - start;
-    (void)step;
     if (ok) {
       m_history.Add(entry);
     } else {

@@ -18,6 +18,7 @@
 #include "lv/ZRLVGrunddaten.h"
 #include "order/ZRLVAuftrag.h"
 #include "order/ZRLVNachtragItem.h"
+#include "order/ZRNachtragAusw.h"
 #include "platform/Host.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -505,4 +506,68 @@ TEST_F(Supplements, CalculationPerClaimType) {
   EXPECT_EQ(m_lv->GetMengenTyp(), 2);
   EXPECT_FALSE(m_lv->IsNachtragKI());
   m_lv->raiseOnQt5 = false;
+}
+
+// ---- evaluation by status -------------------------------------------------------------------
+
+TEST_F(Supplements, EvaluationByStatus) {
+  ZRNachtragAusw none;
+  none.InitNachtragAusw();  // without LV: the eight keys, nothing read
+  EXPECT_TRUE(none.GetAWPotErf(0).IsEmpty());
+  EXPECT_THROW(ZRNachtragAusw().GetAWAendErf(16), ZRRangeException);
+
+  auto make = [&](const char* nr, long status, long options, double real, double sum, double limit) {
+    ZRLVNachtragItem* n = Add(nr, status);
+    n->SetOptions(options);
+    n->SetRealCase(Eur(real));
+    n->SetNachtragsSumme(Eur(sum));
+    n->SetGrenzWert(ZRNumber(limit));
+    return n;
+  };
+  make("1", 16, 1, 100, 1000, 10);        // first kind, real case
+  make("2", 4096, 3, 200, 1000, 20);      // both bits: first kind only
+  make("3", 0x200000, 2, 300, 1000, 30);  // second kind
+  make("4", 0x10000, 1, 999, 400, 40);    // ordered: the sum
+  make("5", 0x100000, 1, 999, 500, 50);
+  make("6", 0x100000, 2, 999, 600, 60);
+  make("7", 256, 0, 700, 700, 70);        // neither bit: nowhere
+  make("8", 0, 1, 800, 800, 80);          // no status: nowhere
+  m_lv->GetLVGrunddaten()->SetProzGeschk(ZRNumber(10));
+
+  ZRNachtragAusw a(m_lv);
+  a.InitNachtragAusw();
+  EXPECT_DOUBLE_EQ(Raw(a.GetAWPotErf(-4096).GetValue()), 200);
+  EXPECT_DOUBLE_EQ(Raw(a.GetAWPotErf(-16).GetValue()), 100);
+  EXPECT_DOUBLE_EQ(Raw(a.GetAWPotErf(0).GetValue()), 300);
+  EXPECT_DOUBLE_EQ(Raw(a.GetAWPotOpt(0).GetValue()), 300);
+  EXPECT_DOUBLE_EQ(Raw(a.GetAWPotGes(0).GetValue()), 600);
+  EXPECT_DOUBLE_EQ(Raw(a.GetErgPotErf(0).GetValue()), 270);        // f = 0.9
+  EXPECT_DOUBLE_EQ(Raw(a.GetErgPotOpt(-4096).GetValue()), 240);    // 300 x 0.9 - 30
+  EXPECT_DOUBLE_EQ(Raw(a.GetHKErf(0).GetValue()), 30);
+  EXPECT_DOUBLE_EQ(Raw(a.GetAWAendErf(0x10000).GetValue()), 400);
+  EXPECT_THROW(a.GetAWAendErf(0), ZRRangeException);
+  EXPECT_DOUBLE_EQ(Raw(a.GetErgErf(0x100000).GetValue()), -50);    // the value is ignored
+  EXPECT_DOUBLE_EQ(Raw(a.GetErgOpt(0x100000).GetValue()), 480);    // 600 x 0.9 - 60
+  for (long s : {16L, 256L, 4096L, 0x10000L, 0x100000L, 0x200000L, 0x400000L, 0x1000000L}) {
+    SCOPED_TRACE(s);
+    const ZRCurrencyNumber sum =
+        theCurrencyConversionManager.Add(a.GetErgErf(static_cast<int>(s)), a.GetErgOpt(static_cast<int>(s)), 1);
+    EXPECT_EQ(a.GetErgGes(static_cast<int>(s)).GetValue(), sum.GetValue());
+  }
+  // An empty percentage: f = 1.
+  m_lv->GetLVGrunddaten()->SetProzGeschk(ZRNumber());
+  EXPECT_DOUBLE_EQ(Raw(a.GetErgPotErf(0).GetValue()), 300);
+
+  ZRNachtragStatiSummen s;
+  s.m_status = 4096;
+  s.m_text = "open";
+  s.m_summen.SetAt(nullptr, Eur(5));
+  ZRNachtragStatiSummen copy(s);
+  ZRNachtragStatiSummen assigned;
+  assigned = s;
+  for (const ZRNachtragStatiSummen* r : {&copy, &assigned}) {
+    EXPECT_EQ(r->m_status, 4096);
+    EXPECT_EQ(r->m_text, "open");
+    EXPECT_EQ(r->m_summen.GetCount(), 1);
+  }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ZRMasterData.h"
+
 #include <string>
 #include <vector>
 
@@ -220,18 +222,18 @@ TEST_F(Surcharges, SupplementSumsComeBackAndNeverGoBelowZero) {
   ZRLVPosition* p = Pos("01");
   p->SetLVMenge(ZRNumber(2), 0);
   ZRLVNachtragItem supplement;
-  int storage = 0;
-  auto* claim = reinterpret_cast<ZRAnspruchsart*>(&storage);
+  ZRAnspruchsart claimType;
+  auto* claim = &claimType;
   p->SetNachtragItem(&supplement);
   p->SetAnspruchsArt(claim);
   const ZRString key = theCurrencyConversionManager.GetBOKeyVTW();
-  supplement.GetSummenGPMap()[claim] = ZRCurrencyNumber(ZRNumber(1000), key);
-  supplement.GetSummenGdVMap()[claim] = ZRCurrencyNumber(ZRNumber(0), key);
+  supplement.GetSummenGPMap()->SetAt(claim, ZRCurrencyNumber(ZRNumber(1000), key));
+  supplement.GetSummenGdVMap()->SetAt(claim, ZRCurrencyNumber(ZRNumber(0), key));
   const unsigned char before = Lv()->GetMengenTyp();
   p->SetSummeNt(1);
   p->SetSummeNt(0);
-  EXPECT_DOUBLE_EQ(supplement.GetSummenGPMap()[claim].GetValue().GetRawValue(), 1000);
-  EXPECT_DOUBLE_EQ(supplement.GetSummenGdVMap()[claim].GetValue().GetRawValue(), 0);
+  EXPECT_DOUBLE_EQ(supplement.GetSummenGPMap()->GetAt(claim).GetValue().GetRawValue(), 1000);
+  EXPECT_DOUBLE_EQ(supplement.GetSummenGdVMap()->GetAt(claim).GetValue().GetRawValue(), 0);
   EXPECT_EQ(Lv()->GetMengenTyp(), before);
   p->SetAnspruchsArt(nullptr);
   p->SetNachtragItem(nullptr);
