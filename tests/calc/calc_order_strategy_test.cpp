@@ -75,6 +75,7 @@ TEST_F(OrderStrategy, SelectorAndModeChooseValueAwardOrLimit) {
 TEST_F(OrderStrategy, UnsettledSupplementsAreLeftOutWhereTheyCount) {
   ZRLVNachtragItem supplement;
   supplement.SetStatus(16);
+  supplement.SetOptions(0);  // a new supplement has option bit 1
   m_pos2->SetNachtragItem(&supplement);
   m_line->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(8), "EUR"), 0, true);
   EXPECT_TRUE(Entered(0).IsEmpty());
