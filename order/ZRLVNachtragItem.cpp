@@ -67,15 +67,11 @@ void ReportSkippedHistoryEntry(const char* column, const ZRString& piece) {
 }
 
 // The pieces of a stored history text: split at ";" (a backslash escapes the
-// next character), empty pieces kept in place; a text ending in ";" has no
-// piece after it.
+// next character), empty pieces kept in place (an empty date or text).
 void SplitHistoryText(const ZRString& text, ZRSColl<ZRString>& pieces) {
   pieces.RemoveAll();
   if (text.empty()) return;
   ZRString::SplitEscaped(text, pieces, ';');
-  const bool trailing = text.back() == ';' && !(text.size() >= 2 && text[text.size() - 2] == '\\');
-  if (trailing && pieces.GetSize() > 0 && pieces.GetAt(pieces.GetSize() - 1).empty())
-    pieces.RemoveAt(pieces.GetSize() - 1);
 }
 
 // A date piece: the empty piece is the empty date; any other text must be a

@@ -91,7 +91,10 @@ class Supplements : public ::testing::Test {
     for (unsigned id : {14245u, 14246u, 14247u, 14248u, 14249u, 16824u, 16825u, 18490u})
       korvel::host::SetResourceString(id, "S" + std::to_string(id));
   }
-  ~Supplements() override { korvel::host::ClearResourceStrings(); }
+  ~Supplements() override {
+    korvel::host::ClearResourceStrings();
+    for (ZRAnspruchsart* c : m_claims) c->Delete();
+  }
 
   ZRAnspruchsart* Claim(const char* key) {
     auto* c = new ZRAnspruchsart;
@@ -100,6 +103,7 @@ class Supplements : public ::testing::Test {
     m_project.GetDatabase()->GetNewObjectId(c);
     c->IncrRefCounter();
     m_project.GetDatabase()->Save(c);
+    m_claims.push_back(c);
     return c;
   }
   ZRLVNachtragItem* Add(const char* lfdNr, long status, const char* name = "") {
@@ -119,6 +123,7 @@ class Supplements : public ::testing::Test {
   LvProject m_project;
   CountingOrder* m_lv = nullptr;
   std::unique_ptr<ZRDatabase> m_second;
+  std::vector<ZRAnspruchsart*> m_claims;
 };
 
 }  // namespace
