@@ -17,9 +17,9 @@ ZR_IMPLEMENT_DYNCREATE(ZRStundenart, ZRKostenart, 60014)
 ZR_IMPLEMENT_DYNCREATE(ZRPMSItem, ZRStammdatum, 60015)
 ZR_IMPLEMENT_DYNCREATE(ZRCurrency, ZRStammdatum, 60016)
 ZR_IMPLEMENT_DYNCREATE(ZRIncoTerm, ZRStammdatum, 60017)
-ZR_IMPLEMENT_DYNCREATE(ZRAnspruchsart, ZRStammdatum, 60040)
-ZR_IMPLEMENT_DYNCREATE(ZRNachtragsstatusAG, ZRStammdatum, 60041)
-ZR_IMPLEMENT_DYNCREATE(ZRNTStatusQRD, ZRStammdatum, 60042)
+ZR_IMPLEMENT_DYNCREATE(ZRAnspruchsart, ZRStammdatum, 60061)
+ZR_IMPLEMENT_DYNCREATE(ZRNachtragsstatusAG, ZRStammdatum, 60062)
+ZR_IMPLEMENT_DYNCREATE(ZRNTStatusQRD, ZRStammdatum, 60063)
 
 void ZRStammdatum::SetKey(const ZRString& key) {
   if (key == m_key) return;
