@@ -34,7 +34,7 @@ void PositionsBelow(ZRLVItem* item, std::vector<ZRLVPosition*>& out) {
 class ContractPrices : public CostFixture {
  protected:
   explicit ContractPrices(LvKind kind = LvKind::Angebot) : CostFixture(kind) {
-    m_lv->realCalc = true;
+    Spy(m_lv)->realCalc = true;
     MoveInternPositionOut();  // every position priced by its own estimate
     m_nuLine = LineOn(m_pos2, m_nu, 1);
     // The first position: LOHN with POLIER 1 h at 50 below it and 1 x 10 CHF.

@@ -235,7 +235,7 @@ TEST_F(EKTSum, AnOpenRunAnswersASumAskedAgainOnlyWhileItsInputsStayTheSame) {
   m_lohn->SetZuschlag(ZRNumber(10));
   Enter(m_lohn, "EUR", 100);
   Enter(m_lohn, "CHF", 40);
-  LvKindDouble* other = m_project.AddLV(LvKind::Angebot, "OTHER");
+  ZRLV* other = m_project.AddSpyLV(LvKind::Angebot, "OTHER");
   auto sharesNow = [this] {
     std::vector<std::pair<int, double>> v;
     for (int i = 0; i < Shares()->GetCount(); ++i)
@@ -427,7 +427,7 @@ TEST_F(EKTSum, ARunWalksEveryLayoutOfKeysAsASumOutsideARunDoes) {
   theCurrencyConversionManager.SetCurrency("USD", ZRNumber(0.875));
   m_lohn->SetZuschlag(ZRNumber(10));
   m_mat->SetZuschlag(ZRNumber(20));
-  LvKindDouble* other = m_project.AddLV(LvKind::Angebot, "OTHER");
+  ZRLV* other = m_project.AddSpyLV(LvKind::Angebot, "OTHER");
   const ZRFormulaCurrencyNumber noFixed;
   auto fill = [&](std::initializer_list<std::tuple<ZRKostenart*, const char*, double>> entries) {
     Costs().RemoveAll();
@@ -539,7 +539,7 @@ TEST_F(EKTSum, ARunAnswersEveryItemAsOutsideARunInWhateverTurnItemsAsk) {
   // outside a run. The changes stay below the cross-check's tolerance.
   m_lohn->SetZuschlag(ZRNumber(10));
   m_mat->SetZuschlag(ZRNumber(20));
-  LvKindDouble* other = m_project.AddLV(LvKind::Angebot, "OTHER");
+  ZRLV* other = m_project.AddSpyLV(LvKind::Angebot, "OTHER");
   Enter(m_lohn, "EUR", 100);
   Enter(m_lohn, "CHF", 40);
   Enter(m_mat, "EUR", 20);
@@ -618,7 +618,7 @@ TEST_F(EKTSum, APositionsPlainSumAfterItsUnitPriceIsTheSumOfItsCostsAsOutsideARu
   m_polierLine->SetMenge(ZRNumber(1), 0);
   m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(50), "EUR"), 0);
   LineOn(m_pos2, m_nu, 1)->SetAnsatz(ZRCurrencyNumber(ZRNumber(7), "CHF"), 0);
-  LvKindDouble* other = m_project.AddLV(LvKind::Angebot, "OTHER");
+  ZRLV* other = m_project.AddSpyLV(LvKind::Angebot, "OTHER");
   auto* calc = static_cast<ZRLVCalcPosItem*>(m_pos->GetCalculation(-1));
   auto value = [&](ZRLVPosition* p, unsigned char qt) {
     static_cast<ZRLVCalcPosItem*>(p->GetCalculation(-1))->CalcKosten(&m_calcs, qt, 3, 1, nullptr);

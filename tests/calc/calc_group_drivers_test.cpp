@@ -470,7 +470,7 @@ TEST_F(GroupDrivers, OnlyGroupsMakeTheCostsPerCategoryOverTime) {
 class GroupDriversInTheRun : public CostFixture {
  protected:
   GroupDriversInTheRun() : CostFixture(LvKind::Angebot) {
-    m_lv->realCalc = true;
+    Spy(m_lv)->realCalc = true;
     MoveInternPositionOut();  // m_pos priced from its own estimate
     m_pos->SetMenge(0, ZRNumber(2), 0);
     m_pos2->SetMenge(0, ZRNumber(3), 0);

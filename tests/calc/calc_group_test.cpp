@@ -260,7 +260,7 @@ TEST_F(CalcGroupTest, CopiesShareNoTable) {
 TEST_F(CalcGroupTest, CalcLVOfAGldReferencedGroupIsItsGldsLV) {
   ZRLVCalcGroup* calc = Calc();
   EXPECT_EQ(calc->GetCalcLV(), Lv());
-  ZRLV* other = m_project.AddLV(LvKind::Angebot, "GLD owner");
+  ZRLV* other = m_project.AddSpyLV(LvKind::Angebot, "GLD owner");
   ZRGLD gld;
   gld.SetLV(other);
   ZRGLDGroupItem node;
@@ -343,7 +343,7 @@ TEST_F(CalcGroupTest, SupplementPositionsCountByStatusQuantityTypeModeAndOption)
     EXPECT_EQ(Calc()->SupplementCounts(p, c.kind, c.qt), c.counts);
   }
   // Costs and KAS quantities of unsettled supplements count in mode 1.
-  LvKindDouble* order = m_project.AddLV(LvKind::Auftrag, "order");
+  ZRLV* order = m_project.AddSpyLV(LvKind::Auftrag, "order");
   ItemTree tree(order);
   ZRLVGroup* g = tree.AddGroup(tree.Root());
   auto* q = tree.Add(g, new CodedPosition());
@@ -387,7 +387,7 @@ TEST_F(CalcGroupTest, AlternativeGroupsAreRemapped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "option " << c.option << " qt " << int(c.qt));
-    LvKindDouble* lv = m_project.AddLV(c.kind, "kind");
+    ZRLV* lv = m_project.AddSpyLV(c.kind, "kind");
     if (c.kind == LvKind::Auftrag) lv->SetAuLVOption(c.option);
     else lv->SetKASNFOption(c.option);
     ItemTree tree(lv);

@@ -36,7 +36,7 @@ bool NoEmptyEntry(ZRLVKostenTable* t) {
 class PricedItems : public CostFixture {
  protected:
   explicit PricedItems(LvKind kind = LvKind::Angebot) : CostFixture(kind) {
-    m_lv->realCalc = true;
+    Spy(m_lv)->realCalc = true;
     theCurrencyConversionManager.SetDecimals("EUR", 2, 2);
     m_pos->SetMenge(0, ZRNumber(2), 0);
     m_pos2->SetMenge(0, ZRNumber(3), 0);

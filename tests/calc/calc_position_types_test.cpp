@@ -60,7 +60,7 @@ std::string ValuesOf(ZRLVPosition* pos) {
 class PositionTypes : public CostFixture {
  protected:
   PositionTypes() : CostFixture(LvKind::Angebot) {
-    m_lv->realCalc = true;
+    Spy(m_lv)->realCalc = true;
     theCurrencyConversionManager.SetDecimals("EUR", 2, 2);
     // Both positions priced by their own estimates, one of them in two currencies.
     MoveInternPositionOut();

@@ -140,8 +140,8 @@ class AlternativePosition : public ZRLVPosition {
 
 TEST(CalcStrategy, OrderAlternativeWithoutLEQuantityLeavesTheTotal) {
   korvel::test::LvProject project;
-  auto* lv = project.AddLV(korvel::test::LvKind::Auftrag, "AU");
-  lv->realLoad = true;
+  auto* lv = project.AddSpyLV(korvel::test::LvKind::Auftrag, "AU");
+  korvel::test::Spy(lv)->realLoad = true;
   ZRLVItemTree* tree = lv->GetLVItemTree();
   auto* pos = new AlternativePosition;
   ASSERT_EQ(tree->AddChild(ZRLVItem::FromNode(tree->GetRoot()), pos), 1);
@@ -160,15 +160,15 @@ TEST(CalcStrategy, OrderAlternativeWithoutLEQuantityLeavesTheTotal) {
 TEST(CalcStrategy, KindsGetTheirStrategies) {
   korvel::test::LvProject project;
   using korvel::test::LvKind;
-  EXPECT_NE(dynamic_cast<ZRAngebotLVCalculations*>(project.AddLV(LvKind::Angebot)->GetLVCalculations()), nullptr);
+  EXPECT_NE(dynamic_cast<ZRAngebotLVCalculations*>(project.AddSpyLV(LvKind::Angebot)->GetLVCalculations()), nullptr);
   EXPECT_NE(dynamic_cast<ZRGemeinkostenLVCalculations*>(project.AddAnyLV(LvKind::Gemeinkosten)->GetLVCalculations()),
             nullptr);
   auto* nu1 = project.AddAnyLV(LvKind::NachUnternehmer)->GetLVCalculations();
   EXPECT_EQ(nu1, project.AddAnyLV(LvKind::NachUnternehmer)->GetLVCalculations());
   EXPECT_EQ(nu1, &SharedNULVCalculations());
-  EXPECT_EQ(project.AddLV(LvKind::Vorwert)->GetLVCalculations(), &SharedVorwertLVCalculations());
-  EXPECT_EQ(project.AddLV(LvKind::Plain)->GetLVCalculations(), nullptr);
-  EXPECT_EQ(project.AddLV(LvKind::SFLVComp)->GetLVCalculations(), nullptr);
+  EXPECT_EQ(project.AddSpyLV(LvKind::Vorwert)->GetLVCalculations(), &SharedVorwertLVCalculations());
+  EXPECT_EQ(project.AddSpyLV(LvKind::Plain)->GetLVCalculations(), nullptr);
+  EXPECT_EQ(project.AddSpyLV(LvKind::SFLVComp)->GetLVCalculations(), nullptr);
 }
 
 }  // namespace

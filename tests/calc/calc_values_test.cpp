@@ -161,7 +161,7 @@ class CalcWertCases : public CalcValues, public ::testing::WithParamInterface<We
 
 TEST_P(CalcWertCases, ValueAndEntries) {
   const WertCase& c = GetParam();
-  m_lv->vergabeFaktor[m_nu] = ZRNumber(1.5);
+  m_lv->SetVergabeFaktor(m_nu, ZRNumber(1.5));
   ZRLVKostenAnsatzItem* line =
       Plain(m_nu, 3, 10, c.type, c.factor == c.factor ? ZRNumber(c.factor) : ZRNumber());
   ZRLVCostMap perCurrency;
@@ -224,7 +224,7 @@ class WalkCases : public CalcValues, public ::testing::WithParamInterface<WalkCa
 
 TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
   const WalkCase& c = GetParam();
-  m_lv->realCalc = true;
+  Spy(m_lv)->realCalc = true;
   ZRKostenart* types[] = {m_mat, m_nu, m_lohn};
   ZRLVKostenAnsatzItem* first = LineOn(m_pos2, types[c.typesFalling ? 2 : 0], 1.5);
   auto* root = dynamic_cast<ZRLVKostenAnsatzRoot*>(m_pos2->GetRealKostenAnsatzTree());
@@ -298,8 +298,8 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
       nextLines[i]->SetFaktor(ZRFormulaNumber(ZRNumber(1.2)));
     }
   }
-  m_lv->vergabeFaktor[m_nu] = ZRNumber(1.5);
-  m_lv->vergabeFaktor[m_lohn] = ZRNumber(0.75);
+  m_lv->SetVergabeFaktor(m_nu, ZRNumber(1.5));
+  m_lv->SetVergabeFaktor(m_lohn, ZRNumber(0.75));
   auto bits = [](const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); };
   // Every leaf line of an estimate valued as the strategy's own step values
   // it alone, and both maps of the estimate as those steps make them.
@@ -352,7 +352,7 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
         case Between::LastLineGoes: goes = lines.back(); break;
         case Between::FirstLineGoes: goes = lines.front(); break;
         case Between::LineComes: rootLine(2.25, 7.5, "CHF"); break;
-        case Between::AwardFactorChanges: m_lv->vergabeFaktor[m_nu] = ZRNumber(1.25); break;
+        case Between::AwardFactorChanges: m_lv->SetVergabeFaktor(m_nu, ZRNumber(1.25)); break;
       }
       if (goes) {
         lines.erase(std::find(lines.begin(), lines.end(), goes));
@@ -442,14 +442,14 @@ TEST_F(CalcValues, EmptyInputsAwardFactorsAndCurrencies) {
   // The service item's factor for the cost type wins over the line's.
   auto* award = new AwardPosition;
   m_lv->GetLVItemTree()->AddChild(m_group, award);
-  m_lv->vergabeFaktor[m_nu] = ZRNumber(2);
+  m_lv->SetVergabeFaktor(m_nu, ZRNumber(2));
   ZRLVKostenAnsatzItem* awarded = LineOn(award, m_nu, 2);
   awarded->SetAnsatz(ZRCurrencyNumber(ZRNumber(5), "EUR"), 0);
   EXPECT_DOUBLE_EQ(Raw(m_calc->CalcWert(awarded, 0, c, nullptr, 0)), 30);
 
   // A CHF rate: its CHF value under "CHF", its KAW value under CHF's currency-type text
   // (the cost type without award factor now).
-  m_lv->vergabeFaktor.erase(m_nu);
+  m_lv->SetVergabeFaktor(m_nu, ZRNumber());
   ZRLVCostMap perCurrency;
   const ZRExtendedNumber v = m_calc->CalcWert(m_chfLine, 0, perCurrency, nullptr, 1);
   m_chfLine->SetMenge(ZRNumber(2), 0);

@@ -28,8 +28,9 @@ ZRPersistent* CostFixture::Hold(ZRPersistent* p) {
 CostFixture::CostFixture(LvKind kind) {
   SetCostResourceStrings();
   ZRDatabase* db = m_project.GetDatabase();
-  m_lv = m_project.AddLV(kind, "LV");
-  m_lv->realLoad = true;
+  m_lv = m_project.AddSpyLV(kind, "LV");
+  m_spy = Spy(m_lv);
+  m_spy->realLoad = true;
 
   m_m2 = static_cast<ZRUnit*>(Hold(new ZRUnit));
   m_m2->SetKey("m2");

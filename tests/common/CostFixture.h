@@ -50,7 +50,9 @@ class CostFixture : public ::testing::Test {
   void MoveInternPositionOut();
 
   LvProject m_project;
-  LvKindDouble* m_lv = nullptr;
+  // The LV of the kind, and its spy (the records and switches of its seams).
+  ZRLV* m_lv = nullptr;
+  LvSpy* m_spy = nullptr;
   ZRKostenstruktur* m_costs = nullptr;
   ZRStundenstruktur* m_hours = nullptr;
   ZRRezeptverzeichnis* m_recipes = nullptr;

@@ -33,8 +33,6 @@
 namespace korvel::test {
 
 KORVEL_IMPLEMENT_LV_DOUBLE(TestLvPlain, "TestLvPlain", 62001)
-KORVEL_IMPLEMENT_LV_DOUBLE(TestLvAngebot, "ZRLVAngebot", 4679)
-KORVEL_IMPLEMENT_LV_DOUBLE(TestLvAuftrag, "ZRLVAuftrag", 4680)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestLvVorwert, "ZRLVVorwert", 4682)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestSFLV, "ZRSFLV", 8532)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestSFLVComp, "ZRSFLVComp", 8529)
@@ -42,14 +40,14 @@ KORVEL_IMPLEMENT_LV_DOUBLE(TestSFLVComp, "ZRSFLVComp", 8529)
 // ---- the doubles -------------------------------------------------------------------
 
 LvKindDouble::~LvKindDouble() {
-  // The tree goes before its root item.
+  // The tree and its root item go while the double's strategy still exists.
   LvKindDouble::ClearAggre();
 }
 
 void LvKindDouble::CreateLVCalculations() {
   ++createCalculationsCalls;
-  // Each kind's strategy: offer (and SF), order and overhead-cost LVs own
-  // theirs, previous-value LVs share one, plain and SF component LVs have none.
+  // Each kind's strategy: SF LVs (offer LVs) own theirs, previous-value LVs
+  // share one, plain and SF component LVs have none.
   if (IsSFCompLV()) return;
   if (IsVorwertLV()) {
     SetLVCalculations(&SharedVorwertLVCalculations());
@@ -67,24 +65,6 @@ void LvKindDouble::CreateLVCalculations() {
   SetLVCalculations(m_ownCalc.get());
 }
 
-int LvKindDouble::LoadLVTree(bool calculate) {
-  ++loadTreeCalls;
-  if (realLoad) return ZRLV::LoadLVTree(calculate);
-  if (!makeTree || IsItemTreeLoaded()) return 0;
-  auto* tree = new ZRLVItemTree(this);
-  m_testRoot = new LvTestRootItem;
-  m_testRoot->IncrRefCounter();
-  tree->SetRoot(m_testRoot);
-  SetLVItemTree(tree);
-  return 1;
-}
-
-void LvKindDouble::ClearAggre() {
-  ZRLV::ClearAggre();
-  if (m_testRoot) m_testRoot->Delete();
-  m_testRoot = nullptr;
-}
-
 void LvKindDouble::SetAllOptionsToDefault() {
   ZRLV::SetAllOptionsToDefault();
   if (m_kasNF) SetDefaultOption(15494);
@@ -92,22 +72,13 @@ void LvKindDouble::SetAllOptionsToDefault() {
   if (m_auLV) SetDefaultOption(16064);
 }
 
-TestLvAngebot::TestLvAngebot() {
+TestSFLV::TestSFLV() {
   m_kasNF = m_berechnungNF = true;
-  TestLvAngebot::Initialize();
+  TestSFLV::Initialize();
 }
-void TestLvAngebot::Initialize() {
+void TestSFLV::Initialize() {
   ZRLV::Initialize();
   SetKindTypes(0, 3);
-}
-
-TestLvAuftrag::TestLvAuftrag() {
-  m_auLV = true;
-  TestLvAuftrag::Initialize();
-}
-void TestLvAuftrag::Initialize() {
-  ZRLV::Initialize();
-  SetKindTypes(1, 5);
 }
 
 TestLvVorwert::TestLvVorwert() { TestLvVorwert::Initialize(); }
@@ -149,8 +120,8 @@ LvProject::~LvProject() {
 std::unique_ptr<LvKindDouble> LvProject::MakeLV(LvKind kind) {
   switch (kind) {
     case LvKind::Plain: return std::make_unique<TestLvPlain>();
-    case LvKind::Angebot: return std::make_unique<TestLvAngebot>();
-    case LvKind::Auftrag: return std::make_unique<TestLvAuftrag>();
+    case LvKind::Angebot: throw std::logic_error("the offer LV is real: MakeSpyLV or MakeAnyLV");
+    case LvKind::Auftrag: throw std::logic_error("the order LV is real: MakeSpyLV or MakeAnyLV");
     case LvKind::Vorwert: return std::make_unique<TestLvVorwert>();
     case LvKind::Gemeinkosten: throw std::logic_error("the overhead-cost LV is real: MakeAnyLV");
     case LvKind::NachUnternehmer: throw std::logic_error("the subcontractor LV is real: MakeAnyLV");
@@ -173,6 +144,28 @@ std::unique_ptr<ZRLV> LvProject::MakeAnyLV(LvKind kind) {
     case LvKind::Auftrag: return std::make_unique<ZRLVAuftrag>();
     default: return MakeLV(kind);
   }
+}
+
+std::unique_ptr<ZRLV> LvProject::MakeSpyLV(LvKind kind) {
+  switch (kind) {
+    case LvKind::Gemeinkosten: return std::make_unique<LvSpyOf<ZRLVGemeinkosten>>();
+    case LvKind::NachUnternehmer: return std::make_unique<LvSpyOf<ZRLVNachUnternehmer>>();
+    case LvKind::Angebot: return std::make_unique<LvSpyOf<ZRLVAngebot>>();
+    case LvKind::Auftrag: return std::make_unique<LvSpyOf<ZRLVAuftrag>>();
+    default: return MakeLV(kind);
+  }
+}
+
+ZRLV* LvProject::AddSpyLV(LvKind kind, const ZRString& name, bool initNew) {
+  ZRLV* lv = MakeSpyLV(kind).release();
+  AdoptBO(lv);
+  if (initNew) lv->InitNewBO();
+  lv->SetName(name);
+  lv->SetModified(0);
+  LvSpy* spy = Spy(lv);
+  spy->sivArgs.clear();
+  spy->modifiedAtSiv.clear();
+  return lv;
 }
 
 ZRLV* LvProject::AddAnyLV(LvKind kind, const ZRString& name, bool initNew) {

@@ -1,12 +1,15 @@
 #pragma once
 // Shared builder of LV tests: a project in a temporary SQLite file and LVs of
-// a chosen kind in it. The overhead-cost LV is the real ZRLVGemeinkosten and
-// the subcontractor LV the real ZRLVNachUnternehmer (MakeAnyLV, AddAnyLV).
-// Until the other LV kinds exist, small kind doubles
-// stand in for them: each answers its own kind predicate, sets the quantity and cost
-// type of its kind and adds its option defaults. Their run-time classes carry
-// the kind's class name, so code that asks references by class name finds
-// them (they are only registered when the real kind is not).
+// a chosen kind in it. The offer, order, overhead-cost and subcontractor LVs
+// are the real classes (ZRLVAngebot, ZRLVAuftrag, ZRLVGemeinkosten,
+// ZRLVNachUnternehmer); AddSpyLV gives them with the spy's records and
+// switches over their seams (LvSpyOf), AddAnyLV as they are. The kinds not
+// built yet (previous-value, SF and SF component LVs) and the plain LV of
+// the tests are small kind doubles: each answers its own kind predicate, sets
+// the quantity and cost type of its kind and adds its option defaults. Their
+// run-time classes carry the kind's class name, so code that asks references
+// by class name finds them (they are only registered when the real kind is
+// not).
 //
 // Tests also get a clean option manager (defaults cleared before and after)
 // and an item-tree double (LvTestRootItem) that records the status calls.
@@ -25,10 +28,31 @@ namespace korvel::test {
 
 enum class LvKind { Plain, Angebot, Auftrag, Vorwert, Gemeinkosten, NachUnternehmer, SFLV, SFLVComp };
 
-// A kind double: counts the calls of the seams it fills; keeps the option
-// words of its kind in the option map.
-class LvKindDouble : public ZRLV {
+// A root item that records the status calls it receives.
+class LvTestRootItem : public ZRLVLeistungsItem {
  public:
+  struct Call {
+    char op;  // 'A' add, 'I' insert, 'R' remove
+    int index;
+    int value;
+  };
+  std::vector<Call> calls;
+  void AddStatus(int value) override { calls.push_back({'A', -1, value}); }
+  int InsertStatus(int index, int value) override {
+    calls.push_back({'I', index, value});
+    return 1;
+  }
+  int RemoveStatus(int index) override {
+    calls.push_back({'R', index, 0});
+    return 1;
+  }
+};
+
+// What a test observes of an LV's seams: the calls they got, and switches
+// that keep the LV's own load and calculation out of a test.
+class LvSpy {
+ public:
+  virtual ~LvSpy() = default;
   int createCalculationsCalls = 0;
   int loadTreeCalls = 0;
   // The value of each SetSIVInvalid call and whether the LV was modified then.
@@ -43,31 +67,86 @@ class LvKindDouble : public ZRLV {
   int recalcGesamtPreiseCalls = 0;
   // With realCalc the LV's own calculation runs after the record.
   bool realCalc = false;
+  // Without realLoad loading makes an item tree whose root records the
+  // status calls; with it the LV's own load builds the tree from the item
+  // aggregate.
+  bool realLoad = false;
+  LvTestRootItem* GetTestRoot() const { return m_testRoot; }
+
+ protected:
+  // Held by the spy (and by the item aggregate once a save put it there):
+  // released through its reference count, never deleted directly.
+  LvTestRootItem* m_testRoot = nullptr;
+};
+
+// An LV of the class `Kind` (the plain LV or a real kind) with the spy's
+// records and switches over its seams.
+template <class Kind>
+class LvSpyOf : public Kind, public LvSpy {
+ public:
+  ~LvSpyOf() override {
+    // The tree goes before its root item.
+    LvSpyOf::ClearAggre();
+  }
   void MustRecalc(void* source, unsigned id, void* data) override {
     mustRecalcIds.push_back(id);
-    if (realCalc) ZRLV::MustRecalc(source, id, data);
+    if (realCalc) Kind::MustRecalc(source, id, data);
   }
   void UpdateLV() override {
     ++updateLVCalls;
-    if (realCalc) ZRLV::UpdateLV();
+    if (realCalc) Kind::UpdateLV();
   }
   void MustRecalcGesamtPreiseForPositions() override {
     ++recalcGesamtPreiseCalls;
-    if (realCalc) ZRLV::MustRecalcGesamtPreiseForPositions();
+    if (realCalc) Kind::MustRecalcGesamtPreiseForPositions();
   }
+  void CreateLVCalculations() override {
+    ++createCalculationsCalls;
+    Kind::CreateLVCalculations();
+  }
+  void SetSIVInvalid(int value) override {
+    sivArgs.push_back(value);
+    modifiedAtSiv.push_back(this->IsModified());
+    Kind::SetSIVInvalid(value);
+  }
+  int LoadLVTree(bool calculate) override {
+    ++loadTreeCalls;
+    if (realLoad) return Kind::LoadLVTree(calculate);
+    if (!makeTree || this->IsItemTreeLoaded()) return 0;
+    auto* tree = new ZRLVItemTree(this);
+    m_testRoot = new LvTestRootItem;
+    m_testRoot->IncrRefCounter();
+    tree->SetRoot(m_testRoot);
+    this->SetLVItemTree(tree);
+    return 1;
+  }
+  void ClearAggre() override {
+    Kind::ClearAggre();
+    if (m_testRoot) m_testRoot->Delete();
+    m_testRoot = nullptr;
+  }
+};
 
+// The spy of an LV made by LvProject (null for another LV).
+inline LvSpy* Spy(ZRLV* lv) { return dynamic_cast<LvSpy*>(lv); }
+template <class T>
+LvSpy* Spy(const std::unique_ptr<T>& lv) {
+  return Spy(lv.get());
+}
+
+// A kind double: a plain LV standing in for a kind that is not built yet. It
+// answers its kind predicate, sets the kind's quantity and cost type, makes
+// the kind's calculation strategy and keeps the option words of its kind in
+// the option map.
+class LvKindDouble : public LvSpyOf<ZRLV> {
+ public:
   ~LvKindDouble() override;
   void CreateLVCalculations() override;
+  // With the SIV record of the spy only (the plain LV keeps no SIV state).
   void SetSIVInvalid(int value) override {
     sivArgs.push_back(value);
     modifiedAtSiv.push_back(IsModified());
   }
-  // Makes an item tree whose root records the status calls; with realLoad
-  // the LV's own load builds the tree from the item aggregate.
-  int LoadLVTree(bool calculate) override;
-  bool realLoad = false;
-  void ClearAggre() override;
-  class LvTestRootItem* GetTestRoot() const { return m_testRoot; }
   ZRLVCalculations* GetOwnCalculations() const { return m_ownCalc.get(); }
 
   // Offer and overhead-cost LVs keep 15494, the offer LV 19935, the order LV 16064.
@@ -85,8 +164,8 @@ class LvKindDouble : public ZRLV {
   }
   // The kind's defaults after the LV's own.
   void SetAllOptionsToDefault() override;
-  // Award factors per cost type of an offer LV, plain and cumulative (other
-  // kinds answer none, as the plain LV does).
+  // Award factors per cost type of an offer-like double, plain and
+  // cumulative (other kinds answer none, as the plain LV does).
   std::map<ZRKostenart*, ZRNumber> vergabeFaktor, vergabeFaktorKumulativ;
   ZRFormulaNumber GetVergabeFaktor(ZRKostenart* k) override {
     return IsAngebotLV() ? FactorOf(vergabeFaktor, k) : ZRFormulaNumber();
@@ -111,29 +190,6 @@ class LvKindDouble : public ZRLV {
     return it == m.end() ? ZRFormulaNumber() : ZRFormulaNumber(it->second);
   }
   std::unique_ptr<ZRLVCalculations> m_ownCalc;
-  // Held by the double (and by the item aggregate once a save put it there):
-  // released through its reference count, never deleted directly.
-  class LvTestRootItem* m_testRoot = nullptr;
-};
-
-// A root item that records the status calls it receives.
-class LvTestRootItem : public ZRLVLeistungsItem {
- public:
-  struct Call {
-    char op;  // 'A' add, 'I' insert, 'R' remove
-    int index;
-    int value;
-  };
-  std::vector<Call> calls;
-  void AddStatus(int value) override { calls.push_back({'A', -1, value}); }
-  int InsertStatus(int index, int value) override {
-    calls.push_back({'I', index, value});
-    return 1;
-  }
-  int RemoveStatus(int index) override {
-    calls.push_back({'R', index, 0});
-    return 1;
-  }
 };
 
 #define KORVEL_LV_KIND_DOUBLE(cls, predicate) \
@@ -149,15 +205,18 @@ class LvTestRootItem : public ZRLVLeistungsItem {
 class TestLvPlain : public LvKindDouble {
   ZR_DECLARE_DYNCREATE(TestLvPlain)
 };
-KORVEL_LV_KIND_DOUBLE(TestLvAngebot, IsAngebotLV)
-KORVEL_LV_KIND_DOUBLE(TestLvAuftrag, IsAuftragsLV)
 KORVEL_LV_KIND_DOUBLE(TestLvVorwert, IsVorwertLV)
 #undef KORVEL_LV_KIND_DOUBLE
 
-// The SF LV is an offer LV, the SF component LV a previous-value LV.
-class TestSFLV : public TestLvAngebot {
+// The SF LV is an offer LV (its double answers the offer predicate, with the
+// offer's types, option words and strategy), the SF component LV a
+// previous-value LV.
+class TestSFLV : public LvKindDouble {
   ZR_DECLARE_DYNCREATE(TestSFLV)
  public:
+  TestSFLV();
+  void Initialize() override;
+  int IsAngebotLV() override { return 1; }
   int IsSFLV() override { return 1; }
 };
 class TestSFLVComp : public TestLvVorwert {
@@ -193,9 +252,13 @@ class LvProject {
   ZRProjekt* GetProject() const { return m_db->GetProject(); }
   const std::filesystem::path& GetPath() const { return m_path; }
 
-  // A new LV of the kind, with an object id, kept by the project.
+  // A new kind double, with an object id, kept by the project; kinds that
+  // exist for real raise std::logic_error (AddSpyLV, AddAnyLV).
   // initNew: runs InitNewBO as a user's new LV would.
   LvKindDouble* AddLV(LvKind kind, const ZRString& name = "LV", bool initNew = false);
+  // Any kind with the spy's records and switches (Spy): the real class under
+  // LvSpyOf where the kind exists, else its double.
+  ZRLV* AddSpyLV(LvKind kind, const ZRString& name = "LV", bool initNew = false);
   // Takes an LV made by the test (any class) into the project.
   template <class T>
   T* Adopt(T* lv) {
@@ -207,8 +270,10 @@ class LvProject {
   // A new, unattached LV of the kind (the caller owns it). Kinds that exist
   // for real have no double: these raise std::logic_error for them.
   static std::unique_ptr<LvKindDouble> MakeLV(LvKind kind);
-  // Any kind: the real class where the kind exists (the overhead-cost and
-  // the subcontractor LV), else its double.
+  // Any kind with the spy's records and switches, unattached.
+  static std::unique_ptr<ZRLV> MakeSpyLV(LvKind kind);
+  // Any kind: the real class where the kind exists (offer, order,
+  // overhead-cost and subcontractor LV), else its double.
   static std::unique_ptr<ZRLV> MakeAnyLV(LvKind kind);
   ZRLV* AddAnyLV(LvKind kind, const ZRString& name = "LV", bool initNew = false);
 

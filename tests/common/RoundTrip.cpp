@@ -281,7 +281,7 @@ RtReload ReloadById() {
 RtReload ReloadThroughLv(const ZRPObjId& lvId) {
   return [lvId](ZRDatabase& db, const ZRPObjId& id) -> ZRPersistent* {
     auto* lv = dynamic_cast<ZRLV*>(db.LoadObject(lvId));
-    if (auto* kindDouble = dynamic_cast<LvKindDouble*>(lv)) kindDouble->realLoad = true;
+    if (LvSpy* spy = Spy(lv)) spy->realLoad = true;
     if (!lv || !lv->GetLVItemTree()) return nullptr;
     return db.LookUp(id);
   };

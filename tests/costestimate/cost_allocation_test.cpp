@@ -14,6 +14,7 @@
 
 #include "calc/ZRLVCalculations.h"
 #include "common/CostFixture.h"
+#include "lvkinds/ZRLVAngebot.h"
 #include "common/RoundTrip.h"
 #include "costestimate/KostenartenTabItem.h"
 #include "costestimate/ZRLVKostenartKey.h"
@@ -138,13 +139,13 @@ TEST_F(Allocation, SetUmlageMakesRowsForTheEntriesThatCarrySurcharges) {
   } listener{&fired};
   auto* action = new ZRAction<Listener>(&listener, &Listener::On);
   theActionPool.AddAction(action, m_lv, 7256);
-  m_lv->mustRecalcIds.clear();
+  Spy(m_lv)->mustRecalcIds.clear();
   m_lv->SetStateBits(ZRPersistent::ZRP_MODIFIED, false);
   TakeSheet({ZRLVUmlage(m_lohn, ZRNumber(10), ZRNumber(12)), ZRLVUmlage(m_mat, "CHF", ZRNumber(4), ZRNumber()),
              ZRLVUmlage(m_mat, "", ZRNumber(6), ZRNumber()), ZRLVUmlage(nullptr, ZRNumber(1), ZRNumber(1)),
              ZRLVUmlage(m_nu, ZRNumber(), ZRNumber())});
   theActionPool.RemoveAction(action);
-  EXPECT_EQ(m_lv->mustRecalcIds.size(), 1u);
+  EXPECT_EQ(Spy(m_lv)->mustRecalcIds.size(), 1u);
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(m_lv->GetEndblatt(), &m_sheet);
   EXPECT_TRUE(m_lv->IsModified());
@@ -297,7 +298,7 @@ TEST_F(Allocation, AStoredByteOneMakesAPositionSurchargeFree) {
 TEST_F(Allocation, AnOpenRunAnswersEachClassWithItsOwnSurcharge) {
   TakeSheet({ZRLVUmlage(m_lohn, ZRNumber(10), ZRNumber(12))});
   m_pos2->SetPositionsArt2("M");
-  LvKindDouble* other = m_project.AddLV(LvKind::Angebot, "OTHER");
+  ZRLV* other = m_project.AddSpyLV(LvKind::Angebot, "OTHER");
   ZRLVCalculations::RunScope run(m_lv);
   EXPECT_EQ(ZRLVCalculations::RunScope::Of(m_lv), &run);
   EXPECT_EQ(ZRLVCalculations::RunScope::Of(other), nullptr);
@@ -385,9 +386,9 @@ TEST_F(Allocation, AssociationsMarkTheLvOnlyOnAChange) {
 }
 
 TEST_F(Allocation, InitErsteAKTakesTheLastWorkCalculationOfTheProject) {
-  LvKindDouble* first = m_project.AddLV(LvKind::Angebot, "AK1");
-  LvKindDouble* second = m_project.AddLV(LvKind::Angebot, "AK2");
-  for (LvKindDouble* ak : {first, second}) {
+  ZRLV* first = m_project.AddSpyLV(LvKind::Angebot, "AK1");
+  ZRLV* second = m_project.AddSpyLV(LvKind::Angebot, "AK2");
+  for (ZRLV* ak : {first, second}) {
     ak->SetArbeitsKalkulationsLV(1);
     ak->SetSourceLV(m_lv);
   }
@@ -448,7 +449,7 @@ TEST_F(Allocation, UpdateKostenartWritesTheRowIntoItsCostType) {
 }
 
 TEST_F(Allocation, OfferCopyReadsTheFinalSheetOfItsSource) {
-  LvKindDouble* source = m_project.AddLV(LvKind::Angebot, "SRC");
+  ZRLV* source = m_project.AddSpyLV(LvKind::Angebot, "SRC");
   ZRArray<ZRLVUmlage> rows;
   rows.Add(ZRLVUmlage(m_lohn, ZRNumber(8), ZRNumber()));
   source->SetUmlage(&m_sheet, rows);
@@ -466,7 +467,7 @@ TEST(AllocationLock, WithoutLockNoEventIsFired) {
     int* count;
     void On() { ++*count; }
   } listener{&fired};
-  TestLvAngebot lone;  // no project: the offer objects cannot be locked
+  LvSpyOf<ZRLVAngebot> lone;  // no project: the offer objects cannot be locked
   auto* action = new ZRAction<Listener>(&listener, &Listener::On);
   theActionPool.AddAction(action, &lone, 7256);
   ZRArray<ZRLVUmlage> rows;

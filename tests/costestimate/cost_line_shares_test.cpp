@@ -89,12 +89,13 @@ class OfferShares : public CostFixture {
 };
 
 TEST_F(OfferShares, AwardFactorOfTheCostTypeCumulativeWithTheOption) {
-  m_lv->vergabeFaktor[m_mat] = ZRNumber(0.9);
-  m_lv->vergabeFaktorKumulativ[m_mat] = ZRNumber(0.8);
+  // POLIER's own 0.5 under LOHN's 0.8: cumulative 0.4.
+  m_lv->SetVergabeFaktor(m_lohn, ZRNumber(0.8));
+  m_lv->SetVergabeFaktor(m_polier, ZRNumber(0.5));
   m_lv->SetBerechnungNFOption(0);
-  EXPECT_DOUBLE_EQ(ZRNumber(m_matLine->GetVergabeFaktorAngebot()).GetRawValue(), 0.9);
+  EXPECT_DOUBLE_EQ(ZRNumber(m_polierLine->GetVergabeFaktorAngebot()).GetRawValue(), 0.5);
   m_lv->SetBerechnungNFOption(1);
-  EXPECT_DOUBLE_EQ(ZRNumber(m_matLine->GetVergabeFaktorAngebot()).GetRawValue(), 0.8);
+  EXPECT_DOUBLE_EQ(ZRNumber(m_polierLine->GetVergabeFaktorAngebot()).GetRawValue(), 0.4);
   // Without cost type: 1.
   EXPECT_DOUBLE_EQ(ZRNumber(m_rezeptLine->GetVergabeFaktorAngebot()).GetRawValue(), 1);
 }

@@ -59,9 +59,9 @@ class CostLines : public ::testing::Test {
     m_recipes.push_back(r);
     return r;
   }
-  void MakeLV(LvKind kind) {
-    m_lv = m_project.AddLV(kind, "LV");
-    m_lv->realLoad = true;
+  void MakeSpyLV(LvKind kind) {
+    m_lv = m_project.AddSpyLV(kind, "LV");
+    Spy(m_lv)->realLoad = true;
     m_root = Item<ZRLVRoot>("", nullptr, 0);
   }
   ZRKostenart* CostType(const char* key) {
@@ -98,7 +98,7 @@ class CostLines : public ::testing::Test {
     EXPECT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
     m_second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
     auto* lv = dynamic_cast<ZRLV*>(m_second->LoadObject(m_lv->GetObjId()));
-    if (auto* spy = dynamic_cast<LvKindDouble*>(lv)) spy->realLoad = true;
+    if (LvSpy* spy = Spy(lv)) spy->realLoad = true;
     return lv;
   }
   // The loaded position of the OZ, searched below the loaded root.
@@ -120,12 +120,12 @@ class CostLines : public ::testing::Test {
   OptionScope m_options;
   LvProject m_project;
   std::unique_ptr<ZRDatabase> m_second;
-  LvKindDouble* m_lv = nullptr;
+  ZRLV* m_lv = nullptr;
   ZRLVRoot* m_root = nullptr;
 };
 
 TEST_F(CostLines, LinesComeBackUnderTheirPositionInTheirStoredOrder) {
-  MakeLV(LvKind::Plain);
+  MakeSpyLV(LvKind::Plain);
   auto* pos = Item<ZRLVPosition>("0010", m_root, 0);
   auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, pos, nullptr);
   auto* lohn = Line(kasRoot, pos, "LOHN", 1);
@@ -158,7 +158,7 @@ TEST_F(CostLines, LineUnderAMainLineHangsOutsideOrderLVsOnly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
-    MakeLV(c.kind);
+    MakeSpyLV(c.kind);
     auto* pos = Item<ZRLVPosition>("0010", m_root, 0);
     auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, pos, nullptr);
     auto* lohn = Line(kasRoot, pos, "LOHN");
@@ -192,7 +192,7 @@ TEST_F(CostLines, SecondRootOfAPositionMergesIntoTheFirst) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    MakeLV(LvKind::Plain);
+    MakeSpyLV(LvKind::Plain);
     auto* pos = Item<ZRLVPosition>("0010", m_root, 0);
     auto* present = Line<ZRLVKostenAnsatzRoot>(nullptr, pos, nullptr);
     auto* x = Line(present, pos, "LOHN", 0, c.presentMinute);
@@ -226,7 +226,7 @@ struct MessageRecorder {
 };
 
 TEST_F(CostLines, EstimateOnAnItemThatIsNoPositionIsReportedAndLeftOut) {
-  MakeLV(LvKind::Plain);
+  MakeSpyLV(LvKind::Plain);
   auto* group = Item<ZRLVGroup>("01", m_root, 0);
   auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, group, nullptr);
   Line(kasRoot, group, "LOHN");
@@ -246,7 +246,7 @@ TEST_F(CostLines, EstimateOnAnItemThatIsNoPositionIsReportedAndLeftOut) {
 }
 
 TEST_F(CostLines, LinesWithoutParentAndItemAreRemovedAtTheNextSave) {
-  MakeLV(LvKind::Plain);
+  MakeSpyLV(LvKind::Plain);
   auto* pos = Item<ZRLVPosition>("0010", m_root, 0);
   auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, pos, nullptr);
   Line(kasRoot, pos, "LOHN");
@@ -283,7 +283,7 @@ TEST_F(CostLines, SaveKeepsOrDropsLinesByKeyAndRecipe) {
       {"key without cost type, in a recipe", false, "LOHN", 1, true},
       {"no key, no cost type", false, "", 0, true},
   };
-  MakeLV(LvKind::Plain);
+  MakeSpyLV(LvKind::Plain);
   ZRLVItemTree* tree = m_lv->GetLVItemTree();
   ASSERT_NE(tree, nullptr);
   auto* pos = new ZRLVPosition;
@@ -312,7 +312,7 @@ TEST_F(CostLines, SaveKeepsOrDropsLinesByKeyAndRecipe) {
 // Emptying the loaded state keeps the estimate with its position: the next
 // build hangs the same lines under the same root, once.
 TEST_F(CostLines, ClearedLVHangsItsLinesAgainUnderTheSameRoot) {
-  MakeLV(LvKind::Plain);
+  MakeSpyLV(LvKind::Plain);
   auto* pos = Item<ZRLVPosition>("0010", m_root, 0);
   auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, pos, nullptr);
   Line(kasRoot, pos, "LOHN", 0);
@@ -342,7 +342,7 @@ namespace {
 TEST_F(CostLines, DeletedPositionTakesItsLinesAlongAtTheNextSave) {
   for (bool saveAfterwards : {true, false}) {
     SCOPED_TRACE(saveAfterwards ? "saved afterwards" : "LV closed without saving");
-    MakeLV(LvKind::Plain);
+    MakeSpyLV(LvKind::Plain);
     auto* pos = Item<ZRLVPosition>("0010", m_root, 0);
     Item<ZRLVPosition>("0020", m_root, 1);
     auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, pos, nullptr);
@@ -373,7 +373,7 @@ TEST_F(CostLines, DeletedPositionTakesItsLinesAlongAtTheNextSave) {
 // A position that gives up its estimate (a previous value taken over, say)
 // keeps living; the dropped lines' rows go at the next save.
 TEST_F(CostLines, DroppedEstimateOfALivingPositionIsRemovedAtTheNextSave) {
-  MakeLV(LvKind::Plain);
+  MakeSpyLV(LvKind::Plain);
   auto* pos = Item<ZRLVPosition>("0010", m_root, 0);
   auto* kasRoot = Line<ZRLVKostenAnsatzRoot>(nullptr, pos, nullptr);
   Line(kasRoot, pos, "LOHN", 0);

@@ -18,6 +18,7 @@
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "common/CostFixture.h"
+#include "order/ZRLVAuftrag.h"
 #include "common/RoundTrip.h"
 #include "platform/ZRDatabase.h"
 #include "costestimate/ZRLVKostenartKey.h"
@@ -540,7 +541,7 @@ namespace {
 
 // An order LV in a project structure: which lines come from or go to which
 // project, and the lineage records, as the test sets them.
-class ProjectOrderLv : public TestLvAuftrag {
+class ProjectOrderLv : public LvSpyOf<ZRLVAuftrag> {
  public:
   long projektTyp = 1, parentProject = 0, targetProject = 0, sivParam = 0;
   int forSIV = 1;

@@ -140,7 +140,7 @@ TEST(ActualizeTest, EveryModeAndAChildlessGroupOnlyClears) {
 // computed" state only while it is on.
 TEST(ActualizeTest, OfferSpecialsFollowTheSwitchFromRunToRun) {
   LvProject project;
-  auto* lv = project.AddLV(LvKind::Plain);
+  auto* lv = project.AddSpyLV(LvKind::Plain);
   ItemTree tree(lv);
   auto* g = tree.Add(tree.Root(), new SpyGroup);
   auto* p = tree.AddPosition(g);
@@ -190,7 +190,7 @@ class QtyPosition : public ZRLVPosition {
 
 class VorwertWalk : public ::testing::Test {
  protected:
-  VorwertWalk() : m_vwlv(m_project.Adopt(new CountingLv)), m_lv(m_project.AddLV(LvKind::Plain)) {
+  VorwertWalk() : m_vwlv(m_project.Adopt(new CountingLv)), m_lv(m_project.AddSpyLV(LvKind::Plain)) {
     m_previous = m_vwTree.Add(m_vwTree.AddGroup(m_vwTree.Root()), new QtyPosition);
     m_previous->lv = ZRFormulaNumber(ZRNumber(7));
     m_item = m_tree.Add(m_tree.AddGroup(m_tree.Root()), new QtyPosition);
@@ -199,7 +199,7 @@ class VorwertWalk : public ::testing::Test {
   }
   LvProject m_project;
   CountingLv* m_vwlv;
-  LvKindDouble* m_lv;
+  ZRLV* m_lv;
   ItemTree m_vwTree{m_vwlv};
   ItemTree m_tree{m_lv};
   QtyPosition* m_previous = nullptr;
@@ -261,7 +261,7 @@ class ProblemReportTest : public ::testing::Test {
     });
     m_previousViewer = korvel::host::SetFileViewerHook([this](const std::string& p) { m_shown.push_back(p); });
     korvel::calcdiag::Reset();
-    m_lv = m_project.AddLV(LvKind::Plain, "Rohbau");
+    m_lv = m_project.AddSpyLV(LvKind::Plain, "Rohbau");
     m_tree = std::make_unique<ItemTree>(m_lv);
     m_tree->AddPosition(m_tree->Root());
   }
@@ -291,7 +291,7 @@ class ProblemReportTest : public ::testing::Test {
   korvel::host::MessageBoxHook m_previousBox;
   korvel::host::FileViewerHook m_previousViewer;
   LvProject m_project;
-  LvKindDouble* m_lv = nullptr;
+  ZRLV* m_lv = nullptr;
   std::unique_ptr<ItemTree> m_tree;
 };
 

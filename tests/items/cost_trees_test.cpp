@@ -52,11 +52,11 @@ class CostTrees : public CostFixture {
     for (ZRLVKostenAnsatzItem* root : m_owned) m_pos2->DeleteKostenansatzTree(root);
   }
 
-  std::unique_ptr<ZRDatabase> Reopen(LvKindDouble*& lv) {
+  std::unique_ptr<ZRDatabase> Reopen(ZRLV*& lv) {
     EXPECT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
     auto db = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
-    lv = dynamic_cast<LvKindDouble*>(db->LoadObject(m_lv->GetObjId()));
-    if (lv) lv->realLoad = true;
+    lv = dynamic_cast<ZRLV*>(db->LoadObject(m_lv->GetObjId()));
+    if (LvSpy* spy = Spy(lv)) spy->realLoad = true;
     return db;
   }
   static ZRLVPosition* FindPos(ZRLV* lv, const char* oz) {
@@ -152,7 +152,7 @@ TEST_F(CostTrees, RatesComeFromQuantitiesElseTheStandardCostElseTheValue) {
 }
 
 TEST_F(OfferCostTrees, AwardFactorDividesTheRateNotTheValue) {
-  m_lv->vergabeFaktor[m_mat] = ZRNumber(1.25);
+  m_lv->SetVergabeFaktor(m_mat, ZRNumber(1.25));
   ZRLVKostenTable costs, quantities;
   Put(costs, m_mat, nullptr, "EUR", 125);
   Put(quantities, m_mat, nullptr, "", 10);
@@ -359,7 +359,7 @@ TEST_F(CostTrees, LineEditsThroughTheItem) {
 
 TEST_F(CostTrees, DeletedLinesLeaveTheTreeAndTheFile) {
   // Saved once: the lines are rows and carry the tree's hold.
-  LvKindDouble* back = nullptr;
+  ZRLV* back = nullptr;
   ZRLVKostenAnsatzItem* own = m_pos2->KASItemSetMenge(nullptr, ZRNumber(2));
   ASSERT_NE(own, nullptr);
   ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
@@ -389,9 +389,9 @@ TEST_F(CostTrees, DeletedLinesLeaveTheTreeAndTheFile) {
   pos->DeleteKostenansatzItemWithParents(mat);
   ASSERT_EQ(db->Save(back), 1);
   auto db3 = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
-  auto* third = dynamic_cast<LvKindDouble*>(db3->LoadObject(m_lv->GetObjId()));
+  auto* third = dynamic_cast<ZRLV*>(db3->LoadObject(m_lv->GetObjId()));
   ASSERT_NE(third, nullptr);
-  third->realLoad = true;
+  Spy(third)->realLoad = true;
   ZRLVPosition* pos3 = FindPos(third, "01.10");
   ASSERT_NE(pos3, nullptr);
   EXPECT_EQ(Kas(pos3->GetRealKostenAnsatzTree()), (std::vector<ZRString>{"9.01", "NU"}));

@@ -472,7 +472,7 @@ TEST_F(QuantityTest, ExpandLeOfDeepInternalPositions) {
 class OrderQuantityTest : public ::testing::Test {
  protected:
   korvel::test::LvProject m_project;
-  ZRLV* m_lv = m_project.AddLV(LvKind::Auftrag);
+  ZRLV* m_lv = m_project.AddSpyLV(LvKind::Auftrag);
   ItemTree m_tree{m_lv};
 };
 

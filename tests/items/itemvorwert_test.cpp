@@ -119,7 +119,7 @@ TEST(VorwertSFTest, SFLvTakesTheReferenceWhateverTheOption) {
   options.Set(9109, "2");
   korvel::test::LvProject project;
   for (LvKind kind : {LvKind::SFLV, LvKind::SFLVComp}) {
-    ZRLV* lv = project.AddLV(kind);
+    ZRLV* lv = project.AddSpyLV(kind);
     ItemTree tree(lv);
     ZRLVPosition* previous = tree.AddPosition(tree.Root(), "0020");
     ZRLVGroup* g = tree.AddGroup(tree.Root(), "01");
@@ -167,7 +167,7 @@ TEST_F(VorwertTest, TheDesignationIsTheLinkedRowsLvBez) {
 
 TEST(VorwertOrderTest, OrderLvReadsStoredValues) {
   korvel::test::LvProject project;
-  ZRLV* lv = project.AddLV(LvKind::Auftrag);
+  ZRLV* lv = project.AddSpyLV(LvKind::Auftrag);
   ItemTree tree(lv);
   ZRLVGroup* g = tree.AddGroup(tree.Root(), "01");
   EXPECT_EQ(g->GetVWFaktLeistTyp(), "");

@@ -21,7 +21,7 @@ class MultiEdit : public StructuralFixture {
 };
 
 TEST_F(MultiEdit, LvQuantityOfAPreviousValueLvReachesInternalPositionsOnly) {
-  ZRLV* vorwert = m_project.AddLV(LvKind::Vorwert);
+  ZRLV* vorwert = m_project.AddSpyLV(LvKind::Vorwert);
   ItemTree tree(vorwert);
   ZRLVPosition* p = tree.AddPosition(tree.Root(), "01");
   ZRLVInternPosition* ip = tree.AddInternPosition(p, "01.1");
@@ -59,7 +59,7 @@ TEST_F(MultiEdit, LeQuantityEmptiesTheGroupsAboveAndRegistersWhenItDid) {
 
 TEST_F(MultiEdit, KindOneOfASurchargeFreePositionStaysButRegisters) {
   // An order LV lists the hourly-wage kind also for surcharge-free positions.
-  ZRLV* order = m_project.AddLV(LvKind::Auftrag);
+  ZRLV* order = m_project.AddSpyLV(LvKind::Auftrag);
   ItemTree tree(order);
   ZRLVPosition* p = tree.AddPosition(tree.Root(), "01");
   auto Registered = [&](ZRLVItem* item) { return order->GetItemsMehrfachverarbeitung()->Contains(static_cast<void*>(item)) != 0; };

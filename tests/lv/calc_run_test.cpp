@@ -52,7 +52,7 @@ double Raw(const ZRNumber& n) { return n.GetRawValue(); }
 class CalcRun : public CostFixture {
  protected:
   CalcRun() : CostFixture(LvKind::Angebot) {
-    m_lv->realCalc = true;
+    Spy(m_lv)->realCalc = true;
     theAppPtr->ResetProgressState();
     korvel::host::SetResourceString(18110, "Berechnung");
     korvel::host::SetResourceString(2827, "LV-Menge");

@@ -29,6 +29,7 @@ using korvel::test::LvKindDouble;
 using korvel::test::LvProject;
 using korvel::test::LvTestRootItem;
 using korvel::test::OptionScope;
+using korvel::test::Spy;
 
 // ---- master-data doubles, registered under the class names the basic data ask for,
 // ---- unless the real classes are there --------------------------------------------
@@ -118,8 +119,8 @@ class GrunddatenTest : public ::testing::Test {
   }
   void TearDown() override { theAppPtr->SetUserName(m_user); }
 
-  LvKindDouble* NewLV(LvKind kind = LvKind::Plain, const char* name = "LV") {
-    LvKindDouble* lv = m_project.AddLV(kind, name);
+  ZRLV* NewLV(LvKind kind = LvKind::Plain, const char* name = "LV") {
+    ZRLV* lv = m_project.AddSpyLV(kind, name);
     lv->SetModified(0);
     lv->GetLVGrunddaten()->ZRPrjItem::SetModified(0);
     return lv;
@@ -183,7 +184,7 @@ TEST_F(GrunddatenTest, NewObjectHasItsDefaults) {
 }
 
 TEST_F(GrunddatenTest, LvTellsItsBasicDataTheOwner) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten* gd = lv->GetLVGrunddaten();
   ASSERT_NE(gd, nullptr);
   EXPECT_EQ(gd->GetLV(), lv);
@@ -232,7 +233,7 @@ TEST_F(GrunddatenTest, SetterMarksModifiedOnlyWhenTheValueChanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LvKindDouble* lv = NewLV();
+    ZRLV* lv = NewLV();
     ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
     c.same(gd);
     EXPECT_FALSE(lv->IsModified());
@@ -244,7 +245,7 @@ TEST_F(GrunddatenTest, SetterMarksModifiedOnlyWhenTheValueChanges) {
 }
 
 TEST_F(GrunddatenTest, BemerkungMarksOnlyAChangedText) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   EXPECT_EQ(gd.GetBemerkung(), "");
   gd.SetBemerkung("Hinweis");
@@ -257,7 +258,7 @@ TEST_F(GrunddatenTest, BemerkungMarksOnlyAChangedText) {
 }
 
 TEST_F(GrunddatenTest, StlbSettingsStoreWithoutMarking) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   gd.SetStlbOptionAbgefragt(true);
   gd.SetStlbMorePos(true);
@@ -274,7 +275,7 @@ TEST_F(GrunddatenTest, StlbSettingsStoreWithoutMarking) {
 }
 
 TEST_F(GrunddatenTest, ScheduleNamesAreTheLvsTexts) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   gd.SetKTPName("");
   EXPECT_FALSE(lv->IsModified());
@@ -301,7 +302,7 @@ struct ActionRecorder {
 }  // namespace
 
 TEST_F(GrunddatenTest, RechnungInputMethodFiresOptionsChangedOnceOnAChange) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten* gd = lv->GetLVGrunddaten();
   ActionRecorder rec;
   theActionPool.AddAction(new ZRAction<ActionRecorder>(&rec, &ActionRecorder::On), nullptr, ACTION_OPTIONS_CHANGED);
@@ -345,7 +346,7 @@ TEST_F(GrunddatenTest, ProzGeschkFollowsOption9166AndModeOneInOrderLvs) {
     SCOPED_TRACE(c.name);
     theOptMgrPtr->ClearDefaults();
     if (c.option9166) theOptMgrPtr->SetDefault(9166, c.option9166);
-    LvKindDouble* lv = NewLV(c.kind);
+    ZRLV* lv = NewLV(c.kind);
     lv->SetCalculationMode(c.mode);
     ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
     gd.SetProzGeschk(ZRNumber(7.5));
@@ -358,7 +359,7 @@ TEST_F(GrunddatenTest, ProzGeschkFollowsOption9166AndModeOneInOrderLvs) {
 
 TEST_F(GrunddatenTest, ProzGeschkOfAnOrderLvAnswersThePercentageOfItsMode) {
   m_options.Set(9166, "1");
-  LvKindDouble* lv = NewLV(LvKind::Auftrag);
+  ZRLV* lv = NewLV(LvKind::Auftrag);
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   lv->SetCalculationMode(0);
   gd.SetProzGeschk(ZRNumber(5.0));
@@ -372,7 +373,7 @@ TEST_F(GrunddatenTest, ProzGeschkOfAnOrderLvAnswersThePercentageOfItsMode) {
 // ---- OZ structures ---------------------------------------------------------------------------------
 
 TEST_F(GrunddatenTest, RebStructureIsMadeOnceWithPlusAsIndexSeparator) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   ZRStructure* reb = gd.GetRebOZStruktPtr();
   ASSERT_NE(reb, nullptr);
@@ -391,7 +392,7 @@ TEST_F(GrunddatenTest, RebStructureIsMadeOnceWithPlusAsIndexSeparator) {
 }
 
 TEST_F(GrunddatenTest, OzStructureIsAlwaysThere) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   EXPECT_EQ(gd.HasOZStrukt(), 0);
   ZRStructure* oz = gd.GetOZStruktPtr();
@@ -467,7 +468,7 @@ TEST_F(GrunddatenTest, MultiLineFieldKeepsCrLfAndJoinsBareLineFeeds) {
 }
 
 TEST_F(GrunddatenTest, ImportBezeichnungWithoutImportTextMakesTheText) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   gd.SetImportBezeichnung("GAEB 2000");
   EXPECT_TRUE(gd.HasImportText());
@@ -548,7 +549,7 @@ TEST_F(GrunddatenTest, BrokenTextKeepsWhatWasReadAndLeavesTheRest) {
 }
 
 TEST_F(GrunddatenTest, SetImportExportFieldRefusesMarkersAndFormatIds) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   struct Case {
     unsigned id;
@@ -577,7 +578,7 @@ TEST_F(GrunddatenTest, SetImportExportFieldRefusesMarkersAndFormatIds) {
 }
 
 TEST_F(GrunddatenTest, SetImportGrunddatenWithTheSameTextChangesNothing) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   gd.SetImportGrunddaten("Text");
   EXPECT_TRUE(lv->IsModified());
@@ -646,22 +647,22 @@ TEST_F(GrunddatenTest, StageEditsKeepTheItemStatusesInStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StageSet stages(4);
-    LvKindDouble* lv = NewLV();
+    ZRLV* lv = NewLV();
     ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
     for (int i = 0; i < 3; ++i) ASSERT_EQ(gd.AddAusbaustufe(stages[i]), 1);
-    ASSERT_EQ(CallsText(lv->GetTestRoot()), "A A A ");
-    lv->GetTestRoot()->calls.clear();
+    ASSERT_EQ(CallsText(Spy(lv)->GetTestRoot()), "A A A ");
+    Spy(lv)->GetTestRoot()->calls.clear();
     lv->SetModified(0);
 
     EXPECT_EQ(c.edit(gd, stages), c.result);
     EXPECT_EQ(StageNames(gd), c.stagesAfter);
-    EXPECT_EQ(CallsText(lv->GetTestRoot()), c.calls);
+    EXPECT_EQ(CallsText(Spy(lv)->GetTestRoot()), c.calls);
     EXPECT_EQ(lv->IsModified(), c.result == 1);
   }
 }
 
 TEST_F(GrunddatenTest, StagesOfAnEmptyListAnswerNothing) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   StageSet stages(1);
   EXPECT_EQ(gd.GetNumAusbaustufen(), 0);
@@ -672,20 +673,20 @@ TEST_F(GrunddatenTest, StagesOfAnEmptyListAnswerNothing) {
 }
 
 TEST_F(GrunddatenTest, EditsOfAnLvLockedElsewhereChangeNothing) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   StageSet stages(2);
   // The LV is saved without item tree; a tree made afterwards records any
   // status call that a refused edit would wrongly make.
-  lv->makeTree = false;
+  Spy(lv)->makeTree = false;
   ASSERT_EQ(gd.AddAusbaustufe(stages[0]), 1);
   ZRBO* structure = NewRefBO(m_project, "ZRKostenstruktur", 62101);
   ZRBO* otherStructure = NewRefBO(m_project, "ZRKostenstruktur", 62101);
   ASSERT_EQ(gd.SetKostenstruktur(structure), 1);
-  LvKindDouble* vw = NewLV(LvKind::Vorwert, "VW");
+  ZRLV* vw = NewLV(LvKind::Vorwert, "VW");
   ZRBO* gld = NewRefBO(m_project, "ZRGLD", 62105);
   m_project.GetDatabase()->Save(lv);
-  lv->makeTree = true;
+  Spy(lv)->makeTree = true;
   lv->SetModified(0);
 
   // Another session takes the LV's lock.
@@ -700,7 +701,7 @@ TEST_F(GrunddatenTest, EditsOfAnLvLockedElsewhereChangeNothing) {
   EXPECT_EQ(gd.RemoveAusbaustufe(0), 0);
   EXPECT_EQ(gd.RemoveAusbaustufe(stages[0]), 0);
   EXPECT_EQ(StageNames(gd), "1");
-  EXPECT_EQ(CallsText(lv->GetTestRoot()), "");
+  EXPECT_EQ(CallsText(Spy(lv)->GetTestRoot()), "");
   EXPECT_EQ(gd.SetKostenstruktur(otherStructure), 0);
   EXPECT_EQ(gd.SetKostenstruktur(nullptr), 0);
   EXPECT_EQ(gd.GetKostenstrukturPtr(), structure);
@@ -735,7 +736,7 @@ TEST_F(GrunddatenTest, ReferencesAreTheLvsAndASetterReplacesTheOneOfItsClass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.className);
-    LvKindDouble* lv = NewLV();
+    ZRLV* lv = NewLV();
     ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
     EXPECT_EQ(c.get(gd), nullptr);
     EXPECT_EQ(c.has(gd), 0);
@@ -753,13 +754,13 @@ TEST_F(GrunddatenTest, ReferencesAreTheLvsAndASetterReplacesTheOneOfItsClass) {
 }
 
 TEST_F(GrunddatenTest, PreviousValueLvsAreAddedOnce) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   EXPECT_EQ(gd.GetAnzVorwert(), 0);
   EXPECT_EQ(gd.HasVorwert(), 0);
   EXPECT_EQ(gd.GetVorwertPtr(0), nullptr);
-  LvKindDouble* vw1 = NewLV(LvKind::Vorwert, "VW1");
-  LvKindDouble* vw2 = NewLV(LvKind::Vorwert, "VW2");
+  ZRLV* vw1 = NewLV(LvKind::Vorwert, "VW1");
+  ZRLV* vw2 = NewLV(LvKind::Vorwert, "VW2");
   EXPECT_EQ(gd.AddVorwert(vw1), 1);
   EXPECT_EQ(gd.AddVorwert(vw2), 1);
   EXPECT_EQ(gd.AddVorwert(vw1), 0);
@@ -772,8 +773,8 @@ TEST_F(GrunddatenTest, PreviousValueLvsAreAddedOnce) {
   EXPECT_EQ(gd.IsVorwertLVReferenced(lv), 0);
 
   // An SF LV asks for its SF component LVs.
-  LvKindDouble* sf = NewLV(LvKind::SFLV, "SF");
-  LvKindDouble* comp = NewLV(LvKind::SFLVComp, "Komponente");
+  ZRLV* sf = NewLV(LvKind::SFLV, "SF");
+  ZRLV* comp = NewLV(LvKind::SFLVComp, "Komponente");
   ZRLVGrunddaten& sfData = *sf->GetLVGrunddaten();
   EXPECT_EQ(sfData.AddVorwert(comp), 1);
   EXPECT_EQ(sfData.GetAnzVorwert(), 1);
@@ -781,7 +782,7 @@ TEST_F(GrunddatenTest, PreviousValueLvsAreAddedOnce) {
 }
 
 TEST_F(GrunddatenTest, GldSystemsAreCounted) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   EXPECT_EQ(gd.HasGldSys(), 0);
   EXPECT_EQ(gd.GetGldSysPtr(0), nullptr);
@@ -808,11 +809,11 @@ std::string TreeText(const ZRNode* node) {
 }  // namespace
 
 TEST_F(GrunddatenTest, ReferenceTreeFollowsPreviousValuesToItsLevel) {
-  LvKindDouble* a = NewLV(LvKind::Plain, "A");
-  LvKindDouble* b = NewLV(LvKind::Vorwert, "B");
-  LvKindDouble* c = NewLV(LvKind::Vorwert, "C");
-  LvKindDouble* d = NewLV(LvKind::Vorwert, "D");
-  LvKindDouble* e = NewLV(LvKind::Vorwert, "E");
+  ZRLV* a = NewLV(LvKind::Plain, "A");
+  ZRLV* b = NewLV(LvKind::Vorwert, "B");
+  ZRLV* c = NewLV(LvKind::Vorwert, "C");
+  ZRLV* d = NewLV(LvKind::Vorwert, "D");
+  ZRLV* e = NewLV(LvKind::Vorwert, "E");
   a->GetLVGrunddaten()->AddVorwert(b);
   a->GetLVGrunddaten()->AddVorwert(c);
   b->GetLVGrunddaten()->AddVorwert(d);
@@ -836,9 +837,9 @@ TEST_F(GrunddatenTest, ReferenceTreeFollowsPreviousValuesToItsLevel) {
 }
 
 TEST_F(GrunddatenTest, ReferenceTreeEndsACycleOfPreviousValues) {
-  LvKindDouble* a = NewLV(LvKind::Vorwert, "A");
-  LvKindDouble* b = NewLV(LvKind::Vorwert, "B");
-  LvKindDouble* c = NewLV(LvKind::Vorwert, "C");
+  ZRLV* a = NewLV(LvKind::Vorwert, "A");
+  ZRLV* b = NewLV(LvKind::Vorwert, "B");
+  ZRLV* c = NewLV(LvKind::Vorwert, "C");
   a->GetLVGrunddaten()->AddVorwert(b);
   b->GetLVGrunddaten()->AddVorwert(c);
   c->GetLVGrunddaten()->AddVorwert(a);
@@ -850,10 +851,10 @@ TEST_F(GrunddatenTest, ReferenceTreeEndsACycleOfPreviousValues) {
 }
 
 TEST_F(GrunddatenTest, DragCopyArrayFollowsTheFirstPreviousValues) {
-  LvKindDouble* a = NewLV(LvKind::Plain, "A");
-  LvKindDouble* b = NewLV(LvKind::Vorwert, "B");
-  LvKindDouble* c = NewLV(LvKind::Vorwert, "C");
-  LvKindDouble* x = NewLV(LvKind::Vorwert, "X");
+  ZRLV* a = NewLV(LvKind::Plain, "A");
+  ZRLV* b = NewLV(LvKind::Vorwert, "B");
+  ZRLV* c = NewLV(LvKind::Vorwert, "C");
+  ZRLV* x = NewLV(LvKind::Vorwert, "X");
   a->GetLVGrunddaten()->AddVorwert(b);
   a->GetLVGrunddaten()->AddVorwert(x);
   b->GetLVGrunddaten()->AddVorwert(c);
@@ -875,7 +876,7 @@ TEST_F(GrunddatenTest, DragCopyArrayFollowsTheFirstPreviousValues) {
 // ---- copies ----------------------------------------------------------------------------------------------
 
 TEST_F(GrunddatenTest, CopyOwnsItsStructuresAndSharesNothingElse) {
-  LvKindDouble* lv = NewLV();
+  ZRLV* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
   StageSet stages(2);
   gd.AddAusbaustufe(stages[0]);

@@ -11,6 +11,7 @@
 
 #include "breakdown/ZRGLD.h"
 #include "common/CostFixture.h"
+#include "lvkinds/ZRLVAngebot.h"
 #include "common/RoundTrip.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVCopyParam.h"
@@ -51,15 +52,15 @@ struct CopyHolder {
 class CopyLvTest : public CostFixture {
  protected:
   CopyLvTest() {
-    m_target = m_project.AddLV(LvKind::Plain, "Ziel");
-    m_target->realLoad = true;
+    m_target = m_project.AddSpyLV(LvKind::Plain, "Ziel");
+    Spy(m_target)->realLoad = true;
     m_targetRoot = m_target->GetLVItemTree()->GetRoot();
   }
   void MarkInFilter(ZRLVItem* item, bool in) {
     item->SetTreeFilterState(in ? 2 : 0);
     item->SetConditionFilterState(in ? 1 : 0);
   }
-  LvKindDouble* m_target = nullptr;
+  ZRLV* m_target = nullptr;
   ZRNode* m_targetRoot = nullptr;
 };
 
@@ -104,9 +105,9 @@ TEST_F(CopyLvTest, CopiesTheTreeAfterTheTargetsOwnItemsAndReachesTheFile) {
 
   // Saved through the target: a new connection reads the copied tree.
   std::unique_ptr<ZRDatabase> second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
-  auto* back = dynamic_cast<LvKindDouble*>(second->LoadObject(m_target->GetObjId()));
+  auto* back = dynamic_cast<ZRLV*>(second->LoadObject(m_target->GetObjId()));
   ASSERT_NE(back, nullptr);
-  back->realLoad = true;
+  Spy(back)->realLoad = true;
   ASSERT_NE(back->GetLVItemTree(), nullptr);
   EXPECT_EQ(Ozs(back->GetLVItemTree()->GetRoot()),
             (std::vector<std::string>{"-", "09", "01", "01.10", "01.10.1", "01.20"}));
@@ -195,9 +196,9 @@ TEST_F(CopyLvTest, ACopiedPositionKeepsItsFormulaParametersAndTakesOnlyTheColumn
   // Saved through the target: a new connection reads the same position, its
   // parameter rows and the same quantity.
   std::unique_ptr<ZRDatabase> second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
-  auto* back = dynamic_cast<LvKindDouble*>(second->LoadObject(m_target->GetObjId()));
+  auto* back = dynamic_cast<ZRLV*>(second->LoadObject(m_target->GetObjId()));
   ASSERT_NE(back, nullptr);
-  back->realLoad = true;
+  Spy(back)->realLoad = true;
   ASSERT_NE(back->GetLVItemTree(), nullptr);
   std::vector<ZRLVParameter*> rows;
   back->GetFormelParameterAggr().GetAll(rows);
@@ -209,8 +210,8 @@ TEST_F(CopyLvTest, ACopiedPositionKeepsItsFormulaParametersAndTakesOnlyTheColumn
 }
 
 TEST_F(CopyLvTest, AnEmptySourceAddsNothingButTheReplacementsStillRunOverTheTarget) {
-  LvKindDouble* empty = m_project.AddLV(LvKind::Plain, "Leer");
-  empty->realLoad = true;
+  ZRLV* empty = m_project.AddSpyLV(LvKind::Plain, "Leer");
+  Spy(empty)->realLoad = true;
   // A position the target had before, with a MAT line the map does not carry.
   auto* before = new ZRLVPosition;
   before->SetOrdnungsZahl("05");
@@ -223,12 +224,12 @@ TEST_F(CopyLvTest, AnEmptySourceAddsNothingButTheReplacementsStillRunOverTheTarg
   param.m_kostenstruktur = m_costs;
   param.m_kostenartenDict = new ZRLV::KostenartMap(8);
   param.m_kostenartenDict->SetAt(m_lohn, m_lohn);
-  m_target->mustRecalcIds.clear();
+  Spy(m_target)->mustRecalcIds.clear();
   EXPECT_EQ(m_target->CopyLv(empty, &param, nullptr, 0, 1), 1);
   EXPECT_EQ(Ozs(m_targetRoot), (std::vector<std::string>{"-", "05"}));
   EXPECT_EQ(before->GetRealKostenAnsatzTree(), nullptr);
   // With a database: recalculated.
-  EXPECT_EQ(m_target->mustRecalcIds.size(), 1u);
+  EXPECT_EQ(Spy(m_target)->mustRecalcIds.size(), 1u);
 }
 
 TEST_F(CopyLvTest, ATargetThatMayNotChangeCopiesNothing) {
@@ -240,17 +241,17 @@ TEST_F(CopyLvTest, ATargetThatMayNotChangeCopiesNothing) {
 }
 
 TEST_F(CopyLvTest, WithoutDatabaseThereIsNoSaveRecalculationOrCount) {
-  std::unique_ptr<LvKindDouble> source = LvProject::MakeLV(LvKind::Plain);
-  std::unique_ptr<LvKindDouble> target = LvProject::MakeLV(LvKind::Plain);
-  source->realLoad = target->realLoad = true;
+  std::unique_ptr<ZRLV> source = LvProject::MakeSpyLV(LvKind::Plain);
+  std::unique_ptr<ZRLV> target = LvProject::MakeSpyLV(LvKind::Plain);
+  Spy(source)->realLoad = Spy(target)->realLoad = true;
   target->GetLVItemTree();
-  target->mustRecalcIds.clear();
+  Spy(target)->mustRecalcIds.clear();
   ZRLVItemTree* tree = source->GetLVItemTree();
   auto* pos = new ZRLVPosition;
   pos->SetOrdnungsZahl("1");
   tree->AddChild(ZRLVItem::FromNode(tree->GetRoot()), pos);
   EXPECT_EQ(target->CopyLv(source.get(), nullptr, nullptr, 1, 1), 1);
-  EXPECT_TRUE(target->mustRecalcIds.empty());
+  EXPECT_TRUE(Spy(target)->mustRecalcIds.empty());
   EXPECT_EQ(target->GetLVItemTree()->GetNumPositions(), 0);
   EXPECT_EQ(Ozs(target->GetLVItemTree()->GetRoot()), (std::vector<std::string>{"-", "1"}));
 }
@@ -312,10 +313,10 @@ TEST_F(CopyLvTest, CopyGrunddatenTakesTheListedFieldsAndAStructureOfItsOwn) {
 }
 
 TEST_F(CopyLvTest, PreviousValueModeTwoRemovesTheTargetsPreviousValueLvs) {
-  ZRLV* vw = m_project.AddLV(LvKind::Vorwert, "VW");
+  ZRLV* vw = m_project.AddSpyLV(LvKind::Vorwert, "VW");
   ASSERT_EQ(m_target->GetLVGrunddaten()->AddVorwert(vw), 1);
   ZRLVCopyParam keep(m_lv, m_target);
-  ZRLV* vw2 = m_project.AddLV(LvKind::Vorwert, "VW2");
+  ZRLV* vw2 = m_project.AddSpyLV(LvKind::Vorwert, "VW2");
   m_lv->GetLVGrunddaten()->AddVorwert(vw2);
   m_target->CopyGrunddaten(m_lv->GetLVGrunddaten(), &keep);
   EXPECT_EQ(m_target->GetLVGrunddaten()->GetAnzVorwert(), 2);
@@ -326,7 +327,7 @@ TEST_F(CopyLvTest, PreviousValueModeTwoRemovesTheTargetsPreviousValueLvs) {
 }
 
 // An offer LV that keeps its award data records in a plain aggregate.
-class OfferLv : public TestLvAngebot {
+class OfferLv : public LvSpyOf<ZRLVAngebot> {
  public:
   ~OfferLv() override {
     for (ZRLVKartDaten* r : records) delete r;
@@ -435,8 +436,8 @@ TEST_F(CopyLvTest, InternalPositionsAndGroupsResetTheirOwnFlagsAndAnOrderLvTakes
 
   OptionScope options;
   options.Set(21320, "23");
-  LvKindDouble* order = m_project.AddLV(LvKind::Auftrag, "Auftrag");
-  order->realLoad = true;
+  ZRLV* order = m_project.AddSpyLV(LvKind::Auftrag, "Auftrag");
+  Spy(order)->realLoad = true;
   CopyHolder reported;
   order->CopyItemTree(m_pos2, reported.item, false, &param, nullptr, 0);
   auto* pos = dynamic_cast<ZRLVPosition*>(reported.item);

@@ -147,8 +147,8 @@ TEST_F(LvCostEdits, LevelsAndCostTypesOfTheStructure) {
 
 TEST(LvImportAafs, WithoutTreeRootNothingIsDone) {
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain);
-  lv->makeTree = false;
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain);
+  Spy(lv)->makeTree = false;
   EXPECT_FALSE(lv->SetImportAAFtoKLF(nullptr));
   EXPECT_FALSE(lv->InitImportAAFs());
   EXPECT_TRUE(lv->ConvertTextOfLeistungsItems(1));

@@ -138,7 +138,7 @@ TEST_F(LvEvents, CostStructureChangeThenUpdateUpdatesTheLoadedLVOnce) {
 TEST_F(LvEvents, UnrelatedReferenceFires5908WithoutUpdate) {
   RecordingLv* lv = NewLV();
   // Another LV refers to this one: it stands in the LV's reference list.
-  LvKindDouble* other = m_project.AddLV(LvKind::Plain, "B");
+  ZRLV* other = m_project.AddSpyLV(LvKind::Plain, "B");
   ASSERT_EQ(other->AddReference(lv), 1);
   ASSERT_EQ(m_project.GetDatabase()->Save(other), 1);
   lv->GetLVItemTree();
@@ -153,7 +153,7 @@ TEST_F(LvEvents, UnrelatedReferenceFires5908WithoutUpdate) {
 
 TEST_F(LvEvents, OfferChangedWith2493RemovesTheOfferAndUpdatesAtOnce) {
   RecordingLv* lv = NewLV();
-  LvKindDouble* offer = m_project.AddLV(LvKind::Angebot, "AN");
+  ZRLV* offer = m_project.AddSpyLV(LvKind::Angebot, "AN");
   ASSERT_EQ(lv->AddReference(offer), 1);
   lv->SetAngebot(offer);
   lv->GetLVItemTree();
@@ -164,7 +164,7 @@ TEST_F(LvEvents, OfferChangedWith2493RemovesTheOfferAndUpdatesAtOnce) {
 
 TEST_F(LvEvents, OfferCopyIgnoresSourcedEventsButResetsOn7274) {
   RecordingLv* lv = NewLV();
-  LvKindDouble* offer = m_project.AddLV(LvKind::Angebot, "AN");
+  ZRLV* offer = m_project.AddSpyLV(LvKind::Angebot, "AN");
   lv->SetAngebot(offer);
   lv->GetChangedFlags().SetAt(2, 1);
   lv->SetAngebotsKopie(1);
@@ -188,7 +188,7 @@ TEST_F(LvEvents, SuspendAndResumeFromTheLVItself) {
 
 TEST_F(LvEvents, GLDSavedFromTheLVFiresValuesChangedAndFromAnotherLVNothing) {
   RecordingLv* lv = NewLV();
-  LvKindDouble* other = m_project.AddLV(LvKind::Plain, "B");
+  ZRLV* other = m_project.AddSpyLV(LvKind::Plain, "B");
   Counter c12227(lv, ACTION_GLD_VALUES_CHANGED);
   Counter c8759(lv, 8759);
   theActionPool.ExecuteActionsFor(other, ACTION_GLD_SAVED, 0, nullptr);
@@ -275,7 +275,7 @@ TEST_F(LvEvents, ScheduleTasksAndTheMasterListOfTheCostStructureAreReferencesToo
   m_project.AdoptBO(schedule);
   m_project.AdoptBO(costs);
   ZRTimeScheduleItem* task = schedule->CreateRootItem("P")->AddChild("T1");
-  LvKindDouble* masterList = m_project.AddLV(LvKind::Plain, "Stamm-LV");
+  ZRLV* masterList = m_project.AddSpyLV(LvKind::Plain, "Stamm-LV");
   costs->SetMLVerz(masterList);
   auto* otherSchedule = new ZRTimeSchedule;
   m_project.AdoptBO(otherSchedule);
@@ -296,7 +296,7 @@ TEST_F(LvEvents, ScheduleTasksAndTheMasterListOfTheCostStructureAreReferencesToo
       {LvKind::Plain, foreignTask, {}},
   };
   for (const Case& c : cases) {
-    LvKindDouble* lv = m_project.AddLV(c.kind);
+    ZRLV* lv = m_project.AddSpyLV(c.kind);
     ASSERT_EQ(lv->GetLVGrunddaten()->SetTimeSchedule(schedule), 1);
     ASSERT_EQ(lv->GetLVGrunddaten()->SetKostenstruktur(costs), 1);
     theActionPool.ExecuteActionsFor(c.source, ACTION_STAMMDATEN_CHANGED, 0, nullptr);

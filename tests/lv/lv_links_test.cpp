@@ -115,8 +115,8 @@ class Links : public ::testing::Test {
     m_project.AdoptBO(ks);
     return ks;
   }
-  LvKindDouble* Lv(LvKind kind, const char* name, ZRBO* ks = nullptr) {
-    LvKindDouble* lv = m_project.AddLV(kind, name);
+  ZRLV* Lv(LvKind kind, const char* name, ZRBO* ks = nullptr) {
+    ZRLV* lv = m_project.AddSpyLV(kind, name);
     if (ks) lv->GetLVGrunddaten()->SetKostenstruktur(ks);
     return lv;
   }
@@ -167,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Links, RecordsHoldCandidatesAndSelectionAndAPreviousValueLvNeverOffersItself) {
   ZRKostenstruktur* ks = Structure("KS");
-  LvKindDouble* other = Lv(LvKind::Vorwert, "VW2", ks);
-  LvKindDouble* lv = Lv(LvKind::Vorwert, "VW1", ks);
+  ZRLV* other = Lv(LvKind::Vorwert, "VW2", ks);
+  ZRLV* lv = Lv(LvKind::Vorwert, "VW1", ks);
   lv->GetLVGrunddaten()->AddVorwert(other);
   // The candidates are the stored business objects of the project.
   for (ZRBO* bo : std::initializer_list<ZRBO*>{ks, other, lv}) m_project.GetDatabase()->Save(bo);
@@ -188,11 +188,11 @@ TEST_F(Links, RecordsHoldCandidatesAndSelectionAndAPreviousValueLvNeverOffersIts
 TEST_F(Links, PreviousValueChoiceIsRefusedForOtherStructureItselfAndCycles) {
   ZRKostenstruktur* k1 = Structure("K1");
   ZRKostenstruktur* k2 = Structure("K2");
-  LvKindDouble* lv = Lv(LvKind::Vorwert, "LV", k1);
-  LvKindDouble* fitting = Lv(LvKind::Vorwert, "A", k1);
-  LvKindDouble* foreign = Lv(LvKind::Vorwert, "B", k2);
-  LvKindDouble* above = Lv(LvKind::Vorwert, "C", k1);
-  LvKindDouble* between = Lv(LvKind::Vorwert, "D", k1);
+  ZRLV* lv = Lv(LvKind::Vorwert, "LV", k1);
+  ZRLV* fitting = Lv(LvKind::Vorwert, "A", k1);
+  ZRLV* foreign = Lv(LvKind::Vorwert, "B", k2);
+  ZRLV* above = Lv(LvKind::Vorwert, "C", k1);
+  ZRLV* between = Lv(LvKind::Vorwert, "D", k1);
   above->GetLVGrunddaten()->AddVorwert(between);
   between->GetLVGrunddaten()->AddVorwert(lv);  // this LV lies below C
   ASSERT_EQ(between->GetLVGrunddaten()->GetAnzVorwert(), 1);
@@ -211,10 +211,10 @@ TEST_F(Links, PreviousValueChoiceIsRefusedForOtherStructureItselfAndCycles) {
 }
 
 TEST_F(Links, CyclicStoredPreviousValueReferencesEndEveryWalk) {
-  LvKindDouble* lv = Lv(LvKind::Plain, "LV");
-  LvKindDouble* a = Lv(LvKind::Vorwert, "A");
-  LvKindDouble* b = Lv(LvKind::Vorwert, "B");
-  LvKindDouble* c = Lv(LvKind::Vorwert, "C");
+  ZRLV* lv = Lv(LvKind::Plain, "LV");
+  ZRLV* a = Lv(LvKind::Vorwert, "A");
+  ZRLV* b = Lv(LvKind::Vorwert, "B");
+  ZRLV* c = Lv(LvKind::Vorwert, "C");
   // A -> B -> A, as a damaged file may hold them; and A -> C.
   a->ZRBO::AddReference(b);
   b->ZRBO::AddReference(a);
@@ -224,7 +224,7 @@ TEST_F(Links, CyclicStoredPreviousValueReferencesEndEveryWalk) {
   EXPECT_EQ(lv->GetVorwertTiefe(a, 0, 0), 2);
   EXPECT_EQ(lv->GetVorwertTiefe(c, 0, 0), 0);
   // A chain LV -> A' -> C: depth 2; a position of it costs nothing more.
-  LvKindDouble* chain = Lv(LvKind::Vorwert, "A2");
+  ZRLV* chain = Lv(LvKind::Vorwert, "A2");
   chain->ZRBO::AddReference(c);
   lv->ZRBO::AddReference(chain);
   EXPECT_EQ(lv->GetVorwertTiefe(lv, 0, 0), 2);
@@ -233,8 +233,8 @@ TEST_F(Links, CyclicStoredPreviousValueReferencesEndEveryWalk) {
 TEST_F(Links, CostStructureChoiceFollowsTheFirstPreviousValueLv) {
   ZRKostenstruktur* k1 = Structure("K1");
   ZRKostenstruktur* k2 = Structure("K2");
-  LvKindDouble* lv = Lv(LvKind::Plain, "LV");
-  LvKindDouble* vw = Lv(LvKind::Vorwert, "VW", k1);
+  ZRLV* lv = Lv(LvKind::Plain, "LV");
+  ZRLV* vw = Lv(LvKind::Vorwert, "VW", k1);
   {
     List list(lv);
     EXPECT_EQ(lv->CheckKostenstrukturVerknuepfung(k2, list.records), 0u);  // nothing selected yet
@@ -251,7 +251,7 @@ TEST_F(Links, CostStructureChoiceFollowsTheFirstPreviousValueLv) {
 TEST_F(Links, RecipeDirectoryMustHoldRecipesBeUnfixedAndFitTheStructure) {
   ZRKostenstruktur* k1 = Structure("K1");
   ZRKostenstruktur* k2 = Structure("K2");
-  LvKindDouble* lv = Lv(LvKind::Auftrag, "LV", k1);
+  ZRLV* lv = Lv(LvKind::Auftrag, "LV", k1);
   auto* rv = new ZRRezeptverzeichnis;
   m_project.AdoptBO(rv);
   rv->SetKostenstruktur(k1);
@@ -269,8 +269,8 @@ TEST_F(Links, RecipeDirectoryMustHoldRecipesBeUnfixedAndFitTheStructure) {
 }
 
 TEST_F(Links, ScheduleOfACalculationOrDifferingFromAFinalSheetsOrOffersLvIsRefused) {
-  LvKindDouble* lv = Lv(LvKind::Angebot, "LV");
-  LvKindDouble* offerLv = Lv(LvKind::Angebot, "AN");
+  ZRLV* lv = Lv(LvKind::Angebot, "LV");
+  ZRLV* offerLv = Lv(LvKind::Angebot, "AN");
   auto* s1 = new ZRTimeSchedule;
   auto* s2 = new ZRTimeSchedule;
   m_project.AdoptBO(s1);
@@ -305,8 +305,8 @@ TEST_F(Links, RemovalOfOwnLinksReportsWhatUsesThem) {
   auto* rv = new ZRRezeptverzeichnis;
   auto* ts = new ZRTimeSchedule;
   for (ZRBO* bo : std::initializer_list<ZRBO*>{ss, rv, ts}) m_project.AdoptBO(bo);
-  LvKindDouble* lv = Lv(LvKind::Auftrag, "LV", ks);
-  LvKindDouble* vw = Lv(LvKind::Vorwert, "VW");
+  ZRLV* lv = Lv(LvKind::Auftrag, "LV", ks);
+  ZRLV* vw = Lv(LvKind::Vorwert, "VW");
   ZRLVGrunddaten* data = lv->GetLVGrunddaten();
   data->SetStundenstruktur(ss);
   data->SetRezept(rv);
@@ -338,7 +338,7 @@ TEST_F(Links, RemovalOfOwnLinksReportsWhatUsesThem) {
 }
 
 TEST_F(Links, RemovalOfGldsAndOfLvsFromASubcontractorLv) {
-  LvKindDouble* lv = Lv(LvKind::Plain, "LV");
+  ZRLV* lv = Lv(LvKind::Plain, "LV");
   auto* projectGld = new ZRGLD;
   auto* otherGld = new ZRGLD;
   m_project.AdoptBO(projectGld);
@@ -367,7 +367,7 @@ TEST_F(Links, RemovalOfGldsAndOfLvsFromASubcontractorLv) {
 
 TEST_F(Links, AddingAGldKeepsAUniquelyNamedCopyRemovingTheActiveSourceIsRefused) {
   ZRBOCategory category(ZRGLD::GetThisClass(), 0, 0, 0, 0, 0);
-  LvKindDouble* lv = Lv(LvKind::Plain, "LV");
+  ZRLV* lv = Lv(LvKind::Plain, "LV");
   auto* gld = new ZRGLD;
   gld->SetName("Bauabschnitte");
   m_project.AdoptBO(gld);
@@ -399,7 +399,7 @@ TEST_F(Links, AddingAGldKeepsAUniquelyNamedCopyRemovingTheActiveSourceIsRefused)
 }
 
 TEST_F(Links, CanReferenceByClass) {
-  LvKindDouble* lv = Lv(LvKind::Plain, "LV");
+  ZRLV* lv = Lv(LvKind::Plain, "LV");
   for (const char* name : {"ZRKostenstruktur", "ZRStundenstruktur", "ZRRezeptverzeichnis", "ZRGLD", "ZRLVVorwert",
                            "ZRTimeSchedule"})
     EXPECT_EQ(lv->CanReference(theClassManager.GetRuntimeClass(name)), 1) << name;
@@ -409,10 +409,10 @@ TEST_F(Links, CanReferenceByClass) {
 }
 
 TEST_F(Links, SourceLvOfAnotherProjectIsNoSource) {
-  LvKindDouble* lv = Lv(LvKind::Plain, "LV");
-  LvKindDouble* same = Lv(LvKind::Plain, "S");
+  ZRLV* lv = Lv(LvKind::Plain, "LV");
+  ZRLV* same = Lv(LvKind::Plain, "S");
   LvProject elsewhere;
-  LvKindDouble* foreign = elsewhere.AddLV(LvKind::Plain, "F");
+  ZRLV* foreign = elsewhere.AddSpyLV(LvKind::Plain, "F");
   lv->SetSourceLV(same);
   EXPECT_EQ(lv->GetSourceLV(), same);
   lv->SetSourceLV(foreign);
@@ -423,7 +423,7 @@ TEST_F(Links, SourceLvOfAnotherProjectIsNoSource) {
 // ---- locks ------------------------------------------------------------------------------------------
 
 TEST_F(Links, LockReferenceBoLocksReloadsAndUnlocksAndGivesUpWholeOnAFailedLock) {
-  LvKindDouble* lv = Lv(LvKind::Plain, "LV");
+  ZRLV* lv = Lv(LvKind::Plain, "LV");
   TestEndblatt* first = Referring<TestEndblatt>("EB1", {lv});
   TestEndblatt* second = Referring<TestEndblatt>("EB2", {lv});
   Referring<TestAngebot>("ANG", {lv});  // another class: left alone
@@ -464,7 +464,7 @@ TEST_F(Links, LockReferenceBoLocksReloadsAndUnlocksAndGivesUpWholeOnAFailedLock)
 TEST_F(Links, PrivateDirectoryAndItsQuantityDirectoryAndTheExternalReferenceLine) {
   korvel::host::SetResourceString(63001, "LA");
   ZRBOCategory category(TestLAVerz::GetThisClass(), 0, 63001, 0, 0, 0);
-  LvKindDouble* lv = Lv(LvKind::Plain, "LV");
+  ZRLV* lv = Lv(LvKind::Plain, "LV");
   EXPECT_EQ(lv->GetPrivateLAVerz(), nullptr);
   EXPECT_EQ(lv->HasPrivateLAVerz(), 0);
   auto* mengen = new TestMengenVerz;
@@ -508,14 +508,14 @@ TEST_F(ItemRefs, CountsOfCostTypesPreviousValuesAndOtherObjects) {
 
 TEST_F(ItemRefs, RefExistLVCountsOnlyRowsOfTheGivenLv) {
   ZRDatabase* db = m_project.GetDatabase();
-  LvKindDouble* vw = m_project.AddLV(LvKind::Vorwert, "VW");
+  ZRLV* vw = m_project.AddSpyLV(LvKind::Vorwert, "VW");
   ItemTree vwTree(vw);
   ZRLVPosition* previous = vwTree.AddPosition(vwTree.Root(), "1");
   db->GetNewObjectId(previous);
   EXPECT_EQ(m_lv->RefExistLV(m_lv, previous), 0);
 
-  LvKindDouble* other = m_project.AddLV(LvKind::Plain, "LV2");
-  other->realLoad = true;
+  ZRLV* other = m_project.AddSpyLV(LvKind::Plain, "LV2");
+  Spy(other)->realLoad = true;
   ZRLVItemTree* tree = other->GetLVItemTree();
   auto* foreign = new ZRLVPosition;
   tree->AddChild(ZRLVItem::FromNode(tree->GetRoot()), foreign);
@@ -560,9 +560,9 @@ class Apply : public CostFixture {
   explicit Apply(LvKind kind = LvKind::Plain) : CostFixture(kind) { theConfiguration.Clear(); }
   ~Apply() override { theConfiguration.Clear(); }
   // A previous-value LV on the fixture's structure with one position.
-  LvKindDouble* VorwertLv(ZRLVPosition*& position) {
-    LvKindDouble* vw = m_project.AddLV(LvKind::Vorwert, "VW");
-    vw->realLoad = true;
+  ZRLV* VorwertLv(ZRLVPosition*& position) {
+    ZRLV* vw = m_project.AddSpyLV(LvKind::Vorwert, "VW");
+    Spy(vw)->realLoad = true;
     vw->GetLVGrunddaten()->SetKostenstruktur(m_costs);
     ZRLVItemTree* tree = vw->GetLVItemTree();
     position = new ZRLVPosition;
@@ -579,7 +579,7 @@ class Apply : public CostFixture {
 
 TEST_F(Apply, ExchangingTheCostStructureDropsLinesPreviousValueLvsAndReferencesIntoThem) {
   ZRLVPosition* previous = nullptr;
-  LvKindDouble* vw = VorwertLv(previous);
+  ZRLV* vw = VorwertLv(previous);
   ZRLVGrunddaten* data = m_lv->GetLVGrunddaten();
   ASSERT_EQ(data->AddVorwert(vw), 1);
   m_pos2->SetVorwertPtr(previous, 1);
@@ -594,12 +594,12 @@ TEST_F(Apply, ExchangingTheCostStructureDropsLinesPreviousValueLvsAndReferencesI
   EXPECT_EQ(m_pos2->GetVorwert(), nullptr);
   // Root and recipe line are left of the position's estimate.
   EXPECT_EQ(Lines(m_pos).size(), 2u);
-  EXPECT_EQ(m_lv->updateLVCalls, 1);
+  EXPECT_EQ(Spy(m_lv)->updateLVCalls, 1);
 }
 
 TEST_F(Apply, AStructureWhereThereWasNoneKeepsLinesAndPreviousValueLvs) {
   ZRLVPosition* previous = nullptr;
-  LvKindDouble* vw = VorwertLv(previous);
+  ZRLV* vw = VorwertLv(previous);
   ZRLVGrunddaten* data = m_lv->GetLVGrunddaten();
   data->SetKostenstruktur(nullptr);
   data->AddVorwert(vw);
@@ -619,7 +619,7 @@ TEST_F(Apply, AStructureWhereThereWasNoneKeepsLinesAndPreviousValueLvs) {
 TEST_F(Apply, AnUnchangedListStillRenewsThePreviousValueLvsInOneUpdate) {
   auto* lv = m_project.Adopt(new FlagLv);
   ZRLVPosition* previous = nullptr;
-  LvKindDouble* vw = VorwertLv(previous);
+  ZRLV* vw = VorwertLv(previous);
   lv->GetLVGrunddaten()->SetKostenstruktur(m_costs);
   lv->GetLVGrunddaten()->AddVorwert(vw);
   {
@@ -666,7 +666,7 @@ TEST_F(Apply, NothingChangesWhileTheLvMayNotBeChanged) {
   EXPECT_EQ(m_lv->ApplyVerknuepfungen(list.records), 1);
   m_lv->SetActiveGLDPtr(nullptr);
   EXPECT_EQ(m_lv->GetLVGrunddaten()->GetKostenstrukturPtr(), m_costs);
-  EXPECT_EQ(m_lv->updateLVCalls, 0);
+  EXPECT_EQ(Spy(m_lv)->updateLVCalls, 0);
 }
 
 class OrderApply : public Apply {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/LvFixture.h"
+#include "lvkinds/ZRLVAngebot.h"
 #include "fields/ZRLVInterface.h"
 #include "items/ZRLVException.h"
 #include "lv/IZRLVImpl.h"
@@ -140,12 +141,12 @@ TEST(LvLifecycle, PlainLVWithoutItemsLoadsATreeWithANewRoot) {
 }
 
 TEST(LvLifecycle, CalculationObjectIsAskedOfTheKindOnce) {
-  TestLvAngebot lv;
+  LvSpyOf<ZRLVAngebot> lv;
   ZRLVCalculations* calc = lv.GetLVCalculations();
   ASSERT_NE(calc, nullptr);
   EXPECT_EQ(lv.GetLVCalculations(), calc);
   EXPECT_EQ(lv.createCalculationsCalls, 1);
-  EXPECT_EQ(calc, lv.GetOwnCalculations());
+  EXPECT_NE(dynamic_cast<ZRAngebotLVCalculations*>(calc), nullptr);
 }
 
 TEST(LvLifecycle, FieldInterfaceDependsOnTheKindAndIsKept) {
@@ -321,8 +322,8 @@ TEST(LvModified, CreationTimestampGetsMidnightAndTheBasicDataDate) {
 
 TEST(LvModifyCheck, EntryPointsChangeNothingWhileRefused) {
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain, "Rohbau");
-  LvKindDouble* vw = project.AddLV(LvKind::Vorwert, "VW");
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain, "Rohbau");
+  ZRLV* vw = project.AddSpyLV(LvKind::Vorwert, "VW");
   lv->SetOption(21954, 2);
   lv->SetModified(0);
 
@@ -376,17 +377,17 @@ TEST(LvInitNewBO, EmptyVatRateTakesTheMasterDataNumber) {
   LvProject project;
   theStammdatenManager.SetStammNumberProperty("UST", ZRNumber(19.0), project.GetDatabase());
 
-  LvKindDouble* lv = project.AddLV(LvKind::Angebot, "LV", true);
+  ZRLV* lv = project.AddSpyLV(LvKind::Angebot, "LV", true);
   EXPECT_DOUBLE_EQ(lv->GetLVGrunddaten()->GetMehrwertsteuer().ToDouble(), 19.0);
 
   // A rate already set stays.
-  LvKindDouble* other = project.AddLV(LvKind::Angebot);
+  ZRLV* other = project.AddSpyLV(LvKind::Angebot);
   other->GetLVGrunddaten()->SetMehrwertsteuer(ZRNumber(7.0));
   other->InitNewBO();
   EXPECT_DOUBLE_EQ(other->GetLVGrunddaten()->GetMehrwertsteuer().ToDouble(), 7.0);
 
   // Without a database nothing is asked.
-  auto loose = LvProject::MakeLV(LvKind::Angebot);
+  auto loose = LvProject::MakeSpyLV(LvKind::Angebot);
   loose->InitNewBO();
   EXPECT_TRUE(loose->GetLVGrunddaten()->GetMehrwertsteuer().IsEmpty());
 }
@@ -407,7 +408,7 @@ TEST(LvInitNewBO, OrderLVTakesTheBusinessCostPercentage) {
     OptionScope options;
     if (c.percent) options.Set(7494, c.percent);
     if (c.fixed) options.Set(9166, c.fixed);
-    auto lv = LvProject::MakeLV(c.kind);
+    auto lv = LvProject::MakeSpyLV(c.kind);
     lv->InitNewBO();
     const ZRNumber got = lv->GetLVGrunddaten()->GetProzGeschkStored();
     if (c.expectSet) {
@@ -424,14 +425,14 @@ TEST(LvInitNewBO, SetsTheDefaultOptionsOfTheKind) {
   options.Set(15494, "3");
   options.Set(19935, "4");
   options.Set(16064, "5");
-  auto offer = LvProject::MakeLV(LvKind::Angebot);
+  auto offer = LvProject::MakeSpyLV(LvKind::Angebot);
   offer->InitNewBO();
   EXPECT_EQ(offer->SerializeOption(), "15494,3@19935,4@21954,1@");
   EXPECT_EQ(offer->GetKASNFOption(), 3);
   EXPECT_EQ(offer->GetBerechnungNFOption(), 4);
   EXPECT_EQ(offer->GetAuLVOption(), 0);
 
-  auto order = LvProject::MakeLV(LvKind::Auftrag);
+  auto order = LvProject::MakeSpyLV(LvKind::Auftrag);
   order->InitNewBO();
   EXPECT_EQ(order->SerializeOption(), "16064,5@21954,1@");
   EXPECT_EQ(order->GetAuLVOption(), 5);
@@ -461,10 +462,10 @@ TEST(LvStatus, StatusCallsReachTheRootItem) {
 
 TEST(LvReferences, ReferencesAreAskedByClass) {
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Auftrag);
-  LvKindDouble* vw1 = project.AddLV(LvKind::Vorwert, "VW1");
-  LvKindDouble* vw2 = project.AddLV(LvKind::Vorwert, "VW2");
-  LvKindDouble* offer = project.AddLV(LvKind::Angebot, "AN");
+  ZRLV* lv = project.AddSpyLV(LvKind::Auftrag);
+  ZRLV* vw1 = project.AddSpyLV(LvKind::Vorwert, "VW1");
+  ZRLV* vw2 = project.AddSpyLV(LvKind::Vorwert, "VW2");
+  ZRLV* offer = project.AddSpyLV(LvKind::Angebot, "AN");
   ASSERT_EQ(lv->AddReference(vw1), 1);
   ASSERT_EQ(lv->AddReference(offer), 1);
   ASSERT_EQ(lv->AddReference(vw2), 1);
@@ -482,10 +483,10 @@ TEST(LvReferences, ReferencesAreAskedByClass) {
 
 TEST(LvVorwertArray, CollectsEveryPreviousValueLVOnceDepthFirst) {
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Auftrag, "LV");
-  LvKindDouble* a = project.AddLV(LvKind::Vorwert, "A");
-  LvKindDouble* b = project.AddLV(LvKind::Vorwert, "B");
-  LvKindDouble* c = project.AddLV(LvKind::Vorwert, "C");
+  ZRLV* lv = project.AddSpyLV(LvKind::Auftrag, "LV");
+  ZRLV* a = project.AddSpyLV(LvKind::Vorwert, "A");
+  ZRLV* b = project.AddSpyLV(LvKind::Vorwert, "B");
+  ZRLV* c = project.AddSpyLV(LvKind::Vorwert, "C");
   ASSERT_EQ(lv->GetLVGrunddaten()->AddVorwert(a), 1);
   ASSERT_EQ(lv->GetLVGrunddaten()->AddVorwert(b), 1);
   ASSERT_EQ(a->GetLVGrunddaten()->AddVorwert(c), 1);
@@ -536,8 +537,8 @@ TEST(LvComponents, CalculatedComponentsAreRecordedUnlessSwitchedOff) {
 
 TEST(LvModifyCheck, LVLockedByAnotherSessionRefusesChanges) {
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain, "Rohbau");
-  LvKindDouble* vw = project.AddLV(LvKind::Vorwert, "VW");
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain, "Rohbau");
+  ZRLV* vw = project.AddSpyLV(LvKind::Vorwert, "VW");
   lv->SetOption(21954, 2);
   ASSERT_NO_THROW(project.GetDatabase()->Save(lv));
   ASSERT_TRUE(lv->IsStored());

@@ -7,6 +7,8 @@
 #include <map>
 
 #include "common/LvFixture.h"
+#include "order/ZRLVAuftrag.h"
+#include "lvkinds/ZRLVAngebot.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVDecimalsOption.h"
 #include "lv/ZRLVGrunddaten.h"
@@ -116,12 +118,12 @@ TEST(LvOptionMap, SetOptionStoresChangesOnly) {
 
 TEST(LvOptionMap, DefaultsComeFromTheLVsCategory) {
   OptionScope options;
-  ZRBOCategory category(TestLvAngebot::GetThisClass(), 0, 0, 0, 0, 0);
+  ZRBOCategory category(LvSpyOf<ZRLVAngebot>::GetThisClass(), 0, 0, 0, 0, 0);
   options.Set(21955, "1");             // the application's value
   options.Set(21955, "2", &category);  // the offer LV's
   options.Set(15494, "6");
 
-  TestLvAngebot lv;
+  LvSpyOf<ZRLVAngebot> lv;
   lv.SetOption(4711, 3);
   lv.SetOptionText("4711,3@");
   lv.SetAllOptionsToDefault();
@@ -239,7 +241,7 @@ TEST(LvEvaluationOptions, CriteriaFollowTheirBits) {
   EXPECT_EQ(plain.GetEvalCritComponent(), 1);
 
   // No component criterion in an order LV.
-  TestLvAuftrag order;
+  LvSpyOf<ZRLVAuftrag> order;
   order.UpdateDueToOption();
   EXPECT_EQ(order.GetEvalCritBoQ(), 1);
   EXPECT_EQ(order.GetEvalCritComponent(), 0);
@@ -259,8 +261,8 @@ TEST(LvEvaluationOptions, CriteriaCollectTheirListEntries) {
   options.Set(23531, ZRString(std::to_string(0x1 | 0x4 | 0x10)));
   theCurrencyConversionManager.SetBOKeyKAW("EUR");
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Angebot);
-  LvKindDouble* vw = project.AddLV(LvKind::Vorwert, "VW");
+  ZRLV* lv = project.AddSpyLV(LvKind::Angebot);
+  ZRLV* vw = project.AddSpyLV(LvKind::Vorwert, "VW");
   ASSERT_EQ(lv->GetLVGrunddaten()->AddVorwert(vw), 1);
   lv->UpdateDueToOption();
   ASSERT_EQ(lv->GetOptionListLVs().GetSize(), 1);

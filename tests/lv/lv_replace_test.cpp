@@ -9,6 +9,7 @@
 
 #include "breakdown/ZRGLD.h"
 #include "common/CostFixture.h"
+#include "lvkinds/ZRLVAngebot.h"
 #include "common/ItemFixture.h"
 #include "lvkinds/ZRLVKartDaten.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -167,7 +168,7 @@ TEST_F(ReplaceTasks, MapReplacesKeepsOnNullAndRemovesUnmappedTasks) {
 }
 
 TEST_F(Replace, PreviousValuesAreRedirectedOnlyWithTheSwitch) {
-  LvKindDouble* vorwert = m_project.AddLV(LvKind::Vorwert, "VW");
+  ZRLV* vorwert = m_project.AddSpyLV(LvKind::Vorwert, "VW");
   ItemTree vwTree(vorwert);
   ZRLVPosition* oldPrev = vwTree.AddPosition(vwTree.Root(), "1");
   ZRLVPosition* newPrev = vwTree.AddPosition(vwTree.Root(), "2");
@@ -190,7 +191,7 @@ TEST_F(Replace, PreviousValuesAreRedirectedOnlyWithTheSwitch) {
 }
 
 // An offer LV's award data per cost type.
-class KartLv : public TestLvAngebot {
+class KartLv : public LvSpyOf<ZRLVAngebot> {
  public:
   ZRLVKartenWerteDict dict;
   ZRLVKartenWerteDict* GetKartenWerteDict() override { return &dict; }

@@ -116,8 +116,8 @@ TEST(SamplePrices, GroupTotalsFollowTheSumCategoriesOfTheirChildren) {
   } reset;
   LvProject project;
   korvel::host::SetResourceString(18110, "Berechnung");
-  LvKindDouble* lv = project.AddLV(LvKind::Angebot, "LV");
-  lv->realLoad = true;
+  ZRLV* lv = project.AddSpyLV(LvKind::Angebot, "LV");
+  Spy(lv)->realLoad = true;
   korvel::SaveSampleLV(*project.GetDatabase(), *lv, 0);
   auto second = ZRDatabase::Open(ZRString(project.GetPath().string()));
   // The offer comes back as the real kind, which loads and calculates for real.
@@ -297,8 +297,8 @@ TEST(SamplePrices, ThePrintedTenderAddsUpLineByLine) {
   theCurrencyConversionManager.SetBOKeyVTW("EUR");
   LvProject project;
   korvel::host::SetResourceString(18110, "Berechnung");
-  LvKindDouble* lv = project.AddLV(LvKind::Angebot, "LV");
-  lv->realLoad = true;
+  ZRLV* lv = project.AddSpyLV(LvKind::Angebot, "LV");
+  Spy(lv)->realLoad = true;
   korvel::SaveSampleLV(*project.GetDatabase(), *lv, 0);
   auto second = ZRDatabase::Open(ZRString(project.GetPath().string()));
   auto* back = dynamic_cast<ZRLV*>(second->LoadObject(lv->GetObjId()));

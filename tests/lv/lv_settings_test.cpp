@@ -19,7 +19,7 @@ namespace {
 
 TEST(LvSettings, CostTypeTakesOnlyAChangeTo3Or5AndFollowsWithModeAndEvents) {
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain);
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain);
   ActionLog log({ACTION_LV_VALUES_CHANGED, ACTION_GLD_ACTIVATED});
   lv->SetKostenTyp(3);  // no tree: the type alone
   EXPECT_EQ(lv->GetKostenTyp(), 3);
@@ -50,7 +50,7 @@ TEST(LvSettings, CostTypeTakesOnlyAChangeTo3Or5AndFollowsWithModeAndEvents) {
 
 TEST(LvSettings, DatesStayWithinTheScheduleAndTheDurationCountsThirtyDayMonths) {
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain);
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain);
   // Without a schedule nothing is taken.
   lv->SetLVStartDate(ZRDate(2025, 1, 1));
   EXPECT_FALSE(lv->GetLVStartDate().IsValid());
@@ -99,7 +99,7 @@ class ShareUnit : public ZRVergabeEinheit {
 
 TEST(LvSettings, UnitPriceSharesComeFromTheAwardUnitOrTheBasicData) {
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain);
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain);
   EXPECT_FALSE(lv->HasEPAnteile(nullptr));
   EXPECT_EQ(lv->GetNumOfEPAnteile(nullptr), 0);
   ZRLVGrunddaten* data = lv->GetLVGrunddaten();
@@ -133,7 +133,7 @@ TEST(LvSettings, IconIdFollowsTheKindInItsOrder) {
 TEST(LvSettings, QuantityEntryRulesReadTheOptionsAndAbsentOnesAreZero) {
   OptionScope options;
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain);
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain);
   EXPECT_EQ(lv->GetMengeErfArt(), 0);
   EXPECT_EQ(lv->GetConfirmMengeKleinerRE(), 0);
   EXPECT_TRUE(lv->GetMengeZulUeber().IsEmpty());
@@ -153,7 +153,7 @@ TEST(LvSettings, QuantityEntryRulesReadTheOptionsAndAbsentOnesAreZero) {
 
 TEST(LvSettings, TextFormatBitsAndSmallForwarders) {
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain);
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain);
   const int bits[][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
   const long formats[] = {0, 1, 2, 4, 8};
   for (int i = 0; i < 5; ++i) {
@@ -171,7 +171,7 @@ TEST(LvSettings, TextFormatBitsAndSmallForwarders) {
   ZRSColl<ZRString*>* none = nullptr;
   EXPECT_EQ(lv->GetGAEBGrunddaten(none, "x"), -1);
   // An order LV whose evaluation works on quantities uses type 9.
-  LvKindDouble* order = project.AddLV(LvKind::Auftrag);
+  ZRLV* order = project.AddSpyLV(LvKind::Auftrag);
   order->SetMengenTyp(1);
   EXPECT_EQ(order->GetMengenTypForITL(), 1);
   order->SetEvalQty(1);
@@ -189,7 +189,7 @@ TEST(LvSettings, TextFormatBitsAndSmallForwarders) {
 
 TEST(LvSettings, GldSystemsAreSortedByNameCaseSensitiveAndStable) {
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain);
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain);
   const char* names[] = {"b", "A", "a", "b", "B"};
   std::vector<ZRGLD*> glds;
   for (const char* name : names) {
@@ -207,7 +207,7 @@ TEST(LvSettings, GldSystemsAreSortedByNameCaseSensitiveAndStable) {
 
 TEST(LvSettings, DerivedValuesOfAnLvWithoutCostsAreEmptyOrZero) {
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain);
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain);
   EXPECT_TRUE(lv->GetFaktorKostenPlusZ(0).IsEmpty());  // no tree loaded
   EXPECT_TRUE(lv->GetKosten(ZRLVKostenartKey(), 0, 0).IsEmpty());
   EXPECT_EQ(lv->GetMaxLevelofUsedKASinKSTR(true), 0);
@@ -220,7 +220,7 @@ TEST(LvSettings, DerivedValuesOfAnLvWithoutCostsAreEmptyOrZero) {
 
 TEST(LvSettings, MultipleProcessingBagIsMadeOnFirstUseAndForgotten) {
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain);
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain);
   int a = 0;
   lv->AddToItemsMehrfachverarbeitung(&a);
   lv->AddToItemsMehrfachverarbeitung(&a);

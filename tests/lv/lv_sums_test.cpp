@@ -145,7 +145,7 @@ TEST(LvSumsCodes, QuantityFieldCodesMapBackAndTheDefaultFollowsTheKind) {
 TEST(LvSumsCodes, QuantityRulesAndPreviousValueDisplayComeFromTheOptions) {
   LvProject project;
   OptionScope options;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain);
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain);
   EXPECT_EQ(lv->GetMengeLeNachRe(), 0);
   options.Set(7289, "1");
   options.Set(2869, "2");
@@ -336,14 +336,14 @@ TEST_F(LvFormelParameter, ParametersGoToTheirPositionsAndTheRestLeaveTheSetMarki
   Param("?", m_pos2);
   Param("B", nullptr);
   m_lv->ZRBO::SetModified(0);
-  m_lv->sivArgs.clear();
+  Spy(m_lv)->sivArgs.clear();
 
   m_lv->SetFormelParameterToPositions();
   EXPECT_EQ(m_pos2->GetParameter("A"), a);
   EXPECT_EQ(m_pos2->GetParameterWert("W"), w);
   EXPECT_EQ(Count(), 2);
   EXPECT_TRUE(m_lv->IsModified());
-  EXPECT_EQ(m_lv->sivArgs, std::vector<int>{1});
+  EXPECT_EQ(Spy(m_lv)->sivArgs, std::vector<int>{1});
 
   std::unique_ptr<ZRPtrArray<ZRLVParameter*>> array = m_lv->GetFormelParameterArray();
   EXPECT_EQ(array->GetSize(), 2);

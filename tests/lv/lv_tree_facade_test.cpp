@@ -24,7 +24,7 @@ namespace {
 
 TEST(LvTreeFacade, EditsWithoutLoadedTreeRaiseUnderTheirOwnNameAndLoadNothing) {
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain);
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain);
   ZRLVPosition position;
   ZRLVGroup group;
   ZRLVInternPosition intern;
@@ -54,7 +54,7 @@ TEST(LvTreeFacade, EditsWithoutLoadedTreeRaiseUnderTheirOwnNameAndLoadNothing) {
       EXPECT_EQ(e.GetText(), "fehlender LV Tree");
     }
     EXPECT_EQ(lv->IsItemTreeLoaded(), 0);
-    EXPECT_EQ(lv->loadTreeCalls, 0);
+    EXPECT_EQ(Spy(lv)->loadTreeCalls, 0);
   }
   EXPECT_EQ(lv->ChangeLevel(&position, 1), 0);
   EXPECT_EQ(lv->IsItemTreeLoaded(), 0);
@@ -142,19 +142,19 @@ TEST(LvItemFactories, NewPositionOfAnOrderLvFollowsOption21320) {
     OptionScope options;
     options.Set(21320, c.option);
     LvProject project;
-    ZRLV* order = project.AddLV(LvKind::Auftrag);
+    ZRLV* order = project.AddSpyLV(LvKind::Auftrag);
     std::unique_ptr<ZRLVPosition> position(order->CreatePosition());
     EXPECT_EQ(position->GetFlagChar(17), c.flag ? c.flag : defaultFlag);
     EXPECT_EQ(position->GetLMILevel(), c.lmiLevel);
     // Other kinds read no option.
-    std::unique_ptr<ZRLVPosition> offer(project.AddLV(LvKind::Angebot)->CreatePosition());
+    std::unique_ptr<ZRLVPosition> offer(project.AddSpyLV(LvKind::Angebot)->CreatePosition());
     EXPECT_EQ(offer->GetFlagChar(17), defaultFlag);
   }
 }
 
 TEST(LvItemFactories, TemplatesOfAnotherKindGiveNull) {
   LvProject project;
-  ZRLV* lv = project.AddLV(LvKind::Plain);
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain);
   ZRLVGroup group;
   ZRLVTextPosition text;
   ZRLVInternPosition intern;
@@ -174,8 +174,8 @@ TEST(LvItemFactories, TemplatesOfAnotherKindGiveNull) {
 
 TEST(LvItemFactories, GroupTemplateTextsAreConvertedOnlyForAnotherTextFormat) {
   LvProject project;
-  ZRLV* source = project.AddLV(LvKind::Plain, "source");
-  ZRLV* target = project.AddLV(LvKind::Plain, "target");
+  ZRLV* source = project.AddSpyLV(LvKind::Plain, "source");
+  ZRLV* target = project.AddSpyLV(LvKind::Plain, "target");
   target->SetTextFormat(1);
   ItemTree items(source);
   ZRLVGroup* group = items.AddGroup(items.Root(), "01");

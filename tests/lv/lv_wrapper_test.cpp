@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "common/LvFixture.h"
+#include "lvkinds/ZRLVAngebot.h"
 #include "items/ZRKorvelException.h"
 #include "lv/IZRLVImpl.h"
 #include "lv/ZRKorvelPorts.h"
@@ -126,7 +127,7 @@ TEST(LvWrapper, QueryInterfaceAnswersItsFacesAndLeavesTheRestToTheFramework) {
 }
 
 TEST(LvWrapper, OfferWrapperAnswersIZRLVThroughItsInnerWrapper) {
-  TestLvAngebot lv;
+  LvSpyOf<ZRLVAngebot> lv;
   lv.SetName("AN");
   auto* wrap = new IZRLVAngebotImpl(&lv);
   wrap->IZRLVImpl::AddRef();

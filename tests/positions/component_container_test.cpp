@@ -10,6 +10,7 @@
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "common/ItemFixture.h"
+#include "lvkinds/ZRLVAngebot.h"
 #include "positions/ZRLVComponentContainer.h"
 
 using namespace korvel::test;
@@ -123,7 +124,7 @@ TEST_F(ComponentContainers, ThePositionOwnsItsMirrorAndTellsItsLv) {
 }
 
 // An offer LV whose register hands out a first root and may have NF factors other than 1.
-class MirrorLv : public TestLvAngebot {
+class MirrorLv : public LvSpyOf<ZRLVAngebot> {
  public:
   ZRLVComponentContainerRoot* first = nullptr;
   bool nf = false;

@@ -94,7 +94,7 @@ TEST(GroupSumTest, AlternativeGroupCountsByKindOptionAndCategory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " option " << c.option << " mask " << c.mask);
     LvProject project;
-    LvKindDouble* lv = project.AddLV(c.kind);
+    ZRLV* lv = project.AddSpyLV(c.kind);
     if (c.kind == LvKind::Angebot) lv->SetKASNFOption(c.option);
     else lv->SetAuLVOption(c.option);
     ItemTree tree(lv);
@@ -265,7 +265,7 @@ TEST(RootTest, CostPlusFactorOfTotalAndEktSum) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.costType) << " qt " << int(c.qt));
     LvProject project;
-    LvKindDouble* lv = project.AddLV(c.kind);
+    ZRLV* lv = project.AddSpyLV(c.kind);
     lv->SetKostenTyp(c.costType);
     ItemTree tree(lv);
     auto* calc = dynamic_cast<ZRLVCalcGroup*>(tree.Root()->GetCalculation(-1));
@@ -301,8 +301,8 @@ TEST(MegaRootTest, OnlyTheMegaRootSaysSoAndACopyStartsEmpty) {
 TEST(GroupTableTest, TheFiveColumnsComeBackOverANewConnection) {
   OptionScope options;
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain);
-  lv->realLoad = true;
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain);
+  Spy(lv)->realLoad = true;
   auto* root = new ZRLVRoot;
   lv->GetLeistItemAggr().Add(root);
   auto* g = new ZRLVGroup;

@@ -17,7 +17,7 @@ namespace {
 class KasCompression : public ItemFixture {
  protected:
   KasCompression() {
-    m_order = m_project.AddLV(LvKind::Auftrag);
+    m_order = m_project.AddSpyLV(LvKind::Auftrag);
     m_orderTree = std::make_unique<ItemTree>(m_order);
     m_pos = m_orderTree->AddPosition(m_orderTree->Root(), "01");
     m_other = m_orderTree->AddPosition(m_orderTree->Root(), "02");
@@ -121,7 +121,7 @@ TEST_F(KasCompression, SubcontractorLinesNeitherMergeNorAbsorb) {
 }
 
 TEST_F(KasCompression, OnlyOrderLvsCompress) {
-  ZRLV* offer = m_project.AddLV(LvKind::Angebot);
+  ZRLV* offer = m_project.AddSpyLV(LvKind::Angebot);
   ItemTree tree(offer);
   ZRLVPosition* p = tree.AddPosition(tree.Root(), "01");
   Line(p, m_lohn, 2, 40);

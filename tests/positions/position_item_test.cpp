@@ -18,7 +18,7 @@ namespace {
 class PosItemQuantities : public ::testing::Test {
  protected:
   ZRLVPosition* MakePosition(LvKind kind) {
-    m_lv = m_project.AddLV(kind);
+    m_lv = m_project.AddSpyLV(kind);
     m_tree = std::make_unique<ItemTree>(m_lv);
     return m_tree->AddPosition(m_tree->Root(), "01");
   }

@@ -112,7 +112,7 @@ TEST_F(PositionPrices, FixedUnitPriceSettersFollowTheirKindRules) {
 }
 
 TEST_F(PositionPrices, AnOverheadPositionOfAnOrderLvTakesOnlyTheThreeArgumentSetter) {
-  ZRLV* order = m_project.AddLV(LvKind::Auftrag);
+  ZRLV* order = m_project.AddSpyLV(LvKind::Auftrag);
   ItemTree tree(order);
   ZRLVPosition* p = tree.AddPosition(tree.Root(), "01");
   ASSERT_EQ(p->SetFlag(2, 'G'), 1);
@@ -188,7 +188,7 @@ class PlainReads : public PositionPrices, public ::testing::WithParamInterface<R
 };
 
 TEST_P(PlainReads, AnswerAsTheGeneralPaths) {
-  ItemTree tree(m_project.AddLV(GetParam().lv));
+  ItemTree tree(m_project.AddSpyLV(GetParam().lv));
   ZRLVPosition* plain = tree.AddPosition(tree.Root(), "01");
   ZRLVPosition* general = tree.Add(tree.Root(), new GeneralPosition());
   SetUpPosition(tree, plain);
@@ -209,7 +209,7 @@ TEST_P(PlainReads, AnswerAsTheGeneralPaths) {
 // The award-factor deviation: the total less the total without the factor.
 TEST_P(PlainReads, AwardFactorDeviation) {
   const ReadCase& c = GetParam();
-  ItemTree tree(m_project.AddLV(c.lv));
+  ItemTree tree(m_project.AddSpyLV(c.lv));
   ZRLVPosition* p = tree.AddPosition(tree.Root(), "01");
   SetUpPosition(tree, p);
   const ZRNumber d = p->GetAbweichungAAF(1, 0);

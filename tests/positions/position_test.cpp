@@ -29,7 +29,7 @@ class PositionTest : public ::testing::Test {
   ZRLVPosition* Make(LvKind kind = LvKind::Plain) {
     if (!m_lv || m_kind != kind) {
       m_tree.reset();
-      m_lv = m_project.AddLV(kind);
+      m_lv = m_project.AddSpyLV(kind);
       m_kind = kind;
       m_tree = std::make_unique<ItemTree>(m_lv);
     }

@@ -175,7 +175,7 @@ TEST_F(Surcharges, ThePercentageLivesInTheLvQuantityOfSurchargePositionsOnly) {
 class OfferSurcharges : public Surcharges {
  protected:
   OfferSurcharges() {
-    m_offer = m_project.AddLV(LvKind::Angebot);
+    m_offer = m_project.AddSpyLV(LvKind::Angebot);
     m_offerTree = std::make_unique<ItemTree>(m_offer);
   }
   ~OfferSurcharges() override { m_offerTree.reset(); }

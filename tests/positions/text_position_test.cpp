@@ -72,7 +72,7 @@ TEST(TextPositionLockTest, FlagsUnderALockedLv) {
 
 TEST(TextPositionSubDescriptionTest, UOnlyBelowAPositionInAnOfferLv) {
   LvProject project;
-  ItemTree tree(project.AddLV(LvKind::Angebot));
+  ItemTree tree(project.AddSpyLV(LvKind::Angebot));
   ZRLVGroup* g = tree.AddGroup(tree.Root());
   ZRLVTextPosition* t = tree.AddTextPosition(g);
   t->SetPositionsArt2("U");
@@ -149,7 +149,7 @@ TEST_F(TextPositionTest, LongTextInTheLvFormatStaysAsGiven) {
 TEST(TextPositionTableTest, ExecutionNumberIsStoredTheLinkStateIsNot) {
   OptionScope options;
   LvProject project;
-  LvKindDouble* lv = project.AddLV(LvKind::Plain);
+  ZRLV* lv = project.AddSpyLV(LvKind::Plain);
   auto* root = new ZRLVRoot;
   lv->GetLeistItemAggr().Add(root);
   auto* t = new ZRLVTextPosition;

@@ -43,7 +43,7 @@ class SpyGroup : public ZRLVNUGroup {
 
 TEST(NuItemInterface, AnItemOfAnOfferLvAnswersNeutrally) {
   LvProject project;
-  ItemTree tree(project.AddLV(LvKind::Angebot));
+  ItemTree tree(project.AddSpyLV(LvKind::Angebot));
   ZRLVPosition* pos = tree.AddPosition(tree.Root());
   StubEinheit unit;
   unit.IncrRefCounter();

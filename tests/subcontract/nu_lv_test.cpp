@@ -319,8 +319,8 @@ TEST(NuLv, AConversionThatMayNotBeSavedStaysInMemory) {
 TEST(NuLv, ADeletedLvDropsItsLinksToEverySource) {
   LvProject project;
   TestNuLv* lv = AddTestNuLv(project);
-  ZRLV* a = project.AddLV(LvKind::Angebot, "A");
-  ZRLV* b = project.AddLV(LvKind::Auftrag, "B");
+  ZRLV* a = project.AddSpyLV(LvKind::Angebot, "A");
+  ZRLV* b = project.AddSpyLV(LvKind::Auftrag, "B");
   lv->sources = {a, b};
   lv->SetDeleted(1);
   lv->InitBO();
