@@ -184,7 +184,7 @@ TEST_F(OrderGenerate, DesignationRecordsAreMadeSharedAndDropped) {
   ZRLVPosition* v1 = vwLv->CreatePosition();
   v1->SetOrdnungsZahl("1.1");
   vwRoot->AddChild(v1);
-  ZRLV* offer = m_project.AddLV(LvKind::Angebot, "AN");
+  ZRLV* offer = m_project.AddSpyLV(LvKind::Angebot, "AN");
   ZRLVItem* offerRoot = ZRLVItem::FromNode(offer->GetLVItemTree()->GetRoot());
   ZRLVGroup* sources[3];
   for (int i = 0; i < 3; ++i) {
