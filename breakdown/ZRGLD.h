@@ -1,118 +1,241 @@
 #pragma once
-// ZRGLD: a breakdown structure (GLD) laid over an LV, and its tree ZRGLDTree.
+// ZRGLD: a breakdown structure (GLD) laid over one LV, stored in table GLDSYS,
+// and its tree ZRGLDTree (rows of GLDSYSIT). An LV may hold several GLDs, at
+// most one of them active; the LV's item tree, calculation and reports follow
+// the active one. A GLD may be a copy of a project GLD (its source): copies
+// follow their source group by key.
 //
-// This is the part of the breakdown structures that the LV relies on: the
-// GLD as a business object kept in the LV's GLD aggregate (foreign key
-// m_lvPtr), its active switch, the project GLD it was copied from, and the
-// tree operations the LV calls when items go away or a GLD was saved. The
-// breakdown subsystem fills the tree, its nodes, shares, dates and columns by
-// overriding these operations; the answers given here are neutral.
+// The tree keeps a reverse dictionary from each LV position to the position
+// leaves that refer to it. Structural operations do not keep it current:
+// callers drop it (RefreshRSLVItemGldPosItemArray) and build it
+// (InitializeRSLVItemGldPosItemArray) before they use the lookups; the
+// connect and disconnect operations keep a built dictionary current. Before
+// the dictionary is built the lookups walk the tree.
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "breakdown/ZRGLDItem.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRBO.h"
 #include "platform/ZRDbAssoc.h"
+#include "platform/ZRHierBOTree.h"
 #include "support/ZRPtrArray.h"
+#include "support/ZRSmallHash.h"
 
 class ZRLVItem;
+class ZRLVLeistungsItem;
 class ZRLVPosItem;
+class ZRGLD;
 
-class ZRGLDTree {
+class ZRGLDTree : public ZRHierBOTree {
  public:
-  ZRGLDTree() = default;
+  explicit ZRGLDTree(ZRGLD* gld = nullptr);
   ZRGLDTree(const ZRGLDTree&) = delete;
   ZRGLDTree& operator=(const ZRGLDTree&) = delete;
-  virtual ~ZRGLDTree();
+  ~ZRGLDTree() override;
 
-  // The GLD position items of the tree that stand for the LV item, in
-  // pre-order, or null when none does (the array lives until the next call).
-  virtual ZRPtrArray<ZRGLDItem*>* GetGroupItemArrayForLVItem(ZRLVItem* item);
-  // Fills `groups` with the group items that hold a position item of the LV
-  // item (one entry per position item, in the same order); their number, 0
-  // when none holds it.
-  virtual int GetGroupItemArrayForLVItem(ZRLVItem* item, ZRPtrArray<ZRGLDGroupItem*>& groups);
-  // The group with the key, null when none.
-  virtual ZRGLDItem* GetItem(const ZRString& /*key*/) { return nullptr; }
-  // 1 when the position item is connected to the group (filled by the
-  // breakdown structures; nothing is connected here).
-  virtual int IsConnect(ZRLVPosItem* /*position*/, ZRGLDGroupItem* /*group*/) { return 0; }
-  // Connect an item of the LV to the group with the key (filled by the
-  // breakdown structures; nothing here).
-  virtual void ConnectGLDLVGroup(ZRLVItem* /*group*/, const ZRString& /*key*/) {}
-  virtual void ConnectGLDLVPos(ZRLVItem* /*position*/, const ZRString& /*key*/) {}
-  virtual void ConnectGLDLVInternPos(ZRLVItem* /*intern*/, const ZRString& /*key*/, int /*flag*/) {}
-  // Records a GLD position item among those that stand for the LV item.
-  virtual void ActualizeRSLVItemGldPosItemArray(ZRLVItem* /*item*/, ZRGLDItem* /*gldItem*/) {}
-  // Whether the map from LV items to GLD position items was built.
-  virtual bool IsInitialized() const { return m_initialized; }
-  // Removes the LV item's position items from their groups.
-  virtual void DisconnectLVItemFromGSGroup(ZRLVItem* item);
-  // The tree takes a root of its own (and deletes it with itself); a former
-  // root is deleted.
-  void SetRootItem(ZRGLDItem* root);
-  // Removes one connection of the LV position to a group item.
-  virtual void DelLVPosItemWithGLDGroupIfConnected(ZRLVItem* /*item*/, ZRGLDItem* /*group*/) {}
-  // Renews the dictionary of group keys.
-  virtual void UpdateKeyDictionary() {}
-  // Empties the map from LV items to GLD position items, and fills it from
-  // the subtree of a GLD node.
-  virtual void RefreshRSLVItemGldPosItemArray() { m_initialized = false; }
-  virtual void InitializeRSLVItemGldPosItemArray(ZRGLDItem* /*root*/) { m_initialized = true; }
-  // Brings a tree copied from a project GLD up to date with its source.
-  virtual void UpdateCopiedTree() {}
+  ZRGLD* GetGLD() const { return m_gld; }
+  ZRGLDItem* GetRoot() override;
   // The root node of the tree, null when the tree is empty.
-  virtual ZRGLDItem* GetRootItem() const { return m_root; }
+  virtual ZRGLDItem* GetRootItem() { return GetRoot(); }
+  // The tree takes a root of its own; a former root goes.
+  void SetRootItem(ZRGLDItem* root);
+  void DeleteItem(ZRHierBOItem* item, ZRPtrArray<ZRPersistentNode*>* list) override;
+  // A group deleted in a GLD without source goes in the copies of the LVs
+  // that reference the GLD as well.
+  void AfterItemDeleted(ZRHierBOItem* item, ZRPtrArray<ZRPersistentNode*>* list, const ZRString& key) override;
+
+  // ---- reverse dictionary -------------------------------------------------------------------
+  // The position leaves that refer to the LV position, in the order found or
+  // added, or null (the list lives until the next structural change).
+  virtual ZRPtrArray<ZRGLDItem*>* GetGroupItemArrayForLVItem(ZRLVItem* item);
+  // Appends the group of each leaf of the LV position that has a parent (for a
+  // leaf under a holder leaf, the holder's group); the number appended.
+  virtual int GetGroupItemArrayForLVItem(ZRLVItem* item, ZRPtrArray<ZRGLDGroupItem*>& groups);
+  long GetGLDItemNrForLVItem(ZRLVItem* item);
+  // Builds the dictionary from the subtree below the node and removes empty
+  // holder leaves and leaves of positions of another LV on the way.
+  virtual void InitializeRSLVItemGldPosItemArray(ZRGLDItem* root);
+  virtual void RefreshRSLVItemGldPosItemArray();
+  virtual void ActualizeRSLVItemGldPosItemArray(ZRLVItem* item, ZRGLDItem* leaf);
+  void RemoveLVItemfromDictionary(ZRLVItem* item);
+  virtual bool IsInitialized() const { return m_initialized; }
+  bool IsGldPosDictInitialized() const { return m_initialized; }
+
+  // ---- connections --------------------------------------------------------------------------
+  // 1 when the position is connected to any group.
+  int IsLVGLDConnect(ZRLVItem* position, ZRHierBOItem* group = nullptr);
+  // With a null group 1 when the position has a leaf, else 1 when one of its
+  // leaves lies in a group with the given group's key.
+  virtual int IsConnect(ZRLVPosItem* position, ZRGLDGroupItem* group);
+  // The first group the position is connected to; null when none or when
+  // that group has the given group's key.
+  ZRGLDGroupItem* CheckCurrentLVGLDConnect(ZRLVItem* position, ZRHierBOItem* group);
+  void ConnectLVItemWithGSGroup(ZRLVItem* position, ZRGLDGroupItem* group);
+  void ConnectLVInternItemWithGSGroup(ZRLVItem* intern, ZRGLDGroupItem* group);
+  virtual void ConnectGLDLVPos(ZRLVItem* position, const ZRString& key);
+  virtual void ConnectGLDLVGroup(ZRLVItem* group, const ZRString& key);
+  virtual void ConnectGLDLVInternPos(ZRLVItem* intern, const ZRString& key, int onlyIfUnconnected);
+  // Removes the LV item's position leaves from their groups.
+  virtual void DisconnectLVItemFromGSGroup(ZRLVItem* item);
+  virtual void DelLVPosItemWithGLDGroupIfConnected(ZRLVItem* item, ZRGLDItem* group);
+  void DeletePosItem(ZRGLDPosItem* leaf, ZRLVItem* position);
+  ZRGLDPosItem* DeleteInternGLDPosItem(ZRGLDPosItem* holder, ZRLVItem* position);
+  int DeleteMehrFachZuordnung(ZRLVItem* position, ZRGLDGroupItem* group);
+  void DeleteAllPosItem();
+
+  // ---- structure ----------------------------------------------------------------------------
+  // The group with the key, null when none.
+  virtual ZRGLDItem* GetItem(const ZRString& key);
+  // The group's holder leaf, made (before the first child group) when missing.
+  ZRGLDPosItem* HasChildPosition(ZRHierBOItem* group);
+  int HasChildGroup(ZRHierBOItem* item, int withChildren);
+  long GetNumLevel();
+  static ZRString GetLevelShortcut(int level);
+  // 1 when a position leaf lies anywhere below the item.
+  int IsGLDGroupReferenced(ZRGLDItem* item);
+  // The same on this tree's group with the given group's key.
+  int IsGLDGroupReferenced(ZRGLDGroupItem* group);
+  // Brings a tree copied from a project GLD up to date with its source.
+  virtual void UpdateCopiedTree();
+  void DeleteNonReferencedItems(ZRGLDItem* item);
+  int Sort(ZRGLDItem* item, bool byOz);
+  int SortByOZ(ZRGLDItem* item) { return Sort(item, true); }
+  int SortByLVOrder(ZRGLDItem* item, ZRLVItem* lvItem);
+  // Connects the LV item to this tree's groups that have the keys of its
+  // groups in the source tree, with the shares and factors found there.
+  void CopyItemGLD(ZRGLDTree* source, ZRLVLeistungsItem* item);
+  void UpdateKeyDictionary() override;
+
+  // The aggregate of the GLD's nodes (rows of GLDSYSIT).
+  ZRDbAggrSet<ZRGLDItem>& Items() { return m_items; }
+
+ protected:
+  ZRHierBOItem* NewRootItem() override;
+  void Hold(ZRHierBOItem* node) override;
+  void Drop(ZRHierBOItem* node) override;
+  void Load() override;
 
  private:
-  ZRGLDItem* m_root = nullptr;
+  using LeafList = ZRPtrArray<ZRGLDItem*>;
+  LeafList* ListOf(ZRLVItem* item);
+  void CollectLeaves(ZRLVItem* item, LeafList& out);
+  ZRGLDGroupItem* FindGroup(const ZRString& key);
+  ZRGLDGroupItem* GroupOfLeaf(ZRGLDItem* leaf) const;
+
+  ZRGLD* m_gld;
+  ZRDbAggrSet<ZRGLDItem> m_items;
+  std::unordered_map<ZRLVItem*, std::unique_ptr<LeafList>> m_reverse;
+  LeafList m_scratch;
   bool m_initialized = false;
-  ZRPtrArray<ZRGLDItem*> m_leaves;
 };
 
-class ZRGLD : public ZRBO {
+class ZRGLD : public ZRHierBO {
  public:
+  enum TP_Typ : int { TP_NONE = 0 };
+
   ZRGLD();
-  // A copy is a new GLD of no LV, inactive, copied from the same source.
+  // A copy is a new GLD with a tree of its own, no LV, no source and empty
+  // texts and dates; its flags are those of Initialize.
   ZRGLD(const ZRGLD& other);
   ZRGLD& operator=(const ZRGLD& other);
-  ~ZRGLD() override = default;
+  ~ZRGLD() override;
   ZR_DECLARE_DYNCREATE(ZRGLD)
   ZRModelObject* Dup() const override { return new ZRGLD(*this); }
 
   void DoDataExchange(ZRDataExchange& dx) override;
+  void BeforeSave() override;
+  // Fires ACTION_GLD_SAVED for the GLD's LV.
+  void AfterSave() override;
+  void ReInitialize() override;
+  void Initialize();
+  ZRString GetName() const override;
+  ZRString GetInternalName() const { return ZRHierBO::GetName(); }
+  int HasKeyValues() const { return 1; }
+  int IsGLD() const { return 1; }
 
   // ---- activity -----------------------------------------------------------------
   virtual int IsActive() const { return m_active; }
-  // Stores the switch and switches the tree's nodes with it.
+  // Stores the switch and pairs (or releases) every node with an LV item.
   virtual void SetActive(int active);
   // Switches every node of the tree on or off.
-  virtual void SetActiveItems(int /*active*/) {}
+  virtual void SetActiveItems(int active);
+  virtual int GetShowAll() { return m_showAll; }
+  void SetShowAll(int on);
+  int GetLVReadOnlyFlag() const { return m_lvReadOnly; }
+  void SetLVReadOnlyFlag(int on);
 
   // ---- owner and source -----------------------------------------------------------
-  // Binds the GLD to an LV (it becomes the owner of the foreign key).
   virtual void SetLV(ZRLV* lv);
   ZRLV* GetLV() { return m_lvPtr.Get(); }
-  // The project GLD of which this GLD is a copy, or null (not owned).
-  virtual ZRGLD* GetSourceBO() const { return m_sourceBO; }
-  void SetSourceBO(ZRGLD* gld) { m_sourceBO = gld; }
+  // The project GLD of which this GLD is a copy, or null.
+  virtual ZRGLD* GetSourceBO() const;
+  void SetSourceBO(ZRHierBO* source);
   // A copy for an LV: its source is this GLD (or this GLD's own source).
   ZRBO* CopyBo(ZRPrjContext& context) override;
 
+  // ---- schedule and evaluation settings ---------------------------------------------------
+  int GetTerminplan() const { return m_terminplan; }
+  void SetTerminplan(int v);
+  TP_Typ GetTpTyp() const { return m_tpTyp; }
+  void SetTpTyp(TP_Typ v);
+  ZRString GetTpPfad() const { return m_tpPfad; }
+  void SetTpPfad(const ZRString& v);
+  ZRString GetTpID() const { return m_tpID; }
+  void SetTpID(const ZRString& v);
+  ZRString GetTpBeschreibung() const { return m_tpText; }
+  void SetTpBeschreibung(const ZRString& v);
+  ZRString GetPlanEinheit() const { return m_planEinheit; }
+  void SetPlanEinheit(const ZRString& v);
+  ZRString GetAuswertungParm() const { return m_auswDlgEinstellung; }
+  void SetAuswertungParm(const ZRString& v);
+  ZRDate GetGesamtStart() const { return m_gesamtStart; }
+  // Never later than the earliest early start of a group.
+  void SetGesamtStart(const ZRDate& date);
+  ZRDate GetGesamtEnde() const { return m_gesamtEnde; }
+  // Never earlier than the latest late end of a group.
+  void SetGesamtEnde(const ZRDate& date);
+
   // ---- tree ---------------------------------------------------------------------------
-  virtual ZRGLDTree* GetTree() { return nullptr; }
-  // The group of the key (first in pre-order), null when none.
-  virtual ZRGLDItem* FindItem(const ZRString& key);
-  // Whether the GLD shows every group, or only the visible ones.
-  virtual int GetShowAll() { return 1; }
-  // The root item of the tree, null without tree.
-  virtual ZRGLDItem* GetRoot() {
-    ZRGLDTree* tree = GetTree();
-    return tree ? tree->GetRootItem() : nullptr;
-  }
+  virtual ZRGLDTree* GetTree() { return &m_tree; }
+  ZRHierBOTree* GetHierTree() override { return &m_tree; }
+  ZRGLDItem* GetRoot() override { return m_tree.GetRoot(); }
+  // The group of the key (through the key dictionary), null when none.
+  ZRGLDItem* FindItem(const ZRString& key) override;
+  // The first node in pre-order (root included) whose key equals the key.
+  ZRModelObject* GetGSItemPtr(const ZRString& key);
+  // A new group: copy-constructed from `model` when it is a group, else empty.
+  ZRGLDGroupItem* CreateItem(ZRGLDItem* model = nullptr);
+  // A new group under `parent` (the root when null) with a key set by force.
+  ZRGLDGroupItem* AddGroup(ZRGLDItem* parent, const ZRString& key);
+  void LeMeNeuNachAlt();
+  // Copies the subtree of `source` into `target` (a new node for a leaf or a
+  // group); leaves and groups that refer to an LV item refer to the map's
+  // entry for it (the same item without map or entry).
+  static void CopyGLDTree(ZRGLDItem* source, ZRGLDItem*& target, ZRSmallHash<ZRLVItem*, ZRLVItem*>* map);
+
+  // ---- references and deletion ---------------------------------------------------------
+  int HasExternalReferences(ZRPersistent* object, ZRString* text = nullptr, int stop = 0) override;
+  // Before the GLD's rows go: the security manager is told, and a GLD without
+  // source loses its master-data map and multiple-association rows.
+  void OnDelete() override;
 
  private:
-  // Back reference to the owning LV (no hold): the LV owns its GLD systems.
-  ZRDbAssoc<ZRLV, 1> m_lvPtr;
-  ZRGLD* m_sourceBO = nullptr;
+  ZRGLDTree m_tree;
+  ZRDbAssoc<ZRGLD, 1> m_sourceGLD{this};
   int m_active = 0;
+  ZRDbAssoc<ZRLV, 1> m_lvPtr{this};
+  int m_showAll = 1;
+  int m_lvReadOnly = 0;
+  int m_terminplan = 0;
+  ZRString m_tpPfad;
+  TP_Typ m_tpTyp = TP_NONE;
+  ZRString m_tpID;
+  ZRString m_tpText;
+  ZRDate m_gesamtStart;
+  ZRDate m_gesamtEnde;
+  ZRString m_planEinheit;
+  ZRString m_auswDlgEinstellung;
 };

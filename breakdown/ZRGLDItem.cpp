@@ -1,17 +1,51 @@
 #include "breakdown/ZRGLDItem.h"
 
+#include <vector>
+
+#include "breakdown/ZRGLD.h"
+#include "lv/ZRLV.h"
+#include "platform/ZRDataExchange.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMessages.h"
+#include "positions/ZRLVGroup.h"
+#include "positions/ZRLVPosition.h"
+#include "positions/ZRLVRoot.h"
+
+ZR_IMPLEMENT_DYNCREATE(ZRGLDItem, ZRHierBOItem, 1742)
+ZR_IMPLEMENT_DYNCREATE(ZRGLDGroupItem, ZRGLDItem, 1942)
+ZR_IMPLEMENT_DYNCREATE(ZRGLDPosItem, ZRGLDItem, 1980)
+ZR_IMPLEMENT_DYNCREATE(ZRGLDRootItem, ZRGLDItem, 5634)
+// A number of its own: two classes under one number could not be told apart
+// in the rows, and the class manager refuses the second.
+ZR_IMPLEMENT_DYNCREATE(ZRGldsysItem, ZRHierBOItem, 60039)
+
+namespace {
+
+constexpr const char* kTable = "GLDSYSIT";
+
+// Lets go of one hold on an LV item that a node took when it made or copied it.
+void ReleaseHold(ZRLVItem*& item) {
+  ZRLVItem* gone = item;
+  item = nullptr;
+  if (gone) gone->Delete();
+}
+
+}  // namespace
+
+// ---- ZRGLDItem ------------------------------------------------------------------------------
+
 ZRGLDItem::ZRGLDItem(const ZRGLDItem& other)
-    : ZRPrjItem(other),
-      ZRNode(other),
+    : ZRHierBOItem(other),
+      m_anteil(other.m_anteil),
+      m_foreignKey(this),
       m_boItem(other.m_boItem),
       m_active(other.m_active),
       m_lvItemReferenced(other.m_lvItemReferenced),
-      m_gldFlag(other.m_gldFlag),
-      m_anteil(other.m_anteil) {}
+      m_gldFlag(other.m_gldFlag) {}
 
 ZRGLDItem& ZRGLDItem::operator=(const ZRGLDItem& other) {
   if (this != &other) {
-    ZRPrjItem::operator=(other);
+    ZRHierBOItem::operator=(other);
     m_boItem = other.m_boItem;
     m_active = other.m_active;
     m_lvItemReferenced = other.m_lvItemReferenced;
@@ -21,21 +55,362 @@ ZRGLDItem& ZRGLDItem::operator=(const ZRGLDItem& other) {
   return *this;
 }
 
+void ZRGLDItem::DoDataExchange(ZRDataExchange& dx) {
+  ZRHierBOItem::DoDataExchange(dx);
+  const unsigned short classId = ClassId();
+  m_foreignKey.HandleKeytabThis(dx, kTable, "BOREF", "ZRGLD", "m_foreignKey", nullptr, this, classId);
+  int flag = m_gldFlag ? 1 : 0;
+  dx.Exchange(kTable, "GLDFLAG", "m_gldFlag", flag, classId);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_gldFlag = flag != 0;
+}
+
+void ZRGLDItem::ReInitialize() {
+  if (ZRGLD* gld = GetGLD()) gld->ReInitialize();
+  ZRHierBOItem::ReInitialize();
+  m_active = true;
+}
+
 void ZRGLDItem::SetBOItem(ZRLVItem* item) {
   m_boItem = item;
   if (item) m_lvItemReferenced = true;
 }
 
+void ZRGLDItem::SetGLDFlag(bool on) {
+  if (on == m_gldFlag) return;
+  m_gldFlag = on;
+  SetModified(1);
+}
+
+ZRGLD* ZRGLDItem::GetGLD() const {
+  if (m_gld) return m_gld;
+  auto& owner = const_cast<ZRDbAssoc<ZRPersistent, 1>&>(m_foreignKey);
+  return korvel::pid::IsValid(owner.GetObjId()) ? dynamic_cast<ZRGLD*>(owner.Get()) : nullptr;
+}
+
+void ZRGLDItem::SetGLD(ZRGLD* gld) { m_gld = gld; }
+
+ZRHierBO* ZRGLDItem::GetBO() const { return GetGLD(); }
+
+ZRHierBOTree* ZRGLDItem::GetTree() const { return GetGLDTree(); }
+
+ZRGLDTree* ZRGLDItem::GetGLDTree() const {
+  ZRGLD* gld = GetGLD();
+  return gld ? gld->GetTree() : nullptr;
+}
+
+// ---- ZRGLDRootItem --------------------------------------------------------------------------
+
+ZRGLDRootItem::~ZRGLDRootItem() { ReleaseLVRoot(); }
+
+void ZRGLDRootItem::Initialize() {
+  ZRGLDItem::Initialize();
+  m_lvRoot = nullptr;
+}
+
+ZRHierBOTree* ZRGLDRootItem::GetTree() const {
+  if (m_tree) return m_tree;
+  return ZRGLDItem::GetTree();
+}
+
+ZRString ZRGLDRootItem::GetTreeText() const {
+  ZRGLD* gld = GetGLD();
+  if (!gld && m_tree) gld = m_tree->GetGLD();
+  return gld ? gld->GetName() : ZRString();
+}
+
+void ZRGLDRootItem::ReleaseLVRoot() {
+  if (m_ownsLVRoot) {
+    m_ownsLVRoot = false;
+    ReleaseHold(m_lvRoot);
+  }
+  m_lvRoot = nullptr;
+}
+
+void ZRGLDRootItem::CreateAggregation(int flag, ZRLV* lv) {
+  if (!flag) {
+    ReleaseLVRoot();
+    return;
+  }
+  if (m_lvRoot || !lv) return;
+  auto* root = new ZRLVRoot;
+  root->IncrRefCounter();
+  root->SetLv(lv);
+  m_lvRoot = root;
+  m_ownsLVRoot = true;
+}
+
+// ---- ZRGLDGroupItem -------------------------------------------------------------------------
+
+ZRGLDGroupItem::ZRGLDGroupItem(const ZRGLDGroupItem& other) : ZRGLDItem(other), m_einhPtr(this) {
+  Initialize();
+  Copy(other);
+}
+
+ZRGLDGroupItem& ZRGLDGroupItem::operator=(const ZRGLDGroupItem& other) {
+  if (this == &other) return *this;
+  ZRGLDItem::operator=(other);
+  Copy(other);
+  m_leNeuProz = other.m_leNeuProz;
+  m_leAltProz = other.m_leAltProz;
+  m_wbsLevel = other.m_wbsLevel;
+  m_wbs = other.m_wbs;
+  m_hidden = other.m_hidden;
+  return *this;
+}
+
+ZRGLDGroupItem::~ZRGLDGroupItem() { ReleaseLVGroup(); }
+
+void ZRGLDGroupItem::Initialize() {
+  ZRGLDItem::Initialize();
+  m_key = "?";
+}
+
+void ZRGLDGroupItem::DoDataExchange(ZRDataExchange& dx) {
+  ZRGLDItem::DoDataExchange(dx);
+  const unsigned short classId = ClassId();
+  dx.Exchange(kTable, "OZ", "m_key", m_key, classId);
+  m_einhPtr.HandleKeytabThis(dx, kTable, "EINHREF", "ZRUnit", "m_einhPtr", nullptr, this, classId);
+  dx.Exchange(kTable, "LENEUPROZ", "m_leNeuProz", m_leNeuProz, classId);
+  dx.Exchange(kTable, "LEALTPROZ", "m_leAltProz", m_leAltProz, classId);
+  dx.Exchange(kTable, "STARTFRUEH", "m_startFrueh", m_startFrueh, classId);
+  dx.Exchange(kTable, "ENDEFRUEH", "m_endeFrueh", m_endeFrueh, classId);
+  dx.Exchange(kTable, "STARTSPAET", "m_startSpaet", m_startSpaet, classId);
+  dx.Exchange(kTable, "ENDESPAET", "m_endeSpaet", m_endeSpaet, classId);
+  dx.Exchange(kTable, "STARTIST", "m_startIst", m_startIst, classId);
+  dx.Exchange(kTable, "ENDEIST", "m_endeIst", m_endeIst, classId);
+  dx.Exchange(kTable, "DAUER1", "m_dauer", m_dauer, classId);
+  dx.Exchange(kTable, "WBS", "m_wbs", m_wbs, classId);
+  dx.Exchange(kTable, "WBSSTUFE", "m_wbsLevel", m_wbsLevel, classId);
+}
+
+ZRString ZRGLDGroupItem::GetTreeText() const { return m_key + " " + GetKurzText(); }
+
+int ZRGLDGroupItem::SetKey(const ZRString& key, int force) {
+  if (force) {
+    m_key = key;
+    return 2;
+  }
+  ZRErrorMessage emptyKey(3, 2, 1978);
+  ZRErrorMessage usedKey(3, 2, 1979);
+  ZRString trimmed = key;
+  trimmed.Trim();
+  if (trimmed.IsEmpty() || trimmed == "?") {
+    emptyKey.QueryUser(0);
+    return 2;
+  }
+  ZRHierBOItem* root = GetRoot();
+  std::vector<ZRNode*> stack{root};
+  while (!stack.empty()) {
+    ZRNode* node = stack.back();
+    stack.pop_back();
+    for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->ZRNode::GetChildAt(i));
+    auto* group = dynamic_cast<ZRGLDGroupItem*>(node);
+    if (!group || group == this || group->IsDeleted()) continue;
+    if (group->m_key == trimmed) {
+      usedKey.QueryUser(0);
+      return 2;
+    }
+  }
+  if (trimmed != m_key) {
+    if (ZRHierBOTree* tree = GetTree()) {
+      auto& keys = tree->GetKeyDictionary();
+      auto it = keys.find(m_key);
+      if (it != keys.end() && it->second == this) keys.erase(it);
+      keys[trimmed] = this;
+    }
+    m_key = trimmed;
+    SetModified(1);
+  }
+  return 0;
+}
+
+ZRUnit* ZRGLDGroupItem::GetEinh() const {
+  auto& unit = const_cast<ZRDbAssoc<ZRUnit>&>(m_einhPtr);
+  return unit.Get();
+}
+
+int ZRGLDGroupItem::GetEinh(ZRModelObject*& unit) const {
+  unit = GetEinh();
+  return 2;
+}
+
+int ZRGLDGroupItem::SetEinh(ZRUnit* unit) {
+  if (unit == GetEinh()) return 0;
+  m_einhPtr = unit;
+  SetModified(1);
+  return 0;
+}
+
+int ZRGLDGroupItem::SetMFEinh(ZRModelObject* unit) { return SetEinh(dynamic_cast<ZRUnit*>(unit)); }
+
+namespace {
+
+template <class T>
+int SetIfDifferent(ZRGLDGroupItem& item, T& member, const T& value) {
+  if (!(member != value)) return 0;
+  member = value;
+  item.SetModified(1);
+  return 0;
+}
+
+// Dates compare by their stored form, so an empty date differs from every other.
+int SetDateIfDifferent(ZRGLDGroupItem& item, ZRDate& member, const ZRDate& value) {
+  if (member == value && member.IsValid() == value.IsValid()) return 0;
+  member = value;
+  item.SetModified(1);
+  return 0;
+}
+
+}  // namespace
+
+int ZRGLDGroupItem::SetLeNeuProz(const ZRNumber& v) { return SetIfDifferent(*this, m_leNeuProz, v); }
+int ZRGLDGroupItem::SetLeAltProz(const ZRNumber& v) { return SetIfDifferent(*this, m_leAltProz, v); }
+int ZRGLDGroupItem::SetDauer(const ZRNumber& v) { return SetIfDifferent(*this, m_dauer, v); }
+int ZRGLDGroupItem::SetWbsLevel(const ZRNumber& v) { return SetIfDifferent(*this, m_wbsLevel, v); }
+int ZRGLDGroupItem::SetWbs(const ZRString& v) { return SetIfDifferent(*this, m_wbs, v); }
+int ZRGLDGroupItem::SetEndeFrueh(const ZRDate& d) { return SetDateIfDifferent(*this, m_endeFrueh, d); }
+int ZRGLDGroupItem::SetStartSpaet(const ZRDate& d) { return SetDateIfDifferent(*this, m_startSpaet, d); }
+int ZRGLDGroupItem::SetStartIst(const ZRDate& d) { return SetDateIfDifferent(*this, m_startIst, d); }
+int ZRGLDGroupItem::SetEndeIst(const ZRDate& d) { return SetDateIfDifferent(*this, m_endeIst, d); }
+
+int ZRGLDGroupItem::SetStartFrueh(const ZRDate& d) {
+  SetDateIfDifferent(*this, m_startFrueh, d);
+  if (ZRGLD* gld = GetGLD()) gld->SetGesamtStart(d);
+  return 0;
+}
+
+int ZRGLDGroupItem::SetEndeSpaet(const ZRDate& d) {
+  SetDateIfDifferent(*this, m_endeSpaet, d);
+  if (ZRGLD* gld = GetGLD()) gld->SetGesamtEnde(d);
+  return 0;
+}
+
+void ZRGLDGroupItem::LeMeNeuNachAlt() {
+  std::vector<ZRGLDGroupItem*> pending{this};
+  while (!pending.empty()) {
+    ZRGLDGroupItem* group = pending.back();
+    pending.pop_back();
+    group->SetLeAltProz(group->GetLeNeuProz());
+    for (int i = group->GetNumChilds() - 1; i >= 0; --i)
+      if (auto* child = dynamic_cast<ZRGLDGroupItem*>(group->ZRNode::GetChildAt(i))) pending.push_back(child);
+  }
+}
+
+int ZRGLDGroupItem::HasGroupChild() const {
+  for (int i = 0; i < GetNumChilds(); ++i)
+    if (auto* child = FromNode(ZRNode::GetChildAt(i)); child && child->IsGLDGroupItem()) return 1;
+  return 0;
+}
+
+namespace {
+
+bool PassesFilter(ZRLVItem* item) {
+  if (!item) return false;
+  ZRLV* lv = item->GetLv(0);
+  return !lv || !lv->IsFiltered() || item->IsInFilter();
+}
+
+}  // namespace
+
+bool ZRGLDGroupItem::IsVisible() const {
+  if (m_hidden) return false;
+  for (int i = 0; i < GetNumChilds(); ++i) {
+    ZRGLDItem* child = FromNode(ZRNode::GetChildAt(i));
+    if (!child) continue;
+    if (auto* group = dynamic_cast<ZRGLDGroupItem*>(child)) {
+      if (group->IsVisible()) return true;
+      continue;
+    }
+    auto* leaf = dynamic_cast<ZRGLDPosItem*>(child);
+    if (!leaf) continue;
+    if (leaf->IsHolder()) {
+      for (int k = 0; k < leaf->GetNumChilds(); ++k)
+        if (ZRGLDItem* inner = FromNode(leaf->ZRNode::GetChildAt(k)); inner && PassesFilter(inner->GetBOItem()))
+          return true;
+    } else if (leaf->IsLVItemReferenced() && PassesFilter(leaf->GetBOItem())) {
+      return true;
+    }
+  }
+  return false;
+}
+
+ZRGLDGroupItem* ZRGLDGroupItem::GetNextVisibleParent() const {
+  for (ZRNode* node = ZRNode::GetParent(); node; node = node->GetParent())
+    if (auto* group = dynamic_cast<ZRGLDGroupItem*>(node); group && group->IsVisible()) return group;
+  return nullptr;
+}
+
+void ZRGLDGroupItem::Copy(const ZRGLDGroupItem& other) {
+  m_einhPtr = other.GetEinh();
+  m_key = other.m_key;
+  // A copied pairing takes a hold of its own, so that each release lets go of one.
+  ReleaseLVGroup();
+  m_lvGroup = other.m_lvGroup;
+  if (m_lvGroup) m_lvGroup->IncrRefCounter();
+  m_startFrueh = other.m_startFrueh;
+  m_endeFrueh = other.m_endeFrueh;
+  m_startSpaet = other.m_startSpaet;
+  m_endeSpaet = other.m_endeSpaet;
+  m_startIst = other.m_startIst;
+  m_endeIst = other.m_endeIst;
+  m_dauer = other.m_dauer;
+}
+
+void ZRGLDGroupItem::CopyMember(const ZRGLDGroupItem* other) {
+  if (!other) return;
+  SetEinh(other->GetEinh());
+  SetKurzText(other->GetKurzText());
+  SetStartFrueh(other->m_startFrueh);
+  SetEndeFrueh(other->m_endeFrueh);
+  SetStartSpaet(other->m_startSpaet);
+  SetEndeSpaet(other->m_endeSpaet);
+  SetStartIst(other->m_startIst);
+  SetEndeIst(other->m_endeIst);
+  SetDauer(other->m_dauer);
+}
+
+void ZRGLDGroupItem::ExchangeStammdatenReferences(ZRCopyPool* /*pool*/) {
+  // The copy pool of this library carries no master-data counterparts: the
+  // unit stays.
+}
+
+void ZRGLDGroupItem::ReleaseLVGroup() { ReleaseHold(m_lvGroup); }
+
+void ZRGLDGroupItem::SetBOItem(ZRLVItem* item) {
+  if (item == m_lvGroup) return;
+  ReleaseLVGroup();
+  m_lvGroup = item;
+  if (item) item->IncrRefCounter();
+}
+
+void ZRGLDGroupItem::CreateAggregation(int flag, ZRLV* lv) {
+  if (!flag) {
+    if (m_lvGroup) m_lvGroup->SetGLDItem(nullptr);
+    ReleaseLVGroup();
+    return;
+  }
+  if (!lv) return;
+  ReleaseLVGroup();
+  ZRLVGroup* group = lv->CreateGroup(nullptr);
+  if (!group) return;
+  group->IncrRefCounter();
+  m_lvGroup = group;
+  group->SetGLDItem(this);
+  group->SetLVMenge(ZRFormulaNumber(ZRNumber()), 1);
+  group->SetVAMenge(ZRFormulaNumber(ZRNumber()), 1);
+}
+
 ZRGLDPosItem* ZRGLDGroupItem::HasChildPosition() const {
   for (int i = 0; i < ZRNode::GetNumChilds(); ++i) {
     auto* leaf = dynamic_cast<ZRGLDPosItem*>(ZRNode::GetChildAt(i));
-    if (leaf && !leaf->GetBOItem() && !leaf->IsLVItemReferenced()) return leaf;
+    if (leaf && leaf->IsHolder()) return leaf;
   }
   return nullptr;
 }
 
 ZRGLDPosItem* ZRGLDGroupItem::AddHolderLeaf() {
   auto* holder = new ZRGLDPosItem;
+  holder->SetGLD(GetGLD());
   for (int i = 0; i < ZRNode::GetNumChilds(); ++i) {
     auto* child = FromNode(ZRNode::GetChildAt(i));
     if (child && child->IsGLDGroupItem()) {
@@ -45,4 +420,94 @@ ZRGLDPosItem* ZRGLDGroupItem::AddHolderLeaf() {
   }
   ZRNode::AddChild(holder);
   return holder;
+}
+
+// ---- ZRGLDPosItem ---------------------------------------------------------------------------
+
+ZRGLDPosItem::ZRGLDPosItem(const ZRGLDPosItem& other)
+    : ZRGLDItem(other), m_lvPosItemPtr(this), m_uEinheit(other.m_uEinheit) {
+  Initialize();
+  m_lvPosItemPtr = static_cast<ZRPersistent*>(other.GetLVPosItem());
+}
+
+ZRGLDPosItem::~ZRGLDPosItem() { ReleaseHolderPosition(); }
+
+void ZRGLDPosItem::Initialize() {
+  ZRGLDItem::Initialize();
+  m_parentGroup = nullptr;
+  m_holderPos = nullptr;
+  m_lastItem = nullptr;
+}
+
+void ZRGLDPosItem::DoDataExchange(ZRDataExchange& dx) {
+  ZRGLDItem::DoDataExchange(dx);
+  const unsigned short classId = ClassId();
+  dx.Exchange(kTable, "ANTEILPROZ", "m_anteil", m_anteil, classId);
+  dx.Exchange(kTable, "UEINHEIT", "m_uEinheit", m_uEinheit, classId);
+  m_lvPosItemPtr.HandleKeytabThis(dx, kTable, "ITEMREF", "ZRLVPosItem", "m_lvPosItemPtr", nullptr, this, classId);
+}
+
+ZRLVPosItem* ZRGLDPosItem::GetLVPosItem() const {
+  auto& assoc = const_cast<ZRDbAssoc<ZRPersistent, 1>&>(m_lvPosItemPtr);
+  return dynamic_cast<ZRLVPosItem*>(assoc.Get());
+}
+
+bool ZRGLDPosItem::IsHolder() const { return GetLVPosItem() == nullptr && !ZRGLDItem::IsLVItemReferenced(); }
+
+void ZRGLDPosItem::SetModified(int modified) {
+  if (modified)
+    if (ZRLVPosItem* pos = GetLVPosItem())
+      if (ZRLV* lv = pos->GetLv(0)) lv->SetModified(1);
+  ZRGLDItem::SetModified(modified);
+}
+
+void ZRGLDPosItem::SetBOItem(ZRLVItem* item) {
+  if (item == m_lastItem && item) return;
+  m_lastItem = item;
+  m_lvPosItemPtr = static_cast<ZRPersistent*>(dynamic_cast<ZRLVPosItem*>(item));
+  ZRGLDItem::SetBOItem(item);
+}
+
+ZRLVItem* ZRGLDPosItem::GetBOItem() const {
+  if (ZRLVPosItem* pos = GetLVPosItem()) return pos;
+  if (m_holderPos) return m_holderPos;
+  return ZRGLDItem::GetBOItem();
+}
+
+bool ZRGLDPosItem::IsLVItemReferenced() const {
+  if (!IsActive()) return false;
+  return GetLVPosItem() != nullptr || ZRGLDItem::IsLVItemReferenced();
+}
+
+void ZRGLDPosItem::ReleaseHolderPosition() { ReleaseHold(m_holderPos); }
+
+void ZRGLDPosItem::CreateAggregation(int flag, ZRLV* lv) {
+  if (GetNumChilds() > 0 && IsHolder()) {
+    if (flag && lv) {
+      ReleaseHolderPosition();
+      if (ZRLVPosition* pos = lv->CreatePosition(nullptr)) {
+        pos->IncrRefCounter();
+        m_holderPos = pos;
+        pos->SetGLDItem(this);
+        pos->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 1);
+        pos->SetVAMenge(ZRFormulaNumber(ZRNumber(1)), 1);
+      }
+    } else if (!flag) {
+      if (m_holderPos) m_holderPos->SetGLDItem(nullptr);
+      ReleaseHolderPosition();
+    }
+  }
+  if (ZRLVPosItem* pos = GetLVPosItem()) pos->SetGLDItem(flag ? this : nullptr);
+}
+
+void ZRGLDPosItem::SetAnteil(const ZRNumber& share) {
+  if (!(m_anteil != share)) return;
+  m_anteil = share;
+  SetModified(1);
+}
+
+void ZRGLDPosItem::SetUmrechnungEinheit(const ZRNumber& factor) {
+  if (!(m_uEinheit != factor)) return;
+  m_uEinheit = factor;
+  SetModified(1);
 }

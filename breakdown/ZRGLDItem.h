@@ -1,100 +1,265 @@
 #pragma once
-// ZRGLDItem: a node of a breakdown structure (GLD) laid over an LV. GLD group
-// items gather LV items under groups of their own; GLD position items stand
-// for one LV item each. The LV items navigate through the node of the active
-// GLD (items/ZRLVItem.h), so the GLD node answers parent, children and
-// pre-order neighbours here.
+// The nodes of a breakdown structure (GLD) laid over an LV: the root, groups
+// with their keys, units, schedule dates and performance percentages, and
+// position leaves with a share of one LV position. A leaf that refers to no
+// LV item holds the leaves of internal positions of its group (a holder
+// leaf). All are rows of table GLDSYSIT under their GLD (BOREF).
 //
-// This is the part that the item model relies on; the breakdown structures
-// themselves (trees, shares, dates, evaluation, persistence) extend it.
+// While their GLD is the LV's active one every node is paired with an LV item
+// that the LV creates for it (CreateAggregation): the root with an LV root, a
+// group with an LV group, a holder leaf with an LV position. The LV items
+// navigate through the node of the active GLD (items/ZRLVItem.h), so a node
+// answers parent, children and pre-order neighbours as a tree node.
 
-#include "platform/ZRPersistent.h"
-#include "support/ZRNode.h"
+#include "platform/ZRDbAssoc.h"
+#include "platform/ZRMasterDataBO.h"
+#include "support/ZRDate.h"
 #include "support/ZRNumber.h"
 
 class ZRGLD;
+class ZRGLDTree;
+class ZRLV;
 class ZRLVItem;
+class ZRLVPosItem;
 class ZRUnit;
 
-class ZRGLDItem : public ZRPrjItem, public ZRNode {
+class ZRGLDItem : public ZRHierBOItem {
  public:
+  // A plain node stays inactive until Initialize (the nodes a GLD makes are
+  // initialised by their own constructors).
   ZRGLDItem() = default;
-  // A copy stands for the same LV item but starts outside any tree.
+  // A copy stands for the same LV item but starts outside any tree and GLD.
   ZRGLDItem(const ZRGLDItem& other);
   ZRGLDItem& operator=(const ZRGLDItem& other);
   ~ZRGLDItem() override = default;
+  ZR_DECLARE_DYNCREATE(ZRGLDItem)
+  ZRModelObject* Dup() const override { return new ZRGLDItem(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+  void Initialize() override { m_active = true; }
+  // The owning GLD re-initialises first, then the node is active again.
+  void ReInitialize() override;
 
   // The item's breakdown structure is the active one of its LV.
   virtual bool IsActive() const { return m_active; }
+  void SetIsActive(bool active) { m_active = active; }
   void SetActive(bool active) { m_active = active; }
 
   // The GLD item stands for an LV item (which may not be loaded: GetBOItem null).
   virtual bool IsLVItemReferenced() const { return m_lvItemReferenced; }
   void SetLVItemReferenced(bool on) { m_lvItemReferenced = on; }
   virtual bool IsGLDGroupItem() const { return false; }
+  virtual bool IsGLDPosItem() const { return false; }
   // The LV item it stands for, or null.
   virtual ZRLVItem* GetBOItem() const { return m_boItem; }
   // Sets the LV item; a non-null item also marks the GLD item as referencing one.
   virtual void SetBOItem(ZRLVItem* item);
+  // Pairs the node with an LV item of the LV (flag set) or releases the pairing.
+  virtual void CreateAggregation(int /*flag*/, ZRLV* /*lv*/) {}
   // Share in percent.
   virtual ZRNumber GetAnteil() const { return m_anteil; }
   virtual void SetAnteil(const ZRNumber& share) { m_anteil = share; }
   // The node flag: a node with the flag and children hands its own child
-  // nodes on to the KAS hours of its LV item (off unless set).
+  // nodes on to the KAS hours of its LV item (off unless set; stored).
   virtual bool GetGLDFlag() const { return m_gldFlag; }
-  void SetGLDFlag(bool on) { m_gldFlag = on; }
+  void SetGLDFlag(bool on);
 
   // The breakdown structure the item belongs to (null when not known).
-  virtual ZRGLD* GetGLD() const { return m_gld; }
-  void SetGLD(ZRGLD* gld) { m_gld = gld; }
+  virtual ZRGLD* GetGLD() const;
+  void SetGLD(ZRGLD* gld);
+  ZRHierBO* GetBO() const override;
+  ZRHierBOTree* GetTree() const override;
+  ZRGLDTree* GetGLDTree() const;
 
   // The GLD node of a tree node (null for a node that is no GLD item).
   static ZRGLDItem* FromNode(ZRNode* node) { return dynamic_cast<ZRGLDItem*>(node); }
-  ZRGLDItem* GetGLDParent() const { return FromNode(GetParent()); }
+  ZRGLDItem* GetGLDParent() const { return FromNode(ZRNode::GetParent()); }
+
+ protected:
+  ZRNumber m_anteil;
 
  private:
+  // The owning GLD (back reference; the GLD holds its nodes).
+  ZRDbAssoc<ZRPersistent, 1> m_foreignKey{this};
   ZRLVItem* m_boItem = nullptr;
   ZRGLD* m_gld = nullptr;
   bool m_active = false;
   bool m_lvItemReferenced = false;
   bool m_gldFlag = false;
-  ZRNumber m_anteil;
 };
+
+class ZRGLDRootItem : public ZRGLDItem {
+ public:
+  ZRGLDRootItem() { Initialize(); }
+  explicit ZRGLDRootItem(ZRGLDTree* tree) : m_tree(tree) { Initialize(); }
+  ZRGLDRootItem(const ZRGLDRootItem& other) : ZRGLDItem(other) { Initialize(); }
+  ZRGLDRootItem& operator=(const ZRGLDRootItem&) = delete;
+  ~ZRGLDRootItem() override;
+  ZR_DECLARE_DYNCREATE(ZRGLDRootItem)
+  ZRModelObject* Dup() const override { return new ZRGLDRootItem(*this); }
+
+  void Initialize() override;
+  void SetTree(ZRGLDTree* tree) { m_tree = tree; }
+  int IsRootItem() const override { return 1; }
+  ZRHierBOTree* GetTree() const override;
+  ZRString GetTreeText() const override;
+  void SetBOItem(ZRLVItem* item) override { m_lvRoot = item; }
+  ZRLVItem* GetBOItem() const override { return m_lvRoot; }
+  void CreateAggregation(int flag, ZRLV* lv) override;
+  bool IsLVItemReferenced() const override { return m_lvRoot != nullptr && IsActive(); }
+
+ private:
+  void ReleaseLVRoot();
+  ZRGLDTree* m_tree = nullptr;
+  ZRLVItem* m_lvRoot = nullptr;
+  bool m_ownsLVRoot = false;
+};
+
+class ZRGLDPosItem;
 
 class ZRGLDGroupItem : public ZRGLDItem {
  public:
-  ZRGLDGroupItem() = default;
+  ZRGLDGroupItem() { Initialize(); }
+  // Initialize followed by Copy: the unit, key, LV group, dates and duration.
+  ZRGLDGroupItem(const ZRGLDGroupItem& other);
+  ZRGLDGroupItem& operator=(const ZRGLDGroupItem& other);
+  ~ZRGLDGroupItem() override;
+  ZR_DECLARE_DYNCREATE(ZRGLDGroupItem)
+  ZRModelObject* Dup() const override { return new ZRGLDGroupItem(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+  void Initialize() override;
+
   bool IsGLDGroupItem() const override { return true; }
+  ZRString GetTreeText() const override;
+  int HasKeyValue() const override { return 1; }
+  ZRString GetKeyValue() const override { return m_key; }
+  // Stores the key without checks.
+  void SetKeyValue(const ZRString& key) override { m_key = key; }
+  virtual ZRString GetKey() const { return m_key; }
+  int GetKey(ZRString& key) const {
+    key = m_key;
+    return 2;
+  }
+  // Checks and stores a key: 0 accepted, 2 refused (message 1978 for an empty
+  // key or "?", 1979 for the key of another group); with `force` non-zero the
+  // key is stored as it comes and the answer is 2.
+  int SetKey(const ZRString& key, int force);
+
   // The unit of the group, null when none.
-  virtual ZRUnit* GetEinh() const { return m_einh; }
-  void SetEinh(ZRUnit* unit) { m_einh = unit; }
-  // The key text of the group.
-  virtual ZRString GetKeyValue() const { return m_key; }
-  void SetKeyValue(const ZRString& key) { m_key = key; }
-  virtual ZRString GetKey() const { return GetKeyValue(); }
-  // Whether the group is shown when its GLD does not show every group.
-  virtual bool IsVisible() const { return m_visible; }
-  void SetVisible(bool on) { m_visible = on; }
+  virtual ZRUnit* GetEinh() const;
+  int GetEinh(ZRModelObject*& unit) const;
+  int SetEinh(ZRUnit* unit);
+  int SetMFEinh(ZRModelObject* unit);
+
+  ZRNumber GetLeNeuProz() const { return m_leNeuProz; }
+  int SetLeNeuProz(const ZRNumber& v);
+  ZRNumber GetLeAltProz() const { return m_leAltProz; }
+  int SetLeAltProz(const ZRNumber& v);
+  ZRNumber GetDauer() const { return m_dauer; }
+  int SetDauer(const ZRNumber& v);
+  ZRNumber GetWbsLevel() const { return m_wbsLevel; }
+  int SetWbsLevel(const ZRNumber& v);
+  ZRString GetWbs() const { return m_wbs; }
+  int SetWbs(const ZRString& v);
+  ZRDate GetStartFrueh() const { return m_startFrueh; }
+  int SetStartFrueh(const ZRDate& d);
+  ZRDate GetEndeFrueh() const { return m_endeFrueh; }
+  int SetEndeFrueh(const ZRDate& d);
+  ZRDate GetStartSpaet() const { return m_startSpaet; }
+  int SetStartSpaet(const ZRDate& d);
+  ZRDate GetEndeSpaet() const { return m_endeSpaet; }
+  int SetEndeSpaet(const ZRDate& d);
+  ZRDate GetStartIst() const { return m_startIst; }
+  int SetStartIst(const ZRDate& d);
+  ZRDate GetEndeIst() const { return m_endeIst; }
+  int SetEndeIst(const ZRDate& d);
+
+  // Period roll-over: the old percentage becomes the new one, in every subgroup too.
+  void LeMeNeuNachAlt();
+  int HasGroupChild() const;
+  // A group is visible when a leaf below it refers to a position that passes
+  // its LV's filter (or the LV is not filtered).
+  virtual bool IsVisible() const;
+  void SetVisible(bool on) { m_hidden = !on; }
+  ZRGLDGroupItem* GetNextVisibleParent() const;
+
+  // Takes over the unit, key, LV group, six dates and duration.
+  void Copy(const ZRGLDGroupItem& other);
+  // Applies the other group's unit, short text, dates and duration through the setters.
+  void CopyMember(const ZRGLDGroupItem* other);
+  void ExchangeStammdatenReferences(ZRCopyPool* pool) override;
+
+  void SetBOItem(ZRLVItem* item) override;
+  ZRLVItem* GetBOItem() const override { return m_lvGroup; }
+  void CreateAggregation(int flag, ZRLV* lv) override;
+  bool IsLVItemReferenced() const override { return m_lvGroup != nullptr && IsActive(); }
+
   // The group's holder leaf: the GLD position item among its children that
   // stands for no LV item and holds the leaves of internal positions; null
   // when the group has none.
-  virtual class ZRGLDPosItem* HasChildPosition() const;
+  virtual ZRGLDPosItem* HasChildPosition() const;
   // Makes the holder leaf, before the group's first GLD group child (or at the
-  // end), and answers it. The group owns it.
-  virtual class ZRGLDPosItem* AddHolderLeaf();
+  // end), and answers it.
+  virtual ZRGLDPosItem* AddHolderLeaf();
 
  private:
-  ZRUnit* m_einh = nullptr;
+  void ReleaseLVGroup();
+  ZRLVItem* m_lvGroup = nullptr;
   ZRString m_key;
-  bool m_visible = true;
+  ZRDbAssoc<ZRUnit> m_einhPtr{this};
+  ZRNumber m_leNeuProz;
+  ZRNumber m_leAltProz;
+  ZRDate m_startFrueh, m_endeFrueh, m_startSpaet, m_endeSpaet, m_startIst, m_endeIst;
+  ZRNumber m_dauer;
+  ZRNumber m_wbsLevel;
+  ZRString m_wbs;
+  bool m_hidden = false;
 };
 
 class ZRGLDPosItem : public ZRGLDItem {
  public:
-  ZRGLDPosItem() = default;
-  virtual ZRNumber GetUmrechnungEinheit() const { return m_umrechnung; }
-  virtual void SetUmrechnungEinheit(const ZRNumber& factor) { m_umrechnung = factor; }
+  ZRGLDPosItem() { Initialize(); }
+  ZRGLDPosItem(const ZRGLDPosItem& other);
+  ZRGLDPosItem& operator=(const ZRGLDPosItem&) = delete;
+  ~ZRGLDPosItem() override;
+  ZR_DECLARE_DYNCREATE(ZRGLDPosItem)
+  ZRModelObject* Dup() const override { return new ZRGLDPosItem(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+  void Initialize() override;
+
+  bool IsGLDPosItem() const override { return true; }
+  void SetModified(int modified) override;
+  void SetBOItem(ZRLVItem* item) override;
+  // The associated LV position, else the holder's LV position.
+  ZRLVItem* GetBOItem() const override;
+  // The LV position of the association (null for a holder leaf).
+  ZRLVPosItem* GetLVPosItem() const;
+  bool IsLVItemReferenced() const override;
+  void CreateAggregation(int flag, ZRLV* lv) override;
+  void SetAnteil(const ZRNumber& share) override;
+  virtual ZRNumber GetUmrechnungEinheit() const { return m_uEinheit; }
+  virtual void SetUmrechnungEinheit(const ZRNumber& factor);
+  void SetParentGLDGroupPtr(ZRGLDGroupItem* group) { m_parentGroup = group; }
+  ZRGLDGroupItem* GetParentGLDGroupPtr() const { return m_parentGroup; }
+  // A leaf that refers to no LV position (it holds internal positions' leaves).
+  bool IsHolder() const;
 
  private:
-  ZRNumber m_umrechnung;
+  void ReleaseHolderPosition();
+  // The LV position (back reference without hold; the LV owns its items).
+  ZRDbAssoc<ZRPersistent, 1> m_lvPosItemPtr{this};
+  ZRLVItem* m_holderPos = nullptr;
+  ZRLVItem* m_lastItem = nullptr;
+  ZRNumber m_uEinheit;
+  ZRGLDGroupItem* m_parentGroup = nullptr;
+};
+
+// A hierarchical item of table GLDSYSIT without members of its own.
+class ZRGldsysItem : public ZRHierBOItem {
+ public:
+  ZRGldsysItem() = default;
+  ZRGldsysItem(const ZRGldsysItem& other) = default;
+  ZR_DECLARE_DYNCREATE(ZRGldsysItem)
+  ZRModelObject* Dup() const override { return new ZRGldsysItem(*this); }
+  virtual void* GetExtension1() const { return nullptr; }
+  virtual void* GetExtension2() const { return nullptr; }
 };

@@ -872,6 +872,10 @@ class ZRLV : public ZRBO {
   virtual void SetFilterState(int on) { m_filtered = on; }
   virtual void SetNtTabFilterState(int on) { m_ntTabFiltered = static_cast<unsigned char>(on); }
   virtual int IsFiltered() const { return m_filtered; }
+  // Whether groups and positions of the LV may be changed; an activation of a
+  // GLD switches it on for its run (Toggle) and back.
+  virtual int IsModifyAllowedGroupOrPosition() { return m_groupPosChangeAllowed ? 1 : 0; }
+  virtual void ToggleModifyAllowedGroupOrPosition() { m_groupPosChangeAllowed = !m_groupPosChangeAllowed; }
   virtual int IsNtTabFiltered() const { return m_ntTabFiltered; }
   virtual int GetFilterWithChildren() const { return m_filterWithChildren; }
   // Spreads the condition-filter state over the subtree of the item: the
@@ -1302,6 +1306,7 @@ class ZRLV : public ZRBO {
   int m_gefiltertUmlagekostenartenAnzeigen = 0;
   int m_gefiltertZuschlagspositionenAnzeigen = 0;
   int m_filtered = 0;
+  bool m_groupPosChangeAllowed = true;
   unsigned char m_ntTabFiltered = 0;
   int m_filterWithChildren = 0;
   int m_vertragsKalkulationsLV = 0;

@@ -1317,6 +1317,7 @@ void ZRDatabase::DeleteObject(ZRPersistent* obj, SaveContext& ctx) {
     }
     for (ZRPersistent* c : dx.PendingChildren()) DeleteObject(c, ctx);
   }
+  obj->OnDelete();
   auto run = [&](const std::string& key, const std::string& sql) {
     sqlite3_stmt* s = CachedStmt(key, sql);
     sqlite3_bind_blob(s, 1, &obj->GetObjId(), 10, SQLITE_TRANSIENT);

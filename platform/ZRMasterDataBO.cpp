@@ -9,6 +9,7 @@
 #include "platform/ZRNumberCodec.h"
 
 ZR_IMPLEMENT_ABSTRACT(ZRHierBO, ZRBO, 60030)
+ZR_IMPLEMENT_DYNCREATE(ZRHierBOItem, ZRPersistentNode, 60038)
 ZR_IMPLEMENT_DYNCREATE(ZRKostenstruktur, ZRHierBO, 60031)
 ZR_IMPLEMENT_DYNCREATE(ZRStundenstruktur, ZRHierBO, 60032)
 ZR_IMPLEMENT_DYNCREATE(ZRRezeptverzeichnis, ZRBO, 60033)
@@ -53,16 +54,43 @@ std::vector<Row*> RowsInStoredOrder(ZRDbAggrSet<Row>& set, bool& read) {
 
 // ---- hierarchical business objects -------------------------------------------------------
 
+ZRHierBOItem& ZRHierBOItem::operator=(const ZRHierBOItem& other) {
+  if (this != &other) {
+    ZRPersistentNode::operator=(other);
+    m_key = other.m_key;
+    m_kurzText = other.m_kurzText;
+    m_record = other.m_record;
+  }
+  return *this;
+}
+
+void ZRHierBOItem::DoDataExchange(ZRDataExchange& dx) {
+  ZRPersistentNode::DoDataExchange(dx);
+  dx.Exchange(ZR_ALL_TABLES, "KURZTEXT", "m_kurzText", m_kurzText, ClassId());
+}
+
 ZRHierBOItem* ZRHierBOItem::GetChildAt(int index) const {
   if (index < 0 || index >= GetNumChilds()) return nullptr;
-  return m_children[static_cast<size_t>(index)].get();
+  return dynamic_cast<ZRHierBOItem*>(ZRNode::GetChildAt(index));
 }
 
 ZRHierBOItem* ZRHierBOItem::AddChild(std::unique_ptr<ZRHierBOItem> child) {
   if (!child) return nullptr;
-  child->m_parent = this;
-  m_children.push_back(std::move(child));
-  return m_children.back().get();
+  ZRHierBOItem* raw = child.release();
+  ZRNode::AddChild(raw);
+  return raw;
+}
+
+ZRHierBOItem* ZRHierBOItem::GetRoot() {
+  ZRHierBOItem* node = this;
+  while (ZRHierBOItem* parent = node->GetParent()) node = parent;
+  return node;
+}
+
+void ZRHierBOItem::SetKurzText(const ZRString& text) {
+  if (text == m_kurzText) return;
+  m_kurzText = text;
+  SetModified(1);
 }
 
 ZRHierBO& ZRHierBO::operator=(const ZRHierBO& other) {

@@ -14,32 +14,59 @@
 #include "platform/ZRBO.h"
 #include "platform/ZRDbAssoc.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRPersistentNode.h"
 #include "support/ZRDate.h"
 #include "support/ZRNumber.h"
 #include "support/ZRSmallHash.h"
 
-// A node of a hierarchical business object's tree. Children are owned.
-class ZRHierBOItem : public ZRBOItem {
+// A node of a hierarchical business object's tree: a persistent node with a
+// key, a short text and, for the master-data trees, the record it stands for.
+// Children hang in the node's tree links; a node deletes the children it
+// still holds when it goes.
+class ZRHierBO;
+class ZRHierBOTree;
+class ZRCopyPool;
+
+class ZRHierBOItem : public ZRPersistentNode {
  public:
   ZRHierBOItem() = default;
   explicit ZRHierBOItem(const ZRString& key, ZRPersistent* record = nullptr) : m_key(key), m_record(record) {}
-  ZRHierBOItem(const ZRHierBOItem&) = delete;
-  ZRHierBOItem& operator=(const ZRHierBOItem&) = delete;
+  // A copy starts outside any tree with the same key, short text and record.
+  ZRHierBOItem(const ZRHierBOItem& other)
+      : ZRPersistentNode(other), m_key(other.m_key), m_kurzText(other.m_kurzText), m_record(other.m_record) {}
+  ZRHierBOItem& operator=(const ZRHierBOItem& other);
+  ZR_DECLARE_DYNCREATE(ZRHierBOItem)
+  void DoDataExchange(ZRDataExchange& dx) override;
 
   const ZRString& GetKey() const { return m_key; }
   // The master-data record the node stands for (an hour type), null for none.
   ZRPersistent* GetRecord() const { return m_record; }
-  ZRHierBOItem* GetParent() const { return m_parent; }
-  int GetNumChilds() const { return static_cast<int>(m_children.size()); }
-  ZRHierBOItem* GetChildAt(int index) const;
+  ZRHierBOItem* GetParent() const override { return dynamic_cast<ZRHierBOItem*>(ZRNode::GetParent()); }
+  // The child at the index, null outside.
+  ZRHierBOItem* GetChildAt(int index) const override;
+  using ZRNode::AddChild;
   // Takes the child over; answers it.
   ZRHierBOItem* AddChild(std::unique_ptr<ZRHierBOItem> child);
 
+  // The business object and tree the node belongs to (null for a loose node).
+  virtual ZRHierBO* GetBO() const { return nullptr; }
+  virtual ZRHierBOTree* GetTree() const { return nullptr; }
+  // The root of the node's tree (the node itself without parent).
+  ZRHierBOItem* GetRoot();
+  virtual int HasKeyValue() const { return 0; }
+  virtual ZRString GetKeyValue() const { return m_key; }
+  virtual void SetKeyValue(const ZRString& key) { m_key = key; }
+  virtual ZRString GetKurzText() const { return m_kurzText; }
+  // Stores the short text; a change marks the node modified.
+  virtual void SetKurzText(const ZRString& text);
+  virtual ZRString GetTreeText() const { return m_kurzText; }
+  virtual void Initialize() {}
+  virtual void ExchangeStammdatenReferences(ZRCopyPool* /*pool*/) {}
+
  private:
   ZRString m_key;
+  ZRString m_kurzText;
   ZRPersistent* m_record = nullptr;
-  ZRHierBOItem* m_parent = nullptr;
-  std::vector<std::unique_ptr<ZRHierBOItem>> m_children;
 };
 
 // A business object with a tree of its own. The tree is loaded on the first
@@ -56,6 +83,15 @@ class ZRHierBO : public ZRBO {
   // The root of the tree, loading the tree on first request.
   virtual ZRHierBOItem* GetRoot();
   int IsTreeLoaded() const { return m_root != nullptr ? 1 : 0; }
+  // The persistent tree of the object, null for the master-data stand-ins
+  // whose trees live in memory only.
+  virtual ZRHierBOTree* GetHierTree() { return nullptr; }
+  // The node of the key through the tree's key dictionary, null when absent.
+  virtual ZRHierBOItem* FindItem(const ZRString& key);
+  // Structural changes through the tree; each marks the object modified.
+  virtual void AddChild(ZRHierBOItem* parent, ZRHierBOItem* item);
+  virtual void InsertChildAt(ZRHierBOItem* parent, ZRHierBOItem* item, int index);
+  virtual void DeleteItemWithChildren(ZRHierBOItem* item);
   // How often the tree was loaded (once, until the object goes).
   int GetTreeLoadCount() const { return m_treeLoads; }
 

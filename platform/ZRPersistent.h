@@ -73,6 +73,10 @@ class ZRPersistent : public ZRModelObject {
   virtual void BeforeDelete() {}
   virtual void AfterSave() {}
   virtual void ReInitialize() {}
+  // The save that deletes the object's stored rows calls this first, inside
+  // its transaction (rows of the object's own that the framework does not
+  // know go here).
+  virtual void OnDelete() {}
   // Business objects are listed in the project (ZRBO answers true).
   virtual bool IsBusinessObject() const { return false; }
 

@@ -1,0 +1,385 @@
+// The breakdown structure (GLD): its storage through the LV, keys, dates,
+// activation, connections of LV positions, the reverse dictionary, copies
+// that follow their source, sorting and deletion.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "breakdown/ZRGLD.h"
+#include "common/LvFixture.h"
+#include "common/StructuralFixture.h"
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLVAggregates.h"
+#include "platform/ZRActionPool.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRMessages.h"
+#include "platform/ZRSecurityManager.h"
+#include "positions/ZRLVGroup.h"
+#include "positions/ZRLVInternPosition.h"
+#include "positions/ZRLVPosition.h"
+#include "positions/ZRLVRoot.h"
+
+using namespace korvel::test;
+
+namespace {
+
+class MessageLog {
+ public:
+  MessageLog() {
+    m_previous = SetMessageSink([this](const ZRUserMessage& m) {
+      ids.push_back(m.messageId);
+      severities.push_back(m.severity);
+      texts.push_back(m.text);
+      return 1;
+    });
+  }
+  ~MessageLog() { SetMessageSink(m_previous); }
+  std::vector<unsigned> ids;
+  std::vector<int> severities;
+  std::vector<ZRString> texts;
+
+ private:
+  ZRMessageSink m_previous;
+};
+
+class Gld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_lv = m_project.AddLV(LvKind::Plain, "Rohbau");
+    m_lv->realLoad = true;
+    m_root = Stored<ZRLVRoot>("", nullptr, 0);
+    m_group = Stored<ZRLVGroup>("01", m_root, 0);
+    m_p1 = Stored<ZRLVPosition>("01.2", m_group, 0);
+    m_p2 = Stored<ZRLVPosition>("01.10", m_group, 1);
+    m_p3 = Stored<ZRLVPosition>("01.3", m_group, 2);
+    ASSERT_NE(m_lv->GetLVItemTree(), nullptr);
+    m_gld = new ZRGLD;
+    m_gld->SetName("Bauabschnitte");
+    m_lv->GetGLDAggr().Add(m_gld);
+    m_gld->SetLV(m_lv);
+    m_a = m_gld->AddGroup(nullptr, "A");
+    m_b = m_gld->AddGroup(nullptr, "B");
+    m_b1 = m_gld->AddGroup(m_b, "B1");
+  }
+  template <class T>
+  T* Stored(const char* oz, ZRLVItem* parent, long childNum) {
+    auto* item = new T;
+    item->SetOrdnungsZahl(oz);
+    if (parent) item->SetParentRef(parent);
+    item->SetChildNum(childNum);
+    m_lv->GetLeistItemAggr().Add(item);
+    return item;
+  }
+  ZRGLDTree& Tree() { return *m_gld->GetTree(); }
+  static std::vector<std::string> Keys(ZRGLDItem* node) {
+    std::vector<std::string> out;
+    for (int i = 0; i < node->GetNumChilds(); ++i) {
+      ZRGLDItem* child = ZRGLDItem::FromNode(node->ZRNode::GetChildAt(i));
+      if (auto* g = dynamic_cast<ZRGLDGroupItem*>(child)) {
+        out.push_back(g->GetKey());
+      } else if (auto* leaf = dynamic_cast<ZRGLDPosItem*>(child)) {
+        auto* item = dynamic_cast<ZRLVLeistungsItem*>(leaf->GetBOItem());
+        out.push_back(leaf->IsHolder() ? std::string("holder") : std::string(item ? item->GetOrdnungsZahl() : "?"));
+      }
+    }
+    return out;
+  }
+
+  OptionScope m_options;
+  LvProject m_project;
+  LvKindDouble* m_lv = nullptr;
+  ZRLVRoot* m_root = nullptr;
+  ZRLVGroup* m_group = nullptr;
+  ZRLVPosition *m_p1 = nullptr, *m_p2 = nullptr, *m_p3 = nullptr;
+  ZRGLD* m_gld = nullptr;
+  ZRGLDGroupItem *m_a = nullptr, *m_b = nullptr, *m_b1 = nullptr;
+};
+
+TEST_F(Gld, TreeComesBackOverANewConnectionAndTheSaveAnnouncesIt) {
+  Tree().ConnectLVItemWithGSGroup(m_p1, m_a);
+  Tree().ConnectLVItemWithGSGroup(m_p2, m_b1);
+  auto* leaf = dynamic_cast<ZRGLDPosItem*>(Tree().GetGroupItemArrayForLVItem(m_p2)->GetAt(0));
+  leaf->SetAnteil(ZRNumber(40));
+  leaf->SetUmrechnungEinheit(ZRNumber(2.5));
+  m_b->SetKurzText("Bauteil B");
+  m_b->SetLeNeuProz(ZRNumber(50));
+  m_b1->SetStartFrueh(ZRDate(2026, 3, 2));
+  m_b1->SetEndeSpaet(ZRDate(2026, 9, 30));
+  m_b1->SetWbs("1.2");
+  m_gld->SetAuswertungParm(ZRString("\x01\x01\x01\x01\x01\x01\x02"));
+  m_gld->SetTpPfad("plan.xml");
+  m_gld->GetRoot()->SetGLDFlag(true);
+  ActionLog log({ACTION_GLD_SAVED});
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ASSERT_EQ(log.Of(ACTION_GLD_SAVED).size(), 1u);
+  EXPECT_EQ(log.Of(ACTION_GLD_SAVED)[0], (FiredAction{m_lv, ACTION_GLD_SAVED, ACTION_GLD_SAVED, m_gld}));
+
+  auto db = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* lv = dynamic_cast<LvKindDouble*>(db->LoadObject(m_lv->GetObjId()));
+  ASSERT_NE(lv, nullptr);
+  lv->realLoad = true;
+  ASSERT_NE(lv->GetLVItemTree(), nullptr);
+  std::vector<ZRGLD*> glds;
+  lv->GetGLDAggr().GetAll(glds);
+  ASSERT_EQ(glds.size(), 1u);
+  ZRGLD* back = glds[0];
+  EXPECT_EQ(back->GetInternalName(), "Bauabschnitte");
+  EXPECT_EQ(back->GetLV(), lv);
+  EXPECT_EQ(back->GetAuswertungParm(), ZRString("\x01\x01\x01\x01\x01\x01\x02"));
+  EXPECT_EQ(back->GetTpPfad(), "plan.xml");
+  EXPECT_EQ(back->GetGesamtStart(), ZRDate(2026, 3, 2));
+  EXPECT_EQ(back->GetGesamtEnde(), ZRDate(2026, 9, 30));
+  ZRGLDItem* root = back->GetRoot();
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(root->GetGLDFlag());
+  EXPECT_EQ(Keys(root), (std::vector<std::string>{"A", "B"}));
+  auto* a = dynamic_cast<ZRGLDGroupItem*>(back->FindItem("A"));
+  auto* b = dynamic_cast<ZRGLDGroupItem*>(back->FindItem("B"));
+  auto* b1 = dynamic_cast<ZRGLDGroupItem*>(back->FindItem("B1"));
+  ASSERT_TRUE(a && b && b1);
+  EXPECT_EQ(Keys(a), (std::vector<std::string>{"01.2"}));
+  EXPECT_EQ(Keys(b), (std::vector<std::string>{"B1"}));
+  EXPECT_EQ(Keys(b1), (std::vector<std::string>{"01.10"}));
+  EXPECT_EQ(b->GetKurzText(), "Bauteil B");
+  EXPECT_EQ(b->GetLeNeuProz(), ZRNumber(50));
+  EXPECT_EQ(b1->GetWbs(), "1.2");
+  auto* backLeaf = dynamic_cast<ZRGLDPosItem*>(b1->ZRNode::GetChildAt(0));
+  ASSERT_NE(backLeaf, nullptr);
+  EXPECT_EQ(backLeaf->GetAnteil(), ZRNumber(40));
+  EXPECT_EQ(backLeaf->GetUmrechnungEinheit(), ZRNumber(2.5));
+  EXPECT_EQ(backLeaf->GetGLD(), back);
+  // Every stored column of the GLD row and of a group row comes back.
+  RoundTripOptions options;
+  for (const char* kept : {"BOREF", "GLDSOURCE", "BO_CREATED", "PARENTREF", "CHILDNUM"}) options.keep.insert(kept);
+  EXPECT_EQ(RoundTrip(back, lv, ReloadById(), options), "");
+}
+
+TEST_F(Gld, KeysAreTrimmedCheckedAndForced) {
+  MessageLog messages;
+  struct Case {
+    const char* key;
+    int force;
+    int answer;
+    const char* stored;
+    unsigned message;
+  };
+  const Case cases[] = {
+      {"  A1 ", 0, 0, "A1", 0}, {"?", 0, 2, "A1", 1978},   {"   ", 0, 2, "A1", 1978},
+      {"B", 0, 2, "A1", 1979},  {"?", 1, 2, "?", 0},       {"B", 1, 2, "B", 0},
+  };
+  for (const Case& c : cases) {
+    messages.ids.clear();
+    EXPECT_EQ(m_a->SetKey(c.key, c.force), c.answer) << c.key;
+    EXPECT_EQ(m_a->GetKey(), c.stored) << c.key;
+    EXPECT_EQ(messages.ids, c.message ? std::vector<unsigned>{c.message} : std::vector<unsigned>{}) << c.key;
+  }
+  m_a->SetKey("A", 1);
+  EXPECT_EQ(m_gld->FindItem("A1"), nullptr);  // a forced key leaves the dictionary as it was
+  EXPECT_EQ(ZRGLDGroupItem().GetKey(), "?");
+  EXPECT_EQ(ZRGLDTree::GetLevelShortcut(2), "G3");
+  EXPECT_EQ(ZRGLDTree::GetLevelShortcut(0), "G1");
+}
+
+TEST_F(Gld, OverallDatesFollowTheGroups) {
+  m_a->SetStartFrueh(ZRDate(2026, 5, 1));
+  EXPECT_EQ(m_gld->GetGesamtStart(), ZRDate(2026, 5, 1));
+  m_gld->SetGesamtStart(ZRDate(2026, 6, 1));  // later than a group's early start
+  EXPECT_EQ(m_gld->GetGesamtStart(), ZRDate(2026, 5, 1));
+  m_gld->SetGesamtStart(ZRDate(2026, 4, 1));
+  EXPECT_EQ(m_gld->GetGesamtStart(), ZRDate(2026, 4, 1));
+  m_b1->SetEndeSpaet(ZRDate(2026, 10, 1));
+  m_gld->SetGesamtEnde(ZRDate(2026, 8, 1));  // earlier than a group's late end
+  EXPECT_EQ(m_gld->GetGesamtEnde(), ZRDate(2026, 10, 1));
+}
+
+TEST_F(Gld, CopiesKeepTheirOwnNameAndInitialFlags) {
+  m_gld->SetShowAll(0);
+  m_gld->SetTpTyp(static_cast<ZRGLD::TP_Typ>(3));
+  std::unique_ptr<ZRGLD> copy(static_cast<ZRGLD*>(m_gld->Dup()));
+  EXPECT_EQ(copy->GetShowAll(), 1);
+  EXPECT_EQ(copy->GetTpTyp(), 0);
+  EXPECT_EQ(copy->GetRoot(), nullptr);
+  copy->SetName("eigene");
+  copy->SetSourceBO(m_gld);
+  EXPECT_EQ(copy->GetName(), "Bauabschnitte");
+  EXPECT_EQ(copy->GetInternalName(), "eigene");
+  ZRString text;
+  EXPECT_EQ(m_gld->HasExternalReferences(new ZRGLDPosItem, &text, 0), 1);
+  EXPECT_EQ(text, "\n");
+}
+
+TEST_F(Gld, CopiedTreesPointAtTheMappedItemsAndAreNew) {
+  Tree().ConnectLVItemWithGSGroup(m_p1, m_b1);
+  m_lv->GetDatabase()->Save(m_lv);
+  ZRSmallHash<ZRLVItem*, ZRLVItem*> map(8);
+  auto* other = new ZRLVPosition;
+  map.SetAt(m_p1, other);
+  ZRGLDItem* copy = nullptr;
+  ZRGLD::CopyGLDTree(m_b, copy, &map);
+  ASSERT_NE(copy, nullptr);
+  std::unique_ptr<ZRGLDItem> owned(copy);
+  auto* b1 = dynamic_cast<ZRGLDGroupItem*>(copy->ZRNode::GetChildAt(0));
+  ASSERT_NE(b1, nullptr);
+  auto* leaf = dynamic_cast<ZRGLDPosItem*>(b1->ZRNode::GetChildAt(0));
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf->GetBOItem(), other);
+  EXPECT_TRUE(korvel::pid::IsNull(copy->GetObjId()));
+  EXPECT_TRUE(korvel::pid::IsNull(leaf->GetObjId()));
+  ZRGLDItem* unmapped = nullptr;
+  ZRGLD::CopyGLDTree(m_b, unmapped, nullptr);
+  std::unique_ptr<ZRGLDItem> owned2(unmapped);
+  auto* leaf2 = dynamic_cast<ZRGLDPosItem*>(unmapped->ZRNode::GetChildAt(0)->GetChildAt(0));
+  EXPECT_EQ(leaf2->GetBOItem(), m_p1);
+  ZRGLDItem* none = copy;
+  ZRGLD::CopyGLDTree(nullptr, none, nullptr);
+  EXPECT_EQ(none, nullptr);
+  owned2.reset();
+  owned.reset();
+  delete other;
+}
+
+TEST_F(Gld, ActivationPairsEveryNodeAndKeepsTheLvsPermission) {
+  Tree().ConnectLVItemWithGSGroup(m_p1, m_a);
+  Tree().ConnectLVInternItemWithGSGroup(nullptr, m_a);  // nothing for no item
+  auto* holder = Tree().HasChildPosition(m_b1);
+  holder->AddChildNode(new ZRGLDPosItem);
+  m_lv->SetModified(0);
+  m_lv->ToggleModifyAllowedGroupOrPosition();  // the LV forbids group changes
+  m_gld->SetActive(1);
+  EXPECT_EQ(m_lv->IsModifyAllowedGroupOrPosition(), 0);
+  EXPECT_FALSE(m_lv->IsModified());
+  auto* rootItem = dynamic_cast<ZRLVRoot*>(m_gld->GetRoot()->GetBOItem());
+  ASSERT_NE(rootItem, nullptr);
+  EXPECT_EQ(rootItem->GetLv(0), m_lv);
+  auto* lvGroup = dynamic_cast<ZRLVGroup*>(m_a->GetBOItem());
+  ASSERT_NE(lvGroup, nullptr);
+  EXPECT_EQ(lvGroup->GetGLDItem(), m_a);
+  EXPECT_TRUE(lvGroup->GetLVMenge().IsEmpty());
+  auto* holderPos = dynamic_cast<ZRLVPosition*>(holder->GetBOItem());
+  ASSERT_NE(holderPos, nullptr);
+  EXPECT_EQ(holderPos->GetLVMenge(), ZRNumber(1));
+  EXPECT_EQ(m_p1->GetGLDItem(), Tree().GetGroupItemArrayForLVItem(m_p1)->GetAt(0));
+  m_gld->SetActive(0);
+  EXPECT_EQ(m_a->GetBOItem(), nullptr);
+  EXPECT_EQ(holder->GetBOItem(), nullptr);
+  EXPECT_EQ(m_gld->GetRoot()->GetBOItem(), nullptr);
+  EXPECT_EQ(m_p1->GetGLDItem(), nullptr);
+}
+
+TEST_F(Gld, ConnectingAddsMovesAndStaysWithTheFirstGroup) {
+  Tree().ConnectLVItemWithGSGroup(m_p1, m_b);
+  EXPECT_EQ(Keys(m_b), (std::vector<std::string>{"01.2", "B1"}));  // before the first subgroup
+  auto* leaf = dynamic_cast<ZRGLDPosItem*>(m_b->ZRNode::GetChildAt(0));
+  EXPECT_EQ(leaf->GetAnteil(), ZRNumber(100));
+  EXPECT_EQ(leaf->GetUmrechnungEinheit(), ZRNumber(1.0));
+  Tree().ConnectLVItemWithGSGroup(m_p1, m_b);  // the first group again: nothing
+  EXPECT_EQ(m_b->GetNumChilds(), 2);
+  Tree().ConnectLVItemWithGSGroup(m_p1, m_a);  // another group: multiple assignment
+  EXPECT_EQ(Tree().GetGLDItemNrForLVItem(m_p1), 2);
+  // By key the position moves: its leaf in its first group goes first.
+  Tree().ConnectGLDLVPos(m_p2, "A");
+  Tree().ConnectGLDLVPos(m_p2, "B1");
+  EXPECT_EQ(Keys(m_a), (std::vector<std::string>{"01.2"}));
+  EXPECT_EQ(Keys(m_b1), (std::vector<std::string>{"01.10"}));
+  Tree().ConnectGLDLVPos(m_p2, "");  // an empty key disconnects
+  EXPECT_EQ(Keys(m_b1), (std::vector<std::string>{}));
+  Tree().ConnectGLDLVPos(m_p2, "unknown");  // an unknown key changes nothing
+  EXPECT_EQ(Tree().IsLVGLDConnect(m_p2), 0);
+  // A group connects its positions that are connected nowhere yet.
+  Tree().ConnectGLDLVGroup(m_group, "B1");
+  EXPECT_EQ(Keys(m_b1), (std::vector<std::string>{"01.10", "01.3"}));
+  EXPECT_EQ(Tree().IsConnect(m_p3, m_b1), 1);
+  EXPECT_EQ(Tree().IsConnect(m_p3, m_a), 0);
+  Tree().DisconnectLVItemFromGSGroup(m_p1);
+  EXPECT_EQ(Tree().IsLVGLDConnect(m_p1), 0);
+}
+
+TEST_F(Gld, ReverseDictionaryRemovesEmptyHoldersAndForeignLeavesAndMarksTheLv) {
+  Tree().ConnectLVItemWithGSGroup(m_p1, m_a);
+  m_project.GetDatabase()->Save(m_lv);
+  m_lv->SetModified(0);
+  Tree().RefreshRSLVItemGldPosItemArray();
+  Tree().InitializeRSLVItemGldPosItemArray(m_gld->GetRoot());
+  EXPECT_FALSE(m_lv->IsModified());  // a clean tree stays as it was
+  ASSERT_NE(Tree().GetGroupItemArrayForLVItem(m_p1), nullptr);
+  EXPECT_EQ(dynamic_cast<ZRGLDPosItem*>(Tree().GetGroupItemArrayForLVItem(m_p1)->GetAt(0))->GetParentGLDGroupPtr(),
+            m_a);
+
+  Tree().HasChildPosition(m_b1);  // an empty holder
+  LvKindDouble* other = m_project.AddLV(LvKind::Plain, "Fremd");
+  other->realLoad = true;
+  auto* otherRoot = new ZRLVRoot;
+  other->GetLeistItemAggr().Add(otherRoot);
+  auto* foreign = new ZRLVPosition;
+  foreign->SetParentRef(otherRoot);
+  other->GetLeistItemAggr().Add(foreign);
+  ASSERT_NE(other->GetLVItemTree(), nullptr);
+  Tree().ConnectLVItemWithGSGroup(foreign, m_b);
+  Tree().RefreshRSLVItemGldPosItemArray();
+  Tree().InitializeRSLVItemGldPosItemArray(m_gld->GetRoot());
+  EXPECT_TRUE(m_lv->IsModified());
+  EXPECT_EQ(Keys(m_b1), (std::vector<std::string>{}));
+  EXPECT_EQ(Keys(m_b), (std::vector<std::string>{"B1"}));
+  EXPECT_EQ(Keys(m_a), (std::vector<std::string>{"01.2"}));
+}
+
+TEST_F(Gld, SortingByOzPutsTextOrderAndGivesInternalPositionsHolders) {
+  auto* intern = Stored<ZRLVInternPosition>("", m_p3, 0);
+  m_lv->GetLVItemTree();
+  m_p3->ZRNode::AddChild(intern);
+  Tree().ConnectLVItemWithGSGroup(m_p1, m_b);
+  Tree().ConnectLVItemWithGSGroup(m_p2, m_b);
+  Tree().ConnectLVInternItemWithGSGroup(intern, m_b);
+  EXPECT_EQ(Keys(m_b), (std::vector<std::string>{"01.2", "01.10", "holder", "B1"}));
+  EXPECT_EQ(Tree().SortByOZ(m_b), 1);
+  EXPECT_EQ(Keys(m_b), (std::vector<std::string>{"holder", "01.10", "01.2", "B1"}));
+  EXPECT_EQ(Tree().Sort(nullptr, true), 0);
+}
+
+TEST_F(Gld, NonReferencedGroupsOfACopyGoWithoutSkippingAny) {
+  auto* copy = new ZRGLD;
+  m_lv->GetGLDAggr().Add(copy);
+  copy->SetLV(m_lv);
+  copy->SetSourceBO(m_gld);
+  copy->AddGroup(nullptr, "X");
+  copy->AddGroup(nullptr, "Y");
+  ZRGLDGroupItem* z = copy->AddGroup(nullptr, "Z");
+  copy->GetTree()->ConnectLVItemWithGSGroup(m_p1, z);
+  copy->GetTree()->DeleteNonReferencedItems(copy->GetRoot());
+  EXPECT_EQ(Keys(copy->GetRoot()), (std::vector<std::string>{"Z"}));
+  // A key known only in the source is made in the copy, then connected.
+  copy->GetTree()->ConnectGLDLVPos(m_p2, "B1");
+  auto* b1 = dynamic_cast<ZRGLDGroupItem*>(copy->FindItem("B1"));
+  ASSERT_NE(b1, nullptr);
+  EXPECT_EQ(Keys(b1), (std::vector<std::string>{"01.10"}));
+  EXPECT_NE(copy->FindItem("A"), nullptr);
+}
+
+TEST_F(Gld, DeletionToldToTheSecurityManagerRemovesTheMapRows) {
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ZRDatabase* db = m_project.GetDatabase();
+  {
+    ZRSqlStmt insert(db);
+    insert.SetSqlStmtText("INSERT INTO MULTIASSOC (BOID, COLNAME) VALUES (?, 'X')");
+    insert.Prepare();
+    insert.BindParam(1, m_gld->GetObjId());
+    insert.Execute();
+  }
+  theSecurityManager.Clear();
+  m_lv->GetGLDAggr().Remove(m_gld);
+  ASSERT_EQ(db->Save(m_lv), 1);
+  ASSERT_EQ(theSecurityManager.GetDeletedIds().size(), 1u);
+  ZRSqlStmt count(db);
+  count.SetSqlStmtText("SELECT COUNT(*) FROM MULTIASSOC");
+  count.Prepare();
+  long n = -1;
+  count.Bind(1, &n);
+  count.Execute();
+  count.FetchNext();
+  EXPECT_EQ(n, 0);
+}
+
+}  // namespace
