@@ -158,6 +158,14 @@ void ZRGLDTree::AfterItemDeleted(ZRHierBOItem*, ZRPtrArray<ZRPersistentNode*>*, 
 
 void ZRGLDTree::UpdateKeyDictionary() { ZRHierBOTree::UpdateKeyDictionary(); }
 
+void ZRGLDTree::Unload() {
+  if (!m_loaded) return;
+  RefreshRSLVItemGldPosItemArray();
+  for (ZRHierBOItem* node : PreOrder()) Hold(node);
+  DetachAll();
+  m_loaded = false;
+}
+
 // ---- reverse dictionary ---------------------------------------------------------------------
 
 ZRGLDTree::LeafList* ZRGLDTree::ListOf(ZRLVItem* item) {
@@ -809,6 +817,7 @@ void ZRGLD::DoDataExchange(ZRDataExchange& dx) {
   const unsigned short classId = ClassId();
   m_lvPtr.HandleKeytabThis(dx, "GLDSYS", "BOREF", "ZRLV", "m_lvPtr", nullptr, this, classId);
   m_sourceGLD.HandleKeytabThis(dx, "GLDSYS", "GLDSOURCE", "ZRGLD", "m_sourceGLD", nullptr, this, classId);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_tree.Unload();
   m_tree.Items().HandleKeytabFor(dx, "ZRGLDItem", "m_foreignKey", nullptr, this, "m_tree", 0, 0, -1);
   dx.Exchange("GLDSYS", "TERMIN", "m_terminplan", m_terminplan, classId);
   dx.Exchange("GLDSYS", "TPPFAD", "m_tpPfad", m_tpPfad, classId);
@@ -824,7 +833,7 @@ void ZRGLD::DoDataExchange(ZRDataExchange& dx) {
 
 void ZRGLD::BeforeSave() {
   ZRHierBO::BeforeSave();
-  m_tree.PrepareSave();
+  if (ZRGLDTree* tree = GetTree()) tree->PrepareSave();
 }
 
 void ZRGLD::AfterSave() {
@@ -833,7 +842,7 @@ void ZRGLD::AfterSave() {
 }
 
 void ZRGLD::ReInitialize() {
-  if (m_tree.GetRoot()) m_tree.RefreshRSLVItemGldPosItemArray();
+  if (ZRGLDTree* tree = GetTree(); tree && tree->GetRoot()) tree->RefreshRSLVItemGldPosItemArray();
   ZRHierBO::ReInitialize();
 }
 
@@ -980,9 +989,10 @@ void ZRGLD::SetGesamtEnde(const ZRDate& date) {
 ZRGLDItem* ZRGLD::FindItem(const ZRString& key) {
   ZRGLDItem* root = GetRoot();
   if (!root) return nullptr;
-  if (auto* found = dynamic_cast<ZRGLDItem*>(m_tree.LookupKey(key)))
+  if (auto* found = dynamic_cast<ZRGLDItem*>(GetTree()->LookupKey(key)))
     if (!found->IsDeleted() && found->GetKeyValue() == key && found->GetRoot() == root) return found;
   // Nodes hung in without the dictionary are found by a walk.
+  if (auto* group = AsGroup(root); group && group->GetKey() == key) return group;
   for (ZRGLDItem* node : Below(root))
     if (auto* group = AsGroup(node); group && !group->IsDeleted() && group->GetKey() == key) return group;
   return nullptr;
@@ -1005,7 +1015,7 @@ ZRGLDGroupItem* ZRGLD::CreateItem(ZRGLDItem* model) {
 }
 
 ZRGLDGroupItem* ZRGLD::AddGroup(ZRGLDItem* parent, const ZRString& key) {
-  if (!parent) parent = dynamic_cast<ZRGLDItem*>(m_tree.CreateRootItem());
+  if (!parent && GetTree()) parent = dynamic_cast<ZRGLDItem*>(GetTree()->CreateRootItem());
   if (!parent) return nullptr;
   ZRGLDGroupItem* group = CreateItem();
   group->SetKey(key, 1);

@@ -109,6 +109,9 @@ class ZRGLDTree : public ZRHierBOTree {
   void CopyItemGLD(ZRGLDTree* source, ZRLVLeistungsItem* item);
   void UpdateKeyDictionary() override;
 
+  // Loaded anew: the tree lets go of its links and reads the rows again on
+  // the next request (before the aggregate replaces the nodes it holds).
+  void Unload();
   // The aggregate of the GLD's nodes (rows of GLDSYSIT).
   ZRDbAggrSet<ZRGLDItem>& Items() { return m_items; }
 
@@ -200,8 +203,11 @@ class ZRGLD : public ZRHierBO {
 
   // ---- tree ---------------------------------------------------------------------------
   virtual ZRGLDTree* GetTree() { return &m_tree; }
-  ZRHierBOTree* GetHierTree() override { return &m_tree; }
-  ZRGLDItem* GetRoot() override { return m_tree.GetRoot(); }
+  ZRHierBOTree* GetHierTree() override { return GetTree(); }
+  ZRGLDItem* GetRoot() override {
+    ZRGLDTree* tree = GetTree();
+    return tree ? tree->GetRoot() : nullptr;
+  }
   // The group of the key (through the key dictionary), null when none.
   ZRGLDItem* FindItem(const ZRString& key) override;
   // The first node in pre-order (root included) whose key equals the key.

@@ -346,7 +346,10 @@ void ZRGLDGroupItem::Copy(const ZRGLDGroupItem& other) {
   // A copied pairing takes a hold of its own, so that each release lets go of one.
   ReleaseLVGroup();
   m_lvGroup = other.m_lvGroup;
-  if (m_lvGroup) m_lvGroup->IncrRefCounter();
+  if (m_lvGroup && other.m_holdsLVGroup) {
+    m_lvGroup->IncrRefCounter();
+    m_holdsLVGroup = true;
+  }
   m_startFrueh = other.m_startFrueh;
   m_endeFrueh = other.m_endeFrueh;
   m_startSpaet = other.m_startSpaet;
@@ -374,13 +377,18 @@ void ZRGLDGroupItem::ExchangeStammdatenReferences(ZRCopyPool* /*pool*/) {
   // unit stays.
 }
 
-void ZRGLDGroupItem::ReleaseLVGroup() { ReleaseHold(m_lvGroup); }
+void ZRGLDGroupItem::ReleaseLVGroup() {
+  if (m_holdsLVGroup) {
+    m_holdsLVGroup = false;
+    ReleaseHold(m_lvGroup);
+  }
+  m_lvGroup = nullptr;
+}
 
 void ZRGLDGroupItem::SetBOItem(ZRLVItem* item) {
   if (item == m_lvGroup) return;
   ReleaseLVGroup();
   m_lvGroup = item;
-  if (item) item->IncrRefCounter();
 }
 
 void ZRGLDGroupItem::CreateAggregation(int flag, ZRLV* lv) {
@@ -395,6 +403,7 @@ void ZRGLDGroupItem::CreateAggregation(int flag, ZRLV* lv) {
   if (!group) return;
   group->IncrRefCounter();
   m_lvGroup = group;
+  m_holdsLVGroup = true;
   group->SetGLDItem(this);
   group->SetLVMenge(ZRFormulaNumber(ZRNumber()), 1);
   group->SetVAMenge(ZRFormulaNumber(ZRNumber()), 1);

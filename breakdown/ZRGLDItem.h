@@ -204,6 +204,9 @@ class ZRGLDGroupItem : public ZRGLDItem {
  private:
   void ReleaseLVGroup();
   ZRLVItem* m_lvGroup = nullptr;
+  // The node holds its LV group (made by it or copied with a hold): a
+  // release lets go of this hold only.
+  bool m_holdsLVGroup = false;
   ZRString m_key;
   ZRDbAssoc<ZRUnit> m_einhPtr{this};
   ZRNumber m_leNeuProz;

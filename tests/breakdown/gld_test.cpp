@@ -10,6 +10,7 @@
 
 #include "breakdown/ZRGLD.h"
 #include "common/LvFixture.h"
+#include "common/RoundTrip.h"
 #include "common/StructuralFixture.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVAggregates.h"

@@ -381,7 +381,9 @@ TEST_F(Links, AddingAGldKeepsAUniquelyNamedCopyRemovingTheActiveSourceIsRefused)
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0]->GetSourceBO(), gld);
   EXPECT_NE(copies[0], gld);
-  EXPECT_EQ(copies[0]->GetName(), "Bauabschnitte (2)");
+  // The copy keeps its unique name of its own and answers its source's name.
+  EXPECT_EQ(copies[0]->GetInternalName(), "Bauabschnitte (2)");
+  EXPECT_EQ(copies[0]->GetName(), gld->GetName());
 
   Heard heard;
   lv->SetActiveGLD(gld, 1);
