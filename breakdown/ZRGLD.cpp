@@ -52,16 +52,13 @@ int FirstChildGroup(ZRNode* node) {
 
 // ==== ZRGLDTree ================================================================================
 
-ZRGLDTree::ZRGLDTree(ZRGLD* gld) : ZRHierBOTree(gld), m_gld(gld), m_items(gld), m_scratch(8) {}
+ZRGLDTree::ZRGLDTree(ZRGLD* gld) : ZRHierBOTree(gld), m_gld(gld), m_items(gld) {}
 
 ZRGLDTree::~ZRGLDTree() {
   RefreshRSLVItemGldPosItemArray();
-  if (m_gld) {
-    // Every node joins the aggregate, leaves the tree links and goes with
-    // the aggregate: no node deletes another.
-    for (ZRHierBOItem* node : PreOrder()) Hold(node);
-    DetachAll();
-  }
+  // The links let go of their holds first; the aggregate then lets go of the
+  // nodes it stores.
+  DetachAll();
 }
 
 ZRGLDItem* ZRGLDTree::GetRoot() { return dynamic_cast<ZRGLDItem*>(ZRHierBOTree::GetRoot()); }
@@ -94,23 +91,25 @@ void ZRGLDTree::Hold(ZRHierBOItem* node) {
 
 void ZRGLDTree::Drop(ZRHierBOItem* node) {
   auto* item = dynamic_cast<ZRGLDItem*>(node);
-  if (item && m_gld) {
-    m_items.Add(item);
-    m_items.Remove(item);
-    return;
-  }
-  delete node;
+  if (!item || !m_gld) return;
+  // Into the aggregate's trash: the row goes with the next save.
+  m_items.Add(item);
+  m_items.Remove(item);
 }
 
 void ZRGLDTree::Load() {
   if (!m_gld || !m_gld->IsStored()) return;
-  std::vector<ZRGLDItem*> items;
+  std::vector<ZRPersistentNode*> stored;
   m_items.Description();
-  m_items.GetAll(items);
-  std::vector<ZRHierBOItem*> nodes(items.begin(), items.end());
-  for (ZRGLDItem* item : items) {
+  m_items.GetAll(stored);
+  std::vector<ZRHierBOItem*> nodes;
+  nodes.reserve(stored.size());
+  for (ZRPersistentNode* node : stored) {
+    auto* item = dynamic_cast<ZRGLDItem*>(node);
+    if (!item) continue;
     item->SetGLD(m_gld);
     if (auto* root = dynamic_cast<ZRGLDRootItem*>(item)) root->SetTree(this);
+    nodes.push_back(item);
   }
   LinkLoaded(nodes);
 }
@@ -161,6 +160,8 @@ void ZRGLDTree::UpdateKeyDictionary() { ZRHierBOTree::UpdateKeyDictionary(); }
 void ZRGLDTree::Unload() {
   if (!m_loaded) return;
   RefreshRSLVItemGldPosItemArray();
+  // Nodes hung in by plain links join the aggregate, so the reload finds
+  // them where the aggregate keeps its members.
   for (ZRHierBOItem* node : PreOrder()) Hold(node);
   DetachAll();
   m_loaded = false;
@@ -199,7 +200,7 @@ ZRGLDGroupItem* ZRGLDTree::GroupOfLeaf(ZRGLDItem* leaf) const {
 }
 
 int ZRGLDTree::GetGroupItemArrayForLVItem(ZRLVItem* item, ZRPtrArray<ZRGLDGroupItem*>& groups) {
-  LeafList leaves(8);
+  LeafList leaves;
   CollectLeaves(item, leaves);
   int n = 0;
   for (int i = 0; i < leaves.GetSize(); ++i) {
@@ -212,7 +213,7 @@ int ZRGLDTree::GetGroupItemArrayForLVItem(ZRLVItem* item, ZRPtrArray<ZRGLDGroupI
 }
 
 long ZRGLDTree::GetGLDItemNrForLVItem(ZRLVItem* item) {
-  ZRPtrArray<ZRGLDGroupItem*> groups(8);
+  ZRPtrArray<ZRGLDGroupItem*> groups;
   return GetGroupItemArrayForLVItem(item, groups);
 }
 
@@ -225,7 +226,7 @@ void ZRGLDTree::RefreshRSLVItemGldPosItemArray() {
 void ZRGLDTree::ActualizeRSLVItemGldPosItemArray(ZRLVItem* item, ZRGLDItem* leaf) {
   if (!item || !leaf) return;
   auto& list = m_reverse[item];
-  if (!list) list = std::make_unique<LeafList>(8);
+  if (!list) list = std::make_unique<LeafList>();
   list->Add(leaf);
 }
 
@@ -297,14 +298,14 @@ void ZRGLDTree::InitializeRSLVItemGldPosItemArray(ZRGLDItem* start) {
 // ---- connections ----------------------------------------------------------------------------
 
 int ZRGLDTree::IsLVGLDConnect(ZRLVItem* position, ZRHierBOItem*) {
-  LeafList leaves(8);
+  LeafList leaves;
   CollectLeaves(position, leaves);
   return leaves.GetSize() > 0 ? 1 : 0;
 }
 
 int ZRGLDTree::IsConnect(ZRLVPosItem* position, ZRGLDGroupItem* group) {
   ZRLVItem* item = position;
-  LeafList leaves(8);
+  LeafList leaves;
   CollectLeaves(item, leaves);
   if (!group) return leaves.GetSize() > 0 ? 1 : 0;
   for (int i = 0; i < leaves.GetSize(); ++i)
@@ -313,7 +314,7 @@ int ZRGLDTree::IsConnect(ZRLVPosItem* position, ZRGLDGroupItem* group) {
 }
 
 ZRGLDGroupItem* ZRGLDTree::CheckCurrentLVGLDConnect(ZRLVItem* position, ZRHierBOItem* group) {
-  LeafList leaves(8);
+  LeafList leaves;
   CollectLeaves(position, leaves);
   for (int i = 0; i < leaves.GetSize(); ++i) {
     ZRGLDGroupItem* first = GroupOfLeaf(leaves.GetAt(i));
@@ -459,7 +460,7 @@ ZRGLDPosItem* ZRGLDTree::DeleteInternGLDPosItem(ZRGLDPosItem* holder, ZRLVItem* 
 }
 
 void ZRGLDTree::DisconnectLVItemFromGSGroup(ZRLVItem* item) {
-  LeafList leaves(8);
+  LeafList leaves;
   CollectLeaves(item, leaves);
   for (int i = leaves.GetSize() - 1; i >= 0; --i) {
     ZRGLDItem* leaf = leaves.GetAt(i);
@@ -677,8 +678,8 @@ int ZRGLDTree::Sort(ZRGLDItem* item, bool byOz) {
         }
       }
       RemoveChildAt(item, i, 2);
-      // The holder left empty waits for the next build of the reverse dictionary.
-      if (leaf->GetNumChilds() == 0) Drop(leaf);
+      // The holder left empty goes; with an aggregate it waits there for the save.
+      if (leaf->GetNumChilds() == 0) Discard(leaf);
     }
   }
   if (collected.size() > 1)
@@ -727,7 +728,7 @@ int ZRGLDTree::SortByLVOrder(ZRGLDItem* item, ZRLVItem* lvItem) {
 
 void ZRGLDTree::CopyItemGLD(ZRGLDTree* source, ZRLVLeistungsItem* item) {
   if (!source || !item || !m_gld) return;
-  ZRPtrArray<ZRGLDGroupItem*> groups(8);
+  ZRPtrArray<ZRGLDGroupItem*> groups;
   source->GetGroupItemArrayForLVItem(item, groups);
   for (int i = 0; i < groups.GetSize(); ++i) {
     ZRGLDGroupItem* sourceGroup = groups.GetAt(i);

@@ -113,7 +113,7 @@ class ZRGLDTree : public ZRHierBOTree {
   // the next request (before the aggregate replaces the nodes it holds).
   void Unload();
   // The aggregate of the GLD's nodes (rows of GLDSYSIT).
-  ZRDbAggrSet<ZRGLDItem>& Items() { return m_items; }
+  ZRDBAggrTree& Items() { return m_items; }
 
  protected:
   ZRHierBOItem* NewRootItem() override;
@@ -129,7 +129,7 @@ class ZRGLDTree : public ZRHierBOTree {
   ZRGLDGroupItem* GroupOfLeaf(ZRGLDItem* leaf) const;
 
   ZRGLD* m_gld;
-  ZRDbAggrSet<ZRGLDItem> m_items;
+  ZRDBAggrTree m_items;
   std::unordered_map<ZRLVItem*, std::unique_ptr<LeafList>> m_reverse;
   LeafList m_scratch;
   bool m_initialized = false;

@@ -423,11 +423,11 @@ ZRGLDPosItem* ZRGLDGroupItem::AddHolderLeaf() {
   for (int i = 0; i < ZRNode::GetNumChilds(); ++i) {
     auto* child = FromNode(ZRNode::GetChildAt(i));
     if (child && child->IsGLDGroupItem()) {
-      ZRNode::InsertChildAt(i, holder);
+      InsertChildNodeAt(i, holder);
       return holder;
     }
   }
-  ZRNode::AddChild(holder);
+  AddChildNode(holder);
   return holder;
 }
 

@@ -104,13 +104,13 @@ void ZRLV::CopyGLDConnections(ZRLVLeistungsItem* source, ZRLVLeistungsItem*& cop
           if (child && child->IsGLDGroupItem()) at = k;
         }
         if (at >= 0)
-          groupB->ZRNode::InsertChildAt(at, leaf);
+          groupB->InsertChildNodeAt(at, leaf);
         else
-          groupB->ZRNode::AddChild(leaf);
+          groupB->AddChildNode(leaf);
       } else if (source->IsLVItemInternPosition()) {
         ZRGLDPosItem* holder = groupB->HasChildPosition();
         if (!holder) holder = groupB->AddHolderLeaf();
-        holder->ZRNode::AddChild(leaf);
+        holder->AddChildNode(leaf);
       } else {
         delete leaf;
         continue;

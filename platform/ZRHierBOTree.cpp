@@ -1,13 +1,18 @@
 #include "platform/ZRHierBOTree.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ZRObjIdUtil.h"
 
-ZRHierBOTree::~ZRHierBOTree() {
-  // A tree without aggregate owns its nodes through the tree links.
-  delete m_root;
-  m_root = nullptr;
+ZRHierBOTree::~ZRHierBOTree() { DetachAll(); }
+
+void ZRHierBOTree::SetRootNode(ZRHierBOItem* root) {
+  if (root == m_root) return;
+  // The tree holds its root once.
+  if (root) root->IncrRefCounter();
+  ZRHierBOItem* old = std::exchange(m_root, root);
+  if (old) old->Delete();
 }
 
 ZRHierBOItem* ZRHierBOTree::GetRoot() {
@@ -22,62 +27,56 @@ ZRHierBOItem* ZRHierBOTree::CreateRootItem() {
   if (ZRHierBOItem* root = GetRoot()) return root;
   ZRHierBOItem* root = NewRootItem();
   if (!root) return nullptr;
-  m_root = root;
+  SetRootNode(root);
   Hold(root);
   SetModified(1);
   return root;
 }
 
 void ZRHierBOTree::AddChildNode(ZRHierBOItem* parent, ZRHierBOItem* child) {
-  if (!parent || !child) return;
-  parent->ZRNode::AddChild(child);
+  if (!parent || !child || !parent->AddChildNode(child)) return;
   Hold(child);
 }
 
 void ZRHierBOTree::InsertSiblingBefore(ZRHierBOItem* sibling, ZRHierBOItem* item) {
   if (!sibling || !item) return;
   ZRHierBOItem* parent = sibling->GetParent();
-  if (!parent) return;
-  parent->ZRNode::InsertChildAt(parent->IndexOfChild(sibling), item);
+  if (!parent || !parent->InsertChildNodeAt(parent->IndexOfChild(sibling), item)) return;
   Hold(item);
 }
 
 void ZRHierBOTree::InsertChildAt(ZRHierBOItem* parent, ZRHierBOItem* item, int index) {
   if (!parent || !item) return;
-  if (index >= 0 && index < parent->GetNumChilds()) {
-    parent->ZRNode::InsertChildAt(index, item);
-  } else {
-    parent->ZRNode::AddChild(item);
-  }
+  // An index outside the children appends.
+  const long at = index >= 0 && index < parent->GetNumChilds() ? index : parent->GetNumChilds();
+  if (!parent->InsertChildNodeAt(at, item)) return;
   Hold(item);
 }
 
 ZRHierBOItem* ZRHierBOTree::RemoveChildAt(ZRHierBOItem* parent, int index, int mode) {
-  if (!parent || index < 0 || index >= parent->GetNumChilds()) return nullptr;
+  if (!parent) return nullptr;
   ZRHierBOItem* child = parent->GetChildAt(index);
-  parent->ZRNode::RemoveChildAt(index, 0);
   if (!child) return nullptr;
-  child->ZRNode::SetParent(nullptr);
-  if (mode == 2) return child;
+  if (mode == 2) {
+    // Detached, not destroyed: the caller hangs it in again.
+    child->DetachFromParent();
+    return child;
+  }
   DeleteItem(child, nullptr);
   return nullptr;
 }
 
 void ZRHierBOTree::DeleteItem(ZRHierBOItem* item, ZRPtrArray<ZRPersistentNode*>* list) {
   if (!item) return;
-  if (ZRHierBOItem* parent = item->GetParent()) {
-    parent->ZRNode::RemoveChildAt(parent->IndexOfChild(item), 0);
-    item->ZRNode::SetParent(nullptr);
-  }
-  if (item == m_root) m_root = nullptr;
-  // The subtree is taken apart first, so that no node deletes another.
-  std::vector<ZRHierBOItem*> nodes{item};
-  for (size_t i = 0; i < nodes.size(); ++i)
-    for (int c = 0; c < nodes[i]->GetNumChilds(); ++c)
-      if (ZRHierBOItem* child = nodes[i]->GetChildAt(c)) nodes.push_back(child);
+  std::vector<ZRHierBOItem*> nodes;
+  for (ZRPersTreePreOrderIterator it(item); !it.IsDone(); it.Next())
+    if (auto* node = dynamic_cast<ZRHierBOItem*>(it.CurrentNode())) nodes.push_back(node);
+  // Kept alive while the tree lets go of them, so no node goes while
+  // another still links it.
+  for (ZRHierBOItem* node : nodes) node->IncrRefCounter();
+  item->Clear(1);
+  if (item == m_root) SetRootNode(nullptr);
   for (ZRHierBOItem* node : nodes) {
-    node->ZRNode::RemoveAllChildren(0);
-    node->ZRNode::SetParent(nullptr);
     for (auto it = m_keys.begin(); it != m_keys.end();) {
       if (it->second == node) {
         it = m_keys.erase(it);
@@ -88,10 +87,16 @@ void ZRHierBOTree::DeleteItem(ZRHierBOItem* item, ZRPtrArray<ZRPersistentNode*>*
     if (list) list->Add(node);
   }
   for (ZRHierBOItem* node : nodes) Drop(node);
+  for (ZRHierBOItem* node : nodes) node->Delete();
   SetModified(1);
 }
 
-void ZRHierBOTree::Drop(ZRHierBOItem* node) { delete node; }
+void ZRHierBOTree::Discard(ZRHierBOItem* node) {
+  if (!node) return;
+  node->IncrRefCounter();
+  Drop(node);
+  node->Delete();
+}
 
 void ZRHierBOTree::UpdateKeyDictionary() {
   m_keys.clear();
@@ -134,55 +139,31 @@ void ZRHierBOTree::PrepareSave() {
 }
 
 void ZRHierBOTree::LinkLoaded(const std::vector<ZRHierBOItem*>& nodes) {
-  std::unordered_map<korvel::pid::Key, ZRHierBOItem*, korvel::pid::Hash> byId;
-  byId.reserve(nodes.size());
+  std::vector<ZRPersistentNode*> all;
+  all.reserve(nodes.size());
   for (ZRHierBOItem* node : nodes)
-    if (korvel::pid::IsValid(node->GetObjId())) byId.emplace(korvel::pid::ToKey(node->GetObjId()), node);
+    if (node && !node->IsDeleted()) all.push_back(node);
+  // The root is the root item stored without parent (the first by child
+  // number); an orphan or a stored loop of parents stays outside the tree.
   ZRHierBOItem* root = nullptr;
-  std::unordered_map<const ZRHierBOItem*, std::vector<ZRHierBOItem*>> children;
-  for (ZRHierBOItem* node : nodes) {
-    if (node->IsDeleted()) continue;
-    if (!korvel::pid::IsValid(node->GetStoredParentId())) {
-      if (node->IsRootItem() && (!root || node->GetChildNum() < root->GetChildNum())) root = node;
-      continue;
-    }
-    auto found = byId.find(korvel::pid::ToKey(node->GetStoredParentId()));
-    if (found != byId.end() && found->second != node) children[found->second].push_back(node);
+  for (ZRPersistentNode* top : ZRPersistentNode::LinkLoaded(all)) {
+    auto* item = dynamic_cast<ZRHierBOItem*>(top);
+    if (!item || !item->IsRootItem() || korvel::pid::IsValid(item->GetParentId())) continue;
+    if (!root || item->GetChildNum() < root->GetChildNum()) root = item;
   }
-  for (auto& [parent, list] : children)
-    std::stable_sort(list.begin(), list.end(),
-                     [](const ZRHierBOItem* a, const ZRHierBOItem* b) { return a->GetChildNum() < b->GetChildNum(); });
-  // Only what hangs below the root joins the tree: an orphan or a stored loop
-  // of parents stays outside.
-  std::vector<ZRHierBOItem*> pending;
-  if (root) pending.push_back(root);
-  while (!pending.empty()) {
-    ZRHierBOItem* parent = pending.back();
-    pending.pop_back();
-    auto it = children.find(parent);
-    if (it == children.end()) continue;
-    for (ZRHierBOItem* child : it->second) {
-      parent->ZRNode::AddChild(child);
-      pending.push_back(child);
-    }
-    children.erase(it);
-  }
-  m_root = root;
+  SetRootNode(root);
   UpdateKeyDictionary();
 }
 
 void ZRHierBOTree::DetachAll() {
-  if (!m_root) return;
-  std::vector<ZRHierBOItem*> nodes{m_root};
-  for (size_t i = 0; i < nodes.size(); ++i)
-    for (int c = 0; c < nodes[i]->GetNumChilds(); ++c)
-      if (ZRHierBOItem* child = nodes[i]->GetChildAt(c)) nodes.push_back(child);
-  for (ZRHierBOItem* node : nodes) {
-    node->ZRNode::RemoveAllChildren(0);
-    node->ZRNode::SetParent(nullptr);
-  }
-  m_root = nullptr;
   m_keys.clear();
+  if (!m_root) return;
+  // The links let go of their holds; what no one else holds goes.
+  ZRHierBOItem* root = m_root;
+  root->IncrRefCounter();
+  root->Clear(1);
+  SetRootNode(nullptr);
+  root->Delete();
 }
 
 // ---- the business object's side --------------------------------------------------------------

@@ -3,8 +3,9 @@
 // structural operations on its nodes and the dictionary from key text to
 // node. The nodes are rows of the business object's item table; a subclass
 // keeps them in the business object's aggregate (Hold, Drop) and reads them
-// back (Load, then LinkLoaded). A tree without aggregate owns its nodes
-// through their tree links.
+// back (Load, then LinkLoaded). The tree holds its root, each parent its
+// children (see ZRPersistentNode); a tree without aggregate owns its nodes
+// through these holds alone.
 
 #include <string>
 #include <unordered_map>
@@ -66,17 +67,22 @@ class ZRHierBOTree {
   // The node joins the business object's aggregate (a no-op without one).
   virtual void Hold(ZRHierBOItem* /*node*/) {}
   // The node leaves the tree for good: with an aggregate it waits there for
-  // the next save, without one it is deleted.
-  virtual void Drop(ZRHierBOItem* node);
+  // the next save; without one it goes with the last hold on it.
+  virtual void Drop(ZRHierBOItem* /*node*/) {}
+  // A node out of the tree links leaves for good (Drop); it goes now when no
+  // one else holds it.
+  void Discard(ZRHierBOItem* node);
   // Reads the stored nodes; a subclass calls LinkLoaded with them.
   virtual void Load() {}
   // Links loaded nodes by their stored parents and child numbers; the root is
-  // the first root item without parent. Nodes that hang below no root stay
+  // the root item stored without parent. Nodes that hang below no root stay
   // out of the tree.
   void LinkLoaded(const std::vector<ZRHierBOItem*>& nodes);
-  // Takes every node out of the tree links without deleting any.
+  // Takes every node out of the tree links; the links' holds go (a node
+  // that the aggregate does not hold goes with them).
   void DetachAll();
-  void SetRootNode(ZRHierBOItem* root) { m_root = root; }
+  // The tree holds its root; a former root's hold goes.
+  void SetRootNode(ZRHierBOItem* root);
   ZRHierBOItem* RootNode() const { return m_root; }
   bool m_loaded = false;
 

@@ -71,13 +71,13 @@ void ZRHierBOItem::DoDataExchange(ZRDataExchange& dx) {
 
 ZRHierBOItem* ZRHierBOItem::GetChildAt(int index) const {
   if (index < 0 || index >= GetNumChilds()) return nullptr;
-  return dynamic_cast<ZRHierBOItem*>(ZRNode::GetChildAt(index));
+  return dynamic_cast<ZRHierBOItem*>(ZRPersistentNode::GetChildAt(index));
 }
 
 ZRHierBOItem* ZRHierBOItem::AddChild(std::unique_ptr<ZRHierBOItem> child) {
   if (!child) return nullptr;
   ZRHierBOItem* raw = child.release();
-  ZRNode::AddChild(raw);
+  AddChildNode(raw);
   return raw;
 }
 

@@ -41,10 +41,10 @@ class ZRHierBOItem : public ZRPersistentNode {
   const ZRString& GetKey() const { return m_key; }
   // The master-data record the node stands for (an hour type), null for none.
   ZRPersistent* GetRecord() const { return m_record; }
-  ZRHierBOItem* GetParent() const override { return dynamic_cast<ZRHierBOItem*>(ZRNode::GetParent()); }
+  ZRHierBOItem* GetParent() const override { return dynamic_cast<ZRHierBOItem*>(ZRPersistentNode::GetParent()); }
   // The child at the index, null outside.
   ZRHierBOItem* GetChildAt(int index) const override;
-  using ZRNode::AddChild;
+  using ZRPersistentNode::AddChild;
   // Takes the child over; answers it.
   ZRHierBOItem* AddChild(std::unique_ptr<ZRHierBOItem> child);
 

@@ -1,6 +1,7 @@
 #include "platform/ZRPersistentNode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "platform/ZRDatabase.h"
@@ -16,12 +17,18 @@ ZRPersistentNode& ZRPersistentNode::operator=(const ZRPersistentNode& other) {
 }
 
 ZRPersistentNode::~ZRPersistentNode() {
+  // The children lose their parent and its hold; ZRNode then finds none.
+  for (ZRPersistentNode* child : TakeChildren()) child->Delete();
+}
+
+std::vector<ZRPersistentNode*> ZRPersistentNode::TakeChildren() {
   std::vector<ZRPersistentNode*> children;
-  children.swap(m_children);
-  for (ZRPersistentNode* child : children) {
-    child->m_parent = nullptr;
-    child->Delete();
-  }
+  children.reserve(static_cast<std::size_t>(ZRNode::GetNumChilds()));
+  for (int i = 0; i < ZRNode::GetNumChilds(); ++i)
+    if (ZRPersistentNode* child = GetChildAt(i)) children.push_back(child);
+  ZRNode::RemoveAllChildren(0);
+  for (ZRPersistentNode* child : children) child->ZRNode::SetParent(nullptr);
+  return children;
 }
 
 void ZRPersistentNode::DoDataExchange(ZRDataExchange& dx) {
@@ -30,10 +37,10 @@ void ZRPersistentNode::DoDataExchange(ZRDataExchange& dx) {
   ZRPObjId parent = m_parentId;
   if (dx.GetCommand() == ZRDataExchange::DX_STORE) {
     parent = ZRPObjId{};
-    if (m_parent) {
-      if (korvel::pid::IsNull(m_parent->GetObjId()))
-        if (ZRDatabase* db = dx.GetDatabase()) db->GetNewObjectId(m_parent);
-      parent = m_parent->GetObjId();
+    if (ZRPersistentNode* p = GetParent()) {
+      if (korvel::pid::IsNull(p->GetObjId()))
+        if (ZRDatabase* db = dx.GetDatabase()) db->GetNewObjectId(p);
+      parent = p->GetObjId();
     }
   }
   dx.Exchange(ZR_ALL_TABLES, "PARENTREF", "m_parentRef", parent, classId);
@@ -45,36 +52,42 @@ void ZRPersistentNode::DoDataExchange(ZRDataExchange& dx) {
   }
 }
 
-ZRPersistentNode* ZRPersistentNode::GetChildAt(long index) const {
-  if (index < 0 || index >= GetNumChilds()) return nullptr;
-  return m_children[static_cast<std::size_t>(index)];
+ZRPersistentNode* ZRPersistentNode::GetParent() const {
+  return dynamic_cast<ZRPersistentNode*>(ZRNode::GetParent());
 }
 
-long ZRPersistentNode::GetIndex() const {
-  if (!m_parent) return -1;
-  auto& siblings = m_parent->m_children;
-  auto it = std::find(siblings.begin(), siblings.end(), this);
-  return it == siblings.end() ? -1 : static_cast<long>(it - siblings.begin());
+ZRPersistentNode* ZRPersistentNode::GetChildAt(int index) const {
+  if (index < 0 || index >= ZRNode::GetNumChilds()) return nullptr;
+  return dynamic_cast<ZRPersistentNode*>(ZRNode::GetChildAt(index));
+}
+
+void ZRPersistentNode::SetChildNum(long number) {
+  if (number == m_childNum) return;
+  m_childNum = number;
+  SetModified(1);
 }
 
 bool ZRPersistentNode::IsAncestorOrSelf(const ZRPersistentNode* node) const {
-  for (const ZRPersistentNode* p = this; p; p = p->m_parent)
+  for (const ZRPersistentNode* p = this; p; p = p->GetParent())
     if (p == node) return true;
   return false;
 }
 
-int ZRPersistentNode::Adopt(ZRPersistentNode* node, std::size_t at) {
+int ZRPersistentNode::Adopt(ZRNode* raw, std::size_t at) {
+  auto* node = dynamic_cast<ZRPersistentNode*>(raw);
   if (!node || IsAncestorOrSelf(node)) return 0;
   // Held while it changes parents, so leaving the old one cannot destroy it.
   node->IncrRefCounter();
-  if (node->m_parent) node->m_parent->RemoveChildNode(node, 1);
-  if (at > m_children.size()) at = m_children.size();
-  m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(at), node);
-  node->m_parent = this;
+  if (ZRPersistentNode* old = node->GetParent()) old->RemoveChildNode(node, 1);
+  const auto count = static_cast<std::size_t>(ZRNode::GetNumChilds());
+  if (at >= count)
+    ZRNode::AddChild(node);
+  else
+    ZRNode::InsertChildAt(static_cast<int>(at), node);
   return 1;
 }
 
-int ZRPersistentNode::AddChildNode(ZRPersistentNode* node) { return Adopt(node, m_children.size()); }
+int ZRPersistentNode::AddChildNode(ZRPersistentNode* node) { return Adopt(node, SIZE_MAX); }
 
 int ZRPersistentNode::AddHeadChildNode(ZRPersistentNode* node) { return Adopt(node, 0); }
 
@@ -82,42 +95,78 @@ int ZRPersistentNode::InsertChildNodeAt(long index, ZRPersistentNode* node) {
   return Adopt(node, index < 0 ? 0 : static_cast<std::size_t>(index));
 }
 
+int ZRPersistentNode::AddChild(ZRNode* node) { return Adopt(node, SIZE_MAX); }
+
+int ZRPersistentNode::AddFirstChild(ZRNode* node) { return Adopt(node, 0); }
+
+int ZRPersistentNode::AddLastChild(ZRNode* node) { return Adopt(node, SIZE_MAX); }
+
+int ZRPersistentNode::InsertChildAt(int index, ZRNode* node) {
+  return Adopt(node, index < 0 ? 0 : static_cast<std::size_t>(index));
+}
+
+int ZRPersistentNode::InsertChildAfter(int index, ZRNode* node) {
+  return Adopt(node, index < 0 ? 0 : static_cast<std::size_t>(index) + 1);
+}
+
+int ZRPersistentNode::RemoveChildAt(int index, int deleteFlag) {
+  ZRPersistentNode* child = GetChildAt(index);
+  if (!child) return 0;
+  if (deleteFlag == 1) return RemoveChildNode(child, 1);
+  child->DetachFromParent();
+  return 1;
+}
+
+int ZRPersistentNode::RemoveAllChildren(int deleteFlag) {
+  for (ZRPersistentNode* child : TakeChildren()) {
+    if (deleteFlag == 1)
+      child->Delete();
+    else
+      child->DecrRefCounter();
+  }
+  return 1;
+}
+
+void ZRPersistentNode::ClearChildren() { RemoveAllChildren(1); }
+
 int ZRPersistentNode::RemoveChildNode(ZRPersistentNode* node, int release) {
-  auto it = std::find(m_children.begin(), m_children.end(), node);
-  if (!node || it == m_children.end()) return 0;
-  m_children.erase(it);
-  node->m_parent = nullptr;
+  const int index = node ? ZRNode::IndexOfChild(node) : -1;
+  if (index < 0) return 0;
+  ZRNode::RemoveChildAt(index, 0);
+  node->ZRNode::SetParent(nullptr);
   if (release) node->Delete();
   return 1;
 }
 
+void ZRPersistentNode::DetachFromParent() {
+  ZRPersistentNode* parent = GetParent();
+  if (!parent) return;
+  parent->RemoveChildNode(this, 0);
+  DecrRefCounter();
+}
+
 void ZRPersistentNode::SetChildNumForAllChilds() {
-  for (std::size_t i = 0; i < m_children.size(); ++i) m_children[i]->m_childNum = static_cast<long>(i);
+  for (int i = 0; i < ZRNode::GetNumChilds(); ++i) GetChildAt(i)->m_childNum = static_cast<long>(i);
 }
 
 void ZRPersistentNode::Clear(int release) {
   // Bottom-up from a work list: a deep subtree cannot exhaust the stack.
   std::vector<ZRPersistentNode*> order{this};
   for (std::size_t i = 0; i < order.size(); ++i)
-    for (ZRPersistentNode* child : order[i]->m_children) order.push_back(child);
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    ZRPersistentNode* node = *it;
-    std::vector<ZRPersistentNode*> children;
-    children.swap(node->m_children);
-    for (ZRPersistentNode* child : children) {
-      child->m_parent = nullptr;
+    for (int c = 0; c < order[i]->ZRNode::GetNumChilds(); ++c) order.push_back(order[i]->GetChildAt(c));
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    for (ZRPersistentNode* child : (*it)->TakeChildren())
       if (release) child->Delete();
-    }
-  }
   // Last: the parent's hold may have been the only one on this node.
-  if (m_parent) m_parent->RemoveChildNode(this, release);
+  if (ZRPersistentNode* parent = GetParent()) parent->RemoveChildNode(this, release);
 }
 
 int ZRPersistentNode::InsertLoadedChild(ZRPersistentNode* node) {
   if (!node) return 0;
-  std::size_t at = m_children.size();
-  for (std::size_t i = 0; i < m_children.size(); ++i)
-    if (m_children[i]->GetChildNum() >= node->GetChildNum()) {
+  const auto count = static_cast<std::size_t>(ZRNode::GetNumChilds());
+  std::size_t at = count;
+  for (std::size_t i = 0; i < count; ++i)
+    if (GetChildAt(static_cast<int>(i))->GetChildNum() >= node->GetChildNum()) {
       at = i;
       break;
     }
@@ -200,20 +249,55 @@ void ZRPersTreePreOrderIterator::Reset() {
   m_current = m_start;
 }
 
-void ZRPersTreePreOrderIterator::Next() {
-  if (!m_current) return;
+ZRPersistentNode* ZRPersTreePreOrderIterator::Next() {
+  if (!m_current) return nullptr;
   if (m_current->HasChilds()) {
     m_path.emplace_back(m_current, 1);
     m_current = m_current->GetChildAt(0);
-    return;
+    return m_current;
   }
   while (!m_path.empty()) {
     auto& [parent, next] = m_path.back();
     if (next < parent->GetNumChilds()) {
       m_current = parent->GetChildAt(next++);
-      return;
+      return m_current;
     }
     m_path.pop_back();
   }
   m_current = nullptr;
+  return nullptr;
+}
+
+void ZRPersTreePreOrderIterator::DescendLast() {
+  while (m_current && m_current->HasChilds()) {
+    const int count = m_current->GetNumChilds();
+    m_path.emplace_back(m_current, count);
+    m_current = m_current->GetChildAt(count - 1);
+  }
+}
+
+ZRPersistentNode* ZRPersTreePreOrderIterator::Last() {
+  Reset();
+  DescendLast();
+  return m_current;
+}
+
+ZRPersistentNode* ZRPersTreePreOrderIterator::Previous() {
+  if (!m_current || m_path.empty()) {
+    // The start node has no predecessor within the walk.
+    m_path.clear();
+    m_current = nullptr;
+    return nullptr;
+  }
+  auto& [parent, next] = m_path.back();
+  const int index = next - 1;
+  if (index <= 0) {
+    m_current = parent;
+    m_path.pop_back();
+    return m_current;
+  }
+  next = index;
+  m_current = parent->GetChildAt(index - 1);
+  DescendLast();
+  return m_current;
 }

@@ -5,21 +5,28 @@
 // award trees of a subcontractor LV and the breakdown structures are made of
 // them.
 //
-// ZRPersistentNode: a node. A parent holds each of its children (one
-//   reference count); the children stand in an array in their order.
+// ZRPersistentNode: a node. Its links are those of the library's tree node
+//   (ZRNode), so the item walks that pass through breakdown nodes see it as
+//   any other node. A parent holds each of its children (one reference
+//   count); the children stand in an array in their order. ZRNode's own
+//   linking calls keep that hold as well: adding takes it, removing with
+//   the delete flag lets go of it, removing without lets go of it without
+//   destroying the node (which then waits for its next parent or owner).
 // ZRDBAggrTree: an aggregate set of nodes with one root (the set holds every
 //   node it knows, root included).
 // ZRPersTreePreOrderIterator: the walk over a subtree, each node before its
-//   children, children in their order.
+//   children, children in their order, forwards (Next) and backwards (Last,
+//   Previous).
 
 #include <vector>
 
 #include "platform/ZRDbAssoc.h"
 #include "platform/ZRPersistent.h"
+#include "support/ZRNode.h"
 
 class ZRDBAggrTree;
 
-class ZRPersistentNode : public ZRPrjItem {
+class ZRPersistentNode : public ZRPrjItem, public ZRNode {
   ZR_DECLARE_DYNCREATE(ZRPersistentNode)
  public:
   ZRPersistentNode() = default;
@@ -36,14 +43,22 @@ class ZRPersistentNode : public ZRPrjItem {
   void DoDataExchange(ZRDataExchange& dx) override;
   void ReInitialize() override {}
 
-  int HasParent() const { return m_parent != nullptr ? 1 : 0; }
-  ZRPersistentNode* GetParent() const { return m_parent; }
-  long GetNumChilds() const { return static_cast<long>(m_children.size()); }
+  ZRPersistentNode* GetParent() const override;
   // Null for an index outside the children.
-  ZRPersistentNode* GetChildAt(long index) const;
-  int HasChilds() const { return m_children.empty() ? 0 : 1; }
-  // The index among the parent's children, -1 without parent.
-  long GetIndex() const;
+  ZRPersistentNode* GetChildAt(int index) const override;
+
+  // ZRNode's linking keeps the parent's hold (see above). A node that is no
+  // persistent node is refused (0).
+  int AddChild(ZRNode* node) override;
+  int AddFirstChild(ZRNode* node) override;
+  int AddLastChild(ZRNode* node) override;
+  int InsertChildAt(int index, ZRNode* node) override;
+  int InsertChildAfter(int index, ZRNode* node) override;
+  // With flag 1 the hold goes (which may destroy the child), else the child
+  // only leaves (without parent, not destroyed). 0 for an index outside.
+  int RemoveChildAt(int index, int deleteFlag) override;
+  int RemoveAllChildren(int deleteFlag) override;
+  void ClearChildren() override;
 
   // Append (AddChildNode), put first (AddHeadChildNode) or insert before the
   // child at the index (an index past the end appends). The node leaves a
@@ -53,8 +68,13 @@ class ZRPersistentNode : public ZRPrjItem {
   virtual int AddHeadChildNode(ZRPersistentNode* node);
   virtual int InsertChildNodeAt(long index, ZRPersistentNode* node);
   // Takes the child out; with release the parent's hold goes (which may
-  // destroy it). 0 when it is no child of this node.
+  // destroy it), without it passes to the caller. 0 when it is no child of
+  // this node.
   virtual int RemoveChildNode(ZRPersistentNode* node, int release);
+  // Takes the node out of its parent and lets go of the parent's hold
+  // without destroying the node: it stands alone, held by whoever else holds
+  // it (a new node, or one only its parent held, has no holder left).
+  void DetachFromParent();
   // Numbers the children 0, 1, ... in their order (before a save).
   virtual void SetChildNumForAllChilds();
   // Releases the subtree below the node and takes the node out of its
@@ -63,7 +83,8 @@ class ZRPersistentNode : public ZRPrjItem {
   // it); without, the nodes are only unlinked.
   virtual void Clear(int release);
   virtual long GetChildNum() const { return m_childNum; }
-  void SetChildNum(long number) { m_childNum = number; }
+  // A change marks the node modified.
+  virtual void SetChildNum(long number);
   virtual void SetTree(ZRDBAggrTree* tree) { m_tree = tree; }
   ZRDBAggrTree* GetTree() const { return m_tree; }
   // 1 for the root classes of the award trees.
@@ -81,10 +102,10 @@ class ZRPersistentNode : public ZRPrjItem {
 
  private:
   bool IsAncestorOrSelf(const ZRPersistentNode* node) const;
-  int Adopt(ZRPersistentNode* node, std::size_t at);
+  int Adopt(ZRNode* node, std::size_t at);
+  // Takes the children out of the links; answers them in their order.
+  std::vector<ZRPersistentNode*> TakeChildren();
 
-  ZRPersistentNode* m_parent = nullptr;
-  std::vector<ZRPersistentNode*> m_children;
   ZRDBAggrTree* m_tree = nullptr;
   ZRPObjId m_parentId{};
   long m_childNum = 0;
@@ -126,12 +147,13 @@ class ZRDBAggrTree : public ZRDbAggrSet<ZRPersistentNode> {
   ZRPersistentNode* m_root = nullptr;
 };
 
-// A walk over persistent nodes.
+// A walk over persistent nodes. The steps answer the new current node (null
+// when the walk is done).
 class ZRPersTreeIterator {
  public:
   virtual ~ZRPersTreeIterator() = default;
   virtual void Reset() = 0;
-  virtual void Next() = 0;
+  virtual ZRPersistentNode* Next() = 0;
   virtual int IsDone() const = 0;
   virtual ZRPersistentNode* CurrentNode() const = 0;
 };
@@ -142,13 +164,21 @@ class ZRPersTreePreOrderIterator : public ZRPersTreeIterator {
  public:
   explicit ZRPersTreePreOrderIterator(ZRPersistentNode* start) : m_start(start) { Reset(); }
   void Reset() override;
-  void Next() override;
+  ZRPersistentNode* Next() override;
+  // The last node of the walk (the deepest last descendant of the start).
+  ZRPersistentNode* Last();
+  // One step back; null before the start node.
+  ZRPersistentNode* Previous();
   int IsDone() const override { return m_current == nullptr ? 1 : 0; }
   ZRPersistentNode* CurrentNode() const override { return m_current; }
 
  private:
   ZRPersistentNode* m_start;
   ZRPersistentNode* m_current = nullptr;
-  // The index of the next child to visit, per level of the path from the start.
-  std::vector<std::pair<ZRPersistentNode*, long>> m_path;
+  // Goes down to the last descendant of the current node.
+  void DescendLast();
+  // The index of the next child to visit, per level of the path from the
+  // start (the current node, or its ancestor on the path, is the child
+  // before it).
+  std::vector<std::pair<ZRPersistentNode*, int>> m_path;
 };

@@ -448,8 +448,9 @@ TEST_F(CalcGroupTest, GldSharesApplyToPositionsNotToGroups) {
   EXPECT_EQ(Raw(calc->GetEinheitsPreisAnteil("EUR", nullptr, 1, 0)), 20);
   // The contract-currency sum under the node holds the position's share only.
   EXPECT_EQ(Raw(calc->GetEinheitsPreisVTWforGLD(1, 0).GetValue()), 50);
-  // A node that stands for no item gives nothing.
-  leaf->SetLVItemReferenced(false);
+  // A node that stands for no item gives nothing (a leaf stands for the
+  // position it is paired with).
+  leaf->SetBOItem(nullptr);
   calc->CalcEinheitsPreise(&m_calcs, 0, &node);
   EXPECT_EQ(Raw(calc->GetEinheitsPreis(1, 0)), 1000);
 }

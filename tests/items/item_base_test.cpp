@@ -443,7 +443,23 @@ TEST_F(GldNavigationTest, VirtualContainerTakesItsChildrenFromTheGld) {
 }
 
 TEST_F(GldNavigationTest, ParentWithoutLoadedItemStopsTheClimbs) {
-  gRoot->SetLVItemReferenced(true);  // stands for an LV item that is not loaded
+  // A plain node that stands for an LV item that is not loaded (a breakdown
+  // group answers that from the LV group it is paired with).
+  ZRGLDItem unloaded;
+  unloaded.SetActive(true);
+  unloaded.SetLVItemReferenced(true);
+  gTop.AddChild(&unloaded);
+  unloaded.AddChild(gp1);
+  struct Back {
+    ZRGLDItem* top;
+    ZRGLDItem* root;
+    ZRGLDItem* unloaded;
+    ZRGLDItem* leaf;
+    ~Back() {
+      root->AddChild(leaf);
+      top->RemoveChildAt(top->IndexOfChild(unloaded), 0);
+    }
+  } back{&gTop, gRoot, &unloaded, gp1};
   EXPECT_TRUE(p1->HasParent());
   EXPECT_EQ(p1->GetParent(), nullptr);
   EXPECT_EQ(p1->GetRoot(), p1);

@@ -431,6 +431,7 @@ TEST_F(ItemFixture, UnitIsSetThroughTheGateAndGroupsInAGldTakeTheGldsUnit) {
   }
   EXPECT_EQ(pos->GetEinheit(), m2);
   ZRUnit m3;
+  m3.IncrRefCounter();  // the group holds its unit as well
   ZRGLDGroupItem gld;
   gld.SetEinh(&m3);
   gld.SetActive(true);

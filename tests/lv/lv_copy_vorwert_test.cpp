@@ -198,7 +198,7 @@ class TestGLD : public ZRGLD {
     auto* g = new ZRGLDGroupItem;
     g->SetKeyValue(key);
     if (parent)
-      parent->ZRNode::AddChild(g);
+      parent->AddChildNode(g);
     else
       tree.SetRootItem(g);
     return g;
@@ -208,7 +208,7 @@ class TestGLD : public ZRGLD {
     l->SetBOItem(item);
     l->SetAnteil(ZRNumber(share));
     l->SetUmrechnungEinheit(ZRNumber(2));
-    parent->ZRNode::AddChild(l);
+    parent->AddChildNode(l);
     return l;
   }
 };

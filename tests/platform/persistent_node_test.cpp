@@ -127,6 +127,41 @@ TEST(PersistentNode, ClearReleasesTheSubtreeOrOnlyUnlinksIt) {
   root->Delete();
 }
 
+TEST(PersistentNode, TheGeneralNodeInterfaceKeepsTheParentsHold) {
+  g_destroyed = 0;
+  TestNode* root = Held(0);
+  ZRNode* asNode = root;
+  auto* a = new TestNode(1);
+  auto* b = new TestNode(2);
+  EXPECT_EQ(asNode->AddChild(a), 1);
+  EXPECT_EQ(asNode->AddFirstChild(b), 1);
+  EXPECT_EQ(asNode->InsertChildAfter(0, new TestNode(3)), 1);
+  EXPECT_EQ(Ids(root), (std::vector<int>{2, 3, 1}));
+  EXPECT_EQ(a->GetRefCounter(), 1);
+  EXPECT_EQ(a->ZRNode::GetParent(), root);
+  // A node of another kind cannot hang below a persistent node.
+  ZRNode plain;
+  EXPECT_EQ(asNode->AddChild(&plain), 0);
+  // Removed without the delete flag: out, without holder, not destroyed.
+  EXPECT_EQ(asNode->RemoveChildAt(2, 0), 1);
+  EXPECT_EQ(a->GetRefCounter(), 0);
+  EXPECT_EQ(a->HasParent(), 0);
+  EXPECT_EQ(g_destroyed, 0);
+  // Moved under another parent: one hold, the old parent lets go of it.
+  EXPECT_EQ(b->AddChildNode(a), 1);
+  EXPECT_EQ(asNode->InsertChildAt(0, a), 1);
+  EXPECT_EQ(a->GetRefCounter(), 1);
+  EXPECT_EQ(b->HasChilds(), 0);
+  // With the flag the hold goes, and the child with it.
+  EXPECT_EQ(asNode->RemoveChildAt(0, 1), 1);
+  EXPECT_EQ(g_destroyed, 1);
+  EXPECT_EQ(asNode->RemoveChildAt(7, 1), 0);
+  asNode->ClearChildren();
+  EXPECT_EQ(g_destroyed, 3);
+  EXPECT_EQ(root->GetNumChilds(), 0);
+  root->Delete();
+}
+
 TEST(PersistentNode, LoadedChildrenStandInChildNumberOrder) {
   TestNode* root = Held(0);
   // Child numbers 2, 0, 1, 1 arriving in this order: each goes before the
@@ -164,7 +199,21 @@ TEST(PersistentNode, PreOrderWalkStandsOnItsStartAndVisitsTheSubtree) {
   for (ZRPersTreePreOrderIterator sub(a); !sub.IsDone(); sub.Next())
     seen.push_back(static_cast<TestNode*>(sub.CurrentNode())->id);
   EXPECT_EQ(seen, (std::vector<int>{1, 11, 12}));
+  // Backwards: the same walk in reverse, ending before the start; forwards
+  // again from any place reached backwards.
+  seen.clear();
+  for (ZRPersistentNode* n = it.Last(); n; n = it.Previous()) seen.push_back(static_cast<TestNode*>(n)->id);
+  EXPECT_EQ(seen, (std::vector<int>{21, 2, 12, 11, 1, 0}));
+  EXPECT_EQ(it.IsDone(), 1);
+  it.Last();
+  it.Previous();
+  it.Previous();
+  EXPECT_EQ(static_cast<TestNode*>(it.CurrentNode())->id, 12);
+  EXPECT_EQ(static_cast<TestNode*>(it.Next())->id, 2);
+  EXPECT_EQ(static_cast<TestNode*>(it.Next())->id, 21);
+  EXPECT_EQ(it.Next(), nullptr);
   ZRPersTreePreOrderIterator leaf(b->GetChildAt(0));
+  EXPECT_EQ(leaf.Last(), b->GetChildAt(0));
   leaf.Next();
   EXPECT_EQ(leaf.IsDone(), 1);
   ZRPersTreePreOrderIterator none(nullptr);
