@@ -98,6 +98,7 @@ class ZRGLDRootItem : public ZRGLDItem {
   ZRModelObject* Dup() const override { return new ZRGLDRootItem(*this); }
 
   void Initialize() override;
+  using ZRGLDItem::SetTree;
   void SetTree(ZRGLDTree* tree) { m_tree = tree; }
   int IsRootItem() const override { return 1; }
   ZRHierBOTree* GetTree() const override;

@@ -208,7 +208,8 @@ TEST_F(Gld, CopiesKeepTheirOwnNameAndInitialFlags) {
   EXPECT_EQ(copy->GetName(), "Bauabschnitte");
   EXPECT_EQ(copy->GetInternalName(), "eigene");
   ZRString text;
-  EXPECT_EQ(m_gld->HasExternalReferences(new ZRGLDPosItem, &text, 0), 1);
+  ZRGLDPosItem leaf;
+  EXPECT_EQ(m_gld->HasExternalReferences(&leaf, &text, 0), 1);
   EXPECT_EQ(text, "\n");
 }
 
@@ -261,7 +262,7 @@ TEST_F(Gld, ActivationPairsEveryNodeAndKeepsTheLvsPermission) {
   EXPECT_TRUE(lvGroup->GetLVMenge().IsEmpty());
   auto* holderPos = dynamic_cast<ZRLVPosition*>(holder->GetBOItem());
   ASSERT_NE(holderPos, nullptr);
-  EXPECT_EQ(holderPos->GetLVMenge(), ZRNumber(1));
+  EXPECT_EQ(ZRNumber(holderPos->GetLVMenge()), ZRNumber(1));
   EXPECT_EQ(m_p1->GetGLDItem(), Tree().GetGroupItemArrayForLVItem(m_p1)->GetAt(0));
   m_gld->SetActive(0);
   EXPECT_EQ(m_a->GetBOItem(), nullptr);
