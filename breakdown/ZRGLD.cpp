@@ -20,11 +20,11 @@ namespace {
 // The business-object category of the GLD, from the library's start.
 const ZRBOCategory g_gldCategory(ZRGLD::GetThisClass(), 4413, 7135, 16468, 0, 4110);
 
-ZRGLDPosItem* AsLeaf(ZRNode* node) { return dynamic_cast<ZRGLDPosItem*>(node); }
-ZRGLDGroupItem* AsGroup(ZRNode* node) { return dynamic_cast<ZRGLDGroupItem*>(node); }
+ZRGLDPosItem* GldAsLeaf(ZRNode* node) { return dynamic_cast<ZRGLDPosItem*>(node); }
+ZRGLDGroupItem* GldAsGroup(ZRNode* node) { return dynamic_cast<ZRGLDGroupItem*>(node); }
 
 // Every node below `start` (excluded) in pre-order.
-std::vector<ZRGLDItem*> Below(ZRNode* start) {
+std::vector<ZRGLDItem*> GldNodesBelow(ZRNode* start) {
   std::vector<ZRGLDItem*> out;
   if (!start) return out;
   std::vector<ZRNode*> stack;
@@ -39,12 +39,12 @@ std::vector<ZRGLDItem*> Below(ZRNode* start) {
   return out;
 }
 
-bool IsPositionItem(ZRLVItem* item) { return item && (item->IsLVItemPosition() || item->IsLVItemInternPosition()); }
+bool GldIsPositionItem(ZRLVItem* item) { return item && (item->IsLVItemPosition() || item->IsLVItemInternPosition()); }
 
 // Index of the first child group of a node, -1 when none.
-int FirstChildGroup(ZRNode* node) {
+int GldFirstChildGroup(ZRNode* node) {
   for (int i = 0; i < node->GetNumChilds(); ++i)
-    if (AsGroup(node->ZRNode::GetChildAt(i))) return i;
+    if (GldAsGroup(node->ZRNode::GetChildAt(i))) return i;
   return -1;
 }
 
@@ -118,7 +118,7 @@ void ZRGLDTree::DeleteItem(ZRHierBOItem* item, ZRPtrArray<ZRPersistentNode*>* li
   if (!item) return;
   const ZRString key = item->HasKeyValue() ? item->GetKeyValue() : ZRString();
   // Leaves that go leave the reverse dictionary too.
-  std::vector<ZRGLDItem*> gone = Below(item);
+  std::vector<ZRGLDItem*> gone = GldNodesBelow(item);
   gone.push_back(dynamic_cast<ZRGLDItem*>(item));
   for (ZRGLDItem* node : gone) {
     if (!node) continue;
@@ -182,7 +182,7 @@ void ZRGLDTree::CollectLeaves(ZRLVItem* item, LeafList& out) {
       for (int i = 0; i < list->GetSize(); ++i) out.Add(list->GetAt(i));
     return;
   }
-  for (ZRGLDItem* node : Below(GetRoot()))
+  for (ZRGLDItem* node : GldNodesBelow(GetRoot()))
     if (!node->IsGLDGroupItem() && node->GetBOItem() == item && node->IsLVItemReferenced()) out.Add(node);
 }
 
@@ -194,8 +194,8 @@ ZRPtrArray<ZRGLDItem*>* ZRGLDTree::GetGroupItemArrayForLVItem(ZRLVItem* item) {
 ZRGLDGroupItem* ZRGLDTree::GroupOfLeaf(ZRGLDItem* leaf) const {
   ZRNode* parent = leaf ? leaf->ZRNode::GetParent() : nullptr;
   if (!parent) return nullptr;
-  if (ZRGLDGroupItem* group = AsGroup(parent)) return group;
-  if (AsLeaf(parent)) return AsGroup(parent->GetParent());
+  if (ZRGLDGroupItem* group = GldAsGroup(parent)) return group;
+  if (GldAsLeaf(parent)) return GldAsGroup(parent->GetParent());
   return nullptr;
 }
 
@@ -240,8 +240,8 @@ void ZRGLDTree::InitializeRSLVItemGldPosItemArray(ZRGLDItem* start) {
   if (start && start == GetRoot()) m_reverse.clear();
   ZRLV* lv = m_gld ? m_gld->GetLV() : nullptr;
   std::vector<ZRGLDPosItem*> empty, foreign;
-  for (ZRGLDItem* node : Below(start)) {
-    ZRGLDPosItem* leaf = AsLeaf(node);
+  for (ZRGLDItem* node : GldNodesBelow(start)) {
+    ZRGLDPosItem* leaf = GldAsLeaf(node);
     if (!leaf) continue;
     if (leaf->IsLVItemReferenced()) {
       ZRLVItem* item = leaf->GetBOItem();
@@ -265,14 +265,14 @@ void ZRGLDTree::InitializeRSLVItemGldPosItemArray(ZRGLDItem* start) {
       ZRGLDGroupItem* group = nullptr;
       if (item->IsLVItemInternPosition()) {
         ZRNode* parent = leaf->ZRNode::GetParent();
-        if (AsLeaf(parent)) parent = parent->GetParent();
-        group = AsGroup(parent);
+        if (GldAsLeaf(parent)) parent = parent->GetParent();
+        group = GldAsGroup(parent);
         if (!group) {
           foreign.push_back(leaf);
           continue;
         }
       } else {
-        group = AsGroup(leaf->ZRNode::GetParent());
+        group = GldAsGroup(leaf->ZRNode::GetParent());
       }
       leaf->SetParentGLDGroupPtr(group);
       ActualizeRSLVItemGldPosItemArray(item, leaf);
@@ -289,7 +289,7 @@ void ZRGLDTree::InitializeRSLVItemGldPosItemArray(ZRGLDItem* start) {
     ZRNode* parent = leaf->ZRNode::GetParent();
     leaf->SetDeleted(1);
     DeleteItem(leaf, nullptr);
-    if (auto* holder = AsLeaf(parent); holder && holder->GetNumChilds() == 0) DeleteItem(holder, nullptr);
+    if (auto* holder = GldAsLeaf(parent); holder && holder->GetNumChilds() == 0) DeleteItem(holder, nullptr);
   }
   if ((!empty.empty() || !foreign.empty()) && lv) lv->SetModified(1);
   m_initialized = true;
@@ -319,7 +319,7 @@ ZRGLDGroupItem* ZRGLDTree::CheckCurrentLVGLDConnect(ZRLVItem* position, ZRHierBO
   for (int i = 0; i < leaves.GetSize(); ++i) {
     ZRGLDGroupItem* first = GroupOfLeaf(leaves.GetAt(i));
     if (!first) continue;
-    if (auto* g = AsGroup(group); g && g->GetKey() == first->GetKey()) return nullptr;
+    if (auto* g = GldAsGroup(group); g && g->GetKey() == first->GetKey()) return nullptr;
     return first;
   }
   return nullptr;
@@ -333,7 +333,7 @@ void ZRGLDTree::ConnectLVItemWithGSGroup(ZRLVItem* position, ZRGLDGroupItem* gro
   leaf->SetBOItem(position);
   leaf->SetAnteil(ZRNumber(100));
   leaf->SetUmrechnungEinheit(ZRNumber(1.0));
-  const int at = FirstChildGroup(group);
+  const int at = GldFirstChildGroup(group);
   if (at >= 0) {
     InsertSiblingBefore(group->GetChildAt(at), leaf);
   } else {
@@ -363,11 +363,11 @@ void ZRGLDTree::ConnectLVInternItemWithGSGroup(ZRLVItem* intern, ZRGLDGroupItem*
 
 ZRGLDGroupItem* ZRGLDTree::FindGroup(const ZRString& key) {
   if (!m_gld || key.IsEmpty()) return nullptr;
-  if (auto* group = AsGroup(m_gld->FindItem(key))) return group;
+  if (auto* group = GldAsGroup(m_gld->FindItem(key))) return group;
   UpdateKeyDictionary();
   UpdateCopiedTree();
   UpdateKeyDictionary();
-  return AsGroup(m_gld->FindItem(key));
+  return GldAsGroup(m_gld->FindItem(key));
 }
 
 void ZRGLDTree::ConnectGLDLVPos(ZRLVItem* position, const ZRString& key) {
@@ -446,8 +446,8 @@ void ZRGLDTree::DeletePosItem(ZRGLDPosItem* leaf, ZRLVItem* position) {
 ZRGLDPosItem* ZRGLDTree::DeleteInternGLDPosItem(ZRGLDPosItem* holder, ZRLVItem* position) {
   if (!holder) return nullptr;
   ZRGLDPosItem* deleted = nullptr;
-  for (ZRGLDItem* node : Below(holder)) {
-    ZRGLDPosItem* leaf = AsLeaf(node);
+  for (ZRGLDItem* node : GldNodesBelow(holder)) {
+    ZRGLDPosItem* leaf = GldAsLeaf(node);
     if (!leaf) continue;
     if (!leaf->IsLVItemReferenced() || leaf->GetBOItem() == position) {
       DeletePosItem(leaf, position);
@@ -464,9 +464,9 @@ void ZRGLDTree::DisconnectLVItemFromGSGroup(ZRLVItem* item) {
   CollectLeaves(item, leaves);
   for (int i = leaves.GetSize() - 1; i >= 0; --i) {
     ZRGLDItem* leaf = leaves.GetAt(i);
-    auto* pos = AsLeaf(leaf);
+    auto* pos = GldAsLeaf(leaf);
     if (!pos) continue;
-    if (auto* holder = AsLeaf(pos->ZRNode::GetParent())) {
+    if (auto* holder = GldAsLeaf(pos->ZRNode::GetParent())) {
       DeleteInternGLDPosItem(holder, item);
     } else {
       DeletePosItem(pos, item);
@@ -477,8 +477,8 @@ void ZRGLDTree::DisconnectLVItemFromGSGroup(ZRLVItem* item) {
 void ZRGLDTree::DelLVPosItemWithGLDGroupIfConnected(ZRLVItem* item, ZRGLDItem* group) {
   ZRGLDGroupItem* current = CheckCurrentLVGLDConnect(item, group);
   if (!current) return;
-  for (ZRGLDItem* node : Below(current)) {
-    ZRGLDPosItem* leaf = AsLeaf(node);
+  for (ZRGLDItem* node : GldNodesBelow(current)) {
+    ZRGLDPosItem* leaf = GldAsLeaf(node);
     if (!leaf) continue;
     if (leaf->IsLVItemReferenced() && leaf->GetBOItem() == item) {
       DeletePosItem(leaf, item);
@@ -491,7 +491,7 @@ void ZRGLDTree::DelLVPosItemWithGLDGroupIfConnected(ZRLVItem* item, ZRGLDItem* g
 int ZRGLDTree::DeleteMehrFachZuordnung(ZRLVItem* position, ZRGLDGroupItem* group) {
   if (!IsLVGLDConnect(position) || !group) return 0;
   for (int i = 0; i < group->GetNumChilds(); ++i) {
-    ZRGLDPosItem* leaf = AsLeaf(group->ZRNode::GetChildAt(i));
+    ZRGLDPosItem* leaf = GldAsLeaf(group->ZRNode::GetChildAt(i));
     if (!leaf) continue;
     if (leaf->IsLVItemReferenced() && leaf->GetBOItem() == position) {
       DeletePosItem(leaf, position);
@@ -499,7 +499,7 @@ int ZRGLDTree::DeleteMehrFachZuordnung(ZRLVItem* position, ZRGLDGroupItem* group
     }
     if (leaf->IsHolder()) {
       for (int k = 0; k < leaf->GetNumChilds(); ++k) {
-        ZRGLDPosItem* inner = AsLeaf(leaf->ZRNode::GetChildAt(k));
+        ZRGLDPosItem* inner = GldAsLeaf(leaf->ZRNode::GetChildAt(k));
         if (inner && inner->GetBOItem() == position) {
           DeletePosItem(inner, position);
           if (leaf->GetNumChilds() == 0) DeleteItem(leaf, nullptr);
@@ -517,7 +517,7 @@ void ZRGLDTree::DeleteAllPosItem() {
   ZRPersTreePreOrderIterator it(root);
   std::vector<ZRGLDPosItem*> leaves;
   for (ZRNode* node = it.Last(); node; node = it.Previous())
-    if (ZRGLDPosItem* leaf = AsLeaf(node)) leaves.push_back(leaf);
+    if (ZRGLDPosItem* leaf = GldAsLeaf(node)) leaves.push_back(leaf);
   for (ZRGLDPosItem* leaf : leaves) {
     // A holder goes with its children; skip leaves already gone with it.
     bool inside = false;
@@ -535,10 +535,10 @@ ZRGLDItem* ZRGLDTree::GetItem(const ZRString& key) { return m_gld ? m_gld->FindI
 ZRGLDPosItem* ZRGLDTree::HasChildPosition(ZRHierBOItem* group) {
   if (!group) return nullptr;
   for (int i = 0; i < group->GetNumChilds(); ++i)
-    if (ZRGLDPosItem* leaf = AsLeaf(group->ZRNode::GetChildAt(i)); leaf && leaf->IsHolder()) return leaf;
+    if (ZRGLDPosItem* leaf = GldAsLeaf(group->ZRNode::GetChildAt(i)); leaf && leaf->IsHolder()) return leaf;
   auto* holder = new ZRGLDPosItem;
   holder->SetGLD(m_gld);
-  const int at = FirstChildGroup(group);
+  const int at = GldFirstChildGroup(group);
   if (at >= 0) {
     InsertSiblingBefore(group->GetChildAt(at), holder);
   } else {
@@ -548,14 +548,14 @@ ZRGLDPosItem* ZRGLDTree::HasChildPosition(ZRHierBOItem* group) {
 }
 
 int ZRGLDTree::HasChildGroup(ZRHierBOItem* item, int withChildren) {
-  for (ZRGLDItem* node : Below(item))
+  for (ZRGLDItem* node : GldNodesBelow(item))
     if (node->IsGLDGroupItem() && (!withChildren || node->GetNumChilds() > 0)) return 1;
   return 0;
 }
 
 long ZRGLDTree::GetNumLevel() {
   long level = 0;
-  for (ZRGLDItem* node : Below(GetRoot()))
+  for (ZRGLDItem* node : GldNodesBelow(GetRoot()))
     if (node->IsGLDGroupItem()) level = std::max<long>(level, node->GetLevel());
   return level;
 }
@@ -563,8 +563,8 @@ long ZRGLDTree::GetNumLevel() {
 ZRString ZRGLDTree::GetLevelShortcut(int level) { return ZRString("G") + ZRString(std::to_string(level + 1)); }
 
 int ZRGLDTree::IsGLDGroupReferenced(ZRGLDItem* item) {
-  for (ZRGLDItem* node : Below(item))
-    if (auto* leaf = AsLeaf(node); leaf && leaf->IsLVItemReferenced()) return 1;
+  for (ZRGLDItem* node : GldNodesBelow(item))
+    if (auto* leaf = GldAsLeaf(node); leaf && leaf->IsLVItemReferenced()) return 1;
   return 0;
 }
 
@@ -583,7 +583,7 @@ void ZRGLDTree::DeleteNonReferencedItems(ZRGLDItem* item) {
   // A deleted child leaves its parent's list at once, so the index stays on
   // the child that moved up: no child is skipped.
   for (int i = 0; i < item->GetNumChilds();) {
-    ZRGLDGroupItem* child = AsGroup(item->ZRNode::GetChildAt(i));
+    ZRGLDGroupItem* child = GldAsGroup(item->ZRNode::GetChildAt(i));
     if (child && !IsGLDGroupReferenced(child)) {
       m_gld->DeleteItemWithChildren(child);
       continue;
@@ -601,15 +601,15 @@ void ZRGLDTree::UpdateCopiedTree() {
   if (!root) return;
   DeleteNonReferencedItems(root);
   UpdateKeyDictionary();
-  for (ZRGLDItem* node : Below(source->GetRoot())) {
-    auto* group = AsGroup(node);
+  for (ZRGLDItem* node : GldNodesBelow(source->GetRoot())) {
+    auto* group = GldAsGroup(node);
     if (!group) continue;
-    if (auto* own = AsGroup(m_gld->FindItem(group->GetKey()))) {
+    if (auto* own = GldAsGroup(m_gld->FindItem(group->GetKey()))) {
       own->CopyMember(group);
       continue;
     }
     ZRGLDItem* parent = nullptr;
-    auto* sourceParent = AsGroup(group->ZRNode::GetParent());
+    auto* sourceParent = GldAsGroup(group->ZRNode::GetParent());
     if (!sourceParent) {
       parent = root;
     } else {
@@ -631,17 +631,17 @@ void ZRGLDTree::UpdateCopiedTree() {
 namespace {
 
 // The process-wide LV order of the LV items for sorting by LV order.
-ZRSmallHash<ZRLVItem*, long>& LVOrder() {
+ZRSmallHash<ZRLVItem*, long>& GldLVOrder() {
   static ZRSmallHash<ZRLVItem*, long> order(8);
   return order;
 }
 
-struct Collected {
+struct GldCollected {
   ZRGLDPosItem* leaf;
   ZRLVItem* item;
 };
 
-bool Greater(const Collected& a, const Collected& b, bool byOz) {
+bool GldSortGreater(const GldCollected& a, const GldCollected& b, bool byOz) {
   if (byOz) {
     auto* sa = dynamic_cast<ZRLVLeistungsItem*>(a.item);
     auto* sb = dynamic_cast<ZRLVLeistungsItem*>(b.item);
@@ -649,7 +649,7 @@ bool Greater(const Collected& a, const Collected& b, bool byOz) {
     const ZRString ob = sb ? sb->GetOrdnungsZahl() : ZRString();
     return oa.compare(ob) > 0;
   }
-  auto& order = LVOrder();
+  auto& order = GldLVOrder();
   if (!order.Contains(a.item) || !order.Contains(b.item)) return false;
   return order.GetAt(a.item) > order.GetAt(b.item);
 }
@@ -659,20 +659,20 @@ bool Greater(const Collected& a, const Collected& b, bool byOz) {
 int ZRGLDTree::Sort(ZRGLDItem* item, bool byOz) {
   if (!item) return 0;
   ZRHierBOItem* insertion = nullptr;
-  const int firstGroup = FirstChildGroup(item);
+  const int firstGroup = GldFirstChildGroup(item);
   if (firstGroup >= 0) insertion = item->GetChildAt(firstGroup);
-  std::vector<Collected> collected;
+  std::vector<GldCollected> collected;
   std::vector<bool> intern;
   for (int i = item->GetNumChilds() - 1; i >= 0; --i) {
-    ZRGLDPosItem* leaf = AsLeaf(item->ZRNode::GetChildAt(i));
+    ZRGLDPosItem* leaf = GldAsLeaf(item->ZRNode::GetChildAt(i));
     if (!leaf) continue;
     if (leaf->IsLVItemReferenced()) {
       RemoveChildAt(item, i, 2);
-      if (IsPositionItem(leaf->GetBOItem())) collected.push_back({leaf, leaf->GetBOItem()});
+      if (GldIsPositionItem(leaf->GetBOItem())) collected.push_back({leaf, leaf->GetBOItem()});
     } else if (leaf->IsHolder()) {
       for (int k = leaf->GetNumChilds() - 1; k >= 0; --k) {
-        ZRGLDPosItem* inner = AsLeaf(leaf->ZRNode::GetChildAt(k));
-        if (inner && IsPositionItem(inner->GetBOItem())) {
+        ZRGLDPosItem* inner = GldAsLeaf(leaf->ZRNode::GetChildAt(k));
+        if (inner && GldIsPositionItem(inner->GetBOItem())) {
           RemoveChildAt(leaf, k, 2);
           collected.push_back({inner, inner->GetBOItem()});
         }
@@ -684,9 +684,9 @@ int ZRGLDTree::Sort(ZRGLDItem* item, bool byOz) {
   }
   if (collected.size() > 1)
     std::stable_sort(collected.begin(), collected.end(),
-                     [byOz](const Collected& a, const Collected& b) { return Greater(b, a, byOz); });
+                     [byOz](const GldCollected& a, const GldCollected& b) { return GldSortGreater(b, a, byOz); });
   long running = 0;
-  for (const Collected& c : collected) {
+  for (const GldCollected& c : collected) {
     if (c.item->IsLVItemInternPosition()) {
       auto* holder = new ZRGLDPosItem;
       holder->SetGLD(m_gld);
@@ -705,13 +705,13 @@ int ZRGLDTree::Sort(ZRGLDItem* item, bool byOz) {
     ++running;
   }
   for (int i = 0; i < item->GetNumChilds(); ++i)
-    if (ZRGLDGroupItem* group = AsGroup(item->ZRNode::GetChildAt(i))) Sort(group, byOz);
+    if (ZRGLDGroupItem* group = GldAsGroup(item->ZRNode::GetChildAt(i))) Sort(group, byOz);
   SetModified(1);
   return 1;
 }
 
 int ZRGLDTree::SortByLVOrder(ZRGLDItem* item, ZRLVItem* lvItem) {
-  auto& order = LVOrder();
+  auto& order = GldLVOrder();
   order.RemoveAll();
   long n = 0;
   if (lvItem) {
@@ -734,15 +734,15 @@ void ZRGLDTree::CopyItemGLD(ZRGLDTree* source, ZRLVLeistungsItem* item) {
     ZRGLDGroupItem* sourceGroup = groups.GetAt(i);
     ZRNumber share(100);
     ZRNumber factor(1.0);
-    for (ZRGLDItem* node : Below(sourceGroup)) {
-      ZRGLDPosItem* leaf = AsLeaf(node);
+    for (ZRGLDItem* node : GldNodesBelow(sourceGroup)) {
+      ZRGLDPosItem* leaf = GldAsLeaf(node);
       if (leaf && leaf->GetBOItem() == item && GroupOfLeaf(leaf) == sourceGroup) {
         share = leaf->GetAnteil();
         factor = leaf->GetUmrechnungEinheit();
         break;
       }
     }
-    auto* target = AsGroup(m_gld->FindItem(sourceGroup->GetKey()));
+    auto* target = GldAsGroup(m_gld->FindItem(sourceGroup->GetKey()));
     if (!target) continue;
     if (item->IsLVItemPosition()) {
       ConnectLVItemWithGSGroup(item, target);
@@ -751,8 +751,8 @@ void ZRGLDTree::CopyItemGLD(ZRGLDTree* source, ZRLVLeistungsItem* item) {
     } else {
       continue;
     }
-    for (ZRGLDItem* node : Below(target)) {
-      ZRGLDPosItem* leaf = AsLeaf(node);
+    for (ZRGLDItem* node : GldNodesBelow(target)) {
+      ZRGLDPosItem* leaf = GldAsLeaf(node);
       if (leaf && leaf->GetBOItem() == item && GroupOfLeaf(leaf) == target) {
         leaf->SetAnteil(share);
         leaf->SetUmrechnungEinheit(factor);
@@ -858,20 +858,20 @@ namespace {
 
 // Restores the LV's group and position permission and its modified state on
 // every path out of an activation.
-class PermissionGuard {
+class GldPermissionGuard {
  public:
-  explicit PermissionGuard(ZRLV* lv, bool toggle) : m_lv(toggle ? lv : nullptr) {
+  explicit GldPermissionGuard(ZRLV* lv, bool toggle) : m_lv(toggle ? lv : nullptr) {
     if (!m_lv) return;
     m_wasModified = m_lv->IsModified();
     m_lv->ToggleModifyAllowedGroupOrPosition();
   }
-  ~PermissionGuard() {
+  ~GldPermissionGuard() {
     if (!m_lv) return;
     m_lv->ToggleModifyAllowedGroupOrPosition();
     if (!m_wasModified) m_lv->SetModified(0);
   }
-  PermissionGuard(const PermissionGuard&) = delete;
-  PermissionGuard& operator=(const PermissionGuard&) = delete;
+  GldPermissionGuard(const GldPermissionGuard&) = delete;
+  GldPermissionGuard& operator=(const GldPermissionGuard&) = delete;
 
  private:
   ZRLV* m_lv;
@@ -885,7 +885,7 @@ void ZRGLD::SetActive(int active) {
   ZRGLDItem* root = GetRoot();
   if (!root) return;
   ZRLV* lv = GetLV();
-  PermissionGuard guard(lv, lv && m_active && !lv->IsModifyAllowedGroupOrPosition());
+  GldPermissionGuard guard(lv, lv && m_active && !lv->IsModifyAllowedGroupOrPosition());
   ZRPersTreePreOrderIterator it(root);
   for (ZRNode* node = it.CurrentNode(); node; node = it.Next())
     if (ZRGLDItem* item = ZRGLDItem::FromNode(node)) item->CreateAggregation(m_active, lv);
@@ -939,48 +939,48 @@ ZRBO* ZRGLD::CopyBo(ZRPrjContext& context) {
 namespace {
 
 template <class T>
-void SetMember(ZRGLD& gld, T& member, const T& value) {
+void GldSetMember(ZRGLD& gld, T& member, const T& value) {
   if (!(member != value)) return;
   member = value;
   gld.SetModified(1);
 }
 
-bool Empty(const ZRDate& d) { return !d.IsValid(); }
+bool GldDateEmpty(const ZRDate& d) { return !d.IsValid(); }
 
 }  // namespace
 
-void ZRGLD::SetTerminplan(int v) { SetMember(*this, m_terminplan, v); }
-void ZRGLD::SetTpTyp(TP_Typ v) { SetMember(*this, m_tpTyp, v); }
-void ZRGLD::SetTpPfad(const ZRString& v) { SetMember(*this, m_tpPfad, v); }
-void ZRGLD::SetTpID(const ZRString& v) { SetMember(*this, m_tpID, v); }
-void ZRGLD::SetTpBeschreibung(const ZRString& v) { SetMember(*this, m_tpText, v); }
-void ZRGLD::SetPlanEinheit(const ZRString& v) { SetMember(*this, m_planEinheit, v); }
-void ZRGLD::SetAuswertungParm(const ZRString& v) { SetMember(*this, m_auswDlgEinstellung, v); }
+void ZRGLD::SetTerminplan(int v) { GldSetMember(*this, m_terminplan, v); }
+void ZRGLD::SetTpTyp(TP_Typ v) { GldSetMember(*this, m_tpTyp, v); }
+void ZRGLD::SetTpPfad(const ZRString& v) { GldSetMember(*this, m_tpPfad, v); }
+void ZRGLD::SetTpID(const ZRString& v) { GldSetMember(*this, m_tpID, v); }
+void ZRGLD::SetTpBeschreibung(const ZRString& v) { GldSetMember(*this, m_tpText, v); }
+void ZRGLD::SetPlanEinheit(const ZRString& v) { GldSetMember(*this, m_planEinheit, v); }
+void ZRGLD::SetAuswertungParm(const ZRString& v) { GldSetMember(*this, m_auswDlgEinstellung, v); }
 
 void ZRGLD::SetGesamtStart(const ZRDate& date) {
-  if (date == m_gesamtStart && !Empty(m_gesamtStart)) return;
+  if (date == m_gesamtStart && !GldDateEmpty(m_gesamtStart)) return;
   ZRDate candidate = date;
-  for (ZRGLDItem* node : Below(GetRoot())) {
-    auto* group = AsGroup(node);
+  for (ZRGLDItem* node : GldNodesBelow(GetRoot())) {
+    auto* group = GldAsGroup(node);
     if (!group) continue;
     const ZRDate start = group->GetStartFrueh();
-    if (Empty(start)) continue;
-    if (Empty(candidate) || start < candidate) candidate = start;
+    if (GldDateEmpty(start)) continue;
+    if (GldDateEmpty(candidate) || start < candidate) candidate = start;
   }
-  if (candidate == m_gesamtStart && Empty(candidate) == Empty(m_gesamtStart)) return;
+  if (candidate == m_gesamtStart && GldDateEmpty(candidate) == GldDateEmpty(m_gesamtStart)) return;
   m_gesamtStart = candidate;
   SetModified(1);
 }
 
 void ZRGLD::SetGesamtEnde(const ZRDate& date) {
-  if (date == m_gesamtEnde && !Empty(m_gesamtEnde)) return;
+  if (date == m_gesamtEnde && !GldDateEmpty(m_gesamtEnde)) return;
   m_gesamtEnde = date;
-  for (ZRGLDItem* node : Below(GetRoot())) {
-    auto* group = AsGroup(node);
+  for (ZRGLDItem* node : GldNodesBelow(GetRoot())) {
+    auto* group = GldAsGroup(node);
     if (!group) continue;
     const ZRDate end = group->GetEndeSpaet();
-    if (Empty(end)) continue;
-    if (Empty(m_gesamtEnde) || m_gesamtEnde < end) m_gesamtEnde = end;
+    if (GldDateEmpty(end)) continue;
+    if (GldDateEmpty(m_gesamtEnde) || m_gesamtEnde < end) m_gesamtEnde = end;
   }
   SetModified(1);
 }
@@ -993,9 +993,9 @@ ZRGLDItem* ZRGLD::FindItem(const ZRString& key) {
   if (auto* found = dynamic_cast<ZRGLDItem*>(GetTree()->LookupKey(key)))
     if (!found->IsDeleted() && found->GetKeyValue() == key && found->GetRoot() == root) return found;
   // Nodes hung in without the dictionary are found by a walk.
-  if (auto* group = AsGroup(root); group && group->GetKey() == key) return group;
-  for (ZRGLDItem* node : Below(root))
-    if (auto* group = AsGroup(node); group && !group->IsDeleted() && group->GetKey() == key) return group;
+  if (auto* group = GldAsGroup(root); group && group->GetKey() == key) return group;
+  for (ZRGLDItem* node : GldNodesBelow(root))
+    if (auto* group = GldAsGroup(node); group && !group->IsDeleted() && group->GetKey() == key) return group;
   return nullptr;
 }
 
@@ -1028,7 +1028,7 @@ void ZRGLD::LeMeNeuNachAlt() {
   ZRGLDItem* root = GetRoot();
   if (!root) return;
   for (int i = 0; i < root->GetNumChilds(); ++i)
-    if (ZRGLDGroupItem* group = AsGroup(root->ZRNode::GetChildAt(i))) group->LeMeNeuNachAlt();
+    if (ZRGLDGroupItem* group = GldAsGroup(root->ZRNode::GetChildAt(i))) group->LeMeNeuNachAlt();
 }
 
 void ZRGLD::CopyGLDTree(ZRGLDItem* source, ZRGLDItem*& target, ZRSmallHash<ZRLVItem*, ZRLVItem*>* map) {
@@ -1096,7 +1096,7 @@ namespace {
 
 // Twenty upper-case hexadecimal digits of a part of an object id, padded
 // with zeros in front.
-ZRString Hex20(const ZRPObjId& id, int from, int count) {
+ZRString GldHex20(const ZRPObjId& id, int from, int count) {
   const auto bytes = korvel::pid::ToBytes(id);
   static const char* digits = "0123456789ABCDEF";
   std::string hex;
@@ -1119,8 +1119,8 @@ void ZRGLD::OnDelete() {
   ZRSqlStmt map(db);
   map.SetSqlStmtText("DELETE FROM STAMMMAP WHERE PRJID = ? AND BOID = ?");
   map.Prepare();
-  map.BindParam(1, Hex20(GetObjId(), 0, 6));
-  map.BindParam(2, Hex20(GetObjId(), 6, 4));
+  map.BindParam(1, GldHex20(GetObjId(), 0, 6));
+  map.BindParam(2, GldHex20(GetObjId(), 6, 4));
   map.Execute();
   ZRSqlStmt multi(db);
   multi.SetSqlStmtText("DELETE FROM MULTIASSOC WHERE BOID = ?");

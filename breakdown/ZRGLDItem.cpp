@@ -21,10 +21,10 @@ ZR_IMPLEMENT_DYNCREATE(ZRGldsysItem, ZRHierBOItem, 60039)
 
 namespace {
 
-constexpr const char* kTable = "GLDSYSIT";
+constexpr const char* kGldItemTable = "GLDSYSIT";
 
 // Lets go of one hold on an LV item that a node took when it made or copied it.
-void ReleaseHold(ZRLVItem*& item) {
+void GldReleaseHold(ZRLVItem*& item) {
   ZRLVItem* gone = item;
   item = nullptr;
   if (gone) gone->Delete();
@@ -58,9 +58,9 @@ ZRGLDItem& ZRGLDItem::operator=(const ZRGLDItem& other) {
 void ZRGLDItem::DoDataExchange(ZRDataExchange& dx) {
   ZRHierBOItem::DoDataExchange(dx);
   const unsigned short classId = ClassId();
-  m_foreignKey.HandleKeytabThis(dx, kTable, "BOREF", "ZRGLD", "m_foreignKey", nullptr, this, classId);
+  m_foreignKey.HandleKeytabThis(dx, kGldItemTable, "BOREF", "ZRGLD", "m_foreignKey", nullptr, this, classId);
   int flag = m_gldFlag ? 1 : 0;
-  dx.Exchange(kTable, "GLDFLAG", "m_gldFlag", flag, classId);
+  dx.Exchange(kGldItemTable, "GLDFLAG", "m_gldFlag", flag, classId);
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_gldFlag = flag != 0;
 }
 
@@ -121,7 +121,7 @@ ZRString ZRGLDRootItem::GetTreeText() const {
 void ZRGLDRootItem::ReleaseLVRoot() {
   if (m_ownsLVRoot) {
     m_ownsLVRoot = false;
-    ReleaseHold(m_lvRoot);
+    GldReleaseHold(m_lvRoot);
   }
   m_lvRoot = nullptr;
 }
@@ -168,19 +168,19 @@ void ZRGLDGroupItem::Initialize() {
 void ZRGLDGroupItem::DoDataExchange(ZRDataExchange& dx) {
   ZRGLDItem::DoDataExchange(dx);
   const unsigned short classId = ClassId();
-  dx.Exchange(kTable, "OZ", "m_key", m_key, classId);
-  m_einhPtr.HandleKeytabThis(dx, kTable, "EINHREF", "ZRUnit", "m_einhPtr", nullptr, this, classId);
-  dx.Exchange(kTable, "LENEUPROZ", "m_leNeuProz", m_leNeuProz, classId);
-  dx.Exchange(kTable, "LEALTPROZ", "m_leAltProz", m_leAltProz, classId);
-  dx.Exchange(kTable, "STARTFRUEH", "m_startFrueh", m_startFrueh, classId);
-  dx.Exchange(kTable, "ENDEFRUEH", "m_endeFrueh", m_endeFrueh, classId);
-  dx.Exchange(kTable, "STARTSPAET", "m_startSpaet", m_startSpaet, classId);
-  dx.Exchange(kTable, "ENDESPAET", "m_endeSpaet", m_endeSpaet, classId);
-  dx.Exchange(kTable, "STARTIST", "m_startIst", m_startIst, classId);
-  dx.Exchange(kTable, "ENDEIST", "m_endeIst", m_endeIst, classId);
-  dx.Exchange(kTable, "DAUER1", "m_dauer", m_dauer, classId);
-  dx.Exchange(kTable, "WBS", "m_wbs", m_wbs, classId);
-  dx.Exchange(kTable, "WBSSTUFE", "m_wbsLevel", m_wbsLevel, classId);
+  dx.Exchange(kGldItemTable, "OZ", "m_key", m_key, classId);
+  m_einhPtr.HandleKeytabThis(dx, kGldItemTable, "EINHREF", "ZRUnit", "m_einhPtr", nullptr, this, classId);
+  dx.Exchange(kGldItemTable, "LENEUPROZ", "m_leNeuProz", m_leNeuProz, classId);
+  dx.Exchange(kGldItemTable, "LEALTPROZ", "m_leAltProz", m_leAltProz, classId);
+  dx.Exchange(kGldItemTable, "STARTFRUEH", "m_startFrueh", m_startFrueh, classId);
+  dx.Exchange(kGldItemTable, "ENDEFRUEH", "m_endeFrueh", m_endeFrueh, classId);
+  dx.Exchange(kGldItemTable, "STARTSPAET", "m_startSpaet", m_startSpaet, classId);
+  dx.Exchange(kGldItemTable, "ENDESPAET", "m_endeSpaet", m_endeSpaet, classId);
+  dx.Exchange(kGldItemTable, "STARTIST", "m_startIst", m_startIst, classId);
+  dx.Exchange(kGldItemTable, "ENDEIST", "m_endeIst", m_endeIst, classId);
+  dx.Exchange(kGldItemTable, "DAUER1", "m_dauer", m_dauer, classId);
+  dx.Exchange(kGldItemTable, "WBS", "m_wbs", m_wbs, classId);
+  dx.Exchange(kGldItemTable, "WBSSTUFE", "m_wbsLevel", m_wbsLevel, classId);
 }
 
 ZRString ZRGLDGroupItem::GetTreeText() const { return m_key + " " + GetKurzText(); }
@@ -246,7 +246,7 @@ int ZRGLDGroupItem::SetMFEinh(ZRModelObject* unit) { return SetEinh(dynamic_cast
 namespace {
 
 template <class T>
-int SetIfDifferent(ZRGLDGroupItem& item, T& member, const T& value) {
+int GldSetIfDifferent(ZRGLDGroupItem& item, T& member, const T& value) {
   if (!(member != value)) return 0;
   member = value;
   item.SetModified(1);
@@ -254,7 +254,7 @@ int SetIfDifferent(ZRGLDGroupItem& item, T& member, const T& value) {
 }
 
 // Dates compare by their stored form, so an empty date differs from every other.
-int SetDateIfDifferent(ZRGLDGroupItem& item, ZRDate& member, const ZRDate& value) {
+int GldSetDateIfDifferent(ZRGLDGroupItem& item, ZRDate& member, const ZRDate& value) {
   if (member == value && member.IsValid() == value.IsValid()) return 0;
   member = value;
   item.SetModified(1);
@@ -263,24 +263,24 @@ int SetDateIfDifferent(ZRGLDGroupItem& item, ZRDate& member, const ZRDate& value
 
 }  // namespace
 
-int ZRGLDGroupItem::SetLeNeuProz(const ZRNumber& v) { return SetIfDifferent(*this, m_leNeuProz, v); }
-int ZRGLDGroupItem::SetLeAltProz(const ZRNumber& v) { return SetIfDifferent(*this, m_leAltProz, v); }
-int ZRGLDGroupItem::SetDauer(const ZRNumber& v) { return SetIfDifferent(*this, m_dauer, v); }
-int ZRGLDGroupItem::SetWbsLevel(const ZRNumber& v) { return SetIfDifferent(*this, m_wbsLevel, v); }
-int ZRGLDGroupItem::SetWbs(const ZRString& v) { return SetIfDifferent(*this, m_wbs, v); }
-int ZRGLDGroupItem::SetEndeFrueh(const ZRDate& d) { return SetDateIfDifferent(*this, m_endeFrueh, d); }
-int ZRGLDGroupItem::SetStartSpaet(const ZRDate& d) { return SetDateIfDifferent(*this, m_startSpaet, d); }
-int ZRGLDGroupItem::SetStartIst(const ZRDate& d) { return SetDateIfDifferent(*this, m_startIst, d); }
-int ZRGLDGroupItem::SetEndeIst(const ZRDate& d) { return SetDateIfDifferent(*this, m_endeIst, d); }
+int ZRGLDGroupItem::SetLeNeuProz(const ZRNumber& v) { return GldSetIfDifferent(*this, m_leNeuProz, v); }
+int ZRGLDGroupItem::SetLeAltProz(const ZRNumber& v) { return GldSetIfDifferent(*this, m_leAltProz, v); }
+int ZRGLDGroupItem::SetDauer(const ZRNumber& v) { return GldSetIfDifferent(*this, m_dauer, v); }
+int ZRGLDGroupItem::SetWbsLevel(const ZRNumber& v) { return GldSetIfDifferent(*this, m_wbsLevel, v); }
+int ZRGLDGroupItem::SetWbs(const ZRString& v) { return GldSetIfDifferent(*this, m_wbs, v); }
+int ZRGLDGroupItem::SetEndeFrueh(const ZRDate& d) { return GldSetDateIfDifferent(*this, m_endeFrueh, d); }
+int ZRGLDGroupItem::SetStartSpaet(const ZRDate& d) { return GldSetDateIfDifferent(*this, m_startSpaet, d); }
+int ZRGLDGroupItem::SetStartIst(const ZRDate& d) { return GldSetDateIfDifferent(*this, m_startIst, d); }
+int ZRGLDGroupItem::SetEndeIst(const ZRDate& d) { return GldSetDateIfDifferent(*this, m_endeIst, d); }
 
 int ZRGLDGroupItem::SetStartFrueh(const ZRDate& d) {
-  SetDateIfDifferent(*this, m_startFrueh, d);
+  GldSetDateIfDifferent(*this, m_startFrueh, d);
   if (ZRGLD* gld = GetGLD()) gld->SetGesamtStart(d);
   return 0;
 }
 
 int ZRGLDGroupItem::SetEndeSpaet(const ZRDate& d) {
-  SetDateIfDifferent(*this, m_endeSpaet, d);
+  GldSetDateIfDifferent(*this, m_endeSpaet, d);
   if (ZRGLD* gld = GetGLD()) gld->SetGesamtEnde(d);
   return 0;
 }
@@ -304,7 +304,7 @@ int ZRGLDGroupItem::HasGroupChild() const {
 
 namespace {
 
-bool PassesFilter(ZRLVItem* item) {
+bool GldPassesFilter(ZRLVItem* item) {
   if (!item) return false;
   ZRLV* lv = item->GetLv(0);
   return !lv || !lv->IsFiltered() || item->IsInFilter();
@@ -325,9 +325,9 @@ bool ZRGLDGroupItem::IsVisible() const {
     if (!leaf) continue;
     if (leaf->IsHolder()) {
       for (int k = 0; k < leaf->GetNumChilds(); ++k)
-        if (ZRGLDItem* inner = FromNode(leaf->ZRNode::GetChildAt(k)); inner && PassesFilter(inner->GetBOItem()))
+        if (ZRGLDItem* inner = FromNode(leaf->ZRNode::GetChildAt(k)); inner && GldPassesFilter(inner->GetBOItem()))
           return true;
-    } else if (leaf->IsLVItemReferenced() && PassesFilter(leaf->GetBOItem())) {
+    } else if (leaf->IsLVItemReferenced() && GldPassesFilter(leaf->GetBOItem())) {
       return true;
     }
   }
@@ -380,7 +380,7 @@ void ZRGLDGroupItem::ExchangeStammdatenReferences(ZRCopyPool* /*pool*/) {
 void ZRGLDGroupItem::ReleaseLVGroup() {
   if (m_holdsLVGroup) {
     m_holdsLVGroup = false;
-    ReleaseHold(m_lvGroup);
+    GldReleaseHold(m_lvGroup);
   }
   m_lvGroup = nullptr;
 }
@@ -451,9 +451,9 @@ void ZRGLDPosItem::Initialize() {
 void ZRGLDPosItem::DoDataExchange(ZRDataExchange& dx) {
   ZRGLDItem::DoDataExchange(dx);
   const unsigned short classId = ClassId();
-  dx.Exchange(kTable, "ANTEILPROZ", "m_anteil", m_anteil, classId);
-  dx.Exchange(kTable, "UEINHEIT", "m_uEinheit", m_uEinheit, classId);
-  m_lvPosItemPtr.HandleKeytabThis(dx, kTable, "ITEMREF", "ZRLVPosItem", "m_lvPosItemPtr", nullptr, this, classId);
+  dx.Exchange(kGldItemTable, "ANTEILPROZ", "m_anteil", m_anteil, classId);
+  dx.Exchange(kGldItemTable, "UEINHEIT", "m_uEinheit", m_uEinheit, classId);
+  m_lvPosItemPtr.HandleKeytabThis(dx, kGldItemTable, "ITEMREF", "ZRLVPosItem", "m_lvPosItemPtr", nullptr, this, classId);
 }
 
 ZRLVPosItem* ZRGLDPosItem::GetLVPosItem() const {
@@ -488,7 +488,7 @@ bool ZRGLDPosItem::IsLVItemReferenced() const {
   return GetLVPosItem() != nullptr || ZRGLDItem::IsLVItemReferenced();
 }
 
-void ZRGLDPosItem::ReleaseHolderPosition() { ReleaseHold(m_holderPos); }
+void ZRGLDPosItem::ReleaseHolderPosition() { GldReleaseHold(m_holderPos); }
 
 void ZRGLDPosItem::CreateAggregation(int flag, ZRLV* lv) {
   if (GetNumChilds() > 0 && IsHolder()) {

@@ -874,7 +874,7 @@ class ZRLV : public ZRBO {
   virtual int IsFiltered() const { return m_filtered; }
   // Whether groups and positions of the LV may be changed; an activation of a
   // GLD switches it on for its run (Toggle) and back.
-  virtual int IsModifyAllowedGroupOrPosition() { return m_groupPosChangeAllowed ? 1 : 0; }
+  virtual bool IsModifyAllowedGroupOrPosition() { return m_groupPosChangeAllowed; }
   virtual void ToggleModifyAllowedGroupOrPosition() { m_groupPosChangeAllowed = !m_groupPosChangeAllowed; }
   virtual int IsNtTabFiltered() const { return m_ntTabFiltered; }
   virtual int GetFilterWithChildren() const { return m_filterWithChildren; }

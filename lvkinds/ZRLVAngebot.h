@@ -147,10 +147,10 @@ class ZRLVAngebot : public ZRLV {
   // ---- protection of groups and positions ------------------------------------------------
   // Without the installation switch WithLSTBSchutz always true; with it,
   // option 21649 decides (non-zero protects), read once.
-  bool IsModifyAllowedGroupOrPosition();
+  bool IsModifyAllowedGroupOrPosition() override;
   void SetModifyAllowedGroupOrPosition(bool allowed);
   // With WithLSTBSchutz: flips the state, writes 21649 and marks the LV modified.
-  void ToggleModifyAllowedGroupOrPosition();
+  void ToggleModifyAllowedGroupOrPosition() override;
   bool GetFaktorAufEinsSetzen() const { return m_faktorAufEinsSetzen; }
   void SetFaktorAufEinsSetzen(bool on) { m_faktorAufEinsSetzen = on; }
 

@@ -251,7 +251,7 @@ TEST_F(Gld, ActivationPairsEveryNodeAndKeepsTheLvsPermission) {
   m_lv->SetModified(0);
   m_lv->ToggleModifyAllowedGroupOrPosition();  // the LV forbids group changes
   m_gld->SetActive(1);
-  EXPECT_EQ(m_lv->IsModifyAllowedGroupOrPosition(), 0);
+  EXPECT_FALSE(m_lv->IsModifyAllowedGroupOrPosition());
   EXPECT_FALSE(m_lv->IsModified());
   auto* rootItem = dynamic_cast<ZRLVRoot*>(m_gld->GetRoot()->GetBOItem());
   ASSERT_NE(rootItem, nullptr);
