@@ -17,7 +17,7 @@ ZR_IMPLEMENT_DYNCREATE(ZRGLDPosItem, ZRGLDItem, 1980)
 ZR_IMPLEMENT_DYNCREATE(ZRGLDRootItem, ZRGLDItem, 5634)
 // A number of its own: two classes under one number could not be told apart
 // in the rows, and the class manager refuses the second.
-ZR_IMPLEMENT_DYNCREATE(ZRGldsysItem, ZRHierBOItem, 60039)
+ZR_IMPLEMENT_DYNCREATE(ZRGldsysItem, ZRHierBOItem, 60049)
 
 namespace {
 
