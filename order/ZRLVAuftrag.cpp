@@ -14,6 +14,7 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLVAggregates.h"
 #include "lv/ZRLVGrunddaten.h"
+#include "lv/ZRScopeExit.h"
 #include "order/ZRLVNachtragItem.h"
 #include "order/ZRLVSpur.h"
 #include "platform/ZRActionPool.h"
@@ -207,13 +208,10 @@ void ZRLVAuftrag::BeforeSave() {
   if (type == 1 || type == 2) ReadKDAB();
   if (type >= 1 && type <= 3) {
     m_kdab = new ZRKDAB(this);
-    struct CloseJournal {
-      ZRKDAB*& kdab;
-      ~CloseJournal() {
-        delete kdab;
-        kdab = nullptr;
-      }
-    } close{m_kdab};
+    korvel::ScopeExit close([this] {  // the journal lives only for this save
+      delete m_kdab;
+      m_kdab = nullptr;
+    });
     std::set<const ZRPersistent*> inTree;
     ZRLVItemTree* tree = IsItemTreeLoaded() ? GetLVItemTree() : nullptr;
     ZRNode* root = tree ? tree->GetRoot() : nullptr;
@@ -259,13 +257,10 @@ void ZRLVAuftrag::BeforeDelete() {
   const int type = project ? project->GetTypeFlag() : 0;
   if (type < 1 || type > 3) return;
   m_kdab = new ZRKDAB(this);
-  struct CloseJournal {
-    ZRKDAB*& kdab;
-    ~CloseJournal() {
-      delete kdab;
-      kdab = nullptr;
-    }
-  } close{m_kdab};
+  korvel::ScopeExit close([this] {  // the journal lives only for this deletion
+    delete m_kdab;
+    m_kdab = nullptr;
+  });
   ZRPtrArray<ZRPersistent*> woher;
   ZRPtrArray<ZRPersistent*> wohin;
   GetWoherSpurItems(woher);

@@ -9,7 +9,8 @@
 // A node is never stored as itself: the classes derived from it are.
 ZR_IMPLEMENT_ABSTRACT(ZRPersistentNode, ZRPrjItem, 60037)
 
-ZRPersistentNode::ZRPersistentNode(const ZRPersistentNode& other) : ZRPrjItem(other) {}
+// A copy starts outside any tree: the node links are not copied.
+ZRPersistentNode::ZRPersistentNode(const ZRPersistentNode& other) : ZRPrjItem(other), ZRNode() {}
 
 ZRPersistentNode& ZRPersistentNode::operator=(const ZRPersistentNode& other) {
   if (this != &other) ZRPrjItem::operator=(other);

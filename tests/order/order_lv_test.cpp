@@ -258,7 +258,9 @@ TEST_F(OrderLv, OtherInvoicesAreTheRootsTotal) {
     const ZRExtendedNumber root = tree->GetRootItem()->GetGesamtPreis(0x100, qt);
     const ZRNumber answer = m_lv->GetGesamtpreisSonstigeRechnungen(0x100, qt);
     EXPECT_EQ(answer.IsEmpty(), root.IsEmpty());
-    if (!root.IsEmpty()) EXPECT_EQ(answer.GetRawValue(), root.GetRawValue());
+    if (!root.IsEmpty()) {
+      EXPECT_EQ(answer.GetRawValue(), root.GetRawValue());
+    }
   }
   ZRLV plain;
   EXPECT_TRUE(plain.GetGesamtpreisSonstigeRechnungen(0x100, 1).IsEmpty());
