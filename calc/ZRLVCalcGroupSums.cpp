@@ -173,7 +173,7 @@ double KeyRate(Walk& walk) {
   return walk.keyRate;
 }
 
-ZRNumber Percent(const ZRNumber& v, const ZRNumber& pct) {
+ZRNumber PercentCalcGroupSums(const ZRNumber& v, const ZRNumber& pct) {
   if (v.IsEmpty() || pct.IsEmpty()) return v;
   return v * pct / ZRNumber(100);
 }
@@ -467,7 +467,7 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
   if (node) {
     if (!node->IsLVItemReferenced()) return;
     pct = node->GetAnteil();
-    gp = Percent(gp, pct);
+    gp = PercentCalcGroupSums(gp, pct);
   }
   ZRLVLeistungsItem* group = GroupItem();
   ZRTimeScheduleItem* ts = nullptr;
@@ -578,7 +578,7 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
     } else {
       v = theCurrencyConversionManager.RoundPreis(theCurrencyConversionManager.ConvertToCurrency(gpv, key)).GetValue();
     }
-    if (node && node->IsLVItemReferenced()) v = Percent(v, pct);
+    if (node && node->IsLVItemReferenced()) v = PercentCalcGroupSums(v, pct);
     if (step) step->gpvAdded = !v.IsEmpty();
     ZRNumber rate;
     if (convert) rate = theCurrencyConversionManager.GetBOUmrechnungsfaktor(*gpvCode, key);

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kSettled = ZRLVNachtragItem::STATUS_SETTLED;
+constexpr int kSettledCalcKostenAnsatz = ZRLVNachtragItem::STATUS_SETTLED;
 
 void StartCycle(ZRLVKostenTable& table) { table.SetAllValues(ZRExtendedNumber()); }
 void EndCycle(ZRLVKostenTable* table) {
@@ -51,7 +51,7 @@ bool PassesFilter(ZRLV* lv, ZRLVKostenAnsatzItem* line) {
 }
 
 // The position of the line's tree (an internal position stands for its position).
-ZRLVPosition* PositionOf(ZRLVKostenAnsatzItem* line) {
+ZRLVPosition* PositionOfCalcKostenAnsatz(ZRLVKostenAnsatzItem* line) {
   ZRLVLeistungsItem* item = line->GetPosition();
   if (item && item->IsLVItemInternPosition()) return static_cast<ZRLVInternPosition*>(item)->GetPosition();
   return item && item->IsLVItemPosition() ? static_cast<ZRLVPosition*>(item) : nullptr;
@@ -60,9 +60,9 @@ ZRLVPosition* PositionOf(ZRLVKostenAnsatzItem* line) {
 // In an order LV: the line's position is a supplement whose status is not
 // settled (and, when optionTwo, whose option 2 is set).
 bool UnsettledSupplement(ZRLVKostenAnsatzItem* line, bool needOptionTwo) {
-  ZRLVPosition* position = PositionOf(line);
+  ZRLVPosition* position = PositionOfCalcKostenAnsatz(line);
   ZRLVNachtragItem* n = position ? position->GetNachtragItem() : nullptr;
-  if (!n || n->GetStatus() == kSettled) return false;
+  if (!n || n->GetStatus() == kSettledCalcKostenAnsatz) return false;
   return !needOptionTwo || n->GetOption(2);
 }
 
@@ -570,9 +570,9 @@ ZRNumber ZRLVCalcKostenAnsatzRoot::CalcKASMengen(ZRLVKostenAnsatzItem* line, ZRL
   } else {
     h = Times(line->GetATF(), CalcGewichteteMenge(line));
     if (lv->IsAuftragsLV() && lv->GetCalculationMode() == 1) {
-      ZRLVPosition* position = PositionOf(line);
+      ZRLVPosition* position = PositionOfCalcKostenAnsatz(line);
       ZRLVNachtragItem* n = position ? position->GetNachtragItem() : nullptr;
-      if (n && n->GetStatus() != kSettled && (n->GetOption(2) || line->GetVergabe().GetValue().IsEmpty())) h = ZRNumber();
+      if (n && n->GetStatus() != kSettledCalcKostenAnsatz && (n->GetOption(2) || line->GetVergabe().GetValue().IsEmpty())) h = ZRNumber();
     }
   }
   if (isRoot) {
@@ -689,7 +689,7 @@ void ZRLVCalcKostenAnsatzRoot::CalcBASStunden(ZRLV* lv, ZRLVKostenAnsatzItem* li
   if (!bas || !line->GetKostenArt() || line->IsNuPosRef() || !PassesFilter(lv, line)) return;
   ZRNumber h = Times(line->GetATF(), CalcGewichteteMenge(line));
   if (lv->IsAuftragsLV())
-    if (ZRLVPosition* position = PositionOf(line)) {
+    if (ZRLVPosition* position = PositionOfCalcKostenAnsatz(line)) {
       const ZRNumber f = position->GetZuschlagsGesamtFaktor(position->IsZuBezuschlagen() ? 0 : 2, 0);
       if (!f.IsEmpty()) h = Times(h, ZRNumber(1) + f);
     }

@@ -32,17 +32,17 @@ using ItemList = ZRPtrArray<ZRLVLeistungsItem*>;
 // The cache cycle: the entries of a value set stay with empty values while it
 // is recalculated, and what stays empty goes afterwards.
 template <class Table>
-void StartCycle(Table& table) {
+void StartCycleCalcPosItem(Table& table) {
   table.SetAllValues(ZRExtendedNumber());
 }
 template <class Table>
-void EndCycle(Table& table) {
+void EndCycleCalcPosItem(Table& table) {
   table.RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
 }
 
 using korvel::ExactOrCast;
 
-ZRLVLeistungsItem* Service(ZRLVItem* item) { return ExactOrCast<ZRLVPosition, ZRLVLeistungsItem>(item); }
+ZRLVLeistungsItem* ServiceCalcPosItem(ZRLVItem* item) { return ExactOrCast<ZRLVPosition, ZRLVLeistungsItem>(item); }
 
 // The item as an internal position; a plain position is none.
 ZRLVInternPosition* Intern(ZRLVItem* item) {
@@ -131,13 +131,13 @@ ZRLV* ZRLVCalcPosItem::GetLV() const { return m_item ? m_item->GetLv(0) : nullpt
 ZRLVPosItem* ZRLVCalcPosItem::GetPosItem() const { return ExactOrCast<ZRLVPosition, ZRLVPosItem>(m_item); }
 
 ZRLVPosition* ZRLVCalcPosItem::GetVorwertPosition() const {
-  ZRLVLeistungsItem* s = Service(m_item);
+  ZRLVLeistungsItem* s = ServiceCalcPosItem(m_item);
   return s ? korvel::FastCast<ZRLVPosition*>(s->GetVorwert()) : nullptr;
 }
 
 ZRString ZRLVCalcPosItem::KeyVTW() const {
   ZRString key;
-  ZRLVLeistungsItem* s = Service(m_item);
+  ZRLVLeistungsItem* s = ServiceCalcPosItem(m_item);
   if (auto* intern = Intern(m_item)) s = intern->GetPosition();
   if (!s) return key;
   // The key comes from the item or its ancestors: a run asks it once.
@@ -147,7 +147,7 @@ ZRString ZRLVCalcPosItem::KeyVTW() const {
 }
 
 ZRLVKostenAnsatzRoot* ZRLVCalcPosItem::RealTree() const {
-  ZRLVLeistungsItem* s = Service(m_item);
+  ZRLVLeistungsItem* s = ServiceCalcPosItem(m_item);
   return s ? ExactOrCast<ZRLVKostenAnsatzRoot, ZRLVKostenAnsatzRoot>(s->GetRealKostenAnsatzTree()) : nullptr;
 }
 
@@ -168,7 +168,7 @@ bool ZRLVCalcPosItem::IsSurcharge() const {
       return (kind == 'Z' || kind == 'A') && p.GetFlagDefinition(6 - ZRLVPosition::kFirstFlagId);
     }
   }
-  ZRLVLeistungsItem* s = Service(m_item);
+  ZRLVLeistungsItem* s = ServiceCalcPosItem(m_item);
   return s && s->IsZuschlag();
 }
 
@@ -200,7 +200,7 @@ int ZRLVCalcPosItem::CostSource(ZRGLDItem* gld) const {
     } else if (HasChildItems() || (gld && !gld->IsLVItemReferenced())) {
       source = 2;
     } else {
-      ZRLVLeistungsItem* s = Service(m_item);
+      ZRLVLeistungsItem* s = ServiceCalcPosItem(m_item);
       ZRLVPosition* previous = GetVorwertPosition();
       // Whether a previous value is referenced may hang on the database's state.
       if (previous) keep = false;
@@ -299,7 +299,7 @@ void ZRLVCalcPosItem::CalcGesamtPreise(ZRLVCalculations*, unsigned char qt, ZRGL
 }
 
 void ZRLVCalcPosItem::CalcEKTSums(ZRLVCalculations* calc, unsigned char qt) {
-  ZRLVLeistungsItem* s = Service(m_item);
+  ZRLVLeistungsItem* s = ServiceCalcPosItem(m_item);
   // A later quantity type of a plain position takes the sum an earlier one
   // kept (see RunScope::KeptUnitPrice): it reads the same cost table of the
   // estimate, unchanged while no estimate is valued.
@@ -335,14 +335,14 @@ void ZRLVCalcPosItem::CalcEKTSums(ZRLVCalculations* calc, unsigned char qt) {
 
 void ZRLVCalcPosItem::CalcGKTDiffSums(ZRLVCalculations*, unsigned char qt) {
   ZRLV* lv = GetLV();
-  ZRLVLeistungsItem* s = Service(m_item);
+  ZRLVLeistungsItem* s = ServiceCalcPosItem(m_item);
   if (!lv || !lv->IsAuftragsLV() || !s) return;
   StoreRare(&Rare::gktDiff, 1, qt, ZRExtendedNumber(lv->IsFiltered() ? ZRNumber() : s->GetGktDifferenz(1, qt)));
 }
 
 void ZRLVCalcPosItem::CalcEKTDiffVAMSums(ZRLVCalculations*, unsigned char qt) {
   ZRLV* lv = GetLV();
-  ZRLVLeistungsItem* s = Service(m_item);
+  ZRLVLeistungsItem* s = ServiceCalcPosItem(m_item);
   if (!lv || !lv->IsAuftragsLV() || !s) return;
   ZRNumber v;
   if (!lv->IsFiltered()) {
@@ -371,8 +371,8 @@ void ZRLVCalcPosItem::CalcKosten(ZRLVCalculations* calc, unsigned char qt, int x
       for (TableKind kind : {KOSTEN, KOSTEN_PRO_CURRENCY}) {
         if (m_tables[kind].empty()) continue;
         if (ZRLVKostenTable* own = Find(kind, 1, qt)) {
-          StartCycle(*own);
-          EndCycle(*own);
+          StartCycleCalcPosItem(*own);
+          EndCycleCalcPosItem(*own);
         }
       }
     }
@@ -381,12 +381,12 @@ void ZRLVCalcPosItem::CalcKosten(ZRLVCalculations* calc, unsigned char qt, int x
   }
   ZRLVKostenTable& costs = Table(KOSTEN, 1, qt);
   ZRLVKostenTable& perCurrency = Table(KOSTEN_PRO_CURRENCY, 1, qt);
-  StartCycle(costs);
-  StartCycle(perCurrency);
+  StartCycleCalcPosItem(costs);
+  StartCycleCalcPosItem(perCurrency);
   // The maps are purged on every way out, also when a source throws.
   korvel::ScopeExit purge([&] {
-    EndCycle(costs);
-    EndCycle(perCurrency);
+    EndCycleCalcPosItem(costs);
+    EndCycleCalcPosItem(perCurrency);
   });
   if (!calc) return;
   switch (CostSource(gld)) {
@@ -408,12 +408,12 @@ void ZRLVCalcPosItem::CalcKosten(ZRLVCalculations* calc, unsigned char qt, int x
 }
 
 void ZRLVCalcPosItem::CalcKostenChilds(ZRLVCalculations* calc, unsigned char qt, int x, ZRGLDItem* gld) {
-  ZRLVLeistungsItem* self = Service(m_item);
+  ZRLVLeistungsItem* self = ServiceCalcPosItem(m_item);
   if (!calc || !self) return;
   if (gld && !gld->IsLVItemReferenced() && gld->GetNumChilds() > 0) {
     for (int i = 0; i < gld->GetNumChilds(); ++i) {
       ZRGLDItem* node = ZRGLDItem::FromNode(gld->GetChildAt(i));
-      ZRLVLeistungsItem* child = node ? Service(node->GetBOItem()) : nullptr;
+      ZRLVLeistungsItem* child = node ? ServiceCalcPosItem(node->GetBOItem()) : nullptr;
       if (child) calc->CalcCostWithChild(child, 1, qt, self, 1, x, node);
     }
     return;
@@ -421,7 +421,7 @@ void ZRLVCalcPosItem::CalcKostenChilds(ZRLVCalculations* calc, unsigned char qt,
   for (int i = 0; i < self->GetNumChilds(); ++i) {
     ZRLVItem* child = self->GetChildItemAt(i);
     if (!child || child->IsLVItemTextPosition()) continue;
-    if (ZRLVLeistungsItem* c = Service(child)) calc->CalcCostWithChild(c, 1, qt, self, 1, x, nullptr);
+    if (ZRLVLeistungsItem* c = ServiceCalcPosItem(child)) calc->CalcCostWithChild(c, 1, qt, self, 1, x, nullptr);
   }
 }
 
@@ -545,7 +545,7 @@ ZRLVStundenartTable* ZRLVCalcPosItem::GetBASStunden(int c, unsigned char qt) {
 
 bool ZRLVCalcPosItem::BasFromTree() const {
   if (!m_item || m_item->HasChilds() || !RealTree()) return false;
-  ZRLVLeistungsItem* s = Service(m_item);
+  ZRLVLeistungsItem* s = ServiceCalcPosItem(m_item);
   return !(GetVorwertPosition() && s && s->IsVorwertReferenced());
 }
 
@@ -587,7 +587,7 @@ ZRCurrencyNumber ZRLVCalcPosItem::GetGesamtPreisVTW(int c, unsigned char qt) con
 }
 
 ZRNumber ZRLVCalcPosItem::GetEinheitsPreisInclAAF(int c, unsigned char qt) const {
-  ZRLVLeistungsItem* s = Service(m_item);
+  ZRLVLeistungsItem* s = ServiceCalcPosItem(m_item);
   if (!s) return {};
   ZRNumber f = s->GetFaktor();
   if (f.IsEmpty()) f = ZRNumber(1);
@@ -618,7 +618,7 @@ ZRNumber ZRLVCalcPosItem::GetStundenProEinheit(int, unsigned char qt) const {
 }
 
 ZRFormulaNumber ZRLVCalcPosItem::GetCalcFaktor(int, unsigned char) {
-  ZRLVLeistungsItem* s = Service(m_item);
+  ZRLVLeistungsItem* s = ServiceCalcPosItem(m_item);
   return s ? s->GetFaktor() : ZRFormulaNumber(1);
 }
 
@@ -638,8 +638,8 @@ void ZRLVCalcPosItem::CalcGewichteteMengeLE(ZRLVPosItem*, ZRNumber&) {}
 
 void ZRLVCalcPosItem::CalcKASMengen(ZRLVCalculations* calc, unsigned char qt, int y, ZRGLDItem* gld) {
   ZRLVKostenTable& table = Table(KAS_MENGEN, 1, qt);
-  StartCycle(table);
-  korvel::ScopeExit purge([&] { EndCycle(table); });
+  StartCycleCalcPosItem(table);
+  korvel::ScopeExit purge([&] { EndCycleCalcPosItem(table); });
   switch (CostSource(gld)) {
     case 1:
       CalcKASMengenZuschlag(calc, qt);
@@ -660,8 +660,8 @@ void ZRLVCalcPosItem::CalcKASMengen(ZRLVCalculations* calc, unsigned char qt, in
 
 void ZRLVCalcPosItem::CalcKASStunden(ZRLVCalculations* calc, unsigned char qt, int y, ZRGLDItem* gld) {
   ZRLVKostenTable& table = Table(KAS_STUNDEN, 1, qt);
-  StartCycle(table);
-  korvel::ScopeExit purge([&] { EndCycle(table); });
+  StartCycleCalcPosItem(table);
+  korvel::ScopeExit purge([&] { EndCycleCalcPosItem(table); });
   switch (CostSource(gld)) {
     case 1:
       CalcKASStundenZuschlag(calc, qt);
@@ -682,8 +682,8 @@ void ZRLVCalcPosItem::CalcKASStunden(ZRLVCalculations* calc, unsigned char qt, i
 
 void ZRLVCalcPosItem::CalcBASMengen(ZRLVCalculations* calc, unsigned char qt, int y, ZRGLDItem*) {
   ZRLVStundenartTable& table = BasMengenTable(1, qt);
-  StartCycle(table);
-  korvel::ScopeExit purge([&] { EndCycle(table); });
+  StartCycleCalcPosItem(table);
+  korvel::ScopeExit purge([&] { EndCycleCalcPosItem(table); });
   if (m_item && m_item->HasChilds()) {
     CalcBASMengenChilds(calc, qt);
   } else if (BasFromTree()) {
@@ -693,8 +693,8 @@ void ZRLVCalcPosItem::CalcBASMengen(ZRLVCalculations* calc, unsigned char qt, in
 
 void ZRLVCalcPosItem::CalcBASStunden(ZRLVCalculations* calc, unsigned char qt, int y, ZRGLDItem*) {
   ZRLVStundenartTable& table = BasStundenTable(1, qt);
-  StartCycle(table);
-  korvel::ScopeExit purge([&] { EndCycle(table); });
+  StartCycleCalcPosItem(table);
+  korvel::ScopeExit purge([&] { EndCycleCalcPosItem(table); });
   if (m_item && m_item->HasChilds()) {
     CalcBASStundenChilds(calc, qt);
   } else if (BasFromTree()) {

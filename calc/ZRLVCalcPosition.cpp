@@ -261,13 +261,13 @@ bool HoldsEmpty(const ZRLVKostenTable& t) {
   return false;
 }
 
-std::uint64_t Bits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); }
+std::uint64_t BitsCalcPosition(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); }
 
 // Whether the position's fixed price is the one kept, bit for bit.
 bool SameFixed(const RunScope::KeptUnitPrice& kept, ZRLVPosition& pos) {
   if (NoFixedHeld(pos)) return kept.fixedBits == ZRNumber::kEmptyBits && kept.fixedCurrency.IsEmpty();
   const ZRCurrencyNumber fixed = pos.GetEinheitsPreisFixed();
-  return kept.fixedBits == Bits(fixed.GetValue()) && kept.fixedCurrency == fixed.GetCurrency();
+  return kept.fixedBits == BitsCalcPosition(fixed.GetValue()) && kept.fixedCurrency == fixed.GetCurrency();
 }
 
 // What the position's GetFaktor() answers, read in place: the stored factor
@@ -307,18 +307,18 @@ RunScope::KeptTotalPrice::Reads TotalReads(unsigned char qt, const ZRLVSlotMap<Z
   r.hasEp = ep != eps.end();
   at = static_cast<std::size_t>(ep - eps.begin());
   if (r.hasEp) {
-    r.ep = Bits(ep->second);
+    r.ep = BitsCalcPosition(ep->second);
     r.epStatus = ep->second.GetRawStatus();
   }
   auto amount = SlotNear(epsVTW, qt, at);
   r.hasAmount = amount != epsVTW.end();
   *currency = nullptr;
   if (r.hasAmount) {
-    r.amount = Bits(amount->second.GetValue());
+    r.amount = BitsCalcPosition(amount->second.GetValue());
     *currency = &amount->second.GetCurrency();
   }
-  r.aaf = Bits(aaf);
-  r.quantity = Bits(quantity);
+  r.aaf = BitsCalcPosition(aaf);
+  r.quantity = BitsCalcPosition(quantity);
   return r;
 }
 
@@ -333,17 +333,17 @@ RunScope::KeptTotalPrice::Reads TotalReads(unsigned char qt, const ZRLVSlotMap<Z
                                                   const ZRNumber& quantity, std::size_t& at) {
   auto ep = SlotOf(eps, qt);
   at = static_cast<std::size_t>(ep - eps.begin());
-  if (Bits(quantity) != kept.quantity || (ep != eps.end()) != kept.hasEp) return false;
-  if (kept.hasEp && (Bits(ep->second) != kept.ep || ep->second.GetRawStatus() != kept.epStatus)) return false;
+  if (BitsCalcPosition(quantity) != kept.quantity || (ep != eps.end()) != kept.hasEp) return false;
+  if (kept.hasEp && (BitsCalcPosition(ep->second) != kept.ep || ep->second.GetRawStatus() != kept.epStatus)) return false;
   auto amount = SlotNear(epsVTW, qt, at);
   if ((amount != epsVTW.end()) != kept.hasAmount) return false;
   if (kept.hasAmount &&
-      (Bits(amount->second.GetValue()) != kept.amount || !korvel::SameText(amount->second.GetCurrency(), keptCurrency)))
+      (BitsCalcPosition(amount->second.GetValue()) != kept.amount || !korvel::SameText(amount->second.GetCurrency(), keptCurrency)))
     return false;
-  return Bits(aaf) == kept.aaf;
+  return BitsCalcPosition(aaf) == kept.aaf;
 }
 
-ZRNumber ShareOf(ZRLVKostenTable* shares, const ZRString& currency) {
+ZRNumber ShareOfCalcPosition(ZRLVKostenTable* shares, const ZRString& currency) {
   if (!shares) return {};
   const ZRExtendedNumber* v = shares->FindValue(ZRLVKostenartKey(nullptr, nullptr, currency));
   return v ? ZRNumber(*v) : ZRNumber();
@@ -428,7 +428,7 @@ void ZRLVCalcPosition::CalcEinheitsPreise(ZRLVCalculations* calc, unsigned char 
         if (!kept->fixedCurrency.IsEmpty()) kept->fixedCurrency = ZRString();
       } else {
         const ZRCurrencyNumber fixed = pos->GetEinheitsPreisFixed();
-        kept->fixedBits = Bits(fixed.GetValue());
+        kept->fixedBits = BitsCalcPosition(fixed.GetValue());
         kept->fixedCurrency = fixed.GetCurrency();
       }
     } else {
@@ -802,11 +802,11 @@ void ZRLVCalcPosition::CalcGesamtPreiseOnlyAAF(ZRLVCalculations*, unsigned char 
 }
 
 ZRNumber ZRLVCalcPosition::GetEinheitsPreisAnteil(const ZRString& currency, ZRKostenart*, int, unsigned char qt) {
-  return ShareOf(ZRLVCalcItem::GetEinheitsPreisAnteil(1, qt), currency);
+  return ShareOfCalcPosition(ZRLVCalcItem::GetEinheitsPreisAnteil(1, qt), currency);
 }
 
 ZRNumber ZRLVCalcPosition::GetGesamtPreisAnteil(const ZRString& currency, ZRKostenart*, int, unsigned char qt) {
-  return ShareOf(ZRLVCalcItem::GetGesamtPreisAnteil(1, qt), currency);
+  return ShareOfCalcPosition(ZRLVCalcItem::GetGesamtPreisAnteil(1, qt), currency);
 }
 
 void ZRLVCalcPosition::SetEinheitsPreisAnteil(const ZRLVKostenTable* shares, int, unsigned char qt) {

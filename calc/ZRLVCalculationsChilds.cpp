@@ -21,7 +21,7 @@
 
 namespace {
 
-ZRNumber Magnitude(const ZRNumber& n) { return n.GetRawValue() < 0 ? -n : n; }
+ZRNumber MagnitudeCalculationsChilds(const ZRNumber& n) { return n.GetRawValue() < 0 ? -n : n; }
 
 // Adds a child's costs, its costs per currency and (itl) its distributed
 // costs into the target's maps of parentCat (tables), scaled by the factor
@@ -142,7 +142,7 @@ void ZRLVCalcGroup::AddChildCostsFrom(ZRLVCalculations* calcs, ZRLVLeistungsItem
       auto* up = dynamic_cast<ZRLVLeistungsItem*>(child->GetParentItem());
       const ZRNumber p = up ? ZRNumber(up->GetMenge(qt)) : ZRNumber();
       if (p.IsEmpty() || p.IsZero()) return;
-      if (!(lv && lv->GetActiveGLD())) factor = factor / Magnitude(p);
+      if (!(lv && lv->GetActiveGLD())) factor = factor / MagnitudeCalculationsChilds(p);
     }
     if (child->IsEntfaellt() || factor.IsZero()) add = false;
   }
@@ -210,7 +210,7 @@ void ZRAuftragsLVCalculations::CalcCostWithChild(ZRLVLeistungsItem* child, int c
       auto* up = dynamic_cast<ZRLVPosItem*>(child->HasParent() ? child->GetParentItem() : nullptr);
       const ZRNumber pm = up ? up->GetLVVAFaktorMenge(qp) : ZRNumber();
       if (pm.IsEmpty() || pm.IsZero()) return;
-      if (!gldItem) factor = factor / Magnitude(pm);
+      if (!gldItem) factor = factor / MagnitudeCalculationsChilds(pm);
     } else if (intern && gldItem && qt == 1 && lv && lv->GetCalculationMode() == 0) {
       // The factors of the levels between the internal position and its group.
       for (ZRLVItem* x = child->HasParent() ? child->GetParentItem() : nullptr; x && !x->IsLVItemGroup();

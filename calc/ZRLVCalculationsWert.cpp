@@ -216,7 +216,7 @@ ZRExtendedNumber ZRLVCalculations::CalcWert(ZRLVKostenAnsatzItem* line, unsigned
 ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostMap& c, ZRLVDistributionMap* d,
                                            int perCurrency, int hasChilds, std::optional<ZRLVKostenartKey>& lineKey,
                                            Places* places, const KeyParts* parts, LineLookups* lookups) {
-  using RunScope = ZRLVCalculations::RunScope;
+  using RunScopeCalculationsWert = ZRLVCalculations::RunScope;
   if (!line) return ZRExtendedNumber();
   const ZRNumber q = line->GetMengeValue();
   if (q.IsEmpty()) return ZRExtendedNumber();
@@ -329,7 +329,7 @@ ZRExtendedNumber korvel::calcline::ValueOf(ZRLVKostenAnsatzItem* line, ZRLVCostM
     static const korvel::calcdiag::State& diagnostics = korvel::calcdiag::Get();
     const bool trace = diagnostics.problem;
     int ui = -1;
-    if (RunScope* run = lv && !trace ? RunScope::Of(lv) : nullptr) {
+    if (RunScopeCalculationsWert* run = lv && !trace ? RunScopeCalculationsWert::Of(lv) : nullptr) {
       // A run asks the currency-type text of each currency once.
       if (kept && kept->typeRun == run) {
         ui = kept->typeIndex;
@@ -479,7 +479,7 @@ int InternedIndex(const std::string& code) {
 
 namespace {
 
-using RunScope = ZRLVCalculations::RunScope;
+using RunScopeCalculationsWert = ZRLVCalculations::RunScope;
 
 // What the leaf lines of a node the walk meets anew share (see
 // LineLookups::leafNode); false, with nothing kept for the node, for lines
@@ -504,7 +504,7 @@ using RunScope = ZRLVCalculations::RunScope;
     theCurrencyConversionManager.ActualizeKAWDictionary(lv, nullptr, 1);
   }
   static const korvel::calcdiag::State& diagnostics = korvel::calcdiag::Get();
-  RunScope* run = lv && !diagnostics.problem ? RunScope::Of(lv) : nullptr;
+  RunScopeCalculationsWert* run = lv && !diagnostics.problem ? RunScopeCalculationsWert::Of(lv) : nullptr;
   if (run && d && lv->HaveToCalculateValuesForITL()) run = nullptr;
   if (run && lookups.awardItem != item) {
     lookups.awardItem = item;
@@ -543,7 +543,7 @@ using RunScope = ZRLVCalculations::RunScope;
 // The interned indexes of a currency entry's text and of its currency-type
 // text, asked in ValueOf's order: the rate's text, the empty one of the
 // line's key, the currency type's.
-[[gnu::noinline]] void KnowIndexes(LineLookups::Currency& kept, const ZRString& code, RunScope* run) {
+[[gnu::noinline]] void KnowIndexes(LineLookups::Currency& kept, const ZRString& code, RunScopeCalculationsWert* run) {
   if (kept.index < 0) kept.index = InternedIndex(code);
   (void)ZRLVKostenartKey::EmptyCurrencyIndex();
   if (kept.typeRun != run) {
@@ -684,7 +684,7 @@ namespace {
   // The line's numbers are finite (see GetLeafValues).
   if (line->GetPositionRef()) return false;
   if (lookups.leafNode != parentNode && !EnterLeafNode(line, parentNode, d, lookups)) return false;
-  RunScope* const run = static_cast<RunScope*>(lookups.leafRun);
+  RunScopeCalculationsWert* const run = static_cast<RunScopeCalculationsWert*>(lookups.leafRun);
   ZRKostenart* const p = parts.parent;
   if (!run || !p) return false;
   LineLookups::Currency* kept = lookups.Find(*own.currency);

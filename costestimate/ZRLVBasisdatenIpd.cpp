@@ -11,7 +11,7 @@ ZR_IMPLEMENT_DYNCREATE(ZRLVBasisdatenIpd, ZRPrjItem, 12137)
 
 namespace {
 
-constexpr const char* kTable = "LVBASISDATEN";
+constexpr const char* kTableBasisdatenIpd = "LVBASISDATEN";
 
 template <class T>
 void SetIfChanged(ZRLVBasisdatenIpd& record, T& member, const T& value) {
@@ -55,22 +55,22 @@ ZRLVBasisdatenIpd::ZRLVBasisdatenIpd(const ZRLVBasisdatenIpd& other)
 void ZRLVBasisdatenIpd::DoDataExchange(ZRDataExchange& dx) {
   const unsigned short cls = m_classId;
   ZRPrjItem::DoDataExchange(dx);
-  dx.Exchange(kTable, "LVREF", "m_foreignKey", m_foreignKey, cls);
-  m_posRef.HandleKeytabThis(dx, kTable, "LVPOSREF", "ZRLVLeistungsItem", "m_posRef", nullptr, this, cls);
-  dx.Exchange(kTable, "OZ", "m_oz", m_oz, cls);
-  dx.Exchange(kTable, "BESCHR", "m_beschreibung", m_beschreibung, cls);
-  korvel::codec::ExchangeEncoded(dx, kTable, "MENGE", "m_menge", m_menge, cls);
+  dx.Exchange(kTableBasisdatenIpd, "LVREF", "m_foreignKey", m_foreignKey, cls);
+  m_posRef.HandleKeytabThis(dx, kTableBasisdatenIpd, "LVPOSREF", "ZRLVLeistungsItem", "m_posRef", nullptr, this, cls);
+  dx.Exchange(kTableBasisdatenIpd, "OZ", "m_oz", m_oz, cls);
+  dx.Exchange(kTableBasisdatenIpd, "BESCHR", "m_beschreibung", m_beschreibung, cls);
+  korvel::codec::ExchangeEncoded(dx, kTableBasisdatenIpd, "MENGE", "m_menge", m_menge, cls);
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD) InstallResolver();
-  m_currencyPtr.HandleKeytabThis(dx, kTable, "WAEHRREF", "ZRCurrency", "m_currencyPtr", nullptr, this, cls);
-  dx.Exchange(kTable, "KENNZ", "m_kennzeichen", m_kennzeichen, cls);
-  m_einheitPtr.HandleKeytabThis(dx, kTable, "EINHREF", "ZRUnit", "m_einheitPtr", nullptr, this, cls);
-  dx.Exchange(kTable, "HERKUNFT", "m_herkunft", m_herkunft, cls);
-  m_incoTermPtr.HandleKeytabThis(dx, kTable, "BASISREF", "ZRIncoTerm", "m_incoTermPtr", nullptr, this, cls);
-  m_bemerkung.DoDataExchange(dx, kTable, "BEMERKUNG", "m_bemerkung", this, cls);
+  m_currencyPtr.HandleKeytabThis(dx, kTableBasisdatenIpd, "WAEHRREF", "ZRCurrency", "m_currencyPtr", nullptr, this, cls);
+  dx.Exchange(kTableBasisdatenIpd, "KENNZ", "m_kennzeichen", m_kennzeichen, cls);
+  m_einheitPtr.HandleKeytabThis(dx, kTableBasisdatenIpd, "EINHREF", "ZRUnit", "m_einheitPtr", nullptr, this, cls);
+  dx.Exchange(kTableBasisdatenIpd, "HERKUNFT", "m_herkunft", m_herkunft, cls);
+  m_incoTermPtr.HandleKeytabThis(dx, kTableBasisdatenIpd, "BASISREF", "ZRIncoTerm", "m_incoTermPtr", nullptr, this, cls);
+  m_bemerkung.DoDataExchange(dx, kTableBasisdatenIpd, "BEMERKUNG", "m_bemerkung", this, cls);
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_hasBemerkung = !m_bemerkung.IsEmpty();
-  dx.Exchange(kTable, "DATUM", "m_datum", m_datum, cls);
-  dx.Exchange(kTable, "LFDINDEX", "m_index", m_index, cls);
-  dx.Exchange(kTable, "ANZGERAET", "m_anzahlGeraete", m_anzahlGeraete, cls);
+  dx.Exchange(kTableBasisdatenIpd, "DATUM", "m_datum", m_datum, cls);
+  dx.Exchange(kTableBasisdatenIpd, "LFDINDEX", "m_index", m_index, cls);
+  dx.Exchange(kTableBasisdatenIpd, "ANZGERAET", "m_anzahlGeraete", m_anzahlGeraete, cls);
 }
 
 void ZRLVBasisdatenIpd::SetModified(int modified) {

@@ -31,7 +31,7 @@ ZR_IMPLEMENT_DYNCREATE(ZRLVKostenAnsatzRoot, ZRLVKostenAnsatzItem, 5340)
 
 namespace {
 
-constexpr const char* kTable = "LVANSATZ";
+constexpr const char* kTableKostenAnsatzItem = "LVANSATZ";
 // Columns are declared, and registered ids looked up, under the line's class
 // whatever the kind of the row (roots share the table).
 constexpr const char* kClassName = "ZRLVKostenAnsatzItem";
@@ -62,20 +62,20 @@ void IdColumn(ZRDataExchange& dx, const char* column, const char* member, ZRPObj
   const unsigned short classId = ZRLVKostenAnsatzItem::ClassId();
   switch (dx.GetCommand()) {
     case ZRDataExchange::DX_DECLARE:
-      dx.AddTabCol(kTable, column, member, ZRColType::ObjId, classId);
+      dx.AddTabCol(kTableKostenAnsatzItem, column, member, ZRColType::ObjId, classId);
       break;
     case ZRDataExchange::DX_LOAD:
       id = korvel::pid::Null();
-      dx.GetData(kTable, column, id);
+      dx.GetData(kTableKostenAnsatzItem, column, id);
       break;
     case ZRDataExchange::DX_STORE: {
       ZRPObjId registered;
       if (RegisteredId(dx, member, registered)) id = registered;
-      dx.SetData(kTable, column, id);
+      dx.SetData(kTableKostenAnsatzItem, column, id);
       break;
     }
     case ZRDataExchange::DX_REDECLARE:
-      if (dx.GetMemberName() == member) dx.SetTabCol(kTable, column, member, ZRColType::ObjId, classId);
+      if (dx.GetMemberName() == member) dx.SetTabCol(kTableKostenAnsatzItem, column, member, ZRColType::ObjId, classId);
       break;
     default:
       break;
@@ -554,12 +554,12 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   // first character is ever read, so the line keeps the code, not the text.
   ZRString faktorType;
   if (m_faktorTypeStored) faktorType = ZRString(1, static_cast<char>(m_faktorTypeStored));
-  dx.Exchange(kTable, "KENNZ", "m_faktorTypePersistent", faktorType, cls);
+  dx.Exchange(kTableKostenAnsatzItem, "KENNZ", "m_faktorTypePersistent", faktorType, cls);
   if (cmd == ZRDataExchange::DX_LOAD) {
     m_faktorTypeStored = faktorType.IsEmpty() ? 0 : static_cast<unsigned char>(faktorType[0]);
     AfterLoad();
   }
-  dx.Exchange(kTable, "FLAGS", "m_kostenansatzFlags", extras.m_kostenansatzFlags, cls);
+  dx.Exchange(kTableKostenAnsatzItem, "FLAGS", "m_kostenansatzFlags", extras.m_kostenansatzFlags, cls);
   // ITEMREF: the service item (the root's item when the line knows no other).
   {
     ZRLVLeistungsItem* item = LvPosRefObject();
@@ -576,25 +576,25 @@ void ZRLVKostenAnsatzItem::DoDataExchange(ZRDataExchange& dx) {
   RefColumn(dx, "KASREF", "m_KASPtr", m_kostenart, m_kostenartId);
   RefColumn(dx, "REZREF", "m_rezeptPtr", extras.m_rezept, extras.m_rezeptId);
   RefColumn(dx, "BASREF", "m_BASPtr", hour.m_bas, hour.m_basId);
-  ExchangeEncoded(dx, kTable, "MENGE", "m_menge", m_menge, cls);
-  ExchangeEncoded(dx, kTable, "KOSTEN", "m_ansatz", m_ansatz, cls);
-  ExchangeEncoded(dx, kTable, "FAKTOR", "m_faktor", m_faktor, cls);
-  ExchangeEncoded(dx, kTable, "NFFAKTOR", "m_nachlassFaktor", extras.m_nachlassFaktor, cls);
-  ExchangeEncoded(dx, kTable, "BEDARF", "m_bedarfProEinheit", hour.m_bedarfProEinheit, cls);
-  ExchangeEncoded(dx, kTable, "GRENZWERT", "m_grenzwertVergabe", extras.m_grenzwertVergabe, cls);
-  ExchangeEncoded(dx, kTable, "VERGABE", "m_vergabe", extras.m_vergabe, cls);
-  ExchangeEncoded(dx, kTable, "VKWERT", "m_vkWert", extras.m_vkWert, cls);
-  ExchangeEncoded(dx, kTable, "KALKIST", "m_kalkIst", extras.m_kalkIst, cls);
-  dx.Exchange(kTable, "NUINFO", "m_nuInfo", extras.m_nuInfo, cls);
+  ExchangeEncoded(dx, kTableKostenAnsatzItem, "MENGE", "m_menge", m_menge, cls);
+  ExchangeEncoded(dx, kTableKostenAnsatzItem, "KOSTEN", "m_ansatz", m_ansatz, cls);
+  ExchangeEncoded(dx, kTableKostenAnsatzItem, "FAKTOR", "m_faktor", m_faktor, cls);
+  ExchangeEncoded(dx, kTableKostenAnsatzItem, "NFFAKTOR", "m_nachlassFaktor", extras.m_nachlassFaktor, cls);
+  ExchangeEncoded(dx, kTableKostenAnsatzItem, "BEDARF", "m_bedarfProEinheit", hour.m_bedarfProEinheit, cls);
+  ExchangeEncoded(dx, kTableKostenAnsatzItem, "GRENZWERT", "m_grenzwertVergabe", extras.m_grenzwertVergabe, cls);
+  ExchangeEncoded(dx, kTableKostenAnsatzItem, "VERGABE", "m_vergabe", extras.m_vergabe, cls);
+  ExchangeEncoded(dx, kTableKostenAnsatzItem, "VKWERT", "m_vkWert", extras.m_vkWert, cls);
+  ExchangeEncoded(dx, kTableKostenAnsatzItem, "KALKIST", "m_kalkIst", extras.m_kalkIst, cls);
+  dx.Exchange(kTableKostenAnsatzItem, "NUINFO", "m_nuInfo", extras.m_nuInfo, cls);
   RefColumn(dx, "VERPOSREF", "m_verPosPtr", extras.m_verPos, extras.m_verPosId);
-  dx.Exchange(kTable, "ATF", "m_ATF", extras.m_ATF, cls);
-  dx.Exchange(kTable, "MNGBEZUG", "m_isMengenBezug", extras.m_isMengenBezug, cls);
-  dx.Exchange(kTable, "BEMERK", "m_bemerkung", extras.m_bemerkung, cls);
-  dx.Exchange(kTable, "EKID", "m_ekId", extras.m_ekId, cls);
-  dx.Exchange(kTable, "IPDME", "m_basisdatenMengenReferenz", extras.m_basisdatenMengenReferenz, cls);
-  dx.Exchange(kTable, "IPDKE", "m_basisdatenKostenEinhReferenz", extras.m_basisdatenKostenEinhReferenz, cls);
-  dx.Exchange(kTable, "IPDKLF", "m_basisdatenKLFReferenz", extras.m_basisdatenKLFReferenz, cls);
-  dx.Exchange(kTable, "EXCLUDECALC", "m_excludeCalculation", extras.m_excludeCalculation, cls);
+  dx.Exchange(kTableKostenAnsatzItem, "ATF", "m_ATF", extras.m_ATF, cls);
+  dx.Exchange(kTableKostenAnsatzItem, "MNGBEZUG", "m_isMengenBezug", extras.m_isMengenBezug, cls);
+  dx.Exchange(kTableKostenAnsatzItem, "BEMERK", "m_bemerkung", extras.m_bemerkung, cls);
+  dx.Exchange(kTableKostenAnsatzItem, "EKID", "m_ekId", extras.m_ekId, cls);
+  dx.Exchange(kTableKostenAnsatzItem, "IPDME", "m_basisdatenMengenReferenz", extras.m_basisdatenMengenReferenz, cls);
+  dx.Exchange(kTableKostenAnsatzItem, "IPDKE", "m_basisdatenKostenEinhReferenz", extras.m_basisdatenKostenEinhReferenz, cls);
+  dx.Exchange(kTableKostenAnsatzItem, "IPDKLF", "m_basisdatenKLFReferenz", extras.m_basisdatenKLFReferenz, cls);
+  dx.Exchange(kTableKostenAnsatzItem, "EXCLUDECALC", "m_excludeCalculation", extras.m_excludeCalculation, cls);
   m_extras.KeepIfUsed(scratch);
   m_hour.KeepIfUsed(hourScratch);
 }

@@ -31,7 +31,7 @@ bool InRange(unsigned id, unsigned first, unsigned last) { return id >= first &&
 
 // The bracket rule of an item operation: 32 for a value to bracket, 1 when
 // there is none, 8 otherwise.
-int Bracket(bool brackets, const ZRNumber& value) {
+int BracketInterfaceNumbers(bool brackets, const ZRNumber& value) {
   if (!brackets) return kDerived;
   return value.IsEmpty() ? 1 : kNumBracket;
 }
@@ -353,7 +353,7 @@ int ZRLVInterface::GetNumberSpecial(const ZRRowId& row, ZRLVLeistungsItem& item,
   switch (id) {
     case 2762:
       out = Value(withMode1(costType5, [&] { return item.GetGKTDiffSum(1, qt); }));
-      return Bracket(item.MustBracketGKT(qt, 1), out);
+      return BracketInterfaceNumbers(item.MustBracketGKT(qt, 1), out);
     case 2827:
     case 2828: {
       if (!gld || group) break;
@@ -414,11 +414,11 @@ int ZRLVInterface::GetNumberSpecial(const ZRRowId& row, ZRLVLeistungsItem& item,
         }
       }
       out = value;
-      return Bracket(item.MustBracketGP(qt, gld ? 0 : 1), out);
+      return BracketInterfaceNumbers(item.MustBracketGP(qt, gld ? 0 : 1), out);
     }
     case 4783:
       out = item.GetStundenProEinheit(nullptr, gld ? LeafOf(row) : nullptr);
-      return Bracket(item.MustBracketStd(1), out);
+      return BracketInterfaceNumbers(item.MustBracketStd(1), out);
     case 4855:
       if (gld && (IsKind3CostType3() || group)) return 1;
       if (item.IsLVItemRoot()) return 2;
@@ -467,7 +467,7 @@ int ZRLVInterface::GetNumberSpecial(const ZRRowId& row, ZRLVLeistungsItem& item,
         bracketArg = gld ? 0 : 1;
       }
       out = value;
-      return Bracket(item.MustBracketGKT(qt, bracketArg), out);
+      return BracketInterfaceNumbers(item.MustBracketGKT(qt, bracketArg), out);
     }
     case 7120: {
       const ZRNumber menge = item.GetGKTMenge();
@@ -475,7 +475,7 @@ int ZRLVInterface::GetNumberSpecial(const ZRRowId& row, ZRLVLeistungsItem& item,
       if (!menge.IsEmpty() && !ekt.IsEmpty()) {
         out = NumTimes(menge, theCurrencyConversionManager.ConvertToKAW(ekt).GetValue());
       }
-      return Bracket(item.MustBracketGKT(0, 1), out);
+      return BracketInterfaceNumbers(item.MustBracketGKT(0, 1), out);
     }
     case 7147:
       if (item.IsLVItemInternPosition() && gld) return 1;
@@ -491,10 +491,10 @@ int ZRLVInterface::GetNumberSpecial(const ZRRowId& row, ZRLVLeistungsItem& item,
     }
     case 9699:
       out = item.GetAbweichungAAF(1, qt);
-      return Bracket(item.MustBracketGP(qt, gld ? 0 : 1), out);
+      return BracketInterfaceNumbers(item.MustBracketGP(qt, gld ? 0 : 1), out);
     case 9700:
       out = item.GetAbweichungEPFest(1, qt);
-      return Bracket(item.MustBracketGP(qt, gld ? 0 : 1), out);
+      return BracketInterfaceNumbers(item.MustBracketGP(qt, gld ? 0 : 1), out);
     case 15878:
       if (!item.IsLVItemPosItem()) return 1;
       if (item.GetVorwertPosExt()) out = item.GetVorwertGesamtmenge();
@@ -508,7 +508,7 @@ int ZRLVInterface::GetNumberSpecial(const ZRRowId& row, ZRLVLeistungsItem& item,
       return EmptyOr(out, kDerived);
     case 21493:
       out = Value(withMode1(costType5, [&] { return item.GetEKTDiffVAMSum(1, qt); }));
-      return Bracket(item.MustBracketGKT(qt, 1), out);
+      return BracketInterfaceNumbers(item.MustBracketGKT(qt, 1), out);
     case 21602:
       if (group) return 1;
       out = Value(withMode1(lv && lv->GetCalculationMode() != 1, [&] { return item.GetEKTSum(1, qt); }));
@@ -570,7 +570,7 @@ int ZRLVInterface::GetNumberOfComparison(const ZRRowId& row, ZRLVLeistungsItem& 
       if (key == ROWKEY_VERGLEICH_PROZENT && position) return 1;
       out = combine(Value(item.GetEKTGesamtSum(1, 0)), Value(source->GetEKTGesamtSum(1, 0)));
       if (key == ROWKEY_VERGLEICH_PROZENT && out.IsEmpty()) return 1;
-      return Bracket(source->MustBracketGKT(0, 1), out);
+      return BracketInterfaceNumbers(source->MustBracketGKT(0, 1), out);
     }
     case 20580: {
       if (group) return 1;

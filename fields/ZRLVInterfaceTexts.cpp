@@ -24,7 +24,7 @@
 
 namespace {
 
-bool InRange(unsigned id, unsigned first, unsigned last) { return id >= first && id <= last; }
+bool InRangeInterfaceTexts(unsigned id, unsigned first, unsigned last) { return id >= first && id <= last; }
 
 // The first part, up to the first tab character, of a resource string.
 ZRString FirstTabPart(unsigned id) {
@@ -100,7 +100,7 @@ int ZRLVInterface::GetTextOfHeader(std::uintptr_t key, unsigned id, ZRString& ou
 // ---- service items --------------------------------------------------------------------------
 
 int ZRLVInterface::GetTextOfItem(const ZRRowId&, ZRLVLeistungsItem& item, unsigned id, ZRString& out) {
-  if (InRange(id, 74000, 74999)) {
+  if (InRangeInterfaceTexts(id, 74000, 74999)) {
     // A column beyond the LV's previous-value LVs has no value.
     ZRLV* vorwertLV = VorwertLVAt(static_cast<int>(id - 74000));
     if (!vorwertLV) return 1;
@@ -248,7 +248,7 @@ int ZRLVInterface::GetTextOfItem(const ZRRowId&, ZRLVLeistungsItem& item, unsign
     if (e->get) out = e->get(item);
     return 2;
   }
-  if (InRange(id, 49000, 49999)) {
+  if (InRangeInterfaceTexts(id, 49000, 49999)) {
     // A system beyond the LV's GLD systems has no value.
     ZRGLD* system = GldSystemAt(static_cast<int>(id - 49000));
     if (!system) return 1;
@@ -288,11 +288,11 @@ int ZRLVInterface::GetTextOfViewRow(const ZRRowId& row, ZRLVKasViewItem& viewRow
 // ---- writing ----------------------------------------------------------------------------------
 
 CheckDataType ZRLVInterface::SetTextOfItem(const ZRRowId&, ZRLVLeistungsItem& item, unsigned id, const ZRString& text) {
-  if (InRange(id, 49000, 49999)) {
+  if (InRangeInterfaceTexts(id, 49000, 49999)) {
     if (item.IsLVItemTextPosition()) return 1;
     return SetGldFieldValue(&item, id, text);
   }
-  if (InRange(id, 74000, 74999) || id == 2855) return SetVorwertOz(item, id, text);
+  if (InRangeInterfaceTexts(id, 74000, 74999) || id == 2855) return SetVorwertOz(item, id, text);
   switch (id) {
     case 2824:
       if (item.IsLVItemInternPosition()) {

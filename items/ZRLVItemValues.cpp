@@ -25,7 +25,7 @@ ZRNumber RangeSum(const ZRLVIntervalTable* t, long first, long last) {
   return t->SumRange(first, last);
 }
 
-ZRNumber LookUp(const ZRLVIntervalTable* t, long interval) {
+ZRNumber LookUpItemValues(const ZRLVIntervalTable* t, long interval) {
   if (!t) return {};
   const ZRNumber* v = t->FindValue(interval);
   return v ? *v : ZRNumber();
@@ -61,13 +61,13 @@ ZRExtendedNumber ZRLVItem::GetPartOfKosten(ZRKostenart* k, bool sub, int c, Meng
   return ZRExtendedNumber(RangeSum(Sub(GetDistributedKostenAccumulatedByCostStructure(c, qt), CostKey(k, sub)), first, last));
 }
 ZRExtendedNumber ZRLVItem::GetPartOfKosten(ZRKostenart* k, bool sub, int c, MengenTyp qt, long interval) {
-  return ZRExtendedNumber(LookUp(Sub(GetDistributedKostenAccumulatedByCostStructure(c, qt), CostKey(k, sub)), interval));
+  return ZRExtendedNumber(LookUpItemValues(Sub(GetDistributedKostenAccumulatedByCostStructure(c, qt), CostKey(k, sub)), interval));
 }
 ZRExtendedNumber ZRLVItem::GetPartOfKosten(const ZRLVKostenartKey& key, int c, MengenTyp qt, long first, long last) {
   return ZRExtendedNumber(RangeSum(Sub(GetDistributedKosten(c, qt), key), first, last));
 }
 ZRExtendedNumber ZRLVItem::GetPartOfKosten(const ZRLVKostenartKey& key, int c, MengenTyp qt, long interval) {
-  return ZRExtendedNumber(LookUp(Sub(GetDistributedKosten(c, qt), key), interval));
+  return ZRExtendedNumber(LookUpItemValues(Sub(GetDistributedKosten(c, qt), key), interval));
 }
 
 ZRExtendedNumber ZRLVItem::GetPartOfKASMengenOfPersonalRequirement(ZRKostenart* k, bool sub, int c, MengenTyp qt,
@@ -78,7 +78,7 @@ ZRExtendedNumber ZRLVItem::GetPartOfKASMengenOfPersonalRequirement(ZRKostenart* 
 }
 ZRExtendedNumber ZRLVItem::GetPartOfKASMengenOfPersonalRequirement(ZRKostenart* k, bool sub, int c, MengenTyp qt,
                                                                    long interval) {
-  return ZRExtendedNumber(LookUp(
+  return ZRExtendedNumber(LookUpItemValues(
       Sub(GetDistributedKASMengenOfPersonalRequirementAccumulatedByCostStructure(c, qt), CostKey(k, sub)), interval));
 }
 ZRExtendedNumber ZRLVItem::GetPartOfKASMengenOfPersonalRequirement(const ZRLVKostenartKey& key, int c, MengenTyp qt,
@@ -87,7 +87,7 @@ ZRExtendedNumber ZRLVItem::GetPartOfKASMengenOfPersonalRequirement(const ZRLVKos
 }
 ZRExtendedNumber ZRLVItem::GetPartOfKASMengenOfPersonalRequirement(const ZRLVKostenartKey& key, int c, MengenTyp qt,
                                                                    long interval) {
-  return ZRExtendedNumber(LookUp(Sub(GetDistributedKASMengenOfPersonalRequirement(c, qt), key), interval));
+  return ZRExtendedNumber(LookUpItemValues(Sub(GetDistributedKASMengenOfPersonalRequirement(c, qt), key), interval));
 }
 
 ZRExtendedNumber ZRLVItem::GetPartOfKASMengen(ZRKostenart* k, bool sub, int c, MengenTyp qt, long first, long last) {
@@ -95,13 +95,13 @@ ZRExtendedNumber ZRLVItem::GetPartOfKASMengen(ZRKostenart* k, bool sub, int c, M
       RangeSum(Sub(GetDistributedKASMengenAccumulatedByCostStructure(c, qt), CostKey(k, sub)), first, last));
 }
 ZRExtendedNumber ZRLVItem::GetPartOfKASMengen(ZRKostenart* k, bool sub, int c, MengenTyp qt, long interval) {
-  return ZRExtendedNumber(LookUp(Sub(GetDistributedKASMengenAccumulatedByCostStructure(c, qt), CostKey(k, sub)), interval));
+  return ZRExtendedNumber(LookUpItemValues(Sub(GetDistributedKASMengenAccumulatedByCostStructure(c, qt), CostKey(k, sub)), interval));
 }
 ZRExtendedNumber ZRLVItem::GetPartOfKASMengen(const ZRLVKostenartKey& key, int c, MengenTyp qt, long first, long last) {
   return ZRExtendedNumber(RangeSum(Sub(GetDistributedKASMengen(c, qt), key), first, last));
 }
 ZRExtendedNumber ZRLVItem::GetPartOfKASMengen(const ZRLVKostenartKey& key, int c, MengenTyp qt, long interval) {
-  return ZRExtendedNumber(LookUp(Sub(GetDistributedKASMengen(c, qt), key), interval));
+  return ZRExtendedNumber(LookUpItemValues(Sub(GetDistributedKASMengen(c, qt), key), interval));
 }
 
 // ---- computing ------------------------------------------------------------------------------------------
@@ -185,7 +185,7 @@ ZRNumber ZRLVItem::GetKostenPerTSItemBasedOnLEInputLevel(int c, MengenTyp qt, ZR
     return ZRExtendedNumber(RangeSum(Table(c, qt), first, last));                           \
   }                                                                                         \
   ZRExtendedNumber ZRLVItem::Name(int c, MengenTyp qt, long interval) {                     \
-    return ZRExtendedNumber(LookUp(Table(c, qt), interval));                                \
+    return ZRExtendedNumber(LookUpItemValues(Table(c, qt), interval));                                \
   }
 KORVEL_ITEM_INTERVALS(GetEKTSumsPerEvalIval, GetDistributedKostenPerEvalIval)
 KORVEL_ITEM_INTERVALS(GetEKTSumsPartOfWDPerEvalIval, GetDistributedKostenPartOfWDPerEvalIval)
@@ -198,13 +198,13 @@ ZRCurrencyNumber ZRLVItem::GetEinheitsPreisVTWPerEvalIval(int c, MengenTyp qt, l
   return Currency(RangeSum(GetDistributedEinheitsPreisVTWPerEvalIval(c, qt), first, last), KeyVTWOf(this));
 }
 ZRCurrencyNumber ZRLVItem::GetEinheitsPreisVTWPerEvalIval(int c, MengenTyp qt, long interval) {
-  return Currency(LookUp(GetDistributedEinheitsPreisVTWPerEvalIval(c, qt), interval), KeyVTWOf(this));
+  return Currency(LookUpItemValues(GetDistributedEinheitsPreisVTWPerEvalIval(c, qt), interval), KeyVTWOf(this));
 }
 ZRCurrencyNumber ZRLVItem::GetGesamtPreisVTWPerEvalIval(int c, MengenTyp qt, long first, long last) {
   return Currency(RangeSum(GetDistributedGesamtPreisVTWPerEvalIval(c, qt), first, last), KeyVTWOf(this));
 }
 ZRCurrencyNumber ZRLVItem::GetGesamtPreisVTWPerEvalIval(int c, MengenTyp qt, long interval) {
-  return Currency(LookUp(GetDistributedGesamtPreisVTWPerEvalIval(c, qt), interval), KeyVTWOf(this));
+  return Currency(LookUpItemValues(GetDistributedGesamtPreisVTWPerEvalIval(c, qt), interval), KeyVTWOf(this));
 }
 
 // ---- per currency and category ----------------------------------------------------------------------------------
@@ -217,7 +217,7 @@ ZRCurrencyNumber ZRLVItem::GetEKTSumsPerCurrencyPerEvalIval(int c, MengenTyp qt,
 ZRCurrencyNumber ZRLVItem::GetEKTSumsPerCurrencyPerEvalIval(int c, MengenTyp qt, const ZRString& currency,
                                                             long interval) {
   const ZRLVKostenartKey key(nullptr, nullptr, currency);
-  return Currency(LookUp(Sub(GetDistributedKostenPerCurrency(c, qt), key), interval), currency);
+  return Currency(LookUpItemValues(Sub(GetDistributedKostenPerCurrency(c, qt), key), interval), currency);
 }
 bool ZRLVItem::HasEKTSumsPerCurrencyPerEvalIval(int c, MengenTyp qt, const ZRString& currency, long first, long last) {
   return !GetEKTSumsPerCurrencyPerEvalIval(c, qt, currency, first, last).GetValue().IsEmpty();
@@ -227,7 +227,7 @@ bool ZRLVItem::HasEKTSumsPerCurrencyPerEvalIval(int c, MengenTyp qt, const ZRStr
 }
 
 namespace {
-ZRCurrencyNumber InKAW(const ZRCurrencyNumber& v) {
+ZRCurrencyNumber InKAWItemValues(const ZRCurrencyNumber& v) {
   if (v.GetValue().IsEmpty()) return v;
   return ZRCurrencyNumber(korvel::currency::ConvertToKAW(v.GetValue(), v.GetCurrency()),
                           theCurrencyConversionManager.GetBOKeyKAW());
@@ -236,18 +236,18 @@ ZRCurrencyNumber InKAW(const ZRCurrencyNumber& v) {
 
 ZRCurrencyNumber ZRLVItem::GetEKTSumsPerCurrencyInKAWPerEvalIval(int c, MengenTyp qt, const ZRString& currency,
                                                                  long first, long last) {
-  return InKAW(GetEKTSumsPerCurrencyPerEvalIval(c, qt, currency, first, last));
+  return InKAWItemValues(GetEKTSumsPerCurrencyPerEvalIval(c, qt, currency, first, last));
 }
 ZRCurrencyNumber ZRLVItem::GetEKTSumsPerCurrencyInKAWPerEvalIval(int c, MengenTyp qt, const ZRString& currency,
                                                                  long interval) {
-  return InKAW(GetEKTSumsPerCurrencyPerEvalIval(c, qt, currency, interval));
+  return InKAWItemValues(GetEKTSumsPerCurrencyPerEvalIval(c, qt, currency, interval));
 }
 
 ZRNumber ZRLVItem::GetPartOfKostenPerCategory(short category, int c, MengenTyp qt, long first, long last) {
   return RangeSum(Sub(GetDistributedKostenPerCategory(c, qt), category), first, last);
 }
 ZRNumber ZRLVItem::GetPartOfKostenPerCategory(short category, int c, MengenTyp qt, long interval) {
-  return LookUp(Sub(GetDistributedKostenPerCategory(c, qt), category), interval);
+  return LookUpItemValues(Sub(GetDistributedKostenPerCategory(c, qt), category), interval);
 }
 
 namespace {
@@ -267,7 +267,7 @@ ZRCurrencyNumber ZRLVItem::GetPartOfKostenPerCurrencyAndPerCategory(const ZRStri
 ZRCurrencyNumber ZRLVItem::GetPartOfKostenPerCurrencyAndPerCategory(const ZRString& currency, short category, int c,
                                                                     MengenTyp qt, long interval) {
   return Currency(
-      LookUp(CurrencyCategory(GetDistributedKostenForAllCurrenciesPerCategory(c, qt), currency, category), interval),
+      LookUpItemValues(CurrencyCategory(GetDistributedKostenForAllCurrenciesPerCategory(c, qt), currency, category), interval),
       currency);
 }
 
@@ -289,49 +289,49 @@ ZRNumber ZRLVItem::GetMengeForGKT(MengenTyp qt) {
 }
 
 namespace {
-ZRExtendedNumber Times(const ZRExtendedNumber& e, const ZRNumber& m) {
+ZRExtendedNumber TimesItemValues(const ZRExtendedNumber& e, const ZRNumber& m) {
   ZRExtendedNumber out = e;
   out = ZRNumber(e) * m;
   return out;
 }
-ZRCurrencyNumber Times(const ZRCurrencyNumber& v, const ZRNumber& m) {
+ZRCurrencyNumber TimesItemValues(const ZRCurrencyNumber& v, const ZRNumber& m) {
   return ZRCurrencyNumber(v.GetValue() * m, v.GetCurrency());
 }
 }  // namespace
 
 ZRExtendedNumber ZRLVItem::GetGKTSumsPerEvalIval(int c, MengenTyp qt, long first, long last) {
-  return Times(GetEKTSumsPerEvalIval(c, qt, first, last), GetMengeForGKT(qt));
+  return TimesItemValues(GetEKTSumsPerEvalIval(c, qt, first, last), GetMengeForGKT(qt));
 }
 ZRExtendedNumber ZRLVItem::GetGKTSumsPerEvalIval(int c, MengenTyp qt, long interval) {
-  return Times(GetEKTSumsPerEvalIval(c, qt, interval), GetMengeForGKT(qt));
+  return TimesItemValues(GetEKTSumsPerEvalIval(c, qt, interval), GetMengeForGKT(qt));
 }
 ZRExtendedNumber ZRLVItem::GetGKTSumsPartOfWDPerEvalIval(int c, MengenTyp qt, long first, long last) {
-  return Times(GetEKTSumsPartOfWDPerEvalIval(c, qt, first, last), GetMengeForGKT(qt));
+  return TimesItemValues(GetEKTSumsPartOfWDPerEvalIval(c, qt, first, last), GetMengeForGKT(qt));
 }
 ZRExtendedNumber ZRLVItem::GetGKTSumsPartOfWDPerEvalIval(int c, MengenTyp qt, long interval) {
-  return Times(GetEKTSumsPartOfWDPerEvalIval(c, qt, interval), GetMengeForGKT(qt));
+  return TimesItemValues(GetEKTSumsPartOfWDPerEvalIval(c, qt, interval), GetMengeForGKT(qt));
 }
 ZRExtendedNumber ZRLVItem::GetGKTSumsPartOfWHWDPerEvalIval(int c, MengenTyp qt, long first, long last) {
-  return Times(GetEKTSumsPartOfWHWDPerEvalIval(c, qt, first, last), GetMengeForGKT(qt));
+  return TimesItemValues(GetEKTSumsPartOfWHWDPerEvalIval(c, qt, first, last), GetMengeForGKT(qt));
 }
 ZRExtendedNumber ZRLVItem::GetGKTSumsPartOfWHWDPerEvalIval(int c, MengenTyp qt, long interval) {
-  return Times(GetEKTSumsPartOfWHWDPerEvalIval(c, qt, interval), GetMengeForGKT(qt));
+  return TimesItemValues(GetEKTSumsPartOfWHWDPerEvalIval(c, qt, interval), GetMengeForGKT(qt));
 }
 ZRCurrencyNumber ZRLVItem::GetGKTSumsPerCurrencyPerEvalIval(int c, MengenTyp qt, const ZRString& currency, long first,
                                                             long last) {
-  return Times(GetEKTSumsPerCurrencyPerEvalIval(c, qt, currency, first, last), GetMengeForGKT(qt));
+  return TimesItemValues(GetEKTSumsPerCurrencyPerEvalIval(c, qt, currency, first, last), GetMengeForGKT(qt));
 }
 ZRCurrencyNumber ZRLVItem::GetGKTSumsPerCurrencyPerEvalIval(int c, MengenTyp qt, const ZRString& currency,
                                                             long interval) {
-  return Times(GetEKTSumsPerCurrencyPerEvalIval(c, qt, currency, interval), GetMengeForGKT(qt));
+  return TimesItemValues(GetEKTSumsPerCurrencyPerEvalIval(c, qt, currency, interval), GetMengeForGKT(qt));
 }
 ZRCurrencyNumber ZRLVItem::GetGKTSumsPerCurrencyInKAWPerEvalIval(int c, MengenTyp qt, const ZRString& currency,
                                                                  long first, long last) {
-  return Times(GetEKTSumsPerCurrencyInKAWPerEvalIval(c, qt, currency, first, last), GetMengeForGKT(qt));
+  return TimesItemValues(GetEKTSumsPerCurrencyInKAWPerEvalIval(c, qt, currency, first, last), GetMengeForGKT(qt));
 }
 ZRCurrencyNumber ZRLVItem::GetGKTSumsPerCurrencyInKAWPerEvalIval(int c, MengenTyp qt, const ZRString& currency,
                                                                  long interval) {
-  return Times(GetEKTSumsPerCurrencyInKAWPerEvalIval(c, qt, currency, interval), GetMengeForGKT(qt));
+  return TimesItemValues(GetEKTSumsPerCurrencyInKAWPerEvalIval(c, qt, currency, interval), GetMengeForGKT(qt));
 }
 
 ZRExtendedNumber ZRLVItem::GetGKTSum(int c, MengenTyp qt) {
@@ -380,7 +380,7 @@ ZRExtendedNumber ZRLVItem::GetPartOfKostenPerTSItem(int c, MengenTyp qt, ZRTimeS
   return ZRExtendedNumber(RangeSum(Sub(GetAllTSItemsDistributedForKosten(c, qt), ts), first, last));
 }
 ZRExtendedNumber ZRLVItem::GetPartOfKostenPerTSItem(int c, MengenTyp qt, ZRTimeScheduleItem* ts, long interval) {
-  return ZRExtendedNumber(LookUp(Sub(GetAllTSItemsDistributedForKosten(c, qt), ts), interval));
+  return ZRExtendedNumber(LookUpItemValues(Sub(GetAllTSItemsDistributedForKosten(c, qt), ts), interval));
 }
 ZRCurrencyNumber ZRLVItem::GetGesamtPreisVTWPerTSItemPerEvalIval(int c, MengenTyp qt, ZRTimeScheduleItem* ts,
                                                                  long first, long last) {
@@ -388,7 +388,7 @@ ZRCurrencyNumber ZRLVItem::GetGesamtPreisVTWPerTSItemPerEvalIval(int c, MengenTy
 }
 ZRCurrencyNumber ZRLVItem::GetGesamtPreisVTWPerTSItemPerEvalIval(int c, MengenTyp qt, ZRTimeScheduleItem* ts,
                                                                  long interval) {
-  return Currency(LookUp(Sub(GetAllTSItemsDistributedForGesamtPreisVTW(c, qt), ts), interval), KeyVTWOf(this));
+  return Currency(LookUpItemValues(Sub(GetAllTSItemsDistributedForGesamtPreisVTW(c, qt), ts), interval), KeyVTWOf(this));
 }
 ZRExtendedNumber ZRLVItem::GetGesamtPreisPerTSItemPerEvalIval(int c, MengenTyp qt, ZRTimeScheduleItem* ts, long first,
                                                               long last) {
@@ -396,7 +396,7 @@ ZRExtendedNumber ZRLVItem::GetGesamtPreisPerTSItemPerEvalIval(int c, MengenTyp q
 }
 ZRExtendedNumber ZRLVItem::GetGesamtPreisPerTSItemPerEvalIval(int c, MengenTyp qt, ZRTimeScheduleItem* ts,
                                                               long interval) {
-  return ZRExtendedNumber(LookUp(Sub(GetAllTSItemsDistributedForGesamtPreis(c, qt), ts), interval));
+  return ZRExtendedNumber(LookUpItemValues(Sub(GetAllTSItemsDistributedForGesamtPreis(c, qt), ts), interval));
 }
 
 ZRNumber ZRLVItem::GetPercentageOfCompletionPerTSItem(int c, MengenTyp qt, ZRTimeScheduleItem* ts) {

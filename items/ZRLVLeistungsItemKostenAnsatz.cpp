@@ -22,7 +22,7 @@
 
 namespace {
 
-ZRLVKostenAnsatzItem* LineAt(const ZRNode* node, int index) {
+ZRLVKostenAnsatzItem* LineAtLeistungsItemKostenAnsatz(const ZRNode* node, int index) {
   return dynamic_cast<ZRLVKostenAnsatzItem*>(node->ZRNode::GetChildAt(index));
 }
 
@@ -48,7 +48,7 @@ struct SortKey {
   ZRLVKostenAnsatzItem* line = nullptr;
 };
 
-SortKey KeyOf(ZRLVKostenAnsatzItem* line, int mode, ZRLV* itemLv) {
+SortKey KeyOfLeistungsItemKostenAnsatz(ZRLVKostenAnsatzItem* line, int mode, ZRLV* itemLv) {
   SortKey key;
   key.line = line;
   const ZRNumber value = line->GetWert();
@@ -70,7 +70,7 @@ SortKey KeyOf(ZRLVKostenAnsatzItem* line, int mode, ZRLV* itemLv) {
 void SortLines(std::vector<ZRLVKostenAnsatzItem*>& lines, int mode, ZRLV* itemLv) {
   std::vector<SortKey> keys;
   keys.reserve(lines.size());
-  for (ZRLVKostenAnsatzItem* line : lines) keys.push_back(KeyOf(line, mode, itemLv));
+  for (ZRLVKostenAnsatzItem* line : lines) keys.push_back(KeyOfLeistungsItemKostenAnsatz(line, mode, itemLv));
   const bool byText = mode != 1 && mode != 2;
   std::stable_sort(keys.begin(), keys.end(), [byText](const SortKey& a, const SortKey& b) {
     if (byText) {
@@ -287,11 +287,11 @@ ZRLVKostenAnsatzItem* ZRLVLeistungsItem::GetSortedKostenAnsatzTree(int index, Me
   for (ZRKostenart* k : structure->GetKostenarten()) {
     if (!k || !k->IsHauptkostenart()) continue;
     for (int i = 0; i < source->ZRNode::GetNumChilds(); ++i) {
-      ZRLVKostenAnsatzItem* line = LineAt(source, i);
+      ZRLVKostenAnsatzItem* line = LineAtLeistungsItemKostenAnsatz(source, i);
       if (!line || line->GetKostenArt() != k) continue;
       std::vector<ZRLVKostenAnsatzItem*> subs;
       for (int j = 0; j < line->ZRNode::GetNumChilds(); ++j) {
-        ZRLVKostenAnsatzItem* sub = LineAt(line, j);
+        ZRLVKostenAnsatzItem* sub = LineAtLeistungsItemKostenAnsatz(line, j);
         ZRKostenart* subType = sub ? sub->GetKostenArt() : nullptr;
         if (subType && !subType->IsHauptkostenart() && structure->GetPreOrderIndex(subType) >= 0) subs.push_back(sub);
       }
@@ -344,7 +344,7 @@ ZRLVKostenAnsatzItem* ZRLVLeistungsItem::GetSortedAuftragsKostenAnsatzTree(int i
 
 void ZRLVLeistungsItem::DeleteKostenansatzTree(ZRLVKostenAnsatzItem* line) {
   if (!line) return;
-  for (int i = line->ZRNode::GetNumChilds() - 1; i >= 0; --i) DeleteKostenansatzTree(LineAt(line, i));
+  for (int i = line->ZRNode::GetNumChilds() - 1; i >= 0; --i) DeleteKostenansatzTree(LineAtLeistungsItemKostenAnsatz(line, i));
   // What is left under it is no line of an estimate: it goes with the line.
   if (ZRNode* parent = line->ZRNode::GetParent()) {
     const int at = parent->ZRNode::IndexOfChild(line);
@@ -383,11 +383,11 @@ ZRLVKostenAnsatzItem* ZRLVLeistungsItem::GetKostenansatzForKAS(ZRKostenart* kost
   ZRLVKostenAnsatzItem* root = m_realKostenAnsatzTree;
   if (!root) return nullptr;
   for (int i = 0; i < root->ZRNode::GetNumChilds(); ++i) {
-    ZRLVKostenAnsatzItem* main = LineAt(root, i);
+    ZRLVKostenAnsatzItem* main = LineAtLeistungsItemKostenAnsatz(root, i);
     if (!main) continue;
     if (main->GetKostenArt() == kostenart) return main;
     for (int j = 0; j < main->ZRNode::GetNumChilds(); ++j) {
-      ZRLVKostenAnsatzItem* sub = LineAt(main, j);
+      ZRLVKostenAnsatzItem* sub = LineAtLeistungsItemKostenAnsatz(main, j);
       if (sub && sub->GetKostenArt() == kostenart) return sub;
     }
   }
@@ -409,7 +409,7 @@ ZRLVKostenAnsatzItem* ZRLVLeistungsItem::GenerateKostenansatz(ZRKostenart* main,
   if (main && GetLvType() != 3) {
     line = nullptr;
     for (int i = 0; i < root->ZRNode::GetNumChilds() && !line; ++i) {
-      ZRLVKostenAnsatzItem* child = LineAt(root, i);
+      ZRLVKostenAnsatzItem* child = LineAtLeistungsItemKostenAnsatz(root, i);
       if (child && child->GetKostenArt() == main) line = child;
     }
     if (!line) {
@@ -430,7 +430,7 @@ void ZRLVLeistungsItem::GenerateKostenansatz(ZRLVKostenAnsatzItem*& main, ZRLVKo
   if (!main) {
     if (!flat)
       for (int i = 0; i < root->ZRNode::GetNumChilds() && !main; ++i) {
-        ZRLVKostenAnsatzItem* child = LineAt(root, i);
+        ZRLVKostenAnsatzItem* child = LineAtLeistungsItemKostenAnsatz(root, i);
         if (child && child->GetKAS() == kas) main = child;
       }
     if (!main) {

@@ -46,19 +46,19 @@ int ProjectTypeFlag(ZRLV* lv) {
 
 bool IsEmptyOrZero(const ZRNumber& n) { return n.IsEmpty() || n.IsZero(); }
 bool IsNegative(const ZRNumber& n) { return !n.IsEmpty() && n.GetRawValue() < 0.0; }
-ZRNumber Magnitude(ZRNumber n) { return n.IsEmpty() ? n : n.Abs(); }
+ZRNumber MagnitudeLeistungsItemMengen(ZRNumber n) { return n.IsEmpty() ? n : n.Abs(); }
 
-ZRLVLeistungsItem* AsService(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
+ZRLVLeistungsItem* AsServiceLeistungsItemMengen(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
 
 // Pre-order walk of the subtree below `item` (the item excluded) with the
 // distance of each descendant; the visitor answers false to skip its subtree.
-void WalkBelow(ZRLVItem* item, int distance, const std::function<bool(ZRLVLeistungsItem*, int)>& visit) {
+void WalkBelowLeistungsItemMengen(ZRLVItem* item, int distance, const std::function<bool(ZRLVLeistungsItem*, int)>& visit) {
   for (int i = 0; i < item->GetNumChilds(); ++i) {
     ZRLVItem* child = item->GetChildItemAt(i);
     if (!child) continue;
-    ZRLVLeistungsItem* service = AsService(child);
+    ZRLVLeistungsItem* service = AsServiceLeistungsItemMengen(child);
     if (service && !visit(service, distance + 1)) continue;
-    WalkBelow(child, distance + 1, visit);
+    WalkBelowLeistungsItemMengen(child, distance + 1, visit);
   }
 }
 
@@ -253,7 +253,7 @@ void ZRLVLeistungsItem::SetLeMengeZuwachs(const ZRNumber& growth) { SetLeMengeNe
 
 bool ZRLVLeistungsItem::HasMehrMinderPosition() {
   for (int i = 0; i < GetNumChilds(); ++i) {
-    ZRLVLeistungsItem* child = AsService(GetChildItemAt(i));
+    ZRLVLeistungsItem* child = AsServiceLeistungsItemMengen(GetChildItemAt(i));
     if (!child || child->IsLVItemTextPosition() || child->IsGemeinkosten() || child->IsNU()) continue;
     if (child->GetErloesPosOrdnungsZahl() == "") return true;
   }
@@ -276,7 +276,7 @@ void ZRLVLeistungsItem::SetLeMengeNeu(const ZRFormulaNumber& value, int follow, 
   ZRNumber vaNumber;
   try {
     if (follow && lv && LvOption(lv, 2869) && IsLVItemPosItem() && GetNuLeKoeffizient().IsEmpty()) {
-      ZRLVLeistungsItem* parent = AsService(GetParentItem());
+      ZRLVLeistungsItem* parent = AsServiceLeistungsItemMengen(GetParentItem());
       const ZRNumber total = GetGesamtVAMenge();
       const ZRNumber excess = IsNegative(total) ? total - v : v - total;
       const bool exceeds = !excess.IsEmpty() && excess.GetRawValue() > 0.0;
@@ -301,7 +301,7 @@ void ZRLVLeistungsItem::SetLeMengeNeu(const ZRFormulaNumber& value, int follow, 
         }
       } else if (parent && parent->IsLVItemGroup()) {
         const ZRNumber va = GetVAMenge();
-        if (!v.IsEmpty() && (va.IsEmpty() || Magnitude(v) > Magnitude(va))) vaChange = VaChange::Formula;
+        if (!v.IsEmpty() && (va.IsEmpty() || MagnitudeLeistungsItemMengen(v) > MagnitudeLeistungsItemMengen(va))) vaChange = VaChange::Formula;
       }
     }
   } catch (const ZRArithmeticException&) {
@@ -385,7 +385,7 @@ namespace {
 // or at the first LE-reportable internal position (returned).
 ZRLVLeistungsItem* ClimbToReportingIntern(ZRLVLeistungsItem* item, int& limit) {
   limit = 0;
-  for (ZRLVLeistungsItem* a = AsService(item->GetParentItem()); a; a = AsService(a->GetParentItem())) {
+  for (ZRLVLeistungsItem* a = AsServiceLeistungsItemMengen(item->GetParentItem()); a; a = AsServiceLeistungsItemMengen(a->GetParentItem())) {
     if (a->IsLVItemPosition()) return nullptr;
     if (a->IsLVItemInternPosition() && a->IsLEmeldepflichtig(0, 1)) return a;
     ++limit;
@@ -434,7 +434,7 @@ int ZRLVLeistungsItem::IsValidNeueVAMengeKleinerLEMenge(const ZRNumber& newVA, Z
         }
       }
       int answer = 0;
-      WalkBelow(this, 0, [&](ZRLVLeistungsItem* d, int k) {
+      WalkBelowLeistungsItemMengen(this, 0, [&](ZRLVLeistungsItem* d, int k) {
         if (answer) return false;
         const bool dReportable = d->IsLEmeldepflichtig(0, 1) != 0;
         if (dReportable) limit = k;
@@ -478,7 +478,7 @@ void ZRLVLeistungsItem::ReduceLEMenge(const ZRNumber& newVA) {
     SetLeMengeNeu(newVA, 1, 0);
   } else if (IsLVItemInternPosition() && reportable) {
     SetLeMengeNeu(Scaled(GetGesamtVAMenge(), v, newVA), 1, 0);
-    WalkBelow(this, 0, [&](ZRLVLeistungsItem* d, int) {
+    WalkBelowLeistungsItemMengen(this, 0, [&](ZRLVLeistungsItem* d, int) {
       if (d->IsLVItemInternPosition()) d->SetLeMengeNeu(Scaled(d->GetGesamtVAMenge(), v, newVA), 1, 0);
       return true;
     });
@@ -488,7 +488,7 @@ void ZRLVLeistungsItem::ReduceLEMenge(const ZRNumber& newVA) {
       const ZRNumber candidate = Scaled(Smaller(GetGesamtVAMenge(), GetLeMengeNeu()), v, newVA);
       if (Below(candidate, GetLeMengeNeu())) SetLeMengeNeu(candidate, 1, 0);
     }
-    WalkBelow(this, 0, [&](ZRLVLeistungsItem* d, int k) {
+    WalkBelowLeistungsItemMengen(this, 0, [&](ZRLVLeistungsItem* d, int k) {
       const bool dReportable = d->IsLEmeldepflichtig(0, 1) != 0;
       if (dReportable) limit = k;
       else if (k < limit) return true;
@@ -503,7 +503,7 @@ void ZRLVLeistungsItem::ReduceLEMenge(const ZRNumber& newVA) {
   const ZRNumber ownLe = GetLeMengeNeu();
   if (ownLe == newVA || (IsLVItemInternPosition() && ownLe.IsEmpty())) {
     ZRLV* lv = GetLv();
-    for (ZRLVLeistungsItem* a = AsService(GetParentItem()); a && !a->IsLVItemRoot(); a = AsService(a->GetParentItem())) {
+    for (ZRLVLeistungsItem* a = AsServiceLeistungsItemMengen(GetParentItem()); a && !a->IsLVItemRoot(); a = AsServiceLeistungsItemMengen(a->GetParentItem())) {
       if (!a->IsLVItemGroup() || ZRNumber(a->GetLeMengeNeu()).IsEmpty()) continue;
       a->SetLeMengeNeu(ZRNumber(), 1, 0);
       if (lv) {
@@ -519,11 +519,11 @@ void ZRLVLeistungsItem::ExpandLEMenge(const ZRNumber& newVA) {
   ZRLVPosition* position = static_cast<ZRLVInternPosition*>(this)->GetPosition();
   if (!position || GetTypeLevel() <= position->GetLMILevel() + 1) return;
   const ZRNumber v = GetVAMenge();
-  ZRLVLeistungsItem* parent = AsService(GetParentItem());
+  ZRLVLeistungsItem* parent = AsServiceLeistungsItemMengen(GetParentItem());
   const ZRNumber parentLe = parent ? ZRNumber(parent->GetLeMengeNeu()) : ZRNumber();
   const ZRNumber own = IsEmptyOrZero(v) ? newVA * parentLe : newVA * ZRNumber(GetLeMengeNeu()) / v;
   SetLeMengeNeu(own, 1, 0);
-  WalkBelow(this, 0, [&](ZRLVLeistungsItem* d, int) {
+  WalkBelowLeistungsItemMengen(this, 0, [&](ZRLVLeistungsItem* d, int) {
     if (!d->IsLVItemInternPosition()) return true;
     d->SetLeMengeNeu(IsEmptyOrZero(v) ? newVA * parentLe : newVA * ZRNumber(d->GetLeMengeNeu()) / v, 1, 0);
     return true;
@@ -538,7 +538,7 @@ void ZRLVLeistungsItem::SetLeMengeNeuInChildren(ZRLVLeistungsItem* item, ZRFormu
   ZRNumber factor = value;
   const ZRNumber total = item->GetGesamtMenge(1);
   if (!IsEmptyOrZero(total) && !costBased) factor = ZRNumber(value) / total;
-  WalkBelow(item, 0, [&](ZRLVLeistungsItem* d, int) {
+  WalkBelowLeistungsItemMengen(item, 0, [&](ZRLVLeistungsItem* d, int) {
     if (lv->IsFiltered() && !d->IsInFilter()) return true;
     if (skipPassedOn && d->GetWeitergabeStatus() == 2) return true;
     d->SetLeMengeNeu(d->GetGesamtMenge(1) * factor, 1, 0);
@@ -552,7 +552,7 @@ void ZRLVLeistungsItem::CheckAndSetLeMengeNeu(ZRLVLeistungsItem* item, bool noti
   const int typeFlag = ProjectTypeFlag(item->GetLv());
   const bool skipPassedOn = typeFlag >= 1 && typeFlag <= 3;
   std::vector<ZRLVLeistungsItem*> reporting;
-  WalkBelow(item, 0, [&](ZRLVLeistungsItem* d, int) {
+  WalkBelowLeistungsItemMengen(item, 0, [&](ZRLVLeistungsItem* d, int) {
     if (d->IsLEmeldepflichtig(0, 1) && d->HasChildsIgnoringTextpos()) reporting.push_back(d);
     return true;
   });

@@ -28,17 +28,17 @@ void Append(std::string& out, const char* format, auto... args) {
   if (n > 0) out.append(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n) : sizeof buffer - 1);
 }
 
-std::uint64_t Bits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); }
+std::uint64_t BitsCalcDump(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); }
 
 // "name=bits" of a present number (nothing for an empty one).
 void Number(std::string& out, const char* name, const ZRNumber& n) {
   if (n.IsEmpty()) return;
-  Append(out, " %s=%016" PRIx64, name, Bits(n));
+  Append(out, " %s=%016" PRIx64, name, BitsCalcDump(n));
 }
 
-void Currency(std::string& out, const char* name, const ZRCurrencyNumber& n) {
+void CurrencyCalcDump(std::string& out, const char* name, const ZRCurrencyNumber& n) {
   if (n.GetValue().IsEmpty()) return;
-  Append(out, " %s=%016" PRIx64 "/%s", name, Bits(n.GetValue()), n.GetCurrency().c_str());
+  Append(out, " %s=%016" PRIx64 "/%s", name, BitsCalcDump(n.GetValue()), n.GetCurrency().c_str());
 }
 
 std::string KeyText(const ZRLVKostenartKey& key) {
@@ -58,7 +58,7 @@ void Table(std::string& out, const std::string& head, const char* name, ZRLVKost
   for (int i = 0; i < table->GetCount(); ++i) {
     const ZRExtendedNumber& v = table->GetValueAt(i);
     if (v.IsEmpty()) continue;
-    Append(out, "%s %s[%s]=%016" PRIx64 "\n", head.c_str(), name, KeyText(table->GetKeyAt(i)).c_str(), Bits(v));
+    Append(out, "%s %s[%s]=%016" PRIx64 "\n", head.c_str(), name, KeyText(table->GetKeyAt(i)).c_str(), BitsCalcDump(v));
   }
 }
 
@@ -71,8 +71,8 @@ void Values(std::string& out, const std::string& item, ZRLVCalcItem& calc, int m
     std::string line;
     Number(line, "EP", calc.GetEinheitsPreis(cat, qt));
     Number(line, "GP", calc.GetGesamtPreis(cat, qt));
-    Currency(line, "EPVTW", calc.GetEinheitsPreisVTW(cat, qt));
-    Currency(line, "GPVTW", calc.GetGesamtPreisVTW(cat, qt));
+    CurrencyCalcDump(line, "EPVTW", calc.GetEinheitsPreisVTW(cat, qt));
+    CurrencyCalcDump(line, "GPVTW", calc.GetGesamtPreisVTW(cat, qt));
     Number(line, "EKT", calc.GetEKTSum(cat, qt));
     Number(line, "URSGP", calc.GetUrsGp(cat, qt));
     char head[160];

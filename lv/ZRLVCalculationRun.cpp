@@ -90,7 +90,7 @@ ZRString QuantityTypeText(unsigned char qt) {
   return keep > 0 ? text.Left(keep) : ZRString();
 }
 
-bool PassesFilter(ZRLV* lv, ZRLVItem* item) {
+bool PassesFilterCalculationRun(ZRLV* lv, ZRLVItem* item) {
   return !lv->IsFiltered() || item->IsInFilter() || item->IsInFilterForCalculation();
 }
 
@@ -260,7 +260,7 @@ void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculat
   // The node's own values, after its children's.
   auto calculateItem = [&](ZRLVItem* r, ZRGLDItem* gld) {
     auto* service = korvel::ExactOrCast<ZRLVPosition, ZRLVLeistungsItem>(r);
-    if (PassesFilter(this, r)) {
+    if (PassesFilterCalculationRun(this, r)) {
       if (phase == 8) {
         ModeDefault back(this);
         for (const int* m = GetGlobalCalculationModes(); m && *m >= 0; ++m) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-ZRLVLeistungsItem* Service(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
+ZRLVLeistungsItem* ServiceCopyGLD(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
 
 void PrepareTree(ZRGLD* gld) {
   ZRGLDTree* tree = gld ? gld->GetTree() : nullptr;
@@ -124,7 +124,7 @@ void ZRLV::CopyItemTreeUsingGld(ZRLVItem* source, ZRLVItem*& copy, ZRGLDTree* tr
                                 ZRLVCopyParam* param) {
   if (!tree || !source) return;
   if (param && param->m_nurImFilter && !source->IsInFilter()) return;
-  ZRLVLeistungsItem* svc = Service(source);
+  ZRLVLeistungsItem* svc = ServiceCopyGLD(source);
   if (!svc) return;
   ZRLV* sourceLv = source->GetLv(0);
   ZRLVLeistungsItem* made = nullptr;
@@ -243,8 +243,8 @@ void ZRLV::CopyGLDVorwertConnection(ZRLVLeistungsItem* item, VorwertMap* copies)
   ZRLV* itemLv = item->GetLv(0);
   if (copies) {
     for (int i = 0; i < copies->GetCount(); ++i) {
-      ZRLVLeistungsItem* k = Service(copies->GetKeyAt(i));
-      ZRLVLeistungsItem* v = Service(copies->GetValueAt(i));
+      ZRLVLeistungsItem* k = ServiceCopyGLD(copies->GetKeyAt(i));
+      ZRLVLeistungsItem* v = ServiceCopyGLD(copies->GetValueAt(i));
       if (!k || !v || !k->IsLVItemPosItem() || !v->IsLVItemPosItem() || k->ZRNode::GetNumChilds() > 0) continue;
       ZRLV* vLv = v->GetLv(0);
       ZRPtrArray<ZRGLD*> glds;
@@ -280,7 +280,7 @@ void ZRLV::CopyGLDVorwertConnection(ZRLVLeistungsItem* item, VorwertMap* copies)
       ZRNode* node = stack.back();
       stack.pop_back();
       for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->GetChildAt(i));
-      ZRLVLeistungsItem* leaf = Service(ZRLVItem::FromNode(node));
+      ZRLVLeistungsItem* leaf = ServiceCopyGLD(ZRLVItem::FromNode(node));
       if (leaf && node->GetNumChilds() == 0) CopyGLDConnections(item, leaf, nullptr);
     }
   }

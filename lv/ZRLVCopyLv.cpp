@@ -31,7 +31,7 @@ namespace {
 ZRLVLeistungsItem* CopyService(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
 
 // The product of two numbers; empty when either is empty.
-ZRNumber Times(const ZRNumber& a, const ZRNumber& b) {
+ZRNumber TimesCopyLv(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty() || b.IsEmpty()) return {};
   return a * b;
 }
@@ -449,8 +449,8 @@ void ZRLV::CopyItemTree(ZRLVItem* source, ZRLVItem*& copy, bool inclusive, ZRLVC
             q = ZRNumber(madeSvc->GetMenge(0));
           }
           const ZRNumber v = ZRNumber(svc->GetMenge(1));
-          madeSvc->SetLVMenge(ZRFormulaNumber(Times(atf, q)), 0);
-          madeSvc->SetVAMenge(ZRFormulaNumber(Times(atf, v)), 0);
+          madeSvc->SetLVMenge(ZRFormulaNumber(TimesCopyLv(atf, q)), 0);
+          madeSvc->SetVAMenge(ZRFormulaNumber(TimesCopyLv(atf, v)), 0);
         }
       }
     }

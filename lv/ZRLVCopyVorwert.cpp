@@ -27,7 +27,7 @@ namespace {
 constexpr unsigned kActionOzChanged = 7623;
 constexpr unsigned kFactorItemText = 19537;
 
-ZRLVLeistungsItem* Service(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
+ZRLVLeistungsItem* ServiceCopyVorwert(ZRLVItem* item) { return dynamic_cast<ZRLVLeistungsItem*>(item); }
 
 bool Contains(const ZRPtrArray<ZRLV*>* list, ZRLV* lv) {
   for (int i = 0; list && i < list->GetSize(); ++i)
@@ -63,7 +63,7 @@ void RemoveBDReferences(ZRLVKostenAnsatzItem* root) {
 void ZRLV::CopyVorwertItemTree(ZRLVItem* source, ZRLVItem*& copy, ZRLVItem* substitute, const ZRNumber& factor,
                                int deep, ZRPtrArray<ZRLV*>* skip, int onlyFiltered, VorwertMap* map,
                                int referenceMode) {
-  ZRLVLeistungsItem* s = Service(source);
+  ZRLVLeistungsItem* s = ServiceCopyVorwert(source);
   if (!source) return;
   // 1. Only items in the filter (cost-estimate items always).
   auto admitted = [onlyFiltered](ZRLVItem* item) {
@@ -122,7 +122,7 @@ void ZRLV::CopyVorwertItemTree(ZRLVItem* source, ZRLVItem*& copy, ZRLVItem* subs
         CopyVorwertItemTree(e, copy, chosen, EffectiveFactor(source, factor), deep, &chain, onlyFiltered, map,
                             referenceMode);
       }
-      if (ZRLVLeistungsItem* c = Service(copy)) {
+      if (ZRLVLeistungsItem* c = ServiceCopyVorwert(copy)) {
         MarkTakenOver(c);
         ZRLVLeistungsItem* cPrev = c->GetVorwert();
         ZRLV* cPrevLv = cPrev ? cPrev->GetLv(0) : nullptr;
@@ -132,7 +132,7 @@ void ZRLV::CopyVorwertItemTree(ZRLVItem* source, ZRLVItem*& copy, ZRLVItem* subs
     }
     // A circular chain keeps a plain reference.
     if (v) GetLVGrunddaten()->AddVorwert(v);
-    ZRLVLeistungsItem* item = Service(chosen);
+    ZRLVLeistungsItem* item = ServiceCopyVorwert(chosen);
     if (item && item->GetLv(0) == this) {
       if (auto* ePos = dynamic_cast<ZRLVPosition*>(e)) item->SetVorwert(ePos, 1, nullptr, true);
       if (!s->GetVorwertFaktorLeistung().IsEmpty()) {
@@ -147,7 +147,7 @@ void ZRLV::CopyVorwertItemTree(ZRLVItem* source, ZRLVItem*& copy, ZRLVItem* subs
   ZRLVLeistungsItem* made = nullptr;
   ZRLVLeistungsItem* templ = nullptr;
   if (chosen) {
-    ZRLVLeistungsItem* c = Service(chosen);
+    ZRLVLeistungsItem* c = ServiceCopyVorwert(chosen);
     if (!c || !admitted(chosen)) return;
     if (chosen->IsLVItemPosition())
       made = CreatePosition(c);

@@ -36,7 +36,7 @@ bool HasChildPosition(ZRLVItem* item) {
   return false;
 }
 
-bool HasReferencedVorwert(ZRLVLeistungsItem* item) { return item->GetVorwert() && item->IsVorwertReferenced(); }
+bool HasReferencedVorwertDropCheck(ZRLVLeistungsItem* item) { return item->GetVorwert() && item->IsVorwertReferenced(); }
 
 // Whether a line of the item's estimate refers to a subcontractor position.
 bool HasNuLine(ZRLVLeistungsItem* item) {
@@ -112,7 +112,7 @@ unsigned ZRLV::IsDropAllowed(ZRDataObject* data, ZRPersistent* target, ZRPersist
   // 8. A cost line.
   if (line) {
     if ((!move && t->HasChilds()) || (move && t->IsLVItemInternPosition())) return kDropNone;
-    if (HasReferencedVorwert(tSvc) || t->IsLVItemTextPosition()) return kDropNone;
+    if (HasReferencedVorwertDropCheck(tSvc) || t->IsLVItemTextPosition()) return kDropNone;
     if (!move || !t->IsLVItemGroup()) return !move && t->IsLVItemRoot() ? kDropNone : offered;
     return HasChildGroup(t) ? kDropNone : offered;
   }
@@ -139,7 +139,7 @@ unsigned ZRLV::IsDropAllowed(ZRDataObject* data, ZRPersistent* target, ZRPersist
     return HasChildGroup(t) ? kDropNone : offered;
   if (item->IsLVItemGroup() && t->IsLVItemGroup())
     return t->IsLVItemRoot() && HasChildPosition(t) ? kDropNone : offered;
-  if (item->IsLVItemInternPosition() && t->IsLVItemPosition()) return HasReferencedVorwert(tSvc) ? kDropNone : offered;
+  if (item->IsLVItemInternPosition() && t->IsLVItemPosition()) return HasReferencedVorwertDropCheck(tSvc) ? kDropNone : offered;
   if (item->IsLVItemInternPosition() && t->IsLVItemInternPosition() && move) {
     ZRLV* tLv = t->GetLv(0);
     ZRLVItem* tParent = ZRLVItem::FromNode(t->ZRNode::GetParent());

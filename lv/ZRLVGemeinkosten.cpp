@@ -7,7 +7,7 @@ ZR_IMPLEMENT_DYNCREATE(ZRLVGemeinkosten, ZRLV, 4681)
 
 namespace {
 
-const unsigned kCategoryCommands[] = {4492, 4686, 4413, 0};
+const unsigned kCategoryCommandsGemeinkosten[] = {4492, 4686, 4413, 0};
 
 // The grid of the items (35 columns).
 const LvTableDef kItemTable[] = {
@@ -73,13 +73,13 @@ const LvTableDef kKasTable[] = {
 
 ZRBOCategory& ZRLVGemeinkosten::Category() {
   static ZRBOCategory category(ZRLVGemeinkosten::GetThisClass(), 4685, 4689, static_cast<unsigned>(-1), 0, 4122,
-                               kCategoryCommands, nullptr);
+                               kCategoryCommandsGemeinkosten, nullptr);
   return category;
 }
 
 namespace {
 // The category exists from the library's start, like the class registration.
-const ZRBOCategory& g_category = ZRLVGemeinkosten::Category();
+const ZRBOCategory& g_categoryGemeinkosten = ZRLVGemeinkosten::Category();
 }  // namespace
 
 const LvTableDef* ZRLVGemeinkosten::ItemTable(int& count) {

@@ -68,7 +68,7 @@ ZRString ReplaceEvery(const ZRString& text, const char* search, const char* repl
   return out;
 }
 
-bool Contains(const ZRString& text, const ZRString& part) {
+bool ContainsGrunddaten(const ZRString& text, const ZRString& part) {
   return !part.empty() && text.find(part) != std::string::npos;
 }
 
@@ -543,7 +543,7 @@ ZRString ZRLVGrunddaten::GetImportBezeichnung() const {
 void ZRLVGrunddaten::SetImportBezeichnung(const ZRString& text) {
   // A designation holding marker A would be read as the start of the fields
   // and lose every field at the next load.
-  if (Contains(text, LoadResourceString(kMarkerA))) return;
+  if (ContainsGrunddaten(text, LoadResourceString(kMarkerA))) return;
   // Without import text the designation becomes the whole text. Otherwise the
   // designation is the start of the import text: exactly that part is replaced.
   // SetImportGrunddaten marks the change.
@@ -581,7 +581,7 @@ int ZRLVGrunddaten::SetImportExportField(unsigned id, const ZRString& text) {
   // The check looks at the value as the import text will hold it.
   if (IsFormatText(id)) return 0;
   const ZRString written = id == kMultiLineField ? ReplaceEvery(text, "\n", "") : text;
-  if (Contains(written, LoadResourceString(kMarkerA)) || Contains(written, LoadResourceString(kMarkerB))) return 0;
+  if (ContainsGrunddaten(written, LoadResourceString(kMarkerA)) || ContainsGrunddaten(written, LoadResourceString(kMarkerB))) return 0;
   if (GetImportExportField(id) == text && m_importExportValues.count(id)) return 1;
   m_importExportValues[id] = text;
   SetModified();
@@ -636,7 +636,7 @@ void ZRLVGrunddaten::DeSerializeImportExportFields() {
         // Its lines are written apart by CR alone; a line feed from elsewhere
         // would be dropped by the next save and could join a marker there.
         value = ReplaceEvery(value, "\n", "");
-        if (Contains(value, markerA) || Contains(value, markerB)) {
+        if (ContainsGrunddaten(value, markerA) || ContainsGrunddaten(value, markerB)) {
           pending.clear();
           return;
         }

@@ -11,14 +11,14 @@
 
 namespace {
 
-void AddOnce(std::vector<ZRLVKostenAnsatzItem*>& list, ZRLVKostenAnsatzItem* line) {
+void AddOnceKostenartenKeys(std::vector<ZRLVKostenAnsatzItem*>& list, ZRLVKostenAnsatzItem* line) {
   if (line && std::find(list.begin(), list.end(), line) == list.end()) list.push_back(line);
 }
 
 }  // namespace
 
-void ZRLV::AddKostenartenKey(ZRLVKostenAnsatzItem* line) { AddOnce(m_pendingKostenartKeys, line); }
-void ZRLV::AddStundenartenKey(ZRLVKostenAnsatzItem* line) { AddOnce(m_pendingStundenartKeys, line); }
+void ZRLV::AddKostenartenKey(ZRLVKostenAnsatzItem* line) { AddOnceKostenartenKeys(m_pendingKostenartKeys, line); }
+void ZRLV::AddStundenartenKey(ZRLVKostenAnsatzItem* line) { AddOnceKostenartenKeys(m_pendingStundenartKeys, line); }
 
 void ZRLV::ApplyKostenartenKeys() {
   ZRLVGrunddaten* gd = GetLVGrunddaten();

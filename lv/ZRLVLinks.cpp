@@ -85,7 +85,7 @@ bool IsSelected(const ZRBOZuordnung* record, const ZRBO* bo) {
   return false;
 }
 
-ZRBO* KostenstrukturOf(ZRLV* lv) { return lv ? lv->GetLVGrunddaten()->GetKostenstrukturPtr() : nullptr; }
+ZRBO* KostenstrukturOfLinks(ZRLV* lv) { return lv ? lv->GetLVGrunddaten()->GetKostenstrukturPtr() : nullptr; }
 
 // The check functions of the records call the LV's members.
 ZRLV* AsLV(ZRBO* owner) { return dynamic_cast<ZRLV*>(owner); }
@@ -230,16 +230,16 @@ void ZRLV::ReleaseZuordnungsArray(ZRBOZuordnungArray& list) {
 
 unsigned ZRLV::CheckKostenstrukturVerknuepfung(ZRBO* chosen, const ZRBOZuordnungArray& list) {
   ZRLVGrunddaten* data = GetLVGrunddaten();
-  if (data->GetAnzVorwert() > 0) return KostenstrukturOf(data->GetVorwertPtr(0)) == chosen ? 0 : 2344;
+  if (data->GetAnzVorwert() > 0) return KostenstrukturOfLinks(data->GetVorwertPtr(0)) == chosen ? 0 : 2344;
   const ZRBOZuordnung* vw = FindRecord(list, kKindVorwert, kKindSFComp);
   if (!HasSelection(vw)) return 0;
-  return KostenstrukturOf(dynamic_cast<ZRLV*>(vw->GetFirstSelected())) == chosen ? 0 : 2344;
+  return KostenstrukturOfLinks(dynamic_cast<ZRLV*>(vw->GetFirstSelected())) == chosen ? 0 : 2344;
 }
 
 unsigned ZRLV::CheckRezeptVerknuepfung(ZRRezeptverzeichnis* chosen, const ZRBOZuordnungArray& list) {
   if (!chosen) return 0;
   if (chosen->IsFixed() || chosen->GetRezeptArray().empty()) return 6004;
-  ZRBO* own = KostenstrukturOf(this);
+  ZRBO* own = KostenstrukturOfLinks(this);
   if (chosen->GetKostenstruktur() == own) return 0;
   const ZRBOZuordnung* ks = FindRecord(list, kKindKostenstruktur);
   if (!own && !HasSelection(ks)) return 0;
@@ -248,11 +248,11 @@ unsigned ZRLV::CheckRezeptVerknuepfung(ZRRezeptverzeichnis* chosen, const ZRBOZu
 
 unsigned ZRLV::CheckVorwertVerknuepfung(ZRBO* chosen, const ZRBOZuordnungArray& list) {
   auto* candidate = dynamic_cast<ZRLV*>(chosen);
-  ZRBO* candidateKs = KostenstrukturOf(candidate);
+  ZRBO* candidateKs = KostenstrukturOfLinks(candidate);
   if (const ZRBOZuordnung* vw = FindRecord(list, kKindVorwert, kKindSFComp); vw && vw->GetSelection())
     for (ZRBO* selected : *vw->GetSelection())
-      if (KostenstrukturOf(dynamic_cast<ZRLV*>(selected)) != candidateKs) return 6183;
-  ZRBO* own = KostenstrukturOf(this);
+      if (KostenstrukturOfLinks(dynamic_cast<ZRLV*>(selected)) != candidateKs) return 6183;
+  ZRBO* own = KostenstrukturOfLinks(this);
   const ZRBOZuordnung* ks = FindRecord(list, kKindKostenstruktur);
   if (candidateKs != own && (own || ks) && !(!own && !HasSelection(ks))) {
     if (!HasSelection(ks) || ks->GetFirstSelected() != candidateKs) return 6183;
@@ -432,7 +432,7 @@ int ZRLV::ApplyVerknuepfungen(const ZRBOZuordnungArray& list) {
             data->AddVorwert(vorwert);
             vwChanged = true;
             if (!data->GetKostenstrukturPtr())
-              if (ZRBO* ks = KostenstrukturOf(vorwert)) {
+              if (ZRBO* ks = KostenstrukturOfLinks(vorwert)) {
                 data->SetKostenstruktur(ks);
                 ksChanged = true;
               }

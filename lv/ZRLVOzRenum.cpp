@@ -21,7 +21,7 @@ namespace raw = korvel::rawtree;
 
 namespace {
 
-constexpr unsigned kActionOzChanged = 7623;
+constexpr unsigned kActionOzChangedOzRenum = 7623;
 
 ZRLVLeistungsItem* ServiceOf(ZRNode* node) { return dynamic_cast<ZRLVLeistungsItem*>(ZRLVItem::FromNode(node)); }
 
@@ -37,7 +37,7 @@ bool IsNumbered(ZRLVLeistungsItem* item) {
 }
 
 // The structure level of an item; -1 for an item without level of its own.
-int StructureLevelOf(ZRLVLeistungsItem* item, const ZRStructure& structure) {
+int StructureLevelOfOzRenum(ZRLVLeistungsItem* item, const ZRStructure& structure) {
   if (item->IsLVItemGroup() || item->IsLVItemPosition() || item->IsLVItemInternPosition() || IsSubDescription(item))
     return item->GetStructureLevel(structure);
   return -1;
@@ -85,7 +85,7 @@ void ZRLV::ConvertOZStruct(ZRStructure* source, ZRStructure* target) {
     try {
       ZRString oz = item->GetOrdnungsZahl();
       ConvertOzOptions options;
-      if (ConvertOZ(*target, oz, source, StructureLevelOf(item, *source), &options, 1)) item->SetOrdnungsZahl(oz);
+      if (ConvertOZ(*target, oz, source, StructureLevelOfOzRenum(item, *source), &options, 1)) item->SetOrdnungsZahl(oz);
     } catch (const ZRException& e) {
       e.Trace();  // this item keeps its OZ; the others go on
     }
@@ -102,7 +102,7 @@ int ZRLV::RenumOZKeepIndex(ZRLVLeistungsItem* item, ZRStructure* structure, ZRLV
     const bool variant = item->IsVariantpos() != 0;
     if (variant)
       if (ZRLVLeistungsItem* base = item->GetBasispos()) item->SetOrdnungsZahl(base->GetOrdnungsZahl());
-    const int level = StructureLevelOf(item, *structure);
+    const int level = StructureLevelOfOzRenum(item, *structure);
     if (level < 0 || item->IsLVItemRoot()) return 1;
 
     if (fromPredecessor) {
@@ -121,7 +121,7 @@ int ZRLV::RenumOZKeepIndex(ZRLVLeistungsItem* item, ZRStructure* structure, ZRLV
         oz = keepIndex == 1 ? reference->GetOrdnungsZahlWithoutIndex() : reference->GetOrdnungsZahl();
       } else {
         oz = before->GetOrdnungsZahl();
-        if (!structure->GetOZ(oz, level, StructureLevelOf(before, *structure))) return 0;
+        if (!structure->GetOZ(oz, level, StructureLevelOfOzRenum(before, *structure))) return 0;
       }
       if (!variant) {
         if (keepIndex == 1) {
@@ -219,7 +219,7 @@ void ZRLV::ExtendOzForNewItems(ZRLVLeistungsItem* item, int renumber, int fromPr
   for (int i = groups; i < maxGroup; ++i) structure->InsertLevel(groups, ZRStructure::LEVEL_GROUP);
   for (int i = structure->GetNumLevel(ZRStructure::LEVEL_INTERN); i < maxIntern; ++i)
     structure->InsertLevel(-1, ZRStructure::LEVEL_INTERN);
-  theActionPool.ExecuteActionsFor(this, kActionOzChanged, kActionOzChanged, nullptr);
+  theActionPool.ExecuteActionsFor(this, kActionOzChangedOzRenum, kActionOzChangedOzRenum, nullptr);
   if (renumber) RenumOZItemWithChildren(item, fromPredecessor);
 }
 

@@ -5,14 +5,14 @@
 namespace {
 
 template <class T>
-T* CopyOf(const T* p) {
+T* CopyOfPeriodenWechselInfo(const T* p) {
   return p ? new T(*p) : nullptr;
 }
 
 ZRLVAnteilPeriodenWechselInfo::NtHash* CopyNt(const ZRLVAnteilPeriodenWechselInfo::NtHash* hash) {
   if (!hash) return nullptr;
   auto* copy = new ZRLVAnteilPeriodenWechselInfo::NtHash(*hash);
-  for (int i = 0; i < copy->GetSize(); ++i) copy->SetValueAt(i, CopyOf(copy->GetValueAt(i)));
+  for (int i = 0; i < copy->GetSize(); ++i) copy->SetValueAt(i, CopyOfPeriodenWechselInfo(copy->GetValueAt(i)));
   return copy;
 }
 
@@ -46,10 +46,10 @@ ZRLVAnteilPeriodenWechselInfo& ZRLVAnteilPeriodenWechselInfo::operator=(const ZR
 ZRLVAnteilPeriodenWechselInfo::~ZRLVAnteilPeriodenWechselInfo() { Release(); }
 
 void ZRLVAnteilPeriodenWechselInfo::CopyFrom(const ZRLVAnteilPeriodenWechselInfo& other) {
-  for (int i = 0; i < 11; ++i) m_cost[i] = CopyOf(other.m_cost[i]);
+  for (int i = 0; i < 11; ++i) m_cost[i] = CopyOfPeriodenWechselInfo(other.m_cost[i]);
   for (int i = 0; i < 3; ++i) m_nt[i] = CopyNt(other.m_nt[i]);
-  m_cost15 = CopyOf(other.m_cost15);
-  for (int i = 0; i < 9; ++i) m_collections[i] = CopyOf(other.m_collections[i]);
+  m_cost15 = CopyOfPeriodenWechselInfo(other.m_cost15);
+  for (int i = 0; i < 9; ++i) m_collections[i] = CopyOfPeriodenWechselInfo(other.m_collections[i]);
   for (int i = 0; i < 7; ++i) m_numbers[i] = other.m_numbers[i];
   m_value = other.m_value;
 }
@@ -159,11 +159,11 @@ ZRLVPeriodenWechselInfo::~ZRLVPeriodenWechselInfo() { Release(); }
 void ZRLVPeriodenWechselInfo::CopyFrom(const ZRLVPeriodenWechselInfo& other) {
   if (other.m_shares) {
     m_shares = new ShareHash(*other.m_shares);
-    for (int i = 0; i < m_shares->GetSize(); ++i) m_shares->SetValueAt(i, CopyOf(m_shares->GetValueAt(i)));
+    for (int i = 0; i < m_shares->GetSize(); ++i) m_shares->SetValueAt(i, CopyOfPeriodenWechselInfo(m_shares->GetValueAt(i)));
   }
   if (other.m_shareArray) {
     m_shareArray = new ShareArray;
-    for (int i = 0; i < other.m_shareArray->GetSize(); ++i) m_shareArray->Add(CopyOf(other.m_shareArray->GetAt(i)));
+    for (int i = 0; i < other.m_shareArray->GetSize(); ++i) m_shareArray->Add(CopyOfPeriodenWechselInfo(other.m_shareArray->GetAt(i)));
   }
   m_from = other.m_from;
   m_to = other.m_to;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kTable = "LVBO";
+constexpr const char* kTablePersistence = "LVBO";
 
 // One column of the LV's row, in the order of the row.
 struct RowColumn {
@@ -204,12 +204,12 @@ void ZRLV::DoDataExchange(ZRDataExchange& dx) {
     for (const RowColumn& c : kRow) {
       const ZRString column(c.column);
       if (column == "STRUKTREF") {
-        gd->GetOZStruktAssoc().HandleKeytabThis(dx, kTable, c.column, "ZRStructure", c.member, nullptr, this, cid);
+        gd->GetOZStruktAssoc().HandleKeytabThis(dx, kTablePersistence, c.column, "ZRStructure", c.member, nullptr, this, cid);
       } else if (column == "REBSTRUKTREF") {
-        gd->GetRebOZStruktAssoc().HandleKeytabThis(dx, kTable, c.column, "ZRStructure", c.member, nullptr, this,
+        gd->GetRebOZStruktAssoc().HandleKeytabThis(dx, kTablePersistence, c.column, "ZRStructure", c.member, nullptr, this,
                                                    cid);
       } else {
-        dx.AddTabCol(kTable, c.column, c.member, c.type, cid);
+        dx.AddTabCol(kTablePersistence, c.column, c.member, c.type, cid);
       }
       if (column == "ANLEGEDAT1") syncCreationStamp();
       if (column == "PROCEND") otherAggregates();
@@ -218,7 +218,7 @@ void ZRLV::DoDataExchange(ZRDataExchange& dx) {
   }
   if (command == ZRDataExchange::DX_REDECLARE) {
     for (const RowColumn& c : kRow) {
-      if (dx.GetMemberName() == c.member) dx.SetTabCol(kTable, c.column, c.member, c.type, cid);
+      if (dx.GetMemberName() == c.member) dx.SetTabCol(kTablePersistence, c.column, c.member, c.type, cid);
       if (ZRString(c.column) == "ANLEGEDAT1") syncCreationStamp();
     }
     return;
@@ -226,20 +226,20 @@ void ZRLV::DoDataExchange(ZRDataExchange& dx) {
 
   // Load and store: the columns go by name, so the basic data exchange
   // theirs in one pass.
-  dx.Exchange(kTable, "BEZ", "m_bezeichnung", m_bezeichnung, cid);
-  dx.Exchange(kTable, "STATUS", "m_statusFlags", m_statusFlags, cid);
+  dx.Exchange(kTablePersistence, "BEZ", "m_bezeichnung", m_bezeichnung, cid);
+  dx.Exchange(kTablePersistence, "STATUS", "m_statusFlags", m_statusFlags, cid);
   gd->ExchangeLVRowColumns(dx, this, cid);
   syncCreationStamp();
-  m_aggr->m_sourceLVPtr.HandleKeytabThis(dx, kTable, "SOURCELV", "ZRLV", "m_sourceLVPtr", nullptr, this, cid);
-  dx.Exchange(kTable, "BO_OPTION", "m_lvOptionStrPtr", m_lvOptionStr, cid);
-  dx.Exchange(kTable, "PROCSTART", "m_lvStartdate", m_lvStartdate, cid);
-  dx.Exchange(kTable, "PROCEND", "m_lvEnddate", m_lvEnddate, cid);
+  m_aggr->m_sourceLVPtr.HandleKeytabThis(dx, kTablePersistence, "SOURCELV", "ZRLV", "m_sourceLVPtr", nullptr, this, cid);
+  dx.Exchange(kTablePersistence, "BO_OPTION", "m_lvOptionStrPtr", m_lvOptionStr, cid);
+  dx.Exchange(kTablePersistence, "PROCSTART", "m_lvStartdate", m_lvStartdate, cid);
+  dx.Exchange(kTablePersistence, "PROCEND", "m_lvEnddate", m_lvEnddate, cid);
   otherAggregates();
   long terminOption = static_cast<long>(m_terminOption);
-  dx.Exchange(kTable, "TP_OPTION", "m_terminOption", terminOption, cid);
+  dx.Exchange(kTablePersistence, "TP_OPTION", "m_terminOption", terminOption, cid);
   m_terminOption = static_cast<unsigned>(terminOption);
-  dx.Exchange(kTable, "TP_NAME_KTP", "m_tpNameKtp", m_tpNameKtp, cid);
-  dx.Exchange(kTable, "TP_NAME_PTP", "m_tpNamePtp", m_tpNamePtp, cid);
+  dx.Exchange(kTablePersistence, "TP_NAME_KTP", "m_tpNameKtp", m_tpNameKtp, cid);
+  dx.Exchange(kTablePersistence, "TP_NAME_PTP", "m_tpNamePtp", m_tpNamePtp, cid);
 }
 
 // ---- saving ------------------------------------------------------------------------------------

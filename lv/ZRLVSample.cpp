@@ -154,7 +154,7 @@ void FormatSubtree(ZRNode* root, std::string& out) {
   }
 }
 
-ZRLVLeistungsItem* NewItem(Kind kind) {
+ZRLVLeistungsItem* NewItemSample(Kind kind) {
   switch (kind) {
     case Kind::Group: return new ZRLVGroup;
     case Kind::Position: return new ZRLVPosition;
@@ -221,7 +221,7 @@ void SaveSampleLV(ZRDatabase& db, ZRLV& lv, int morePositions) {
   std::vector<ZRLVItem*> parents{dynamic_cast<ZRLVItem*>(tree->GetRoot())};
   std::map<std::string, ZRLVLeistungsItem*> itemByOz;
   auto add = [&](Kind kind, const ZRString& oz, const ZRString& text, int level, double quantity, const char* unit) {
-    ZRLVLeistungsItem* item = NewItem(kind);
+    ZRLVLeistungsItem* item = NewItemSample(kind);
     item->SetOrdnungsZahl(oz);
     item->SetKurzText(text);
     parents.resize(static_cast<std::size_t>(level));

@@ -31,7 +31,7 @@ ZRLVLeistungsItem* RootItem(ZRLV& lv) {
   return tree ? tree->GetRootItem() : nullptr;
 }
 
-ZRNumber OrZero(const ZRNumber& v) { return v.IsEmpty() ? ZRNumber(0) : v; }
+ZRNumber OrZeroSums(const ZRNumber& v) { return v.IsEmpty() ? ZRNumber(0) : v; }
 
 ZRNumber ValueIn(ZRLVStundenartTable* table, ZRStundenart* h) {
   if (!table || !h) return ZRNumber();
@@ -48,17 +48,17 @@ ZRStundenart* HourTypeOf(const ZRHierBOItem* node) {
 }
 
 // Every node of the structure's tree in pre-order, the root first.
-void PreOrder(ZRHierBOItem* node, std::vector<ZRHierBOItem*>& out) {
+void PreOrderSums(ZRHierBOItem* node, std::vector<ZRHierBOItem*>& out) {
   if (!node) return;
   out.push_back(node);
-  for (int i = 0; i < node->GetNumChilds(); ++i) PreOrder(node->GetChildAt(i), out);
+  for (int i = 0; i < node->GetNumChilds(); ++i) PreOrderSums(node->GetChildAt(i), out);
 }
 
 // The node that files the hour type, null when the structure does not hold it.
 ZRHierBOItem* NodeOf(ZRStundenstruktur* structure, ZRStundenart* h) {
   if (!structure || !h) return nullptr;
   std::vector<ZRHierBOItem*> nodes;
-  PreOrder(structure->GetItemTree(), nodes);
+  PreOrderSums(structure->GetItemTree(), nodes);
   for (ZRHierBOItem* node : nodes)
     if (node->GetRecord() == h) return node;
   return nullptr;
@@ -74,11 +74,11 @@ ZRNumber BasWithChildren(ZRLV& lv, TableOf table, ZRLV::StundenKatTyp admit, ZRS
   if (!withChildren) return v;
   ZRHierBOItem* node = NodeOf(structure, h);
   if (!node || node->GetNumChilds() == 0) return v;
-  v = OrZero(v);
+  v = OrZeroSums(v);
   for (int i = 0; i < node->GetNumChilds(); ++i) {
     ZRStundenart* child = HourTypeOf(node->GetChildAt(i));
     if (!child || !lv.StundenRelationIsAllowed(child, admit)) continue;
-    v = v + OrZero(BasWithChildren(lv, table, admit, child, cat, qt, 1, structure));
+    v = v + OrZeroSums(BasWithChildren(lv, table, admit, child, cat, qt, 1, structure));
   }
   return v;
 }
@@ -92,14 +92,14 @@ ZRNumber BasSumme(ZRLV& lv, TableOf table, ZRLV::StundenKatTyp forZero, ZRLV::St
   if (!root) return ZRNumber();
   ZRNumber v = ValueIn((lv.*table)(1, qt), HourTypeOf(root));
   if (root->GetNumChilds() == 0) return v;
-  v = OrZero(v);
+  v = OrZeroSums(v);
   std::vector<ZRHierBOItem*> nodes;
-  PreOrder(root, nodes);
+  PreOrderSums(root, nodes);
   for (std::size_t i = 1; i < nodes.size(); ++i) {
     ZRStundenart* h = HourTypeOf(nodes[i]);
     if (!h) continue;
     const int admitted = typ != 0 ? lv.StundenRelationIsAllowed(h, typ) : lv.StundenRelationIsAllowed(h, forZero);
-    if (admitted) v = v + OrZero(ValueIn((lv.*table)(1, qt), h));
+    if (admitted) v = v + OrZeroSums(ValueIn((lv.*table)(1, qt), h));
   }
   return v;
 }
@@ -110,7 +110,7 @@ std::unique_ptr<ZRLVStundenartTable> BasSummen(ZRLV& lv, TableOf table, ZRLV::St
   if (!structure) return nullptr;
   auto out = std::make_unique<ZRLVStundenartTable>(8);
   std::vector<ZRHierBOItem*> nodes;
-  PreOrder(structure->GetItemTree(), nodes);
+  PreOrderSums(structure->GetItemTree(), nodes);
   for (ZRHierBOItem* node : nodes) {
     ZRStundenart* h = HourTypeOf(node);
     if (!h) continue;

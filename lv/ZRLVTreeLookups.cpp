@@ -136,13 +136,13 @@ int ZRLV::SetComponentContainerForSubtree(ZRLVItem* item) {
 
 namespace {
 
-ZRLVLeistungsItem* ServiceOf(ZRLVKostenAnsatzItem* line) {
+ZRLVLeistungsItem* ServiceOfTreeLookups(ZRLVKostenAnsatzItem* line) {
   if (ZRLVLeistungsItem* item = line->GetPosition()) return item;
   return line->GetLvPosRef();
 }
 
 void DeleteLine(ZRLVKostenAnsatzItem* line) {
-  if (ZRLVLeistungsItem* service = ServiceOf(line)) {
+  if (ZRLVLeistungsItem* service = ServiceOfTreeLookups(line)) {
     service->DeleteKostenansatzTree(line);
   } else {
     if (ZRNode* parent = line->ZRNode::GetParent()) parent->RemoveChildAt(parent->IndexOfChild(line), 0);
@@ -159,7 +159,7 @@ ZRLVKostenAnsatzItem* MainLineFor(ZRLVKostenAnsatzItem* line, ZRKostenart* mainT
     if (child && child->GetKostenArt() == mainType) return child;
   }
   auto* rootLine = dynamic_cast<ZRLVKostenAnsatzItem*>(root);
-  ZRLVLeistungsItem* service = rootLine ? ServiceOf(rootLine) : nullptr;
+  ZRLVLeistungsItem* service = rootLine ? ServiceOfTreeLookups(rootLine) : nullptr;
   return service ? service->GenerateKostenansatz(mainType, mainType) : nullptr;
 }
 

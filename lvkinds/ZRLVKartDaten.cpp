@@ -9,7 +9,7 @@
 ZR_IMPLEMENT_DYNCREATE(ZRLVKartDaten, ZRPrjItem, 5233)
 
 namespace {
-constexpr const char* kTable = "LVANVER";
+constexpr const char* kTableKartDaten = "LVANVER";
 }  // namespace
 
 ZRLVKartDaten::ZRLVKartDaten() { m_kostenartPtr.SetOwner(this); }
@@ -39,11 +39,11 @@ void ZRLVKartDaten::DoDataExchange(ZRDataExchange& dx) {
   using korvel::codec::ExchangeEncoded;
   const unsigned short cls = m_classId;
   ZRPrjItem::DoDataExchange(dx);
-  m_kostenartPtr.HandleKeytabThis(dx, kTable, "KOARTREF", "ZRKostenart", "m_kostenartPtr", nullptr, this, cls);
-  dx.Exchange(kTable, "LVREF", "m_foreignKey", m_foreignKey, cls);
-  ExchangeEncoded(dx, kTable, "WERT", "m_vergabeFaktor", m_vergabeFaktor, cls);
-  dx.Exchange(kTable, "GSKPROZ", "m_gskProzent", m_gskProzent, cls);
-  ExchangeEncoded(dx, kTable, "KOSTEINHZ", "m_kostenEinheitZurueck", m_kostenEinheitZurueck, cls);
+  m_kostenartPtr.HandleKeytabThis(dx, kTableKartDaten, "KOARTREF", "ZRKostenart", "m_kostenartPtr", nullptr, this, cls);
+  dx.Exchange(kTableKartDaten, "LVREF", "m_foreignKey", m_foreignKey, cls);
+  ExchangeEncoded(dx, kTableKartDaten, "WERT", "m_vergabeFaktor", m_vergabeFaktor, cls);
+  dx.Exchange(kTableKartDaten, "GSKPROZ", "m_gskProzent", m_gskProzent, cls);
+  ExchangeEncoded(dx, kTableKartDaten, "KOSTEINHZ", "m_kostenEinheitZurueck", m_kostenEinheitZurueck, cls);
 }
 
 ZRKostenart* ZRLVKartDaten::GetKostenart() const { return m_kostenartPtr.Get(); }

@@ -234,7 +234,7 @@ ZRNumber ZRCurrencyConversionManager::GetBONKPreis(const ZRString& code, ZRWaehr
 
 namespace {
 
-ZRCurrencyNumber Rounded(const ZRCurrencyNumber& amount, const ZRNumber& decimals) {
+ZRCurrencyNumber RoundedCurrencyConversionManager(const ZRCurrencyNumber& amount, const ZRNumber& decimals) {
   ZRCurrencyNumber r = amount;
   if (!r.IsEmpty()) r.Round(decimals.IsValid() ? static_cast<int>(decimals.GetRawValue()) : 0);
   return r;
@@ -266,9 +266,9 @@ int ZRCurrencyConversionManager::Decimals(const ZRString& code, bool total) cons
 }
 
 ZRCurrencyNumber ZRCurrencyConversionManager::RoundPreis(const ZRCurrencyNumber& total, ZRWaehrung* w) const {
-  return Rounded(total, GetBONKPreis(total.GetCurrency(), w));
+  return RoundedCurrencyConversionManager(total, GetBONKPreis(total.GetCurrency(), w));
 }
 
 ZRCurrencyNumber ZRCurrencyConversionManager::RoundEPPreis(const ZRCurrencyNumber& unitPrice, ZRWaehrung* w) const {
-  return Rounded(unitPrice, GetBORNDPreis(unitPrice.GetCurrency(), w));
+  return RoundedCurrencyConversionManager(unitPrice, GetBORNDPreis(unitPrice.GetCurrency(), w));
 }

@@ -269,7 +269,7 @@ BoundParams* BoundIn(char (&keep)[N]) {
 
 // The bytes of the buffer that keep values.
 template <std::size_t N>
-constexpr std::size_t KeepBytes(char (&)[N]) {
+constexpr std::size_t KeepBytesDataExchange(char (&)[N]) {
   return N - sizeof(BoundParams);
 }
 
@@ -667,7 +667,7 @@ template <std::size_t N>
                                             const void* data, std::size_t n, bool text) {
   const void* bound = data;
   sqlite3_destructor_type how = SQLITE_TRANSIENT;
-  if (n <= KeepBytes(keep) - kept) {
+  if (n <= KeepBytesDataExchange(keep) - kept) {
     bound = keep + kept;
     if (n) std::memcpy(keep + kept, data, n);
     kept += n;

@@ -31,7 +31,7 @@ constexpr int kApplicationId = 0x4B52564C;  // "KRVL"
 // The format record: "2" since object-id indexes hold only their non-NULL rows
 // and carry the object id. A file of format "1" (indexes over the whole
 // column) opens as it is and is brought to "2" by its first save.
-constexpr const char* kFormat = "2";
+constexpr const char* kFormatDatabase = "2";
 constexpr const char* kFormerFormat = "1";
 // Virtual-machine steps between two looks at the running statement, and the
 // steps one statement may take (some seconds of work; the project's own
@@ -513,7 +513,7 @@ void ZRDatabase::CheckProject() {
   ZRString msg = sqlite3_errmsg(m_db);
   sqlite3_finalize(s);
   if (rc != SQLITE_ROW) fail(rc == SQLITE_DONE ? ZRString("no format record") : msg);
-  if (format != kFormat && format != kFormerFormat) fail("unknown file format '" + format + "'");
+  if (format != kFormatDatabase && format != kFormerFormat) fail("unknown file format '" + format + "'");
   m_formerFormat = format == kFormerFormat;
   // The file's own integrity check of its pages (quick form).
   if (sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &s, nullptr) != SQLITE_OK) fail(sqlite3_errmsg(m_db));
@@ -587,7 +587,7 @@ void ZRDatabase::UpgradeFormerFormat() {
         if (korvel::platform::IsIndexedColumn(ix.table, ix.column))
           RunCounted(korvel::platform::ObjIdIndexSql(ix.table, ix.column), "Upgrade");
       }
-      RunCounted(std::string("UPDATE ZR_PROJECT SET VALUE = '") + kFormat + "' WHERE KEY = 'FORMAT'", "Upgrade");
+      RunCounted(std::string("UPDATE ZR_PROJECT SET VALUE = '") + kFormatDatabase + "' WHERE KEY = 'FORMAT'", "Upgrade");
     }
     Exec("COMMIT", "Upgrade");
   } catch (...) {
@@ -602,7 +602,7 @@ void ZRDatabase::CreateFrameworkTables() {
   try {
     Exec("PRAGMA application_id = 1263687244", "Create");
     Exec("CREATE TABLE IF NOT EXISTS ZR_PROJECT (KEY TEXT PRIMARY KEY NOT NULL, VALUE TEXT)", "Create");
-    Exec((std::string("INSERT OR IGNORE INTO ZR_PROJECT (KEY, VALUE) VALUES ('FORMAT', '") + kFormat + "')").c_str(),
+    Exec((std::string("INSERT OR IGNORE INTO ZR_PROJECT (KEY, VALUE) VALUES ('FORMAT', '") + kFormatDatabase + "')").c_str(),
          "Create");
     Exec("INSERT OR IGNORE INTO ZR_PROJECT (KEY, VALUE) VALUES ('TYPEFLAG', '0')", "Create");
     Exec("CREATE TABLE IF NOT EXISTS ZR_SESSIONS (SESSION INTEGER PRIMARY KEY AUTOINCREMENT, STARTED REAL, "

@@ -49,7 +49,7 @@ NameTable& TxtPosNames() {
   return table;
 }
 
-NameTable* TableOf(ZRFlagNames::Kind kind) {
+NameTable* TableOfFlagNames(ZRFlagNames::Kind kind) {
   switch (kind) {
     case ZRFlagNames::POSITION: return &PosNames();
     case ZRFlagNames::INTERN_POSITION: return &IntPosNames();
@@ -69,7 +69,7 @@ const char* const* const* ZRFlagNames::GetLvGroupFlagsExtern() const { return Gr
 const char* const* const* ZRFlagNames::GetLvTxtPosFlagsExtern() const { return TxtPosNames().top.data(); }
 
 bool ZRFlagNames::SetName(Kind kind, int flagIndex, int entry, const ZRString& text) {
-  NameTable* t = TableOf(kind);
+  NameTable* t = TableOfFlagNames(kind);
   return t && t->Set(flagIndex, entry, text);
 }
 

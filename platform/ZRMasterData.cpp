@@ -93,7 +93,7 @@ namespace {
 // A cost type the session may not change (locked by another session) stays
 // as it is: the setter answers 0.
 template <class T>
-int SetIfChanged(ZRKostenart& k, T& member, const T& value) {
+int SetIfChangedMasterData(ZRKostenart& k, T& member, const T& value) {
   if (member == value) return 1;
   if (!k.IsModifyAllowed(1)) return 0;
   member = value;
@@ -206,8 +206,8 @@ void ZRKostenart::BeforeSave() {
                                     ")");
 }
 
-void ZRKostenart::SetEinheit(const ZRString& unit) { SetIfChanged(*this, m_einheit, unit); }
-void ZRKostenart::SetArt(int art) { SetIfChanged(*this, m_art, art); }
+void ZRKostenart::SetEinheit(const ZRString& unit) { SetIfChangedMasterData(*this, m_einheit, unit); }
+void ZRKostenart::SetArt(int art) { SetIfChangedMasterData(*this, m_art, art); }
 
 void ZRKostenart::SetParentKostenart(ZRKostenart* parent) {
   if (parent == this || GetParentKostenart() == parent) return;
@@ -232,38 +232,38 @@ void ZRKostenart::SetEinh(ZRUnit* unit) {
   SetModified(1);
 }
 
-void ZRKostenart::SetKurzBez(const ZRString& text) { SetIfChanged(*this, m_kurzBez, text); }
-void ZRKostenart::SetNotiz(const ZRString& text) { SetIfChanged(*this, m_notiz, text); }
-void ZRKostenart::SetMatNr(const ZRString& text) { SetIfChanged(*this, m_matNr, text); }
+void ZRKostenart::SetKurzBez(const ZRString& text) { SetIfChangedMasterData(*this, m_kurzBez, text); }
+void ZRKostenart::SetNotiz(const ZRString& text) { SetIfChangedMasterData(*this, m_notiz, text); }
+void ZRKostenart::SetMatNr(const ZRString& text) { SetIfChangedMasterData(*this, m_matNr, text); }
 
 int ZRKostenart::SetKosten(const ZRFormulaCurrencyNumber& rate) {
   korvel::RequireCalculable(rate.GetValue(), "cost type rate", "ZRKostenart", "SetKosten");
-  return SetIfChanged(*this, m_kosten, rate);
+  return SetIfChangedMasterData(*this, m_kosten, rate);
 }
 int ZRKostenart::SetKFL(const ZRFormulaNumber& kfl) {
   korvel::RequireCalculable(kfl, "cost type factor", "ZRKostenart", "SetKFL");
-  return SetIfChanged(*this, m_kfl, kfl);
+  return SetIfChangedMasterData(*this, m_kfl, kfl);
 }
 int ZRKostenart::SetFaktor(int faktor) {
-  return SetIfChanged(*this, m_art, faktor ? (m_art | KIND_FAKTOR) : (m_art & ~KIND_FAKTOR));
+  return SetIfChangedMasterData(*this, m_art, faktor ? (m_art | KIND_FAKTOR) : (m_art & ~KIND_FAKTOR));
 }
-int ZRKostenart::SetGKProz(const ZRNumber& v) { return SetIfChanged(*this, m_gkProz, v); }
-int ZRKostenart::SetGMKProz(const ZRNumber& v) { return SetIfChanged(*this, m_gmkProz, v); }
-int ZRKostenart::SetWagProz(const ZRNumber& v) { return SetIfChanged(*this, m_wagProz, v); }
-int ZRKostenart::SetErgProz(const ZRNumber& v) { return SetIfChanged(*this, m_ergProz, v); }
+int ZRKostenart::SetGKProz(const ZRNumber& v) { return SetIfChangedMasterData(*this, m_gkProz, v); }
+int ZRKostenart::SetGMKProz(const ZRNumber& v) { return SetIfChangedMasterData(*this, m_gmkProz, v); }
+int ZRKostenart::SetWagProz(const ZRNumber& v) { return SetIfChangedMasterData(*this, m_wagProz, v); }
+int ZRKostenart::SetErgProz(const ZRNumber& v) { return SetIfChangedMasterData(*this, m_ergProz, v); }
 int ZRKostenart::SetOrgZuschlag(const ZRNumber& v) {
   korvel::RequireCalculable(v, "cost type surcharge", "ZRKostenart", "SetOrgZuschlag");
-  return SetIfChanged(*this, m_orgZuschlag, v);
+  return SetIfChangedMasterData(*this, m_orgZuschlag, v);
 }
 int ZRKostenart::SetZuschlag(const ZRFormulaNumber& v) {
   korvel::RequireCalculable(v, "cost type surcharge", "ZRKostenart", "SetZuschlag");
-  return SetIfChanged(*this, m_zuschlag, v);
+  return SetIfChangedMasterData(*this, m_zuschlag, v);
 }
 int ZRKostenart::SetWertFix(const ZRCurrencyNumber& v) {
   korvel::RequireCalculable(v.GetValue(), "cost type fixed value", "ZRKostenart", "SetWertFix");
-  return SetIfChanged(*this, m_wertFix, v);
+  return SetIfChangedMasterData(*this, m_wertFix, v);
 }
-int ZRKostenart::SetCurCTypeIndex(short index) { return SetIfChanged(*this, m_curCTypeIndex, index); }
+int ZRKostenart::SetCurCTypeIndex(short index) { return SetIfChangedMasterData(*this, m_curCTypeIndex, index); }
 int ZRKostenart::SetMittellohnPtr(ZRML* ml) {
   if (ml != m_mittellohn && !IsModifyAllowed(1)) return 0;
   m_mittellohn = ml;

@@ -499,12 +499,12 @@ ZRExtendedNumber ZRLVGroup::CalcFaktor(ZRLVLeistungsItem* item, unsigned char qt
 // ---- tests over the subtree ---------------------------------------------------------------
 
 namespace {
-ZRLVLeistungsItem* Service(ZRLVItem* item) { return korvel::FastCast<ZRLVLeistungsItem*>(item); }
+ZRLVLeistungsItem* ServiceGroup(ZRLVItem* item) { return korvel::FastCast<ZRLVLeistungsItem*>(item); }
 }  // namespace
 
 bool ZRLVGroup::HasErloesPos() {
   return AnyDescendant(this, [](ZRLVItem* d) {
-    ZRLVLeistungsItem* s = Service(d);
+    ZRLVLeistungsItem* s = ServiceGroup(d);
     return s && s->IsErloes();
   });
 }
@@ -516,7 +516,7 @@ bool ZRLVGroup::HasPosItemWithNUPosRef() {
 }
 bool ZRLVGroup::HasZuschlagPos() {
   return AnyDescendant(this, [](ZRLVItem* d) {
-    ZRLVLeistungsItem* s = Service(d);
+    ZRLVLeistungsItem* s = ServiceGroup(d);
     return s && s->IsZuschlag();
   });
 }
@@ -607,7 +607,7 @@ void ZRLVGroup::GetSummationCategories(ZRLVCalculations* c, MengenTyp qt, long& 
     if (child->IsLVItemPosition()) {
       if (!c) continue;
       const ZRString key = PositionKindCode(child, kind);
-      ZRLVLeistungsItem* item = Service(child);
+      ZRLVLeistungsItem* item = ServiceGroup(child);
       if (kind == 0) mask |= c->GetSummationRelationMengen(key, item, qt);
       else if (kind == 2) mask |= c->GetSummationRelationKosten(key, item, qt);
       else if (kind == 1) mask |= c->GetSummationRelationPreise(key, item, qt);
@@ -624,7 +624,7 @@ int ZRLVGroup::IsLEmeldepflichtig(int levelOnly, int respectFilter) {
   if (!IsPartOfGesamtsummeKosten(lv ? lv->GetLVCalculations() : nullptr, 0, 5, 1, levelOnly, respectFilter, 0))
     return 0;
   const bool blocked = AnyDescendant(this, [](ZRLVItem* d) {
-    auto* s = Service(d);
+    auto* s = ServiceGroup(d);
     return s && d->IsLVItemPosItem() && !d->HasChilds() && !s->GetNuLeKoeffizient().IsEmpty();
   });
   return blocked ? 0 : 1;
@@ -633,7 +633,7 @@ int ZRLVGroup::IsLEmeldepflichtig(int levelOnly, int respectFilter) {
 bool ZRLVGroup::IsItemSumme(ZRGLDItem*, ZRLVItem* item) {
   if (!item || !item->HasParent()) return false;
   for (ZRLVItem* p = item->GetParentItem(); p; p = p->GetParentItem()) {
-    auto* s = Service(p);
+    auto* s = ServiceGroup(p);
     if (s && s->GetPositionsArt1() == "A") return true;
     if (!p->HasParent()) break;
   }
@@ -659,7 +659,7 @@ bool ZRLVGroup::MustBracketGP(MengenTyp qt, int levelOnly) {
     return AncestorBracket();
   }
   if (!levelOnly && HasParent())
-    if (ZRLVLeistungsItem* parent = Service(GetParentItem())) return parent->MustBracketGP(qt, 0);
+    if (ZRLVLeistungsItem* parent = ServiceGroup(GetParentItem())) return parent->MustBracketGP(qt, 0);
   return AncestorBracket();
 }
 
@@ -667,7 +667,7 @@ bool ZRLVGroup::MustBracketGKT(MengenTyp qt, int levelOnly) {
   ZRLV* lv = GetLv(0);
   if (IsAlternativ()) return !(lv && lv->IsAuftragsLV() && (lv->GetAuLVOption() & 2));
   if (levelOnly || !HasParent()) return false;
-  ZRLVLeistungsItem* parent = Service(GetParentItem());
+  ZRLVLeistungsItem* parent = ServiceGroup(GetParentItem());
   return parent && parent->MustBracketGKT(qt, 0);
 }
 
@@ -675,7 +675,7 @@ bool ZRLVGroup::MustBracketMehrMinder(MengenTyp qt, int levelOnly) {
   ZRLV* lv = GetLv(0);
   if (IsAlternativ()) return !(lv && lv->IsAuftragsLV() && (lv->GetAuLVOption() & 4));
   if (levelOnly || !HasParent()) return false;
-  ZRLVLeistungsItem* parent = Service(GetParentItem());
+  ZRLVLeistungsItem* parent = ServiceGroup(GetParentItem());
   return parent && parent->MustBracketGP(qt, 0);
 }
 
@@ -734,7 +734,7 @@ int ZRLVGroup::CopyCalcValuesFromReferencedComponentItemsToComponentContainerIte
   if (lvFiltered && !IsInFilter()) return 0;
   int sum = 0;
   for (int i = 0; i < GetNumChilds(); ++i) {
-    auto* child = Service(GetChildItemAt(i));
+    auto* child = ServiceGroup(GetChildItemAt(i));
     if (!child || (lvFiltered && !child->IsInFilter())) continue;
     sum += child->CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(filtered);
   }
@@ -748,7 +748,7 @@ void ZRLVGroup::CalcMehrMinder(ZRLVCalculations* c, MengenTyp qt) {
   ZRNumber sum;
   const int n = GetNumChilds();
   for (int i = 0; i < n; ++i) {
-    auto* child = Service(GetChildItemAt(i));
+    auto* child = ServiceGroup(GetChildItemAt(i));
     if (!child || (lvFiltered && !child->IsInFilter())) continue;
     const ZRNumber m = child->GetMehrMinder(0);
     if (m.IsEmpty()) continue;
@@ -810,7 +810,7 @@ void ZRLVGroup::AccumulateBIMObjectsOfChildren(int filteredOnly) {
       if (!stack.empty()) ZRLVBIMBag::Merge(*stack.back().group->GetOrCreateBIMObjectsPtr(), *group->GetBIMObjects());
       continue;
     }
-    auto* child = Service(group->GetChildItemAt(f.next++));
+    auto* child = ServiceGroup(group->GetChildItemAt(f.next++));
     if (!child) continue;
     if (child->IsLVItemGroup()) {
       auto* sub = dynamic_cast<ZRLVGroup*>(child);

@@ -227,14 +227,14 @@ bool KeepsNumber(const ZRNumber& member, const ZRNumber& value) {
 }
 // Stores a number and marks the item only when it changed.
 template <class Item>
-void SetNumberIfChanged(Item* item, ZRNumber& member, const ZRNumber& value) {
+void SetNumberIfChangedPosItem(Item* item, ZRNumber& member, const ZRNumber& value) {
   if (KeepsNumber(member, value)) return;
   member = value;
   item->SetModified(1);
 }
 // The same for a number of a part, which a kept number does not make.
 template <class Item, class Part>
-void SetNumberIfChanged(Item* item, ZRSparsePart<Part>& part, ZRNumber Part::*member, const ZRNumber& value) {
+void SetNumberIfChangedPosItem(Item* item, ZRSparsePart<Part>& part, ZRNumber Part::*member, const ZRNumber& value) {
   if (KeepsNumber(part.Get().*member, value)) return;
   part.Edit().*member = value;
   item->SetModified(1);
@@ -243,17 +243,17 @@ void SetNumberIfChanged(Item* item, ZRSparsePart<Part>& part, ZRNumber Part::*me
 
 void ZRLVPosItem::SetVVMengeAngebot(const ZRNumber& q) {
   if (!PassesObjectLock()) return;
-  SetNumberIfChanged(this, m_catalogue, &CatalogueValues::vvMengeAngebot, q);
+  SetNumberIfChangedPosItem(this, m_catalogue, &CatalogueValues::vvMengeAngebot, q);
 }
 
 void ZRLVPosItem::SetNuLeKoeffizient(ZRNumber q) {
   if (!PassesObjectLock()) return;
-  SetNumberIfChanged(this, m_catalogue, &CatalogueValues::nuLeKoeff, q);
+  SetNumberIfChangedPosItem(this, m_catalogue, &CatalogueValues::nuLeKoeff, q);
 }
 
 void ZRLVPosItem::SetBasisdatenMengenReferenz(const ZRNumber& reference) {
   if (!PassesObjectLock()) return;
-  SetNumberIfChanged(this, m_catalogue, &CatalogueValues::basisdatenMengenReferenz, reference);
+  SetNumberIfChangedPosItem(this, m_catalogue, &CatalogueValues::basisdatenMengenReferenz, reference);
 }
 
 void ZRLVPosItem::SetVorwertFaktorLeistung(const ZRFormulaNumber& factor) {
@@ -448,12 +448,12 @@ bool UrsRefused(ZRLVPosItem* item) {
 
 void ZRLVPosItem::SetUrsNummer(const ZRNumber& v) {
   if (!v.IsEmpty() && UrsRefused(this)) return;
-  if (PassesObjectLock()) SetNumberIfChanged(this, m_catalogue, &CatalogueValues::ursNummer, v);
+  if (PassesObjectLock()) SetNumberIfChangedPosItem(this, m_catalogue, &CatalogueValues::ursNummer, v);
 }
 
 void ZRLVPosItem::SetUrsTOV(const ZRNumber& v) {
   if (!v.IsEmpty() && UrsRefused(this)) return;
-  if (PassesObjectLock()) SetNumberIfChanged(this, m_catalogue, &CatalogueValues::ursTOV, v);
+  if (PassesObjectLock()) SetNumberIfChangedPosItem(this, m_catalogue, &CatalogueValues::ursTOV, v);
 }
 
 void ZRLVPosItem::SetUrsHersteller(const ZRString& v) {
@@ -474,7 +474,7 @@ bool ZRLVPosItem::CatalogueValues::IsNew() const {
 
 void ZRLVPosItem::SetUrsEp(const ZRNumber& v) {
   if (IsLVItemInternPosition()) return;
-  if (PassesObjectLock()) SetNumberIfChanged(this, m_catalogue, &CatalogueValues::ursEp, v);
+  if (PassesObjectLock()) SetNumberIfChangedPosItem(this, m_catalogue, &CatalogueValues::ursEp, v);
 }
 
 namespace {
@@ -1057,7 +1057,7 @@ ZRNumber ZRLVPosItem::GetSummeGrenzwert(unsigned char type, bool onlyCalcFilter)
 
 namespace {
 
-void PreOrder(ZRNode* node, std::vector<ZRNode*>& out) {
+void PreOrderPosItem(ZRNode* node, std::vector<ZRNode*>& out) {
   std::vector<ZRNode*> stack{node};
   while (!stack.empty()) {
     ZRNode* n = stack.back();
@@ -1117,8 +1117,8 @@ int ZRLVPosItem::CopyCalcValuesFromReferencedComponentItemsToComponentContainerI
   const bool copy = lv->HasNFPossiblyDifferentToOne();
 
   std::vector<ZRNode*> mine, theirs;
-  PreOrder(root, mine);
-  if (shared) PreOrder(other, theirs);
+  PreOrderPosItem(root, mine);
+  if (shared) PreOrderPosItem(other, theirs);
   int served = 0;
   for (size_t i = 0; i < mine.size(); ++i) {
     auto* container = korvel::FastCast<ZRLVComponentContainer*>(mine[i]);

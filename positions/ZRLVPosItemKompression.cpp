@@ -41,7 +41,7 @@ ZRNumber OfferFactor(ZRLVKostenAnsatzItem* line) {
   return f.IsEmpty() ? ZRNumber(1) : f;
 }
 
-ZRNumber Times(const ZRNumber& a, const ZRNumber& b) {
+ZRNumber TimesPosItemKompression(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty() || b.IsEmpty()) return {};
   return a * b;
 }
@@ -57,7 +57,7 @@ bool Same(const ZRNumber& a, const ZRNumber& b) {
   return a.GetRawValue() == b.GetRawValue();
 }
 
-ZRNumber OneIfEmpty(const ZRNumber& v) { return v.IsEmpty() ? ZRNumber(1) : v; }
+ZRNumber OneIfEmptyPosItemKompression(const ZRNumber& v) { return v.IsEmpty() ? ZRNumber(1) : v; }
 
 // Merges `other` into `target`, a line of the same cost type: quantity, rate,
 // factor and award factor are chosen so that the value stays the sum of both
@@ -71,7 +71,7 @@ void MergeInto(ZRLVKostenAnsatzItem& target, ZRLVKostenAnsatzItem& other) {
   const ZRNumber fT = target.GetFaktor(), fO = other.GetFaktor();
   const unsigned char tT = target.GetFaktorType(), tO = other.GetFaktorType();
   const ZRNumber vT = target.GetVergabeFaktorAngebot(), vO = other.GetVergabeFaktorAngebot();
-  const ZRNumber aT = OneIfEmpty(target.GetATF()), aO = OneIfEmpty(other.GetATF());
+  const ZRNumber aT = OneIfEmptyPosItemKompression(target.GetATF()), aO = OneIfEmptyPosItemKompression(other.GetATF());
   const bool sameQ = Same(qT, qO);
   const bool sameR = Same(rT.GetValue(), rO.GetValue()) && rT.GetCurrency() == rO.GetCurrency();
   const bool sameF = Same(fT, fO), sameT = tT == tO, sameV = Same(vT, vO);
@@ -89,7 +89,7 @@ void MergeInto(ZRLVKostenAnsatzItem& target, ZRLVKostenAnsatzItem& other) {
   }
   if (general) {
     const ZRNumber w = SumIgnoringEmpty(wT, wO);
-    ZRNumber q = SumIgnoringEmpty(Times(aT, qT), Times(aO, qO));
+    ZRNumber q = SumIgnoringEmpty(TimesPosItemKompression(aT, qT), TimesPosItemKompression(aO, qO));
     ZRNumber r;
     if (q.IsEmpty() || q.IsZero()) {
       q = ZRNumber(1);
@@ -112,14 +112,14 @@ void MergeInto(ZRLVKostenAnsatzItem& target, ZRLVKostenAnsatzItem& other) {
         if (!fT.IsEmpty() && fT.IsZero()) target.SetAnsatz(ZRCurrencyNumber(ZRNumber(0), code), 0);
         else if (!fT.IsEmpty()) target.SetAnsatz(ZRCurrencyNumber(Over(rate.GetValue(), fT), rate.GetCurrency()), 0);
       } else if (!fT.IsEmpty()) {
-        target.SetAnsatz(ZRCurrencyNumber(Times(rate.GetValue(), fT), rate.GetCurrency()), 0);
+        target.SetAnsatz(ZRCurrencyNumber(TimesPosItemKompression(rate.GetValue(), fT), rate.GetCurrency()), 0);
       }
     } else if (sameT && tT == 'L') {
       const ZRNumber denominator = SumIgnoringEmpty(Over(qT, fT), Over(qO, fO));
       const ZRNumber f = denominator.IsEmpty() || denominator.IsZero() ? ZRNumber(0) : Over(SumIgnoringEmpty(qT, qO), denominator);
       target.SetFaktor(f);
       target.SetFaktorType('L');
-      target.SetAnsatz(ZRCurrencyNumber(Times(rate.GetValue(), f), rate.GetCurrency()), 0);
+      target.SetAnsatz(ZRCurrencyNumber(TimesPosItemKompression(rate.GetValue(), f), rate.GetCurrency()), 0);
     } else {
       target.SetFaktor(ZRNumber());
       target.SetFaktorType('F');

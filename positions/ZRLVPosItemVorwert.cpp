@@ -34,7 +34,7 @@ struct VorwertOption {
   int followChain = 0;   // follow a chain of previous values
 };
 
-VorwertOption ReadOption(ZRLV* lv) {
+VorwertOption ReadOptionPosItemVorwert(ZRLV* lv) {
   VorwertOption o;
   ZRString text;
   if (lv && theOptMgrPtr && theOptMgrPtr->GetOption(9109, text, lv->GetCategory())) {
@@ -115,7 +115,7 @@ bool ZRLVPosItem::SetVorwert(ZRLVPosition* position, int ask, ZRPtrArray<ZRLV*>*
 
   const bool sf = !lv || lv->IsSFLV() || lv->IsSFCompLV();
   VorwertOption option;
-  if (!sf && !position->HasParameter()) option = ReadOption(lv);
+  if (!sf && !position->HasParameter()) option = ReadOptionPosItemVorwert(lv);
 
   // An own cost estimate.
   if (GetRealKostenAnsatzTree() && ask) {

@@ -666,7 +666,7 @@ void ZRLVPosition::SetIstStunden(ZRKostenart* kostenart, ZRNumber hours) {
 }
 
 namespace {
-bool SameNumber(const ZRNumber& a, const ZRNumber& b) {
+bool SameNumberPosition(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() == b.IsEmpty();
   return a.GetRawValue() == b.GetRawValue();
 }
@@ -680,7 +680,7 @@ void ZRLVPosition::SetFaktor(const ZRFormulaNumber& factor) {
 }
 
 void ZRLVPosition::SetZuordnungsZahlWithIndex(const ZRNumber& number) {
-  if (SameNumber(number, m_rare->zuordnungsZahl) || !PassesObjectLock()) return;
+  if (SameNumberPosition(number, m_rare->zuordnungsZahl) || !PassesObjectLock()) return;
   m_rare.Edit().zuordnungsZahl = number;
   SetModified(1);
 }
@@ -706,7 +706,7 @@ void ZRLVPosition::SetZuordnungsZahlIndex(int index) {
 
 namespace {
 bool SameFixedPrice(const ZRFormulaCurrencyNumber& a, const ZRFormulaCurrencyNumber& b) {
-  return SameNumber(a.GetValue(), b.GetValue()) && a.GetCurrency() == b.GetCurrency() &&
+  return SameNumberPosition(a.GetValue(), b.GetValue()) && a.GetCurrency() == b.GetCurrency() &&
          a.GetFormulaText() == b.GetFormulaText();
 }
 }  // namespace
@@ -749,21 +749,21 @@ bool ZRLVPosition::Rare::IsNew() const {
 bool ZRLVPosition::HeinzeEPs::IsNew() const { return korvel::sparse::AllNew(min, mittel, max); }
 
 void ZRLVPosition::SetHeinzeMinEP(const ZRNumber& v) {
-  if (!SameNumber(v, Heinze().min.GetValue())) {
+  if (!SameNumberPosition(v, Heinze().min.GetValue())) {
     HeinzeEPs& heinze = m_heinze.Edit();
     heinze.min = ZRCurrencyNumber(v, heinze.min.GetCurrency());
     SetModified(1);
   }
 }
 void ZRLVPosition::SetHeinzeMittelEP(const ZRNumber& v) {
-  if (!SameNumber(v, Heinze().mittel.GetValue())) {
+  if (!SameNumberPosition(v, Heinze().mittel.GetValue())) {
     HeinzeEPs& heinze = m_heinze.Edit();
     heinze.mittel = ZRCurrencyNumber(v, heinze.mittel.GetCurrency());
     SetModified(1);
   }
 }
 void ZRLVPosition::SetHeinzeMaxEP(const ZRNumber& v) {
-  if (!SameNumber(v, Heinze().max.GetValue())) {
+  if (!SameNumberPosition(v, Heinze().max.GetValue())) {
     HeinzeEPs& heinze = m_heinze.Edit();
     heinze.max = ZRCurrencyNumber(v, heinze.max.GetCurrency());
     SetModified(1);
@@ -789,7 +789,7 @@ void ZRLVPosition::SetZuschlagsProzentsatz(const ZRNumber& percent) {
   korvel::RequireCalculable(percent, "surcharge", "ZRLVPosition", "SetZuschlagsProzentsatz");
   if (!IsZuschlag() || !PassesObjectLock()) return;
   const ZRNumber value = percent.IsEmpty() ? ZRNumber() : percent / ZRNumber(100);
-  if (SameNumber(value, LVMengeRef()) && !LVMengeRef().HasFormula()) return;
+  if (SameNumberPosition(value, LVMengeRef()) && !LVMengeRef().HasFormula()) return;
   LVMengeRef() = ZRFormulaNumber(value);
   VAMengeRef() = ZRFormulaNumber();
   SetModified(1);
@@ -829,7 +829,7 @@ ZRLVBasisdatenIpd* ZRLVPosition::GetBasisdatenReferenz(const ZRNumber& number) {
   if (!records) return nullptr;
   for (int i = 0; i < records->GetSize(); ++i) {
     ZRLVBasisdatenIpd* r = records->GetAt(i);
-    if (r && SameNumber(r->GetOz(), number)) return r;
+    if (r && SameNumberPosition(r->GetOz(), number)) return r;
   }
   return nullptr;
 }
@@ -895,7 +895,7 @@ void ZRLVPosition::Copy(ZRLVInternPosition& source) {
 // ---- comparisons ---------------------------------------------------------------------------------------
 
 namespace {
-bool SameAmount(const ZRNumber& a, const ZRNumber& b) {
+bool SameAmountPosition(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() && b.IsEmpty();
   return std::fabs(a.GetRawValue() - b.GetRawValue()) < 1e-7;
 }
@@ -904,23 +904,23 @@ bool SameAmount(const ZRNumber& a, const ZRNumber& b) {
 int ZRLVPosition::CompareEPinVTW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) {
   if (!item) return 0;
   const ZRCurrencyNumber a = GetEinheitsPreisInclAAFVTW(1, qt1), b = item->GetEinheitsPreisInclAAFVTW(1, qt2);
-  return a.GetCurrency() == b.GetCurrency() && SameAmount(a.GetValue(), b.GetValue()) ? 1 : 0;
+  return a.GetCurrency() == b.GetCurrency() && SameAmountPosition(a.GetValue(), b.GetValue()) ? 1 : 0;
 }
 
 int ZRLVPosition::CompareGPinVTW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) {
   if (!item) return 0;
   const ZRCurrencyNumber a = GetGesamtPreisVTW(1, qt1), b = item->GetGesamtPreisVTW(1, qt2);
-  return a.GetCurrency() == b.GetCurrency() && SameAmount(a.GetValue(), b.GetValue()) ? 1 : 0;
+  return a.GetCurrency() == b.GetCurrency() && SameAmountPosition(a.GetValue(), b.GetValue()) ? 1 : 0;
 }
 
 int ZRLVPosition::CompareEKTinKAW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) {
   if (!item) return 0;
-  return SameAmount(GetEKTSum(1, qt1), item->GetEKTSum(1, qt2)) ? 1 : 0;
+  return SameAmountPosition(GetEKTSum(1, qt1), item->GetEKTSum(1, qt2)) ? 1 : 0;
 }
 
 int ZRLVPosition::CompareGKTinKAW(ZRLVLeistungsItem* item, unsigned char qt1, unsigned char qt2) {
   if (!item) return 0;
-  return SameAmount(GetGKTSum(1, qt1), item->GetGKTSum(1, qt2)) ? 1 : 0;
+  return SameAmountPosition(GetGKTSum(1, qt1), item->GetGKTSum(1, qt2)) ? 1 : 0;
 }
 
 int ZRLVPosition::IsNuPosRef() {

@@ -19,7 +19,7 @@
 
 namespace {
 
-using ItemList = ZRPtrArray<ZRLVLeistungsItem*>;
+using ItemListPositionZuschlag = ZRPtrArray<ZRLVLeistungsItem*>;
 
 // The siblings of an item in child order (the item included).
 std::vector<ZRLVLeistungsItem*> Siblings(ZRLVItem* item) {
@@ -32,15 +32,15 @@ std::vector<ZRLVLeistungsItem*> Siblings(ZRLVItem* item) {
 }
 
 // A plain product: an empty operand gives an empty result.
-ZRNumber Times(const ZRNumber& a, const ZRNumber& b) {
+ZRNumber TimesPositionZuschlag(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty() || b.IsEmpty()) return {};
   return a * b;
 }
 
-ZRNumber Share(const ZRNumber& percent) { return percent.IsEmpty() ? ZRNumber() : percent / ZRNumber(100); }
+ZRNumber SharePositionZuschlag(const ZRNumber& percent) { return percent.IsEmpty() ? ZRNumber() : percent / ZRNumber(100); }
 
 // The OZs of the items, joined by the separator.
-ZRString OzList(const ItemList& list, const char* separator) {
+ZRString OzList(const ItemListPositionZuschlag& list, const char* separator) {
   ZRString text;
   for (int i = 0; i < list.GetSize(); ++i) {
     if (i > 0) text += separator;
@@ -73,7 +73,7 @@ void ZRLVPosition::SetZuschlagsPos(ZRLVPosition* surcharge) {
   SetFlag(6, surcharge ? 'E' : ' ');
 }
 
-int ZRLVPosition::GetZuBezuschlagende(ItemList& list, bool marked) {
+int ZRLVPosition::GetZuBezuschlagende(ItemListPositionZuschlag& list, bool marked) {
   list.RemoveAll();
   if (!GetParentItem()) return 0;
   ZRLV* lv = GetLv();
@@ -113,7 +113,7 @@ int ZRLVPosition::GetZuBezuschlagende(ItemList& list, bool marked) {
   return list.GetSize();
 }
 
-int ZRLVPosition::GetZuschlagsPos(ItemList& list, long mode, bool withFactor, ZRNumber* factor, int respectFilter) {
+int ZRLVPosition::GetZuschlagsPos(ItemListPositionZuschlag& list, long mode, bool withFactor, ZRNumber* factor, int respectFilter) {
   list.RemoveAll();
   if (!GetParentItem()) return 0;
   ZRLV* lv = GetLv();
@@ -127,19 +127,19 @@ int ZRLVPosition::GetZuschlagsPos(ItemList& list, long mode, bool withFactor, ZR
   auto addZ = [&](ZRLVLeistungsItem* s) {
     list.Add(s);
     zSeen = true;
-    if (withShare) *factor = SumIgnoringEmpty(*factor, Share(s->GetZuschlagsProzentsatz()));
+    if (withShare) *factor = SumIgnoringEmpty(*factor, SharePositionZuschlag(s->GetZuschlagsProzentsatz()));
   };
   // A runs apply to everything accumulated before the run; within a run
   // their shares do not compound.
   auto addA = [&](ZRLVLeistungsItem* s) {
     list.Add(s);
     if (!withShare) return;
-    const ZRNumber p = Share(s->GetZuschlagsProzentsatz());
+    const ZRNumber p = SharePositionZuschlag(s->GetZuschlagsProzentsatz());
     if (prev && !prev->IsZuschlagTypeA()) {
       runStart = *factor;
-      *factor = SumIgnoringEmpty(*factor, Times(SumIgnoringEmpty(ZRNumber(1), *factor), p));
+      *factor = SumIgnoringEmpty(*factor, TimesPositionZuschlag(SumIgnoringEmpty(ZRNumber(1), *factor), p));
     } else {
-      *factor = SumIgnoringEmpty(*factor, Times(SumIgnoringEmpty(ZRNumber(1), runStart), p));
+      *factor = SumIgnoringEmpty(*factor, TimesPositionZuschlag(SumIgnoringEmpty(ZRNumber(1), runStart), p));
     }
   };
 
@@ -177,7 +177,7 @@ int ZRLVPosition::GetZuschlagsPos(ItemList& list, long mode, bool withFactor, ZR
 }
 
 ZRNumber ZRLVPosition::GetZuschlagsGesamtFaktor(long mode, int respectFilter) {
-  ItemList list;
+  ItemListPositionZuschlag list;
   ZRNumber factor;
   GetZuschlagsPos(list, mode, true, &factor, respectFilter);
   return factor;
@@ -185,7 +185,7 @@ ZRNumber ZRLVPosition::GetZuschlagsGesamtFaktor(long mode, int respectFilter) {
 
 void ZRLVPosition::UpdateZuschlagsPos(MengenTyp qt, ZRGLDItem*) {
   if (!IsZuschlag() || !GetParentItem()) return;
-  ItemList base;
+  ItemListPositionZuschlag base;
   GetZuBezuschlagende(base, true);
   ZRLV* lv = GetLv();
   const bool counts = (lv && !lv->IsFiltered()) || IsInFilter() || IsInFilterForCalculation();
@@ -216,7 +216,7 @@ void ZRLVPosition::UpdateZuschlagsPos(MengenTyp qt, ZRGLDItem*) {
 ZRString ZRLVPosition::GetZuschlagsPosOrdnungsZahl() {
   ZRString text;
   const ZRString flag(1, Flag6(this));
-  ItemList list;
+  ItemListPositionZuschlag list;
   bool listed = false;
   if (IsZuBezuschlagen()) {
     GetZuschlagsPos(list, 1, false, nullptr, 0);
@@ -233,7 +233,7 @@ ZRString ZRLVPosition::GetZuschlagsPosOrdnungsZahl() {
       for (int i = 0; i < list.GetSize(); ++i) text += (i > 0 ? ", " : " ") + list.GetAt(i)->GetOrdnungsZahl();
     }
   }
-  ItemList a;
+  ItemListPositionZuschlag a;
   GetZuschlagsPos(a, 2, false, nullptr, 0);
   if (a.GetSize() > 0) {
     text += text.IsEmpty() ? "N " : "; ";
@@ -244,7 +244,7 @@ ZRString ZRLVPosition::GetZuschlagsPosOrdnungsZahl() {
 }
 
 ZRString ZRLVPosition::GetZuschlagsPosOrdnungsZahlWithoutPreInfo() {
-  ItemList list;
+  ItemListPositionZuschlag list;
   if (IsZuBezuschlagen()) GetZuschlagsPos(list, 1, false, nullptr, 0);
   else if (IsZuschlag()) GetZuBezuschlagende(list, true);
   else return {};
@@ -339,7 +339,7 @@ void ZRLVPosition::SetSummeNt(int remove) {
   auto update = [&](ZRLVSummenMap* map, const ZRCurrencyNumber& amount) {
     const ZRCurrencyNumber* found = map->FindValue(claim);
     const ZRCurrencyNumber stored = found ? *found : ZRCurrencyNumber();
-    const ZRCurrencyNumber signedAmount(Times(sign, amount.GetValue()), amount.GetCurrency());
+    const ZRCurrencyNumber signedAmount(TimesPositionZuschlag(sign, amount.GetValue()), amount.GetCurrency());
     const ZRCurrencyNumber updated = theCurrencyConversionManager.AddInVTW(stored, signedAmount, 0);
     // A sum never goes below 0.
     if (updated.IsEmpty() || !(updated.GetValue() < ZRNumber(0))) map->SetAt(claim, updated);
@@ -354,7 +354,7 @@ void ZRLVPosition::SetSummeNt(int remove) {
   lv->SetMengenTyp(4);
   recalc();
   const ZRCurrencyNumber ep = GetEinheitsPreisVTW(1, 4);
-  update(supplement->GetSummenReEpMap(), ZRCurrencyNumber(Times(quantity(4), ep.GetValue()), ep.GetCurrency()));
+  update(supplement->GetSummenReEpMap(), ZRCurrencyNumber(TimesPositionZuschlag(quantity(4), ep.GetValue()), ep.GetCurrency()));
 
   lv->SetMengenTyp(0);
   recalc();
@@ -363,5 +363,5 @@ void ZRLVPosition::SetSummeNt(int remove) {
   lv->SetMengenTyp(5);
   recalc();
   update(supplement->GetSummenLEGdVMap(),
-         theCurrencyConversionManager.ConvertToKAW(Times(quantity(5), ZRNumber(GetEKTSum(1, 5)))));
+         theCurrencyConversionManager.ConvertToKAW(TimesPositionZuschlag(quantity(5), ZRNumber(GetEKTSum(1, 5)))));
 }

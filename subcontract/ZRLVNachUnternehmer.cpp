@@ -28,7 +28,7 @@ constexpr int kFlagVersion5 = 2;
 using NuAction = ZRAction<ZRLVNachUnternehmer>;
 
 // The category exists from the library's start, like the class registration.
-const ZRBOCategory& g_category = ZRLVNachUnternehmer::Category();
+const ZRBOCategory& g_categoryNachUnternehmer = ZRLVNachUnternehmer::Category();
 }  // namespace
 
 ZRBOCategory& ZRLVNachUnternehmer::Category() {

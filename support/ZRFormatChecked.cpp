@@ -13,7 +13,7 @@ bool IsFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c =
 // precision and the given conversion letter (no length modifier): the type
 // handed to snprintf is always the one the letter expects.
 template <class T>
-void Append(std::string& out, const std::string& directive, T value) {
+void AppendFormatChecked(std::string& out, const std::string& directive, T value) {
   int n = std::snprintf(nullptr, 0, directive.c_str(), value);
   if (n < 0) return;
   std::string buffer(static_cast<size_t>(n) + 1, '\0');
@@ -74,19 +74,19 @@ std::string FormatChecked(std::string_view format, const FormatArg* args, int co
       switch (conversion) {
         case 'd': case 'i':
           if (arg->kind == FormatArg::kSigned || arg->kind == FormatArg::kChar) {
-            Append(out, directive + "lld", static_cast<long long>(arg->i));
+            AppendFormatChecked(out, directive + "lld", static_cast<long long>(arg->i));
             done = true;
           } else if (arg->kind == FormatArg::kUnsigned) {
-            Append(out, directive + "llu", static_cast<unsigned long long>(arg->u));
+            AppendFormatChecked(out, directive + "llu", static_cast<unsigned long long>(arg->u));
             done = true;
           }
           break;
         case 'u': case 'o': case 'x': case 'X':
           if (arg->kind == FormatArg::kUnsigned) {
-            Append(out, directive + "ll" + conversion, static_cast<unsigned long long>(arg->u));
+            AppendFormatChecked(out, directive + "ll" + conversion, static_cast<unsigned long long>(arg->u));
             done = true;
           } else if (arg->kind == FormatArg::kSigned || arg->kind == FormatArg::kChar) {
-            Append(out, directive + "ll" + conversion, static_cast<unsigned long long>(arg->i));
+            AppendFormatChecked(out, directive + "ll" + conversion, static_cast<unsigned long long>(arg->i));
             done = true;
           }
           break;
@@ -95,19 +95,19 @@ std::string FormatChecked(std::string_view format, const FormatArg* args, int co
               arg->kind == FormatArg::kUnsigned) {
             int value = arg->kind == FormatArg::kUnsigned ? static_cast<int>(arg->u & 0xFF)
                                                           : static_cast<int>(arg->i & 0xFF);
-            Append(out, directive + "c", value);
+            AppendFormatChecked(out, directive + "c", value);
             done = true;
           }
           break;
         case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
           if (arg->kind == FormatArg::kDouble) {
-            Append(out, directive + conversion, arg->d);
+            AppendFormatChecked(out, directive + conversion, arg->d);
             done = true;
           } else if (arg->kind == FormatArg::kSigned) {
-            Append(out, directive + conversion, static_cast<double>(arg->i));
+            AppendFormatChecked(out, directive + conversion, static_cast<double>(arg->i));
             done = true;
           } else if (arg->kind == FormatArg::kUnsigned) {
-            Append(out, directive + conversion, static_cast<double>(arg->u));
+            AppendFormatChecked(out, directive + conversion, static_cast<double>(arg->u));
             done = true;
           }
           break;
@@ -117,14 +117,14 @@ std::string FormatChecked(std::string_view format, const FormatArg* args, int co
               out.append(arg->s);  // counted: zero bytes survive
             } else {
               std::string text(arg->s);
-              Append(out, directive + "s", text.c_str());
+              AppendFormatChecked(out, directive + "s", text.c_str());
             }
             done = true;
           }
           break;
         case 'p':
           if (arg->kind == FormatArg::kPointer) {
-            Append(out, directive + "p", reinterpret_cast<const void*>(static_cast<std::uintptr_t>(arg->u)));
+            AppendFormatChecked(out, directive + "p", reinterpret_cast<const void*>(static_cast<std::uintptr_t>(arg->u)));
             done = true;
           }
           break;

@@ -9,7 +9,7 @@
 namespace {
 
 // The tolerances of IsNearZero, IsNearOne and IsNearlyEqual by index.
-constexpr double kTolerance[3] = {1e-7, 1e-6, 1e-9};
+constexpr double kToleranceNumber[3] = {1e-7, 1e-6, 1e-9};
 
 constexpr double kTwoPow52 = 4503599627370496.0;  // from here on every double is whole
 constexpr double kTwoPow63 = 9223372036854775808.0;
@@ -162,12 +162,12 @@ ZRNumber ZRNumber::operator-() const {
 
 bool ZRNumber::IsNearZero(int index) const {
   if (index < 0 || index > 2) return false;
-  return std::fabs(ToDouble()) < kTolerance[index];
+  return std::fabs(ToDouble()) < kToleranceNumber[index];
 }
 
 bool ZRNumber::IsNearOne(int index) const {
   if (index < 0 || index > 2) return false;
-  return std::fabs(ToDouble() - 1.0) < kTolerance[index];
+  return std::fabs(ToDouble() - 1.0) < kToleranceNumber[index];
 }
 
 bool ZRNumber::IsNearlyEqual(const ZRNumber& other, int index) const {

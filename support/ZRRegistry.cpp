@@ -26,7 +26,7 @@ ZRString Upper(const ZRString& text) {
   return result;
 }
 
-std::string Escape(const std::string& text) {
+std::string EscapeRegistry(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
@@ -46,7 +46,7 @@ std::string Escape(const std::string& text) {
 
 // Unescapes text up to an unescaped stop character (0 for the end); answers
 // the position of the stop or npos, and false for a broken escape.
-bool Unescape(const std::string& line, size_t from, char stop, std::string& out, size_t& stopAt) {
+bool UnescapeRegistry(const std::string& line, size_t from, char stop, std::string& out, size_t& stopAt) {
   out.clear();
   stopAt = std::string::npos;
   for (size_t i = from; i < line.size(); ++i) {
@@ -255,8 +255,8 @@ ZRRegistry::KeyValues ZRRegistry::ParseSettings(const std::string& text) {
       continue;
     }
     if (!current) continue;
-    if (!Unescape(line, 0, '=', first, stop) || stop == std::string::npos) continue;
-    if (!Unescape(line, stop + 1, 0, second, stop)) continue;
+    if (!UnescapeRegistry(line, 0, '=', first, stop) || stop == std::string::npos) continue;
+    if (!UnescapeRegistry(line, stop + 1, 0, second, stop)) continue;
     (*current)[Upper(first)] = second;
   }
   return keys;
@@ -268,7 +268,7 @@ std::string ZRRegistry::WriteSettings(const KeyValues& keys) {
     // A key with a line break cannot be written; no registry key holds one.
     if (key.find_first_of("\r\n") != std::string::npos) continue;
     out += "[" + key + "]\n";
-    for (const auto& [name, value] : values) out += Escape(name) + "=" + Escape(value) + "\n";
+    for (const auto& [name, value] : values) out += EscapeRegistry(name) + "=" + EscapeRegistry(value) + "\n";
   }
   return out;
 }

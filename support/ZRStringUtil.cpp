@@ -122,14 +122,14 @@ ZRString GetSystemErrorText(int code) {
 
 namespace {
 
-bool Contains(std::string_view text, std::string_view search, size_t from = 0) {
+bool ContainsStringUtil(std::string_view text, std::string_view search, size_t from = 0) {
   return text.find(search, from) != std::string_view::npos;
 }
 
 // "first" somewhere, then "second" at or after that position.
 bool ContainsThen(std::string_view text, std::string_view first, std::string_view second) {
   size_t at = text.find(first);
-  return at != std::string_view::npos && Contains(text, second, at);
+  return at != std::string_view::npos && ContainsStringUtil(text, second, at);
 }
 
 }  // namespace
@@ -144,8 +144,8 @@ bool HasOwnerTextComplementRtf(std::string_view text) {
 bool HasBidderTextComplementRtf(std::string_view text) {
   return IsRtfText(text) && ContainsThen(text, "bkmkstart", "TB");
 }
-bool HasOwnerTextComplementMark(std::string_view text) { return Contains(text, "[TA"); }
-bool HasBidderTextComplementMark(std::string_view text) { return Contains(text, "[TB"); }
+bool HasOwnerTextComplementMark(std::string_view text) { return ContainsStringUtil(text, "[TA"); }
+bool HasBidderTextComplementMark(std::string_view text) { return ContainsStringUtil(text, "[TB"); }
 bool HasOwnerTextComplement(std::string_view text) {
   return HasOwnerTextComplementXml(text) || HasOwnerTextComplementRtf(text) || HasOwnerTextComplementMark(text);
 }
@@ -154,13 +154,13 @@ bool HasBidderTextComplement(std::string_view text) {
          HasBidderTextComplementMark(text);
 }
 bool HasOutlineTextTag(std::string_view text) {
-  return !IsRtfText(text) && (Contains(text, "<OutlineText") || Contains(text, "<LblTx"));
+  return !IsRtfText(text) && (ContainsStringUtil(text, "<OutlineText") || ContainsStringUtil(text, "<LblTx"));
 }
-bool HasOutlineAddTextTag(std::string_view text) { return !IsRtfText(text) && Contains(text, "<OutlineAddText"); }
-bool HasLabelTextTag(std::string_view text) { return !IsRtfText(text) && Contains(text, "<LblTx"); }
-bool HasDetailTextTag(std::string_view text) { return !IsRtfText(text) && Contains(text, "<DetailTxt"); }
-bool HasDetailAddTextTag(std::string_view text) { return !IsRtfText(text) && Contains(text, "<DetailAddText"); }
-bool HasDescriptionTag(std::string_view text) { return !IsRtfText(text) && Contains(text, "<Description"); }
+bool HasOutlineAddTextTag(std::string_view text) { return !IsRtfText(text) && ContainsStringUtil(text, "<OutlineAddText"); }
+bool HasLabelTextTag(std::string_view text) { return !IsRtfText(text) && ContainsStringUtil(text, "<LblTx"); }
+bool HasDetailTextTag(std::string_view text) { return !IsRtfText(text) && ContainsStringUtil(text, "<DetailTxt"); }
+bool HasDetailAddTextTag(std::string_view text) { return !IsRtfText(text) && ContainsStringUtil(text, "<DetailAddText"); }
+bool HasDescriptionTag(std::string_view text) { return !IsRtfText(text) && ContainsStringUtil(text, "<Description"); }
 bool HasXmlTextTags(std::string_view text) {
   return HasOutlineTextTag(text) || HasDetailTextTag(text) || HasDescriptionTag(text) ||
          HasOutlineAddTextTag(text) || HasLabelTextTag(text) || HasDetailAddTextTag(text);

@@ -531,7 +531,7 @@ TEST_F(GroupDriversInTheRun, OnlyASettledSupplementBringsItsPositionsCostsIntoTh
   ZRLVNachtragItem supplement;
   for (const bool settled : {false, true}) {
     SCOPED_TRACE(settled);
-    supplement.SetStatus(settled ? ZRLVNachtragItem::STATUS_SETTLED : 0x100);
+    supplement.SetStatus(settled ? long{ZRLVNachtragItem::STATUS_SETTLED} : 0x100L);
     m_pos2->SetNachtragItem(&supplement);
     m_lv->MustRecalc(m_lv, 5129, nullptr);
     m_pos2->SetNachtragItem(nullptr);
@@ -656,7 +656,7 @@ class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::
       case CostCase::UnsettledSupplement:
       case CostCase::SettledSupplement:
         // Its prices count in none of the types, or in all of them.
-        m_supplement.SetStatus(c == CostCase::SettledSupplement ? ZRLVNachtragItem::STATUS_SETTLED : 0x100);
+        m_supplement.SetStatus(c == CostCase::SettledSupplement ? long{ZRLVNachtragItem::STATUS_SETTLED} : 0x100L);
         m_pos2->SetNachtragItem(&m_supplement);
         break;
       case CostCase::FirstOtherKind:

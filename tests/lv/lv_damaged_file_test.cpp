@@ -283,7 +283,9 @@ TEST_F(DamagedLV, DamagedCellsAndReferencesAreToldAndEveryRowStays) {
       m_messages.clear();
       LoadAndSaveUnchanged(copy.path);
       ASSERT_EQ(m_messages.size(), c.told ? 1u : 0u);
-      if (c.told) EXPECT_NE(std::string(m_messages[0]).find(c.told), std::string::npos) << m_messages[0];
+      if (c.told) {
+        EXPECT_NE(std::string(m_messages[0]).find(c.told), std::string::npos) << m_messages[0];
+      }
       EXPECT_EQ(Rows(copy.path, "LVLEIST"), copy.items);
       EXPECT_EQ(Rows(copy.path, "LVANSATZ"), copy.lines);
     }
