@@ -15,6 +15,7 @@
 #include "lv/ZRLVAggregates.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "lv/ZRScopeExit.h"
+#include "order/ZRLVNachtragInterface.h"
 #include "order/ZRLVNachtragItem.h"
 #include "order/ZRLVSpur.h"
 #include "platform/ZRActionPool.h"

@@ -34,6 +34,7 @@ class ZREndblattGmkPos;
 class ZRKostenart;
 class ZRKDAB;
 class ZRInterface;
+class ZRLVNachtragInterface;
 
 class ZRLVAuftrag : public ZRLV {
   ZR_DECLARE_DYNCREATE(ZRLVAuftrag)
@@ -84,7 +85,14 @@ class ZRLVAuftrag : public ZRLV {
   bool IsDoNotUseLVVAFaktor() override { return m_doNotUseLVVAFaktor; }
   void SetDoNotUseLVVAFaktor(bool on) { m_doNotUseLVVAFaktor = on; }
   virtual ZRDataFilter* GetZRNachtragDataFilter() const { return m_nachtragDataFilter; }
-  ZRInterface* GetNachtragInterface() const { return m_nachtragInterface; }
+  ZRLVNachtragInterface* GetNachtragInterface() const { return m_nachtragInterface; }
+  // The supplement grid's interface over this LV, made on first request.
+  void CreateNachtragInterfaceObjects();
+  ZRLVNachtragInterface* GetLVNachtragInterface();
+  // Sets every supplement's condition-filter state from the grid's filter
+  // (1 passes, 0 not); nothing changes before the grid's interface exists.
+  // The argument is not used; the answer is 0.
+  FilterState ActualizeNachtragConditionFilterState(ZRLVNachtragItem* unused);
 
   // ---- project ----------------------------------------------------------------------------
   // The project's type flag, cached; -1 without project.
@@ -248,7 +256,7 @@ class ZRLVAuftrag : public ZRLV {
   int m_sivInvalid = 0;
   int m_sivCalcParam = 0;
   unsigned long m_curWohinSCCPrjId = 0;
-  ZRInterface* m_nachtragInterface = nullptr;
+  ZRLVNachtragInterface* m_nachtragInterface = nullptr;
   ZRPtrArray<ZRAnspruchsart*> m_anspruchsarten;
   ZRLVSummenMap m_summenAnspruchsart{8};
   ZRDataFilter* m_nachtragDataFilter = nullptr;

@@ -7,6 +7,14 @@
 #include "support/ZRDate.h"
 #include "support/ZRException.h"
 
+void ZRDataFilter::SetAttrib(AttributeDescription& description, int kind, unsigned id, const ZRString& caption,
+                             const ZRString& text2) {
+  description.id = id;
+  description.kind = kind;
+  description.name = caption;
+  description.text2 = text2;
+}
+
 void ZRDataFilter::SetAllAttributesNew(void*, int) { m_attributes.clear(); }
 
 void ZRDataFilter::AddAttribute(const AttributeDescription& description, int, const ZRString&) {

@@ -60,6 +60,9 @@ class ZRDataFilter {
   void SetFilterName(const ZRString& name) { m_name = name; }
 
   // ---- attributes ---------------------------------------------------------------
+  // Fills a description: its kind, field id, caption and second text.
+  static void SetAttrib(AttributeDescription& description, int kind, unsigned id, const ZRString& caption,
+                        const ZRString& text2);
   // Removes every attribute (the arguments are the framework's and unused here).
   void SetAllAttributesNew(void* attributes, int count);
   void AddAttribute(const AttributeDescription& description, int visible, const ZRString& group);

@@ -17,11 +17,13 @@
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "order/ZRLVAuftrag.h"
+#include "order/ZRLVNachtragInterface.h"
 #include "order/ZRLVNachtragItem.h"
 #include "order/ZRNachtragAusw.h"
 #include "platform/Host.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRDataFilter.h"
 #include "platform/ZRMessages.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
@@ -574,5 +576,246 @@ TEST_F(Supplements, EvaluationByStatus) {
     EXPECT_EQ(r->m_status, 4096);
     EXPECT_EQ(r->m_text, "open");
     EXPECT_EQ(r->m_summen.GetCount(), 1);
+  }
+}
+
+// ---- the supplement grid -------------------------------------------------------------------
+
+namespace {
+
+ZRRowId RowOf(ZRLVNachtragItem* n) { return ZRRowId(n, std::uintptr_t{0}); }
+const ZRRowId kTotalRow(nullptr, std::uintptr_t{ZRLVNachtragInterface::TOTAL_ROW});
+
+ZRDataFilter::Condition Where(unsigned id, const char* operand) {
+  ZRDataFilter::Condition c;
+  c.attributeId = id;
+  c.comparison = ZRDataFilter::kEqual;
+  c.operand = operand;
+  return c;
+}
+
+// A report source that answers what the grid hands on.
+class ReportSpy : public ZRInterface {
+ public:
+  explicit ReportSpy(int* deleted) : m_deleted(deleted) {}
+  ~ReportSpy() override { ++*m_deleted; }
+  int IsDone() override { return 0; }
+  int GetLevel() override { return 3; }
+  void SetValue(int value) override { last = value; }
+  int last = 0;
+
+ private:
+  int* m_deleted;
+};
+
+}  // namespace
+
+TEST_F(Supplements, GridTotalsAndAnswerCodes) {
+  korvel::host::SetResourceString(ZRLVNachtragInterface::TOTAL_ROW, "Total");
+  korvel::host::SetResourceString(14138, "yes");
+  korvel::host::SetResourceString(14139, "no");
+  ZRLVNachtragItem* first = Add("1", 16, "first");
+  first->SetNachtragsSumme(Eur(100));
+  ZRLVNachtragItem* second = Add("2", 256, "second");
+  second->SetNachtragsSumme(Eur(200.004));
+  ZRLVNachtragItem* ordered = Add("3", 0x10000, "ordered");
+  ordered->SetNachtragsSumme(Eur(50));
+  ordered->SetUrsprgEing(Eur(50));
+  ZRLVNachtragItem* none = Add("4", 0, "none");
+  none->SetUrsprgEing(Eur(7));
+  first->SetRiskR0(Eur(1));
+  ordered->SetRiskR0(Eur(2));
+  second->SetOption(2, 0);
+
+  ZRLVNachtragInterface* grid = m_lv->GetLVNachtragInterface();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid, m_lv->GetLVNachtragInterface());
+  EXPECT_EQ(grid->GetInterfaceId(), 13958u);
+  EXPECT_EQ(grid->GetBO(), m_lv);
+
+  // Amounts: the total counts the open supplements only; a row of a
+  // supplement that is not open carries the bracket bit.
+  struct AmountCase {
+    ZRRowId row;
+    unsigned id;
+    int code;
+    double value;
+  };
+  const AmountCase amounts[] = {
+      {kTotalRow, 13963, 8, 300.004},     // 100 + 200.004; ordered and status 0 left out
+      {RowOf(second), 13963, 0, 200},    // rounded to cents, stored value without positions
+      {RowOf(ordered), 13963, 0x20, 50},
+      {kTotalRow, 20844, 8, 7},          // status 0 counts here, the ordered one not
+      {RowOf(ordered), 20844, 8 | 0x20, 50},
+      {RowOf(none), 20844, 8, 7},
+      {kTotalRow, 23714, 8, 3},          // the risks add every supplement
+      {RowOf(first), 23714, 2, 1},
+  };
+  for (const AmountCase& c : amounts) {
+    SCOPED_TRACE(c.id);
+    ZRCurrencyNumber v;
+    EXPECT_EQ(grid->GetFieldValue(c.row, c.id, v), c.code);
+    EXPECT_NEAR(Raw(v.GetValue()), c.value, 1e-9);
+    if (c.row == kTotalRow) {
+      EXPECT_EQ(v.GetCurrency(), "EUR");
+    }
+  }
+  ZRCurrencyNumber nothing;
+  EXPECT_EQ(grid->GetFieldValue(RowOf(first), 13964, nothing), 1);  // empty worst case
+  EXPECT_EQ(grid->GetFieldValue(ZRRowId(), 13963, nothing), 1);     // no object
+  // Numbers: 14252 of an open supplement without positions answers 0 with the value.
+  first->SetGrenzWert(ZRNumber(5));
+  ordered->SetGrenzWert(ZRNumber(9));
+  ZRNumber limit;
+  EXPECT_EQ(grid->GetFieldValue(RowOf(first), 14252, limit), 0);
+  EXPECT_DOUBLE_EQ(Raw(limit), 5);
+  EXPECT_EQ(grid->GetFieldValue(RowOf(ordered), 14252, limit), 0x20);
+  ZRNumber limitTotal;
+  EXPECT_EQ(grid->GetFieldValue(kTotalRow, 14252, limitTotal), 8);
+  EXPECT_DOUBLE_EQ(Raw(limitTotal), 5);
+  ZRNumber kaw;
+  EXPECT_EQ(grid->GetFieldValue(kTotalRow, 23717, kaw), 8);
+  EXPECT_NEAR(Raw(kaw), 300.004, 1e-9);
+
+  // Texts: the total row names itself and has no other text; the status text
+  // loses its first two characters unless asked whole.
+  struct TextCase {
+    ZRRowId row;
+    unsigned id;
+    bool whole;
+    int code;
+    const char* text;
+  };
+  const TextCase texts[] = {
+      {kTotalRow, 13960, false, 2, "Total"},  {kTotalRow, 13959, false, 1, ""},
+      {RowOf(first), 13959, false, 2, "1"},   {RowOf(first), 13960, false, 2, "first"},
+      {RowOf(first), 14255, false, 2, "4245"}, {RowOf(first), 14255, true, 2, "S14245"},
+      {RowOf(second), 14141, false, 2, "yes"}, {RowOf(first), 14141, false, 2, "no"},
+      {RowOf(first), 99999, false, 1, ""},    {ZRRowId(), 13960, false, 1, ""},
+  };
+  for (const TextCase& c : texts) {
+    SCOPED_TRACE(c.id);
+    ZRString text;
+    EXPECT_EQ(grid->GetFieldValue(c.row, c.id, text, c.whole), c.code);
+    EXPECT_EQ(text, c.text);
+  }
+  int flag = -1;
+  EXPECT_EQ(grid->GetFieldValue(RowOf(second), 14141, flag), 2);
+  EXPECT_EQ(flag, 1);
+  ZRDate date;
+  EXPECT_EQ(grid->GetFieldValue(RowOf(first), 13961, date), 1);  // no start date
+  first->SetBeginn(ZRDate(2024, 3, 1));
+  EXPECT_EQ(grid->GetFieldValue(RowOf(first), 13961, date), 2);
+  EXPECT_EQ(date, ZRDate(2024, 3, 1));
+
+  // The report protocol goes to the source it is given; the grid owns it.
+  EXPECT_EQ(grid->IsDone(), 1);
+  int deleted = 0;
+  auto* spy = new ReportSpy(&deleted);
+  grid->SetReportSource(spy);
+  EXPECT_EQ(grid->IsDone(), 0);
+  EXPECT_EQ(grid->GetLevel(), 3);
+  grid->SetValue(42);
+  EXPECT_EQ(spy->last, 42);
+  grid->SetReportSource(nullptr);
+  EXPECT_EQ(deleted, 1);
+}
+
+TEST_F(Supplements, GridFilterAndConditionStates) {
+  ZRLVNachtragItem* first = Add("1", 16, "first");
+  first->SetNachtragsSumme(Eur(100));
+  first->SetRiskR0(Eur(1));
+  ZRLVNachtragItem* second = Add("2", 256, "second");
+  second->SetNachtragsSumme(Eur(200));
+
+  // Before the interface exists nothing changes.
+  first->SetConditionFilterState(0);
+  EXPECT_EQ(m_lv->ActualizeNachtragConditionFilterState(nullptr), 0);
+  EXPECT_EQ(first->GetConditionFilterState(), 0);
+  first->SetConditionFilterState(1);
+
+  ZRDataFilter* filter = m_lv->GetZRNachtragDataFilter();
+  ZRLVNachtragInterface* grid = m_lv->GetLVNachtragInterface();
+  ASSERT_EQ(filter->GetAttributes().size(), 24u);
+  EXPECT_EQ(filter->GetAttributes().front().id, 13959u);
+  EXPECT_EQ(filter->FindAttribute(14255)->kind, ZRDataFilter::kLineText);
+  EXPECT_EQ(filter->FindAttribute(20889)->kind, ZRDataFilter::kDate);
+  EXPECT_EQ(filter->FindAttribute(23908), nullptr);
+  EXPECT_EQ(grid->IsInFilter(first), 1);  // an empty filter passes all
+
+  // A condition on the name: the states follow it, and while the LV's filter
+  // is on the totals count only what passes, except the risks.
+  filter->AddCondition(Where(13960, "second"));
+  EXPECT_EQ(m_lv->ActualizeNachtragConditionFilterState(nullptr), 0);
+  EXPECT_EQ(first->GetConditionFilterState(), 0);
+  EXPECT_EQ(second->GetConditionFilterState(), 1);
+  m_lv->SetFilterState(1);
+  ZRCurrencyNumber sum;
+  grid->GetFieldValue(kTotalRow, 13963, sum);
+  EXPECT_DOUBLE_EQ(Raw(sum.GetValue()), 200);
+  ZRCurrencyNumber risk;
+  grid->GetFieldValue(kTotalRow, 23714, risk);
+  EXPECT_DOUBLE_EQ(Raw(risk.GetValue()), 1);
+  m_lv->SetFilterState(0);
+
+  // Amount attributes take the amount field, the status list the whole text.
+  grid->RemoveFilter();
+  EXPECT_TRUE(filter->IsEmpty());
+  filter->AddCondition(Where(13963, "100"));
+  EXPECT_EQ(grid->IsInFilter(first), 1);
+  EXPECT_EQ(grid->IsInFilter(second), 0);
+  grid->RemoveFilter();
+  filter->AddCondition(Where(14255, "S14246"));
+  EXPECT_EQ(grid->IsInFilter(first), 0);
+  EXPECT_EQ(grid->IsInFilter(second), 1);
+
+  // The date of receipt is handed only from status 4096 on.
+  grid->RemoveFilter();
+  first->SetStatus(4096);
+  first->SetStatusDatum(ZRDate(2024, 5, 2));
+  second->SetStatusDatum(ZRDate(2024, 5, 2));
+  filter->AddCondition(Where(20889, "02.05.2024"));
+  EXPECT_EQ(grid->IsInFilter(first), 1);
+  EXPECT_EQ(grid->IsInFilter(second), 0);
+
+  // With the second status scheme: 29 attributes, and the commissioning
+  // date filters as the grid shows it.
+  ScopedSwitch on("WithNTStatusQRD", true);
+  grid->RemoveFilter();
+  ASSERT_EQ(filter->GetAttributes().size(), 29u);
+  EXPECT_EQ(filter->GetAttributes().back().id, 23907u);
+  second->SetNTStatus2BeaufDat(ZRDate(2024, 6, 3));
+  filter->AddCondition(Where(23908, "03.06.2024"));
+  EXPECT_EQ(grid->IsInFilter(first), 0);
+  EXPECT_EQ(grid->IsInFilter(second), 1);
+  // A condition on an attribute the grid does not offer cannot be evaluated.
+  grid->RemoveFilter();
+  filter->AddCondition(Where(12345, "x"));
+  EXPECT_EQ(grid->IsInFilter(second), 0);
+}
+
+TEST_F(Supplements, DateOfReceiptFromTheHistory) {
+  struct Case {
+    long status;
+    const char* history;  // newest first
+    ZRDate expected;
+  };
+  const Case cases[] = {
+      {4096, "V1.1;01.01.2012;256; ", ZRDate(2012, 6, 30)},  // the status date
+      {0x10000, "V1.1;10.05.2012;2097152; ;01.04.2012;4096; ;01.03.2012;256; ", ZRDate(2012, 4, 1)},
+      {0x10000, "V1.1;10.05.2012;2097152; ;01.03.2012;256; ", ZRDate(2012, 5, 10)},
+      {0x10000, "V1.1;10.05.2012;4096; ", ZRDate(2012, 5, 10)},
+      {0x200000, "V1.1;10.05.2012;256; ", ZRDate(2012, 6, 30)},  // newest below 4096
+      {0x10000, "V1.1;10.05.2012;2097152; ", ZRDate()},           // never reached 4096 in view
+      {0x10000, "", ZRDate()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.history);
+    ZRLVNachtragItem n;
+    n.SetStoredHistoryTexts(c.history, "");
+    n.AfterLoad();
+    n.SetStatus(c.status);
+    n.SetStatusDatum(ZRDate(2012, 6, 30));
+    EXPECT_EQ(ZRLVNachtragInterface::GetDatumEing(&n), c.expected);
   }
 }
