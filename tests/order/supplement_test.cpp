@@ -819,3 +819,96 @@ TEST_F(Supplements, DateOfReceiptFromTheHistory) {
     EXPECT_EQ(ZRLVNachtragInterface::GetDatumEing(&n), c.expected);
   }
 }
+
+// ---- the calculation over priced positions ----------------------------------------------------
+
+// Unit price 10 everywhere; VA quantity 3 and RE quantity 2 (1 below the
+// group with a fixed total sum). The sums per supplement and claim type take
+// the factors of every group above the position: 0 empties, 1 and an empty
+// factor change nothing, nested factors multiply; a group with flag 48 gives
+// the RE sum its quantity-type-1 factor, which here is empty (its fixed total
+// would give 6 over the RE quantities).
+TEST_F(Supplements, CalculationSumsPricesWithTheGroupFactors) {
+  ZRAnspruchsart* a = Claim("A");
+  ZRAnspruchsart* b = Claim("B");
+  ZRLVNachtragItem* s = Add("1", 16);
+  ZRLVNachtragItem* t = Add("2", 256);
+  ZRLVNachtragItem* ordered = Add("3", 0x10000);
+  ZRLVItemTree* tree = m_lv->GetLVItemTree();
+  ZRLVItem* root = ZRLVItem::FromNode(tree->GetRoot());
+  auto group = [&](ZRLVItem* parent, ZRNumber factor) {
+    auto* g = new ZRLVGroup;
+    tree->AddChild(parent, g);
+    g->SetFaktor(factor);
+    return g;
+  };
+  auto position = [&](ZRLVItem* parent, double reQuantity, ZRLVNachtragItem* n, ZRAnspruchsart* c) {
+    auto* p = new ZRLVPosition;
+    tree->AddChild(parent, p);
+    p->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(10), ZRString("EUR")), ZRString());
+    p->SetMenge(1, ZRNumber(3), 0);
+    p->SetMenge(4, ZRNumber(reQuantity), 0);
+    p->SetNachtragItem(n);
+    p->SetAnspruchsArt(c);
+  };
+  position(group(root, ZRNumber(0)), 2, s, a);
+  position(group(root, ZRNumber(1)), 2, s, a);
+  position(group(root, ZRNumber()), 2, s, b);
+  position(group(group(root, ZRNumber(2)), ZRNumber(3)), 2, t, a);
+  position(root, 2, ordered, a);
+  ZRLVGroup* fixed = group(root, ZRNumber());
+  fixed->SetFlag(48, 1);
+  fixed->SetTotalSUM(Eur(60));
+  position(fixed, 1, t, b);
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  m_lv->CalcNachtrag(0, false);
+
+  struct Case {
+    ZRLVNachtragItem* n;
+    ZRAnspruchsart* claim;
+    double gp, re;
+  };
+  const Case cases[] = {
+      {s, a, 30, 20},     // factor 0: nothing; factor 1: 30 and 20
+      {s, b, 30, 20},     // empty factor
+      {t, a, 180, 120},   // 2 x 3
+      {t, b, 30, 10},     // flag 48
+      {ordered, a, 30, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.n->GetLfdNr()) + "/" + std::string(c.claim->GetKey()));
+    const ZRCurrencyNumber* gp = c.n->GetSummenGPMap()->FindValue(c.claim);
+    const ZRCurrencyNumber* unrounded = c.n->GetSummenGPungerundetMap()->FindValue(c.claim);
+    const ZRCurrencyNumber* re = c.n->GetSummenReEpMap()->FindValue(c.claim);
+    ASSERT_TRUE(gp && unrounded && re);
+    EXPECT_DOUBLE_EQ(Raw(gp->GetValue()), c.gp);
+    EXPECT_DOUBLE_EQ(Raw(unrounded->GetValue()), c.gp);
+    EXPECT_DOUBLE_EQ(Raw(re->GetValue()), c.re);
+    EXPECT_EQ(gp->GetCurrency(), "EUR");
+  }
+  EXPECT_EQ(s->GetSummenGPMap()->GetCount(), 2);
+  EXPECT_DOUBLE_EQ(Raw(s->GetNachtragsSumme().GetValue()), 60);
+  EXPECT_DOUBLE_EQ(Raw(t->GetNachtragsSumme().GetValue()), 210);
+
+  // The claim types sum the open supplements; the grid shows them per row
+  // and in the total row.
+  ASSERT_EQ(m_lv->GetAnzAnspruchsarten(), 2);
+  EXPECT_DOUBLE_EQ(Raw(m_lv->GetSumAnspruchsartAt(a).GetValue()), 210);
+  EXPECT_DOUBLE_EQ(Raw(m_lv->GetSumAnspruchsartAt(b).GetValue()), 60);
+  ZRLVNachtragInterface* grid = m_lv->GetLVNachtragInterface();
+  ZRCurrencyNumber v;
+  EXPECT_EQ(grid->GetFieldValue(RowOf(t), 75300, v), 8);
+  EXPECT_DOUBLE_EQ(Raw(v.GetValue()), 180);
+  EXPECT_EQ(grid->GetFieldValue(RowOf(ordered), 75300, v), 8 | 0x20);
+  EXPECT_EQ(grid->GetFieldValue(kTotalRow, 75301, v), 8);
+  EXPECT_DOUBLE_EQ(Raw(v.GetValue()), 60);
+  ZRCurrencyNumber none;
+  EXPECT_EQ(grid->GetFieldValue(kTotalRow, 75302, none), 1);
+  EXPECT_EQ(grid->GetFieldValue(RowOf(t), 13963, v), 8);  // computed from its positions
+  EXPECT_DOUBLE_EQ(Raw(v.GetValue()), 210);
+
+  // The LV's own factor applies at the root.
+  m_lv->GetLVGrunddaten()->SetFaktor(ZRNumber(2));
+  m_lv->CalcNachtrag(0, false);
+  EXPECT_DOUBLE_EQ(Raw(s->GetSummenGPMap()->FindValue(b)->GetValue()), 60);
+}
