@@ -90,6 +90,13 @@ class ZRInterface {
   // The answer of the base's text write (non-zero: go on; 0: refused).
   void SetBaseTextWriteAnswer(CheckDataType answer) { m_baseTextWriteAnswer = answer; }
 
+ protected:
+  // The report cursors of a data source: the element last given to GotoChild
+  // or GotoParent, the list last entered, and the row index in that list.
+  unsigned m_currentElement = 0;
+  unsigned m_currentList = 0;
+  int m_rowIndex = 0;
+
  private:
   CheckDataType m_baseTextWriteAnswer = 1;
 };

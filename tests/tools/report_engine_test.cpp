@@ -1,0 +1,172 @@
+// The host's report engine over a scripted data source: the protocol's call
+// order, the transcript, capped list runs, parameters, and the CSV and HTML
+// writers every report of the host uses.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Host.h"
+#include "platform/ZRInterface.h"
+#include "platform/ZRRefObjectDescription.h"
+#include "tools/ReportEngine.h"
+#include "tools/ReportWriters.h"
+
+namespace {
+
+using korvel::report::EngineOptions;
+using korvel::report::ReportRun;
+using Item = ZRRefObjectDescriptionItem;
+
+// A report 100: values 101 and 102, parameter 105, list 110 of values 111 and
+// 112 with an inner list 120 of value 121.
+ZRRefObjectDescription* NewDescription() {
+  auto* description = new ZRRefObjectDescription;
+  auto* root = new Item(100, 0, Item::eRoot);
+  root->AddChild(new Item(101, 0, Item::eValue));
+  root->AddChild(new Item(102, 0, Item::eValue));
+  root->AddChild(new Item(105, 0, Item::eParameter));
+  auto* list = new Item(110, 0, Item::eList);
+  list->AddChild(new Item(111, 110, Item::eValue));
+  list->AddChild(new Item(112, 110, Item::eValue));
+  auto* inner = new Item(120, 110, Item::eList);
+  inner->AddChild(new Item(121, 120, Item::eValue));
+  list->AddChild(inner);
+  root->AddChild(list);
+  description->SetObjectDescriptionTree(root);
+  description->SetRefObjectId(4000);
+  return description;
+}
+
+// Answers every call from its script and logs it.
+class ScriptedSource : public ZRInterface {
+ public:
+  ScriptedSource() : m_description(NewDescription()) {}
+  ~ScriptedSource() override { delete m_description; }
+
+  ZRRefObjectDescription* GetRefObjectDescription() override { return m_description; }
+  void InitializeForReport() override { m_log.push_back("init"); }
+  void AfterGenerateReport() override { m_log.push_back("after"); }
+  int GotoChild(unsigned id, ZRPtrArray<ZRParameterWithRTTI*>* parameters) override {
+    m_log.push_back("child " + std::to_string(id));
+    m_currentElement = id;
+    if (id == 110 || id == 120) m_currentList = id;
+    if (id == 110) m_lastParameter = ZRParameterWithRTTI::GetLongParameter(parameters, 0, -7);
+    return id == 102 ? 0 : 1;  // 102 has no data
+  }
+  void GotoParent(unsigned id) override {
+    m_log.push_back("parent " + std::to_string(id));
+    m_currentElement = id;
+    if (id == 110 || id == 120) m_currentList = id;
+  }
+  void SetValue(int value) override { m_log.push_back("set " + std::to_string(value)); }
+  void Reset() override { (m_currentList == 110 ? m_outer : m_inner) = 0; }
+  void Next() override { ++(m_currentList == 110 ? m_outer : m_inner); }
+  int IsDone() override {
+    if (m_currentList == 110) return m_outer >= m_outerRows;
+    return m_inner >= m_outer + 1;  // row n of the outer list has n+1 inner rows
+  }
+  int GetLevel() override { return m_currentList == 110 ? m_outer : 9; }
+  ZRString GetValue(ZRString&, const ZRString& picture) override {
+    switch (m_currentElement) {
+      case 101: return "Head, \"quoted\" <b>&";
+      case 111: return "row " + std::to_string(m_outer) + "|" + std::string(picture);
+      case 112: return std::to_string(m_lastParameter);
+      case 121: return std::to_string(m_outer) + "." + std::to_string(m_inner);
+      default: return ZRString();
+    }
+  }
+
+  std::vector<std::string> m_log;
+  int m_outerRows = 2;
+  long m_lastParameter = 0;
+
+ private:
+  ZRRefObjectDescription* m_description;
+  int m_outer = 0;
+  int m_inner = 0;
+};
+
+TEST(ReportEngine, WalksTheDescriptionInTheProtocolsOrderAndRecordsTheTranscript) {
+  ScriptedSource source;
+  EngineOptions options;
+  options.pictures[111] = "#0";
+  options.parameters[110] = {{"3"}};
+  options.parameterValues[105] = 4;
+  const ReportRun run = korvel::report::RunReport(source, options);
+
+  const std::vector<std::string> calls(source.m_log.begin(), source.m_log.begin() + 9);
+  EXPECT_EQ(calls, (std::vector<std::string>{"init", "child 101", "parent 100", "child 102", "child 105", "set 4",
+                                             "parent 100", "child 110", "child 111"}));
+  EXPECT_EQ(source.m_log.back(), "after");
+  EXPECT_EQ(korvel::report::Transcript(run),
+            "100\t-1\t101\tHead, \"quoted\" <b>&\n"
+            "100/110\t0\t111\trow 0|#0\n"
+            "100/110\t0\t112\t3\n"
+            "100/110/120\t0\t121\t0.0\n"
+            "100/110\t1\t111\trow 1|#0\n"
+            "100/110\t1\t112\t3\n"
+            "100/110/120\t0\t121\t1.0\n"
+            "100/110/120\t1\t121\t1.1\n");
+  ASSERT_EQ(run.top.lists.size(), 1u);
+  EXPECT_EQ(run.top.lists[0].rows[1].level, 1);
+  EXPECT_FALSE(run.top.lists[0].capped);
+}
+
+TEST(ReportEngine, CutsOffAListThatNeverEnds) {
+  ScriptedSource source;
+  source.m_outerRows = 1 << 30;
+  EngineOptions options;
+  options.maxRowsPerList = 5;
+  const ReportRun run = korvel::report::RunReport(source, options);
+  ASSERT_EQ(run.top.lists.size(), 1u);
+  EXPECT_EQ(run.top.lists[0].rows.size(), 5u);
+  EXPECT_TRUE(run.top.lists[0].capped);
+  EXPECT_EQ(source.m_log.back(), "after");
+}
+
+TEST(ReportEngine, ParameterTextsReadAsLocaleNumbersWithoutRaising) {
+  struct Case {
+    std::vector<std::string> texts;
+    int index;
+    long expected;
+  };
+  const Case cases[] = {
+      {{"6"}, 0, 6}, {{"12,7"}, 0, 12}, {{"1.234"}, 0, 1234}, {{""}, 0, -1}, {{"abc"}, 0, 0},
+      {{"7"}, 1, -1}, {{"99999999999999999999999999"}, 0, -1}, {{"-3"}, 0, -3},
+  };
+  for (const Case& c : cases) {
+    ZRParameterWithRTTI parameter;
+    for (const auto& t : c.texts) parameter.AddValue(t);
+    ZRPtrArray<ZRParameterWithRTTI*> array;
+    array.Add(&parameter);
+    EXPECT_EQ(ZRParameterWithRTTI::GetLongParameter(&array, c.index, -1), c.expected) << c.texts[0];
+  }
+  EXPECT_EQ(ZRParameterWithRTTI::GetLongParameter(nullptr, 0, -1), -1);
+  ZRParameterWithRTTI empty;
+  ZRPtrArray<ZRParameterWithRTTI*> array;
+  array.Add(&empty);
+  EXPECT_EQ(ZRParameterWithRTTI::GetLongParameter(&array, 0, -1), -1);
+}
+
+TEST(ReportWriters, CsvIsLongFormAndHtmlEscapesEveryText) {
+  korvel::host::SetResourceString(111, "Zeile, Nr.");
+  ScriptedSource source;
+  const ReportRun run = korvel::report::RunReport(source);
+  EXPECT_EQ(korvel::report::WriteCsv(run),
+            "101,\"Zeile, Nr.\",112,121\r\n"
+            "\"Head, \"\"quoted\"\" <b>&\",row 0|,-7,0.0\r\n"
+            "\"Head, \"\"quoted\"\" <b>&\",row 1|,-7,1.0\r\n"
+            "\"Head, \"\"quoted\"\" <b>&\",row 1|,-7,1.1\r\n");
+  const std::string html = korvel::report::WriteHtml(run, "<Bericht>");
+  EXPECT_NE(html.find("<title>&lt;Bericht&gt;</title>"), std::string::npos);
+  EXPECT_NE(html.find("<td>Head, &quot;quoted&quot; &lt;b&gt;&amp;</td>"), std::string::npos);
+  EXPECT_NE(html.find("<th>Zeile, Nr.</th>"), std::string::npos);
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  EXPECT_EQ(html.find("http"), std::string::npos);
+  EXPECT_EQ(html.find("<b>"), std::string::npos);
+  korvel::host::ClearResourceStrings();
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "tools/ReportEngine.h"
+
+#include <memory>
+
+#include "platform/ZRInterface.h"
+#include "platform/ZRRefObjectDescription.h"
+#include "support/ZRPtrArray.h"
+
+namespace korvel::report {
+
+namespace {
+
+class Walker {
+ public:
+  Walker(ZRInterface& source, const EngineOptions& options) : m_source(source), m_options(options) {}
+
+  // The children of an element; enclosingId is the element that becomes
+  // current again after each child.
+  void WalkChildren(const ZRRefObjectDescriptionItem& element, unsigned enclosingId, ReportRecord& record) {
+    for (int i = 0; i < element.GetItemCount(); ++i) {
+      if (const ZRRefObjectDescriptionItem* child = element.GetItemAt(i)) Walk(*child, enclosingId, record);
+    }
+  }
+
+ private:
+  // The parameter array of the element, owned by the walker for the call.
+  struct Parameters {
+    std::vector<std::unique_ptr<ZRParameterWithRTTI>> owned;
+    ZRPtrArray<ZRParameterWithRTTI*> array;
+  };
+
+  int EnterElement(unsigned id) {
+    auto found = m_options.parameters.find(id);
+    if (found == m_options.parameters.end()) return m_source.GotoChild(id, nullptr);
+    Parameters parameters;
+    for (const auto& texts : found->second) {
+      std::vector<ZRString> values(texts.begin(), texts.end());
+      parameters.owned.push_back(std::make_unique<ZRParameterWithRTTI>(std::move(values)));
+      parameters.array.Add(parameters.owned.back().get());
+    }
+    return m_source.GotoChild(id, &parameters.array);
+  }
+
+  void Walk(const ZRRefObjectDescriptionItem& element, unsigned enclosingId, ReportRecord& record) {
+    const unsigned id = element.GetId();
+    switch (element.GetKind()) {
+      case ZRRefObjectDescriptionItem::eList: {
+        if (!EnterElement(id)) return;
+        ReportList list;
+        list.id = id;
+        m_source.Reset();
+        while (!m_source.IsDone()) {
+          if (list.rows.size() >= m_options.maxRowsPerList) {
+            list.capped = true;
+            break;
+          }
+          ReportRecord row;
+          row.level = m_source.GetLevel();
+          WalkChildren(element, id, row);
+          list.rows.push_back(std::move(row));
+          m_source.Next();
+        }
+        record.lists.push_back(std::move(list));
+        m_source.GotoParent(enclosingId);
+        return;
+      }
+      case ZRRefObjectDescriptionItem::eParameter: {
+        if (!EnterElement(id)) return;
+        auto value = m_options.parameterValues.find(id);
+        m_source.SetValue(value == m_options.parameterValues.end() ? 0 : value->second);
+        m_source.GotoParent(enclosingId);
+        return;
+      }
+      case ZRRefObjectDescriptionItem::eRoot:
+        WalkChildren(element, id, record);
+        return;
+      default: {
+        if (!EnterElement(id)) return;
+        auto picture = m_options.pictures.find(id);
+        ZRString text;
+        ZRString answer =
+            m_source.GetValue(text, picture == m_options.pictures.end() ? ZRString() : ZRString(picture->second));
+        record.fields.emplace_back(id, std::string(answer));
+        WalkChildren(element, id, record);
+        m_source.GotoParent(enclosingId);
+        return;
+      }
+    }
+  }
+
+  ZRInterface& m_source;
+  const EngineOptions& m_options;
+};
+
+void AppendTranscript(const ReportRecord& record, const std::string& path, long row, std::string& out) {
+  for (const auto& [field, text] : record.fields) {
+    out += path + "\t" + std::to_string(row) + "\t" + std::to_string(field) + "\t" + text + "\n";
+  }
+  for (const ReportList& list : record.lists) {
+    const std::string listPath = path + "/" + std::to_string(list.id);
+    for (std::size_t i = 0; i < list.rows.size(); ++i) AppendTranscript(list.rows[i], listPath, long(i), out);
+  }
+}
+
+}  // namespace
+
+ReportRun RunReport(ZRInterface& source, const EngineOptions& options, const ZRRefObjectDescriptionItem* description) {
+  if (!description) {
+    ZRRefObjectDescription* own = source.GetRefObjectDescription();
+    description = own ? own->GetObjectDescriptionTree() : nullptr;
+  }
+  ReportRun run;
+  source.InitializeForReport();
+  if (description) {
+    run.rootId = description->GetId();
+    Walker walker(source, options);
+    walker.WalkChildren(*description, description->GetId(), run.top);
+  }
+  source.AfterGenerateReport();
+  return run;
+}
+
+std::string Transcript(const ReportRun& run) {
+  std::string out;
+  AppendTranscript(run.top, std::to_string(run.rootId), -1, out);
+  return out;
+}
+
+}  // namespace korvel::report
