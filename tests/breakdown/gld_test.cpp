@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "breakdown/ZRGLD.h"
+#include "breakdown/ZRGLDLEMeldungsItem.h"
 #include "common/LvFixture.h"
 #include "common/RoundTrip.h"
 #include "common/StructuralFixture.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVAggregates.h"
+#include "platform/Host.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMessages.h"
@@ -385,3 +387,89 @@ TEST_F(Gld, DeletionToldToTheSecurityManagerRemovesTheMapRows) {
 }
 
 }  // namespace
+
+namespace {
+
+ZRGLDPosItem* LeafOf(ZRGLDGroupItem* group, ZRLVPosItem* position) {
+  return ZRGLDLEMeldungsItem::FindGldPos(position, group);
+}
+
+}  // namespace
+
+TEST_F(Gld, PerformanceReportSpreadsPercentagesOverTheSharesOfEveryGroup) {
+  for (ZRLVPosition* p : {m_p1, m_p2, m_p3}) {
+    p->SetPositionsArt1("N");
+    p->SetPositionsArt2("N");
+    p->SetVAMenge(ZRFormulaNumber(100), 1);
+  }
+  m_p2->SetPositionsArt1("A");  // an alternative counts nowhere
+  m_p3->SetPositionsArt2("E");  // nor does a second kind other than "N"
+  Tree().ConnectLVItemWithGSGroup(m_p1, m_a);
+  Tree().ConnectLVItemWithGSGroup(m_p1, m_b1);
+  Tree().ConnectLVItemWithGSGroup(m_p2, m_b1);
+  Tree().ConnectLVItemWithGSGroup(m_p3, m_b1);
+  ASSERT_NE(LeafOf(m_a, m_p1), nullptr);
+  ASSERT_NE(LeafOf(m_b1, m_p1), nullptr);
+  LeafOf(m_a, m_p1)->SetAnteil(ZRNumber(60));
+  LeafOf(m_b1, m_p1)->SetAnteil(ZRNumber(40));
+  LeafOf(m_b1, m_p1)->SetUmrechnungEinheit(ZRNumber(2));
+  m_b1->SetLeNeuProz(ZRNumber(100));
+
+  ZRGLDLEMeldungsItem a(m_a, m_lv);
+  ZRGLDLEMeldungsItem b1(m_b1, m_lv);
+  EXPECT_EQ(a.GetMaxLEMengeAbs(), ZRNumber(60));
+  EXPECT_EQ(b1.GetMaxLEMengeAbs(), ZRNumber(80));  // 100 x 2 x 40 %, the others count not
+
+  ZRGLDLEMeldungsItem::QuantityHash hash;
+  m_a->SetLeNeuProz(ZRNumber(20));
+  for (double refused : {100.5, -1.0}) {
+    EXPECT_EQ(a.SetLEMengeProz(ZRNumber(refused), &hash), 1) << refused;
+    EXPECT_EQ(a.SetLEMengeProz(ZRNumber(), &hash), 1);
+  }
+  EXPECT_EQ(m_a->GetLeNeuProz(), ZRNumber(20));
+  EXPECT_EQ(hash.GetCount(), 0);
+
+  EXPECT_EQ(a.SetLEMengeProz(ZRNumber(50), &hash), 0);
+  const ZRNumber* q = hash.FindValue(static_cast<ZRLVLeistungsItem*>(m_p1));
+  ASSERT_NE(q, nullptr);
+  EXPECT_NEAR(q->ToDouble(), 70.0, 1e-9);  // (0.6 x 0.5 + 0.4 x 1.0) x VA 100
+  ZRNumber abs;
+  EXPECT_EQ(a.GetLEMengeAbs(abs), 2);
+  EXPECT_EQ(abs, ZRNumber(30));
+
+  // An absolute quantity: the maximum is 100 %, more is refused.
+  EXPECT_EQ(a.SetLEMengeAbs(ZRNumber(61), nullptr), 1);
+  EXPECT_EQ(m_a->GetLeNeuProz(), ZRNumber(50));
+  EXPECT_EQ(a.SetLEMengeAbs(ZRNumber(60), nullptr), 0);
+  EXPECT_EQ(m_a->GetLeNeuProz(), ZRNumber(100));
+}
+
+TEST_F(Gld, SplitRowsShowAndChangeTheShareOfAPosition) {
+  m_lv->SetMengenTyp(1);
+  m_p1->SetVAMenge(ZRFormulaNumber(200), 1);
+  Tree().ConnectLVItemWithGSGroup(m_p1, m_a);
+  korvel::host::SetResourceString(2626, "Rest");
+  ZRGLDAufteilungsItem group(m_a, m_p1, ZRGLDAufteilungsItem::SPLIT_GROUP);
+  ZRGLDAufteilungsItem own(m_a, m_p1, ZRGLDAufteilungsItem::SPLIT_POSITION);
+  ZRGLDAufteilungsItem shown(m_a, m_p1, ZRGLDAufteilungsItem::SPLIT_SHOW);
+  ASSERT_NE(group.GetLeaf(), nullptr);
+
+  ZRNumber n;
+  EXPECT_EQ(group.GetAbsAnteil(n), 2);
+  EXPECT_EQ(n, ZRNumber(200));
+  EXPECT_EQ(group.SetAbsAnteil(ZRNumber(50)), 0);
+  EXPECT_EQ(group.GetLeaf()->GetAnteil(), ZRNumber(25));
+  // The position's own row answers its total and changes nothing.
+  EXPECT_EQ(own.SetAnteil(ZRNumber(10)), 0);
+  EXPECT_EQ(own.SetAbsAnteil(ZRNumber(10)), 0);
+  EXPECT_EQ(group.GetLeaf()->GetAnteil(), ZRNumber(25));
+  EXPECT_EQ(own.GetAbsAnteil(n), 2);
+  EXPECT_EQ(n, ZRNumber(200));
+  // A shown row is not editable and carries the rest text.
+  EXPECT_EQ(shown.GetAnteil(n), 8);
+  EXPECT_EQ(n, ZRNumber(25));
+  ZRString text;
+  EXPECT_EQ(shown.GetKurztext(text), 2);
+  EXPECT_EQ(text, "Rest");
+  korvel::host::ClearResourceStrings();
+}
