@@ -922,6 +922,10 @@ void ZRDataExchange::DeclareKeyedSet(const char* childClass, const char* fkMembe
   m_declSchema->hasOwnedChildren = true;
 }
 
+void ZRDataExchange::DeclareChildWrittenWithOwner() {
+  if (m_command == DX_DECLARE && m_declSchema) m_declSchema->deletesOwnedChildren = true;
+}
+
 // --- the whole protocol ------------------------------------------------------
 
 namespace {

@@ -144,6 +144,10 @@ class ZRDataExchange {
   void AddPendingChild(ZRPersistent* child);
   // During a declare: a keyed set of the class (its children carry the owner's id).
   void DeclareKeyedSet(const char* childClass, const char* fkMember, const char* setMember);
+  // Declares an owned single child that is written only with its owner (a
+  // change of the child marks the owner) and deleted with it: unlike a
+  // declared set, an unchanged owner is not visited to look for its children.
+  void DeclareChildWrittenWithOwner();
 
   // --- set up by the database ---------------------------------------------
   struct TableLoad {

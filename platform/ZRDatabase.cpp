@@ -1302,7 +1302,7 @@ void ZRDatabase::DeleteObject(ZRPersistent* obj, SaveContext& ctx) {
   const ClassSchema& schema = SchemaOf(obj);
   CheckRowVersion(obj, schema);
   // Owned children go with their owner.
-  if (schema.hasOwnedChildren) {
+  if (schema.hasOwnedChildren || schema.deletesOwnedChildren) {
     ZRDataExchange dx(ZRDataExchange::DX_STORE, obj, this);
     dx.SetSchema(&schema);
     dx.SetCollectOnly(true);

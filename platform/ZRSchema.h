@@ -47,6 +47,7 @@ struct ClassSchema {
   std::vector<ColumnDecl> decls;    // in declaration order
   std::vector<KeyedSetDecl> sets;
   bool hasOwnedChildren = false;    // declares sets or single owned children
+  bool deletesOwnedChildren = false;  // owned children written with the owner go with it
 
   void AddDecl(const char* table, const char* column, const char* member, ZRColType type,
                unsigned short classId);

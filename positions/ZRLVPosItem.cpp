@@ -1,5 +1,6 @@
 #include "positions/ZRLVPosItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "positions/ZRLVComponentContainer.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
+#include "positions/ZRLVVorwertPosItemExt.h"
+#include "platform/ZRDbAssoc.h"
 #include "support/ZRFastCast.h"
 #include "support/ZRNumberGuard.h"
 
@@ -55,7 +58,11 @@ ZRLVPosItem::ZRLVPosItem(const ZRLVPosItem& other) : ZRLVLeistungsItem(other) {
 ZRLVPosItem& ZRLVPosItem::operator=(const ZRLVPosItem& other) {
   if (this == &other) return *this;
   ZRLVLeistungsItem::operator=(other);
+  // The extension record stays the target's own: its id is not taken over.
+  const ZRPObjId ownVorwertExtId = m_catalogue->vorwertPosItemExtId;
   m_catalogue = other.m_catalogue;
+  if (!korvel::pid::Equal(m_catalogue->vorwertPosItemExtId, ownVorwertExtId))
+    m_catalogue.Edit().vorwertPosItemExtId = ownVorwertExtId;
   m_lvMenge = other.m_lvMenge;
   m_vaMenge = other.m_vaMenge;
   m_posArtsString.Empty();
@@ -68,6 +75,7 @@ ZRLVPosItem::~ZRLVPosItem() {
     delete m_attachments->componentContainerRoot;
     delete m_attachments->parameterWerteDict;
     delete m_attachments->parameterDict;
+    ReleaseVorwertPosExts();
   }
   ReleaseHeldParameters();
 }
@@ -149,7 +157,9 @@ void ZRLVPosItem::DoDataExchange(ZRDataExchange& dx) {
       unit.SetDbIdx(GetDbIdx());
     }
   }
+  ExchangeVorwertPosExt(dx, catalogue.vorwertPosItemExtId);
   row.Ref("VWPOSREF", "m_vorwertPosItemExtPtr", catalogue.vorwertPosItemExtId, catalogue.vorwertPosItemExtId);
+  if (cmd == ZRDataExchange::DX_LOAD) ForgetVorwertPosExtOnLoad(catalogue.vorwertPosItemExtId);
   row.Plain("VTW", "m_vtw", catalogue.vtw);
   row.Plain("NULEKOEFF", "m_nuLeKoeff", catalogue.nuLeKoeff);
   row.Plain("URSNUMMER", "m_ursNummer", catalogue.ursNummer);
@@ -512,13 +522,132 @@ ZRUnit* ZRLVPosItem::GetEinheit() {
   return nullptr;
 }
 
+// ---- previous-value extension record -----------------------------------------------------------
+
 void ZRLVPosItem::SetVorwertPosExt(ZRLVVorwertPosItemExt* record) {
-  if (record == Attached().vorwertPosItemExt || !PassesObjectLock()) return;
-  EditAttached().vorwertPosItemExt = record;
+  // The stored record is read first, so that the save can delete what it replaces.
+  ZRLVVorwertPosItemExt* old = GetVorwertPosExt();
+  if (record == old || !PassesObjectLock()) return;
+  // A record belongs to one position.
+  if (record && record->GetOwnerItem() && record->GetOwnerItem() != this) return;
+  Attachments& attached = EditAttached();
+  if (old) {
+    old->SetOwnerItem(nullptr);
+    attached.vorwertPosItemExt = nullptr;
+    if (old->IsStored()) {
+      // Its hold moves to the list of replaced records until the save deleted it.
+      old->SetDeleted(1);
+      attached.replacedVorwertPosItemExts.push_back(old);
+    } else {
+      old->Delete();
+    }
+  }
+  if (record) {
+    record->IncrRefCounter();
+    std::vector<ZRLVVorwertPosItemExt*>& replaced = attached.replacedVorwertPosItemExts;
+    if (auto it = std::find(replaced.begin(), replaced.end(), record); it != replaced.end()) {
+      // Taken back before a save: it stays.
+      replaced.erase(it);
+      record->DecrRefCounter();
+    }
+    ZRDbAssocBase::DbAssign(this, record);
+    record->SetDeleted(0);
+    record->SetOwnerItem(this);
+    attached.vorwertPosItemExt = record;
+  }
+  const ZRPObjId id = record ? record->GetObjId() : korvel::pid::Null();
+  if (m_catalogue.Exists() || korvel::pid::IsValid(id)) m_catalogue.Edit().vorwertPosItemExtId = id;
   SetModified(1);
 }
 
-ZRLVVorwertPosItemExt* ZRLVPosItem::GetVorwertPosExt() { return Attached().vorwertPosItemExt; }
+ZRLVVorwertPosItemExt* ZRLVPosItem::GetVorwertPosExt() {
+  if (ZRLVVorwertPosItemExt* record = Attached().vorwertPosItemExt) return record;
+  const ZRPObjId id = m_catalogue->vorwertPosItemExtId;
+  if (!korvel::pid::IsValid(id)) return nullptr;
+  ZRDatabase* db = GetDatabase();
+  if (!db) return nullptr;
+  auto* record = dynamic_cast<ZRLVVorwertPosItemExt*>(db->LoadObject(id, ZRLVVorwertPosItemExt::GetThisClass()));
+  // A row that is gone or of another class: the item has no record (the id stays as stored).
+  if (!record) return nullptr;
+  record->IncrRefCounter();
+  record->SetOwnerItem(this);
+  EditAttached().vorwertPosItemExt = record;
+  return record;
+}
+
+ZRFormulaNumber ZRLVPosItem::GetVorwertGesamtmenge() {
+  if (!IsLVItemPosition()) return {};
+  ZRLVVorwertPosItemExt* record = GetVorwertPosExt();
+  return record ? ZRFormulaNumber(record->GetVorwertGesamtmenge()) : ZRFormulaNumber();
+}
+
+void ZRLVPosItem::SetVorwertGesamtmenge(ZRFormulaNumber total) {
+  if (!IsLVItemPosition() || !PassesObjectLock()) return;
+  ZRLVVorwertPosItemExt* record = GetVorwertPosExt();
+  if (!record) {
+    if (total.IsEmpty()) return;
+    record = new ZRLVVorwertPosItemExt;
+    record->IncrRefCounter();
+    SetVorwertPosExt(record);
+    const bool taken = Attached().vorwertPosItemExt == record;
+    record->Delete();
+    if (!taken) return;
+  }
+  record->SetVorwertGesamtmenge(total);
+}
+
+void ZRLVPosItem::ExchangeVorwertPosExt(ZRDataExchange& dx, ZRPObjId& storedId) {
+  switch (dx.GetCommand()) {
+    case ZRDataExchange::DX_DECLARE:
+      // The record goes with the position; a change of it marks the position.
+      dx.DeclareChildWrittenWithOwner();
+      break;
+    case ZRDataExchange::DX_STORE: {
+      if (!m_attachments) break;
+      std::vector<ZRLVVorwertPosItemExt*>& replaced = m_attachments->replacedVorwertPosItemExts;
+      // Replaced records an earlier save deleted are let go; the others go with this save.
+      for (std::size_t i = replaced.size(); i-- > 0;) {
+        ZRLVVorwertPosItemExt* gone = replaced[i];
+        if (gone->IsStored()) {
+          dx.AddPendingChild(gone);
+        } else {
+          replaced.erase(replaced.begin() + static_cast<std::ptrdiff_t>(i));
+          gone->Delete();
+        }
+      }
+      if (ZRLVVorwertPosItemExt* record = m_attachments->vorwertPosItemExt) {
+        ZRDbAssocBase::DbAssign(this, record);
+        storedId = IdOf(record, dx);
+        dx.AddPendingChild(record);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ZRLVPosItem::ForgetVorwertPosExtOnLoad(const ZRPObjId& loadedId) {
+  // A fresh load of the row: a record in memory that the row no longer names is let go.
+  if (!m_attachments) return;
+  ZRLVVorwertPosItemExt* record = m_attachments->vorwertPosItemExt;
+  if (!record || korvel::pid::Equal(record->GetObjId(), loadedId)) return;
+  record->SetOwnerItem(nullptr);
+  m_attachments->vorwertPosItemExt = nullptr;
+  record->Delete();
+}
+
+void ZRLVPosItem::ReleaseVorwertPosExts() {
+  if (!m_attachments) return;
+  if (ZRLVVorwertPosItemExt* record = m_attachments->vorwertPosItemExt) {
+    m_attachments->vorwertPosItemExt = nullptr;
+    record->SetOwnerItem(nullptr);
+    record->Delete();
+  }
+  std::vector<ZRLVVorwertPosItemExt*> replaced;
+  replaced.swap(m_attachments->replacedVorwertPosItemExts);
+  for (ZRLVVorwertPosItemExt* gone : replaced) gone->Delete();
+}
 
 ZRLVKostenAnsatzItem* ZRLVPosItem::FindKostenansatzForKAS(const ZRString& kas) {
   ZRLVKostenAnsatzItem* root = GetRealKostenAnsatzTree();

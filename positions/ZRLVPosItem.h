@@ -130,8 +130,15 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   void SetMFUrsNummer(const ZRString& text) override;
   void SetMFUrsTOV(const ZRString& text) override;
   ZRUnit* GetEinheit() override;
+  // The previous-value extension record the item owns (VWPOSREF): a new one
+  // is taken over, the one it replaces is deleted by the next save.
   virtual void SetVorwertPosExt(ZRLVVorwertPosItemExt* record);
+  // The record, loaded on first demand when only its stored id is known; null without.
   ZRLVVorwertPosItemExt* GetVorwertPosExt() override;
+  // A position's total from its record (empty without); setting one on a
+  // position without a record gives it a new record.
+  ZRFormulaNumber GetVorwertGesamtmenge() override;
+  void SetVorwertGesamtmenge(ZRFormulaNumber total) override;
   // The first line below the real cost root whose KAS text is kas.
   ZRLVKostenAnsatzItem* FindKostenansatzForKAS(const ZRString& kas);
   virtual int GetLastWertTyp() { return m_lastWertTyp; }
@@ -347,16 +354,21 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // write, a copy starts without it and an assignment keeps the target's own.
   struct Attachments {
     ZRLVComponentContainerRoot* componentContainerRoot = nullptr;
-    // The previous-value extension record: its class comes with the
-    // previous-value LV kinds; until then the item keeps the id read from its
-    // row (written back unchanged, CatalogueValues::vorwertPosItemExtId) and a record
-    // handed to it in memory.
+    // The previous-value extension record, held (its id is
+    // CatalogueValues::vorwertPosItemExtId, which a load fills and the record
+    // is read from on first demand), and the stored records it replaced,
+    // which the next save deletes.
     ZRLVVorwertPosItemExt* vorwertPosItemExt = nullptr;
+    std::vector<ZRLVVorwertPosItemExt*> replacedVorwertPosItemExts;
     ZRLVParameterDict* parameterWerteDict = nullptr;
     ZRLVParameterDict* parameterDict = nullptr;
     // Rows filed while the item belonged to no LV: the item holds them until it goes.
     std::vector<ZRLVParameter*> heldParameters;
   };
+  // The extension record's part of the row exchange (storedId: the column's value).
+  void ExchangeVorwertPosExt(ZRDataExchange& dx, ZRPObjId& storedId);
+  void ForgetVorwertPosExtOnLoad(const ZRPObjId& loadedId);
+  void ReleaseVorwertPosExts();
   // Reading never makes the part: without one, every member reads empty.
   const Attachments& Attached() const;
   Attachments& EditAttached();
