@@ -1,5 +1,6 @@
 #include "award/ZRVergabeEinheit.h"
 
+#include "award/ZRAuftragsLvUpdateHelper.h"
 #include "award/ZRVergabeBieter.h"
 #include "platform/ZRDataExchange.h"
 
@@ -38,4 +39,8 @@ void ZRVergabeEinheit::SetPos(int pos) {
   if (pos == m_pos) return;
   m_pos = pos;
   SetModified(1);
+}
+
+std::unique_ptr<ZRAuftragsLvUpdateHelper> ZRVergabeEinheit::CreateAuftragsLvUpdateHelper() {
+  return std::make_unique<ZRAuftragsLvUpdateHelper>(this);
 }

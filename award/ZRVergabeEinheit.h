@@ -8,10 +8,15 @@
 // answers in; here a unit answers neutrally: no share definitions, no
 // bidders, not active, no RE/LE quantities.
 
+#include <memory>
+
 #include "platform/ZRPersistentNode.h"
 #include "support/ZRPtrArray.h"
 #include "support/ZRString.h"
 
+class ZRAuftragsLvUpdateHelper;
+class ZRLV;
+class ZRLVLeistungsItem;
 class ZRLvNuEpAnteilDefinition;
 class ZRVergabeBieter;
 
@@ -49,6 +54,18 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   virtual ZRVergabeEinheit* GetVergabeEinheitActive() { return nullptr; }
   // Whether the unit keeps RE/LE quantities of the subcontractor.
   virtual bool IsNuReLeMengen() { return false; }
+  // Whether the unit is awarded completely or partly, and to which bidder
+  // (into `bidder` when given).
+  virtual bool IsVergabeDone(ZRVergabeBieter** /*bidder*/) { return false; }
+  virtual bool IsTeilVergabe(ZRVergabeBieter** /*bidder*/) { return false; }
+  // Whether the award results go back into the cost estimates of the LVs.
+  virtual bool IsRueckInKasVonLVs() { return false; }
+  // The order LVs the unit takes its positions from, appended to the array.
+  virtual int GetSourceAuftragLVs(ZRPtrArray<ZRLV*>& /*lvs*/) { return 0; }
+  // The unit's subcontractor positions, appended to the array.
+  virtual int GetPositionArray(ZRPtrArray<ZRLVLeistungsItem*>& /*positions*/) { return 0; }
+  // The update of the unit's single source order LV from its results.
+  virtual std::unique_ptr<ZRAuftragsLvUpdateHelper> CreateAuftragsLvUpdateHelper();
 
  private:
   ZRString m_kurzBez;

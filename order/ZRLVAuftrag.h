@@ -22,6 +22,7 @@
 #include "lvkinds/ZRLVKartenWerte.h"
 #include "order/ZRLVNachtragItem.h"
 #include "order/ZRLVSpur.h"
+#include "order/ZRVergabeAnfrage.h"
 #include "positions/ZRLVPosVWLvBezMapObj.h"
 #include "platform/ZRDbAssoc.h"
 #include "support/ZRArray.h"
@@ -217,15 +218,26 @@ class ZRLVAuftrag : public ZRLV {
   // The items with a where-from and a where-to lineage record.
   virtual void GetWoherSpurItems(ZRPtrArray<ZRPersistent*>& /*items*/) {}
   virtual void GetWohinSpurItems(ZRPtrArray<ZRPersistent*>& /*items*/) {}
-  // ---- seams of award, limit and sales values and of the BDE exchange (neutral here) ---------
-  // Takes the award's values (isAward) or its limit values into the lines.
-  virtual void SetVergabe(ZRBO* /*award*/, int /*isAward*/) {}
-  virtual void SetGrenzwertVergabe(ZRBO* /*award*/) {}
-  // Corrects the lowest groups' factors after a bill import.
-  virtual void SetAAFAfterBLKImport() {}
-  // Sales and limit values of the lines below the item.
-  virtual void SetVKWerte(ZRLVItem* /*item*/) {}
-  virtual void SetGrenzwerte(ZRLVItem* /*item*/) {}
+  // ---- award, limit and sales values (ZRLVAuftragVergabe.cpp) --------------------------------
+  // Asks the award business object for its award amounts (isAward) or limit
+  // amounts per cost type (ZRVergabeAnfrage.h), derives the factors per cost
+  // type and sets the award or limit values of the lines. The filter and
+  // cost quantity type are back afterwards on every path. Nothing changes
+  // when the LV may not be changed.
+  virtual void SetVergabe(ZRBO* award, int isAward);
+  virtual void SetGrenzwertVergabe(ZRBO* award);
+  // Corrects the lowest groups' factors after a bill import, so that the
+  // factors along each group path multiply to the imported one (message 7637
+  // per corrected group).
+  virtual void SetAAFAfterBLKImport();
+  // Sales values (always overwritten) and limit values (only where empty) of
+  // the lines below the item.
+  virtual void SetVKWerte(ZRLVItem* item);
+  virtual void SetGrenzwerte(ZRLVItem* item);
+  // Takes the award results of the subcontractor LVs whose award units come
+  // from this LV alone; moveLeQuantities moves their positions' new LE
+  // quantities into the old ones. Fires 5707 per subcontractor LV.
+  virtual void TransferNuData(int moveLeQuantities);
   // Adds the OZ of the positions the BDE import knows to the OZ set (never
   // emptied, so the OZ of earlier imports stay known).
   virtual void CreateOzHash() {}

@@ -1,0 +1,370 @@
+// Values of an order LV taken from outside or derived from its own: award and
+// limit values from an award business object, initial limit and sales values,
+// the group-factor correction after a bill import, the transfer of award
+// results from subcontractor LVs, over and under quantities, business-cost
+// percentages, and the walks over hour types, recipes and the OZ set.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "award/ZRAuftragsLvUpdateHelper.h"
+#include "award/ZRVergabeEinheit.h"
+#include "common/CostFixture.h"
+#include "costestimate/ZRLVKostenartKey.h"
+#include "items/ZRKorvelException.h"
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "order/ZRLVAuftrag.h"
+#include "order/ZRLVNachtragItem.h"
+#include "platform/ZRActionPool.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZROptionManager.h"
+#include "positions/ZRLVTextPosition.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
+#include "support/ZRTreeIterator.h"
+
+using namespace korvel::test;
+
+namespace {
+
+double Raw(const ZRNumber& n) { return n.GetRawValue(); }
+double Raw(const ZRCurrencyNumber& n) { return n.GetValue().GetRawValue(); }
+
+// An award business object answering the requests with fixed amounts.
+class TestAward : public ZRBO {
+ public:
+  std::vector<long> ids;
+  std::vector<std::pair<ZRKostenart*, ZRCurrencyNumber>> amounts;
+  int GetValue(long id, void* data) override {
+    ids.push_back(id);
+    auto* request = static_cast<ZRAuftragVergabeAnfrage*>(data);
+    for (auto& [k, v] : amounts) request->values.SetAt(k, v);
+    return 1;
+  }
+};
+
+// Records what the action pool carries for one id.
+class ActionRecorder {
+ public:
+  ActionRecorder(unsigned id, std::function<void(void*, long, void*)> seen) : m_id(id), m_seen(std::move(seen)) {
+    theActionPool.AddAction(new ZRAction<ActionRecorder>(this, &ActionRecorder::On), nullptr, id);
+  }
+  ~ActionRecorder() { theActionPool.RemoveAllActionsOf(this); }
+  ActionRecorder(const ActionRecorder&) = delete;
+  ActionRecorder& operator=(const ActionRecorder&) = delete;
+
+ private:
+  void On(void* source, unsigned /*id*/, long parameter, void* data) { m_seen(source, parameter, data); }
+  unsigned m_id;
+  std::function<void(void*, long, void*)> m_seen;
+};
+
+class OrderValues : public CostFixture {
+ protected:
+  OrderValues() : CostFixture(LvKind::Auftrag) {
+    m_order = dynamic_cast<ZRLVAuftrag*>(m_lv);
+    auto* q = dynamic_cast<ZRLVPosItem*>(m_pos2);
+    q->SetLVMenge(ZRNumber(2), 1);
+    q->SetVAMenge(ZRFormulaNumber(ZRNumber(2)), 1);
+    m_nuLine = LineOn(m_pos2, m_nu, 10);
+    m_nuLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(5), "EUR"), 0);
+    m_nuLine2 = Line(m_pos2->GetRealKostenAnsatzTree(), m_nu);
+    m_nuLine2->SetMenge(ZRNumber(4), 0);
+    m_nuLine2->SetAnsatz(ZRCurrencyNumber(ZRNumber(5), "EUR"), 0);
+  }
+  ZRLVAuftrag* Reopen() {
+    m_second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+    auto* back = dynamic_cast<ZRLVAuftrag*>(m_second->LoadObject(m_lv->GetObjId()));
+    if (back) back->GetLVItemTree();
+    return back;
+  }
+  static ZRLVLeistungsItem* FindOz(ZRLV* lv, const char* oz) {
+    for (ZRTreePreOrderIterator it(lv->GetLVItemTree()->GetRoot()); !it.IsDone(); it.Next()) {
+      auto* s = dynamic_cast<ZRLVLeistungsItem*>(ZRLVItem::FromNode(it.Current()));
+      if (s && s->GetOrdnungsZahl() == oz) return s;
+    }
+    return nullptr;
+  }
+
+  ZRLVAuftrag* m_order = nullptr;
+  ZRLVKostenAnsatzItem* m_nuLine = nullptr;
+  ZRLVKostenAnsatzItem* m_nuLine2 = nullptr;
+  std::unique_ptr<ZRDatabase> m_second;
+};
+
+
+// Locks the LV in a second session, so that this one may not change it.
+class ForeignLock {
+ public:
+  ForeignLock(LvProject& project, ZRLV* lv) {
+    project.GetDatabase()->Save(lv);
+    m_db = ZRDatabase::Open(ZRString(project.GetPath().string()));
+    m_lv = m_db->LoadObject(lv->GetObjId());
+    if (m_lv) m_lv->Lock(nullptr, nullptr, 0, 0);
+  }
+  ~ForeignLock() {
+    if (m_lv) m_lv->Unlock();
+  }
+
+ private:
+  std::unique_ptr<ZRDatabase> m_db;
+  ZRPersistent* m_lv = nullptr;
+};
+
+TEST_F(OrderValues, AwardFactorsComeFromTheAmountsAndReachTheLines) {
+  // LV costs of NU, the limit taking the place of the value where there is
+  // one: (10 x 5 + 30) x quantity 2 = 160; an award of 64 CHF (80 EUR) gives 0.5.
+  m_nuLine2->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(24), "CHF"), 0, true);  // 30 EUR
+  m_lohnLine->SetMenge(ZRNumber(1), 0);
+  m_lohnLine->SetVergabe(ZRCurrencyNumber(ZRNumber(99), "EUR"));
+  m_lv->SetFilterState(1);
+  m_lv->SetFilterWithChildren(1);
+  m_lv->SetKostenTyp(3);
+  TestAward award;
+  award.amounts = {{m_nu, ZRCurrencyNumber(ZRNumber(64), "CHF")}, {m_lohn, ZRCurrencyNumber(ZRNumber(10), "EUR")}};
+  m_spy->mustRecalcIds.clear();
+  m_order->SetVergabe(&award, 1);
+
+  EXPECT_EQ(award.ids, std::vector<long>{8119});
+  EXPECT_DOUBLE_EQ(Raw(m_order->GetKSIVVergabeFaktor(m_nu)), 0.5);
+  EXPECT_TRUE(m_order->GetKSIVVergabeFaktor(m_lohn).IsEmpty());  // LOHN costs nothing in the LV
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(m_nuLine->GetVergabe())), 25);   // value 50 x 0.5
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(m_nuLine2->GetVergabe())), 15);  // limit 30 x 0.5
+  // 01.10 takes its costs from its internal position: its own line has no
+  // value and keeps its award value.
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(m_lohnLine->GetVergabe())), 99);
+  // The user's filter and cost quantity type are back, and the LV recalculated.
+  EXPECT_EQ(m_lv->IsFiltered(), 1);
+  EXPECT_EQ(m_lv->GetFilterWithChildren(), 1);
+  EXPECT_EQ(m_lv->GetKostenTyp(), 3);
+  EXPECT_FALSE(m_order->IsDoNotUseLVVAFaktor());
+  ASSERT_FALSE(m_spy->mustRecalcIds.empty());
+
+  // Stored with the LV: factor and award values come back over a new connection.
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ZRLVAuftrag* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ZRLVLeistungsItem* pos = FindOz(back, "01.20");
+  ASSERT_NE(pos, nullptr);
+  std::vector<ZRLVKostenAnsatzItem*> lines = Lines(pos);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_DOUBLE_EQ(Raw(back->GetKSIVVergabeFaktor(lines[1]->GetKostenArt())), 0.5);
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(lines[1]->GetVergabe())), 25);
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(lines[2]->GetVergabe())), 15);
+}
+
+TEST_F(OrderValues, LimitFactorsSpareLinesOfUnsettledSupplements) {
+  TestAward award;
+  award.amounts = {{m_nu, ZRCurrencyNumber(ZRNumber(280), "EUR")}};
+  ZRLVNachtragItem open;
+  open.SetStatus(16);
+  m_lohnLine->SetMenge(ZRNumber(1), 0);
+  auto* lohnOnPos2 = Line(m_pos2->GetRealKostenAnsatzTree(), m_lohn);
+  lohnOnPos2->SetMenge(ZRNumber(1), 0);
+  m_order->SetGrenzwertVergabe(&award);
+  EXPECT_EQ(award.ids, std::vector<long>{8125});
+  EXPECT_DOUBLE_EQ(Raw(m_order->GetKSIVGrenzwertFaktor(m_nu)), 2);
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(m_nuLine->GetGrenzwertDerVergabe())), 100);
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(m_nuLine2->GetGrenzwertDerVergabe())), 40);
+  EXPECT_TRUE(ZRCurrencyNumber(lohnOnPos2->GetGrenzwertDerVergabe()).IsEmpty());  // no amount for LOHN
+
+  // A position with a supplement in another status than 0x10000 keeps its lines.
+  m_pos2->SetNachtragItem(&open);
+  award.amounts = {{m_nu, ZRCurrencyNumber(ZRNumber(140), "EUR")}};
+  m_order->SetGrenzwertVergabe(&award);
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(m_nuLine->GetGrenzwertDerVergabe())), 100);
+  open.SetStatus(0x10000);
+  m_order->SetGrenzwertVergabe(&award);
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(m_nuLine->GetGrenzwertDerVergabe())), 50);
+  m_pos2->SetNachtragItem(nullptr);
+
+  // An amount whose cost type costs nothing: empty factor, the value as limit.
+  award.amounts = {{m_nu, ZRCurrencyNumber(ZRNumber(140), "EUR")}};
+  m_nuLine->SetMenge(ZRNumber(0), 0);
+  m_nuLine2->SetMenge(ZRNumber(0), 0);
+  m_order->SetGrenzwertVergabe(&award);
+  EXPECT_TRUE(m_order->GetKSIVGrenzwertFaktor(m_nu).IsEmpty());
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(m_nuLine->GetGrenzwertDerVergabe())), 0);
+}
+
+TEST_F(OrderValues, WithoutTreeOrPermissionTheFilterIsBackAndNothingChanges) {
+  m_lv->SetFilterState(1);
+  m_lv->SetFilterWithChildren(1);
+  TestAward award;
+  award.amounts = {{m_nu, ZRCurrencyNumber(ZRNumber(70), "EUR")}};
+  {
+    ForeignLock lock(m_project, m_lv);
+    m_order->SetVergabe(&award, 1);
+    m_order->SetVKWerte(m_root);
+    m_order->SetGrenzwerte(m_root);
+  }
+  EXPECT_TRUE(award.ids.empty());
+  EXPECT_TRUE(m_order->GetKSIVVergabeFaktor(m_nu).IsEmpty());
+  EXPECT_TRUE(ZRCurrencyNumber(m_nuLine->GetVergabe()).IsEmpty());
+  EXPECT_TRUE(m_nuLine->GetVkWertKAW().IsEmpty());
+  EXPECT_TRUE(ZRCurrencyNumber(m_nuLine->GetGrenzwertDerVergabe()).IsEmpty());
+
+  ZRLVAuftrag bare;
+  bare.SetFilterState(1);
+  bare.SetFilterWithChildren(1);
+  bare.SetKostenTyp(3);
+  bare.SetVergabe(&award, 1);
+  EXPECT_EQ(award.ids.size(), 1u);
+  EXPECT_EQ(bare.IsFiltered(), 1);
+  EXPECT_EQ(bare.GetFilterWithChildren(), 1);
+  EXPECT_EQ(bare.GetKostenTyp(), 3);
+}
+
+TEST_F(OrderValues, LimitValuesAreSetOnceSalesValuesAlways) {
+  m_lv->CalcKosten(1, 5, nullptr);
+  m_nuLine2->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(7), "EUR"), 0, true);
+  m_order->SetGrenzwerte(m_root);
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(m_nuLine->GetGrenzwertDerVergabe())), 50);
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(m_nuLine2->GetGrenzwertDerVergabe())), 7);
+  m_nuLine->SetMenge(ZRNumber(20), 0);
+  m_lv->CalcKosten(1, 5, nullptr);
+  m_order->SetGrenzwerte(m_root);
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(m_nuLine->GetGrenzwertDerVergabe())), 50);  // kept
+
+  m_order->SetVKWerte(m_root);
+  EXPECT_DOUBLE_EQ(Raw(m_nuLine->GetVkWertKAW()), 100);
+  m_nuLine->SetMenge(ZRNumber(2), 0);
+  m_lv->CalcKosten(1, 5, nullptr);
+  m_order->SetVKWerte(m_pos2);
+  EXPECT_DOUBLE_EQ(Raw(m_nuLine->GetVkWertKAW()), 10);  // overwritten
+
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ZRLVAuftrag* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  std::vector<ZRLVKostenAnsatzItem*> lines = Lines(FindOz(back, "01.20"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_DOUBLE_EQ(Raw(ZRCurrencyNumber(lines[1]->GetGrenzwertDerVergabe())), 50);
+  EXPECT_DOUBLE_EQ(Raw(lines[1]->GetVkWertKAW()), 10);
+}
+
+TEST_F(OrderValues, GroupFactorsAreDividedByTheirAncestors) {
+  ZRLVItemTree* tree = m_lv->GetLVItemTree();
+  // 01 (2) > 01.A (1.5, lowest), 01.B (1.0, lowest); 02 (0) > 02.A (3); 03 (4, lowest, top level).
+  auto group = [&](ZRLVItem* parent, const char* oz, const ZRNumber& f) {
+    auto* g = new ZRLVGroup;
+    g->SetOrdnungsZahl(oz);
+    g->SetFaktor(f);
+    tree->AddChild(parent, g);
+    auto* p = new ZRLVPosition;
+    p->SetOrdnungsZahl(ZRString(oz) + ".1");
+    tree->AddChild(g, p);
+    return g;
+  };
+  m_group->SetFaktor(ZRNumber(2));
+  tree->DeleteItemWithChildren(m_pos2, false);
+  tree->DeleteItemWithChildren(m_pos, false);
+  ZRLVGroup* a = group(m_group, "01.A", ZRNumber(1.5));
+  ZRLVGroup* b = group(m_group, "01.B", ZRNumber(1.0));
+  auto* zero = new ZRLVGroup;
+  zero->SetOrdnungsZahl("02");
+  zero->SetFaktor(ZRNumber(0));
+  tree->AddChild(m_root, zero);
+  ZRLVGroup* c = group(zero, "02.A", ZRNumber(3));
+  ZRLVGroup* top = group(m_root, "03", ZRNumber(4));
+  int messages = 0;
+  ActionRecorder rec(ACTION_SHOW_MODEL_MESSAGE, [&](void* source, long, void* data) {
+    auto* e = static_cast<ZRKorvelException*>(data);
+    EXPECT_EQ(source, m_lv);
+    EXPECT_EQ(e->GetErrorId(), 7637u);
+    EXPECT_EQ(e->GetSeverity(), 5);
+    EXPECT_EQ(e->GetRange(), 4);
+    ++messages;
+  });
+  m_order->SetAAFAfterBLKImport();
+  EXPECT_DOUBLE_EQ(Raw(a->GetFaktor()), 0.75);
+  EXPECT_DOUBLE_EQ(Raw(b->GetFaktor()), 1.0);  // 1.0 stays
+  EXPECT_DOUBLE_EQ(Raw(m_group->GetFaktor()), 2);  // not a lowest group
+  EXPECT_DOUBLE_EQ(Raw(c->GetFaktor()), 3);        // ancestors multiply to 0
+  EXPECT_DOUBLE_EQ(Raw(top->GetFaktor()), 4);      // no ancestor: divided by 1
+  EXPECT_EQ(messages, 2);
+}
+
+// An award unit that is awarded, keeps RE/LE quantities and comes from one order LV.
+class TestUnit : public ZRVergabeEinheit {
+ public:
+  ZRLV* source = nullptr;
+  std::vector<ZRLVLeistungsItem*> positions;
+  // An item the update's check reports (the check then fails).
+  ZRLVItem* reported = nullptr;
+  int updates = 0;
+  bool IsVergabeDone(ZRVergabeBieter**) override { return true; }
+  bool IsNuReLeMengen() override { return true; }
+  int GetSourceAuftragLVs(ZRPtrArray<ZRLV*>& lvs) override {
+    lvs.Add(source);
+    return 1;
+  }
+  int GetPositionArray(ZRPtrArray<ZRLVLeistungsItem*>& out) override {
+    for (auto* p : positions) out.Add(p);
+    return static_cast<int>(positions.size());
+  }
+  class Helper : public ZRAuftragsLvUpdateHelper {
+   public:
+    explicit Helper(TestUnit* unit) : ZRAuftragsLvUpdateHelper(unit), m_unit(unit) {}
+    bool Prepare() override { return true; }
+    void DoUpdate(int withQuantities, int flags) override {
+      EXPECT_EQ(withQuantities, 1);
+      EXPECT_EQ(flags, 0);
+      ++m_unit->updates;
+    }
+    TestUnit* m_unit;
+  };
+  std::unique_ptr<ZRAuftragsLvUpdateHelper> CreateAuftragsLvUpdateHelper() override {
+    auto helper = std::make_unique<Helper>(this);
+    if (reported) helper->GetCheckHelper()->AddTestItem(reported, false);
+    return helper;
+  }
+};
+
+TEST_F(OrderValues, AwardResultsComeFromSubcontractorLvsOfThisLvAlone) {
+  ZRDatabase* db = m_project.GetDatabase();
+  ASSERT_EQ(db->Save(m_lv), 1);
+  auto* nu = dynamic_cast<ZRLVNachUnternehmer*>(m_project.AddAnyLV(LvKind::NachUnternehmer, "NU"));
+  ASSERT_NE(nu, nullptr);
+  ASSERT_EQ(nu->AddReference(m_lv), 1);
+  ASSERT_EQ(db->Save(nu), 1);
+  auto* unit = new TestUnit;
+  unit->source = m_lv;
+  ZRVergabeEinheitTree* units = nu->GetVergabeTree();
+  auto* unitRoot = new ZRVergabeEinheitRoot;
+  units->SetRoot(unitRoot);
+  units->AddChildNode(unitRoot, unit);
+  auto* nuPos = new ZRLVPosition;
+  nuPos->SetLeMengeNeu(ZRFormulaNumber(ZRNumber(7)), 0, 0);
+  nuPos->SetLeMengeAlt(ZRNumber(3));
+  unit->positions = {nuPos};
+  std::vector<void*> refreshed;
+  ActionRecorder rec(ACTION_LV_REFRESH, [&](void* source, long, void*) { refreshed.push_back(source); });
+
+  m_order->TransferNuData(0);
+  EXPECT_EQ(unit->updates, 1);
+  EXPECT_DOUBLE_EQ(Raw(ZRNumber(nuPos->GetLeMengeAlt())), 3);  // old LE quantities stay
+  ASSERT_EQ(refreshed.size(), 1u);
+  m_order->TransferNuData(1);
+  EXPECT_EQ(unit->updates, 2);
+  EXPECT_DOUBLE_EQ(Raw(ZRNumber(nuPos->GetLeMengeAlt())), 7);
+  EXPECT_EQ(refreshed.size(), 2u);
+
+  // A failing check, or another source LV: no update, still 5707.
+  auto* text = new ZRLVTextPosition;
+  unit->reported = text;
+  m_order->TransferNuData(1);
+  EXPECT_EQ(unit->updates, 2);
+  unit->reported = nullptr;
+  text->Delete();
+  unit->source = nu;
+  m_order->TransferNuData(1);
+  EXPECT_EQ(unit->updates, 2);
+  EXPECT_EQ(refreshed.size(), 4u);
+  nuPos->Delete();
+}
+
+}  // namespace
