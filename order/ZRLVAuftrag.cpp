@@ -475,3 +475,12 @@ void ZRLVAuftrag::SetAllOptionsToDefault() {
   }
   GetLVGrunddaten()->SetRechnungInputMethod(static_cast<short>(GetDefaultOption(23830)));
 }
+
+ZRNumber ZRLVAuftrag::GetRELEZulaessigeMengenabweichung() {
+  ZRString text;
+  if (!theOptMgrPtr || !theOptMgrPtr->GetOption(22184, text, GetCategory()) || text.IsEmpty()) return ZRNumber();
+  ZRSColl<ZRString> fields;
+  if (ZRString::SplitEscaped(text, fields, '\t') < 1) return ZRNumber();
+  const ZRNumber percent = PercentOfField(fields.GetAt(0));
+  return percent.IsEmpty() ? percent : ZRNumber(percent / ZRNumber(100.0));
+}

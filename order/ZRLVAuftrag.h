@@ -234,6 +234,18 @@ class ZRLVAuftrag : public ZRLV {
   // the lines below the item.
   virtual void SetVKWerte(ZRLVItem* item);
   virtual void SetGrenzwerte(ZRLVItem* item);
+  // ---- over and under quantities (ZRLVAuftragMehrMinder.cpp) ---------------------------------
+  // The quantity difference and unit-price difference of every position (in
+  // the filter when the LV is filtered); then a recalculation and 5707.
+  virtual void ErmittelnMehrMinderMengen();
+  // The admissible quantity deviation as a fraction (field 0 of option 22184
+  // in percent, divided by 100); empty when the option is empty.
+  ZRNumber GetRELEZulaessigeMengenabweichung();
+  // The over-quantity percentage (the MM percentages whose exclusion bit is
+  // clear) and the under-quantity percentage (those whose inclusion bit is
+  // set); empty when none is taken.
+  ZRNumber getGesamtProzMehrmenge() const;
+  ZRNumber getGesamtProzMindermenge() const;
   // Takes the award results of the subcontractor LVs whose award units come
   // from this LV alone; moveLeQuantities moves their positions' new LE
   // quantities into the old ones. Fires 5707 per subcontractor LV.

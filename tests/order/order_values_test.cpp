@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -365,6 +366,143 @@ TEST_F(OrderValues, AwardResultsComeFromSubcontractorLvsOfThisLvAlone) {
   EXPECT_EQ(unit->updates, 2);
   EXPECT_EQ(refreshed.size(), 4u);
   nuPos->Delete();
+}
+
+
+// A position whose unit price incl. award factor the test sets.
+class PricedPosition : public ZRLVPosition {
+ public:
+  ZRNumber e;
+  ZRNumber GetEinheitsPreisInclAAF(int, MengenTyp) override { return e; }
+};
+
+class OverUnder : public OrderValues {
+ protected:
+  PricedPosition* Priced(const char* oz, double l, double r, double e, double a) {
+    auto* p = new PricedPosition;
+    p->SetOrdnungsZahl(oz);
+    m_lv->GetLVItemTree()->AddChild(m_group, p);
+    p->SetLVMenge(ZRNumber(l), 1);
+    p->SetReMengeNeu(ZRNumber(r), 0, 0);
+    p->e = ZRNumber(e);
+    p->SetAngebotsEktSumme(ZRNumber(a));
+    return p;
+  }
+  void Percentages(const ZRNumber& erg, const ZRNumber& wgn, const ZRNumber& gk) {
+    m_order->SetErgProzMehrMinder(erg);
+    m_order->SetWgnProzMehrMinder(wgn);
+    m_order->SetGKProzMehrMinder(gk);
+  }
+  OptionScope m_options;
+};
+
+TEST_F(OverUnder, OptionBitsChooseThePercentagesAndFormulas) {
+  // Percentages 5 + 3 + 10: S = 0.18. LV quantity 100, unit price 10, offer EKT 8.
+  struct Case {
+    long option;
+    double re;
+    double diff;
+    double price;  // NaN: empty
+  };
+  const double none = std::nan("");
+  const Case cases[] = {
+      {0, 130, -30, none},    // no over-quantity bit: quantity difference only
+      {0, 80, 20, none},      // no under-quantity bit either
+      {0x40, 130, -30, 0.2},  // O = 18: 0.82 x 10 - 8
+      {0x1, 130, -30, 0.5},   // O = 13: (0.18 - 0.13) x 10
+      {0x10, 130, -30, 1.0},  // O = 8: (0.18 - 0.08) x 10
+      {0x2 | 0x8, 80, 20, 0.8},   // U = 8: 0.08 x 10
+      {0x20, 80, 20, 1.0},        // U = 10
+      {0x80, 80, 20, 0.2},        // U empty: 10 x (1 - 0.18) - 8
+      {0x80 | 0x20, 80, 20, 1.2}, // 10 x (1 - 0.08) - 8
+  };
+  Percentages(ZRNumber(5), ZRNumber(3), ZRNumber(10));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    m_order->SetMehrMinderOption(c.option);
+    PricedPosition* p = Priced("01.50", 100, c.re, 10, 8);
+    m_order->ErmittelnMehrMinderMengen();
+    EXPECT_NEAR(Raw(p->GetDiffLVMengeREMenge()), c.diff, 1e-9);
+    if (std::isnan(c.price))
+      EXPECT_TRUE(p->GetDiffEPEKT().IsEmpty());
+    else
+      EXPECT_NEAR(Raw(p->GetDiffEPEKT()), c.price, 1e-9);
+    m_lv->GetLVItemTree()->DeleteItemWithChildren(p, false);
+  }
+  // An over-quantity price is capped at E - A.
+  m_order->SetMehrMinderOption(0x1);
+  PricedPosition* capped = Priced("01.60", 100, 130, 10, 9.8);
+  m_order->ErmittelnMehrMinderMengen();
+  EXPECT_NEAR(Raw(capped->GetDiffEPEKT()), 0.2, 1e-9);
+}
+
+TEST_F(OverUnder, ToleranceEmptyValuesAndZeroPrices) {
+  // Field 0 of option 22184 is the admissible deviation in percent: 10 % of 100 is 10.
+  m_options.Set(22184, "10\t5\t3\t2");
+  EXPECT_DOUBLE_EQ(Raw(m_order->GetRELEZulaessigeMengenabweichung()), 0.1);
+  m_order->SetMehrMinderOption(0x40);
+  Percentages(ZRNumber(50), ZRNumber(), ZRNumber());  // O' = 0.5
+  PricedPosition* over = Priced("01.51", 100, 130, 10, 4);    // D = -30 + 10
+  PricedPosition* edge = Priced("01.52", 100, 110, 10, 4);    // |D| = T
+  PricedPosition* under = Priced("01.53", 100, 95, 10, 4);    // inside
+  PricedPosition* zero = Priced("01.54", 100, 130, 10, 5);    // 0.5 x 10 - 5 = 0: empty
+  PricedPosition* noRe = Priced("01.55", 100, 0, 10, 4);
+  noRe->SetReMengeNeu(ZRFormulaNumber(), 0, 0);
+  PricedPosition* noOffer = Priced("01.56", 100, 130, 10, 4);
+  noOffer->SetAngebotsEktSumme(ZRNumber());
+  for (PricedPosition* p : {edge, under, noRe, noOffer}) {
+    p->SetDiffLVMengeREMenge(ZRNumber(1));
+    p->SetDiffEPEKT(ZRNumber(7));
+  }
+  int refreshes = 0;
+  ActionRecorder rec(ACTION_LV_REFRESH, [&](void* source, long, void*) { refreshes += source == m_lv ? 1 : 0; });
+  m_spy->mustRecalcIds.clear();
+  m_order->ErmittelnMehrMinderMengen();
+
+  EXPECT_NEAR(Raw(over->GetDiffLVMengeREMenge()), -20, 1e-9);
+  EXPECT_NEAR(Raw(over->GetDiffEPEKT()), 1, 1e-9);
+  for (PricedPosition* p : {edge, under, noRe}) {
+    EXPECT_TRUE(p->GetDiffLVMengeREMenge().IsEmpty());
+    EXPECT_TRUE(p->GetDiffEPEKT().IsEmpty());
+  }
+  EXPECT_NEAR(Raw(zero->GetDiffLVMengeREMenge()), -20, 1e-9);
+  EXPECT_TRUE(zero->GetDiffEPEKT().IsEmpty());
+  // Without an offer EKT sum the price difference stays as it was.
+  EXPECT_NEAR(Raw(noOffer->GetDiffLVMengeREMenge()), -20, 1e-9);
+  EXPECT_DOUBLE_EQ(Raw(noOffer->GetDiffEPEKT()), 7);
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_FALSE(m_spy->mustRecalcIds.empty());
+
+  // With 0x40 and no percentages at all: O' = 1, P = E - A.
+  Percentages(ZRNumber(), ZRNumber(), ZRNumber());
+  m_order->ErmittelnMehrMinderMengen();
+  EXPECT_NEAR(Raw(over->GetDiffEPEKT()), 6, 1e-9);
+  // Option 22184 empty: the whole over-quantity counts.
+  m_options.Set(22184, "");
+  EXPECT_TRUE(m_order->GetRELEZulaessigeMengenabweichung().IsEmpty());
+  m_order->ErmittelnMehrMinderMengen();
+  EXPECT_NEAR(Raw(over->GetDiffLVMengeREMenge()), -30, 1e-9);
+  EXPECT_NEAR(Raw(edge->GetDiffLVMengeREMenge()), -10, 1e-9);
+}
+
+TEST_F(OverUnder, DifferencesAreStoredWithThePositions) {
+  m_pos2->SetReMengeNeu(ZRNumber(5), 0, 0);  // LV quantity 2
+  m_order->ErmittelnMehrMinderMengen();
+  EXPECT_DOUBLE_EQ(Raw(m_pos2->GetDiffLVMengeREMenge()), -3);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ZRLVAuftrag* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ZRLVLeistungsItem* pos = FindOz(back, "01.20");
+  ASSERT_NE(pos, nullptr);
+  EXPECT_DOUBLE_EQ(Raw(pos->GetDiffLVMengeREMenge()), -3);
+
+  // Refused while another session holds the LV: nothing changes.
+  m_pos2->SetReMengeNeu(ZRNumber(9), 0, 0);
+  {
+    ForeignLock lock(m_project, m_lv);
+    m_order->ErmittelnMehrMinderMengen();
+  }
+  EXPECT_DOUBLE_EQ(Raw(m_pos2->GetDiffLVMengeREMenge()), -3);
 }
 
 }  // namespace
