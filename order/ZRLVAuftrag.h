@@ -37,6 +37,9 @@ class ZRKDAB;
 class ZRInterface;
 class ZRLVNachtragInterface;
 
+// Fired by the order LV after it recomputed its business-cost percentage.
+inline constexpr unsigned ACTION_PROZ_GESCHK_CHANGED = 5908;
+
 class ZRLVAuftrag : public ZRLV {
   ZR_DECLARE_DYNCREATE(ZRLVAuftrag)
  public:
@@ -234,6 +237,17 @@ class ZRLVAuftrag : public ZRLV {
   // the lines below the item.
   virtual void SetVKWerte(ZRLVItem* item);
   virtual void SetGrenzwerte(ZRLVItem* item);
+  // ---- business-cost percentages (ZRLVAuftragGsk.cpp) ----------------------------------------
+  // The cost type's percentage of its card-data record, empty without record.
+  ZRNumber GetGskProzent(ZRKostenart* kostenart);
+  // Sets the percentage (a new record when there is none); a non-empty one
+  // also gives every cost type below a record without percentage.
+  void SetGskProzent(ZRKostenart* kostenart, const ZRNumber& percent);
+  // A new record with the percentage only when the cost type has none.
+  void SetGskProzKASWPtr(ZRKostenart* kostenart, const ZRNumber& percent);
+  // The LV's overall business-cost percentage into its basic data (option
+  // 9166 = 0 switches it off); fires 5908.
+  void ActualizeGSK() override;
   // ---- over and under quantities (ZRLVAuftragMehrMinder.cpp) ---------------------------------
   // The quantity difference and unit-price difference of every position (in
   // the filter when the LV is filtered); then a recalculation and 5707.
@@ -264,6 +278,7 @@ class ZRLVAuftrag : public ZRLV {
 
  private:
   static ZRArray<int>& FlagStates();
+  void AddGskRecord(ZRKostenart* kostenart, const ZRNumber& percent);
 
   ZRDbAggrSet<ZRLVNachtragItem> m_nachtragAggr{this};
   ZRPtrArray<ZRLVNachtragItem*> m_nachtraege;

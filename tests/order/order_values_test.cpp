@@ -8,11 +8,14 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "award/ZRAuftragsLvUpdateHelper.h"
 #include "award/ZRVergabeEinheit.h"
+#include "calc/ZRLVCalcGroup.h"
 #include "common/CostFixture.h"
 #include "costestimate/ZRLVKostenartKey.h"
 #include "items/ZRKorvelException.h"
@@ -503,6 +506,103 @@ TEST_F(OverUnder, DifferencesAreStoredWithThePositions) {
     m_order->ErmittelnMehrMinderMengen();
   }
   EXPECT_DOUBLE_EQ(Raw(m_pos2->GetDiffLVMengeREMenge()), -3);
+}
+
+
+class Gsk : public OrderValues {
+ protected:
+  int RecordCount() { return m_order->GetKartenWerteDict()->GetCount(); }
+  bool HasRecord(ZRKostenart* k) { return m_order->GetKartenWerteDict()->FindValue(k) != nullptr; }
+  OptionScope m_options;
+};
+
+TEST_F(Gsk, PercentagesCompleteTheSubtreeAndAddOnlyWhereNone) {
+  m_lv->SetModified(0);
+  m_order->SetGskProzent(m_lohn, ZRNumber());  // empty: that record only
+  EXPECT_EQ(RecordCount(), 1);
+  EXPECT_TRUE(HasRecord(m_lohn));
+  EXPECT_TRUE(m_lv->IsModified());
+
+  m_order->SetGskProzent(m_lohn, ZRNumber(10));
+  EXPECT_EQ(RecordCount(), 2);
+  EXPECT_TRUE(HasRecord(m_polier));
+  EXPECT_TRUE(m_order->GetGskProzent(m_polier).IsEmpty());
+  EXPECT_DOUBLE_EQ(Raw(m_order->GetGskProzent(m_lohn)), 10);
+
+  // The same value again marks nothing; a lost sub record comes back.
+  m_lv->SetModified(0);
+  m_order->SetGskProzent(m_lohn, ZRNumber(10));
+  EXPECT_FALSE(m_lv->IsModified());
+  m_order->RemoveKartDaten(*m_order->GetKartenWerteDict()->FindValue(m_polier));
+  m_order->SetGskProzent(m_lohn, ZRNumber(10));
+  EXPECT_TRUE(HasRecord(m_polier));
+
+  m_order->SetGskProzKASWPtr(m_lohn, ZRNumber(5));
+  EXPECT_DOUBLE_EQ(Raw(m_order->GetGskProzent(m_lohn)), 10);  // kept
+  m_order->SetGskProzKASWPtr(m_mat, ZRNumber(5));
+  EXPECT_DOUBLE_EQ(Raw(m_order->GetGskProzent(m_mat)), 5);
+  EXPECT_TRUE(m_order->GetGskProzent(m_nu).IsEmpty());
+
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ZRLVAuftrag* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ZRLVKartenWerteDict* dict = back->GetKartenWerteDict();
+  ASSERT_EQ(dict->GetCount(), 3);
+  std::map<std::string, double> stored;
+  for (int i = 0; i < dict->GetCount(); ++i)
+    stored[std::string(dict->GetKeyAt(i)->GetKas())] = dict->GetValueAt(i)->GetGskProzent().GetRawValue();
+  EXPECT_DOUBLE_EQ(stored["LOHN"], 10);
+  EXPECT_TRUE(std::isnan(stored["POLIER"]));
+  EXPECT_DOUBLE_EQ(stored["MAT"], 5);
+}
+
+TEST_F(Gsk, OverallPercentageWeighsTheCostsAgainstTheTotal) {
+  m_order->SetGskProzent(m_lohn, ZRNumber(10));  // POLIER inherits it
+  m_order->SetGskProzent(m_mat, ZRNumber(20));
+  m_order->SetGskProzent(m_nu, ZRNumber(30));     // no costs
+  const unsigned char qt = m_lv->GetMengenTyp();
+  ZRLVCalcGroup* calc = m_root->GetCalcGroup();
+  ZRLVKostenTable* costs = calc->GetCreateKosten(1, qt);
+  costs->SetAt(ZRLVKostenartKey(m_lohn, nullptr, ""), ZRExtendedNumber(ZRNumber(100)));
+  costs->SetAt(ZRLVKostenartKey(m_polier, nullptr, ""), ZRExtendedNumber(ZRNumber(50)));
+  costs->SetAt(ZRLVKostenartKey(m_mat, nullptr, ""), ZRExtendedNumber(ZRNumber(200)));
+  calc->SetGesamtPreis(1, qt, ZRExtendedNumber(ZRNumber(1000)));
+  m_lv->GetLVGrunddaten()->SetFaktor(ZRNumber(1.1));
+  std::vector<long> fired;
+  ActionRecorder rec(ACTION_PROZ_GESCHK_CHANGED, [&](void* source, long parameter, void*) {
+    EXPECT_EQ(source, m_lv);
+    fired.push_back(parameter);
+  });
+
+  // S = 10 + 5 + 40 = 55 of G = 1000 x 1.1: 5 %.
+  m_order->ActualizeGSK();
+  EXPECT_NEAR(Raw(m_lv->GetLVGrunddaten()->GetProzGeschk()), 5, 1e-9);
+  EXPECT_EQ(fired, std::vector<long>{5908});
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ZRLVAuftrag* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  EXPECT_NEAR(Raw(back->GetLVGrunddaten()->GetProzGeschk()), 5, 1e-9);
+
+  // Rounded to 8 decimals: 100 x 10 / 3000.
+  costs->RemoveAll();
+  costs->SetAt(ZRLVKostenartKey(m_lohn, nullptr, ""), ZRExtendedNumber(ZRNumber(100)));
+  m_lv->GetLVGrunddaten()->SetFaktor(ZRNumber());
+  calc->SetGesamtPreis(1, qt, ZRExtendedNumber(ZRNumber(3000)));
+  m_order->ActualizeGSK();
+  EXPECT_DOUBLE_EQ(Raw(m_lv->GetLVGrunddaten()->GetProzGeschk()), 0.33333333);
+
+  // A zero total: empty, and still 5908.
+  calc->SetGesamtPreis(1, qt, ZRExtendedNumber(ZRNumber(0)));
+  m_order->ActualizeGSK();
+  EXPECT_TRUE(m_lv->GetLVGrunddaten()->GetProzGeschk().IsEmpty());
+  EXPECT_EQ(fired.size(), 3u);
+
+  // Option 9166 = 0: nothing at all.
+  calc->SetGesamtPreis(1, qt, ZRExtendedNumber(ZRNumber(1000)));
+  m_options.Set(9166, "0");
+  m_order->ActualizeGSK();
+  EXPECT_TRUE(m_lv->GetLVGrunddaten()->GetProzGeschk().IsEmpty());
+  EXPECT_EQ(fired.size(), 3u);
 }
 
 }  // namespace
