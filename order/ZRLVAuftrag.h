@@ -34,6 +34,7 @@ class ZRDataFilter;
 class ZREndblattGmkPos;
 class ZRKostenart;
 class ZRKDAB;
+class ZRStundenart;
 class ZRInterface;
 class ZRLVNachtragInterface;
 
@@ -264,9 +265,19 @@ class ZRLVAuftrag : public ZRLV {
   // from this LV alone; moveLeQuantities moves their positions' new LE
   // quantities into the old ones. Fires 5707 per subcontractor LV.
   virtual void TransferNuData(int moveLeQuantities);
-  // Adds the OZ of the positions the BDE import knows to the OZ set (never
+  // ---- hour types, recipes and OZ set (ZRLVAuftragWalks.cpp) ---------------------------------
+  // Counts the hour types (recipes) of the cost lines below the item into the
+  // map; counts add up over several calls.
+  void GetUsedBAS(ZRLVItem* item, UsedMap& counts) override;
+  void GetUsedREZ(ZRLVItem* item, UsedMap& counts) override;
+  // 1 when cost types and hour types correspond one to one over all cost
+  // estimates; a given map is emptied and then holds the cost types seen
+  // with their hour types (up to the first conflict).
+  int IsKasBasConsistent(ZRSmallHash<ZRKostenart*, ZRStundenart*>* map);
+  // Adds the OZ of the positions the BDE import knows to the OZ set: those
+  // whose effective estimate has an element without hour type (never
   // emptied, so the OZ of earlier imports stay known).
-  virtual void CreateOzHash() {}
+  virtual void CreateOzHash();
   // Whether the OZ set holds the OZ.
   bool IsValidOz(const ZRString& oz) const { return m_ozHash.count(oz) != 0; }
   // The root's total price in the sum category and quantity type, number

@@ -605,4 +605,101 @@ TEST_F(Gsk, OverallPercentageWeighsTheCostsAgainstTheTotal) {
   EXPECT_EQ(fired.size(), 3u);
 }
 
+
+class Walks : public OrderValues {
+ protected:
+  Walks() {
+    m_b = new ZRStundenart;
+    m_b->SetKey("B");
+    m_hours->AddStundenart(m_b);
+    m_project.GetDatabase()->Save(m_b);
+  }
+  struct L {
+    ZRKostenart* k;
+    ZRStundenart* h;
+  };
+  // A new order LV with one position per list of lines.
+  ZRLVAuftrag* Lv(const std::vector<std::vector<L>>& positions) {
+    auto* lv = dynamic_cast<ZRLVAuftrag*>(m_project.AddAnyLV(LvKind::Auftrag, "W"));
+    ZRLVItemTree* tree = lv->GetLVItemTree();
+    int n = 0;
+    for (const auto& lines : positions) {
+      auto* pos = new ZRLVPosition;
+      pos->SetOrdnungsZahl(ZRString(std::to_string(++n)));
+      tree->AddChild(tree->GetRootItem(), pos);
+      if (lines.empty()) continue;
+      auto* root = new ZRLVKostenAnsatzRoot;
+      pos->SetKostenAnsatzTree(root);
+      root->SetPosition(pos);
+      for (const L& l : lines) {
+        ZRLVKostenAnsatzItem* line = Line(root, l.k);
+        line->SetBAS(l.h);
+      }
+    }
+    return lv;
+  }
+  ZRStundenart* m_b = nullptr;
+};
+
+TEST_F(Walks, HourTypeAndRecipeCountsAddUp) {
+  ZRLVAuftrag* lv = Lv({{{m_lohn, m_stunde}, {m_mat, m_stunde}, {m_nu, m_stunde}, {m_polier, m_b}, {m_mat, nullptr}}});
+  ZRLV::UsedMap counts;
+  ZRLVItem* root = ZRLVItem::FromNode(lv->GetLVItemTree()->GetRoot());
+  lv->GetUsedBAS(root, counts);
+  ASSERT_EQ(counts.GetCount(), 2);
+  EXPECT_EQ(*counts.FindValue(m_stunde), 3);
+  EXPECT_EQ(*counts.FindValue(m_b), 1);
+  lv->GetUsedBAS(root, counts);
+  EXPECT_EQ(*counts.FindValue(m_stunde), 6);
+  EXPECT_EQ(*counts.FindValue(m_b), 2);
+
+  ZRLV::UsedMap recipes;
+  m_order->GetUsedREZ(m_root, recipes);
+  ASSERT_EQ(recipes.GetCount(), 1);
+  EXPECT_EQ(*recipes.FindValue(m_rezept), 1);
+}
+
+TEST_F(Walks, CostAndHourTypesMustCorrespondOneToOne) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<L>> positions;
+    int expected;
+  };
+  const Case cases[] = {
+      {"a type with and without hour type", {{{m_lohn, m_stunde}}, {{m_lohn, nullptr}}}, 0},
+      {"two types on one hour type", {{{m_lohn, m_stunde}, {m_mat, m_stunde}}}, 0},
+      {"one type with two hour types", {{{m_lohn, m_stunde}}, {{m_lohn, m_b}}}, 0},
+      {"pairs kept throughout", {{{m_lohn, m_stunde}, {m_mat, m_b}}, {{m_lohn, m_stunde}}, {}}, 1},
+      {"no hour types", {{{m_lohn, nullptr}, {m_mat, nullptr}}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZRLVAuftrag* lv = Lv(c.positions);
+    ZRSmallHash<ZRKostenart*, ZRStundenart*> map;
+    map.SetAt(m_nu, m_b);  // emptied first
+    EXPECT_EQ(lv->IsKasBasConsistent(&map), c.expected);
+    EXPECT_EQ(lv->IsKasBasConsistent(nullptr), c.expected);
+    EXPECT_EQ(map.FindValue(m_nu), nullptr);
+    if (c.expected == 1 && c.positions.front().front().h == nullptr) {
+      ASSERT_EQ(map.GetCount(), 2);
+      EXPECT_EQ(*map.FindValue(m_lohn), nullptr);
+      EXPECT_EQ(*map.FindValue(m_mat), nullptr);
+    }
+  }
+}
+
+TEST_F(Walks, OzSetHoldsPositionsWithAnElementWithoutHourType) {
+  // 1: every line has an hour type, the root none; 2: no estimate.
+  ZRLVAuftrag* lv = Lv({{{m_lohn, m_stunde}}, {}});
+  EXPECT_EQ(lv->IsKasBasConsistent(nullptr), 1);  // the root takes no part there
+  lv->CreateOzHash();
+  EXPECT_TRUE(lv->IsValidOz("1"));
+  EXPECT_FALSE(lv->IsValidOz("2"));
+  // The set is never emptied.
+  lv->GetLVItemTree()->DeleteItemWithChildren(
+      dynamic_cast<ZRLVItem*>(ZRLVItem::FromNode(lv->GetLVItemTree()->GetRoot()->GetChildAt(0))), false);
+  lv->CreateOzHash();
+  EXPECT_TRUE(lv->IsValidOz("1"));
+}
+
 }  // namespace
