@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "award/ZRVergabeEinheit.h"
 #include "lv/ZRLV.h"
@@ -34,6 +35,8 @@ class ZRDataFilter;
 class ZREndblattGmkPos;
 class ZRKostenart;
 class ZRKDAB;
+class ZRLVKostenAnsatzItem;
+class ZRLVPosition;
 class ZRStundenart;
 class ZRInterface;
 class ZRLVNachtragInterface;
@@ -278,6 +281,29 @@ class ZRLVAuftrag : public ZRLV {
   // whose effective estimate has an element without hour type (never
   // emptied, so the OZ of earlier imports stay known).
   virtual void CreateOzHash();
+  // ---- BDE text file (ZRLVAuftragBDE.cpp) ------------------------------------------------------
+  // Writes the header lines and every position with an effective estimate and
+  // its lines (hour types from the map) into the file at `path`: first into a
+  // temporary file beside it, renamed over it when complete. 0 when the file
+  // cannot be written or a text holds "###" or a line end (the item is named
+  // in GetBDEMeldungen; nothing is written then).
+  int BDEExport(const ZRString& path, ZRSmallHash<ZRKostenart*, ZRStundenart*>* hourTypes);
+  // Reads the file into detached positions with estimates: those whose OZ
+  // the OZ set knows into `knownPositions`, the others into `newPositions`
+  // (both emptied first; the caller owns the positions). 0 for a malformed or
+  // unreadable file, with both lists empty and nothing kept; the reason, with
+  // its line, in GetBDEMeldungen. Lines of unknown KAS or BAS are skipped and
+  // named there too.
+  int BDEImport(const ZRString& path, ZRPtrArray<ZRLVLeistungsItem*>* newPositions,
+                ZRPtrArray<ZRLVLeistungsItem*>* knownPositions, bool cutOzAtSlash);
+  // Fills the position from a position line; 1 when it had at least 3 fields
+  // and its numbers are numbers.
+  int InterpretePos(const ZRString& line, ZRLVPosition*& position, bool cutOzAtSlash);
+  // Fills the template line from a cost-estimate line: 1 when complete (KAS,
+  // quantity and a BAS field), 0 when not, -1 when a number field is no number.
+  int InterpreteKAS(const ZRString& line, ZRLVKostenAnsatzItem*& tmpl, ZRLVPosition* position);
+  // What the last export or import reported.
+  const std::vector<ZRString>& GetBDEMeldungen() const { return m_bdeMeldungen; }
   // Whether the OZ set holds the OZ.
   bool IsValidOz(const ZRString& oz) const { return m_ozHash.count(oz) != 0; }
   // The root's total price in the sum category and quantity type, number
@@ -301,6 +327,7 @@ class ZRLVAuftrag : public ZRLV {
  protected:
   // The OZ known to the BDE import, with their items (CreateOzHash fills it).
   std::map<ZRString, ZRLVItem*> m_ozHash;
+  std::vector<ZRString> m_bdeMeldungen;
 
  private:
   int m_sivInvalid = 0;

@@ -1,11 +1,15 @@
 #include "platform/ZRApp.h"
 
+#include "KorvelVersion.h"
+
 namespace {
 ZROrvexApp g_app;
 }  // namespace
 ZROrvexApp* theAppPtr = &g_app;
 
 ZRConfiguration theConfiguration;
+
+ZRString ZRConfiguration::GetORVEXVersion() const { return ZRString(KORVEL_VERSION_STRING); }
 
 int ZROrvexApp::GetProfileInt(const ZRString& section, const ZRString& key, int defaultValue) const {
   auto it = m_profile.find(section + "\n" + key);

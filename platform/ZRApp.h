@@ -113,6 +113,8 @@ class ZRConfiguration {
   bool WithZRSpecials() const { return IsOn("WithZRSpecials"); }
   // The second status scheme of supplements.
   bool WithNTStatusQRD() const { return IsOn("WithNTStatusQRD"); }
+  // The program version of this build.
+  ZRString GetORVEXVersion() const;
 
  private:
   std::map<std::string, bool> m_switches;

@@ -94,6 +94,13 @@ class ZRBO : public ZRPrjItem {
   // Answers a value the object computes for a request record (id names the
   // value and the record's layout); 0 when the object knows no such value.
   virtual int GetValue(long /*id*/, void* /*request*/) { return 0; }
+  // The offer and order numbers the project keeps for the object, and the
+  // name of its project (empty when none is set).
+  virtual ZRString GetAngebotNr() const { return m_angebotNr; }
+  virtual void SetAngebotNr(const ZRString& number) { m_angebotNr = number; }
+  virtual ZRString GetAuftragNr() const { return m_auftragNr; }
+  virtual void SetAuftragNr(const ZRString& number) { m_auftragNr = number; }
+  ZRString GetProjektName() const;
   virtual int IsFixed() const { return m_fixed; }
   virtual void SetFixed(int fixed) { m_fixed = fixed; }
   // Business objects of the project that refer to `object`; one line each is
@@ -125,6 +132,8 @@ class ZRBO : public ZRPrjItem {
   void LoadReferences();
 
   ZRString m_name;
+  ZRString m_angebotNr;
+  ZRString m_auftragNr;
   ZRTimestamp m_anlageTimestamp;
   int m_fixed = 0;
   bool m_refsLoaded = false;
@@ -153,6 +162,9 @@ class ZRProjekt {
 
   ZRDatabase* GetDatabase() const { return m_db; }
   int GetTypeFlag() const;
+  // The project's name as the host gives it (empty until set).
+  const ZRString& GetName() const { return m_name; }
+  void SetName(const ZRString& name) { m_name = name; }
   // The project's business objects of the class (and derived), loaded on demand;
   // the project keeps them.
   std::vector<ZRBO*> GetBOArr(const ZRRuntimeClass* rc);
@@ -166,6 +178,7 @@ class ZRProjekt {
  private:
   ZRBO* Hold(ZRPersistent* p);
   ZRDatabase* m_db;
+  ZRString m_name;
   std::vector<ZRBO*> m_held;
 };
 
