@@ -82,10 +82,14 @@ class Bde : public CostFixture {
     Write(File("in.txt"), text);
     return m_order->BDEImport(ZRString(File("in.txt")), &m_new, &m_known, cut);
   }
-  void TearDown() override {
-    for (auto* list : {&m_new, &m_known})
+  // The caller owns what an import delivers.
+  void ReleaseLists() {
+    for (auto* list : {&m_new, &m_known}) {
       for (int i = 0; i < list->GetSize(); ++i) list->GetAt(i)->Delete();
+      list->RemoveAll();
+    }
   }
+  void TearDown() override { ReleaseLists(); }
 
   ScratchDir m_dir;
   ZRLVAuftrag* m_order = nullptr;
@@ -198,9 +202,11 @@ TEST_F(Bde, ImportMakesDetachedPositionsSplitByKnownOz) {
   EXPECT_EQ(notes[1], "line 13: unknown BAS, line skipped");
 
   // Without cutting, the OZ stays whole.
+  ReleaseLists();
   ASSERT_EQ(Import(Header() + "NEWPOSITION\r\n01.02/A###Text###12.5\r\n", false), 1);
   EXPECT_EQ(dynamic_cast<ZRLVLeistungsItem*>(m_new.GetAt(0))->GetOrdnungsZahl(), "01.02/A");
   // A file that ends right after the sixth line holds no positions.
+  ReleaseLists();
   ASSERT_EQ(Import(Header() + "NEWPOSITION\r\n"), 1);
   EXPECT_EQ(m_new.GetSize() + m_known.GetSize(), 0);
 }
