@@ -5,6 +5,7 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "order/ZRLVAuftrag.h"
+#include "platform/ZRMasterDataBO.h"
 #include "support/ZRTreeIterator.h"
 
 namespace {
