@@ -40,6 +40,9 @@ class ZRLVBasisdatenIpd : public ZRPrjItem {
   virtual ZRNumber GetOz() const;
   // Stores the whole part when it differs from the stored one's.
   virtual void SetOz(const ZRNumber& oz);
+  // The LV the record belongs to (the save writes its owner's id anyway).
+  void SetForeignKey(const ZRPObjId& lvId) { m_foreignKey = lvId; }
+  const ZRPObjId& GetForeignKey() const { return m_foreignKey; }
   virtual ZRLVLeistungsItem* GetPosRef();
   virtual void SetPosRef(ZRLVLeistungsItem* item);
   virtual ZRString GetBeschreibung() const { return m_beschreibung; }

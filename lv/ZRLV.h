@@ -475,6 +475,8 @@ class ZRLV : public ZRBO {
   // Takes a base-data record into the LV's aggregate (holds it); 0 when the
   // kind keeps none.
   virtual int AddToBasisDatenIpd(ZRLVBasisdatenIpd* /*record*/) { return 0; }
+  // Drops a base-data record from the LV's aggregate (nothing in kinds that keep none).
+  virtual void RemoveFromBasisDatenIpd(ZRLVBasisdatenIpd* /*record*/) {}
   // The order LV records the previous-value LV and OZ designation of a copy.
   virtual void SetVWLvOZBez(ZRLVItem* /*source*/, ZRLVItem* /*copy*/) {}
   // Lets the groups of the tree gather the BIM objects of their children

@@ -571,3 +571,64 @@ int ZRStructure::GetMaxLength(int /*flags*/) const {
   }
   return length;
 }
+
+int ZRStructure::StepIndex(ZRString& oz, int level) const {
+  const ZRStructureLevel* l = Level(level);
+  if (!l || l->idxLength <= 0 || oz.empty()) return 0;
+  // The own part follows the level-th separator of the text.
+  std::size_t start = 0;
+  for (int seen = 0; seen < level; ++seen) {
+    std::size_t j = start;
+    while (j < oz.size() && !(IsValidSepChar(oz[j]) && oz[j] != ' ')) ++j;
+    if (j >= oz.size()) return 0;
+    start = j + 1;
+  }
+  const ZRString own = oz.substr(start);
+  ZRString number = own;
+  ZRString index;
+  if (l->idxSepChar) {
+    const std::size_t p = own.find(l->idxSepChar);
+    if (p != ZRString::npos) {
+      number = own.substr(0, p);
+      index = own.substr(p + 1);
+    }
+  } else if (static_cast<int>(own.size()) > l->length) {
+    number = own.substr(0, static_cast<std::size_t>(l->length));
+    index = own.substr(static_cast<std::size_t>(l->length));
+  }
+  if (number.empty()) return 0;
+  const std::size_t width = static_cast<std::size_t>(l->idxLength);
+  ZRString next;
+  if (index.empty()) {
+    next = l->idxNumeric ? ZRString(width - 1, '0') + "1" : ZRString(width, 'A');
+  } else {
+    if (index.size() > width) return 0;
+    next = index;
+    // An odometer over the index's characters, right to left.
+    int i = static_cast<int>(next.size()) - 1;
+    for (; i >= 0; --i) {
+      char& c = next[static_cast<std::size_t>(i)];
+      if (l->idxNumeric) {
+        if (c < '0' || c > '9') return 0;
+        if (c < '9') {
+          ++c;
+          break;
+        }
+        c = '0';
+      } else {
+        if (c < 'A' || c > 'Z') return 0;
+        if (c < 'Z') {
+          ++c;
+          break;
+        }
+        c = 'A';
+      }
+    }
+    if (i < 0) return 0;  // every place was at its last value
+  }
+  ZRString stepped = oz.substr(0, start) + number;
+  if (l->idxSepChar) stepped.push_back(l->idxSepChar);
+  stepped += next;
+  oz = stepped;
+  return 1;
+}

@@ -92,6 +92,12 @@ class ZRStructure : public ZRPrjItem {
   int SetIdxSepChar(int level, char c);
   int GetIdxLength(int level) const;
   int SetIdxLength(int level, int length);
+  // Steps the index of the OZ's part at `level` in place: a part without
+  // index gets the first one ("1" or "A", filled to the index length), one
+  // with an index the next value. 0 (the text stays) when the level has no
+  // index, the OZ has no part at that level, or the index would outgrow its
+  // length; else 1.
+  int StepIndex(ZRString& oz, int level) const;
   bool IsLevelIdxNumeric(int level) const;
   int SetLevelIdxNumeric(int level, int numeric);
   static bool IsValidSepChar(char c);

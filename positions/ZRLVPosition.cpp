@@ -806,13 +806,18 @@ ZRPtrArray<ZRLVBasisdatenIpd*>* ZRLVPosition::GetBasisDatenIpd() {
 void ZRLVPosition::AddToBasisDatenIpd(ZRLVBasisdatenIpd* record) {
   ZRLV* lv = GetLv(0);
   if (!lv || !record) return;
+  // The LV's aggregate keeps the record (kinds without one keep nothing).
+  lv->AddToBasisDatenIpd(record);
   record->SetPosRef(this);
   GetBasisDatenIpd()->Add(record);
 }
 
 void ZRLVPosition::RemoveFromBasisDatenIpd(ZRLVBasisdatenIpd* record) {
+  ZRLV* lv = GetLv(0);
+  if (!lv || !record) return;
+  lv->RemoveFromBasisDatenIpd(record);
   ZRPtrArray<ZRLVBasisdatenIpd*>* records = m_held ? m_held->basisDatenIpd : nullptr;
-  if (!GetLv(0) || !records) return;
+  if (!records) return;
   for (int i = records->GetSize() - 1; i >= 0; --i)
     if (records->GetAt(i) == record) records->RemoveAt(i);
 }

@@ -11,6 +11,7 @@
 
 #include "lv/ZRLVGemeinkosten.h"
 #include "lvkinds/ZRLVAngebot.h"
+#include "lvkinds/ZRLVVorwert.h"
 #include "order/ZRLVAuftrag.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "platform/ZRBO.h"
@@ -33,7 +34,6 @@
 namespace korvel::test {
 
 KORVEL_IMPLEMENT_LV_DOUBLE(TestLvPlain, "TestLvPlain", 62001)
-KORVEL_IMPLEMENT_LV_DOUBLE(TestLvVorwert, "ZRLVVorwert", 4682)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestSFLV, "ZRSFLV", 8532)
 KORVEL_IMPLEMENT_LV_DOUBLE(TestSFLVComp, "ZRSFLVComp", 8529)
 
@@ -49,10 +49,6 @@ void LvKindDouble::CreateLVCalculations() {
   // Each kind's strategy: SF LVs (offer LVs) own theirs, previous-value LVs
   // share one, plain and SF component LVs have none.
   if (IsSFCompLV()) return;
-  if (IsVorwertLV()) {
-    SetLVCalculations(&SharedVorwertLVCalculations());
-    return;
-  }
   if (IsAngebotLV()) {
     m_ownCalc = std::make_unique<ZRAngebotLVCalculations>();
   } else if (IsAuftragsLV()) {
@@ -81,8 +77,8 @@ void TestSFLV::Initialize() {
   SetKindTypes(0, 3);
 }
 
-TestLvVorwert::TestLvVorwert() { TestLvVorwert::Initialize(); }
-void TestLvVorwert::Initialize() {
+TestSFLVComp::TestSFLVComp() { TestSFLVComp::Initialize(); }
+void TestSFLVComp::Initialize() {
   ZRLV::Initialize();
   SetKindTypes(0, 3);
 }
@@ -122,7 +118,7 @@ std::unique_ptr<LvKindDouble> LvProject::MakeLV(LvKind kind) {
     case LvKind::Plain: return std::make_unique<TestLvPlain>();
     case LvKind::Angebot: throw std::logic_error("the offer LV is real: MakeSpyLV or MakeAnyLV");
     case LvKind::Auftrag: throw std::logic_error("the order LV is real: MakeSpyLV or MakeAnyLV");
-    case LvKind::Vorwert: return std::make_unique<TestLvVorwert>();
+    case LvKind::Vorwert: throw std::logic_error("the previous-value LV is real: MakeSpyLV or MakeAnyLV");
     case LvKind::Gemeinkosten: throw std::logic_error("the overhead-cost LV is real: MakeAnyLV");
     case LvKind::NachUnternehmer: throw std::logic_error("the subcontractor LV is real: MakeAnyLV");
     case LvKind::SFLV: return std::make_unique<TestSFLV>();
@@ -142,6 +138,7 @@ std::unique_ptr<ZRLV> LvProject::MakeAnyLV(LvKind kind) {
     case LvKind::NachUnternehmer: return std::make_unique<ZRLVNachUnternehmer>();
     case LvKind::Angebot: return std::make_unique<ZRLVAngebot>();
     case LvKind::Auftrag: return std::make_unique<ZRLVAuftrag>();
+    case LvKind::Vorwert: return std::make_unique<ZRLVVorwert>();
     default: return MakeLV(kind);
   }
 }
@@ -152,6 +149,7 @@ std::unique_ptr<ZRLV> LvProject::MakeSpyLV(LvKind kind) {
     case LvKind::NachUnternehmer: return std::make_unique<LvSpyOf<ZRLVNachUnternehmer>>();
     case LvKind::Angebot: return std::make_unique<LvSpyOf<ZRLVAngebot>>();
     case LvKind::Auftrag: return std::make_unique<LvSpyOf<ZRLVAuftrag>>();
+    case LvKind::Vorwert: return std::make_unique<LvSpyOf<ZRLVVorwert>>();
     default: return MakeLV(kind);
   }
 }
@@ -170,7 +168,7 @@ ZRLV* LvProject::AddSpyLV(LvKind kind, const ZRString& name, bool initNew) {
 
 ZRLV* LvProject::AddAnyLV(LvKind kind, const ZRString& name, bool initNew) {
   if (kind != LvKind::Gemeinkosten && kind != LvKind::NachUnternehmer && kind != LvKind::Angebot &&
-      kind != LvKind::Auftrag)
+      kind != LvKind::Auftrag && kind != LvKind::Vorwert)
     return AddLV(kind, name, initNew);
   ZRLV* lv = MakeAnyLV(kind).release();
   AdoptBO(lv);

@@ -3,9 +3,9 @@
 // a chosen kind in it. The offer, order, overhead-cost and subcontractor LVs
 // are the real classes (ZRLVAngebot, ZRLVAuftrag, ZRLVGemeinkosten,
 // ZRLVNachUnternehmer); AddSpyLV gives them with the spy's records and
-// switches over their seams (LvSpyOf), AddAnyLV as they are. The kinds not
-// built yet (previous-value, SF and SF component LVs) and the plain LV of
-// the tests are small kind doubles: each answers its own kind predicate, sets
+// switches over their seams (LvSpyOf), AddAnyLV as they are. So is the
+// previous-value LV (ZRLVVorwert). The kinds not built yet (SF and SF
+// component LVs) and the plain LV of the tests are small kind doubles: each answers its own kind predicate, sets
 // the quantity and cost type of its kind and adds its option defaults. Their
 // run-time classes carry the kind's class name, so code that asks references
 // by class name finds them (they are only registered when the real kind is
@@ -192,25 +192,15 @@ class LvKindDouble : public LvSpyOf<ZRLV> {
   std::unique_ptr<ZRLVCalculations> m_ownCalc;
 };
 
-#define KORVEL_LV_KIND_DOUBLE(cls, predicate) \
-  class cls : public LvKindDouble {            \
-    ZR_DECLARE_DYNCREATE(cls)                  \
-   public:                                     \
-    cls();                                     \
-    void Initialize() override;                \
-    int predicate() override { return 1; }     \
-  };
-
 // The plain LV with the counting seams.
 class TestLvPlain : public LvKindDouble {
   ZR_DECLARE_DYNCREATE(TestLvPlain)
 };
-KORVEL_LV_KIND_DOUBLE(TestLvVorwert, IsVorwertLV)
-#undef KORVEL_LV_KIND_DOUBLE
 
 // The SF LV is an offer LV (its double answers the offer predicate, with the
 // offer's types, option words and strategy), the SF component LV a
-// previous-value LV.
+// previous-value LV (its double answers the previous-value predicate, with
+// that kind's types and no strategy of its own).
 class TestSFLV : public LvKindDouble {
   ZR_DECLARE_DYNCREATE(TestSFLV)
  public:
@@ -219,9 +209,12 @@ class TestSFLV : public LvKindDouble {
   int IsAngebotLV() override { return 1; }
   int IsSFLV() override { return 1; }
 };
-class TestSFLVComp : public TestLvVorwert {
+class TestSFLVComp : public LvKindDouble {
   ZR_DECLARE_DYNCREATE(TestSFLVComp)
  public:
+  TestSFLVComp();
+  void Initialize() override;
+  int IsVorwertLV() override { return 1; }
   int IsSFCompLV() override { return 1; }
 };
 
@@ -273,7 +266,7 @@ class LvProject {
   // Any kind with the spy's records and switches, unattached.
   static std::unique_ptr<ZRLV> MakeSpyLV(LvKind kind);
   // Any kind: the real class where the kind exists (offer, order,
-  // overhead-cost and subcontractor LV), else its double.
+  // overhead-cost, subcontractor and previous-value LV), else its double.
   static std::unique_ptr<ZRLV> MakeAnyLV(LvKind kind);
   ZRLV* AddAnyLV(LvKind kind, const ZRString& name = "LV", bool initNew = false);
 

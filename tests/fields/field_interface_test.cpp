@@ -376,7 +376,7 @@ TEST_F(FieldInterfaceTest, PreviousValueColumns) {
   LookupLv lv;
   ItemTree tree(&lv);
   ZRLVPosition* pos = tree.AddPosition(tree.Root(), "01.10");
-  LvKindDouble* vw = m_project.AddLV(LvKind::Vorwert, "VW");
+  ZRLV* vw = m_project.AddSpyLV(LvKind::Vorwert, "VW");
   ItemTree vwTree(vw);
   ZRLVPosition* source = vwTree.AddPosition(vwTree.Root(), "99.10");
   lv.vorwertLv = vw;

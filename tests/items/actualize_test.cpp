@@ -16,6 +16,8 @@
 
 #include "calc/ZRLVCalcDiagnostics.h"
 #include "common/ItemFixture.h"
+#include "common/LvFixture.h"
+#include "lvkinds/ZRLVVorwert.h"
 #include "items/ZRLVProblemReport.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "platform/Host.h"
@@ -164,7 +166,7 @@ TEST(ActualizeTest, OfferSpecialsFollowTheSwitchFromRunToRun) {
 // ---------------------------------------------------------------------------
 // the previous-value position
 
-class CountingLv : public TestLvVorwert {
+class CountingLv : public LvSpyOf<ZRLVVorwert> {
  public:
   int treeParts = 0;
   void CalculateTreePart(ZRLVItem*, ZRLV*) override { ++treeParts; }

@@ -43,15 +43,15 @@ class VorwertCopy : public CostFixture {
   VorwertCopy() {
     korvel::host::SetResourceString(19537, "Faktor VW");
     m_t = m_project.AddLV(LvKind::Plain, "T");
-    m_v1 = m_project.AddLV(LvKind::Vorwert, "V1");
-    m_v2 = m_project.AddLV(LvKind::Vorwert, "V2");
-    for (LvKindDouble* lv : {m_t, m_v1, m_v2}) lv->realLoad = true;
+    m_v1 = m_project.AddSpyLV(LvKind::Vorwert, "V1");
+    m_v2 = m_project.AddSpyLV(LvKind::Vorwert, "V2");
+    for (ZRLV* lv : {m_t, m_v1, m_v2}) Spy(lv)->realLoad = true;
     m_s0 = Add(m_t, "1.1");
     m_p1 = Add(m_v1, "7.1");
     m_p2 = Add(m_v2, "8.1");
     LineOn(m_p2, m_mat, 4);
   }
-  ZRLVPosition* Add(LvKindDouble* lv, const char* oz) {
+  ZRLVPosition* Add(ZRLV* lv, const char* oz) {
     ZRLVItemTree* tree = lv->GetLVItemTree();
     auto* pos = new ZRLVPosition;
     pos->SetOrdnungsZahl(oz);
@@ -65,7 +65,7 @@ class VorwertCopy : public CostFixture {
       from->SetVorwertFaktorLeistungTyp(ZRString("M"));
     }
   }
-  LvKindDouble *m_t = nullptr, *m_v1 = nullptr, *m_v2 = nullptr;
+  ZRLV *m_t = nullptr, *m_v1 = nullptr, *m_v2 = nullptr;
   ZRLVPosition *m_s0 = nullptr, *m_p1 = nullptr, *m_p2 = nullptr;
 };
 

@@ -118,16 +118,16 @@ TEST_F(LvGLD, ClearAggreDeactivatesTheActiveGLD) {
 
 class LvVorwerte : public ::testing::Test {
  protected:
-  LvKindDouble* Vorwert(const char* name) { return m_project.AddLV(LvKind::Vorwert, name); }
+  ZRLV* Vorwert(const char* name) { return m_project.AddSpyLV(LvKind::Vorwert, name); }
   OptionScope m_options;
   LvProject m_project;
 };
 
 TEST_F(LvVorwerte, RecursiveListAndNameOrder) {
   LvKindDouble* lv = m_project.AddLV(LvKind::Plain, "LV");
-  LvKindDouble* a = Vorwert("A");
-  LvKindDouble* b = Vorwert("B");
-  LvKindDouble* c = Vorwert("C");
+  ZRLV* a = Vorwert("A");
+  ZRLV* b = Vorwert("B");
+  ZRLV* c = Vorwert("C");
   ASSERT_EQ(a->GetLVGrunddaten()->AddVorwert(c), 1);
   ASSERT_EQ(lv->GetLVGrunddaten()->AddVorwert(a), 1);
   ASSERT_EQ(lv->GetLVGrunddaten()->AddVorwert(b), 1);
@@ -148,8 +148,8 @@ TEST_F(LvVorwerte, RecursiveListAndNameOrder) {
 
 TEST_F(LvVorwerte, ItemByOzFindsPositionsOnlyAndOnlyInOwnPreviousValueLVs) {
   LvKindDouble* lv = m_project.AddLV(LvKind::Plain, "LV");
-  LvKindDouble* vw = Vorwert("VW");
-  LvKindDouble* stranger = Vorwert("X");
+  ZRLV* vw = Vorwert("VW");
+  ZRLV* stranger = Vorwert("X");
   ASSERT_EQ(lv->GetLVGrunddaten()->AddVorwert(vw), 1);
 
   // A tree of new items: the LV frees them with its tree.
@@ -163,7 +163,7 @@ TEST_F(LvVorwerte, ItemByOzFindsPositionsOnlyAndOnlyInOwnPreviousValueLVs) {
   group->AddChild(pos);
   auto* tree = new ZRLVItemTree(vw);
   tree->SetRoot(root);
-  vw->makeTree = false;
+  Spy(vw)->makeTree = false;
   vw->SetLVItemTree(tree);
 
   EXPECT_EQ(lv->GetVorwertItemPtr("01"), pos);

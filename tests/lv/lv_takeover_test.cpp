@@ -97,11 +97,11 @@ TEST_F(TakeOver, HourTypesWithoutTargetStructureAreAllListed) {
 }
 
 TEST_F(TakeOver, PreviousValuesOfSharedLvsGiveNoMapOthersGoByOz) {
-  LvKindDouble* shared = m_project.AddLV(LvKind::Vorwert, "VW");
-  LvKindDouble* other = m_project.AddLV(LvKind::Vorwert, "VW2");
+  ZRLV* shared = m_project.AddSpyLV(LvKind::Vorwert, "VW");
+  ZRLV* other = m_project.AddSpyLV(LvKind::Vorwert, "VW2");
   LvKindDouble* target = m_project.AddLV(LvKind::Plain, "Ziel");
-  for (LvKindDouble* lv : {shared, other, target}) lv->realLoad = true;
-  auto add = [](LvKindDouble* lv, const char* oz) {
+  for (ZRLV* lv : {shared, other, static_cast<ZRLV*>(target)}) Spy(lv)->realLoad = true;
+  auto add = [](ZRLV* lv, const char* oz) {
     auto* p = new ZRLVPosition;
     p->SetOrdnungsZahl(oz);
     lv->GetLVItemTree()->AddChild(ZRLVItem::FromNode(lv->GetLVItemTree()->GetRoot()), p);
@@ -114,8 +114,8 @@ TEST_F(TakeOver, PreviousValuesOfSharedLvsGiveNoMapOthersGoByOz) {
   EXPECT_EQ(m_exchange.GenerateVorwerteDictFromOZ(m_lv, target, m_root, nullptr), nullptr);
 
   // A previous value of an LV the target lacks: matched by OZ in the target's LVs.
-  LvKindDouble* own = m_project.AddLV(LvKind::Vorwert, "VW3");
-  own->realLoad = true;
+  ZRLV* own = m_project.AddSpyLV(LvKind::Vorwert, "VW3");
+  Spy(own)->realLoad = true;
   ZRLVPosition* first = add(own, "3.1");
   add(own, "3.1");
   ZRLVPosition* foreign = add(other, "3.1");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/LvFixture.h"
+#include "lvkinds/ZRLVVorwert.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "calc/ZRLVCalculations.h"
@@ -397,9 +398,9 @@ TEST_F(LvTreeLoad, WhatTheItemsReferToIsLoadedFirst) {
 
   // Two previous-value LVs that name each other (damaged data): each loads
   // the other once, and nothing recurses.
-  LvKindDouble* lv = m_project.AddLV(LvKind::Vorwert, "A");
-  LvKindDouble* vw = m_project.AddLV(LvKind::Vorwert, "B");
-  lv->realLoad = vw->realLoad = true;
+  ZRLV* lv = m_project.AddSpyLV(LvKind::Vorwert, "A");
+  ZRLV* vw = m_project.AddSpyLV(LvKind::Vorwert, "B");
+  Spy(lv)->realLoad = Spy(vw)->realLoad = true;
   ZRLVGrunddaten* gd = lv->GetLVGrunddaten();
   ASSERT_EQ(gd->SetKostenstruktur(costs), 1);
   ASSERT_EQ(gd->SetStundenstruktur(hours), 1);
@@ -421,8 +422,8 @@ TEST_F(LvTreeLoad, WhatTheItemsReferToIsLoadedFirst) {
   EXPECT_EQ(phase->GetEndDate(), ZRDate(2027, 3, 12));
   EXPECT_EQ(schedule->GetRootItem()->GetEndDate(), ZRDate(2027, 3, 12));
   EXPECT_EQ(vw->IsItemTreeLoaded(), 1);
-  EXPECT_EQ(vw->mustRecalcIds, std::vector<unsigned>{5701u});
-  EXPECT_EQ(lv->mustRecalcIds, std::vector<unsigned>{5701u});
+  EXPECT_EQ(Spy(vw)->mustRecalcIds, std::vector<unsigned>{5701u});
+  EXPECT_EQ(Spy(lv)->mustRecalcIds, std::vector<unsigned>{5701u});
   EXPECT_NE(lv->GetLVItemTree()->GetRoot(), nullptr);
   EXPECT_EQ(theDatabaseGlobals.GetProgressContext(), "outer");
   EXPECT_GE(cursorOn, 1);
@@ -475,8 +476,8 @@ class KeepingCalculations : public ZRLVCalculations {
 TEST_F(LvTreeLoad, APreviousValueItsLVDidNotCalculateIsDroppedOnlyWhereCalculationItemsAreKept) {
   static KeepingCalculations keeping;  // outlives the LVs of the project
   for (bool keeps : {false, true}) {
-    LvKindDouble* vw = m_project.AddLV(LvKind::Vorwert, "VW");
-    vw->realLoad = true;
+    ZRLV* vw = m_project.AddSpyLV(LvKind::Vorwert, "VW");
+    Spy(vw)->realLoad = true;
     if (keeps) vw->SetLVCalculations(&keeping);
     ZRLVItemTree* vwTree = vw->GetLVItemTree();
     auto* vwPos = new ZRLVPosition;
@@ -504,7 +505,7 @@ TEST_F(LvTreeLoad, APreviousValueItsLVDidNotCalculateIsDroppedOnlyWhereCalculati
 }
 
 TEST_F(LvTreeLoad, SavingReplacesPreviousValuesOfAFilteredLVAndGathersBIMObjects) {
-  LvKindDouble* vw = m_project.AddLV(LvKind::Vorwert, "VW");
+  ZRLV* vw = m_project.AddSpyLV(LvKind::Vorwert, "VW");
   for (bool filtered : {false, true}) {
     auto* lv = m_project.Adopt(new SeamLv);
     lv->realLoad = true;
@@ -589,7 +590,7 @@ class LoggingCostStructure : public ZRKostenstruktur {
   }
 };
 
-class LoggingVorwertLv : public TestLvVorwert {
+class LoggingVorwertLv : public LvSpyOf<ZRLVVorwert> {
  public:
   void SetFormelParameterToPositions() override { g_loadOrder.push_back(std::string(GetName()) + " items placed"); }
   void MustRecalc(void*, unsigned, void*) override { g_loadOrder.push_back(std::string(GetName()) + " recalc"); }

@@ -304,7 +304,7 @@ TEST_F(PositionTable, LinksAndSourceUnitComeBackOnlyWhereSet) {
 // cannot be loaded stays with the item (and is stored again), a copy takes
 // none.
 TEST_F(PositionTable, RareReferencesComeBackOnlyWhereSetAndCopiesTakeNoUnresolvedIds) {
-  LvKindDouble* source = m_project.AddLV(LvKind::Vorwert, "SRC");
+  ZRLV* source = m_project.AddSpyLV(LvKind::Vorwert, "SRC");
   auto* sourceRoot = new ZRLVRoot;
   source->GetLeistItemAggr().Add(sourceRoot);
   ZRLVPosition* previous[2] = {new ZRLVPosition, new ZRLVPosition};

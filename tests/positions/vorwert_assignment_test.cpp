@@ -20,7 +20,7 @@ constexpr int kCancel = 2, kYes = 6, kNo = 7;
 class VorwertAssignment : public CostFixture {
  protected:
   VorwertAssignment() {
-    m_vwLv = m_project.AddLV(LvKind::Vorwert);
+    m_vwLv = m_project.AddSpyLV(LvKind::Vorwert);
     m_vwTree = std::make_unique<ItemTree>(m_vwLv);
     m_source = m_vwTree->AddPosition(m_vwTree->Root(), "99.10");
     m_source->SetKurzText("Quelle");
