@@ -583,7 +583,7 @@ int ZRStructure::StepIndex(ZRString& oz, int level) const {
     if (j >= oz.size()) return 0;
     start = j + 1;
   }
-  const ZRString own = oz.substr(start);
+  const ZRString own(oz.substr(start));
   ZRString number = own;
   ZRString index;
   if (l->idxSepChar) {
@@ -626,7 +626,8 @@ int ZRStructure::StepIndex(ZRString& oz, int level) const {
     }
     if (i < 0) return 0;  // every place was at its last value
   }
-  ZRString stepped = oz.substr(0, start) + number;
+  ZRString stepped(oz.substr(0, start));
+  stepped += number;
   if (l->idxSepChar) stepped.push_back(l->idxSepChar);
   stepped += next;
   oz = stepped;

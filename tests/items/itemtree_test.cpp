@@ -346,7 +346,7 @@ TEST(ItemTreeVorwertTest, InsertedPositionsOfAPreviousValueLvGetQuantityOne) {
   for (LvKind kind : {LvKind::Vorwert, LvKind::Plain}) {
     SCOPED_TRACE(kind == LvKind::Vorwert ? "previous-value LV" : "plain LV");
     korvel::test::LvProject project;
-    ZRLV* lv = project.AddLV(kind);
+    ZRLV* lv = project.AddSpyLV(kind);
     ItemTree items(lv);
     ZRLVItemTree tree(lv);
     tree.SetRoot(items.Root());
