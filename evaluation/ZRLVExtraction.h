@@ -38,6 +38,8 @@ class ZRLVExtraction {
   virtual void CreateAuswertungsItemArray() = 0;
 
  protected:
+  // For extractions built over an LV without start item.
+  void SetLv(ZRLV* lv) { m_lv = lv; }
   // The items below the node in pre-order (a parent before its children,
   // siblings in child order), the node itself never among them. When the
   // extraction's LV is filtered only items in the filter come.

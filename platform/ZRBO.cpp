@@ -199,6 +199,22 @@ bool ZRBO::GetKnownErrorOrHintIDsOfItem(std::vector<unsigned>& ids, const void* 
 
 // --- ZRProjekt ---------------------------------------------------------------------
 
+namespace {
+ZRString BOProjectInfo(const ZRBO* bo, ZRProjekt::InfoField field) {
+  ZRProjekt* project = bo->GetProject();
+  return project ? project->GetInfo(field) : ZRString();
+}
+}  // namespace
+
+ZRString ZRBO::GetProjektName() const { return BOProjectInfo(this, ZRProjekt::eName); }
+ZRString ZRBO::GetProjektNummer() const { return BOProjectInfo(this, ZRProjekt::eNummer); }
+ZRString ZRBO::GetAkquisitionNr() const { return BOProjectInfo(this, ZRProjekt::eAkquisitionNr); }
+ZRString ZRBO::GetAngebotNr() const { return BOProjectInfo(this, ZRProjekt::eAngebotNr); }
+ZRString ZRBO::GetAuftragNr() const { return BOProjectInfo(this, ZRProjekt::eAuftragNr); }
+ZRString ZRBO::GetProjektBemerkung() const { return BOProjectInfo(this, ZRProjekt::eBemerkung); }
+ZRString ZRBO::GetProjektHauptniederlassung() const { return BOProjectInfo(this, ZRProjekt::eHauptniederlassung); }
+ZRString ZRBO::GetProjektNiederlassung() const { return BOProjectInfo(this, ZRProjekt::eNiederlassung); }
+
 ZRProjekt::~ZRProjekt() {
   std::vector<ZRBO*> held;
   held.swap(m_held);

@@ -78,6 +78,15 @@ class ZRBO : public ZRPrjItem {
   virtual void SetName(const ZRString& name);
   virtual ZRString GetBearbeiter() const { return ZRString(); }
   virtual void SetBearbeiter(const ZRString&) {}
+  // The project's master data as reports print it (empty without project).
+  ZRString GetProjektName() const;
+  ZRString GetProjektNummer() const;
+  ZRString GetAkquisitionNr() const;
+  ZRString GetAngebotNr() const;
+  ZRString GetAuftragNr() const;
+  ZRString GetProjektBemerkung() const;
+  ZRString GetProjektHauptniederlassung() const;
+  ZRString GetProjektNiederlassung() const;
   virtual ZRTimestamp GetAnlageTimestamp() const { return m_anlageTimestamp; }
   virtual void SetAnlageTimestamp(const ZRTimestamp& ts);
   virtual ZRDate GetAnlageDatum() const { return ZRDate(m_anlageTimestamp); }
@@ -175,7 +184,18 @@ class ZRProjekt {
   // The active currency among the business objects the project keeps, null when none.
   class ZRWaehrung* GetActiveWaehrung() const;
 
+  // The project's master data (name, number, acquisition, offer and order
+  // number, remark, main branch, branch), kept for the session: the project
+  // database of the application holds them elsewhere.
+  enum InfoField { eName, eNummer, eAkquisitionNr, eAngebotNr, eAuftragNr, eBemerkung, eHauptniederlassung,
+                   eNiederlassung, eInfoFieldCount };
+  ZRString GetInfo(InfoField field) const { return field < eInfoFieldCount ? m_info[field] : ZRString(); }
+  void SetInfo(InfoField field, const ZRString& text) {
+    if (field < eInfoFieldCount) m_info[field] = text;
+  }
+
  private:
+  ZRString m_info[eInfoFieldCount];
   ZRBO* Hold(ZRPersistent* p);
   ZRDatabase* m_db;
   ZRString m_name;

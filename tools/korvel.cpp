@@ -23,7 +23,11 @@
 #include "lv/ZRLVSample.h"
 #include "lv/ZRModelMessageBridge.h"
 #include "lvkinds/ZRLVAngebot.h"
+#include "breakdown/ZRGLD.h"
+#include "reports/ZRLVGLDAuswRptIntface.h"
 #include "tools/HostResources.h"
+#include "tools/ReportEngine.h"
+#include "tools/ReportWriters.h"
 
 namespace {
 
@@ -47,6 +51,12 @@ void PrintUsage(FILE* to) {
       "           number; two dumps are equal exactly when every value is bit for bit\n"
       "           the same, so a change meant to keep the results is proved by\n"
       "           comparing the dumps before and after it; nothing is saved\n"
+      "  report gld --lv NAME --format csv|html [--out FILE]\n"
+      "           the evaluation of the LV NAME along its breakdown structure (GLD):\n"
+      "           a row per group with its sum rows and the LV's closing rows, as CSV\n"
+      "           (RFC 4180) or as one self-contained HTML page, to stdout or FILE;\n"
+      "           the LV's first GLD is activated in memory when none is active and the\n"
+      "           LV is recalculated in memory; nothing is saved\n"
       "  sample FILE  create a new project file with a sample offer LV, save it, read\n"
       "               it back over a new connection, print its item tree, recalculate\n"
       "               it and print its prices\n"
@@ -206,6 +216,70 @@ int ShowProject(const std::string& path, Command command) {
   }
 }
 
+// The options of the report command.
+struct ReportOptions {
+  std::string name;
+  std::string lv;
+  std::string format;
+  std::string out;
+};
+
+// Renders a report of an LV of the project. 0 on success, 1 when the project
+// or the LV cannot be read or the file cannot be written.
+int RunReportCommand(const std::string& path, const ReportOptions& options) {
+  try {
+    auto db = ZRDatabase::Open(path, ZRDatabase::ZRDB_READONLY);
+    theOptMgrPtr->SetDatabase(db.get());
+    struct Detach {
+      ~Detach() { theOptMgrPtr->SetDatabase(nullptr); }
+    } detach;
+    HeldBO held;
+    for (auto& [id, number] : db->ListBusinessObjects()) {
+      const ZRRuntimeClass* rc = theClassManager.GetRuntimeClassByNumber(number);
+      if (!rc || !rc->IsDerivedFrom("ZRLV")) continue;
+      auto* lv = dynamic_cast<ZRLV*>(db->LoadObject(id, rc));
+      if (!lv || std::string(lv->GetName()) != options.lv) continue;
+      held.bo = lv;
+      lv->IncrRefCounter();
+      break;
+    }
+    auto* lv = dynamic_cast<ZRLV*>(held.bo);
+    if (!lv) {
+      std::fprintf(stderr, "korvel: the project has no LV named '%s'\n", options.lv.c_str());
+      return 1;
+    }
+    if (!lv->GetActiveGLD()) {
+      ZRPtrArray<ZRGLD*> glds;
+      lv->GetGLDSYSArray(glds);
+      if (glds.GetSize() > 0) lv->SetActiveGLD(glds.GetAt(0), 1);
+    }
+    korvel::RecalculateAndFormatPrices(*lv);
+    ZRLVGLDAuswRptIntface source(lv);
+    const korvel::report::ReportRun run = korvel::report::RunReport(source);
+    const std::string title = "GLD-Auswertung " + std::string(lv->GetName());
+    const std::string text =
+        options.format == "csv" ? korvel::report::WriteCsv(run) : korvel::report::WriteHtml(run, title);
+    if (options.out.empty()) {
+      std::fwrite(text.data(), 1, text.size(), stdout);
+    } else {
+      FILE* file = std::fopen(options.out.c_str(), "wb");
+      if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+        if (file) std::fclose(file);
+        std::fprintf(stderr, "korvel: cannot write %s\n", options.out.c_str());
+        return 1;
+      }
+      if (std::fclose(file) != 0) {
+        std::fprintf(stderr, "korvel: cannot write %s\n", options.out.c_str());
+        return 1;
+      }
+    }
+    return g_reportedProblems > 0 ? 1 : 0;
+  } catch (const ZRException& e) {
+    std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,6 +288,7 @@ int main(int argc, char** argv) {
   std::string project;
   bool projectGiven = false;
   std::string command;
+  ReportOptions report;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--version") {
@@ -232,8 +307,15 @@ int main(int argc, char** argv) {
       }
       if (project.empty()) return CommandLineError("--project needs a file name");
       projectGiven = true;
+    } else if (command == "report" && (arg == "--lv" || arg == "--format" || arg == "--out")) {
+      if (++i >= argc || !*argv[i]) return CommandLineError(arg + " needs a value");
+      std::string& value = arg == "--lv" ? report.lv : arg == "--format" ? report.format : report.out;
+      if (!value.empty()) return CommandLineError(arg + " is given twice");
+      value = argv[i];
     } else if (!arg.empty() && arg[0] == '-') {
       return CommandLineError("unknown option '" + arg + "'");
+    } else if (command == "report" && report.name.empty()) {
+      report.name = arg;
     } else if (command.empty()) {
       command = arg;
     } else if (command == "sample" && !projectGiven) {
@@ -255,6 +337,18 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());
       return 1;
     }
+  }
+  if (command == "report") {
+    if (report.name != "gld") {
+      return CommandLineError(report.name.empty() ? std::string("report needs a report name (gld)")
+                                                  : "unknown report '" + report.name + "'");
+    }
+    if (report.lv.empty()) return CommandLineError("report needs the LV: --lv NAME");
+    if (report.format != "csv" && report.format != "html") return CommandLineError("report needs --format csv or html");
+    if (project.empty()) return CommandLineError(command + " needs a project: --project FILE");
+    SetMessageSink(PrintMessage);
+    ZRModelMessageBridge messages;
+    return RunReportCommand(project, report);
   }
   if (command == "calcdump") {
     if (project.empty()) return CommandLineError(command + " needs a project: --project FILE");

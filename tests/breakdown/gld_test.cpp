@@ -13,6 +13,7 @@
 #include "common/LvFixture.h"
 #include "common/RoundTrip.h"
 #include "common/StructuralFixture.h"
+#include "evaluation/ZRLVGLDAuswExclusion.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVAggregates.h"
 #include "platform/Host.h"
@@ -24,6 +25,9 @@
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "reports/ZRLVGLDAuswRptIntface.h"
+#include "tools/ReportEngine.h"
 
 using namespace korvel::test;
 
@@ -53,7 +57,7 @@ class Gld : public ::testing::Test {
   void SetUp() override {
     m_lv = m_project.AddLV(LvKind::Plain, "Rohbau");
     m_lv->realLoad = true;
-    m_root = Stored<ZRLVRoot>("", nullptr, 0);
+    m_root = NewRoot();
     m_group = Stored<ZRLVGroup>("01", m_root, 0);
     m_p1 = Stored<ZRLVPosition>("01.2", m_group, 0);
     m_p2 = Stored<ZRLVPosition>("01.10", m_group, 1);
@@ -67,6 +71,8 @@ class Gld : public ::testing::Test {
     m_b = m_gld->AddGroup(nullptr, "B");
     m_b1 = m_gld->AddGroup(m_b, "B1");
   }
+  // The LV's root item (a fixture of priced items gives its own).
+  virtual ZRLVRoot* NewRoot() { return Stored<ZRLVRoot>("", nullptr, 0); }
   template <class T>
   T* Stored(const char* oz, ZRLVItem* parent, long childNum) {
     auto* item = new T;
@@ -472,4 +478,179 @@ TEST_F(Gld, SplitRowsShowAndChangeTheShareOfAPosition) {
   EXPECT_EQ(shown.GetKurztext(text), 2);
   EXPECT_EQ(text, "Rest");
   korvel::host::ClearResourceStrings();
+}
+
+namespace {
+
+// LV items whose sums the test sets (the calculation's values stand-in).
+template <class Base>
+class Priced : public Base {
+ public:
+  ZRNumber gp, costs, costsPlus, quantity;
+  int level = 0;
+  ZRExtendedNumber GetGesamtPreis(int, MengenTyp) override { return gp; }
+  ZRExtendedNumber GetEKTSum(int, MengenTyp) override { return costs; }
+  ZRNumber GetKostenPlusZ(int, MengenTyp) override { return costsPlus; }
+  ZRFormulaNumber GetMenge(unsigned char) override { return ZRFormulaNumber(quantity); }
+  int GetLevel() const override { return level; }
+};
+using PricedGroup = Priced<ZRLVGroup>;
+using PricedRoot = Priced<ZRLVRoot>;
+
+// A GLD "A", "B" > "B1" and "C" over an LV of total price 500, active, its
+// groups paired with priced LV groups.
+class GldEvaluation : public Gld {
+ protected:
+  ZRLVRoot* NewRoot() override {
+    m_pricedRoot = Stored<PricedRoot>("", nullptr, 0);
+    m_pricedRoot->gp = ZRNumber(500);
+    m_pricedRoot->costs = ZRNumber(350);
+    m_pricedRoot->costsPlus = ZRNumber(400);
+    return m_pricedRoot;
+  }
+  void SetUp() override {
+    Gld::SetUp();
+    m_c = m_gld->AddGroup(nullptr, "C");
+    Tree().ConnectLVItemWithGSGroup(m_p1, m_a);
+    Tree().ConnectLVItemWithGSGroup(m_p2, m_b1);
+    m_lv->GetLVGrunddaten()->SetFaktor(ZRNumber(1.1));
+    m_gld->SetAuswertungParm(ZRString("\x01\x01\x01\x01\x01\x00\x05", 7));
+    m_lv->SetActiveGLD(m_gld, 1);
+    ASSERT_EQ(m_lv->GetActiveGLD(), m_gld);
+    Pair(m_a, 100, 60, 10, 1);
+    Pair(m_b, 300, 200, 30, 1);
+    Pair(m_b1, 120, 80, 12, 2);
+    Pair(m_c, 0, 0, 0, 1)->gp = ZRNumber();
+    korvel::host::SetResourceString(2729, "Summe");
+    korvel::host::SetResourceString(2769, "Rest");
+    korvel::host::SetResourceString(2800, "LV");
+    korvel::host::SetResourceString(9968, "Faktor");
+    korvel::host::SetResourceString(9969, "Aufschlag");
+    korvel::host::SetResourceString(9970, "LV mit Aufschlag");
+  }
+  void TearDown() override {
+    for (ZRGLDGroupItem* g : {m_a, m_b, m_b1, m_c}) g->SetBOItem(nullptr);
+    korvel::host::ClearResourceStrings();
+  }
+  PricedGroup* Pair(ZRGLDGroupItem* group, double gp, double costs, double quantity, int level) {
+    auto& spy = m_spies.emplace_back(std::make_unique<PricedGroup>());
+    spy->gp = ZRNumber(gp);
+    spy->costs = ZRNumber(costs);
+    spy->costsPlus = ZRNumber(costs + 10);
+    spy->quantity = ZRNumber(quantity);
+    spy->level = level;
+    group->SetBOItem(spy.get());
+    return spy.get();
+  }
+  // key | type | level | total price | costs | quantity per row
+  static std::vector<std::string> Rows(ZRPtrArray<ZRModelObject*>* rows) {
+    std::vector<std::string> out;
+    for (ZRModelObject* object : *rows) {
+      auto* row = static_cast<ZRGLDAuswertungItem*>(object);
+      out.push_back(std::string(row->GetKey()) + "|" + std::to_string(row->GetItemTyp()) + "|" +
+                    std::to_string(row->GetLevel()) + "|" + std::string(row->GetGP().Output()) + "|" +
+                    std::string(row->GetKosten().Output()) + "|" + std::string(row->GetMenge().Output()));
+    }
+    return out;
+  }
+
+  PricedRoot* m_pricedRoot = nullptr;
+  ZRGLDGroupItem* m_c = nullptr;
+  std::vector<std::unique_ptr<PricedGroup>> m_spies;
+};
+
+// The rows an evaluation builds; deletes them with itself.
+struct BuiltEvaluation {
+  BuiltEvaluation(ZRLV* lv, ZRGLD* gld) : extraction(lv, gld) { extraction.CreateAuswertungsItemArray(); }
+  ~BuiltEvaluation() {
+    for (ZRModelObject* row : *extraction.GetAuswertungsItemArray()) delete row;
+  }
+  ZRLVGLDAuswExclusion extraction;
+};
+
+}  // namespace
+
+TEST_F(GldEvaluation, GroupRowsSumRowsAndClosingRows) {
+  BuiltEvaluation built(m_lv, m_gld);
+  EXPECT_EQ(Rows(built.extraction.GetAuswertungsItemArray()),
+            (std::vector<std::string>{
+                "A|6|1|100|60|10", "Summe A|1|1|100|60|10",  // top level, no subgroups: equal values
+                "B|6|1|180|120|18",                          // its own share
+                "B1|6|2|120|80|12",                          // nested without subgroups: its row only
+                "Summe B|1|1|300|200|30",
+                "Rest|2|0|100|90|0",  // 500 - (100 + 300), 350 - (60 + 200)
+                "LV|0|0|500|350|0", "Faktor|3|0|1,1|0|0",
+                "Aufschlag|4|0|50|0|0",  // (1.1 - 1) x 500
+                "LV mit Aufschlag|5|0|550|0|0"}));
+  // Switch 5 lists the group without any share too, with its sum row.
+  m_gld->SetAuswertungParm(ZRString("\x01\x01\x01\x01\x01\x01\x05", 7));
+  BuiltEvaluation all(m_lv, m_gld);
+  const auto rows = Rows(all.extraction.GetAuswertungsItemArray());
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[5], "C|6|1|0|0|0");
+  EXPECT_EQ(rows[6], "Summe C|1|1|0|0|0");
+}
+
+TEST_F(GldEvaluation, SurchargeRowsByFactor) {
+  struct Case {
+    ZRNumber factor;
+    double amount, total;
+  };
+  const Case cases[] = {{ZRNumber(1), 0, 500}, {ZRNumber(1.00000001), 0, 500.000005}, {ZRNumber(0.9), -50, 450},
+                        {ZRNumber(0), -500, 500}, {ZRNumber(), 0, 500}};
+  for (const Case& c : cases) {
+    m_lv->GetLVGrunddaten()->SetFaktor(c.factor);
+    BuiltEvaluation built(m_lv, m_gld);
+    auto* rows = built.extraction.GetAuswertungsItemArray();
+    const int n = rows->GetSize();
+    EXPECT_NEAR(static_cast<ZRGLDAuswertungItem*>(rows->GetAt(n - 2))->GetGP().ToDouble(), c.amount, 1e-6)
+        << c.factor.Output();
+    EXPECT_NEAR(static_cast<ZRGLDAuswertungItem*>(rows->GetAt(n - 1))->GetGP().ToDouble(), c.total, 1e-6)
+        << c.factor.Output();
+  }
+}
+
+TEST_F(GldEvaluation, ReportWalksTheRowsByLevelAndSwitches) {
+  ZRLVGLDAuswRptIntface source(m_lv);
+  EXPECT_EQ(source.GetInterfaceId(), 8714u);
+  EXPECT_EQ(source.GetRefObjectDescription()->GetRefObjectId(), 4664u);
+  // Level byte 1 keeps levels 0 and 1: B1 goes.
+  m_gld->SetAuswertungParm(ZRString("\x01\x00\x01\x01\x01\x00\x01", 7));
+  korvel::report::ReportRun run = korvel::report::RunReport(source);
+  ASSERT_EQ(run.top.lists.size(), 1u);
+  const auto& rows = run.top.lists[0].rows;
+  ASSERT_EQ(rows.size(), 9u);
+  // 9634 level, 2667 key, 2676 quantity (switch 1 off), 2671 price
+  auto field = [&](std::size_t row, unsigned id) {
+    for (const auto& [fid, text] : rows[row].fields)
+      if (fid == id) return text;
+    return std::string("?");
+  };
+  EXPECT_EQ(field(2, 2667), "B");
+  EXPECT_EQ(field(3, 2667), "Summe B");
+  EXPECT_EQ(field(3, 9634), "1");
+  EXPECT_EQ(field(3, 2671), "300");
+  EXPECT_EQ(field(3, 2676), "");
+  EXPECT_EQ(field(3, 2670), "200");
+  // Header: the active GLD's name and the order-LV mark.
+  EXPECT_EQ(run.top.fields.size(), 12u);
+  // A parameter of six characters keeps level 0 only; a short one is read
+  // with its missing characters off (no row is lost, nothing raises).
+  m_gld->SetAuswertungParm(ZRString("\x01\x01\x00\x01\x01\x00", 6));
+  run = korvel::report::RunReport(source);
+  EXPECT_EQ(run.top.lists[0].rows.size(), 5u);
+  EXPECT_EQ(run.top.lists[0].rows[0].fields[5].second, "");  // 2670 costs, switch 2 off
+  m_gld->SetAuswertungParm(ZRString());
+  EXPECT_NO_THROW(run = korvel::report::RunReport(source));
+  EXPECT_EQ(run.top.lists[0].rows.size(), 5u);
+  EXPECT_EQ(run.top.lists[0].rows[4].fields[8].second, "");  // 2671 price, switch 0 missing: empty
+}
+
+TEST_F(Gld, ReportWithoutActiveGldBuildsNothing) {
+  ZRLVGLDAuswRptIntface source(m_lv);
+  const korvel::report::ReportRun run = korvel::report::RunReport(source);
+  EXPECT_EQ(korvel::report::Transcript(run), "");
+  EXPECT_EQ(source.GetRows(), nullptr);
+  EXPECT_EQ(source.GotoChild(8716, nullptr), 0);
+  EXPECT_EQ(source.IsDone(), 1);
 }

@@ -13,7 +13,13 @@
 #include <iterator>
 #include <string>
 
+#include "breakdown/ZRGLD.h"
 #include "common/ScratchDir.h"
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLV.h"
+#include "platform/ZRDatabase.h"
+#include "positions/ZRLVPosition.h"
+#include "support/ZRTreeIterator.h"
 
 namespace {
 
@@ -271,3 +277,68 @@ TEST_F(KorvelCli, ALinkToNothingIsNotFollowedToMakeAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lays a GLD over the sample LV: groups "A" and "B" with "B1" below it, the
+// earthworks in A, the basement walls in B1, every report column on.
+void AddSampleGld(const std::string& path) {
+  auto db = ZRDatabase::Open(path, ZRDatabase::ZRDB_OPEN_EXISTING);
+  ZRLV* lv = nullptr;
+  for (auto& [id, number] : db->ListBusinessObjects()) {
+    lv = dynamic_cast<ZRLV*>(db->LoadObject(id, theClassManager.GetRuntimeClassByNumber(number)));
+    if (lv) break;
+  }
+  ASSERT_NE(lv, nullptr);
+  lv->IncrRefCounter();
+  ZRLVItemTree* tree = lv->GetLVItemTree();
+  ASSERT_NE(tree, nullptr);
+  auto* gld = new ZRGLD;
+  gld->SetName("Bauabschnitte");
+  lv->GetGLDAggr().Add(gld);
+  gld->SetLV(lv);
+  ZRGLDGroupItem* a = gld->AddGroup(nullptr, "A");
+  ZRGLDGroupItem* b = gld->AddGroup(nullptr, "B");
+  ZRGLDGroupItem* b1 = gld->AddGroup(b, "B1");
+  for (ZRTreePreOrderIterator it(tree->GetRootItem()); !it.IsDone(); it.Next()) {
+    auto* item = dynamic_cast<ZRLVPosition*>(it.Current()->AsLVItem());
+    if (!item) continue;
+    const std::string oz(item->GetOrdnungsZahl());
+    if (oz.rfind("01.", 0) == 0) gld->GetTree()->ConnectLVItemWithGSGroup(item, a);
+    if (oz.rfind("02.01.", 0) == 0) gld->GetTree()->ConnectLVItemWithGSGroup(item, b1);
+  }
+  gld->SetAuswertungParm(ZRString("\x01\x01\x01\x01\x01\x01\x05", 7));
+  EXPECT_EQ(db->Save(lv), 1);
+  lv->Delete();
+}
+
+}  // namespace
+
+// The GLD evaluation of the sample as CSV and as an HTML page: one line per
+// row with the header values repeated, the sum rows and the LV total.
+TEST_F(KorvelCli, ReportGldRendersTheEvaluationAsCsvAndHtml) {
+  AddSampleGld(m_sample);
+  ASSERT_EQ(Run("--project '" + m_sample + "' report gld --lv Rohbau --format csv"), 0) << m_err;
+  const std::string csv = m_out;
+  EXPECT_EQ(csv.rfind("Projekt,Projektnummer,", 0), 0u) << csv;
+  EXPECT_NE(csv.find(",Schluessel,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Summe A,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Summe B,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Summe LV,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Bauabschnitte,EUR,0,"), std::string::npos) << csv;
+
+  const std::string html = (m_dir / "gld.html").string();
+  ASSERT_EQ(Run("--project '" + m_sample + "' report gld --lv Rohbau --format html --out '" + html + "'"), 0)
+      << m_err;
+  const std::string page = Read(html);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_NE(page.find("<td>Summe B</td>"), std::string::npos);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+
+  // Wrong command lines: exit code 2.
+  EXPECT_EQ(Run("--project '" + m_sample + "' report gld --lv Rohbau --format pdf"), 2);
+  EXPECT_EQ(Run("--project '" + m_sample + "' report nothing --lv Rohbau --format csv"), 2);
+  EXPECT_EQ(Run("--project '" + m_sample + "' report gld --format csv"), 2);
+  // An LV the project lacks: exit code 1.
+  EXPECT_EQ(Run("--project '" + m_sample + "' report gld --lv Keins --format csv"), 1);
+}

@@ -1,0 +1,33 @@
+#include "reports/ZRReportHeaderFields.h"
+
+#include "lv/ZRLV.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/ZRCurrencyConversionManager.h"
+
+namespace korvel::reports {
+
+bool GetLVHeaderField(ZRLV* lv, unsigned fieldId, const ZRString& picture, ZRString& text) {
+  ZRLVGrunddaten* basics = lv ? lv->GetLVGrunddaten() : nullptr;
+  switch (fieldId) {
+    case 4371: text = lv ? lv->GetProjektName() : ZRString(); return true;
+    case 5817: text = lv ? lv->GetProjektNummer() : ZRString(); return true;
+    case 12548: text = lv ? lv->GetAkquisitionNr() : ZRString(); return true;
+    case 5979: text = lv ? lv->GetAngebotNr() : ZRString(); return true;
+    case 5980: text = lv ? lv->GetAuftragNr() : ZRString(); return true;
+    case 5981: text = lv ? lv->GetProjektBemerkung() : ZRString(); return true;
+    case 5982: text = lv ? lv->GetProjektHauptniederlassung() : ZRString(); return true;
+    case 5983: text = lv ? lv->GetProjektNiederlassung() : ZRString(); return true;
+    case 7174: text = basics ? basics->GetBearbeiter() : ZRString(); return true;
+    case 7437: {
+      const ZRDate date = basics ? basics->GetStichtagNeu() : ZRDate();
+      text = date.IsValid() ? date.Format(picture) : ZRString();
+      return true;
+    }
+    case 5335: text = lv ? lv->GetName() : ZRString(); return true;
+    case 10395: text = theCurrencyConversionManager.GetBOKeyKAW(); return true;
+    case 11828: text = (lv && lv->IsAuftragsLV()) ? "1" : "0"; return true;
+    default: return false;
+  }
+}
+
+}  // namespace korvel::reports
