@@ -246,11 +246,6 @@ std::vector<ZRBO*> ZRProjekt::GetBOArr(const ZRRuntimeClass* rc) {
   return out;
 }
 
-ZRString ZRBO::GetProjektName() const {
-  ZRProjekt* project = GetProject();
-  return project ? project->GetName() : ZRString();
-}
-
 void ZRProjekt::GetBORefList(ZRBO* bo, std::vector<ZRBO*>& out) {
   if (!m_db || !bo || korvel::pid::IsNull(bo->GetObjId())) return;
   for (auto& id : m_db->GetLinkSources(bo->GetObjId())) {

@@ -103,13 +103,6 @@ class ZRBO : public ZRPrjItem {
   // Answers a value the object computes for a request record (id names the
   // value and the record's layout); 0 when the object knows no such value.
   virtual int GetValue(long /*id*/, void* /*request*/) { return 0; }
-  // The offer and order numbers the project keeps for the object, and the
-  // name of its project (empty when none is set).
-  virtual ZRString GetAngebotNr() const { return m_angebotNr; }
-  virtual void SetAngebotNr(const ZRString& number) { m_angebotNr = number; }
-  virtual ZRString GetAuftragNr() const { return m_auftragNr; }
-  virtual void SetAuftragNr(const ZRString& number) { m_auftragNr = number; }
-  ZRString GetProjektName() const;
   virtual int IsFixed() const { return m_fixed; }
   virtual void SetFixed(int fixed) { m_fixed = fixed; }
   // Business objects of the project that refer to `object`; one line each is
@@ -141,8 +134,6 @@ class ZRBO : public ZRPrjItem {
   void LoadReferences();
 
   ZRString m_name;
-  ZRString m_angebotNr;
-  ZRString m_auftragNr;
   ZRTimestamp m_anlageTimestamp;
   int m_fixed = 0;
   bool m_refsLoaded = false;
@@ -186,12 +177,17 @@ class ZRProjekt {
 
   // The project's master data (name, number, acquisition, offer and order
   // number, remark, main branch, branch), kept for the session: the project
-  // database of the application holds them elsewhere.
+  // database of the application holds them elsewhere. The name is the one
+  // GetName answers.
   enum InfoField { eName, eNummer, eAkquisitionNr, eAngebotNr, eAuftragNr, eBemerkung, eHauptniederlassung,
                    eNiederlassung, eInfoFieldCount };
-  ZRString GetInfo(InfoField field) const { return field < eInfoFieldCount ? m_info[field] : ZRString(); }
+  ZRString GetInfo(InfoField field) const {
+    if (field == eName) return m_name;
+    return field < eInfoFieldCount ? m_info[field] : ZRString();
+  }
   void SetInfo(InfoField field, const ZRString& text) {
-    if (field < eInfoFieldCount) m_info[field] = text;
+    if (field == eName) m_name = text;
+    else if (field < eInfoFieldCount) m_info[field] = text;
   }
 
  private:

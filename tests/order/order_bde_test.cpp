@@ -61,8 +61,8 @@ class Bde : public CostFixture {
     m_stunde->SetKurzBez("Normal");
     m_stunde->SetEinh(m_m2);
     m_lv->SetName("Rohbau");
-    m_lv->SetAngebotNr("A-7");
-    m_lv->SetAuftragNr("AU-9");
+    m_project.GetProject()->SetInfo(ZRProjekt::eAngebotNr, "A-7");
+    m_project.GetProject()->SetInfo(ZRProjekt::eAuftragNr, "AU-9");
     m_project.GetProject()->SetName("Halle 3");
     m_pos2->SetKurzText("Beton");
     m_pos2->SetEinheit(m_m2);
@@ -139,8 +139,6 @@ TEST_F(Bde, ExportWritesHeaderPositionsAndLinesInOneNumberForm) {
 
 TEST_F(Bde, ExportWithoutPositionsOrWithUnwritableTexts) {
   auto* empty = dynamic_cast<ZRLVAuftrag*>(m_project.AddAnyLV(LvKind::Auftrag, "Leer"));
-  empty->SetAngebotNr("A-7");
-  empty->SetAuftragNr("AU-9");
   ASSERT_EQ(empty->BDEExport(ZRString(File("empty.txt")), nullptr), 1);
   EXPECT_EQ(TextLines(Slurp(File("empty.txt"))).size(), 5u);
 
