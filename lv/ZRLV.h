@@ -1277,6 +1277,14 @@ class ZRLV : public ZRBO {
   void AddToKASTrashcan(ZRLVKostenAnsatzItem* line) { TrashKostenAnsatzLine(line); }
 
  protected:
+  // Option 21320 on a new position of an order LV (ApplyReportingCode, any
+  // other first character leaves flag 17).
+  void ApplyReportingOption(ZRLVPosition& position);
+  // Flag 17 (reporting) and the LMI level of a position from a reporting
+  // code: a first digit 0 gives '1', 1 gives '0', 2 gives 'X' and the second
+  // digit becomes the LMI level; an empty code counts as 0; any other first
+  // character gives `other` (0: flag 17 stays as it is).
+  static void ApplyReportingCode(ZRLVPosition& position, const ZRString& code, char other);
   // Replaces the decimals markers of the rows by the LV's decimals (option 16776).
   void SetDecimals(LvTableDef* rows, int count);
 
@@ -1384,8 +1392,6 @@ class ZRLV : public ZRBO {
   static ZRLVPosition* FindPositionByOz(ZRLV* lv, const ZRString& oz);
   // The loaded tree, or ZRLVException (operation, "fehlender LV Tree").
   ZRLVItemTree& LoadedTreeFor(const char* operation);
-  // Option 21320 on a new position of an order LV.
-  void ApplyReportingOption(ZRLVPosition& position);
   void BuildOzDictionary(ZRVergabeEinheit* unit);
   // The filter state and award unit the OZ dictionary was built with.
   int m_ozMapFiltered = 0;

@@ -9,6 +9,9 @@ namespace korvel::lvcopy {
 
 // The 16 flags of a position to their defaults.
 void ResetPositionFlags(ZRLVLeistungsItem* copy);
+// Empties the quantities of the invoicing cycle (RE, LE, confirmed and
+// production quantities, new and old, and the two differences).
+void EmptyAbrechnungsMengen(ZRLVLeistungsItem* copy);
 // Flags 40 to 42 of a group to their defaults.
 void ResetGroupFlags(ZRLVLeistungsItem* copy);
 // The fixed unit price of the copy: the source's fixed price, else its unit

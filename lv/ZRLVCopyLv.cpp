@@ -55,20 +55,6 @@ bool IsBelow(ZRLVItem* item, ZRLVItem* ancestor) {
   return item && ancestor && item != ancestor && item->ZRNode::IsDescendantOf(ancestor);
 }
 
-// Empties the quantities of the invoicing cycle.
-void EmptyAbrechnungsMengen(ZRLVLeistungsItem* copy) {
-  copy->SetReMengeNeu(ZRFormulaNumber(), 1, 0);
-  copy->SetLeMengeNeu(ZRFormulaNumber(), 1, 0);
-  copy->SetReMengeAlt(ZRNumber());
-  copy->SetLeMengeAlt(ZRNumber());
-  copy->SetDiffEPEKT(ZRNumber());
-  copy->SetDiffLVMengeREMenge(ZRNumber());
-  copy->SetConfirmMengeNeu(ZRNumber());
-  copy->SetConfirmMengeAlt(ZRNumber());
-  copy->SetProdLeMengeNeu(ZRFormulaNumber());
-  copy->SetProdLeMengeAlt(ZRNumber());
-}
-
 // The previous-value reference and its texts go.
 void DropVorwert(ZRLVLeistungsItem* copy, bool texts) {
   copy->SetVorwert(nullptr, 1, nullptr, true);
@@ -91,6 +77,19 @@ void ResetPositionFlags(ZRLVLeistungsItem* copy) {
   } kDefaults[] = {{0, 'N'},  {1, 'N'},  {2, 'N'},  {5, ' '},  {6, ' '},  {4, 'N'},  {7, ' '},  {3, ' '},
                    {9, ' '},  {10, '0'}, {12, '0'}, {8, ' '},  {11, ' '}, {20, ' '}, {22, ' '}, {26, '0'}};
   for (const auto& d : kDefaults) copy->SetFlag(d.id, d.c);
+}
+
+void EmptyAbrechnungsMengen(ZRLVLeistungsItem* copy) {
+  copy->SetReMengeNeu(ZRFormulaNumber(), 1, 0);
+  copy->SetLeMengeNeu(ZRFormulaNumber(), 1, 0);
+  copy->SetReMengeAlt(ZRNumber());
+  copy->SetLeMengeAlt(ZRNumber());
+  copy->SetDiffEPEKT(ZRNumber());
+  copy->SetDiffLVMengeREMenge(ZRNumber());
+  copy->SetConfirmMengeNeu(ZRNumber());
+  copy->SetConfirmMengeAlt(ZRNumber());
+  copy->SetProdLeMengeNeu(ZRFormulaNumber());
+  copy->SetProdLeMengeAlt(ZRNumber());
 }
 
 void ResetGroupFlags(ZRLVLeistungsItem* copy) {

@@ -51,21 +51,25 @@ ZRLVPosition* ZRLV::CreatePosition(ZRLVLeistungsItem* source) {
 }
 
 void ZRLV::ApplyReportingOption(ZRLVPosition& position) {
-  // Option 21320 of an order LV: the first digit picks the reporting flag (17),
-  // the second the LMI level when the flag becomes "X".
   ZRString option;
   if (theOptMgrPtr) theOptMgrPtr->GetOption(21320, option, GetCategory());
-  auto digit = [&option](std::size_t i) {
-    return i < option.size() && option[i] >= '0' && option[i] <= '9' ? option[i] - '0' : 0;
+  ApplyReportingCode(position, option, 0);
+}
+
+void ZRLV::ApplyReportingCode(ZRLVPosition& position, const ZRString& code, char other) {
+  auto digit = [&code](std::size_t i) {
+    return i < code.size() && code[i] >= '0' && code[i] <= '9' ? code[i] - '0' : -1;
   };
-  switch (option.empty() ? 0 : (option[0] >= '0' && option[0] <= '9' ? option[0] - '0' : -1)) {
+  switch (code.empty() ? 0 : digit(0)) {
     case 0: position.SetFlag(17, '1'); break;
     case 1: position.SetFlag(17, '0'); break;
     case 2:
       position.SetFlag(17, 'X');
-      position.SetLMILevel(digit(1));
+      position.SetLMILevel(std::max(digit(1), 0));
       break;
-    default: break;
+    default:
+      if (other) position.SetFlag(17, other);
+      break;
   }
 }
 

@@ -181,6 +181,36 @@ class ZRLVAuftrag : public ZRLV {
   // The previous-value OZ, designation and performance factor of a copied item.
   void SetVWLvOZBez(ZRLVItem* source, ZRLVItem* copy) override;
 
+  // ---- copy of items of other LVs (ZRLVAuftragCopy.cpp) ---------------------------------------
+  using ItemMap = ZRSmallHash<ZRLVItem*, ZRLVItem*>;
+  using ZRLV::CopyItemTree;
+  // Copies `source` with its subtree into `copy` (unattached; unchanged when
+  // nothing was admitted) as an order LV needs it: invoicing quantities
+  // cleared, unit prices fixed from the source's prices, cost estimates
+  // flattened to one level of lines, previous-value references turned into
+  // designations. `map` (may be null) receives source -> copy for every item
+  // that is not a cost line. `copyAll` 1 admits everything and ignores the
+  // copy parameters' gates; `variants` prices a base position from its
+  // variant; `moveNuRefs` moves the source's subcontractor links to the copy;
+  // `scheduleItems` keeps the source's schedule items.
+  void CopyItemTree(ZRLVItem* source, ZRLVItem*& copy, ItemMap* map, int copyAll, ZRLVCopyParam* param,
+                    int variants, int moveNuRefs, int scheduleItems);
+
+  // ---- generation from offer LVs (ZRLVAuftragGenerate.cpp) ---------------------------------------
+  // Fills this new, empty order LV from the record's source LVs: options,
+  // text format (asked when it differs from `textFormat`), schedule copy,
+  // cost and OZ structure, basic data, the sources' trees, overhead
+  // positions, cost-type replacement, remark and GLD merge; then saves it in
+  // its project and recalculates. 1 when generated and saved; 0 when the user
+  // cancelled the text-format question, or (before anything changes) when
+  // there is no offer LV among the sources, no database or no right to change
+  // the LV.
+  int GenerateAuftragsLvFromAngebot(class ZRGenerateAufLv* param, int textFormat, class CWnd* parent);
+  using ZRLV::CopyGrunddaten;
+  // Editor, dates (changed: today), factor, business-cost percentage, client,
+  // contractor, import date and designation, currency and remark of `source`.
+  void CopyGrunddaten(ZRLVGrunddaten* source);
+
   // ---- final-sheet overheads (ZRLVAuftragGmk.cpp) ---------------------------------------------
   // Appends group 99 with one position per record; false for a null root.
   bool AddGMKPositions(ZRLVItem* root, ZRPtrArray<ZREndblattGmkPos*>* records,

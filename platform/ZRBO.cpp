@@ -162,6 +162,19 @@ ZRBO* ZRBO::CopyBo(ZRPrjContext&) {
   return copy;
 }
 
+std::vector<ZRBO*> CopyObject(const std::vector<ZRBO*>& objects, ZRCopyPool& pool, ZRPrjContext& context) {
+  std::vector<ZRBO*> copies;
+  copies.reserve(objects.size());
+  for (ZRBO* bo : objects) {
+    ZRBO* copy = bo ? bo->CopyBo(context) : nullptr;
+    if (copy) pool.AddCopy(bo, copy);
+    copies.push_back(copy);
+  }
+  for (ZRBO* copy : copies)
+    if (copy) copy->TakeCopiedReferences(pool);
+  return copies;
+}
+
 void ZRBO::WriteLinks(ZRDatabase& db) {
   if (!m_refsModified) return;
   db.SetLinks(GetObjId(), "BOREF", m_refs);

@@ -3,6 +3,7 @@
 // categories, the copy parameters and the known-error register.
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/ZRDataExchange.h"
@@ -14,6 +15,7 @@ class ZRProjekt;
 class ZRBOCategory;
 class ZRDatabase;
 class ZRPrjContext;
+class ZRCopyPool;
 class ZRBOModelPort;
 
 // The items that one known error or hint concerns.
@@ -112,6 +114,9 @@ class ZRBO : public ZRPrjItem {
   // A new copy of the object for the context's owner: no id, no references,
   // held once by the caller (who lets go with Delete).
   virtual ZRBO* CopyBo(ZRPrjContext& context);
+  // After a copy of several objects at once (CopyObject): a copy points its
+  // references to objects copied with it at their copies.
+  virtual void TakeCopiedReferences(const ZRCopyPool& /*pool*/) {}
 
   // --- known errors and hints -------------------------------------------------
   void RegisterKnownErrorOrHintID(unsigned id);
@@ -244,6 +249,16 @@ class ZRBOCategory {
 class ZRCopyPool {
  public:
   virtual ~ZRCopyPool() = default;
+  // The copy made of an object in this copy, null when none.
+  ZRBO* FindCopy(const ZRBO* original) const {
+    for (const auto& [from, to] : m_copies)
+      if (from == original) return to;
+    return nullptr;
+  }
+  void AddCopy(const ZRBO* original, ZRBO* copy) { m_copies.emplace_back(original, copy); }
+
+ private:
+  std::vector<std::pair<const ZRBO*, ZRBO*>> m_copies;
 };
 
 class ZRCopyBO {
@@ -265,11 +280,26 @@ class ZRPrjContext {
  public:
   void Init(ZRBO* owner) { m_owner = owner; }
   ZRBO* GetOwner() const { return m_owner; }
-  ZRProjekt* GetProject() const { return m_owner ? m_owner->GetProject() : nullptr; }
+  // The target of a copy into a project: the objects of the database index
+  // go to `project` (which the context then answers).
+  void GenBoContext(int dbIdx, ZRProjekt* project) {
+    m_dbIdxs.push_back(dbIdx);
+    m_project = project;
+  }
+  const std::vector<int>& GetDbIdxs() const { return m_dbIdxs; }
+  ZRProjekt* GetProject() const { return m_project ? m_project : m_owner ? m_owner->GetProject() : nullptr; }
 
  private:
   ZRBO* m_owner = nullptr;
+  ZRProjekt* m_project = nullptr;
+  std::vector<int> m_dbIdxs;
 };
+
+// Copies the objects for the context, all at once, in their order: each by
+// its CopyBo (every copy held once by the caller, who lets go with Delete),
+// recorded in the pool; then each copy takes the copies of the objects it
+// refers to (TakeCopiedReferences).
+std::vector<ZRBO*> CopyObject(const std::vector<ZRBO*>& objects, ZRCopyPool& pool, ZRPrjContext& context);
 
 // What the assignment dialog reports when the user removes a link: 0 nothing
 // to object, 1 the removal is refused, 2 the link is in use.

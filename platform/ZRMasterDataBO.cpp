@@ -19,6 +19,7 @@ ZR_IMPLEMENT_DYNCREATE(ZRRezept, ZRBOItem, 60036)
 ZR_IMPLEMENT_DYNCREATE(ZRKostenstrukturEintrag, ZRPersistent, 60038)
 ZR_IMPLEMENT_DYNCREATE(ZRStundenstrukturEintrag, ZRPersistent, 60039)
 ZR_IMPLEMENT_DYNCREATE(ZRRezeptEintrag, ZRPersistent, 60040)
+ZR_IMPLEMENT_DYNCREATE(ZRCalendar, ZRBO, 60055)
 
 namespace {
 
@@ -618,6 +619,40 @@ void ZRTimeSchedule::DoDataExchange(ZRDataExchange& dx) {
   // Loaded anew: the tasks are read again on the next request.
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD && m_tasksLoaded) ReleaseTasks();
   m_items.HandleKeytabFor(dx, "ZRTimeScheduleItem", "m_foreignKey", nullptr, this, "m_items", 0, 0, -1);
+}
+
+void ZRCalendar::DoDataExchange(ZRDataExchange& dx) {
+  ZRBO::DoDataExchange(dx);
+  ExchangeBOName(*this, dx, "KALENDER", ClassId());
+}
+
+ZRBO* ZRTimeSchedule::CopyBo(ZRPrjContext&) {
+  auto* copy = new ZRTimeSchedule(*this);
+  copy->IncrRefCounter();
+  copy->SetName(GetName());
+  copy->m_vertragsKalkulation = m_vertragsKalkulation;
+  copy->m_arbeitsKalkulation = m_arbeitsKalkulation;
+  copy->m_calendar = m_calendar;
+  ZRTimeScheduleItem* root = GetRootItem();
+  if (!root) return copy;
+  // The task tree, level by level from a work list (no recursion).
+  std::vector<std::pair<ZRTimeScheduleItem*, ZRTimeScheduleItem*>> work{{root, copy->CreateRootItem(root->GetKey())}};
+  while (!work.empty()) {
+    auto [from, to] = work.back();
+    work.pop_back();
+    if (!to) continue;
+    to->SetDates(from->GetStartDate(), from->GetEndDate());
+    *to->GetDistributionWD() = *from->GetDistributionWD();
+    *to->GetDistributionWHWD() = *from->GetDistributionWHWD();
+    *to->GetDistributionWHperShiftWD() = *from->GetDistributionWHperShiftWD();
+    for (int i = 0; i < from->GetNumChilds(); ++i)
+      if (ZRTimeScheduleItem* child = from->GetChildAt(i)) work.emplace_back(child, to->AddChild(child->GetKey()));
+  }
+  return copy;
+}
+
+void ZRTimeSchedule::TakeCopiedReferences(const ZRCopyPool& pool) {
+  if (auto* calendar = dynamic_cast<ZRCalendar*>(pool.FindCopy(m_calendar))) m_calendar = calendar;
 }
 
 void ZRTimeSchedule::EnsureTasks() const {

@@ -448,10 +448,17 @@ class ZRTimeScheduleItem : public ZRBOItem {
   ZRDistribution m_distributionWHperShiftWD{3};
 };
 
-// The working calendar of a schedule (kept by the scheduling application).
-class ZRCalendar {
+// The working calendar of a schedule (its days are kept by the scheduling
+// application): a named business object of the project (table KALENDER).
+class ZRCalendar : public ZRBO {
+  ZR_DECLARE_DYNCREATE(ZRCalendar)
  public:
-  virtual ~ZRCalendar() = default;
+  ZRCalendar() = default;
+  // A copy is a new calendar of the same name.
+  ZRCalendar(const ZRCalendar& other) : ZRBO(other) { SetName(other.GetName()); }
+  ZRCalendar& operator=(const ZRCalendar&) = delete;
+  ZRModelObject* Dup() const override { return new ZRCalendar(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
 };
 
 class ZRTimeSchedule : public ZRBO {
@@ -492,6 +499,11 @@ class ZRTimeSchedule : public ZRBO {
   // The calendar of the schedule (not owned), null when none.
   ZRCalendar* GetCalPtr() const { return m_calendar; }
   void SetCalPtr(ZRCalendar* calendar) { m_calendar = calendar; }
+  // A new schedule of the same name with a copy of the task tree (keys,
+  // dates, distributions) and the same calendar; held once by the caller.
+  ZRBO* CopyBo(ZRPrjContext& context) override;
+  // A calendar copied with the schedule replaces the original.
+  void TakeCopiedReferences(const ZRCopyPool& pool) override;
   // Every task but the root, in pre-order.
   void GetProcessArray(std::vector<ZRTimeScheduleItem*>& tasks) const;
 

@@ -32,6 +32,31 @@ ZRStructure::ZRStructure(const ZRStructure& other, int structType) : ZRStructure
   m_structType = structType;
 }
 
+ZRStructure::ZRStructure(const std::vector<const ZRStructure*>& list, int structType) {
+  bool first = true;
+  for (const ZRStructure* other : list) {
+    if (!other) continue;
+    if (first) {
+      m_name = other->m_name;
+      m_mask = other->m_mask;
+      m_levels = other->m_levels;
+      m_uniqueOZ = other->m_uniqueOZ;
+      first = false;
+      continue;
+    }
+    const std::size_t common = std::min(m_levels.size(), other->m_levels.size());
+    for (std::size_t i = 0; i < common; ++i) {
+      ZRStructureLevel& mine = m_levels[i];
+      const ZRStructureLevel& theirs = other->m_levels[i];
+      if (mine.type != theirs.type) continue;
+      mine.length = std::max(mine.length, theirs.length);
+      mine.idxLength = std::max(mine.idxLength, theirs.idxLength);
+    }
+    for (std::size_t i = common; i < other->m_levels.size(); ++i) m_levels.push_back(other->m_levels[i]);
+  }
+  m_structType = structType;
+}
+
 ZRStructure* ZRStructure::CreateDefault() {
   auto* s = new ZRStructure(ZRString("1122PPPPI"), 0);
   s->m_name = "Standard";

@@ -47,6 +47,13 @@ class ZRStructure : public ZRPrjItem {
   explicit ZRStructure(const ZRString& mask, int structType = 0);
   // A copy of another structure with the given structure type.
   ZRStructure(const ZRStructure& other, int structType);
+  // One structure for the OZ of several (an order LV made from several
+  // offers): the first structure of the list, each level as long as the
+  // longest level at that place among the structures whose level there is of
+  // the same type (index lengths likewise), and the further levels of the
+  // deepest structure appended. Null entries are skipped; an empty list
+  // gives a structure without levels.
+  ZRStructure(const std::vector<const ZRStructure*>& list, int structType);
   ZRStructure(const ZRStructure&) = default;
   ZRStructure& operator=(const ZRStructure&) = default;
   ZRModelObject* Dup() const override { return new ZRStructure(*this); }

@@ -25,6 +25,10 @@ class ZRLVNuPosItemZuordnung : public ZRPrjItem {
   // The source item the link belongs to.
   ZRLVLeistungsItem* GetQuellLVItem() const { return m_quellLVItem; }
   void SetQuellLVItem(ZRLVLeistungsItem* item) { m_quellLVItem = item; }
+  // Moves the link from its source item to `item` (an item of `lv`): the
+  // former source lets go of it, `item` takes it. False, with nothing
+  // changed, when the link leads to no subcontractor LV or `item` is null.
+  virtual bool SwapSourceReference(ZRLV* lv, ZRLVLeistungsItem* item);
   // The persistent state bit 0x10.
   bool IsSkipped() const { return (GetState() & STATE_SKIPPED) != 0; }
   void SetSkipped(bool skipped) { SetStateBits(STATE_SKIPPED, skipped); }
