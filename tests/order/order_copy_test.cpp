@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "breakdown/ZRGLD.h"
 #include "common/CostFixture.h"
 #include "common/LvFixture.h"
 #include "items/ZRLVItemTree.h"
@@ -495,6 +496,12 @@ TEST_F(OrderGeneration, FactorsKeptAndOverheadSourcesAndRefusals) {
   ZRLVPosition* gk = NewPosition(overhead, ZRLVItem::FromNode(overhead->GetLVItemTree()->GetRoot()), "9");
   gk->SetLVMenge(ZRFormulaNumber(ZRNumber(4)), 1);
   m_sources.Add(overhead);
+  // A GLD to merge: the order LV takes its copy (there is nothing merged into it yet).
+  auto* gld = new ZRGLD;
+  gld->SetName("Abschnitte");
+  m_project.AdoptBO(gld);
+  gld->AddGroup(nullptr, "A");
+  m_param.m_gld = gld;
   m_offer2->MustRecalc(m_offer2, 5129, nullptr);
   const ZRCurrencyNumber topPrice = m_top->GetEinheitsPreisVTW(1, 0);
   ASSERT_FALSE(topPrice.IsEmpty());
@@ -514,6 +521,10 @@ TEST_F(OrderGeneration, FactorsKeptAndOverheadSourcesAndRefusals) {
   EXPECT_EQ(overheadPos->GetFlag(17), 1);  // code "0"
   EXPECT_DOUBLE_EQ(Raw(overheadPos->GetGKTMenge()), 4);
   EXPECT_TRUE(overheadPos->GetEinheitsPreisFixed().IsEmpty());
+  ZRPtrArray<ZRGLD*> glds;
+  m_order->GetGLDSYSArray(glds);
+  ASSERT_EQ(glds.GetSize(), 1);
+  EXPECT_EQ(glds.GetAt(0)->GetSourceBO(), gld);
 
   // Refused before anything changes: no record, no offer among the sources.
   auto* fresh = m_project.Adopt(new ZRLVAuftrag);
