@@ -18,6 +18,7 @@
 #include "order/ZRLVNachtragInterface.h"
 #include "order/ZRLVNachtragItem.h"
 #include "order/ZRLVSpur.h"
+#include "order/ZRLVSpurIndex.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRBO.h"
 #include "platform/ZRDataFilter.h"
@@ -145,6 +146,8 @@ void ZRLVAuftrag::ClearAggre() {
   // The OZ set names items of the tree that goes now.
   m_ozHash.clear();
   m_vwLvBezDict.reset();
+  // The lineage dictionaries name items of the tree that goes now.
+  m_spurIndex.reset();
 }
 
 void ZRLVAuftrag::InitBO() {

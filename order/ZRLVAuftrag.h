@@ -40,6 +40,7 @@ class ZRLVPosition;
 class ZRStundenart;
 class ZRInterface;
 class ZRLVNachtragInterface;
+struct ZRLVSpurIndex;
 
 // Fired by the order LV after it recomputed its business-cost percentage.
 inline constexpr unsigned ACTION_PROZ_GESCHK_CHANGED = 5908;
@@ -243,9 +244,45 @@ class ZRLVAuftrag : public ZRLV {
   // non-zero keeps the three price maps; `notify` fires 18314 and recalculates.
   virtual void CalcNachtrag(int keepPrices, bool notify);
 
-  // ---- seams of lineage and change journal (neutral here) -------------------------------------
-  // Builds the where-from and where-to dictionaries of the lineage records.
-  virtual void InitSpurDicts() {}
+  // ---- lineage of items across projects (ZRLVAuftragSpur.cpp) ---------------------------------
+  // Side of HasSpurVermerk: either, where from, where to.
+  enum SpurWoherWohinParameter : int { SPUR_WOHER_ODER_WOHIN = 0, SPUR_WOHER = 1, SPUR_WOHIN = 2 };
+  void AddToSpurAggr(ZRLVSpur* spur);
+  // A new record of the item (not added anywhere), null without item or
+  // without both sources; the where-from record takes the item's new-in-UP flag.
+  ZRLVSpur* GenerateWoherSpurItem(ZRLVItem* item, ZRLVLeistungsItem* source, ZRLVKostenAnsatzItem* sourceLine);
+  ZRLVSpur* GenerateWohinSpurItem(ZRLVItem* item, ZRLVLeistungsItem* target, ZRLVKostenAnsatzItem* targetLine);
+  // Indexes the record and keeps it in the aggregate (the LV is modified);
+  // a record that duplicates an indexed one is deleted and false answered.
+  bool AddSpurItem(ZRLVSpur* spur);
+  // Rebuilds the dictionaries from the aggregate, discards stale records
+  // (message 23805 with their number) and recomputes the hand-over states.
+  virtual void InitSpurDicts();
+  ZRLVSpur* GetWoherSpurPtr(ZRLVItem* item) override;
+  ZRLVSpur* GetWohinSpurPtr(ZRLVItem* item) override;
+  // The item itself when it has a weak where-to record, else null.
+  ZRLVItem* GetWeakWohin(ZRLVItem* item);
+  // The number of the project the linked item on that side was made in.
+  long GetWoherProjektObjId(ZRLVItem* item) override;
+  long GetWohinProjektObjId(ZRLVItem* item) override;
+  bool HasWoherSpur() const;
+  bool HasWohinSpur() const;
+  bool HasWohinTo(unsigned long projectId) override;
+  bool HasSpurVermerk(ZRLVItem* item, int side) override;
+  unsigned GetAllSpurItems(ZRPtrArray<ZRLVSpur*>& out);
+  bool GetChildLVs(ZRPtrArray<ZRBO*>& out);
+  bool GetParentLVs(ZRPtrArray<ZRBO*>& out);
+  // False with text 16458 for the line its position's own line came from.
+  bool CanDeleteKASItem(ZRLVKostenAnsatzItem* line, ZRString& reason);
+  // Whether the line of the root counts for the projects calculated for.
+  bool CheckKasItemForPU(ZRLVKostenAnsatzItem* root, ZRLVKostenAnsatzItem* line, unsigned long woherProject,
+                         unsigned long wohinProject, unsigned long& outWoherProject, int index);
+  // ---- hand-over states (ZRLVAuftragSpur.cpp) ---------------------------------------------------
+  void InitWeitergabeStati(ZRLVItem* item);
+  void ResetWeitergabeStati();
+  void ResetNuLeKoeffizient();
+
+  // ---- seams of the change journal (neutral here) ------------------------------------------------
   // Reads the change journal and applies or denies the entries for this LV.
   virtual void ReadKDAB() {}
   // A deletion entry for an item (or cost line) into the open journal.
@@ -253,8 +290,8 @@ class ZRLVAuftrag : public ZRLV {
   // Change entries for the linked items below the item.
   virtual void WriteChangesToKDAB(ZRLVItem* /*item*/, int /*flag*/) {}
   // The items with a where-from and a where-to lineage record.
-  virtual void GetWoherSpurItems(ZRPtrArray<ZRPersistent*>& /*items*/) {}
-  virtual void GetWohinSpurItems(ZRPtrArray<ZRPersistent*>& /*items*/) {}
+  virtual void GetWoherSpurItems(ZRPtrArray<ZRPersistent*>& items);
+  virtual void GetWohinSpurItems(ZRPtrArray<ZRPersistent*>& items);
   // ---- award, limit and sales values (ZRLVAuftragVergabe.cpp) --------------------------------
   // Asks the award business object for its award amounts (isAward) or limit
   // amounts per cost type (ZRVergabeAnfrage.h), derives the factors per cost
@@ -350,6 +387,8 @@ class ZRLVAuftrag : public ZRLV {
   ZRDbAggrSet<ZRLVNachtragItem> m_nachtragAggr{this};
   ZRPtrArray<ZRLVNachtragItem*> m_nachtraege;
   ZRDbAggrSet<ZRLVSpur> m_spurAggr{this};
+  // The lineage dictionaries (not stored; built by InitSpurDicts).
+  std::unique_ptr<ZRLVSpurIndex> m_spurIndex;
   ZRDbAssoc<ZRVergabeEinheit> m_nuAePtr{this};
   ZRDbAggrSet<ZRLVPosVWLvBezMapObj> m_vwLvBezAggr{this};
   // Designation text to record; built from the aggregate on first use.

@@ -2,74 +2,78 @@
 
 #include "order/ZRLVSpur.h"
 
-#include "platform/ZRDataExchange.h"
-
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVLeistungsItem.h"
+#include "lv/ZRLV.h"
+#include "platform/ZRBO.h"
+#include "platform/ZRDataExchange.h"
+#include "platform/ZRDatabase.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVSpur, ZRPrjItem, 16211)
 
 namespace {
-constexpr const char* kTable = "LVSPUR";
+constexpr const char* kSpurTable = "LVSPUR";
+
+bool SpurIdEmpty(const ZRPObjId& id) { return korvel::pid::IsNull(id); }
 }  // namespace
 
 ZRLVSpur::ZRLVSpur() : m_leistPtr(this), m_kostPtr(this) {}
 
-ZRLVSpur::ZRLVSpur(ZRLVItem* woher) : ZRLVSpur() { m_woher = woher; }
+ZRLVSpur::ZRLVSpur(const ZRLVSpur& other) : ZRPrjItem(), m_leistPtr(this), m_kostPtr(this) { *this = other; }
 
-ZRLVSpur::ZRLVSpur(const ZRLVSpur& other)
-    : ZRPrjItem(),
-      m_leistPtr(this),
-      m_kostPtr(this),
-      m_woherLeistObjId(other.m_woherLeistObjId),
-      m_woherLeistClsId(other.m_woherLeistClsId),
-      m_woherKostObjId(other.m_woherKostObjId),
-      m_wohinLeistObjId(other.m_wohinLeistObjId),
-      m_wohinLeistClsId(other.m_wohinLeistClsId),
-      m_wohinKostObjId(other.m_wohinKostObjId),
-      m_weakWohin(other.m_weakWohin),
-      m_statusFlag(other.m_statusFlag),
-      m_woher(other.m_woher) {}
+ZRLVSpur& ZRLVSpur::operator=(const ZRLVSpur& other) {
+  if (this == &other) return *this;
+  m_leistPtr = other.m_leistPtr;
+  m_kostPtr = other.m_kostPtr;
+  m_foreignKey = other.m_foreignKey;
+  m_woherLeistObjId = other.m_woherLeistObjId;
+  m_woherLeistClsId = other.m_woherLeistClsId;
+  m_woherKostObjId = other.m_woherKostObjId;
+  m_wohinLeistObjId = other.m_wohinLeistObjId;
+  m_wohinLeistClsId = other.m_wohinLeistClsId;
+  m_wohinKostObjId = other.m_wohinKostObjId;
+  m_weakWohin = other.m_weakWohin;
+  m_statusFlag = other.m_statusFlag;
+  m_woherLeist = other.m_woherLeist;
+  m_woherKost = other.m_woherKost;
+  m_wohinLeist = other.m_wohinLeist;
+  m_wohinKost = other.m_wohinKost;
+  return *this;
+}
 
 void ZRLVSpur::DoDataExchange(ZRDataExchange& dx) {
   const unsigned short cls = m_classId;
   ZRPrjItem::DoDataExchange(dx);
-  dx.Exchange(kTable, "LVREF", "m_foreignKey", m_foreignKey, cls);
-  m_leistPtr.HandleKeytabThis(dx, kTable, "LEISTREF", "ZRLVLeistungsItem", "m_leistPtr", nullptr, this, cls);
-  m_kostPtr.HandleKeytabThis(dx, kTable, "KOSTREF", "ZRLVKostenAnsatzItem", "m_kostPtr", nullptr, this, cls);
-  dx.Exchange(kTable, "WOHERLEISTID", "m_woherLeistObjId", m_woherLeistObjId, cls);
-  dx.Exchange(kTable, "WOHERLEISTCLSID", "m_woherLeistClsId", m_woherLeistClsId, cls);
-  dx.Exchange(kTable, "WOHERKOSTID", "m_woherKostObjId", m_woherKostObjId, cls);
-  dx.Exchange(kTable, "WOHINLEISTID", "m_wohinLeistObjId", m_wohinLeistObjId, cls);
-  dx.Exchange(kTable, "WOHINLEISTCLSID", "m_wohinLeistClsId", m_wohinLeistClsId, cls);
-  dx.Exchange(kTable, "WOHINKOSTID", "m_wohinKostObjId", m_wohinKostObjId, cls);
-  dx.Exchange(kTable, "WEAKWOHIN", "m_weakWohin", m_weakWohin, cls);
-  dx.Exchange(kTable, "SPURSTATUS", "m_statusFlag", m_statusFlag, cls);
+  dx.Exchange(kSpurTable, "LVREF", "m_foreignKey", m_foreignKey, cls);
+  m_leistPtr.HandleKeytabThis(dx, kSpurTable, "LEISTREF", "ZRLVLeistungsItem", "m_leistPtr", nullptr, this, cls);
+  m_kostPtr.HandleKeytabThis(dx, kSpurTable, "KOSTREF", "ZRLVKostenAnsatzItem", "m_kostPtr", nullptr, this, cls);
+  dx.Exchange(kSpurTable, "WOHERLEISTID", "m_woherLeistObjId", m_woherLeistObjId, cls);
+  dx.Exchange(kSpurTable, "WOHERLEISTCLSID", "m_woherLeistClsId", m_woherLeistClsId, cls);
+  dx.Exchange(kSpurTable, "WOHERKOSTID", "m_woherKostObjId", m_woherKostObjId, cls);
+  dx.Exchange(kSpurTable, "WOHINLEISTID", "m_wohinLeistObjId", m_wohinLeistObjId, cls);
+  dx.Exchange(kSpurTable, "WOHINLEISTCLSID", "m_wohinLeistClsId", m_wohinLeistClsId, cls);
+  dx.Exchange(kSpurTable, "WOHINKOSTID", "m_wohinKostObjId", m_wohinKostObjId, cls);
+  dx.Exchange(kSpurTable, "WEAKWOHIN", "m_weakWohin", m_weakWohin, cls);
+  dx.Exchange(kSpurTable, "SPURSTATUS", "m_statusFlag", m_statusFlag, cls);
 }
 
-void ZRLVSpur::SetFlags(long flags) {
-  if (flags == m_statusFlag) return;
-  m_statusFlag = flags;
-  SetModified(1);
-}
-
-void ZRLVSpur::SetWeakWohin(bool on) {
-  if ((m_weakWohin != 0) == on) return;
-  m_weakWohin = on ? 1 : 0;
-  SetModified(1);
-}
-
-void ZRLVSpur::SetWoherLeistItem(ZRLVItem* item) {
-  if (item == m_woher) return;
-  m_woher = item;
-  m_woherLeistObjId = item ? item->GetObjId() : ZRPObjId{};
-  m_woherLeistClsId = item ? item->GetClassId() : 0;
-  SetModified(1);
-}
+// ---- the record's own item ------------------------------------------------------------------------------
 
 ZRLVLeistungsItem* ZRLVSpur::GetCurrentLeistItem() { return m_leistPtr.Get(); }
 
 ZRLVKostenAnsatzItem* ZRLVSpur::GetCurrentKostItem() { return m_kostPtr.Get(); }
+
+ZRLVItem* ZRLVSpur::GetCurrentItem() {
+  if (ZRLVLeistungsItem* item = GetCurrentLeistItem()) return item;
+  return GetCurrentKostItem();
+}
+
+void ZRLVSpur::SetCurrentItem(ZRLVItem* item) {
+  if (item && item->IsLVItemKostenAnsatz())
+    SetCurrentKostItem(static_cast<ZRLVKostenAnsatzItem*>(item));
+  else
+    SetCurrentLeistItem(dynamic_cast<ZRLVLeistungsItem*>(item));
+}
 
 void ZRLVSpur::SetCurrentLeistItem(ZRLVLeistungsItem* item) {
   if (item == m_leistPtr.Get()) return;
@@ -81,4 +85,133 @@ void ZRLVSpur::SetCurrentKostItem(ZRLVKostenAnsatzItem* line) {
   if (line == m_kostPtr.Get()) return;
   m_kostPtr = line;
   SetModified(1);
+}
+
+// ---- the linked items ------------------------------------------------------------------------------------
+
+bool ZRLVSpur::HasWoher() const { return !SpurIdEmpty(m_woherLeistObjId) || !SpurIdEmpty(m_woherKostObjId); }
+
+bool ZRLVSpur::HasWohin() const {
+  return !SpurIdEmpty(m_wohinLeistObjId) || !SpurIdEmpty(m_wohinKostObjId) || m_wohinLeist || m_wohinKost;
+}
+
+// A linked item is found through the open project its id names; one that
+// cannot be read answers null on both sides, so one stale link never stops
+// the loading of a tree.
+ZRLVLeistungsItem* ZRLVSpur::FindLeistItem(ZRLVLeistungsItem*& cache, const ZRPObjId& id) {
+  if (cache) return cache;
+  if (SpurIdEmpty(id)) return nullptr;
+  ZRLVItem* own = GetCurrentItem();
+  if (!own || !own->GetDatabase()) return nullptr;
+  cache = dynamic_cast<ZRLVLeistungsItem*>(theDatabaseManager.FindObject(id, ZRLVLeistungsItem::GetThisClass()));
+  return cache;
+}
+
+ZRLVKostenAnsatzItem* ZRLVSpur::FindKostItem(ZRLVKostenAnsatzItem*& cache, const ZRPObjId& id) {
+  if (cache) return cache;
+  if (SpurIdEmpty(id)) return nullptr;
+  ZRLVItem* own = GetCurrentItem();
+  if (!own || !own->GetDatabase()) return nullptr;
+  cache =
+      dynamic_cast<ZRLVKostenAnsatzItem*>(theDatabaseManager.FindObject(id, ZRLVKostenAnsatzItem::GetThisClass()));
+  return cache;
+}
+
+ZRLVLeistungsItem* ZRLVSpur::GetWoherLeistItem() { return FindLeistItem(m_woherLeist, m_woherLeistObjId); }
+ZRLVKostenAnsatzItem* ZRLVSpur::GetWoherKostItem() { return FindKostItem(m_woherKost, m_woherKostObjId); }
+ZRLVLeistungsItem* ZRLVSpur::GetWohinLeistItem() { return FindLeistItem(m_wohinLeist, m_wohinLeistObjId); }
+ZRLVKostenAnsatzItem* ZRLVSpur::GetWohinKostItem() { return FindKostItem(m_wohinKost, m_wohinKostObjId); }
+
+void ZRLVSpur::SetWoherLeistItem(ZRLVLeistungsItem* item) {
+  if (item == m_woherLeist) return;
+  m_woherLeist = item;
+  m_woherLeistObjId = item ? item->GetObjId() : ZRPObjId{};
+  m_woherLeistClsId = item ? item->GetClassId() : 0;
+  SetModified(1);
+}
+
+void ZRLVSpur::SetWoherKostItem(ZRLVKostenAnsatzItem* line) {
+  if (line == m_woherKost) return;
+  m_woherKost = line;
+  m_woherKostObjId = line ? line->GetObjId() : ZRPObjId{};
+  SetModified(1);
+}
+
+void ZRLVSpur::SetWohinLeistItem(ZRLVLeistungsItem* item) {
+  if (item == m_wohinLeist) return;
+  m_wohinLeist = item;
+  m_wohinLeistObjId = item ? item->GetObjId() : ZRPObjId{};
+  m_wohinLeistClsId = item ? item->GetClassId() : 0;
+  SetModified(1);
+}
+
+void ZRLVSpur::SetWohinKostItem(ZRLVKostenAnsatzItem* line) {
+  if (line == m_wohinKost) return;
+  m_wohinKost = line;
+  m_wohinKostObjId = line ? line->GetObjId() : ZRPObjId{};
+  SetModified(1);
+}
+
+unsigned long ZRLVSpur::GetWohinProjektId() {
+  ZRLVItem* item = GetWohinKostItem();
+  if (!item) item = GetWohinLeistItem();
+  ZRLV* lv = item ? item->GetLv(0) : nullptr;
+  ZRProjekt* project = lv ? lv->GetProject() : nullptr;
+  return project ? project->GetProjektId() : 0;
+}
+
+// ---- flags -------------------------------------------------------------------------------------------------
+
+void ZRLVSpur::SetWeakWohin(bool on) {
+  if ((m_weakWohin != 0) == on) return;
+  m_weakWohin = on ? 1 : 0;
+  SetModified(1);
+}
+
+void ZRLVSpur::SetFlags(long flags) {
+  if (flags == m_statusFlag) return;
+  m_statusFlag = flags;
+  SetModified(1);
+}
+
+void ZRLVSpur::SetWohinSCC(bool on) { SetFlags(on ? (m_statusFlag | 0x1L) : (m_statusFlag & ~0x1L)); }
+
+// ---- the linked side's project -----------------------------------------------------------------------------
+
+ZRLVItem* ZRLVSpur::LinkedItem(bool wohin) {
+  if (wohin) {
+    if (ZRLVItem* line = GetWohinKostItem()) return line;
+    return GetWohinLeistItem();
+  }
+  if (ZRLVItem* line = GetWoherKostItem()) return line;
+  return GetWoherLeistItem();
+}
+
+ZRString ZRLVSpur::ProjectText(bool wohin, ZRString (ZRProjekt::*text)() const) {
+  ZRLVItem* item = LinkedItem(wohin);
+  if (!item) return {};
+  ZRLV* lv = item->GetLv(0);
+  ZRProjekt* project = lv ? lv->GetProject() : nullptr;
+  ZRString value = project ? (project->*text)() : ZRString();
+  if (!value.IsEmpty()) return value;
+  // The project the item's id was made in.
+  ZRDatabase* db = theDatabaseManager.FindProjectDatabase(korvel::pid::ProjectNo(item->GetObjId()));
+  ZRProjekt* named = db ? db->GetProject() : nullptr;
+  return named ? (named->*text)() : ZRString();
+}
+
+ZRString ZRLVSpur::GetProjektAkqNr(bool wohin) { return ProjectText(wohin, &ZRProjekt::GetAkquisitionNr); }
+ZRString ZRLVSpur::GetProjektAngNr(bool wohin) { return ProjectText(wohin, &ZRProjekt::GetAngebotNr); }
+ZRString ZRLVSpur::GetProjektAufNr(bool wohin) { return ProjectText(wohin, &ZRProjekt::GetAuftragNr); }
+ZRString ZRLVSpur::GetProjektBez(bool wohin) { return ProjectText(wohin, &ZRProjekt::GetBezeichnung); }
+
+ZRString ZRLVSpur::GetBOName(bool wohin) {
+  ZRLVItem* item = LinkedItem(wohin);
+  ZRLV* lv = item ? item->GetLv(0) : nullptr;
+  return lv ? lv->GetName() : ZRString();
+}
+
+ZRBO* ZRLVSpur::GetBo() {
+  ZRLVLeistungsItem* item = GetCurrentLeistItem();
+  return item ? item->GetBo() : nullptr;
 }

@@ -236,6 +236,18 @@ ZRProjekt::~ZRProjekt() {
 
 int ZRProjekt::GetTypeFlag() const { return m_db ? m_db->GetTypeFlag() : 0; }
 
+unsigned long ZRProjekt::GetProjektId() const { return m_db ? m_db->GetProjectNo() : 0; }
+
+ZRString ZRProjekt::Setting(const char* key) const {
+  ZRString value;
+  if (m_db) m_db->ReadSetting(key, value);
+  return value;
+}
+
+void ZRProjekt::SetSetting(const char* key, const ZRString& text) {
+  if (m_db) m_db->WriteSetting(key, text);
+}
+
 ZRBO* ZRProjekt::Hold(ZRPersistent* p) {
   auto* bo = dynamic_cast<ZRBO*>(p);
   if (bo) AddBO(bo);

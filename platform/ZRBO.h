@@ -170,6 +170,19 @@ class ZRProjekt {
   // The project's name as the host gives it (empty until set).
   const ZRString& GetName() const { return m_name; }
   void SetName(const ZRString& name) { m_name = name; }
+  // The project's number (ZRDatabase::GetProjectNo), 0 without one; the ids
+  // made in the project carry it.
+  unsigned long GetProjektId() const;
+  // The project's acquisition, offer and order numbers and its designation
+  // (project settings; empty when not set).
+  ZRString GetAkquisitionNr() const { return Setting("AKQNR"); }
+  ZRString GetAngebotNr() const { return Setting("ANGNR"); }
+  ZRString GetAuftragNr() const { return Setting("AUFNR"); }
+  ZRString GetBezeichnung() const { return Setting("BEZ"); }
+  void SetAkquisitionNr(const ZRString& text) { SetSetting("AKQNR", text); }
+  void SetAngebotNr(const ZRString& text) { SetSetting("ANGNR", text); }
+  void SetAuftragNr(const ZRString& text) { SetSetting("AUFNR", text); }
+  void SetBezeichnung(const ZRString& text) { SetSetting("BEZ", text); }
   // The project's business objects of the class (and derived), loaded on demand;
   // the project keeps them.
   std::vector<ZRBO*> GetBOArr(const ZRRuntimeClass* rc);
@@ -186,18 +199,32 @@ class ZRProjekt {
   // GetName answers.
   enum InfoField { eName, eNummer, eAkquisitionNr, eAngebotNr, eAuftragNr, eBemerkung, eHauptniederlassung,
                    eNiederlassung, eInfoFieldCount };
+  // The acquisition, offer and order numbers are the project settings the
+  // getters above read.
   ZRString GetInfo(InfoField field) const {
     if (field == eName) return m_name;
+    if (const char* key = SettingKey(field); key && m_db) return Setting(key);
     return field < eInfoFieldCount ? m_info[field] : ZRString();
   }
   void SetInfo(InfoField field, const ZRString& text) {
     if (field == eName) m_name = text;
+    else if (const char* key = SettingKey(field); key && m_db) SetSetting(key, text);
     else if (field < eInfoFieldCount) m_info[field] = text;
+  }
+  static const char* SettingKey(InfoField field) {
+    switch (field) {
+      case eAkquisitionNr: return "AKQNR";
+      case eAngebotNr: return "ANGNR";
+      case eAuftragNr: return "AUFNR";
+      default: return nullptr;
+    }
   }
 
  private:
   ZRString m_info[eInfoFieldCount];
   ZRBO* Hold(ZRPersistent* p);
+  ZRString Setting(const char* key) const;
+  void SetSetting(const char* key, const ZRString& text);
   ZRDatabase* m_db;
   ZRString m_name;
   std::vector<ZRBO*> m_held;

@@ -146,6 +146,26 @@ void ZRDatabaseManager::Unregister(int idx) {
   if (idx >= 0 && idx < static_cast<int>(v.size())) v[idx] = nullptr;
 }
 
+ZRDatabase* ZRDatabaseManager::FindProjectDatabase(unsigned projectNo) const {
+  if (projectNo == 0) return nullptr;
+  for (ZRDatabase* db : Databases())
+    if (db && db->GetProjectNo() == projectNo) return db;
+  return nullptr;
+}
+
+ZRPersistent* ZRDatabaseManager::FindObject(const ZRPObjId& id, const ZRRuntimeClass* expected) const {
+  if (!korvel::pid::IsValid(id)) return nullptr;
+  ZRDatabase* db = FindProjectDatabase(korvel::pid::ProjectNo(id));
+  if (!db) return nullptr;
+  ZRPersistent* object = nullptr;
+  try {
+    object = db->LoadObject(id, expected);
+  } catch (const ZRException&) {
+    return nullptr;
+  }
+  return object && !object->IsDeleted() ? object : nullptr;
+}
+
 // --- ZRSqlStmt ------------------------------------------------------------------------
 
 ZRSqlStmt::ZRSqlStmt(ZRDatabase* db) : m_db(db) {}
@@ -784,14 +804,15 @@ void ZRDatabase::EnsureSession() {
 
 ZRPObjId ZRDatabase::GetNewObjectId(ZRPersistent* object) {
   EnsureSession();
-  ZRPObjId id = korvel::pid::Make(static_cast<std::uint64_t>(m_session), ++m_idCounter);
+  const std::uint64_t project = static_cast<std::uint64_t>(GetProjectNo()) << 32;
+  ZRPObjId id = korvel::pid::Make(project | static_cast<std::uint64_t>(m_session), ++m_idCounter);
   if (object) {
     if (object->GetDbIdx() != m_dbIdx) object->SetDbIdx(m_dbIdx);
     object->SetObjId(id);
   }
   // The next id goes to the next object written: its slot in the identity
   // map is asked for now and is at hand when that object is registered.
-  m_objects.Prefetch(korvel::pid::ToKey(korvel::pid::Make(static_cast<std::uint64_t>(m_session), m_idCounter + 1)));
+  m_objects.Prefetch(korvel::pid::ToKey(korvel::pid::Make(project | static_cast<std::uint64_t>(m_session), m_idCounter + 1)));
   return id;
 }
 
@@ -1695,6 +1716,22 @@ void ZRDatabase::SetTypeFlag(int flag) {
   stmt.SetSqlStmtText("INSERT OR REPLACE INTO ZR_PROJECT (KEY, VALUE) VALUES ('TYPEFLAG', ?1)");
   stmt.BindParam(1, ZRString(std::to_string(flag)));
   stmt.Execute();
+}
+
+unsigned ZRDatabase::GetProjectNo() {
+  if (m_projectNo < 0) {
+    ZRString text;
+    long number = 0;
+    if (ReadSetting("PROJECTNO", text)) number = std::strtol(text.c_str(), nullptr, 10);
+    m_projectNo = number > 0 && number <= 0xFFFF ? number : 0;
+  }
+  return static_cast<unsigned>(m_projectNo);
+}
+
+void ZRDatabase::SetProjectNo(unsigned number) {
+  if (number > 0xFFFF) throw ZRDbException("SetProjectNo", "a project number goes up to 65535");
+  WriteSetting("PROJECTNO", ZRString(std::to_string(number)));
+  m_projectNo = static_cast<long>(number);
 }
 
 bool ZRDatabase::ReadSetting(const ZRString& key, ZRString& value) {

@@ -165,6 +165,11 @@ class ZRDatabase {
   void WriteSetting(const ZRString& key, const ZRString& value);
   int GetTypeFlag();
   void SetTypeFlag(int flag);
+  // The project's number (1 to 65535; 0 for a project without one): related
+  // projects are told apart by it, and every id made from now on carries it
+  // (korvel::pid::ProjectNo).
+  unsigned GetProjectNo();
+  void SetProjectNo(unsigned number);
 
   // --- locks --------------------------------------------------------------
   int LockObject(ZRPersistent* object, ZRString* reason);
@@ -256,6 +261,7 @@ class ZRDatabase {
   int m_dbIdx = -1;
   long long m_session = 0;
   std::uint32_t m_idCounter = 0;
+  long m_projectNo = -1;  // read from the settings on first use
   bool m_inTransaction = false;
   bool m_formerFormat = false;  // the file still has the former index set
   int m_failAt = 0;
@@ -287,6 +293,13 @@ class ZRDatabaseManager {
   ZRDatabase* SafeGetDatabase(int idx) const;
   int Register(ZRDatabase* db);
   void Unregister(int idx);
+  // The open database of the project with the number (0 finds none).
+  ZRDatabase* FindProjectDatabase(unsigned projectNo) const;
+  // The object of the id from the open database of the project the id names,
+  // of the class (and derived) when given: the one in memory or loaded. Null
+  // when that project is not open, there is no such row, the row cannot be
+  // read, or the object is marked deleted.
+  ZRPersistent* FindObject(const ZRPObjId& id, const ZRRuntimeClass* expected = nullptr) const;
 };
 
 extern ZRDatabaseManager theDatabaseManager;

@@ -45,12 +45,20 @@ inline bool IsNull(const ZRPObjId& id) {
 }
 inline bool Equal(const ZRPObjId& a, const ZRPObjId& b) { return std::memcmp(&a, &b, 10) == 0; }
 // Session number in bytes 0 to 5, counter in bytes 6 to 9, both big-endian, so
-// ids of one session sort in the order they were handed out.
+// ids of one session sort in the order they were handed out. The database
+// puts its project's number into the upper 16 bits of the session number
+// (bytes 0 and 1), so that an id names the project it was made in.
 inline ZRPObjId Make(std::uint64_t session, std::uint32_t counter) {
   std::uint8_t b[10];
   for (int i = 5; i >= 0; --i) { b[i] = static_cast<std::uint8_t>(session & 0xFF); session >>= 8; }
   for (int i = 9; i >= 6; --i) { b[i] = static_cast<std::uint8_t>(counter & 0xFF); counter >>= 8; }
   return FromBytes(b);
+}
+// The number of the project an id was made in (bytes 0 and 1); 0 for ids of
+// a project without number.
+inline unsigned ProjectNo(const ZRPObjId& id) {
+  Bytes b = ToBytes(id);
+  return (static_cast<unsigned>(b[0]) << 8) | b[1];
 }
 inline std::string Hex(const ZRPObjId& id) {
   static const char* digits = "0123456789ABCDEF";
