@@ -209,7 +209,12 @@ void ZRLVAuftrag::BeforeSave() {
   // 3. and 4. The change journal of linked LVs.
   ZRProjekt* project = GetProject();
   const int type = project ? project->GetTypeFlag() : 0;
-  if (type == 1 || type == 2) ReadKDAB();
+  if (type == 1 || type == 2) {
+    // Changes the journal brings are stored by this save, not by a second one.
+    SetKdabInSave(true);
+    korvel::ScopeExit endRead([this] { SetKdabInSave(false); });
+    ReadKDAB();
+  }
   if (type >= 1 && type <= 3) {
     m_kdab = new ZRKDAB(this);
     korvel::ScopeExit close([this] {  // the journal lives only for this save
@@ -248,6 +253,12 @@ void ZRLVAuftrag::BeforeSave() {
         spur->SetCurrentKostItem(nullptr);
         spur->SetCurrentLeistItem(nullptr);
         RemoveFromSpurAggr(spur);
+      }
+      // The item goes with this save: the index forgets it.
+      if (m_spurIndex) {
+        m_spurIndex->woher.erase(item);
+        m_spurIndex->wohin.erase(item);
+        m_spurIndex->weakWohin.erase(item);
       }
     }
     if (root) WriteChangesToKDAB(ZRLVItem::FromNode(root), 0);

@@ -16,12 +16,14 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "award/ZRVergabeEinheit.h"
 #include "lv/ZRLV.h"
 #include "lvkinds/ZRLVKartenWerte.h"
 #include "order/ZRLVNachtragItem.h"
+#include "order/ZRLVPeriodenWechselInfo.h"
 #include "order/ZRLVSpur.h"
 #include "order/ZRVergabeAnfrage.h"
 #include "positions/ZRLVPosVWLvBezMapObj.h"
@@ -41,6 +43,9 @@ class ZRStundenart;
 class ZRInterface;
 class ZRLVNachtragInterface;
 struct ZRLVSpurIndex;
+struct ZRLVKdabState;
+class ZRLVPosition;
+class ZRLVInternPosition;
 
 // Fired by the order LV after it recomputed its business-cost percentage.
 inline constexpr unsigned ACTION_PROZ_GESCHK_CHANGED = 5908;
@@ -277,18 +282,55 @@ class ZRLVAuftrag : public ZRLV {
   // Whether the line of the root counts for the projects calculated for.
   bool CheckKasItemForPU(ZRLVKostenAnsatzItem* root, ZRLVKostenAnsatzItem* line, unsigned long woherProject,
                          unsigned long wohinProject, unsigned long& outWoherProject, int index);
+  // ---- booking of calculated actual values (ZRLVAuftragKalkIst.cpp) -----------------------------
+  // Books the subtree's lines into the share record of a period.
+  void AddKalkIst(ZRLVLeistungsItem* item, ZRLVAnteilPeriodenWechselInfo* record, ZRLVCalculationInfo* info);
+  // Books one line of the item with the item's VA quantity.
+  void BucheKalkIst(ZRLVLeistungsItem* item, ZRLVKostenAnsatzItem* line, ZRLVAnteilPeriodenWechselInfo* record,
+                    const ZRNumber& vaQuantity);
+  // Adds the amount under the line's cost type and the item's supplement key
+  // (nothing under a supplement of status 0); onlyFlag sets *flag instead.
+  void BucheRestSpaltenWert(ZRLVLeistungsItem* item, ZRLVKostenAnsatzItem* line, std::unique_ptr<ZRLVBuchungsMap>& map,
+                            ZRCurrencyNumber amount, bool onlyFlag, int* flag);
   // ---- hand-over states (ZRLVAuftragSpur.cpp) ---------------------------------------------------
   void InitWeitergabeStati(ZRLVItem* item);
   void ResetWeitergabeStati();
   void ResetNuLeKoeffizient();
 
-  // ---- seams of the change journal (neutral here) ------------------------------------------------
-  // Reads the change journal and applies or denies the entries for this LV.
-  virtual void ReadKDAB() {}
-  // A deletion entry for an item (or cost line) into the open journal.
-  virtual void WriteDelToKDAB(ZRPersistent* /*item*/) {}
-  // Change entries for the linked items below the item.
-  virtual void WriteChangesToKDAB(ZRLVItem* /*item*/, int /*flag*/) {}
+  // ---- change journal between linked LVs (ZRLVAuftragKDAB.cpp) --------------------------------
+  // Reads the journal and applies or denies the entries addressed to the
+  // LV's items; 0 when a read runs already or the LV has no database. Inside
+  // a save nothing is saved here; else a changed LV is saved when it may be.
+  virtual int ReadKDAB();
+  // The deletion entries of one item (or cost line) into the open journal; 0 for null.
+  virtual int WriteDelToKDAB(ZRPersistent* item);
+  // Change entries for the linked items of the subtree; 0 for null.
+  virtual int WriteChangesToKDAB(ZRLVItem* item, int force);
+  // Applies the entries read to the subtree; false for null, for a denied
+  // entry and for an entry whose writer cannot be found (left open).
+  bool ActualizeDueToKDAB(ZRLVItem* item);
+  // The journal flag text and value of a group, position, internal position or cost line.
+  void EvalAttribsForPUNRItem(ZRLVItem* item, ZRString& flags, ZRNumber& value);
+  bool ActualizeLeistungsItem(ZRLVLeistungsItem* target, ZRLVLeistungsItem* source);
+  bool ActualizeGroup(ZRLVLeistungsItem* target, ZRLVLeistungsItem* source, const ZRString& flags, bool unused);
+  bool ActualizePosition(ZRLVLeistungsItem* target, ZRLVPosition* source, const ZRString& flags,
+                         const ZRNumber& value, bool unused);
+  bool ActualizePosition(ZRLVLeistungsItem* target, ZRLVInternPosition* source, const ZRString& flags,
+                         const ZRNumber& value, bool unused);
+  bool ActualizePosition(ZRLVLeistungsItem* target, ZRLVKostenAnsatzItem* source, ZRLVLeistungsItem* sourcePosition,
+                         const ZRString& flags, const ZRNumber& value, bool unused);
+  bool ActualizeInternPosition(ZRLVLeistungsItem* target, ZRLVLeistungsItem* source, const ZRString& flags,
+                               const ZRNumber& value, bool unused);
+  bool ActualizeKostenAnsatz(ZRLVKostenAnsatzItem* target, ZRLVKostenAnsatzItem* source);
+  // Sets the flags of the text (ids 0 to 56 only) and the quantity of type 0.
+  bool ActualizeImplizitChanges(ZRLVLeistungsItem* target, const ZRString& flags, const ZRNumber& value);
+  // The (flag id, character) pairs of a journal flag text; a damaged text
+  // gives the pairs before the damage, and ids outside 0 to 56 are dropped.
+  static std::vector<std::pair<int, char>> ReadKDABFlagText(const ZRString& text);
+  // The OZ of the positions the last read deleted.
+  const std::vector<ZRString>& GetKdabNotes();
+  // Set by the save around its own reading of the journal.
+  void SetKdabInSave(bool on);
   // The items with a where-from and a where-to lineage record.
   virtual void GetWoherSpurItems(ZRPtrArray<ZRPersistent*>& items);
   virtual void GetWohinSpurItems(ZRPtrArray<ZRPersistent*>& items);
@@ -389,6 +431,9 @@ class ZRLVAuftrag : public ZRLV {
   ZRDbAggrSet<ZRLVSpur> m_spurAggr{this};
   // The lineage dictionaries (not stored; built by InitSpurDicts).
   std::unique_ptr<ZRLVSpurIndex> m_spurIndex;
+  // What the change journal's reading keeps (ZRLVAuftragKDAB.cpp).
+  std::unique_ptr<ZRLVKdabState> m_kdabState;
+  ZRLVKdabState& KdabState();
   ZRDbAssoc<ZRVergabeEinheit> m_nuAePtr{this};
   ZRDbAggrSet<ZRLVPosVWLvBezMapObj> m_vwLvBezAggr{this};
   // Designation text to record; built from the aggregate on first use.

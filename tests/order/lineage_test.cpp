@@ -1,9 +1,11 @@
 // Lineage of order-LV items across projects: the record and its stored
 // columns, the order LV's index of records, the validation of stored records
-// against the linked project, the lineage questions, and the hand-over states.
+// against the linked project, the lineage questions, the hand-over states,
+// the change journal between linked LVs, and the booking of actual values.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,14 +15,20 @@
 #include "common/LvFixture.h"
 #include "common/RoundTrip.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRKorvelException.h"
 #include "items/ZRLVItemTree.h"
 #include "order/ZRLVAuftrag.h"
+#include "order/ZRLVNachtragItem.h"
+#include "order/ZRLVPeriodenWechselInfo.h"
 #include "order/ZRLVSpur.h"
 #include "order/ZRLVWeitergabeItem.h"
 #include "platform/Host.h"
+#include "platform/ZRActionPool.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRKDAB.h"
 #include "platform/ZRMessages.h"
 #include "positions/ZRLVGroup.h"
+#include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
@@ -394,6 +402,285 @@ TEST_F(Lineage, ResettingThePerformanceCoefficientEmptiesOnlyPositionsWithOne) {
   EXPECT_TRUE(m_pos->GetLeMengeAlt().IsEmpty());
   EXPECT_DOUBLE_EQ(m_pos2->GetLeMengeNeu().GetRawValue(), 7);
   EXPECT_DOUBLE_EQ(m_pos2->GetLeMengeAlt().GetRawValue(), 6);
+}
+
+// ---- the change journal ------------------------------------------------------------------------------
+
+// Records the model messages (action 12386) of one LV.
+struct ModelMessages {
+  explicit ModelMessages(ZRLV* lv) {
+    theActionPool.AddAction(new ZRAction<ModelMessages>(this, &ModelMessages::On), lv, ACTION_SHOW_MODEL_MESSAGE);
+  }
+  ~ModelMessages() { theActionPool.RemoveAllActionsOf(this); }
+  void On(void*, unsigned, long, void* data) { shown.push_back(*static_cast<ZRKorvelException*>(data)); }
+  std::vector<unsigned> Ids() const {
+    std::vector<unsigned> ids;
+    for (const ZRKorvelException& m : shown) ids.push_back(m.GetErrorId());
+    return ids;
+  }
+  std::vector<ZRKorvelException> shown;
+};
+
+TEST(JournalFlagText, PairsAreReadByPlaceAndDamageStopsTheReading) {
+  using Pairs = std::vector<std::pair<int, char>>;
+  struct Case {
+    std::string text;
+    Pairs pairs;
+  };
+  const std::vector<Case> cases = {
+      {"P|A|\x01|N", {{0, 'A'}, {1, 'N'}}},
+      {"(|G", {{40, 'G'}}},
+      {"P|A| \x01|N", {{0, 'A'}, {1, 'N'}}},  // a blank between pairs
+      {std::string("\x7F|A|P|G"), {{0, 'G'}}},  // an id beyond 56 is dropped
+      {" |A|P|G", {{32, 'A'}, {0, 'G'}}},       // flag 32 is the blank
+      {"PxA|\x01|N", {}},
+      {"P|", {}},
+      {"", {}},
+      {"P|A|\x01", {{0, 'A'}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ZRLVAuftrag::ReadKDABFlagText(c.text), c.pairs) << c.text;
+}
+
+TEST_F(Lineage, JournalValuesAndFlagTexts) {
+  ZRLVAuftrag* lv = Order();
+  ASSERT_EQ(m_group->SetFlag(40, 'A'), 1);
+  ASSERT_EQ(m_pos->SetFlag(0, 'N'), 1);
+  ASSERT_EQ(m_pos->SetFlag(1, 'E'), 1);
+  m_pos->SetMenge(0, ZRNumber(3), 0);
+  ZRString flags;
+  ZRNumber value;
+  lv->EvalAttribsForPUNRItem(m_pos, flags, value);
+  EXPECT_EQ(flags, ZRString("P|A|\x01|N"));
+  EXPECT_EQ(value, ZRNumber(m_pos->GetLVMenge()));
+
+  auto* group = new ZRLVGroup;
+  m_lv->GetLVItemTree()->AddChild(m_root, group);
+  ASSERT_EQ(group->SetFlag(40, 'G'), 1);
+  ZRString groupFlags;
+  ZRNumber none;
+  lv->EvalAttribsForPUNRItem(group, groupFlags, none);
+  EXPECT_EQ(groupFlags, "(|G");
+  EXPECT_TRUE(none.IsEmpty());
+
+  // A childless position with a real estimate: times its first main line's ATF.
+  ZRLVKostenAnsatzItem* line = LineOn(m_pos2, m_mat, 1);
+  line->SetATF(ZRNumber(2));
+  m_pos2->SetMenge(0, ZRNumber(4), 0);
+  ZRString f2;
+  ZRNumber v2;
+  lv->EvalAttribsForPUNRItem(m_pos2, f2, v2);
+  ASSERT_FALSE(ZRNumber(m_pos2->GetLVMenge()).IsEmpty());
+  EXPECT_EQ(v2, ZRNumber(m_pos2->GetLVMenge()) * ZRNumber(2));
+  // A cost line carries its position's value and the position's flags.
+  ZRString f3;
+  ZRNumber v3;
+  lv->EvalAttribsForPUNRItem(line, f3, v3);
+  EXPECT_EQ(v3, v2);
+  EXPECT_EQ(f3.Left(7), ZRString("P|A|\x01|N"));
+}
+
+// Both projects' LVs linked item by item: A's position 01.10 went to B's
+// 02.10, which came from it.
+class Journal : public Lineage {
+ protected:
+  Journal() {
+    ZRDatabase* db = m_project.GetDatabase();
+    EXPECT_EQ(db->Save(m_lv), 1);
+    EXPECT_TRUE(Order()->AddSpurItem(LinkTo(m_pos, m_target)));
+    EXPECT_TRUE(m_otherLv->AddSpurItem(m_otherLv->GenerateWoherSpurItem(m_target, m_pos, nullptr)));
+    EXPECT_EQ(db->Save(m_lv), 1);
+    EXPECT_EQ(m_other.GetDatabase()->Save(m_otherLv), 1);
+  }
+  std::vector<int> States(const ZRPObjId& id) {
+    ZRKDAB journal(nullptr, m_other.GetDatabase());
+    return journal.GetStates(id);
+  }
+};
+
+TEST_F(Journal, AChangeTravelsToTheLinkedItemAndIsAppliedOnce) {
+  ASSERT_EQ(m_pos->SetFlag(0, 'G'), 1);
+  m_target->SetMenge(0, ZRNumber(7), 0);
+  m_pos->SetMenge(0, ZRNumber(7), 0);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ASSERT_EQ(States(m_target->GetObjId()), std::vector<int>{0});
+
+  ModelMessages messages(m_otherLv);
+  m_otherLv->SetModified(0);
+  EXPECT_EQ(m_otherLv->ReadKDAB(), 1);
+  EXPECT_EQ(m_target->GetFlag(0), 'G');
+  EXPECT_TRUE(m_target->GetPUNROtherModification());
+  EXPECT_FALSE(m_target->GetPUNRPosMengeModified());  // the quantity was equal
+  EXPECT_EQ(States(m_target->GetObjId()), std::vector<int>{1});
+  ASSERT_EQ(messages.Ids(), std::vector<unsigned>{17867});
+  EXPECT_EQ(messages.shown[0].GetSeverity(), 3);
+  EXPECT_EQ(messages.shown[0].GetRange(), 4);
+  EXPECT_FALSE(m_otherLv->IsModified());  // saved
+  {
+    auto second = ZRDatabase::Open(ZRString(m_other.GetPath().string()));
+    auto* back = dynamic_cast<ZRLVAuftrag*>(second->LoadObject(m_otherLv->GetObjId()));
+    ASSERT_NE(back, nullptr);
+    auto* target = dynamic_cast<ZRLVPosition*>(second->LoadObject(m_target->GetObjId()));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->GetFlag(0), 'G');
+  }
+
+  // Nothing more to read; an entry that changes nothing neither saves nor tells.
+  EXPECT_EQ(m_otherLv->ReadKDAB(), 1);
+  m_pos->SetModified(1);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  m_target->SetPUNRModificationChecked(true);
+  m_target->SetModified(0);
+  m_otherLv->SetModified(0);
+  EXPECT_EQ(m_otherLv->ReadKDAB(), 1);
+  EXPECT_EQ(States(m_target->GetObjId()), (std::vector<int>{1, 1}));
+  EXPECT_FALSE(m_otherLv->IsModified());
+  EXPECT_EQ(messages.Ids(), std::vector<unsigned>{17867});
+  EXPECT_FALSE(m_target->GetPUNROtherModification());
+}
+
+// The save of B reads the journal itself: the changes go with that save.
+TEST_F(Journal, TheSaveThatReadsTheJournalStoresWhatItBrought) {
+  ASSERT_EQ(m_pos->SetFlag(1, 'M'), 1);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  m_otherLv->SetModified(1);
+  ASSERT_EQ(m_other.GetDatabase()->Save(m_otherLv), 1);
+  EXPECT_EQ(States(m_target->GetObjId()), std::vector<int>{1});
+  EXPECT_FALSE(m_otherLv->IsModified());
+  auto second = ZRDatabase::Open(ZRString(m_other.GetPath().string()));
+  auto* target = dynamic_cast<ZRLVPosition*>(second->LoadObject(m_target->GetObjId()));
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->GetFlag(1), 'M');
+}
+
+TEST_F(Journal, EntriesFromOtherSendersOrOfOtherKindsAreDenied) {
+  ZRKDAB journal(m_lv);
+  ZRKDABEntry stranger;
+  stranger.itemId = m_pos2->GetObjId();  // not the item B's record names
+  stranger.itemClass = m_pos2->GetClassId();
+  stranger.linkedId = m_target->GetObjId();
+  stranger.flags = "P|G";
+  ASSERT_TRUE(journal.Write(stranger));
+  EXPECT_EQ(m_otherLv->ReadKDAB(), 1);
+  EXPECT_EQ(States(m_target->GetObjId()), std::vector<int>{2});
+  EXPECT_EQ(m_target->GetFlag(0), 'N');
+
+  // B's group is said to come from A's position: kinds that do not match.
+  ASSERT_TRUE(m_otherLv->AddSpurItem(m_otherLv->GenerateWoherSpurItem(m_otherGroup, m_pos, nullptr)));
+  ZRKDABEntry mismatch;
+  mismatch.itemId = m_pos->GetObjId();
+  mismatch.itemClass = m_pos->GetClassId();
+  mismatch.linkedId = m_otherGroup->GetObjId();
+  mismatch.flags = "(|A";
+  ASSERT_TRUE(journal.Write(mismatch));
+  EXPECT_EQ(m_otherLv->ReadKDAB(), 1);
+  EXPECT_EQ(States(m_otherGroup->GetObjId()), std::vector<int>{2});
+  EXPECT_NE(m_otherGroup->GetFlag(40), 'A');
+}
+
+TEST_F(Journal, DeletionsTravelBothWays) {
+  ModelMessages messages(m_otherLv);
+  auto* child = new ZRLVInternPosition;
+  m_otherLv->GetLVItemTree()->AddChild(m_target, child);
+  // A's position goes: B's position goes with its children, and is named.
+  m_lv->GetLVItemTree()->DeleteItemWithChildren(m_pos, false);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  EXPECT_EQ(Order()->GetSpurAggr().GetCount(), 0);
+  const ZRPObjId targetId = m_target->GetObjId();
+  EXPECT_EQ(m_otherLv->ReadKDAB(), 1);
+  EXPECT_EQ(States(targetId), std::vector<int>{1});
+  EXPECT_EQ(m_otherGroup->GetNumChilds(), 1);
+  ASSERT_EQ(messages.Ids(), (std::vector<unsigned>{17867, 16469}));
+  EXPECT_EQ(messages.shown[1].GetParameterArr().GetAt(0), "02.10");
+  EXPECT_EQ(m_otherLv->GetKdabNotes(), std::vector<ZRString>{"02.10"});
+}
+
+TEST_F(Journal, ADeletedTargetRemovesTheWhereToRecord) {
+  // B's position goes: A's where-to record goes when A reads.
+  m_otherLv->GetLVItemTree()->DeleteItemWithChildren(m_target, false);
+  ASSERT_EQ(m_other.GetDatabase()->Save(m_otherLv), 1);
+  ZRKDAB own(nullptr, m_project.GetDatabase());
+  ASSERT_EQ(own.GetStates(m_pos->GetObjId()), std::vector<int>{0});
+  EXPECT_EQ(Order()->ReadKDAB(), 1);
+  EXPECT_EQ(own.GetStates(m_pos->GetObjId()), std::vector<int>{1});
+  EXPECT_EQ(Order()->GetWohinSpurPtr(m_pos), nullptr);
+  EXPECT_EQ(Order()->GetSpurAggr().GetCount(), 0);
+}
+
+TEST_F(Journal, DeletingTheLvWritesTowardsBothSides) {
+  ASSERT_TRUE(Order()->AddSpurItem(Order()->GenerateWoherSpurItem(m_pos2, m_target2, nullptr)));
+  Order()->BeforeDelete();
+  ZRKDAB other(nullptr, m_other.GetDatabase());
+  std::vector<long> kinds;
+  for (auto& e : other.Read()) kinds.push_back(e->GetKind());
+  std::sort(kinds.begin(), kinds.end());
+  EXPECT_EQ(kinds, (std::vector<long>{1, 0x1000000}));
+}
+
+// ---- booking of calculated actual values --------------------------------------------------------------
+
+class Booking : public Lineage {
+ protected:
+  // A line of the cost type under the item's estimate, with an award value.
+  ZRLVKostenAnsatzItem* AwardLine(ZRLVLeistungsItem* item, ZRKostenart* k, double award) {
+    ZRLVKostenAnsatzItem* root = item->GetRealKostenAnsatzTree();
+    ZRLVKostenAnsatzItem* line = root ? Line(root, k) : LineOn(item, k, 1);
+    if (award != 0) line->SetVergabe(ZRCurrencyNumber(ZRNumber(award), "EUR"));
+    return line;
+  }
+  static double At(const std::unique_ptr<ZRLVBuchungsMap>& map, ZRKostenart* k, long key) {
+    if (!map || !map->count(k) || !map->at(k).count(key)) return -1e9;
+    return map->at(k).at(key).GetValue().GetRawValue();
+  }
+  ZRLVAnteilPeriodenWechselInfo m_record;
+};
+
+TEST_F(Booking, ActualValueRestAndExpectedRestByQuantities) {
+  struct Case {
+    double va, le, actual, rest;  // rest -1e9: none booked
+  };
+  for (const Case& c : {Case{5, 5, 50, -1e9}, Case{5, 7, 50, -1e9}, Case{5, 2, 50, 30}, Case{-5, 2, -50, -30},
+                        Case{-5, -6, -50, -1e9}}) {
+    SCOPED_TRACE(std::to_string(c.va) + " " + std::to_string(c.le));
+    ZRLVAnteilPeriodenWechselInfo record;
+    m_pos2->SetLeMengeNeu(ZRNumber(c.le), 1, 0);
+    ZRLVKostenAnsatzItem* line = AwardLine(m_pos2, m_mat, 10);
+    Order()->BucheKalkIst(m_pos2, line, &record, ZRNumber(c.va));
+    EXPECT_DOUBLE_EQ(At(record.m_kalkIst, m_mat, 0), c.actual);
+    EXPECT_DOUBLE_EQ(At(record.m_restSpalte, m_mat, 0), c.rest);
+    EXPECT_DOUBLE_EQ(At(record.m_erwRest, m_mat, 0), c.rest);  // no expected rest: the award price
+    EXPECT_EQ(record.m_hatNuPosRef, 0);
+  }
+}
+
+TEST_F(Booking, LinesAddUpPerCostTypeAndSupplementKey) {
+  ZRLVKostenAnsatzItem* a = AwardLine(m_pos2, m_mat, 10);
+  ZRLVKostenAnsatzItem* b = AwardLine(m_pos2, m_mat, 4);
+  ZRLVKostenAnsatzItem* c = AwardLine(m_pos2, m_lohn, 3);
+  ZRLVKostenAnsatzItem* none = AwardLine(m_pos2, m_nu, 0);  // no award, limit or value
+  m_pos2->SetLeMengeNeu(ZRNumber(2), 1, 0);
+  for (ZRLVKostenAnsatzItem* line : {a, b, c, none}) Order()->BucheKalkIst(m_pos2, line, &m_record, ZRNumber(2));
+  EXPECT_DOUBLE_EQ(At(m_record.m_kalkIst, m_mat, 0), 28);
+  EXPECT_DOUBLE_EQ(At(m_record.m_kalkIst, m_lohn, 0), 6);
+  EXPECT_EQ(m_record.m_kalkIst->count(m_nu), 0u);
+
+  // Under a supplement of status 16 with option 1 the key is 17, apart from 0.
+  auto* supplement = Order()->CreateNachtrag();
+  supplement->SetStatus(16);
+  supplement->SetOption(1, 0);
+  m_pos2->SetNachtragItem(supplement);
+  Order()->BucheKalkIst(m_pos2, a, &m_record, ZRNumber(2));
+  EXPECT_DOUBLE_EQ(At(m_record.m_kalkIst, m_mat, 17), 20);
+  EXPECT_DOUBLE_EQ(At(m_record.m_kalkIst, m_mat, 0), 28);
+  supplement->SetOption(0, 1);
+  Order()->BucheKalkIst(m_pos2, a, &m_record, ZRNumber(2));
+  EXPECT_DOUBLE_EQ(At(m_record.m_kalkIst, m_mat, 18), 20);
+  // A supplement of status 0 books nothing.
+  supplement->SetStatus(0);
+  ZRLVAnteilPeriodenWechselInfo empty;
+  Order()->BucheKalkIst(m_pos2, a, &empty, ZRNumber(2));
+  EXPECT_EQ(empty.m_kalkIst, nullptr);
+  m_pos2->SetNachtragItem(nullptr);
+  supplement->Delete();
 }
 
 }  // namespace

@@ -41,12 +41,19 @@ class RecordingOrder : public ZRLVAuftrag {
   ZRPtrArray<ZRPersistent*> woher, wohin;
   int mustRecalc = 0;
   void InitSpurDicts() override { calls.push_back("InitSpurDicts"); }
-  void ReadKDAB() override { calls.push_back("ReadKDAB"); }
-  void WriteDelToKDAB(ZRPersistent* item) override {
+  int ReadKDAB() override {
+    calls.push_back("ReadKDAB");
+    return 1;
+  }
+  int WriteDelToKDAB(ZRPersistent* item) override {
     calls.push_back(GetKDAB() ? "Del" : "Del without journal");
     deleted.push_back(item);
+    return 1;
   }
-  void WriteChangesToKDAB(ZRLVItem*, int) override { calls.push_back(GetKDAB() ? "Changes" : "Changes without journal"); }
+  int WriteChangesToKDAB(ZRLVItem*, int) override {
+    calls.push_back(GetKDAB() ? "Changes" : "Changes without journal");
+    return 1;
+  }
   void GetWoherSpurItems(ZRPtrArray<ZRPersistent*>& items) override { items = woher; }
   void GetWohinSpurItems(ZRPtrArray<ZRPersistent*>& items) override { items = wohin; }
   void MustRecalc(void* source, unsigned id, void* data) override {
