@@ -23,7 +23,7 @@
 #include "lv/ZRLV.h"
 #include "lvkinds/ZRLVKartenWerte.h"
 #include "order/ZRLVNachtragItem.h"
-#include "order/ZRLVPeriodenWechselInfo.h"
+#include "lv/ZRLVPeriodenWechselInfo.h"
 #include "order/ZRLVSpur.h"
 #include "order/ZRVergabeAnfrage.h"
 #include "positions/ZRLVPosVWLvBezMapObj.h"
@@ -290,8 +290,12 @@ class ZRLVAuftrag : public ZRLV {
                     const ZRNumber& vaQuantity);
   // Adds the amount under the line's cost type and the item's supplement key
   // (nothing under a supplement of status 0); onlyFlag sets *flag instead.
-  void BucheRestSpaltenWert(ZRLVLeistungsItem* item, ZRLVKostenAnsatzItem* line, std::unique_ptr<ZRLVBuchungsMap>& map,
-                            ZRCurrencyNumber amount, bool onlyFlag, int* flag);
+  // The record's booking maps are its slots 12 (calculated actual values),
+  // 13 (rests) and 14 (expected rests); its value slot says whether a line
+  // refers to a subcontractor position.
+  void BucheRestSpaltenWert(ZRLVLeistungsItem* item, ZRLVKostenAnsatzItem* line,
+                            ZRLVAnteilPeriodenWechselInfo::NtHash*& map, ZRCurrencyNumber amount, bool onlyFlag,
+                            long* flag);
   // ---- hand-over states (ZRLVAuftragSpur.cpp) ---------------------------------------------------
   void InitWeitergabeStati(ZRLVItem* item);
   void ResetWeitergabeStati();

@@ -8,12 +8,17 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "order/ZRLVAuftrag.h"
 #include "order/ZRLVNachtragItem.h"
-#include "order/ZRLVPeriodenWechselInfo.h"
+#include "lv/ZRLVPeriodenWechselInfo.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
 
 namespace {
+
+// The record's booking maps.
+constexpr int kKalkIstSlot = 12;
+constexpr int kRestSlot = 13;
+constexpr int kErwRestSlot = 14;
 
 // The position an item books for: itself, or an internal position's position.
 ZRLVLeistungsItem* KalkIstPositionOf(ZRLVLeistungsItem* item) {
@@ -68,10 +73,9 @@ void ZRLVAuftrag::AddKalkIst(ZRLVLeistungsItem* item, ZRLVAnteilPeriodenWechselI
     if (!child || !child->IsLVItemKostenAnsatz()) continue;
     auto* line = static_cast<ZRLVKostenAnsatzItem*>(child);
     if (!CheckKasItemForPU(root, line, parentProject, childProject, counter, i)) {
-      int ignored = 0;
-      BucheRestSpaltenWert(item, line, record->m_kalkIst, ZRCurrencyNumber(), false, &ignored);
-      BucheRestSpaltenWert(item, line, record->m_restSpalte, ZRCurrencyNumber(), false, &ignored);
-      BucheRestSpaltenWert(item, line, record->m_erwRest, ZRCurrencyNumber(), false, &ignored);
+      long ignored = 0;
+      for (int slot : {kKalkIstSlot, kRestSlot, kErwRestSlot})
+        BucheRestSpaltenWert(item, line, record->NtSlot(slot), ZRCurrencyNumber(), false, &ignored);
     } else if (line->GetKostenArt() || !line->IsRezeptReferenced()) {
       BucheKalkIst(item, line, record, q);
     } else {
@@ -100,8 +104,8 @@ void ZRLVAuftrag::BucheKalkIst(ZRLVLeistungsItem* item, ZRLVKostenAnsatzItem* li
   }
   const ZRString code = theCurrencyConversionManager.GetBOKeyKAW();
   if (!v.IsEmpty() || nu)
-    BucheRestSpaltenWert(item, line, record->m_kalkIst, nu ? ZRCurrencyNumber() : ZRCurrencyNumber(v, code), nu,
-                         &record->m_hatNuPosRef);
+    BucheRestSpaltenWert(item, line, record->NtSlot(kKalkIstSlot), nu ? ZRCurrencyNumber() : ZRCurrencyNumber(v, code),
+                         nu, &record->ValueSlot());
   if (nu) return;
   ZRNumber e;
   if (item->IsLVItemPosition()) {
@@ -123,22 +127,22 @@ void ZRLVAuftrag::BucheKalkIst(ZRLVLeistungsItem* item, ZRLVKostenAnsatzItem* li
   else r = absQ - absE;
   if (!(r.GetRawValue() > 0)) return;
   if (!q.IsEmpty() && q.GetRawValue() < 0) r = ZRNumber(0) - r;
-  int local = 0;
+  long local = 0;
   if (!award.IsEmpty()) {
     const ZRNumber s = KalkIstWithSurcharge(position, award * r);
-    if (!s.IsEmpty()) BucheRestSpaltenWert(item, line, record->m_restSpalte, ZRCurrencyNumber(s, code), false, &local);
+    if (!s.IsEmpty()) BucheRestSpaltenWert(item, line, record->NtSlot(kRestSlot), ZRCurrencyNumber(s, code), false, &local);
   }
   ZRNumber x = ZRCurrencyNumber(line->GetErwRest()).GetValue();
   if (x.IsEmpty()) x = award;
   if (!x.IsEmpty()) {
     x = KalkIstWithSurcharge(position, x * r);
-    if (!x.IsEmpty()) BucheRestSpaltenWert(item, line, record->m_erwRest, ZRCurrencyNumber(x, code), false, &local);
+    if (!x.IsEmpty()) BucheRestSpaltenWert(item, line, record->NtSlot(kErwRestSlot), ZRCurrencyNumber(x, code), false, &local);
   }
 }
 
 void ZRLVAuftrag::BucheRestSpaltenWert(ZRLVLeistungsItem* item, ZRLVKostenAnsatzItem* line,
-                                       std::unique_ptr<ZRLVBuchungsMap>& map, ZRCurrencyNumber amount, bool onlyFlag,
-                                       int* flag) {
+                                       ZRLVAnteilPeriodenWechselInfo::NtHash*& map, ZRCurrencyNumber amount,
+                                       bool onlyFlag, long* flag) {
   ZRLVLeistungsItem* position = KalkIstPositionOf(item);
   long key = 0;
   if (ZRLVNachtragItem* supplement = position ? position->GetNachtragItem() : nullptr) {
@@ -149,10 +153,14 @@ void ZRLVAuftrag::BucheRestSpaltenWert(ZRLVLeistungsItem* item, ZRLVKostenAnsatz
     if (flag) *flag = 1;
     return;
   }
-  if (!map) map = std::make_unique<ZRLVBuchungsMap>();
+  if (!map) map = new ZRLVAnteilPeriodenWechselInfo::NtHash(8);
   ZRKostenart* type = line ? line->GetKostenArt() : nullptr;
-  auto& inner = (*map)[type];
-  auto it = inner.find(key);
-  if (it != inner.end()) amount = theCurrencyConversionManager.AddInVTW(it->second, amount, 0);
-  inner[key] = amount;
+  ZRLVAnteilPeriodenWechselInfo::NtInner* inner = map->Contains(type) ? map->GetAt(type) : nullptr;
+  if (!inner) {
+    inner = new ZRLVAnteilPeriodenWechselInfo::NtInner(8);
+    map->SetAt(type, inner);
+  } else if (inner->Contains(key)) {
+    amount = theCurrencyConversionManager.AddInVTW(inner->GetAt(key), amount, 0);
+  }
+  inner->SetAt(key, amount);
 }

@@ -19,7 +19,7 @@
 #include "items/ZRLVItemTree.h"
 #include "order/ZRLVAuftrag.h"
 #include "order/ZRLVNachtragItem.h"
-#include "order/ZRLVPeriodenWechselInfo.h"
+#include "lv/ZRLVPeriodenWechselInfo.h"
 #include "order/ZRLVSpur.h"
 #include "order/ZRLVWeitergabeItem.h"
 #include "platform/Host.h"
@@ -627,9 +627,11 @@ class Booking : public Lineage {
     if (award != 0) line->SetVergabe(ZRCurrencyNumber(ZRNumber(award), "EUR"));
     return line;
   }
-  static double At(const std::unique_ptr<ZRLVBuchungsMap>& map, ZRKostenart* k, long key) {
-    if (!map || !map->count(k) || !map->at(k).count(key)) return -1e9;
-    return map->at(k).at(key).GetValue().GetRawValue();
+  // The amount booked into the slot (12 actual, 13 rest, 14 expected rest); -1e9 for none.
+  static double At(ZRLVAnteilPeriodenWechselInfo& record, int slot, ZRKostenart* k, long key) {
+    ZRLVAnteilPeriodenWechselInfo::NtHash* map = record.NtSlot(slot);
+    if (!map || !map->Contains(k) || !map->GetAt(k)->Contains(key)) return -1e9;
+    return map->GetAt(k)->GetAt(key).GetValue().GetRawValue();
   }
   ZRLVAnteilPeriodenWechselInfo m_record;
 };
@@ -645,10 +647,10 @@ TEST_F(Booking, ActualValueRestAndExpectedRestByQuantities) {
     m_pos2->SetLeMengeNeu(ZRNumber(c.le), 1, 0);
     ZRLVKostenAnsatzItem* line = AwardLine(m_pos2, m_mat, 10);
     Order()->BucheKalkIst(m_pos2, line, &record, ZRNumber(c.va));
-    EXPECT_DOUBLE_EQ(At(record.m_kalkIst, m_mat, 0), c.actual);
-    EXPECT_DOUBLE_EQ(At(record.m_restSpalte, m_mat, 0), c.rest);
-    EXPECT_DOUBLE_EQ(At(record.m_erwRest, m_mat, 0), c.rest);  // no expected rest: the award price
-    EXPECT_EQ(record.m_hatNuPosRef, 0);
+    EXPECT_DOUBLE_EQ(At(record, 12, m_mat, 0), c.actual);
+    EXPECT_DOUBLE_EQ(At(record, 13, m_mat, 0), c.rest);
+    EXPECT_DOUBLE_EQ(At(record, 14, m_mat, 0), c.rest);  // no expected rest: the award price
+    EXPECT_EQ(record.ValueSlot(), 0);
   }
 }
 
@@ -659,9 +661,9 @@ TEST_F(Booking, LinesAddUpPerCostTypeAndSupplementKey) {
   ZRLVKostenAnsatzItem* none = AwardLine(m_pos2, m_nu, 0);  // no award, limit or value
   m_pos2->SetLeMengeNeu(ZRNumber(2), 1, 0);
   for (ZRLVKostenAnsatzItem* line : {a, b, c, none}) Order()->BucheKalkIst(m_pos2, line, &m_record, ZRNumber(2));
-  EXPECT_DOUBLE_EQ(At(m_record.m_kalkIst, m_mat, 0), 28);
-  EXPECT_DOUBLE_EQ(At(m_record.m_kalkIst, m_lohn, 0), 6);
-  EXPECT_EQ(m_record.m_kalkIst->count(m_nu), 0u);
+  EXPECT_DOUBLE_EQ(At(m_record, 12, m_mat, 0), 28);
+  EXPECT_DOUBLE_EQ(At(m_record, 12, m_lohn, 0), 6);
+  EXPECT_FALSE(m_record.NtSlot(12)->Contains(m_nu));
 
   // Under a supplement of status 16 with option 1 the key is 17, apart from 0.
   auto* supplement = Order()->CreateNachtrag();
@@ -669,16 +671,16 @@ TEST_F(Booking, LinesAddUpPerCostTypeAndSupplementKey) {
   supplement->SetOption(1, 0);
   m_pos2->SetNachtragItem(supplement);
   Order()->BucheKalkIst(m_pos2, a, &m_record, ZRNumber(2));
-  EXPECT_DOUBLE_EQ(At(m_record.m_kalkIst, m_mat, 17), 20);
-  EXPECT_DOUBLE_EQ(At(m_record.m_kalkIst, m_mat, 0), 28);
+  EXPECT_DOUBLE_EQ(At(m_record, 12, m_mat, 17), 20);
+  EXPECT_DOUBLE_EQ(At(m_record, 12, m_mat, 0), 28);
   supplement->SetOption(0, 1);
   Order()->BucheKalkIst(m_pos2, a, &m_record, ZRNumber(2));
-  EXPECT_DOUBLE_EQ(At(m_record.m_kalkIst, m_mat, 18), 20);
+  EXPECT_DOUBLE_EQ(At(m_record, 12, m_mat, 18), 20);
   // A supplement of status 0 books nothing.
   supplement->SetStatus(0);
   ZRLVAnteilPeriodenWechselInfo empty;
   Order()->BucheKalkIst(m_pos2, a, &empty, ZRNumber(2));
-  EXPECT_EQ(empty.m_kalkIst, nullptr);
+  EXPECT_EQ(empty.NtSlot(12), nullptr);
   m_pos2->SetNachtragItem(nullptr);
   supplement->Delete();
 }
