@@ -209,7 +209,8 @@ TEST_F(Lineage, AddSpurItemKeepsOneRecordPerSideAndItem) {
   ASSERT_TRUE(lv->AddSpurItem(weak));
   EXPECT_EQ(lv->GetWeakWohin(m_pos2), m_pos2);
   EXPECT_EQ(lv->GetWohinSpurPtr(m_pos2), nullptr);
-  EXPECT_FALSE(lv->AddSpurItem(new ZRLVSpur));  // no item
+  ZRLVSpur withoutItem;  // refused and left to its holder
+  EXPECT_FALSE(lv->AddSpurItem(&withoutItem));
   EXPECT_TRUE(lv->HasWohinSpur());
   EXPECT_FALSE(lv->HasWoherSpur());
   EXPECT_EQ(lv->GetWohinProjektObjId(m_pos), 2);
