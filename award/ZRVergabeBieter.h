@@ -9,7 +9,10 @@
 #include <cstdint>
 
 #include "platform/ZRPersistentNode.h"
+#include "support/ZRDate.h"
 #include "support/ZRExtendedNumber.h"
+
+class ZRVergabeEinheit;
 
 class ZRVergabeBieter : public ZRPersistentNode {
   ZR_DECLARE_DYNCREATE(ZRVergabeBieter)
@@ -31,6 +34,21 @@ class ZRVergabeBieter : public ZRPersistentNode {
   virtual bool GetPricesFixed() { return false; }
   // The bidder's own total of the calculation index and quantity type.
   virtual ZRExtendedNumber GetGP(int /*index*/, unsigned char /*qt*/) { return {}; }
+  // The award unit the bidder belongs to, null when none.
+  virtual ZRVergabeEinheit* GetVergabeEinheit() { return nullptr; }
+
+  // The dates of the inquiry: sent, sent by fax, offer deadline, received,
+  // bound until. Empty here; a setter stores the date.
+  virtual ZRDate GetAusgangAm() { return {}; }
+  virtual ZRDate GetFaxAusgangAm() { return {}; }
+  virtual ZRDate GetAngebotsFrist() { return {}; }
+  virtual ZRDate GetEingangAm() { return {}; }
+  virtual ZRDate GetBindeFrist() { return {}; }
+  virtual void SetAusgangAm(const ZRDate& /*date*/) {}
+  virtual void SetFaxAusgangAm(const ZRDate& /*date*/) {}
+  virtual void SetAngebotsFrist(const ZRDate& /*date*/) {}
+  virtual void SetEingangAm(const ZRDate& /*date*/) {}
+  virtual void SetBindeFrist(const ZRDate& /*date*/) {}
 
   // The bidders keep answers of the options of their LV's category; a change
   // of the options makes them read anew. The stamp moves with every call.

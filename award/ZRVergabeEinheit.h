@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/ZRPersistentNode.h"
+#include "support/ZRDate.h"
 #include "support/ZRPtrArray.h"
 #include "support/ZRString.h"
 
@@ -56,8 +57,14 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   virtual bool IsNuReLeMengen() { return false; }
   // Whether the unit is awarded completely or partly, and to which bidder
   // (into `bidder` when given).
-  virtual bool IsVergabeDone(ZRVergabeBieter** /*bidder*/) { return false; }
-  virtual bool IsTeilVergabe(ZRVergabeBieter** /*bidder*/) { return false; }
+  virtual bool IsVergabeDone(ZRVergabeBieter** bidder) {
+    if (bidder) *bidder = nullptr;
+    return false;
+  }
+  virtual bool IsTeilVergabe(ZRVergabeBieter** bidder) {
+    if (bidder) *bidder = nullptr;
+    return false;
+  }
   // Whether the award results go back into the cost estimates of the LVs.
   virtual bool IsRueckInKasVonLVs() { return false; }
   // The order LVs the unit takes its positions from, appended to the array.
@@ -66,6 +73,8 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   virtual int GetPositionArray(ZRPtrArray<ZRLVLeistungsItem*>& /*positions*/) { return 0; }
   // The update of the unit's single source order LV from its results.
   virtual std::unique_ptr<ZRAuftragsLvUpdateHelper> CreateAuftragsLvUpdateHelper();
+  // The date of the award, empty when none.
+  virtual ZRDate GetVergabeDatum() { return {}; }
 
  private:
   ZRString m_kurzBez;

@@ -226,6 +226,11 @@ class ZRLVInterface : public ZRInterface {
  protected:
   virtual void SetFilterAttributes();
 
+  // The item and its service item may be changed (permissions and object locks).
+  static bool MayChange(ZRLVLeistungsItem& item);
+  // Fires the action for the LV as source.
+  void Fire(unsigned id, long parameter, void* data);
+
   // ---- values per main cost type (columns 47000 + i and 53000 + i) ----------------------
   void GetKostAnsatzWert(ZRRowId row, ZRNumber& out, int index);
   void GetKostAnsatzMenge(ZRRowId row, ZRNumber& out, int index);
@@ -280,9 +285,6 @@ class ZRLVInterface : public ZRInterface {
   ZRGLD* GldSystemAt(int index);
   // The previous-value LV of an index, null when the LV has none there.
   ZRLV* VorwertLVAt(int index);
-  // The item and its service item may be changed (permissions and object locks).
-  static bool MayChange(ZRLVLeistungsItem& item);
-  void Fire(unsigned id, long parameter, void* data);
   void FireForDescendants(ZRLVLeistungsItem& item, unsigned id, long parameter);
   // The items below the item in pre-order (a snapshot).
   static std::vector<ZRLVItem*> Descendants(ZRLVItem& item);
@@ -310,12 +312,4 @@ class ZRLVInterface : public ZRInterface {
   static Dictionary<ExtNumberActionKasViewItem> m_extNumberDictKasViewIten;
   static Dictionary<FormulaExtNumberActionKasViewItem> m_formulaExtNumberDictKasViewIten;
   static Dictionary<ExtNumber2ActionItem> m_extNumber2DictItem;
-};
-
-// The field interface of a subcontractor LV.
-class ZRLVNUInterface : public ZRLVInterface {
- public:
-  explicit ZRLVNUInterface(ZRLV* lv) : ZRLVInterface(lv) {}
-  // Rebuilds the filter attributes after the active award unit changed; 1.
-  virtual int UpdateFilter() { return 1; }
 };

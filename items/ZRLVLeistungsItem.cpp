@@ -420,6 +420,8 @@ void ZRLVLeistungsItem::SetTsItemPtr(ZRTimeScheduleItem* item) {
   SetModified(1);
 }
 
+ZRNumber ZRLVLeistungsItem::GetAngebotsEktSumme() { return m_rare->ektSummeAngebot.GetValue(); }
+
 ZRNumber ZRLVLeistungsItem::GetAngebotsEktSummeKAW() {
   const ZRCurrencyNumber& sum = m_rare->ektSummeAngebot;
   return korvel::currency::ConvertToKAW(sum.GetValue(), sum.GetCurrency());

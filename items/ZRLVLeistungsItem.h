@@ -213,7 +213,9 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual void SetAusfNr(int) {}
 
   // ---- offer EKT sum, ATF ------------------------------------------------------------------------------
-  virtual ZRNumber GetAngebotsEktSumme() { return {}; }
+  // The stored offer EKT sum as it was set (the number part; the setter keeps
+  // it in the calculation currency), empty when none is stored.
+  virtual ZRNumber GetAngebotsEktSumme();
   virtual ZRNumber GetAngebotsEktSummeKAW();
   virtual void SetAngebotsEktSumme(const ZRNumber& sum);
   virtual ZRNumber GetATF() { return m_ATF; }

@@ -4,6 +4,7 @@
 
 #include "calc/ZRLVCalculations.h"
 #include "fields/ZRLVInterface.h"
+#include "fields/ZRLVNUInterface.h"
 #include "items/ZRLVException.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/IZRLVImpl.h"

@@ -5,6 +5,7 @@
 
 #include "calc/ZRLVCalculations.h"
 #include "fields/ZRLVInterface.h"
+#include "fields/ZRLVNUInterface.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRScopeExit.h"

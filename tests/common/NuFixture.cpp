@@ -52,12 +52,14 @@ NuLv MakeNuLv(LvProject& project, int units, int bidders, const ZRString& name) 
     unit->active = u == 0;
     unitTree->AddChildNode(unitRoot, unit);
     auto* award = new StubBieter;
+    award->unit = unit;
     award->type = ZRVergabeBieter::TYPE_VERGABE;
     unit->bidderRoot = award;
     nu.lv->GetVergabeBieterAggr().Add(award);
     std::vector<StubBieter*> list;
     for (int b = 0; b < bidders; ++b) {
       auto* bidder = new StubBieter;
+      bidder->unit = unit;
       award->AddChildNode(bidder);
       nu.lv->GetVergabeBieterAggr().Add(bidder);
       unit->realBidders.push_back(bidder);

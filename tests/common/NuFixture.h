@@ -30,6 +30,20 @@ class StubBieter : public ZRVergabeBieter {
   int IsGdV() override { return type == TYPE_GDV ? 1 : 0; }
   bool GetPricesFixed() override { return pricesFixed; }
   ZRExtendedNumber GetGP(int, unsigned char) override { return gp; }
+  // The unit and the dates of the inquiry, as the test sets them.
+  ZRVergabeEinheit* unit = nullptr;
+  ZRDate dates[5];  // sent, sent by fax, offer deadline, received, bound until
+  ZRVergabeEinheit* GetVergabeEinheit() override { return unit; }
+  ZRDate GetAusgangAm() override { return dates[0]; }
+  ZRDate GetFaxAusgangAm() override { return dates[1]; }
+  ZRDate GetAngebotsFrist() override { return dates[2]; }
+  ZRDate GetEingangAm() override { return dates[3]; }
+  ZRDate GetBindeFrist() override { return dates[4]; }
+  void SetAusgangAm(const ZRDate& d) override { dates[0] = d; }
+  void SetFaxAusgangAm(const ZRDate& d) override { dates[1] = d; }
+  void SetAngebotsFrist(const ZRDate& d) override { dates[2] = d; }
+  void SetEingangAm(const ZRDate& d) override { dates[3] = d; }
+  void SetBindeFrist(const ZRDate& d) override { dates[4] = d; }
   StubBieter() { m_foreignKey.SetOwner(this); }
   void DoDataExchange(ZRDataExchange& dx) override;
 
@@ -73,6 +87,19 @@ class StubEinheit : public ZRVergabeEinheit {
   ZRVergabeBieter* GetDefaultNuEPAngleichungRef() override { return defaultRef; }
   ZRVergabeEinheit* GetVergabeEinheitActive() override;
   bool IsNuReLeMengen() override { return reLe; }
+  // The award: to `awarded` (done) or `partlyAwarded`, on `vergabeDatum`.
+  ZRVergabeBieter* awarded = nullptr;
+  ZRVergabeBieter* partlyAwarded = nullptr;
+  ZRDate vergabeDatum;
+  bool IsVergabeDone(ZRVergabeBieter** b) override {
+    if (b) *b = awarded;
+    return awarded != nullptr;
+  }
+  bool IsTeilVergabe(ZRVergabeBieter** b) override {
+    if (b) *b = partlyAwarded;
+    return partlyAwarded != nullptr;
+  }
+  ZRDate GetVergabeDatum() override { return vergabeDatum; }
   StubEinheit() { m_foreignKey.SetOwner(this); }
   void DoDataExchange(ZRDataExchange& dx) override;
 

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <ostream>
 
 #include "common/CostFixture.h"
 #include "common/StructuralFixture.h"
 #include "breakdown/ZRGLD.h"
 #include "costestimate/ZRLVKasViewItem.h"
 #include "fields/ZRLVInterface.h"
+#include "fields/ZRLVNUInterface.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/Host.h"
@@ -96,6 +99,85 @@ TEST_F(FieldInterfaceTest, OneInterfacePerLVWithFilledDictionaries) {
   EXPECT_EQ(m_fields->IsDone(), 1);
   EXPECT_EQ(m_fields->GetLevel(), 0);
   EXPECT_EQ(m_fields->GotoChild(1, nullptr), 0);
+}
+
+// Every entry of a dictionary by (id, getter, setter): the counts are checked
+// too, so a missing, stray or read-only-made entry shows.
+struct Entry {
+  unsigned id;
+  bool get;
+  bool set;
+};
+bool operator==(const Entry& a, const Entry& b) { return a.id == b.id && a.get == b.get && a.set == b.set; }
+std::ostream& operator<<(std::ostream& os, const Entry& e) {
+  return os << e.id << (e.get ? " get" : "") << (e.set ? " set" : "");
+}
+template <class E>
+constexpr bool kHasSetter = requires(E e) { e.set; };
+
+template <class D>
+void ExpectEntries(const D& dict, const std::vector<Entry>& expected) {
+  EXPECT_EQ(dict.GetCount(), static_cast<int>(expected.size()));
+  for (const Entry& want : expected) {
+    const auto* e = dict.Lookup(want.id);
+    if (!e) {
+      ADD_FAILURE() << "missing " << want.id;
+      continue;
+    }
+    bool set = false;
+    if constexpr (kHasSetter<std::remove_cvref_t<decltype(*e)>>) set = e->set != nullptr;
+    EXPECT_EQ((Entry{want.id, e->get != nullptr, set}), want);
+  }
+}
+std::vector<Entry> ReadOnly(std::initializer_list<unsigned> ids) {
+  std::vector<Entry> out;
+  for (unsigned id : ids) out.push_back({id, true, false});
+  return out;
+}
+
+TEST_F(FieldInterfaceTest, DictionariesHoldTheirEntriesWithGettersAndSetters) {
+  using I = ZRLVInterface;
+  using V = std::vector<Entry>;
+  constexpr bool G = true, S = true, _ = false;
+  ExpectEntries(I::GetNumberDictItem(),
+                V{{7147, _, S},  {7592, G, S},  {7848, G, _},  {4454, G, S},  {20593, G, _},
+                  {17930, G, S}, {5167, G, S},  {10644, G, S}, {10645, G, S}, {10646, G, _},
+                  {5521, G, _},  {11873, G, S}, {5522, G, _},  {2762, G, _},  {9241, G, _},
+                  {9365, G, _},  {10670, G, S}, {10575, G, _}, {10671, G, _}, {10669, G, _},
+                  {16472, G, S}, {16573, G, S}, {19637, G, S}, {19638, G, S}, {20455, G, S}});
+  ExpectEntries(I::GetFormulaNumberDictItem(),
+                V{{2827, G, S}, {2828, G, S}, {4855, G, S}, {3642, G, _},
+                  {17929, G, S}, {3643, G, S}, {15994, G, S}, {19973, G, S}});
+  ExpectEntries(I::GetStringDictItem(),
+                V{{16820, G, _}, {14297, G, S}, {15242, G, S}, {2826, G, S},  {21619, G, _}, {21620, G, _},
+                  {2824, G, _},  {2825, G, _},  {2830, G, S},  {18005, G, S}, {9911, G, _},  {20064, G, _},
+                  {20594, G, _}, {5464, G, _},  {9730, G, _},  {21360, G, _}, {5297, G, _},  {22442, G, _},
+                  {7593, G, _},  {9170, G, S},  {10654, G, S}, {19265, G, S}, {19266, G, S}, {19267, G, S},
+                  {19268, G, S}, {19269, G, S}, {19270, G, S}, {19271, G, S}, {19272, G, S}, {9228, G, _},
+                  {19639, G, _}, {21294, G, S}});
+  ExpectEntries(I::GetVoidPtrCObjectDictItem(), V{{2829, G, S}});
+  ExpectEntries(I::GetNumberDictBasisIpd(), V{{2826, G, S}});
+  ExpectEntries(I::GetFormulaNumberDictBasisIpd(), V{{18317, G, S}});
+  ExpectEntries(I::GetStringDictBasisIpd(), V{{18316, G, S}, {12162, G, S}, {12164, G, S}, {12165, G, S}});
+  ExpectEntries(I::GetVoidPtrCObjectDictBasisIpd(), V{{2829, G, S}, {12158, G, S}, {12163, G, S}});
+  ExpectEntries(I::GetExtNumberDictItem(), ReadOnly({4779, 4782}));
+  ExpectEntries(I::GetExtNumber2DictItem(), ReadOnly({3407, 3408, 3412, 20426}));
+  ExpectEntries(I::GetExtNumberDictKasViewItem(), ReadOnly({4859, 4864, 9179, 9274, 13468}));
+  ExpectEntries(I::GetFormulaExtNumberDictKasViewItem(), ReadOnly({4729, 4857, 5228, 5547}));
+  ExpectEntries(I::GetStringDictKasViewItem(), ReadOnly({3266, 4728, 4730, 4784, 5943, 6342, 7299, 9229, 9426,
+                                                         9710, 16820, 17607, 20090, 22943}));
+  ExpectEntries(I::GetVoidPtrCObjectDictKasViewItem(), ReadOnly({4784}));
+
+  // 2826 is the item's OZ text in one table and the record's OZ number in another.
+  ZRLVBasisdatenIpd* record = m_records.front();
+  record->SetOz(ZRNumber(17));
+  EXPECT_EQ(I::GetStringDictItem().Lookup(2826)->get(*m_pos), m_pos->GetOrdnungsZahl());
+  EXPECT_DOUBLE_EQ(I::GetNumberDictBasisIpd().Lookup(2826)->get(*record).ToDouble(), 17);
+  // The offer EKT sum that 11873 writes is what its getter (and 5521's) reads.
+  I::GetNumberDictItem().Lookup(11873)->set(*m_pos, ZRNumber(42));
+  EXPECT_DOUBLE_EQ(I::GetNumberDictItem().Lookup(5521)->get(*m_pos).ToDouble(), 42);
+  EXPECT_DOUBLE_EQ(m_pos->GetAngebotsEktSumme().ToDouble(), 42);
+  EXPECT_TRUE(m_pos2->GetAngebotsEktSumme().IsEmpty());
 }
 
 TEST_F(FieldInterfaceTest, NumberOverloadsAndDatesAndTheShareOfOneGetter) {

@@ -7,6 +7,7 @@
 #include "common/LvFixture.h"
 #include "lvkinds/ZRLVAngebot.h"
 #include "fields/ZRLVInterface.h"
+#include "fields/ZRLVNUInterface.h"
 #include "items/ZRLVException.h"
 #include "lv/IZRLVImpl.h"
 #include "lv/ZRLV.h"

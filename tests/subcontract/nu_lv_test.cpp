@@ -13,6 +13,7 @@
 #include "common/NuFixture.h"
 #include "common/RoundTrip.h"
 #include "fields/ZRLVInterface.h"
+#include "fields/ZRLVNUInterface.h"
 #include "items/ZRLVItemTree.h"
 #include "platform/Host.h"
 #include "platform/ZRActionPool.h"

@@ -1,0 +1,95 @@
+#pragma once
+// ZRLVNUInterface: the field interface of a subcontractor LV. It reads and
+// writes what the LV field interface does and adds the subcontractor's own:
+// the award values of its items, one block of columns per bidder of the
+// active award unit, the bidder rows with their dates, and its filter.
+//
+// A row is an item of the LV (key 0, or a summary-row key on the root), an
+// award approach (ZRVergabeAnsatzAdapter), a bidder, an award unit, or no object (the award-unit caption, key 6389).
+// Field ids are classified by two pure functions: IsNuFieldId (the award
+// values of an item) and BieterNumFromFieldId (the bidder of a per-bidder
+// column, -1 for none). The interface keeps no state between calls: every
+// call asks the LV for its active award unit afresh.
+//
+// Answers of the getters: 1 no value, 2 stored, 8 computed, +0x20 shown in
+// brackets, +4 a unit-price alignment. Setters answer 0 (accepted, also when
+// nothing changes) or 2 (refused: a lock or missing permission, a rule).
+
+#include "fields/ZRLVInterface.h"
+
+class ZRLVNachUnternehmer;
+class ZRLVNuLeistungsItem;
+class ZRVergabeAnsatz;
+class ZRVergabeBieter;
+class ZRVergabeEinheit;
+
+// The caption row of the award units (a row without object).
+inline constexpr std::uintptr_t ROWKEY_VERGABEEINHEIT_CAPTION = 6389;
+
+class ZRLVNUInterface : public ZRLVInterface {
+ public:
+  // The base's construction, then the subcontractor's filter.
+  explicit ZRLVNUInterface(ZRLV* lv);
+  ~ZRLVNUInterface() override;
+
+  // ---- values by row and field id ----------------------------------------------------------------
+  int GetFieldValue(const ZRRowId& row, unsigned fieldId, ZRModelObject*& out) override;
+  int GetFieldValue(const ZRRowId& row, unsigned fieldId, ZRFormulaCurrencyNumber& out) override;
+  int GetFieldValue(const ZRRowId& row, unsigned fieldId, ZRCurrencyNumber& out) override;
+  int GetFieldValue(const ZRRowId& row, unsigned fieldId, ZRDate& out) override;
+  int GetFieldValue(const ZRRowId& row, unsigned fieldId, ZRFormulaNumber& out) override;
+  int GetFieldValue(const ZRRowId& row, unsigned fieldId, ZRNumber& out) override;
+  int GetFieldValue(const ZRRowId& row, unsigned fieldId, ZRString& out) override;
+  CheckDataType SetFieldValue(const ZRRowId& row, unsigned fieldId, ZRModelObject* value) override;
+  CheckDataType SetFieldValue(const ZRRowId& row, unsigned fieldId, ZRFormulaCurrencyNumber value) override;
+  CheckDataType SetFieldValue(const ZRRowId& row, unsigned fieldId, ZRCurrencyNumber value) override;
+  CheckDataType SetFieldValue(const ZRRowId& row, unsigned fieldId, ZRDate value) override;
+  CheckDataType SetFieldValue(const ZRRowId& row, unsigned fieldId, ZRFormulaNumber value) override;
+  CheckDataType SetFieldValue(const ZRRowId& row, unsigned fieldId, ZRNumber value) override;
+  CheckDataType SetFieldValue(const ZRRowId& row, unsigned fieldId, ZRString value) override;
+
+  // ---- the filter ----------------------------------------------------------------------------------
+  // No dialog: 0.
+  int EditFilter(void* parentWindow, void* pages) override;
+  // Rebuilds the filter attributes after the active award unit changed; 1.
+  virtual int UpdateFilter();
+
+  // ---- values of one item, and of one item for one bidder ------------------------------------------
+  // The award values of an item (the ids IsNuFieldId accepts).
+  int GetNuWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRFormulaCurrencyNumber& out);
+  int GetNuWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRCurrencyNumber& out);
+  int GetNuWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRFormulaNumber& out);
+  int GetNuWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRNumber& out);
+  CheckDataType SetNuWert(ZRLVLeistungsItem& item, unsigned fieldId, const ZRFormulaCurrencyNumber& value);
+  CheckDataType SetNuWert(ZRLVLeistungsItem& item, unsigned fieldId, const ZRFormulaNumber& value);
+  // The values of a per-bidder column of an item.
+  int GetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRFormulaCurrencyNumber& out);
+  int GetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRCurrencyNumber& out);
+  int GetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRFormulaNumber& out);
+  int GetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRNumber& out);
+  int GetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRString& out);
+  CheckDataType SetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, const ZRFormulaCurrencyNumber& value);
+  CheckDataType SetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, const ZRFormulaNumber& value);
+  CheckDataType SetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, const ZRString& value);
+
+  // The item's award approach for the active unit's award bidder; with
+  // `create` one is made when there is none. Null for an item that is no
+  // subcontractor item, without active unit or without award bidder.
+  ZRVergabeAnsatz* GetVergabeBieterAnsatz(ZRLVLeistungsItem* item, bool create);
+
+  // ---- classification of field ids ------------------------------------------------------------------
+  // 1 for the award values of an item, else 0.
+  static int IsNuFieldId(unsigned fieldId);
+  // The bidder number of a per-bidder column (99 the awarded bidder), -1 for
+  // any other id.
+  static int BieterNumFromFieldId(unsigned fieldId);
+
+ protected:
+  // The subcontractor LV, null for an interface of another LV.
+  ZRLVNachUnternehmer* NuLV() const;
+  // The LV's active award unit, null without.
+  ZRVergabeEinheit* ActiveUnit() const;
+
+ private:
+  int GetDateOfBidder(ZRVergabeBieter& bidder, unsigned fieldId, ZRDate& out);
+};
