@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "fields/ZRLVInterface.h"
@@ -28,6 +29,9 @@ struct World {
   ZRLVInterface* fields = nullptr;
   std::vector<ZRModelObject*> rows;     // row objects; null among them
   std::vector<ZRModelObject*> objects;  // values of object writes; null among them
+  // Ranges of field ids an interface of its own serves ([first, last]), drawn
+  // from beside the known ids; none for the LV field interface.
+  std::vector<std::pair<unsigned, unsigned>> ranges;
 };
 
 class Reader {
@@ -149,7 +153,11 @@ inline bool Apply(World& world, Reader& in) {
   ZRModelObject* object = world.rows[in.Byte() % world.rows.size()];
   const ZRRowId row(object, Key(in));
   const std::uint8_t idPick = in.Byte();
-  const unsigned id = idPick < 230 ? KnownIds()[idPick % KnownIds().size()] : in.Word();
+  unsigned id = idPick < 230 ? KnownIds()[idPick % KnownIds().size()] : in.Word();
+  if (!world.ranges.empty() && idPick >= 160 && idPick < 230) {
+    const auto& [first, last] = world.ranges[idPick % world.ranges.size()];
+    id = first + in.Word() % (last - first + 1);
+  }
   ZRLVInterface& f = *world.fields;
   try {
     switch (in.Byte() % 14) {
