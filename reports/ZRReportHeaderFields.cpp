@@ -25,7 +25,7 @@ bool GetLVHeaderField(ZRLV* lv, unsigned fieldId, const ZRString& picture, ZRStr
     }
     case 5335: text = lv ? lv->GetName() : ZRString(); return true;
     case 10395: text = theCurrencyConversionManager.GetBOKeyKAW(); return true;
-    case 11828: text = (lv && lv->IsAuftragsLV()) ? "1" : "0"; return true;
+    case 11828: text = ZRString(1, lv && lv->IsAuftragsLV() ? '1' : '0'); return true;
     default: return false;
   }
 }

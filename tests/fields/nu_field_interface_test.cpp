@@ -35,7 +35,9 @@ class NuFieldInterfaceTest : public ::testing::Test {
   // Locks the object for a second connection to the saved project.
   std::unique_ptr<ZRDatabase> LockElsewhere(ZRPersistent* object) {
     EXPECT_EQ(m_project.GetDatabase()->Save(m_nu.lv), 1);
-    if (!object->IsStored()) EXPECT_EQ(m_project.GetDatabase()->Save(object), 1);
+    if (!object->IsStored()) {
+      EXPECT_EQ(m_project.GetDatabase()->Save(object), 1);
+    }
     auto db2 = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
     EXPECT_NE(db2->LockObject(object, nullptr), 0);
     EXPECT_EQ(object->IsModifyAllowed(0), 0);
@@ -86,7 +88,9 @@ TEST_F(NuFieldInterfaceTest, MadeByTheLVAndFieldsWithoutValueChangeNothing) {
       EXPECT_EQ(text, "");
       EXPECT_EQ(m_fields->SetFieldValue(Row(object), id, ZRCurrencyNumber(ZRNumber(7), "EUR")), 0) << id;
       // (A number write of an unknown id is the LV field interface's.)
-      if (id != 99999) EXPECT_EQ(m_fields->SetFieldValue(Row(object), id, ZRNumber(7)), 0) << id;
+      if (id != 99999) {
+        EXPECT_EQ(m_fields->SetFieldValue(Row(object), id, ZRNumber(7)), 0) << id;
+      }
     }
   }
   EXPECT_EQ(m_nu.g1->IsModified(), modified);
