@@ -64,4 +64,12 @@ void WalkItems(ZRNode* start, F&& f) {
   });
 }
 
+// The items of the subtree of start (start first), in pre-order, for walks
+// that change the tree while they go.
+inline std::vector<ZRLVItem*> Items(ZRNode* start) {
+  std::vector<ZRLVItem*> out;
+  WalkItems(start, [&](ZRLVItem* item) { out.push_back(item); });
+  return out;
+}
+
 }  // namespace korvel::rawtree

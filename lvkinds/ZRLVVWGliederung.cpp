@@ -9,6 +9,7 @@
 #include "calc/ZRLVCalculations.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
+#include "items/ZRLVTreeRaw.h"
 #include "lv/ZRLVCopyParam.h"
 #include "lv/ZRScopeExit.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -34,20 +35,6 @@ ZRNumber VwAddAbsent(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty()) return b;
   if (b.IsEmpty()) return a;
   return a + b;
-}
-
-// The items of the real tree below (and with) `start`, in pre-order.
-std::vector<ZRLVItem*> GliederungPreOrder(ZRLVItem* start) {
-  std::vector<ZRLVItem*> out;
-  std::vector<ZRNode*> stack;
-  if (start) stack.push_back(start);
-  while (!stack.empty()) {
-    ZRNode* node = stack.back();
-    stack.pop_back();
-    if (ZRLVItem* item = ZRLVItem::FromNode(node)) out.push_back(item);
-    for (int i = node->ZRNode::GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->ZRNode::GetChildAt(i));
-  }
-  return out;
 }
 
 // The inner table of `target`, made on first use.
@@ -183,7 +170,7 @@ void ZRLVVWGliederung::AktualizeMengen() {
     m_lv->SetSIVInvalid(wasSivInvalid);
   });
 
-  const std::vector<ZRLVItem*> items = GliederungPreOrder(root);
+  const std::vector<ZRLVItem*> items = korvel::rawtree::Items(root);
   for (ZRLVItem* item : items) {
     if (!item->IsLVItemPosition()) continue;
     ZRLVLeistungsItem* pos = VwAsService(item);
@@ -224,7 +211,7 @@ void ZRLVVWGliederung::AktualizeMengen() {
 }
 
 void ZRLVVWGliederung::ForgetSubtree(ZRLVItem* item) {
-  for (ZRLVItem* gone : GliederungPreOrder(item)) {
+  for (ZRLVItem* gone : korvel::rawtree::Items(item)) {
     if (m_itemMap)
       for (int i = m_itemMap->GetCount() - 1; i >= 0; --i)
         if (m_itemMap->GetValueAt(i) == gone) m_itemMap->RemoveKey(m_itemMap->GetKeyAt(i));

@@ -12,6 +12,7 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
+#include "items/ZRLVTreeRaw.h"
 #include "platform/ZRBO.h"
 #include "platform/ZRBOElementZuordnungDlg.h"
 #include "platform/ZRMasterData.h"
@@ -23,21 +24,6 @@ ZR_IMPLEMENT_DYNCREATE(ZRLVVorwert, ZRLV, 4682)
 namespace {
 
 const unsigned kVorwertCategoryCommands[] = {4492, 4686, 4413, 0};
-
-// The items of the real tree below (and with) `start`, in pre-order. The
-// walk uses the tree's own links, not the active breakdown's.
-std::vector<ZRLVItem*> VorwertPreOrder(ZRLVItem* start) {
-  std::vector<ZRLVItem*> out;
-  std::vector<ZRNode*> stack;
-  if (start) stack.push_back(start);
-  while (!stack.empty()) {
-    ZRNode* node = stack.back();
-    stack.pop_back();
-    if (ZRLVItem* item = ZRLVItem::FromNode(node)) out.push_back(item);
-    for (int i = node->ZRNode::GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->ZRNode::GetChildAt(i));
-  }
-  return out;
-}
 
 // A number as the dialog shows it: empty for 0 or empty, else two decimals.
 ZRString VorwertDlgNumber(const ZRNumber& n) {
@@ -164,7 +150,7 @@ std::unique_ptr<ZRPtrArray<ZRLVBasisdatenIpd*>> ZRLVVorwert::GetBasisDatenIpd() 
 
 void ZRLVVorwert::SetBasisDatenIpdToPositions() {
   ZRLVItem* root = IsLVItemTree() ? GetLVItemTree()->GetRootItem() : nullptr;
-  for (ZRLVItem* item : VorwertPreOrder(root))
+  for (ZRLVItem* item : korvel::rawtree::Items(root))
     if (item->IsLVItemPosition())
       if (auto* pos = dynamic_cast<ZRLVPosition*>(item)) pos->ResetBasisdaten();
 
@@ -240,7 +226,7 @@ void ZRLVVorwert::BuildItemArray() {
   ZRLVItem* root = tree ? tree->GetRootItem() : nullptr;
   if (!root) return;
   m_buildItemArray.Add(root);
-  for (ZRLVItem* item : VorwertPreOrder(root))
+  for (ZRLVItem* item : korvel::rawtree::Items(root))
     if (item->IsLVItemPosition() && !item->IsLVItemInternPosition()) m_buildItemArray.Add(item);
 }
 
@@ -266,7 +252,7 @@ void ZRLVVorwert::InitZuordnungsDlg(ZRBOElementZuordnungDlg* dlg, bool /*unused*
   ZRLVItem* root = tree ? tree->GetRootItem() : nullptr;
   if (!root) return;
   dlg->AddItem(nullptr, root, GetName(), 0, 0, 0);
-  const std::vector<ZRLVItem*> items = VorwertPreOrder(root);
+  const std::vector<ZRLVItem*> items = korvel::rawtree::Items(root);
   for (std::size_t i = 1; i < items.size(); ++i) {
     auto* item = dynamic_cast<ZRLVLeistungsItem*>(items[i]);
     if (!item) continue;
