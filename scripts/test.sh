@@ -43,7 +43,7 @@ case "$flavour" in
       echo "unprivileged: no user '$user' or no runuser here, skipped"
       exit 0
     fi
-    if [ ! -d "$root/build/tests" ]; then "$root/scripts/test.sh" plain; fi
+    if [ ! -f "$root/build/tests/test-runs.txt" ]; then "$root/scripts/test.sh" plain; fi
     tmp="$(private_tmp "$user")"
     trap 'rm -rf "$tmp"' EXIT
     failed=0
@@ -64,18 +64,18 @@ case "$flavour" in
       bin="$tmp/bin"
       libdir="$tmp/lib"
     fi
-    # Each test executable runs whole, as the user, in parallel.
+    # Each test file's run (its program and the filter that selects its
+    # cases, as CTest runs it) runs as the user, in parallel.
     run_one() {
-      local exe="$1" log
+      local exe="$1" filter="$2" name="$3" log
       log="$(runuser -u "$user" -- env -i PATH="$PATH" HOME="$tmp" TMPDIR="$tmp" XDG_RUNTIME_DIR="$tmp" \
                KORVEL_SETTINGS="$tmp/settings.reg" KORVEL_TEST=1 LD_LIBRARY_PATH="$libdir" KORVEL_HOST="$host" \
-               "$exe" --gtest_brief=1 2>&1)" || {
-        echo "FAILED as $user: $(basename "$exe")"; echo "$log" | tail -n 40; return 1; }
+               "$bin/$exe" --gtest_brief=1 --gtest_filter="$filter" 2>&1)" || {
+        echo "FAILED as $user: $name"; echo "$log" | tail -n 40; return 1; }
     }
     export -f run_one
-    export user tmp libdir host
-    find "$bin" -maxdepth 1 -type f -executable -print0 |
-      xargs -0 -n 1 -P "$jobs" bash -c 'run_one "$0"' || failed=1
+    export user tmp libdir host bin
+    xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1" "$2"' < "$root/build/tests/test-runs.txt" || failed=1
     if [ "$failed" -ne 0 ]; then echo "tests failed as user $user"; exit 1; fi
     echo "all tests passed as user $user"
     ;;

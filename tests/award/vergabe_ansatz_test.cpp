@@ -9,6 +9,8 @@
 #include "common/NuFixture.h"
 #include "subcontract/ZRLvNuEpAnteil.h"
 
+namespace award_vergabe_ansatz_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -267,3 +269,5 @@ TEST(VergabeAnsatz, KeysOrderByUnitThenBidderAsUnsignedAddresses) {
   EXPECT_EQ(fromApproach.GetVergabeEinheit(), &t.unit);
   EXPECT_EQ(fromApproach.GetVergabeBieter(), &t.bidder);
 }
+
+}  // namespace award_vergabe_ansatz_test

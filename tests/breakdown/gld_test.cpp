@@ -29,6 +29,8 @@
 #include "reports/ZRLVGLDAuswRptIntface.h"
 #include "tools/ReportEngine.h"
 
+namespace breakdown_gld_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -654,3 +656,5 @@ TEST_F(Gld, ReportWithoutActiveGldBuildsNothing) {
   EXPECT_EQ(source.GotoChild(8716, nullptr), 0);
   EXPECT_EQ(source.IsDone(), 1);
 }
+
+}  // namespace breakdown_gld_test

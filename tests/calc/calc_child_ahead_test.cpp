@@ -12,7 +12,7 @@
 #include "calc/ZRLVChildAhead.h"
 #include "common/ItemFixture.h"
 
-namespace korvel::test {
+namespace korvel::test::calc_child_ahead_test {
 namespace {
 
 // A calc group of a derived class: the step is only for exact calc groups.
@@ -99,4 +99,4 @@ TEST_F(ChildAheadTest, HandsOnTheCalcGroupsOfTheChildGroupsAfterTheFirstInOrder)
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::calc_child_ahead_test

@@ -16,7 +16,7 @@
 #include "items/ZRLVItemTree.h"
 #include "platform/ZRCurrencyConversionManager.h"
 
-namespace korvel::test {
+namespace korvel::test::calc_contract_prices_test {
 namespace {
 
 double Raw(const ZRNumber& n) { return n.GetRawValue(); }
@@ -223,4 +223,4 @@ TEST_F(OrderContractPrices, EveryTotalFollowsTheRuleWithFactorsOtherThanOne) {
               Raw(Cur().RoundEPPreis(ZRCurrencyNumber(ZRNumber(7.77 * 0.85), "CHF")).GetValue()) * kChfRate, 1e-9);
 }
 
-}  // namespace korvel::test
+}  // namespace korvel::test::calc_contract_prices_test

@@ -22,6 +22,8 @@
 #include "platform/ZRMessages.h"
 #include "platform/Host.h"
 
+namespace calc_ekt_sum_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -670,3 +672,5 @@ TEST_F(EKTSum, APositionsPlainSumAfterItsUnitPriceIsTheSumOfItsCostsAsOutsideARu
   }
   EXPECT_TRUE(m_messages.empty());
 }
+
+}  // namespace calc_ekt_sum_test

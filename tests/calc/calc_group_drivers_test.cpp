@@ -24,6 +24,8 @@
 #include "order/ZRLVNachtragItem.h"
 #include "platform/ZRCurrencyConversionManager.h"
 
+namespace calc_group_drivers_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -786,3 +788,5 @@ INSTANTIATE_TEST_SUITE_P(OneChildDiffers, GroupSumsOfTheTypeBefore,
                                            CostCase::SecondOtherKind, CostCase::BothOtherKind));
 
 }  // namespace
+
+}  // namespace calc_group_drivers_test

@@ -23,7 +23,7 @@
 #include "platform/ZRMasterDataBO.h"
 #include "common/ScopedSwitch.h"
 
-namespace korvel::test {
+namespace korvel::test::calc_group_test {
 namespace {
 
 ZRNumber N(double v) { return ZRNumber(v); }
@@ -1041,4 +1041,4 @@ TEST_F(GroupPrices, AFixedTotalWithoutFactorIsSpreadOverTheDistribution) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::calc_group_test

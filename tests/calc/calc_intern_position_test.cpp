@@ -14,6 +14,8 @@
 #include "items/ZRLVItemTree.h"
 #include "platform/ZRCurrencyConversionManager.h"
 
+namespace calc_intern_position_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -263,3 +265,5 @@ TEST_F(OrderInternCalc, TotalPriceOfQuantityType5CarriesTheLeCoefficient) {
   calc->CalcGesamtPreise(m_lv->GetLVCalculations(), 5, nullptr);
   EXPECT_TRUE(calc->GetGesamtPreis(1, 5).IsEmpty());
 }
+
+}  // namespace calc_intern_position_test

@@ -16,6 +16,8 @@
 
 #include "calc/ZRLVCalcItem.h"
 
+namespace calc_item_rare_part_test {
+
 namespace {
 
 class Probe : public ZRLVCalcItem {
@@ -168,3 +170,5 @@ TEST(CalcItemRarePart, AnswersAsAMapOfTheWrittenValuesUnderRandomChanges) {
     ExpectAs(items[1], models[1], step);
   }
 }
+
+}  // namespace calc_item_rare_part_test

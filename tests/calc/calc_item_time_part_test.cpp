@@ -6,6 +6,8 @@
 
 #include "calc/ZRLVCalcItem.h"
 
+namespace calc_item_time_part_test {
+
 namespace {
 
 class Probe : public ZRLVCalcItem {
@@ -123,3 +125,5 @@ TEST(CalcItemTimePart, CopiesOwnTheirValuesOverTime) {
   EXPECT_EQ(copy.GetDistributedKostenForAllCurrenciesPerCategory(1, 1), nullptr);
   EXPECT_NE(copy.GetAllTSItemsForGesamtPreis(1, 1), nullptr);
 }
+
+}  // namespace calc_item_time_part_test

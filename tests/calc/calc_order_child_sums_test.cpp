@@ -14,6 +14,8 @@
 #include "common/CostFixture.h"
 #include "items/ZRLVItemTree.h"
 
+namespace calc_order_child_sums_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -183,3 +185,5 @@ TEST_F(OrderChildSums, ChildCostsWeighByTheVaFactorQuantity) {
   m_calcs.CalcCostWithChild(m_b, 1, 1, m_pos2, 1, 0, nullptr);
   EXPECT_EQ(costs->GetCount(), 0);
 }
+
+}  // namespace calc_order_child_sums_test

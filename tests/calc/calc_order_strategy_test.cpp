@@ -9,6 +9,8 @@
 #include "costestimate/ZRLVKostenartKey.h"
 #include "order/ZRLVNachtragItem.h"
 
+namespace calc_order_strategy_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -104,3 +106,5 @@ TEST_F(OrderStrategy, EKTSumAddsEveryKeyWithAParent) {
   // Without a GLD item the order unit price is empty.
   EXPECT_TRUE(m_calcs.CalcEinheitsPreis(m_pos, 1, 1).IsEmpty());
 }
+
+}  // namespace calc_order_strategy_test

@@ -20,7 +20,7 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "common/ScopedSwitch.h"
 
-namespace korvel::test {
+namespace korvel::test::calc_position_prices_test {
 namespace {
 
 double Raw(const ZRNumber& n) { return n.GetRawValue(); }
@@ -647,4 +647,4 @@ TEST_F(OrderPricedItems, WithoutFixedPriceTheContractPriceStaysEmpty) {
   EXPECT_DOUBLE_EQ(Raw(calc->GetEinheitsPreisVTW(1, 0).GetValue()), 8);
 }
 
-}  // namespace korvel::test
+}  // namespace korvel::test::calc_position_prices_test

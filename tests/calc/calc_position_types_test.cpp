@@ -16,7 +16,7 @@
 #include "common/CostFixture.h"
 #include "platform/ZRCurrencyConversionManager.h"
 
-namespace korvel::test {
+namespace korvel::test::calc_position_types_test {
 namespace {
 
 std::uint64_t Bits(const ZRNumber& n) { return std::bit_cast<std::uint64_t>(n.GetRawValue()); }
@@ -169,4 +169,4 @@ TEST_F(PositionTypes, EveryQuantityTypeHoldsWhatComputingItGivesWhateverDiffersB
   }
 }
 
-}  // namespace korvel::test
+}  // namespace korvel::test::calc_position_types_test

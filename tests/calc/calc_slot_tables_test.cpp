@@ -14,6 +14,8 @@
 #include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVRefillInOrder.h"
 
+namespace calc_slot_tables_test {
+
 namespace {
 
 using Tables = ZRLVSlotTables<ZRLVStundenartTable>;
@@ -172,3 +174,5 @@ TEST(CalcSlotTables, AgreeWithAnOrderedMapUnderRandomChanges) {
     }
   }
 }
+
+}  // namespace calc_slot_tables_test

@@ -10,6 +10,8 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
+namespace calc_strategy_test {
+
 namespace {
 
 TEST(CalcStrategy, EachKindLoadsItsTables) {
@@ -172,3 +174,5 @@ TEST(CalcStrategy, KindsGetTheirStrategies) {
 }
 
 }  // namespace
+
+}  // namespace calc_strategy_test

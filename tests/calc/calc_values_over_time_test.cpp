@@ -17,6 +17,8 @@
 #include "platform/ZRMasterDataBO.h"
 #include "common/ScopedSwitch.h"
 
+namespace calc_values_over_time_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -266,3 +268,5 @@ TEST_F(ValuesOverTime, MemoryEstimateCountsTheUnitsOfEachEntry) {
   ip->CalcAllocatedMemoryITL2();
   EXPECT_EQ(ip->GetAllocatedMemoryITL2(), 0);
 }
+
+}  // namespace calc_values_over_time_test

@@ -20,7 +20,7 @@
 #include "items/ZRLVItemTree.h"
 #include "platform/ZRCurrencyConversionManager.h"
 
-namespace korvel::test {
+namespace korvel::test::calc_values_test {
 namespace {
 
 double Raw(const ZRNumber& n) { return n.GetRawValue(); }
@@ -574,4 +574,4 @@ TEST_F(CalcValues, KASChildSumsWithAndWithoutGLDNode) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::calc_values_test

@@ -7,6 +7,8 @@
 #include "common/RoundTrip.h"
 #include "platform/ZRDatabase.h"
 
+namespace costestimate_basisdaten_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -108,3 +110,5 @@ TEST_F(Basisdaten, TheRowComesBackColumnByColumn) {
 }
 
 }  // namespace
+
+}  // namespace costestimate_basisdaten_test

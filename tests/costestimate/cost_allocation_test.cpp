@@ -23,6 +23,8 @@
 #include "platform/ZRDatabase.h"
 #include "support/ZRArray.h"
 
+namespace costestimate_cost_allocation_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -496,3 +498,5 @@ TEST_F(Allocation, AnLvLockedByAnotherSessionTakesNoSurchargesOrFactors) {
   EXPECT_EQ(m_lv->GetEndblattUmlageDict()->GetCount(), 0);
   theirs->Unlock();
 }
+
+}  // namespace costestimate_cost_allocation_test

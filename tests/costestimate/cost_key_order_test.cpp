@@ -31,6 +31,8 @@
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRSmallHash.h"
 
+namespace costestimate_cost_key_order_test {
+
 namespace {
 
 // Cost types made one by one in a block of slots, slot `at[i]` for the i-th:
@@ -353,3 +355,5 @@ TEST(CostKeyOrder, CostTypesAtOtherAddressesGiveTheSameTablesAndBits) {
 }
 
 }  // namespace
+
+}  // namespace costestimate_cost_key_order_test

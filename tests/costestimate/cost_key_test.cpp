@@ -15,6 +15,8 @@
 #include "positions/ZRLVPosition.h"
 #include "support/ZRAssoc.h"
 
+namespace costestimate_cost_key_test {
+
 namespace {
 
 // The tables are process-wide: this executable is the only one that interns
@@ -158,3 +160,5 @@ TEST(CostKey, InterningAnswersTextsAskedInTurn) {
 }
 
 }  // namespace
+
+}  // namespace costestimate_cost_key_test

@@ -9,6 +9,8 @@
 #include "platform/ZRDatabase.h"
 #include "costestimate/KostenartenTabItem.h"
 
+namespace costestimate_cost_line_merge_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -260,3 +262,5 @@ TEST_F(LineMerge, CostTypeLockedByAnotherSessionStaysAsItIs) {
   EXPECT_TRUE(line->WriteBackRefValues(m_mat));
   EXPECT_EQ(ZRCurrencyNumber(m_mat->GetKosten()), ZRCurrencyNumber(ZRNumber(12), "EUR"));
 }
+
+}  // namespace costestimate_cost_line_merge_test

@@ -10,6 +10,8 @@
 #include "costestimate/ZRLVKostenartKey.h"
 #include "items/ZRLVItemTree.h"
 
+namespace costestimate_cost_line_shares_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -173,3 +175,5 @@ TEST(CostAssignment, CopiesShareSourceAndTarget) {
 }
 
 }  // namespace
+
+}  // namespace costestimate_cost_line_shares_test

@@ -17,6 +17,8 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRStatesPool.h"
 
+namespace costestimate_cost_line_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -842,3 +844,5 @@ TEST_F(CostLine, MultiEditWritesLeavesAndRegisters) {
 }
 
 }  // namespace
+
+}  // namespace costestimate_cost_line_test

@@ -22,6 +22,8 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
+namespace costestimate_cost_lines_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -391,3 +393,5 @@ TEST_F(CostLines, DroppedEstimateOfALivingPositionIsRemovedAtTheNextSave) {
 }
 
 }  // namespace
+
+}  // namespace costestimate_cost_lines_test

@@ -28,6 +28,8 @@
 #include "platform/ZRModelObject.h"
 #include "common/ScopedSwitch.h"
 
+namespace costestimate_cost_root_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -738,3 +740,5 @@ TEST_F(CostRoot, RepeatedWalksEnterWhatAFreshWalkEnters) {
     EXPECT_GE(most, c.minPairs);
   }
 }
+
+}  // namespace costestimate_cost_root_test

@@ -9,7 +9,7 @@
 #include "platform/Host.h"
 #include "platform/ZRDatabase.h"
 
-namespace korvel::test {
+namespace korvel::test::costestimate_kas_view_item_test {
 namespace {
 
 class KasViewItemTest : public CostFixture {
@@ -175,4 +175,4 @@ TEST_F(KasViewItemTest, ALockedPositionRefusesEveryRowWrite) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::costestimate_kas_view_item_test

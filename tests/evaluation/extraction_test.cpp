@@ -9,6 +9,8 @@
 #include "evaluation/ZRLVExtraction.h"
 #include "support/ZRException.h"
 
+namespace evaluation_extraction_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -86,3 +88,5 @@ TEST_F(ExtractionTest, RowsComeInPreOrderBelowTheStartItemWithinTheFilter) {
   EXPECT_EQ(leaf.GetAuswertungsItemArray()->GetSize(), 0);
   EXPECT_THROW(leaf.GetAuswertungsItemArray()->GetAt(0), ZRRangeException);
 }
+
+}  // namespace evaluation_extraction_test

@@ -12,6 +12,8 @@
 #include "evaluation/ZRLVSchwerpunktPosOption.h"
 #include "lv/ZRLVGrunddaten.h"
 
+namespace evaluation_schwerpunkt_pos_option_test {
+
 using namespace korvel::test;
 
 TEST(SchwerpunktPosOption, DefaultsWriteTheirText) {
@@ -151,3 +153,5 @@ TEST(SchwerpunktPosOption, AssignmentCopiesTheSettingsOnly) {
   source.SetGrenzProzentGP(std::numeric_limits<double>::quiet_NaN());
   EXPECT_TRUE(target != source);  // an empty percent is never equal
 }
+
+}  // namespace evaluation_schwerpunkt_pos_option_test

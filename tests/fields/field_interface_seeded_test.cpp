@@ -21,7 +21,7 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRStructure.h"
 
-namespace korvel::test {
+namespace korvel::test::fields_field_interface_seeded_test {
 namespace {
 
 void Walk(ZRNode* start, std::vector<ZRNode*>& out) {
@@ -136,4 +136,4 @@ TEST_F(FieldInterfaceSeeded, GridWritesKeepTheLVWhole) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::fields_field_interface_seeded_test

@@ -23,7 +23,7 @@
 #include "positions/ZRLVTextPosition.h"
 #include "reports/ZRLVReportInterface.h"
 
-namespace korvel::test {
+namespace korvel::test::fields_field_interface_test {
 namespace {
 
 constexpr unsigned kMust = ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN;
@@ -672,4 +672,4 @@ TEST_F(VorwertFieldInterfaceTest, TheLVQuantityFormulaIsEvaluatedWithTheItem) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::fields_field_interface_test

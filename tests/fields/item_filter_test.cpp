@@ -21,7 +21,7 @@
 #include "positions/ZRLVTextPosition.h"
 #include "support/ZRSmallHash.h"
 
-namespace korvel::test {
+namespace korvel::test::fields_item_filter_test {
 namespace {
 
 using Cond = ZRDataFilter::Condition;
@@ -657,4 +657,4 @@ TEST_F(ItemFilterTest, CompletionTextOfTheScheduleTask) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::fields_item_filter_test

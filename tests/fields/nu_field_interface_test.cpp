@@ -16,7 +16,7 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
 
-namespace korvel::test {
+namespace korvel::test::fields_nu_field_interface_test {
 namespace {
 
 class NuFieldInterfaceTest : public ::testing::Test {
@@ -203,4 +203,4 @@ TEST_F(NuFieldInterfaceTest, ApproachOfTheAwardBidder) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::fields_nu_field_interface_test

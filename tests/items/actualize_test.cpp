@@ -24,6 +24,8 @@
 #include "support/ZRRegistry.h"
 #include "common/ScopedSwitch.h"
 
+namespace items_actualize_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -365,3 +367,5 @@ TEST_F(ProblemReportTest, AReportThatCannotBeWrittenOnlyTellsSo) {
 }
 
 }  // namespace
+
+}  // namespace items_actualize_test

@@ -10,6 +10,8 @@
 #include "platform/ZRApp.h"
 #include "support/ZRHash.h"
 
+namespace items_bim_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -131,3 +133,5 @@ TEST_F(BimTest, GroupsGatherTheIdsOfTheirSubtree) {
 }
 
 }  // namespace
+
+}  // namespace items_bim_test

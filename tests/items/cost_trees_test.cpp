@@ -17,6 +17,8 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZROptionManager.h"
 
+namespace items_cost_trees_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -454,3 +456,5 @@ TEST_F(CostTrees, ExternalRecordNamesDatabaseProjectAndLv) {
 }
 
 }  // namespace
+
+}  // namespace items_cost_trees_test

@@ -12,6 +12,8 @@
 #include "platform/ZRApp.h"
 #include "support/ZRCompressedText.h"
 
+namespace items_derived_prices_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -144,3 +146,5 @@ TEST_F(DerivedPrices, LongTextComplementsSetTheirFlags) {
 }
 
 }  // namespace
+
+}  // namespace items_derived_prices_test

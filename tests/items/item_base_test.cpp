@@ -19,6 +19,8 @@
 #include "support/ZRException.h"
 #include "platform/Host.h"
 
+namespace items_item_base_test {
+
 using korvel::test::ItemFixture;
 using korvel::test::ItemTree;
 
@@ -700,3 +702,5 @@ TEST(ItemCostTest, HourTypesLookUpTheirOwnTable) {
 }
 
 }  // namespace
+
+}  // namespace items_item_base_test

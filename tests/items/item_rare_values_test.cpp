@@ -19,6 +19,8 @@
 #include "positions/ZRLVPosition.h"
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
 
+namespace items_item_rare_values_test {
+
 namespace {
 
 // Every value that lives in a part of its own, as the item answers it.
@@ -311,3 +313,5 @@ TEST(ItemRareValues, ListsReadEmptyUntilFilledAndCopiesTakeKindsAndStatusesButNo
   EXPECT_TRUE(kinds(emptied).empty());
   EXPECT_TRUE(statuses(emptied).empty());
 }
+
+}  // namespace items_item_rare_values_test

@@ -18,6 +18,8 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
+namespace items_item_references_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -224,3 +226,5 @@ TEST_F(ItemReferences, StatusListIsPaddedToTheStagesOfItsLVOnLoad) {
 }
 
 }  // namespace
+
+}  // namespace items_item_references_test

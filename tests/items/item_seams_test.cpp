@@ -15,6 +15,8 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRMasterData.h"
 
+namespace items_item_seams_test {
+
 namespace {
 
 TEST(CostTypeKeyTest, OrderByParentThenCostTypeThenCurrencyText) {
@@ -162,3 +164,5 @@ TEST(ModelMessageTest, FieldsAndTheAnswerOfTheApplication) {
 }
 
 }  // namespace
+
+}  // namespace items_item_seams_test

@@ -13,6 +13,8 @@
 #include "evaluation/ZRBauLeistungItem.h"
 #include "platform/ZRMasterDataBO.h"
 
+namespace items_item_values_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -181,3 +183,5 @@ TEST_F(ItemValues, SumsOverAllTimeScheduleItems) {
 }
 
 }  // namespace
+
+}  // namespace items_item_values_test

@@ -17,6 +17,8 @@
 #include "positions/ZRLVPosItem.h"
 #include "subcontract/ZRLVNUGroup.h"
 
+namespace items_itemcopy_test {
+
 namespace {
 
 // The item tree is never copied: its items belong to the LV's aggregates.
@@ -130,3 +132,5 @@ TEST_F(ItemDupInTreeTest, DuplicatedSubtreeRootEntersTheTreeAlone) {
 }
 
 }  // namespace
+
+}  // namespace items_itemcopy_test

@@ -11,6 +11,8 @@
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRStructureOz.h"
 
+namespace items_itemoz_test {
+
 using korvel::test::ItemFixture;
 
 namespace {
@@ -292,3 +294,5 @@ TEST(StructureOzTest, SeparateLevels) {
 }
 
 }  // namespace
+
+}  // namespace items_itemoz_test

@@ -11,6 +11,8 @@
 #include "common/ItemFixture.h"
 #include "lv/ZRLV.h"
 
+namespace items_itemquantities_test {
+
 using korvel::test::ItemFixture;
 using korvel::test::ItemTree;
 using korvel::test::LvKind;
@@ -516,3 +518,5 @@ TEST_F(OrderQuantityTest, OutsideAnOrderLvNothingIsChecked) {
 }
 
 }  // namespace
+
+}  // namespace items_itemquantities_test

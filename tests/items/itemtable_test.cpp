@@ -18,6 +18,8 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRSchema.h"
 
+namespace items_itemtable_test {
+
 namespace {
 
 using korvel::test::ItemFixture;
@@ -514,3 +516,5 @@ TEST_F(ItemTableTest, APreviousValueThatCannotBeLoadedCountsAsNone) {
 }
 
 }  // namespace
+
+}  // namespace items_itemtable_test

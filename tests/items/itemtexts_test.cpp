@@ -14,6 +14,8 @@
 #include "platform/ZRTextConverter.h"
 #include "support/ZRCompressedText.h"
 
+namespace items_itemtexts_test {
+
 namespace {
 
 using korvel::test::ItemFixture;
@@ -454,3 +456,5 @@ TEST(InfoTextLockTest, AnotherSessionsLockOnTheLVRefusesInfoTexts) {
 }
 
 }  // namespace
+
+}  // namespace items_itemtexts_test

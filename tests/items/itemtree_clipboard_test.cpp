@@ -12,6 +12,8 @@
 #include "platform/Locale.h"
 #include "support/ZRFormula.h"
 
+namespace items_itemtree_clipboard_test {
+
 using namespace korvel::test;
 namespace host = korvel::host;
 
@@ -248,3 +250,5 @@ TEST_F(ClipboardTest, ShortTextsWithSeparatorsPasteBackAndOldTextsReadAsBefore) 
 }
 
 }  // namespace
+
+}  // namespace items_itemtree_clipboard_test

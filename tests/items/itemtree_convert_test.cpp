@@ -16,6 +16,8 @@
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRStructure.h"
 
+namespace items_itemtree_convert_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -502,3 +504,5 @@ TEST_F(ConvertTest, TheNewInternalPositionsBreakdownLeavesShareOneHolderLeafPerG
 }
 
 }  // namespace
+
+}  // namespace items_itemtree_convert_test

@@ -20,6 +20,8 @@
 #include "platform/ZRMasterData.h"
 #include "platform/ZRStructure.h"
 
+namespace items_itemtree_test {
+
 using korvel::test::ItemFixture;
 using korvel::test::ItemTree;
 using korvel::test::LvKind;
@@ -963,3 +965,5 @@ TEST_F(ItemTreeTest, AssignedTreeKeepsItsOwnRootAndTheItemsOutliveTheTree) {
 }
 
 }  // namespace
+
+}  // namespace items_itemtree_test

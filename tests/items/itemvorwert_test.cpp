@@ -14,6 +14,8 @@
 #include "lv/ZRLV.h"
 #include "platform/ZROptionManager.h"
 
+namespace items_itemvorwert_test {
+
 using korvel::test::ItemFixture;
 using korvel::test::ItemTree;
 using korvel::test::LvKind;
@@ -210,3 +212,5 @@ TEST_F(VorwertTest, OzTextAndSourceItem) {
 }
 
 }  // namespace
+
+}  // namespace items_itemvorwert_test

@@ -4,6 +4,8 @@
 
 #include "items/ZRLVException.h"
 
+namespace items_lv_exception_test {
+
 namespace {
 
 TEST(LVExceptionTest, ErrorStringAndCaptionCarryTextClassAndOperation) {
@@ -38,3 +40,5 @@ TEST(LVExceptionTest, CopiesAndAssignmentsCarryAllThreeTexts) {
 }
 
 }  // namespace
+
+}  // namespace items_lv_exception_test

@@ -8,6 +8,8 @@
 #include "platform/Host.h"
 #include "platform/ZRCurrencyConversionManager.h"
 
+namespace items_multi_edit_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -175,3 +177,5 @@ TEST_F(MultiEdit, PlainFieldsForwardToTheirSetters) {
 }
 
 }  // namespace
+
+}  // namespace items_multi_edit_test

@@ -11,6 +11,8 @@
 #include "items/ZRLVOZArray.h"
 #include "lv/ZRLV.h"
 
+namespace items_ozarray_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -191,3 +193,5 @@ TEST_F(OzArrayTest, IsInAscendingOrderNamesThePairsOutOfOrder) {
 }
 
 }  // namespace
+
+}  // namespace items_ozarray_test

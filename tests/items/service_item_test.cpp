@@ -18,6 +18,10 @@
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 
+namespace items_service_item_test {
+
+// A suite name of the file's own: other item test files use the shared fixture too.
+using ServiceItemFixture = korvel::test::ItemFixture;
 using korvel::test::ItemFixture;
 using korvel::test::ItemTree;
 
@@ -107,7 +111,7 @@ TEST(ServiceItemTest, ConvertingCopyTakesFlagsOnlyFromTheSameKind) {
   EXPECT_EQ(group.GetFlag(40), 'A');
 }
 
-TEST_F(ItemFixture, GetLvCachesOnlyUnderAnLvRoot) {
+TEST_F(ServiceItemFixture, GetLvCachesOnlyUnderAnLvRoot) {
   auto item = std::make_unique<ZRLVPosition>();
   EXPECT_EQ(item->GetLv(1), nullptr);
   ZRLVGroup* g = Tree().AddGroup(Tree().Root());
@@ -199,7 +203,7 @@ TEST(ServiceItemTest, ConstructionKindsAreEditedOnlyAtValidIndexes) {
 // ---------------------------------------------------------------------------
 // flags
 
-TEST_F(ItemFixture, SetFlagAcceptsOnlyAllowedCharactersAndMarksOnChange) {
+TEST_F(ServiceItemFixture, SetFlagAcceptsOnlyAllowedCharactersAndMarksOnChange) {
   ZRLVPosition* pos = Tree().AddPosition(Tree().Root());
   pos->ZRBOItem::SetModified(0);
   ClearLvModified();
@@ -392,7 +396,7 @@ TEST(ServiceItemStatusTest, TheLvsStatusCallsReachEveryLeafOfItsTree) {
   delete itemTree;  // leaves the items to their owner
 }
 
-TEST_F(ItemFixture, PunrMarksChangeTheItemOnlyOnChange) {
+TEST_F(ServiceItemFixture, PunrMarksChangeTheItemOnlyOnChange) {
   ZRLVPosition* pos = Tree().AddPosition(Tree().Root());
   pos->ZRBOItem::SetModified(0);
   pos->SetPUNRKASMengeModified(true);
@@ -412,7 +416,7 @@ TEST_F(ItemFixture, PunrMarksChangeTheItemOnlyOnChange) {
   EXPECT_TRUE(pos->IsModifiedPUNR());
 }
 
-TEST_F(ItemFixture, UnitIsSetThroughTheGateAndGroupsInAGldTakeTheGldsUnit) {
+TEST_F(ServiceItemFixture, UnitIsSetThroughTheGateAndGroupsInAGldTakeTheGldsUnit) {
   ZRLVGroup* g = Tree().AddGroup(Tree().Root());
   ZRLVPosition* pos = Tree().AddPosition(g);
   auto* m2 = new ZRUnit;  // master data are held by reference count
@@ -443,7 +447,7 @@ TEST_F(ItemFixture, UnitIsSetThroughTheGateAndGroupsInAGldTakeTheGldsUnit) {
   m2->Delete();
 }
 
-TEST_F(ItemFixture, EditGateEndsInTheLvsAnswer) {
+TEST_F(ServiceItemFixture, EditGateEndsInTheLvsAnswer) {
   ZRLVPosition* pos = Tree().AddPosition(Tree().Root());
   EXPECT_TRUE(pos->IsModifyAllowedGroupOrPosition());
   EXPECT_EQ(pos->IsSetFlagAllowed(3), 1);
@@ -461,7 +465,7 @@ class TPricedPosition : public ZRLVPosition {
   ZRLVNachtragItem* GetNachtragItem() override { return supplement; }
 };
 
-TEST_F(ItemFixture, PrintRulesBracketTotalsOutsideTheSumsAndPendingSupplements) {
+TEST_F(ServiceItemFixture, PrintRulesBracketTotalsOutsideTheSumsAndPendingSupplements) {
   ZRLVGroup* g = Tree().AddGroup(Tree().Root());
   auto* pos = Tree().Add(g, new TPricedPosition);
   EXPECT_FALSE(pos->MustHideGP(4));
@@ -544,3 +548,5 @@ TEST(ServiceItemTest, CopyDatanormFillsEmptyFieldsAndTakesTheSyncStateOnlyWhenFo
 }
 
 }  // namespace
+
+}  // namespace items_service_item_test

@@ -33,7 +33,7 @@
 #include "lv/ZRLVSample.h"
 #include "positions/ZRLVGroup.h"
 
-namespace korvel::test {
+namespace korvel::test::lv_calc_run_test {
 namespace {
 
 // Records the firings of one id for one source.
@@ -610,4 +610,4 @@ TEST_F(CalcRun, SettersRefuseValuesThatCannotBeCalculated) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::lv_calc_run_test

@@ -24,6 +24,8 @@
 #include "platform/ZRStructure.h"
 #include "support/ZRNode.h"
 
+namespace lv_grunddaten_test {
+
 using korvel::test::LvKind;
 using korvel::test::LvKindDouble;
 using korvel::test::LvProject;
@@ -1089,3 +1091,4 @@ TEST_F(GrunddatenTest, BasicDataSurviveASaveAndLoadOfTheRow) {
   EXPECT_EQ(back.SPosOption().GetOptionStr(), "1 70 60 0 0");
 }
 
+}  // namespace lv_grunddaten_test

@@ -11,6 +11,8 @@
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
 
+namespace lv_import_helper_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -116,3 +118,5 @@ TEST_F(ImportHelperTest, UnitFromTextNameAndDatabaseSurvivesAReopen) {
 }
 
 }  // namespace
+
+}  // namespace lv_import_helper_test

@@ -18,7 +18,7 @@
 #include "support/ZRHash.h"
 #include "support/ZRStringUtil.h"
 
-namespace korvel::test {
+namespace korvel::test::lv_checks_test {
 namespace {
 
 // ---- known errors ---------------------------------------------------------------------------------
@@ -232,4 +232,4 @@ TEST(PeriodRecords, CopiesOwnTheirCollections) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::lv_checks_test

@@ -23,7 +23,7 @@
 #include "positions/ZRLVComponentContainer.h"
 #include "positions/ZRLVParameter.h"
 
-namespace korvel::test {
+namespace korvel::test::lv_copy_lv_test {
 namespace {
 
 // The OZs of the subtree in pre-order ("-" for an empty OZ).
@@ -596,4 +596,4 @@ TEST(CopyParamTest, CopiesOwnTheirMaps) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::lv_copy_lv_test

@@ -10,6 +10,8 @@
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
 
+namespace lv_copy_test {
+
 namespace {
 
 class LvCopyTest : public ::testing::Test {
@@ -64,3 +66,5 @@ TEST_F(LvCopyTest, AssignmentKeepsTheTargetsOwnTree) {
 }
 
 }  // namespace
+
+}  // namespace lv_copy_test

@@ -17,7 +17,7 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRStructure.h"
 
-namespace korvel::test {
+namespace korvel::test::lv_copy_vorwert_test {
 namespace {
 
 struct CopyHolder {
@@ -294,4 +294,4 @@ TEST_F(GldCopy, AGroupHoldingPositionsAndSubgroupsGetsAnExtraGroupForThePosition
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::lv_copy_vorwert_test

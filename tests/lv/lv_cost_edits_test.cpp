@@ -9,7 +9,7 @@
 #include "common/CostFixture.h"
 #include "items/ZRLVItemTree.h"
 
-namespace korvel::test {
+namespace korvel::test::lv_cost_edits_test {
 namespace {
 
 class LvCostEdits : public CostFixture {
@@ -156,4 +156,4 @@ TEST(LvImportAafs, WithoutTreeRootNothingIsDone) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::lv_cost_edits_test

@@ -23,6 +23,8 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
+namespace lv_damaged_file_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -418,3 +420,5 @@ TEST_F(DamagedLV, AFileWithoutChangeStampsGetsThemAtItsFirstSave) {
 }
 
 }  // namespace
+
+}  // namespace lv_damaged_file_test

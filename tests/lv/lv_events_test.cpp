@@ -18,6 +18,8 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
+namespace lv_events_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -339,3 +341,5 @@ TEST_F(LvEvents, AfterInitBOTheDataNamesTheChangedObject) {
 }
 
 }  // namespace
+
+}  // namespace lv_events_test

@@ -20,6 +20,8 @@
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
 
+namespace lv_file_indexes_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -322,3 +324,5 @@ TEST_F(LvFileIndexes, UnknownFormatRecordIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace lv_file_indexes_test

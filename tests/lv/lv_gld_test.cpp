@@ -14,6 +14,8 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
+namespace lv_gld_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -175,3 +177,5 @@ TEST_F(LvVorwerte, ItemByOzFindsPositionsOnlyAndOnlyInOwnPreviousValueLVs) {
 }
 
 }  // namespace
+
+}  // namespace lv_gld_test

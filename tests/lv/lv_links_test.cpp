@@ -21,7 +21,7 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
 
-namespace korvel::test {
+namespace korvel::test::lv_links_test {
 
 // A stored business object of the project that refers to others: final
 // sheets, offers, a quantity take-off directory and its quantity directory
@@ -726,4 +726,4 @@ TEST_F(OrderApply, ReplacingTheScheduleRemovesEveryTaskLinkAndRefreshes) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::lv_links_test

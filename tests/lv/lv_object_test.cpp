@@ -18,6 +18,8 @@
 #include "platform/ZROptionManager.h"
 #include "positions/ZRLVRoot.h"
 
+namespace lv_object_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -565,3 +567,5 @@ TEST(LvModifyCheck, LVLockedByAnotherSessionRefusesChanges) {
   lv->SetName("Anders");
   EXPECT_EQ(lv->GetName(), "Anders");
 }
+
+}  // namespace lv_object_test

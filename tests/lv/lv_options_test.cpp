@@ -15,6 +15,8 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZROptionManager.h"
 
+namespace lv_options_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -320,3 +322,5 @@ TEST(LvEvaluationOptions, ShortOptionTextDoesNotStopANewLV) {
   ASSERT_NO_THROW(lv.ReInitialize());
   EXPECT_EQ(lv.GetEvalCTKVal(), 0);
 }
+
+}  // namespace lv_options_test

@@ -14,7 +14,7 @@
 #include "platform/ZRDocFactory.h"
 #include "platform/ZRModelObject.h"
 
-namespace korvel::test {
+namespace korvel::test::lv_overhead_kind_test {
 namespace {
 
 // Installation switches and menu templates are process-wide: each test starts
@@ -254,4 +254,4 @@ TEST(LevelShortCuts, DefaultsAndPartsOfTheResourceText) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::lv_overhead_kind_test

@@ -13,7 +13,7 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
-namespace korvel::test {
+namespace korvel::test::lv_oz_lookup_test {
 namespace {
 
 class LvOzLookupTest : public StructuralFixture {
@@ -143,4 +143,4 @@ TEST_F(LvOzLookupTest, RepeatReferencesAreReleasedOutsideInternalPositions) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::lv_oz_lookup_test

@@ -12,6 +12,8 @@
 #include "lv/ZROZDI.h"
 #include "platform/ZRStructure.h"
 
+namespace lv_oz_renum_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -238,3 +240,5 @@ TEST_F(RenumTest, ProceedOzDataHandsEveryOzToTheCallbackUntilItSaysStop) {
 }
 
 }  // namespace
+
+}  // namespace lv_oz_renum_test

@@ -20,6 +20,8 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
+namespace lv_persistence_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -446,3 +448,5 @@ TEST_F(LvPersistence, LVWithAnActiveGLDIsSavedAndComesBackChanged) {
 }
 
 }  // namespace
+
+}  // namespace lv_persistence_test

@@ -14,7 +14,7 @@
 #include "lvkinds/ZRLVKartDaten.h"
 #include "platform/ZRCurrencyConversionManager.h"
 
-namespace korvel::test {
+namespace korvel::test::lv_replace_test {
 namespace {
 
 class Replace : public CostFixture {
@@ -229,4 +229,4 @@ TEST_F(Replace, NothingChangesWhileTheLvMayNotBeChanged) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::lv_replace_test

@@ -9,6 +9,21 @@
 #include "common/ScratchDir.h"
 #include "lv/ZRLVSample.h"
 #include "platform/ZRDbException.h"
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLV.h"
+#include "positions/ZRLVGroup.h"
+#include <cmath>
+#include <map>
+#include <vector>
+#include "calc/ZRLVCalculations.h"
+#include "common/CostFixture.h"
+#include "platform/Host.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "positions/ZRLVPosition.h"
+#include <cstring>
+#include <sstream>
+
+namespace lv_sample_test {
 
 namespace {
 
@@ -47,9 +62,6 @@ TEST_F(SampleProject, PrintsTheTreeReadBackOverANewConnection) {
 
 }  // namespace
 
-#include "items/ZRLVItemTree.h"
-#include "lv/ZRLV.h"
-#include "positions/ZRLVGroup.h"
 
 namespace {
 
@@ -80,15 +92,7 @@ TEST(SampleTree, ADeepChainPrintsInOnePassWithItsLevelShown) {
 
 // ---- the sample priced as an offer ---------------------------------------------------------------
 
-#include <cmath>
-#include <map>
-#include <vector>
 
-#include "calc/ZRLVCalculations.h"
-#include "common/CostFixture.h"
-#include "platform/Host.h"
-#include "platform/ZRCurrencyConversionManager.h"
-#include "positions/ZRLVPosition.h"
 
 namespace {
 
@@ -211,8 +215,6 @@ TEST(SamplePrices, GroupTotalsFollowTheSumCategoriesOfTheirChildren) {
 
 // ---- the printed prices add up ---------------------------------------------------------------------
 
-#include <cstring>
-#include <sstream>
 
 namespace {
 
@@ -366,3 +368,5 @@ TEST(SamplePrices, ThePrintedTenderAddsUpLineByLine) {
 }
 
 }  // namespace
+
+}  // namespace lv_sample_test

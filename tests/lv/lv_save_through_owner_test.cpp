@@ -22,6 +22,8 @@
 #include "positions/ZRLVTextPosition.h"
 #include "support/ZRDate.h"
 
+namespace lv_save_through_owner_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -244,3 +246,5 @@ TEST_F(LvSaveThroughOwner, EveryColumnOfACostLineComesBack) {
 }
 
 }  // namespace
+
+}  // namespace lv_save_through_owner_test

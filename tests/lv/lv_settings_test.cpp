@@ -14,7 +14,7 @@
 #include "positions/ZRLVTextPosition.h"
 #include "subcontract/ZRLvNuEpAnteilDefinition.h"
 
-namespace korvel::test {
+namespace korvel::test::lv_settings_test {
 namespace {
 
 TEST(LvSettings, CostTypeTakesOnlyAChangeTo3Or5AndFollowsWithModeAndEvents) {
@@ -245,4 +245,4 @@ TEST_F(ExecutionTexts, OnlyExecutionDescriptionsAreCollectedAndTheArrayIsEmptied
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::lv_settings_test

@@ -20,6 +20,8 @@
 #include "platform/ZRStructure.h"
 #include "positions/ZRLVParameter.h"
 
+namespace lv_sums_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -376,3 +378,5 @@ TEST_F(LvFormelParameter, AnLvThatMayNotBeChangedKeepsItsParameterSet) {
 }
 
 }  // namespace
+
+}  // namespace lv_sums_test

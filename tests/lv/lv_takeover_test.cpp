@@ -16,7 +16,7 @@
 #include "platform/ZRObjectClipboard.h"
 #include "platform/ZRStructure.h"
 
-namespace korvel::test {
+namespace korvel::test::lv_takeover_test {
 namespace {
 
 class TakeOver : public CostFixture {
@@ -273,4 +273,4 @@ TEST_F(DropCheck, TheCheckChangesNothingAndTheStructureIsTakenOverOnlyWhenTheDro
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::lv_takeover_test

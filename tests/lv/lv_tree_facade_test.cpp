@@ -17,7 +17,7 @@
 #include "positions/ZRLVRoot.h"
 #include "positions/ZRLVTextPosition.h"
 
-namespace korvel::test {
+namespace korvel::test::lv_tree_facade_test {
 namespace {
 
 // ---- without a loaded tree ------------------------------------------------------------------
@@ -189,4 +189,4 @@ TEST(LvItemFactories, GroupTemplateTextsAreConvertedOnlyForAnotherTextFormat) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::lv_tree_facade_test

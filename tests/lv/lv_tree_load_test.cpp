@@ -22,6 +22,8 @@
 #include "positions/ZRLVRoot.h"
 #include "common/ScopedSwitch.h"
 
+namespace lv_tree_load_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -614,3 +616,5 @@ TEST_F(LvTreeLoad, ReferencedStructuresAndPreviousValueLVsComeBeforeTheItems) {
 }
 
 }  // namespace
+
+}  // namespace lv_tree_load_test

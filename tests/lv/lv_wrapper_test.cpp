@@ -13,6 +13,8 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRMessages.h"
 
+namespace lv_wrapper_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -167,3 +169,5 @@ TEST(ModelPorts, PortsCarryTheirIdsAndHandOutOneWrapper) {
 }
 
 }  // namespace
+
+}  // namespace lv_wrapper_test

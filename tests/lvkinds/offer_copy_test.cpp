@@ -21,6 +21,8 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
+namespace lvkinds_offer_copy_test {
+
 namespace {
 
 using korvel::test::LvProject;
@@ -306,3 +308,5 @@ TEST_F(OfferCopy, DialogColumnsAndRows) {
 }
 
 }  // namespace
+
+}  // namespace lvkinds_offer_copy_test

@@ -22,6 +22,8 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
+namespace lvkinds_offer_lv_test {
+
 namespace {
 
 using korvel::test::LvProject;
@@ -376,3 +378,5 @@ TEST_F(OfferLv, ComponentContainerMap) {
 }
 
 }  // namespace
+
+}  // namespace lvkinds_offer_lv_test

@@ -22,6 +22,8 @@
 #include "platform/ZRMessages.h"
 #include "platform/ZRStructure.h"
 
+namespace lvkinds_vorwert_breakdown_test {
+
 namespace {
 
 using namespace korvel::test;
@@ -363,3 +365,5 @@ TEST_F(VorwertWriteBack, InternalLevelsOfTheSourceAreAddedAndARefusedLvIsLeftAlo
 }
 
 }  // namespace
+
+}  // namespace lvkinds_vorwert_breakdown_test

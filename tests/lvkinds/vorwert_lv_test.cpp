@@ -21,6 +21,8 @@
 #include "platform/ZRBOElementZuordnungDlg.h"
 #include "platform/ZRDatabase.h"
 
+namespace lvkinds_vorwert_lv_test {
+
 namespace {
 
 using namespace korvel::test;
@@ -315,3 +317,5 @@ TEST_F(VorwertRecords, IsReferencedFollowsTheProjectsStoredLinks) {
 }
 
 }  // namespace
+
+}  // namespace lvkinds_vorwert_lv_test

@@ -16,6 +16,8 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "positions/ZRLVPosition.h"
 
+namespace lvkinds_vorwert_rows_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -259,3 +261,5 @@ TEST_F(VorwertCurrencyRows, NoHashOrAnIndexOutsideTheListAnswersEmpty) {
 }
 
 }  // namespace
+
+}  // namespace lvkinds_vorwert_rows_test

@@ -32,6 +32,8 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
+namespace order_lineage_test {
+
 namespace {
 
 using korvel::test::CostFixture;
@@ -687,3 +689,5 @@ TEST_F(Booking, LinesAddUpPerCostTypeAndSupplementKey) {
 }
 
 }  // namespace
+
+}  // namespace order_lineage_test

@@ -25,6 +25,8 @@
 #include "platform/ZRDatabase.h"
 #include "support/ZRTreeIterator.h"
 
+namespace order_bde_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -259,3 +261,5 @@ TEST_F(Bde, MalformedFilesAnswerZeroAndKeepNothing) {
 }
 
 }  // namespace
+
+}  // namespace order_bde_test

@@ -26,7 +26,7 @@
 #include "positions/ZRLVPosVWLvBezMapObj.h"
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
 
-namespace korvel::test {
+namespace korvel::test::order_copy_test {
 namespace {
 
 // Frees an unattached copy.
@@ -605,4 +605,4 @@ TEST_F(OrderGeneration, CopiesOfTheRecordOwnTheirOverheads) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::order_copy_test

@@ -20,6 +20,8 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVTextPosition.h"
 
+namespace order_generate_test {
+
 namespace {
 
 using korvel::test::LvKind;
@@ -249,3 +251,5 @@ TEST_F(OrderGenerate, TheUpdateCheckReportsServiceItemsWithoutPerformanceReport)
 }
 
 }  // namespace
+
+}  // namespace order_generate_test

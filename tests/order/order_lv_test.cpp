@@ -25,6 +25,8 @@
 #include "positions/ZRLVPosVWLvBezMapObj.h"
 #include "positions/ZRLVPosition.h"
 
+namespace order_lv_test {
+
 namespace {
 
 using korvel::test::LvProject;
@@ -407,3 +409,5 @@ TEST_F(OrderLv, OptionDefaults) {
 }
 
 }  // namespace
+
+}  // namespace order_lv_test

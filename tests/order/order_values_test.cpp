@@ -31,6 +31,8 @@
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "support/ZRTreeIterator.h"
 
+namespace order_values_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -703,3 +705,5 @@ TEST_F(Walks, OzSetHoldsPositionsWithAnElementWithoutHourType) {
 }
 
 }  // namespace
+
+}  // namespace order_values_test

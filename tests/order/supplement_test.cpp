@@ -29,6 +29,8 @@
 #include "positions/ZRLVPosition.h"
 #include "support/ZRException.h"
 
+namespace order_supplement_test {
+
 namespace {
 
 using korvel::test::LvProject;
@@ -912,3 +914,5 @@ TEST_F(Supplements, CalculationSumsPricesWithTheGroupFactors) {
   m_lv->CalcNachtrag(0, false);
   EXPECT_DOUBLE_EQ(Raw(s->GetSummenGPMap()->FindValue(b)->GetValue()), 60);
 }
+
+}  // namespace order_supplement_test

@@ -8,6 +8,8 @@
 
 #include "platform/ZRActionPool.h"
 
+namespace platform_actionpool_test {
+
 namespace {
 
 struct Observer {
@@ -171,3 +173,5 @@ TEST_F(ActionPoolTest, ActionsAddedDuringDeliveryWaitForTheNextFiring) {
   theActionPool.RemoveAllActionsOf(&m);
   EXPECT_EQ(theActionPool.GetNumActions(&m), 0);
 }
+
+}  // namespace platform_actionpool_test

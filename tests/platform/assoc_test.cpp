@@ -14,6 +14,11 @@
 #include "platform/ZRBO.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbAssoc.h"
+#include "support/ZRBag.h"
+#include "support/ZRHash.h"
+#include "support/ZRPtrArray.h"
+
+namespace platform_assoc_test {
 
 
 namespace {
@@ -44,7 +49,7 @@ class TAHolder : public ZRBO {
   }
   static unsigned short PartClassId();
 };
-ZR_IMPLEMENT_DYNCREATE(TAHolder, ZRBO, 61201)
+ZR_IMPLEMENT_DYNCREATE(TAHolder, ZRBO, 61211)
 
 class TAPart : public ZRBOItem {
   ZR_DECLARE_DYNCREATE(TAPart)
@@ -58,7 +63,7 @@ class TAPart : public ZRBOItem {
     dx.Exchange("TAPART", "NAME", "m_name", m_name, m_classId);
   }
 };
-ZR_IMPLEMENT_DYNCREATE(TAPart, ZRBOItem, 61202)
+ZR_IMPLEMENT_DYNCREATE(TAPart, ZRBOItem, 61212)
 unsigned short TAHolder::PartClassId() { return TAPart::ClassId(); }
 
 namespace {
@@ -380,9 +385,6 @@ TEST_F(AssocTest, CopiesShareReferencesButNeverOwnedChildren) {
   EXPECT_EQ(h.m_owned.Get()->m_name, "owned");
 }
 
-#include "support/ZRBag.h"
-#include "support/ZRHash.h"
-#include "support/ZRPtrArray.h"
 
 TEST_F(AssocTest, SetsFillTheLibrarysCollections) {
   TAHolder h;
@@ -518,3 +520,5 @@ TEST_F(AssocTest, ReplaceAllKeepsStayingMembersAndAppendsMissingOnesInOrder) {
     parts[5]->Delete();
   }
 }
+
+}  // namespace platform_assoc_test

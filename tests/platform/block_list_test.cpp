@@ -9,6 +9,8 @@
 
 #include "platform/ZRBlockList.h"
 
+namespace platform_block_list_test {
+
 namespace {
 
 using korvel::platform::BlockList;
@@ -67,3 +69,5 @@ TEST(BlockListTest, FillsAStandardContainerFromItsRange) {
 }
 
 }  // namespace
+
+}  // namespace platform_block_list_test

@@ -10,6 +10,8 @@
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
 
+namespace platform_cost_masterdata_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -229,3 +231,5 @@ TEST_F(CostMasterData, HourTypesAndRecipeEntriesComeBackAfterAReopen) {
 }
 
 }  // namespace
+
+}  // namespace platform_cost_masterdata_test

@@ -4,6 +4,8 @@
 
 #include "platform/ZRCurrencyConversionManager.h"
 
+namespace platform_currency_manager_test {
+
 namespace {
 
 class CurrencyManager : public ::testing::Test {
@@ -119,3 +121,5 @@ TEST_F(CurrencyManager, RatesFollowEveryChangeOfTheCurrencies) {
 }
 
 }  // namespace
+
+}  // namespace platform_currency_manager_test

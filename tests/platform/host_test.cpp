@@ -2,6 +2,8 @@
 
 #include "platform/Host.h"
 
+namespace platform_host_test {
+
 using namespace korvel::host;
 
 TEST(Host, MessageBoxHookIsObservableAndRestorable) {
@@ -37,3 +39,5 @@ TEST(Host, ResourceStringsAndWaitCursor) {
   EXPECT_EQ(0, WaitCursorDepth());
   SetWaitCursorHook(nullptr);
 }
+
+}  // namespace platform_host_test

@@ -17,6 +17,8 @@
 
 #include "platform/ZRIdentityMap.h"
 
+namespace platform_identity_map_test {
+
 namespace {
 
 using korvel::platform::IdentityMap;
@@ -318,3 +320,5 @@ TEST(IdentityMapTest, IdPatternsAnswerAsAPlainMapInFewBytes) {
 }
 
 }  // namespace
+
+}  // namespace platform_identity_map_test

@@ -13,6 +13,9 @@
 #include "platform/ZRMasterDataBO.h"
 #include "platform/ZRMessages.h"
 #include "platform/ZRStructure.h"
+#include "platform/ZRVarText.h"
+
+namespace platform_masterdata_test {
 
 namespace {
 
@@ -161,7 +164,6 @@ TEST(MessagesTest, SinkSeesComposedTextAndAnswers) {
   korvel::host::ClearResourceStrings();
 }
 
-#include "platform/ZRVarText.h"
 
 TEST(VarTextTest, SetTextTellsWhetherItChanged) {
   ZRVarTextPtr t;
@@ -271,3 +273,5 @@ TEST_F(MasterDataTest, EveryColumnOfKindsUnitsAndTasksComesBack) {
   EXPECT_EQ(korvel::test::RoundTrip(task, schedule, korvel::test::ReloadById()), "");
   for (ZRPersistent* p : std::initializer_list<ZRPersistent*>{kind, unit, schedule}) p->Delete();
 }
+
+}  // namespace platform_masterdata_test

@@ -16,6 +16,8 @@
 
 #include "platform/ZRNumberCodec.h"
 
+namespace platform_number_codec_test {
+
 namespace {
 
 using korvel::codec::Decode;
@@ -194,3 +196,5 @@ TEST(NumberCodec, TextWrittenInPlaceIsTheEncodedText) {
     check(fc);
   }
 }
+
+}  // namespace platform_number_codec_test

@@ -12,6 +12,8 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZROptionManager.h"
 
+namespace platform_options_test {
+
 
 class TOBo : public ZRBO {
   ZR_DECLARE_DYNCREATE(TOBo)
@@ -114,3 +116,5 @@ TEST(HostSettingsTest, ProfileAndSwitchesDefaultOff) {
   EXPECT_TRUE(theConfiguration.WithZeitschiene());
   theConfiguration.Clear();
 }
+
+}  // namespace platform_options_test

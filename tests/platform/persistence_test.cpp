@@ -18,6 +18,8 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbAssoc.h"
 
+namespace platform_persistence_test {
+
 namespace fs = std::filesystem;
 
 class TPItem;
@@ -743,3 +745,5 @@ TEST_F(PersistenceTest, AChildWhosePreparationFailsRollsTheSaveBackAndIsNamed) {
   for (TPItem* item : items) EXPECT_FALSE(item->IsModified());
   owner->Delete();
 }
+
+}  // namespace platform_persistence_test

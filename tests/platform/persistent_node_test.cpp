@@ -7,6 +7,8 @@
 
 #include "platform/ZRPersistentNode.h"
 
+namespace platform_persistent_node_test {
+
 namespace {
 
 int g_destroyed = 0;
@@ -251,3 +253,5 @@ TEST(PersistentNode, AggregateTreeCountsItsRootAndDeletesSubtrees) {
   // the set's trash) and the root.
   EXPECT_EQ(g_destroyed, 4);
 }
+
+}  // namespace platform_persistent_node_test

@@ -16,6 +16,8 @@
 
 #include "platform/ZRDatabase.h"
 
+namespace platform_project_file_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -208,3 +210,5 @@ TEST_F(ProjectFile, SessionsOfEndedProcessesGoAtAWritingOpen) {
 }
 
 }  // namespace
+
+}  // namespace platform_project_file_test

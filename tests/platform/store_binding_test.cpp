@@ -18,6 +18,8 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbAssoc.h"
 
+namespace platform_store_binding_test {
+
 class SBRow;
 
 class SBOwner : public ZRBO {
@@ -625,3 +627,5 @@ TEST_F(StoreBinding, ShortValuesDifferingInOneByteStoreEachRowsOwn) {
 }
 
 }  // namespace
+
+}  // namespace platform_store_binding_test

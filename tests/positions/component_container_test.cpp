@@ -13,6 +13,8 @@
 #include "lvkinds/ZRLVAngebot.h"
 #include "positions/ZRLVComponentContainer.h"
 
+namespace positions_component_container_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -186,3 +188,5 @@ TEST_F(ComponentContainers, MirrorsTakeTheCalculatedValuesOfTheirComponentItems)
 }
 
 }  // namespace
+
+}  // namespace positions_component_container_test

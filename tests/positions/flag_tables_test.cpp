@@ -8,6 +8,8 @@
 #include "common/ItemFixture.h"
 #include "platform/ZRFlagNames.h"
 
+namespace positions_flag_tables_test {
+
 namespace {
 
 struct KindDefaults {
@@ -107,3 +109,5 @@ TEST(FlagTablesTest, KindsReadTheirKindsFromTheirFlags) {
 }
 
 }  // namespace
+
+}  // namespace positions_flag_tables_test

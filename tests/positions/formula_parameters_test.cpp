@@ -16,6 +16,8 @@
 #include "platform/ZRModelObject.h"
 #include "positions/ZRLVParameter.h"
 
+namespace positions_formula_parameters_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -365,3 +367,5 @@ TEST_F(FormulaParameters, SetParamToValueWritesTheLvQuantityAndTheVaQuantityFoll
 }
 
 }  // namespace
+
+}  // namespace positions_formula_parameters_test

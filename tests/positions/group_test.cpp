@@ -14,6 +14,8 @@
 #include "platform/ZRDatabase.h"
 #include "positions/ZRLVMegaRoot.h"
 
+namespace positions_group_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -337,3 +339,5 @@ TEST(GroupTableTest, TheFiveColumnsComeBackOverANewConnection) {
 }
 
 }  // namespace
+
+}  // namespace positions_group_test

@@ -7,6 +7,8 @@
 
 #include "common/ItemFixture.h"
 
+namespace positions_intern_position_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -180,3 +182,5 @@ TEST_F(InternPositionTest, AwardFactorIsThePositionsOrOne) {
 }
 
 }  // namespace
+
+}  // namespace positions_intern_position_test

@@ -10,6 +10,8 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "platform/ZRCurrencyConversionManager.h"
 
+namespace positions_kas_compression_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -167,3 +169,5 @@ TEST_F(KasCompression, FixedValueCostTypesGiveTheirValueAsRate) {
 }
 
 }  // namespace
+
+}  // namespace positions_kas_compression_test

@@ -10,6 +10,8 @@
 #include "items/ZRLVItemTree.h"
 #include "platform/ZRActionPool.h"
 
+namespace positions_position_item_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -185,3 +187,5 @@ TEST_F(PosItemQuantities, UrsFieldsBelongToTheLeaves) {
 }
 
 }  // namespace
+
+}  // namespace positions_position_item_test

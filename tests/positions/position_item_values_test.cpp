@@ -13,6 +13,8 @@
 #include "platform/ZRMessages.h"
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
 
+namespace positions_position_item_values_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -140,3 +142,5 @@ TEST_F(PosItemValues, EqualUnitPricesOfAVariantGiveNoDifference) {
 }
 
 }  // namespace
+
+}  // namespace positions_position_item_values_test

@@ -13,6 +13,8 @@
 #include "common/ItemFixture.h"
 #include "platform/ZRCurrencyConversionManager.h"
 
+namespace positions_position_prices_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -410,3 +412,5 @@ TEST_F(UnitPriceFixing, AZeroUnitPriceCannotBeScaled) {
 }
 
 }  // namespace
+
+}  // namespace positions_position_prices_test

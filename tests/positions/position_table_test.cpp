@@ -20,6 +20,8 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
+namespace positions_position_table_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -646,3 +648,5 @@ TEST_F(PositionTable, ValuesLivingApartAreStoredLoadedCopiedAndAssigned) {
 }
 
 }  // namespace
+
+}  // namespace positions_position_table_test

@@ -13,6 +13,8 @@
 #include "platform/Host.h"
 #include "platform/ZROptionManager.h"
 
+namespace positions_position_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -285,3 +287,5 @@ TEST_F(PositionTest, CopiedSurchargePositionTakesKindAndPercentage) {
 }
 
 }  // namespace
+
+}  // namespace positions_position_test

@@ -14,6 +14,8 @@
 #include "order/ZRLVNachtragItem.h"
 #include "platform/ZRCurrencyConversionManager.h"
 
+namespace positions_surcharge_positions_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -240,3 +242,5 @@ TEST_F(Surcharges, SupplementSumsComeBackAndNeverGoBelowZero) {
 }
 
 }  // namespace
+
+}  // namespace positions_surcharge_positions_test

@@ -11,6 +11,8 @@
 #include "platform/ZRStructure.h"
 #include "support/ZRCompressedText.h"
 
+namespace positions_text_position_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -171,3 +173,5 @@ TEST(TextPositionTableTest, ExecutionNumberIsStoredTheLinkStateIsNot) {
 }
 
 }  // namespace
+
+}  // namespace positions_text_position_test

@@ -11,6 +11,8 @@
 #include "common/StructuralFixture.h"
 #include "positions/ZRLVPosVWLvBezMapObj.h"
 
+namespace positions_vorwert_assignment_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -141,3 +143,5 @@ TEST_F(VorwertAssignment, TheDesignationRecordComesBackColumnByColumn) {
 }
 
 }  // namespace
+
+}  // namespace positions_vorwert_assignment_test

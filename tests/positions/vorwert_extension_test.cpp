@@ -18,6 +18,8 @@
 #include "positions/ZRLVVorwertPosItemExt.h"
 #include "support/ZRDate.h"
 
+namespace positions_vorwert_extension_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -192,3 +194,5 @@ TEST_F(VorwertExtensionOfLv, AnAssignedPositionKeepsItsOwnRecord) {
 }
 
 }  // namespace
+
+}  // namespace positions_vorwert_extension_test

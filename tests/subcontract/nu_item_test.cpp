@@ -8,6 +8,8 @@
 #include "common/NuFixture.h"
 #include "support/ZRException.h"
 
+namespace subcontract_nu_item_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -352,3 +354,5 @@ TEST(NuItemMixIn, CopiesStartWithoutApproachesAndReInitializeEmptiesOnlyTheOwnTr
   EXPECT_EQ(nu.g2->GetVergabeAnsatz(), nullptr);
   EXPECT_EQ(nu.g2->GetVergabeAnsatzCache().GetCount(), 0);
 }
+
+}  // namespace subcontract_nu_item_test

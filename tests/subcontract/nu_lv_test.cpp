@@ -21,6 +21,8 @@
 #include "platform/ZRBO.h"
 #include "reports/ZRNuDokumenteModelPort.h"
 
+namespace subcontract_nu_lv_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -461,3 +463,5 @@ TEST(NuLv, AwardUnitsAreListedInTreeOrderWithTheActiveOneFirstOnRequest) {
   nu.units[2]->active = false;
   EXPECT_EQ(nu.lv->GetActiveVergabeEinheit(), nullptr);
 }
+
+}  // namespace subcontract_nu_lv_test

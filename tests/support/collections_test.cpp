@@ -13,6 +13,8 @@
 #include "support/ZRSColl.h"
 #include "support/ZRString.h"
 
+namespace support_collections_test {
+
 namespace {
 
 // Counts live objects, so leaks and double destruction show.
@@ -723,3 +725,5 @@ TEST(ZRSCollTest, FirstWritesIntoAnEmptyCollection) {
     }
   }
 }
+
+}  // namespace support_collections_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace support_compact_vector_test {
+
 namespace {
 
 // A value that counts the live ones (every element made is destroyed once)
@@ -110,3 +112,5 @@ TEST(CompactVector, AGrowthThatFailsLeavesTheVectorAsItWas) {
   }
   EXPECT_EQ(Counted::live, 0);
 }
+
+}  // namespace support_compact_vector_test

@@ -7,6 +7,8 @@
 #include "support/ZRCompressedText.h"
 #include "support/ZRString.h"
 
+namespace support_compressed_text_test {
+
 namespace {
 
 // Ordinary prose that compresses well.
@@ -208,3 +210,5 @@ TEST(CompressedText, ExpansionBeyondTheLimitStaysCompressed) {
   EXPECT_TRUE(ExpandLongText(s));
   EXPECT_EQ(text, s);
 }
+
+}  // namespace support_compressed_text_test

@@ -12,6 +12,8 @@
 #include "support/ZRFormatInterpreter.h"
 #include "support/ZRFormulaNumber.h"
 
+namespace support_currency_number_test {
+
 namespace {
 
 class CurrencyNumberTest : public ::testing::Test {
@@ -553,3 +555,5 @@ TEST_F(CurrencyNumberTest, EveryKindOfWaitingResolverServesTheLaterFormula) {
     }
   }
 }
+
+}  // namespace support_currency_number_test

@@ -8,6 +8,8 @@
 #include "support/ZRDate.h"
 #include "support/ZRDateFormatInterpreter.h"
 
+namespace support_date_test {
+
 namespace {
 
 // Fixes "now" for the tests that read the clock and restores the real clock after.
@@ -523,3 +525,5 @@ TEST(DateTest, DefaultPictures) {
   EXPECT_EQ(ZRDefaultTimePicture(), "HH:mm:ss,ss");
   EXPECT_EQ(ZRDefaultTimestampPicture(), "TT.MM.JJJJ HH:mm:ss,ss");
 }
+
+}  // namespace support_date_test

@@ -13,6 +13,8 @@
 #include "support/ZRException.h"
 #include "support/ZRTrace.h"
 
+namespace support_exception_test {
+
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -342,3 +344,5 @@ TEST_F(TraceFileTest, ATraceFileOthersMayWriteIsNotAppendedTo) {
   EXPECT_THROW(ThrowRangeException(0, 1, 2, "ZRSColl", "RemoveAt"), ZRRangeException);
   EXPECT_NE(std::string::npos, ReadAll(TraceFile()).find("ZRSColl"));
 }
+
+}  // namespace support_exception_test

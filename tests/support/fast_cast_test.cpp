@@ -5,6 +5,8 @@
 
 #include "support/ZRFastCast.h"
 
+namespace support_fast_cast_test {
+
 namespace {
 
 // A hierarchy with the shapes that make a cast's answer depend on more than
@@ -151,3 +153,5 @@ TEST(FastCast, AnObjectUnderConstructionAnswersAsItsBase) {
 }
 
 }  // namespace
+
+}  // namespace support_fast_cast_test

@@ -11,6 +11,8 @@
 
 #include "platform/Locale.h"
 
+namespace support_formula_test {
+
 namespace {
 
 // The locale's German defaults for every test, whatever a test changed.
@@ -512,3 +514,5 @@ TEST_F(FormulaTest, CopiedFormulasEvaluateIndependently) {
 }
 
 }  // namespace
+
+}  // namespace support_formula_test

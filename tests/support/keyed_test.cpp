@@ -23,6 +23,8 @@
 #include "support/ZRSet.h"
 #include "support/ZRSmallHash.h"
 
+namespace support_keyed_test {
+
 namespace {
 
 // Resource texts that the range errors name, and a silent message box.
@@ -986,3 +988,5 @@ TEST_F(KeyedTest, BagAgreesWithACountingModel) {
 }
 
 }  // namespace
+
+}  // namespace support_keyed_test

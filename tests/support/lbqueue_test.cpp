@@ -15,6 +15,8 @@
 #include "support/ZRLBADQueue.h"
 #include "support/ZRLBArray.h"
 
+namespace support_lbqueue_test {
+
 namespace {
 
 class QueueTextsEnv : public ::testing::Environment {
@@ -305,3 +307,5 @@ TEST(LBArray, IteratorLearnsOfClearingOverwritingAndDestruction) {
   EXPECT_EQ(ZRIT_DESTROYED, CatchIteratorReason([&] { second.Current(); }));
   // Both iterators now go out of scope after their array: nothing to unregister from.
 }
+
+}  // namespace support_lbqueue_test

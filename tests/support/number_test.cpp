@@ -14,6 +14,8 @@
 #include "support/ZRException.h"
 #include "support/ZRNumber.h"
 
+namespace support_number_test {
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -572,3 +574,5 @@ TEST_F(NumberTest, ExceptionsAreTracedToTheTraceFile) {
 }
 
 }  // namespace
+
+}  // namespace support_number_test

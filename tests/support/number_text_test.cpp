@@ -12,6 +12,8 @@
 #include "support/ZRException.h"
 #include "support/ZRNumber.h"
 
+namespace support_number_text_test {
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -349,3 +351,5 @@ TEST(Locale, GermanDefaultsAndScopedChanges) {
 }
 
 }  // namespace
+
+}  // namespace support_number_text_test

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace support_packed_date_test {
+
 namespace {
 
 void ExpectSameTimestamp(const ZRTimestamp& got, const ZRTimestamp& want) {
@@ -60,3 +62,5 @@ TEST(ZRPackedDate, GivesBackEmptyAndValidDates) {
   EXPECT_FALSE(ZRPackedDate().IsValid());
   EXPECT_EQ(ZRPackedDate().Get().GetDbValue(), ZRDate().GetDbValue());
 }
+
+}  // namespace support_packed_date_test

@@ -13,6 +13,8 @@
 #include "support/ZREval.h"
 #include "support/ZRException.h"
 
+namespace support_picture_test {
+
 namespace {
 
 // German separators, groups of 3, the default words and currency decimals.
@@ -457,3 +459,5 @@ TEST_F(EvalTest, CharacterClassesFollowTheLocale) {
 }
 
 }  // namespace
+
+}  // namespace support_picture_test

@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+namespace support_pointer_set_test {
+
 namespace {
 
 struct Base {
@@ -101,3 +103,5 @@ TEST(PointerSet, ConvertsDerivedPointersToTheBase) {
   EXPECT_EQ(set.erase(&d), 1u);
   EXPECT_TRUE(set.empty());
 }
+
+}  // namespace support_pointer_set_test

@@ -15,6 +15,8 @@
 #include "support/ZRPtrArray.h"
 #include "support/ZRVoidPtrArray.h"
 
+namespace support_ptrarray_test {
+
 namespace {
 
 int g_objects[64];
@@ -447,3 +449,5 @@ TEST(ZRPtrArraySortTest, MergeSortPutsTheRightHalfFirstOnTies) {
   EXPECT_EQ(arr.GetAt(0), &b);
   EXPECT_EQ(arr.GetAt(1), &a);
 }
+
+}  // namespace support_ptrarray_test

@@ -14,6 +14,8 @@
 #include "support/ZRRegistry.h"
 #include "support/ZRWaitCursor.h"
 
+namespace support_registry_test {
+
 namespace {
 
 class RegistryTest : public ::testing::Test {
@@ -215,3 +217,5 @@ TEST_F(RegistryTest, ASettingsFileThatIsNoRegularFileIsRefusedWithoutBlocking) {
 }
 
 }  // namespace
+
+}  // namespace support_registry_test

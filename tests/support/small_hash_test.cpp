@@ -16,6 +16,8 @@
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
 
+namespace support_small_hash_test {
+
 namespace {
 
 // A value whose copy throws on request and that counts the live ones.
@@ -197,3 +199,5 @@ TEST(SmallHashScaledMerge, ARunOfTheSameKeysGivesEachPairsOwnSum) {
     }
   }
 }
+
+}  // namespace support_small_hash_test

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+namespace support_sparse_string_test {
+
 TEST(ZRSparseString, ReadsWritesComparesAndCopiesLikeAText) {
   ZRSparseString s;
   EXPECT_TRUE(s.IsEmpty());
@@ -52,3 +54,5 @@ TEST(ZRSparseString, ReadsWritesComparesAndCopiesLikeAText) {
   target = alias;  // assigning itself keeps the text
   EXPECT_EQ(target.Get(), "verschoben");
 }
+
+}  // namespace support_sparse_string_test

@@ -15,6 +15,8 @@
 #include "support/ZRString.h"
 #include "support/ZRStringUtil.h"
 
+namespace support_string_test {
+
 namespace {
 
 // Keeps the error trace of this test program out of the user's directories,
@@ -453,3 +455,5 @@ TEST(StringFinder, PositionsAndEmptyPattern) {
   EXPECT_EQ(2, splitter.Split(parts));
   EXPECT_EQ((std::vector<std::string>{"ab", "bc"}), Parts(parts));
 }
+
+}  // namespace support_string_test

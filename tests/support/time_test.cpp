@@ -9,6 +9,8 @@
 #include "support/ZRDateFormatInterpreter.h"
 #include "support/ZRTime.h"
 
+namespace support_time_test {
+
 namespace {
 
 constexpr int32_t kH = ZRTime::kHour, kM = ZRTime::kMinute, kS = ZRTime::kSecond;
@@ -478,3 +480,5 @@ TEST(TimestampTest, ClockBeyondTheCalendarRaisesADateTimeError) {
   EXPECT_EQ(DateTimeReason([&] { ts.SetSpecial(ZRTimestamp::SPECIAL_NOW); }), ZRDATETIME_ERR_RANGE);
   EXPECT_EQ(ts.Format("TT.MM.JJJJ HH:mm"), "01.03.2024 12:00");
 }
+
+}  // namespace support_time_test

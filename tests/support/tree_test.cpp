@@ -17,6 +17,8 @@
 #include "support/ZRTree.h"
 #include "support/ZRTreeIterator.h"
 
+namespace support_tree_test {
+
 namespace {
 
 class TreeTextsEnv : public ::testing::Environment {
@@ -713,3 +715,5 @@ TEST(Tree, SetRootHandsTheFormerRootBack) {
   EXPECT_EQ(1, Named::s_alive);
   delete first;
 }
+
+}  // namespace support_tree_test

@@ -21,6 +21,8 @@
 #include "positions/ZRLVPosition.h"
 #include "support/ZRTreeIterator.h"
 
+namespace tools_korvel_cli_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -342,3 +344,5 @@ TEST_F(KorvelCli, ReportGldRendersTheEvaluationAsCsvAndHtml) {
   // An LV the project lacks: exit code 1.
   EXPECT_EQ(Run("--project '" + m_sample + "' report gld --lv Keins --format csv"), 1);
 }
+
+}  // namespace tools_korvel_cli_test

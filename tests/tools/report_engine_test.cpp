@@ -13,6 +13,8 @@
 #include "tools/ReportEngine.h"
 #include "tools/ReportWriters.h"
 
+namespace tools_report_engine_test {
+
 namespace {
 
 using korvel::report::EngineOptions;
@@ -170,3 +172,5 @@ TEST(ReportWriters, CsvIsLongFormAndHtmlEscapesEveryText) {
 }
 
 }  // namespace
+
+}  // namespace tools_report_engine_test
