@@ -88,10 +88,17 @@ using ZRLVKostenLeistungsItemTable = ZRSmallHash<ZRLVKostenartLeistungsItemKey, 
 using ZRLVStundenartTable = ZRSmallHash<ZRStundenart*, ZRExtendedNumber>;
 
 // Handed by a caller to CalcKosten or, as the data of 5129, to MustRecalc;
-// the walk passes it on and reads nothing of it.
+// the walk passes it on and reads nothing of it. It names the project the
+// LV is calculated for (0: its own).
 class ZRLVCalculationInfo {
  public:
+  ZRLVCalculationInfo() = default;
+  explicit ZRLVCalculationInfo(unsigned long projectId) : m_projectId(projectId) {}
   virtual ~ZRLVCalculationInfo() = default;
+  unsigned long GetProjectId() const { return m_projectId; }
+
+ private:
+  unsigned long m_projectId = 0;
 };
 struct ZRLVAggregates;
 

@@ -16,6 +16,13 @@ ZRLVAnteilPeriodenWechselInfo::NtHash* CopyNt(const ZRLVAnteilPeriodenWechselInf
   return copy;
 }
 
+ZRLVPeriodenWechselInfo::ShareHash* CopyOfShares(const ZRLVPeriodenWechselInfo::ShareHash* hash) {
+  if (!hash) return nullptr;
+  auto* copy = new ZRLVPeriodenWechselInfo::ShareHash(*hash);
+  for (int i = 0; i < copy->GetSize(); ++i) copy->SetValueAt(i, CopyOfPeriodenWechselInfo(copy->GetValueAt(i)));
+  return copy;
+}
+
 void CheckSlot(bool ok, int slot) {
   if (!ok) RaiseRangeError(1, 32, slot, "ZRLVAnteilPeriodenWechselInfo", 2006);
 }
@@ -36,7 +43,9 @@ ZRLVAnteilPeriodenWechselInfo& ZRLVAnteilPeriodenWechselInfo::operator=(const ZR
     for (int i = 0; i < 11; ++i) std::swap(m_cost[i], copy.m_cost[i]);
     for (int i = 0; i < 3; ++i) std::swap(m_nt[i], copy.m_nt[i]);
     std::swap(m_cost15, copy.m_cost15);
-    for (int i = 0; i < 9; ++i) std::swap(m_collections[i], copy.m_collections[i]);
+    for (int i = 0; i < 4; ++i) std::swap(m_hours[i], copy.m_hours[i]);
+    for (int i = 0; i < 4; ++i) std::swap(m_collections[i], copy.m_collections[i]);
+    std::swap(m_percents, copy.m_percents);
     for (int i = 0; i < 7; ++i) m_numbers[i] = copy.m_numbers[i];
     m_value = copy.m_value;
   }
@@ -49,7 +58,9 @@ void ZRLVAnteilPeriodenWechselInfo::CopyFrom(const ZRLVAnteilPeriodenWechselInfo
   for (int i = 0; i < 11; ++i) m_cost[i] = CopyOfPeriodenWechselInfo(other.m_cost[i]);
   for (int i = 0; i < 3; ++i) m_nt[i] = CopyNt(other.m_nt[i]);
   m_cost15 = CopyOfPeriodenWechselInfo(other.m_cost15);
-  for (int i = 0; i < 9; ++i) m_collections[i] = CopyOfPeriodenWechselInfo(other.m_collections[i]);
+  for (int i = 0; i < 4; ++i) m_hours[i] = CopyOfPeriodenWechselInfo(other.m_hours[i]);
+  for (int i = 0; i < 4; ++i) m_collections[i] = CopyOfPeriodenWechselInfo(other.m_collections[i]);
+  m_percents = CopyOfPeriodenWechselInfo(other.m_percents);
   for (int i = 0; i < 7; ++i) m_numbers[i] = other.m_numbers[i];
   m_value = other.m_value;
 }
@@ -61,16 +72,17 @@ void ZRLVAnteilPeriodenWechselInfo::Release() {
   };
   drop(m_cost[0]);
   for (int slot = 6; slot <= 11; ++slot) drop(m_cost[slot - 1]);
-  drop(m_collections[20 - 16]);
-  drop(m_collections[21 - 16]);
-  for (int slot = 22; slot <= 24; ++slot) drop(m_collections[slot - 16]);
+  drop(m_collections[20 - 20]);
+  drop(m_collections[21 - 20]);
+  for (int slot = 22; slot <= 23; ++slot) drop(m_collections[slot - 20]);
+  drop(m_percents);
   for (NtHash*& nt : m_nt) {
     ClearNTCosts(nt);
     nt = nullptr;
   }
   for (int slot : {2, 3, 5, 4}) drop(m_cost[slot - 1]);
   drop(m_cost15);
-  for (int slot = 16; slot <= 19; ++slot) drop(m_collections[slot - 16]);
+  for (HourHash*& h : m_hours) drop(h);
 }
 
 ZRLVAnteilPeriodenWechselInfo::CostHash*& ZRLVAnteilPeriodenWechselInfo::CostSlot(int slot) {
@@ -83,9 +95,14 @@ ZRLVAnteilPeriodenWechselInfo::NtHash*& ZRLVAnteilPeriodenWechselInfo::NtSlot(in
   return m_nt[slot - 12];
 }
 
+ZRLVAnteilPeriodenWechselInfo::HourHash*& ZRLVAnteilPeriodenWechselInfo::HourSlot(int slot) {
+  CheckSlot(slot >= 16 && slot <= 19, slot);
+  return m_hours[slot - 16];
+}
+
 ZRLVAnteilPeriodenWechselInfo::Collection*& ZRLVAnteilPeriodenWechselInfo::CollectionSlot(int slot) {
-  CheckSlot(slot >= 16 && slot <= 24, slot);
-  return m_collections[slot - 16];
+  CheckSlot(slot >= 20 && slot <= 23, slot);
+  return m_collections[slot - 20];
 }
 
 ZRNumber& ZRLVAnteilPeriodenWechselInfo::NumberSlot(int slot) {
@@ -122,10 +139,13 @@ bool ZRLVAnteilPeriodenWechselInfo::IsEmpty() const {
   for (const NtHash* h : m_nt)
     if (h && !h->IsEmpty() && !IsAllNaNnt(*h)) return false;
   if (m_cost15 && !m_cost15->IsEmpty() && !IsAllNaN(*m_cost15)) return false;
-  for (int slot = 17; slot <= 24; ++slot) {
-    const Collection* c = m_collections[slot - 16];
-    if (c && !c->IsEmpty()) return false;
+  for (int slot = 17; slot <= 19; ++slot) {
+    const HourHash* h = m_hours[slot - 16];
+    if (h && !h->IsEmpty()) return false;
   }
+  for (const Collection* c : m_collections)
+    if (c && !c->IsEmpty()) return false;
+  if (m_percents && !m_percents->IsEmpty()) return false;
   for (int slot : {26, 27, 30, 31, 28, 29})
     if (!m_numbers[slot - 25].ValueOrZero().IsZero()) return false;
   return true;
@@ -146,6 +166,7 @@ ZRLVPeriodenWechselInfo& ZRLVPeriodenWechselInfo::operator=(const ZRLVPeriodenWe
     ZRLVPeriodenWechselInfo copy(other);
     Release();
     std::swap(m_shares, copy.m_shares);
+    std::swap(m_childShares, copy.m_childShares);
     std::swap(m_shareArray, copy.m_shareArray);
     m_from = copy.m_from;
     m_to = copy.m_to;
@@ -157,10 +178,8 @@ ZRLVPeriodenWechselInfo& ZRLVPeriodenWechselInfo::operator=(const ZRLVPeriodenWe
 ZRLVPeriodenWechselInfo::~ZRLVPeriodenWechselInfo() { Release(); }
 
 void ZRLVPeriodenWechselInfo::CopyFrom(const ZRLVPeriodenWechselInfo& other) {
-  if (other.m_shares) {
-    m_shares = new ShareHash(*other.m_shares);
-    for (int i = 0; i < m_shares->GetSize(); ++i) m_shares->SetValueAt(i, CopyOfPeriodenWechselInfo(m_shares->GetValueAt(i)));
-  }
+  m_shares = CopyOfShares(other.m_shares);
+  m_childShares = CopyOfShares(other.m_childShares);
   if (other.m_shareArray) {
     m_shareArray = new ShareArray;
     for (int i = 0; i < other.m_shareArray->GetSize(); ++i) m_shareArray->Add(CopyOfPeriodenWechselInfo(other.m_shareArray->GetAt(i)));
@@ -171,10 +190,11 @@ void ZRLVPeriodenWechselInfo::CopyFrom(const ZRLVPeriodenWechselInfo& other) {
 }
 
 void ZRLVPeriodenWechselInfo::Release() {
-  if (m_shares) {
-    for (int i = 0; i < m_shares->GetSize(); ++i) delete m_shares->GetValueAt(i);
-    delete m_shares;
-    m_shares = nullptr;
+  for (ShareHash** hash : {&m_shares, &m_childShares}) {
+    if (!*hash) continue;
+    for (int i = 0; i < (*hash)->GetSize(); ++i) delete (*hash)->GetValueAt(i);
+    delete *hash;
+    *hash = nullptr;
   }
   if (m_shareArray) {
     for (int i = 0; i < m_shareArray->GetSize(); ++i) delete m_shareArray->GetAt(i);

@@ -221,6 +221,7 @@ void ZRLVAuftrag::BeforeSave() {
       delete m_kdab;
       m_kdab = nullptr;
     });
+    m_kdab->BeginBatch();
     std::set<const ZRPersistent*> inTree;
     ZRLVItemTree* tree = IsItemTreeLoaded() ? GetLVItemTree() : nullptr;
     ZRNode* root = tree ? tree->GetRoot() : nullptr;
@@ -262,6 +263,7 @@ void ZRLVAuftrag::BeforeSave() {
       }
     }
     if (root) WriteChangesToKDAB(ZRLVItem::FromNode(root), 0);
+    m_kdab->Close();
   }
   // 5. The LV's own preparation.
   ZRLV::BeforeSave();
@@ -276,6 +278,7 @@ void ZRLVAuftrag::BeforeDelete() {
     delete m_kdab;
     m_kdab = nullptr;
   });
+  m_kdab->BeginBatch();
   ZRPtrArray<ZRPersistent*> woher;
   ZRPtrArray<ZRPersistent*> wohin;
   GetWoherSpurItems(woher);
@@ -287,6 +290,7 @@ void ZRLVAuftrag::BeforeDelete() {
   }
   for (int i = 0; i < wohin.GetSize(); ++i)
     if (!withWoher.count(wohin.GetAt(i))) WriteDelToKDAB(wohin.GetAt(i));
+  m_kdab->Close();
 }
 
 int ZRLVAuftrag::IsDeleteAllowed(ZRString& /*reason*/) { return IsPULv() ? 0 : 1; }

@@ -49,6 +49,14 @@ class ZRLVInternPosition;
 
 // Fired by the order LV after it recomputed its business-cost percentage.
 inline constexpr unsigned ACTION_PROZ_GESCHK_CHANGED = 5908;
+// Fired by the period change (ZRLVAuftragPeriode.cpp): the new quantities
+// were moved into the old ones; a period change moved and recalculated (data:
+// the snapshot); the period update moved; only the snapshot was asked for
+// (data: the snapshot).
+inline constexpr unsigned ACTION_MENGEN_NEU_NACH_ALT = 5190;
+inline constexpr unsigned ACTION_PERIODENWECHSEL_DONE = 5341;
+inline constexpr unsigned ACTION_PERIODEN_UPDATE = 5344;
+inline constexpr unsigned ACTION_PERIODENWECHSEL_DATA = 5719;
 
 class ZRLVAuftrag : public ZRLV {
   ZR_DECLARE_DYNCREATE(ZRLVAuftrag)
@@ -296,6 +304,36 @@ class ZRLVAuftrag : public ZRLV {
   void BucheRestSpaltenWert(ZRLVLeistungsItem* item, ZRLVKostenAnsatzItem* line,
                             ZRLVAnteilPeriodenWechselInfo::NtHash*& map, ZRCurrencyNumber amount, bool onlyFlag,
                             long* flag);
+  // ---- period change (ZRLVAuftragPeriode.cpp) --------------------------------------------------
+  // Closes the period: locks the referring "ZRStundSIV" and "ZRKostSIV"
+  // objects, gathers the snapshot and either hands it out (dataOnly, 5719) or
+  // moves the new quantities into the old ones when the cut-off dates ask
+  // for it (5341) and saves the LV. A valid old with an invalid new cut-off
+  // date raises the date error before anything is locked or gathered; the
+  // locks are let go and the snapshot freed on every path.
+  virtual void PeriodenWechsel(int dataOnly);
+  // Fills the snapshot: the shares of this LV (in a project of type 2 those
+  // of the parent projects' order LVs for it and of its own) into Shares,
+  // those of the child projects' order LVs into ChildShares, the cut-off
+  // dates into From/To and the project with sub-numbers into Reference.
+  // Filter, cost quantity type, SIV flag and the project ids are as before
+  // afterwards, also when the gathering raises. The int is not read.
+  void GetPeriodenWechselData(ZRLVPeriodenWechselInfo* info, int unused);
+  // Fills one share record of this LV for the project the calculation info
+  // names (slots: see ZRLVAuftragPeriode.cpp). Leaves cost quantity type 3.
+  void GetPeriodenWechselDataIntern(ZRLVAnteilPeriodenWechselInfo* record, ZRLVCalculationInfo* info,
+                                    bool recalcSupplements);
+  // The old cut-off date becomes the current new one, the new one the
+  // snapshot's new date (To); then the quantities move.
+  void CreateStichtag(ZRLVPeriodenWechselInfo* info);
+  // Moves the new RE, LE and production LE quantities of every item into the
+  // old ones, fires 5190 and lets the GLDs move theirs; 0 without tree or root.
+  int ReLeMeNeuNachAlt();
+  // ReLeMeNeuNachAlt, then 5344 when it moved.
+  void PeriodenUpdate();
+  // 1 when the LV's project names it as its business object for its class.
+  int IsPUNRSpecial() override;
+
   // ---- hand-over states (ZRLVAuftragSpur.cpp) ---------------------------------------------------
   void InitWeitergabeStati(ZRLVItem* item);
   void ResetWeitergabeStati();

@@ -66,10 +66,24 @@ class SpurValidation {
     }
     if (!found) return true;
     ZRLV* lv = found->GetLv(0);
+    // An item loaded alone (its LV's tree is not loaded) names its LV by its
+    // stored row; that the tree is not in memory makes nothing stale.
+    if (!lv) lv = StoredLv(*found);
     return !lv || !lv->IsAuftragsLV() || lv->IsDeleted();
   }
 
  private:
+  static ZRLV* StoredLv(ZRLVItem& item) {
+    ZRLVLeistungsItem* service = dynamic_cast<ZRLVLeistungsItem*>(&item);
+    if (!service)
+      if (auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(&item)) {
+        service = line->GetPosition();
+        if (!service) service = line->GetLvPosRef();
+      }
+    if (!service) return nullptr;
+    if (ZRLV* lv = service->GetLv(0)) return lv;
+    return dynamic_cast<ZRLV*>(service->GetForeignKeyBO());
+  }
   bool ProjectOpen(unsigned number) {
     auto it = m_open.find(number);
     if (it == m_open.end()) it = m_open.emplace(number, theDatabaseManager.FindProjectDatabase(number) != nullptr).first;

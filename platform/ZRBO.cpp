@@ -238,6 +238,91 @@ int ZRProjekt::GetTypeFlag() const { return m_db ? m_db->GetTypeFlag() : 0; }
 
 unsigned long ZRProjekt::GetProjektId() const { return m_db ? m_db->GetProjectNo() : 0; }
 
+namespace {
+
+// The project numbers of a setting text "n,m,...": numbers 1 to 65535, each
+// once; anything else in the text is passed over.
+std::vector<unsigned> ProjectNumbersOfText(const ZRString& text) {
+  std::vector<unsigned> numbers;
+  const std::string s(text.c_str());
+  std::size_t pos = 0;
+  while (pos <= s.size()) {
+    std::size_t end = s.find(',', pos);
+    if (end == std::string::npos) end = s.size();
+    const std::string part = s.substr(pos, end - pos);
+    char* stop = nullptr;
+    const long n = part.empty() ? 0 : std::strtol(part.c_str(), &stop, 10);
+    if (n > 0 && n <= 0xFFFF && stop && *stop == '\0' &&
+        std::find(numbers.begin(), numbers.end(), static_cast<unsigned>(n)) == numbers.end())
+      numbers.push_back(static_cast<unsigned>(n));
+    pos = end + 1;
+  }
+  return numbers;
+}
+
+ZRProjekt* OpenProject(unsigned number) {
+  ZRDatabase* db = theDatabaseManager.FindProjectDatabase(number);
+  return db ? db->GetProject() : nullptr;
+}
+
+std::string PunrKey(const ZRRuntimeClass* cls) {
+  return std::string("PUNR.") + (cls && cls->m_className ? cls->m_className : "");
+}
+
+}  // namespace
+
+void ZRProjekt::GetParentProjects(std::vector<ZRProjekt*>& out) const {
+  const unsigned own = static_cast<unsigned>(GetProjektId());
+  for (unsigned number : ProjectNumbersOfText(Setting("PARENTPROJECTS")))
+    if (number != own)
+      if (ZRProjekt* p = OpenProject(number)) out.push_back(p);
+}
+
+void ZRProjekt::GetChildProjects(std::vector<ZRProjekt*>& out) const {
+  const unsigned own = static_cast<unsigned>(GetProjektId());
+  if (own == 0) return;
+  for (unsigned number : theDatabaseManager.GetOpenProjectNumbers()) {
+    ZRProjekt* p = number != own ? OpenProject(number) : nullptr;
+    if (!p) continue;
+    const std::vector<unsigned> parents = ProjectNumbersOfText(p->Setting("PARENTPROJECTS"));
+    if (std::find(parents.begin(), parents.end(), own) != parents.end()) out.push_back(p);
+  }
+}
+
+void ZRProjekt::SetParentProjects(const std::vector<unsigned>& numbers) {
+  std::string text;
+  for (unsigned n : numbers) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(n);
+  }
+  SetSetting("PARENTPROJECTS", ZRString(text));
+}
+
+ZRBO* ZRProjekt::GetBoForPUNR(ZRBO* bo) {
+  if (!bo || !m_db) return nullptr;
+  ZRPObjId id;
+  if (korvel::pid::FromHex(Setting(PunrKey(bo->GetRuntimeClass()).c_str()).c_str(), id)) {
+    ZRPersistent* p = nullptr;
+    try {
+      p = m_db->LoadObject(id, bo->GetRuntimeClass());
+    } catch (const ZRException&) {
+      p = nullptr;
+    }
+    return Hold(p);
+  }
+  return bo->GetDatabase() == m_db ? bo : nullptr;
+}
+
+void ZRProjekt::SetBoForPUNR(const ZRRuntimeClass* cls, ZRBO* bo) {
+  SetSetting(PunrKey(cls).c_str(), ZRString(bo ? korvel::pid::Hex(bo->GetObjId()) : std::string()));
+}
+
+bool ZRProjekt::IsNamedForPUNR(const ZRBO* bo) const {
+  ZRPObjId id;
+  return bo && korvel::pid::FromHex(Setting(PunrKey(bo->GetRuntimeClass()).c_str()).c_str(), id) &&
+         korvel::pid::Equal(id, bo->GetObjId());
+}
+
 ZRString ZRProjekt::Setting(const char* key) const {
   ZRString value;
   if (m_db) m_db->ReadSetting(key, value);

@@ -183,6 +183,24 @@ class ZRProjekt {
   void SetAngebotNr(const ZRString& text) { SetSetting("ANGNR", text); }
   void SetAuftragNr(const ZRString& text) { SetSetting("AUFNR", text); }
   void SetBezeichnung(const ZRString& text) { SetSetting("BEZ", text); }
+  // Related projects: a project names its parent projects by number (a
+  // project setting); its child projects are the open projects that name it
+  // as a parent. Projects that are not open are left out.
+  void GetParentProjects(std::vector<ZRProjekt*>& out) const;
+  void GetChildProjects(std::vector<ZRProjekt*>& out) const;
+  void SetParentProjects(const std::vector<unsigned>& numbers);
+  // Whether the project works with sub-numbers (a project setting).
+  bool IsProjektUnterNummern() const { return Setting("UNTERNUMMERN") == "1"; }
+  void SetProjektUnterNummern(bool on) { SetSetting("UNTERNUMMERN", ZRString(on ? "1" : "0")); }
+  // The business object of this project that stands for `bo` (of the same
+  // class) under the project's sub-number: the one the project names for the
+  // class, else `bo` itself when it belongs to this project, else null. It is
+  // found by its stored id only.
+  ZRBO* GetBoForPUNR(ZRBO* bo);
+  // Names the object for its class (null forgets the name for `cls`).
+  void SetBoForPUNR(const ZRRuntimeClass* cls, ZRBO* bo);
+  // Whether the project names `bo` for its class.
+  bool IsNamedForPUNR(const ZRBO* bo) const;
   // The project's business objects of the class (and derived), loaded on demand;
   // the project keeps them.
   std::vector<ZRBO*> GetBOArr(const ZRRuntimeClass* rc);

@@ -153,6 +153,15 @@ ZRDatabase* ZRDatabaseManager::FindProjectDatabase(unsigned projectNo) const {
   return nullptr;
 }
 
+std::vector<unsigned> ZRDatabaseManager::GetOpenProjectNumbers() const {
+  std::vector<unsigned> numbers;
+  for (ZRDatabase* db : Databases())
+    if (db && db->GetProjectNo() != 0) numbers.push_back(db->GetProjectNo());
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  return numbers;
+}
+
 ZRPersistent* ZRDatabaseManager::FindObject(const ZRPObjId& id, const ZRRuntimeClass* expected) const {
   if (!korvel::pid::IsValid(id)) return nullptr;
   ZRDatabase* db = FindProjectDatabase(korvel::pid::ProjectNo(id));
@@ -1704,11 +1713,13 @@ void ZRDatabase::WriteOption(unsigned id, const ZRString& context, const ZRStrin
 }
 
 int ZRDatabase::GetTypeFlag() {
-  ZRSqlStmt stmt(this);
-  stmt.SetSqlStmtText("SELECT VALUE FROM ZR_PROJECT WHERE KEY = 'TYPEFLAG'");
-  stmt.Execute();
-  if (!stmt.FetchNext()) return 0;
-  return static_cast<int>(std::strtol(stmt.GetText(0).c_str(), nullptr, 10));
+  if (m_typeFlag < 0) {
+    ZRSqlStmt stmt(this);
+    stmt.SetSqlStmtText("SELECT VALUE FROM ZR_PROJECT WHERE KEY = 'TYPEFLAG'");
+    stmt.Execute();
+    m_typeFlag = stmt.FetchNext() ? static_cast<int>(std::strtol(stmt.GetText(0).c_str(), nullptr, 10)) : 0;
+  }
+  return m_typeFlag;
 }
 
 void ZRDatabase::SetTypeFlag(int flag) {
@@ -1716,6 +1727,7 @@ void ZRDatabase::SetTypeFlag(int flag) {
   stmt.SetSqlStmtText("INSERT OR REPLACE INTO ZR_PROJECT (KEY, VALUE) VALUES ('TYPEFLAG', ?1)");
   stmt.BindParam(1, ZRString(std::to_string(flag)));
   stmt.Execute();
+  m_typeFlag = flag;
 }
 
 unsigned ZRDatabase::GetProjectNo() {

@@ -163,6 +163,7 @@ class ZRDatabase {
   // Text settings of the project by key; false when the key is not there.
   bool ReadSetting(const ZRString& key, ZRString& value);
   void WriteSetting(const ZRString& key, const ZRString& value);
+  // The project's type flag (read once per connection; SetTypeFlag keeps it).
   int GetTypeFlag();
   void SetTypeFlag(int flag);
   // The project's number (1 to 65535; 0 for a project without one): related
@@ -262,6 +263,7 @@ class ZRDatabase {
   long long m_session = 0;
   std::uint32_t m_idCounter = 0;
   long m_projectNo = -1;  // read from the settings on first use
+  int m_typeFlag = -1;    // the same: the calculation asks it per position
   bool m_inTransaction = false;
   bool m_formerFormat = false;  // the file still has the former index set
   int m_failAt = 0;
@@ -295,6 +297,8 @@ class ZRDatabaseManager {
   void Unregister(int idx);
   // The open database of the project with the number (0 finds none).
   ZRDatabase* FindProjectDatabase(unsigned projectNo) const;
+  // The numbers of the open projects, each once, ascending.
+  std::vector<unsigned> GetOpenProjectNumbers() const;
   // The object of the id from the open database of the project the id names,
   // of the class (and derived) when given: the one in memory or loaded. Null
   // when that project is not open, there is no such row, the row cannot be

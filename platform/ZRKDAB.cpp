@@ -2,6 +2,8 @@
 
 #include "platform/ZRKDAB.h"
 
+#include <sqlite3.h>
+
 #include <map>
 
 #include "platform/ZRBO.h"
@@ -37,6 +39,29 @@ ZRPersistent* ZRKDABReadEntry::GetSecondObject() const { return KdabFind(m_entry
 
 ZRKDAB::ZRKDAB(ZRBO* owner, ZRDatabase* db) : m_owner(owner), m_db(db) { ++OpenCount(); }
 
+ZRKDAB::~ZRKDAB() {
+  // Only on a path that left without Close (an exception is on its way):
+  // what was written so far is kept, as single statements would have kept it.
+  for (ZRDatabase* db : m_held)
+    if (sqlite3_exec(db->GetHandle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+      sqlite3_exec(db->GetHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void ZRKDAB::Close() {
+  m_batch = false;
+  std::vector<ZRDatabase*> held;
+  held.swap(m_held);
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    try {
+      held[i]->Exec("COMMIT", "KDAB");
+    } catch (...) {
+      for (std::size_t j = i; j < held.size(); ++j)
+        sqlite3_exec(held[j]->GetHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+}
+
 ZRDatabase* ZRKDAB::OwnDatabase() const {
   if (m_db) return m_db;
   return m_owner ? m_owner->GetDatabase() : nullptr;
@@ -46,6 +71,11 @@ bool ZRKDAB::Write(const ZRKDABEntry& entry) {
   ZRDatabase* db = theDatabaseManager.FindProjectDatabase(korvel::pid::ProjectNo(entry.linkedId));
   if (!db || db->IsReadOnly()) db = OwnDatabase();
   if (!db || db->IsReadOnly()) return false;
+  // A connection without a running transaction takes the journal's own.
+  if (m_batch && sqlite3_get_autocommit(db->GetHandle())) {
+    db->Exec("BEGIN IMMEDIATE", "KDAB");
+    m_held.push_back(db);
+  }
   KdabEnsureTable(*db);
   ZRSqlStmt stmt(db);
   stmt.SetSqlStmtText(

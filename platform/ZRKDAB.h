@@ -61,6 +61,8 @@ class ZRKDAB {
   // The journal of the owner; `db` is the database read from and written to
   // when the addressee's project is not open (the owner's when null).
   explicit ZRKDAB(ZRBO* owner, ZRDatabase* db = nullptr);
+  // Commits what is still held (see Close); a failure is not raised here.
+  ~ZRKDAB();
   ZRKDAB(const ZRKDAB&) = delete;
   ZRKDAB& operator=(const ZRKDAB&) = delete;
   ZRBO* GetOwner() const { return m_owner; }
@@ -72,6 +74,15 @@ class ZRKDAB {
 
   // Stores the entry; false when no database takes it (none, or read only).
   bool Write(const ZRKDABEntry& entry);
+  // From now until Close, the entries written into a database that runs no
+  // transaction are held in one transaction of the journal, so a save that
+  // writes an entry per linked item commits once per database, not once per
+  // entry. Nothing else may start a transaction on those databases
+  // meanwhile (no save there).
+  void BeginBatch() { m_batch = true; }
+  // Commits the entries held and ends the batch; raises when a commit fails
+  // (the entries of that database are then not stored).
+  void Close();
   // The latest open entry per addressee, in the order they were written.
   std::vector<std::unique_ptr<ZRKDABReadEntry>> Read();
   void AcceptEntry(const ZRKDABReadEntry& entry) { Settle(entry, 1); }
@@ -85,4 +96,7 @@ class ZRKDAB {
   void Settle(const ZRKDABReadEntry& entry, int state);
   ZRBO* m_owner;
   ZRDatabase* m_db;
+  // The databases in which this journal holds a transaction.
+  std::vector<ZRDatabase*> m_held;
+  bool m_batch = false;
 };

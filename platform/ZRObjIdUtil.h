@@ -68,6 +68,21 @@ inline std::string Hex(const ZRPObjId& id) {
   return s;
 }
 
+// The id of a text of Hex; false (and `id` unchanged) for any other text.
+inline bool FromHex(const std::string& text, ZRPObjId& id) {
+  if (text.size() != 20) return false;
+  std::uint8_t b[10];
+  for (int i = 0; i < 20; ++i) {
+    const char c = text[i];
+    int v = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (v < 0) return false;
+    if (i % 2 == 0) b[i / 2] = static_cast<std::uint8_t>(v << 4);
+    else b[i / 2] = static_cast<std::uint8_t>(b[i / 2] | v);
+  }
+  id = FromBytes(b);
+  return true;
+}
+
 // A map key made of the ten bytes: compared as two integers.
 struct Key {
   std::uint64_t high;

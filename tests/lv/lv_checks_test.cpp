@@ -201,8 +201,8 @@ TEST(PeriodRecords, EmptinessCountsOnlyValuesThatMatter) {
   first.CostSlot(1)->SetAt(ZRLVKostenartKey(), ZRExtendedNumber(ZRNumber(0)));
   EXPECT_FALSE(first.IsEmpty());
   Share sixteen;
-  sixteen.CollectionSlot(16) = new Share::Collection;
-  sixteen.CollectionSlot(16)->SetAt(1, ZRNumber(3));
+  sixteen.HourSlot(16) = new Share::HourHash;
+  sixteen.HourSlot(16)->SetAt(nullptr, ZRExtendedNumber(ZRNumber(3)));
   EXPECT_TRUE(sixteen.IsEmpty());
   Share::ClearNTCosts(nullptr);
 }

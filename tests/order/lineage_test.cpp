@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,13 @@
 #include "common/ItemFixture.h"
 #include "common/LvFixture.h"
 #include "common/RoundTrip.h"
+#include "common/ScratchDir.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRKorvelException.h"
 #include "items/ZRLVItemTree.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/ZROptionManager.h"
+#include "support/ZRException.h"
 #include "order/ZRLVAuftrag.h"
 #include "order/ZRLVNachtragItem.h"
 #include "lv/ZRLVPeriodenWechselInfo.h"
@@ -285,6 +291,45 @@ TEST_F(Lineage, StaleRecordsAreDiscardedAndCountedOnLoad) {
   EXPECT_TRUE(back->HasWoherSpur());
 }
 
+// A linked project opened afresh has none of its trees in memory: its items
+// load one by one and name their LV by their stored row. A record whose item
+// is there stays; one whose item is gone is discarded.
+TEST_F(Lineage, RecordsIntoAProjectWhoseTreesAreNotLoaded) {
+  korvel::test::ScratchDir scratch;
+  ASSERT_FALSE(scratch.Path().empty());
+  const std::filesystem::path copy = std::filesystem::path(scratch.Path()) / "third.db";
+  {
+    LvProject third;
+    third.GetDatabase()->SetProjectNo(3);
+    third.GetDatabase()->SetTypeFlag(2);
+    auto* lv = dynamic_cast<ZRLVAuftrag*>(third.AddAnyLV(LvKind::Auftrag, "C"));
+    ZRLVItemTree* tree = lv->GetLVItemTree();
+    auto* kept = new ZRLVPosition;
+    auto* gone = new ZRLVPosition;
+    for (ZRLVPosition* p : {kept, gone}) tree->AddChild(tree->GetRootItem(), p);
+    ASSERT_EQ(third.GetDatabase()->Save(lv), 1);
+    ASSERT_TRUE(Order()->AddSpurItem(LinkTo(m_pos, kept)));
+    ASSERT_TRUE(Order()->AddSpurItem(LinkTo(m_pos2, gone)));
+    ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+    tree->DeleteItemWithChildren(gone, false);
+    ASSERT_EQ(third.GetDatabase()->Save(lv), 1);
+    third.GetDatabase()->Exec("PRAGMA wal_checkpoint(TRUNCATE)", "test");
+    std::filesystem::copy_file(third.GetPath(), copy);
+  }
+  auto cold = ZRDatabase::Open(ZRString(copy.string()));
+  ASSERT_EQ(cold->GetProjectNo(), 3u);
+  MessageLog log;
+  ZRLVAuftrag* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->LoadLVTree(false), 1);
+  std::vector<ZRString> counted;
+  for (const ZRUserMessage& m : log.shown)
+    if (m.messageId == 23805) counted = m.inserts;
+  EXPECT_EQ(counted, std::vector<ZRString>{"1"});
+  EXPECT_EQ(back->GetSpurAggr().GetCount(), 1);
+  EXPECT_TRUE(back->HasWohinSpur());
+}
+
 TEST_F(Lineage, LineageQuestionsOfTheTree) {
   ZRLVAuftrag* lv = Order();
   // The only link below the group is a cost line of its position.
@@ -506,6 +551,11 @@ TEST_F(Journal, AChangeTravelsToTheLinkedItemAndIsAppliedOnce) {
   m_pos->SetMenge(0, ZRNumber(7), 0);
   ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
   ASSERT_EQ(States(m_target->GetObjId()), std::vector<int>{0});
+  {
+    // The save's entries are committed: another connection sees them.
+    auto reader = ZRDatabase::Open(ZRString(m_other.GetPath().string()));
+    EXPECT_EQ(ZRKDAB(nullptr, reader.get()).GetStates(m_target->GetObjId()), std::vector<int>{0});
+  }
 
   ModelMessages messages(m_otherLv);
   m_otherLv->SetModified(0);
@@ -686,6 +736,354 @@ TEST_F(Booking, LinesAddUpPerCostTypeAndSupplementKey) {
   EXPECT_EQ(empty.NtSlot(12), nullptr);
   m_pos2->SetNachtragItem(nullptr);
   supplement->Delete();
+}
+
+
+// ---- period change ---------------------------------------------------------------------------------
+
+// The objects of another module that the period change locks, found by class name.
+class TestSivBO : public ZRBO {
+ public:
+  void DoDataExchange(ZRDataExchange& dx) override {
+    ZRBO::DoDataExchange(dx);
+    ZRString name = GetName();
+    dx.Exchange("TESTSIVBO", "BEZ", "m_name", name, GetClassId());
+    if (dx.GetCommand() == ZRDataExchange::DX_LOAD) SetName(name);
+  }
+};
+
+#define KORVEL_TEST_SIV_BO(cls, name, number)                                      \
+  class cls : public TestSivBO {                                                   \
+    ZR_DECLARE_DYNCREATE(cls)                                                      \
+   public:                                                                         \
+    ZRModelObject* Dup() const override { return new cls(*this); }                 \
+  };                                                                               \
+  ZRModelObject* cls::CreateObject() { return new (std::nothrow) cls; }            \
+  const ZRRuntimeClass* cls::GetThisClass() {                                      \
+    static const ZRRuntimeClass rc{name, "ZRBO", &cls::CreateObject};              \
+    return &rc;                                                                    \
+  }                                                                                \
+  unsigned short cls::m_classId = [] {                                             \
+    if (!theClassManager.GetRuntimeClass(name))                                    \
+      theClassManager.RegisterClass(cls::GetThisClass(), "ZRBO", number);          \
+    return theClassManager.GetClassId(name);                                       \
+  }();
+KORVEL_TEST_SIV_BO(TestStundSIV, "ZRStundSIV", 62471)
+KORVEL_TEST_SIV_BO(TestKostSIV, "ZRKostSIV", 62472)
+#undef KORVEL_TEST_SIV_BO
+
+// What the period change fires, with what the snapshot held when it fired.
+struct PeriodActions {
+  PeriodActions() {
+    for (unsigned id : {ACTION_MENGEN_NEU_NACH_ALT, ACTION_PERIODENWECHSEL_DONE, ACTION_PERIODEN_UPDATE,
+                        ACTION_PERIODENWECHSEL_DATA})
+      theActionPool.AddAction(new ZRAction<PeriodActions>(this, &PeriodActions::On), nullptr, id);
+  }
+  ~PeriodActions() { theActionPool.RemoveAllActionsOf(this); }
+  void On(void*, unsigned id, long, void* data) {
+    fired.push_back(id);
+    if (auto* info = static_cast<ZRLVPeriodenWechselInfo*>(data)) {
+      shares = info->Shares() ? info->Shares()->GetSize() : -1;
+      from = info->From();
+      to = info->To();
+      hoursKept = false;
+      if (info->Shares() && info->Shares()->GetSize() > 0)
+        hoursKept = info->Shares()->GetValueAt(0)->HourSlot(16) != nullptr;
+    }
+  }
+  std::vector<unsigned> fired;
+  int shares = -2;
+  ZRDate from, to;
+  bool hoursKept = false;
+};
+
+// The order LV of the cost fixture with new quantities on its first
+// position, an hour SIV and a cost SIV referring to it.
+class PeriodChange : public Lineage {
+ protected:
+  PeriodChange() {
+    m_stund = Siv(new TestStundSIV);
+    m_kost = Siv(new TestKostSIV);
+    m_pos->SetLeMengeNeu(ZRNumber(7), 1, 0);
+    m_pos->SetReMengeNeu(ZRNumber(6));
+    m_pos->SetProdLeMengeNeu(ZRFormulaNumber(ZRNumber(5)));
+    // A second position of 3 at 10 EUR, with a line of 10 at 5 EUR.
+    m_pos2->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(10), ZRString("EUR")), ZRString());
+    m_pos2->SetMenge(1, ZRNumber(3), 0);
+    m_pos2->SetMenge(0, ZRNumber(3), 0);
+    LineOn(m_pos2, m_nu, 10)->SetAnsatz(ZRCurrencyNumber(ZRNumber(5), "EUR"), 0);
+    EXPECT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  }
+  ~PeriodChange() override {
+    if (theOptMgrPtr) theOptMgrPtr->RemoveDefault(22229, m_lv->GetCategory());
+  }
+  TestSivBO* Siv(TestSivBO* bo) {
+    bo->SetName("SIV");
+    m_project.AdoptBO(bo);
+    bo->ZRBO::AddReference(m_lv);
+    EXPECT_EQ(m_project.GetDatabase()->Save(bo), 1);
+    return bo;
+  }
+  void Dates(const char* from, const char* to) {
+    ZRLVGrunddaten* basics = m_lv->GetLVGrunddaten();
+    basics->SetStichtagAlt(*from ? ZRDate(from) : ZRDate());
+    basics->SetStichtagNeu(*to ? ZRDate(to) : ZRDate());
+  }
+  bool Moved() { return m_pos->GetLeMengeAlt() == ZRNumber(7); }
+
+  TestSivBO* m_stund = nullptr;
+  TestSivBO* m_kost = nullptr;
+};
+
+TEST_F(PeriodChange, CutOffDatesAndOptionDecideTheMove) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* option;  // null: not set
+    bool moves;
+  } cases[] = {
+      {"", "01.03.2026", nullptr, true},          {"01.02.2026", "01.03.2026", nullptr, true},
+      {"01.03.2026", "01.03.2026", nullptr, false}, {"01.03.2026", "01.03.2026", "0", true},
+      {"01.03.2026", "01.03.2026", "A1", true},     {"01.03.2026", "01.03.2026", "7", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.to + " " + (c.option ? c.option : "-"));
+    if (c.option) theOptMgrPtr->SetDefault(22229, c.option, m_lv->GetCategory());
+    else theOptMgrPtr->RemoveDefault(22229, m_lv->GetCategory());
+    m_pos->SetLeMengeAlt(ZRNumber());
+    m_pos->SetReMengeAlt(ZRNumber());
+    Dates(c.from, c.to);
+    PeriodActions heard;
+    Order()->SetSIVInvalid(1);
+    Order()->PeriodenWechsel(0);
+    EXPECT_EQ(Moved(), c.moves);
+    EXPECT_EQ(heard.fired, c.moves ? (std::vector<unsigned>{ACTION_MENGEN_NEU_NACH_ALT, ACTION_PERIODENWECHSEL_DONE})
+                                   : std::vector<unsigned>{});
+    if (c.moves) {
+      EXPECT_EQ(m_pos->GetReMengeAlt(), ZRNumber(6));
+      EXPECT_EQ(m_pos->GetProdLeMengeAlt(), ZRNumber(5));
+      EXPECT_EQ(heard.shares, 1);
+    }
+    // Saved in every case, the SIVs let go (and saved), the SIV mark cleared.
+    EXPECT_FALSE(m_lv->IsModified());
+    EXPECT_FALSE(m_stund->IsLockedByMe());
+    EXPECT_FALSE(m_kost->IsLockedByMe());
+    EXPECT_EQ(Order()->IsSIVInvalid(), 0);
+  }
+}
+
+TEST_F(PeriodChange, DataOnlyHandsOutTheSnapshotAndNeitherMovesNorSaves) {
+  Dates("01.02.2026", "01.03.2026");
+  m_lv->SetModified(1);
+  Order()->SetSIVInvalid(1);
+  PeriodActions heard;
+  Order()->PeriodenWechsel(1);
+  EXPECT_EQ(heard.fired, std::vector<unsigned>{ACTION_PERIODENWECHSEL_DATA});
+  EXPECT_EQ(heard.shares, 1);
+  EXPECT_EQ(heard.from, ZRDate("01.02.2026"));
+  EXPECT_EQ(heard.to, ZRDate("01.03.2026"));
+  EXPECT_FALSE(Moved());
+  EXPECT_TRUE(m_lv->IsModified());
+  EXPECT_EQ(Order()->IsSIVInvalid(), 0);
+  EXPECT_FALSE(m_stund->IsLockedByMe());
+}
+
+TEST_F(PeriodChange, ALockHeldElsewhereOrABadNewDateChangesNothing) {
+  Dates("", "01.03.2026");
+  // The cost SIV is held by another connection: 7643, and the hour SIV,
+  // locked first, is let go again.
+  auto other = ZRDatabase::Open(m_project.GetPath().string());
+  ASSERT_EQ(other->LockObject(m_kost, nullptr), 1);
+  {
+    ModelMessages log(m_lv);
+    PeriodActions heard;
+    m_lv->SetModified(1);
+    Order()->PeriodenWechsel(0);
+    EXPECT_EQ(log.Ids(), std::vector<unsigned>{7643});
+    EXPECT_TRUE(heard.fired.empty());
+    EXPECT_FALSE(Moved());
+    EXPECT_TRUE(m_lv->IsModified());
+    EXPECT_FALSE(m_stund->IsLockedByMe());
+  }
+  other->UnlockObject(m_kost);
+
+  // A valid old and an invalid new cut-off date: the date error, before
+  // anything is locked, gathered or moved.
+  Dates("01.02.2026", "");
+  PeriodActions heard;
+  EXPECT_THROW(Order()->PeriodenWechsel(0), ZRSetDateException);
+  EXPECT_TRUE(heard.fired.empty());
+  EXPECT_FALSE(Moved());
+  EXPECT_EQ(other->LockObject(m_stund, nullptr), 1);
+  EXPECT_EQ(other->LockObject(m_kost, nullptr), 1);
+  other->UnlockObject(m_stund);
+  other->UnlockObject(m_kost);
+  // Only the data: the dates are not compared.
+  Order()->PeriodenWechsel(1);
+  EXPECT_EQ(heard.fired, std::vector<unsigned>{ACTION_PERIODENWECHSEL_DATA});
+}
+
+TEST_F(PeriodChange, QuantitiesMoveOnlyWithATree) {
+  PeriodActions heard;
+  Order()->PeriodenUpdate();
+  EXPECT_TRUE(Moved());
+  EXPECT_EQ(heard.fired, (std::vector<unsigned>{ACTION_MENGEN_NEU_NACH_ALT, ACTION_PERIODEN_UPDATE}));
+
+  // The cut-off dates shift, then the quantities move.
+  m_pos->SetLeMengeAlt(ZRNumber());
+  Dates("01.01.2026", "01.02.2026");
+  ZRLVPeriodenWechselInfo info;
+  info.To() = ZRDate("01.03.2026");
+  Order()->CreateStichtag(&info);
+  EXPECT_EQ(m_lv->GetLVGrunddaten()->GetStichtagAlt(), ZRDate("01.02.2026"));
+  EXPECT_EQ(m_lv->GetLVGrunddaten()->GetStichtagNeu(), ZRDate("01.03.2026"));
+  EXPECT_TRUE(Moved());
+
+  // An LV whose tree cannot be loaded.
+  struct TreelessOrder : ZRLVAuftrag {
+    int LoadLVTree(bool) override { return 0; }
+  } bare;
+  PeriodActions none;
+  EXPECT_EQ(bare.ReLeMeNeuNachAlt(), 0);
+  bare.PeriodenUpdate();
+  EXPECT_TRUE(none.fired.empty());
+}
+
+TEST_F(PeriodChange, ShareSumsOpenSupplementsAndAppliesTheFactorAroundSurcharges) {
+  struct Supplement {
+    long status;
+    double realCase, sum;
+  } supplements[] = {{16, 1, 10},          {256, 2, 20},       {4096, 4, 40},     {0x1000000, 8, 80},
+                     {0x200000, 16, 160}, {0x10000, 32, 320}, {0x100000, 64, 640}, {0x400000, 128, 1280},
+                     {0, 256, 2560}};
+  for (const Supplement& s : supplements) {
+    ZRLVNachtragItem* n = Order()->CreateNachtrag();
+    n->SetStatus(s.status);
+    n->SetRealCase(ZRCurrencyNumber(ZRNumber(s.realCase), "EUR"));
+    n->SetNachtragsSumme(ZRCurrencyNumber(ZRNumber(s.sum), "EUR"));
+    Order()->AddNachtrag(n, -1);
+  }
+  auto share = [&](const ZRNumber& factor) {
+    m_lv->GetLVGrunddaten()->SetFaktor(factor);
+    ZRLVPeriodenWechselInfo info;
+    Order()->GetPeriodenWechselData(&info, 0);
+    EXPECT_EQ(info.Shares()->GetSize(), 1);
+    EXPECT_EQ(info.ChildShares()->GetSize(), 0);
+    return ZRLVAnteilPeriodenWechselInfo(*info.Shares()->GetAt(m_lv));
+  };
+  ZRLVAnteilPeriodenWechselInfo plain = share(ZRNumber());
+  EXPECT_EQ(plain.NumberSlot(27), ZRNumber(31));      // real cases of 16, 256, 4096, 0x1000000, 0x200000
+  EXPECT_EQ(plain.NumberSlot(28), ZRNumber(280));     // sums of 4096, 0x1000000, 0x200000
+  EXPECT_EQ(plain.NumberSlot(29), ZRNumber(30));      // sums of 16 and 256
+  // The VA and LV costs of cost quantity type 5 are there, the LE costs
+  // (no LE quantities) are not; nothing of the slots the change leaves alone.
+  for (int slot : {1, 5, 7, 8, 11}) EXPECT_NE(plain.CostSlot(slot), nullptr) << slot;
+  for (int slot : {3, 4, 6, 9, 10}) EXPECT_EQ(plain.CostSlot(slot), nullptr) << slot;
+  for (int slot = 20; slot <= 23; ++slot) EXPECT_EQ(plain.CollectionSlot(slot), nullptr) << slot;
+  // Without a total of the root the factor has nothing to apply to.
+  ZRLVAnteilPeriodenWechselInfo twice = share(ZRNumber(2));
+  EXPECT_EQ(twice.NumberSlot(26).IsEmpty(), plain.NumberSlot(26).IsEmpty());
+}
+
+TEST_F(PeriodChange, RelatedProjectsGiveOneSharePerOrderLvAndTheStateComesBack) {
+  // Project 2 (type 2, m_other) has the parents 1 and 3; each names its order LV for it.
+  LvProject third;
+  third.GetDatabase()->SetTypeFlag(1);
+  third.GetDatabase()->SetProjectNo(3);
+  auto* thirdLv = dynamic_cast<ZRLVAuftrag*>(third.AddAnyLV(LvKind::Auftrag, "C"));
+  ASSERT_EQ(third.GetDatabase()->Save(thirdLv), 1);
+  m_other.GetProject()->SetParentProjects({1, 3});
+  m_project.GetProject()->SetBoForPUNR(ZRLVAuftrag::GetThisClass(), m_lv);
+  third.GetProject()->SetBoForPUNR(ZRLVAuftrag::GetThisClass(), thirdLv);
+  m_other.GetProject()->SetProjektUnterNummern(true);
+
+  std::vector<ZRProjekt*> found;
+  m_project.GetProject()->GetChildProjects(found);
+  EXPECT_EQ(found, std::vector<ZRProjekt*>{m_other.GetProject()});
+  found.clear();
+  m_other.GetProject()->GetParentProjects(found);
+  EXPECT_EQ(found, (std::vector<ZRProjekt*>{m_project.GetProject(), third.GetProject()}));
+
+  // The project ids the calculation sees while the shares are gathered.
+  struct Seen {
+    ZRLVAuftrag* lv;
+    std::vector<long> ids;
+    void On(void*, unsigned, long, void*) {
+      const long id = lv->GetCurPrjIdForParentProj();
+      if (lv->IsCalculationForSIV() && (ids.empty() || ids.back() != id)) ids.push_back(id);
+    }
+  } seen{m_otherLv, {}};
+  theActionPool.AddAction(new ZRAction<Seen>(&seen, &Seen::On), m_otherLv, ACTION_LV_VALUES_CHANGED);
+
+  m_otherLv->SetFilterState(1);
+  m_otherLv->SetKostenTyp(5);
+  {
+    ZRLVPeriodenWechselInfo info;
+    m_otherLv->GetPeriodenWechselData(&info, 0);
+    ZRLVPeriodenWechselInfo::ShareHash* shares = info.Shares();
+    EXPECT_EQ(shares->GetSize(), 3);
+    for (ZRLVAuftrag* lv : {Order(), thirdLv, m_otherLv}) EXPECT_TRUE(shares->Contains(lv));
+    EXPECT_EQ(info.Reference(), m_other.GetProject());
+  }
+  theActionPool.RemoveAllActionsOf(&seen);
+  EXPECT_EQ(seen.ids, (std::vector<long>{1, 3, 0}));
+  EXPECT_EQ(m_otherLv->IsFiltered(), 1);
+  EXPECT_EQ(m_otherLv->GetKostenTyp(), 5);
+  EXPECT_EQ(m_otherLv->IsCalculationForSIV(), 0);
+  EXPECT_EQ(m_otherLv->GetCurPrjIdForParentProj(), 0);
+  EXPECT_EQ(m_otherLv->GetCurWohinSCCPrjIdForCalculation(), 0);
+
+  // A parent without an order LV for it gives none; the own project keeps its share.
+  third.GetProject()->SetBoForPUNR(ZRLVAuftrag::GetThisClass(), nullptr);
+  {
+    ZRLVPeriodenWechselInfo info;
+    m_otherLv->GetPeriodenWechselData(&info, 0);
+    EXPECT_EQ(info.Shares()->GetSize(), 2);
+    EXPECT_FALSE(info.Shares()->Contains(thirdLv));
+  }
+  // From the parent's side: its own share, and the child project's order LV apart.
+  m_other.GetProject()->SetBoForPUNR(ZRLVAuftrag::GetThisClass(), m_otherLv);
+  {
+    ZRLVPeriodenWechselInfo info;
+    Order()->GetPeriodenWechselData(&info, 0);
+    EXPECT_EQ(info.Shares()->GetSize(), 1);
+    EXPECT_TRUE(info.Shares()->Contains(Order()));
+    ASSERT_EQ(info.ChildShares()->GetSize(), 1);
+    EXPECT_TRUE(info.ChildShares()->Contains(m_otherLv));
+    EXPECT_EQ(info.Reference(), nullptr);
+  }
+  EXPECT_EQ(m_otherLv->IsPUNRSpecial(), 1);
+  EXPECT_EQ(thirdLv->IsPUNRSpecial(), 0);
+}
+
+TEST_F(PeriodChange, AGatheringThatFailsPutsTheLvBack) {
+  // Every statement of the gathering in turn fails; whichever it is, filter,
+  // cost quantity type, SIV flag and project ids come back.
+  m_project.GetDatabase()->SetTypeFlag(2);
+  m_project.GetProject()->SetParentProjects({2});
+  m_other.GetProject()->SetBoForPUNR(ZRLVAuftrag::GetThisClass(), m_otherLv);
+  bool completed = false;
+  for (int n = 1; n <= 60 && !completed; ++n) {
+    SCOPED_TRACE(n);
+    m_lv->SetFilterState(1);
+    m_lv->SetFilterWithChildren(1);
+    m_lv->SetKostenTyp(5);
+    m_project.GetDatabase()->SetFailAtStatement(n);
+    ZRLVPeriodenWechselInfo info;
+    try {
+      Order()->GetPeriodenWechselData(&info, 0);
+      completed = true;
+    } catch (const ZRException&) {
+    }
+    m_project.GetDatabase()->SetFailAtStatement(0);
+    EXPECT_EQ(m_lv->IsFiltered(), 1);
+    EXPECT_EQ(m_lv->GetFilterWithChildren(), 1);
+    EXPECT_EQ(m_lv->GetKostenTyp(), 5);
+    EXPECT_EQ(Order()->IsCalculationForSIV(), 0);
+    EXPECT_EQ(Order()->GetCurPrjIdForParentProj(), 0);
+    EXPECT_EQ(Order()->GetCurWohinSCCPrjIdForCalculation(), 0);
+  }
+  EXPECT_TRUE(completed);
 }
 
 }  // namespace
