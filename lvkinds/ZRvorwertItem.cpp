@@ -250,3 +250,11 @@ bool ZRvorwertItem::HasEKTSumsPerCurrencyPerEvalIval(const ZRString& currency, l
 bool ZRvorwertItem::HasEKTSumsPerCurrencyPerEvalIval(const ZRString& currency, long first, long last) const {
   return !GetEKTSumsPerCurrencyPerEvalIval(currency, first, last).IsEmpty();
 }
+
+std::vector<ZRString> ZRvorwertItem::GetCurrenciesOfEKTSums() const {
+  std::vector<ZRString> out;
+  if (!m_costsPerCurrencyPerInterval) return out;
+  for (const auto& pair : m_costsPerCurrencyPerInterval->GetPairs())
+    if (!pair.key.GetKostenart() && !pair.key.GetParent()) out.push_back(pair.key.GetCurrencyStr());
+  return out;
+}

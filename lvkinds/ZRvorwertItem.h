@@ -13,6 +13,8 @@
 // Row types: 0 an item with its own values, 1 values divided by the quantity,
 // 2 a group row, 3 a total over several items (its quantity their sum).
 
+#include <vector>
+
 #include "items/ZRLVItem.h"
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRExtendedNumber.h"
@@ -113,6 +115,8 @@ class ZRvorwertItem {
   ZRCurrencyNumber GetEKTSumsPerCurrencyInKAWPerEvalIval(const ZRString& currency, long first, long last) const;
   bool HasEKTSumsPerCurrencyPerEvalIval(const ZRString& currency, long interval) const;
   bool HasEKTSumsPerCurrencyPerEvalIval(const ZRString& currency, long first, long last) const;
+  // The currencies of the direct costs per currency and interval, in key order.
+  std::vector<ZRString> GetCurrenciesOfEKTSums() const;
 
  private:
   // The value of a cost type's main-type key in a cost hash (divided by the
