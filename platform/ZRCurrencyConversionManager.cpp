@@ -145,6 +145,18 @@ int ZRCurrencyConversionManager::IsValidBOCurrency(const ZRString& code, ZRWaehr
   return Find(code) != nullptr ? 1 : 0;
 }
 
+int ZRCurrencyConversionManager::IsForeign(const ZRString& code, ZRWaehrung*) const {
+  return Find(code) != nullptr && code != m_keyKAW ? 1 : 0;
+}
+
+std::vector<ZRString> ZRCurrencyConversionManager::GetSortedBOKeys(ZRWaehrung*) const {
+  std::vector<ZRString> codes;
+  codes.reserve(m_currencies.size());
+  // The map keeps its codes in order.
+  for (const auto& entry : m_currencies) codes.push_back(entry.first);
+  return codes;
+}
+
 ZRString ZRCurrencyConversionManager::GetLoFrCurrencyTyp(const ZRString& code, int, ZRWaehrung*) const {
   return ZRString(1, '\xFF') + code;
 }

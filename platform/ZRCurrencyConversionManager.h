@@ -11,6 +11,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRNumber.h"
@@ -57,6 +58,10 @@ class ZRCurrencyConversionManager {
   // per-currency keys: the byte 0xFF followed by the code, so it never reads
   // as a currency itself.
   ZRString GetLoFrCurrencyTyp(const ZRString& code, int kind, ZRWaehrung* = nullptr) const;
+  // Non-zero when the code names a known currency other than KAW.
+  int IsForeign(const ZRString& code, ZRWaehrung* = nullptr) const;
+  // The codes of every known currency (KAW among them), in code order.
+  std::vector<ZRString> GetSortedBOKeys(ZRWaehrung* = nullptr) const;
 
   // ---- conversion ------------------------------------------------------------------------------------
   ZRCurrencyNumber ConvertToKAW(const ZRCurrencyNumber& amount, ZRWaehrung* = nullptr) const;
