@@ -15,6 +15,7 @@
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "calc/ZRLVRunPass.h"
+#include "calc/ZRLVVorwertChain.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRScopeExit.h"
@@ -428,11 +429,17 @@ void ZRLVCalcPosItem::CalcKostenChilds(ZRLVCalculations* calc, unsigned char qt,
 void ZRLVCalcPosItem::CalcKostenVorwert(ZRLVCalculations*, unsigned char qt, int x) {
   ZRLVPosition* p = GetVorwertPosition();
   if (!p) return;
+  // A previous value whose costs are being calculated already closes a
+  // stored loop of references: the position takes none.
+  const ZRLVLeistungsItem* self = ServiceCalcPosItem(m_item);
+  if (korvel::vorwertchain::ClosesLoop(self, p)) return;
+  korvel::vorwertchain::Entry onChain(self);
   ZRLV* other = p->GetLv(0);
   if (other && other->GetCalculationMode() != x) p->CalcKosten(other->GetLVCalculations(), 0, x, 1, nullptr);
   const ZRNumber f = VorwertFactor();
   if (ZRLVKostenTable* k = p->GetKosten(1, 0)) Table(KOSTEN, 1, qt).AddAllScaled(*k, f);
   if (ZRLVKostenTable* c = p->GetKostenProCurrency(1, 0)) Table(KOSTEN_PRO_CURRENCY, 1, qt).AddAllScaled(*c, f);
+  onChain.Tell();
 }
 
 void ZRLVCalcPosItem::CalcKostenKASTree(ZRLVCalculations* calc, unsigned char qt, int x, int y) {

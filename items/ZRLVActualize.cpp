@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 #include <type_traits>
 #include <typeinfo>
 
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcPosItem.h"
+#include "calc/ZRLVVorwertChain.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "items/ZRLVProblemReport.h"
 #include "lv/ZRLV.h"
@@ -206,7 +208,12 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
 
   // 3. The previous value, recomputed with this item's quantity.
   ZRLVLeistungsItem* P = GetVorwert();
-  const bool withP = P && IsVorwertReferenced() && IsLVItemPosItem();
+  bool withP = P && IsVorwertReferenced() && IsLVItemPosItem();
+  // A previous value that is being calculated already closes a stored loop of
+  // references: this item goes without it (nothing stored changes).
+  if (withP && korvel::vorwertchain::ClosesLoop(this, P)) withP = false;
+  std::optional<korvel::vorwertchain::Entry> onChain;
+  if (withP) onChain.emplace(this);
   // Parameter values matter only for the previous value; asked without one
   // they would cost a trip to the item's attachments per item and run.
   const bool hasParams = withP && HasParameterWerte();
@@ -334,6 +341,8 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
       }
     }
   }
+
+  if (onChain) onChain->Tell();
 
   // 7. A group of an offer LV: prices computed when every child's are.
   if (isGroup && lvType == 0 && specials) {

@@ -14,6 +14,7 @@
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVCopyParam.h"
 #include "lv/ZRLVGrunddaten.h"
+#include "lv/ZRScopeExit.h"
 #include "lvkinds/ZRLVVWGliederung.h"
 #include "lvkinds/ZRLVVorwert.h"
 #include "platform/Host.h"
@@ -173,6 +174,35 @@ TEST_F(VorwertBreakdown, AChainAppliesBothFactorsAndAStoredLoopEnds) {
   b.SetKosten(r, 0, nullptr, m_lv, nullptr, ZRNumber(), ZRNumber(1));
   EXPECT_DOUBLE_EQ(Quantity(copy), 120);
   m_b91->SetVorwertPtr(nullptr, 1);
+}
+
+TEST_F(VorwertBreakdown, AStoredLoopOfReferencesIsCutInTheCalculationAndTold) {
+  // 01.30 uses A's 1.2, which uses B's 9.1, which uses 1.2 again (damaged data).
+  Referrer("01.30", m_a12, 10);
+  Refer(m_a12, m_b91, 1);
+  Refer(m_b91, m_a12, 1);
+  std::vector<ZRString> told;
+  ZRMessageSink before = SetMessageSink([&](const ZRUserMessage& m) {
+    told.push_back(m.text);
+    return 0;
+  });
+  korvel::ScopeExit sinkBack([&] { SetMessageSink(before); });
+  Spy(m_lv)->realCalc = true;
+  m_lv->MustRecalc(m_lv, 5701, nullptr);
+  // The calculation ends; the item that closed the loop is named once.
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("\"9.1\""), std::string::npos);
+  // Nothing stored is lost: the references and the quantities stay.
+  EXPECT_EQ(m_a12->GetVorwert(), m_b91);
+  EXPECT_EQ(m_b91->GetVorwert(), m_a12);
+  EXPECT_DOUBLE_EQ(Quantity(m_a12), 1);
+  EXPECT_DOUBLE_EQ(Quantity(m_b91), 1);
+  // The looped project can be broken down: B's 9.1 gathers the chain once.
+  ZRLVVWGliederung b(m_lv);
+  b.CreateAuswertungsTree(m_b, nullptr);
+  ZRLVLeistungsItem* copy = CopyOf(b, m_b91);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_DOUBLE_EQ(Quantity(copy), 10);
 }
 
 TEST_F(VorwertBreakdown, UnreferencedAndSurchargePositions) {
