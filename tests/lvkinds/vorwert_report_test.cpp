@@ -15,6 +15,8 @@
 #include "lvkinds/ZRLVVorwertInterface.h"
 #include "lvkinds/ZRvorwertItem.h"
 #include "platform/Host.h"
+#include "platform/ZRMasterDataBO.h"
+#include "support/ZRException.h"
 #include "positions/ZRLVPosition.h"
 
 using namespace korvel::test;
@@ -117,15 +119,60 @@ TEST_F(VorwertReport, TheListsOfARow) {
   source.Next();  // C.1, which carries the estimate
   ASSERT_FALSE(source.IsDone());
   ASSERT_EQ(source.GetCurrentVorwert()->GetOrdnungsZahl(), "C.1");
-  // The cost types of the row and its currency rows: one per currency, then the three sums.
-  const auto kas = List(source, 4905, {4730});
-  EXPECT_EQ(kas, (std::vector<std::vector<std::string>>{{"MAT"}}));
-  const auto currencies = List(source, 9908, {12158});
-  ASSERT_GE(currencies.size(), 3u);
-  EXPECT_EQ(currencies.back(), std::vector<std::string>{""});
+  // 10 uses of 4 m2 material at 35 each.
+  const std::string cost = ZRNumber(1400).GetTextWithFormat("");
+  EXPECT_EQ(Field(source, 4859), cost);
+  using Rows = std::vector<std::vector<std::string>>;
+  // The main cost types of the structure, each with the row's costs.
+  EXPECT_EQ(List(source, 7012, {7027, 7024}), (Rows{{"LOHN kurz", ""}, {"MAT kurz", cost}, {"NU kurz", ""}}));
+  // The cost types the row has costs of, with their unit.
+  EXPECT_EQ(List(source, 4905, {4730, 4045, 5317}), (Rows{{"MAT", "m2", cost}}));
+  // One row per currency, then the sums over all, the foreign and the own
+  // currencies: no value in the currency itself, the sum in KAW.
+  EXPECT_EQ(List(source, 9908, {12158, 13700, 13701}),
+            (Rows{{"EUR", cost, cost}, {"", "", cost}, {"", "", ""}, {"", "", cost}}));
   // The material fields answer though the description lacks them.
   ScopedSwitch off("WithMaterialSpecials", false);
   EXPECT_EQ(Field(source, 19265), "L-1");
+}
+
+TEST_F(VorwertReport, AStartItemTakesThePlaceOfEachBreakdown) {
+  // The walk for B and for C runs over the start item's subtree.
+  ZRLVVorwertInterface source(m_lv, m_c1);
+  source.InitializeForReport();
+  EXPECT_EQ(List(source, 4670, {2826, 12117}), (std::vector<std::vector<std::string>>{{"C.1", "B"}, {"C.1", "C"}}));
+  // Outside the rows there is no current previous value.
+  EXPECT_THROW(source.GetCurrentVorwert(), ZRException);
+}
+
+TEST_F(VorwertReport, TheTimeBucketsOfTheLvWithTheirCurrencies) {
+  korvel::host::SetResourceString(15510, "Gesamt");
+  // The LV's range lies within its schedule.
+  auto* schedule = new ZRTimeSchedule;
+  m_project.AdoptBO(schedule);
+  schedule->CreateRootItem("P")->SetDates(ZRDate(2026, 1, 1), ZRDate(2026, 12, 31));
+  m_lv->GetLVGrunddaten()->SetTimeSchedule(schedule);
+  m_lv->SetLVStartDate(ZRDate(2026, 3, 4));
+  m_lv->SetLVEndDate(ZRDate(2026, 3, 5));
+  m_lv->SetEvaluationUnit(0);
+  ZRLVVorwertInterface source(m_lv);
+  source.InitializeForReport();
+  source.GotoChild(4670, nullptr);
+  source.Reset();
+  // Two days and the total; nothing was distributed over them, and no
+  // currency has values in them.
+  std::vector<std::vector<std::string>> buckets;
+  source.GotoChild(23088, nullptr);
+  for (source.Reset(); !source.IsDone(); source.Next()) {
+    buckets.push_back({Field(source, 23051), Field(source, 23365), Field(source, 23089), Field(source, 23052)});
+    EXPECT_TRUE(List(source, 23378, {23414}).empty());
+    source.GotoParent(23088);
+  }
+  EXPECT_EQ(buckets, (std::vector<std::vector<std::string>>{
+                         {"04.03.2026", "5", "", ""}, {"05.03.2026", "5", "", ""}, {"Gesamt", "5", "", ""}}));
+  // The header answers the LV's range and unit.
+  EXPECT_EQ(Field(source, 23382), "0");
+  EXPECT_EQ(Field(source, 23381), ZRDate(2026, 3, 4).Format(ZRString()));
 }
 
 TEST_F(VorwertReport, AReportRunChangesNothingStored) {
