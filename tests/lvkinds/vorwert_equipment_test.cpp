@@ -18,6 +18,7 @@
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
+#include "tools/ReportEngine.h"
 
 using namespace korvel::test;
 
@@ -156,6 +157,17 @@ TEST_F(VorwertEquipment, TheReportShowsRecordAndTotalRowsByElementId) {
   // Reading changed nothing stored.
   EXPECT_FALSE(m_lv->IsModified());
   for (std::size_t i = 0; i < m_records.size(); ++i) EXPECT_EQ(m_records[i]->IsModified(), recordsModified[i]);
+}
+
+TEST_F(VorwertEquipment, TheReportEngineListsEveryRowWithItsFields) {
+  ZRLVVWGeraeteAuswInterface source(m_lv);
+  const korvel::report::ReportRun run = korvel::report::RunReport(source);
+  ASSERT_EQ(run.top.lists.size(), 1u);
+  const korvel::report::ReportList& rows = run.top.lists[0];
+  EXPECT_EQ(rows.id, 7348u);
+  ASSERT_EQ(rows.rows.size(), 7u);
+  for (const korvel::report::ReportRecord& row : rows.rows) EXPECT_EQ(row.fields.size(), 13u);
+  EXPECT_EQ(rows.rows[5].fields[0], (std::pair<unsigned, std::string>{16530, "Summe LV"}));
 }
 
 TEST_F(VorwertEquipment, TheDescriptionListsTheRowsAndTheirFields) {

@@ -17,6 +17,7 @@
 #include "platform/Host.h"
 #include "platform/ZRMasterDataBO.h"
 #include "support/ZRException.h"
+#include "tools/ReportEngine.h"
 #include "positions/ZRLVPosition.h"
 
 using namespace korvel::test;
@@ -173,6 +174,37 @@ TEST_F(VorwertReport, TheTimeBucketsOfTheLvWithTheirCurrencies) {
   // The header answers the LV's range and unit.
   EXPECT_EQ(Field(source, 23382), "0");
   EXPECT_EQ(Field(source, 23381), ZRDate(2026, 3, 4).Format(ZRString()));
+}
+
+// The list of the id among the record's lists; null when the run did not enter it.
+const korvel::report::ReportList* ListOf(const korvel::report::ReportRecord& record, unsigned id) {
+  for (const korvel::report::ReportList& list : record.lists)
+    if (list.id == id) return &list;
+  return nullptr;
+}
+
+TEST_F(VorwertReport, TheReportEngineWalksTheNestedLists) {
+  ZRLVVorwertRefObjDescr description;
+  ZRLVVorwertInterface source(m_lv);
+  source.SetRefObjectDescription(&description);
+  EXPECT_EQ(source.GetRefObjectDescription(), &description);
+  const korvel::report::ReportRun run = korvel::report::RunReport(source);
+  const korvel::report::ReportList* rows = ListOf(run.top, 4670);
+  ASSERT_NE(rows, nullptr);
+  ASSERT_EQ(rows->rows.size(), 2u);
+  EXPECT_FALSE(rows->capped);
+  // C.1's currency rows, each with the main cost types of the structure.
+  const korvel::report::ReportList* currencies = ListOf(rows->rows[1], 9908);
+  ASSERT_NE(currencies, nullptr);
+  ASSERT_EQ(currencies->rows.size(), 4u);
+  for (const korvel::report::ReportRecord& currency : currencies->rows) {
+    const korvel::report::ReportList* types = ListOf(currency, 7012);
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->rows.size(), 3u);
+  }
+  const korvel::report::ReportList* costTypes = ListOf(rows->rows[1], 4905);
+  ASSERT_NE(costTypes, nullptr);
+  EXPECT_EQ(costTypes->rows.size(), 1u);
 }
 
 TEST_F(VorwertReport, AReportRunChangesNothingStored) {
