@@ -27,11 +27,6 @@ ZRLVVWGeraeteAuswInterface::~ZRLVVWGeraeteAuswInterface() = default;
 
 ZRModelObject* ZRLVVWGeraeteAuswInterface::GetBO() { return m_lv; }
 
-ZRRefObjectDescription* ZRLVVWGeraeteAuswInterface::GetRefObjectDescription() {
-  if (!m_description) m_description = std::make_unique<ZRLVVWGeraeteAuswRefObjDescr>();
-  return m_description.get();
-}
-
 int ZRLVVWGeraeteAuswInterface::RowCount() const {
   return m_extraction ? m_extraction->GetAuswertungsItemArray()->GetSize() : 0;
 }

@@ -5,8 +5,9 @@
 // row per step of list 7348, a field per element id. Its description is
 // ZRLVVWGeraeteAuswRefObjDescr.
 //
-// The source owns its extraction (which owns the rows) and its description;
-// a new InitializeForReport releases the extraction of the run before.
+// The source owns its extraction (which owns the rows); a new
+// InitializeForReport releases the extraction of the run before. The
+// description is the caller's (SetRefObjectDescription), never owned.
 
 #include <memory>
 
@@ -39,8 +40,8 @@ class ZRLVVWGeraeteAuswInterface : public ZRInterface {
 
   unsigned GetInterfaceId() override { return kInterfaceId; }
   ZRModelObject* GetBO() override;
-  // The source's own description (made on first use, kept for its life).
-  ZRRefObjectDescription* GetRefObjectDescription() override;
+  ZRRefObjectDescription* GetRefObjectDescription() override { return m_description; }
+  void SetRefObjectDescription(ZRRefObjectDescription* description) { m_description = description; }
   ZRLV* GetLV() const { return m_lv; }
 
   // Builds the rows anew; the rows of an earlier run go with their extraction.
@@ -59,6 +60,6 @@ class ZRLVVWGeraeteAuswInterface : public ZRInterface {
   ZRLVVWGeraeteAuswItem* CurrentRow() const;
 
   ZRLV* m_lv;
-  std::unique_ptr<ZRLVVWGeraeteAuswRefObjDescr> m_description;
+  ZRRefObjectDescription* m_description = nullptr;
   std::unique_ptr<ZRLVExGeraete> m_extraction;
 };

@@ -105,7 +105,9 @@ TEST_F(VorwertEquipment, RecordRowsPrecedeTheTotalsOfTheirGroupAndTheLv) {
 TEST_F(VorwertEquipment, TheReportShowsRecordAndTotalRowsByElementId) {
   ZRLVVWGeraeteAuswInterface source(m_lv);
   EXPECT_EQ(source.GetInterfaceId(), 16556u);
-  ASSERT_NE(dynamic_cast<ZRLVVWGeraeteAuswRefObjDescr*>(source.GetRefObjectDescription()), nullptr);
+  ZRLVVWGeraeteAuswRefObjDescr description;
+  source.SetRefObjectDescription(&description);
+  EXPECT_EQ(source.GetRefObjectDescription(), &description);
   EXPECT_EQ(source.GetBO(), m_lv);
   // The LV is saved, so that the report can show it reads without changing anything.
   ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
@@ -161,6 +163,8 @@ TEST_F(VorwertEquipment, TheReportShowsRecordAndTotalRowsByElementId) {
 
 TEST_F(VorwertEquipment, TheReportEngineListsEveryRowWithItsFields) {
   ZRLVVWGeraeteAuswInterface source(m_lv);
+  ZRLVVWGeraeteAuswRefObjDescr description;
+  source.SetRefObjectDescription(&description);
   const korvel::report::ReportRun run = korvel::report::RunReport(source);
   ASSERT_EQ(run.top.lists.size(), 1u);
   const korvel::report::ReportList& rows = run.top.lists[0];
