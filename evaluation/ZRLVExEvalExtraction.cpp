@@ -167,27 +167,19 @@ void ZRLVExEvalExtraction::AddTotalBucket() {
   m_items.Add(total);
 }
 
-bool ZRLVExEvalExtraction::CreateValuePerTimeUnitItemArray() {
-  m_totalItemNumber = 0;
-  if (!m_start.IsValid() || !m_end.IsValid()) return false;
-  const int* kinds = nullptr;
-  const int levels = TimeAxisLevels(m_unit, kinds);
-  ZRDate start = m_start;
-  unsigned nextId = 1;
-  if (levels > 0) BuildLevel(kinds, levels, 0, nullptr, start, nextId);
-  AddTotalBucket();
-  return true;
-}
+bool ZRLVExEvalExtraction::CreateValuePerTimeUnitItemArray() { return BuildAxis(false); }
 
-bool ZRLVExEvalExtraction::CreateValuePerTimeUnitItemArrayForOnlyEvalUnit() {
+bool ZRLVExEvalExtraction::CreateValuePerTimeUnitItemArrayForOnlyEvalUnit() { return BuildAxis(true); }
+
+bool ZRLVExEvalExtraction::BuildAxis(bool onlyEvalUnit) {
   m_totalItemNumber = 0;
   if (!m_start.IsValid() || !m_end.IsValid()) return false;
   const int* kinds = nullptr;
   const int levels = TimeAxisLevels(m_unit, kinds);
   ZRDate start = m_start;
   unsigned nextId = 1;
-  // One level: the outermost kind of the unit, never cut by another boundary.
-  if (levels > 0) BuildLevel(kinds, 1, 0, nullptr, start, nextId);
+  // Flat: one level, the outermost kind of the unit, never cut by another boundary.
+  if (levels > 0) BuildLevel(kinds, onlyEvalUnit ? 1 : levels, 0, nullptr, start, nextId);
   AddTotalBucket();
   return true;
 }

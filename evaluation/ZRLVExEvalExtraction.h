@@ -113,6 +113,8 @@ class ZRLVExEvalExtraction : public ZRLVEvalExtraction {
                   unsigned& nextId);
   ZRValuePerTimeUnitItem* AddBucket(const ZRDate& date, int kind, ZRValuePerTimeUnitItem* parent, unsigned& nextId);
   void AddTotalBucket();
+  // The periods (all levels of the unit, or only its outermost), then the total bucket.
+  bool BuildAxis(bool onlyEvalUnit);
 
   ZRDate m_start;
   ZRDate m_end;
