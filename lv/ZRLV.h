@@ -912,6 +912,8 @@ class ZRLV : public ZRBO {
   unsigned char IsAllowedToRecalculateComponentsAfterCalculation() const { return m_allowedToRecalculateComponents; }
   void SetAllowedToRecalculateComponentsAfterCalculation(unsigned char on) { m_allowedToRecalculateComponents = on; }
   int IsInUpdateLV() const { return m_inUpdateLV; }
+  // UpdateLV with the update guard set; the guard is cleared on every path.
+  void UpdateLVGuarded();
   int IsUpdatesSuspended() const { return m_updatesSuspended; }
   int IsVorwertCopyReady() const { return m_vorwertCopyReady; }
   void SetVorwertCopyReady(int on) { m_vorwertCopyReady = on; }
@@ -1188,7 +1190,8 @@ class ZRLV : public ZRBO {
   // The formula parameters of the set not marked 0x10 (the caller owns the array).
   std::unique_ptr<ZRPtrArray<ZRLVParameter*>> GetFormelParameterArray();
   ZRPersistent* GetWaehrung();
-  void NeedStammdatenTypes(ZRPtrArray<const ZRRuntimeClass*>& classes);
+  // The master-data types the LV needs loaded with it (kinds add theirs).
+  virtual void NeedStammdatenTypes(ZRPtrArray<const ZRRuntimeClass*>& classes);
   // Option 4194 of the application, read once (UpdateOptions reads it anew).
   int ShowVorwerte();
   // The item whose calculated values stand for a row (the offer LV overrides).

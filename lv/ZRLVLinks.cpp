@@ -494,6 +494,12 @@ int ZRLV::ApplyVerknuepfungen(const ZRBOZuordnungArray& list) {
   return 1;
 }
 
+void ZRLV::UpdateLVGuarded() {
+  m_inUpdateLV = 1;
+  korvel::ScopeExit reset([this] { m_inUpdateLV = 0; });
+  UpdateLV();
+}
+
 void ZRLV::DropReferencesInto(ZRLV* vorwertLV) {
   if (!vorwertLV) return;
   VorwertMap positions(8);

@@ -14,6 +14,7 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/IZRLVImpl.h"
 #include "lv/ZRLVAggregates.h"
+#include "lvkinds/ZRLVKindTables.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRBO.h"
 #include "platform/ZRInterface.h"
@@ -451,4 +452,19 @@ int ZRLVAngebot::ComponentContainerHelperCheckRoots(ZRLVItem* item) {
 
 int ZRLVAngebot::CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(ZRLVItem* item, bool filtered) {
   return item ? item->CopyCalcValuesFromReferencedComponentItemsToComponentContainerItems(filtered) : 0;
+}
+
+// ---- grid tables ---------------------------------------------------------------------------------
+
+void ZRLVAngebot::InitItemTabDef(ZRArray<ZRTableColumnDescription>& out) {
+  int count = 0;
+  const LvTableDef* rows = LvKindGridTable(LvKindGrid::AngebotItem, count);
+  InitTableDefinition(rows, count, out);
+  m_itemTabKeyFieldId = theConfiguration.WithMaterialSpecials() ? 11303 : 2830;
+}
+
+void ZRLVAngebot::InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) {
+  int count = 0;
+  const LvTableDef* rows = LvKindGridTable(LvKindGrid::AngebotKas, count);
+  InitTableDefinition(rows, count, out);
 }

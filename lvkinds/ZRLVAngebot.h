@@ -124,6 +124,10 @@ class ZRLVAngebot : public ZRLV {
   int GetFlagState(int flagId) const override;
   bool IsValidFlagState(int flagId) const override { return GetFlagState(flagId) != 0; }
   static void InitFlagState();
+  // The kind's item and cost-estimate grids; the item grid also sets the
+  // LV's item-table field id (11303 with material specials, else 2830).
+  void InitItemTabDef(ZRArray<ZRTableColumnDescription>& out) override;
+  void InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) override;
   ZRLVLeistungsItem* GetItemContainingCalcValuesByRowId(const ZRRowId& row, ZRLVLeistungsItem* item) override;
 
   // ---- options ------------------------------------------------------------------------

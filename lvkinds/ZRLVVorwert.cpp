@@ -13,6 +13,7 @@
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "items/ZRLVTreeRaw.h"
+#include "lvkinds/ZRLVKindTables.h"
 #include "platform/ZRBO.h"
 #include "platform/ZRBOElementZuordnungDlg.h"
 #include "platform/ZRMasterData.h"
@@ -276,4 +277,19 @@ void ZRLVVorwert::InitZuordnungsDlg(ZRBOElementZuordnungDlg* dlg, bool /*unused*
     dlg->AddItem(ZRLVItem::FromNode(item->ZRNode::GetParent()), item,
                  item->GetOrdnungsZahl() + " " + item->GetKurzTextANSI(), leaf ? 1 : 0, image, selected);
   }
+}
+
+// ---- grid tables ---------------------------------------------------------------------------------
+
+void ZRLVVorwert::InitItemTabDef(ZRArray<ZRTableColumnDescription>& out) {
+  int count = 0;
+  const LvTableDef* rows = LvKindGridTable(LvKindGrid::VorwertItem, count);
+  InitTableDefinition(rows, count, out);
+  m_itemTabKeyFieldId = 17661;
+}
+
+void ZRLVVorwert::InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) {
+  int count = 0;
+  const LvTableDef* rows = LvKindGridTable(LvKindGrid::VorwertKas, count);
+  InitTableDefinition(rows, count, out);
 }

@@ -81,6 +81,10 @@ class ZRLVVorwert : public ZRLV {
   int GetFlagState(int flagId) const override;
   bool IsValidFlagState(int flagId) const override { return GetFlagState(flagId) != 0; }
   static void InitFlagState();
+  // The kind's item and cost-estimate grids; the item grid also sets the
+  // LV's item-table field id (17661).
+  void InitItemTabDef(ZRArray<ZRTableColumnDescription>& out) override;
+  void InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) override;
 
   // ---- base-data records of the positions -----------------------------------------
   // Takes the record into the LV's aggregate (which holds it); 1.

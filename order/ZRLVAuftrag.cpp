@@ -15,11 +15,13 @@
 #include "lv/ZRLVAggregates.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "lv/ZRScopeExit.h"
+#include "lvkinds/ZRLVKindTables.h"
 #include "order/ZRLVNachtragInterface.h"
 #include "order/ZRLVNachtragItem.h"
 #include "order/ZRLVSpur.h"
 #include "order/ZRLVSpurIndex.h"
 #include "platform/ZRActionPool.h"
+#include "platform/ZRApp.h"
 #include "platform/ZRBO.h"
 #include "platform/ZRDataFilter.h"
 #include "platform/ZRInterface.h"
@@ -501,4 +503,19 @@ ZRNumber ZRLVAuftrag::GetRELEZulaessigeMengenabweichung() {
   if (ZRString::SplitEscaped(text, fields, '\t') < 1) return ZRNumber();
   const ZRNumber percent = PercentOfField(fields.GetAt(0));
   return percent.IsEmpty() ? percent : ZRNumber(percent / ZRNumber(100.0));
+}
+
+// ---- grid tables ---------------------------------------------------------------------------------
+
+void ZRLVAuftrag::InitItemTabDef(ZRArray<ZRTableColumnDescription>& out) {
+  int count = 0;
+  const LvTableDef* rows = LvKindGridTable(LvKindGrid::AuftragItem, count);
+  InitTableDefinition(rows, count, out);
+  m_itemTabKeyFieldId = theConfiguration.WithMaterialSpecials() ? 11303 : 2830;
+}
+
+void ZRLVAuftrag::InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) {
+  int count = 0;
+  const LvTableDef* rows = LvKindGridTable(LvKindGrid::AuftragKas, count);
+  InitTableDefinition(rows, count, out);
 }

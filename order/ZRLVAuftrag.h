@@ -98,6 +98,10 @@ class ZRLVAuftrag : public ZRLV {
   int GetFlagState(int flagId) const override;
   bool IsValidFlagState(int flagId) const override { return GetFlagState(flagId) != 0; }
   static void InitFlagState();
+  // The kind's item and cost-estimate grids; the item grid also sets the
+  // LV's item-table field id (11303 with material specials, else 2830).
+  void InitItemTabDef(ZRArray<ZRTableColumnDescription>& out) override;
+  void InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) override;
   void SetSIVInvalid(int on) override { m_sivInvalid = on; }
   int IsSIVInvalid() override { return m_sivInvalid; }
   virtual void SetSIVCalcParam(SIVCalcParameter p) { m_sivCalcParam = p; }

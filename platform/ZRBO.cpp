@@ -8,11 +8,14 @@
 #include "platform/Host.h"
 #include "platform/ZRAngebot.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRPMSBO.h"
 
 ZR_IMPLEMENT_ABSTRACT(ZRBO, ZRPrjItem, 60004)
 ZR_IMPLEMENT_ABSTRACT(ZRBOItem, ZRPrjItem, 60005)
 // The offer business object has no code of its own beyond its registration.
 ZR_IMPLEMENT_DYNCREATE(ZRAngebot, ZRBO, 60101)
+// Nor has the project-management structure.
+ZR_IMPLEMENT_DYNCREATE(ZRPMSBO, ZRBO, 60102)
 
 ZRBO::ZRBO() = default;
 
@@ -343,6 +346,13 @@ void ZRProjekt::AddBO(ZRBO* bo) {
   if (!bo || std::find(m_held.begin(), m_held.end(), bo) != m_held.end()) return;
   bo->IncrRefCounter();
   m_held.push_back(bo);
+}
+
+void ZRProjekt::RemoveBO(ZRBO* bo) {
+  auto it = std::find(m_held.begin(), m_held.end(), bo);
+  if (it == m_held.end()) return;
+  m_held.erase(it);
+  bo->Delete();
 }
 
 std::vector<ZRBO*> ZRProjekt::GetBOArr(const ZRRuntimeClass* rc) {

@@ -208,6 +208,9 @@ class ZRProjekt {
   void GetBORefList(ZRBO* bo, std::vector<ZRBO*>& out);
   // Keeps a business object with the project (a new one, before or after its first save).
   void AddBO(ZRBO* bo);
+  // Lets go of a business object the project keeps (nothing when it keeps
+  // none such); the project's hold is released.
+  void RemoveBO(ZRBO* bo);
   // The active currency among the business objects the project keeps, null when none.
   class ZRWaehrung* GetActiveWaehrung() const;
 

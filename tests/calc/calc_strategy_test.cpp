@@ -170,7 +170,7 @@ TEST(CalcStrategy, KindsGetTheirStrategies) {
   EXPECT_EQ(nu1, &SharedNULVCalculations());
   EXPECT_EQ(project.AddSpyLV(LvKind::Vorwert)->GetLVCalculations(), &SharedVorwertLVCalculations());
   EXPECT_EQ(project.AddSpyLV(LvKind::Plain)->GetLVCalculations(), nullptr);
-  EXPECT_EQ(project.AddSpyLV(LvKind::SFLVComp)->GetLVCalculations(), nullptr);
+  EXPECT_EQ(project.AddSpyLV(LvKind::SFLVComp)->GetLVCalculations(), &SharedVorwertLVCalculations());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "lv/ZRLVGemeinkosten.h"
 #include "lvkinds/ZRLVAngebot.h"
 #include "lvkinds/ZRLVVorwert.h"
+#include "lvkinds/ZRSFLV.h"
 #include "order/ZRLVAuftrag.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "platform/ZRBO.h"
@@ -34,8 +35,6 @@
 namespace korvel::test {
 
 KORVEL_IMPLEMENT_LV_DOUBLE(TestLvPlain, "TestLvPlain", 62001)
-KORVEL_IMPLEMENT_LV_DOUBLE(TestSFLV, "ZRSFLV", 8532)
-KORVEL_IMPLEMENT_LV_DOUBLE(TestSFLVComp, "ZRSFLVComp", 8529)
 
 // ---- the doubles -------------------------------------------------------------------
 
@@ -46,9 +45,7 @@ LvKindDouble::~LvKindDouble() {
 
 void LvKindDouble::CreateLVCalculations() {
   ++createCalculationsCalls;
-  // Each kind's strategy: SF LVs (offer LVs) own theirs, previous-value LVs
-  // share one, plain and SF component LVs have none.
-  if (IsSFCompLV()) return;
+  // The plain LV has no strategy; the other doubles make their kind's.
   if (IsAngebotLV()) {
     m_ownCalc = std::make_unique<ZRAngebotLVCalculations>();
   } else if (IsAuftragsLV()) {
@@ -66,21 +63,6 @@ void LvKindDouble::SetAllOptionsToDefault() {
   if (m_kasNF) SetDefaultOption(15494);
   if (m_berechnungNF) SetDefaultOption(19935);
   if (m_auLV) SetDefaultOption(16064);
-}
-
-TestSFLV::TestSFLV() {
-  m_kasNF = m_berechnungNF = true;
-  TestSFLV::Initialize();
-}
-void TestSFLV::Initialize() {
-  ZRLV::Initialize();
-  SetKindTypes(0, 3);
-}
-
-TestSFLVComp::TestSFLVComp() { TestSFLVComp::Initialize(); }
-void TestSFLVComp::Initialize() {
-  ZRLV::Initialize();
-  SetKindTypes(0, 3);
 }
 
 // ---- options -------------------------------------------------------------------------
@@ -121,8 +103,8 @@ std::unique_ptr<LvKindDouble> LvProject::MakeLV(LvKind kind) {
     case LvKind::Vorwert: throw std::logic_error("the previous-value LV is real: MakeSpyLV or MakeAnyLV");
     case LvKind::Gemeinkosten: throw std::logic_error("the overhead-cost LV is real: MakeAnyLV");
     case LvKind::NachUnternehmer: throw std::logic_error("the subcontractor LV is real: MakeAnyLV");
-    case LvKind::SFLV: return std::make_unique<TestSFLV>();
-    case LvKind::SFLVComp: return std::make_unique<TestSFLVComp>();
+    case LvKind::SFLV: throw std::logic_error("the SF LV is real: MakeSpyLV or MakeAnyLV");
+    case LvKind::SFLVComp: throw std::logic_error("the SF component LV is real: MakeSpyLV or MakeAnyLV");
   }
   return nullptr;
 }
@@ -139,6 +121,8 @@ std::unique_ptr<ZRLV> LvProject::MakeAnyLV(LvKind kind) {
     case LvKind::Angebot: return std::make_unique<ZRLVAngebot>();
     case LvKind::Auftrag: return std::make_unique<ZRLVAuftrag>();
     case LvKind::Vorwert: return std::make_unique<ZRLVVorwert>();
+    case LvKind::SFLV: return std::make_unique<ZRSFLV>();
+    case LvKind::SFLVComp: return std::make_unique<ZRSFLVComp>();
     default: return MakeLV(kind);
   }
 }
@@ -150,6 +134,8 @@ std::unique_ptr<ZRLV> LvProject::MakeSpyLV(LvKind kind) {
     case LvKind::Angebot: return std::make_unique<LvSpyOf<ZRLVAngebot>>();
     case LvKind::Auftrag: return std::make_unique<LvSpyOf<ZRLVAuftrag>>();
     case LvKind::Vorwert: return std::make_unique<LvSpyOf<ZRLVVorwert>>();
+    case LvKind::SFLV: return std::make_unique<LvSpyOf<ZRSFLV>>();
+    case LvKind::SFLVComp: return std::make_unique<LvSpyOf<ZRSFLVComp>>();
     default: return MakeLV(kind);
   }
 }
@@ -167,9 +153,7 @@ ZRLV* LvProject::AddSpyLV(LvKind kind, const ZRString& name, bool initNew) {
 }
 
 ZRLV* LvProject::AddAnyLV(LvKind kind, const ZRString& name, bool initNew) {
-  if (kind != LvKind::Gemeinkosten && kind != LvKind::NachUnternehmer && kind != LvKind::Angebot &&
-      kind != LvKind::Auftrag && kind != LvKind::Vorwert)
-    return AddLV(kind, name, initNew);
+  if (kind == LvKind::Plain) return AddLV(kind, name, initNew);
   ZRLV* lv = MakeAnyLV(kind).release();
   AdoptBO(lv);
   if (initNew) lv->InitNewBO();

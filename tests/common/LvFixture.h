@@ -4,12 +4,8 @@
 // are the real classes (ZRLVAngebot, ZRLVAuftrag, ZRLVGemeinkosten,
 // ZRLVNachUnternehmer); AddSpyLV gives them with the spy's records and
 // switches over their seams (LvSpyOf), AddAnyLV as they are. So is the
-// previous-value LV (ZRLVVorwert). The kinds not built yet (SF and SF
-// component LVs) and the plain LV of the tests are small kind doubles: each answers its own kind predicate, sets
-// the quantity and cost type of its kind and adds its option defaults. Their
-// run-time classes carry the kind's class name, so code that asks references
-// by class name finds them (they are only registered when the real kind is
-// not).
+// previous-value LV (ZRLVVorwert) and the SF kinds (ZRSFLV, ZRSFLVComp).
+// The plain LV of the tests is a small double with the spy's records.
 //
 // Tests also get a clean option manager (defaults cleared before and after)
 // and an item-tree double (LvTestRootItem) that records the status calls.
@@ -197,27 +193,6 @@ class TestLvPlain : public LvKindDouble {
   ZR_DECLARE_DYNCREATE(TestLvPlain)
 };
 
-// The SF LV is an offer LV (its double answers the offer predicate, with the
-// offer's types, option words and strategy), the SF component LV a
-// previous-value LV (its double answers the previous-value predicate, with
-// that kind's types and no strategy of its own).
-class TestSFLV : public LvKindDouble {
-  ZR_DECLARE_DYNCREATE(TestSFLV)
- public:
-  TestSFLV();
-  void Initialize() override;
-  int IsAngebotLV() override { return 1; }
-  int IsSFLV() override { return 1; }
-};
-class TestSFLVComp : public LvKindDouble {
-  ZR_DECLARE_DYNCREATE(TestSFLVComp)
- public:
-  TestSFLVComp();
-  void Initialize() override;
-  int IsVorwertLV() override { return 1; }
-  int IsSFCompLV() override { return 1; }
-};
-
 // Clears the option manager's defaults and the master data around a test.
 class OptionScope {
  public:
@@ -265,8 +240,7 @@ class LvProject {
   static std::unique_ptr<LvKindDouble> MakeLV(LvKind kind);
   // Any kind with the spy's records and switches, unattached.
   static std::unique_ptr<ZRLV> MakeSpyLV(LvKind kind);
-  // Any kind: the real class where the kind exists (offer, order,
-  // overhead-cost, subcontractor and previous-value LV), else its double.
+  // Any kind: the real class, the plain LV's double for Plain.
   static std::unique_ptr<ZRLV> MakeAnyLV(LvKind kind);
   ZRLV* AddAnyLV(LvKind kind, const ZRString& name = "LV", bool initNew = false);
 

@@ -296,7 +296,7 @@ TEST_P(TextTakeOverTest, FollowsTheOptionAndTheKindOfLV) {
   OptionScope options;
   if (c.option) options.Set(9109, c.option);
   LvProject project;
-  ZRLV* lv = project.AddLV(c.kind);
+  ZRLV* lv = project.AddSpyLV(c.kind);
   ItemTree tree(lv);
   auto* position = tree.AddPosition(tree.Root(), "0090");
   position->SetKurzText("Kurz P");

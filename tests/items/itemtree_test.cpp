@@ -815,7 +815,7 @@ TEST_P(CheckForVorwertTest, OnlyAnswerOneDropsTheReference) {
   for (int answer : {1, 0, 2, 6, 7}) {
     SCOPED_TRACE(answer);
     korvel::test::LvProject project;
-    ZRLV* lv = project.AddLV(c.kind);
+    ZRLV* lv = project.AddSpyLV(c.kind);
     ItemTree items(lv);
     ZRLVItemTree tree(lv);
     tree.SetRoot(items.Root());

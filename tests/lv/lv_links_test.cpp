@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"plain_zeitschiene", LvKind::Plain, "WithZeitschiene", {4492, 4413, 4686}},
                       RecordCase{"plain_meldung", LvKind::Plain, "WithLeMeldgVorgang", {4492, 4413, 4686}},
                       RecordCase{"offer_zeitschiene", LvKind::Angebot, "WithZeitschiene", {4492, 4413, 4686, 22736}},
-                      RecordCase{"sf_zeitschiene", LvKind::SFLV, "WithZeitschiene", {4492, 4413}},
+                      RecordCase{"sf_zeitschiene", LvKind::SFLV, "WithZeitschiene", {4492, 4413, 8611}},
                       RecordCase{"subcontractor", LvKind::NachUnternehmer, "WithZeitschiene", {4492}}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 

@@ -227,7 +227,7 @@ TEST_F(VorwertBreakdown, UnreferencedAndSurchargePositions) {
     EXPECT_EQ(CopyOf(chained, m_b91), nullptr);
   }
   // An SF LV as breakdown LV takes nothing from a position that is not referenced.
-  ZRLV* sf = m_project.AddLV(LvKind::SFLV, "SF");
+  ZRLV* sf = m_project.AddSpyLV(LvKind::SFLV, "SF");
   Spy(sf)->realLoad = true;
   ZRLVPosition* sfPos = Position(sf, Root(sf), "1", 4);
   Refer(sfPos, m_a12, 1);
