@@ -1,16 +1,20 @@
 // The SF LV and the SF component LV: registration and kind, flag states and
 // fresh copies, their links to SF component LVs (lists, the assignment
-// record, applying it, the checks) and the rescaling of child quantities.
+// record, applying it, the checks), the rescaling of child quantities, and
+// the generation of an SF LV from a source LV.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
+#include "common/CostFixture.h"
 #include "common/LvFixture.h"
 #include "common/ScopedSwitch.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVGrunddaten.h"
+#include "lv/ZRLVCopyParam.h"
+#include "lvkinds/ZRSFGenerateLV.h"
 #include "lvkinds/ZRSFLV.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRAusbaustufe.h"
@@ -356,6 +360,209 @@ TEST_F(SFLinks, ChildQuantitiesAreRescaledOldOverNew) {
   comp->CalcChildQuantities(0, Root(comp), N(5));
   EXPECT_TRUE(fired.empty());
   theActionPool.RemoveAllActionsOf(&rec);
+}
+
+// ---- generation ---------------------------------------------------------------------------------------
+
+// The generator with its steps at hand.
+class OpenGenerator : public ZRSFGenerateLV {
+ public:
+  using ZRSFGenerateLV::ChangeKostTreeForAuftrag;
+};
+
+// The cost fixture's offer LV as source; the positions 01.10 (with an
+// internal position) and 01.20 carry the LV quantities 3 and 5.
+class SFGenerate : public CostFixture {
+ protected:
+  SFGenerate() : CostFixture(LvKind::Angebot) {
+    m_pos->SetLVMenge(N(3), 0);
+    m_pos2->SetLVMenge(N(5), 0);
+    m_gen.SetLV(m_lv);
+    m_gen.SetCopyParamPtr(&m_param);
+    m_gen.SetNewLVName("SF neu");
+  }
+  // A new SF LV with the test's own hold and the one Run lets go of.
+  ZRSFLV* NewSF() {
+    auto* sf = new ZRSFLV;
+    sf->IncrRefCounter();
+    sf->IncrRefCounter();
+    m_gen.SetNewLVPtr(sf);
+    return sf;
+  }
+  static std::vector<ZRLVLeistungsItem*> PosItems(ZRLV* lv) {
+    std::vector<ZRLVLeistungsItem*> out;
+    std::vector<ZRNode*> stack{lv->GetLVItemTree()->GetRoot()};
+    while (!stack.empty()) {
+      ZRNode* node = stack.back();
+      stack.pop_back();
+      if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(node); item && item->IsLVItemPosItem()) out.push_back(item);
+      for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->GetChildAt(i));
+    }
+    return out;
+  }
+  ZRLVLeistungsItem* ByOz(ZRLV* lv, const char* oz) {
+    for (ZRLVLeistungsItem* item : PosItems(lv))
+      if (item->GetOrdnungsZahl() == oz) return item;
+    return nullptr;
+  }
+
+  OpenGenerator m_gen;
+  ZRLVCopyParam m_param;
+};
+
+TEST_F(SFGenerate, ACreatedLvIsSavedWithVaQuantitiesAndBlankMarks) {
+  m_pos2->SetFlag(19, 'X');
+  m_pos2->SetDEMenge(N(7), 0);
+  ZRSFLV* sf = NewSF();
+  ASSERT_EQ(m_gen.Run(), 1);
+  ASSERT_EQ(sf->GetRefCounter(), 2);  // the test's hold and the project's
+  EXPECT_EQ(sf->GetName(), "SF neu");
+  EXPECT_TRUE(sf->IsStored());
+  EXPECT_EQ(sf->GetSourceLV(), m_lv);
+  const std::vector<ZRLVLeistungsItem*> items = PosItems(sf);
+  ASSERT_EQ(items.size(), 3u);
+  for (ZRLVLeistungsItem* item : items) {
+    EXPECT_EQ(ZRNumber(item->GetVAMenge()), ZRNumber(item->GetLVMenge())) << item->GetOrdnungsZahl();
+    EXPECT_TRUE(ZRNumber(item->GetDEMenge()).IsEmpty()) << item->GetOrdnungsZahl();
+    EXPECT_EQ(item->GetFlag(item->IsLVItemInternPosition() ? 30 : 19), ' ') << item->GetOrdnungsZahl();
+  }
+  EXPECT_DOUBLE_EQ(ZRNumber(ByOz(sf, "01.20")->GetVAMenge()).GetRawValue(), 5);
+  sf->Delete();
+}
+
+TEST_F(SFGenerate, WithoutActiveGldTheGldCopyFailsAndTheLvLeavesTheProject) {
+  m_gen.SetGldGliederung(1);
+  ZRSFLV* sf = NewSF();
+  EXPECT_EQ(m_gen.Run(), 0);
+  EXPECT_EQ(sf->GetRefCounter(), 1);  // only the test's hold is left
+  EXPECT_FALSE(sf->IsStored());
+  sf->Delete();
+
+  // With the previous-value copy switched on as well, that copy is made.
+  m_gen.SetVWGld(1);
+  sf = NewSF();
+  EXPECT_EQ(m_gen.Run(), 1);
+  EXPECT_EQ(sf->GetRefCounter(), 2);
+  sf->Delete();
+}
+
+TEST_F(SFGenerate, UnitPricesAreFixedOnlyWithTheSwitch) {
+  LineOn(m_pos2, m_mat, 2);
+  m_spy->realCalc = true;
+  m_lv->MustRecalc(m_lv, 5701, nullptr);
+  ASSERT_FALSE(m_pos2->GetEinheitsPreisVTW(1, 0).IsEmpty());
+  for (int fix : {0, 1}) {
+    m_param.m_einheitsPreiseFixieren = fix;
+    ZRSFLV* sf = NewSF();
+    ASSERT_EQ(m_gen.Run(), 1);
+    auto* pos = dynamic_cast<ZRLVPosition*>(ByOz(sf, "01.20"));
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(pos->GetEinheitsPreisFixedHeld().IsEmpty() ? 0 : 1, fix);
+    sf->Delete();
+  }
+}
+
+TEST_F(SFGenerate, UpdateModeChangesOnlyTheTargetsQuantitiesOfEqualOzs) {
+  ZRLV* target = m_project.AddSpyLV(LvKind::SFLV, "Ziel");
+  Spy(target)->realLoad = true;
+  auto* t1 = new ZRLVPosition;
+  t1->SetOrdnungsZahl("01.20");
+  target->GetLVItemTree()->AddChild(ZRLVItem::FromNode(target->GetLVItemTree()->GetRoot()), t1);
+  t1->SetLVMenge(N(1), 0);
+  auto* t2 = new ZRLVPosition;
+  t2->SetOrdnungsZahl("09.99");
+  target->GetLVItemTree()->AddChild(ZRLVItem::FromNode(target->GetLVItemTree()->GetRoot()), t2);
+  t2->SetLVMenge(N(1), 0);
+  ActualizeRecorder rec;
+  theActionPool.AddAction(new ZRAction<ActualizeRecorder>(&rec, &ActualizeRecorder::On), target, 5129);
+
+  m_gen.SetUpdate(true);
+  m_gen.SetTargetLV(target);
+  m_param.m_einheitsPreiseFixieren = 1;
+  auto* fresh = new ZRSFLV;
+  fresh->IncrRefCounter();
+  fresh->IncrRefCounter();
+  m_gen.SetNewLVPtr(fresh);
+  EXPECT_EQ(m_gen.Run(), 1);
+  theActionPool.RemoveAllActionsOf(&rec);
+  EXPECT_DOUBLE_EQ(ZRNumber(t1->GetLVMenge()).GetRawValue(), 5);
+  EXPECT_DOUBLE_EQ(ZRNumber(t2->GetLVMenge()).GetRawValue(), 1);
+  EXPECT_EQ(rec.fired.size(), 1u);
+  // Nothing was saved and no price fixed.
+  EXPECT_FALSE(fresh->IsStored());
+  EXPECT_EQ(fresh->GetRefCounter(), 1);
+  auto* copied = dynamic_cast<ZRLVPosition*>(ByOz(fresh, "01.20"));
+  ASSERT_NE(copied, nullptr);
+  EXPECT_TRUE(copied->GetEinheitsPreisFixedHeld().IsEmpty());
+  fresh->Delete();
+}
+
+TEST_F(SFGenerate, OrderEstimatesKeepOnlyLinesWithAValueWithTheirAwardFactor) {
+  auto* offer = dynamic_cast<ZRLVAngebot*>(m_lv);
+  ASSERT_NE(offer, nullptr);
+  offer->SetVergabeFaktor(m_polier, ZRNumber(0.9));
+  offer->SetVergabeFaktor(m_mat, ZRNumber(0.8));
+  // LOHN (main, no value) holds POLIER (value 7) and a sub line without
+  // value; MAT has 0, NU has 4 without award factor.
+  auto* emptySub = Line(m_lohnLine, m_lohn);
+  m_polierLine->SetWert(ZRNumber(7));
+  m_matLine->SetWert(ZRNumber(0));
+  m_chfLine->SetWert(ZRNumber(4));
+  (void)emptySub;
+  m_gen.ChangeKostTreeForAuftrag(m_kasRoot);
+  std::vector<ZRLVKostenAnsatzItem*> lines;
+  for (int i = 0; i < m_kasRoot->ZRNode::GetNumChilds(); ++i)
+    lines.push_back(dynamic_cast<ZRLVKostenAnsatzItem*>(m_kasRoot->ZRNode::GetChildAt(i)));
+  EXPECT_EQ(lines, (std::vector<ZRLVKostenAnsatzItem*>{m_polierLine, m_chfLine}));
+  EXPECT_DOUBLE_EQ(ZRNumber(m_polierLine->GetVergabeFaktorAngebot()).GetRawValue(), 0.9);
+  EXPECT_TRUE(ZRNumber(m_chfLine->GetVergabeFaktorAngebot()).IsEmpty());
+  EXPECT_EQ(m_polierLine->ZRNode::GetParent(), m_kasRoot);
+
+  // A tree whose lines all lack a value keeps none.
+  m_polierLine->SetWert(ZRNumber());
+  m_chfLine->SetWert(ZRNumber(0));
+  m_gen.ChangeKostTreeForAuftrag(m_kasRoot);
+  EXPECT_EQ(m_kasRoot->ZRNode::GetNumChilds(), 0);
+}
+
+TEST_F(SFGenerate, CostTypeModeThreeTakesTheTargetStructure) {
+  auto* target = new ZRKostenstruktur;
+  target->SetName("Ziel-KS");
+  m_project.AdoptBO(target);
+  m_param.m_kostenstrukturModus = 3;
+  m_param.m_kostenstruktur = target;
+  ZRSFLV* sf = NewSF();
+  ASSERT_EQ(m_gen.Run(), 1);
+  EXPECT_EQ(sf->GetLVGrunddaten()->GetKostenstrukturPtr(), target);
+  sf->Delete();
+}
+
+TEST_F(SFGenerate, PreviousValuesAreReplacedByTheirCopies) {
+  ZRLV* vw = m_project.AddSpyLV(LvKind::Vorwert, "VW");
+  Spy(vw)->realLoad = true;
+  vw->GetLVGrunddaten()->SetKostenstruktur(m_costs);
+  auto* source = new ZRLVPosition;
+  source->SetOrdnungsZahl("7");
+  vw->GetLVItemTree()->AddChild(ZRLVItem::FromNode(vw->GetLVItemTree()->GetRoot()), source);
+  source->SetLVMenge(N(1), 0);
+  LineOn(source, m_mat, 2);
+  ASSERT_EQ(m_lv->GetLVGrunddaten()->AddVorwert(vw), 1);
+  m_pos2->SetVorwertPtr(source, 1);
+  ASSERT_NE(m_pos2->GetVorwert(), nullptr);
+
+  ZRSFLV* sf = NewSF();
+  ASSERT_EQ(m_gen.Run(), 1);
+  ZRLVLeistungsItem* copy = ByOz(sf, "01.20");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetVorwert(), nullptr);
+  EXPECT_EQ(copy->GetFlag(19), ' ');
+  ASSERT_NE(copy->GetRealKostenAnsatzTree(), nullptr);
+  std::vector<ZRLVKostenAnsatzItem*> lines = Lines(copy);
+  ASSERT_EQ(lines.size(), 2u);  // the root and the MAT line
+  EXPECT_EQ(lines[1]->GetKostenArt(), m_mat);
+  // The source keeps its link.
+  EXPECT_EQ(m_pos2->GetVorwert(), source);
+  sf->Delete();
 }
 
 }  // namespace
