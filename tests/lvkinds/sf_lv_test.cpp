@@ -1,11 +1,13 @@
 // The SF LV and the SF component LV: registration and kind, flag states and
 // fresh copies, their links to SF component LVs (lists, the assignment
-// record, applying it, the checks), the rescaling of child quantities, and
-// the generation of an SF LV from a source LV.
+// record, applying it, the checks), the rescaling of child quantities, the
+// generation of an SF LV from a source LV and the SF structure report.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/CostFixture.h"
@@ -18,12 +20,14 @@
 #include "lvkinds/ZRSFLV.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRAusbaustufe.h"
+#include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterDataBO.h"
 #include "platform/ZRPMSBO.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
+#include "reports/ZRSFStruktKEInterface.h"
 #include "support/ZRException.h"
 
 namespace {
@@ -563,6 +567,96 @@ TEST_F(SFGenerate, PreviousValuesAreReplacedByTheirCopies) {
   // The source keeps its link.
   EXPECT_EQ(m_pos2->GetVorwert(), source);
   sf->Delete();
+}
+
+// ---- the SF structure report ------------------------------------------------------------------------
+
+// The cost fixture's offer LV refers to the previous-value LV A (group 1 with
+// the positions 1.1 and 1.2); 01.10 of the offer takes 1.1 ten times.
+class SFStructureReport : public CostFixture {
+ protected:
+  SFStructureReport() : CostFixture(LvKind::Angebot) {
+    m_a = m_project.AddSpyLV(LvKind::Vorwert, "A");
+    Spy(m_a)->realLoad = true;
+    m_a->GetLVGrunddaten()->SetKostenstruktur(m_costs);
+    ZRLVItem* root = ZRLVItem::FromNode(m_a->GetLVItemTree()->GetRoot());
+    auto* group = new ZRLVGroup;
+    group->SetOrdnungsZahl("1");
+    m_a->GetLVItemTree()->AddChild(root, group);
+    for (const char* oz : {"1.1", "1.2"}) {
+      auto* p = new ZRLVPosition;
+      p->SetOrdnungsZahl(oz);
+      m_a->GetLVItemTree()->AddChild(group, p);
+      p->SetLVMenge(N(1), 0);
+      m_a1.push_back(p);
+    }
+    m_lv->GetLVGrunddaten()->AddVorwert(m_a);
+  }
+  // Walks the list as the report engine does; the OZ and root mark of each row.
+  static std::vector<std::pair<std::string, std::string>> Walk(ZRSFStruktKEInterface& source) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    ZRString text;
+    source.GotoChild(ZRSFStruktKEInterface::kRowList, nullptr);
+    source.Reset();
+    while (!source.IsDone()) {
+      source.GotoChild(10830, nullptr);
+      const ZRString oz = source.GetValue(text, ZRString());
+      source.GotoChild(10839, nullptr);
+      rows.emplace_back(std::string(oz.c_str()), std::string(source.GetValue(text, ZRString()).c_str()));
+      source.Next();
+    }
+    return rows;
+  }
+
+  ZRLV* m_a = nullptr;
+  std::vector<ZRLVPosition*> m_a1;
+};
+
+TEST_F(SFStructureReport, WithoutCurrentPreviousValueLvOrPricesTheListIsEmpty) {
+  ZRSFStruktKEInterface source(m_lv);
+  EXPECT_EQ(source.GetInterfaceId(), 10826u);
+  EXPECT_EQ(source.GetRefObjectDescription()->GetRefObjectId(), 10827u);
+  source.InitializeForReport();
+  EXPECT_TRUE(Walk(source).empty());
+  // Nothing is priced: no row, not even the root.
+  m_lv->SetAktVWLV(m_a);
+  source.InitializeForReport();
+  EXPECT_TRUE(Walk(source).empty());
+  EXPECT_TRUE(source.GetRows().empty());
+}
+
+TEST_F(SFStructureReport, PricedItemsAreListedWithTheRootLast) {
+  LineOn(m_a1[0], m_mat, 2);
+  LineOn(m_a1[1], m_mat, 1);
+  auto* r1 = new ZRLVPosition;
+  r1->SetOrdnungsZahl("01.30");
+  m_lv->GetLVItemTree()->AddChild(m_group, r1);
+  r1->SetLVMenge(N(10), 0);
+  r1->SetVorwertPtr(m_a1[0], 1);
+  auto* r2 = new ZRLVPosition;
+  r2->SetOrdnungsZahl("01.40");
+  m_lv->GetLVItemTree()->AddChild(m_group, r2);
+  r2->SetLVMenge(N(4), 0);
+  r2->SetVorwertPtr(m_a1[1], 1);
+  m_spy->realCalc = true;
+  m_lv->MustRecalc(m_lv, 5701, nullptr);
+  m_lv->SetAktVWLV(m_a);
+
+  ZRSFStruktKEInterface source(m_lv);
+  source.InitializeForReport();
+  const auto rows = Walk(source);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"1", "0"}));
+  EXPECT_EQ(rows[1], (std::pair<std::string, std::string>{"1.1", "0"}));
+  EXPECT_EQ(rows[2], (std::pair<std::string, std::string>{"1.2", "0"}));
+  EXPECT_EQ(rows[3].second, "1");
+  // After the list the key answers the currency manager's contract currency.
+  ZRString text;
+  source.GotoChild(9869, nullptr);
+  EXPECT_EQ(source.GetValue(text, ZRString()), theCurrencyConversionManager.GetBOKeyVTW());
+  // A second build replaces the rows (the first evaluation goes with them).
+  source.InitializeForReport();
+  EXPECT_EQ(source.GetRows().size(), 4u);
 }
 
 }  // namespace
