@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "breakdown/ZRGLD.h"
+#include "breakdown/ZRGLDItem.h"
 #include "common/CostFixture.h"
 #include "common/LvFixture.h"
 #include "common/ScopedSwitch.h"
@@ -24,6 +26,7 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterDataBO.h"
 #include "platform/ZRPMSBO.h"
+#include "platform/ZRStructure.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
@@ -447,6 +450,27 @@ TEST_F(SFGenerate, WithoutActiveGldTheGldCopyFailsAndTheLvLeavesTheProject) {
   sf = NewSF();
   EXPECT_EQ(m_gen.Run(), 1);
   EXPECT_EQ(sf->GetRefCounter(), 2);
+  sf->Delete();
+}
+
+TEST_F(SFGenerate, AGldCopyTakesAnOzStructureOfTheGldsGroupLevels) {
+  auto* gld = new ZRGLD;
+  gld->SetName("Bauabschnitte");
+  m_lv->GetGLDAggr().Add(gld);
+  gld->SetLV(m_lv);
+  ZRGLDGroupItem* a = gld->AddGroup(nullptr, "A");
+  ZRGLDGroupItem* b = gld->AddGroup(a, "B");
+  gld->AddGroup(b, "C");
+  m_lv->SetActiveGLD(gld, 1);
+  ASSERT_EQ(m_lv->GetActiveGLD(), gld);
+  ASSERT_EQ(gld->GetTree()->GetNumLevel(), 3);
+  m_gen.SetGldGliederung(1);
+  ZRSFLV* sf = NewSF();
+  ASSERT_EQ(m_gen.Run(), 1);
+  ZRStructure* structure = sf->GetLVGrunddaten()->GetOZStruktPtr();
+  ASSERT_NE(structure, nullptr);
+  EXPECT_EQ(structure->GetMask(), "112233PPPP");
+  m_lv->SetActiveGLD(nullptr, 1);
   sf->Delete();
 }
 
