@@ -11,6 +11,7 @@
 #include "platform/ZRPersistentNode.h"
 #include "support/ZRDate.h"
 #include "support/ZRExtendedNumber.h"
+#include "support/ZRString.h"
 
 class ZRVergabeEinheit;
 
@@ -36,6 +37,28 @@ class ZRVergabeBieter : public ZRPersistentNode {
   virtual ZRExtendedNumber GetGP(int /*index*/, unsigned char /*qt*/) { return {}; }
   // The award unit the bidder belongs to, null when none.
   virtual ZRVergabeEinheit* GetVergabeEinheit() { return nullptr; }
+
+  // ---- what the field interface of the LV reads and writes --------------------------------
+  virtual int IsFiktiv() { return 0; }
+  // Whether the bidder's own quantities are calculated with.
+  virtual int IsCalkBieterMengen() { return 0; }
+  // Sums of the bidder: general conditions (calculation index), additional
+  // costs, alternatives (in the calculation and the offer currency).
+  virtual ZRExtendedNumber GetGeneralienSum(int /*calc*/) { return {}; }
+  virtual ZRExtendedNumber GetZusatzkosten() { return {}; }
+  virtual ZRExtendedNumber GetAlternativSumme() { return {}; }
+  virtual ZRExtendedNumber GetAlternativSummeVTW() { return {}; }
+  // Texts of the bidder; the position counter of a summary row.
+  virtual ZRString GetBez() { return {}; }
+  virtual ZRString GetFullBez(int /*flag*/, int /*flag2*/) { return GetBez(); }
+  virtual ZRString GetKennzeichen() { return {}; }
+  virtual void SetKennzeichen(const ZRString& /*text*/) {}
+  virtual ZRString GetBemerkung() { return {}; }
+  virtual void SetBemerkung(const ZRString& /*text*/) {}
+  virtual ZRString GetBieterName() { return {}; }
+  virtual ZRString GetKrediNr() { return {}; }
+  virtual int HasBieterAdr() { return 0; }
+  virtual ZRString GetPosCounterStr(std::uintptr_t /*rowKey*/) { return {}; }
 
   // The dates of the inquiry: sent, sent by fax, offer deadline, received,
   // bound until. Empty here; a setter stores the date.

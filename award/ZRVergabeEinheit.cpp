@@ -44,3 +44,11 @@ void ZRVergabeEinheit::SetPos(int pos) {
 std::unique_ptr<ZRAuftragsLvUpdateHelper> ZRVergabeEinheit::CreateAuftragsLvUpdateHelper() {
   return std::make_unique<ZRAuftragsLvUpdateHelper>(this);
 }
+
+ZRVergabeBieter* ZRVergabeEinheit::GetBieter(int number) {
+  if (number == 99) return GetVergabeBieter();
+  if (number < 0) return nullptr;
+  ZRPtrArray<ZRVergabeBieter*> list;
+  GetBieter(list, 0, 1, 8, 0);
+  return number < list.GetSize() ? list[number] : nullptr;
+}

@@ -12,6 +12,7 @@
 
 #include "platform/ZRPersistentNode.h"
 #include "support/ZRDate.h"
+#include "support/ZRExtendedNumber.h"
 #include "support/ZRPtrArray.h"
 #include "support/ZRString.h"
 
@@ -75,6 +76,42 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   virtual std::unique_ptr<ZRAuftragsLvUpdateHelper> CreateAuftragsLvUpdateHelper();
   // The date of the award, empty when none.
   virtual ZRDate GetVergabeDatum() { return {}; }
+
+  // ---- what the field interface of the LV reads and writes --------------------------------
+  // The bidder at an index of the unit's bidder list (99: the award
+  // bidder), null out of range; the list itself (kind mask, flags, order).
+  virtual ZRVergabeBieter* GetBieter(int number);
+  virtual int GetBieter(ZRPtrArray<ZRVergabeBieter*>& /*list*/, int /*type*/, int /*flag*/, int /*sort*/,
+                        int /*flag2*/) {
+    return 0;
+  }
+  // Switches: effective prices include the AAF; additional costs and general
+  // conditions are apportioned by effective price; lump sums are aligned.
+  virtual int IsEffPreisEpInclAAF() { return 1; }
+  virtual int IsEffPreisZusatzkostenUmlage() { return 0; }
+  virtual int IsEffPreisGeneralienUmlage() { return 0; }
+  virtual int IsPauschposAngleichung() { return 0; }
+  // Recalculation of the bidder's values (all bidders for null), and of the
+  // lump-sum alignment; the latter answers whether something changed.
+  virtual void Recalc(ZRVergabeBieter* /*bidder*/, ZRLVLeistungsItem* /*position*/) {}
+  virtual bool RecalcPauschAngl(ZRVergabeBieter* /*bidder*/, ZRLVLeistungsItem* /*lumpSum*/,
+                                ZRLVLeistungsItem* /*apportioned*/, bool /*flag*/) {
+    return false;
+  }
+  // Sums of the unit: the bidder's alignment, the award volume, the supplements.
+  virtual ZRExtendedNumber GetEPAngleichungsSummeProBieter(int /*calc*/, unsigned char /*qt*/,
+                                                           ZRVergabeBieter* /*bidder*/) {
+    return {};
+  }
+  virtual ZRExtendedNumber GetVergabeVolumen(int /*flag*/, unsigned char /*qt*/, bool /*vtw*/) { return {}; }
+  virtual ZRExtendedNumber GetNachtragsSumme() { return {}; }
+  // Texts of the unit.
+  virtual ZRString GetBez() { return {}; }
+  virtual void SetBez(const ZRString& /*text*/) {}
+  virtual void SetKurzBez(const ZRString& text, int /*flag*/) { SetKurzBez(text); }
+  virtual ZRString GetVergabeBearbeiter() { return {}; }
+  virtual ZRString GetZielKAS() { return {}; }
+  virtual ZRString GetBezBezugsBieter() { return {}; }
 
  private:
   ZRString m_kurzBez;

@@ -230,6 +230,11 @@ class ZRLVInterface : public ZRInterface {
   static bool MayChange(ZRLVLeistungsItem& item);
   // Fires the action for the LV as source.
   void Fire(unsigned id, long parameter, void* data);
+  // The filter object of the interface (null for an interface without LV).
+  ZRDataFilter* GetDataFilter() const { return m_dataFilter; }
+  // Fires the action for the item's variant position, or for the base
+  // position of a variant.
+  void FireForVariantPartner(ZRLVLeistungsItem& item, unsigned id);
 
   // ---- values per main cost type (columns 47000 + i and 53000 + i) ----------------------
   void GetKostAnsatzWert(ZRRowId row, ZRNumber& out, int index);
@@ -288,7 +293,6 @@ class ZRLVInterface : public ZRInterface {
   void FireForDescendants(ZRLVLeistungsItem& item, unsigned id, long parameter);
   // The items below the item in pre-order (a snapshot).
   static std::vector<ZRLVItem*> Descendants(ZRLVItem& item);
-  void FireForVariantPartner(ZRLVLeistungsItem& item, unsigned id);
   // Filter value: the share of a position not yet given to GLD system index.
   double GldShare(ZRLVItem* item, ZRLVItem* second, int index);
 

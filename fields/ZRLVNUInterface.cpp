@@ -8,13 +8,18 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "award/ZRVergabeAnsatz.h"
 #include "award/ZRVergabeAnsatzAdapter.h"
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
+#include "fields/ZRLVNUFieldBlocks.h"
 #include "items/ZRLVLeistungsItem.h"
+#include "platform/ZRApp.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRDataFilter.h"
+#include "support/ZRStringUtil.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLVNuLeistungsItem.h"
 
@@ -24,12 +29,6 @@ namespace {
 constexpr std::array<unsigned, 21> kNuItemFieldIds = {2907, 2908, 2909, 5217,  5222,  5223,  5225,
                                                       5226, 5241, 5242, 5243,  5255,  9214,  9216,
                                                       9217, 9218, 9219, 21924, 21925, 21926, 21927};
-
-// The per-bidder blocks of 100 ids, in the order they are tested.
-constexpr std::array<unsigned, 15> kBidderBlocks = {77000, 77100, 77200, 78600, 78700, 78500, 77800, 77900,
-                                                    77300, 77400, 77500, 77600, 77700, 76900, 75200};
-// The unit-price shares: five blocks of 50 from here.
-constexpr unsigned kShareBlocksStart = 76600;
 
 // The bidder dates by field id.
 constexpr unsigned kDateAusgang = 12662;
@@ -75,13 +74,13 @@ int ZRLVNUInterface::IsNuFieldId(unsigned id) {
 }
 
 int ZRLVNUInterface::BieterNumFromFieldId(unsigned id) {
-  for (unsigned start : kBidderBlocks)
+  for (unsigned start : nu_fields::kBidderBlocks)
     if (id >= start && id <= start + 99) return static_cast<int>(id - start);
   // The share blocks overlap: each block of 50 reads its ids from 0, and
   // the id 99 above a block's start (the last of the next block) reads as
   // the awarded bidder.
   for (unsigned i = 0; i < 5; ++i) {
-    const unsigned s = kShareBlocksStart + 50 * i;
+    const unsigned s = nu_fields::kShareBlocksStart + 50 * i;
     if (id >= s && id <= s + 49) return static_cast<int>(id - s);
     if (id == s + 99) return 99;
   }
@@ -109,61 +108,28 @@ ZRVergabeAnsatz* ZRLVNUInterface::GetVergabeBieterAnsatz(ZRLVLeistungsItem* item
   return item->CreateVergabeAnsatz(unit, bidder, made) ? made : nullptr;
 }
 
-// ---- values of one item: the award values and the per-bidder columns ------------------------------
-// Until the values are filled in, no field has a value and a write changes nothing.
+unsigned char ZRLVNUInterface::QT() const { return GetLV() ? GetLV()->GetMengenTyp() : 0; }
 
-int ZRLVNUInterface::GetNuWert(ZRLVLeistungsItem&, unsigned, ZRFormulaCurrencyNumber& out) {
-  out = EmptyNuAmount();
-  return 1;
+void ZRLVNUInterface::FireWriteActions(ZRLVLeistungsItem& item) {
+  Fire(ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN, 0, &item);
+  FireForVariantPartner(item, ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN);
 }
 
-int ZRLVNUInterface::GetNuWert(ZRLVLeistungsItem& item, unsigned id, ZRCurrencyNumber& out) {
-  return NuReadAsCurrency(out, [&](ZRFormulaCurrencyNumber& v) { return GetNuWert(item, id, v); });
+int ZRLVNUInterface::GetNuWert(const ZRRowId& row, unsigned id, ZRCurrencyNumber& out) {
+  return NuReadAsCurrency(out, [&](ZRFormulaCurrencyNumber& v) { return GetNuWert(row, id, v); });
 }
 
-int ZRLVNUInterface::GetNuWert(ZRLVLeistungsItem&, unsigned, ZRFormulaNumber& out) {
-  out = ZRFormulaNumber();
-  return 1;
+int ZRLVNUInterface::GetNuWert(const ZRRowId& row, unsigned id, ZRNumber& out) {
+  return NuReadAsNumber(out, [&](ZRFormulaNumber& v) { return GetNuWert(row, id, v); });
 }
 
-int ZRLVNUInterface::GetNuWert(ZRLVLeistungsItem& item, unsigned id, ZRNumber& out) {
-  return NuReadAsNumber(out, [&](ZRFormulaNumber& v) { return GetNuWert(item, id, v); });
+int ZRLVNUInterface::GetNuBieterWert(const ZRRowId& row, unsigned id, ZRCurrencyNumber& out) {
+  return NuReadAsCurrency(out, [&](ZRFormulaCurrencyNumber& v) { return GetNuBieterWert(row, id, v); });
 }
 
-CheckDataType ZRLVNUInterface::SetNuWert(ZRLVLeistungsItem&, unsigned, const ZRFormulaCurrencyNumber&) { return 0; }
-
-CheckDataType ZRLVNUInterface::SetNuWert(ZRLVLeistungsItem&, unsigned, const ZRFormulaNumber&) { return 0; }
-
-int ZRLVNUInterface::GetNuBieterWert(ZRLVLeistungsItem&, unsigned, ZRFormulaCurrencyNumber& out) {
-  out = EmptyNuAmount();
-  return 1;
+int ZRLVNUInterface::GetNuBieterWert(const ZRRowId& row, unsigned id, ZRNumber& out) {
+  return NuReadAsNumber(out, [&](ZRFormulaNumber& v) { return GetNuBieterWert(row, id, v); });
 }
-
-int ZRLVNUInterface::GetNuBieterWert(ZRLVLeistungsItem& item, unsigned id, ZRCurrencyNumber& out) {
-  return NuReadAsCurrency(out, [&](ZRFormulaCurrencyNumber& v) { return GetNuBieterWert(item, id, v); });
-}
-
-int ZRLVNUInterface::GetNuBieterWert(ZRLVLeistungsItem&, unsigned, ZRFormulaNumber& out) {
-  out = ZRFormulaNumber();
-  return 1;
-}
-
-int ZRLVNUInterface::GetNuBieterWert(ZRLVLeistungsItem& item, unsigned id, ZRNumber& out) {
-  return NuReadAsNumber(out, [&](ZRFormulaNumber& v) { return GetNuBieterWert(item, id, v); });
-}
-
-int ZRLVNUInterface::GetNuBieterWert(ZRLVLeistungsItem&, unsigned, ZRString& out) {
-  out.clear();
-  return 1;
-}
-
-CheckDataType ZRLVNUInterface::SetNuBieterWert(ZRLVLeistungsItem&, unsigned, const ZRFormulaCurrencyNumber&) {
-  return 0;
-}
-
-CheckDataType ZRLVNUInterface::SetNuBieterWert(ZRLVLeistungsItem&, unsigned, const ZRFormulaNumber&) { return 0; }
-
-CheckDataType ZRLVNUInterface::SetNuBieterWert(ZRLVLeistungsItem&, unsigned, const ZRString&) { return 0; }
 
 // ---- getters -------------------------------------------------------------------------------------
 
@@ -173,9 +139,16 @@ int ZRLVNUInterface::GetFieldValue(const ZRRowId& row, unsigned id, ZRFormulaCur
     ZRModelObject* object = row.GetObject();
     if (!object) return 1;
     if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(object)) {
-      if (BieterNumFromFieldId(id) >= 0) return GetNuBieterWert(*item, id, out);
-      if (IsNuFieldId(id)) return GetNuWert(*item, id, out);
+      if (BieterNumFromFieldId(id) >= 0) return GetNuBieterWert(row, id, out);
+      if (IsNuFieldId(id)) return GetNuWert(row, id, out);
       if (item->IsLVNuItemTextPosition()) return 1;
+      bool handled = false;
+      const int answer = GetItemCurrency(row, *item, id, out, handled);
+      if (handled) return answer;
+    } else if (auto* approach = dynamic_cast<ZRVergabeAnsatzAdapter*>(object)) {
+      bool handled = false;
+      const int answer = GetApproachCurrency(*approach, id, out, handled);
+      if (handled) return answer;
     }
     return ZRLVInterface::GetFieldValue(row, id, out);
   } catch (...) {
@@ -194,8 +167,18 @@ int ZRLVNUInterface::GetFieldValue(const ZRRowId& row, unsigned id, ZRFormulaNum
     ZRModelObject* object = row.GetObject();
     if (!object) return 1;
     if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(object)) {
-      if (BieterNumFromFieldId(id) >= 0) return GetNuBieterWert(*item, id, out);
-      if (IsNuFieldId(id)) return GetNuWert(*item, id, out);
+      bool handled = false;
+      const int answer = GetItemNumber(row, *item, id, out, handled);
+      if (handled) return answer;
+      if (BieterNumFromFieldId(id) >= 0) return GetNuBieterWert(row, id, out);
+      if (IsNuFieldId(id)) return GetNuWert(row, id, out);
+    } else if (auto* bidder = dynamic_cast<ZRVergabeBieter*>(object); bidder && id == 12668) {
+      out = ZRFormulaNumber(static_cast<const ZRNumber&>(bidder->GetGP(1, 255)));
+      return 2;
+    } else if (auto* approach = dynamic_cast<ZRVergabeAnsatzAdapter*>(object)) {
+      bool handled = false;
+      const int answer = GetApproachNumber(*approach, id, out, handled);
+      if (handled) return answer;
     }
     return ZRLVInterface::GetFieldValue(row, id, out);
   } catch (...) {
@@ -212,10 +195,28 @@ int ZRLVNUInterface::GetFieldValue(const ZRRowId& row, unsigned id, ZRString& ou
   out.clear();
   try {
     ZRModelObject* object = row.GetObject();
-    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(object)) {
-      // The string getter has no route to the award values of an item.
-      if (BieterNumFromFieldId(id) >= 0) return GetNuBieterWert(*item, id, out);
+    auto* item = dynamic_cast<ZRLVLeistungsItem*>(object);
+    if ((!object || item) && row.GetKey() == ROWKEY_VERGABEEINHEIT_CAPTION && id == 2830) {
+      // The caption of the award units: the first active unit's designations.
+      ZRPtrArray<ZRVergabeEinheit*> units;
+      ZRLVNachUnternehmer* lv = NuLV();
+      if (lv && lv->GetActiveVergabeEinheiten(units) && units.GetSize() > 0 && units[0]) {
+        out = units[0]->GetKurzBez() + " " + units[0]->GetBez();
+        return 2;
+      }
+      if (!object) return 1;
     }
+    if (!object) return 1;
+    bool handled = false;
+    if (item) {
+      const int answer = GetItemText(row, *item, id, out, handled);
+      if (handled) return answer;
+    } else {
+      const int answer = GetRowText(*object, id, out, handled);
+      if (handled) return answer;
+    }
+    // The string getter has no route to the award values of an item.
+    if (item && BieterNumFromFieldId(id) >= 0) return GetNuBieterWert(row, id, out);
     return ZRLVInterface::GetFieldValue(row, id, out);
   } catch (...) {
     out.clear();
@@ -296,9 +297,21 @@ int ZRLVNUInterface::GetFieldValue(const ZRRowId& row, unsigned id, ZRModelObjec
 
 CheckDataType ZRLVNUInterface::SetFieldValue(const ZRRowId& row, unsigned id, ZRFormulaNumber value) {
   try {
-    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(row.GetObject())) {
-      if (BieterNumFromFieldId(id) >= 0) return MayChange(*item) ? SetNuBieterWert(*item, id, value) : 2;
-      if (IsNuFieldId(id)) return MayChange(*item) ? SetNuWert(*item, id, value) : 2;
+    ZRModelObject* object = row.GetObject();
+    if (auto* approach = dynamic_cast<ZRVergabeAnsatzAdapter*>(object)) {
+      bool handled = false;
+      const CheckDataType answer = SetApproachNumber(*approach, id, value, handled);
+      if (handled) return answer;
+    }
+    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(object)) {
+      if (id == 17259 || id == 2827 || id == 2828) {
+        if (!MayChange(*item)) return 2;
+        bool handled = false;
+        const CheckDataType answer = SetItemNumber(row, *item, id, value, handled);
+        if (handled) return answer;
+      }
+      if (BieterNumFromFieldId(id) >= 0) return MayChange(*item) ? SetNuBieterWert(row, id, value) : 2;
+      if (IsNuFieldId(id)) return MayChange(*item) ? SetNuWert(row, id, value) : 2;
     }
     return ZRLVInterface::SetFieldValue(row, id, value);
   } catch (...) {
@@ -314,9 +327,25 @@ CheckDataType ZRLVNUInterface::SetFieldValue(const ZRRowId& row, unsigned id, ZR
   // The base's currency setter is never asked: a field served nowhere here
   // is accepted and changes nothing.
   try {
-    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(row.GetObject())) {
-      if (BieterNumFromFieldId(id) >= 0) return MayChange(*item) ? SetNuBieterWert(*item, id, value) : 2;
-      if (IsNuFieldId(id)) return MayChange(*item) ? SetNuWert(*item, id, value) : 2;
+    ZRModelObject* object = row.GetObject();
+    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(object)) {
+      const bool bidderField = BieterNumFromFieldId(id) >= 0;
+      const bool nuField = IsNuFieldId(id) != 0;
+      bool handled = false;
+      if (!bidderField && !nuField) {
+        const bool served = id == 2890 || id == 16770 || id == 17258 || id == 18498 || id == 18499 ||
+                            id == 18500 || id == 19587 || id == 23801;
+        if (served && !MayChange(*item)) return 2;
+        const CheckDataType answer = SetItemCurrency(row, *item, id, value, handled);
+        if (handled) return answer;
+        return 0;
+      }
+      if (!MayChange(*item)) return 2;
+      return bidderField ? SetNuBieterWert(row, id, value) : SetNuWert(row, id, value);
+    }
+    if (auto* approach = dynamic_cast<ZRVergabeAnsatzAdapter*>(object)) {
+      bool handled = false;
+      return SetApproachCurrency(*approach, id, value, handled);
     }
     return 0;
   } catch (...) {
@@ -333,7 +362,13 @@ CheckDataType ZRLVNUInterface::SetFieldValue(const ZRRowId& row, unsigned id, ZR
     ZRModelObject* object = row.GetObject();
     if (!object) return 0;
     if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(object)) {
-      if (BieterNumFromFieldId(id) >= 0) return MayChange(*item) ? SetNuBieterWert(*item, id, value) : 2;
+      // The item's texts (OZ, kinds, short text, remark, currency) are the
+      // LV field interface's, written once by it below.
+      if (BieterNumFromFieldId(id) >= 0) return MayChange(*item) ? SetNuBieterWert(row, id, value) : 2;
+    } else {
+      bool handled = false;
+      const CheckDataType answer = SetRowText(*object, id, value, handled);
+      if (handled) return answer;
     }
     return ZRLVInterface::SetFieldValue(row, id, value);
   } catch (...) {
@@ -387,6 +422,134 @@ CheckDataType ZRLVNUInterface::SetFieldValue(const ZRRowId& row, unsigned id, ZR
 }
 
 // ---- filter --------------------------------------------------------------------------------------
+
+namespace {
+
+using NuAttrib = ZRDataFilter::AttributeDescription;
+
+// One attribute: kind, field id, label (a resource text, 0 for none) and second text.
+void NuAddAttribute(ZRDataFilter& filter, int kind, unsigned id, unsigned label = 0,
+                    const ZRString& text2 = ZRString()) {
+  NuAttrib description;
+  ZRDataFilter::SetAttrib(description, kind, id, label ? LoadResourceString(label) : ZRString(), text2);
+  filter.AddAttribute(description, 1, ZRString());
+}
+
+void NuAddAll(ZRDataFilter& filter, int kind, std::initializer_list<unsigned> ids) {
+  for (unsigned id : ids) NuAddAttribute(filter, kind, id);
+}
+
+constexpr int kNuNumber = ZRDataFilter::kNumber;
+constexpr int kNuText = ZRDataFilter::kText;
+constexpr int kNuDate = ZRDataFilter::kDate;
+
+// The per-bidder attributes: block, kind, label, only for real bidders.
+struct NuBidderAttribute {
+  unsigned block;
+  int kind;
+  unsigned label;
+  bool realOnly;
+};
+constexpr NuBidderAttribute kNuBidderAttributes[] = {
+    {77700, kNuText, 17522, true},    {77000, kNuNumber, 2913, true},  {77100, kNuNumber, 2914, true},
+    {77200, kNuNumber, 2915, true},   {78600, kNuNumber, 21632, true}, {78700, kNuNumber, 21633, true},
+    {78500, kNuNumber, 21867, true},  {77800, kNuNumber, 12642, true}, {77900, kNuNumber, 12643, false},
+    {77300, kNuNumber, 2919, false},  {77400, kNuNumber, 2917, false}, {77500, kNuNumber, 2918, false},
+    {75200, kNuText, 17312, true}};
+
+}  // namespace
+
+void ZRLVNUInterface::InitFilter() {
+  ZRDataFilter* filter = GetDataFilter();
+  if (!filter || !GetLV()) return;
+  SetFilterAttributes();
+  filter->SetVarChkBoxText(1, LoadResourceString(10441));
+  if (!GetLV()->IsAuftragsLV()) filter->SetVarChkBoxText(2, LoadResourceString(18508));
+}
+
+void ZRLVNUInterface::SetFilterAttributes() {
+  ZRDataFilter* filter = GetDataFilter();
+  ZRLVNachUnternehmer* lv = NuLV();
+  if (!filter || !lv) return;
+  ZRDataFilter& f = *filter;
+  f.SetAllAttributesNew(nullptr, 0);
+  NuAddAll(f, kNuText, {4722, 2824, 2825, 2826});
+  NuAddAttribute(f, kNuText, 12641, 20359);
+  NuAddAll(f, kNuText, {2830, 2829, 5297, 9315, 9316, 9317});
+  NuAddAttribute(f, 514, 9643, 10106);
+  NuAddAttribute(f, 514, 23056, 23057);
+  NuAddAttribute(f, kNuText, 23023);
+  NuAddAttribute(f, 260, 3053);
+  NuAddAttribute(f, kNuNumber, 2827);
+  NuAddAttribute(f, kNuNumber, 7529, lv->IsAuftragsPhase() ? 2828 : 0);
+  NuAddAll(f, kNuNumber, {18498, 18499, 18500, 2907, 21924, 21925, 2908, 2909, 9214, 9216, 9219});
+  NuAddAll(f, kNuText, {12678});
+  NuAddAttribute(f, kNuText, 16636, 16636);
+  NuAddAttribute(f, kNuText, 16637);
+  NuAddAttribute(f, kNuText, 13952, 13952);
+  NuAddAttribute(f, kNuText, 17730, 17732, LoadResourceString(17730));
+  NuAddAll(f, kNuText, {20082, 17731});
+  NuAddAttribute(f, kNuNumber, 7147);
+  NuAddAttribute(f, kNuNumber, 3642, 16876);
+  NuAddAttribute(f, kNuNumber, 4454, 16877);
+  NuAddAttribute(f, kNuNumber, 3643, 16878);
+  NuAddAttribute(f, kNuNumber, 5167, 16879);
+  NuAddAll(f, kNuNumber, {10645, 16880, 16882, 16906, 20103, 16884, 16885, 16887, 16886});
+  NuAddAll(f, kNuText, {16800, 3634, 3345, 17848, 3346, 9345, 3349, 3350, 3351, 9354, 9355, 12464, 12670});
+  NuAddAll(f, kNuDate, {12662, 12663, 12664, 12665, 12666});
+  NuAddAttribute(f, kNuText, 12668);
+  NuAddAttribute(f, kNuDate, 12667);
+  NuAddAll(f, kNuText, {7693, 7692, 7735, 12672, 12671, 9228, 14142, 9170, 10654, 18005});
+  if (theConfiguration.WithMaterialSpecials()) {
+    NuAddAll(f, kNuText, {19265, 19266, 19267, 19268, 19269, 19270, 19271, 19272});
+    NuAddAttribute(f, ZRDataFilter::kInteger, 19273);
+    NuAddAttribute(f, kNuDate, 19541);
+  }
+  ZRVergabeEinheit* unit = ActiveUnit();
+  if (!unit) return;
+  // The awarded bidder leads the list with the number 99; the others count from 0.
+  ZRPtrArray<ZRVergabeBieter*> list;
+  unit->GetBieter(list, 0, 1, 8, 0);
+  ZRVergabeBieter* awarded = nullptr;
+  if (!unit->IsVergabeDone(&awarded) || !awarded) {
+    awarded = nullptr;
+    if (!unit->IsTeilVergabe(&awarded)) awarded = nullptr;
+  }
+  std::vector<std::pair<ZRVergabeBieter*, int>> numbered;
+  if (awarded) numbered.emplace_back(awarded, 99);
+  for (int i = 0; i < list.GetSize(); ++i) numbered.emplace_back(list[i], i);
+  for (const auto& [bidder, number] : numbered) {
+    if (!bidder) continue;
+    const ZRString name = bidder->GetFullBez(1, 0);
+    if (name.empty()) continue;
+    const bool real = bidder->IsReal() != 0;
+    for (const NuBidderAttribute& a : kNuBidderAttributes) {
+      if (a.realOnly && !real) continue;
+      NuAddAttribute(f, a.kind, a.block + static_cast<unsigned>(number), a.label, name);
+    }
+  }
+  NuAddAttribute(f, kNuDate, 23231);
+  NuAddAll(f, kNuText, {23230, 23799});
+  NuAddAll(f, kNuNumber, {23800, 23801});
+}
+
+int ZRLVNUInterface::IsInFilter(ZRLVItem* item, ZRLVItem* second, void* hash) {
+  ZRLVNachUnternehmer* lv = NuLV();
+  auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
+  if (lv && service && service->IsLVNUItemPosition() && !lv->IsInAusreisserFilter(service)) return 0;
+  const int answer = ZRLVInterface::IsInFilter(item, second, hash);
+  // The outlier filter shows positions only.
+  if (lv && item && lv->IsAusreisserFilterOn() && (item->IsLVItemGroup() || item->IsLVItemTextPosition())) return 0;
+  return answer;
+}
+
+int ZRLVNUInterface::GetBieterRangString(ZRVergabeAnsatzAdapter* adapter, ZRString& text) {
+  if (!adapter) return 1;
+  const ZRExtendedNumber rank = adapter->GetBieterRang();
+  if (rank.IsEmpty()) return 1;
+  text = rank.Output(0, 2, 0, -1);
+  return 8;
+}
 
 int ZRLVNUInterface::EditFilter(void*, void*) { return 0; }
 

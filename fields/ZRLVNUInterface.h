@@ -22,6 +22,7 @@ class ZRLVNuLeistungsItem;
 class ZRVergabeAnsatz;
 class ZRVergabeBieter;
 class ZRVergabeEinheit;
+class ZRVergabeAnsatzAdapter;
 
 // The caption row of the award units (a row without object).
 inline constexpr std::uintptr_t ROWKEY_VERGABEEINHEIT_CAPTION = 6389;
@@ -51,26 +52,35 @@ class ZRLVNUInterface : public ZRLVInterface {
   // ---- the filter ----------------------------------------------------------------------------------
   // No dialog: 0.
   int EditFilter(void* parentWindow, void* pages) override;
+  // The attributes of the subcontractor LV, with one group per bidder of the active award unit.
+  void InitFilter() override;
+  void SetFilterAttributes() override;
+  // An NU position the outlier option rejects is not in the filter; with
+  // the outlier filter on, groups and text positions never are.
+  int IsInFilter(ZRLVItem* item, ZRLVItem* second, void* hash) override;
+  // The bidder's rank as text: 8, or 1 (text unchanged) without rank.
+  virtual int GetBieterRangString(ZRVergabeAnsatzAdapter* adapter, ZRString& text);
   // Rebuilds the filter attributes after the active award unit changed; 1.
   virtual int UpdateFilter();
 
   // ---- values of one item, and of one item for one bidder ------------------------------------------
+  // The row is an item row (its key: 0 or a summary-row key of the root).
   // The award values of an item (the ids IsNuFieldId accepts).
-  int GetNuWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRFormulaCurrencyNumber& out);
-  int GetNuWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRCurrencyNumber& out);
-  int GetNuWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRFormulaNumber& out);
-  int GetNuWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRNumber& out);
-  CheckDataType SetNuWert(ZRLVLeistungsItem& item, unsigned fieldId, const ZRFormulaCurrencyNumber& value);
-  CheckDataType SetNuWert(ZRLVLeistungsItem& item, unsigned fieldId, const ZRFormulaNumber& value);
+  int GetNuWert(const ZRRowId& row, unsigned fieldId, ZRFormulaCurrencyNumber& out);
+  int GetNuWert(const ZRRowId& row, unsigned fieldId, ZRCurrencyNumber& out);
+  int GetNuWert(const ZRRowId& row, unsigned fieldId, ZRFormulaNumber& out);
+  int GetNuWert(const ZRRowId& row, unsigned fieldId, ZRNumber& out);
+  CheckDataType SetNuWert(const ZRRowId& row, unsigned fieldId, const ZRFormulaCurrencyNumber& value);
+  CheckDataType SetNuWert(const ZRRowId& row, unsigned fieldId, const ZRFormulaNumber& value);
   // The values of a per-bidder column of an item.
-  int GetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRFormulaCurrencyNumber& out);
-  int GetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRCurrencyNumber& out);
-  int GetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRFormulaNumber& out);
-  int GetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRNumber& out);
-  int GetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, ZRString& out);
-  CheckDataType SetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, const ZRFormulaCurrencyNumber& value);
-  CheckDataType SetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, const ZRFormulaNumber& value);
-  CheckDataType SetNuBieterWert(ZRLVLeistungsItem& item, unsigned fieldId, const ZRString& value);
+  int GetNuBieterWert(const ZRRowId& row, unsigned fieldId, ZRFormulaCurrencyNumber& out);
+  int GetNuBieterWert(const ZRRowId& row, unsigned fieldId, ZRCurrencyNumber& out);
+  int GetNuBieterWert(const ZRRowId& row, unsigned fieldId, ZRFormulaNumber& out);
+  int GetNuBieterWert(const ZRRowId& row, unsigned fieldId, ZRNumber& out);
+  int GetNuBieterWert(const ZRRowId& row, unsigned fieldId, ZRString& out);
+  CheckDataType SetNuBieterWert(const ZRRowId& row, unsigned fieldId, const ZRFormulaCurrencyNumber& value);
+  CheckDataType SetNuBieterWert(const ZRRowId& row, unsigned fieldId, const ZRFormulaNumber& value);
+  CheckDataType SetNuBieterWert(const ZRRowId& row, unsigned fieldId, const ZRString& value);
 
   // The item's award approach for the active unit's award bidder; with
   // `create` one is made when there is none. Null for an item that is no
@@ -89,7 +99,29 @@ class ZRLVNUInterface : public ZRLVInterface {
   ZRLVNachUnternehmer* NuLV() const;
   // The LV's active award unit, null without.
   ZRVergabeEinheit* ActiveUnit() const;
+  unsigned char QT() const;
+  // The write actions of an item: 5674 for it and for its variant partner.
+  void FireWriteActions(ZRLVLeistungsItem& item);
 
  private:
   int GetDateOfBidder(ZRVergabeBieter& bidder, unsigned fieldId, ZRDate& out);
+  // Item fields served here before the routes of the award values (set
+  // `handled` when served).
+  int GetItemNumber(const ZRRowId& row, ZRLVLeistungsItem& item, unsigned id, ZRFormulaNumber& out, bool& handled);
+  int GetItemCurrency(const ZRRowId& row, ZRLVLeistungsItem& item, unsigned id, ZRFormulaCurrencyNumber& out,
+                      bool& handled);
+  int GetItemText(const ZRRowId& row, ZRLVLeistungsItem& item, unsigned id, ZRString& out, bool& handled);
+  CheckDataType SetItemNumber(const ZRRowId& row, ZRLVLeistungsItem& item, unsigned id, const ZRFormulaNumber& value,
+                              bool& handled);
+  CheckDataType SetItemCurrency(const ZRRowId& row, ZRLVLeistungsItem& item, unsigned id,
+                                const ZRFormulaCurrencyNumber& value, bool& handled);
+  // Rows of approaches, bidders, units and addresses.
+  int GetApproachNumber(ZRVergabeAnsatzAdapter& a, unsigned id, ZRFormulaNumber& out, bool& handled);
+  int GetApproachCurrency(ZRVergabeAnsatzAdapter& a, unsigned id, ZRFormulaCurrencyNumber& out, bool& handled);
+  int GetRowText(ZRModelObject& object, unsigned id, ZRString& out, bool& handled);
+  CheckDataType SetApproachNumber(ZRVergabeAnsatzAdapter& a, unsigned id, const ZRFormulaNumber& value,
+                                  bool& handled);
+  CheckDataType SetApproachCurrency(ZRVergabeAnsatzAdapter& a, unsigned id, const ZRFormulaCurrencyNumber& value,
+                                    bool& handled);
+  CheckDataType SetRowText(ZRModelObject& object, unsigned id, const ZRString& value, bool& handled);
 };

@@ -118,6 +118,8 @@ inline constexpr unsigned ACTION_GLD_DEACTIVATED = 2490;
 inline constexpr unsigned ACTION_GLD_SWITCHING = 15581;
 inline constexpr unsigned ACTION_GLD_ACTIVATED = 6915;
 inline constexpr unsigned ACTION_LV_VALUES_CHANGED = 5191;
+// Not fired through the pool: the id of a direct full recalculation (MustRecalc).
+inline constexpr unsigned ACTION_RECALC_LV = 5701;
 
 // Whether every bit of the mask is set in the value.
 bool IsBitMaskSet(int value, int mask);

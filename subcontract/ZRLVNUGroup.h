@@ -44,6 +44,14 @@ class ZRLVNUGroup : public ZRLVGroup, public ZRLVNuLeistungsItem {
   }
   void RemoveAllVergabeAnsatzSH() override { ZRLVNuLeistungsItem::RemoveAllVergabeAnsatzSH(); }
 
+  // Both bases name these; the item's and the subcontracting forms stand side by side.
+  using ZRLVGroup::MustBracketGP;
+  using ZRLVNuLeistungsItem::MustBracketGP;
+  using ZRLVGroup::MustHideGP;
+  using ZRLVNuLeistungsItem::MustHideGP;
+  using ZRLVItem::GetNuEPAngleichung;
+  using ZRLVNuLeistungsItem::GetNuEPAngleichung;
+
   // ---- both interfaces answer alike ----------------------------------------------------
   bool IsLVNUItemGroup() override { return true; }
   int IsLVNUItemPosition() override { return 0; }

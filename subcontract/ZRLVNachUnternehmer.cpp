@@ -304,6 +304,14 @@ unsigned ZRLVNachUnternehmer::GetVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>&
   return count;
 }
 
+int ZRLVNachUnternehmer::GetActiveVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>& units) {
+  units.RemoveAll();
+  ZRVergabeEinheit* active = GetActiveVergabeEinheit();
+  if (!active) return 0;
+  units.Add(active);
+  return 1;
+}
+
 ZRVergabeEinheit* ZRLVNachUnternehmer::GetActiveVergabeEinheit() {
   ZRPersistentNode* root = GetVergabeTree()->GetRoot();
   if (!root || !root->HasChilds()) return nullptr;

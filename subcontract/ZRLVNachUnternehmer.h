@@ -112,6 +112,8 @@ class ZRLVNachUnternehmer : public ZRLV {
   // The answer of the root's first child to GetVergabeEinheitActive; null
   // without tree, root or units.
   ZRVergabeEinheit* GetActiveVergabeEinheit();
+  // Empties the array and adds the active unit, if any; answers their number (0 or 1).
+  int GetActiveVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>& units);
 
   // ---- later steps of the award, linked in by the work that builds them -------------------------
   // The handler of 14179: the award units of the data in their new order.
@@ -124,6 +126,12 @@ class ZRLVNachUnternehmer : public ZRLV {
   virtual void RemoveAllNuRefsToSrcLV(ZRLV* /*source*/) {}
   // Deletes the links of the NU positions by source item.
   virtual void DeleteRefMap() {}
+  // Recalculates the unit-price alignment of the LV.
+  virtual void CalcEpAngleichung() {}
+  // The outlier option of the LV: whether its filter is on, and whether a
+  // subcontractor position passes it (off: every position does).
+  virtual bool IsAusreisserFilterOn() { return false; }
+  virtual bool IsInAusreisserFilter(ZRLVLeistungsItem* /*position*/) { return true; }
 
   // ---- members reached by the other parts ---------------------------------------------------------
   ZRDbAggrSet<ZRVergabeAnsatz>& GetVergabeAnsatzAggr() { return m_vergabeAnsatzAggr; }

@@ -12,12 +12,15 @@
 // item's tree must not empty another's).
 
 #include "award/ZRVergabeAnsatz.h"
+#include "support/ZRArray.h"
 #include "support/ZRExtendedNumber.h"
+#include "support/ZRSColl.h"
 #include "support/ZRSmallHash.h"
 #include "support/ZRString.h"
 
 class ZRLVItem;
 class ZRLVLeistungsItem;
+class ZRLvNuEpAnteilDefinition;
 class ZRVergabeEinheit;
 class ZRVergabeBieter;
 
@@ -64,6 +67,53 @@ class ZRLVNuLeistungsItem {
   // mark), and the sum of the bidder's unit-price shares of the approach.
   virtual long GetNuKennzeichen(AE, B, ZRVergabeAnsatz*) { return 0; }
   virtual ZRExtendedCurrencyNumber GetNuEpAnteilSum(ZRVergabeAnsatz*) { return {}; }
+
+  // What the field interface of the LV asks of a subcontractor position or
+  // group per award unit and bidder (the classes that store or compute them
+  // answer; here no value, no mark, false, null, nothing):
+  // the bidder's unit-price share of a definition, the bidder's total unit
+  // price and quantity, the unit-price alignment and its reference bidder.
+  virtual ZRExtendedCurrencyNumber GetNuEPAnteil(AE, B, ZRLvNuEpAnteilDefinition*) { return {}; }
+  virtual void SetNuEPAnteil(const ZRCurrencyNumber&, AE, B, ZRLvNuEpAnteilDefinition*) {}
+  virtual ZRExtendedCurrencyNumber GetNuEPGesamt(AE, B) { return {}; }
+  virtual ZRExtendedNumber GetNuBieterMenge(AE, B) { return {}; }
+  virtual void SetNuBieterMenge(const ZRNumber&, AE, B) {}
+  virtual B GetNuEPAngleichungRef(AE, B) { return nullptr; }
+  virtual void SetNuEPAngleichung(const ZRCurrencyNumber&, AE, B) {}
+  // A group's alignment sum of the calculation index, and its bidder factor.
+  virtual ZRExtendedCurrencyNumber GetNuEPAngleichung(AE, B, int /*calc*/) { return {}; }
+  virtual ZRExtendedNumber GetBieterAAF(AE, B) { return {}; }
+  // The NU mark texts of the bidder, the index of the mark among them, the
+  // text of an index, and the check of the bidders' marks after a change.
+  virtual long GetNuKennzeichenIndex(AE, B) { return 0; }
+  virtual void GetNuKennzeichenStringArr(AE, B, ZRSColl<ZRString>& /*texts*/) {}
+  virtual ZRString GetNuKennzeichenString(long /*index*/) { return {}; }
+  virtual void CheckBieterNuKennzeichen(int /*flag*/) {}
+  // Lump sums: the lump-sum position the bidder put this one under, whether
+  // this one is such a lump sum, is lump-summed, is apportioned, or has
+  // lump-summed positions; whether the bidder's price is a number.
+  virtual ZRLVLeistungsItem* GetPauschalPos(AE, B) { return nullptr; }
+  virtual bool IsPauschalPos(AE, B) { return false; }
+  virtual bool IsPauschaliert(AE, B) { return false; }
+  virtual bool IsUmgelegt(AE, B) { return false; }
+  virtual bool HasPauschaliertePositions(AE, B) { return false; }
+  virtual bool IsBieterNOTNaN(AE, B) { return false; }
+  // Whether the bidder's total is shown in brackets or hidden.
+  virtual bool MustBracketGP(unsigned char /*qt*/, B) { return false; }
+  virtual bool MustHideGP(AE, B, unsigned char /*qt*/) { return false; }
+  // Invoice values of the award bidder: before invoicing, invoiced, the
+  // previous invoice and the accrual (calculation index, quantity type).
+  virtual ZRExtendedNumber GetNuVorAbrechnung(int, unsigned char, AE, B) { return {}; }
+  virtual ZRExtendedNumber GetNuRechnungsWert(int, unsigned char, AE, B) { return {}; }
+  virtual ZRExtendedNumber GetNuRechnungsWertAlt(int, unsigned char, AE, B) { return {}; }
+  virtual ZRExtendedNumber GetAbgrenzungNU(int, unsigned char, AE, B) { return {}; }
+  // The award state of the position over units (flags per unit: awarded
+  // to it); 0 or 1, higher when mixed.
+  virtual int GetNUVergabeStatus(ZRPtrArray<ZRVergabeEinheit*>& /*units*/, ZRArray<int>& /*flags*/) { return 2; }
+  // What the award returned into the position.
+  virtual ZRString GetRueckBieterName() { return {}; }
+  virtual ZRString GetRueckInfo() { return {}; }
+  virtual ZRNumber GetRueckKostEinheit() { return {}; }
 
   // ---- the tree and the cache --------------------------------------------------------
   ZRVergabeAnsatzRoot* NuGetVergabeAnsatz() const { return m_vergabeAnsatzRoot; }

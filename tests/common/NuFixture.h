@@ -44,6 +44,17 @@ class StubBieter : public ZRVergabeBieter {
   void SetAngebotsFrist(const ZRDate& d) override { dates[2] = d; }
   void SetEingangAm(const ZRDate& d) override { dates[3] = d; }
   void SetBindeFrist(const ZRDate& d) override { dates[4] = d; }
+  // Texts and sums of the bidder, as the test sets them.
+  bool fiktiv = false;
+  ZRString bez, kennzeichen, bemerkung;
+  ZRExtendedNumber zusatzkosten;
+  int IsFiktiv() override { return fiktiv ? 1 : 0; }
+  ZRString GetBez() override { return bez; }
+  ZRString GetKennzeichen() override { return kennzeichen; }
+  void SetKennzeichen(const ZRString& t) override { kennzeichen = t; }
+  ZRString GetBemerkung() override { return bemerkung; }
+  void SetBemerkung(const ZRString& t) override { bemerkung = t; }
+  ZRExtendedNumber GetZusatzkosten() override { return zusatzkosten; }
   StubBieter() { m_foreignKey.SetOwner(this); }
   void DoDataExchange(ZRDataExchange& dx) override;
 
@@ -100,6 +111,28 @@ class StubEinheit : public ZRVergabeEinheit {
     return partlyAwarded != nullptr;
   }
   ZRDate GetVergabeDatum() override { return vergabeDatum; }
+  // The bidder list (the real bidders, then `others`), the switches and
+  // the recalculations asked for.
+  std::vector<ZRVergabeBieter*> others;
+  bool effZusatzkosten = false, effGeneralien = false, pauschAngleichung = false;
+  bool pauschAnglChanges = false;
+  int recalcs = 0, pauschAngls = 0;
+  ZRString bez;
+  using ZRVergabeEinheit::GetBieter;
+  int GetBieter(ZRPtrArray<ZRVergabeBieter*>& list, int, int, int, int) override {
+    for (auto* b : realBidders) list.Add(b);
+    for (auto* b : others) list.Add(b);
+    return list.GetSize();
+  }
+  int IsEffPreisZusatzkostenUmlage() override { return effZusatzkosten ? 1 : 0; }
+  int IsEffPreisGeneralienUmlage() override { return effGeneralien ? 1 : 0; }
+  int IsPauschposAngleichung() override { return pauschAngleichung ? 1 : 0; }
+  void Recalc(ZRVergabeBieter*, ZRLVLeistungsItem*) override { ++recalcs; }
+  bool RecalcPauschAngl(ZRVergabeBieter*, ZRLVLeistungsItem*, ZRLVLeistungsItem*, bool) override {
+    ++pauschAngls;
+    return pauschAnglChanges;
+  }
+  ZRString GetBez() override { return bez; }
   StubEinheit() { m_foreignKey.SetOwner(this); }
   void DoDataExchange(ZRDataExchange& dx) override;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "award/ZRVergabeAnsatzAdapter.h"
@@ -15,9 +16,58 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
+#include "positions/ZRLVPosition.h"
+#include "subcontract/ZRLVNuLeistungsItem.h"
+#include "support/ZRStringUtil.h"
 
 namespace korvel::test::fields_nu_field_interface_test {
 namespace {
+
+// A subcontractor position whose award values are what the test sets.
+class TestNuPos : public ZRLVPosition, public ZRLVNuLeistungsItem {
+ public:
+  using AE = ZRVergabeEinheit*;
+  using B = ZRVergabeBieter*;
+  std::map<B, ZRExtendedCurrencyNumber> ep;
+  std::map<B, ZRFormulaNumber> aaf;
+  std::map<std::pair<B, ZRLvNuEpAnteilDefinition*>, ZRExtendedCurrencyNumber> shares;
+  ZRExtendedNumber gp;
+  ZRFormulaExtendedCurrencyNumber own;
+  ZRNumber gdvFactor;
+  long mark = 0;
+  bool bracket = false;
+
+  int IsLVNUItemPosition() override { return 1; }
+  ZRExtendedCurrencyNumber GetNuEP(int, QT, AE, B b) override { return ep[b]; }
+  ZRExtendedCurrencyNumber GetNuEP(AE, B b, ZRVergabeAnsatz*) override { return ep[b]; }
+  void SetNuEP(const ZRCurrencyNumber& v, AE, B b) override {
+    ep[b] = v;
+    ep[b].SetStatus(ZRStatusOwn);
+  }
+  ZRFormulaNumber GetNuAAF(AE, B b) override {
+    auto it = aaf.find(b);
+    return it == aaf.end() ? ZRFormulaNumber(ZRNumber(1)) : it->second;
+  }
+  void SetNuAAF(const ZRFormulaNumber& v, AE, B b) override { aaf[b] = v; }
+  ZRExtendedCurrencyNumber GetNuEPAnteil(AE, B b, ZRLvNuEpAnteilDefinition* d) override { return shares[{b, d}]; }
+  ZRExtendedNumber GetNuGP(int, QT, AE, B) override { return gp; }
+  bool MustBracketGP(unsigned char, B) override { return bracket; }
+  long GetNuKennzeichen(AE, B, ZRVergabeAnsatz*) override { return mark; }
+  ZRFormulaExtendedCurrencyNumber GetNuEigenKalkulation(int, QT) override { return own; }
+  void SetNuEigenKalkulation(const ZRFormulaCurrencyNumber& v) override { own = v; }
+  ZRNumber GetNuGdVFaktor() override { return gdvFactor; }
+  void SetNuGdVFaktor(const ZRNumber& v, int) override { gdvFactor = v; }
+  ZRVergabeAnsatz* GetVergabeAnsatz(AE ae, B b, ZRVergabeAnsatz*& parent) override {
+    return NuGetVergabeAnsatz(ae, b, parent);
+  }
+  int CreateVergabeAnsatz(AE ae, B b, ZRVergabeAnsatz*& out) override { return NuCreateVergabeAnsatz(ae, b, out); }
+};
+
+ZRExtendedCurrencyNumber Own(double value) {
+  ZRExtendedCurrencyNumber v(ZRNumber(value), theCurrencyConversionManager.GetBOKeyKAW());
+  v.SetStatus(ZRStatusOwn);
+  return v;
+}
 
 class NuFieldInterfaceTest : public ::testing::Test {
  protected:
@@ -32,6 +82,13 @@ class NuFieldInterfaceTest : public ::testing::Test {
   }
   ~NuFieldInterfaceTest() override { m_m2->Delete(); }
   static ZRRowId Row(ZRModelObject* object, std::uintptr_t key = 0) { return ZRRowId(object, key); }
+  // A subcontractor position below G1.
+  TestNuPos* AddPosition() {
+    auto* pos = new TestNuPos;
+    m_nu.lv->GetLVItemTree()->AddChild(m_nu.g1, pos);
+    m_nu.lv->GetLeistItemAggr().Add(pos);
+    return pos;
+  }
   // Locks the object for a second connection to the saved project.
   std::unique_ptr<ZRDatabase> LockElsewhere(ZRPersistent* object) {
     EXPECT_EQ(m_project.GetDatabase()->Save(m_nu.lv), 1);
@@ -86,8 +143,10 @@ TEST_F(NuFieldInterfaceTest, MadeByTheLVAndFieldsWithoutValueChangeNothing) {
       ZRString text("x");
       EXPECT_EQ(m_fields->GetFieldValue(Row(object), id, text), 1) << id;
       EXPECT_EQ(text, "");
+      // (Award values are written below; a number write of an unknown id is
+      // the LV field interface's.)
+      if (id == 9214 || id == 21925) continue;
       EXPECT_EQ(m_fields->SetFieldValue(Row(object), id, ZRCurrencyNumber(ZRNumber(7), "EUR")), 0) << id;
-      // (A number write of an unknown id is the LV field interface's.)
       if (id != 99999) {
         EXPECT_EQ(m_fields->SetFieldValue(Row(object), id, ZRNumber(7)), 0) << id;
       }
@@ -200,6 +259,153 @@ TEST_F(NuFieldInterfaceTest, ApproachOfTheAwardBidder) {
   // Without an active unit there is none.
   m_unit->active = false;
   EXPECT_EQ(m_fields->GetVergabeBieterAnsatz(m_nu.g1, false), nullptr);
+}
+
+TEST_F(NuFieldInterfaceTest, BidderUnitPricesAreReadAndWrittenPerColumn) {
+  TestNuPos* pos = AddPosition();
+  StubBieter* second = m_nu.bidders[0][1];
+  const unsigned epOfSecond = 77001, aafOfSecond = 77101;
+  // Writes round to cents and an empty price stays empty; the column reads
+  // the bidder's price with its status.
+  const std::pair<ZRNumber, ZRNumber> writes[] = {{ZRNumber(12.345), ZRNumber(12.35)}, {ZRNumber(), ZRNumber()}};
+  for (const auto& [written, stored] : writes) {
+    EXPECT_EQ(m_fields->SetFieldValue(Row(pos), epOfSecond, ZRCurrencyNumber(written, "EUR")), 0);
+    EXPECT_EQ(pos->ep[second].GetValue(), stored);
+    ZRFormulaCurrencyNumber read;
+    EXPECT_EQ(m_fields->GetFieldValue(Row(pos), epOfSecond, read), stored.IsEmpty() ? 1 : 2);
+    EXPECT_EQ(read.GetValue(), stored);
+  }
+  // Without a price the column adds up the bidder's unit-price shares.
+  StubEpAnteilDef wage("Lohn"), material("Material");
+  m_unit->defs = {&wage, &material};
+  pos->shares[{second, &wage}] = Own(3);
+  pos->shares[{second, &material}] = Own(4);
+  ZRFormulaCurrencyNumber read;
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), epOfSecond, read), ZRStatusOwn);
+  EXPECT_EQ(read.GetValue(), ZRNumber(7));
+  EXPECT_EQ(read.GetCurrency(), theCurrencyConversionManager.GetBOKeyKAW());
+  // A share column reads its definition's share; one beyond the unit's definitions has none.
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 76651, read), ZRStatusOwn);
+  EXPECT_EQ(read.GetValue(), ZRNumber(4));
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 76701, read), 1);
+  // Factor and differences are numbers: asked as amounts they have none.
+  pos->aaf[second] = ZRFormulaNumber(ZRNumber(1.1));
+  for (unsigned id : {aafOfSecond, 77401u, 77501u}) EXPECT_EQ(m_fields->GetFieldValue(Row(pos), id, read), 1) << id;
+  ZRNumber factor;
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), aafOfSecond, factor), 2);
+  EXPECT_EQ(factor, ZRNumber(1.1));
+  // A bidder the unit does not have reads nothing and takes nothing.
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 77005, read), 1);
+  EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 77005, ZRCurrencyNumber(ZRNumber(1), "EUR")), 0);
+  EXPECT_EQ(pos->ep.count(nullptr), 0u);
+}
+
+TEST_F(NuFieldInterfaceTest, BidderTotalsAreBracketedAsThePositionSays) {
+  TestNuPos* pos = AddPosition();
+  ZRExtendedNumber gp(ZRNumber(250));
+  gp.SetStatus(ZRStatusOwn);
+  pos->gp = gp;
+  struct Case {
+    bool bracket;
+    long mark;
+    int answer;
+  };
+  const Case cases[] = {{false, 0, ZRStatusOwn}, {true, 0, ZRStatusOwn | 0x20}, {false, 7, ZRStatusOwn | 0x20}};
+  for (const Case& c : cases) {
+    pos->bracket = c.bracket;
+    pos->mark = c.mark;
+    ZRFormulaCurrencyNumber read;
+    EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 77300, read), c.answer) << c.bracket << c.mark;
+    EXPECT_EQ(read.GetValue(), ZRNumber(250));
+  }
+  // The summary rows of the root: a real bidder's own total, computed; the
+  // additional costs bracketed when the unit apportions them.
+  StubBieter* first = m_nu.bidders[0][0];
+  first->gp = gp;
+  first->zusatzkosten = gp;
+  ZRFormulaCurrencyNumber read;
+  EXPECT_EQ(m_fields->GetFieldValue(Row(m_nu.root, 15591), 77300, read), ZRStatusOwn | 8);
+  EXPECT_EQ(read.GetValue(), ZRNumber(250));
+  EXPECT_EQ(m_fields->GetFieldValue(Row(m_nu.root, 16082), 77300, read), ZRStatusOwn | 8);
+  m_unit->effZusatzkosten = true;
+  EXPECT_EQ(m_fields->GetFieldValue(Row(m_nu.root, 16082), 77300, read), ZRStatusOwn | 8 | 0x20);
+  EXPECT_EQ(m_fields->GetFieldValue(Row(m_nu.root, 16083), 77300, read), 1);
+}
+
+TEST_F(NuFieldInterfaceTest, BidderFactorWritesRecalculateOnlyWhenTheyChange) {
+  TestNuPos* pos = AddPosition();
+  StubBieter* first = m_nu.bidders[0][0];
+  pos->aaf[first] = ZRFormulaNumber(ZRNumber(1.05));
+  ActionLog log({ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN, ACTION_MUST_RECALC, ACTION_LV_VALUES_CHANGED});
+  EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 77100, ZRNumber(1.05)), 0);
+  EXPECT_TRUE(log.fired.empty());
+  EXPECT_EQ(m_unit->recalcs, 0);
+
+  EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 77100, ZRNumber(1.1)), 0);
+  EXPECT_EQ(pos->aaf[first], ZRFormulaNumber(ZRNumber(1.1)));
+  // (The LV's own handler of 5674 reports its values changed, too.)
+  ASSERT_EQ(log.Of(ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN).size(), 1u);
+  EXPECT_EQ(log.Of(ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN)[0].data, pos);
+  ASSERT_FALSE(log.Of(ACTION_LV_VALUES_CHANGED).empty());
+  EXPECT_EQ(log.fired.back().id, ACTION_LV_VALUES_CHANGED);
+  EXPECT_EQ(log.fired.back().data, pos);
+  EXPECT_TRUE(log.Of(ACTION_MUST_RECALC).empty());
+  EXPECT_EQ(m_unit->recalcs, 1);
+
+  // Under apportioning by effective price the LV recalculates instead.
+  log.fired.clear();
+  m_unit->effGeneralien = true;
+  EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 77100, ZRNumber(1.2)), 0);
+  ASSERT_EQ(log.Of(ACTION_MUST_RECALC).size(), 1u);
+  EXPECT_EQ(log.Of(ACTION_MUST_RECALC)[0].data, m_nu.lv);
+  EXPECT_EQ(m_unit->recalcs, 1);
+  // Pseudo bidders take no writes.
+  EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 77199, ZRNumber(2)), 0);
+  EXPECT_EQ(pos->aaf.count(m_unit->bidderRoot), 0u);
+}
+
+TEST_F(NuFieldInterfaceTest, BidderRemarksLiveInTheApproach) {
+  TestNuPos* pos = AddPosition();
+  StubBieter* first = m_nu.bidders[0][0];
+  ZRString text;
+  // No approach yet: the mark column shows the placeholder, remarks none.
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 77700, text), 2);
+  EXPECT_EQ(text, LoadResourceString(14461));
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 77600, text), 1);
+  // A group keeps no remark without an approach; a position makes one.
+  EXPECT_EQ(m_fields->SetFieldValue(Row(m_nu.g1), 77600, ZRString("zu teuer")), 0);
+  ZRVergabeAnsatz* parent = nullptr;
+  EXPECT_EQ(m_nu.g1->GetVergabeAnsatz(m_unit, first, parent), nullptr);
+  EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 75200, ZRString("zu teuer")), 0);
+  ZRVergabeAnsatz* approach = pos->GetVergabeAnsatz(m_unit, first, parent);
+  ASSERT_NE(approach, nullptr);
+  EXPECT_EQ(approach->GetBemerkung(), "zu teuer");
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 77600, text), 2);
+  EXPECT_EQ(text, "zu teuer");
+}
+
+TEST_F(NuFieldInterfaceTest, AwardValuesOfAnItem) {
+  TestNuPos* pos = AddPosition();
+  ActionLog log({ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN, ACTION_MUST_RECALC});
+  EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 2907, ZRCurrencyNumber(ZRNumber(80), "EUR")), 0);
+  EXPECT_EQ(pos->own.GetValue(), ZRNumber(80));
+  EXPECT_EQ(log.Of(ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN).size(), 1u);
+  ZRFormulaCurrencyNumber read;
+  EXPECT_NE(m_fields->GetFieldValue(Row(pos), 2907, read), 1);
+  EXPECT_EQ(read.GetValue(), ZRNumber(80));
+  // The GdV factor actualizes twice; without an active unit a value is still stored.
+  log.fired.clear();
+  m_unit->active = false;
+  EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 21925, ZRCurrencyNumber(ZRNumber(1.2), "EUR")), 0);
+  EXPECT_EQ(pos->gdvFactor, ZRNumber(1.2));
+  EXPECT_EQ(log.Of(ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN).size(), 2u);
+  EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 5225, ZRCurrencyNumber(ZRNumber(90), "EUR")), 0);
+  EXPECT_EQ(pos->own.GetValue(), ZRNumber(90));
+  EXPECT_EQ(log.Of(ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN).size(), 3u);
+  EXPECT_TRUE(log.Of(ACTION_MUST_RECALC).empty());
+  // An item that is no subcontractor item has no award values.
+  ZRLVPosition plain;
+  EXPECT_EQ(m_fields->GetNuWert(Row(&plain), 2907, read), 1);
 }
 
 }  // namespace
