@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <vector>
 
 #include "calc/ZRLVCalculations.h"
 #include "fields/ZRLVInterface.h"
@@ -9,9 +11,11 @@
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRScopeExit.h"
+#include "order/ZRNuNachtragItem.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRBO.h"
+#include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDataFilter.h"
 #include "platform/ZRDatabase.h"
 #include "reports/ZRNuDokumenteModelPort.h"
@@ -317,4 +321,43 @@ ZRVergabeEinheit* ZRLVNachUnternehmer::GetActiveVergabeEinheit() {
   if (!root || !root->HasChilds()) return nullptr;
   auto* first = dynamic_cast<ZRVergabeEinheit*>(root->GetChildAt(0));
   return first ? first->GetVergabeEinheitActive() : nullptr;
+}
+
+// ---- supplements ------------------------------------------------------------------------------
+
+namespace {
+
+// The LV's supplements of the unit, in the list's order.
+std::vector<ZRNuNachtragItem*> NuSupplementsOf(ZRDbAggrSet<ZRPrjItem>& aggr, ZRVergabeEinheit* unit) {
+  std::vector<ZRNuNachtragItem*> out;
+  if (!unit) return out;
+  std::vector<ZRPrjItem*> all;
+  aggr.GetAll(all);
+  for (ZRPrjItem* item : all)
+    if (auto* n = dynamic_cast<ZRNuNachtragItem*>(item); n && n->GetAePtr() == unit) out.push_back(n);
+  return out;
+}
+
+}  // namespace
+
+long ZRLVNachUnternehmer::GetAnzNachtragForActivAE() {
+  return static_cast<long>(NuSupplementsOf(m_nachtragAggr, GetActiveVergabeEinheit()).size());
+}
+
+ZRNuNachtragItem* ZRLVNachUnternehmer::GetNachtragForActivAE(long index) {
+  const std::vector<ZRNuNachtragItem*> list = NuSupplementsOf(m_nachtragAggr, GetActiveVergabeEinheit());
+  return index >= 0 && index < static_cast<long>(list.size()) ? list[static_cast<size_t>(index)] : nullptr;
+}
+
+ZRAnspruchsart* ZRLVNachUnternehmer::GetAnspruchsartAt(long index) {
+  if (index < 0 || index >= m_usedAnspruchsarten.GetSize()) throw std::out_of_range("claim type index");
+  return m_usedAnspruchsarten[static_cast<int>(index)];
+}
+
+ZRCurrencyNumber ZRLVNachUnternehmer::GetSumAnspruchsartAktivAEAt(ZRAnspruchsart* claim) {
+  ZRCurrencyNumber sum(ZRNumber(), theCurrencyConversionManager.GetBOKeyKAW());
+  for (ZRNuNachtragItem* n : NuSupplementsOf(m_nachtragAggr, GetActiveVergabeEinheit()))
+    if (const ZRCurrencyNumber* e = n->GetSummenGPMap()->FindValue(claim))
+      sum = theCurrencyConversionManager.AddInKAW(sum, *e, 0);
+  return sum;
 }

@@ -20,6 +20,7 @@
 #include "award/ZRVergabeEinheit.h"
 #include "lv/ZRLV.h"
 #include "support/ZRArray.h"
+#include "support/ZRCurrencyNumber.h"
 #include "support/ZRNumber.h"
 #include "support/ZRPtrArray.h"
 #include "support/ZRSmallHash.h"
@@ -31,6 +32,7 @@ class ZRLVNuPosItemZuordnung;
 class ZRLVPosItem;
 class ZRWaehrung;
 class ZRAnspruchsart;
+class ZRNuNachtragItem;
 
 inline constexpr unsigned ACTION_NEW_AE_ORDER = 14179;
 
@@ -115,6 +117,19 @@ class ZRLVNachUnternehmer : public ZRLV {
   // Empties the array and adds the active unit, if any; answers their number (0 or 1).
   int GetActiveVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>& units);
 
+  // ---- supplements ---------------------------------------------------------------------------
+  // The supplements (ZRNuNachtragItem) of the active award unit, in the
+  // order of the LV's list, and one of them by index (null out of range).
+  long GetAnzNachtragForActivAE();
+  ZRNuNachtragItem* GetNachtragForActivAE(long index);
+  // The claim types the supplements use, and one by index (range error outside).
+  long GetAnzUsedAnspruchsarten() const { return m_usedAnspruchsarten.GetSize(); }
+  ZRAnspruchsart* GetAnspruchsartAt(long index);
+  // The sum of the active unit's supplements for a claim type, in the calculation currency.
+  virtual ZRCurrencyNumber GetSumAnspruchsartAktivAEAt(ZRAnspruchsart* claim);
+  // The claim types in use (the supplement calculation fills them).
+  ZRPtrArray<ZRAnspruchsart*>& GetUsedAnspruchsarten() { return m_usedAnspruchsarten; }
+
   // ---- later steps of the award, linked in by the work that builds them -------------------------
   // The handler of 14179: the award units of the data in their new order.
   virtual void NewAeOrder(void* /*source*/, unsigned /*id*/, void* /*data*/) {}
@@ -137,6 +152,8 @@ class ZRLVNachUnternehmer : public ZRLV {
   ZRDbAggrSet<ZRVergabeAnsatz>& GetVergabeAnsatzAggr() { return m_vergabeAnsatzAggr; }
   ZRDbAggrSet<ZRVergabeBieter>& GetVergabeBieterAggr() { return m_vergabeBieterAggr; }
   ZRDataFilter* GetZRNachtragDataFilter() const { return m_nachtragDataFilter.get(); }
+  // The LV's supplements (ZRNuNachtragItem).
+  ZRDbAggrSet<ZRPrjItem>& GetNachtragAggr() { return m_nachtragAggr; }
   ZRLV* GetDestLV() const { return m_destLV; }
   void SetDestLV(ZRLV* lv) { m_destLV = lv; }
   unsigned GetInitTableId() const { return m_initTableId; }

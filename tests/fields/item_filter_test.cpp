@@ -138,7 +138,7 @@ TEST(FilterAttributes, CaptionsPerKindAndRemoveFilter) {
     const char* box3;
   };
   for (const Case& c : {Case{LvKind::Auftrag, "Box1", "", "Box3"}, Case{LvKind::Angebot, "Box1", "Box2", "Box3"},
-                        Case{LvKind::Vorwert, "Box1", "Box2", ""}, Case{LvKind::NachUnternehmer, "", "", ""}}) {
+                        Case{LvKind::Vorwert, "Box1", "Box2", ""}, Case{LvKind::NachUnternehmer, "Box1", "Box2", ""}}) {
     ZRLV* lv = project.AddAnyLV(c.kind);
     lv->GetLVInterface();
     const ZRDataFilter& f = lv->GetZRDataFilter();
@@ -146,8 +146,9 @@ TEST(FilterAttributes, CaptionsPerKindAndRemoveFilter) {
     EXPECT_EQ(f.GetVarChkBoxText(1), c.box1);
     EXPECT_EQ(f.GetVarChkBoxText(2), c.box2);
     EXPECT_EQ(f.GetVarChkBoxText(3), c.box3);
+    // The subcontractor LV's interface offers its own attributes.
     if (c.kind == LvKind::NachUnternehmer) {
-      EXPECT_TRUE(f.GetAttributes().empty());
+      EXPECT_NE(f.FindAttribute(16636), nullptr);
     }
   }
   ZRLV* lv = project.AddAnyLV(LvKind::Plain);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -14,7 +15,10 @@
 #include "fields/ZRLVNUInterface.h"
 #include "items/ZRLVItemTree.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/Host.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRDataFilter.h"
+#include "common/ScopedSwitch.h"
 #include "platform/ZRMasterData.h"
 #include "positions/ZRLVPosition.h"
 #include "subcontract/ZRLVNuLeistungsItem.h"
@@ -37,7 +41,17 @@ class TestNuPos : public ZRLVPosition, public ZRLVNuLeistungsItem {
   long mark = 0;
   bool bracket = false;
 
+  // Quantities, reporting, hiding and the recorded mark checks.
+  ZRFormulaNumber menge, reMenge;
+  bool hide = false;
+  int markChecks = 0;
+
   int IsLVNUItemPosition() override { return 1; }
+  ZRFormulaNumber GetMenge(unsigned char) override { return menge; }
+  ZRFormulaNumber GetReMengeNeu() override { return reMenge; }
+  int IsREmeldepflichtig(int, int) override { return 1; }
+  bool MustHideGP(MengenTyp) override { return hide; }
+  void CheckBieterNuKennzeichen(int) override { ++markChecks; }
   ZRExtendedCurrencyNumber GetNuEP(int, QT, AE, B b) override { return ep[b]; }
   ZRExtendedCurrencyNumber GetNuEP(AE, B b, ZRVergabeAnsatz*) override { return ep[b]; }
   void SetNuEP(const ZRCurrencyNumber& v, AE, B b) override {
@@ -61,6 +75,11 @@ class TestNuPos : public ZRLVPosition, public ZRLVNuLeistungsItem {
     return NuGetVergabeAnsatz(ae, b, parent);
   }
   int CreateVergabeAnsatz(AE ae, B b, ZRVergabeAnsatz*& out) override { return NuCreateVergabeAnsatz(ae, b, out); }
+};
+
+// The phase switch of the subcontractor LV (bit 0 of its flags).
+struct NuPhase : ZRLVNachUnternehmer {
+  using ZRLVNachUnternehmer::SetNuFlagBits;
 };
 
 ZRExtendedCurrencyNumber Own(double value) {
@@ -406,6 +425,200 @@ TEST_F(NuFieldInterfaceTest, AwardValuesOfAnItem) {
   // An item that is no subcontractor item has no award values.
   ZRLVPosition plain;
   EXPECT_EQ(m_fields->GetNuWert(Row(&plain), 2907, read), 1);
+}
+
+TEST_F(NuFieldInterfaceTest, QuantityDeviationBeyondATenth) {
+  TestNuPos* pos = AddPosition();
+  pos->menge = ZRFormulaNumber(ZRNumber(100));
+  struct Case {
+    double invoiced;
+    int answer;
+    double deviation;
+  };
+  // Below the LV quantity the tolerance is a tenth on top of it.
+  const Case cases[] = {{115, 1, 0}, {125, 8, -15}, {85, 8, 15}, {95, 1, 0}};
+  for (const Case& c : cases) {
+    pos->reMenge = ZRFormulaNumber(ZRNumber(c.invoiced));
+    ZRFormulaNumber out;
+    EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 10645, out), c.answer) << c.invoiced;
+    if (c.answer == 8) {
+      EXPECT_NEAR(out.ToDouble(), c.deviation, 1e-9) << c.invoiced;
+    } else {
+      EXPECT_TRUE(out.IsEmpty());
+    }
+  }
+}
+
+TEST_F(NuFieldInterfaceTest, ItemFieldsOfTheAwardBidderAndTheirWrites) {
+  TestNuPos* pos = AddPosition();
+  // A hidden GdV total is bracketed and has no value.
+  pos->hide = true;
+  ZRFormulaCurrencyNumber amount;
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 17264, amount), 40);
+  EXPECT_TRUE(amount.IsEmpty());
+  // The award bidder's factor is read, never written.
+  StubBieter* first = m_nu.bidders[0][0];
+  m_unit->bidderRoot = first;
+  pos->aaf[first] = ZRFormulaNumber(ZRNumber(1.2));
+  ZRFormulaNumber factor;
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 17259, factor), 2);
+  EXPECT_EQ(factor, ZRFormulaNumber(ZRNumber(1.2)));
+  ActionLog log({ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN, ACTION_MUST_RECALC, ACTION_ITEM_VALUE_CHANGED});
+  EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 17259, ZRNumber(3)), 0);
+  EXPECT_EQ(pos->aaf[first], ZRFormulaNumber(ZRNumber(1.2)));
+  EXPECT_TRUE(log.fired.empty());
+  // The award bidder's price: a lump sum of mark 4 without lump-summed positions keeps it.
+  pos->mark = 4;
+  EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 17258, ZRCurrencyNumber(ZRNumber(9), "EUR")), 0);
+  EXPECT_TRUE(pos->ep[first].IsEmpty());
+  EXPECT_EQ(m_unit->recalcs, 0);
+  pos->mark = 0;
+  EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 17258, ZRCurrencyNumber(ZRNumber(9), "EUR")), 0);
+  EXPECT_EQ(pos->ep[first].GetValue(), ZRNumber(9));
+  EXPECT_EQ(m_unit->recalcs, 1);
+  EXPECT_EQ(log.Of(ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN).size(), 1u);
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 17258, amount), 2);
+  // The fixed unit price is stored rounded.
+  log.fired.clear();
+  EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 2890, ZRCurrencyNumber(ZRNumber(12.345), "EUR")), 0);
+  EXPECT_EQ(pos->GetEinheitsPreisFixed().GetValue(), ZRNumber(12.35));
+  EXPECT_EQ(log.Of(ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN).size(), 1u);
+  // A group has no fixed unit price.
+  EXPECT_EQ(m_fields->GetFieldValue(Row(m_nu.g1), 2890, amount), 1);
+}
+
+TEST_F(NuFieldInterfaceTest, QuantityWritesCheckTheMarksAndRecalculate) {
+  TestNuPos* pos = AddPosition();
+  ActionLog log({ACTION_MUST_RECALC});
+  struct Case {
+    unsigned char qt;
+    unsigned id;
+    bool orderPhase;
+    long mark;
+    int checks;
+    size_t recalcs;
+  };
+  // Own quantity type: the full write (mark 7 recalculates); the other
+  // type written plainly in its phase; otherwise the general route.
+  const Case cases[] = {{0, 2827, false, 0, 1, 0}, {0, 2827, false, 7, 1, 1}, {1, 2827, false, 7, 1, 0},
+                        {1, 2827, true, 7, 0, 0},  {1, 2828, false, 0, 1, 0}, {0, 2828, true, 0, 1, 0},
+                        {0, 2828, false, 0, 0, 0}};
+  for (const Case& c : cases) {
+    m_nu.lv->SetMengenTyp(c.qt);
+    (m_nu.lv->*&NuPhase::SetNuFlagBits)(1, c.orderPhase);
+    pos->mark = c.mark;
+    pos->markChecks = 0;
+    log.fired.clear();
+    EXPECT_EQ(m_fields->SetFieldValue(Row(pos), c.id, ZRNumber(12)), 0);
+    EXPECT_EQ(pos->markChecks, c.checks) << int(c.qt) << " " << c.id << " " << c.orderPhase;
+    EXPECT_EQ(log.Of(ACTION_MUST_RECALC).size(), c.recalcs) << int(c.qt) << " " << c.id;
+  }
+}
+
+TEST_F(NuFieldInterfaceTest, ApproachBidderAndUnitRows) {
+  TestNuPos* pos = AddPosition();
+  StubBieter* first = m_nu.bidders[0][0];
+  first->bez = "Bau AG";
+  m_unit->SetKurzBez("AE1");
+  m_unit->bez = "Rohbau";
+  korvel::host::SetResourceString(8318, "<ohne>");
+  korvel::host::SetResourceString(14461, "-");
+  korvel::host::SetResourceString(12471, "* ");
+  korvel::host::SetResourceString(15151, "+ ");
+
+  // Without a bidder the approach answers for its unit alone.
+  ZRVergabeAnsatzAdapter unitOnly(pos, m_unit, nullptr);
+  const std::pair<unsigned, const char*> unitTexts[] = {{3053, "AE1"}, {4571, "AE1"}, {3055, "Rohbau"},
+                                                        {4572, "Rohbau"}};
+  for (const auto& [id, text] : unitTexts) {
+    ZRString out;
+    EXPECT_EQ(m_fields->GetFieldValue(Row(&unitOnly), id, out), 2) << id;
+    EXPECT_EQ(out, text) << id;
+  }
+  ZRFormulaNumber number;
+  EXPECT_EQ(m_fields->GetFieldValue(Row(&unitOnly), 2913, number), 1);
+
+  ZRVergabeAnsatzAdapter approach(pos, m_unit, first);
+  EXPECT_EQ(m_fields->GetFieldValue(Row(&approach), 2913, number), 2);
+  EXPECT_TRUE(number.IsEmpty());
+  ZRString out;
+  // The designation with the award marker, and the mark in brackets when there is one.
+  EXPECT_EQ(m_fields->GetFieldValue(Row(&approach), 3167, out), 2);
+  EXPECT_EQ(out, "Bau AG");
+  m_unit->bidderRoot = first;
+  m_unit->awarded = first;
+  first->kennzeichen = "B";
+  EXPECT_EQ(m_fields->GetFieldValue(Row(&approach), 3167, out), 2);
+  EXPECT_EQ(out, "+ Bau AG (B)");
+  // No rank: the placeholder; no address: no creditor number.
+  EXPECT_EQ(m_fields->GetFieldValue(Row(&approach), 3144, out), 8);
+  EXPECT_EQ(out, "-");
+  EXPECT_EQ(m_fields->GetFieldValue(Row(&approach), 16630, out), 1);
+  EXPECT_EQ(out, "");
+
+  // Bidder rows: an empty mark reads as the placeholder; marks and remarks are written.
+  StubBieter* second = m_nu.bidders[0][1];
+  EXPECT_EQ(m_fields->GetFieldValue(Row(second), 12670, out), 2);
+  EXPECT_EQ(out, "<ohne>");
+  EXPECT_EQ(m_fields->SetFieldValue(Row(second), 12670, ZRString("X")), 0);
+  EXPECT_EQ(m_fields->SetFieldValue(Row(second), 12671, ZRString("teuer")), 0);
+  EXPECT_EQ(second->kennzeichen, "X");
+  EXPECT_EQ(second->bemerkung, "teuer");
+  second->gp = ZRExtendedNumber(ZRNumber(500));
+  EXPECT_EQ(m_fields->GetFieldValue(Row(second), 12668, number), 2);
+  EXPECT_EQ(static_cast<ZRNumber>(number), ZRNumber(500));
+  // Unit rows.
+  EXPECT_EQ(m_fields->SetFieldValue(Row(m_unit), 12678, ZRString("AE9")), 0);
+  EXPECT_EQ(m_fields->GetFieldValue(Row(m_unit), 12678, out), 2);
+  EXPECT_EQ(out, "AE9");
+  // The caption row of the award units.
+  EXPECT_EQ(m_fields->GetFieldValue(Row(nullptr, ROWKEY_VERGABEEINHEIT_CAPTION), 2830, out), 2);
+  EXPECT_EQ(out, "AE9 Rohbau");
+  korvel::host::ClearResourceStrings();
+}
+
+TEST_F(NuFieldInterfaceTest, FilterAttributesPerBidder) {
+  ZRDataFilter& filter = m_nu.lv->GetZRDataFilter();
+  auto ids = [&]() {
+    std::vector<unsigned> out;
+    for (const auto& a : filter.GetAttributes()) out.push_back(a.id);
+    return out;
+  };
+  auto count = [&](unsigned id) {
+    const std::vector<unsigned> all = ids();
+    return std::count(all.begin(), all.end(), id);
+  };
+  // Without an active unit the list ends with the material fields or before them.
+  m_unit->active = false;
+  for (bool material : {false, true}) {
+    ScopedSwitch on("WithMaterialSpecials", material);
+    m_fields->UpdateFilter();
+    EXPECT_EQ(ids().back(), material ? 19541u : 18005u);
+    EXPECT_EQ(count(23231), 0);
+  }
+  // With one: every named bidder gets its block; the awarded bidder also as 99.
+  m_unit->active = true;
+  auto* fictitious = new StubBieter;
+  fictitious->fiktiv = true;
+  fictitious->type = 0;
+  fictitious->bez = "Schaetzung";
+  m_nu.lv->GetVergabeBieterAggr().Add(fictitious);
+  m_unit->others.push_back(fictitious);
+  const char* names[] = {"A", "B", "C"};
+  for (int i = 0; i < 3; ++i) m_nu.bidders[0][i]->bez = names[i];
+  m_unit->awarded = m_nu.bidders[0][2];
+  m_fields->UpdateFilter();
+  EXPECT_EQ(ids().back(), 23801u);
+  for (unsigned id : {77002u, 77099u, 77300u, 75201u, 77702u}) EXPECT_EQ(count(id), 1) << id;
+  EXPECT_EQ(filter.FindAttribute(77099)->text2, "C");
+  // The fictitious bidder (number 3) has only its totals and differences.
+  for (unsigned block : {77900u, 77300u, 77400u, 77500u}) EXPECT_EQ(count(block + 3), 1) << block;
+  for (unsigned block : {77700u, 77000u, 77100u, 77200u, 78600u, 78700u, 78500u, 77800u, 75200u})
+    EXPECT_EQ(count(block + 3), 0) << block;
+  // A bidder without designation gets none.
+  m_nu.bidders[0][1]->bez = "";
+  m_fields->UpdateFilter();
+  EXPECT_EQ(count(77001), 0);
 }
 
 }  // namespace
