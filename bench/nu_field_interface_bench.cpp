@@ -114,7 +114,7 @@ NuBench& TheNuBench() {
       tree->AddChild(root, group);
       for (int p = 0; p < kNuPositionsPerGroup; ++p) {
         auto* pos = new BenchNuPos;
-        pos->base = 1000.0 * (p % 13) + g;
+        pos->base = 1 + 1000.0 * (p % 13) + g;
         tree->AddChild(group, pos);
         b->positions.push_back(pos);
       }

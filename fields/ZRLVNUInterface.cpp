@@ -19,9 +19,10 @@
 #include "platform/ZRApp.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDataFilter.h"
-#include "support/ZRStringUtil.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLVNuLeistungsItem.h"
+#include "support/ZRFastCast.h"
+#include "support/ZRStringUtil.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ int ZRLVNUInterface::BieterNumFromFieldId(unsigned id) {
 
 // ---- helpers -------------------------------------------------------------------------------------
 
-ZRLVNachUnternehmer* ZRLVNUInterface::NuLV() const { return dynamic_cast<ZRLVNachUnternehmer*>(GetLV()); }
+ZRLVNachUnternehmer* ZRLVNUInterface::NuLV() const { return korvel::FastCast<ZRLVNachUnternehmer*>(GetLV()); }
 
 ZRVergabeEinheit* ZRLVNUInterface::ActiveUnit() const {
   ZRLVNachUnternehmer* lv = NuLV();
@@ -97,7 +98,7 @@ ZRVergabeEinheit* ZRLVNUInterface::ActiveUnit() const {
 }
 
 ZRVergabeAnsatz* ZRLVNUInterface::GetVergabeBieterAnsatz(ZRLVLeistungsItem* item, bool create) {
-  if (!GetLV() || !item || !dynamic_cast<ZRLVNuLeistungsItem*>(item)) return nullptr;
+  if (!GetLV() || !item || !korvel::FastCast<ZRLVNuLeistungsItem*>(item)) return nullptr;
   ZRVergabeEinheit* unit = ActiveUnit();
   ZRVergabeBieter* bidder = unit ? unit->GetVergabeBieter() : nullptr;
   if (!bidder) return nullptr;
@@ -138,14 +139,14 @@ int ZRLVNUInterface::GetFieldValue(const ZRRowId& row, unsigned id, ZRFormulaCur
   try {
     ZRModelObject* object = row.GetObject();
     if (!object) return 1;
-    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(object)) {
+    if (auto* item = korvel::FastCast<ZRLVLeistungsItem*>(object)) {
       if (BieterNumFromFieldId(id) >= 0) return GetNuBieterWert(row, id, out);
       if (IsNuFieldId(id)) return GetNuWert(row, id, out);
       if (item->IsLVNuItemTextPosition()) return 1;
       bool handled = false;
       const int answer = GetItemCurrency(row, *item, id, out, handled);
       if (handled) return answer;
-    } else if (auto* approach = dynamic_cast<ZRVergabeAnsatzAdapter*>(object)) {
+    } else if (auto* approach = korvel::FastCast<ZRVergabeAnsatzAdapter*>(object)) {
       bool handled = false;
       const int answer = GetApproachCurrency(*approach, id, out, handled);
       if (handled) return answer;
@@ -166,16 +167,16 @@ int ZRLVNUInterface::GetFieldValue(const ZRRowId& row, unsigned id, ZRFormulaNum
   try {
     ZRModelObject* object = row.GetObject();
     if (!object) return 1;
-    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(object)) {
+    if (auto* item = korvel::FastCast<ZRLVLeistungsItem*>(object)) {
       bool handled = false;
       const int answer = GetItemNumber(row, *item, id, out, handled);
       if (handled) return answer;
       if (BieterNumFromFieldId(id) >= 0) return GetNuBieterWert(row, id, out);
       if (IsNuFieldId(id)) return GetNuWert(row, id, out);
-    } else if (auto* bidder = dynamic_cast<ZRVergabeBieter*>(object); bidder && id == 12668) {
+    } else if (auto* bidder = korvel::FastCast<ZRVergabeBieter*>(object); bidder && id == 12668) {
       out = ZRFormulaNumber(static_cast<const ZRNumber&>(bidder->GetGP(1, 255)));
       return 2;
-    } else if (auto* approach = dynamic_cast<ZRVergabeAnsatzAdapter*>(object)) {
+    } else if (auto* approach = korvel::FastCast<ZRVergabeAnsatzAdapter*>(object)) {
       bool handled = false;
       const int answer = GetApproachNumber(*approach, id, out, handled);
       if (handled) return answer;
@@ -195,7 +196,7 @@ int ZRLVNUInterface::GetFieldValue(const ZRRowId& row, unsigned id, ZRString& ou
   out.clear();
   try {
     ZRModelObject* object = row.GetObject();
-    auto* item = dynamic_cast<ZRLVLeistungsItem*>(object);
+    auto* item = korvel::FastCast<ZRLVLeistungsItem*>(object);
     if ((!object || item) && row.GetKey() == ROWKEY_VERGABEEINHEIT_CAPTION && id == 2830) {
       // The caption of the award units: the first active unit's designations.
       ZRPtrArray<ZRVergabeEinheit*> units;
@@ -261,8 +262,8 @@ int ZRLVNUInterface::GetFieldValue(const ZRRowId& row, unsigned id, ZRDate& out)
   out = ZRDate();
   try {
     ZRModelObject* object = row.GetObject();
-    if (auto* bidder = dynamic_cast<ZRVergabeBieter*>(object)) return GetDateOfBidder(*bidder, id, out);
-    if (auto* approach = dynamic_cast<ZRVergabeAnsatzAdapter*>(object)) {
+    if (auto* bidder = korvel::FastCast<ZRVergabeBieter*>(object)) return GetDateOfBidder(*bidder, id, out);
+    if (auto* approach = korvel::FastCast<ZRVergabeAnsatzAdapter*>(object)) {
       ZRVergabeEinheit* unit = approach->GetActiveVergabeEinheit();
       if (!unit || (id != kDateAnsatzVergabe && id != kDateAnsatzVergabe2)) return 1;
       out = unit->GetVergabeDatum();
@@ -280,7 +281,7 @@ int ZRLVNUInterface::GetFieldValue(const ZRRowId& row, unsigned id, ZRModelObjec
   try {
     ZRModelObject* object = row.GetObject();
     if (!object) return 1;
-    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(object)) {
+    if (auto* item = korvel::FastCast<ZRLVLeistungsItem*>(object)) {
       if (const VoidPtrCObjectActionItem* e = GetVoidPtrCObjectDictItem().Lookup(id)) {
         if (e->get) out = e->get(*item);
         return 2;
@@ -298,12 +299,12 @@ int ZRLVNUInterface::GetFieldValue(const ZRRowId& row, unsigned id, ZRModelObjec
 CheckDataType ZRLVNUInterface::SetFieldValue(const ZRRowId& row, unsigned id, ZRFormulaNumber value) {
   try {
     ZRModelObject* object = row.GetObject();
-    if (auto* approach = dynamic_cast<ZRVergabeAnsatzAdapter*>(object)) {
+    if (auto* approach = korvel::FastCast<ZRVergabeAnsatzAdapter*>(object)) {
       bool handled = false;
       const CheckDataType answer = SetApproachNumber(*approach, id, value, handled);
       if (handled) return answer;
     }
-    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(object)) {
+    if (auto* item = korvel::FastCast<ZRLVLeistungsItem*>(object)) {
       if (id == 17259 || id == 2827 || id == 2828) {
         if (!MayChange(*item)) return 2;
         bool handled = false;
@@ -328,7 +329,7 @@ CheckDataType ZRLVNUInterface::SetFieldValue(const ZRRowId& row, unsigned id, ZR
   // is accepted and changes nothing.
   try {
     ZRModelObject* object = row.GetObject();
-    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(object)) {
+    if (auto* item = korvel::FastCast<ZRLVLeistungsItem*>(object)) {
       const bool bidderField = BieterNumFromFieldId(id) >= 0;
       const bool nuField = IsNuFieldId(id) != 0;
       bool handled = false;
@@ -343,7 +344,7 @@ CheckDataType ZRLVNUInterface::SetFieldValue(const ZRRowId& row, unsigned id, ZR
       if (!MayChange(*item)) return 2;
       return bidderField ? SetNuBieterWert(row, id, value) : SetNuWert(row, id, value);
     }
-    if (auto* approach = dynamic_cast<ZRVergabeAnsatzAdapter*>(object)) {
+    if (auto* approach = korvel::FastCast<ZRVergabeAnsatzAdapter*>(object)) {
       bool handled = false;
       return SetApproachCurrency(*approach, id, value, handled);
     }
@@ -361,7 +362,7 @@ CheckDataType ZRLVNUInterface::SetFieldValue(const ZRRowId& row, unsigned id, ZR
   try {
     ZRModelObject* object = row.GetObject();
     if (!object) return 0;
-    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(object)) {
+    if (auto* item = korvel::FastCast<ZRLVLeistungsItem*>(object)) {
       // The item's texts (OZ, kinds, short text, remark, currency) are the
       // LV field interface's, written once by it below.
       if (BieterNumFromFieldId(id) >= 0) return MayChange(*item) ? SetNuBieterWert(row, id, value) : 2;
@@ -378,7 +379,7 @@ CheckDataType ZRLVNUInterface::SetFieldValue(const ZRRowId& row, unsigned id, ZR
 
 CheckDataType ZRLVNUInterface::SetFieldValue(const ZRRowId& row, unsigned id, ZRDate value) {
   try {
-    auto* bidder = dynamic_cast<ZRVergabeBieter*>(row.GetObject());
+    auto* bidder = korvel::FastCast<ZRVergabeBieter*>(row.GetObject());
     if (!bidder || id < kDateAusgang || id > kDateBindeFrist) return 2;
     // A bidder locked elsewhere or without the right to change it keeps its dates.
     if (!bidder->IsModifyAllowed(0)) return 2;
@@ -409,7 +410,7 @@ CheckDataType ZRLVNUInterface::SetFieldValue(const ZRRowId& row, unsigned id, ZR
   // Only the item objects of the dictionary; the base's object setter is
   // never asked, and anything else is accepted without effect.
   try {
-    auto* item = dynamic_cast<ZRLVLeistungsItem*>(row.GetObject());
+    auto* item = korvel::FastCast<ZRLVLeistungsItem*>(row.GetObject());
     const VoidPtrCObjectActionItem* e = item ? GetVoidPtrCObjectDictItem().Lookup(id) : nullptr;
     if (!e || !e->set) return 0;
     if (!MayChange(*item)) return 2;
@@ -535,7 +536,7 @@ void ZRLVNUInterface::SetFilterAttributes() {
 
 int ZRLVNUInterface::IsInFilter(ZRLVItem* item, ZRLVItem* second, void* hash) {
   ZRLVNachUnternehmer* lv = NuLV();
-  auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
+  auto* service = korvel::FastCast<ZRLVLeistungsItem*>(item);
   if (lv && service && service->IsLVNUItemPosition() && !lv->IsInAusreisserFilter(service)) return 0;
   const int answer = ZRLVInterface::IsInFilter(item, second, hash);
   // The outlier filter shows positions only.

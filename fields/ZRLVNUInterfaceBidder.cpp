@@ -15,6 +15,7 @@
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLVNuLeistungsItem.h"
 #include "subcontract/ZRLvNuEpAnteilDefinition.h"
+#include "support/ZRFastCast.h"
 #include "support/ZRStringUtil.h"
 
 using nu_fields::AnswerOf;
@@ -89,23 +90,20 @@ bool NuColumnOf(ZRVergabeEinheit* unit, unsigned id, NuColumn& column) {
 
 // ---- reading ------------------------------------------------------------------------------------
 
-int ZRLVNUInterface::GetNuBieterWert(const ZRRowId& row, unsigned id, ZRFormulaCurrencyNumber& out) {
-  out = ZRFormulaCurrencyNumber(ZRNumber(), theCurrencyConversionManager.GetBOKeyKAW());
-  auto* item = dynamic_cast<ZRLVLeistungsItem*>(row.GetObject());
-  NuColumn c;
-  if (!item || !NuColumnOf(ActiveUnit(), id, c)) return 1;
+namespace {
+
+// The amount of a per-bidder column of an item row (key: the summary-row key
+// of the root, else 0) with its answer.
+int NuBidderAmount(ZRLVLeistungsItem* item, std::uintptr_t key, const NuColumn& c, unsigned id, unsigned char q,
+                   ZRExtendedCurrencyNumber& d) {
   ZRVergabeEinheit* U = c.unit;
   ZRVergabeBieter* B = c.bidder;
-  const unsigned char q = QT();
-  auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+  auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(item);
   const bool pos = item->IsLVNUItemPosition() != 0 && nu;
   const bool nuGroup = item->IsLVNUItemGroup() && nu;
   const bool group = item->IsLVItemGroup() != 0;
-  const std::uintptr_t key = row.GetKey();
-
-  ZRExtendedCurrencyNumber d(ZRNumber(), theCurrencyConversionManager.GetBOKeyKAW());
   Marks m;
-  if (item->IsLVItemRoot() && key != 0) {
+  if (key != 0) {
     // The summary rows of the root.
     const bool real = B->IsReal() != 0;
     switch (key) {
@@ -237,28 +235,41 @@ int ZRLVNUInterface::GetNuBieterWert(const ZRRowId& row, unsigned id, ZRFormulaC
         break;
     }
   }
-  // The factor and the differences are numbers, never amounts.
   if (c.block == 77100 || c.block == 77400 || c.block == 77500) return 1;
-  out = nu_fields::ToFormula(d);
   return AnswerOf(d, m);
+}
+
+}  // namespace
+
+int ZRLVNUInterface::GetNuBieterWert(const ZRRowId& row, unsigned id, ZRFormulaCurrencyNumber& out) {
+  out = ZRFormulaCurrencyNumber(ZRNumber(), theCurrencyConversionManager.GetBOKeyKAW());
+  auto* item = korvel::FastCast<ZRLVLeistungsItem*>(row.GetObject());
+  NuColumn c;
+  if (!item || !NuColumnOf(ActiveUnit(), id, c)) return 1;
+  ZRExtendedCurrencyNumber d(ZRNumber(), theCurrencyConversionManager.GetBOKeyKAW());
+  // The factor and the differences are numbers, never amounts.
+  const int answer = NuBidderAmount(item, item->IsLVItemRoot() ? row.GetKey() : 0, c, id, QT(), d);
+  if (answer != 1) out = nu_fields::ToFormula(d);
+  return answer;
 }
 
 int ZRLVNUInterface::GetNuBieterWert(const ZRRowId& row, unsigned id, ZRFormulaNumber& out) {
   out = ZRFormulaNumber();
-  auto* item = dynamic_cast<ZRLVLeistungsItem*>(row.GetObject());
+  auto* item = korvel::FastCast<ZRLVLeistungsItem*>(row.GetObject());
   if (!item || (!item->IsLVNUItemPosition() && !item->IsLVNUItemGroup())) return 1;
   NuColumn c;
   if (!NuColumnOf(ActiveUnit(), id, c)) return 1;
   if (NuIsCurrencyBlock(c.block)) {
-    ZRFormulaCurrencyNumber amount;
-    const int answer = GetNuBieterWert(row, id, amount);
+    ZRExtendedCurrencyNumber amount(ZRNumber(), theCurrencyConversionManager.GetBOKeyKAW());
+    const int answer = NuBidderAmount(item, item->IsLVItemRoot() ? row.GetKey() : 0, c, id, QT(), amount);
+    if (answer == 1) return 1;
     out = ZRFormulaNumber(amount.GetValue());
-    return answer == 1 ? 1 : (amount.IsEmpty() ? 1 : 2);
+    return amount.GetStatus();
   }
   ZRVergabeEinheit* U = c.unit;
   ZRVergabeBieter* B = c.bidder;
   const unsigned char q = QT();
-  auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+  auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(item);
   const bool pos = item->IsLVNUItemPosition() != 0 && nu;
   const std::uintptr_t key = item->IsLVItemRoot() ? row.GetKey() : 0;
   ZRExtendedNumber d;
@@ -301,7 +312,7 @@ int ZRLVNUInterface::GetNuBieterWert(const ZRRowId& row, unsigned id, ZRFormulaN
 }
 
 int ZRLVNUInterface::GetNuBieterWert(const ZRRowId& row, unsigned id, ZRString& out) {
-  auto* item = dynamic_cast<ZRLVLeistungsItem*>(row.GetObject());
+  auto* item = korvel::FastCast<ZRLVLeistungsItem*>(row.GetObject());
   NuColumn c;
   if (!item || !NuColumnOf(ActiveUnit(), id, c)) return 1;
   ZRVergabeEinheit* U = c.unit;
@@ -311,7 +322,7 @@ int ZRLVNUInterface::GetNuBieterWert(const ZRRowId& row, unsigned id, ZRString& 
     if ((c.block == 77300 || c.block == 78700) && B->IsReal()) out = B->GetPosCounterStr(21881);
     return 2;
   }
-  auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+  auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(item);
   const bool pos = item->IsLVNUItemPosition() != 0 && nu;
   ZRVergabeAnsatz* approach = nullptr;
   if (pos || item->IsLVNUItemGroup()) {
@@ -339,12 +350,12 @@ int ZRLVNUInterface::GetNuBieterWert(const ZRRowId& row, unsigned id, ZRString& 
 // ---- writing ------------------------------------------------------------------------------------
 
 CheckDataType ZRLVNUInterface::SetNuBieterWert(const ZRRowId& row, unsigned id, const ZRFormulaNumber& value) {
-  auto* item = dynamic_cast<ZRLVLeistungsItem*>(row.GetObject());
+  auto* item = korvel::FastCast<ZRLVLeistungsItem*>(row.GetObject());
   NuColumn c;
   if (!item || !NuColumnOf(ActiveUnit(), id, c) || !c.bidder->IsReal()) return 0;
   ZRVergabeEinheit* U = c.unit;
   ZRVergabeBieter* B = c.bidder;
-  auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+  auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(item);
   const bool pos = item->IsLVNUItemPosition() != 0 && nu;
   if (item->IsLVItemRoot() && row.GetKey() == 2922 && c.block != 77100) return 0;
   bool aafChange = false;
@@ -393,12 +404,12 @@ CheckDataType ZRLVNUInterface::SetNuBieterWert(const ZRRowId& row, unsigned id, 
 
 CheckDataType ZRLVNUInterface::SetNuBieterWert(const ZRRowId& row, unsigned id,
                                                const ZRFormulaCurrencyNumber& value) {
-  auto* item = dynamic_cast<ZRLVLeistungsItem*>(row.GetObject());
+  auto* item = korvel::FastCast<ZRLVLeistungsItem*>(row.GetObject());
   NuColumn c;
   if (!item || !NuColumnOf(ActiveUnit(), id, c) || !c.bidder->IsReal()) return 0;
   ZRVergabeEinheit* U = c.unit;
   ZRVergabeBieter* B = c.bidder;
-  auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+  auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(item);
   const bool pos = item->IsLVNUItemPosition() != 0 && nu;
   const std::uintptr_t key = item->IsLVItemRoot() ? row.GetKey() : 0;
   bool epChange = false;
@@ -469,7 +480,7 @@ CheckDataType ZRLVNUInterface::SetNuBieterWert(const ZRRowId& row, unsigned id,
 }
 
 CheckDataType ZRLVNUInterface::SetNuBieterWert(const ZRRowId& row, unsigned id, const ZRString& value) {
-  auto* item = dynamic_cast<ZRLVLeistungsItem*>(row.GetObject());
+  auto* item = korvel::FastCast<ZRLVLeistungsItem*>(row.GetObject());
   NuColumn c;
   if (!item || !NuColumnOf(ActiveUnit(), id, c)) return 0;
   ZRVergabeAnsatz* parent = nullptr;

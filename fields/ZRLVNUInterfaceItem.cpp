@@ -11,9 +11,11 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "order/ZRLVNachtragItem.h"
-#include "support/ZRStringUtil.h"
+#include "order/ZRNuNachtragItem.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLVNuLeistungsItem.h"
+#include "support/ZRFastCast.h"
+#include "support/ZRStringUtil.h"
 
 using nu_fields::AnswerOf;
 using nu_fields::InKAW;
@@ -38,9 +40,9 @@ bool NuIsSummaryKeyOf(std::uintptr_t key, std::initializer_list<std::uintptr_t> 
 
 int ZRLVNUInterface::GetNuWert(const ZRRowId& row, unsigned id, ZRFormulaCurrencyNumber& out) {
   out = ZRFormulaCurrencyNumber(ZRNumber(), theCurrencyConversionManager.GetBOKeyKAW());
-  auto* item = dynamic_cast<ZRLVLeistungsItem*>(row.GetObject());
+  auto* item = korvel::FastCast<ZRLVLeistungsItem*>(row.GetObject());
   if (!item || (!item->IsLVNUItemPosition() && !item->IsLVNUItemGroup())) return 1;
-  auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+  auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(item);
   const bool pos = item->IsLVNUItemPosition() != 0 && nu;
   const bool group = item->IsLVItemGroup() != 0;
   const unsigned char q = QT();
@@ -145,7 +147,7 @@ int ZRLVNUInterface::GetNuWert(const ZRRowId& row, unsigned id, ZRFormulaNumber&
     default:
       break;
   }
-  auto* item = dynamic_cast<ZRLVLeistungsItem*>(row.GetObject());
+  auto* item = korvel::FastCast<ZRLVLeistungsItem*>(row.GetObject());
   if (!item) return 1;
   const unsigned char q = QT();
   const bool group = item->IsLVItemGroup() != 0;
@@ -176,7 +178,7 @@ int ZRLVNUInterface::GetNuWert(const ZRRowId& row, unsigned id, ZRFormulaNumber&
 }
 
 CheckDataType ZRLVNUInterface::SetNuWert(const ZRRowId& row, unsigned id, const ZRFormulaCurrencyNumber& value) {
-  auto* item = dynamic_cast<ZRLVLeistungsItem*>(row.GetObject());
+  auto* item = korvel::FastCast<ZRLVLeistungsItem*>(row.GetObject());
   if (!item || id == 0) return 0;
   if (item->IsLVItemRoot() && row.GetKey() == 2922 && id == 5255) {
     if (ZRLVGrunddaten* data = GetLV() ? GetLV()->GetLVGrunddaten() : nullptr) data->SetFaktor(value.GetValue());
@@ -221,7 +223,7 @@ CheckDataType ZRLVNUInterface::SetNuWert(const ZRRowId& row, unsigned id, const 
   ZRVergabeEinheit* U = ActiveUnit();
   ZRVergabeBieter* pseudo = NuPseudoBidder(U, kind);
   Fire(ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN, 0, item);
-  auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+  auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(item);
   if (U && pseudo && nu && item->IsLVNUItemPosition() && nu->GetNuEPAngleichungRef(U, nullptr) == pseudo &&
       U->RecalcPauschAngl(nullptr, nullptr, item, false))
     Fire(ACTION_MUST_RECALC, ACTION_MUST_RECALC, GetLV());
@@ -229,7 +231,7 @@ CheckDataType ZRLVNUInterface::SetNuWert(const ZRRowId& row, unsigned id, const 
 }
 
 CheckDataType ZRLVNUInterface::SetNuWert(const ZRRowId& row, unsigned id, const ZRFormulaNumber& value) {
-  auto* item = dynamic_cast<ZRLVLeistungsItem*>(row.GetObject());
+  auto* item = korvel::FastCast<ZRLVLeistungsItem*>(row.GetObject());
   if (!item || !item->IsLVItemRoot() || row.GetKey() != 2922 || id != 5255) return 0;
   if (ZRLVGrunddaten* data = GetLV() ? GetLV()->GetLVGrunddaten() : nullptr) data->SetFaktor(value);
   Fire(ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN, 0, item);
@@ -264,8 +266,25 @@ bool NuIsSummaryRowKey(std::uintptr_t key) {
 
 int ZRLVNUInterface::GetItemNumber(const ZRRowId& row, ZRLVLeistungsItem& item, unsigned id, ZRFormulaNumber& out,
                                    bool& handled) {
+  switch (id) {
+    case 10645:
+    case 16880:
+    case 16881:
+    case 16882:
+    case 16884:
+    case 16885:
+    case 16886:
+    case 16887:
+    case 16906:
+    case 17259:
+    case 20103:
+      break;
+    default:
+      handled = false;
+      return 1;
+  }
   handled = true;
-  auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(&item);
+  auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(&item);
   const bool pos = item.IsLVNUItemPosition() != 0 && nu;
   const bool nuGroup = item.IsLVNUItemGroup() && nu;
   const bool root = item.IsLVItemRoot() != 0;
@@ -372,7 +391,7 @@ int ZRLVNUInterface::GetItemNumber(const ZRRowId& row, ZRLVLeistungsItem& item, 
 int ZRLVNUInterface::GetItemCurrency(const ZRRowId& row, ZRLVLeistungsItem& item, unsigned id,
                                      ZRFormulaCurrencyNumber& out, bool& handled) {
   handled = true;
-  auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(&item);
+  auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(&item);
   const bool pos = item.IsLVNUItemPosition() != 0 && nu;
   const bool nuGroup = item.IsLVNUItemGroup() && nu;
   const bool group = item.IsLVItemGroup() != 0;
@@ -452,6 +471,9 @@ int ZRLVNUInterface::GetItemCurrency(const ZRRowId& row, ZRLVLeistungsItem& item
                                          : InKAW(item.GetNuGP(1, q, U, AB));
         bool marked = nu->MustBracketGP(q, AB) ||
                       (!vtw && nu->GetNuKennzeichen(nullptr, nullptr, nullptr) == 7);
+        // A supplement outside the invoice sum shows its total in brackets.
+        auto* supplement = korvel::FastCast<ZRNuNachtragItem*>(item.GetNachtragItem());
+        if (supplement && !supplement->IsPartOfNuReLeSumme()) marked = true;
         return put(v, marked ? 40 : 8);
       }
       if (nuGroup && !root) {
@@ -528,7 +550,7 @@ int ZRLVNUInterface::GetItemText(const ZRRowId& row, ZRLVLeistungsItem& item, un
       return 2;
     }
   }
-  auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(&item);
+  auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(&item);
   if (!item.IsLVNUItemPosition() || !nu) {
     handled = false;
     return 1;
@@ -621,7 +643,7 @@ CheckDataType ZRLVNUInterface::SetItemNumber(const ZRRowId& row, ZRLVLeistungsIt
   }
   const CheckDataType answer = ZRLVInterface::SetFieldValue(row, id, ZRFormulaNumber(value));
   if (answer != 0) return answer;
-  auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(&item);
+  auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(&item);
   const bool pos = item.IsLVNUItemPosition() != 0 && nu;
   if (!full) {
     if (pos) nu->CheckBieterNuKennzeichen(1);
@@ -647,7 +669,7 @@ CheckDataType ZRLVNUInterface::SetItemNumber(const ZRRowId& row, ZRLVLeistungsIt
 CheckDataType ZRLVNUInterface::SetItemCurrency(const ZRRowId&, ZRLVLeistungsItem& item, unsigned id,
                                                const ZRFormulaCurrencyNumber& value, bool& handled) {
   handled = true;
-  auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(&item);
+  auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(&item);
   const bool pos = item.IsLVNUItemPosition() != 0 && nu;
   ZRVergabeEinheit* U = ActiveUnit();
   ZRVergabeBieter* AB = NuAwardBidder(U);

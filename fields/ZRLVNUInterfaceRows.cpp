@@ -13,6 +13,7 @@
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLVNuLeistungsItem.h"
 #include "subcontract/ZRLvNuEpAnteilDefinition.h"
+#include "support/ZRFastCast.h"
 #include "support/ZRStringUtil.h"
 
 using nu_fields::InKAW;
@@ -49,7 +50,7 @@ int ZRLVNUInterface::GetApproachNumber(ZRVergabeAnsatzAdapter& a, unsigned id, Z
   const unsigned char q = QT();
   auto bracketRule = [&]() {
     if (!item) return 8;
-    auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+    auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(item);
     if (item->IsLVNUItemPosition() && nu) return nu->MustBracketGP(q, bidder) ? 40 : 8;
     if (item->IsLVNUItemGroup()) return item->MustBracketGP(q, 1) ? 40 : 8;
     return 8;
@@ -128,7 +129,7 @@ int ZRLVNUInterface::GetApproachCurrency(ZRVergabeAnsatzAdapter& a, unsigned id,
     return 1;
   }
   ZRLVLeistungsItem* item = a.GetActiveLvLeistItemPtr();
-  auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+  auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(item);
   const bool pos = item && item->IsLVNUItemPosition() && nu;
   const bool root = item && item->IsLVItemRoot();
   const unsigned char q = QT();
@@ -202,7 +203,7 @@ int ZRLVNUInterface::GetRowText(ZRModelObject& object, unsigned id, ZRString& ou
   handled = true;
   ZRLVNachUnternehmer* lv = NuLV();
   const bool order = lv && lv->IsAuftragsPhase();
-  if (auto* a = dynamic_cast<ZRVergabeAnsatzAdapter*>(&object)) {
+  if (auto* a = korvel::FastCast<ZRVergabeAnsatzAdapter*>(&object)) {
     ZRVergabeEinheit* unit = a->GetActiveVergabeEinheit();
     ZRVergabeBieter* bidder = a->GetActiveVergabeBieter();
     if (unit && !bidder) {
@@ -238,7 +239,7 @@ int ZRLVNUInterface::GetRowText(ZRModelObject& object, unsigned id, ZRString& ou
           return 2;
         case 3144: {
           if (!bidder->IsReal() || !item || item->IsLVItemTextPosition() || item->IsLVNuItemTextPosition()) return 1;
-          auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+          auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(item);
           if (item->IsLVNUItemPosition() && nu && (nu->IsBieterNOTNaN(unit, bidder) || item->IsReLePos())) return 1;
           if (item->IsLVNUItemGroup() && item->IsReLeGroupForAE(unit)) return 1;
           const ZRExtendedNumber rank = a->GetBieterRang();
@@ -308,7 +309,7 @@ int ZRLVNUInterface::GetRowText(ZRModelObject& object, unsigned id, ZRString& ou
     handled = false;
     return 1;
   }
-  if (auto* bidder = dynamic_cast<ZRVergabeBieter*>(&object)) {
+  if (auto* bidder = korvel::FastCast<ZRVergabeBieter*>(&object)) {
     switch (id) {
       case 7693: {
         ZRVergabeEinheit* unit = bidder->GetVergabeEinheit();
@@ -333,7 +334,7 @@ int ZRLVNUInterface::GetRowText(ZRModelObject& object, unsigned id, ZRString& ou
         break;
     }
   }
-  if (auto* unit = dynamic_cast<ZRVergabeEinheit*>(&object)) {
+  if (auto* unit = korvel::FastCast<ZRVergabeEinheit*>(&object)) {
     if (id == 12678) {
       out = unit->GetKurzBez();
       return 2;
@@ -384,7 +385,7 @@ CheckDataType ZRLVNUInterface::SetApproachCurrency(ZRVergabeAnsatzAdapter& a, un
     return 0;
   }
   a.SetNuEPAngleichung(amount);
-  auto* nu = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+  auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(item);
   ZRVergabeEinheit* unit = a.GetActiveVergabeEinheit();
   if (item && item->IsLVNUItemPosition() && nu && unit) {
     if (nu->IsPauschalPos(unit, nullptr) && unit->RecalcPauschAngl(nullptr, item, nullptr, false))
@@ -398,7 +399,7 @@ CheckDataType ZRLVNUInterface::SetApproachCurrency(ZRVergabeAnsatzAdapter& a, un
 CheckDataType ZRLVNUInterface::SetRowText(ZRModelObject& object, unsigned id, const ZRString& value,
                                           bool& handled) {
   handled = false;
-  if (auto* bidder = dynamic_cast<ZRVergabeBieter*>(&object)) {
+  if (auto* bidder = korvel::FastCast<ZRVergabeBieter*>(&object)) {
     if (id != 12670 && id != 12671) return 0;
     handled = true;
     if (!bidder->IsModifyAllowed(0)) return 2;
@@ -408,7 +409,7 @@ CheckDataType ZRLVNUInterface::SetRowText(ZRModelObject& object, unsigned id, co
       bidder->SetBemerkung(value);
     return 0;
   }
-  if (auto* unit = dynamic_cast<ZRVergabeEinheit*>(&object)) {
+  if (auto* unit = korvel::FastCast<ZRVergabeEinheit*>(&object)) {
     if (id != 12678 && id != 3634) return 0;
     handled = true;
     if (!unit->IsModifyAllowed(0)) return 2;
@@ -418,7 +419,7 @@ CheckDataType ZRLVNUInterface::SetRowText(ZRModelObject& object, unsigned id, co
       unit->SetBez(value);
     return 0;
   }
-  if (auto* a = dynamic_cast<ZRVergabeAnsatzAdapter*>(&object)) {
+  if (auto* a = korvel::FastCast<ZRVergabeAnsatzAdapter*>(&object)) {
     if (id == 12670) {
       handled = true;
       ZRVergabeBieter* bidder = a->GetActiveVergabeBieter();

@@ -20,6 +20,7 @@
 #include "platform/ZRDatabase.h"
 #include "reports/ZRNuDokumenteModelPort.h"
 #include "subcontract/ZRLVNuLeistungsItem.h"
+#include "support/ZRFastCast.h"
 #include "support/ZRTreeIterator.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVNachUnternehmer, ZRLV, 2415)
@@ -319,7 +320,7 @@ int ZRLVNachUnternehmer::GetActiveVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>
 ZRVergabeEinheit* ZRLVNachUnternehmer::GetActiveVergabeEinheit() {
   ZRPersistentNode* root = GetVergabeTree()->GetRoot();
   if (!root || !root->HasChilds()) return nullptr;
-  auto* first = dynamic_cast<ZRVergabeEinheit*>(root->GetChildAt(0));
+  auto* first = korvel::FastCast<ZRVergabeEinheit*>(root->GetChildAt(0));
   return first ? first->GetVergabeEinheitActive() : nullptr;
 }
 

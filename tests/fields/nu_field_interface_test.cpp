@@ -20,6 +20,7 @@
 #include "platform/ZRDataFilter.h"
 #include "common/ScopedSwitch.h"
 #include "platform/ZRMasterData.h"
+#include "order/ZRNuNachtragItem.h"
 #include "positions/ZRLVPosition.h"
 #include "subcontract/ZRLVNuLeistungsItem.h"
 #include "support/ZRStringUtil.h"
@@ -45,6 +46,8 @@ class TestNuPos : public ZRLVPosition, public ZRLVNuLeistungsItem {
   ZRFormulaNumber menge, reMenge;
   bool hide = false;
   int markChecks = 0;
+  ZRLVNachtragItem* supplement = nullptr;
+  ZRLVNachtragItem* GetNachtragItem() override { return supplement; }
 
   int IsLVNUItemPosition() override { return 1; }
   ZRFormulaNumber GetMenge(unsigned char) override { return menge; }
@@ -485,6 +488,17 @@ TEST_F(NuFieldInterfaceTest, ItemFieldsOfTheAwardBidderAndTheirWrites) {
   EXPECT_EQ(log.Of(ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN).size(), 1u);
   // A group has no fixed unit price.
   EXPECT_EQ(m_fields->GetFieldValue(Row(m_nu.g1), 2890, amount), 1);
+  // The award bidder's total is bracketed while the position's supplement is not ordered.
+  pos->gp = ZRExtendedNumber(ZRNumber(70));
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 17261, amount), 8);
+  ZRNuNachtragItem supplement(m_nu.lv);
+  supplement.SetStatus(16);
+  pos->supplement = &supplement;
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 17261, amount), 40);
+  supplement.SetStatus(0x10000);
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 17261, amount), 8);
+  EXPECT_EQ(amount.GetValue(), ZRNumber(70));
+  pos->supplement = nullptr;
 }
 
 TEST_F(NuFieldInterfaceTest, QuantityWritesCheckTheMarksAndRecalculate) {
