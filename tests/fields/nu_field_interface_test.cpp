@@ -14,6 +14,7 @@
 #include "common/StructuralFixture.h"
 #include "fields/ZRLVNUInterface.h"
 #include "items/ZRLVItemTree.h"
+#include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/Host.h"
 #include "platform/ZRDatabase.h"
@@ -633,6 +634,31 @@ TEST_F(NuFieldInterfaceTest, FilterAttributesPerBidder) {
   m_nu.bidders[0][1]->bez = "";
   m_fields->UpdateFilter();
   EXPECT_EQ(count(77001), 0);
+}
+
+TEST_F(NuFieldInterfaceTest, SummaryRowsOfTheRoot) {
+  // Captions are the first tab part of the row's resource text.
+  korvel::host::SetResourceString(2922, "Nachlass\tNL");
+  ZRString text;
+  EXPECT_EQ(m_fields->GetFieldValue(Row(m_nu.root, 2922), 2830, text), 2);
+  EXPECT_EQ(text, "Nachlass");
+  korvel::host::ClearResourceStrings();
+  // The award value in the discount row is the LV's factor.
+  ActionLog log({ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN});
+  EXPECT_EQ(m_fields->SetFieldValue(Row(m_nu.root, 2922), 5255, ZRCurrencyNumber(ZRNumber(0.97), "EUR")), 0);
+  EXPECT_EQ(m_nu.lv->GetLVGrunddaten()->GetFaktor(), ZRNumber(0.97));
+  EXPECT_EQ(log.Of(ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN).size(), 1u);
+  // An approach of a position without unit price adds up the bidder's shares.
+  TestNuPos* pos = AddPosition();
+  StubBieter* first = m_nu.bidders[0][0];
+  StubEpAnteilDef wage("Lohn"), material("Material");
+  m_unit->defs = {&wage, &material};
+  pos->shares[{first, &wage}] = Own(3);
+  pos->shares[{first, &material}] = Own(4.5);
+  ZRVergabeAnsatzAdapter approach(pos, m_unit, first);
+  ZRFormulaCurrencyNumber amount;
+  EXPECT_EQ(m_fields->GetFieldValue(Row(&approach), 2913, amount), 8);
+  EXPECT_EQ(amount.GetValue(), ZRNumber(7.5));
 }
 
 }  // namespace
