@@ -6,6 +6,7 @@
 
 #include "common/NuFixture.h"
 #include "common/RoundTrip.h"
+#include "order/ZRLVAuftrag.h"
 #include "order/ZRLVNuNachtragInterface.h"
 #include "order/ZRNuNachtragItem.h"
 #include "platform/ZRDataFilter.h"
@@ -199,6 +200,36 @@ TEST_F(NuSupplements, GridFilter) {
   EXPECT_EQ(none.GetFilterName(), "");
   none.RemoveFilter();
   EXPECT_TRUE(none.BuildFilterList());
+}
+
+TEST_F(NuSupplements, TheOrderSupplementOfARecord) {
+  auto* order = dynamic_cast<ZRLVAuftrag*>(m_project.AddAnyLV(LvKind::Auftrag, "AU"));
+  ASSERT_NE(order, nullptr);
+  for (const char* lfdNr : {"A1", "A2", "A3"}) {
+    ZRLVNachtragItem* n = order->CreateNachtrag();
+    n->SetLfdNr(lfdNr);
+    order->AddNachtrag(n, -1);
+  }
+  m_nu.lv->AddReference(order);
+  ZRLVNuNachtragInterface grid(m_nu.lv, nullptr);
+  m_record->SetAufLvRefNachtragIndex(2);
+  ZRString text("x");
+  EXPECT_EQ(grid.GetFieldValue(ZRRowId(m_record), 16816, text), 2);
+  EXPECT_EQ(text, "A2");
+  // On load an index beyond the order LV's supplements is dropped, unmarked.
+  m_record->SetAufLvRefNachtragIndex(5);
+  m_record->SetModified(0);
+  m_record->AfterLoad();
+  EXPECT_EQ(m_record->GetAufLvRefNachtragIndex(), 0);
+  EXPECT_FALSE(m_record->IsModified());
+  for (const char* lfdNr : {"A4", "A5"}) {
+    ZRLVNachtragItem* n = order->CreateNachtrag();
+    n->SetLfdNr(lfdNr);
+    order->AddNachtrag(n, -1);
+  }
+  m_record->SetAufLvRefNachtragIndex(5);
+  m_record->AfterLoad();
+  EXPECT_EQ(m_record->GetAufLvRefNachtragIndex(), 5);
 }
 
 }  // namespace
