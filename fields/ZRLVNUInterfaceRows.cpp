@@ -206,19 +206,22 @@ int ZRLVNUInterface::GetRowText(ZRModelObject& object, unsigned id, ZRString& ou
   if (auto* a = korvel::FastCast<ZRVergabeAnsatzAdapter*>(&object)) {
     ZRVergabeEinheit* unit = a->GetActiveVergabeEinheit();
     ZRVergabeBieter* bidder = a->GetActiveVergabeBieter();
-    if (unit && !bidder) {
-      // Without a bidder the row answers for its unit alone.
+    if (unit) {
+      // The unit's designations; without a bidder also in the OZ and text columns.
       switch (id) {
         case 3053:
-        case 4571:
           out = unit->GetKurzBez();
           return 2;
         case 3055:
-        case 4572:
           out = unit->GetBez();
           return 2;
         case 4349:
           out = unit->GetBezBezugsBieter();
+          return 2;
+        case 4571:
+        case 4572:
+          if (bidder) break;
+          out = id == 4571 ? unit->GetKurzBez() : unit->GetBez();
           return 2;
         default:
           break;
@@ -228,15 +231,6 @@ int ZRLVNUInterface::GetRowText(ZRModelObject& object, unsigned id, ZRString& ou
       ZRLVLeistungsItem* item = a->GetActiveLvLeistItemPtr();
       const bool serviceItem = item && !item->IsLVItemRoot();
       switch (id) {
-        case 3053:
-          out = unit->GetKurzBez();
-          return 2;
-        case 3055:
-          out = unit->GetBez();
-          return 2;
-        case 4349:
-          out = unit->GetBezBezugsBieter();
-          return 2;
         case 3144: {
           if (!bidder->IsReal() || !item || item->IsLVItemTextPosition() || item->IsLVNuItemTextPosition()) return 1;
           auto* nu = korvel::FastCast<ZRLVNuLeistungsItem*>(item);

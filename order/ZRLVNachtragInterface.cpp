@@ -7,6 +7,7 @@
 
 #include "order/ZRLVAuftrag.h"
 #include "order/ZRLVNachtragItem.h"
+#include "order/ZRNachtragFilterWalk.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDataFilter.h"
@@ -337,51 +338,17 @@ int ZRLVNachtragInterface::EditFilter(void*, void*) { return 0; }
 
 int ZRLVNachtragInterface::IsInFilter(ZRLVNachtragItem* n) {
   if (!m_dataFilter) return 0;
-  if (m_dataFilter->IsEmpty()) return 1;
-  const ZRRowId row(n, std::uintptr_t{0});
-  for (m_dataFilter->Reset(); !m_dataFilter->IsDone(); m_dataFilter->Next()) {
-    const unsigned id = m_dataFilter->GetAttributeId();
-    switch (m_dataFilter->GetAttributeType()) {
-      case 4: {
-        ZRString text;
-        GetFieldValue(row, id, text, false);
-        m_dataFilter->SetValue(text);
-        break;
-      }
-      case 3: {
-        ZRNumber number;
-        if (GetFieldValue(row, id, number) != 1) {
-          m_dataFilter->SetValue(number.GetRawValue());
-        } else {
-          ZRCurrencyNumber amount;
-          if (GetFieldValue(row, id, amount) != 1) m_dataFilter->SetValue(amount.GetValue().GetRawValue());
-        }
-        break;
-      }
-      case 0x104: {
-        ZRString text;
-        GetFieldValue(row, id, text, true);
-        m_dataFilter->SetArray(std::vector<ZRString>{text});
-        break;
-      }
-      case 7: {
-        ZRDate date;
-        if (id == 20889) {
-          if (n && n->GetStatus() >= 4096) m_dataFilter->SetValue(GetDatumEing(n));
-        } else if (id == 13961 || id == 13962 || id == 14256 || id == 23906 || id == 23908) {
-          // The commissioning date (23908) is handed as well: the grid shows it.
-          GetFieldValue(row, id, date);
-          m_dataFilter->SetValue(date);
-        }
-        break;
-      }
-      default:
-        break;
+  return EvaluateNachtragFilter(*m_dataFilter, *this, n, [&](int kind, unsigned id, const ZRRowId& row) {
+    if (kind != 7) return;
+    ZRDate date;
+    if (id == 20889) {
+      if (n && n->GetStatus() >= 4096) m_dataFilter->SetValue(GetDatumEing(n));
+    } else if (id == 13961 || id == 13962 || id == 14256 || id == 23906 || id == 23908) {
+      // The commissioning date (23908) is handed as well: the grid shows it.
+      GetFieldValue(row, id, date);
+      m_dataFilter->SetValue(date);
     }
-  }
-  if (!m_dataFilter->IsEvaluatable()) return 0;
-  std::vector<int> results;
-  return m_dataFilter->Evaluate(results, 1);
+  });
 }
 
 // ---- report protocol ---------------------------------------------------------------------------

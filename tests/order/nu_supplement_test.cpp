@@ -194,6 +194,14 @@ TEST_F(NuSupplements, GridFilter) {
   ASSERT_NE(filter, nullptr);
   EXPECT_EQ(filter->GetAttributes().size(), 22u);
   EXPECT_EQ(grid.IsInFilter(m_record), 1);
+  // A condition on the client-claim flag reads the record's flag.
+  ZRDataFilter::Condition claim;
+  claim.attributeId = 16817;
+  claim.operand = "1";
+  filter->AddCondition(claim);
+  EXPECT_EQ(grid.IsInFilter(m_record), 1);
+  m_record->SetAnspruchAG(0);
+  EXPECT_EQ(grid.IsInFilter(m_record), 0);
   // Without a data filter: nothing to offer, nothing passes.
   ZRLVNuNachtragInterface none(nullptr, nullptr);
   EXPECT_EQ(none.IsInFilter(m_record), 0);
