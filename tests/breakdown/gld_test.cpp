@@ -10,6 +10,7 @@
 
 #include "breakdown/ZRGLD.h"
 #include "breakdown/ZRGLDLEMeldungsItem.h"
+#include "breakdown/ZRLVGLDMerge.h"
 #include "common/LvFixture.h"
 #include "common/RoundTrip.h"
 #include "common/StructuralFixture.h"
@@ -655,6 +656,133 @@ TEST_F(Gld, ReportWithoutActiveGldBuildsNothing) {
   EXPECT_EQ(source.GetRows(), nullptr);
   EXPECT_EQ(source.GotoChild(8716, nullptr), 0);
   EXPECT_EQ(source.IsDone(), 1);
+}
+
+namespace {
+
+// Two further LVs whose GLD copies of the fixture's GLD hold leaves: the
+// first LV's under "B" and "A" and under a key of its own ("Z"), the second
+// LV's under "B" and "B1".
+class GldMerge : public Gld {
+ protected:
+  void SetUp() override {
+    Gld::SetUp();
+    m_gld->GetTree()->UpdateKeyDictionary();
+    for (int i = 0; i < 2; ++i) {
+      LvKindDouble* lv = m_project.AddLV(LvKind::Plain, i == 0 ? "Los 1" : "Los 2");
+      lv->realLoad = true;
+      auto* root = new ZRLVRoot;
+      lv->GetLeistItemAggr().Add(root);
+      for (int k = 0; k < 3; ++k) {
+        auto* pos = new ZRLVPosition;
+        pos->SetOrdnungsZahl(ZRString(i == 0 ? "1." : "2.") + std::to_string(k + 1));
+        pos->SetParentRef(root);
+        pos->SetChildNum(k);
+        lv->GetLeistItemAggr().Add(pos);
+        m_positions[i].push_back(pos);
+      }
+      ASSERT_NE(lv->GetLVItemTree(), nullptr);
+      ASSERT_EQ(lv->AddReference(m_gld), 1);
+      m_copies[i] = ZRLVGLDMerge::GetGldCopy(lv, m_gld);
+      ASSERT_NE(m_copies[i], nullptr);
+      m_lvs.Add(lv);
+    }
+    ZRGLDTree* t1 = m_copies[0]->GetTree();
+    t1->ConnectGLDLVPos(m_positions[0][0], "B");
+    t1->ConnectGLDLVPos(m_positions[0][1], "A");
+    m_copies[0]->AddGroup(nullptr, "Z");
+    t1->UpdateKeyDictionary();
+    t1->ConnectGLDLVPos(m_positions[0][2], "Z");
+    ZRGLDTree* t2 = m_copies[1]->GetTree();
+    t2->ConnectGLDLVPos(m_positions[1][0], "B");
+    t2->ConnectGLDLVPos(m_positions[1][1], "B1");
+  }
+  // Every node below the root in pre-order: its key or OZ, its parent's
+  // key and its place among its siblings.
+  static std::vector<std::string> Shape(ZRGLDItem* root) {
+    std::vector<std::string> out;
+    std::vector<ZRGLDItem*> work{root};
+    while (!work.empty()) {
+      ZRGLDItem* node = work.back();
+      work.pop_back();
+      for (int i = node->GetNumChilds() - 1; i >= 0; --i) work.push_back(ZRGLDItem::FromNode(node->ZRNode::GetChildAt(i)));
+      if (node == root) continue;
+      std::string name;
+      if (auto* g = dynamic_cast<ZRGLDGroupItem*>(node)) name = g->GetKey();
+      if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(node->GetBOItem()); item && node->IsGLDPosItem())
+        name = item->GetOrdnungsZahl();
+      auto* parent = dynamic_cast<ZRGLDGroupItem*>(node->GetGLDParent());
+      out.push_back(name + "<" + (parent ? std::string(parent->GetKey()) : std::string("root")) + "@" +
+                    std::to_string(node->GetIndex()));
+    }
+    return out;
+  }
+  static ZRGLDGroupItem* Group(ZRGLDItem* root, const char* key) {
+    std::vector<ZRGLDItem*> work{root};
+    while (!work.empty()) {
+      ZRGLDItem* node = work.back();
+      work.pop_back();
+      if (auto* g = dynamic_cast<ZRGLDGroupItem*>(node); g && g->GetKey() == key) return g;
+      for (int i = 0; i < node->GetNumChilds(); ++i) work.push_back(ZRGLDItem::FromNode(node->ZRNode::GetChildAt(i)));
+    }
+    return nullptr;
+  }
+
+  ZRPtrArray<ZRLV*> m_lvs;
+  ZRGLD* m_copies[2] = {nullptr, nullptr};
+  std::vector<ZRLVPosition*> m_positions[2];
+};
+
+}  // namespace
+
+TEST_F(GldMerge, LeavesOfAllLvsGoUnderTheTargetGroupsAndComeBack) {
+  const std::vector<std::string> before[2] = {Shape(m_copies[0]->GetRoot()), Shape(m_copies[1]->GetRoot())};
+  ASSERT_EQ(before[0], (std::vector<std::string>{"A<root@0", "1.2<A@0", "B<root@1", "1.1<B@0", "B1<B@1",
+                                                 "Z<root@2", "1.3<Z@0"}));
+  {
+    ZRLVGLDMerge merge(m_gld, m_lv, m_lvs);
+    EXPECT_EQ(merge.GetRoot(), nullptr);
+    ASSERT_EQ(merge.Merge(), 1);
+    ZRGLDItem* root = merge.GetRoot();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(merge.GetLVCopy(), nullptr);
+    EXPECT_NE(merge.GetLVCopy(), m_lv);
+    EXPECT_EQ(merge.GetLVCopy()->GetName(), m_lv->GetName());
+    EXPECT_EQ(merge.GetTree(), ZRLVGLDMerge::GetGldCopy(merge.GetLVCopy(), m_gld)->GetTree());
+    // Before the first subgroup, in the order of the LV list; the key the
+    // target lacks keeps its leaf.
+    EXPECT_EQ(Keys(Group(root, "B")), (std::vector<std::string>{"1.1", "2.1", "B1"}));
+    EXPECT_EQ(Keys(Group(root, "B1")), (std::vector<std::string>{"2.2"}));
+    EXPECT_EQ(Keys(Group(root, "A")), (std::vector<std::string>{"1.2"}));
+    EXPECT_EQ(Group(root, "Z"), nullptr);
+    EXPECT_EQ(Keys(Group(m_copies[0]->GetRoot(), "Z")), (std::vector<std::string>{"1.3"}));
+    // Moving the merge hands the undoing over: the moved-from one does nothing.
+    ZRLVGLDMerge moved(std::move(merge));
+    EXPECT_EQ(merge.GetLVCopy(), nullptr);
+    EXPECT_EQ(moved.GetRoot(), root);
+  }
+  EXPECT_EQ(Shape(m_copies[0]->GetRoot()), before[0]);
+  EXPECT_EQ(Shape(m_copies[1]->GetRoot()), before[1]);
+  EXPECT_EQ(Shape(m_gld->GetRoot()), (std::vector<std::string>{"A<root@0", "B<root@1", "B1<B@0"}));
+}
+
+TEST_F(GldMerge, ActivatedMergeReleasesThePairingsAndFailsWithoutACopy) {
+  {
+    ZRLVGLDMerge merge(m_gld, m_lv, m_lvs);
+    ASSERT_EQ(merge.MergeLVs(), 1);
+    ZRLV* copy = merge.GetLVCopy();
+    ASSERT_NE(copy->GetActiveGLDPtr(), nullptr);
+    EXPECT_EQ(copy->GetActiveGLDPtr()->GetRoot(), merge.GetRoot());
+    EXPECT_NE(m_positions[1][0]->GetGLDItem(), nullptr);  // paired through the merged tree
+  }
+  EXPECT_EQ(m_positions[1][0]->GetGLDItem(), nullptr);
+  EXPECT_EQ(Keys(Group(m_copies[1]->GetRoot(), "B")), (std::vector<std::string>{"2.1", "B1"}));
+
+  // Without a common GLD the LV copy gets no GLD copy: nothing is merged.
+  ZRLVGLDMerge none(nullptr, m_lv, m_lvs);
+  EXPECT_EQ(none.Merge(), 0);
+  EXPECT_EQ(none.GetRoot(), nullptr);
+  EXPECT_EQ(m_copies[0]->GetRoot()->GetNumChilds(), 3);
 }
 
 }  // namespace breakdown_gld_test
