@@ -7,6 +7,7 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRDataExchange.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRMasterData.h"
 #include "platform/ZRMessages.h"
 #include "platform/ZRSecurityManager.h"
 #include "positions/ZRLVInternPosition.h"
@@ -1127,4 +1128,41 @@ void ZRGLD::OnDelete() {
   multi.Prepare();
   multi.BindParam(1, GetObjId());
   multi.Execute();
+}
+
+// ---- assignment dialog -----------------------------------------------------------------------------
+
+void ZRGLD::InitZuordnungsDlgColumns(ZRSColl<ZRListCtrlColumn>& columns) {
+  columns.RemoveAll();
+  columns.Add(ZRListCtrlColumn(1740, 0, 80, 1));
+  columns.Add(ZRListCtrlColumn(7674, 0, 150, 1));
+  columns.Add(ZRListCtrlColumn(1741, 0, 90, 1));
+}
+
+void ZRGLD::InitZuordnungsDlg(ZRBOElementZuordnungDlg* dlg, bool /*unused*/) {
+  ZRGLDItem* root = GetRoot();
+  if (!dlg || !root) return;
+  dlg->AddItem(nullptr, root, GetName(), 0, 2528, 2527);
+  const bool skipDeleted = GetSourceBO() == nullptr;
+  // Pre-order; a node marked deleted is left out with its subtree.
+  std::vector<ZRGLDItem*> work;
+  for (int i = root->GetNumChilds() - 1; i >= 0; --i) work.push_back(ZRGLDItem::FromNode(root->ZRNode::GetChildAt(i)));
+  while (!work.empty()) {
+    ZRGLDItem* node = work.back();
+    work.pop_back();
+    if (!node || (skipDeleted && node->IsDeleted())) continue;
+    for (int i = node->GetNumChilds() - 1; i >= 0; --i) work.push_back(ZRGLDItem::FromNode(node->ZRNode::GetChildAt(i)));
+    auto* group = dynamic_cast<ZRGLDGroupItem*>(node);
+    if (!group) continue;
+    ZRSColl<ZRString> texts;
+    texts.Add(group->GetKey());
+    texts.Add(group->GetKurzText());
+    ZRUnit* unit = group->GetEinh();
+    texts.Add(unit ? unit->GetUnit() : ZRString());
+    dlg->AddItem(group, texts, 1);
+    const bool folder = group->HasGroupChild() != 0;
+    dlg->AddItem(group->ZRNode::GetParent() ? static_cast<const void*>(group->GetGLDParent()) : nullptr, group,
+                 group->GetTreeText(), group->GetNumChilds() == 0 ? 1 : 0, folder ? 2528u : 1967u,
+                 folder ? 2527u : 1967u);
+  }
 }

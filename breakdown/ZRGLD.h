@@ -19,6 +19,7 @@
 #include "breakdown/ZRGLDItem.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRBO.h"
+#include "platform/ZRBOElementZuordnungDlg.h"
 #include "platform/ZRDbAssoc.h"
 #include "platform/ZRHierBOTree.h"
 #include "support/ZRPtrArray.h"
@@ -221,6 +222,15 @@ class ZRGLD : public ZRHierBO {
   // group); leaves and groups that refer to an LV item refer to the map's
   // entry for it (the same item without map or entry).
   static void CopyGLDTree(ZRGLDItem* source, ZRGLDItem*& target, ZRSmallHash<ZRLVItem*, ZRLVItem*>* map);
+
+  // ---- assignment dialog -------------------------------------------------------------
+  // The three columns: key (1740, 80), short text (7674, 150), unit (1741, 90).
+  static void InitZuordnungsDlgColumns(ZRSColl<ZRListCtrlColumn>& columns);
+  // The root under the GLD's name, then every group in pre-order: its row of
+  // key, short text and unit, and its place under its parent (a group whose
+  // children include a group shows the folder icons 2528/2527, any other
+  // 1967). A GLD without source leaves out nodes marked deleted.
+  void InitZuordnungsDlg(ZRBOElementZuordnungDlg* dlg, bool unused = false);
 
   // ---- references and deletion ---------------------------------------------------------
   int HasExternalReferences(ZRPersistent* object, ZRString* text = nullptr, int stop = 0) override;

@@ -222,6 +222,9 @@ class ZRLVInterface : public ZRInterface {
     return m_voidPtrCObjectDictBasisIpd;
   }
   static int IsInitDone() { return m_initDone; }
+  // Connects the item to the group of GLD system id - 49000 with the key
+  // (the breakdown key of the multi-edit goes this way too).
+  CheckDataType SetGldFieldValue(ZRLVLeistungsItem* item, unsigned fieldId, ZRString key);
 
  protected:
   virtual void SetFilterAttributes();
@@ -240,8 +243,6 @@ class ZRLVInterface : public ZRInterface {
   void GetKostAnsatzWert(ZRRowId row, ZRNumber& out, int index);
   void GetKostAnsatzMenge(ZRRowId row, ZRNumber& out, int index);
   CheckDataType SetKostAnsatz(ZRRowId row, ZRNumber value, int index, int isQuantity, int isHours);
-  // Connects the item to the group of GLD system id - 49000 with the key.
-  CheckDataType SetGldFieldValue(ZRLVLeistungsItem* item, unsigned fieldId, ZRString key);
 
   static void InitNumberItemDictionary(Dictionary<NumberActionItem>& dict);
   static void InitFormulaNumberItemDictionary(Dictionary<FormulaNumberActionItem>& dict);

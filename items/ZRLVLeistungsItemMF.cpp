@@ -6,6 +6,8 @@
 #include <cctype>
 
 #include "items/ZRLVLeistungsItem.h"
+#include "breakdown/ZRGLD.h"
+#include "fields/ZRLVInterface.h"
 #include "lv/ZRLV.h"
 #include "order/ZRLVNachtragItem.h"
 #include <vector>
@@ -142,9 +144,22 @@ ZRString ZRLVLeistungsItem::GetMFVorwertOz() {
 void ZRLVLeistungsItem::SetMFProcess(ZRModelObject* task) { SetTsItemPtr(dynamic_cast<ZRTimeScheduleItem*>(task)); }
 int ZRLVLeistungsItem::CheckMFProcess() { return IsLVItemTextPosition() || IsZuschlag() ? 0 : 1; }
 
-void ZRLVLeistungsItem::SetMFGliederungsschluessel(ZRModelObject*) {
-  // Connecting an item to a breakdown group goes through the GLD field of the
-  // LV's field interface, which the breakdown structures fill.
+void ZRLVLeistungsItem::SetMFGliederungsschluessel(ZRModelObject* gldItem) {
+  // The item is connected to the group of the key through the GLD field of
+  // the group's system in the LV's field interface, which checks the rights.
+  auto* group = dynamic_cast<ZRHierBOItem*>(gldItem);
+  if (!group) return;
+  ZRLV* lv = GetLv();
+  ZRLVInterface* fields = lv ? lv->GetLVInterface() : nullptr;
+  if (!fields) return;
+  const ZRString key = group->GetKeyValue();
+  ZRHierBO* system = group->GetBO();
+  ZRPtrArray<ZRGLD*> systems;
+  lv->GetGLDSYSArray(systems);
+  int index = 0;
+  for (int i = 0; i < systems.GetSize(); ++i)
+    if (system && static_cast<ZRHierBO*>(systems.GetAt(i)) == system) index = i;
+  fields->SetGldFieldValue(this, 49000u + static_cast<unsigned>(index), key);
 }
 
 int ZRLVLeistungsItem::CheckMFGliederungsschluessel() { return IsLVItemPosition() || !HasChilds() ? 1 : 0; }

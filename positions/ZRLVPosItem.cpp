@@ -386,10 +386,10 @@ ZRNumber ZRLVPosItem::GetMengeWithGLDAufteilung(unsigned char type, ZRGLDItem* g
 }
 
 void ZRLVPosItem::CalcMengeWithGLDAufteilung(ZRNumber& q, ZRGLDItem* gld) {
-  // The share of a breakdown item that stands for an LV item comes with the
-  // breakdown structures; an item given here carries no share yet.
-  (void)q;
-  (void)gld;
+  // A breakdown leaf that stands for an LV item carries the part of the
+  // position's quantity (in percent) that falls to its group.
+  if (!gld || !gld->IsLVItemReferenced()) return;
+  q = q * (gld->GetAnteil() / ZRNumber(100));
 }
 
 void ZRLVPosItem::RecalcFormulas() {

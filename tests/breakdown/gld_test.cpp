@@ -310,6 +310,72 @@ TEST_F(Gld, ConnectingAddsMovesAndStaysWithTheFirstGroup) {
   EXPECT_EQ(Tree().IsLVGLDConnect(m_p1), 0);
 }
 
+// The multi-edit's breakdown key connects the item to the group of the key
+// in the group's own system, through the LV's field interface.
+TEST_F(Gld, MultiEditBreakdownKeyConnectsInTheGroupsOwnSystem) {
+  auto* second = new ZRGLD;
+  second->SetName("Kostenstellen");
+  m_lv->GetGLDAggr().Add(second);
+  second->SetLV(m_lv);
+  ZRGLDGroupItem* x = second->AddGroup(nullptr, "X");
+  m_p1->SetMFGliederungsschluessel(nullptr);
+  EXPECT_EQ(Tree().IsLVGLDConnect(m_p1), 0);
+  m_p1->SetMFGliederungsschluessel(m_b1);
+  EXPECT_EQ(Tree().IsConnect(m_p1, m_b1), 1);
+  EXPECT_EQ(second->GetTree()->IsLVGLDConnect(m_p1), 0);
+  m_p2->SetMFGliederungsschluessel(x);
+  EXPECT_EQ(second->GetTree()->IsConnect(m_p2, x), 1);
+  EXPECT_EQ(Tree().IsLVGLDConnect(m_p2), 0);
+}
+
+TEST_F(Gld, AssignmentDialogShowsTheGroupsUnderTheRoot) {
+  ZRSColl<ZRListCtrlColumn> columns;
+  columns.Add(ZRListCtrlColumn(1, 0, 1));
+  ZRGLD::InitZuordnungsDlgColumns(columns);
+  ASSERT_EQ(columns.GetSize(), 3);
+  const unsigned ids[] = {1740, 7674, 1741};
+  const int widths[] = {80, 150, 90};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(columns.GetAt(i).GetHeaderId(), ids[i]);
+    EXPECT_EQ(columns.GetAt(i).GetWidth(), widths[i]);
+    EXPECT_EQ(columns.GetAt(i).GetAlignment(), 0);
+  }
+
+  m_a->SetKurzText("Erdbau");
+  Tree().ConnectLVItemWithGSGroup(m_p1, m_a);
+  m_gld->AddGroup(m_b1, "B11")->SetDeleted(1);  // left out of a GLD without source
+  ZRBOElementZuordnungDlg dlg;
+  m_gld->InitZuordnungsDlg(&dlg);
+  ZRGLDItem* root = m_gld->GetRoot();
+  struct Entry {
+    const void* parent;
+    const void* element;
+    const char* text;
+    int leaf;
+    unsigned image, selected;
+  };
+  const Entry want[] = {{nullptr, root, "Bauabschnitte", 0, 2528, 2527},
+                        {root, m_a, "A Erdbau", 0, 1967, 1967},  // only a leaf below it
+                        {root, m_b, "B ", 0, 2528, 2527},
+                        {m_b, m_b1, "B1 ", 0, 2528, 2527}};  // its deleted child is still a group
+  ASSERT_EQ(dlg.GetNodes().size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(want[i].text);
+    const ZRBOElementZuordnungDlg::Node& n = dlg.GetNodes()[i];
+    EXPECT_EQ(n.parent, want[i].parent);
+    EXPECT_EQ(n.element, want[i].element);
+    EXPECT_EQ(n.text, want[i].text);
+    EXPECT_EQ(n.leaf, want[i].leaf);
+    EXPECT_EQ(n.image, want[i].image);
+    EXPECT_EQ(n.selectedImage, want[i].selected);
+  }
+  ASSERT_EQ(dlg.GetRows().size(), 3u);
+  EXPECT_EQ(dlg.GetRows()[0].element, m_a);
+  EXPECT_EQ(dlg.GetRows()[0].columns, (std::vector<ZRString>{"A", "Erdbau", ""}));
+  EXPECT_EQ(dlg.GetRows()[2].columns, (std::vector<ZRString>{"B1", "", ""}));
+  m_gld->InitZuordnungsDlg(nullptr);  // nothing to fill
+}
+
 TEST_F(Gld, ReverseDictionaryRemovesEmptyHoldersAndForeignLeavesAndMarksTheLv) {
   Tree().ConnectLVItemWithGSGroup(m_p1, m_a);
   m_project.GetDatabase()->Save(m_lv);

@@ -16,6 +16,7 @@
 
 #include "breakdown/ZRGLD.h"
 #include "breakdown/ZRGLDItem.h"
+#include "breakdown/ZRGLDLEMeldungsItem.h"
 #include "calc/ZRLVCalcGroup.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
@@ -529,6 +530,56 @@ TEST_F(GroupDriversInTheRun, GroupsAndTheLvTakeTheirSumsFromTheDrivers) {
 
 // In calculation mode 0 a child position whose supplement is not settled
 // yet brings no costs into its group; a settled one brings them.
+// Under an active GLD the LV's tree is the breakdown: each GLD group's LV
+// group sums the costs of its positions' leaves (unit costs times quantity)
+// by the leaves' shares, a group the sums of its subgroups, and the root the
+// whole LV. The positions keep the values of the LV's own run.
+TEST_F(GroupDriversInTheRun, UnderAnActiveGldEveryGroupSumsItsLeavesByTheirShares) {
+  auto* gld = new ZRGLD;
+  gld->SetName("Abschnitte");
+  m_lv->GetGLDAggr().Add(gld);
+  gld->SetLV(m_lv);
+  ZRGLDGroupItem* a = gld->AddGroup(nullptr, "A");
+  ZRGLDGroupItem* b = gld->AddGroup(nullptr, "B");
+  ZRGLDGroupItem* b1 = gld->AddGroup(b, "B1");
+  ZRGLDTree* tree = gld->GetTree();
+  tree->ConnectLVItemWithGSGroup(m_pos, a);
+  tree->ConnectLVItemWithGSGroup(m_pos2, a);
+  tree->ConnectLVItemWithGSGroup(m_pos2, b1);
+  ZRGLDLEMeldungsItem::FindGldPos(m_pos2, a)->SetAnteil(ZRNumber(60));
+  ZRGLDLEMeldungsItem::FindGldPos(m_pos2, b1)->SetAnteil(ZRNumber(40));
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  m_lv->SetActiveGLD(gld, 0);
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+
+  auto* groupA = dynamic_cast<ZRLVLeistungsItem*>(a->GetBOItem());
+  auto* groupB = dynamic_cast<ZRLVLeistungsItem*>(b->GetBOItem());
+  auto* groupB1 = dynamic_cast<ZRLVLeistungsItem*>(b1->GetBOItem());
+  auto* root = dynamic_cast<ZRLVLeistungsItem*>(gld->GetRoot()->GetBOItem());
+  ASSERT_TRUE(groupA && groupB && groupB1 && root);
+  auto value = [](ZRLVKostenTable* t, ZRKostenart* k) {
+    const ZRNumber n = Of(t, k);
+    return n.IsEmpty() ? 0.0 : Raw(n);
+  };
+  struct Case {
+    const char* node;
+    ZRLVLeistungsItem* item;
+    double pos, pos2;  // shares of m_pos (quantity 2) and m_pos2 (quantity 3)
+  };
+  for (ZRKostenart* k : {m_nu, m_lohn}) {
+    const double p1 = 2 * value(m_pos->GetKosten(1, 0), k), p2 = 3 * value(m_pos2->GetKosten(1, 0), k);
+    ASSERT_GT(p1 + p2, 0);
+    for (const Case& c : {Case{"A", groupA, 1, 0.6}, Case{"B1", groupB1, 0, 0.4}, Case{"B", groupB, 0, 0.4},
+                          Case{"root", root, 1, 1}}) {
+      SCOPED_TRACE(std::string(c.node) + " " + std::string(k->GetKas()));
+      EXPECT_NEAR(value(c.item->GetKosten(1, 0), k), c.pos * p1 + c.pos2 * p2, 1e-9);
+    }
+  }
+  // The EKT sums of the top groups add up to the LV's.
+  EXPECT_NEAR(Raw(groupA->GetEKTSum(1, 0)) + Raw(groupB->GetEKTSum(1, 0)), Raw(root->GetEKTSum(1, 0)), 1e-9);
+  m_lv->SetActiveGLD(nullptr, 0);
+}
+
 TEST_F(GroupDriversInTheRun, OnlyASettledSupplementBringsItsPositionsCostsIntoTheGroup) {
   ZRLVNachtragItem supplement;
   for (const bool settled : {false, true}) {
