@@ -21,14 +21,16 @@ namespace {
 // The business-object category of the GLD, from the library's start.
 const ZRBOCategory g_gldCategory(ZRGLD::GetThisClass(), 4413, 7135, 16468, 0, 4110);
 
-ZRGLDPosItem* GldAsLeaf(ZRNode* node) { return dynamic_cast<ZRGLDPosItem*>(node); }
-ZRGLDGroupItem* GldAsGroup(ZRNode* node) { return dynamic_cast<ZRGLDGroupItem*>(node); }
+ZRGLDPosItem* GldAsLeaf(ZRNode* node) { return korvel::FastCast<ZRGLDPosItem*>(node); }
+ZRGLDGroupItem* GldAsGroup(ZRNode* node) { return korvel::FastCast<ZRGLDGroupItem*>(node); }
 
 // Every node below `start` (excluded) in pre-order.
 std::vector<ZRGLDItem*> GldNodesBelow(ZRNode* start) {
   std::vector<ZRGLDItem*> out;
   if (!start) return out;
+  out.reserve(64);
   std::vector<ZRNode*> stack;
+  stack.reserve(64);
   for (int i = start->GetNumChilds() - 1; i >= 0; --i) stack.push_back(start->ZRNode::GetChildAt(i));
   while (!stack.empty()) {
     ZRNode* node = stack.back();
@@ -124,8 +126,8 @@ void ZRGLDTree::DeleteItem(ZRHierBOItem* item, ZRPtrArray<ZRPersistentNode*>* li
   for (ZRGLDItem* node : gone) {
     if (!node) continue;
     for (auto& [pos, leaves] : m_reverse)
-      for (int i = leaves->GetSize() - 1; i >= 0; --i)
-        if (leaves->GetAt(i) == node) leaves->RemoveAt(i);
+      for (int i = leaves.GetSize() - 1; i >= 0; --i)
+        if (leaves.GetAt(i) == node) leaves.RemoveAt(i);
   }
   ZRHierBOTree::DeleteItem(item, list);
   AfterItemDeleted(item, list, key);
@@ -172,7 +174,7 @@ void ZRGLDTree::Unload() {
 
 ZRGLDTree::LeafList* ZRGLDTree::ListOf(ZRLVItem* item) {
   auto it = m_reverse.find(item);
-  return it == m_reverse.end() ? nullptr : it->second.get();
+  return it == m_reverse.end() ? nullptr : &it->second;
 }
 
 void ZRGLDTree::CollectLeaves(ZRLVItem* item, LeafList& out) {
@@ -226,22 +228,24 @@ void ZRGLDTree::RefreshRSLVItemGldPosItemArray() {
 
 void ZRGLDTree::ActualizeRSLVItemGldPosItemArray(ZRLVItem* item, ZRGLDItem* leaf) {
   if (!item || !leaf) return;
-  auto& list = m_reverse[item];
-  if (!list) list = std::make_unique<LeafList>();
-  list->Add(leaf);
+  m_reverse[item].Add(leaf);
 }
 
 void ZRGLDTree::RemoveLVItemfromDictionary(ZRLVItem* item) {
   auto it = m_reverse.find(item);
-  if (it != m_reverse.end() && it->second->GetSize() == 0) m_reverse.erase(it);
+  if (it != m_reverse.end() && it->second.GetSize() == 0) m_reverse.erase(it);
 }
 
 void ZRGLDTree::InitializeRSLVItemGldPosItemArray(ZRGLDItem* start) {
   if (!start) start = GetRoot();
-  if (start && start == GetRoot()) m_reverse.clear();
+  const bool whole = start && start == GetRoot();
+  if (whole) m_reverse.clear();
   ZRLV* lv = m_gld ? m_gld->GetLV() : nullptr;
   std::vector<ZRGLDPosItem*> empty, foreign;
-  for (ZRGLDItem* node : GldNodesBelow(start)) {
+  const std::vector<ZRGLDItem*> nodes = GldNodesBelow(start);
+  // At most one entry per node: the table never grows while it is filled.
+  if (whole) m_reverse.reserve(nodes.size());
+  for (ZRGLDItem* node : nodes) {
     ZRGLDPosItem* leaf = GldAsLeaf(node);
     if (!leaf) continue;
     if (leaf->IsLVItemReferenced()) {

@@ -55,6 +55,8 @@ class ZRGLDTree : public ZRHierBOTree {
   // Appends the group of each leaf of the LV position that has a parent (for a
   // leaf under a holder leaf, the holder's group); the number appended.
   virtual int GetGroupItemArrayForLVItem(ZRLVItem* item, ZRPtrArray<ZRGLDGroupItem*>& groups);
+  // The group a leaf counts for: its parent, or a holder leaf's parent.
+  ZRGLDGroupItem* GroupOfLeaf(ZRGLDItem* leaf) const;
   long GetGLDItemNrForLVItem(ZRLVItem* item);
   // Builds the dictionary from the subtree below the node and removes empty
   // holder leaves and leaves of positions of another LV on the way.
@@ -127,11 +129,10 @@ class ZRGLDTree : public ZRHierBOTree {
   LeafList* ListOf(ZRLVItem* item);
   void CollectLeaves(ZRLVItem* item, LeafList& out);
   ZRGLDGroupItem* FindGroup(const ZRString& key);
-  ZRGLDGroupItem* GroupOfLeaf(ZRGLDItem* leaf) const;
 
   ZRGLD* m_gld;
   ZRDBAggrTree m_items;
-  std::unordered_map<ZRLVItem*, std::unique_ptr<LeafList>> m_reverse;
+  std::unordered_map<ZRLVItem*, LeafList> m_reverse;
   LeafList m_scratch;
   bool m_initialized = false;
 };

@@ -458,7 +458,7 @@ void ZRGLDPosItem::DoDataExchange(ZRDataExchange& dx) {
 
 ZRLVPosItem* ZRGLDPosItem::GetLVPosItem() const {
   auto& assoc = const_cast<ZRDbAssoc<ZRPersistent, 1>&>(m_lvPosItemPtr);
-  return dynamic_cast<ZRLVPosItem*>(assoc.Get());
+  return korvel::FastCast<ZRLVPosItem*>(assoc.Get());
 }
 
 bool ZRGLDPosItem::IsHolder() const { return GetLVPosItem() == nullptr && !ZRGLDItem::IsLVItemReferenced(); }

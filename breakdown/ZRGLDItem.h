@@ -14,6 +14,7 @@
 #include "platform/ZRDbAssoc.h"
 #include "platform/ZRMasterDataBO.h"
 #include "support/ZRDate.h"
+#include "support/ZRFastCast.h"
 #include "support/ZRNumber.h"
 
 class ZRGLD;
@@ -71,7 +72,7 @@ class ZRGLDItem : public ZRHierBOItem {
   ZRGLDTree* GetGLDTree() const;
 
   // The GLD node of a tree node (null for a node that is no GLD item).
-  static ZRGLDItem* FromNode(ZRNode* node) { return dynamic_cast<ZRGLDItem*>(node); }
+  static ZRGLDItem* FromNode(ZRNode* node) { return korvel::FastCast<ZRGLDItem*>(node); }
   ZRGLDItem* GetGLDParent() const { return FromNode(ZRNode::GetParent()); }
 
  protected:

@@ -1,6 +1,9 @@
 #include "breakdown/ZRGLDLEMeldungsItem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "breakdown/ZRGLD.h"
@@ -26,7 +29,7 @@ constexpr int kNotEditable = 8;
 bool GldReportNearZero(const ZRNumber& n) { return n.IsEmpty() || std::fabs(n.ToDouble()) < 1e-7; }
 
 ZRLVLeistungsItem* GldReportItemOf(ZRGLDItem* leaf) {
-  return leaf ? dynamic_cast<ZRLVLeistungsItem*>(leaf->GetBOItem()) : nullptr;
+  return leaf ? korvel::FastCast<ZRLVLeistungsItem*>(leaf->GetBOItem()) : nullptr;
 }
 
 // The position leaves below the group (the group itself excluded) that refer
@@ -37,10 +40,10 @@ std::vector<ZRGLDPosItem*> GldReportCountingLeaves(ZRGLDGroupItem* group) {
   if (!group) return leaves;
   ZRPersTreePreOrderIterator it(group);
   for (it.Next(); !it.IsDone(); it.Next()) {
-    auto* leaf = dynamic_cast<ZRGLDPosItem*>(it.CurrentNode());
+    auto* leaf = korvel::FastCast<ZRGLDPosItem*>(it.CurrentNode());
     if (!leaf || !leaf->IsLVItemReferenced()) continue;
     ZRLVLeistungsItem* owner = GldReportItemOf(leaf);
-    while (owner && owner->IsLVItemInternPosition()) owner = dynamic_cast<ZRLVLeistungsItem*>(owner->GetParentItem());
+    while (owner && owner->IsLVItemInternPosition()) owner = korvel::FastCast<ZRLVLeistungsItem*>(owner->GetParentItem());
     if (!owner || owner->GetPositionsArt1() == "A" || owner->GetPositionsArt2() != "N") continue;
     leaves.push_back(leaf);
   }
@@ -50,7 +53,7 @@ std::vector<ZRGLDPosItem*> GldReportCountingLeaves(ZRGLDGroupItem* group) {
 // Whether an item above the item in the LV tree is an alternative.
 bool GldReportUnderAlternative(ZRLVLeistungsItem* item) {
   for (ZRLVItem* up = item ? item->GetParentItem() : nullptr; up; up = up->GetParentItem())
-    if (auto* above = dynamic_cast<ZRLVLeistungsItem*>(up); above && above->GetPositionsArt1() == "A") return true;
+    if (auto* above = korvel::FastCast<ZRLVLeistungsItem*>(up); above && above->GetPositionsArt1() == "A") return true;
   return false;
 }
 
@@ -147,7 +150,7 @@ ZRGLDPosItem* ZRGLDLEMeldungsItem::FindGldPos(ZRLVPosItem* position, ZRGLDGroupI
   if (!position || !group) return nullptr;
   const bool intern = position->IsLVItemInternPosition();
   for (int i = 0; i < group->GetNumChilds(); ++i) {
-    auto* child = dynamic_cast<ZRGLDPosItem*>(group->GetChildAt(i));
+    auto* child = korvel::FastCast<ZRGLDPosItem*>(group->GetChildAt(i));
     if (!child) continue;
     if (!intern) {
       if (child->GetBOItem() == position) return child;
@@ -155,7 +158,7 @@ ZRGLDPosItem* ZRGLDLEMeldungsItem::FindGldPos(ZRLVPosItem* position, ZRGLDGroupI
     }
     if (!child->IsHolder()) continue;
     for (int k = 0; k < child->GetNumChilds(); ++k) {
-      auto* inner = dynamic_cast<ZRGLDPosItem*>(child->GetChildAt(k));
+      auto* inner = korvel::FastCast<ZRGLDPosItem*>(child->GetChildAt(k));
       if (inner && inner->GetBOItem() == position) return inner;
     }
   }
@@ -166,30 +169,56 @@ CheckDataType ZRGLDLEMeldungsItem::SetLEMengeProz(const ZRNumber& percent, Quant
   if (!m_group || percent.IsEmpty() || percent.ToDouble() < 0 || percent.ToDouble() > 100) return 1;
   m_group->SetLeNeuProz(percent);
   ZRGLDTree* tree = m_group->GetGLDTree();
-  ZRPtrArray<ZRGLDGroupItem*> groups;
+  // The quantities are gathered first and go into the hash in its key order,
+  // so each one is appended instead of shifting the ones behind it.
+  std::vector<std::pair<ZRLVLeistungsItem*, ZRNumber>> quantities;
   ZRPersTreePreOrderIterator it(m_group);
   for (it.Next(); !it.IsDone(); it.Next()) {
-    auto* leaf = dynamic_cast<ZRGLDPosItem*>(it.CurrentNode());
+    auto* leaf = korvel::FastCast<ZRGLDPosItem*>(it.CurrentNode());
     if (!leaf || !leaf->IsLVItemReferenced()) continue;
-    auto* position = dynamic_cast<ZRLVPosItem*>(leaf->GetBOItem());
+    auto* position = korvel::FastCast<ZRLVPosItem*>(leaf->GetBOItem());
     if (!position) continue;
-    groups.RemoveAll();
-    if (tree) tree->GetGroupItemArrayForLVItem(position, groups);
-    double part = 0;
-    for (int g = 0; g < groups.GetSize(); ++g) {
-      ZRGLDGroupItem* group = groups.GetAt(g);
-      ZRGLDPosItem* own = FindGldPos(position, group);
-      if (!own) continue;
-      const ZRNumber share = own->GetAnteil();
-      const ZRNumber done = group->GetLeNeuProz();
-      if (share.IsEmpty() || done.IsEmpty()) continue;
-      part += share.ToDouble() / 100.0 * done.ToDouble() / 100.0;
-    }
+    const double part = DonePart(tree, position);
     const ZRNumber va = position->GetGesamtVAMenge();
-    if (hash) hash->SetAt(position, va.IsEmpty() ? ZRNumber() : ZRNumber(part * va.ToDouble()));
+    if (hash) quantities.emplace_back(position, va.IsEmpty() ? ZRNumber() : ZRNumber(part * va.ToDouble()));
+  }
+  if (hash) {
+    // A position reached through two leaves has one quantity: the later one.
+    std::stable_sort(quantities.begin(), quantities.end(),
+                     [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+    for (std::size_t i = 0; i < quantities.size(); ++i)
+      if (i + 1 == quantities.size() || quantities[i + 1].first != quantities[i].first)
+        hash->SetAt(quantities[i].first, quantities[i].second);
   }
   CalcLEMengeIntNichtMeldepflichtig(hash);
   return 0;
+}
+
+double ZRGLDLEMeldungsItem::DonePart(ZRGLDTree* tree, ZRLVPosItem* position) {
+  ZRPtrArray<ZRGLDItem*>* leaves = tree ? tree->GetGroupItemArrayForLVItem(position) : nullptr;
+  if (!leaves) return 0;
+  const bool intern = position->IsLVItemInternPosition();
+  // The leaf of the position that FindGldPos finds in the group: the first
+  // one there (an internal position's inside a holder leaf).
+  auto counted = [&](ZRGLDItem* leaf) {
+    ZRNode* parent = leaf ? leaf->ZRNode::GetParent() : nullptr;
+    return parent && (intern ? korvel::FastCast<ZRGLDPosItem*>(parent) != nullptr
+                             : korvel::FastCast<ZRGLDGroupItem*>(parent) != nullptr);
+  };
+  double part = 0;
+  for (int g = 0; g < leaves->GetSize(); ++g) {
+    ZRGLDGroupItem* group = tree->GroupOfLeaf(leaves->GetAt(g));
+    if (!group) continue;
+    ZRGLDItem* own = nullptr;
+    for (int k = 0; k < leaves->GetSize() && !own; ++k)
+      if (counted(leaves->GetAt(k)) && tree->GroupOfLeaf(leaves->GetAt(k)) == group) own = leaves->GetAt(k);
+    if (!own) continue;
+    const ZRNumber share = own->GetAnteil();
+    const ZRNumber done = group->GetLeNeuProz();
+    if (share.IsEmpty() || done.IsEmpty()) continue;
+    part += share.ToDouble() / 100.0 * done.ToDouble() / 100.0;
+  }
+  return part;
 }
 
 CheckDataType ZRGLDLEMeldungsItem::SetLEMengeAbs(const ZRNumber& quantity, QuantityHash* hash) {
@@ -206,7 +235,7 @@ void ZRGLDLEMeldungsItem::CalcLEMengeIntNichtMeldepflichtig(QuantityHash* hash) 
   if (!root) return;
   ZRTreePreOrderIterator it(root);
   for (it.Next(); !it.IsDone(); it.Next()) {
-    auto* position = dynamic_cast<ZRLVLeistungsItem*>((it.Current() ? it.Current()->AsLVItem() : nullptr));
+    auto* position = korvel::FastCast<ZRLVLeistungsItem*>((it.Current() ? it.Current()->AsLVItem() : nullptr));
     if (!position || !position->IsLVItemPosition() || !position->HasChilds()) continue;
     const int flag = position->GetFlag(17);
     // 0xFF: the item has no such flag.
@@ -214,7 +243,7 @@ void ZRGLDLEMeldungsItem::CalcLEMengeIntNichtMeldepflichtig(QuantityHash* hash) 
     double below = 0;
     ZRTreePreOrderIterator sub(position);
     for (sub.Next(); !sub.IsDone(); sub.Next()) {
-      auto* item = dynamic_cast<ZRLVLeistungsItem*>((sub.Current() ? sub.Current()->AsLVItem() : nullptr));
+      auto* item = korvel::FastCast<ZRLVLeistungsItem*>((sub.Current() ? sub.Current()->AsLVItem() : nullptr));
       if (!item || item->HasChilds()) continue;
       const ZRNumber sum = item->GetEKTGesamtSum(1, 5);
       if (!sum.IsEmpty()) below += sum.ToDouble();
@@ -232,7 +261,7 @@ ZRGLDAufteilungsItem::ZRGLDAufteilungsItem(ZRGLDGroupItem* group, ZRLVPosItem* p
   if (!group || !position) return;
   const bool intern = position->IsLVItemInternPosition();
   for (int i = 0; i < group->GetNumChilds(); ++i) {
-    auto* child = dynamic_cast<ZRGLDPosItem*>(group->GetChildAt(i));
+    auto* child = korvel::FastCast<ZRGLDPosItem*>(group->GetChildAt(i));
     if (!child) continue;
     if (!intern) {
       if (child->GetBOItem() == position) m_leaf = child;
@@ -240,7 +269,7 @@ ZRGLDAufteilungsItem::ZRGLDAufteilungsItem(ZRGLDGroupItem* group, ZRLVPosItem* p
     }
     if (child->GetBOItem()) continue;
     for (int k = 0; k < child->GetNumChilds(); ++k) {
-      auto* inner = dynamic_cast<ZRGLDPosItem*>(child->GetChildAt(k));
+      auto* inner = korvel::FastCast<ZRGLDPosItem*>(child->GetChildAt(k));
       if (inner && inner->GetBOItem() == position) m_leaf = inner;
     }
   }

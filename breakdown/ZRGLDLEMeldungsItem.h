@@ -69,6 +69,10 @@ class ZRGLDLEMeldungsItem : public ZRModelObject {
   static ZRGLDPosItem* FindGldPos(ZRLVPosItem* position, ZRGLDGroupItem* group);
 
  private:
+  // The part of the position that is done: per group it has a leaf in, the
+  // leaf's share times the group's new percentage (through the reverse
+  // dictionary, not a search of each group's children).
+  static double DonePart(ZRGLDTree* tree, ZRLVPosItem* position);
   ZRNumber AbsOf(const ZRNumber& percent) const;
 
   ZRLV* m_lv = nullptr;

@@ -29,7 +29,7 @@ ZRNumber GldEvalMean(const ZRNumber& a, const ZRNumber& b) {
 }
 
 ZRLVLeistungsItem* GldEvalLVGroupOf(ZRGLDGroupItem* group) {
-  return group ? dynamic_cast<ZRLVLeistungsItem*>(group->GetBOItem()) : nullptr;
+  return group ? korvel::FastCast<ZRLVLeistungsItem*>(group->GetBOItem()) : nullptr;
 }
 
 // The children of a GLD node as GLD items.
@@ -120,9 +120,9 @@ void ZRGLDAuswertungItem::CalcLEAnteile(ZRGLDItem* item, ZRNumber& quantity, ZRN
   double addCosts = 0;
   ZRPersTreePreOrderIterator it(item);
   for (it.Next(); !it.IsDone(); it.Next()) {
-    auto* leaf = dynamic_cast<ZRGLDPosItem*>(it.CurrentNode());
+    auto* leaf = korvel::FastCast<ZRGLDPosItem*>(it.CurrentNode());
     if (!leaf) continue;
-    auto* lvItem = dynamic_cast<ZRLVLeistungsItem*>(leaf->GetBOItem());
+    auto* lvItem = korvel::FastCast<ZRLVLeistungsItem*>(leaf->GetBOItem());
     if (!lvItem) continue;
     if (lvItem->IsLVItemPosition() && lvItem->HasChilds()) continue;  // its internal positions count
     if (!lvItem->IsPartOfGesamtsummeMengen(calc, 1, 5, 1, 0, 1, 0)) continue;
@@ -131,14 +131,14 @@ void ZRGLDAuswertungItem::CalcLEAnteile(ZRGLDItem* item, ZRNumber& quantity, ZRN
     ZRNumber q = lvItem->GetMengeCalculation(5);
     double r = 1;
     const bool intern = lvItem->IsLVItemInternPosition() != 0;
-    auto* position = dynamic_cast<ZRLVPosition*>(lvItem);
+    auto* position = korvel::FastCast<ZRLVPosition*>(lvItem);
     const bool special = position && (position->IsGemeinkosten() || position->IsNU() || position->GetErloesPos());
     if ((intern || special) && withLVVAFactor) {
       const ZRNumber f = lvItem->GetLVVAFaktor();
       r = f.IsEmpty() ? 1.0 : f.ToDouble();
     }
     if (intern) {
-      auto* owner = dynamic_cast<ZRLVLeistungsItem*>(lvItem->GetParentItem());
+      auto* owner = korvel::FastCast<ZRLVLeistungsItem*>(lvItem->GetParentItem());
       if (owner && owner->IsLVItemPosition() && owner->GetFlag(17) != 0) {
         const ZRNumber ownQuantity(owner->GetMenge(5));
         const ZRNumber ownVA = owner->GetGesamtVAMenge();
@@ -158,7 +158,7 @@ void ZRGLDAuswertungItem::CalcLEAnteile(ZRGLDItem* item, ZRNumber& quantity, ZRN
 }
 
 ZRNumber ZRGLDAuswertungItem::CalcEigenMengeAnteil(ZRGLDItem* item) const {
-  auto* group = dynamic_cast<ZRGLDGroupItem*>(item);
+  auto* group = korvel::FastCast<ZRGLDGroupItem*>(item);
   ZRLVLeistungsItem* lvGroup = GldEvalLVGroupOf(group);
   if (!lvGroup || !m_lv) return ZRNumber(0);
   return OrZero(ZRNumber(lvGroup->GetMenge(m_lv->GetMengenTyp())));
@@ -170,7 +170,7 @@ void ZRGLDAuswertungItem::CalcEigenSumAnteil() {
   double gp = 0, kosten = 0, kostenPlusZ = 0, menge = 0;
   ZRNumber mengeLE(0), kostenLE(0);
   for (int i = 0; i < m_group->GetNumChilds(); ++i) {
-    auto* child = dynamic_cast<ZRGLDGroupItem*>(GldEvalChildAt(m_group, i));
+    auto* child = korvel::FastCast<ZRGLDGroupItem*>(GldEvalChildAt(m_group, i));
     ZRLVLeistungsItem* lvGroup = GldEvalLVGroupOf(child);
     if (!lvGroup) continue;
     gp += GldEvalValue(lvGroup->GetGesamtPreis(1, qt));
@@ -229,7 +229,7 @@ ZRHierBOItem* ZRLVGLDAuswExclusion::GetNextGroup(ZRHierBOItem* item) {
     ZRGLDItem* child = GldEvalChildAt(item, i);
     if (!child) continue;
     last = child;
-    auto* group = dynamic_cast<ZRGLDGroupItem*>(child);
+    auto* group = korvel::FastCast<ZRGLDGroupItem*>(child);
     if (!group || !GldEvalLVGroupOf(group)) {
       // Passed over; the groups below it still come.
       last = GetNextGroup(child);
