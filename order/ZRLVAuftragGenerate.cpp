@@ -388,23 +388,24 @@ int ZRLVAuftrag::GenerateAuftragsLvFromAngebot(ZRGenerateAufLv* param, int textF
         if (copies.GetAt(i) && copies.GetAt(i)->GetSourceBO() == gld) copy = copies.GetAt(i);
       if (!copy || !merge.Merge() || !merge.GetRoot()) continue;
       ZRGLDTree* gldTree = copy->GetTree();
+      // A fresh copy has no tree yet: the merged one gets a root to hang in.
       ZRGLDItem* gldRoot = copy->GetRoot();
+      if (!gldRoot && gldTree) gldRoot = dynamic_cast<ZRGLDItem*>(gldTree->CreateRootItem());
       if (!gldTree || !gldRoot) continue;
       while (gldRoot->GetNumChilds() > 0)
         gldTree->DeleteItem(ZRGLDItem::FromNode(gldRoot->ZRNode::GetChildAt(0)), nullptr);
       gldTree->UpdateKeyDictionary();
-      ZRGLDItem* merged = nullptr;
-      ZRGLD::CopyGLDTree(merge.GetRoot(), merged, &param->m_itemMap);
-      if (!merged) continue;
-      korvel::ScopeExit dropMerged([&merged] { merged->Delete(); });
-      std::vector<ZRGLDItem*> children;
-      for (int i = 0; i < merged->GetNumChilds(); ++i)
-        if (ZRGLDItem* child = ZRGLDItem::FromNode(merged->ZRNode::GetChildAt(i))) children.push_back(child);
-      for (ZRGLDItem* child : children) {
-        child->IncrRefCounter();
-        merged->ZRNode::RemoveChildAt(merged->ZRNode::IndexOfChild(child), 0);
-        copy->AddChild(gldRoot, child);
-        child->Delete();
+      // The merged root's subtrees are copied (a root is no node to copy),
+      // their positions mapped onto this LV's copies of them.
+      ZRGLDItem* mergedRoot = merge.GetRoot();
+      for (int i = 0; i < mergedRoot->GetNumChilds(); ++i) {
+        ZRGLDItem* merged = nullptr;
+        ZRGLD::CopyGLDTree(ZRGLDItem::FromNode(mergedRoot->ZRNode::GetChildAt(i)), merged, &param->m_itemMap);
+        if (!merged) continue;
+        // Held while it is hung in: a copy the tree refuses goes here.
+        merged->IncrRefCounter();
+        copy->AddChild(gldRoot, merged);
+        merged->Delete();
       }
       gldTree->RefreshRSLVItemGldPosItemArray();
       gldTree->InitializeRSLVItemGldPosItemArray(gldRoot);

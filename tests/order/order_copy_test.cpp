@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "breakdown/ZRGLD.h"
+#include "breakdown/ZRLVGLDMerge.h"
 #include "common/CostFixture.h"
 #include "common/LvFixture.h"
 #include "items/ZRLVItemTree.h"
@@ -496,12 +497,23 @@ TEST_F(OrderGeneration, FactorsKeptAndOverheadSourcesAndRefusals) {
   ZRLVPosition* gk = NewPosition(overhead, ZRLVItem::FromNode(overhead->GetLVItemTree()->GetRoot()), "9");
   gk->SetLVMenge(ZRFormulaNumber(ZRNumber(4)), 1);
   m_sources.Add(overhead);
-  // A GLD to merge: the order LV takes its copy (there is nothing merged into it yet).
+  // A GLD to merge: the second offer's copy holds its position under "A".
   auto* gld = new ZRGLD;
   gld->SetName("Abschnitte");
   m_project.AdoptBO(gld);
   gld->AddGroup(nullptr, "A");
   m_param.m_gld = gld;
+  ASSERT_EQ(m_offer2->AddReference(gld), 1);
+  ZRGLD* offerCopy = ZRLVGLDMerge::GetGldCopy(m_offer2, gld);
+  ASSERT_NE(offerCopy, nullptr);
+  offerCopy->GetTree()->ConnectGLDLVPos(m_top, "A");
+  auto leafOf = [](ZRGLD* system) -> ZRLVItem* {
+    ZRGLDItem* root = system->GetRoot();
+    ZRGLDItem* a = root && root->GetNumChilds() > 0 ? ZRGLDItem::FromNode(root->ZRNode::GetChildAt(0)) : nullptr;
+    ZRGLDItem* leaf = a && a->GetNumChilds() == 1 ? ZRGLDItem::FromNode(a->ZRNode::GetChildAt(0)) : nullptr;
+    return leaf ? leaf->GetBOItem() : nullptr;
+  };
+  ASSERT_EQ(leafOf(offerCopy), m_top);
   m_offer2->MustRecalc(m_offer2, 5129, nullptr);
   const ZRCurrencyNumber topPrice = m_top->GetEinheitsPreisVTW(1, 0);
   ASSERT_FALSE(topPrice.IsEmpty());
@@ -525,6 +537,10 @@ TEST_F(OrderGeneration, FactorsKeptAndOverheadSourcesAndRefusals) {
   m_order->GetGLDSYSArray(glds);
   ASSERT_EQ(glds.GetSize(), 1);
   EXPECT_EQ(glds.GetAt(0)->GetSourceBO(), gld);
+  // The merged leaf stands for the order LV's copy of the position; the
+  // offer's copy has its leaf back.
+  EXPECT_EQ(leafOf(glds.GetAt(0)), top);
+  EXPECT_EQ(leafOf(offerCopy), m_top);
 
   // Refused before anything changes: no record, no offer among the sources.
   auto* fresh = m_project.Adopt(new ZRLVAuftrag);
