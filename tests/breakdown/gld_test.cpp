@@ -741,7 +741,7 @@ class GldMerge : public Gld {
       lv->GetLeistItemAggr().Add(root);
       for (int k = 0; k < 3; ++k) {
         auto* pos = new ZRLVPosition;
-        pos->SetOrdnungsZahl(ZRString(i == 0 ? "1." : "2.") + std::to_string(k + 1));
+        pos->SetOrdnungsZahl(ZRString(std::string(i == 0 ? "1." : "2.") + std::to_string(k + 1)));
         pos->SetParentRef(root);
         pos->SetChildNum(k);
         lv->GetLeistItemAggr().Add(pos);
