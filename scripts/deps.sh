@@ -21,3 +21,14 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
 fi
+
+# The browser that renders the HTML report in its test (skipped without it).
+# Best effort: a machine that cannot install it still builds and tests.
+if [ "${1:-all}" != run ] && ! command -v chromium >/dev/null 2>&1; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  echo "Installing: chromium"
+  if ! { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends chromium; }; then
+    echo "chromium could not be installed: the browser test will be skipped"
+  fi
+fi

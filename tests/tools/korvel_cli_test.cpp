@@ -14,6 +14,7 @@
 #include <string>
 
 #include "breakdown/ZRGLD.h"
+#include "common/Browser.h"
 #include "common/ScratchDir.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
@@ -343,6 +344,50 @@ TEST_F(KorvelCli, ReportGldRendersTheEvaluationAsCsvAndHtml) {
   EXPECT_EQ(Run("--project '" + m_sample + "' report gld --format csv"), 2);
   // An LV the project lacks: exit code 1.
   EXPECT_EQ(Run("--project '" + m_sample + "' report gld --lv Keins --format csv"), 1);
+}
+
+// The HTML page of the GLD evaluation in a real browser: the table it shows
+// has the CSV's rows (count, a sum row's key, the LV total), and its
+// screenshot is not one colour. Skipped where Debian's chromium is missing.
+TEST_F(KorvelCli, ReportGldPageShowsTheCsvRowsInABrowser) {
+  const std::string chromium = korvel::test::FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
+  AddSampleGld(m_sample);
+  ASSERT_EQ(Run("--project '" + m_sample + "' report gld --lv Rohbau --format csv"), 0) << m_err;
+  const std::string csv = m_out;
+  std::size_t csvRows = 0;
+  for (std::size_t at = 0; (at = csv.find("\r\n", at)) != std::string::npos; at += 2) ++csvRows;
+  ASSERT_GT(csvRows, 1u);
+  --csvRows;  // the header line
+  const std::string html = (m_dir / "gld.html").string();
+  ASSERT_EQ(Run("--project '" + m_sample + "' report gld --lv Rohbau --format html --out '" + html + "'"), 0)
+      << m_err;
+
+  korvel::test::ScratchDir browserDir;
+  ASSERT_FALSE(browserDir.Path().empty());
+  std::string dom, why;
+  ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + html, dom, why)) << why;
+  // The list table's body: one row per CSV line.
+  const std::size_t list = dom.rfind("<tbody>");
+  ASSERT_NE(list, std::string::npos) << dom;
+  std::size_t domRows = 0;
+  for (std::size_t at = list; (at = dom.find("<tr>", at)) != std::string::npos; at += 4) ++domRows;
+  EXPECT_EQ(domRows, csvRows) << dom;
+  EXPECT_NE(dom.find("<td>Summe B</td>"), std::string::npos);
+  EXPECT_NE(csv.find(",Summe B,"), std::string::npos);
+  // The LV total row's key shows in both.
+  EXPECT_NE(dom.find("<td>Summe LV</td>"), std::string::npos);
+  EXPECT_NE(csv.find(",Summe LV,"), std::string::npos);
+
+  const std::string png = browserDir.Path() + "/page.png";
+  ASSERT_TRUE(korvel::test::Screenshot(chromium, browserDir.Path(), "file://" + html, png, why)) << why;
+  EXPECT_TRUE(korvel::test::PngHasSeveralColours(png, why)) << why;
+  // An empty page is one colour: the check can fail.
+  const std::string blank = browserDir.Path() + "/blank.html";
+  std::ofstream(blank) << "<!DOCTYPE html><html><body></body></html>";
+  const std::string blankPng = browserDir.Path() + "/blank.png";
+  ASSERT_TRUE(korvel::test::Screenshot(chromium, browserDir.Path(), "file://" + blank, blankPng, why)) << why;
+  EXPECT_FALSE(korvel::test::PngHasSeveralColours(blankPng, why));
 }
 
 }  // namespace tools_korvel_cli_test
