@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "breakdown/ZRGLD.h"
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
@@ -264,6 +265,22 @@ void SaveSampleLV(ZRDatabase& db, ZRLV& lv, int morePositions) {
     add(Kind::Intern, oz + ".1", "Material", 3, 1.1, "m2");
     add(Kind::Intern, oz + ".2", "Lohn", 3, 0.5, "h");
   }
+  // A breakdown structure over the sample: the earthworks in "A", the
+  // basement walls in "B1" below "B", every column of its evaluation on.
+  auto* gld = new ZRGLD;
+  gld->SetName("Bauabschnitte");
+  lv.GetGLDAggr().Add(gld);
+  gld->SetLV(&lv);
+  ZRGLDGroupItem* a = gld->AddGroup(nullptr, "A");
+  ZRGLDGroupItem* b = gld->AddGroup(nullptr, "B");
+  ZRGLDGroupItem* b1 = gld->AddGroup(b, "B1");
+  for (auto& [oz, item] : itemByOz) {
+    auto* position = dynamic_cast<ZRLVPosition*>(item);
+    if (!position) continue;
+    if (oz.rfind("01.", 0) == 0) gld->GetTree()->ConnectLVItemWithGSGroup(position, a);
+    if (oz.rfind("02.01.", 0) == 0) gld->GetTree()->ConnectLVItemWithGSGroup(position, b1);
+  }
+  gld->SetAuswertungParm(ZRString("\x01\x01\x01\x01\x01\x01\x05", 7));
   for (auto& [text, unit] : unitByText) db.Save(unit);
   for (const SampleCostType& c : kCostTypes) db.Save(typeByKey[c.key]);
   db.Save(costs);

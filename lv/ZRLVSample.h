@@ -29,7 +29,9 @@ using SampleLVFactory = ZRLV* (*)();
 // Fills `lv` (new, of any kind) as the sample LV "Rohbau" and saves it into
 // the project with its master data: its items with their units, a cost
 // structure of main cost types with rates and allocations, cost-estimate
-// lines in EUR and CHF, and an AAF factor on a group. `morePositions` adds
+// lines in EUR and CHF, an AAF factor on a group, and a breakdown structure
+// (GLD "Bauabschnitte": groups A and B with B1 below it, the earthworks'
+// positions in A, the basement walls' in B1). `morePositions` adds
 // that many numbered positions without lines, in groups of 200, each with
 // two internal positions. An LV without object id gets one.
 void SaveSampleLV(ZRDatabase& db, ZRLV& lv, int morePositions);

@@ -13,14 +13,9 @@
 #include <iterator>
 #include <string>
 
-#include "breakdown/ZRGLD.h"
 #include "common/Browser.h"
 #include "common/ScratchDir.h"
-#include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
-#include "platform/ZRDatabase.h"
-#include "positions/ZRLVPosition.h"
-#include "support/ZRTreeIterator.h"
 
 namespace tools_korvel_cli_test {
 
@@ -119,8 +114,9 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
   fs::permissions(m_sample, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string lvLine = "00000000000100000001  ZRLVAngebot  Rohbau";
   EXPECT_EQ(Run("--project '" + m_sample + "' info"), 0) << m_err;
-  EXPECT_EQ(m_out, "project " + m_sample + ": 2 business object(s)\n  " + lvLine +
-                       "\n  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n");
+  const std::string gldLine = "  00000000000100000032  ZRGLD  Bauabschnitte\n";
+  EXPECT_EQ(m_out, "project " + m_sample + ": 3 business object(s)\n  " + lvLine +
+                       "\n  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine);
   // --project=FILE reads as --project FILE.
   EXPECT_EQ(Run("--project='" + m_sample + "' prices"), 0) << m_err;
   EXPECT_EQ(m_out, "project " + m_sample + ": 1 LV(s)\n\n" + lvLine + ", recalculated in memory, not saved\n" +
@@ -128,8 +124,8 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
   EXPECT_EQ(Run("--project '" + m_sample + "' demo"), 0) << m_err;
   std::string tree = kSampleTree.substr(kSampleTree.find('\n') + 1);
   for (std::size_t at = 0; at < tree.size(); at = tree.find('\n', at) + 1) tree.insert(at, "  ");
-  EXPECT_EQ(m_out, "project " + m_sample + ": 2 business object(s)\n  " + lvLine + "\n" + tree +
-                       "  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n\n" + lvLine +
+  EXPECT_EQ(m_out, "project " + m_sample + ": 3 business object(s)\n  " + lvLine + "\n" + tree +
+                       "  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine + "\n" + lvLine +
                        ", recalculated in memory, not saved\n" + kSamplePrices);
   EXPECT_EQ(m_err, "");
   EXPECT_EQ(Read(m_sample), before);
@@ -143,7 +139,7 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
 TEST_F(KorvelCli, DemoMakesAMissingProjectOnceThenOnlyReadsIt) {
   const std::string file = (m_dir / "new.korvel").string();
   ASSERT_EQ(Run("--project '" + file + "' demo"), 0) << m_err;
-  EXPECT_NE(m_out.find("project " + file + ": 2 business object(s)\n"), std::string::npos) << m_out;
+  EXPECT_NE(m_out.find("project " + file + ": 3 business object(s)\n"), std::string::npos) << m_out;
   EXPECT_NE(m_out.find("\n      01.0010 Oberboden abtragen | 350 m2\n"), std::string::npos) << m_out;
   EXPECT_NE(m_out.find(kSamplePrices), std::string::npos) << m_out;
   const std::string first = m_out, made = Read(file);
@@ -283,44 +279,13 @@ TEST_F(KorvelCli, ALinkToNothingIsNotFollowedToMakeAFile) {
 
 namespace {
 
-// Lays a GLD over the sample LV: groups "A" and "B" with "B1" below it, the
-// earthworks in A, the basement walls in B1, every report column on.
-void AddSampleGld(const std::string& path) {
-  auto db = ZRDatabase::Open(path, ZRDatabase::ZRDB_OPEN_EXISTING);
-  ZRLV* lv = nullptr;
-  for (auto& [id, number] : db->ListBusinessObjects()) {
-    lv = dynamic_cast<ZRLV*>(db->LoadObject(id, theClassManager.GetRuntimeClassByNumber(number)));
-    if (lv) break;
-  }
-  ASSERT_NE(lv, nullptr);
-  lv->IncrRefCounter();
-  ZRLVItemTree* tree = lv->GetLVItemTree();
-  ASSERT_NE(tree, nullptr);
-  auto* gld = new ZRGLD;
-  gld->SetName("Bauabschnitte");
-  lv->GetGLDAggr().Add(gld);
-  gld->SetLV(lv);
-  ZRGLDGroupItem* a = gld->AddGroup(nullptr, "A");
-  ZRGLDGroupItem* b = gld->AddGroup(nullptr, "B");
-  ZRGLDGroupItem* b1 = gld->AddGroup(b, "B1");
-  for (ZRTreePreOrderIterator it(tree->GetRootItem()); !it.IsDone(); it.Next()) {
-    auto* item = dynamic_cast<ZRLVPosition*>(it.Current()->AsLVItem());
-    if (!item) continue;
-    const std::string oz(item->GetOrdnungsZahl());
-    if (oz.rfind("01.", 0) == 0) gld->GetTree()->ConnectLVItemWithGSGroup(item, a);
-    if (oz.rfind("02.01.", 0) == 0) gld->GetTree()->ConnectLVItemWithGSGroup(item, b1);
-  }
-  gld->SetAuswertungParm(ZRString("\x01\x01\x01\x01\x01\x01\x05", 7));
-  EXPECT_EQ(db->Save(lv), 1);
-  lv->Delete();
-}
-
 }  // namespace
 
-// The GLD evaluation of the sample as CSV and as an HTML page: one line per
-// row with the header values repeated, the sum rows and the LV total.
+// The GLD evaluation of the sample (its GLD "Bauabschnitte": the earthworks
+// in A, the basement walls in B1 below B, every column on) as CSV and as an
+// HTML page: one line per row with the header values repeated, the sum rows
+// and the LV total.
 TEST_F(KorvelCli, ReportGldRendersTheEvaluationAsCsvAndHtml) {
-  AddSampleGld(m_sample);
   ASSERT_EQ(Run("--project '" + m_sample + "' report gld --lv Rohbau --format csv"), 0) << m_err;
   const std::string csv = m_out;
   EXPECT_EQ(csv.rfind("Projekt,Projektnummer,", 0), 0u) << csv;
@@ -352,7 +317,6 @@ TEST_F(KorvelCli, ReportGldRendersTheEvaluationAsCsvAndHtml) {
 TEST_F(KorvelCli, ReportGldPageShowsTheCsvRowsInABrowser) {
   const std::string chromium = korvel::test::FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
-  AddSampleGld(m_sample);
   ASSERT_EQ(Run("--project '" + m_sample + "' report gld --lv Rohbau --format csv"), 0) << m_err;
   const std::string csv = m_out;
   std::size_t csvRows = 0;
