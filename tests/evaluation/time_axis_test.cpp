@@ -11,6 +11,8 @@
 #include "evaluation/ZRLVExEvalExtraction.h"
 #include "platform/Host.h"
 
+namespace evaluation_time_axis_test {
+
 namespace {
 
 std::string DayAndMonth(const ZRDate& d) {
@@ -118,3 +120,5 @@ TEST(TimeAxis, PeriodLabels) {
 }
 
 }  // namespace
+
+}  // namespace evaluation_time_axis_test

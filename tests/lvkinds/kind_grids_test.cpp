@@ -18,6 +18,8 @@
 #include "platform/ZRDocFactory.h"
 #include "platform/ZRTableColumn.h"
 
+namespace lvkinds_kind_grids_test {
+
 namespace {
 
 using namespace korvel::test;
@@ -153,3 +155,5 @@ TEST_F(KindGrids, WithoutMaterialSpecialsTheOfferGridsLackTheMaterialColumns) {
 }
 
 }  // namespace
+
+}  // namespace lvkinds_kind_grids_test

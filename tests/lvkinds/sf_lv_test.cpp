@@ -33,6 +33,8 @@
 #include "reports/ZRSFStruktKEInterface.h"
 #include "support/ZRException.h"
 
+namespace lvkinds_sf_lv_test {
+
 namespace {
 
 using namespace korvel::test;
@@ -684,3 +686,5 @@ TEST_F(SFStructureReport, PricedItemsAreListedWithTheRootLast) {
 }
 
 }  // namespace
+
+}  // namespace lvkinds_sf_lv_test

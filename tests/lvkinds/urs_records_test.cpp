@@ -6,6 +6,8 @@
 #include "lvkinds/URSRecords.h"
 #include "platform/Host.h"
 
+namespace lvkinds_urs_records_test {
+
 namespace {
 
 URSPosition Pos(int kind, int number, const char* maker = "") {
@@ -77,3 +79,5 @@ TEST(URSRecords, CopiesOwnCopiesOfTheirLines) {
 }
 
 }  // namespace
+
+}  // namespace lvkinds_urs_records_test

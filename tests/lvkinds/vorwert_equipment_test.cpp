@@ -20,6 +20,8 @@
 #include "positions/ZRLVRoot.h"
 #include "tools/ReportEngine.h"
 
+namespace lvkinds_vorwert_equipment_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -196,3 +198,5 @@ TEST_F(VorwertEquipment, TheDescriptionListsTheRowsAndTheirFields) {
 }
 
 }  // namespace
+
+}  // namespace lvkinds_vorwert_equipment_test

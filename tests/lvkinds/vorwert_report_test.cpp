@@ -20,6 +20,8 @@
 #include "tools/ReportEngine.h"
 #include "positions/ZRLVPosition.h"
 
+namespace lvkinds_vorwert_report_test {
+
 using namespace korvel::test;
 
 namespace {
@@ -243,3 +245,5 @@ TEST_F(VorwertReport, TheDescriptionHoldsTheMaterialFieldsOnlyWithTheSwitch) {
 }
 
 }  // namespace
+
+}  // namespace lvkinds_vorwert_report_test

@@ -14,7 +14,7 @@
 #include "positions/ZRLVPosition.h"
 #include "subcontract/ZRLVNuLeistungsItem.h"
 
-namespace korvel::test {
+namespace korvel::test::order_nu_supplement_test {
 namespace {
 
 // A subcontractor position with its GdV, quantities and supplement as the test sets them.
@@ -241,4 +241,4 @@ TEST_F(NuSupplements, TheOrderSupplementOfARecord) {
 }
 
 }  // namespace
-}  // namespace korvel::test
+}  // namespace korvel::test::order_nu_supplement_test
