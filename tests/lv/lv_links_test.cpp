@@ -13,6 +13,7 @@
 #include "breakdown/ZRGLD.h"
 #include "common/CostFixture.h"
 #include "common/ItemFixture.h"
+#include "common/TestRefBO.h"
 #include "items/ZRLVItemTree.h"
 #include "platform/Host.h"
 #include "lv/ZRLVAggregates.h"
@@ -23,43 +24,12 @@
 
 namespace korvel::test::lv_links_test {
 
-// A stored business object of the project that refers to others: final
-// sheets, offers, a quantity take-off directory and its quantity directory
-// stand in through it under their class names.
-class TestRefBO : public ZRBO {
- public:
-  int itemRefs = 0;
-  int GetItemRefCount(ZRPersistent*) override { return itemRefs; }
-  void DoDataExchange(ZRDataExchange& dx) override {
-    ZRBO::DoDataExchange(dx);
-    ZRString name = GetName();
-    dx.Exchange("TESTREFBO", "BEZ", "m_name", name, GetClassId());
-    if (dx.GetCommand() == ZRDataExchange::DX_LOAD) SetName(name);
-  }
-};
-
-#define KORVEL_TEST_REF_BO(cls, name, number)                                          \
-  class cls : public TestRefBO {                                                       \
-    ZR_DECLARE_DYNCREATE(cls)                                                          \
-   public:                                                                             \
-    ZRModelObject* Dup() const override { return new cls(*this); }                     \
-  };                                                                                   \
-  ZRModelObject* cls::CreateObject() { return new (std::nothrow) cls; }                \
-  const ZRRuntimeClass* cls::GetThisClass() {                                          \
-    static const ZRRuntimeClass rc{name, "ZRBO", &cls::CreateObject};                  \
-    return &rc;                                                                        \
-  }                                                                                    \
-  unsigned short cls::m_classId = [] {                                                 \
-    if (!theClassManager.GetRuntimeClass(name))                                        \
-      theClassManager.RegisterClass(cls::GetThisClass(), "ZRBO", number);              \
-    return theClassManager.GetClassId(name);                                           \
-  }();
-
+// Final sheets, offers, a quantity take-off directory and its quantity
+// directory stand in under their class names.
 KORVEL_TEST_REF_BO(TestEndblatt, "ZREndblatt", 62411)
 KORVEL_TEST_REF_BO(TestAngebot, "ZRAngebot", 62412)
 KORVEL_TEST_REF_BO(TestLAVerz, "TestLAVerz", 8003)
 KORVEL_TEST_REF_BO(TestMengenVerz, "TestMengenVerz", 6231)
-#undef KORVEL_TEST_REF_BO
 
 namespace {
 

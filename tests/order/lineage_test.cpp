@@ -16,6 +16,7 @@
 #include "common/ItemFixture.h"
 #include "common/LvFixture.h"
 #include "common/RoundTrip.h"
+#include "common/TestRefBO.h"
 #include "common/ScratchDir.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRKorvelException.h"
@@ -742,35 +743,8 @@ TEST_F(Booking, LinesAddUpPerCostTypeAndSupplementKey) {
 // ---- period change ---------------------------------------------------------------------------------
 
 // The objects of another module that the period change locks, found by class name.
-class TestSivBO : public ZRBO {
- public:
-  void DoDataExchange(ZRDataExchange& dx) override {
-    ZRBO::DoDataExchange(dx);
-    ZRString name = GetName();
-    dx.Exchange("TESTSIVBO", "BEZ", "m_name", name, GetClassId());
-    if (dx.GetCommand() == ZRDataExchange::DX_LOAD) SetName(name);
-  }
-};
-
-#define KORVEL_TEST_SIV_BO(cls, name, number)                                      \
-  class cls : public TestSivBO {                                                   \
-    ZR_DECLARE_DYNCREATE(cls)                                                      \
-   public:                                                                         \
-    ZRModelObject* Dup() const override { return new cls(*this); }                 \
-  };                                                                               \
-  ZRModelObject* cls::CreateObject() { return new (std::nothrow) cls; }            \
-  const ZRRuntimeClass* cls::GetThisClass() {                                      \
-    static const ZRRuntimeClass rc{name, "ZRBO", &cls::CreateObject};              \
-    return &rc;                                                                    \
-  }                                                                                \
-  unsigned short cls::m_classId = [] {                                             \
-    if (!theClassManager.GetRuntimeClass(name))                                    \
-      theClassManager.RegisterClass(cls::GetThisClass(), "ZRBO", number);          \
-    return theClassManager.GetClassId(name);                                       \
-  }();
-KORVEL_TEST_SIV_BO(TestStundSIV, "ZRStundSIV", 62471)
-KORVEL_TEST_SIV_BO(TestKostSIV, "ZRKostSIV", 62472)
-#undef KORVEL_TEST_SIV_BO
+KORVEL_TEST_REF_BO(TestStundSIV, "ZRStundSIV", 62471)
+KORVEL_TEST_REF_BO(TestKostSIV, "ZRKostSIV", 62472)
 
 // What the period change fires, with what the snapshot held when it fired.
 struct PeriodActions {
@@ -817,7 +791,7 @@ class PeriodChange : public Lineage {
   ~PeriodChange() override {
     if (theOptMgrPtr) theOptMgrPtr->RemoveDefault(22229, m_lv->GetCategory());
   }
-  TestSivBO* Siv(TestSivBO* bo) {
+  korvel::test::TestRefBO* Siv(korvel::test::TestRefBO* bo) {
     bo->SetName("SIV");
     m_project.AdoptBO(bo);
     bo->ZRBO::AddReference(m_lv);
@@ -831,8 +805,8 @@ class PeriodChange : public Lineage {
   }
   bool Moved() { return m_pos->GetLeMengeAlt() == ZRNumber(7); }
 
-  TestSivBO* m_stund = nullptr;
-  TestSivBO* m_kost = nullptr;
+  korvel::test::TestRefBO* m_stund = nullptr;
+  korvel::test::TestRefBO* m_kost = nullptr;
 };
 
 TEST_F(PeriodChange, CutOffDatesAndOptionDecideTheMove) {
