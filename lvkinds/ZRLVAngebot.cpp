@@ -457,14 +457,8 @@ int ZRLVAngebot::CopyCalcValuesFromReferencedComponentItemsToComponentContainerI
 // ---- grid tables ---------------------------------------------------------------------------------
 
 void ZRLVAngebot::InitItemTabDef(ZRArray<ZRTableColumnDescription>& out) {
-  int count = 0;
-  const LvTableDef* rows = LvKindGridTable(LvKindGrid::AngebotItem, count);
-  InitTableDefinition(rows, count, out);
+  InitLvKindGrid(*this, LvKindGrid::AngebotItem, out);
   m_itemTabKeyFieldId = theConfiguration.WithMaterialSpecials() ? 11303 : 2830;
 }
 
-void ZRLVAngebot::InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) {
-  int count = 0;
-  const LvTableDef* rows = LvKindGridTable(LvKindGrid::AngebotKas, count);
-  InitTableDefinition(rows, count, out);
-}
+void ZRLVAngebot::InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) { InitLvKindGrid(*this, LvKindGrid::AngebotKas, out); }

@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include "lv/ZRLV.h"
+
 namespace {
 
 const LvTableDef kAngebotItem[] = {
@@ -422,4 +424,10 @@ const LvTableDef* LvKindGridTable(LvKindGrid grid, int& count) {
   }
   count = 0;
   return nullptr;
+}
+
+void InitLvKindGrid(ZRLV& lv, LvKindGrid grid, ZRArray<ZRTableColumnDescription>& out) {
+  int count = 0;
+  const LvTableDef* rows = LvKindGridTable(grid, count);
+  lv.InitTableDefinition(rows, count, out);
 }

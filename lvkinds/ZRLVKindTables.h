@@ -10,3 +10,11 @@ enum class LvKindGrid { AngebotItem, AngebotKas, AuftragItem, AuftragKas, Vorwer
 
 // The rows of the grid and their number.
 const LvTableDef* LvKindGridTable(LvKindGrid grid, int& count);
+
+class ZRLV;
+class ZRTableColumnDescription;
+template <class T>
+class ZRArray;
+
+// Appends the columns of the grid that the LV offers (ZRLV::InitTableDefinition).
+void InitLvKindGrid(ZRLV& lv, LvKindGrid grid, ZRArray<ZRTableColumnDescription>& out);

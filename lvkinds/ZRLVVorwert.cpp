@@ -282,14 +282,8 @@ void ZRLVVorwert::InitZuordnungsDlg(ZRBOElementZuordnungDlg* dlg, bool /*unused*
 // ---- grid tables ---------------------------------------------------------------------------------
 
 void ZRLVVorwert::InitItemTabDef(ZRArray<ZRTableColumnDescription>& out) {
-  int count = 0;
-  const LvTableDef* rows = LvKindGridTable(LvKindGrid::VorwertItem, count);
-  InitTableDefinition(rows, count, out);
+  InitLvKindGrid(*this, LvKindGrid::VorwertItem, out);
   m_itemTabKeyFieldId = 17661;
 }
 
-void ZRLVVorwert::InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) {
-  int count = 0;
-  const LvTableDef* rows = LvKindGridTable(LvKindGrid::VorwertKas, count);
-  InitTableDefinition(rows, count, out);
-}
+void ZRLVVorwert::InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) { InitLvKindGrid(*this, LvKindGrid::VorwertKas, out); }

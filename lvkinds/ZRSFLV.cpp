@@ -38,11 +38,6 @@ unsigned SFCompRemoveThunk(ZRBO* /*owner*/, ZRBO* object, const ZRBOZuordnungArr
   return ZRSFLinks::CheckRemoveComp(object, list, state);
 }
 
-ZRLVItem* SFRootOf(ZRLV* lv) {
-  ZRLVItemTree* tree = lv ? lv->GetLVItemTree() : nullptr;
-  return tree ? ZRLVItem::FromNode(tree->GetRoot()) : nullptr;
-}
-
 // The SF component LVs `lv` references, in reference order.
 std::vector<ZRLV*> SFCompReferences(ZRLV* lv) {
   std::vector<ZRLV*> out;
@@ -169,6 +164,10 @@ void ZRSFLinks::AddStammdatenTypes(ZRPtrArray<const ZRRuntimeClass*>& classes) {
   classes.Add(ZRPMSBO::GetThisClass());
 }
 
+int ZRSFLinks::CanReference(ZRLV* owner, const ZRRuntimeClass* rc) {
+  return owner->ZRLV::CanReference(rc) || (rc && rc->IsDerivedFrom(CompClass())) ? 1 : 0;
+}
+
 int ZRSFLinks::FlagState(int flagId) {
   static const std::vector<int> states = [] {
     std::vector<int> s;
@@ -207,14 +206,6 @@ ZRSFLV::~ZRSFLV() = default;
 
 void ZRSFLV::ReInitialize() { ZRLV::ReInitialize(); }
 
-void ZRSFLV::NeedStammdatenTypes(ZRPtrArray<const ZRRuntimeClass*>& classes) {
-  ZRLVAngebot::NeedStammdatenTypes(classes);
-  ZRSFLinks::AddStammdatenTypes(classes);
-}
-
-int ZRSFLV::CanReference(const ZRRuntimeClass* rc) {
-  return ZRLV::CanReference(rc) || (rc && rc->IsDerivedFrom(ZRSFLinks::CompClass())) ? 1 : 0;
-}
 
 // ---- the SF component LV ---------------------------------------------------------------------
 
@@ -222,14 +213,6 @@ ZRSFLVComp::ZRSFLVComp() = default;
 ZRSFLVComp::ZRSFLVComp(const ZRSFLVComp& /*other*/) : ZRSFLVComp() {}
 ZRSFLVComp::~ZRSFLVComp() = default;
 
-void ZRSFLVComp::NeedStammdatenTypes(ZRPtrArray<const ZRRuntimeClass*>& classes) {
-  ZRLVVorwert::NeedStammdatenTypes(classes);
-  ZRSFLinks::AddStammdatenTypes(classes);
-}
-
-int ZRSFLVComp::CanReference(const ZRRuntimeClass* rc) {
-  return ZRLV::CanReference(rc) || (rc && rc->IsDerivedFrom(ZRSFLinks::CompClass())) ? 1 : 0;
-}
 
 void ZRSFLVComp::CalcChildQuantities(unsigned char type, ZRLVItem* item, ZRNumber quantity) {
   auto* own = dynamic_cast<ZRLVLeistungsItem*>(item);
@@ -252,29 +235,17 @@ void ZRSFLVComp::CalcChildQuantities(unsigned char type, ZRLVItem* item, ZRNumbe
 // ---- grid tables ---------------------------------------------------------------------------------
 
 void ZRSFLV::InitItemTabDef(ZRArray<ZRTableColumnDescription>& out) {
-  int count = 0;
-  const LvTableDef* rows = LvKindGridTable(LvKindGrid::SFItem, count);
-  InitTableDefinition(rows, count, out);
+  InitLvKindGrid(*this, LvKindGrid::SFItem, out);
   m_itemTabKeyFieldId = 2830;
 }
 
-void ZRSFLV::InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) {
-  int count = 0;
-  const LvTableDef* rows = LvKindGridTable(LvKindGrid::SFKas, count);
-  InitTableDefinition(rows, count, out);
-}
+void ZRSFLV::InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) { InitLvKindGrid(*this, LvKindGrid::SFKas, out); }
 
 // ---- grid tables ---------------------------------------------------------------------------------
 
 void ZRSFLVComp::InitItemTabDef(ZRArray<ZRTableColumnDescription>& out) {
-  int count = 0;
-  const LvTableDef* rows = LvKindGridTable(LvKindGrid::SFCompItem, count);
-  InitTableDefinition(rows, count, out);
+  InitLvKindGrid(*this, LvKindGrid::SFCompItem, out);
   m_itemTabKeyFieldId = 2830;
 }
 
-void ZRSFLVComp::InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) {
-  int count = 0;
-  const LvTableDef* rows = LvKindGridTable(LvKindGrid::SFCompKas, count);
-  InitTableDefinition(rows, count, out);
-}
+void ZRSFLVComp::InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) { InitLvKindGrid(*this, LvKindGrid::SFCompKas, out); }

@@ -45,9 +45,45 @@ class ZRSFLinks {
   static void AddStammdatenTypes(ZRPtrArray<const ZRRuntimeClass*>& classes);
   // 0 at the flags 2, 17, 22, 27, 39 and 49 and outside 0..56, else 2.
   static int FlagState(int flagId);
+  // The LV base's classes and the SF component LV (and derived).
+  static int CanReference(ZRLV* owner, const ZRRuntimeClass* rc);
 };
 
-class ZRSFLV : public ZRLVAngebot {
+// The overrides both kinds share, over the kind's base (offer LV or
+// previous-value LV).
+template <class Base>
+class ZRSFLinked : public Base {
+ public:
+  // The base's master-data types, then ZRAusbaustufe and ZRPMSBO.
+  void NeedStammdatenTypes(ZRPtrArray<const ZRRuntimeClass*>& classes) override {
+    Base::NeedStammdatenTypes(classes);
+    ZRSFLinks::AddStammdatenTypes(classes);
+  }
+  int CanReference(const ZRRuntimeClass* rc) override { return ZRSFLinks::CanReference(this, rc); }
+  using ZRLV::CanReference;
+  int GetFlagState(int flagId) const override { return ZRSFLinks::FlagState(flagId); }
+  bool IsValidFlagState(int flagId) const override { return GetFlagState(flagId) != 0; }
+
+  void GetVorwertArray(ZRLV* lv, ZRPtrArray<ZRLV*>& array, int recursive) override {
+    ZRSFLinks::GetVorwertArray(lv, array, recursive);
+  }
+  using ZRLV::GetVorwertItemPtr;
+  ZRLVPosition* GetVorwertItemPtr(ZRLV* comp, const ZRString& oz) override {
+    return ZRSFLinks::GetVorwertItemPtr(this, comp, oz);
+  }
+  void CreateZuordnungsArray(ZRBOZuordnungArray& list) override { ZRSFLinks::CreateZuordnungsArray(this, list); }
+  int ApplyVerknuepfungen(const ZRBOZuordnungArray& list) override {
+    return ZRSFLinks::ApplyVerknuepfungen(this, list);
+  }
+  unsigned CheckCompVerknuepfung(ZRBO* bo, const ZRBOZuordnungArray& list) {
+    return ZRSFLinks::CheckCompVerknuepfung(this, bo, list);
+  }
+  unsigned CheckRemoveComp(ZRBO* bo, const ZRBOZuordnungArray& list, RemoveRefState& state) {
+    return ZRSFLinks::CheckRemoveComp(bo, list, state);
+  }
+};
+
+class ZRSFLV : public ZRSFLinked<ZRLVAngebot> {
   ZR_DECLARE_DYNCREATE(ZRSFLV)
  public:
   ZRSFLV();
@@ -62,36 +98,13 @@ class ZRSFLV : public ZRLVAngebot {
   // The plain LV's re-initialisation: the component-container map and the
   // protection state stay.
   void ReInitialize() override;
-  void NeedStammdatenTypes(ZRPtrArray<const ZRRuntimeClass*>& classes) override;
-  int CanReference(const ZRRuntimeClass* rc) override;
-  using ZRLV::CanReference;
   int IsSFLV() override { return 1; }
-  int GetFlagState(int flagId) const override { return ZRSFLinks::FlagState(flagId); }
-  bool IsValidFlagState(int flagId) const override { return GetFlagState(flagId) != 0; }
   // The kind's grids; the item grid sets the item-table field id 2830.
   void InitItemTabDef(ZRArray<ZRTableColumnDescription>& out) override;
   void InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) override;
-
-  void GetVorwertArray(ZRLV* lv, ZRPtrArray<ZRLV*>& array, int recursive) override {
-    ZRSFLinks::GetVorwertArray(lv, array, recursive);
-  }
-  using ZRLV::GetVorwertItemPtr;
-  ZRLVPosition* GetVorwertItemPtr(ZRLV* comp, const ZRString& oz) override {
-    return ZRSFLinks::GetVorwertItemPtr(this, comp, oz);
-  }
-  void CreateZuordnungsArray(ZRBOZuordnungArray& list) override { ZRSFLinks::CreateZuordnungsArray(this, list); }
-  int ApplyVerknuepfungen(const ZRBOZuordnungArray& list) override {
-    return ZRSFLinks::ApplyVerknuepfungen(this, list);
-  }
-  unsigned CheckCompVerknuepfung(ZRBO* bo, const ZRBOZuordnungArray& list) {
-    return ZRSFLinks::CheckCompVerknuepfung(this, bo, list);
-  }
-  unsigned CheckRemoveComp(ZRBO* bo, const ZRBOZuordnungArray& list, RemoveRefState& state) {
-    return ZRSFLinks::CheckRemoveComp(bo, list, state);
-  }
 };
 
-class ZRSFLVComp : public ZRLVVorwert {
+class ZRSFLVComp : public ZRSFLinked<ZRLVVorwert> {
   ZR_DECLARE_DYNCREATE(ZRSFLVComp)
  public:
   ZRSFLVComp();
@@ -103,33 +116,10 @@ class ZRSFLVComp : public ZRLVVorwert {
 
   static ZRBOCategory& Category();
 
-  void NeedStammdatenTypes(ZRPtrArray<const ZRRuntimeClass*>& classes) override;
-  int CanReference(const ZRRuntimeClass* rc) override;
-  using ZRLV::CanReference;
   int IsSFCompLV() override { return 1; }
-  int GetFlagState(int flagId) const override { return ZRSFLinks::FlagState(flagId); }
-  bool IsValidFlagState(int flagId) const override { return GetFlagState(flagId) != 0; }
   // The kind's grids; the item grid sets the item-table field id 2830.
   void InitItemTabDef(ZRArray<ZRTableColumnDescription>& out) override;
   void InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) override;
-
-  void GetVorwertArray(ZRLV* lv, ZRPtrArray<ZRLV*>& array, int recursive) override {
-    ZRSFLinks::GetVorwertArray(lv, array, recursive);
-  }
-  using ZRLV::GetVorwertItemPtr;
-  ZRLVPosition* GetVorwertItemPtr(ZRLV* comp, const ZRString& oz) override {
-    return ZRSFLinks::GetVorwertItemPtr(this, comp, oz);
-  }
-  void CreateZuordnungsArray(ZRBOZuordnungArray& list) override { ZRSFLinks::CreateZuordnungsArray(this, list); }
-  int ApplyVerknuepfungen(const ZRBOZuordnungArray& list) override {
-    return ZRSFLinks::ApplyVerknuepfungen(this, list);
-  }
-  unsigned CheckCompVerknuepfung(ZRBO* bo, const ZRBOZuordnungArray& list) {
-    return ZRSFLinks::CheckCompVerknuepfung(this, bo, list);
-  }
-  unsigned CheckRemoveComp(ZRBO* bo, const ZRBOZuordnungArray& list, RemoveRefState& state) {
-    return ZRSFLinks::CheckRemoveComp(bo, list, state);
-  }
 
   // Sets the item's quantity of the type and rescales its direct children
   // by old over new (internal positions with a quantity reference keep

@@ -508,14 +508,8 @@ ZRNumber ZRLVAuftrag::GetRELEZulaessigeMengenabweichung() {
 // ---- grid tables ---------------------------------------------------------------------------------
 
 void ZRLVAuftrag::InitItemTabDef(ZRArray<ZRTableColumnDescription>& out) {
-  int count = 0;
-  const LvTableDef* rows = LvKindGridTable(LvKindGrid::AuftragItem, count);
-  InitTableDefinition(rows, count, out);
+  InitLvKindGrid(*this, LvKindGrid::AuftragItem, out);
   m_itemTabKeyFieldId = theConfiguration.WithMaterialSpecials() ? 11303 : 2830;
 }
 
-void ZRLVAuftrag::InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) {
-  int count = 0;
-  const LvTableDef* rows = LvKindGridTable(LvKindGrid::AuftragKas, count);
-  InitTableDefinition(rows, count, out);
-}
+void ZRLVAuftrag::InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) { InitLvKindGrid(*this, LvKindGrid::AuftragKas, out); }
