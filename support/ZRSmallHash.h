@@ -297,6 +297,7 @@ class ZRSmallHash {
     const Arith f(factor);
     auto onRun = [&factor, f](V& mine, const V& theirs) {
       if constexpr (requires { mine.AddProduct(theirs, f); }) {
+        (void)factor;  // only the other branch scales by the factor as given
         mine.AddProduct(theirs, f);
       } else {
         Arith scaled(theirs);
