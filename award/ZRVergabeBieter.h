@@ -1,18 +1,22 @@
 #pragma once
-// A bidder of an award unit, as far as the award approaches and the items
-// ask it. Real and computed bidders are one class, told apart by their kind
-// bits (real 0x2, ideal 0x4, average 0x8, maximum 0x10, own costing 0x20,
-// award limit 0x40, award 0x80); the root of a unit's bidder subtree is the
-// award bidder. The bidder operations of the award fill these answers in;
-// here a bidder is of no kind, not real and its prices are not fixed.
+// A bidder of an award unit. Real and computed bidders are one class, told
+// apart by their kind bits (real 0x2, ideal 0x4, average 0x8, maximum 0x10,
+// own costing 0x20, award limit 0x40, award 0x80); the kinds exclude each
+// other. The root of a unit's bidder subtree (ZRVergabeBieterRoot) links to
+// its unit and is the unit's award bidder. Real bidders and the root are rows
+// of table VERGBIETER; the computed bidders live in memory only.
 
 #include <cstdint>
 
+#include "platform/ZRDbAssoc.h"
 #include "platform/ZRPersistentNode.h"
 #include "support/ZRDate.h"
 #include "support/ZRExtendedNumber.h"
+#include "support/ZRNumber.h"
 #include "support/ZRString.h"
 
+class ZRDataFilter;
+class ZRLV;
 class ZRVergabeEinheit;
 
 class ZRVergabeBieter : public ZRPersistentNode {
@@ -20,64 +24,176 @@ class ZRVergabeBieter : public ZRPersistentNode {
  public:
   enum : int { TYPE_REAL = 0x2, TYPE_IDEAL = 0x4, TYPE_MITTEL = 0x8, TYPE_MAXIMA = 0x10, TYPE_EIGENKALK = 0x20,
                TYPE_GDV = 0x40, TYPE_VERGABE = 0x80 };
+  enum : unsigned { FLAG_ACTIVE = 0x1, FLAG_KINDS = 0xFE, FLAG_DONE = 0x100, FLAG_BEZUG = 0x200,
+                    FLAG_BEZUG_QT0 = 0x400, FLAG_BEZUG_QT1 = 0x800, FLAG_TEIL = 0x1000, FLAG_BIETERMENGEN = 0x2000,
+                    FLAG_PROJEKT = 0x4000, FLAG_FIXED = 0x10000 };
 
-  ZRVergabeBieter() = default;
-  ZRVergabeBieter(const ZRVergabeBieter&) = default;
-  ZRVergabeBieter& operator=(const ZRVergabeBieter&) = default;
-  ~ZRVergabeBieter() override = default;
+  ZRVergabeBieter();
+  // A copy takes the values of the source (Copy with conditions), outside any tree.
+  ZRVergabeBieter(const ZRVergabeBieter& other);
+  ZRVergabeBieter& operator=(const ZRVergabeBieter& other);
+  ~ZRVergabeBieter() override;
+  void DoDataExchange(ZRDataExchange& dx) override;
+  void ReInitialize() override;
 
-  // The kind bit of the bidder (0: none).
-  virtual int GetType() { return 0; }
-  virtual int IsReal() { return 0; }
-  virtual int IsEigenKalkulation() { return 0; }
-  virtual int IsGdV() { return 0; }
-  // Whether the bidder's prices may no longer change.
-  virtual bool GetPricesFixed() { return false; }
-  // The bidder's own total of the calculation index and quantity type.
+  // Whether designations show the short designation of the address
+  // (option 21395 of the LV's category, read once; true while unread).
+  virtual bool GetShowShortTerm();
+  // FLAG 0x2003 (active, real, own quantities), number 0, empty dates.
+  virtual void Initialize();
+  // Takes name, mark, factor, temporary rank, number, flags and remark of
+  // the source (not its dates); marks the bidder modified.
+  virtual void Copy(ZRVergabeBieter& source, bool withConditions);
+  // The top node of the bidder's tree (the bidder itself outside a tree).
+  virtual ZRVergabeBieter* GetRoot();
+  virtual ZRLV* GetLV();
+  // The award unit of the bidder's root, null when none.
+  virtual ZRVergabeEinheit* GetVergabeEinheit();
+  // Marks the award unit (when there is one) and the bidder.
+  void SetModified(int modified) override;
+  virtual unsigned GetBieterState() { return m_flag; }
+  virtual ZRString GetBez();
+  virtual ZRString GetFullBez(bool withMark, bool withAwardPrefix);
+
+  // Kinds and states (setters answer 1 unless refused).
+  virtual int SetActive(int on);
+  virtual int SetReal(int on);
+  virtual int SetIdeal(int on);
+  virtual int SetMittelwert(int on);
+  virtual int SetMaxima(int on);
+  virtual int SetEigenKalkulation(int on);
+  virtual int SetGdV(int on);
+  virtual int IsKalkuliert() { return (m_flag & (TYPE_EIGENKALK | TYPE_GDV)) != 0 ? 1 : 0; }
+  virtual int SetVergabe(int on);
+  // Refused (0) unless real, ideal, average or maximum; taking the award
+  // back releases fixed prices.
+  virtual int SetVergabeDone(int on);
+  virtual int SetTeilVergabeDone(int on);
+  virtual int SetBezug(int on);
+  virtual int IsGuenstigster(unsigned char qt) { return IsReal() && IsBezugMengenabhaengig(qt) ? 1 : 0; }
   virtual ZRExtendedNumber GetGP(int /*index*/, unsigned char /*qt*/) { return {}; }
-  // The award unit the bidder belongs to, null when none.
-  virtual ZRVergabeEinheit* GetVergabeEinheit() { return nullptr; }
+  virtual ZRNumber GetDeltaProzent() { return {}; }
+  virtual ZRNumber GetAAF() { return m_aufAbschlagsfaktor; }
+  virtual int SetAAF(const ZRNumber& factor);
+  virtual ZRNumber GetDeltaProzentZF() { return {}; }
+  virtual ZRNumber GetDeltaProzentmitAAF() { return {}; }
+  virtual ZRNumber GetGPZF() { return {}; }
+  virtual ZRNumber GetGPmitAAF() { return {}; }
+  virtual ZRExtendedNumber GetTempRang() { return m_tempRang; }
+  virtual void SetTempRang(const ZRExtendedNumber& rank) { m_tempRang = rank; }
+  virtual int GetNummer() { return m_bieterNummer; }
+  virtual void SetNummer(int number);
+
+  // The kind bit (lowest set among 0x2 .. 0x80), 0x100 without a kind.
+  virtual int GetType();
+  int IsActive() const { return (m_flag & FLAG_ACTIVE) != 0 ? 1 : 0; }
+  virtual int IsReal() { return (m_flag & TYPE_REAL) != 0 ? 1 : 0; }
+  int IsIdeal() const { return (m_flag & TYPE_IDEAL) != 0 ? 1 : 0; }
+  int IsMittelwert() const { return (m_flag & TYPE_MITTEL) != 0 ? 1 : 0; }
+  int IsMaxima() const { return (m_flag & TYPE_MAXIMA) != 0 ? 1 : 0; }
+  virtual int IsEigenKalkulation() { return (m_flag & TYPE_EIGENKALK) != 0 ? 1 : 0; }
+  virtual int IsGdV() { return (m_flag & TYPE_GDV) != 0 ? 1 : 0; }
+  int IsVergabe() const { return (m_flag & TYPE_VERGABE) != 0 ? 1 : 0; }
+  virtual int IsFiktiv() { return (m_flag & (TYPE_IDEAL | TYPE_MITTEL | TYPE_MAXIMA)) != 0 ? 1 : 0; }
+  int IsVergabeDone() const { return (m_flag & FLAG_DONE) != 0 ? 1 : 0; }
+  int IsTeilVergabe() const { return (m_flag & FLAG_TEIL) != 0 ? 1 : 0; }
+  int IsBezug() const { return (m_flag & FLAG_BEZUG) != 0 ? 1 : 0; }
+  // Refused (0) unless real; quantity types other than 0 and 1 change nothing.
+  int SetBezugMengenabhaengig(int on, unsigned char qt);
+  int IsBezugMengenabhaengig(unsigned char qt) const;
+  // Whether the bidder's own quantities are calculated with.
+  virtual int IsCalkBieterMengen() { return (m_flag & FLAG_BIETERMENGEN) != 0 ? 1 : 0; }
+  int SetCalkBieterMengen(int on);
+  int IsProjektBek() const { return (m_flag & FLAG_PROJEKT) != 0 ? 1 : 0; }
+  void SetProjektBek(int on);
+  virtual bool GetPricesFixed() { return (m_flag & FLAG_FIXED) != 0; }
+  bool SetPricesFixed(bool on);
+
+  // Identity and remark.
+  virtual ZRString GetBieterName() { return m_bieterName; }
+  void SetBieterName(const ZRString& name);
+  virtual ZRString GetKennzeichen() { return m_kennzeichen; }
+  virtual void SetKennzeichen(const ZRString& mark);
+  virtual ZRString GetBemerkung() { return m_bemerkung; }
+  virtual void SetBemerkung(const ZRString& remark);
 
   // ---- what the field interface of the LV reads and writes --------------------------------
-  virtual int IsFiktiv() { return 0; }
-  // Whether the bidder's own quantities are calculated with.
-  virtual int IsCalkBieterMengen() { return 0; }
   // Sums of the bidder: general conditions (calculation index), additional
   // costs, alternatives (in the calculation and the offer currency).
   virtual ZRExtendedNumber GetGeneralienSum(int /*calc*/) { return {}; }
   virtual ZRExtendedNumber GetZusatzkosten() { return {}; }
   virtual ZRExtendedNumber GetAlternativSumme() { return {}; }
   virtual ZRExtendedNumber GetAlternativSummeVTW() { return {}; }
-  // Texts of the bidder; the position counter of a summary row.
-  virtual ZRString GetBez() { return {}; }
-  virtual ZRString GetFullBez(int /*flag*/, int /*flag2*/) { return GetBez(); }
-  virtual ZRString GetKennzeichen() { return {}; }
-  virtual void SetKennzeichen(const ZRString& /*text*/) {}
-  virtual ZRString GetBemerkung() { return {}; }
-  virtual void SetBemerkung(const ZRString& /*text*/) {}
-  virtual ZRString GetBieterName() { return {}; }
+  // The creditor number and whether the bidder has an address (the
+  // addresses fill them), the position counter of a summary row.
   virtual ZRString GetKrediNr() { return {}; }
   virtual int HasBieterAdr() { return 0; }
   virtual ZRString GetPosCounterStr(std::uintptr_t /*rowKey*/) { return {}; }
 
   // The dates of the inquiry: sent, sent by fax, offer deadline, received,
-  // bound until. Empty here; a setter stores the date.
-  virtual ZRDate GetAusgangAm() { return {}; }
-  virtual ZRDate GetFaxAusgangAm() { return {}; }
-  virtual ZRDate GetAngebotsFrist() { return {}; }
-  virtual ZRDate GetEingangAm() { return {}; }
-  virtual ZRDate GetBindeFrist() { return {}; }
-  virtual void SetAusgangAm(const ZRDate& /*date*/) {}
-  virtual void SetFaxAusgangAm(const ZRDate& /*date*/) {}
-  virtual void SetAngebotsFrist(const ZRDate& /*date*/) {}
-  virtual void SetEingangAm(const ZRDate& /*date*/) {}
-  virtual void SetBindeFrist(const ZRDate& /*date*/) {}
+  // bound until. A change marks a real bidder modified.
+  virtual ZRDate GetAusgangAm() { return m_ausgangAm; }
+  virtual ZRDate GetFaxAusgangAm() { return m_ausgangFaxAm; }
+  virtual ZRDate GetAngebotsFrist() { return m_angebotsFrist; }
+  virtual ZRDate GetEingangAm() { return m_eingangAm; }
+  virtual ZRDate GetBindeFrist() { return m_bindeFrist; }
+  virtual void SetAusgangAm(const ZRDate& date) { SetDate(m_ausgangAm, date); }
+  virtual void SetFaxAusgangAm(const ZRDate& date) { SetDate(m_ausgangFaxAm, date); }
+  virtual void SetAngebotsFrist(const ZRDate& date) { SetDate(m_angebotsFrist, date); }
+  virtual void SetEingangAm(const ZRDate& date) { SetDate(m_eingangAm, date); }
+  virtual void SetBindeFrist(const ZRDate& date) { SetDate(m_bindeFrist, date); }
+
+  // Whether the bidder passes the filter: true for none or an empty one.
+  bool IsInFilter(ZRDataFilter* filter);
 
   // The bidders keep answers of the options of their LV's category; a change
   // of the options makes them read anew. The stamp moves with every call.
-  static void InvalidateOptions() { ++s_optionsStamp; }
+  static void InvalidateOptions();
   static std::uint64_t GetOptionsStamp() { return s_optionsStamp; }
 
+ protected:
+  ZRDbAssoc<ZRLV, 1> m_foreignKey;
+
  private:
+  void SetDate(ZRDate& member, const ZRDate& date);
+  // Resets the kind bits and sets `kind` when on; no modified mark.
+  int SetKind(int kind, int on);
+
+  ZRString m_bieterName;
+  ZRString m_kennzeichen;
+  ZRNumber m_aufAbschlagsfaktor;
+  int m_flag = 0;
+  ZRExtendedNumber m_tempRang;
+  int m_bieterNummer = 0;
+  ZRDate m_ausgangAm;
+  ZRDate m_ausgangFaxAm;
+  ZRDate m_eingangAm;
+  ZRDate m_angebotsFrist;
+  ZRDate m_bindeFrist;
+  ZRString m_bemerkung;
+
   static inline std::uint64_t s_optionsStamp = 0;
+  // Option 21395 as read (255: not read yet).
+  static inline unsigned char s_showShortTermOpt = 255;
+};
+
+// The root of an award unit's bidder subtree: the award bidder.
+class ZRVergabeBieterRoot : public ZRVergabeBieter {
+  ZR_DECLARE_DYNCREATE(ZRVergabeBieterRoot)
+ public:
+  ZRVergabeBieterRoot();
+  ZRVergabeBieterRoot(const ZRVergabeBieterRoot& other);
+  ZRVergabeBieterRoot& operator=(const ZRVergabeBieterRoot& other);
+  void DoDataExchange(ZRDataExchange& dx) override;
+  int IsRootItem() const override { return 1; }
+  // The root keeps the flags its construction gave it.
+  void Initialize() override {}
+  ZRVergabeEinheit* GetVergabeEinheit() override;
+  // A change marks the root modified.
+  void SetVergabeEinheit(ZRVergabeEinheit* unit);
+  virtual void Copy(ZRVergabeBieterRoot& /*source*/) {}
+  using ZRVergabeBieter::Copy;
+
+ private:
+  ZRDbAssoc<ZRVergabeEinheit> m_vergabeEinheitPtr;
 };

@@ -73,3 +73,29 @@ NuLv MakeNuLv(LvProject& project, int units, int bidders, const ZRString& name) 
 }
 
 }  // namespace korvel::test
+
+namespace korvel::test {
+
+RealAward AddRealAward(NuLv& nu, const ZRString& shortName, int bidders) {
+  RealAward made;
+  ZRVergabeEinheitTree* unitTree = nu.lv->GetVergabeTree();
+  made.unit = new ZRVergabeEinheit;
+  unitTree->AddChildNode(unitTree->GetRoot(), made.unit);
+  made.unit->SetKurzBez(shortName, 0);
+  made.award = new ZRVergabeBieterRoot;
+  made.award->SetVergabeEinheit(made.unit);
+  made.unit->SetVergabeBieter(made.award);
+  nu.lv->GetVergabeBieterAggr().Add(made.award);
+  for (int b = 0; b < bidders; ++b) {
+    auto* bidder = new ZRVergabeBieter;
+    bidder->SetBieterName(ZRString("B") + ZRString(std::to_string(b + 1)));
+    bidder->SetNummer(b + 1);
+    made.award->AddChildNode(bidder);
+    nu.lv->GetVergabeBieterAggr().Add(bidder);
+    made.bidders.push_back(bidder);
+  }
+  nu.lv->SetModified(0);
+  return made;
+}
+
+}  // namespace korvel::test

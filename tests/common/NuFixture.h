@@ -119,7 +119,7 @@ class StubEinheit : public ZRVergabeEinheit {
   int recalcs = 0, pauschAngls = 0;
   ZRString bez;
   using ZRVergabeEinheit::GetBieter;
-  int GetBieter(ZRPtrArray<ZRVergabeBieter*>& list, int, int, int, int) override {
+  int GetBieter(ZRPtrArray<ZRVergabeBieter*>& list, int, int, int, ZRLVItem*) override {
     for (auto* b : realBidders) list.Add(b);
     for (auto* b : others) list.Add(b);
     return list.GetSize();
@@ -132,7 +132,7 @@ class StubEinheit : public ZRVergabeEinheit {
     ++pauschAngls;
     return pauschAnglChanges;
   }
-  ZRString GetBez() override { return bez; }
+  ZRString GetBez() const override { return bez; }
   StubEinheit() { m_foreignKey.SetOwner(this); }
   void DoDataExchange(ZRDataExchange& dx) override;
 
@@ -173,5 +173,19 @@ struct NuLv {
   std::vector<std::vector<StubBieter*>> bidders;  // per unit
 };
 NuLv MakeNuLv(LvProject& project, int units = 1, int bidders = 2, const ZRString& name = "NU");
+
+}  // namespace korvel::test
+
+namespace korvel::test {
+
+// A real award unit under the root of the LV's award-unit tree, with its
+// bidder root (the award bidder, linked to the unit) and real bidders named
+// B1, B2, ... numbered 1, 2, ... (all in the LV's bidder aggregate).
+struct RealAward {
+  ZRVergabeEinheit* unit = nullptr;
+  ZRVergabeBieterRoot* award = nullptr;
+  std::vector<ZRVergabeBieter*> bidders;
+};
+RealAward AddRealAward(NuLv& nu, const ZRString& shortName, int bidders);
 
 }  // namespace korvel::test

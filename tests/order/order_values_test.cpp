@@ -304,6 +304,8 @@ class TestUnit : public ZRVergabeEinheit {
   int updates = 0;
   bool IsVergabeDone(ZRVergabeBieter**) override { return true; }
   bool IsNuReLeMengen() override { return true; }
+  // A unit whose results are not written back into the source estimates.
+  bool IsRueckInKasVonLVs() override { return false; }
   int GetSourceAuftragLVs(ZRPtrArray<ZRLV*>& lvs) override {
     lvs.Add(source);
     return 1;
