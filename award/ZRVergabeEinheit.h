@@ -184,6 +184,12 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   // The cheapest real bidders of the quantity type; 0 when none were stored.
   virtual int GetGuenstigteRealeBieter(unsigned char qt, ZRPtrArray<ZRVergabeBieter*>& out);
   virtual int SetGuenstigteRealeBieter(ZRPtrArray<ZRVergabeBieter*>& bidders, unsigned char qt, int& changed);
+  // Takes the bidders the LV's root item ranks first for the quantity type;
+  // 0 without LV or root item.
+  virtual int SetGuenstigteRealeBieterAfterCalCulation(unsigned char qt, int& changed);
+  // The alignment sum of the bidder (empty for null or none).
+  ZRExtendedNumber GetEPAngleichungsSummeProBieter(int index, unsigned char qt, ZRVergabeBieter* bidder) const;
+  std::map<ZRVergabeBieter*, ZRExtendedNumber>& GetEPAngleichungsSummeProBieter() { return m_epAngleichungsSummeProBieter; }
   // The bidder that incomplete offers are aligned to by default (option
   // 14292 of the LV's category), null when none.
   virtual ZRVergabeBieter* GetDefaultNuEPAngleichungRef();
@@ -322,6 +328,7 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   int m_pos = 0;
   long m_nrVirtual = 0;
   std::map<unsigned char, std::vector<ZRVergabeBieter*>> m_guenstigsteRealeBieter;
+  std::map<ZRVergabeBieter*, ZRExtendedNumber> m_epAngleichungsSummeProBieter;
   ZRString m_vergabeBearbeiter;
   ZRString m_ausschreibevolumen;
   ZRString m_ausfuehrungsbeginn;

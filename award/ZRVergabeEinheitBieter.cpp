@@ -259,6 +259,24 @@ int ZRVergabeEinheit::SetGuenstigteRealeBieter(BieterArray& bidders, unsigned ch
   return 1;
 }
 
+int ZRVergabeEinheit::SetGuenstigteRealeBieterAfterCalCulation(unsigned char qt, int& changed) {
+  changed = 0;
+  ZRLV* lv = GetLV();
+  ZRLVItemTree* tree = lv ? lv->GetLVItemTree() : nullptr;
+  ZRLVItem* root = tree ? tree->GetRootItem() : nullptr;
+  if (!root) return 0;
+  BieterArray first;
+  root->GetNuBieterWithRang(1, qt, this, first, 1);
+  return SetGuenstigteRealeBieter(first, qt, changed);
+}
+
+ZRExtendedNumber ZRVergabeEinheit::GetEPAngleichungsSummeProBieter(int /*index*/, unsigned char /*qt*/,
+                                                                    ZRVergabeBieter* bidder) const {
+  if (!bidder) return {};
+  auto it = m_epAngleichungsSummeProBieter.find(bidder);
+  return it == m_epAngleichungsSummeProBieter.end() ? ZRExtendedNumber() : it->second;
+}
+
 ZRVergabeBieter* ZRVergabeEinheit::GetDefaultNuEPAngleichungRef() {
   ZRLV* lv = GetLV();
   if (!lv || !theOptMgrPtr) return nullptr;

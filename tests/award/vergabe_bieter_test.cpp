@@ -274,6 +274,13 @@ TEST(BieterArrays, CheapestBiddersAndTheDefaultAlignmentReference) {
   Bidders empty;
   u->SetGuenstigteRealeBieter(empty, 1, changed);
   EXPECT_EQ(changed, 0);  // missing and empty count as equal
+  // After the calculation the LV's root item names the cheapest ones (none here).
+  EXPECT_EQ(u->SetGuenstigteRealeBieterAfterCalCulation(0, changed), 1);
+  EXPECT_EQ(changed, 1);
+  ZRVergabeEinheit outside;
+  EXPECT_EQ(outside.SetGuenstigteRealeBieterAfterCalCulation(0, changed), 0);
+  EXPECT_TRUE(u->GetEPAngleichungsSummeProBieter(1, 0, r[0]).IsEmpty());
+  EXPECT_TRUE(u->GetEPAngleichungsSummeProBieter(1, 0, nullptr).IsEmpty());
 
   const ZRBOCategory* category = t.nu.lv->GetCategory();
   struct Case {

@@ -85,6 +85,7 @@ class StubEinheit : public ZRVergabeEinheit {
       if (r == b) return 1;
     return 0;
   }
+  using ZRVergabeEinheit::GetBieter;
   int GetBieter(ZRVergabeBieter*& out, int mask) override {
     auto it = computed.find(mask);
     if (it == computed.end()) return 0;
