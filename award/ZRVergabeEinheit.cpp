@@ -17,6 +17,19 @@ namespace {
 constexpr const char* kEinheitTable = "VERGEINHEIT";
 constexpr unsigned kNewEinheitFlag = 0x200;
 
+// The first bidder below the node, in pre-order, that the test accepts.
+template <class Test>
+ZRVergabeBieter* FirstBelow(ZRPersistentNode* node, const Test& test) {
+  for (long i = 0; i < node->GetNumChilds(); ++i) {
+    ZRPersistentNode* child = node->GetChildAt(static_cast<int>(i));
+    if (!child) continue;
+    auto* bidder = dynamic_cast<ZRVergabeBieter*>(child);
+    if (bidder && test(bidder)) return bidder;
+    if (ZRVergabeBieter* found = FirstBelow(child, test)) return found;
+  }
+  return nullptr;
+}
+
 ZRString EinheitResourceText(unsigned id, const char* fallback) {
   ZRString text;
   text.LoadOrDefault(id, fallback);
@@ -447,11 +460,10 @@ bool ZRVergabeEinheit::FindAward(ZRVergabeBieter** out, bool partial) {
   if (!m_vergabeBieter) return false;
   if (out) *out = nullptr;
   auto awarded = [partial](ZRVergabeBieter* b) { return partial ? b->IsTeilVergabe() != 0 : b->IsVergabeDone() != 0; };
-  for (ZRVergabeBieter* bidder : BiddersBelowRoot()) {
-    if (awarded(bidder)) {
-      if (out) *out = bidder;
-      return true;
-    }
+  // Walked in place (asked per position, so nothing is allocated).
+  if (ZRVergabeBieter* found = FirstBelow(m_vergabeBieter, awarded)) {
+    if (out) *out = found;
+    return true;
   }
   for (ZRVergabeBieter* bidder : {m_idealBieter, m_mittelwertBieter, m_maximaBieter}) {
     if (bidder && awarded(bidder)) {

@@ -2,6 +2,7 @@
 // and sorts, the cheapest real bidders and the default alignment reference.
 
 #include <cmath>
+#include <typeinfo>
 
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
@@ -13,6 +14,13 @@
 namespace {
 using BieterArray = ZRPtrArray<ZRVergabeBieter*>;
 constexpr unsigned kDefaultAngleichungOptionId = 14292;
+
+// The bidder a child of the bidder root is: the plain class by its type
+// (cheap, the common case), derived classes by the cast.
+ZRVergabeBieter* AsBieter(ZRPersistentNode* node) {
+  if (node && typeid(*node) == typeid(ZRVergabeBieter)) return static_cast<ZRVergabeBieter*>(node);
+  return dynamic_cast<ZRVergabeBieter*>(node);
+}
 
 ZRString LowerBez(ZRString text) {
   text.MakeLower();
@@ -98,7 +106,7 @@ int ZRVergabeEinheit::GetRealVergabeBieter(BieterArray& out, int onlyActive, int
   }
   const int before = out.GetSize();
   for (long i = 0; i < m_vergabeBieter->GetNumChilds(); ++i) {
-    auto* bidder = dynamic_cast<ZRVergabeBieter*>(m_vergabeBieter->GetChildAt(static_cast<int>(i)));
+    ZRVergabeBieter* bidder = AsBieter(m_vergabeBieter->GetChildAt(static_cast<int>(i)));
     if (!bidder || bidder->GetNumChilds() > 0 || bidder->IsReal() != 1) continue;
     if (onlyActive == 1 && bidder->IsActive() != 1) continue;
     out.Add(bidder);
