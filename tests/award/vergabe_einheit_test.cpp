@@ -18,11 +18,7 @@ namespace {
 
 using Bidders = ZRPtrArray<ZRVergabeBieter*>;
 
-struct Award {
-  LvProject project;
-  NuLv nu = MakeNuLv(project, 0, 0);
-  RealAward a = AddRealAward(nu, "AE1", 3);
-};
+using Award = NuAward;
 
 }  // namespace
 

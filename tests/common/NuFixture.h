@@ -189,4 +189,11 @@ struct RealAward {
 };
 RealAward AddRealAward(NuLv& nu, const ZRString& shortName, int bidders);
 
+// A project with a subcontractor LV whose one real unit AE1 has 3 real bidders.
+struct NuAward {
+  LvProject project;
+  NuLv nu = MakeNuLv(project, 0, 0);
+  RealAward a = AddRealAward(nu, "AE1", 3);
+};
+
 }  // namespace korvel::test
