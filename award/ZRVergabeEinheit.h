@@ -97,6 +97,10 @@ class ZRVergabeEinheit : public ZRPersistentNode {
 
   virtual ZRPersistentNode* GetVergabeKAS() { return m_vergabeKAS; }
   virtual void SetVergabeKAS(ZRPersistentNode* root) { m_vergabeKAS = root; }
+  // Whether the unit's cost-type links name cost types or trades; 0 without
+  // links (the cost-type links answer once they exist).
+  virtual int IsKasDefined() { return 0; }
+  virtual int IsGewerkDefined() { return 0; }
   // The root of the unit's bidder subtree (the award bidder), null when none.
   virtual ZRVergabeBieter* GetVergabeBieter() { return m_vergabeBieter; }
   virtual void SetVergabeBieter(ZRVergabeBieter* root) { m_vergabeBieter = root; }
