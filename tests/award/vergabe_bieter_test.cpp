@@ -62,7 +62,9 @@ TEST(VergabeBieter, KindsAndStatesFollowTheirRules) {
     const unsigned before = k.GetBieterState();
     EXPECT_EQ(k.SetVergabeDone(1), c.answer);
     EXPECT_EQ(k.SetTeilVergabeDone(1), c.answer);
-    if (!c.answer) EXPECT_EQ(k.GetBieterState(), before);
+    if (!c.answer) {
+      EXPECT_EQ(k.GetBieterState(), before);
+    }
   }
   ZRVergabeBieter awarded;
   awarded.SetVergabeDone(1);

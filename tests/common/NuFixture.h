@@ -119,7 +119,6 @@ class StubEinheit : public ZRVergabeEinheit {
   bool pauschAnglChanges = false;
   int recalcs = 0, pauschAngls = 0;
   ZRString bez;
-  using ZRVergabeEinheit::GetBieter;
   int GetBieter(ZRPtrArray<ZRVergabeBieter*>& list, int, int, int, ZRLVItem*) override {
     for (auto* b : realBidders) list.Add(b);
     for (auto* b : others) list.Add(b);
