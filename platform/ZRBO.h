@@ -215,13 +215,12 @@ class ZRProjekt {
   class ZRWaehrung* GetActiveWaehrung() const;
 
   // The project's master data (name, number, acquisition, offer and order
-  // number, remark, main branch, branch), kept for the session: the project
-  // database of the application holds them elsewhere. The name is the one
-  // GetName answers.
+  // number, remark, main branch, branch). The name is the one GetName
+  // answers; the acquisition, offer and order numbers are stored as project
+  // settings when the project has a database; the others are kept for the
+  // session only (the application's own project data holds them elsewhere).
   enum InfoField { eName, eNummer, eAkquisitionNr, eAngebotNr, eAuftragNr, eBemerkung, eHauptniederlassung,
                    eNiederlassung, eInfoFieldCount };
-  // The acquisition, offer and order numbers are the project settings the
-  // getters above read.
   ZRString GetInfo(InfoField field) const {
     if (field == eName) return m_name;
     if (const char* key = SettingKey(field); key && m_db) return Setting(key);

@@ -60,7 +60,9 @@ class ChildAheadTest : public ItemFixture {
   static std::vector<const ZRLVCalcGroup*> Expected(const ZRLVItem* parent, int mode) {
     std::vector<const ZRLVCalcGroup*> expected;
     const int n = parent->GetChildArray() ? parent->GetChildArray()->GetSize() : 0;
-    if (n == 0 || typeid(*ZRLVItem::FromNode(parent->GetChildArray()->GetAt(0))) != typeid(ZRLVGroup)) return expected;
+    if (n == 0) return expected;
+    const ZRLVItem* first = ZRLVItem::FromNode(parent->GetChildArray()->GetAt(0));
+    if (typeid(*first) != typeid(ZRLVGroup)) return expected;
     for (int i = 1; i < n; ++i) {
       const ZRLVItem* child = ZRLVItem::FromNode(parent->GetChildArray()->GetAt(i));
       if (typeid(*child) != typeid(ZRLVGroup) || !child->GetCalcValues()) continue;

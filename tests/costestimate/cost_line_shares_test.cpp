@@ -163,7 +163,8 @@ TEST(CostAssignment, CopiesShareSourceAndTarget) {
     ZRKostenZuordnung copy(pair);
     EXPECT_EQ(copy.GetSource(), a);
     EXPECT_EQ(copy.GetTarget(), b);
-    pair = pair;
+    ZRKostenZuordnung& self = pair;  // assignment to itself keeps both ends
+    pair = self;
     EXPECT_EQ(pair.GetSource(), a);
     EXPECT_EQ(pair.GetTarget(), b);
     pair.SetSource(nullptr);

@@ -56,7 +56,7 @@ class TestAward : public ZRBO {
 // Records what the action pool carries for one id.
 class ActionRecorder {
  public:
-  ActionRecorder(unsigned id, std::function<void(void*, long, void*)> seen) : m_id(id), m_seen(std::move(seen)) {
+  ActionRecorder(unsigned id, std::function<void(void*, long, void*)> seen) : m_seen(std::move(seen)) {
     theActionPool.AddAction(new ZRAction<ActionRecorder>(this, &ActionRecorder::On), nullptr, id);
   }
   ~ActionRecorder() { theActionPool.RemoveAllActionsOf(this); }
@@ -65,7 +65,6 @@ class ActionRecorder {
 
  private:
   void On(void* source, unsigned /*id*/, long parameter, void* data) { m_seen(source, parameter, data); }
-  unsigned m_id;
   std::function<void(void*, long, void*)> m_seen;
 };
 
