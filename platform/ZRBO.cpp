@@ -435,3 +435,25 @@ ZRWaehrung* ZRProjekt::GetActiveWaehrung() const {
     if (auto* currency = dynamic_cast<ZRWaehrung*>(bo); currency && currency->IsActive()) return currency;
   return nullptr;
 }
+
+ZRStammdatenBO* ZRStammdatenBO::GetStammdatenBO(const ZRRuntimeClass* recordClass, ZRDatabase* db) {
+  ZRProjekt* project = db ? db->GetProject() : nullptr;
+  if (!project || !recordClass) return nullptr;
+  for (ZRBO* bo : project->GetHeldBOs()) {
+    auto* stamm = dynamic_cast<ZRStammdatenBO*>(bo);
+    if (stamm && stamm->GetStammdatenClass() == recordClass) return stamm;
+  }
+  return nullptr;
+}
+
+void ZRStammdatenBO::GetStammdaten(std::vector<ZRStammdatum*>& out, int) const {
+  out.clear();
+  out = m_records;
+}
+
+void ZRStammdatenBO::AddStammdatum(ZRStammdatum* record, int modify) {
+  if (!record || std::find(m_records.begin(), m_records.end(), record) != m_records.end()) return;
+  record->IncrRefCounter();
+  m_records.push_back(record);
+  if (modify == 1) SetModified(1);
+}

@@ -211,6 +211,8 @@ class ZRProjekt {
   // Lets go of a business object the project keeps (nothing when it keeps
   // none such); the project's hold is released.
   void RemoveBO(ZRBO* bo);
+  // The business objects the project keeps, in the order they were added.
+  const std::vector<ZRBO*>& GetHeldBOs() const { return m_held; }
   // The active currency among the business objects the project keeps, null when none.
   class ZRWaehrung* GetActiveWaehrung() const;
 

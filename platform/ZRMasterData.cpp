@@ -126,6 +126,7 @@ ZRKostenart::ZRKostenart(const ZRKostenart& other)
       m_kfl(other.m_kfl),
       m_zuschlag(other.m_zuschlag),
       m_orgZuschlag(other.m_orgZuschlag),
+      m_ursBedarfsart(other.m_ursBedarfsart),
       m_gmkProz(other.m_gmkProz),
       m_gkProz(other.m_gkProz),
       m_wagProz(other.m_wagProz),
@@ -151,6 +152,7 @@ ZRKostenart& ZRKostenart::operator=(const ZRKostenart& other) {
   m_kfl = other.m_kfl;
   m_zuschlag = other.m_zuschlag;
   m_orgZuschlag = other.m_orgZuschlag;
+  m_ursBedarfsart = other.m_ursBedarfsart;
   m_gmkProz = other.m_gmkProz;
   m_gkProz = other.m_gkProz;
   m_wagProz = other.m_wagProz;
@@ -179,6 +181,7 @@ void ZRKostenart::DoDataExchange(ZRDataExchange& dx) {
   ExchangeEncoded(dx, t, "KFL", "m_kfl", m_kfl, m_classId);
   ExchangeEncoded(dx, t, "ZUSCHLAG", "m_zuschlag", m_zuschlag, m_classId);
   dx.Exchange(t, "ORGZUSCHLAG", "m_orgZuschlag", m_orgZuschlag, m_classId);
+  dx.Exchange(t, "URSBEDARFSART", "m_ursBedarfsart", m_ursBedarfsart, m_classId);
   dx.Exchange(t, "GMKPROZ", "m_gmkProz", m_gmkProz, m_classId);
   dx.Exchange(t, "GKPROZ", "m_gkProz", m_gkProz, m_classId);
   dx.Exchange(t, "WAGPROZ", "m_wagProz", m_wagProz, m_classId);
@@ -219,6 +222,8 @@ bool ZRKostenart::NamesItselfAsParent() const {
   const ZRPObjId& parent = m_parent.GetObjId();
   return korvel::pid::IsValid(parent) && korvel::pid::Equal(parent, GetObjId());
 }
+
+void ZRKostenart::SetURSBedarfsart(const ZRNumber& v) { SetIfChangedMasterData(*this, m_ursBedarfsart, v); }
 
 int ZRKostenart::IsHauptkostenart() { return GetParentKostenart() == nullptr ? 1 : 0; }
 

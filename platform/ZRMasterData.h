@@ -121,6 +121,11 @@ class ZRKostenart : public ZRStammdatum {
   virtual int IsWh() const { return (m_art & KIND_WH) ? 1 : 0; }
   // A line's factor-type code '-' reads as 'F' when non-zero, else 'L'.
   virtual int IsFaktor() const { return (m_art & KIND_FAKTOR) ? 1 : 0; }
+  // 1 makes the cost type one of hours, 0 takes the mark back.
+  void SetStundenkostenart(int on) { SetArt(on ? (m_art | KIND_STUNDEN) : (m_art & ~KIND_STUNDEN)); }
+  // The need type of the outside catalogue the cost type stands for (empty: none).
+  ZRNumber GetURSBedarfsart() const { return m_ursBedarfsart; }
+  void SetURSBedarfsart(const ZRNumber& v);
 
   // ---- values -------------------------------------------------------------------------
   virtual ZRFormulaCurrencyNumber GetKosten() const { return m_kosten; }
@@ -198,6 +203,7 @@ class ZRKostenart : public ZRStammdatum {
   ZRFormulaNumber m_kfl;
   ZRFormulaNumber m_zuschlag;
   ZRNumber m_orgZuschlag;
+  ZRNumber m_ursBedarfsart;
   ZRNumber m_gmkProz, m_gkProz, m_wagProz, m_ergProz;
   ZRCurrencyNumber m_wertFix;
   short m_curCTypeIndex = 0;
