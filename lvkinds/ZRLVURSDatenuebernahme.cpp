@@ -248,10 +248,12 @@ void ZRLVURSDatenuebernahme::CountFailure(URSRetStruct* ret) {
   ret->status = eOk;
 }
 
-ZRKostenart* ZRLVURSDatenuebernahme::ResolveLine(URSKostenansatz* line, const KoartDictionary& dictionary) const {
+ZRKostenart* ZRLVURSDatenuebernahme::ResolveLine(URSKostenansatz* line, const KoartDictionary& dictionary,
+                                                 ZRKostenart** kostenart) const {
   if (!line) return nullptr;
   auto it = dictionary.find(std::string(line->GetBedarfsnummer()));
   if (it == dictionary.end() || !it->second) return nullptr;
+  if (kostenart) *kostenart = it->second;
   for (ZRKostenart* k = it->second; k; k = k->GetParentKostenart())
     if (k->IsHauptkostenart()) return k;
   return nullptr;
@@ -260,9 +262,13 @@ ZRKostenart* ZRLVURSDatenuebernahme::ResolveLine(URSKostenansatz* line, const Ko
 bool ZRLVURSDatenuebernahme::CreateAndAddKostenansatz(ZRLVLeistungsItem* item, URSKostenansatz* line,
                                                       const KoartDictionary& dictionary) {
   if (!item || !line) return false;
-  ZRKostenart* main = ResolveLine(line, dictionary);
-  if (!main) return false;
-  ZRKostenart* kostenart = dictionary.find(std::string(line->GetBedarfsnummer()))->second;
+  ZRKostenart* kostenart = nullptr;
+  ZRKostenart* main = ResolveLine(line, dictionary, &kostenart);
+  return main && AddResolvedLine(item, line, main, kostenart);
+}
+
+bool ZRLVURSDatenuebernahme::AddResolvedLine(ZRLVLeistungsItem* item, URSKostenansatz* line, ZRKostenart* main,
+                                             ZRKostenart* kostenart) {
   ZRLVKostenAnsatzItem* neu = item->GenerateKostenansatz(main, kostenart);
   if (!neu) return false;
   neu->SetMenge(line->GetKasMenge(), 1);
@@ -279,13 +285,18 @@ bool ZRLVURSDatenuebernahme::CreateAndAddKostenansatz(ZRLVLeistungsItem* item, U
 void ZRLVURSDatenuebernahme::WriteOne(ZRLVLeistungsItem* item, URSPosition* position, URSRetStruct* ret,
                                       const KoartDictionary& dictionary) {
   if (!item || !position || item->IsZuschlag()) return;
-  // Every line must find its cost type before the old calculation goes.
+  // Every line must find its cost type and main type before the old calculation goes.
   ZRPtrArray<URSKostenansatz*>* lines = position->GetKostenansaetze();
-  for (int i = 0; i < lines->GetSize(); ++i)
-    if (!ResolveLine(lines->GetAt(i), dictionary)) {
+  m_resolved.clear();
+  for (int i = 0; i < lines->GetSize(); ++i) {
+    ZRKostenart* kostenart = nullptr;
+    ZRKostenart* main = ResolveLine(lines->GetAt(i), dictionary, &kostenart);
+    if (!main) {
       ret->status = eKostenansatzFehler;
       return;
     }
+    m_resolved.push_back({main, kostenart});
+  }
 
   ZRLVItemTree* tree = m_lv ? m_lv->GetLVItemTree() : nullptr;
   if (item->GetNumChilds() > 0 && tree) {
@@ -325,8 +336,9 @@ void ZRLVURSDatenuebernahme::WriteOne(ZRLVLeistungsItem* item, URSPosition* posi
   }
 
   for (int i = 0; i < lines->GetSize(); ++i)
-    if (!CreateAndAddKostenansatz(item, lines->GetAt(i), dictionary)) {
-      // Checked above; only a refused line of the item itself gets here.
+    if (!AddResolvedLine(item, lines->GetAt(i), m_resolved[static_cast<std::size_t>(i)].first,
+                         m_resolved[static_cast<std::size_t>(i)].second)) {
+      // Checked above; only a line the item itself refuses gets here.
       ret->status = eKostenansatzFehler;
       return;
     }
@@ -376,6 +388,7 @@ void ZRLVURSDatenuebernahme::UebernehmeURSKalkulationen(ZRLV* lv, ZRPtrArray<URS
   const int unitsBefore = m_anzNeueEinheiten;
 
   std::unordered_map<std::string, URSPosition*> byKey;
+  byKey.reserve(positionen ? static_cast<std::size_t>(positionen->GetSize()) : 0);
   for (int i = 0; positionen && i < positionen->GetSize(); ++i) {
     URSPosition* p = positionen->GetAt(i);
     if (!p || p->GetPositionsnummer() <= 0) continue;

@@ -15,6 +15,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "lvkinds/URSRecords.h"
@@ -112,8 +113,10 @@ class ZRLVURSDatenuebernahme {
   bool TakeOverCostTypes(const KostenartenHash& kostenarten, URSRetStruct* ret);
   void SaveUnitsIfGrown(int unitsBefore);
   void SaveNewUnits();
-  // The main cost type of a line's cost type, null when the line cannot be made.
-  ZRKostenart* ResolveLine(URSKostenansatz* line, const KoartDictionary& dictionary) const;
+  // The main cost type of a line's cost type (that in `kostenart`), null when
+  // the line cannot be made.
+  ZRKostenart* ResolveLine(URSKostenansatz* line, const KoartDictionary& dictionary, ZRKostenart** kostenart) const;
+  bool AddResolvedLine(ZRLVLeistungsItem* item, URSKostenansatz* line, ZRKostenart* main, ZRKostenart* kostenart);
   void WriteOne(ZRLVLeistungsItem* item, URSPosition* position, URSRetStruct* ret, const KoartDictionary& dictionary);
   // Counts status 7 as an error of the run and clears it.
   static void CountFailure(URSRetStruct* ret);
@@ -138,4 +141,6 @@ class ZRLVURSDatenuebernahme {
   // Made in this run and not yet stored.
   std::vector<ZRUnit*> m_newUnits;
   std::vector<ZRKostenart*> m_newKostenarten;
+  // The checked cost types (main type, cost type) of the position being written.
+  std::vector<std::pair<ZRKostenart*, ZRKostenart*>> m_resolved;
 };

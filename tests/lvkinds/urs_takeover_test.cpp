@@ -172,14 +172,14 @@ TEST_F(UrsTakeOver, CatalogueCostTypesAndUnitsAreCreatedOnceWithCheckedKeys) {
   EXPECT_EQ(k3->IsHauptkostenart(), 1);
   EXPECT_EQ(k7->GetParentKostenart(), m_mat);
   EXPECT_EQ(k7->IsStundenkostenart(), 0);
-  EXPECT_EQ(k3->GetKosten(), ZRCurrencyNumber(ZRNumber(100), "EUR")) << "converted into the calculation currency";
+  EXPECT_EQ(ZRCurrencyNumber(k3->GetKosten()), ZRCurrencyNumber(ZRNumber(100), "EUR")) << "converted into the calculation currency";
   ASSERT_NE(k3->GetEinh(), nullptr);
   EXPECT_EQ(k3->GetEinh()->GetUnit(), "h");
   EXPECT_EQ(k7->GetEinh()->GetUnit(), "St");
   EXPECT_EQ(k9->GetEinh(), nullptr);
   EXPECT_TRUE(k3->IsStored());
   EXPECT_TRUE(k3->GetEinh()->IsStored());
-  EXPECT_EQ(m_costs->GetKostenart("LOHN")->GetKosten(), ZRCurrencyNumber(ZRNumber(40), "EUR"));
+  EXPECT_EQ(ZRCurrencyNumber(m_costs->GetKostenart("LOHN")->GetKosten()), ZRCurrencyNumber(ZRNumber(40), "EUR"));
 
   // A second run finds everything: nothing created, nothing counted.
   m_run.UebernehmeURSKalkulationForPos(m_lv, &m_cat.array, m_cat.hash, &m_ret, m_pos2);
