@@ -360,13 +360,20 @@ void ZRLVURSDatenuebernahme::UebernehmeURSKalkulation(ZRLVLeistungsItem* item, U
     }
     return;
   }
-  if (Initialize(item->GetLv(0), ret) != eOk) return;
+  RunFrame(item->GetLv(0), kostenarten, ret, [&](const KoartDictionary& own) {
+    WriteOne(item, position, ret, dictionary ? *dictionary : own);
+  });
+}
+
+void ZRLVURSDatenuebernahme::RunFrame(ZRLV* lv, const KostenartenHash& kostenarten, URSRetStruct* ret,
+                                      const std::function<void(const KoartDictionary&)>& work) {
+  if (Initialize(lv, ret) != eOk) return;
   UrsClosingGuard closing([this, ret] { Finalize(ret); });
   if (!TakeOverCostTypes(kostenarten, ret)) return;
   const int unitsBefore = m_anzNeueEinheiten;
-  KoartDictionary own;
-  GenerateKasToKoartPtrDictionary(m_kostenstruktur->GetKostenarten(), own);
-  WriteOne(item, position, ret, dictionary ? *dictionary : own);
+  KoartDictionary dictionary;
+  GenerateKasToKoartPtrDictionary(m_kostenstruktur->GetKostenarten(), dictionary);
+  work(dictionary);
   SaveUnitsIfGrown(unitsBefore);
 }
 
@@ -382,11 +389,13 @@ void ZRLVURSDatenuebernahme::UebernehmeURSKalkulationen(ZRLV* lv, ZRPtrArray<URS
                                                         const KostenartenHash& kostenarten, URSRetStruct* ret,
                                                         ZRLVLeistungsItem* item) {
   if (!ret) return;
-  if (Initialize(lv, ret) != eOk) return;
-  UrsClosingGuard closing([this, ret] { Finalize(ret); });
-  if (!TakeOverCostTypes(kostenarten, ret)) return;
-  const int unitsBefore = m_anzNeueEinheiten;
+  RunFrame(lv, kostenarten, ret, [&](const KoartDictionary& dictionary) {
+    MatchAndWrite(lv, positionen, ret, item, dictionary);
+  });
+}
 
+void ZRLVURSDatenuebernahme::MatchAndWrite(ZRLV* lv, ZRPtrArray<URSPosition*>* positionen, URSRetStruct* ret,
+                                           ZRLVLeistungsItem* item, const KoartDictionary& dictionary) {
   std::unordered_map<std::string, URSPosition*> byKey;
   byKey.reserve(positionen ? static_cast<std::size_t>(positionen->GetSize()) : 0);
   for (int i = 0; positionen && i < positionen->GetSize(); ++i) {
@@ -394,8 +403,6 @@ void ZRLVURSDatenuebernahme::UebernehmeURSKalkulationen(ZRLV* lv, ZRPtrArray<URS
     if (!p || p->GetPositionsnummer() <= 0) continue;
     byKey.emplace(std::string(p->GetPositionsnummerStr() + "|" + UrsIntText(p->GetTOVNummer())), p);
   }
-  KoartDictionary dictionary;
-  GenerateKasToKoartPtrDictionary(m_kostenstruktur->GetKostenarten(), dictionary);
 
   auto handle = [&](ZRLVLeistungsItem* it, bool single) {
     if (!IsURSImportPossible(it)) return;
@@ -416,25 +423,19 @@ void ZRLVURSDatenuebernahme::UebernehmeURSKalkulationen(ZRLV* lv, ZRPtrArray<URS
     });
     for (ZRLVLeistungsItem* li : items) handle(li, false);
   }
-  SaveUnitsIfGrown(unitsBefore);
 }
 
 void ZRLVURSDatenuebernahme::UebernehmeURSKalkulationForPos(ZRLV* lv, ZRPtrArray<URSPosition*>* positionen,
                                                             const KostenartenHash& kostenarten, URSRetStruct* ret,
                                                             ZRLVLeistungsItem* item) {
   if (!item || !ret) return;
-  if (Initialize(lv, ret) != eOk) return;
-  UrsClosingGuard closing([this, ret] { Finalize(ret); });
-  if (!TakeOverCostTypes(kostenarten, ret)) return;
-  const int unitsBefore = m_anzNeueEinheiten;
-  KoartDictionary dictionary;
-  GenerateKasToKoartPtrDictionary(m_kostenstruktur->GetKostenarten(), dictionary);
-  if (IsURSImportPossible(item))
+  RunFrame(lv, kostenarten, ret, [&](const KoartDictionary& dictionary) {
+    if (!IsURSImportPossible(item)) return;
     for (int i = 0; positionen && i < positionen->GetSize(); ++i) {
       WriteOne(item, positionen->GetAt(i), ret, dictionary);
       CountFailure(ret);
     }
-  SaveUnitsIfGrown(unitsBefore);
+  });
 }
 
 void ZRLVURSDatenuebernahme::FuegeNeuePositionenEin(ZRLVLeistungsItem* item, ZRPtrArray<URSPosition*>* positionen,
@@ -447,30 +448,25 @@ void ZRLVURSDatenuebernahme::FuegeNeuePositionenEin(ZRLVLeistungsItem* item, ZRP
     return;
   }
   ZRLV* lv = item->GetLv(0);
-  if (Initialize(lv, ret) != eOk) return;
-  UrsClosingGuard closing([this, ret] { Finalize(ret); });
-  if (!TakeOverCostTypes(kostenarten, ret)) return;
-  const int unitsBefore = m_anzNeueEinheiten;
-  KoartDictionary dictionary;
-  GenerateKasToKoartPtrDictionary(m_kostenstruktur->GetKostenarten(), dictionary);
-  ZRLVItemTree* tree = lv->GetLVItemTree();
-  for (int i = 0; positionen && i < positionen->GetSize(); ++i) {
-    URSPosition* p = positionen->GetAt(i);
-    if (!p) continue;
-    ZRLVLeistungsItem* neu = asPosition ? static_cast<ZRLVLeistungsItem*>(lv->CreatePosition(nullptr))
-                                        : static_cast<ZRLVLeistungsItem*>(lv->CreateInternPosition(nullptr));
-    if (!neu) continue;
-    if (!tree->InsertChildAt(index, parent, neu)) {
-      delete neu;  // never part of the tree
-      continue;
+  RunFrame(lv, kostenarten, ret, [&](const KoartDictionary& dictionary) {
+    ZRLVItemTree* tree = lv->GetLVItemTree();
+    for (int i = 0; positionen && i < positionen->GetSize(); ++i) {
+      URSPosition* p = positionen->GetAt(i);
+      if (!p) continue;
+      ZRLVLeistungsItem* neu = asPosition ? static_cast<ZRLVLeistungsItem*>(lv->CreatePosition(nullptr))
+                                          : static_cast<ZRLVLeistungsItem*>(lv->CreateInternPosition(nullptr));
+      if (!neu) continue;
+      if (!tree->InsertChildAt(index, parent, neu)) {
+        delete neu;  // never part of the tree
+        continue;
+      }
+      lv->RenumOZ(neu, lv->GetOZStruktPtr(), tree, 1, 0);
+      ++index;
+      ++ret->anzEingefuegt;
+      WriteOne(neu, p, ret, dictionary);
+      CountFailure(ret);
     }
-    lv->RenumOZ(neu, lv->GetOZStruktPtr(), tree, 1, 0);
-    ++index;
-    ++ret->anzEingefuegt;
-    WriteOne(neu, p, ret, dictionary);
-    CountFailure(ret);
-  }
-  SaveUnitsIfGrown(unitsBefore);
+  });
 }
 
 void ZRLVURSDatenuebernahme::GetURSNummernForLV(ZRLV* lv, std::vector<URSTOVVarianten>& out) {

@@ -13,6 +13,7 @@
 // checked before its old calculation is touched: a position whose lines
 // cannot all be made keeps what it had.
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -109,6 +110,13 @@ class ZRLVURSDatenuebernahme {
   void GenerateKasToKoartPtrDictionary(const std::vector<ZRKostenart*>& kostenarten, KoartDictionary& dictionary);
 
  private:
+  // Preparation, the catalogue cost types with their save, the cost-type
+  // dictionary, the run's work, the save of units made during it; the closing
+  // on every path once the preparation succeeded.
+  void RunFrame(ZRLV* lv, const KostenartenHash& kostenarten, URSRetStruct* ret,
+                const std::function<void(const KoartDictionary&)>& work);
+  void MatchAndWrite(ZRLV* lv, ZRPtrArray<URSPosition*>* positionen, URSRetStruct* ret, ZRLVLeistungsItem* item,
+                     const KoartDictionary& dictionary);
   // The cost types of the structure and the save after them; false: status 6.
   bool TakeOverCostTypes(const KostenartenHash& kostenarten, URSRetStruct* ret);
   void SaveUnitsIfGrown(int unitsBefore);
