@@ -114,8 +114,10 @@ struct UrsBenchWorld {
 };
 
 UrsBenchWorld& SharedUrsWorld() {
-  static UrsBenchWorld* world = new UrsBenchWorld();  // lives for the process
-  return *world;
+  // Made on first use, so it goes (with its temporary project) before the
+  // process-wide managers it uses.
+  static UrsBenchWorld world;
+  return world;
 }
 
 void UrsExpect(bool condition, const char* what) {
