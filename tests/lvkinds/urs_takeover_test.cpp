@@ -14,6 +14,7 @@
 #include "common/LvFixture.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
+#include "lv/ZRLVGrunddaten.h"
 #include "lvkinds/ZRLVURSDatenuebernahme.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDatabase.h"
@@ -145,6 +146,25 @@ TEST_F(UrsTakeOver, PreparationStatusesZeroTheResultAndLeaveLocksAsTheyWere) {
   m_project.GetProject()->RemoveBO(m_units);
   m_run.UebernehmeURSKalkulationen(m_lv, &m_cat.array, m_cat.hash, &m_ret);
   EXPECT_EQ(m_ret.status, 1);
+}
+
+// A cost structure whose tree has no root node.
+class RootlessStructure : public ZRKostenstruktur {
+ public:
+  ZRHierBOItem* GetRoot() override { return nullptr; }
+};
+
+TEST_F(UrsTakeOver, AStructureWithoutRootEndsTheRunAfterThePreparationWithNothingCreated) {
+  auto* rootless = new RootlessStructure;
+  m_project.AdoptBO(rootless);
+  ASSERT_EQ(m_lv->GetLVGrunddaten()->SetKostenstruktur(rootless), 1);
+  m_cat.CostType("NEU", 1, 1, "neu");
+  m_cat.Position(1, 1, "x", {{"MAT", 1}});
+  m_run.UebernehmeURSKalkulationForPos(m_lv, &m_cat.array, m_cat.hash, &m_ret, m_pos2);
+  EXPECT_EQ(m_ret.status, 6);
+  EXPECT_EQ(m_ret.anzBearbeitet + m_ret.anzKostenarten + m_ret.anzEinheiten, 0);
+  EXPECT_EQ(rootless->GetNumKostenarten(), 0);
+  EXPECT_NE(m_pos2->GetKurzText(), "x");
 }
 
 TEST_F(UrsTakeOver, CatalogueCostTypesAndUnitsAreCreatedOnceWithCheckedKeys) {
