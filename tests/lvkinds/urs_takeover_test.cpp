@@ -31,23 +31,17 @@ namespace {
 
 using namespace korvel::test;
 
-// A position with the URS reference fields the take-over writes and matches on.
+// A position with its catalogue number and TOV set, which the take-over
+// matches on; a surcharge position when asked.
 class UrsTestPosition : public ZRLVPosition {
  public:
-  UrsTestPosition(int nr, int tov, bool zuschlag = false) : m_nr(nr), m_tov(tov), m_zuschlag(zuschlag) {}
-  ZRNumber GetUrsNummer() override { return m_nr; }
-  ZRNumber GetUrsTOV() override { return m_tov; }
-  ZRString GetUrsHersteller() override { return m_hersteller; }
-  ZRString GetUrsKatalogStr() override { return m_katalog; }
-  void SetUrsNummer(const ZRNumber& v) override { m_nr = v; }
-  void SetUrsTOV(const ZRNumber& v) override { m_tov = v; }
-  void SetUrsHersteller(const ZRString& v) override { m_hersteller = v; }
-  void SetUrsKatalogStr(const ZRString& v) override { m_katalog = v; }
+  UrsTestPosition(int nr, int tov, bool zuschlag = false) : m_zuschlag(zuschlag) {
+    SetUrsNummer(ZRNumber(nr));
+    SetUrsTOV(ZRNumber(tov));
+  }
   int IsZuschlag() override { return m_zuschlag ? 1 : 0; }
 
  private:
-  ZRNumber m_nr, m_tov;
-  ZRString m_hersteller, m_katalog;
   bool m_zuschlag;
 };
 
