@@ -23,6 +23,7 @@
 
 class ZRGLDGroupItem;
 class ZRGLDPosItem;
+class ZRGLDTree;
 class ZRLV;
 class ZRLVLeistungsItem;
 class ZRLVPosItem;
