@@ -302,6 +302,11 @@ TEST(VergabeEinheit, EveryColumnOfUnitAndBiddersComesBackThroughTheLv) {
   EXPECT_EQ(backBidder->GetBindeFrist(), ZRDate(2024, 3, 9));
   EXPECT_EQ(backBidder->GetBieterState(), b->GetBieterState());
   EXPECT_TRUE(backBidder->GetAusgangAm() == ZRDate());
+  // The tree links are stored: each node names its parent and its place.
+  EXPECT_EQ(backUnit->GetParentId(), u->GetParentId());
+  EXPECT_FALSE(korvel::pid::IsNull(backUnit->GetParentId()));
+  EXPECT_EQ(backBidder->GetParentId(), b->GetParentId());
+  EXPECT_FALSE(korvel::pid::IsNull(backBidder->GetParentId()));
 }
 
 }  // namespace award_vergabe_einheit_test
