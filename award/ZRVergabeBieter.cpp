@@ -37,6 +37,8 @@ ZRString BieterResourceText(unsigned id, const char* fallback) {
 
 ZRVergabeBieter::ZRVergabeBieter() {
   m_foreignKey.SetOwner(this);
+  m_firmenAdrPtr.SetOwner(this);
+  m_bieterAdrPtr.SetOwner(this);
   ZRVergabeBieter::Initialize();
 }
 
@@ -84,6 +86,10 @@ void ZRVergabeBieter::Copy(ZRVergabeBieter& source, bool /*withConditions*/) {
   m_bieterNummer = source.m_bieterNummer;
   m_flag = source.m_flag;
   m_bemerkung = source.m_bemerkung;
+  // A private address stays private.
+  ZRFirmenAdresse* address = nullptr;
+  source.GetBieterAdr(address);
+  SetBieterAdr(address);
   SetModified(1);
 }
 
@@ -104,6 +110,10 @@ void ZRVergabeBieter::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(kBieterTable, "ANGEBOTSFRIST", "m_angebotsFrist", m_angebotsFrist, cid);
   dx.Exchange(kBieterTable, "BINDEFRIST", "m_bindeFrist", m_bindeFrist, cid);
   dx.Exchange(kBieterTable, "BEMERKUNG", "m_bemerkung", m_bemerkung, cid);
+  m_firmenAdrPtr.HandleKeytabThis(dx, kBieterTable, "ADRESSREF", "ZRFirmenAdresse", "m_firmenAdrPtr", nullptr, this,
+                                  cid);
+  m_bieterAdrPtr.HandleKeytabThis(dx, kBieterTable, "BIETERREF", "ZRBieterAdresse", "m_bieterAdrPtr", nullptr, this,
+                                  cid);
 }
 
 // ---- navigation ----------------------------------------------------------------------------
@@ -284,9 +294,20 @@ bool ZRVergabeBieter::GetShowShortTerm() {
 
 ZRString ZRVergabeBieter::GetBez() {
   if (IsReal() || IsRootItem()) {
-    // Without addresses the short designation is empty.
-    if (GetShowShortTerm()) return ZRString();
-    return m_bieterName;
+    ZRBieterAdresse* priv = m_bieterAdrPtr.Get();
+    ZRFirmenAdresse* master = m_firmenAdrPtr.Get();
+    ZRString text;
+    if (GetShowShortTerm()) {
+      if (priv) text = priv->GetKurzBez();
+      if (master) text = master->GetKurzBez();
+    } else {
+      text = m_bieterName;
+    }
+    if (text.empty()) {
+      if (priv) text = priv->GetText();
+      else if (master) text = master->GetText();
+    }
+    return text;
   }
   for (const KindText& k : kBieterKindTexts)
     if ((m_flag & k.kind) != 0) return BieterResourceText(k.id, k.fallback);
@@ -310,6 +331,58 @@ ZRString ZRVergabeBieter::GetFullBez(bool withMark, bool withAwardPrefix) {
     text += ")";
   }
   return text;
+}
+
+// ---- address -------------------------------------------------------------------------------
+
+void ZRVergabeBieter::SetBieterAdr(ZRBieterAdresse* address) {
+  if (!address) {
+    if (!HasBieterAdr()) return;
+    ClearBieterAdr();
+    SetModified(1);
+    return;
+  }
+  if (m_bieterAdrPtr.Get() == address) return;
+  m_bieterAdrPtr = address;
+  m_firmenAdrPtr = static_cast<ZRFirmenAdresse*>(nullptr);
+  if (m_bieterName.empty()) m_bieterName = address->GetText();
+  SetModified(1);
+}
+
+void ZRVergabeBieter::SetBieterAdr(ZRFirmenAdresse* address) {
+  if (auto* priv = dynamic_cast<ZRBieterAdresse*>(address)) return SetBieterAdr(priv);
+  if (!address) return SetBieterAdr(static_cast<ZRBieterAdresse*>(nullptr));
+  if (m_firmenAdrPtr.Get() == address) return;
+  m_firmenAdrPtr = address;
+  m_bieterAdrPtr = static_cast<ZRBieterAdresse*>(nullptr);
+  if (m_bieterName.empty()) m_bieterName = address->GetText();
+  SetModified(1);
+}
+
+void ZRVergabeBieter::ClearBieterAdr() {
+  m_firmenAdrPtr = static_cast<ZRFirmenAdresse*>(nullptr);
+  m_bieterAdrPtr = static_cast<ZRBieterAdresse*>(nullptr);
+}
+
+int ZRVergabeBieter::GetBieterAdr(ZRFirmenAdresse*& out) {
+  out = m_bieterAdrPtr.Get();
+  if (!out) out = m_firmenAdrPtr.Get();
+  return out ? 1 : 0;
+}
+
+int ZRVergabeBieter::GetBieterAdr(ZRBieterAdresse*& out) {
+  out = m_bieterAdrPtr.Get();
+  return out ? 1 : 0;
+}
+
+ZRString ZRVergabeBieter::GetKrediNr() {
+  ZRFirmenAdresse* address = nullptr;
+  return GetBieterAdr(address) ? address->GetKrediNr() : ZRString();
+}
+
+ZRString ZRVergabeBieter::GetAdrName() {
+  ZRFirmenAdresse* address = nullptr;
+  return GetBieterAdr(address) ? address->GetName() : ZRString();
 }
 
 // ---- filter --------------------------------------------------------------------------------

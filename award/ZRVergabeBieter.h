@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "award/ZRBieterAdresse.h"
 #include "platform/ZRDbAssoc.h"
 #include "platform/ZRPersistentNode.h"
 #include "support/ZRDate.h"
@@ -124,10 +125,9 @@ class ZRVergabeBieter : public ZRPersistentNode {
   virtual ZRExtendedNumber GetZusatzkosten() { return {}; }
   virtual ZRExtendedNumber GetAlternativSumme() { return {}; }
   virtual ZRExtendedNumber GetAlternativSummeVTW() { return {}; }
-  // The creditor number and whether the bidder has an address (the
-  // addresses fill them), the position counter of a summary row.
-  virtual ZRString GetKrediNr() { return {}; }
-  virtual int HasBieterAdr() { return 0; }
+  // The creditor number of the bidder's address (private, else master
+  // data; empty without address), the position counter of a summary row.
+  virtual ZRString GetKrediNr();
   virtual ZRString GetPosCounterStr(std::uintptr_t /*rowKey*/) { return {}; }
 
   // The dates of the inquiry: sent, sent by fax, offer deadline, received,
@@ -142,6 +142,25 @@ class ZRVergabeBieter : public ZRPersistentNode {
   virtual void SetAngebotsFrist(const ZRDate& date) { SetDate(m_angebotsFrist, date); }
   virtual void SetEingangAm(const ZRDate& date) { SetDate(m_eingangAm, date); }
   virtual void SetBindeFrist(const ZRDate& date) { SetDate(m_bindeFrist, date); }
+
+  // ---- address: a private address of the LV or a company address of the master data ----
+  // Null removes both links; the current address changes nothing; otherwise
+  // links the address (dropping the other kind of link), takes its text as
+  // name when the bidder has none and marks the bidder modified. A company
+  // address that is a private one is linked as private address.
+  virtual void SetBieterAdr(ZRBieterAdresse* address);
+  virtual void SetBieterAdr(ZRFirmenAdresse* address);
+  // Removes both links without a modified mark.
+  void ClearBieterAdr();
+  virtual int HasBieterAdr() { return HasPrivateBieterAdr() || HasStammBieterAdr() ? 1 : 0; }
+  int HasPrivateBieterAdr() { return m_bieterAdrPtr.Get() != nullptr ? 1 : 0; }
+  int HasStammBieterAdr() { return m_firmenAdrPtr.Get() != nullptr ? 1 : 0; }
+  // The private address, else the master-data address; answers 1 when one is set.
+  int GetBieterAdr(ZRFirmenAdresse*& out);
+  // The private address only.
+  int GetBieterAdr(ZRBieterAdresse*& out);
+  // The address's name (private, else master data), empty without address.
+  ZRString GetAdrName();
 
   // Whether the bidder passes the filter: true for none or an empty one.
   bool IsInFilter(ZRDataFilter* filter);
@@ -171,6 +190,8 @@ class ZRVergabeBieter : public ZRPersistentNode {
   ZRDate m_angebotsFrist;
   ZRDate m_bindeFrist;
   ZRString m_bemerkung;
+  ZRDbAssoc<ZRFirmenAdresse> m_firmenAdrPtr;
+  ZRDbAssoc<ZRBieterAdresse> m_bieterAdrPtr;
 
   static inline std::uint64_t s_optionsStamp = 0;
   // Option 21395 as read (255: not read yet).

@@ -343,6 +343,15 @@ void ZRVergabeEinheit::DeactivateActiveVergabeEinheiten(int all) {
 
 void ZRVergabeEinheit::SetActiveVE(int active) { SetFlagBit(FLAG_ACTIVE, active != 0 ? 1 : 0); }
 
+ZRVergabeBieter* ZRVergabeEinheit::GetBieterForAdress(ZRFirmenAdresse* address) {
+  if (!address) return nullptr;
+  for (ZRVergabeBieter* bidder : BiddersBelowRoot()) {
+    ZRFirmenAdresse* linked = nullptr;
+    if (bidder->IsActive() && bidder->IsReal() && bidder->GetBieterAdr(linked) && linked == address) return bidder;
+  }
+  return nullptr;
+}
+
 // ---- reference bidder ----------------------------------------------------------------------
 
 std::vector<ZRVergabeBieter*> ZRVergabeEinheit::BiddersBelowRoot() {

@@ -19,6 +19,7 @@
 #include "support/ZRString.h"
 
 class ZRAuftragsLvUpdateHelper;
+class ZRFirmenAdresse;
 class ZRLV;
 class ZRLVItem;
 class ZRLVLeistungsItem;
@@ -197,6 +198,8 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   // The bidder that incomplete offers are aligned to by default (option
   // 14292 of the LV's category), null when none.
   virtual ZRVergabeBieter* GetDefaultNuEPAngleichungRef();
+  // The first active real bidder linked to the address; null for null or none.
+  virtual ZRVergabeBieter* GetBieterForAdress(ZRFirmenAdresse* address);
   // Moves the maximum bidder last and the average bidder behind the first
   // real bidder whose root total is not above the average's.
   void SortMixedRang(ZRPtrArray<ZRVergabeBieter*>& bidders);

@@ -20,6 +20,7 @@ ZR_IMPLEMENT_DYNCREATE(ZRIncoTerm, ZRStammdatum, 60017)
 ZR_IMPLEMENT_DYNCREATE(ZRAnspruchsart, ZRStammdatum, 60061)
 ZR_IMPLEMENT_DYNCREATE(ZRNachtragsstatusAG, ZRStammdatum, 60062)
 ZR_IMPLEMENT_DYNCREATE(ZRNTStatusQRD, ZRStammdatum, 60063)
+ZR_IMPLEMENT_DYNCREATE(ZRFirmenAdresse, ZRStammdatum, 60064)
 
 void ZRStammdatum::SetKey(const ZRString& key) {
   if (key == m_key) return;
@@ -341,4 +342,75 @@ ZRString ZRKostenart::GetEigenleistungString() const {
   ZRString text;
   text.LoadOrDefault(3033, "");
   return text;
+}
+
+// ---- addresses -------------------------------------------------------------------------
+
+void ZRAdressBase::SetSystemData() {
+  m_erfasstAm = ZRTimestamp(ZRTimestamp::SPECIAL_NOW);
+  m_lastChange = m_erfasstAm;
+}
+
+void ZRAdressBase::SetText(ZRString& member, const ZRString& value) {
+  if (member == value) return;
+  member = value;
+  SetModified(1);
+}
+
+void ZRAdressBase::SetErfasstAm(const ZRTimestamp& v) {
+  if (v.GetDbValue() == m_erfasstAm.GetDbValue()) return;
+  m_erfasstAm = v;
+  SetModified(1);
+}
+
+void ZRAdressBase::SetLastChange(const ZRTimestamp& v) {
+  if (v.GetDbValue() == m_lastChange.GetDbValue()) return;
+  m_lastChange = v;
+  SetModified(1);
+}
+
+void ZRAdressBase::SetBoniDatum(const ZRTimestamp& v) {
+  if (v.GetDbValue() == m_boniDatum.GetDbValue()) return;
+  m_boniDatum = v;
+  SetModified(1);
+}
+
+void ZRAdressBase::ExchangeAddress(ZRDataExchange& dx, const char* table, unsigned short classId) {
+  ExchangeKeyAndText(dx, table, classId);
+  dx.Exchange(table, "NAME", "m_name", m_name, classId);
+  dx.Exchange(table, "PLZ", "m_plz", m_plz, classId);
+  dx.Exchange(table, "PLZPF", "m_plzPf", m_plzPf, classId);
+  dx.Exchange(table, "ORT", "m_ort", m_ort, classId);
+  dx.Exchange(table, "KREDINR", "m_krediNr", m_krediNr, classId);
+  dx.Exchange(table, "ERFASSTAM", "m_erfasstAm", m_erfasstAm, classId);
+  dx.Exchange(table, "LASTCHANGE", "m_lastChange", m_lastChange, classId);
+  dx.Exchange(table, "BONIDATUM", "m_boniDatum", m_boniDatum, classId);
+}
+
+const ZRAddressMapEntry ZRFirmenAdresse::s_address_map[] = {
+    {FIELD_NAME, &ZRAdressBase::GetName, &ZRAdressBase::SetName},
+    {FIELD_KURZBEZ, &ZRAdressBase::GetKurzBez, &ZRAdressBase::SetKurzBez},
+    {FIELD_PLZ, &ZRAdressBase::GetPlzStr, &ZRAdressBase::SetPlzStr},
+    {FIELD_PLZPF, &ZRAdressBase::GetPlzPf, &ZRAdressBase::SetPlzPf},
+    {FIELD_ORT, &ZRAdressBase::GetOrt, &ZRAdressBase::SetOrt},
+    {FIELD_KREDINR, &ZRAdressBase::GetKrediNr, &ZRAdressBase::SetKrediNr},
+    {FIELD_TEXT, &ZRAdressBase::GetText, nullptr},
+    {0, nullptr, nullptr},
+};
+
+ZRFirmenAdresse::ZRFirmenAdresse() = default;
+
+void ZRFirmenAdresse::DoDataExchange(ZRDataExchange& dx) {
+  ZRAdressBase::DoDataExchange(dx);
+  ExchangeAddress(dx, "FIRMA", ZRFirmenAdresse::ClassId());
+}
+
+int ZRFirmenAdresse::GetFieldValue(unsigned fieldId, ZRString& out) {
+  out = ZRString();
+  for (const ZRAddressMapEntry* e = s_address_map; e->fieldId != 0; ++e)
+    if (e->fieldId == fieldId && e->getter) {
+      out = (this->*(e->getter))();
+      return 2;
+    }
+  return 1;
 }

@@ -15,6 +15,7 @@
 #include "platform/ZRDbAssoc.h"
 #include "support/ZRFormulaNumber.h"
 #include "support/ZRNumber.h"
+#include "support/ZRTime.h"
 
 // A master-data record: key (short name) and designation.
 class ZRStammdatum : public ZRPrjItem {
@@ -264,6 +265,94 @@ class ZRNTStatusQRD : public ZRStammdatum {
  public:
   ZRModelObject* Dup() const override { return new ZRNTStatusQRD(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
+};
+
+// What a validity check found wrong: the item, the kind of error and the
+// message that names it.
+struct ZRErrorDescription {
+  ZRPrjItem* item = nullptr;
+  unsigned kind = 0;
+  unsigned messageId = 0;
+};
+
+// An address of the master data: name, short designation (the key), postcode,
+// PO-box postcode, town, creditor number and the recorded-at, last-change and
+// credit-rating timestamps.
+class ZRAdressBase : public ZRStammdatum {
+ public:
+  ZRAdressBase() = default;
+  ZRAdressBase(const ZRAdressBase&) = default;
+  ZRAdressBase& operator=(const ZRAdressBase&) = default;
+
+  // Stamps a new address: recorded and last changed now.
+  void SetSystemData();
+  ZRString GetName() const { return m_name; }
+  void SetName(const ZRString& v) { SetText(m_name, v); }
+  ZRString GetKurzBez() const { return GetKey(); }
+  void SetKurzBez(const ZRString& v) { SetKey(v); }
+  ZRString GetPlzStr() const { return m_plz; }
+  void SetPlzStr(const ZRString& v) { SetText(m_plz, v); }
+  ZRString GetPlzPf() const { return m_plzPf; }
+  void SetPlzPf(const ZRString& v) { SetText(m_plzPf, v); }
+  ZRString GetOrt() const { return m_ort; }
+  void SetOrt(const ZRString& v) { SetText(m_ort, v); }
+  ZRString GetKrediNr() const { return m_krediNr; }
+  void SetKrediNr(const ZRString& v) { SetText(m_krediNr, v); }
+  const ZRTimestamp& GetErfasstAm() const { return m_erfasstAm; }
+  void SetErfasstAm(const ZRTimestamp& v);
+  const ZRTimestamp& GetLastChange() const { return m_lastChange; }
+  void SetLastChange(const ZRTimestamp& v);
+  const ZRTimestamp& GetBoniDatum() const { return m_boniDatum; }
+  void SetBoniDatum(const ZRTimestamp& v);
+  // The text lists show for the address: the name, else the short designation.
+  virtual ZRString GetText() const { return m_name.empty() ? GetKey() : m_name; }
+  // Whether the address is one of the master data.
+  virtual bool IsStammdatum() const { return true; }
+  // 1 when the address may be stored; otherwise 0 with `error` filled.
+  virtual int IsValidItem(ZRErrorDescription& /*error*/) { return 1; }
+
+ protected:
+  void ExchangeAddress(ZRDataExchange& dx, const char* table, unsigned short classId);
+
+ private:
+  void SetText(ZRString& member, const ZRString& value);
+
+  ZRString m_name;
+  ZRString m_plz;
+  ZRString m_plzPf;
+  ZRString m_ort;
+  ZRString m_krediNr;
+  ZRTimestamp m_erfasstAm;
+  ZRTimestamp m_lastChange;
+  ZRTimestamp m_boniDatum;
+};
+
+class ZRFirmenAdresse;
+
+// One text field of a company address by its field id; an entry may lack the setter.
+struct ZRAddressMapEntry {
+  unsigned fieldId;
+  ZRString (ZRAdressBase::*getter)() const;
+  void (ZRAdressBase::*setter)(const ZRString&);
+};
+
+// A company address of the master data, a row of table FIRMA.
+class ZRFirmenAdresse : public ZRAdressBase {
+  ZR_DECLARE_DYNCREATE(ZRFirmenAdresse)
+ public:
+  // Field ids of the address fields.
+  enum : unsigned { FIELD_NAME = 9351, FIELD_KURZBEZ = 9352, FIELD_PLZ = 9353, FIELD_PLZPF = 9354, FIELD_ORT = 9355,
+                    FIELD_KREDINR = 9356, FIELD_TEXT = 9357 };
+  // The address fields in their report order, closed by an entry with field id 0.
+  static const ZRAddressMapEntry s_address_map[];
+
+  ZRFirmenAdresse();
+  ZRFirmenAdresse(const ZRFirmenAdresse&) = default;
+  ZRFirmenAdresse& operator=(const ZRFirmenAdresse&) = default;
+  ZRModelObject* Dup() const override { return new ZRFirmenAdresse(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+  // The field's text: 2 when the map has a getter for it, else 1 with `out` empty.
+  virtual int GetFieldValue(unsigned fieldId, ZRString& out);
 };
 
 // Number properties of the project's master data (such as "UST", the VAT rate).

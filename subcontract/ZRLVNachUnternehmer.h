@@ -151,6 +151,8 @@ class ZRLVNachUnternehmer : public ZRLV {
   // ---- members reached by the other parts ---------------------------------------------------------
   ZRDbAggrSet<ZRVergabeAnsatz>& GetVergabeAnsatzAggr() { return m_vergabeAnsatzAggr; }
   ZRDbAggrSet<ZRVergabeBieter>& GetVergabeBieterAggr() { return m_vergabeBieterAggr; }
+  // The private bidder addresses of the LV (ZRBieterAdresse).
+  ZRDbAggrSet<ZRPrjItem>& GetBieterAdressenAggr() { return m_bieterAdressenAggr; }
   ZRDataFilter* GetZRNachtragDataFilter() const { return m_nachtragDataFilter.get(); }
   // The LV's supplements (ZRNuNachtragItem).
   ZRDbAggrSet<ZRPrjItem>& GetNachtragAggr() { return m_nachtragAggr; }
