@@ -4,6 +4,7 @@
 
 #include "award/ZRAuftragsLvUpdateHelper.h"
 #include "award/ZRVergabeBieter.h"
+#include "award/ZRVergabeKAS.h"
 #include "items/ZRLVItem.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
@@ -342,6 +343,25 @@ void ZRVergabeEinheit::DeactivateActiveVergabeEinheiten(int all) {
 }
 
 void ZRVergabeEinheit::SetActiveVE(int active) { SetFlagBit(FLAG_ACTIVE, active != 0 ? 1 : 0); }
+
+int ZRVergabeEinheit::IsKasDefined() {
+  auto* root = dynamic_cast<ZRVergabeKASRoot*>(GetVergabeKAS());
+  return root ? root->IsKasType() : 0;
+}
+
+int ZRVergabeEinheit::IsGewerkDefined() {
+  auto* root = dynamic_cast<ZRVergabeKASRoot*>(GetVergabeKAS());
+  return root ? root->IsGewerkType() : 0;
+}
+
+int ZRVergabeEinheit::IncludesKAS(const ZRString& kas) {
+  ZRPersistentNode* root = GetVergabeKAS();
+  if (!root) return 0;
+  ZRPersTreePreOrderIterator it(root);
+  for (it.Next(); !it.IsDone(); it.Next())
+    if (auto* entry = dynamic_cast<ZRVergabeKAS*>(it.CurrentNode()); entry && entry->GetKAS() == kas) return 1;
+  return 0;
+}
 
 ZRVergabeBieter* ZRVergabeEinheit::GetBieterForAdress(ZRFirmenAdresse* address) {
   if (!address) return nullptr;

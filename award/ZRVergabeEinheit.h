@@ -100,8 +100,11 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   virtual void SetVergabeKAS(ZRPersistentNode* root) { m_vergabeKAS = root; }
   // Whether the unit's cost-type links name cost types or trades; 0 without
   // links (the cost-type links answer once they exist).
-  virtual int IsKasDefined() { return 0; }
-  virtual int IsGewerkDefined() { return 0; }
+  // What the cost-type root answers (0 without root).
+  virtual int IsKasDefined();
+  virtual int IsGewerkDefined();
+  // 1 when an entry below the cost-type root has exactly this cost-type text.
+  virtual int IncludesKAS(const ZRString& kas);
   // The root of the unit's bidder subtree (the award bidder), null when none.
   virtual ZRVergabeBieter* GetVergabeBieter() { return m_vergabeBieter; }
   virtual void SetVergabeBieter(ZRVergabeBieter* root) { m_vergabeBieter = root; }

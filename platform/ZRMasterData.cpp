@@ -21,6 +21,7 @@ ZR_IMPLEMENT_DYNCREATE(ZRAnspruchsart, ZRStammdatum, 60061)
 ZR_IMPLEMENT_DYNCREATE(ZRNachtragsstatusAG, ZRStammdatum, 60062)
 ZR_IMPLEMENT_DYNCREATE(ZRNTStatusQRD, ZRStammdatum, 60063)
 ZR_IMPLEMENT_DYNCREATE(ZRFirmenAdresse, ZRStammdatum, 60064)
+ZR_IMPLEMENT_DYNCREATE(ZRGewerk, ZRStammdatum, 60065)
 
 void ZRStammdatum::SetKey(const ZRString& key) {
   if (key == m_key) return;
@@ -342,6 +343,20 @@ ZRString ZRKostenart::GetEigenleistungString() const {
   ZRString text;
   text.LoadOrDefault(3033, "");
   return text;
+}
+
+// ---- trades ----------------------------------------------------------------------------
+
+void ZRGewerk::DoDataExchange(ZRDataExchange& dx) {
+  ZRStammdatum::DoDataExchange(dx);
+  ExchangeKeyAndText(dx, "GEWERK", m_classId);
+  dx.Exchange("GEWERK", "NR", "m_nr", m_nr, m_classId);
+}
+
+void ZRGewerk::SetNrText(const ZRString& nr) {
+  if (nr == m_nr) return;
+  m_nr = nr;
+  SetModified(1);
 }
 
 // ---- addresses -------------------------------------------------------------------------

@@ -267,6 +267,21 @@ class ZRNTStatusQRD : public ZRStammdatum {
   void DoDataExchange(ZRDataExchange& dx) override;
 };
 
+// A trade of the master data: key text, number text and designation.
+class ZRGewerk : public ZRStammdatum {
+  ZR_DECLARE_DYNCREATE(ZRGewerk)
+ public:
+  ZRModelObject* Dup() const override { return new ZRGewerk(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+  virtual ZRString GetKeyText() const { return GetKey(); }
+  virtual ZRString GetNrText() const { return m_nr; }
+  void SetNrText(const ZRString& nr);
+  // GetBezeichnung gives the designation.
+
+ private:
+  ZRString m_nr;
+};
+
 // What a validity check found wrong: the item, the kind of error and the
 // message that names it.
 struct ZRErrorDescription {

@@ -151,6 +151,8 @@ class ZRLVNachUnternehmer : public ZRLV {
   // ---- members reached by the other parts ---------------------------------------------------------
   ZRDbAggrSet<ZRVergabeAnsatz>& GetVergabeAnsatzAggr() { return m_vergabeAnsatzAggr; }
   ZRDbAggrSet<ZRVergabeBieter>& GetVergabeBieterAggr() { return m_vergabeBieterAggr; }
+  // The cost-type and trade links of all award units (ZRVergabeKAS).
+  ZRDbAggrSet<ZRPrjItem>& GetVergabeKASAggr() { return m_vergabeKASAggr; }
   // The private bidder addresses of the LV (ZRBieterAdresse).
   ZRDbAggrSet<ZRPrjItem>& GetBieterAdressenAggr() { return m_bieterAdressenAggr; }
   ZRDataFilter* GetZRNachtragDataFilter() const { return m_nachtragDataFilter.get(); }
