@@ -39,6 +39,7 @@ ZRVergabeBieter::ZRVergabeBieter() {
   m_foreignKey.SetOwner(this);
   m_firmenAdrPtr.SetOwner(this);
   m_bieterAdrPtr.SetOwner(this);
+  m_nuGeneralienAggr.SetOwner(this);
   ZRVergabeBieter::Initialize();
 }
 
@@ -114,6 +115,7 @@ void ZRVergabeBieter::DoDataExchange(ZRDataExchange& dx) {
                                   cid);
   m_bieterAdrPtr.HandleKeytabThis(dx, kBieterTable, "BIETERREF", "ZRBieterAdresse", "m_bieterAdrPtr", nullptr, this,
                                   cid);
+  m_nuGeneralienAggr.HandleKeytabFor(dx, "ZRLvNuGeneralie", "m_foreignKey", nullptr, this, "m_nuGeneralienAggr");
 }
 
 // ---- navigation ----------------------------------------------------------------------------

@@ -161,6 +161,8 @@ class ZRVergabeBieter : public ZRPersistentNode {
   int GetBieterAdr(ZRBieterAdresse*& out);
   // The address's name (private, else master data), empty without address.
   ZRString GetAdrName();
+  // The bidder's conditions (ZRLvNuGeneralie).
+  ZRDbAggrSet<ZRPrjItem>& GetGeneralienAggr() { return m_nuGeneralienAggr; }
 
   // Whether the bidder passes the filter: true for none or an empty one.
   bool IsInFilter(ZRDataFilter* filter);
@@ -192,6 +194,8 @@ class ZRVergabeBieter : public ZRPersistentNode {
   ZRString m_bemerkung;
   ZRDbAssoc<ZRFirmenAdresse> m_firmenAdrPtr;
   ZRDbAssoc<ZRBieterAdresse> m_bieterAdrPtr;
+  // The bidder's conditions (ZRLvNuGeneralie).
+  ZRDbAggrSet<ZRPrjItem> m_nuGeneralienAggr;
 
   static inline std::uint64_t s_optionsStamp = 0;
   // Option 21395 as read (255: not read yet).

@@ -1,0 +1,95 @@
+// The conditions of a bidder: value as plain factor times base, copies,
+// equality and storage beside the bidder.
+
+#include <gtest/gtest.h>
+
+#include "award/ZRVergabeBieter.h"
+#include "common/NuFixture.h"
+#include "subcontract/ZRLvNuGeneralie.h"
+
+namespace subcontract_nu_generalie_test {
+
+using namespace korvel::test;
+
+TEST(NuGeneralie, ValueIsThePercentageAsPlainFactorTimesTheBase) {
+  struct Case {
+    ZRNumber prozent;
+    ZRExtendedNumber base;
+    bool empty;
+    double value;
+  };
+  const Case cases[] = {{ZRNumber(0.05), ZRExtendedNumber(ZRNumber(1000)), false, 50.0},
+                        {ZRNumber(3), ZRExtendedNumber(ZRNumber(-200)), false, -600.0},
+                        {ZRNumber(), ZRExtendedNumber(ZRNumber(1000)), true, 0},
+                        {ZRNumber(0.05), ZRExtendedNumber(), true, 0}};
+  for (const Case& c : cases) {
+    ZRLvNuGeneralie g;
+    g.SetProzent(c.prozent);
+    g.SetModified(0);
+    g.CalcValue(c.base);
+    EXPECT_EQ(g.GetValue().IsEmpty(), c.empty);
+    if (!c.empty) EXPECT_DOUBLE_EQ(g.GetValue().ToDouble(), c.value);
+    EXPECT_FALSE(g.IsModified());
+  }
+}
+
+TEST(NuGeneralie, AssignmentTakesDesignationAndPercentageOnly) {
+  ZRVergabeBieter bidder;
+  ZRLvNuGeneralie source;
+  source.SetBez("Skonto");
+  source.SetProzent(ZRNumber(0.02));
+  source.SetParentBieter(&bidder);
+  source.CalcValue(ZRExtendedNumber(ZRNumber(100)));
+
+  ZRLvNuGeneralie assigned;
+  assigned.SetModified(0);
+  assigned = source;
+  EXPECT_EQ(assigned.GetBez(), "Skonto");
+  EXPECT_EQ(assigned.GetProzent(), ZRNumber(0.02));
+  EXPECT_TRUE(assigned.GetValue().IsEmpty());
+  EXPECT_EQ(assigned.GetParentBieter(), nullptr);
+  EXPECT_FALSE(assigned.IsModified());
+  EXPECT_TRUE(assigned == source);
+
+  std::unique_ptr<ZRModelObject> dup(source.Dup());
+  auto* copy = dynamic_cast<ZRLvNuGeneralie*>(dup.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetParentBieter(), &bidder);
+  EXPECT_DOUBLE_EQ(copy->GetValue().ToDouble(), 2.0);
+
+  // Equality is exact in the designation and the percentage; an unchanged value sets no mark.
+  assigned.SetModified(0);
+  assigned.SetBez("Skonto");
+  assigned.SetProzent(ZRNumber(0.02));
+  EXPECT_FALSE(assigned.IsModified());
+  assigned.SetBez("skonto");
+  EXPECT_TRUE(assigned.IsModified());
+  EXPECT_FALSE(assigned == source);
+  assigned.SetBez("Skonto");
+  assigned.SetProzent(ZRNumber(0.03));
+  EXPECT_FALSE(assigned == source);
+}
+
+TEST(NuGeneralie, ConditionsComeBackWithTheirBidder) {
+  NuAward t;
+  ZRVergabeBieter* b = t.a.bidders[0];
+  auto* g = new ZRLvNuGeneralie;
+  g->SetBez("Nachlass");
+  g->SetProzent(ZRNumber(0.04));
+  b->GetGeneralienAggr().Add(g);
+  ASSERT_TRUE(t.project.GetDatabase()->Save(t.nu.lv));
+  const ZRPObjId bidderId = b->GetObjId(), conditionId = g->GetObjId();
+
+  auto db = ZRDatabase::Open(t.project.GetPath().string());
+  ASSERT_NE(db->LoadObject(t.nu.lv->GetObjId()), nullptr);
+  auto* backBidder = dynamic_cast<ZRVergabeBieter*>(db->LoadObject(bidderId));
+  auto* back = dynamic_cast<ZRLvNuGeneralie*>(db->LoadObject(conditionId));
+  ASSERT_NE(backBidder, nullptr);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetBez(), "Nachlass");
+  EXPECT_EQ(back->GetProzent(), ZRNumber(0.04));
+  EXPECT_TRUE(back->GetValue().IsEmpty());
+  EXPECT_EQ(backBidder->GetGeneralienAggr().GetCount(), 1);
+}
+
+}  // namespace subcontract_nu_generalie_test
