@@ -155,10 +155,7 @@ void ZRVergabeAnsatz::DoDataExchange(ZRDataExchange& dx) {
   m_pauschPosPtr.HandleKeytabThis(dx, kAnsatzTable, "PAUSCHREF", "ZRLVPosition", "m_pauschPosPtr", nullptr, this, cid);
   m_nuEpAnglRefPtr.HandleKeytabThis(dx, kAnsatzTable, "EPANGLREF", "ZRVergabeBieter", "m_nuEpAnglRefPtr", nullptr, this,
                                     cid);
-  // The share rows come with the share records' own registration.
-  if (ZRLvNuEpAnteil::ClassId() != 0)
-    m_nuEpAnteilAggr.HandleKeytabFor(dx, "ZRLvNuEpAnteil", "m_foreignKey", nullptr, this, "m_nuEpAnteilAggr", 0, 0,
-                                     -1);
+  m_nuEpAnteilAggr.HandleKeytabFor(dx, "ZRLvNuEpAnteil", "m_foreignKey", nullptr, this, "m_nuEpAnteilAggr", 0, 0, -1);
 }
 
 void ZRVergabeAnsatzRoot::DoDataExchange(ZRDataExchange& dx) {

@@ -1,5 +1,7 @@
 #include "award/ZRVergabeBieter.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "award/ZRVergabeEinheit.h"
@@ -78,7 +80,7 @@ void ZRVergabeBieter::ReInitialize() {
   Initialize();
 }
 
-void ZRVergabeBieter::Copy(ZRVergabeBieter& source, bool /*withConditions*/) {
+void ZRVergabeBieter::Copy(ZRVergabeBieter& source, bool withConditions) {
   if (this == &source) return;
   m_bieterName = source.m_bieterName;
   m_kennzeichen = source.m_kennzeichen;
@@ -91,7 +93,60 @@ void ZRVergabeBieter::Copy(ZRVergabeBieter& source, bool /*withConditions*/) {
   ZRFirmenAdresse* address = nullptr;
   source.GetBieterAdr(address);
   SetBieterAdr(address);
+  if (withConditions) {
+    std::vector<ZRLvNuGeneralie*> theirs;
+    source.m_nuGeneralienAggr.GetAll(theirs);
+    std::vector<std::unique_ptr<ZRLvNuGeneralie>> made;
+    ZRPtrArray<ZRLvNuGeneralie*> list;
+    for (ZRLvNuGeneralie* g : theirs) {
+      made.push_back(std::make_unique<ZRLvNuGeneralie>());
+      *made.back() = *g;
+      made.back()->SetParentBieter(this);
+      list.Add(made.back().get());
+    }
+    // SetGeneralien keeps copies of its own.
+    if (list.GetSize() > 0) SetGeneralien(list);
+  }
   SetModified(1);
+}
+
+int ZRVergabeBieter::GetGeneralien(ZRPtrArray<ZRLvNuGeneralie*>& out) {
+  const int before = out.GetSize();
+  m_nuGeneralienAggr.GetAll(out);
+  return out.GetSize() - before;
+}
+
+int ZRVergabeBieter::GetAnzahlGeneralien() { return m_nuGeneralienAggr.GetCount(); }
+
+bool ZRVergabeBieter::SetGeneralien(const ZRPtrArray<ZRLvNuGeneralie*>& conditions) {
+  std::vector<ZRLvNuGeneralie*> current;
+  m_nuGeneralienAggr.GetAll(current);
+  std::vector<ZRLvNuGeneralie*> result;
+  std::vector<ZRLvNuGeneralie*> made;
+  for (int i = conditions.GetSize() - 1; i >= 0; --i) {
+    const ZRLvNuGeneralie* given = conditions[i];
+    if (!given) continue;
+    ZRLvNuGeneralie* match = nullptr;
+    for (auto it = current.rbegin(); it != current.rend() && !match; ++it)
+      if ((*it)->GetBez() == given->GetBez()) match = *it;
+    if (match) {
+      match->SetProzent(given->GetProzent());
+      result.push_back(match);
+      continue;
+    }
+    auto* added = new ZRLvNuGeneralie;
+    *added = *given;
+    added->SetParentBieter(this);
+    made.push_back(added);
+    result.push_back(added);
+  }
+  // The list's order, first to last.
+  std::reverse(result.begin(), result.end());
+  m_nuGeneralienAggr.ReplaceAll(result);
+  for (ZRLvNuGeneralie* g : made)
+    if (g->GetRefCounter() == 0) delete g;  // a duplicate the aggregate did not take
+  SetModified(1);
+  return true;
 }
 
 // ---- persistence ---------------------------------------------------------------------------

@@ -14,7 +14,9 @@
 #include "support/ZRDate.h"
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
+#include "support/ZRPtrArray.h"
 #include "support/ZRString.h"
+#include "subcontract/ZRLvNuGeneralie.h"
 
 class ZRDataFilter;
 class ZRLV;
@@ -44,6 +46,7 @@ class ZRVergabeBieter : public ZRPersistentNode {
   virtual void Initialize();
   // Takes name, mark, factor, temporary rank, number, flags and remark of
   // the source (not its dates); marks the bidder modified.
+  // With conditions the bidder takes copies of the source's conditions.
   virtual void Copy(ZRVergabeBieter& source, bool withConditions);
   // The top node of the bidder's tree (the bidder itself outside a tree).
   virtual ZRVergabeBieter* GetRoot();
@@ -161,8 +164,18 @@ class ZRVergabeBieter : public ZRPersistentNode {
   int GetBieterAdr(ZRBieterAdresse*& out);
   // The address's name (private, else master data), empty without address.
   ZRString GetAdrName();
-  // The bidder's conditions (ZRLvNuGeneralie).
-  ZRDbAggrSet<ZRPrjItem>& GetGeneralienAggr() { return m_nuGeneralienAggr; }
+  // ---- percentage conditions -------------------------------------------------------------
+  ZRDbAggrSet<ZRLvNuGeneralie>& GetGeneralienAggr() { return m_nuGeneralienAggr; }
+  // Appends the bidder's conditions; answers how many.
+  int GetGeneralien(ZRPtrArray<ZRLvNuGeneralie*>& out);
+  int GetAnzahlGeneralien();
+  // Makes the conditions those of the list, matched by designation (letter
+  // case counts): a match takes the percentage, a new designation gets a
+  // condition of its own, the others go. Marks the bidder modified.
+  bool SetGeneralien(const ZRPtrArray<ZRLvNuGeneralie*>& conditions);
+  // Computes the conditions' values from the bidder's total (the group
+  // calculation); nothing to compute here.
+  virtual bool CalcGeneralien(unsigned char /*qt*/) { return false; }
 
   // Whether the bidder passes the filter: true for none or an empty one.
   bool IsInFilter(ZRDataFilter* filter);
@@ -194,8 +207,7 @@ class ZRVergabeBieter : public ZRPersistentNode {
   ZRString m_bemerkung;
   ZRDbAssoc<ZRFirmenAdresse> m_firmenAdrPtr;
   ZRDbAssoc<ZRBieterAdresse> m_bieterAdrPtr;
-  // The bidder's conditions (ZRLvNuGeneralie).
-  ZRDbAggrSet<ZRPrjItem> m_nuGeneralienAggr;
+  ZRDbAggrSet<ZRLvNuGeneralie> m_nuGeneralienAggr;
 
   static inline std::uint64_t s_optionsStamp = 0;
   // Option 21395 as read (255: not read yet).

@@ -44,6 +44,7 @@ ZRVergabeEinheit::ZRVergabeEinheit() : ZRVergabeEinheit(0) {}
 
 ZRVergabeEinheit::ZRVergabeEinheit(int withoutComputedBidders) : m_ohneFiktiveBieter(withoutComputedBidders) {
   m_foreignKey.SetOwner(this);
+  m_nuAnteilDefAggr.SetOwner(this);
   ZRVergabeEinheit::Initialize();
 }
 
@@ -166,6 +167,7 @@ void ZRVergabeEinheit::DoDataExchange(ZRDataExchange& dx) {
   m_bezAGPtr.DoDataExchange(dx, kEinheitTable, "VERGAG", "m_bezAGPtr", this, cid);
   m_unterlagen.DoDataExchange(dx, kEinheitTable, "UNTERLAGEN", "m_unterlagen", this, cid);
   dx.Exchange(kEinheitTable, "NRVIRTUAL", "m_nrVirtual", m_nrVirtual, cid);
+  m_nuAnteilDefAggr.HandleKeytabFor(dx, "ZRLvNuEpAnteilDefinition", "m_foreignKey", nullptr, this, "m_nuAnteilDefAggr");
   // A stored unit has its texts.
   m_hasKurzBez = m_hasKurzBez || !m_kurzBezPtr.IsEmpty();
   m_hasBez = m_hasBez || !m_bezPtr.IsEmpty();

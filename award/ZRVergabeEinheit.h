@@ -10,8 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ZRDbAssoc.h"
 #include "platform/ZRPersistentNode.h"
 #include "platform/ZRVarText.h"
+#include "subcontract/ZRLvNuEpAnteilDefinition.h"
 #include "support/ZRDate.h"
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
@@ -23,7 +25,6 @@ class ZRFirmenAdresse;
 class ZRLV;
 class ZRLVItem;
 class ZRLVLeistungsItem;
-class ZRLvNuEpAnteilDefinition;
 class ZRVergabeBieter;
 
 // The kinds of bidders an array is asked for.
@@ -71,6 +72,8 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   ~ZRVergabeEinheit() override;
   void DoDataExchange(ZRDataExchange& dx) override;
   void ReInitialize() override;
+  // Gives every share definition this unit as its award unit.
+  void AfterLoad() override;
   int IsRootItem() const override { return 0; }
 
   virtual void Initialize();
@@ -271,14 +274,33 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   bool DeletePositionArray() { return true; }
   bool GetVergBieterRoot(ZRVergabeBieter*& out);
   bool PrepareRecalc(ZRVergabeBieter*, ZRLVItem*, bool) { return true; }
+  // Computes the conditions of the real bidders and the award bidder for the
+  // quantity type (255: the LV's); false without LV or item tree.
+  bool CalcGeneralien(unsigned char qt);
 
+  // ---- unit-price share definitions ----------------------------------------------------------
   // Appends the unit's share definitions to the array and answers how many
-  // it appended (none here).
-  virtual int GetEpAnteilDefs(ZRPtrArray<ZRLvNuEpAnteilDefinition*>& /*defs*/) { return 0; }
+  // it appended.
+  virtual int GetEpAnteilDefs(ZRPtrArray<ZRLvNuEpAnteilDefinition*>& defs);
+  bool HasEpAnteile() { return GetAnzEpAnt() > 0; }
+  int GetAnzEpAnt();
+  // 0 when the proposed list may replace the unit's definitions, else the
+  // message: 15584 an empty key, 19456 an empty designation, 15583 a key
+  // twice, 15806 a definition left out that priced shares still use.
+  int CheckEpAnteilDefs(const ZRPtrArray<ZRLvNuEpAnteilDefinition*>& defs);
+  // Makes the unit's definitions those of the list (matched by key; new
+  // ones are copied); false when nothing changed or a definition left out
+  // may not be removed (then none is added or removed).
+  bool SetEpAnteilDefs(const ZRPtrArray<ZRLvNuEpAnteilDefinition*>& defs);
+  // Whether every approach of the unit's real bidders lets the definition
+  // go; with `remove` they drop their shares of it.
+  bool CheckRemoveEpAnteilDef(ZRLvNuEpAnteilDefinition* def, bool remove);
+  ZRDbAggrSet<ZRLvNuEpAnteilDefinition>& GetEpAnteilDefAggr() { return m_nuAnteilDefAggr; }
   // The order LVs the unit takes its positions from, appended to the array.
   virtual int GetSourceAuftragLVs(ZRPtrArray<ZRLV*>& /*lvs*/) { return 0; }
-  // The unit's subcontractor positions, appended to the array.
-  virtual int GetPositionArray(ZRPtrArray<ZRLVLeistungsItem*>& /*positions*/) { return 0; }
+  // The unit's subcontractor positions (those that name the unit), in
+  // pre-order of the LV's item tree, appended; answers how many.
+  virtual int GetPositionArray(ZRPtrArray<ZRLVLeistungsItem*>& positions);
   // The update of the unit's single source order LV from its results.
   virtual std::unique_ptr<ZRAuftragsLvUpdateHelper> CreateAuftragsLvUpdateHelper();
 
@@ -352,6 +374,7 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   ZRVarTextPtr m_unterlagen;
   ZRString m_zielKAS;
   unsigned long m_currentPSRowId = 0;
+  ZRDbAggrSet<ZRLvNuEpAnteilDefinition> m_nuAnteilDefAggr;
 
  protected:
   ZRDbAssoc<ZRLV, 1> m_foreignKey;

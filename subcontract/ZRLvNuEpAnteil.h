@@ -1,39 +1,43 @@
 #pragma once
 // ZRLvNuEpAnteil: the price that one bidder asks for one unit-price share
 // definition in one position; a child of the award approach of that
-// position, award unit and bidder. What the approach reads and writes of it:
-// its definition and its value. The share records of the subcontractor LV
-// give it its row.
+// position, award unit and bidder (rows of NUEPANT keyed on the approach),
+// referring to its definition.
 
+#include "platform/ZRDbAssoc.h"
 #include "platform/ZRPersistent.h"
+#include "subcontract/ZRLvNuEpAnteilDefinition.h"
 #include "support/ZRCurrencyNumber.h"
 
-class ZRLvNuEpAnteilDefinition;
+class ZRBO;
+class ZRVergabeAnsatz;
 
 class ZRLvNuEpAnteil : public ZRPrjItem {
   ZR_DECLARE_DYNCREATE(ZRLvNuEpAnteil)
  public:
-  ZRLvNuEpAnteil() = default;
-  ZRLvNuEpAnteil(const ZRLvNuEpAnteil&) = default;
-  ZRLvNuEpAnteil& operator=(const ZRLvNuEpAnteil&) = default;
-  ~ZRLvNuEpAnteil() override = default;
+  // Empty value and currency, no definition.
+  ZRLvNuEpAnteil();
+  // Value and definition (the same one); the copy is a new record.
+  ZRLvNuEpAnteil(const ZRLvNuEpAnteil& other);
+  ZRLvNuEpAnteil& operator=(const ZRLvNuEpAnteil& other);
+  ~ZRLvNuEpAnteil() override;
+  ZRModelObject* Dup() const override { return new ZRLvNuEpAnteil(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
 
-  virtual ZRLvNuEpAnteilDefinition* GetEpDef() { return m_epDef; }
+  // The definition priced, loaded on first access; null when none.
+  virtual ZRLvNuEpAnteilDefinition* GetEpDef() { return m_EPDefPtr.Get(); }
   // Marks the share modified when the definition changes.
-  virtual void SetEpDef(ZRLvNuEpAnteilDefinition* def) {
-    if (def == m_epDef) return;
-    m_epDef = def;
-    SetModified(1);
-  }
-  virtual ZRCurrencyNumber GetAnteil() { return m_anteil; }
+  virtual void SetEpDef(ZRLvNuEpAnteilDefinition* def);
+  virtual ZRCurrencyNumber GetAnteil() { return m_value; }
   // Marks the share modified when value or currency change.
-  virtual void SetAnteil(const ZRCurrencyNumber& value) {
-    if (!(value != m_anteil)) return;
-    m_anteil = value;
-    SetModified(1);
-  }
+  virtual void SetAnteil(const ZRCurrencyNumber& value);
+  // The business object of the definition; null without one.
+  virtual ZRBO* GetBo();
+
+ protected:
+  ZRDbAssoc<ZRVergabeAnsatz, 1> m_foreignKey;
 
  private:
-  ZRLvNuEpAnteilDefinition* m_epDef = nullptr;
-  ZRCurrencyNumber m_anteil;
+  ZRCurrencyNumber m_value;
+  ZRDbAssoc<ZRLvNuEpAnteilDefinition> m_EPDefPtr;
 };

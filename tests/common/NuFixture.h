@@ -150,14 +150,15 @@ class StubEinheitRoot : public ZRVergabeEinheitRoot {
   ZRDbAssoc<ZRLV, 1> m_foreignKey;
 };
 
-// A share definition by name.
+// A share definition by name (key and designation), held by the test: the
+// shares that refer to it never release it.
 class StubEpAnteilDef : public ZRLvNuEpAnteilDefinition {
  public:
-  explicit StubEpAnteilDef(const char* name) : m_name(name) {}
-  ZRString GetBez() const override { return m_name; }
-
- private:
-  ZRString m_name;
+  explicit StubEpAnteilDef(const char* name) {
+    IncrRefCounter();
+    SetKey(name);
+    SetBez(name);
+  }
 };
 
 // A subcontractor LV (kept by the project) with a tree: the root, group G1

@@ -81,11 +81,7 @@ TEST(LvSettings, DatesStayWithinTheScheduleAndTheDurationCountsThirtyDayMonths) 
 
 class ShareDef : public ZRLvNuEpAnteilDefinition {
  public:
-  explicit ShareDef(const char* name) : m_name(name) {}
-  ZRString GetBez() const override { return m_name; }
-
- private:
-  ZRString m_name;
+  explicit ShareDef(const char* name) { SetBez(name); }
 };
 
 class ShareUnit : public ZRVergabeEinheit {

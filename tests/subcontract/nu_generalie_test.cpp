@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "award/ZRVergabeBieter.h"
 #include "common/NuFixture.h"
 #include "subcontract/ZRLvNuGeneralie.h"
@@ -28,7 +31,9 @@ TEST(NuGeneralie, ValueIsThePercentageAsPlainFactorTimesTheBase) {
     g.SetModified(0);
     g.CalcValue(c.base);
     EXPECT_EQ(g.GetValue().IsEmpty(), c.empty);
-    if (!c.empty) EXPECT_DOUBLE_EQ(g.GetValue().ToDouble(), c.value);
+    if (!c.empty) {
+      EXPECT_DOUBLE_EQ(g.GetValue().ToDouble(), c.value);
+    }
     EXPECT_FALSE(g.IsModified());
   }
 }
@@ -90,6 +95,85 @@ TEST(NuGeneralie, ConditionsComeBackWithTheirBidder) {
   EXPECT_EQ(back->GetProzent(), ZRNumber(0.04));
   EXPECT_TRUE(back->GetValue().IsEmpty());
   EXPECT_EQ(backBidder->GetGeneralienAggr().GetCount(), 1);
+}
+
+namespace {
+// Conditions proposed for a bidder: (designation, percentage) pairs.
+struct Conditions {
+  std::vector<std::unique_ptr<ZRLvNuGeneralie>> owned;
+  ZRPtrArray<ZRLvNuGeneralie*> list;
+  Conditions(std::initializer_list<std::pair<const char*, double>> given) {
+    for (const auto& [bez, prozent] : given) {
+      owned.push_back(std::make_unique<ZRLvNuGeneralie>());
+      owned.back()->SetBez(bez);
+      owned.back()->SetProzent(ZRNumber(prozent));
+      list.Add(owned.back().get());
+    }
+  }
+};
+
+ZRLvNuGeneralie* ByBez(ZRVergabeBieter& bidder, const ZRString& bez) {
+  ZRPtrArray<ZRLvNuGeneralie*> all;
+  bidder.GetGeneralien(all);
+  for (int i = 0; i < all.GetSize(); ++i)
+    if (all[i]->GetBez() == bez) return all[i];
+  return nullptr;
+}
+}  // namespace
+
+TEST(NuGeneralie, BidderMatchesConditionsByTheirExactDesignation) {
+  NuAward t;
+  ZRVergabeBieter& b = *t.a.bidders[0];
+  Conditions given{{"Skonto", 0.02}, {"Nachlass", 0.03}};
+  EXPECT_TRUE(b.SetGeneralien(given.list));
+  EXPECT_EQ(b.GetAnzahlGeneralien(), 2);
+  ZRLvNuGeneralie* skonto = ByBez(b, "Skonto");
+  ZRLvNuGeneralie* nachlass = ByBez(b, "Nachlass");
+  ASSERT_NE(skonto, nullptr);
+  ASSERT_NE(nachlass, nullptr);
+  EXPECT_NE(skonto, given.list[0]);  // the bidder keeps its own
+  EXPECT_EQ(skonto->GetParentBieter(), &b);
+  EXPECT_TRUE(b.IsModified());
+
+  // Another letter case is another condition; the old one goes.
+  EXPECT_TRUE(b.SetGeneralien(Conditions{{"skonto", 0.05}, {"Nachlass", 0.04}}.list));
+  EXPECT_EQ(b.GetAnzahlGeneralien(), 2);
+  EXPECT_EQ(ByBez(b, "Nachlass"), nachlass);
+  EXPECT_EQ(nachlass->GetProzent(), ZRNumber(0.04));
+  EXPECT_EQ(ByBez(b, "Skonto"), nullptr);
+  EXPECT_TRUE(skonto->IsDeleted());
+  ASSERT_NE(ByBez(b, "skonto"), nullptr);
+  EXPECT_EQ(ByBez(b, "skonto")->GetProzent(), ZRNumber(0.05));
+}
+
+TEST(NuGeneralie, CopiesOfABidderOwnTheirConditionsAndStoreThem) {
+  NuAward t;
+  ZRVergabeBieter& b = *t.a.bidders[1];
+  b.SetGeneralien(Conditions{{"Skonto", 0.02}, {"Nachlass", 0.03}}.list);
+
+  ZRVergabeBieter copy(b);
+  EXPECT_EQ(copy.GetAnzahlGeneralien(), 2);
+  ZRLvNuGeneralie* own = ByBez(copy, "Skonto");
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, ByBez(b, "Skonto"));
+  EXPECT_EQ(own->GetParentBieter(), &copy);
+  EXPECT_EQ(own->GetProzent(), ZRNumber(0.02));
+  ZRVergabeBieter without;
+  without.Copy(b, false);
+  EXPECT_EQ(without.GetAnzahlGeneralien(), 0);
+
+  // The award bidder becomes a copy of the awarded one, conditions included.
+  t.a.award->Copy(b, true);
+  EXPECT_EQ(t.a.award->GetAnzahlGeneralien(), 2);
+  ASSERT_TRUE(t.project.GetDatabase()->Save(t.nu.lv));
+  auto db = ZRDatabase::Open(t.project.GetPath().string());
+  ASSERT_NE(db->LoadObject(t.nu.lv->GetObjId()), nullptr);
+  auto* award = dynamic_cast<ZRVergabeBieterRoot*>(db->LoadObject(t.a.award->GetObjId()));
+  ASSERT_NE(award, nullptr);
+  ZRLvNuGeneralie* back = ByBez(*award, "Nachlass");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetProzent(), ZRNumber(0.03));
+  EXPECT_EQ(award->GetAnzahlGeneralien(), 2);
 }
 
 }  // namespace subcontract_nu_generalie_test
