@@ -303,6 +303,8 @@ int ZRLVNUInterface::GetRowText(ZRModelObject& object, unsigned id, ZRString& ou
     handled = false;
     return 1;
   }
+  // An address row: the address's own fields.
+  if (auto* address = korvel::FastCast<ZRFirmenAdresse*>(&object)) return address->GetFieldValue(id, out);
   if (auto* bidder = korvel::FastCast<ZRVergabeBieter*>(&object)) {
     switch (id) {
       case 7693: {
@@ -393,6 +395,15 @@ CheckDataType ZRLVNUInterface::SetApproachCurrency(ZRVergabeAnsatzAdapter& a, un
 CheckDataType ZRLVNUInterface::SetRowText(ZRModelObject& object, unsigned id, const ZRString& value,
                                           bool& handled) {
   handled = false;
+  // A private address row writes through the address, which answers; the
+  // bidder that uses it is marked so that it is saved with it.
+  if (auto* address = korvel::FastCast<ZRBieterAdresse*>(&object)) {
+    handled = true;
+    if (!address->IsModifyAllowed(0)) return 2;
+    ZRLVNachUnternehmer* lv = NuLV();
+    if (ZRVergabeBieter* bidder = lv ? address->GetVergabeBieter(lv) : nullptr) bidder->SetModified(1);
+    return address->SetFieldValue(id, value);
+  }
   if (auto* bidder = korvel::FastCast<ZRVergabeBieter*>(&object)) {
     if (id != 12670 && id != 12671) return 0;
     handled = true;

@@ -1,8 +1,8 @@
 // Grid accesses to the field interface of a subcontractor LV: every value
 // type read and written with any field id (the per-bidder blocks and the
 // award values among them), on its groups and root with summary keys, on an
-// award unit, bidders, award-approach rows with and without unit, and null
-// rows. No crash, no exception out of the interface, no sanitizer report,
+// award unit, bidders, award-approach rows with and without unit, address
+// rows (private and master data) and null rows. No crash, no exception out of the interface, no sanitizer report,
 // bounded time; the dictionaries keep their sizes.
 //
 // Each input runs on a fresh subcontractor LV in memory; the input is a
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "award/ZRBieterAdresse.h"
 #include "award/ZRVergabeAnsatzAdapter.h"
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
@@ -59,12 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZRVergabeAnsatzAdapter approach(g2, &unit, &bidder);
     ZRVergabeAnsatzAdapter awardApproach(g1, &unit, &award);
     ZRVergabeAnsatzAdapter withoutUnit(g2, nullptr, &bidder);
+    ZRBieterAdresse privateAddress;
+    privateAddress.SetName("Muster");
+    ZRFirmenAdresse company;
+    company.SetOrt("Musterstadt");
     korvel::fuzzgen::World world;
     world.fields = lv->GetLVInterface();
-    world.rows = {root, g1, g2, &unit, &bidder, &award, &approach, &awardApproach, &withoutUnit, nullptr};
+    world.rows = {root, g1, g2, &unit, &bidder, &award, &approach, &awardApproach, &withoutUnit,
+                  &privateAddress, &company, nullptr};
     world.objects = {nullptr, unitObject, &bidder, lv};
     world.ranges = {{75100, 78899}, {76590, 76910}, {2900, 2920}, {5215, 5260}, {9210, 9222},
-                    {12660, 12670}, {16630, 16636}, {21920, 21930}};
+                    {12660, 12670}, {16630, 16636}, {21920, 21930}, {9350, 9364}, {12462, 12466}};
     korvel::fuzzgen::Reader in(data, size);
     for (int op = 0; op < 64 && !in.Done(); ++op)
       if (!korvel::fuzzgen::Apply(world, in)) std::abort();

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "award/ZRBieterAdresse.h"
 #include "award/ZRVergabeAnsatzAdapter.h"
 #include "common/NuFixture.h"
 #include "common/StructuralFixture.h"
@@ -79,6 +80,22 @@ class TestNuPos : public ZRLVPosition, public ZRLVNuLeistungsItem {
     return NuGetVergabeAnsatz(ae, b, parent);
   }
   int CreateVergabeAnsatz(AE ae, B b, ZRVergabeAnsatz*& out) override { return NuCreateVergabeAnsatz(ae, b, out); }
+};
+
+// An LV root whose award values are what the test sets (the subcontracting
+// calculation of the LV fills them in the application).
+class TestNuRoot : public ZRLVRoot {
+ public:
+  ZRExtendedNumber invoice;
+  ZRNumber factor;
+  ZRExtendedCurrencyNumber ep;
+  std::map<ZRVergabeBieter*, ZRFormulaNumber> written;
+  ZRExtendedNumber GetNuRechnungsWert(int, unsigned char, ZRVergabeEinheit*, ZRVergabeBieter*) override {
+    return invoice;
+  }
+  ZRExtendedNumber GetBieterAAF(ZRVergabeEinheit*, ZRVergabeBieter*) override { return ZRExtendedNumber(factor); }
+  ZRExtendedCurrencyNumber GetNuEP(int, unsigned char, ZRVergabeEinheit*, ZRVergabeBieter*) override { return ep; }
+  void SetNuAAF(const ZRFormulaNumber& v, ZRVergabeEinheit*, ZRVergabeBieter* b) override { written[b] = v; }
 };
 
 // The phase switch of the subcontractor LV (bit 0 of its flags).
@@ -659,6 +676,74 @@ TEST_F(NuFieldInterfaceTest, SummaryRowsOfTheRoot) {
   ZRFormulaCurrencyNumber amount;
   EXPECT_EQ(m_fields->GetFieldValue(Row(&approach), 2913, amount), 8);
   EXPECT_EQ(amount.GetValue(), ZRNumber(7.5));
+}
+
+TEST_F(NuFieldInterfaceTest, DiscountRowOfTheRootReadsAndWritesTheAwardFactor) {
+  auto root = std::make_unique<TestNuRoot>();
+  root->SetLv(m_nu.lv);
+  ZRExtendedNumber invoice(ZRNumber(1000));
+  invoice.SetStatus(8);
+  root->invoice = invoice;
+  root->factor = ZRNumber(1.05);
+  // The invoice value in the discount row is the part the factor adds, in
+  // the row below the whole.
+  ZRFormulaNumber number;
+  EXPECT_EQ(m_fields->GetFieldValue(Row(root.get(), 2922), 16906, number), 8);
+  EXPECT_NEAR(static_cast<ZRNumber>(number).ToDouble(), 50.0, 1e-9);
+  EXPECT_EQ(m_fields->GetFieldValue(Row(root.get(), 2923), 16906, number), 8);
+  EXPECT_NEAR(static_cast<ZRNumber>(number).ToDouble(), 1050.0, 1e-9);
+  root->invoice = ZRExtendedNumber();
+  EXPECT_EQ(m_fields->GetFieldValue(Row(root.get(), 2922), 16906, number), 1);
+
+  // A total entered in the discount row becomes the factor that gives it.
+  StubBieter* first = m_nu.bidders[0][0];
+  root->ep = Own(200);
+  ActionLog log({ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN});
+  EXPECT_EQ(m_fields->SetFieldValue(Row(root.get(), 2922), 77300, ZRCurrencyNumber(ZRNumber(10), "EUR")), 0);
+  ASSERT_EQ(root->written.count(first), 1u);
+  EXPECT_NEAR(static_cast<ZRNumber>(root->written[first]).ToDouble(), 1.05, 1e-12);
+  ASSERT_FALSE(log.Of(ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN).empty());
+  EXPECT_EQ(log.Of(ACTION_MUST_ACTUALIZE_KOSTEN_AND_MENGEN)[0].data, root.get());
+  EXPECT_EQ(m_unit->recalcs, 1);
+  // Without a unit price at the root there is no factor to give.
+  root->written.clear();
+  root->ep = ZRExtendedCurrencyNumber();
+  EXPECT_EQ(m_fields->SetFieldValue(Row(root.get(), 2922), 77300, ZRCurrencyNumber(ZRNumber(10), "EUR")), 0);
+  EXPECT_TRUE(root->written.empty());
+}
+
+TEST_F(NuFieldInterfaceTest, AddressRowsAnswerAndWriteThroughTheAddress) {
+  auto* address = new ZRBieterAdresse;
+  address->SetName("Muster Bau");
+  address->SetOrt("Musterstadt");
+  m_nu.lv->GetBieterAdressenAggr().Add(address);
+  RealAward real = AddRealAward(m_nu, "AE2", 1);
+  real.bidders[0]->SetBieterAdr(address);
+  ZRString out;
+  // The address's own fields: a field of its map, the kind of address, others none.
+  EXPECT_EQ(m_fields->GetFieldValue(Row(address), ZRFirmenAdresse::FIELD_ORT, out), 2);
+  EXPECT_EQ(out, "Musterstadt");
+  EXPECT_EQ(m_fields->GetFieldValue(Row(address), ZRBieterAdresse::kFieldAddressKind, out), 2);
+  EXPECT_EQ(m_fields->GetFieldValue(Row(address), 3167, out), 1);
+
+  // A write goes to the address and marks the bidder that uses it.
+  real.bidders[0]->SetModified(0);
+  EXPECT_EQ(m_fields->SetFieldValue(Row(address), ZRFirmenAdresse::FIELD_ORT, ZRString("Neustadt")), 0);
+  EXPECT_EQ(address->GetOrt(), "Neustadt");
+  EXPECT_TRUE(real.bidders[0]->IsModified());
+  EXPECT_EQ(m_fields->SetFieldValue(Row(address), ZRBieterAdresse::kFieldAddressKind, ZRString("x")), 2);
+
+  // A master-data address is read the same way.
+  ZRFirmenAdresse company;
+  company.IncrRefCounter();
+  company.SetName("Stamm GmbH");
+  EXPECT_EQ(m_fields->GetFieldValue(Row(&company), ZRFirmenAdresse::FIELD_NAME, out), 2);
+  EXPECT_EQ(out, "Stamm GmbH");
+
+  // An address locked elsewhere keeps its values.
+  auto db2 = LockElsewhere(address);
+  EXPECT_EQ(m_fields->SetFieldValue(Row(address), ZRFirmenAdresse::FIELD_ORT, ZRString("Altstadt")), 2);
+  EXPECT_EQ(address->GetOrt(), "Neustadt");
 }
 
 }  // namespace
