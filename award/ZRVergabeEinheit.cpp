@@ -10,6 +10,7 @@
 #include "lv/ZRLV.h"
 #include "platform/ZRDataExchange.h"
 #include "platform/ZROptionManager.h"
+#include "support/ZRFastCast.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRVergabeEinheit, ZRPersistentNode, 2565)
 ZR_IMPLEMENT_DYNCREATE(ZRVergabeEinheitRoot, ZRVergabeEinheit, 2767)
@@ -24,7 +25,7 @@ ZRVergabeBieter* FirstBelow(ZRPersistentNode* node, const Test& test) {
   for (long i = 0; i < node->GetNumChilds(); ++i) {
     ZRPersistentNode* child = node->GetChildAt(static_cast<int>(i));
     if (!child) continue;
-    auto* bidder = dynamic_cast<ZRVergabeBieter*>(child);
+    auto* bidder = korvel::FastCast<ZRVergabeBieter*>(child);
     if (bidder && test(bidder)) return bidder;
     if (ZRVergabeBieter* found = FirstBelow(child, test)) return found;
   }

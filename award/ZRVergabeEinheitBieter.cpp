@@ -105,7 +105,8 @@ int ZRVergabeEinheit::GetRealVergabeBieter(BieterArray& out, int onlyActive, int
     return static_cast<int>(item->GetNuBieterWithRang(1, qt, this, out, 0));
   }
   const int before = out.GetSize();
-  for (long i = 0; i < m_vergabeBieter->GetNumChilds(); ++i) {
+  const long children = m_vergabeBieter->GetNumChilds();
+  for (long i = 0; i < children; ++i) {
     ZRVergabeBieter* bidder = AsBieter(m_vergabeBieter->GetChildAt(static_cast<int>(i)));
     if (!bidder || bidder->GetNumChilds() > 0 || bidder->IsReal() != 1) continue;
     if (onlyActive == 1 && bidder->IsActive() != 1) continue;

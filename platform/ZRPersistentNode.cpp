@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/ZRDatabase.h"
+#include "support/ZRFastCast.h"
 
 // A node is never stored as itself: the classes derived from it are.
 ZR_IMPLEMENT_ABSTRACT(ZRPersistentNode, ZRPrjItem, 60037)
@@ -59,7 +60,8 @@ ZRPersistentNode* ZRPersistentNode::GetParent() const {
 
 ZRPersistentNode* ZRPersistentNode::GetChildAt(int index) const {
   if (index < 0 || index >= ZRNode::GetNumChilds()) return nullptr;
-  return dynamic_cast<ZRPersistentNode*>(ZRNode::GetChildAt(index));
+  // Asked per child in every walk of the award trees: the cached cast.
+  return korvel::FastCast<ZRPersistentNode*>(ZRNode::GetChildAt(index));
 }
 
 void ZRPersistentNode::SetChildNum(long number) {
