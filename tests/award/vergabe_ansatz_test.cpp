@@ -68,8 +68,8 @@ TEST(VergabeAnsatz, NewApproachHasItsDefaultsAndValidMarks) {
 }
 
 TEST(VergabeAnsatz, SharesAreMadeOnceUpdatedAndKeptWhenTheUnitPriceChanges) {
+  StubEpAnteilDef lohn("Lohn"), stoff("Stoff");  // outlive the shares that price them
   Approach t;
-  StubEpAnteilDef lohn("Lohn"), stoff("Stoff");
   t.unit.defs = {&lohn, &stoff};
   // Without definitions every share counts as missing, none as one missing.
   {
@@ -123,8 +123,8 @@ TEST(VergabeAnsatz, PricesAndFactorStayWhileTheBidderIsFixedOrWithoutUnit) {
   loose.SetBieterPreis(Eur(5));
   EXPECT_TRUE(loose.GetBieterPreis().IsEmpty());  // no award unit
 
-  Approach t;
   StubEpAnteilDef lohn("Lohn");
+  Approach t;
   t.unit.defs = {&lohn};
   t.bidder.pricesFixed = true;
   EXPECT_TRUE(t.a->GetPricesFixed());
@@ -209,8 +209,8 @@ TEST(VergabeAnsatz, ReferenceBidderIsStoredRealAndResolvedByKind) {
 }
 
 TEST(VergabeAnsatz, CopyTakesTheValuesButKeepsUnitAndBidder) {
+  StubEpAnteilDef lohn("Lohn");  // outlives the shares that price it
   Approach source;
-  StubEpAnteilDef lohn("Lohn");
   source.unit.defs = {&lohn};
   source.a->SetBieterPreis(Eur(7));
   source.a->SetBieterPreis(Eur(3), &lohn);
