@@ -51,6 +51,8 @@ class ZRVergabeBieter : public ZRPersistentNode {
   // The top node of the bidder's tree (the bidder itself outside a tree).
   virtual ZRVergabeBieter* GetRoot();
   virtual ZRLV* GetLV();
+  // The business object of the bidder: its LV.
+  ZRLV* GetBo() { return GetLV(); }
   // The award unit of the bidder's root, null when none.
   virtual ZRVergabeEinheit* GetVergabeEinheit();
   // Marks the award unit (when there is one) and the bidder.

@@ -82,6 +82,8 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   // The tree of the unit's root; null without an award-unit root above it.
   virtual ZRDBAggrTree* GetVergabeEinheitTree();
   virtual ZRLV* GetLV();
+  // The business object of the unit: its LV.
+  ZRLV* GetBo() { return GetLV(); }
   // Marks the LV (when there is one) and the unit.
   void SetModified(int modified) override;
 

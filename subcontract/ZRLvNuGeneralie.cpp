@@ -1,6 +1,7 @@
 #include "subcontract/ZRLvNuGeneralie.h"
 
 #include "award/ZRVergabeBieter.h"
+#include "lv/ZRLV.h"
 #include "platform/ZRDataExchange.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLvNuGeneralie, ZRPrjItem, 15993)
@@ -56,3 +57,5 @@ void ZRLvNuGeneralie::CalcValue(const ZRExtendedNumber& base) {
   value *= base;
   m_calcValue = ZRExtendedNumber(value);
 }
+
+ZRBO* ZRLvNuGeneralie::GetBo() { return m_parentBieter ? m_parentBieter->GetBo() : nullptr; }

@@ -9,6 +9,7 @@
 #include "support/ZRNumber.h"
 #include "support/ZRString.h"
 
+class ZRBO;
 class ZRVergabeBieter;
 
 class ZRLvNuGeneralie : public ZRPrjItem {
@@ -33,6 +34,8 @@ class ZRLvNuGeneralie : public ZRPrjItem {
   // Percentage times base; empty when either is empty. Not stored, no mark.
   void CalcValue(const ZRExtendedNumber& base);
   const ZRExtendedNumber& GetValue() const { return m_calcValue; }
+  // The business object of the bidder; null without bidder.
+  virtual ZRBO* GetBo();
 
  protected:
   ZRDbAssoc<ZRVergabeBieter, 1> m_foreignKey;

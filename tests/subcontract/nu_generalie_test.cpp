@@ -133,6 +133,8 @@ TEST(NuGeneralie, BidderMatchesConditionsByTheirExactDesignation) {
   ASSERT_NE(nachlass, nullptr);
   EXPECT_NE(skonto, given.list[0]);  // the bidder keeps its own
   EXPECT_EQ(skonto->GetParentBieter(), &b);
+  EXPECT_EQ(skonto->GetBo(), t.nu.lv);
+  EXPECT_EQ(ZRLvNuGeneralie().GetBo(), nullptr);
   EXPECT_TRUE(b.IsModified());
 
   // Another letter case is another condition; the old one goes.
