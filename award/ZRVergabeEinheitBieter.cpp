@@ -2,7 +2,6 @@
 // and sorts, the cheapest real bidders and the default alignment reference.
 
 #include <cmath>
-#include <typeinfo>
 
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
@@ -10,17 +9,15 @@
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 #include "platform/ZROptionManager.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 using BieterArray = ZRPtrArray<ZRVergabeBieter*>;
 constexpr unsigned kDefaultAngleichungOptionId = 14292;
 
-// The bidder a child of the bidder root is: the plain class by its type
-// (cheap, the common case), derived classes by the cast.
-ZRVergabeBieter* AsBieter(ZRPersistentNode* node) {
-  if (node && typeid(*node) == typeid(ZRVergabeBieter)) return static_cast<ZRVergabeBieter*>(node);
-  return dynamic_cast<ZRVergabeBieter*>(node);
-}
+// The bidder a child of the bidder root is (the cached cast: asked for
+// every child whenever a position asks for its bidders).
+ZRVergabeBieter* AsBieter(ZRNode* node) { return korvel::FastCast<ZRVergabeBieter*>(node); }
 
 ZRString LowerBez(ZRString text) {
   text.MakeLower();
@@ -105,9 +102,10 @@ int ZRVergabeEinheit::GetRealVergabeBieter(BieterArray& out, int onlyActive, int
     return static_cast<int>(item->GetNuBieterWithRang(1, qt, this, out, 0));
   }
   const int before = out.GetSize();
-  const long children = m_vergabeBieter->GetNumChilds();
-  for (long i = 0; i < children; ++i) {
-    ZRVergabeBieter* bidder = AsBieter(m_vergabeBieter->GetChildAt(static_cast<int>(i)));
+  const ZRNode& root = *m_vergabeBieter;
+  const int children = root.GetNumChilds();
+  for (int i = 0; i < children; ++i) {
+    ZRVergabeBieter* bidder = AsBieter(root.GetChildAt(i));
     if (!bidder || bidder->GetNumChilds() > 0 || bidder->IsReal() != 1) continue;
     if (onlyActive == 1 && bidder->IsActive() != 1) continue;
     out.Add(bidder);
