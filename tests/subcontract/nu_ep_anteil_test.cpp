@@ -76,16 +76,19 @@ struct Proposal {
 
 }  // namespace
 
-TEST(NuEpAnteilRecords, RegisteredAsProjectItemsWithTheirNumbers) {
+// The classes of the subcontractor LV built so far (the link records and the
+// subcontractor positions add theirs).
+TEST(NuEpAnteilRecords, SubcontractorClassesRegisteredUnderTheirBaseWithTheirNumbers) {
   struct Case {
-    const char* name;
+    const char *name, *base;
     unsigned short number;
   };
-  for (const Case& c : {Case{"ZRLvNuEpAnteilDefinition", 15440}, Case{"ZRLvNuEpAnteil", 15413},
-                        Case{"ZRLvNuGeneralie", 15993}}) {
+  for (const Case& c : {Case{"ZRLVNachUnternehmer", "ZRLV", 2415}, Case{"ZRLvNuEpAnteilDefinition", "ZRPrjItem", 15440},
+                        Case{"ZRLvNuEpAnteil", "ZRPrjItem", 15413}, Case{"ZRLvNuGeneralie", "ZRPrjItem", 15993},
+                        Case{"ZRLVNUGroup", "ZRLVGroup", 12758}}) {
     EXPECT_EQ(theClassManager.GetNumber(c.name), c.number) << c.name;
     const char* base = theClassManager.GetBaseClassName(c.name);
-    EXPECT_STREQ(base ? base : "", "ZRPrjItem") << c.name;
+    EXPECT_STREQ(base ? base : "", c.base) << c.name;
   }
 }
 
