@@ -34,15 +34,6 @@ void ZRLVLeistungsItem::GetZuordnungsArray(ZRPtrArray<ZRLVNuPosItemZuordnung*>& 
   links.Append(m_lists->nuLinks);
 }
 
-bool ZRLVNuPosItemZuordnung::SwapSourceReference(ZRLV* /*lv*/, ZRLVLeistungsItem* item) {
-  if (!GetNuLv() || !item) return false;
-  if (m_quellLVItem == item) return true;
-  if (m_quellLVItem) m_quellLVItem->RemoveZuordnung(this);
-  item->AddZuordnung(this);
-  m_quellLVItem = item;
-  return true;
-}
-
 // ---- derived prices and factors -----------------------------------------------------------------
 
 ZRExtendedNumber ZRLVLeistungsItem::GetEKTGesamtSum(int index, MengenTyp qt) {

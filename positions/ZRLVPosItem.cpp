@@ -722,8 +722,18 @@ ZRLVComponentContainerRoot* ZRLVPosItem::GetComponentContainer() {
 }
 
 int ZRLVPosItem::GetAllNuRefs(ZRPtrArray<ZRLVNuPosItemZuordnung*>& refs, ZRLVItem* item, ZRLV* lv, int) {
-  GetZuordnungsArray(refs, item, lv);
-  return refs.GetSize();
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> all;
+  GetZuordnungsArray(all, item, lv);
+  int added = 0;
+  for (int i = 0; i < all.GetSize(); ++i) {
+    ZRLVNuPosItemZuordnung* link = all.GetAt(i);
+    if (!link) continue;
+    if (item && link->GetSourceItem() != item) continue;
+    if (lv && link->GetSourceLv() != lv) continue;
+    refs.Add(link);
+    ++added;
+  }
+  return added;
 }
 
 // ---- calc items -----------------------------------------------------------------------------------------

@@ -1,40 +1,106 @@
 #pragma once
-// ZRLVNuPosItemZuordnung: the link of a subcontractor position to its source
-// item. The part the item model relies on: the subcontractor position and LV
-// it leads to, and the state bit 0x10 that marks links the items skip. The
-// subcontractor LV adds its row and the rest.
+// ZRLVNuPosItemZuordnung: the link of a subcontractor position to one source
+// item it takes over (a row of LVNUITEMREF): the subcontractor LV, the
+// position's extension record (and through it the position), the source LV,
+// the source item (a service item or a cost-estimate line), a source cost
+// type, an optional previous-value item and the share in percent.
+//
+// Every reference loads on first use; one whose stored key names a row that
+// no longer loads answers null and forgets its key. A change marks the link
+// modified and with it its extension, so that saving the position writes it.
+//
+// Links made in memory for a position without extension (the item model's
+// own bookkeeping) name their position directly; a link under an extension
+// answers the extension's position.
 
+#include "platform/ZRDbAssoc.h"
 #include "platform/ZRPersistent.h"
+#include "support/ZRNumber.h"
+#include "support/ZRString.h"
 
+class ZRBO;
+class ZRKostenart;
 class ZRLV;
+class ZRLVItem;
+class ZRLVKostenAnsatzItem;
 class ZRLVLeistungsItem;
+class ZRLVNuPosItemExt;
 
 class ZRLVNuPosItemZuordnung : public ZRPrjItem {
+  ZR_DECLARE_DYNCREATE(ZRLVNuPosItemZuordnung)
  public:
+  // The state bit of links the item model passes over.
   enum : unsigned { STATE_SKIPPED = 0x10 };
 
-  ZRLVNuPosItemZuordnung() = default;
-  ZRLVNuPosItemZuordnung(ZRLVLeistungsItem* nuPosItem, ZRLV* nuLv) : m_nuPosItem(nuPosItem), m_nuLv(nuLv) {}
+  ZRLVNuPosItemZuordnung();
+  // A link kept in memory that names its position and subcontractor LV.
+  ZRLVNuPosItemZuordnung(ZRLVLeistungsItem* nuPosItem, ZRLV* nuLv);
+  // A new, empty link: no reference, share 100.
+  ZRLVNuPosItemZuordnung(const ZRLVNuPosItemZuordnung& other);
+  // The persistent part, the seven references and the share.
+  ZRLVNuPosItemZuordnung& operator=(const ZRLVNuPosItemZuordnung& other);
+  ~ZRLVNuPosItemZuordnung() override;
+  ZRModelObject* Dup() const override { return new ZRLVNuPosItemZuordnung(*this); }
+  void DoDataExchange(ZRDataExchange& dx) override;
+  void ReInitialize() override;
+  // Marks the extension too (see above).
+  void SetModified(int modified) override;
+  // The subcontractor LV when set, else null.
+  virtual ZRBO* GetBo();
 
-  // The referenced subcontractor position, null when none.
-  virtual ZRLVLeistungsItem* GetNuPosItem() { return m_nuPosItem; }
-  void SetNuPosItem(ZRLVLeistungsItem* item) { m_nuPosItem = item; }
-  // The subcontractor LV, null when none.
-  virtual ZRLV* GetNuLv() { return m_nuLv; }
-  void SetNuLv(ZRLV* lv) { m_nuLv = lv; }
-  // The source item the link belongs to.
-  ZRLVLeistungsItem* GetQuellLVItem() const { return m_quellLVItem; }
-  void SetQuellLVItem(ZRLVLeistungsItem* item) { m_quellLVItem = item; }
-  // Moves the link from its source item to `item` (an item of `lv`): the
-  // former source lets go of it, `item` takes it. False, with nothing
-  // changed, when the link leads to no subcontractor LV or `item` is null.
+  virtual void Initialize();
+  virtual void SetNuLv(ZRLV* lv);
+  virtual ZRLV* GetNuLv();
+  virtual void SetNuPosItemExt(ZRLVNuPosItemExt* ext);
+  virtual ZRLVNuPosItemExt* GetNuPosItemExt();
+  // The extension's position; for a link without extension the position it
+  // was made for (null when none).
+  virtual ZRLVLeistungsItem* GetNuPosItem();
+  virtual void SetSourceLv(ZRLV* lv);
+  virtual ZRLV* GetSourceLv();
+  // A cost-estimate line goes to LVQANSREF and empties LVQPOSREF, a service
+  // item the reverse; anything else changes nothing.
+  virtual void SetSourceItem(ZRLVItem* item);
+  // LVQPOSREF when it yields an object, else LVQANSREF, else null.
+  virtual ZRLVItem* GetSourceItem();
+  virtual void SetSourceKostenart(ZRKostenart* kostenart);
+  virtual ZRKostenart* GetSourceKostenart();
+  virtual void SetSourceVorwert(ZRLVItem* item);
+  virtual ZRLVItem* GetSourceVorwert();
+
+  // The share in percent: a stored 0 reads 100, an empty share empty.
+  ZRNumber GetAnteil() const;
+  void SetAnteil(const ZRNumber& share);
+  // The kind of the source as a text (previous value, position, internal
+  // position, cost-estimate line, cost type), empty for anything else.
+  ZRString GetSourceItemArtStr();
+  // Moves the link to `item` of `lv` (an order LV made from the offer the
+  // link named): the former source item lets go of the link, the new one
+  // takes it; position and extension are marked modified and the
+  // subcontractor LV hears 5191. False, with nothing changed, without
+  // subcontractor LV or subcontractor position, or when the subcontractor LV
+  // may not be modified and cannot be locked.
   virtual bool SwapSourceReference(ZRLV* lv, ZRLVLeistungsItem* item);
-  // The persistent state bit 0x10.
+
+  // The position a link without extension names (see above).
+  void SetNuPosItem(ZRLVLeistungsItem* item) { m_nuPosItem = item; }
+  // The source item as a service item (null for a cost-estimate line).
+  ZRLVLeistungsItem* GetQuellLVItem();
+  void SetQuellLVItem(ZRLVLeistungsItem* item);
   bool IsSkipped() const { return (GetState() & STATE_SKIPPED) != 0; }
   void SetSkipped(bool skipped) { SetStateBits(STATE_SKIPPED, skipped); }
 
  private:
+  // Marks the link and its extension modified.
+  void Changed();
+
+  ZRDbAssoc<ZRLV, 1> m_nuLVPtr;
+  ZRDbAssoc<ZRLVNuPosItemExt, 1> m_nuLVPosItemPtr;
+  ZRDbAssoc<ZRLV, 1> m_quellLVPtr;
+  ZRDbAssoc<ZRLVLeistungsItem, 1> m_quellLVItemDbAssoc;
+  ZRDbAssoc<ZRLVKostenAnsatzItem, 1> m_quellLvKoAnsDbAssoc;
+  ZRDbAssoc<ZRKostenart> m_quellKostenartPtr;
+  ZRDbAssoc<ZRLVItem, 1> m_quellVorwertPtr;
+  ZRNumber m_nuAnteil;
   ZRLVLeistungsItem* m_nuPosItem = nullptr;
-  ZRLV* m_nuLv = nullptr;
-  ZRLVLeistungsItem* m_quellLVItem = nullptr;
 };

@@ -25,6 +25,8 @@
 #include "platform/ZRMasterDataBO.h"
 #include "platform/ZRObjIdUtil.h"
 #include "positions/ZRLVPosVWLvBezMapObj.h"
+#include "subcontract/ZRLVNUPosition.h"
+#include "subcontract/ZRLVNuPosItemExt.h"
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
 
 namespace korvel::test::order_copy_test {
@@ -300,11 +302,16 @@ TEST_F(OrderCopy, CopyParametersFilterResetAndEmpty) {
 
 TEST_F(OrderCopy, SubcontractorLinksMoveToTheCopyOnlyWhenAsked) {
   ZRLV* nuLv = m_project.AddAnyLV(LvKind::NachUnternehmer, "NU");
-  ZRLVPosition nuPos;
-  ZRLVNuPosItemZuordnung link(&nuPos, nuLv);
-  ZRLVNuPosItemZuordnung orphan(&nuPos, nullptr);
-  for (ZRLVNuPosItemZuordnung* l : {&link, &orphan}) {
-    l->SetQuellLVItem(m_pos2);
+  ZRLVNUPosition nuPos;
+  ZRLVNuPosItemExt* ext = nuPos.CreateNuPosExt();
+  ASSERT_NE(ext, nullptr);
+  // The position's extension owns its links.
+  auto* link = new ZRLVNuPosItemZuordnung(nullptr, nuLv);
+  auto* orphan = new ZRLVNuPosItemZuordnung;
+  for (ZRLVNuPosItemZuordnung* l : {link, orphan}) {
+    ext->AddZuordnung(l);
+    l->SetSourceItem(m_pos2);
+    l->SetSourceLv(m_pos2->GetLv(0));
     m_pos2->AddZuordnung(l);
   }
   auto links = [](ZRLVLeistungsItem* item) {
@@ -314,17 +321,18 @@ TEST_F(OrderCopy, SubcontractorLinksMoveToTheCopyOnlyWhenAsked) {
   };
   CopyOf stay, moved;
   m_order->CopyItemTree(m_pos2, stay.item, nullptr, 1, nullptr, 0, 0, 0);
-  EXPECT_EQ(link.GetQuellLVItem(), m_pos2);
+  EXPECT_EQ(link->GetQuellLVItem(), m_pos2);
   EXPECT_EQ(links(m_pos2), 2);
   m_order->CopyItemTree(m_pos2, moved.item, nullptr, 1, nullptr, 0, 1, 0);
   auto* copy = dynamic_cast<ZRLVLeistungsItem*>(moved.item);
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(link.GetQuellLVItem(), copy);
+  EXPECT_EQ(link->GetQuellLVItem(), copy);
+  EXPECT_EQ(link->GetSourceLv(), m_order);
   EXPECT_EQ(links(copy), 1);
   // A link without subcontractor LV is not moved.
-  EXPECT_EQ(orphan.GetQuellLVItem(), m_pos2);
+  EXPECT_EQ(orphan->GetQuellLVItem(), m_pos2);
   EXPECT_EQ(links(m_pos2), 1);
-  for (ZRLVNuPosItemZuordnung* l : {&link, &orphan})
+  for (ZRLVNuPosItemZuordnung* l : {link, orphan})
     if (l->GetQuellLVItem()) l->GetQuellLVItem()->RemoveZuordnung(l);
 }
 

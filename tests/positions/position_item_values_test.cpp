@@ -68,6 +68,11 @@ TEST_F(PosItemValues, SubcontractorReferencesAsText) {
   nuPos.SetOrdnungsZahl("01.02");
   ZRLVNuPosItemZuordnung withPosition(&nuPos, lvA), withoutPosition(nullptr, lvB), skipped(&nuPos, lvB);
   skipped.SetSkipped(true);
+  // Links that point to the item name it and its LV as their source.
+  for (ZRLVNuPosItemZuordnung* l : {&withPosition, &withoutPosition, &skipped}) {
+    l->SetSourceItem(m_pos);
+    l->SetSourceLv(m_pos->GetLv(0));
+  }
   m_pos->AddZuordnung(&withPosition);
   m_pos->AddZuordnung(&withoutPosition);
   m_pos->AddZuordnung(&skipped);
@@ -83,6 +88,8 @@ TEST_F(PosItemValues, WhoMayReferToASubcontractorPosition) {
   EXPECT_EQ(intern->IsAllowedToReferenceNuPosition(), 1);
   ZRLVPosition nuPos;
   ZRLVNuPosItemZuordnung live(&nuPos, nullptr);
+  live.SetSourceItem(m_pos);
+  live.SetSourceLv(m_pos->GetLv(0));
   m_pos->AddZuordnung(&live);
   EXPECT_EQ(intern->IsAllowedToReferenceNuPosition(), 0);
   EXPECT_EQ(m_messages, (std::vector<unsigned>{22396}));
