@@ -6,6 +6,8 @@
 #include <cctype>
 
 #include "items/ZRLVLeistungsItem.h"
+#include "award/ZRVergabeAnsatz.h"
+#include "award/ZRVergabeEinheit.h"
 #include "breakdown/ZRGLD.h"
 #include "fields/ZRLVInterface.h"
 #include "lv/ZRLV.h"
@@ -368,8 +370,16 @@ ZRString ZRLVLeistungsItem::GetMFAnspruchsart() {
 // ---- kinds ---------------------------------------------------------------------------------------------------------------
 
 void ZRLVLeistungsItem::SetMFPositionsArt1(short index) {
-  // An awarded subcontractor item keeps its kind; awards come with the award
-  // subsystem, until then no approach answers awarded.
+  // An awarded subcontractor item keeps its kind.
+  if (IsLVNUItemPosition() || IsLVNUItemGroup()) {
+    if (ZRVergabeAnsatz* root = GetVergabeAnsatz()) {
+      for (long i = 0; i < root->GetNumChilds(); ++i) {
+        auto* node = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(i));
+        ZRVergabeEinheit* unit = node ? node->GetVergabeEinheit() : nullptr;
+        if (unit && (unit->IsVergabeDone(nullptr) || unit->IsTeilVergabe(nullptr))) return;
+      }
+    }
+  }
   ZRSColl<ZRString> list;
   auto* intern = dynamic_cast<ZRLVInternPosition*>(this);
   if (intern) intern->GetPositionsArtGStrings(list, 1);

@@ -3,12 +3,22 @@
 
 #include "subcontract/ZRLVNUPosition.h"
 
+#include <vector>
+
 #include "award/ZRVergabeBieter.h"
+#include "award/ZRVergabeEinheit.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistRowExchange.h"
 #include "lv/ZRLV.h"
+#include "order/ZRNuNachtragItem.h"
+#include "platform/ZRBO.h"
 #include "platform/ZRMasterData.h"
+#include "positions/ZRLVGroup.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLVNuPosItemExt.h"
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
+#include "support/ZRException.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVNUPosition, ZRLVPosition, 12759)
 
@@ -28,9 +38,7 @@ ZRLVNUPosition::ZRLVNUPosition() : m_nuPosItemExtPtr(this) {}
 ZRLVNUPosition::ZRLVNUPosition(ZRLVLeistungsItem& source) : ZRLVPosition(source), m_nuPosItemExtPtr(this) {}
 
 ZRLVNUPosition::ZRLVNUPosition(const ZRLVNUPosition& other)
-    : ZRLVPosition(other), ZRLVNuLeistungsItem(), m_nuPosItemExtPtr(this) {
-  CopyStoredValues(other);
-}
+    : ZRLVPosition(other), ZRLVNuLeistungsItem(), m_nuPosItemExtPtr(this) {}
 
 ZRLVNUPosition& ZRLVNUPosition::operator=(const ZRLVNUPosition& other) {
   if (this == &other) return *this;
@@ -234,4 +242,644 @@ bool ZRLVNUPosition::IsReLePos() {
 bool ZRLVNUPosition::IstReLeAgNtPos() {
   ZRLVNuPosItemExt* ext = GetNuPosExt();
   return ext && (ext->GetNuFlags() & ZRLVNuPosItemExt::FLAG_RELE_AGNT) != 0;
+}
+
+ZRVergabeBieter* ZRLVNUPosition::GetNuEPAngleichungRef(AE ae, B b) {
+  if (b && b->IsReal()) {
+    ZRVergabeAnsatz* parent = nullptr;
+    ZRVergabeAnsatz* approach = GetVergabeAnsatz(ae, b, parent);
+    return approach ? approach->GetNuEPAngleichungRef() : nullptr;
+  }
+  if (!ae) return nullptr;
+  ZRPtrArray<ZRVergabeBieter*> bidders;
+  ae->GetBieter(bidders, NuBieterReal, 0);
+  for (int i = 0; i < bidders.GetSize(); ++i)
+    if (ZRVergabeBieter* real = bidders.GetAt(i); real && GetPauschalPos(ae, real)) return GetNuEPAngleichungRef(ae, real);
+  return nullptr;
+}
+
+// ---- origin ------------------------------------------------------------------------------------------
+
+ZRString ZRLVNUPosition::GetHerkunftSpezString(long fieldId) {
+  if (fieldId < 19904 || fieldId > 19910) return {};
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
+  if (GetAllNuRefs(refs, nullptr, nullptr, 0) == 0) return {};
+  ZRLVNuPosItemZuordnung* link = refs.GetAt(0);
+  if (!link) return {};
+  ZRLVItem* item = link->GetSourceItem();
+  auto* line = item && item->IsLVItemKostenAnsatz() ? dynamic_cast<ZRLVKostenAnsatzItem*>(item) : nullptr;
+  auto* service = line ? nullptr : dynamic_cast<ZRLVLeistungsItem*>(item);
+  ZRKostenart* kostenart = link->GetSourceKostenart();
+  switch (fieldId) {
+    case 19904:
+      return link->GetSourceItemArtStr();
+    case 19905: {
+      ZRLV* lv = link->GetSourceLv();
+      ZRBOCategory* category = lv ? lv->GetCategory() : nullptr;
+      ZRString text;
+      if (category) text.LoadOrDefault(category->GetNameId(), "");
+      return text;
+    }
+    case 19906: {
+      ZRLV* lv = link->GetSourceLv();
+      return lv ? lv->GetName() : ZRString();
+    }
+    case 19909:
+      if (line) return line->GetKAS();
+      if (service) return service->GetOrdnungsZahl();
+      return !item && kostenart ? ZRString(kostenart->GetKas()) : ZRString();
+    case 19910:
+      if (line) return line->GetBezeichnung();
+      if (service) return service->GetKurzText();
+      return !item && kostenart ? ZRString(kostenart->GetKurzBez()) : ZRString();
+    default:
+      return {};
+  }
+}
+
+// ---- marks ---------------------------------------------------------------------------------------------
+
+namespace {
+// The mark table: text id and short text per code (the short texts become
+// the first 15 characters of the resource texts once those are listed).
+struct NuMarkEntry {
+  unsigned textId;
+  ZRString shortText;
+};
+NuMarkEntry* NuMarkTable() {
+  static NuMarkEntry table[ZRLVNUPosition::NUKZ_COUNT] = {
+      {0, " "},          {14456, "fr. Mng."}, {14457, "S.V."},  {14458, "entf."},   {14459, "pausch."},
+      {14460, "aktiv"}, {14461, "u.A."},     {14533, "Zus.k."}, {14534, "ergänzt"}};
+  return table;
+}
+}  // namespace
+
+ZRLVNachUnternehmer* ZRLVNUPosition::NuLv() { return dynamic_cast<ZRLVNachUnternehmer*>(GetLv(0)); }
+
+int ZRLVNUPosition::PositionMark() {
+  ZRLVNuPosItemExt* ext = GetNuPosExt();
+  return ext ? ext->GetNuKennzeichen() : 0;
+}
+
+int ZRLVNUPosition::AlternativeMark(AE ae, B b) {
+  if (b && !b->IsReal()) return PositionMark();
+  return static_cast<int>(GetNuKennzeichen(ae, b, nullptr));
+}
+
+bool ZRLVNUPosition::FollowingAlternativeActive(AE ae, B b) {
+  if (!GetFirstAlternativPosition(ae)) return false;
+  ZRPtrArray<ZRLVNUPosition*> alternatives;
+  GetAllAlternativPositions(alternatives, ae);
+  for (int i = 0; i < alternatives.GetSize(); ++i)
+    if (ZRLVNUPosition* alt = alternatives.GetAt(i); alt && alt->AlternativeMark(ae, b) == 5) return true;
+  return false;
+}
+
+long ZRLVNUPosition::GetNuKennzeichen(AE ae, B b, ZRVergabeAnsatz* approach) {
+  if (!ae) return PositionMark();
+  if (!approach) {
+    ZRVergabeAnsatz* parent = nullptr;
+    approach = GetVergabeAnsatz(ae, b, parent);
+  }
+  if (!approach) return b && b->IsReal() ? 6 : 0;
+  const bool lumpSumPosition = IsPauschalPos(nullptr, nullptr);
+  if (approach->IsPauschaliert() || (approach->IsEPUmgelegt() && !lumpSumPosition)) return 1;
+  // On a lump-sum position an incomplete offer or an apportioned price reads as lump sum (and stays so).
+  if (lumpSumPosition && (approach->GetNuKennzeichen() == 6 || approach->IsEPUmgelegt())) approach->SetNuKennzeichen(4);
+  return approach->GetNuKennzeichen();
+}
+
+int ZRLVNUPosition::SetNuKennzeichen(int code, AE ae, B b) {
+  if (ae) {
+    if (code == 0 && GetPauschalPos(ae, b)) {
+      SetPauschalPos(nullptr, ae, b);
+      SetModified(1);
+      return 1;
+    }
+    ZRVergabeAnsatz* approach = nullptr;
+    if (!CreateVergabeAnsatz(ae, b, approach) || !approach) return 0;
+    if (!approach->SetNuKennzeichen(code)) return 0;
+    if (code == 0 && approach->GetNuEPAngleichungRef()) {
+      approach->SetNuEPAngleichung(ZRCurrencyNumber());
+      approach->SetNuEPAngleichungRef(nullptr);
+    }
+    return 1;
+  }
+  ZRLVNuPosItemExt* ext = CreateNuPosExt();
+  if (!ext || !ext->SetNuKennzeichen(code)) return 0;
+  SetModified(1);
+  CheckBieterNuKennzeichen(1);
+  if (ZRLVNachUnternehmer* lv = NuLv()) {
+    ZRPtrArray<ZRVergabeEinheit*> units;
+    lv->GetVergabeEinheiten(units, true);
+    for (int i = 0; i < units.GetSize(); ++i)
+      if (ZRVergabeEinheit* unit = units.GetAt(i)) unit->Recalc(nullptr, this);
+  }
+  return 1;
+}
+
+int ZRLVNUPosition::SetNuKennzeichen(const ZRString& text, AE ae, B b) {
+  return SetNuKennzeichen(StringToKennzeichen(text), ae, b);
+}
+
+int ZRLVNUPosition::StringToKennzeichen(const ZRString& text) {
+  const NuMarkEntry* table = NuMarkTable();
+  for (int code = 0; code < NUKZ_COUNT; ++code)
+    if (table[code].shortText == text) return code;
+  return 0;
+}
+
+ZRString ZRLVNUPosition::KennzeichenShortText(int code) {
+  if (code < 0 || code >= NUKZ_COUNT) return {};
+  return NuMarkTable()[code].shortText;
+}
+
+int ZRLVNUPosition::IsValidNuKennzeichen(int code, AE ae, B b) {
+  (void)b;
+  if (code == 0) return 1;
+  if (ae) {
+    if (!ZRVergabeAnsatz::IsValidNuKennzeichen(code)) return 0;
+    const int p = PositionMark();
+    if (p == 2 && code != 2 && code != 3) return 0;
+    if ((p == 4 || p == 7) && code == 6) return 0;
+  } else {
+    if (!ZRLVNuPosItemExt::IsValidNuKennzeichen(code)) return 0;
+    if (code == 4) {
+      ZRLVNachUnternehmer* lv = NuLv();
+      ZRVergabeEinheit* active = lv ? lv->GetActiveVergabeEinheit() : nullptr;
+      if (active && IsPauschaliert(active, nullptr)) return 0;
+    }
+  }
+  if (!IsAlternativ()) return code != 5 ? 1 : 0;
+  if (code != 5) return 0;
+  // No other alternative next to it (up to the first position that is no
+  // alternative, on either side) may be the active one.
+  auto* group = dynamic_cast<ZRLVGroup*>(GetParentItem());
+  if (!group) return 1;
+  const int n = group->GetNumChilds();
+  int at = -1;
+  for (int i = 0; i < n && at < 0; ++i)
+    if (group->GetChildItemAt(i) == this) at = i;
+  if (at < 0) return 1;
+  auto neighbourActive = [&](int i) -> int {  // 1 active, 0 not, -1 ends the walk
+    auto* sibling = dynamic_cast<ZRLVNUPosition*>(group->GetChildItemAt(i));
+    if (!sibling || !sibling->IsAlternativ()) return -1;
+    return sibling->PositionMark() == 5 ? 1 : 0;
+  };
+  for (int i = at - 1; i >= 0; --i) {
+    const int r = neighbourActive(i);
+    if (r < 0) break;
+    if (r > 0) return 0;
+  }
+  for (int i = at + 1; i < n; ++i) {
+    const int r = neighbourActive(i);
+    if (r < 0) break;
+    if (r > 0) return 0;
+  }
+  return 1;
+}
+
+long ZRLVNUPosition::GetNuKennzeichenIndex(AE ae, B b) {
+  const long mark = GetNuKennzeichen(ae, b, nullptr);
+  long count = 0;
+  for (int i = 0; i < mark && i < NUKZ_COUNT; ++i)
+    if (IsValidNuKennzeichen(i, ae, b)) ++count;
+  return count;
+}
+
+int ZRLVNUPosition::GetNuKennzeichenString(ZRString& text, int index, AE ae, B b) {
+  if (index < -1) RaiseRangeError(0, 0, index, "ZRSColl", 2094);
+  ZRSColl<ZRString> texts;
+  GetNuKennzeichenStringArr(&texts, ae, b);
+  if (index == -1) index = static_cast<int>(GetNuKennzeichenIndex(ae, b));
+  if (index >= texts.GetSize()) return 0;
+  text = texts.GetAt(index);
+  return 1;
+}
+
+ZRString ZRLVNUPosition::GetNuKennzeichenString(long index) {
+  ZRString text;
+  GetNuKennzeichenString(text, static_cast<int>(index), nullptr, nullptr);
+  return text;
+}
+
+int ZRLVNUPosition::GetNuKennzeichenStringArr(ZRSColl<ZRString>* texts, AE ae, B b) {
+  if (!texts) return 0;
+  ZRLVLeistungsItem* lumpSum = ae && b ? GetPauschalPos(ae, b) : nullptr;
+  const bool apportioned = IsEPUmgelegt(ae, b) != 0;
+  NuMarkEntry* table = NuMarkTable();
+  for (int code = 0; code < NUKZ_COUNT; ++code) {
+    if (!IsValidNuKennzeichen(code, ae, b)) continue;
+    if (code != 0 && (lumpSum || apportioned)) continue;
+    if (table[code].textId) {
+      ZRString loaded;
+      loaded.LoadOrDefault(table[code].textId, "");
+      if (!loaded.IsEmpty()) table[code].shortText = loaded.Left(15);
+    }
+    texts->Add(table[code].shortText);
+  }
+  if (lumpSum) texts->Add(lumpSum->GetOrdnungsZahl());
+  if (apportioned) {
+    ZRString text;
+    text.LoadOrDefault(21870, "");
+    texts->Add(text);
+  }
+  return texts->GetSize();
+}
+
+int ZRLVNUPosition::CheckBieterNuKennzeichen(int repair) {
+  int answer = 0;
+  ZRPtrArray<ZRVergabeEinheit*> units;
+  if (GetNUVergabeEinheitenProItem(units) != 1) return 0;
+  ZRVergabeEinheit* unit = units.GetAt(0);
+  if (!unit) return 0;
+  ZRPtrArray<ZRVergabeBieter*> bidders;
+  unit->GetBieter(bidders, NuBieterReal, 0);
+  for (int i = 0; i < bidders.GetSize(); ++i) {
+    ZRVergabeBieter* bidder = bidders.GetAt(i);
+    if (!bidder) continue;
+    const int mark = static_cast<int>(GetNuKennzeichen(unit, bidder, nullptr));
+    const int p = PositionMark();
+    if ((p == 0 || p == 1) && repair) {
+      ZRVergabeAnsatz* approach = nullptr;
+      if (CreateVergabeAnsatz(unit, bidder, approach) && approach) approach->CheckuA();
+    } else if (!IsValidNuKennzeichen(mark, unit, bidder)) {
+      answer = 1;
+      if (!repair || IsPauschaliert(unit, bidder)) break;
+      SetNuKennzeichen(0, unit, bidder);
+    }
+  }
+  return answer;
+}
+
+int ZRLVNUPosition::SetFlag(int id, int value) {
+  if (id == 0 && PositionMark() != 0) SetNuKennzeichen(0, nullptr, nullptr);
+  return ZRLVPosition::SetFlag(id, value);
+}
+
+// ---- lump sums -------------------------------------------------------------------------------------------
+
+int ZRLVNUPosition::SetPauschalPos(ZRLVPosition* lumpSum, AE ae, B b) {
+  ZRVergabeAnsatz* approach = nullptr;
+  if (!CreateVergabeAnsatz(ae, b, approach) || !approach) return 0;
+  return approach->SetNuPauschalPos(lumpSum);
+}
+
+ZRLVLeistungsItem* ZRLVNUPosition::GetPauschalPos(AE ae, B b) {
+  ZRVergabeAnsatz* parent = nullptr;
+  ZRVergabeAnsatz* approach = GetVergabeAnsatz(ae, b, parent);
+  return approach ? approach->GetNuPauschalPos() : nullptr;
+}
+
+bool ZRLVNUPosition::IsPauschalPos(AE ae, B b) {
+  if (!b && (!ae || HasNUVergabeEinheit(ae))) return PositionMark() == 4;
+  ZRVergabeAnsatz* parent = nullptr;
+  ZRVergabeAnsatz* approach = GetVergabeAnsatz(ae, b, parent);
+  return approach && approach->IsPauschalAns();
+}
+
+ZRVergabeBieter* ZRLVNUPosition::IsPauschaliert(AE ae, B b) {
+  if (!ae) return nullptr;
+  if (b) {
+    ZRVergabeAnsatz* parent = nullptr;
+    ZRVergabeAnsatz* approach = GetVergabeAnsatz(ae, b, parent);
+    return approach && approach->IsPauschaliert() ? b : nullptr;
+  }
+  ZRPtrArray<ZRVergabeBieter*> bidders;
+  ae->GetBieter(bidders, NuBieterReal, 0);
+  for (int i = 0; i < bidders.GetSize(); ++i)
+    if (ZRVergabeBieter* real = bidders.GetAt(i); real && IsPauschaliert(ae, real)) return real;
+  return nullptr;
+}
+
+int ZRLVNUPosition::IsEPUmgelegt(AE ae, B b) {
+  if (!ae) return 0;
+  if (b) {
+    ZRVergabeAnsatz* parent = nullptr;
+    ZRVergabeAnsatz* approach = GetVergabeAnsatz(ae, b, parent);
+    return approach && approach->IsEPUmgelegt() ? 1 : 0;
+  }
+  ZRPtrArray<ZRVergabeBieter*> bidders;
+  ae->GetBieter(bidders, NuBieterReal, 0);
+  for (int i = 0; i < bidders.GetSize(); ++i)
+    if (ZRVergabeBieter* real = bidders.GetAt(i); real && IsEPUmgelegt(ae, real)) return 1;
+  return 0;
+}
+
+bool ZRLVNUPosition::IsUmgelegt(AE ae, B b) {
+  if (!ae || !b) return false;
+  ZRVergabeAnsatz* parent = nullptr;
+  ZRVergabeAnsatz* approach = GetVergabeAnsatz(ae, b, parent);
+  return approach && approach->IsUmgelegt();
+}
+
+namespace {
+// Every subcontractor position of the LV in pre-order, until `visit` answers true.
+template <class F>
+bool WalkNuPositions(ZRLV* lv, F visit) {
+  if (!lv || !lv->GetLVItemTree()) return false;
+  auto* root = dynamic_cast<ZRLVItem*>(lv->GetLVItemTree()->GetRoot());
+  if (!root) return false;
+  std::vector<ZRLVItem*> stack{root};
+  while (!stack.empty()) {
+    ZRLVItem* item = stack.back();
+    stack.pop_back();
+    if (auto* position = dynamic_cast<ZRLVNUPosition*>(item); position && visit(position)) return true;
+    for (int i = item->GetNumChilds() - 1; i >= 0; --i)
+      if (ZRLVItem* child = item->GetChildItemAt(i)) stack.push_back(child);
+  }
+  return false;
+}
+}  // namespace
+
+int ZRLVNUPosition::GetAllPauschalPos(ZRPtrArray<ZRLVNUPosition*>& positions, AE ae, B b) {
+  positions.RemoveAll();
+  WalkNuPositions(GetLv(0), [&](ZRLVNUPosition* p) {
+    if (p->GetPauschalPos(ae, b) == this) positions.Add(p);
+    return false;
+  });
+  return positions.GetSize();
+}
+
+bool ZRLVNUPosition::HasPauschaliertePositions(AE ae, B b) {
+  return WalkNuPositions(GetLv(0), [&](ZRLVNUPosition* p) { return p->GetPauschalPos(ae, b) == this; });
+}
+
+// ---- alternatives -------------------------------------------------------------------------------------
+
+namespace {
+// The place of the item among its parent's children, -1 without parent.
+int PlaceAmongSiblings(ZRLVItem* item, ZRLVItem*& parent) {
+  parent = item->GetParentItem();
+  if (!parent) return -1;
+  for (int i = 0; i < parent->GetNumChilds(); ++i)
+    if (parent->GetChildItemAt(i) == item) return i;
+  return -1;
+}
+}  // namespace
+
+ZRLVPosition* ZRLVNUPosition::GetFirstAlternativPosition(AE ae) {
+  ZRLVItem* parent = nullptr;
+  const int at = PlaceAmongSiblings(this, parent);
+  if (at < 0) return nullptr;
+  for (int i = at + 1; i < parent->GetNumChilds(); ++i) {
+    auto* sibling = dynamic_cast<ZRLVNUPosition*>(parent->GetChildItemAt(i));
+    if (!sibling || (ae && !sibling->HasNUVergabeEinheit(ae))) continue;
+    return sibling->IsAlternativ() ? sibling : nullptr;
+  }
+  return nullptr;
+}
+
+int ZRLVNUPosition::GetAllAlternativPositions(ZRPtrArray<ZRLVNUPosition*>& positions, AE ae) {
+  positions.RemoveAll();
+  ZRLVItem* parent = nullptr;
+  const int at = PlaceAmongSiblings(this, parent);
+  if (at < 0) return 0;
+  for (int i = at + 1; i < parent->GetNumChilds(); ++i) {
+    auto* sibling = dynamic_cast<ZRLVNUPosition*>(parent->GetChildItemAt(i));
+    if (!sibling || (ae && !sibling->HasNUVergabeEinheit(ae))) continue;
+    if (!sibling->IsAlternativ()) break;
+    positions.Add(sibling);
+  }
+  return positions.GetSize();
+}
+
+ZRLVPosition* ZRLVNUPosition::GetNormalPositionForAlternativPosition(AE ae) {
+  ZRLVItem* parent = nullptr;
+  const int at = PlaceAmongSiblings(this, parent);
+  for (int i = at - 1; i >= 0; --i) {
+    auto* sibling = dynamic_cast<ZRLVNUPosition*>(parent->GetChildItemAt(i));
+    if (!sibling || (ae && !sibling->HasNUVergabeEinheit(ae))) continue;
+    if (!sibling->IsAlternativ()) return sibling;
+  }
+  return nullptr;
+}
+
+// ---- display of the total price ------------------------------------------------------------------------
+
+bool ZRLVNUPosition::MustHideGP(AE ae, B b, unsigned char /*qt*/) {
+  const long mark = GetNuKennzeichen(ae, b, nullptr);
+  if (mark == 3) return true;
+  if (IsAlternativ()) return AlternativeMark(ae, b) != 5;
+  if (FollowingAlternativeActive(ae, b)) return true;
+  return mark == 1 && ae && b && !GetNuEPAngleichungRef(ae, b);
+}
+
+bool ZRLVNUPosition::MustBracketGP(unsigned char qt, B b) {
+  if (IsBedarfspositionOhneGP()) return true;
+  ZRLVNachUnternehmer* lv = NuLv();
+  ZRVergabeEinheit* active = lv ? lv->GetActiveVergabeEinheit() : nullptr;
+  if (!IsAlternativ()) {
+    if (FollowingAlternativeActive(active, b)) return true;
+  } else if (AlternativeMark(active, b) != 5) {
+    return true;
+  }
+  auto* supplement = dynamic_cast<ZRNuNachtragItem*>(GetNachtragItem());
+  if (!supplement || !IsReLePos()) return false;
+  ZRVergabeBieter* award = active ? active->GetVergabeBieter() : nullptr;
+  return award && (award->IsVergabeDone() || award->IsTeilVergabe()) && !supplement->IsPartOfNuReLeSumme() &&
+         !GetNuGP(1, qt, active, award).IsEmpty();
+}
+
+// ---- RE/LE positions ----------------------------------------------------------------------------------
+
+bool ZRLVNUPosition::SetReLePos(bool /*on*/) {
+  ZRLVNuPosItemExt* ext = CreateNuPosExt();
+  if (!ext) return false;
+  const bool before = (ext->GetNuFlags() & ZRLVNuPosItemExt::FLAG_RELE) != 0;
+  if (!before) {
+    ext->SetNuFlags(ext->GetNuFlags() | ZRLVNuPosItemExt::FLAG_RELE);
+    SetModified(1);
+  }
+  return before;
+}
+
+bool ZRLVNUPosition::SetReLeAgNtPos(bool on) {
+  ZRLVNuPosItemExt* ext = CreateNuPosExt();
+  if (!ext) return false;
+  const int flags = ext->GetNuFlags();
+  const bool before = (flags & ZRLVNuPosItemExt::FLAG_RELE_AGNT) != 0;
+  if (on != before) {
+    ext->SetNuFlags(on ? flags | ZRLVNuPosItemExt::FLAG_RELE_AGNT : flags & ~ZRLVNuPosItemExt::FLAG_RELE_AGNT);
+    SetModified(1);
+  }
+  return before;
+}
+
+bool ZRLVNUPosition::HatBeauftragtenNT() {
+  ZRLVNuPosItemExt* ext = GetNuPosExt();
+  if (!ext || !(ext->GetNuFlags() & ZRLVNuPosItemExt::FLAG_RELE)) return false;
+  ZRLVNachtragItem* supplement = GetNachtragItem();
+  return supplement && supplement->GetStatus() == 0x10000;
+}
+
+namespace {
+int NuMeldepflichtig(ZRLVNUPosition& position, MengenTyp qt, int a, int b) {
+  ZRLV* lv = position.GetLv(0);
+  if (!lv) return 1;
+  if (!position.IsPartOfGesamtsummePreise(lv->GetLVCalculations(), 0, qt, 0x800, a, b, 0)) return 0;
+  auto* nuLv = dynamic_cast<ZRLVNachUnternehmer*>(lv);
+  ZRVergabeEinheit* active = nuLv ? nuLv->GetActiveVergabeEinheit() : nullptr;
+  ZRVergabeBieter* award = active ? active->GetVergabeBieter() : nullptr;
+  if (!active || !award) return 1;
+  if (position.MustBracketGP(4, award) || position.IsPauschalPos(active, award)) return 0;
+  return 1;
+}
+}  // namespace
+
+int ZRLVNUPosition::IsLEmeldepflichtig(int a, int b) { return NuMeldepflichtig(*this, 5, a, b); }
+
+int ZRLVNUPosition::IsREmeldepflichtig(int a, int b) { return NuMeldepflichtig(*this, 4, a, b); }
+
+void ZRLVNUPosition::ClearReLeMengen() {
+  if (IsLEmeldepflichtig(0, 1)) {
+    SetLeMengeNeu(ZRFormulaNumber(), 1, 0);
+    SetLeMengeAlt(ZRNumber());
+  }
+  if (IsREmeldepflichtig(0, 1)) {
+    SetReMengeNeu(ZRFormulaNumber(), 1, 0);
+    SetReMengeAlt(ZRNumber());
+  }
+}
+
+bool ZRLVNUPosition::HasAndMayEditNuReLePos(AE ae) {
+  ZRPtrArray<ZRVergabeEinheit*> units;
+  const int n = GetNUVergabeEinheitenProItem(units);
+  bool member = false;
+  for (int i = 0; i < n && !member; ++i) member = units.GetAt(i) == ae;
+  if (!member || !ae) return false;
+  return n == 1 || !(ae->IsVergabeDone(nullptr) && ae->IsTeilVergabe(nullptr));
+}
+
+// ---- award units ----------------------------------------------------------------------------------------
+
+int ZRLVNUPosition::GetNUVergabeEinheitenProItem(ZRPtrArray<ZRVergabeEinheit*>& units) {
+  ZRVergabeAnsatzRoot* root = NuGetVergabeAnsatz();
+  if (!root) return 0;
+  int added = 0;
+  for (long i = 0; i < root->GetNumChilds(); ++i) {
+    auto* node = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(i));
+    ZRVergabeEinheit* unit = node ? node->GetVergabeEinheit() : nullptr;
+    if (!unit) continue;
+    if (unit->IsActive()) units.AddHead(unit);
+    else units.Add(unit);
+    ++added;
+  }
+  return added;
+}
+
+int ZRLVNUPosition::HasNUVergabeEinheit(AE ae) {
+  if (!ae) return 0;
+  ZRPtrArray<ZRVergabeEinheit*> units;
+  GetNUVergabeEinheitenProItem(units);
+  for (int i = 0; i < units.GetSize(); ++i)
+    if (units.GetAt(i) == ae) return 1;
+  return 0;
+}
+
+int ZRLVNUPosition::AddToVergabeEinheit(AE ae) {
+  if (!NuGetVergabeAnsatz()) NuSetVergabeAnsatz(new ZRVergabeAnsatzRoot);
+  ZRVergabeAnsatzRoot* root = NuGetVergabeAnsatz();
+  if (!root || !ae) return 0;
+  ZRVergabeAnsatz* parent = nullptr;
+  if (NuGetVergabeAnsatz(ae, nullptr, parent)) return 0;
+  auto* node = new ZRVergabeAnsatz;
+  root->AddChildNode(node);  // the root holds it
+  node->SetVergabeEinheit(ae);
+  if (ZRLVItem* parentItem = GetParentItem(); parentItem && parentItem->IsLVNUItemGroup()) {
+    ZRPtrArray<ZRVergabeEinheit*> added;
+    added.Add(ae);
+    parentItem->AddToVergabeEinheitenDict(added);
+  }
+  ae->DeletePositionArray();
+  return 1;
+}
+
+int ZRLVNUPosition::RemoveFromVergabeEinheit(AE ae) {
+  ZRVergabeAnsatz* parent = nullptr;
+  ZRVergabeAnsatz* node = NuGetVergabeAnsatz(ae, nullptr, parent);
+  if (!node) return 0;
+  RemoveFromVergabeAnsatzSHAt(ae);
+  if (ZRVergabeEinheit* unit = node->GetVergabeEinheit()) unit->DeletePositionArray();
+  ZRLVItem* parentItem = GetParentItem();
+  if (parentItem && parentItem->IsLVNUItemGroup()) {
+    ZRPtrArray<ZRVergabeEinheit*> removed;
+    removed.Add(ae);
+    parentItem->RemoveFromVergabeEinheitenDict(removed);
+  }
+  ClearAllCalculations();
+  for (ZRLVItem* up = parentItem; up && up->IsLVNUItemGroup(); up = up->GetParentItem()) up->ClearAllCalculations();
+  node->Clear(1);
+  return 1;
+}
+
+int ZRLVNUPosition::CreateVergabeAnsatz(AE ae, B b, ZRVergabeAnsatz*& out) {
+  if (!ae || !HasNUVergabeEinheit(ae)) return 0;
+  return NuCreateVergabeAnsatz(ae, b, out);
+}
+
+// ---- checks and kind --------------------------------------------------------------------------------------
+
+bool ZRLVNUPosition::IsBieterNOTNaN(AE ae, B b) {
+  const int p = PositionMark();
+  const long mark = GetNuKennzeichen(ae, b, nullptr);
+  const bool positionLumpSum = IsPauschalPos(nullptr, nullptr);
+  const bool bidderLumpSum = IsPauschalPos(ae, b);
+  if ((p == 2 && mark != 2) || mark == 3 || (positionLumpSum && !bidderLumpSum)) return true;
+  if (positionLumpSum && bidderLumpSum && !GetNuEP(ae, b, nullptr).IsEmpty()) return true;
+  if ((IsPauschaliert(ae, b) && (!IsUmgelegt(ae, b) || IsAlternativ())) || p == 7) return true;
+  ZRLVNachUnternehmer* lv = NuLv();
+  ZRVergabeEinheit* active = lv ? lv->GetActiveVergabeEinheit() : nullptr;
+  if (IsAlternativ()) return AlternativeMark(active, b) != 5;
+  return FollowingAlternativeActive(active, b);
+}
+
+bool ZRLVNUPosition::CheckPos(int kind, const bool in[5], bool out[5], int index, unsigned char qt, AE ae, B b) {
+  if (kind != 5) return false;
+  for (int i = 0; i < 5; ++i) out[i] = in[i];
+  if (out[0] && !GetNuEPmitAAF(index, qt, ae, b).IsEmpty()) out[0] = false;
+  if (out[1] && !GetNuEPGesamt(ae, b).IsEmpty()) out[1] = false;
+  if (out[2]) {
+    out[2] = false;
+    ZRPtrArray<ZRLvNuEpAnteilDefinition*> defs;
+    if (ae) ae->GetEpAnteilDefs(defs);
+    for (int i = 0; i < defs.GetSize() && !out[2]; ++i)
+      if (GetNuEPAnteil(ae, b, defs.GetAt(i)).IsEmpty()) out[2] = true;
+  }
+  if (out[3] && GetNuKennzeichen(ae, b, nullptr) != 6) out[3] = false;
+  if (out[4]) out[4] = PositionMark() == 1 && GetNuBieterMenge(ae, b).IsEmpty();
+  return true;
+}
+
+bool ZRLVNUPosition::CheckPos(int kind, const bool in[5], bool& any, int index, unsigned char qt, AE ae,
+                              ZRPtrArray<ZRVergabeBieter*>& bidders) {
+  any = true;
+  if (kind != 5) return false;
+  bool requested = false;
+  for (int i = 0; i < 5; ++i) requested = requested || in[i];
+  if (requested) {
+    for (int i = 0; i < bidders.GetSize(); ++i) {
+      bool out[5] = {};
+      if (!CheckPos(kind, in, out, index, qt, ae, bidders.GetAt(i))) return false;
+      for (bool flag : out)
+        if (flag) return true;  // any stays true
+    }
+  }
+  any = false;
+  return true;
+}
+
+int ZRLVNUPosition::CanEditMenge(unsigned int fieldCode) {
+  if (!ZRLVPosition::CanEditMenge(fieldCode)) return 0;
+  // A unit that apportions extra costs or conditions into its effective
+  // prices would have the LV told to recalculate without source, which the
+  // subcontractor LV ignores: a permission query starts no recalculation.
+  return 1;
+}
+
+ZRString ZRLVNUPosition::GetPosArtsAsString() {
+  ZRString code = ZRLVPosition::GetPosArtsAsString();
+  if (!code.IsEmpty() && code[0] == 'A') code = "N" + code.Mid(1);
+  code += IsReLePos() ? "_R" : "_N";
+  return code;
 }

@@ -6,15 +6,17 @@
 // the subcontracting mix-in with its award approaches per award unit and
 // bidder.
 //
-// A copy starts without approach tree and without extension; assignment
-// takes the position part and the five stored values and keeps the target's
-// own approach tree and extension (two positions never share them).
+// A copy is made from the position part alone: no approach tree, no
+// extension, empty stored values. Assignment takes the position part and the
+// five stored values and keeps the target's own approach tree and extension
+// (two positions never share them).
 
 #include "positions/ZRLVPosition.h"
 #include "subcontract/ZRLVNuLeistungsItem.h"
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRFormulaNumber.h"
 
+class ZRLVNachUnternehmer;
 class ZRLVNuPosItemExt;
 class ZRLVNuPosItemZuordnung;
 
@@ -26,6 +28,7 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   ZRLVNUPosition();
   // From any position: its position data, empty subcontracting members.
   explicit ZRLVNUPosition(ZRLVLeistungsItem& source);
+  // The position part only, as from any position.
   ZRLVNUPosition(const ZRLVNUPosition& other);
   ZRLVNUPosition& operator=(const ZRLVNUPosition& other);
   ~ZRLVNUPosition() override;
@@ -81,6 +84,90 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
     return GetAllNuRefs(refs, item, lv, 0);
   }
 
+  // The origin of the position as told by its first link (field ids 19904 to 19910).
+  ZRString GetHerkunftSpezString(long fieldId);
+
+  // ---- marks ---------------------------------------------------------------------------------------
+  // Codes 0 to 8; the position-level mark lives in the extension, a bidder's in its approach.
+  enum : int { NUKZ_COUNT = 9 };
+  // Without unit the position-level mark; else the bidder's (6 for a real
+  // bidder without approach; a lump-summed approach reads 1).
+  long GetNuKennzeichen(AE ae, B b, ZRVergabeAnsatz* approach) override;
+  // 0 when refused, else 1.
+  virtual int SetNuKennzeichen(int code, AE ae, B b);
+  virtual int SetNuKennzeichen(const ZRString& text, AE ae, B b);
+  virtual int IsValidNuKennzeichen(int code, AE ae, B b);
+  // The code of the first short text equal to the text (letter case counts), else 0.
+  static int StringToKennzeichen(const ZRString& text);
+  // The short text of a code as the mark table holds it now ("" outside 0 to 8).
+  static ZRString KennzeichenShortText(int code);
+  // The number of valid codes below the bidder's mark.
+  long GetNuKennzeichenIndex(AE ae, B b) override;
+  // The text at the index of the mark texts (-1: the current mark); 0 beyond
+  // them; an index below -1 raises the range error 2094.
+  virtual int GetNuKennzeichenString(ZRString& text, int index, AE ae, B b);
+  ZRString GetNuKennzeichenString(long index) override;
+  // The texts of the marks the bidder may take; answers their number.
+  virtual int GetNuKennzeichenStringArr(ZRSColl<ZRString>* texts, AE ae, B b);
+  void GetNuKennzeichenStringArr(AE ae, B b, ZRSColl<ZRString>& texts) override {
+    GetNuKennzeichenStringArr(&texts, ae, b);
+  }
+  // With exactly one award unit: 1 when a real bidder's mark is not valid;
+  // with repair such marks are set to 0 (up to a lump-summed bidder).
+  int CheckBieterNuKennzeichen(int repair) override;
+  // Flag 0 resets a position-level mark first.
+  int SetFlag(int id, int value) override;
+
+  // ---- lump sums -------------------------------------------------------------------------------------
+  virtual int SetPauschalPos(ZRLVPosition* lumpSum, AE ae, B b);
+  ZRLVLeistungsItem* GetPauschalPos(AE ae, B b) override;
+  bool IsPauschalPos(AE ae, B b) override;
+  // With a bidder: it when lump-summed; without: the first lump-summed real bidder of the unit.
+  B IsPauschaliert(AE ae, B b) override;
+  virtual int IsEPUmgelegt(AE ae, B b);
+  bool IsUmgelegt(AE ae, B b) override;
+  virtual void PauschPosAngleichen(AE, B) {}
+  // The subcontractor positions of the LV whose lump-sum position for the bidder is this one.
+  virtual int GetAllPauschalPos(ZRPtrArray<ZRLVNUPosition*>& positions, AE ae, B b);
+  bool HasPauschaliertePositions(AE ae, B b) override;
+
+  // ---- alternatives ----------------------------------------------------------------------------------
+  virtual ZRLVPosition* GetFirstAlternativPosition(AE ae);
+  virtual int GetAllAlternativPositions(ZRPtrArray<ZRLVNUPosition*>& positions, AE ae);
+  virtual ZRLVPosition* GetNormalPositionForAlternativPosition(AE ae);
+
+  // ---- display of the total price --------------------------------------------------------------------
+  bool MustHideGP(AE ae, B b, unsigned char qt) override;
+  bool MustHideGP(MengenTyp qt) override { return MustHideGP(nullptr, nullptr, qt); }
+  bool MustBracketGP(unsigned char qt, B b) override;
+  using ZRLVPosition::MustBracketGP;
+
+  // ---- RE/LE positions -------------------------------------------------------------------------------
+  // Sets bit 0x1 (never resets it); answers the previous bit.
+  virtual bool SetReLePos(bool on);
+  virtual bool SetReLeAgNtPos(bool on);
+  virtual bool HatBeauftragtenNT();
+  int IsLEmeldepflichtig(int a, int b) override;
+  int IsREmeldepflichtig(int a, int b) override;
+  virtual void ClearReLeMengen();
+  bool HasAndMayEditNuReLePos(AE ae) override;
+
+  // ---- award units -----------------------------------------------------------------------------------
+  // The units of the position, the active one first.
+  int GetNUVergabeEinheitenProItem(ZRPtrArray<ZRVergabeEinheit*>& units) override;
+  int HasNUVergabeEinheit(AE ae) override;
+  int AddToVergabeEinheit(AE ae) override;
+  int RemoveFromVergabeEinheit(AE ae) override;
+  int CreateVergabeAnsatz(AE ae, B b, ZRVergabeAnsatz*& out) override;
+
+  // ---- checks and kind -------------------------------------------------------------------------------
+  bool IsBieterNOTNaN(AE ae, B b) override;
+  virtual bool CheckPos(int kind, const bool in[5], bool out[5], int index, unsigned char qt, AE ae, B b);
+  virtual bool CheckPos(int kind, const bool in[5], bool& any, int index, unsigned char qt, AE ae,
+                        ZRPtrArray<ZRVergabeBieter*>& bidders);
+  int CanEditMenge(unsigned int fieldCode) override;
+  ZRString GetPosArtsAsString() override;
+
   // ---- both interfaces answer alike ----------------------------------------------------------------
   int IsLVNUItemPosition() override { return 1; }
   int IsLVNuItemTextPosition() override { return 0; }
@@ -99,8 +186,21 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   void RemoveAllVergabeAnsatzSH() override { ZRLVNuLeistungsItem::RemoveAllVergabeAnsatzSH(); }
   bool IsReLePos() override;
   bool IstReLeAgNtPos() override;
+  ZRVergabeBieter* GetNuEPAngleichungRef(AE ae, B b) override;
+  // The bidder's unit price is computed by the position calculation; until
+  // it is there, no value.
+  using ZRLVItem::GetNuEP;
+  ZRExtendedCurrencyNumber GetNuEP(AE, B, ZRVergabeAnsatz*) override { return {}; }
 
  private:
+  // The position-level mark (0 without extension).
+  int PositionMark();
+  // The mark an alternative is judged by: position level for a bidder that is not real.
+  int AlternativeMark(AE ae, B b);
+  // Some alternative following the position (for the unit) has the mark 5.
+  bool FollowingAlternativeActive(AE ae, B b);
+  ZRLVNachUnternehmer* NuLv();
+
   void CopyStoredValues(const ZRLVNUPosition& other);
 
   ZRFormulaCurrencyNumber m_nuEigenKalkulation;

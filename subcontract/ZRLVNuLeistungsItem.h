@@ -88,13 +88,14 @@ class ZRLVNuLeistungsItem {
   virtual long GetNuKennzeichenIndex(AE, B) { return 0; }
   virtual void GetNuKennzeichenStringArr(AE, B, ZRSColl<ZRString>& /*texts*/) {}
   virtual ZRString GetNuKennzeichenString(long /*index*/) { return {}; }
-  virtual void CheckBieterNuKennzeichen(int /*flag*/) {}
+  virtual int CheckBieterNuKennzeichen(int /*repair*/) { return 0; }
   // Lump sums: the lump-sum position the bidder put this one under, whether
   // this one is such a lump sum, is lump-summed, is apportioned, or has
   // lump-summed positions; whether the bidder's price is a number.
   virtual ZRLVLeistungsItem* GetPauschalPos(AE, B) { return nullptr; }
   virtual bool IsPauschalPos(AE, B) { return false; }
-  virtual bool IsPauschaliert(AE, B) { return false; }
+  // The bidder the position is lump-summed for (null: none).
+  virtual B IsPauschaliert(AE, B) { return nullptr; }
   virtual bool IsUmgelegt(AE, B) { return false; }
   virtual bool HasPauschaliertePositions(AE, B) { return false; }
   virtual bool IsBieterNOTNaN(AE, B) { return false; }

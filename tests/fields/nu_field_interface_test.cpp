@@ -56,7 +56,10 @@ class TestNuPos : public ZRLVPosition, public ZRLVNuLeistungsItem {
   ZRFormulaNumber GetReMengeNeu() override { return reMenge; }
   int IsREmeldepflichtig(int, int) override { return 1; }
   bool MustHideGP(MengenTyp) override { return hide; }
-  void CheckBieterNuKennzeichen(int) override { ++markChecks; }
+  int CheckBieterNuKennzeichen(int) override {
+    ++markChecks;
+    return 0;
+  }
   ZRExtendedCurrencyNumber GetNuEP(int, QT, AE, B b) override { return ep[b]; }
   ZRExtendedCurrencyNumber GetNuEP(AE, B b, ZRVergabeAnsatz*) override { return ep[b]; }
   void SetNuEP(const ZRCurrencyNumber& v, AE, B b) override {
