@@ -3,6 +3,7 @@
 
 #include "subcontract/ZRLVNUPosition.h"
 
+#include <cmath>
 #include <vector>
 
 #include "award/ZRVergabeBieter.h"
@@ -12,12 +13,14 @@
 #include "items/ZRLVLeistRowExchange.h"
 #include "lv/ZRLV.h"
 #include "order/ZRNuNachtragItem.h"
+#include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRBO.h"
 #include "platform/ZRMasterData.h"
 #include "positions/ZRLVGroup.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLVNuPosItemExt.h"
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
+#include "subcontract/ZRLvNuEpAnteilDefinition.h"
 #include "support/ZRException.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVNUPosition, ZRLVPosition, 12759)
@@ -882,4 +885,291 @@ ZRString ZRLVNUPosition::GetPosArtsAsString() {
   if (!code.IsEmpty() && code[0] == 'A') code = "N" + code.Mid(1);
   code += IsReLePos() ? "_R" : "_N";
   return code;
+}
+
+// ---- unit prices, shares, factors and alignment ------------------------------------------------------------
+
+namespace {
+bool IsRealBieter(ZRVergabeBieter* b) { return b && b->IsReal(); }
+
+// The amount in the calculation currency.
+ZRCurrencyNumber InKAW(const ZRCurrencyNumber& amount) {
+  if (amount.GetValue().IsEmpty()) return {};
+  return theCurrencyConversionManager.ConvertToKAW(amount);
+}
+
+// The amount in the contract currency, rounded to the 2 decimals of prices.
+ZRExtendedCurrencyNumber InVTWRounded(const ZRCurrencyNumber& amount) {
+  if (amount.GetValue().IsEmpty()) return {};
+  ZRCurrencyNumber vtw = theCurrencyConversionManager.ConvertToVTW(amount);
+  ZRNumber value = vtw.GetValue();
+  value.Round(2);
+  return ZRExtendedCurrencyNumber(value, vtw.GetCurrency());
+}
+
+ZRExtendedCurrencyNumber NoValueComputed() {
+  ZRExtendedCurrencyNumber none;
+  none.SetStatus(8);
+  return none;
+}
+}  // namespace
+
+ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEP(AE ae, B b, ZRVergabeAnsatz* approach) {
+  if (!b) return {};
+  if (b->IsReal()) {
+    if (!approach) {
+      ZRVergabeAnsatz* parent = nullptr;
+      approach = GetVergabeAnsatz(ae, b, parent);
+    }
+    return approach ? ZRExtendedCurrencyNumber(approach->GetBieterPreis(nullptr)) : ZRExtendedCurrencyNumber();
+  }
+  if (b->IsEigenKalkulation()) return ZRExtendedCurrencyNumber(GetNuEigenKalkulation());
+  if (b->IsGdV()) return GetNuGdV();
+  return {};
+}
+
+void ZRLVNUPosition::SetNuAAF(const ZRFormulaNumber& aaf, AE ae, B b) {
+  if (!IsRealBieter(b)) return;
+  ZRLVItem::SetNuAAF(aaf, ae, b);
+}
+
+ZRExtendedNumber ZRLVNUPosition::GetAllParentAAFs(AE ae, B b) {
+  ZRNumber product(1);
+  for (ZRLVItem* up = GetParentItem(); up && up->IsLVNUItemGroup(); up = up->GetParentItem()) {
+    const ZRFormulaNumber factor = up->GetNuAAF(ae, b);
+    if (factor.IsEmpty()) return {};
+    product = product * ZRNumber(factor);
+  }
+  return ZRExtendedNumber(product);
+}
+
+ZRExtendedNumber ZRLVNUPosition::GetAllParentGroupAAFs(AE ae, B b) {
+  ZRNumber product(1);
+  for (ZRLVItem* up = GetParentItem(); up && up->IsLVNUItemGroup() && !up->IsLVItemRoot(); up = up->GetParentItem()) {
+    const ZRFormulaNumber factor = up->GetNuAAF(ae, b);
+    if (factor.IsEmpty()) return {};
+    product = product * ZRNumber(factor);
+  }
+  return ZRExtendedNumber(product);
+}
+
+ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPorNuEPAnteilSum(AE ae, B b, ZRVergabeAnsatz* approach) {
+  if (!IsRealBieter(b)) return GetNuEP(ae, b, approach);
+  if (!approach) {
+    ZRVergabeAnsatz* parent = nullptr;
+    approach = GetVergabeAnsatz(ae, b, parent);
+  }
+  if (!approach) return {};
+  const ZRCurrencyNumber ep = approach->GetBieterPreis(nullptr);
+  if (!ep.GetValue().IsEmpty()) return ZRExtendedCurrencyNumber(ep);
+  return GetNuEpAnteilSum(approach);
+}
+
+ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPAnteil(AE ae, B b, ZRLvNuEpAnteilDefinition* def) {
+  if (!IsRealBieter(b)) return {};
+  ZRVergabeAnsatz* parent = nullptr;
+  ZRVergabeAnsatz* approach = GetVergabeAnsatz(ae, b, parent);
+  return approach ? ZRExtendedCurrencyNumber(approach->GetBieterPreis(def)) : ZRExtendedCurrencyNumber();
+}
+
+ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPAnteilAAFVTW(AE ae, B b, ZRLvNuEpAnteilDefinition* def) {
+  if (!IsRealBieter(b)) return {};
+  ZRVergabeAnsatz* parent = nullptr;
+  ZRVergabeAnsatz* approach = GetVergabeAnsatz(ae, b, parent);
+  if (!approach) return {};
+  const ZRCurrencyNumber share = approach->GetBieterPreis(def);
+  if (share.GetValue().IsEmpty()) return {};
+  const ZRFormulaNumber factor = approach->GetBieterFaktor();
+  const ZRNumber f = factor.IsEmpty() ? ZRNumber(1) : ZRNumber(factor);
+  return InVTWRounded(ZRCurrencyNumber(share.GetValue() * f, share.GetCurrency()));
+}
+
+void ZRLVNUPosition::SetNuEPAnteil(const ZRCurrencyNumber& value, AE ae, B b, ZRLvNuEpAnteilDefinition* def) {
+  if (!IsRealBieter(b)) return;
+  ZRVergabeAnsatz* approach = nullptr;
+  if (CreateVergabeAnsatz(ae, b, approach) && approach) approach->SetBieterPreis(ZRCurrencyNumber(value), def);
+}
+
+ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEpAnteilSum(ZRVergabeAnsatz* approach) {
+  if (!approach) return {};
+  ZRVergabeEinheit* unit = approach->GetVergabeEinheit();
+  ZRPtrArray<ZRLvNuEpAnteilDefinition*> defs;
+  if (unit) unit->GetEpAnteilDefs(defs);
+  ZRNumber sum;
+  for (int i = 0; i < defs.GetSize(); ++i) {
+    const ZRCurrencyNumber share = InKAW(approach->GetBieterPreis(defs.GetAt(i)));
+    if (share.GetValue().IsEmpty()) continue;
+    sum = sum.IsEmpty() ? share.GetValue() : sum + share.GetValue();
+  }
+  if (sum.IsEmpty()) return {};
+  return ZRExtendedCurrencyNumber(sum, theCurrencyConversionManager.GetBOKeyKAW());
+}
+
+ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEpAnteilAAFSumVTW(ZRVergabeAnsatz* approach) {
+  if (!approach) return {};
+  const ZRFormulaNumber factor = approach->GetBieterFaktor();
+  const ZRNumber f = factor.IsEmpty() ? ZRNumber(1) : ZRNumber(factor);
+  ZRVergabeEinheit* unit = approach->GetVergabeEinheit();
+  ZRPtrArray<ZRLvNuEpAnteilDefinition*> defs;
+  if (unit) unit->GetEpAnteilDefs(defs);
+  ZRNumber sum;
+  ZRString code;
+  for (int i = 0; i < defs.GetSize(); ++i) {
+    const ZRCurrencyNumber share = approach->GetBieterPreis(defs.GetAt(i));
+    if (share.GetValue().IsEmpty()) continue;
+    const ZRExtendedCurrencyNumber part = InVTWRounded(ZRCurrencyNumber(share.GetValue() * f, share.GetCurrency()));
+    sum = sum.IsEmpty() ? part.GetValue() : sum + part.GetValue();
+    code = part.GetCurrency();
+  }
+  if (sum.IsEmpty()) return {};
+  return ZRExtendedCurrencyNumber(sum, code);
+}
+
+void ZRLVNUPosition::SetNuEPandDeleteEpAnteile(const ZRCurrencyNumber& value, AE ae, B b) {
+  if (!IsRealBieter(b)) {
+    SetNuEP(value, ae, b);
+    return;
+  }
+  ZRVergabeAnsatz* approach = nullptr;
+  if (!CreateVergabeAnsatz(ae, b, approach) || !approach) return;
+  ZRPtrArray<ZRLvNuEpAnteilDefinition*> defs;
+  if (ZRVergabeEinheit* unit = approach->GetVergabeEinheit()) unit->GetEpAnteilDefs(defs);
+  if (defs.GetSize() > 0 && !GetNuEpAnteilSum(approach).IsEmpty())
+    for (int i = 0; i < defs.GetSize(); ++i) approach->SetBieterPreis(ZRCurrencyNumber(), defs.GetAt(i));
+  approach->SetBieterPreis(value, nullptr);
+}
+
+ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPAngleichung(AE ae, B b) {
+  ZRLV* lv = GetLv(0);
+  if (lv && lv->IsFiltered() && !IsInFilter()) return {};
+  ZRVergabeAnsatz* parent = nullptr;
+  ZRVergabeAnsatz* approach = GetVergabeAnsatz(ae, b, parent);
+  if (!approach) return {};
+  const ZRCurrencyNumber amount = approach->GetNuEPAngleichung();
+  if (amount.GetValue().IsEmpty() && !approach->IsPauschalAns() && !approach->IsPauschaliert()) {
+    if (ZRVergabeBieter* reference = approach->GetNuEPAngleichungRef())
+      return ZRExtendedCurrencyNumber(InKAW(GetNuEP(ae, reference, nullptr)));
+  }
+  return ZRExtendedCurrencyNumber(amount);
+}
+
+void ZRLVNUPosition::SetNuEPAngleichung(const ZRCurrencyNumber& value, AE ae, B b) {
+  if (!IsRealBieter(b)) return;
+  ZRVergabeAnsatz* approach = nullptr;
+  if (!CreateVergabeAnsatz(ae, b, approach) || !approach) return;
+  if (approach->SetNuEPAngleichung(value)) SetModified(1);
+}
+
+void ZRLVNUPosition::SetNuEPAngleichungRef(B reference, AE ae, B b) {
+  if (!IsRealBieter(b)) return;
+  ZRVergabeAnsatz* approach = nullptr;
+  if (!CreateVergabeAnsatz(ae, b, approach) || !approach) return;
+  if (approach->SetNuEPAngleichungRef(reference)) SetModified(1);
+}
+
+ZRExtendedNumber ZRLVNUPosition::GetNuEPeffektiv(AE ae, B b) {
+  ZRLV* lv = GetLv(0);
+  return GetNuEPeffektiv(1, lv ? lv->GetMengenTyp() : 0, ae, b);
+}
+
+ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPGesamt(AE ae, B b) {
+  if (PositionMark() == 4 && GetNuEPAngleichungRef(ae, b)) return {};
+  const ZRExtendedNumber effective = GetNuEPeffektiv(ae, b);
+  const ZRCurrencyNumber alignment = InKAW(GetNuEPAngleichung(ae, b));
+  const ZRNumber sum = SumIgnoringEmpty(ZRNumber(effective), alignment.GetValue());
+  if (sum.IsEmpty()) return {};
+  return ZRExtendedCurrencyNumber(sum, theCurrencyConversionManager.GetBOKeyKAW());
+}
+
+ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPGesamtVTW(AE ae, B b) { return InVTWRounded(GetNuEPGesamt(ae, b)); }
+
+ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPAAFVTW(AE ae, B b) {
+  const ZRExtendedNumber withFactor = GetNuEPmitAAF(ae, b);
+  if (withFactor.IsEmpty()) return {};
+  return InVTWRounded(ZRCurrencyNumber(ZRNumber(withFactor), theCurrencyConversionManager.GetBOKeyKAW()));
+}
+
+ZRExtendedNumber ZRLVNUPosition::GetNuEPGesamtOhneParentAAFs(AE ae, B b) {
+  const ZRExtendedCurrencyNumber total = GetNuEPGesamt(ae, b);
+  ZRNumber value = total.GetValue();
+  ZRLVNUPosition* lumpSum = nullptr;
+  ZRNumber factor(1);
+  if (CalcEPfactorPauschaliertePos(ae, b, lumpSum, factor) && !value.IsEmpty() && !factor.IsEmpty())
+    value = value * factor;
+  return ZRExtendedNumber(value);
+}
+
+bool ZRLVNUPosition::CalcEPfactorPauschaliertePos(AE, B, ZRLVNUPosition*& lumpSum, ZRNumber& factor) {
+  factor = ZRNumber(1);
+  lumpSum = nullptr;
+  return true;
+}
+
+ZRExtendedNumber ZRLVNUPosition::GetNuDeltaProzent(AE, B) {
+  ZRExtendedNumber none;
+  none.SetStatus(8);
+  return none;
+}
+
+ZRExtendedNumber ZRLVNUPosition::GetNuDeltaGP(AE, B) {
+  ZRExtendedNumber none;
+  none.SetStatus(8);
+  return none;
+}
+
+ZRExtendedNumber ZRLVNUPosition::GetNuDeltaGPToRang(int index, QT qt, AE ae, B b, unsigned rank) {
+  ZRPtrArray<ZRVergabeBieter*> ranked;
+  if (GetNuBieterWithRang(index, qt, ae, ranked, rank) == 0) return {};
+  if (ranked.GetSize() == 0) RaiseRangeError(0, -1, 0, "ZRPtrArray", 2094);
+  return GetNuDeltaGP(index, qt, ae, b, ranked.GetAt(0));
+}
+
+ZRExtendedNumber ZRLVNUPosition::GetNuDeltaEP(AE ae, B b) {
+  ZRExtendedNumber none;
+  none.SetStatus(8);
+  ZRLV* lv = GetLv(0);
+  if (!lv || !ae) return none;
+  ZRPtrArray<ZRVergabeBieter*> references;
+  if (!ae->GetBezugsBieter(lv->GetMengenTyp(), references) || references.GetSize() == 0) return none;
+  ZRVergabeBieter* reference = references.GetAt(0);
+  if (!reference) return none;
+  if (b == reference) return ZRExtendedNumber(ZRNumber(0));
+  const ZRExtendedCurrencyNumber own = GetNuEPGesamt(ae, b);
+  const ZRExtendedCurrencyNumber theirs = GetNuEPGesamt(ae, reference);
+  if (own.GetValue().IsEmpty() || theirs.GetValue().IsEmpty()) return none;
+  // A reference price of 0 gives a very large percentage, never a division by zero.
+  const double r = theirs.GetValue().IsZero() ? 1e-08 : theirs.GetValue().GetRawValue();
+  return ZRExtendedNumber(ZRNumber(100.0 * (own.GetValue().GetRawValue() - theirs.GetValue().GetRawValue()) / r));
+}
+
+bool ZRLVNUPosition::IsAusreisserPosition(AE ae, B b) {
+  const ZRExtendedNumber d = GetNuDeltaEP(ae, b);
+  if (d.IsEmpty()) return false;
+  ZRLVNachUnternehmer* lv = NuLv();
+  const ZRNumber threshold = lv ? lv->GetAusreisserSchwelle() : ZRNumber(10);
+  if (threshold.IsEmpty()) return true;
+  return std::fabs(d.GetRawValue()) >= threshold.GetRawValue();
+}
+
+ZRExtendedNumber ZRLVNUPosition::GetNuBieterMenge(AE ae, B b) {
+  if (!ae || !b) return {};
+  ZRVergabeAnsatz* parent = nullptr;
+  ZRVergabeAnsatz* approach = GetVergabeAnsatz(ae, b, parent);
+  return approach ? ZRExtendedNumber(approach->GetBieterMenge()) : ZRExtendedNumber();
+}
+
+void ZRLVNUPosition::SetNuBieterMenge(const ZRNumber& quantity, AE ae, B b) {
+  if (!IsRealBieter(b) || PositionMark() != 1) return;
+  ZRVergabeAnsatz* approach = nullptr;
+  if (CreateVergabeAnsatz(ae, b, approach) && approach) approach->SetBieterMenge(quantity);
+}
+
+void ZRLVNUPosition::DeleteNuBieterMengen(AE ae) {
+  if (!ae) return;
+  ZRPtrArray<ZRVergabeBieter*> bidders;
+  ae->GetBieter(bidders, NuBieterReal, 0);
+  for (int i = 0; i < bidders.GetSize(); ++i) {
+    ZRVergabeAnsatz* parent = nullptr;
+    if (ZRVergabeAnsatz* approach = GetVergabeAnsatz(ae, bidders.GetAt(i), parent)) approach->SetBieterMenge(ZRNumber());
+  }
 }

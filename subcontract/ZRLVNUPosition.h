@@ -17,6 +17,7 @@
 #include "support/ZRFormulaNumber.h"
 
 class ZRLVNachUnternehmer;
+class ZRLvNuEpAnteilDefinition;
 class ZRLVNuPosItemExt;
 class ZRLVNuPosItemZuordnung;
 
@@ -168,6 +169,61 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   int CanEditMenge(unsigned int fieldCode) override;
   ZRString GetPosArtsAsString() override;
 
+  // ---- unit prices, shares, factors and alignment ---------------------------------------------------
+  // Values of real bidders live in their approaches; the computed values
+  // (effective price, price with factor, totals) come from the position's
+  // calculation.
+  // Nothing unless the bidder is real.
+  void SetNuAAF(const ZRFormulaNumber& aaf, AE ae, B b) override;
+  // 1 times the factor of every subcontractor group above (the LV root
+  // included); an empty factor empties the product.
+  virtual ZRExtendedNumber GetAllParentAAFs(AE ae, B b);
+  // The same without the LV root's factor.
+  virtual ZRExtendedNumber GetAllParentGroupAAFs(AE ae, B b);
+  ZRExtendedCurrencyNumber GetNuEP(int /*index*/, QT /*qt*/, AE ae, B b) override { return GetNuEP(ae, b, nullptr); }
+  // A real bidder's EP, else the sum of its shares; another bidder's computed price.
+  virtual ZRExtendedCurrencyNumber GetNuEPorNuEPAnteilSum(AE ae, B b, ZRVergabeAnsatz* approach);
+  ZRExtendedCurrencyNumber GetNuEPAnteil(AE ae, B b, ZRLvNuEpAnteilDefinition* def) override;
+  // The share times the factor, in the contract currency, rounded to 2 decimals.
+  virtual ZRExtendedCurrencyNumber GetNuEPAnteilAAFVTW(AE ae, B b, ZRLvNuEpAnteilDefinition* def);
+  void SetNuEPAnteil(const ZRCurrencyNumber& value, AE ae, B b, ZRLvNuEpAnteilDefinition* def) override;
+  // The shares of the unit's definitions in the calculation currency (empties passed over).
+  ZRExtendedCurrencyNumber GetNuEpAnteilSum(ZRVergabeAnsatz* approach) override;
+  virtual ZRExtendedCurrencyNumber GetNuEpAnteilAAFSumVTW(ZRVergabeAnsatz* approach);
+  // Sets the EP; a real bidder's shares are emptied first when their sum has a value.
+  virtual void SetNuEPandDeleteEpAnteile(const ZRCurrencyNumber& value, AE ae, B b);
+  // The approach's alignment amount, else the reference bidder's EP; no value
+  // for a position outside the LV's filter.
+  ZRExtendedCurrencyNumber GetNuEPAngleichung(AE ae, B b) override;
+  using ZRLVNuLeistungsItem::GetNuEPAngleichung;
+  void SetNuEPAngleichung(const ZRCurrencyNumber& value, AE ae, B b) override;
+  virtual void SetNuEPAngleichungRef(B reference, AE ae, B b);
+  ZRExtendedNumber GetNuEPeffektiv(AE ae, B b) override;
+  using ZRLVItem::GetNuEPeffektiv;
+  // The effective price plus the alignment; no value for a lump-sum
+  // position with an alignment reference.
+  ZRExtendedCurrencyNumber GetNuEPGesamt(AE ae, B b) override;
+  virtual ZRExtendedCurrencyNumber GetNuEPGesamtVTW(AE ae, B b);
+  virtual ZRExtendedCurrencyNumber GetNuEPAAFVTW(AE ae, B b);
+  using ZRLVItem::GetNuEPAAFVTW;
+  virtual ZRExtendedNumber GetNuEPGesamtOhneParentAAFs(AE ae, B b);
+  // The lump-sum factor of the position (the position calculation computes
+  // it; until then factor 1 and no lump-sum position).
+  virtual bool CalcEPfactorPauschaliertePos(AE ae, B b, ZRLVNUPosition*& lumpSum, ZRNumber& factor);
+  ZRExtendedNumber GetNuDeltaProzent(AE ae, B b) override;
+  ZRExtendedNumber GetNuDeltaGP(AE ae, B b) override;
+  using ZRLVItem::GetNuDeltaProzent;
+  using ZRLVItem::GetNuDeltaGP;
+  ZRExtendedNumber GetNuDeltaGPToRang(int index, QT qt, AE ae, B b, unsigned rank) override;
+  // The percentage by which the bidder's total unit price differs from the reference bidder's.
+  ZRExtendedNumber GetNuDeltaEP(AE ae, B b) override;
+  using ZRLVItem::GetNuDeltaEP;
+  bool IsAusreisserPosition(AE ae, B b) override;
+  ZRExtendedNumber GetNuBieterMenge(AE ae, B b) override;
+  // Only for a real bidder on a position of mark 1.
+  void SetNuBieterMenge(const ZRNumber& quantity, AE ae, B b) override;
+  virtual void DeleteNuBieterMengen(AE ae);
+
   // ---- both interfaces answer alike ----------------------------------------------------------------
   int IsLVNUItemPosition() override { return 1; }
   int IsLVNuItemTextPosition() override { return 0; }
@@ -187,10 +243,10 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   bool IsReLePos() override;
   bool IstReLeAgNtPos() override;
   ZRVergabeBieter* GetNuEPAngleichungRef(AE ae, B b) override;
-  // The bidder's unit price is computed by the position calculation; until
-  // it is there, no value.
-  using ZRLVItem::GetNuEP;
-  ZRExtendedCurrencyNumber GetNuEP(AE, B, ZRVergabeAnsatz*) override { return {}; }
+  // A real bidder's price from its approach, the own-costing and GdV
+  // bidders' from the stored prices; the prices of the ideal, average and
+  // maximum bidders are kept by the position calculation (no value until then).
+  ZRExtendedCurrencyNumber GetNuEP(AE ae, B b, ZRVergabeAnsatz* approach) override;
 
  private:
   // The position-level mark (0 without extension).

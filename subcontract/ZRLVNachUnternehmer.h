@@ -146,6 +146,8 @@ class ZRLVNachUnternehmer : public ZRLV {
   // The outlier option of the LV: whether its filter is on, and whether a
   // subcontractor position passes it (off: every position does).
   virtual bool IsAusreisserFilterOn() { return false; }
+  // The deviation threshold of the outlier option (10 until the option is kept).
+  virtual ZRNumber GetAusreisserSchwelle() { return ZRNumber(10); }
   virtual bool IsInAusreisserFilter(ZRLVLeistungsItem* /*position*/) { return true; }
 
   // ---- members reached by the other parts ---------------------------------------------------------
