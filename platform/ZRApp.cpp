@@ -9,7 +9,9 @@ ZROrvexApp* theAppPtr = &g_app;
 
 ZRConfiguration theConfiguration;
 
-ZRString ZRConfiguration::GetORVEXVersion() const { return ZRString(KORVEL_VERSION_STRING); }
+ZRString ZRConfiguration::GetORVEXVersion() const {
+  return m_version.IsEmpty() ? ZRString(KORVEL_VERSION_STRING) : m_version;
+}
 
 int ZROrvexApp::GetProfileInt(const ZRString& section, const ZRString& key, int defaultValue) const {
   auto it = m_profile.find(section + "\n" + key);

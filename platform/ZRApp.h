@@ -111,14 +111,18 @@ class ZRConfiguration {
   bool WithLeMeldgVorgang() const { return IsOn("WithLeMeldgVorgang"); }
   bool WithQuellmarSpecials() const { return IsOn("WithQuellmarSpecials"); }
   bool WithZRSpecials() const { return IsOn("WithZRSpecials"); }
+  bool WithDornvaleSpecials() const { return IsOn("WithDornvaleSpecials"); }
   // The second status scheme of supplements.
   bool WithNTStatusQRD() const { return IsOn("WithNTStatusQRD"); }
-  // The program version of this build.
+  // The program version of this build, unless the installation names another.
   ZRString GetORVEXVersion() const;
+  // An empty text restores the version of the build.
+  void SetORVEXVersion(const ZRString& version) { m_version = version; }
 
  private:
   std::map<std::string, bool> m_switches;
   std::uint64_t m_stamp = 0;
+  ZRString m_version;
 };
 
 extern ZRConfiguration theConfiguration;

@@ -1539,6 +1539,10 @@ void ZRDatabase::StoreSets(ZRPersistent* owner, std::vector<ZRDbAssocBase*>& set
   }
 }
 
+void ZRDatabase::ThrowException(const ZRString& message, const ZRString& method, int code) {
+  throw ZRDbException(method, message, code);
+}
+
 int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
   if (!object) return 0;
   if (object->GetDbIdx() >= 0 && object->GetDbIdx() != m_dbIdx)

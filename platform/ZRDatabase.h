@@ -103,6 +103,9 @@ class ZRDatabase {
   void SetBOEnviroment() {}
 
   // --- objects ------------------------------------------------------------
+  // Raises the database exception with the message, the method and the code
+  // (a preparation that refuses a save ends it so).
+  [[noreturn]] static void ThrowException(const ZRString& message, const ZRString& method, int code);
   // A new id for the object (kept by the object and the identity map).
   ZRPObjId GetNewObjectId(ZRPersistent* object);
   // Room in the identity map for `more` objects about to get their ids (a

@@ -29,6 +29,7 @@ int DeliverUserMessage(const ZRUserMessage& message) {
 }
 
 ZRString ZRErrorMessage::GetText() const {
+  if (!m_text.IsEmpty()) return m_text;
   std::string text;
   if (!korvel::host::FindResourceString(m_messageId, text)) {
     ZRString fallback = ZRString("Meldung ") + ZRString(std::to_string(m_messageId));

@@ -32,6 +32,8 @@ class ZRErrorMessage {
   ZRErrorMessage(int severity, unsigned range, unsigned messageId, const ZRString& sender = ZRString())
       : m_severity(severity), m_range(range), m_messageId(messageId), m_sender(sender) {}
   void AddInsert(const ZRString& text) { m_inserts.push_back(text); }
+  // A composed text shown instead of the resource text.
+  void SetText(const ZRString& text) { m_text = text; }
   // The resource text with %1, %2, ... replaced by the inserts; the id and
   // the inserts when the text is missing.
   ZRString GetText() const;
@@ -49,4 +51,5 @@ class ZRErrorMessage {
   unsigned m_messageId;
   ZRString m_sender;
   std::vector<ZRString> m_inserts;
+  ZRString m_text;
 };

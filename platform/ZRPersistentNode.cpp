@@ -149,7 +149,8 @@ void ZRPersistentNode::DetachFromParent() {
 }
 
 void ZRPersistentNode::SetChildNumForAllChilds() {
-  for (int i = 0; i < ZRNode::GetNumChilds(); ++i) GetChildAt(i)->m_childNum = static_cast<long>(i);
+  // A child whose place changed is marked, so that the save writes its new number.
+  for (int i = 0; i < ZRNode::GetNumChilds(); ++i) GetChildAt(i)->SetChildNum(static_cast<long>(i));
 }
 
 void ZRPersistentNode::Clear(int release) {
@@ -166,14 +167,20 @@ void ZRPersistentNode::Clear(int release) {
 
 int ZRPersistentNode::InsertLoadedChild(ZRPersistentNode* node) {
   if (!node) return 0;
-  const auto count = static_cast<std::size_t>(ZRNode::GetNumChilds());
-  std::size_t at = count;
-  for (std::size_t i = 0; i < count; ++i)
-    if (GetChildAt(static_cast<int>(i))->GetChildNum() >= node->GetChildNum()) {
-      at = i;
-      break;
-    }
-  return Adopt(node, at);
+  // Loaded children stand in child-number order: the place is found by
+  // halving (rows in stored order append at once), so loading many children
+  // of one parent stays fast.
+  const long own = node->GetChildNum();
+  std::size_t lo = 0, hi = static_cast<std::size_t>(ZRNode::GetNumChilds());
+  if (hi > 0 && GetChildAt(static_cast<int>(hi - 1))->GetChildNum() < own) return Adopt(node, hi);
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (GetChildAt(static_cast<int>(mid))->GetChildNum() < own)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return Adopt(node, lo);
 }
 
 std::vector<ZRPersistentNode*> ZRPersistentNode::LinkLoaded(const std::vector<ZRPersistentNode*>& nodes) {

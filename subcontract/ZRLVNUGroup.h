@@ -62,4 +62,6 @@ class ZRLVNUGroup : public ZRLVGroup, public ZRLVNuLeistungsItem {
   bool IsReLePos() override { return false; }
   bool HasAndMayEditNuReLePos(AE) override { return false; }
   void RemoveFromVergabeEinheitenDict(ZRPtrArray<ZRVergabeEinheit*>&) override {}
+  // Empties the group's award-unit dictionary (the group keeps none yet).
+  virtual void ResetVergabeEinheitenDict() {}
 };

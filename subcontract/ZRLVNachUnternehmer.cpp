@@ -1,10 +1,12 @@
 #include "subcontract/ZRLVNachUnternehmer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <vector>
 
+#include "award/ZRVergabeKAS.h"
 #include "calc/ZRLVCalculations.h"
 #include "fields/ZRLVInterface.h"
 #include "fields/ZRLVNUInterface.h"
@@ -18,6 +20,8 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDataFilter.h"
 #include "platform/ZRDatabase.h"
+#include "platform/Host.h"
+#include "platform/ZRMessages.h"
 #include "reports/ZRNuDokumenteModelPort.h"
 #include "subcontract/ZRLVNuLeistungsItem.h"
 #include "support/ZRFastCast.h"
@@ -162,54 +166,238 @@ void ZRLVNachUnternehmer::InitBO() {
   }
 }
 
-void ZRLVNachUnternehmer::LoadVergabeTrees() {
-  if (m_vergabeTreesLoaded) return;
-  m_vergabeTreesLoaded = 1;
-  LoadVergabeAnsatzTrees();
-  CheckVersion5(false, false);
+// ---- loading and saving the award trees -------------------------------------------------
+
+namespace {
+
+// The members of an aggregate as tree nodes, in the aggregate's order.
+template <class T>
+std::vector<ZRPersistentNode*> NuNodesOf(ZRDbAggrSet<T>& aggr) {
+  std::vector<T*> members;
+  aggr.GetAll(members);
+  std::vector<ZRPersistentNode*> nodes;
+  nodes.reserve(members.size());
+  for (T* m : members)
+    if (auto* node = dynamic_cast<ZRPersistentNode*>(m)) nodes.push_back(node);
+  return nodes;
 }
 
-void ZRLVNachUnternehmer::LoadVergabeAnsatzTrees() {
+// Every node of the subtree, the start included, in pre-order.
+template <class T>
+void NuCollectSubtree(ZRPersistentNode* start, std::vector<T*>& out) {
+  for (ZRPersTreePreOrderIterator it(start); !it.IsDone(); it.Next())
+    if (T* node = dynamic_cast<T*>(it.CurrentNode())) out.push_back(node);
+}
+
+// The nodes of the award-unit tree in pre-order, the root included.
+std::vector<ZRPersistentNode*> NuUnitNodes(ZRVergabeEinheitTree* tree) {
   std::vector<ZRPersistentNode*> nodes;
-  {
-    std::vector<ZRVergabeAnsatz*> approaches;
-    m_vergabeAnsatzAggr.GetAll(approaches);
-    nodes.assign(approaches.begin(), approaches.end());
+  if (ZRPersistentNode* root = tree ? tree->GetRoot() : nullptr) NuCollectSubtree(root, nodes);
+  return nodes;
+}
+
+// The guard's question of a save that loses bidders.
+constexpr const char* kBidderLossQuestion =
+    "Dieses ist eine Sicherheitsabfrage aufgrund selten vorkommender und nicht nachvollziehbarer "
+    "Bieterdatenverluste.\nIn diesem NU-LV hat sich die Anzahl der den %d AEs zugeordneten Bieter von %d auf %d "
+    "um %d Bieter verringert!\nWenn das NICHT plausibel ist, bitte das BO jetzt NICHT speichern, die "
+    "AE-Bieterzuordnungen pr\xc3\xbc""fen und die ORVEX-Hotline \xc3\xbc""ber zuletzt get\xc3\xa4tigte Aktionen "
+    "informieren!\nSoll das BO jetzt gespeichert werden?";
+
+}  // namespace
+
+void ZRLVNachUnternehmer::LoadVergabeTrees() {
+  if (m_vergabeTreesLoaded) return;
+  GetVergabeTree();
+  LoadVergabeEinheitTree();
+  LoadVergabeAnsatzTrees();
+  LoadVergabeKASTrees();
+  LoadVergabeBieterTrees();
+  InitFiktivBieterBezug();
+  // The award-unit dictionaries of the groups from their positions.
+  if (ZRLVItem* top = IsLVItemTree() ? GetLVItemTree()->GetRootItem() : nullptr) {
+    ZRPtrArray<ZRVergabeEinheit*> units;
+    for (ZRTreePreOrderIterator it(top); !it.IsDone(); it.Next()) {
+      ZRLVItem* item = ZRLVItem::FromNode(it.Current());
+      ZRLVItem* parent = item ? item->GetParentItem() : nullptr;
+      if (!parent || !item->IsLVNUItemPosition() || !parent->IsLVNUItemGroup()) continue;
+      units.RemoveAll();
+      item->GetNUVergabeEinheitenProItem(units);
+      parent->AddToVergabeEinheitenDict(units);
+    }
   }
-  for (ZRPersistentNode* root : ZRPersistentNode::LinkLoaded(nodes)) {
-    auto* approachRoot = dynamic_cast<ZRVergabeAnsatzRoot*>(root);
+  ZRPersistentNode* root = m_vergabeTree.GetRoot();
+  if (root && !root->HasChilds()) CreateDefaultAE();
+  m_vergabeTreesLoaded = 1;
+  InitNachtrag(true);
+}
+
+void ZRLVNachUnternehmer::LoadVergabeEinheitTree() {
+  if (!m_vergabeTree.GetRoot()) {
+    // The stored root is the first node without parent that is a root; the
+    // other nodes hang below it by their parent ids.
+    for (ZRPersistentNode* top : ZRPersistentNode::LinkLoaded(NuNodesOf(m_vergabeTree)))
+      if (top->IsRootItem() && dynamic_cast<ZRVergabeEinheit*>(top)) {
+        m_vergabeTree.SetRoot(top);
+        break;
+      }
+  }
+  // A new LV gets its root here.
+  m_vergabeTree.GetOrCreateRoot();
+}
+
+int ZRLVNachUnternehmer::LoadVergabeAnsatzTrees() {
+  for (ZRPersistentNode* top : ZRPersistentNode::LinkLoaded(NuNodesOf(m_vergabeAnsatzAggr))) {
+    auto* approachRoot = dynamic_cast<ZRVergabeAnsatzRoot*>(top);
     if (!approachRoot) continue;
     auto* item = dynamic_cast<ZRLVNuLeistungsItem*>(approachRoot->GetLvLeistungsItemRef());
     if (item && !item->NuGetVergabeAnsatz()) item->NuSetVergabeAnsatz(approachRoot);
   }
+  return 1;
+}
+
+int ZRLVNachUnternehmer::LoadVergabeKASTrees() {
+  for (ZRPersistentNode* top : ZRPersistentNode::LinkLoaded(NuNodesOf(m_vergabeKASAggr))) {
+    auto* kasRoot = dynamic_cast<ZRVergabeKASRoot*>(top);
+    if (!kasRoot) continue;
+    if (ZRVergabeEinheit* unit = kasRoot->GetVergabeEinheit(); unit && !unit->GetVergabeKAS())
+      unit->SetVergabeKAS(kasRoot);
+  }
+  return 1;
+}
+
+int ZRLVNachUnternehmer::LoadVergabeBieterTrees() {
+  for (ZRPersistentNode* top : ZRPersistentNode::LinkLoaded(NuNodesOf(m_vergabeBieterAggr))) {
+    auto* bidderRoot = dynamic_cast<ZRVergabeBieterRoot*>(top);
+    if (!bidderRoot) continue;
+    if (ZRVergabeEinheit* unit = bidderRoot->GetVergabeEinheit(); unit && !unit->GetVergabeBieter())
+      unit->SetVergabeBieter(bidderRoot);
+  }
+  CheckVersion5(false, false);
+  return 1;
 }
 
 void ZRLVNachUnternehmer::BeforeSave() {
-  if (!(GetState() & ZRP_NOPREPARE) && m_vergabeTreesLoaded && IsItemTreeLoaded()) {
-    ZRLVItemTree* tree = GetLVItemTree();
-    std::vector<ZRVergabeAnsatz*> nodes;
-    if (ZRLVItem* root = tree ? tree->GetRootItem() : nullptr) {
-      for (ZRTreePreOrderIterator it(root); !it.IsDone(); it.Next()) {
-        ZRLVItem* item = ZRLVItem::FromNode(it.Current());
-        auto* nuItem = dynamic_cast<ZRLVNuLeistungsItem*>(item);
-        ZRVergabeAnsatzRoot* approachRoot = nuItem ? nuItem->NuGetVergabeAnsatz() : nullptr;
-        if (!approachRoot) continue;
-        approachRoot->SetLvLeistungsItemRef(dynamic_cast<ZRLVLeistungsItem*>(item));
-        for (ZRPersTreePreOrderIterator nodeIt(approachRoot); !nodeIt.IsDone(); nodeIt.Next()) {
-          ZRPersistentNode* node = nodeIt.CurrentNode();
-          node->SetChildNumForAllChilds();
-          if (auto* approach = dynamic_cast<ZRVergabeAnsatz*>(node)) nodes.push_back(approach);
-        }
+  if (GetState() & ZRP_NOPREPARE) return;
+  if (IsDeleted()) {
+    // A deleted LV only lets go of its sources.
+    for (int i = 0; i < GetAnzRefLVs(); ++i) RemoveAllNuRefsToSrcLV(GetRefLV(i));
+    return;
+  }
+  if (!m_vergabeTreesLoaded) return;
+  ZRLV::BeforeSave();
+  PrepareVergabeKASAndBieterForSave();
+  if (ZRPersistentNode* unitRoot = m_vergabeTree.GetRoot()) unitRoot->SetChildNumForAllChilds();
+
+  if (!IsLVItemTree()) return;
+  const bool wasModified = IsModified();
+  korvel::ScopeExit restore([this, wasModified] { SetStateBits(ZRP_MODIFIED, wasModified); });
+  std::vector<ZRVergabeAnsatz*> nodes;
+  nodes.reserve(static_cast<std::size_t>(m_vergabeAnsatzAggr.GetCount()));
+  if (ZRLVItem* root = GetLVItemTree()->GetRootItem()) {
+    ZRDatabase* db = GetDatabase();
+    for (ZRTreePreOrderIterator it(root); !it.IsDone(); it.Next()) {
+      ZRLVItem* item = ZRLVItem::FromNode(it.Current());
+      auto* nuItem = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+      ZRVergabeAnsatzRoot* approachRoot = nuItem ? nuItem->NuGetVergabeAnsatz() : nullptr;
+      if (!approachRoot) continue;
+      // The root names its item by id: the item gets one first.
+      if (db && korvel::pid::IsNull(item->GetObjId())) db->GetNewObjectId(item);
+      approachRoot->SetLvLeistungsItemRef(dynamic_cast<ZRLVLeistungsItem*>(item));
+      for (ZRPersTreePreOrderIterator nodeIt(approachRoot); !nodeIt.IsDone(); nodeIt.Next()) {
+        ZRPersistentNode* node = nodeIt.CurrentNode();
+        node->SetChildNumForAllChilds();
+        if (auto* approach = dynamic_cast<ZRVergabeAnsatz*>(node)) nodes.push_back(approach);
       }
     }
-    m_vergabeAnsatzAggr.ReplaceAll(nodes);
   }
-  ZRLV::BeforeSave();
+  // Approaches that left every tree leave the aggregate.
+  m_vergabeAnsatzAggr.ReplaceAll(nodes);
+}
+
+void ZRLVNachUnternehmer::PrepareVergabeKASAndBieterForSave() {
+  std::vector<ZRPrjItem*> links;
+  std::vector<ZRVergabeBieter*> bidders;
+  ZRDatabase* db = GetDatabase();
+  for (ZRPersistentNode* node : NuUnitNodes(&m_vergabeTree)) {
+    auto* unit = dynamic_cast<ZRVergabeEinheit*>(node);
+    if (!unit) continue;
+    if (ZRPersistentNode* kasRoot = unit->GetVergabeKAS()) {
+      if (db && korvel::pid::IsNull(unit->GetObjId())) db->GetNewObjectId(unit);
+      kasRoot->SetChildNumForAllChilds();
+      if (auto* linkRoot = dynamic_cast<ZRVergabeKASRoot*>(kasRoot)) linkRoot->SetVergabeEinheit(unit);
+      for (ZRPersTreePreOrderIterator it(kasRoot); !it.IsDone(); it.Next()) {
+        it.CurrentNode()->SetChildNumForAllChilds();
+        links.push_back(it.CurrentNode());
+      }
+    }
+    if (ZRVergabeBieter* bidderRoot = unit->GetVergabeBieter()) {
+      if (auto* root = dynamic_cast<ZRVergabeBieterRoot*>(bidderRoot)) root->SetVergabeEinheit(unit);
+      for (ZRPersTreePreOrderIterator it(bidderRoot); !it.IsDone(); it.Next()) {
+        it.CurrentNode()->SetChildNumForAllChilds();
+        if (auto* bidder = dynamic_cast<ZRVergabeBieter*>(it.CurrentNode())) bidders.push_back(bidder);
+      }
+    }
+  }
+  // Whatever happens below, the LV has changed.
+  korvel::ScopeExit modified([this] { SetModified(1); });
+  m_vergabeKASAggr.ReplaceAll(links);
+
+  if (theConfiguration.WithDornvaleSpecials() || theConfiguration.GetORVEXVersion() == "Version 7.0-Entw") {
+    const long units = m_vergabeTree.GetNumElements();
+    const int before = m_vergabeBieterAggr.GetCount();
+    const int after = static_cast<int>(bidders.size());
+    if (after < before) {
+      char text[1024];
+      std::snprintf(text, sizeof text, kBidderLossQuestion, static_cast<int>(units - 1), before, after,
+                    before - after);
+      ZRErrorMessage question(3, 0, 7611);
+      question.SetText(ZRString(text));
+      if (question.QueryUser(korvel::host::MB_YESNOCANCEL) != korvel::host::IDYES)
+        ZRDatabase::ThrowException("Das BO wurde nicht gespeichert!", "ZRDatabase::Save", -1);
+    }
+  }
+  m_vergabeBieterAggr.ReplaceAll(bidders);
 }
 
 void ZRLVNachUnternehmer::ClearAggre() {
+  if (ZRPersistentNode* root = m_vergabeTree.GetRoot()) {
+    for (ZRPersistentNode* node : NuUnitNodes(&m_vergabeTree)) {
+      auto* unit = dynamic_cast<ZRVergabeEinheit*>(node);
+      if (!unit) continue;
+      if (ZRVergabeBieter* bidderRoot = unit->GetVergabeBieter()) {
+        bidderRoot->Clear(1);
+        unit->SetVergabeBieter(nullptr);
+      }
+      if (ZRPersistentNode* kasRoot = unit->GetVergabeKAS()) {
+        kasRoot->Clear(1);
+        unit->SetVergabeKAS(nullptr);
+      }
+    }
+    // The tree lets go of its links; the units stay members of its set, so
+    // the next load links them again.
+    root->Clear(1);
+    m_vergabeTree.ClearTreeForReload(root);
+    m_vergabeTree.SetRoot(nullptr);
+  }
   m_vergabeTreesLoaded = 0;
   ZRLV::ClearAggre();
+}
+
+void ZRLVNachUnternehmer::ReInitialize() {
+  if (m_vergabeTreesLoaded && IsLVItemTree()) {
+    if (ZRLVItem* root = GetLVItemTree()->GetRootItem()) {
+      for (ZRTreePreOrderIterator it(root); !it.IsDone(); it.Next()) {
+        ZRLVItem* item = ZRLVItem::FromNode(it.Current());
+        if (!item) continue;
+        item->ClearAllCalculations();
+        if (auto* nuItem = dynamic_cast<ZRLVNuLeistungsItem*>(item)) nuItem->RemoveAllVergabeAnsatzSH();
+        if (item->GetState() & 8) SetRefKas(item, true, true);
+      }
+    }
+  }
+  m_verknuepfungenGeladen = 0;
+  ZRLV::ReInitialize();
 }
 
 // ---- kind ----------------------------------------------------------------------------------------
@@ -315,6 +503,46 @@ int ZRLVNachUnternehmer::GetActiveVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>
   if (!active) return 0;
   units.Add(active);
   return 1;
+}
+
+bool ZRLVNachUnternehmer::CreateDefaultAE() {
+  auto* root = dynamic_cast<ZRVergabeEinheit*>(GetVergabeTree()->GetRoot());
+  if (!root) return false;
+  auto* unit = new ZRVergabeEinheit;
+  unit->SetBez(GetName());
+  ZRString shortName;
+  shortName.LoadOrDefault(8358, "");
+  if (!m_vergabeTree.AddChildNode(root, unit)) {
+    unit->Delete();
+    return false;
+  }
+  unit->SetKurzBez(shortName, 1);
+  unit->SetActive(1);
+  return true;
+}
+
+void ZRLVNachUnternehmer::InitFiktivBieterBezug() {
+  struct Category {
+    int (ZRVergabeEinheit::*has)();
+    int mask;
+  };
+  static constexpr Category kCategories[] = {
+      {&ZRVergabeEinheit::IsIdealBezug, ZRVergabeBieter::TYPE_IDEAL},
+      {&ZRVergabeEinheit::IsMittelwertBezug, ZRVergabeBieter::TYPE_MITTEL},
+      {&ZRVergabeEinheit::IsMaximaBezug, ZRVergabeBieter::TYPE_MAXIMA},
+      {&ZRVergabeEinheit::IsEigenKalkulationBezug, ZRVergabeBieter::TYPE_EIGENKALK},
+      {&ZRVergabeEinheit::IsGdVBezug, ZRVergabeBieter::TYPE_GDV},
+      {&ZRVergabeEinheit::IsVergabeBezug, ZRVergabeBieter::TYPE_VERGABE}};
+  ZRPersistentNode* root = GetVergabeTree()->GetRoot();
+  for (ZRPersistentNode* node : NuUnitNodes(&m_vergabeTree)) {
+    auto* unit = dynamic_cast<ZRVergabeEinheit*>(node);
+    if (!unit || node == root || !unit->GetVergabeBieter()) continue;
+    for (const Category& c : kCategories) {
+      if (!(unit->*c.has)()) continue;
+      ZRVergabeBieter* found = nullptr;
+      if (unit->GetBieter(found, c.mask) && found) found->SetBezug(1);
+    }
+  }
 }
 
 ZRVergabeEinheit* ZRLVNachUnternehmer::GetActiveVergabeEinheit() {

@@ -58,15 +58,29 @@ class ZRLVNachUnternehmer : public ZRLV {
   // saves it once when the LV may be changed), clears the links of a deleted
   // LV to its sources, and makes the supplements' data filter.
   void InitBO() override;
-  // Binds every approach tree to its item and numbers its nodes, and makes
-  // the approach aggregate exactly the nodes of the trees.
+  // A deleted LV only drops its links to every source LV. Otherwise, while
+  // the award trees are loaded: the LV's own preparation, the cost-type
+  // links and bidders of the award units (with the guard against a sudden
+  // loss of bidders), the numbering of the units, and every item's approach
+  // tree bound to its item; each aggregate becomes exactly the nodes of its
+  // trees. Trees never loaded leave the aggregates (and the LV) as they are.
   void BeforeSave() override;
+  // Unlinks the award trees (the next load builds them again), then the LV's.
   void ClearAggre() override;
-  // Builds the award trees from the aggregates once (the approach trees),
-  // then runs the conversion check of the old layout.
+  // Every item drops its computed values and approach cache (and its source
+  // remark is set again where its state asks for it); the links load anew.
+  void ReInitialize() override;
+  // Builds the award trees from the aggregates once: the award-unit tree,
+  // the approach, cost-type-link and bidder trees, the computed bidders'
+  // reference marks, the award-unit dictionaries of the groups, the default
+  // unit of a new LV, then the supplements.
   void LoadVergabeTrees() override;
-  // Links the stored approach nodes into their trees and hands each root to its item.
-  void LoadVergabeAnsatzTrees();
+  // The building steps: each links the stored nodes of its aggregate into
+  // their trees and hands each root to its owner; each answers 1.
+  int LoadVergabeAnsatzTrees();
+  int LoadVergabeKASTrees();
+  // Ends with the conversion check of the old layout.
+  int LoadVergabeBieterTrees();
   int IsLoadedVergabeTrees() const { return m_vergabeTreesLoaded; }
 
   // ---- NU flags ----------------------------------------------------------------------------
@@ -116,6 +130,13 @@ class ZRLVNachUnternehmer : public ZRLV {
   ZRVergabeEinheit* GetActiveVergabeEinheit();
   // Empties the array and adds the active unit, if any; answers their number (0 or 1).
   int GetActiveVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>& units);
+  // The first unit of a new LV, made active below the root: designation the
+  // LV's name, short designation text 8358. False when the tree's root is no
+  // award unit.
+  bool CreateDefaultAE();
+  // The computed bidder of each reference category a unit has set is marked
+  // as the reference.
+  void InitFiktivBieterBezug();
 
   // ---- supplements ---------------------------------------------------------------------------
   // The supplements (ZRNuNachtragItem) of the active award unit, in the
@@ -133,6 +154,10 @@ class ZRLVNachUnternehmer : public ZRLV {
   // ---- later steps of the award, linked in by the work that builds them -------------------------
   // The handler of 14179: the award units of the data in their new order.
   virtual void NewAeOrder(void* /*source*/, unsigned /*id*/, void* /*data*/) {}
+  // Loads the supplements of the LV (again with reload).
+  virtual void InitNachtrag(bool /*reload*/) {}
+  // Marks (or clears) the remark of the item's sources and detaches its links.
+  virtual void SetRefKas(ZRLVItem* /*item*/, bool /*clear*/, bool /*detach*/) {}
   // The conversion of the old layout; true when it converted.
   virtual bool CheckVersion5(bool /*force*/, bool /*save*/) { return false; }
   // The source LVs the LV references, and the removal of its links to one.
@@ -171,10 +196,18 @@ class ZRLVNachUnternehmer : public ZRLV {
   // Sets or clears the bits of the mask and marks the LV modified when the
   // flags change (the phase switch and the conversion use it).
   void SetNuFlagBits(int mask, bool on);
+  // Sets the cost-type-link and bidder aggregates to exactly the nodes of
+  // the award units' subtrees (BeforeSave only). Raises the database
+  // exception when the guard is on, bidders were lost and the user does not
+  // answer yes; the bidder aggregate then is as before.
+  void PrepareVergabeKASAndBieterForSave();
 
  private:
   static ZRArray<int>& FlagStates();
   void ReleaseSharedPositions();
+  // Links the stored award units below the root of the tree (made when the
+  // tree has none).
+  void LoadVergabeEinheitTree();
 
   ZRSmallHash<ZRLVLeistungsItem*, ZRPtrArray<ZRLVNuPosItemZuordnung*>*> m_nuRefMap{8};
   unsigned char m_verknuepfungenGeladen = 0;

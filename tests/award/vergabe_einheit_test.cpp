@@ -7,8 +7,10 @@
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
 #include "common/NuFixture.h"
+#include "common/RoundTrip.h"
 #include "platform/ZRDatabase.h"
 #include "platform/Host.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
 
 namespace award_vergabe_einheit_test {
 
@@ -274,13 +276,22 @@ TEST(VergabeEinheit, EveryColumnOfUnitAndBiddersComesBackThroughTheLv) {
   const ZRPObjId unitId = u->GetObjId(), rootId = t.a.award->GetObjId(), bidderId = b->GetObjId();
 
   auto db = ZRDatabase::Open(t.project.GetPath().string());
-  ASSERT_NE(db->LoadObject(t.nu.lv->GetObjId()), nullptr);
-  auto* backUnit = dynamic_cast<ZRVergabeEinheit*>(db->LoadObject(unitId));
-  auto* backRoot = dynamic_cast<ZRVergabeBieterRoot*>(db->LoadObject(rootId));
-  auto* backBidder = dynamic_cast<ZRVergabeBieter*>(db->LoadObject(bidderId));
-  ASSERT_NE(backUnit, nullptr);
+  // Loading the LV's items builds its award trees: unit, award bidder and
+  // bidders are found through them.
+  auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(t.nu.lv->GetObjId()));
+  ASSERT_NE(lv, nullptr);
+  ASSERT_NE(lv->GetLVItemTree(), nullptr);
+  ZRPtrArray<ZRVergabeEinheit*> units;
+  ASSERT_EQ(lv->GetVergabeEinheiten(units, false), 1u);
+  ZRVergabeEinheit* backUnit = units[0];
+  auto* backRoot = dynamic_cast<ZRVergabeBieterRoot*>(backUnit->GetVergabeBieter());
   ASSERT_NE(backRoot, nullptr);
+  ASSERT_EQ(backRoot->GetNumChilds(), 3);
+  auto* backBidder = dynamic_cast<ZRVergabeBieter*>(backRoot->GetChildAt(1));
   ASSERT_NE(backBidder, nullptr);
+  EXPECT_TRUE(korvel::pid::Equal(backUnit->GetObjId(), unitId));
+  EXPECT_TRUE(korvel::pid::Equal(backRoot->GetObjId(), rootId));
+  EXPECT_TRUE(korvel::pid::Equal(backBidder->GetObjId(), bidderId));
   for (unsigned id : {1053u, 13680u, 13681u, 13682u, 13683u, 13684u, 13685u, 13691u, 13699u})
     EXPECT_EQ(backUnit->GetFieldValue(id), u->GetFieldValue(id)) << id;
   EXPECT_EQ(backUnit->GetFlag(), u->GetFlag());
@@ -307,6 +318,24 @@ TEST(VergabeEinheit, EveryColumnOfUnitAndBiddersComesBackThroughTheLv) {
   EXPECT_FALSE(korvel::pid::IsNull(backUnit->GetParentId()));
   EXPECT_EQ(backBidder->GetParentId(), b->GetParentId());
   EXPECT_FALSE(korvel::pid::IsNull(backBidder->GetParentId()));
+}
+
+TEST(VergabeEinheit, EveryStoredColumnComesBackOnTheRoadThroughTheLv) {
+  Award t;
+  ASSERT_TRUE(t.project.GetDatabase()->Save(t.nu.lv));
+  const ZRPObjId lvId = t.nu.lv->GetObjId();
+  auto throughLv = [lvId](ZRDatabase& db, const ZRPObjId& id) -> ZRPersistent* {
+    auto* lv = dynamic_cast<ZRLV*>(db.LoadObject(lvId));
+    if (!lv || !lv->GetLVItemTree()) return nullptr;
+    return db.LoadObject(id);
+  };
+  RoundTripOptions options;
+  // The tree's links and the owners stay what the LV sets before a save.
+  for (const char* kept : {"PARENTREF", "CHILDNUM", "BOREF", "VERGEINHREF", "ADRESSREF", "BIETERREF"})
+    options.keep.insert(kept);
+  EXPECT_EQ(RoundTrip(t.a.unit, t.nu.lv, throughLv, options), "");
+  EXPECT_EQ(RoundTrip(t.a.award, t.nu.lv, throughLv, options), "");
+  EXPECT_EQ(RoundTrip(t.a.bidders[2], t.nu.lv, throughLv, options), "");
 }
 
 }  // namespace award_vergabe_einheit_test

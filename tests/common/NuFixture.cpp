@@ -45,6 +45,8 @@ NuLv MakeNuLv(LvProject& project, int units, int bidders, const ZRString& name) 
   nu.lv->GetLeistItemAggr().Add(nu.g2);
 
   ZRVergabeEinheitTree* unitTree = nu.lv->GetVergabeTree();
+  // The stub units replace the default unit the first load made.
+  unitTree->DeleteItemWithChildren(unitTree->GetRoot());
   auto* unitRoot = new StubEinheitRoot;
   unitTree->SetRoot(unitRoot);  // the tree keeps it
   for (int u = 0; u < units; ++u) {
