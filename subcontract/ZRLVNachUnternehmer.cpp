@@ -160,7 +160,8 @@ void ZRLVNachUnternehmer::InitBO() {
       if (ZRDatabase* db = GetDatabase()) db->Save(this);
   }
   if (GetState() & ZRP_DELETED) {
-    for (int i = 0; i < GetAnzRefLVs(); ++i) RemoveAllNuRefsToSrcLV(GetRefLV(i));
+    for (int i = 0; i < GetAnzRefLVs(); ++i)
+      if (auto* source = dynamic_cast<ZRLV*>(GetRefLV(i))) RemoveAllNuRefsToSrcLV(source);
   } else if (!m_nachtragDataFilter) {
     m_nachtragDataFilter = std::make_unique<ZRDataFilter>();
   }
@@ -281,7 +282,8 @@ void ZRLVNachUnternehmer::BeforeSave() {
   if (GetState() & ZRP_NOPREPARE) return;
   if (IsDeleted()) {
     // A deleted LV only lets go of its sources.
-    for (int i = 0; i < GetAnzRefLVs(); ++i) RemoveAllNuRefsToSrcLV(GetRefLV(i));
+    for (int i = 0; i < GetAnzRefLVs(); ++i)
+      if (auto* source = dynamic_cast<ZRLV*>(GetRefLV(i))) RemoveAllNuRefsToSrcLV(source);
     return;
   }
   if (!m_vergabeTreesLoaded) return;
@@ -503,6 +505,38 @@ int ZRLVNachUnternehmer::GetActiveVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>
   if (!active) return 0;
   units.Add(active);
   return 1;
+}
+
+void ZRLVNachUnternehmer::RemoveVergabeAnsatz(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder) {
+  ZRLVItem* top = IsLVItemTree() ? GetLVItemTree()->GetRootItem() : nullptr;
+  if (!top || !unit) return;
+  for (ZRTreePreOrderIterator it(top); !it.IsDone(); it.Next()) {
+    ZRLVItem* item = ZRLVItem::FromNode(it.Current());
+    auto* nuItem = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+    ZRVergabeAnsatzRoot* root = nuItem ? nuItem->NuGetVergabeAnsatz() : nullptr;
+    if (!root) continue;
+    for (long i = root->GetNumChilds() - 1; i >= 0; --i) {
+      auto* unitNode = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(static_cast<int>(i)));
+      if (!unitNode || unitNode->GetVergabeEinheit() != unit) continue;
+      if (bidder) {
+        for (long j = unitNode->GetNumChilds() - 1; j >= 0; --j) {
+          auto* approach = dynamic_cast<ZRVergabeAnsatz*>(unitNode->GetChildAt(static_cast<int>(j)));
+          if (approach && approach->GetVergabeBieter() == bidder) approach->Clear(1);
+        }
+        item->ClearAllCalculations();
+        nuItem->RemoveFromVergabeAnsatzSH(ZRVergabeAnsatzKey(unit, bidder));
+      } else {
+        unitNode->Clear(1);
+        item->ClearAllCalculations();
+        // The cache must not keep approaches that left the tree.
+        nuItem->RemoveFromVergabeAnsatzSHAt(unit);
+      }
+    }
+    if (!root->HasChilds()) {
+      root->Clear(1);
+      item->SetVergabeAnsatz(nullptr);
+    }
+  }
 }
 
 bool ZRLVNachUnternehmer::CreateDefaultAE() {

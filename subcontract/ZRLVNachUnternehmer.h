@@ -33,6 +33,7 @@ class ZRLVPosItem;
 class ZRWaehrung;
 class ZRAnspruchsart;
 class ZRNuNachtragItem;
+class ZRLVAuftrag;
 
 inline constexpr unsigned ACTION_NEW_AE_ORDER = 14179;
 
@@ -138,6 +139,61 @@ class ZRLVNachUnternehmer : public ZRLV {
   // as the reference.
   void InitFiktivBieterBezug();
 
+  // Takes the unit's approaches (with a bidder: only the bidder's) out of
+  // every item; an item left without approaches loses its approach root.
+  virtual void RemoveVergabeAnsatz(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder);
+
+  // ---- phases ---------------------------------------------------------------------------------
+  // 0 when the LV may switch to the phase (non-zero: the order phase), else
+  // the refusal: 18809 a quantity take-off directory refers to the LV, 14971
+  // inquiry-kind sources in the order phase, 14972 order LVs in the inquiry
+  // phase, 15150 an awarded unit.
+  unsigned CheckPhasePossible(int orderPhase);
+  // 0 when refused (nothing changes); else 1. A switch marks the LV, sets
+  // its quantity type (1 in the order phase) and fires 20088, 20089, 20092,
+  // 5707 and 19898.
+  int SetAuftragsPhase(int orderPhase);
+
+  // ---- links to source LVs and the cost structure ---------------------------------------------
+  // Cost structures; in the order phase order LVs that are no contract or
+  // work calculations; in the inquiry phase offer, previous-value, overhead,
+  // SF and SF component LVs, or an order LV while no LV is linked; another
+  // subcontractor LV in the same phase.
+  int CanReference(ZRBO* bo, unsigned* messageId = nullptr) override;
+  using ZRLV::CanReference;
+  // 0 when refused or the LV may not be changed. The first linked LV decides
+  // the phase; an LV's cost structure becomes this LV's when it has none.
+  int AddReference(ZRBO* bo) override;
+  // Always 1. A removed LV takes its position links with it; a removed cost
+  // structure takes every award unit with it (a new default unit follows).
+  int RemoveReference(ZRBO* bo) override;
+  // The referenced business objects numbered by class: the cost structures,
+  // then the source LVs of the phase (null beyond the last).
+  virtual ZRBO* GetRefLV(int index);
+  virtual int GetAnzRefLVs();
+  // The cost-structure record, then one record per source kind of the phase.
+  void CreateZuordnungsArray(ZRBOZuordnungArray& list) override;
+  // Replaces the references by the choices of the records (a list that
+  // lacks a record of the phase is refused with 0, before anything changes);
+  // sources that were dropped lose their position links; fires 4725.
+  int ApplyVerknuepfungen(const ZRBOZuordnungArray& list) override;
+  // 21872 for a contract or work calculation, else 0.
+  unsigned CheckAufLvRefs(ZRLVAuftrag* lv, const ZRBOZuordnungArray& list);
+  // Whether an item of the LV may be linked in the current phase: 14971, 14972 or 0.
+  unsigned CheckItemZuordnung(void* unused, ZRLV* lv);
+  // Items of LVs that may not be referenced (text 18796 in the status line)
+  // and RE/LE positions are refused, an award unit as target takes a copy,
+  // else the LV's answer.
+  unsigned IsDropAllowed(ZRDataObject* data, ZRPersistent* target, ZRPersistent* dragged, unsigned effect) override;
+  // The drop of what the data carries onto the target: 0 refused, 2 a unit
+  // onto a unit, else the LV's answer.
+  virtual unsigned IsDropAllowed(ZRDataObject* data, ZRPersistent* target);
+  // Whether the LV (this one for null) reaches a previous-value LV or recipe
+  // directory over its references, and whether it or a referenced LV
+  // references a cost structure.
+  virtual int HasDeepReference(ZRBO* bo);
+  virtual int HasDeepReferenceKostenstruktur(ZRBO* bo);
+
   // ---- supplements ---------------------------------------------------------------------------
   // The supplements (ZRNuNachtragItem) of the active award unit, in the
   // order of the LV's list, and one of them by index (null out of range).
@@ -160,9 +216,7 @@ class ZRLVNachUnternehmer : public ZRLV {
   virtual void SetRefKas(ZRLVItem* /*item*/, bool /*clear*/, bool /*detach*/) {}
   // The conversion of the old layout; true when it converted.
   virtual bool CheckVersion5(bool /*force*/, bool /*save*/) { return false; }
-  // The source LVs the LV references, and the removal of its links to one.
-  virtual int GetAnzRefLVs() { return 0; }
-  virtual ZRLV* GetRefLV(int /*index*/) { return nullptr; }
+  // The removal of the links of the positions to one source LV.
   virtual void RemoveAllNuRefsToSrcLV(ZRLV* /*source*/) {}
   // Deletes the links of the NU positions by source item.
   virtual void DeleteRefMap() {}

@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"plain_meldung", LvKind::Plain, "WithLeMeldgVorgang", {4492, 4413, 4686}},
                       RecordCase{"offer_zeitschiene", LvKind::Angebot, "WithZeitschiene", {4492, 4413, 4686, 22736}},
                       RecordCase{"sf_zeitschiene", LvKind::SFLV, "WithZeitschiene", {4492, 4413, 8611}},
-                      RecordCase{"subcontractor", LvKind::NachUnternehmer, "WithZeitschiene", {4492}}),
+                      // The subcontractor LV adds the source kinds of its (inquiry) phase.
+                      RecordCase{"subcontractor", LvKind::NachUnternehmer, "WithZeitschiene", {4492, 4683, 4686, 4685, 8531, 8528}}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Links, RecordsHoldCandidatesAndSelectionAndAPreviousValueLvNeverOffersItself) {
