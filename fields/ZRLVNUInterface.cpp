@@ -15,6 +15,7 @@
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
 #include "fields/ZRLVNUFieldBlocks.h"
+#include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRCurrencyConversionManager.h"

@@ -57,6 +57,9 @@ ZRLV::ZRLV() : m_lvGrunddaten(std::make_unique<ZRLVGrunddaten>()) {
 ZRLV::~ZRLV() {
   theActionPool.RemoveAllActionsOf(this);
   m_calculationAllowed = 0;
+  DeleteDistributions();
+  if (m_distributions)
+    for (int i = 0; i < m_distributions->GetSize(); ++i) delete m_distributions->GetValueAt(i);
   ZRLV::ClearAggre();
   ZRLV::RestoreVorwertReferences();
   delete m_lvInterface;
@@ -109,12 +112,12 @@ void ZRLV::Initialize() {
   for (int& v : m_eval) v = 0;
   m_eval[2] = 1;  // calculate-evaluation
 
-  m_optionListLVs.RemoveAll();
-  m_optionListText1.Empty();
-  m_optionListText2.Empty();
-  m_calculateValuesForITL = 0;
-  m_evaluationUpToDate = 0;
-  m_distributionComplete = 1;
+  m_evalComponents.RemoveAll();
+  m_evalBoQCurrency.Empty();
+  m_evalCTKCatCurrency.Empty();
+  m_calculateValuesForITL = false;
+  m_evaluationUpToDate = false;
+  m_distributionComplete = true;
   m_ntTabFiltered = 0;
   m_curComponentContainer = nullptr;
 }

@@ -26,6 +26,7 @@
 #include "support/ZRHash.h"
 #include "support/ZRPtrArray.h"
 #include "support/ZRSColl.h"
+#include "support/ZRSet.h"
 #include "support/ZRSmallHash.h"
 #include "support/ZRString.h"
 #include "support/ZRTime.h"
@@ -133,6 +134,20 @@ using ZRLVKSIVDict = ZRSmallHash<ZRKostenart*, ZRLVKSIVVergabeBerechnungsFaktor*
 
 // The option map of an LV: option id -> value, ascending by id.
 using ZRLVOptionMap = ZRSmallHash<unsigned int, long>;
+
+// A pending cost-type key: the cost line that names a cost type the LV's
+// structure lacks, and the description shown for it meanwhile.
+class ZRLVneueKartenDaten : public ZRModelObject {
+ public:
+  explicit ZRLVneueKartenDaten(ZRLVKostenAnsatzItem* line) : m_line(line) {}
+  ZRLVKostenAnsatzItem* GetLine() const { return m_line; }
+  const ZRString& GetDescription() const { return m_description; }
+  void SetDescription(const ZRString& text) { m_description = text; }
+
+ private:
+  ZRLVKostenAnsatzItem* m_line;
+  ZRString m_description;
+};
 
 class ZRLV : public ZRBO {
  public:
@@ -285,16 +300,31 @@ class ZRLV : public ZRBO {
   virtual ZRFormulaNumber GetVergabeFaktorKumulativ(ZRKostenart*) { return {}; }
   // The offer LV that an offer LV was copied from (none where the kind keeps none).
   virtual ZRLV* GetOrgLv() { return nullptr; }
-  // The name the LV's list of cost-type columns gives for the line; empty when
-  // the line is not in that list (filled by the evaluations).
-  virtual ZRString GetKostenartenBezAt(ZRLVKostenAnsatzItem* /*line*/) { return ZRString(); }
+  // ---- pending cost-type and hour-type keys -------------------------------------------
   // Lines whose cost type (hour type) is named only by its key until the LV's
-  // structure holds it. Apply walks the list from its last entry and resolves
+  // structure holds it. A new entry stands in front of the first entry whose
+  // line has the same key (else at the end), so equal keys stand together,
+  // the newest first. Apply walks the list from its last entry and resolves
   // what the structure finds: a cost type that is no main cost type (any in an
-  // order LV), an hour type of the hour structure.
+  // order LV), an hour type of the hour structure. The lists are not stored.
+  int IsInKostenartenKeys(const ZRString& key) const;
+  int IsInKostenartenKeys(ZRLVKostenAnsatzItem* line) const;
   void AddKostenartenKey(ZRLVKostenAnsatzItem* line);
+  void RemoveKostenartenKey(ZRLVKostenAnsatzItem* line);
+  void RemoveKostenartenKeys(const ZRString& key);
+  ZRLVKostenAnsatzItem* GetKostenartenKeyAt(int index) const;
+  // The description of the line's pending entry; empty when the line has none.
+  virtual ZRString GetKostenartenBezAt(ZRLVKostenAnsatzItem* line);
+  void SetKostenartenBezAt(ZRLVKostenAnsatzItem* line, const ZRString& text);
+  void ResetKostenartenKeys();
   void ApplyKostenartenKeys();
+  int IsInStundenartenKeys(const ZRString& key) const;
+  int IsInStundenartenKeys(ZRLVKostenAnsatzItem* line) const;
   void AddStundenartenKey(ZRLVKostenAnsatzItem* line);
+  // The first occurrence of the line leaves the list.
+  void RemoveStundenartenKey(ZRLVKostenAnsatzItem* line);
+  void RemoveStundenartenKeys(const ZRString& key);
+  ZRLVKostenAnsatzItem* GetStundenartenKeyAt(int index) const;
   void ApplyStundenartenKeys();
   int GetNumPendingKostenartenKeys() const { return static_cast<int>(m_pendingKostenartKeys.size()); }
   int GetNumPendingStundenartenKeys() const { return static_cast<int>(m_pendingStundenartKeys.size()); }
@@ -328,13 +358,15 @@ class ZRLV : public ZRBO {
   void SetEvalCTKCatVal(int v) { m_eval[11] = v; }
   void SetEvalProcessVal(int v) { m_eval[12] = v; }
   void SetEvalComponentVal(int v) { m_eval[13] = v; }
-  // The previous-value LVs and the two key texts that UpdateDueToOption collected.
-  const ZRPtrArray<ZRLV*>& GetOptionListLVs() const { return m_optionListLVs; }
-  const ZRString& GetOptionListText1() const { return m_optionListText1; }
-  const ZRString& GetOptionListText2() const { return m_optionListText2; }
-  // Stores the previous-value LVs the evaluations use.
+  // The LVs that act as components of the evaluations (UpdateDueToOption
+  // appends the previous-value LVs) and the currency keys of the BoQ and the
+  // category evaluations.
   virtual void SetEvalComponents(const ZRPtrArray<ZRLV*>& lvs) { m_evalComponents = lvs; }
-  const ZRPtrArray<ZRLV*>& GetEvalComponents() const { return m_evalComponents; }
+  ZRPtrArray<ZRLV*> GetEvalComponents() const { return m_evalComponents; }
+  void SetEvalBoQCurrency(const ZRString& key) { m_evalBoQCurrency = key; }
+  ZRString GetEvalBoQCurrency() const { return m_evalBoQCurrency; }
+  void SetEvalCTKCatCurrency(const ZRString& key) { m_evalCTKCatCurrency = key; }
+  ZRString GetEvalCTKCatCurrency() const { return m_evalCTKCatCurrency; }
 
   // ---- previous-value LVs --------------------------------------------------------------
   // Appends the previous-value LVs of `lv` not yet in `array`, depth first when
@@ -368,10 +400,6 @@ class ZRLV : public ZRBO {
   virtual void SetBasisDatenIpdToPositions() {}
   // Without previous-value LVs 0 and nothing changes.
   virtual int SetComponentContainerForSubtree(ZRLVItem* item);
-  // Brings the distributions of values over the schedule items up to date
-  // (filled by the evaluations). The load asks for the whole span in days.
-  virtual void ActualizeDistributions(long /*from*/, long /*to*/, long /*kind*/, bool /*withRemainder*/,
-                                      long /*remainderDay*/) {}
   // ---- replacing master-data references (maps old -> new) ---------------------------
   // Every replacement walks the subtree of `start` (children from the last to
   // the first) and changes nothing when the LV may not be changed. A null map
@@ -615,21 +643,55 @@ class ZRLV : public ZRBO {
   }
   // Back to the LV's own mode after a walk over the modes (nothing here).
   virtual void SetCalculationModeDefault() { m_calculationMode = 0; }
-  // Whether a child's costs go into its parent's values per schedule task,
-  // and the acting task (filled by the evaluations; none here).
-  virtual bool HasToAccumulateValuesForEvaluationOfCosts(ZRLVLeistungsItem* /*child*/, ZRLVLeistungsItem* /*parent*/,
-                                                         ZRTimeScheduleItem*& ts) {
-    ts = nullptr;
-    return false;
-  }
-  // The same for a child's prices.
-  virtual bool HasToAccumulateValuesForEvaluationOfPrices(ZRLVLeistungsItem* /*child*/,
-                                                          ZRLVLeistungsItem* /*parent*/, ZRTimeScheduleItem*& ts) {
-    ts = nullptr;
-    return false;
-  }
-  // The distribution the LV keeps for a kind and time-schedule item (none here).
-  virtual ZRDistribution* GetDistribution(long /*kind*/, ZRTimeScheduleItem*) { return nullptr; }
+  // ---- acting and used schedule tasks -------------------------------------------------
+  // The task that acts for an item and its whole subtree, for costs and for
+  // prices, answered from two maps that CreateHelperForEvaluationOfTSItems
+  // builds in one walk from the root (a null task: the parts disagree).
+  using ActingTSItemMap = ZRSmallHash<ZRLVItem*, ZRTimeScheduleItem*>;
+  virtual void CreateHelperForEvaluationOfTSItems();
+  // -1 before the maps exist, 0 the item is not in them, 1 one acting task
+  // (given back), 2 no single acting task.
+  virtual long GetNumOfActingTSItemForEvaluationOfCosts(ZRLVItem* item, ZRTimeScheduleItem*& acting);
+  virtual long GetNumOfActingTSItemForEvaluationOfPrices(ZRLVItem* item, ZRTimeScheduleItem*& acting);
+  // Whether a child's values go into its parent's values per schedule task:
+  // always under the mega root, else when the child has an entry and the
+  // parent has no single acting task; `ts` receives the child's acting task.
+  bool HasToAccumulateValuesForEvaluationOfCosts(ZRLVItem* child, ZRLVItem* parent, ZRTimeScheduleItem*& ts);
+  bool HasToAccumulateValuesForEvaluationOfPrices(ZRLVItem* child, ZRLVItem* parent, ZRTimeScheduleItem*& ts);
+  // True for every item (the count is asked and not used).
+  bool HasDifferentPartsOfTSItemsForEvaluationOfCosts(ZRLVItem* item);
+  bool HasDifferentPartsOfTSItemsForEvaluationOfPrices(ZRLVItem* item);
+  // The currencies of the costs distributed over time (root items only;
+  // empty texts and texts starting with the byte 0xFF are left out).
+  virtual int GetUsedTCYBasedOnDistributedCosts(ZRSet<ZRString>& currencies, int sumCategory, unsigned char qt);
+  virtual int GetUsedTCYBasedOnDistributedCosts(ZRLVLeistungsItem* item, ZRSet<ZRString>& currencies, int sumCategory,
+                                                unsigned char qt);
+  // The cost categories the item's distributed costs use, ascending.
+  virtual int GetUsedCostCategories(ZRArray<short>& categories, ZRLVItem* item, int sumCategory, unsigned char qt);
+  // The schedule tasks that carry distributed values of the item (kind 0
+  // costs, 1 total price in the contract currency, 2 total price, -1 all
+  // three), each once, in the order of its schedule; answers their number.
+  virtual int GetUsedProcesses(ZRArray<ZRTimeScheduleItem*>& processes, int kind, ZRLVItem* item, int sumCategory,
+                               unsigned char qt);
+  // Appends the priced items and groups whose schedule task is the object.
+  virtual void GetItemReferences(ZRPersistent* object, ZRPtrArray<ZRLVLeistungsItem*>& items);
+  // The tasks of items that report performance (offer, order, overhead-cost
+  // and subcontractor LVs only).
+  virtual void GetUsedTSItemsOnlyLE(ZRLVItem* item, ZRSmallHash<ZRTimeScheduleItem*, ZRTimeScheduleItem*>& used);
+  virtual void GetUsedTSItemsWithLVItems(
+      ZRSmallHash<ZRTimeScheduleItem*, ZRPtrArray<ZRLVLeistungsItem*>>& used);
+  // Appends the items on the task that report performance (in an order LV
+  // filtered further by the order's option word).
+  virtual void GetLVItemsForTask(ZRTimeScheduleItem* task, ZRPtrArray<ZRLVLeistungsItem*>& items);
+
+  // ---- distributions of the schedule tasks ----------------------------------------------------
+  // Rebuilds the LV's own distributions of every task its items use: keys
+  // 1-3 (working days, hours per working day, hours per shift) cut to
+  // from..to and condensed by the period kind, keys 4-6 from the remainder
+  // day on. The previous distributions are deleted first.
+  virtual void ActualizeDistributions(long from, long to, long kind, bool withRemainder, long remainderDay);
+  // The LV's distribution of the task under the key; null when there is none.
+  virtual ZRDistribution* GetDistribution(long key, ZRTimeScheduleItem* item);
   static unsigned char GetMengenTypForFeldCode(unsigned int code);
 
   // ---- quantity and cost type ----------------------------------------------------------------
@@ -812,8 +874,8 @@ class ZRLV : public ZRBO {
   // Repeat positions below start that refer to the item lose their reference
   // (internal positions are not searched); answers whether one did.
   virtual bool CheckBezugWdhPos(ZRLVLeistungsItem* item, ZRLVLeistungsItem* start);
-  // Removes the item's connections to the LV's breakdown structures. Filled by the breakdown structures.
-  virtual void DeleteLVItemGLDConnection(ZRLVItem*) {}
+  // Removes a service item (no group) from every GLD group it is connected to.
+  virtual void DeleteLVItemGLDConnection(ZRLVItem* item);
   // Whether the item (or cost line) carries a lineage note in the direction;
   // only an order LV keeps lineage, which fills this in.
   virtual bool HasSpurVermerk(ZRLVItem* /*item*/, int /*direction*/) { return false; }
@@ -901,14 +963,31 @@ class ZRLV : public ZRBO {
   virtual void SetDoNotDeleteGLDPosItems(unsigned char on) { m_doNotDeleteGLDPosItems = on; }
   int GetPrintKASEbene() const { return m_printKASEbene; }
   void SetPrintKASEbene(int level) { m_printKASEbene = level; }
-  void SetCalculateValuesForITL(unsigned char on) { m_calculateValuesForITL = on; }
-  // The LV's own flag, on an installation with the time line or with LE
+  // ---- time-line switches ------------------------------------------------------------
+  // Whether the root item carries a single distribution (true without a root).
+  virtual bool HasSingleDistribution();
+  // Clears the single-distribution flag of every item below `item` whose
+  // visited children disagree (a child without one, or two schedule tasks);
+  // with `filteredOnly` in a filtered LV only children in the filter count.
+  virtual void EvaluateSingleDistributionFlagsForItems(ZRLVItem* item, int filteredOnly);
+  // On only when asked, with the time line installed, in an offer, order or
+  // overhead-cost LV.
+  virtual void SetCalculateValuesForITL(bool on);
+  // The LV's own switch, on an installation with the time line or with LE
   // reporting by schedule task.
   virtual bool HaveToCalculateValuesForITL();
-  void SetEvaluationUpToDate(int on) { m_evaluationUpToDate = on; }
-  int IsEvaluationUpToDate() const { return m_evaluationUpToDate; }
-  void SetDistributionComplete(int on) { m_distributionComplete = on; }
-  int IsDistributionComplete() const { return m_distributionComplete; }
+  // The same rule as SetCalculateValuesForITL.
+  virtual void SetEvaluationUpToDate(bool on);
+  // True without the time line or without a time schedule, else the switch.
+  virtual bool IsEvaluationUpToDate();
+  // True when asked, without the time line, or in an LV of another kind than
+  // offer, order or overhead-cost LV.
+  virtual void SetDistributionComplete(bool on);
+  virtual bool IsDistributionComplete();
+  // The root item's memory of its values per interval (forwarded; -1 without a root).
+  virtual void CalcAllocatedMemoryITL2();
+  virtual long long GetAllocatedMemoryITL2();
+  virtual void FreeAllocatedMemoryITL2();
   ZRLVComponentContainer* GetCurComponentContainer() const { return m_curComponentContainer; }
   void SetCurComponentContainer(ZRLVComponentContainer* c) { m_curComponentContainer = c; }
   unsigned char IsAllowedToRecalculateComponentsAfterCalculation() const { return m_allowedToRecalculateComponents; }
@@ -1357,14 +1436,13 @@ class ZRLV : public ZRBO {
   // Evaluation unit, working days, calculate-evaluation, five criteria, the
   // evaluation quantity and five evaluation values.
   int m_eval[14] = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  ZRPtrArray<ZRLV*> m_optionListLVs;
-  ZRString m_optionListText1;
-  ZRString m_optionListText2;
   ZRPtrArray<ZRLV*> m_evalComponents;
+  ZRString m_evalBoQCurrency;
+  ZRString m_evalCTKCatCurrency;
   int m_printKASEbene = -1;
-  unsigned char m_calculateValuesForITL = 0;
-  int m_evaluationUpToDate = 0;
-  int m_distributionComplete = 1;
+  bool m_calculateValuesForITL = false;
+  bool m_evaluationUpToDate = false;
+  bool m_distributionComplete = true;
   ZRLVComponentContainer* m_curComponentContainer = nullptr;
   unsigned char m_allowedToRecalculateComponents = 1;
   int m_calculationMode = 0;
@@ -1395,8 +1473,19 @@ class ZRLV : public ZRBO {
   ZRPtrArray<ZRLVLeistungsItem*> m_gldRest;
 
  private:
-  std::vector<ZRLVKostenAnsatzItem*> m_pendingKostenartKeys;
+  std::vector<std::unique_ptr<ZRLVneueKartenDaten>> m_pendingKostenartKeys;
   std::vector<ZRLVKostenAnsatzItem*> m_pendingStundenartKeys;
+  // The acting schedule tasks (null until CreateHelperForEvaluationOfTSItems).
+  std::unique_ptr<ActingTSItemMap> m_actingTSItemsCosts;
+  std::unique_ptr<ActingTSItemMap> m_actingTSItemsPrices;
+  ZRTimeScheduleItem* EvaluateActingTSItemForEvaluationOfCosts(ZRLVItem* item);
+  ZRTimeScheduleItem* EvaluateActingTSItemForEvaluationOfPrices(ZRLVItem* item);
+  ZRTimeScheduleItem* EvaluateActingTSItem(ZRLVItem* item, bool prices);
+  // The LV's distributions per task and key (owned; one object may stand
+  // under a key of 1-3 and the matching key of 4-6).
+  using DistributionsOfTask = ZRSmallHash<unsigned, ZRDistribution*>;
+  std::unique_ptr<ZRSmallHash<ZRTimeScheduleItem*, DistributionsOfTask*>> m_distributions;
+  void DeleteDistributions();
   int ChangedFlag(int index) const;
   // Gives an item in the tree the tree's hold (once).
   void GrantTreeHold(ZRLVItem* item);

@@ -461,6 +461,8 @@ void ZRLV::MustRecalc(void* source, unsigned id, void* data) {
       (void)data;  // the action's data is no calculation info of ours
       t_failedItem = nullptr;
       try {
+        // The acting schedule tasks decide where values are accumulated per task.
+        if (HaveToCalculateValuesForITL()) CreateHelperForEvaluationOfTSItems();
         RemoveAllCalculatedComponents(false);
         bool progress = true;
         CalculateTreePart(root, lvType, flags, calcs, progress, info, 255, 7, this);

@@ -61,9 +61,8 @@ void ZRLV::CopySettingsFrom(const ZRLV& other) {
   m_lvStartdate = other.m_lvStartdate;
   m_lvEnddate = other.m_lvEnddate;
   for (int i = 0; i < 14; ++i) m_eval[i] = other.m_eval[i];
-  m_optionListLVs = other.m_optionListLVs;
-  m_optionListText1 = other.m_optionListText1;
-  m_optionListText2 = other.m_optionListText2;
+  m_evalBoQCurrency = other.m_evalBoQCurrency;
+  m_evalCTKCatCurrency = other.m_evalCTKCatCurrency;
   m_evalComponents = other.m_evalComponents;
   m_printKASEbene = other.m_printKASEbene;
   m_calculateValuesForITL = other.m_calculateValuesForITL;

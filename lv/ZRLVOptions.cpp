@@ -155,9 +155,9 @@ void ZRLV::UpdateDueToOption() {
   if (critBits & 0x8u) SetEvalCritProcess(1);
   if ((critBits & 0x10u) && !IsAuftragsLV()) SetEvalCritComponent(1);
 
-  if (GetEvalCritComponent()) GetVorwertArray(this, m_optionListLVs, 0);
-  if (GetEvalCritBoQ()) m_optionListText1 = theCurrencyConversionManager.GetBOKeyKAW();
-  if (GetEvalCritCTKCat()) m_optionListText2 = theCurrencyConversionManager.GetBOKeyKAW();
+  if (GetEvalCritComponent()) GetVorwertArray(this, m_evalComponents, 0);
+  if (GetEvalCritBoQ()) m_evalBoQCurrency = theCurrencyConversionManager.GetBOKeyKAW();
+  if (GetEvalCritCTKCat()) m_evalCTKCatCurrency = theCurrencyConversionManager.GetBOKeyKAW();
 
   int quantity = 0;
   if (theOptMgrPtr && theOptMgrPtr->GetOption(23548, quantity, category)) SetEvalQty(quantity);
@@ -173,7 +173,7 @@ void ZRLV::UpdateDueToOption() {
 }
 
 bool ZRLV::HaveToCalculateValuesForITL() {
-  return m_calculateValuesForITL != 0 &&
+  return m_calculateValuesForITL &&
          (theConfiguration.WithZeitschiene() || theConfiguration.WithLeMeldgVorgang());
 }
 

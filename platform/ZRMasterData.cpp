@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "platform/ZRDatabase.h"
 #include "platform/ZRNumberCodec.h"
@@ -271,6 +272,31 @@ int ZRKostenart::SetWertFix(const ZRCurrencyNumber& v) {
   return SetIfChangedMasterData(*this, m_wertFix, v);
 }
 int ZRKostenart::SetCurCTypeIndex(short index) { return SetIfChangedMasterData(*this, m_curCTypeIndex, index); }
+
+namespace {
+
+std::map<short, std::pair<ZRString, ZRString>>& CostCategoryTexts() {
+  static std::map<short, std::pair<ZRString, ZRString>> texts;
+  return texts;
+}
+
+}  // namespace
+
+ZRString ZRKostenart::GetCTypeString(short index) const {
+  const auto it = CostCategoryTexts().find(index);
+  return it == CostCategoryTexts().end() ? ZRString() : it->second.first;
+}
+
+ZRString ZRKostenart::GetCTypeDescription(short index) const {
+  const auto it = CostCategoryTexts().find(index);
+  return it == CostCategoryTexts().end() ? ZRString() : it->second.second;
+}
+
+void ZRKostenart::SetCTypeTexts(short index, const ZRString& code, const ZRString& description) {
+  CostCategoryTexts()[index] = {code, description};
+}
+
+void ZRKostenart::ClearCTypeTexts() { CostCategoryTexts().clear(); }
 int ZRKostenart::SetMittellohnPtr(ZRML* ml) {
   if (ml != m_mittellohn && !IsModifyAllowed(1)) return 0;
   m_mittellohn = ml;

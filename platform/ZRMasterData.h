@@ -141,6 +141,13 @@ class ZRKostenart : public ZRStammdatum {
   virtual ZRNumber GetErgProz() const { return m_ergProz; }
   virtual ZRCurrencyNumber GetWertFix() const { return m_wertFix; }
   virtual short GetCurCTypeIndex() const { return m_curCTypeIndex; }
+  // The code and the description of a cost-type category by its index (from
+  // 0), as the cost-type configuration names them; empty when unnamed.
+  ZRString GetCTypeString(short index) const;
+  ZRString GetCTypeDescription(short index) const;
+  // Names a category (the configuration of the installation, or a test).
+  static void SetCTypeTexts(short index, const ZRString& code, const ZRString& description);
+  static void ClearCTypeTexts();
   // The unit, null when none.
   virtual ZRUnit* GetEinh();
   void SetEinh(ZRUnit* unit);

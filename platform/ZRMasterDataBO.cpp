@@ -532,8 +532,15 @@ void ZRTimeScheduleItem::DoDataExchange(ZRDataExchange& dx) {
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD || dx.GetCommand() == ZRDataExchange::DX_STORE) m_parentId = parent;
   dx.Exchange("TSITEM", "SORTNR", "m_childNum", m_childNum, classId);
   dx.Exchange("TSITEM", "KEY", "m_key", m_key, classId);
+  dx.Exchange("TSITEM", "BEZ", "m_bez", m_bez, classId);
   dx.Exchange("TSITEM", "STARTDAT", "m_start", m_start, classId);
   dx.Exchange("TSITEM", "ENDDAT", "m_end", m_end, classId);
+}
+
+long ZRTimeScheduleItem::GetLevel() const {
+  long level = 0;
+  for (const ZRTimeScheduleItem* p = m_parent; p; p = p->m_parent) ++level;
+  return level;
 }
 
 ZRTimeSchedule* ZRTimeScheduleItem::GetTimeSchedule() const {
@@ -642,6 +649,7 @@ ZRBO* ZRTimeSchedule::CopyBo(ZRPrjContext&) {
     work.pop_back();
     if (!to) continue;
     to->SetDates(from->GetStartDate(), from->GetEndDate());
+    to->SetBez(from->GetBez());
     *to->GetDistributionWD() = *from->GetDistributionWD();
     *to->GetDistributionWHWD() = *from->GetDistributionWHWD();
     *to->GetDistributionWHperShiftWD() = *from->GetDistributionWHperShiftWD();

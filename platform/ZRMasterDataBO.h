@@ -374,24 +374,58 @@ class ZRRezeptverzeichnis : public ZRBO {
 class ZRTimeSchedule;
 
 // A distribution of a task's work over its duration (working days, hours per
-// working day, hours per shift and working day): weights per period number
-// and their total. Its curve belongs to the scheduling application, which
-// (or a test) sets the weights; the model reads them to spread values.
+// working day, hours per shift and working day): values keyed by day number
+// (1 January 2010 is day 1), sorted by day, and their total. Its curve
+// belongs to the scheduling application, which (or a test) sets the values;
+// the model reads them to spread values and derives cut and condensed copies.
 class ZRDistribution {
  public:
+  using Pairs = ZRSmallHash<long, ZRNumber>;
+  using Pair = Pairs::Pair;
+  // The day number that stands for "no day" (no pair).
+  static constexpr long kNoDay = static_cast<long>(static_cast<int32_t>(0x80000001u));
+
   explicit ZRDistribution(int kind = 0) : m_kind(kind) {}
+  ZRDistribution(const ZRDistribution& other) : m_kind(other.m_kind) { Assign(other); }
+  ZRDistribution& operator=(const ZRDistribution& other) {
+    m_kind = other.m_kind;
+    Assign(other);
+    return *this;
+  }
   int GetKind() const { return m_kind; }
-  // The weight of a period (replacing a former one); the total follows.
-  void SetWeight(long period, const ZRNumber& weight) {
-    m_weights.SetAt(period, weight);
+  // The value of a day (replacing a former one); the total becomes the sum of all values.
+  void SetWeight(long day, const ZRNumber& weight) {
+    m_weights.SetAt(day, weight);
     m_total = m_weights.SumValues();
   }
-  const ZRSmallHash<long, ZRNumber>& GetWeights() const { return m_weights; }
+  const Pairs& GetWeights() const { return m_weights; }
   const ZRNumber& GetTotal() const { return m_total; }
+  void SetTotal(const ZRNumber& total) { m_total = total; }
+
+  // The day of the first or last pair; kNoDay without pairs.
+  long GetFirstDay() const;
+  long GetLastDay() const;
+  // Empties `out`, then copies the pairs of from..to (both included) into it.
+  void CopyDayRange(const long& from, const long& to, Pairs& out) const;
+  // A new distribution (the caller's) of the pairs of from..to; its total is
+  // the sum of all values with `totalOfWhole`, else of the copied ones.
+  ZRDistribution* CreatePartialDistribution(long from, long to, bool totalOfWhole) const;
+  // Adds the other's values day by day and its total to this one's.
+  void Add(const ZRDistribution& other);
+  // Inserts the pair or replaces the value of its day (the total stays).
+  void PutPair(const Pair& pair);
+  // Takes the other's pairs (without empty values) and total.
+  void Assign(const ZRDistribution& other);
+  // The pairs of from..to condensed by the period kind (0 days, 1 weeks,
+  // 2 months, 3 years, 4 quarters, 5 half-years; 6 months before this year,
+  // weeks before and after this month, days in it, months after this year):
+  // one pair per period at the first day present, valued with the period's
+  // sum. Null for a kind above 6, and for kind 6 when no part applies.
+  ZRDistribution* CreatePeriodDistribution(long from, long to, long kind, bool totalOfWhole) const;
 
  private:
   int m_kind;
-  ZRSmallHash<long, ZRNumber> m_weights{8};
+  Pairs m_weights{8};
   ZRNumber m_total;
 };
 
@@ -414,6 +448,12 @@ class ZRTimeScheduleItem : public ZRBOItem {
   // to load its tasks first.
   ZRTimeSchedule* GetTimeSchedule() const;
   const ZRString& GetKey() const { return m_key; }
+  ZRString GetKeyValue() const { return m_key; }
+  // The task's name.
+  const ZRString& GetBez() const { return m_bez; }
+  void SetBez(const ZRString& name) { m_bez = name; }
+  // The depth in the schedule's tree (the root task 0).
+  long GetLevel() const;
   ZRTimeScheduleItem* GetParent() const { return m_parent; }
   int GetNumChilds() const { return static_cast<int>(m_children.size()); }
   ZRTimeScheduleItem* GetChildAt(int index) const;
@@ -436,6 +476,7 @@ class ZRTimeScheduleItem : public ZRBOItem {
   friend class ZRTimeSchedule;
   ZRTimeSchedule* m_schedule = nullptr;
   ZRString m_key;
+  ZRString m_bez;
   ZRTimeScheduleItem* m_parent = nullptr;
   std::vector<ZRTimeScheduleItem*> m_children;
   ZRDate m_start;

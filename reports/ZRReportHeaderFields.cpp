@@ -1,5 +1,6 @@
 #include "reports/ZRReportHeaderFields.h"
 
+#include "fields/ZRLVInterface.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -25,6 +26,16 @@ bool GetLVHeaderField(ZRLV* lv, unsigned fieldId, const ZRString& picture, ZRStr
     }
     case 5335: text = lv ? lv->GetName() : ZRString(); return true;
     case 10395: text = theCurrencyConversionManager.GetBOKeyKAW(); return true;
+    // The filter of the LV: whether it is filtered, its name and its text.
+    case 7707: text = lv ? ZRNumber(lv->IsFiltered()).GetTextWithFormat(picture) : ZRString(); return true;
+    case 4506: text = lv ? lv->GetFilterName() : ZRString(); return true;
+    case 5281: {
+      ZRLVInterface* fields = lv ? lv->GetLVInterface() : nullptr;
+      text = fields ? fields->GetFilterString() : ZRString();
+      return true;
+    }
+    // The key of the calculation currency, also without an LV.
+    case 8997: text = theCurrencyConversionManager.GetBOKeyKAW(); return true;
     case 11828: text = ZRString(1, lv && lv->IsAuftragsLV() ? '1' : '0'); return true;
     default: return false;
   }

@@ -90,7 +90,7 @@ void Price(ZRLVItem* item, double gp, unsigned char qt = 0, const ZRString& curr
 
 class CalcGroupTest : public ItemFixture {
  protected:
-  CalcGroupTest() {
+  explicit CalcGroupTest(LvKind kind = LvKind::Plain) : ItemFixture(kind) {
     theCurrencyConversionManager.Reset();
     theCurrencyConversionManager.SetBOKeyKAW("EUR");
     theCurrencyConversionManager.SetCurrency("CHF", N(1.25));
@@ -762,6 +762,7 @@ TEST_F(CalcGroupTest, TheDriversCountAnUnsettledSupplementByModeAndOption) {
 
 class GroupPrices : public CalcGroupTest {
  protected:
+  explicit GroupPrices(LvKind kind = LvKind::Plain) : CalcGroupTest(kind) {}
   // Price sums of category 1 (and 0x100 when given) in both currencies, then the totals.
   void Run(const ZRNumber& sum, const ZRNumber& fixedPart = ZRNumber()) {
     ZRLVCalcGroup* calc = Calc();
@@ -1006,7 +1007,13 @@ TEST_F(GroupPrices, DeviationsSumThePositionsThatCountAsTheirGettersAnswer) {
   Lv()->SetFilterState(0);
 }
 
-TEST_F(GroupPrices, IntervalValuesFollowTheFactorOrTheFixedTotal) {
+// Values over time are computed in offer, order and overhead-cost LVs only.
+class GroupPricesOverTime : public GroupPrices {
+ protected:
+  GroupPricesOverTime() : GroupPrices(LvKind::Angebot) {}
+};
+
+TEST_F(GroupPricesOverTime, IntervalValuesFollowTheFactorOrTheFixedTotal) {
   ScopedSwitch timeLine("WithZeitschiene", true);
   Lv()->SetCalculateValuesForITL(1);
   m_group->SetFaktor(ZRFormulaNumber(N(2)));
@@ -1020,7 +1027,7 @@ TEST_F(GroupPrices, IntervalValuesFollowTheFactorOrTheFixedTotal) {
   Lv()->SetCalculateValuesForITL(0);
 }
 
-TEST_F(GroupPrices, AFixedTotalWithoutFactorIsSpreadOverTheDistribution) {
+TEST_F(GroupPricesOverTime, AFixedTotalWithoutFactorIsSpreadOverTheDistribution) {
   ScopedSwitch timeLine("WithZeitschiene", true);
   Lv()->SetCalculateValuesForITL(1);
   auto* group = Tree().Add(Tree().Root(), new DistributedGroup());

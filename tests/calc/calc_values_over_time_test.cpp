@@ -40,7 +40,8 @@ const ZRLVIntervalTable* Inner(const ZRLVKostenIntervalTable* t, const ZRLVKoste
 
 class ValuesOverTime : public CostFixture {
  protected:
-  ValuesOverTime() {
+  // Values over time are computed in offer, order and overhead-cost LVs only.
+  ValuesOverTime() : CostFixture(LvKind::Angebot) {
     m_lv->SetCalculateValuesForITL(1);
     m_wh = CostType("WH", ZRKostenart::KIND_WH);
     m_calc = m_pos2->GetCalculation(-1);

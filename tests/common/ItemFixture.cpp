@@ -43,9 +43,9 @@ ZRLVInternPosition* ItemTree::AddInternPosition(ZRLVItem* parent, const ZRString
   return i;
 }
 
-ItemFixture::ItemFixture() {
+ItemFixture::ItemFixture(LvKind kind) {
   SetItemResourceStrings();
-  m_lv = m_project.AddLV(LvKind::Plain);
+  m_lv = kind == LvKind::Plain ? m_project.AddLV(kind) : m_project.AddSpyLV(kind);
   m_tree = std::make_unique<ItemTree>(m_lv);
 }
 

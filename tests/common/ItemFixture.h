@@ -48,7 +48,8 @@ class ItemTree {
 // A project with a plain LV and an item tree under it; the tree goes before the LV.
 class ItemFixture : public ::testing::Test {
  protected:
-  ItemFixture();
+  // A project with an LV of the kind (the plain LV by default).
+  explicit ItemFixture(LvKind kind = LvKind::Plain);
   ZRLV* Lv() const { return m_lv; }
   ItemTree& Tree() { return *m_tree; }
   // Clears the modified marks of the LV.

@@ -43,6 +43,7 @@ ZRNumber ValueOf(ZRLVKostenTable* t, const ZRLVKostenartKey& key) {
 
 class CostRoot : public CostFixture {
  protected:
+  explicit CostRoot(LvKind kind = LvKind::Plain) : CostFixture(kind) {}
   // A fresh root on the second position.
   ZRLVKostenAnsatzRoot* NewRoot() {
     auto* root = new ZRLVKostenAnsatzRoot;
@@ -497,7 +498,13 @@ TEST_F(OrderRoot, UnsettledSupplementWithoutAwardHasNoKasQuantityInModeOne) {
 
 // ---- values over time ------------------------------------------------------------------------------
 
-TEST_F(CostRoot, PersonnelRequirementComesFromEachLinesOwnSpreadQuantity) {
+// Values over time are computed in offer, order and overhead-cost LVs only.
+class CostRootOverTime : public CostRoot {
+ protected:
+  CostRootOverTime() : CostRoot(LvKind::Angebot) {}
+};
+
+TEST_F(CostRootOverTime, PersonnelRequirementComesFromEachLinesOwnSpreadQuantity) {
   ZRKostenart* wh = CostType("WH", ZRKostenart::KIND_STUNDEN | ZRKostenart::KIND_WH);
   wh->SetEinh(m_m2);
   wh->SetCurCTypeIndex(1);
@@ -607,7 +614,7 @@ TEST(CostRootProjects, CheckForPUFollowsProjectsAndTracks) {
   EXPECT_TRUE(C::CheckForPU(&lv, b, 0));
 }
 
-TEST_F(CostRoot, QuantityTypeNineSpreadsIntoItsOwnDistributedMaps) {
+TEST_F(CostRootOverTime, QuantityTypeNineSpreadsIntoItsOwnDistributedMaps) {
   ZRKostenart* wh = CostType("WH9", ZRKostenart::KIND_STUNDEN | ZRKostenart::KIND_WH);
   wh->SetEinh(m_m2);
   ZRTimeScheduleItem task;

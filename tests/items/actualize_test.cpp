@@ -87,7 +87,8 @@ TEST(ActualizeTest, QuantityTypesByLvKind) {
       {"previous value", LvKind::Vorwert, false, 255, 'K', {0}},
       {"overhead", LvKind::Gemeinkosten, false, 255, 'K', {0, 1}},
       {"plain", LvKind::Plain, false, 255, 'K', {0, 1, 5, 4, 3}},
-      {"time line", LvKind::Plain, true, 255, 'K', {0, 1, 5, 4, 3, 9}},
+      {"time line", LvKind::Auftrag, true, 255, 'K', {0, 1, 5, 4, 3, 9, 0, 1, 5, 4, 3, 9}},
+      {"no time line in a plain LV", LvKind::Plain, true, 255, 'K', {0, 1, 5, 4, 3}},
       // The order LV computes its two modes (0 and 1): type 5 in each.
       {"order, type 5", LvKind::Auftrag, false, 5, 'K', {5, 5}},
       {"subcontractor", LvKind::NachUnternehmer, false, 255, 'N', {0, 1}},

@@ -267,10 +267,10 @@ TEST(LvEvaluationOptions, CriteriaCollectTheirListEntries) {
   ZRLV* vw = project.AddSpyLV(LvKind::Vorwert, "VW");
   ASSERT_EQ(lv->GetLVGrunddaten()->AddVorwert(vw), 1);
   lv->UpdateDueToOption();
-  ASSERT_EQ(lv->GetOptionListLVs().GetSize(), 1);
-  EXPECT_EQ(lv->GetOptionListLVs().GetAt(0), vw);
-  EXPECT_EQ(lv->GetOptionListText1(), "EUR");
-  EXPECT_EQ(lv->GetOptionListText2(), "EUR");
+  ASSERT_EQ(lv->GetEvalComponents().GetSize(), 1);
+  EXPECT_EQ(lv->GetEvalComponents().GetAt(0), vw);
+  EXPECT_EQ(lv->GetEvalBoQCurrency(), "EUR");
+  EXPECT_EQ(lv->GetEvalCTKCatCurrency(), "EUR");
   theCurrencyConversionManager.SetBOKeyKAW("");
 }
 

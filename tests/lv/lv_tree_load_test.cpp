@@ -329,6 +329,8 @@ TEST_F(LvTreeLoad, EqualNumbersGoByTheirStampsTheEarlierFirst) {
 // Records the seams of the tree build and of saving, in the order reached.
 class SeamLv : public TestLvPlain {
  public:
+  // Values over time are computed in offer, order and overhead-cost LVs only.
+  int IsGemeinkostenLV() override { return 1; }
   std::vector<std::string> calls;
   void SetFormelParameterToPositions() override { calls.push_back("formel"); }
   void LoadVergabeTrees() override { calls.push_back("vergabe"); }

@@ -1,0 +1,258 @@
+#include "reports/ZRLVCashFlowRPTInt.h"
+
+#include "evaluation/ZRExEvalKostenKat.h"
+#include "evaluation/ZRLVExEvalExtraction.h"
+#include "items/ZRLVItem.h"
+#include "lv/ZRLV.h"
+#include "reports/ZRTimePhasedReport.h"
+#include "support/ZRStringUtil.h"
+
+namespace {
+
+constexpr unsigned kCashFlowHeaderFirst[] = {23375, 23376, 23667, 23672, 23668, 23669, 23671, 23670, 23795};
+constexpr unsigned kCashFlowHeaderLast[] = {4371, 5817, 12548, 5979, 5980, 5981, 5982, 5983,
+                                            5335, 7174, 7707,  4506, 5281, 8997, 9817};
+
+// A plain number without currency, a currency number whole.
+ZRCurrencyNumber CashFlowPlain(const ZRNumber& value) { return ZRCurrencyNumber(value, ZRString()); }
+
+}  // namespace
+
+ZRLVCashFlowRefObjDescr::ZRLVCashFlowRefObjDescr(ZRLV* lv) : m_lv(lv) {
+  using Item = ZRRefObjectDescriptionItem;
+  m_root = new Item(23660, 0, Item::eRoot);
+  for (unsigned id : kCashFlowHeaderFirst) m_root->AddChild(new Item(id, 0, Item::eValue));
+  if (lv && lv->IsAuftragsLV()) m_root->AddChild(new Item(23686, 0, Item::eValue));
+  for (unsigned id : kCashFlowHeaderLast) m_root->AddChild(new Item(id, 0, Item::eValue));
+  auto* rows = new Item(ZRLVCashFlowRPTInt::kRowList, 0, Item::eList);
+  CreateCashFlowDescr(rows, ZRLVCashFlowRPTInt::kRowList);
+  m_root->AddChild(rows);
+  SetObjectDescriptionTree(m_root);
+  SetRefObjectId(23660);
+}
+
+void ZRLVCashFlowRefObjDescr::CreateCashFlowDescr(ZRRefObjectDescriptionItem* item, unsigned parentId) {
+  using Item = ZRRefObjectDescriptionItem;
+  for (unsigned id : {23642u, 23643u, 23644u, 23645u}) item->AddChild(new Item(id, parentId, Item::eValue));
+  auto* buckets = new Item(ZRLVCashFlowRPTInt::kBucketList, parentId, Item::eList);
+  for (unsigned id : {23662u, 23663u}) buckets->AddChild(new Item(id, ZRLVCashFlowRPTInt::kBucketList, Item::eValue));
+  item->AddChild(buckets);
+}
+
+ZRLVCashFlowRPTInt::ZRLVCashFlowRPTInt(ZRLV* lv) : m_lv(lv) {}
+
+ZRLVCashFlowRPTInt::~ZRLVCashFlowRPTInt() {
+  // The evaluation owns the rows and their array: deleting it releases both once.
+  delete m_evaluation;
+  delete m_axis;
+  delete m_description;
+}
+
+ZRModelObject* ZRLVCashFlowRPTInt::GetBO() { return m_lv; }
+
+ZRRefObjectDescription* ZRLVCashFlowRPTInt::GetRefObjectDescription() {
+  if (!m_description) m_description = new ZRLVCashFlowRefObjDescr(m_lv);
+  return m_description;
+}
+
+void ZRLVCashFlowRPTInt::SetRefObjectDescription(ZRLVCashFlowRefObjDescr* description) {
+  if (description == m_description) return;
+  delete m_description;
+  m_description = description;
+}
+
+void ZRLVCashFlowRPTInt::InitializeForReport() {
+  m_rowCursor = 0;
+  m_bucketCursor = 0;
+  if (!m_lv) return;
+  if (!m_evaluation) {
+    m_evaluation = new ZRExEvalKostenKat(m_lv);
+    m_evaluation->CreateAuswertungsItemArray();
+  }
+  if (!m_rows) m_rows = m_evaluation->GetAuswertungsItemArray();
+  if (!m_axis) {
+    m_axis = new ZRLVExEvalExtraction(m_lv);
+    m_axis->SetEvalUnit(m_lv->GetEvaluationUnit());
+    if (m_axis->CreateValuePerTimeUnitItemArrayForOnlyEvalUnit()) m_buckets = &m_axis->GetItemArray();
+  } else if (!m_buckets) {
+    m_buckets = &m_axis->GetItemArray();
+  }
+}
+
+int ZRLVCashFlowRPTInt::GotoChild(unsigned elementId, ZRPtrArray<ZRParameterWithRTTI*>*) {
+  if (elementId == kRowList || elementId == kBucketList) m_currentList = elementId;
+  m_currentElement = elementId;
+  return 1;
+}
+
+void ZRLVCashFlowRPTInt::GotoParent(unsigned elementId) {
+  if (elementId != kRowList && elementId != kBucketList) return;
+  m_currentList = elementId;
+  m_currentElement = elementId;
+}
+
+int ZRLVCashFlowRPTInt::GetRowCount() const { return m_rows ? m_rows->GetSize() : 0; }
+int ZRLVCashFlowRPTInt::GetBucketCount() const { return m_buckets ? m_buckets->GetSize() : 0; }
+
+void ZRLVCashFlowRPTInt::Reset() {
+  if (m_currentList == kRowList) m_rowCursor = 0;
+  if (m_currentList == kBucketList) m_bucketCursor = 0;
+}
+
+void ZRLVCashFlowRPTInt::Next() {
+  if (!m_rows) return;
+  if (m_currentList == kRowList && m_rowCursor < GetRowCount()) ++m_rowCursor;
+  if (m_currentList == kBucketList && m_buckets && m_bucketCursor < GetBucketCount()) ++m_bucketCursor;
+}
+
+int ZRLVCashFlowRPTInt::IsDone() {
+  if (!m_rows) return 1;
+  if (m_currentList == kRowList) return m_rowCursor >= GetRowCount() ? 1 : 0;
+  // The last bucket, the total bucket, is no row of the list.
+  if (m_currentList == kBucketList) return m_buckets ? (m_bucketCursor >= GetBucketCount() - 1 ? 1 : 0) : 1;
+  return 1;
+}
+
+ZRKostenKatAuswItem* ZRLVCashFlowRPTInt::RowAt(int index) const {
+  if (!m_rows || index < 0 || index >= m_rows->GetSize()) return nullptr;
+  return static_cast<ZRKostenKatAuswItem*>(m_rows->GetAt(index));
+}
+
+ZRValuePerTimeUnitItem* ZRLVCashFlowRPTInt::BucketAt(int index) const {
+  if (!m_buckets || index < 0 || index >= m_buckets->GetSize()) return nullptr;
+  return static_cast<ZRValuePerTimeUnitItem*>(m_buckets->GetAt(index));
+}
+
+ZRLVItem* ZRLVCashFlowRPTInt::Root() const { return m_lv ? m_lv->GetRootForITL() : nullptr; }
+
+ZRCurrencyNumber ZRLVCashFlowRPTInt::GetWert(ZRKostenKatAuswItem* row, ZRValuePerTimeUnitItem* bucket) {
+  using korvel::reports::BucketDays;
+  ZRLVItem* root = Root();
+  if (!row || !root) return ZRCurrencyNumber();
+  ZRCurrencyNumber answer(ZRNumber(0), "1");
+  const BucketDays days = korvel::reports::BucketDaysOf(bucket);
+  const int selector = m_lv->GetEvalCTKCatVal();
+  if (selector != 0 && selector != 1) return ZRCurrencyNumber();
+  if (days.kind == BucketDays::NONE) return answer;
+  const bool range = days.kind == BucketDays::RANGE;
+  const MengenTyp qt = m_lv->GetMengenTypForITL();
+  const short category = row->GetKeyIndex();
+  const ZRString categoryCurrency = m_lv->GetEvalCTKCatCurrency();
+  if (selector == 0) {
+    switch (row->GetTyp()) {
+      case ZRKostenKatAuswItem::CATEGORY:
+        return CashFlowPlain(range ? root->GetPartOfKostenPerCategory(category, 1, qt, days.first, days.last)
+                                   : root->GetPartOfKostenPerCategory(category, 1, qt, days.day));
+      case ZRKostenKatAuswItem::GKT:
+        return CashFlowPlain(ZRNumber(range ? root->GetGKTSumsPerEvalIval(1, qt, days.first, days.last)
+                                            : root->GetGKTSumsPerEvalIval(1, qt, days.day)));
+      case ZRKostenKatAuswItem::GP:
+        return CashFlowPlain(ZRNumber(range ? root->GetGesamtPreisPerEvalIval(1, qt, days.first, days.last)
+                                            : root->GetGesamtPreisPerEvalIval(1, qt, days.day)));
+      case ZRKostenKatAuswItem::GP_VTW:
+        return range ? root->GetGesamtPreisVTWPerEvalIval(1, qt, days.first, days.last)
+                     : root->GetGesamtPreisVTWPerEvalIval(1, qt, days.day);
+      case ZRKostenKatAuswItem::CURRENCY:
+        return range ? root->GetGKTSumsPerCurrencyPerEvalIval(1, qt, row->GetCurrency(), days.first, days.last)
+                     : root->GetGKTSumsPerCurrencyPerEvalIval(1, qt, row->GetCurrency(), days.day);
+      default: return answer;
+    }
+  }
+  switch (row->GetTyp()) {
+    case ZRKostenKatAuswItem::CATEGORY:
+      return range ? root->GetPartOfKostenPerCurrencyAndPerCategory(categoryCurrency, category, 1, qt, days.first,
+                                                                    days.last)
+                   : root->GetPartOfKostenPerCurrencyAndPerCategory(categoryCurrency, category, 1, qt, days.day);
+    case ZRKostenKatAuswItem::CURRENCY:
+      return range ? root->GetGKTSumsPerCurrencyPerEvalIval(1, qt, categoryCurrency, days.first, days.last)
+                   : root->GetGKTSumsPerCurrencyPerEvalIval(1, qt, categoryCurrency, days.day);
+    default: return answer;
+  }
+}
+
+ZRCurrencyNumber ZRLVCashFlowRPTInt::GetCosts(ZRKostenKatAuswItem* row) {
+  ZRLVItem* root = Root();
+  if (!row || !root) return ZRCurrencyNumber();
+  const int selector = m_lv->GetEvalCTKCatVal();
+  const MengenTyp qt = m_lv->GetMengenTypForITL();
+  const short category = row->GetKeyIndex();
+  if (selector == 0) {
+    switch (row->GetTyp()) {
+      case ZRKostenKatAuswItem::CATEGORY: return CashFlowPlain(root->GetKostenPerCategory(category, 1, qt));
+      case ZRKostenKatAuswItem::GKT: return CashFlowPlain(ZRNumber(root->GetEKTSum(1, qt)));
+      case ZRKostenKatAuswItem::GP: return CashFlowPlain(ZRNumber(root->GetGesamtPreis(1, qt)));
+      case ZRKostenKatAuswItem::GP_VTW: return root->GetGesamtPreisVTW(1, qt);
+      case ZRKostenKatAuswItem::CURRENCY:
+        return ZRCurrencyNumber(root->GetKosten(row->GetCurrency(), 1, qt), row->GetCurrency());
+      default: return ZRCurrencyNumber();
+    }
+  }
+  if (selector == 1) {
+    const ZRString categoryCurrency = m_lv->GetEvalCTKCatCurrency();
+    switch (row->GetTyp()) {
+      case ZRKostenKatAuswItem::CATEGORY:
+        return ZRCurrencyNumber(root->GetKostenPerCurrencyAndPerCategory(categoryCurrency, category, 1, qt),
+                                categoryCurrency);
+      case ZRKostenKatAuswItem::CURRENCY:
+        return ZRCurrencyNumber(root->GetKosten(row->GetCurrency(), 1, qt), row->GetCurrency());
+      default: return ZRCurrencyNumber();
+    }
+  }
+  return ZRCurrencyNumber();
+}
+
+ZRString ZRLVCashFlowRPTInt::GetValue(ZRString&, const ZRString& picture) {
+  using korvel::reports::ReportNumberText;
+  if (!m_lv) return ZRString();
+  const unsigned field = m_currentElement;
+  ZRString text;
+  if (korvel::reports::TimePhasedHeaderField(
+          m_lv, field, picture, {4371, 5817, 12548, 5979, 5980, 5981, 5982, 5983, 7174, 7707, 4506, 5281, 8997}, text))
+    return text;
+  ZRKostenKatAuswItem* row = nullptr;
+  ZRValuePerTimeUnitItem* bucket = nullptr;
+  if (m_currentList == kBucketList && BucketAt(m_bucketCursor)) {
+    bucket = BucketAt(m_bucketCursor);
+    row = RowAt(m_rowCursor);
+  } else if (m_currentList == kRowList) {
+    row = RowAt(m_rowCursor);
+  }
+  const bool criterionOff = m_lv->GetEvalCritCTKCat() == 0;
+  switch (field) {
+    case 23642: return row ? row->GetKey() : ZRString();
+    case 23643: return row ? row->GetDescription() : ZRString();
+    case 23644: return ReportNumberText(GetCosts(row).GetValue(), picture);
+    case 23645:
+      if (criterionOff || GetBucketCount() == 0) return ZRString();
+      return ReportNumberText(GetWert(row, BucketAt(GetBucketCount() - 1)).GetValue(), picture);
+    case 23662: return korvel::reports::BucketLabel(bucket);
+    case 23663:
+      if (criterionOff) return ZRString();
+      return ReportNumberText(GetWert(row, bucket).GetValue(), picture);
+    case 23667: return ReportNumberText(ZRNumber(m_lv->GetEvalBoQVal()), picture);
+    case 23668: return ReportNumberText(ZRNumber(m_lv->GetEvalCTKVal()), picture);
+    case 23669: return ReportNumberText(ZRNumber(m_lv->GetEvalCTKCatVal()), picture);
+    case 23670: return ReportNumberText(ZRNumber(m_lv->GetEvalProcessVal()), picture);
+    case 23671: return m_lv->GetEvalCTKCatCurrency();
+    case 23672: return m_lv->GetEvalBoQCurrency();
+    case 23686: return m_lv->IsAuftragsLV() ? ReportNumberText(ZRNumber(m_lv->GetEvalQty()), picture) : ZRString();
+    case 23375: {
+      const ZRString digit = korvel::reports::LvKindDigit(m_lv);
+      return digit.IsEmpty() ? korvel::reports::LvCategoryName(m_lv) : digit;
+    }
+    case 23376: return korvel::reports::LvCategoryName(m_lv);
+    case 23795: {
+      const ZRString quantity = korvel::reports::CashFlowQuantityText(m_lv);
+      switch (m_lv->GetEvalCTKCatVal()) {
+        case 0: return LoadResourceString(23525) + " - " + quantity;
+        case 1:
+          return LoadResourceString(23528) + " [ " + m_lv->GetEvalCTKCatCurrency() + " ] - " +
+                 LoadResourceString(23525) + " - " + quantity;
+        default: return ZRString();
+      }
+    }
+    case 5335: return m_lv->GetName();
+    case 9817: return ZRString(m_lv->GetMengenTypForITL() == 0 ? "1" : "0");
+    default: return ZRString();
+  }
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What the time-phased report sources (values per time unit, cash flow per
+// cost category and per schedule activity) share: how a time bucket is read
+// (a day bucket by its item day, a range bucket by its start and end day),
+// number texts, the LV-kind digit, the quantity text of the titles and the
+// header fields each source declares.
+
+#include <initializer_list>
+
+#include "support/ZRNumber.h"
+#include "support/ZRString.h"
+
+class ZRLV;
+class ZRValuePerTimeUnitItem;
+
+namespace korvel::reports {
+
+// The days a bucket is read by.
+struct BucketDays {
+  enum Kind { NONE, DAY, RANGE };
+  Kind kind = NONE;
+  long day = 0;
+  long first = 0;
+  long last = 0;
+};
+// A day bucket: type of date 5 and not the total bucket; a range bucket: type
+// of date 1, 3 or 4, or the total bucket.
+BucketDays BucketDaysOf(const ZRValuePerTimeUnitItem* bucket);
+// The bucket's name for the total bucket, else its period label (empty without bucket).
+ZRString BucketLabel(const ZRValuePerTimeUnitItem* bucket);
+// The number by the picture; the empty text for an empty number.
+ZRString ReportNumberText(const ZRNumber& value, const ZRString& picture);
+// "1" offer, "2" order, "3" overhead-cost, "4" previous-value, "5"
+// subcontractor, "6" SF, "7" SF component LV; empty for any other.
+ZRString LvKindDigit(ZRLV* lv);
+// The name of the LV's business-object category.
+ZRString LvCategoryName(ZRLV* lv);
+// The quantity text of the cash-flow titles.
+ZRString CashFlowQuantityText(ZRLV* lv);
+// The header fields the three sources share (the LV report header as the
+// construction-performance report prints it); 8997 is answered without an
+// LV as well. False for an id outside `declared`.
+bool TimePhasedHeaderField(ZRLV* lv, unsigned fieldId, const ZRString& picture, std::initializer_list<unsigned> declared,
+                           ZRString& text);
+
+}  // namespace korvel::reports

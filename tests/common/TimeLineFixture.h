@@ -1,0 +1,245 @@
+#pragma once
+// Shared builder of the time-line tests: an LV of a chosen kind (no project)
+// whose item tree hangs under a root that answers the values over time from
+// tables by day number, so a test sees exactly which days a reader asks. A
+// range is the sum of its days; a table without the day answers empty.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "costestimate/ZRLVKostenartKey.h"
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLV.h"
+#include "platform/ZRMasterDataBO.h"
+#include "positions/ZRLVGroup.h"
+#include "positions/ZRLVPosition.h"
+#include "positions/ZRLVRoot.h"
+
+namespace korvel::test {
+
+enum class TimeLineKind { None, Angebot, Auftrag, Gemeinkosten, Vorwert, NachUnternehmer, SFLV, SFLVComp };
+
+// An LV that answers the kind it is given.
+class TimeLineLv : public ZRLV {
+ public:
+  TimeLineKind kind = TimeLineKind::Angebot;
+  int IsAngebotLV() override { return kind == TimeLineKind::Angebot; }
+  int IsAuftragsLV() override { return kind == TimeLineKind::Auftrag; }
+  int IsGemeinkostenLV() override { return kind == TimeLineKind::Gemeinkosten; }
+  int IsVorwertLV() override { return kind == TimeLineKind::Vorwert; }
+  int IsNachUnternehmerLV() override { return kind == TimeLineKind::NachUnternehmer; }
+  int IsSFLV() override { return kind == TimeLineKind::SFLV; }
+  int IsSFCompLV() override { return kind == TimeLineKind::SFLVComp; }
+  long GetAuLVOption() override { return auLVOption; }
+  long auLVOption = 0;
+};
+
+// Values by day number, read by day or by range.
+class DayTable {
+ public:
+  void Set(long day, double value) { m_days[day] = value; }
+  bool Has(long first, long last) const {
+    auto it = m_days.lower_bound(first);
+    return it != m_days.end() && it->first <= last;
+  }
+  ZRNumber Sum(long first, long last) const {
+    ZRNumber sum;
+    for (auto it = m_days.lower_bound(first); it != m_days.end() && it->first <= last; ++it) sum += ZRNumber(it->second);
+    return sum;
+  }
+  ZRNumber Day(long day) const { return Sum(day, day); }
+  bool Empty() const { return m_days.empty(); }
+
+ private:
+  std::map<long, double> m_days;
+};
+
+// A root whose values over time come from day tables.
+class TimeLineRoot : public ZRLVRoot {
+ public:
+  DayTable gkt, gp, gpVtw;
+  std::map<std::string, DayTable> perCurrency;  // direct costs per currency
+  std::map<short, DayTable> perCategory;
+  std::map<std::pair<std::string, short>, DayTable> perCurrencyAndCategory;
+  std::map<ZRTimeScheduleItem*, DayTable> costsPerTask, gpPerTask, gpVtwPerTask;
+  ZRString vtwKey = "USD";
+  ZRNumber ektSum, gesamtPreis, kostenPerCategory;
+  ZRCurrencyNumber gesamtPreisVTW;
+  std::map<std::string, double> kostenPerCurrency;
+  bool completionPossible = true;
+  // Every (category, quantity type) the root was asked with.
+  std::vector<std::pair<int, int>> asked;
+
+  ZRExtendedNumber GetGKTSumsPerEvalIval(int c, MengenTyp qt, long first, long last) override {
+    asked.emplace_back(c, qt);
+    return ZRExtendedNumber(gkt.Sum(first, last));
+  }
+  ZRExtendedNumber GetGKTSumsPerEvalIval(int c, MengenTyp qt, long day) override {
+    asked.emplace_back(c, qt);
+    return ZRExtendedNumber(gkt.Day(day));
+  }
+  ZRExtendedNumber GetGesamtPreisPerEvalIval(int, MengenTyp, long first, long last) override {
+    return ZRExtendedNumber(gp.Sum(first, last));
+  }
+  ZRExtendedNumber GetGesamtPreisPerEvalIval(int, MengenTyp, long day) override { return ZRExtendedNumber(gp.Day(day)); }
+  ZRCurrencyNumber GetGesamtPreisVTWPerEvalIval(int, MengenTyp, long first, long last) override {
+    return ZRCurrencyNumber(gpVtw.Sum(first, last), vtwKey);
+  }
+  ZRCurrencyNumber GetGesamtPreisVTWPerEvalIval(int, MengenTyp, long day) override {
+    return ZRCurrencyNumber(gpVtw.Day(day), vtwKey);
+  }
+  bool HasEKTSumsPerCurrencyPerEvalIval(int, MengenTyp, const ZRString& currency, long first, long last) override {
+    auto it = perCurrency.find(currency.c_str());
+    return it != perCurrency.end() && it->second.Has(first, last);
+  }
+  bool HasEKTSumsPerCurrencyPerEvalIval(int, MengenTyp, const ZRString& currency, long day) override {
+    return HasEKTSumsPerCurrencyPerEvalIval(1, 0, currency, day, day);
+  }
+  ZRCurrencyNumber GetGKTSumsPerCurrencyPerEvalIval(int, MengenTyp, const ZRString& currency, long first,
+                                                    long last) override {
+    auto it = perCurrency.find(currency.c_str());
+    return ZRCurrencyNumber(it == perCurrency.end() ? ZRNumber() : it->second.Sum(first, last), currency);
+  }
+  ZRCurrencyNumber GetGKTSumsPerCurrencyPerEvalIval(int c, MengenTyp qt, const ZRString& currency, long day) override {
+    return GetGKTSumsPerCurrencyPerEvalIval(c, qt, currency, day, day);
+  }
+  // The calculation currency's amount: ten times the currency's (a rate of 10).
+  ZRCurrencyNumber GetGKTSumsPerCurrencyInKAWPerEvalIval(int c, MengenTyp qt, const ZRString& currency, long first,
+                                                         long last) override {
+    const ZRNumber v = GetGKTSumsPerCurrencyPerEvalIval(c, qt, currency, first, last).GetValue();
+    return ZRCurrencyNumber(v.IsEmpty() ? v : v * ZRNumber(10), "EUR");
+  }
+  ZRCurrencyNumber GetGKTSumsPerCurrencyInKAWPerEvalIval(int c, MengenTyp qt, const ZRString& currency,
+                                                         long day) override {
+    return GetGKTSumsPerCurrencyInKAWPerEvalIval(c, qt, currency, day, day);
+  }
+  ZRNumber GetPartOfKostenPerCategory(short category, int, MengenTyp, long first, long last) override {
+    auto it = perCategory.find(category);
+    return it == perCategory.end() ? ZRNumber() : it->second.Sum(first, last);
+  }
+  ZRNumber GetPartOfKostenPerCategory(short category, int c, MengenTyp qt, long day) override {
+    return GetPartOfKostenPerCategory(category, c, qt, day, day);
+  }
+  ZRCurrencyNumber GetPartOfKostenPerCurrencyAndPerCategory(const ZRString& currency, short category, int, MengenTyp,
+                                                            long first, long last) override {
+    auto it = perCurrencyAndCategory.find({currency.c_str(), category});
+    return ZRCurrencyNumber(it == perCurrencyAndCategory.end() ? ZRNumber() : it->second.Sum(first, last), currency);
+  }
+  ZRCurrencyNumber GetPartOfKostenPerCurrencyAndPerCategory(const ZRString& currency, short category, int c,
+                                                            MengenTyp qt, long day) override {
+    return GetPartOfKostenPerCurrencyAndPerCategory(currency, category, c, qt, day, day);
+  }
+  ZRNumber GetKostenPerCategory(short, int, MengenTyp) override { return kostenPerCategory; }
+  ZRNumber GetKostenPerCurrencyAndPerCategory(const ZRString&, short, int, MengenTyp) override {
+    return kostenPerCategory;
+  }
+  ZRExtendedNumber GetEKTSum(int, MengenTyp) override { return ZRExtendedNumber(ektSum); }
+  ZRExtendedNumber GetGesamtPreis(int, MengenTyp) override { return ZRExtendedNumber(gesamtPreis); }
+  ZRCurrencyNumber GetGesamtPreisVTW(int, MengenTyp) override { return gesamtPreisVTW; }
+  ZRNumber GetKosten(const ZRString& currency, int, MengenTyp) override {
+    auto it = kostenPerCurrency.find(currency.c_str());
+    return it == kostenPerCurrency.end() ? ZRNumber() : ZRNumber(it->second);
+  }
+  // Per schedule task.
+  static ZRNumber TaskSum(const std::map<ZRTimeScheduleItem*, DayTable>& t, ZRTimeScheduleItem* ts, long f, long l) {
+    auto it = t.find(ts);
+    return it == t.end() ? ZRNumber() : it->second.Sum(f, l);
+  }
+  static ZRNumber AllTasks(const std::map<ZRTimeScheduleItem*, DayTable>& t, long f, long l) {
+    ZRNumber sum;
+    for (const auto& [ts, table] : t) sum += table.Sum(f, l);
+    return sum;
+  }
+  ZRExtendedNumber GetPartOfKostenPerTSItem(int, MengenTyp, ZRTimeScheduleItem* ts, long f, long l) override {
+    return ZRExtendedNumber(TaskSum(costsPerTask, ts, f, l));
+  }
+  ZRExtendedNumber GetPartOfKostenPerTSItem(int, MengenTyp, ZRTimeScheduleItem* ts, long d) override {
+    return ZRExtendedNumber(TaskSum(costsPerTask, ts, d, d));
+  }
+  ZRCurrencyNumber GetGesamtPreisVTWPerTSItemPerEvalIval(int, MengenTyp, ZRTimeScheduleItem* ts, long f,
+                                                         long l) override {
+    return ZRCurrencyNumber(TaskSum(gpVtwPerTask, ts, f, l), vtwKey);
+  }
+  ZRCurrencyNumber GetGesamtPreisVTWPerTSItemPerEvalIval(int, MengenTyp, ZRTimeScheduleItem* ts, long d) override {
+    return ZRCurrencyNumber(TaskSum(gpVtwPerTask, ts, d, d), vtwKey);
+  }
+  ZRExtendedNumber GetGesamtPreisPerTSItemPerEvalIval(int, MengenTyp, ZRTimeScheduleItem* ts, long f,
+                                                      long l) override {
+    return ZRExtendedNumber(TaskSum(gpPerTask, ts, f, l));
+  }
+  ZRExtendedNumber GetGesamtPreisPerTSItemPerEvalIval(int, MengenTyp, ZRTimeScheduleItem* ts, long d) override {
+    return ZRExtendedNumber(TaskSum(gpPerTask, ts, d, d));
+  }
+  ZRNumber GetPartOfKostenForAllTSItems(int, MengenTyp, long f, long l) override { return AllTasks(costsPerTask, f, l); }
+  ZRNumber GetPartOfKostenForAllTSItems(int, MengenTyp, long d) override { return AllTasks(costsPerTask, d, d); }
+  ZRCurrencyNumber GetGesamtPreisVTWForAllTSItemsPerEvalIval(int, MengenTyp, long f, long l) override {
+    return ZRCurrencyNumber(AllTasks(gpVtwPerTask, f, l), vtwKey);
+  }
+  ZRCurrencyNumber GetGesamtPreisVTWForAllTSItemsPerEvalIval(int, MengenTyp, long d) override {
+    return ZRCurrencyNumber(AllTasks(gpVtwPerTask, d, d), vtwKey);
+  }
+  ZRNumber GetGesamtPreisForAllTSItemsPerEvalIval(int, MengenTyp, long f, long l) override {
+    return AllTasks(gpPerTask, f, l);
+  }
+  ZRNumber GetGesamtPreisForAllTSItemsPerEvalIval(int, MengenTyp, long d) override { return AllTasks(gpPerTask, d, d); }
+  ZRNumber GetKostenPerTSItem(int, MengenTyp, ZRTimeScheduleItem* ts) override {
+    return TaskSum(costsPerTask, ts, -100000, 100000);
+  }
+  ZRNumber GetGesamtPreisPerTSItem(int, MengenTyp, ZRTimeScheduleItem* ts) override {
+    return TaskSum(gpPerTask, ts, -100000, 100000);
+  }
+  ZRNumber GetKostenForAllTSItems(int, MengenTyp) override { return AllTasks(costsPerTask, -100000, 100000); }
+  ZRNumber GetGesamtPreisForAllTSItems(int, MengenTyp) override { return AllTasks(gpPerTask, -100000, 100000); }
+  bool IsTSItemCompletionPossible(ZRTimeScheduleItem*, int, MengenTyp, const ZRDate&) override {
+    return completionPossible;
+  }
+  // What the distributed values use (null: none).
+  ZRLVTSItemIntervalTable* tasksForKosten = nullptr;
+  ZRLVTSItemIntervalTable* tasksForGpVtw = nullptr;
+  ZRLVTSItemIntervalTable* tasksForGp = nullptr;
+  ZRLVKostenIntervalTable* costsPerCurrencyKey = nullptr;
+  ZRLVCategoryIntervalTable* costsPerCategoryKey = nullptr;
+  ZRLVTSItemIntervalTable* GetAllTSItemsDistributedForKosten(int, MengenTyp) override { return tasksForKosten; }
+  ZRLVTSItemIntervalTable* GetAllTSItemsDistributedForGesamtPreisVTW(int, MengenTyp) override {
+    return tasksForGpVtw;
+  }
+  ZRLVTSItemIntervalTable* GetAllTSItemsDistributedForGesamtPreis(int, MengenTyp) override { return tasksForGp; }
+  ZRLVKostenIntervalTable* GetDistributedKostenPerCurrency(int, MengenTyp) override { return costsPerCurrencyKey; }
+  ZRLVCategoryIntervalTable* GetDistributedKostenPerCategory(int, MengenTyp) override { return costsPerCategoryKey; }
+};
+
+// An LV of the kind over a time-line root; the LV's range and unit are set by the test.
+class TimeLineFixture {
+ public:
+  explicit TimeLineFixture(TimeLineKind kind = TimeLineKind::Angebot) : m_tree(&m_lv) {
+    m_lv.kind = kind;
+    m_root = new TimeLineRoot;
+    m_root->SetLv(&m_lv);
+    m_tree.SetRoot(m_root);
+    m_lv.SetLVItemTree(&m_tree);
+  }
+  ~TimeLineFixture() {
+    m_lv.SetLVItemTree(nullptr);
+    m_tree.SetRoot(nullptr);
+    delete m_root;
+  }
+  TimeLineFixture(const TimeLineFixture&) = delete;
+  TimeLineFixture& operator=(const TimeLineFixture&) = delete;
+
+  TimeLineLv& Lv() { return m_lv; }
+  TimeLineRoot& Root() { return *m_root; }
+  void SetRange(const ZRDate& start, const ZRDate& end, int unit) {
+    m_lv.SetLVStartDate(start);
+    m_lv.SetLVEndDate(end);
+    m_lv.SetEvaluationUnit(unit);
+  }
+
+ private:
+  TimeLineLv m_lv;
+  ZRLVItemTree m_tree;
+  TimeLineRoot* m_root = nullptr;
+};
+
+}  // namespace korvel::test
