@@ -8,10 +8,15 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "costestimate/ZRLVKostenartKey.h"
+#include "common/LvFixture.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRInterface.h"
 #include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
@@ -210,36 +215,103 @@ class TimeLineRoot : public ZRLVRoot {
   ZRLVCategoryIntervalTable* GetDistributedKostenPerCategory(int, MengenTyp) override { return costsPerCategoryKey; }
 };
 
-// An LV of the kind over a time-line root; the LV's range and unit are set by the test.
+// An LV of the kind in a project over a time-line root; the LV's range and
+// unit are set by the test (inside the LV's time schedule).
 class TimeLineFixture {
  public:
-  explicit TimeLineFixture(TimeLineKind kind = TimeLineKind::Angebot) : m_tree(&m_lv) {
-    m_lv.kind = kind;
+  explicit TimeLineFixture(TimeLineKind kind = TimeLineKind::Angebot) {
+    m_lv = m_project.Adopt(new TimeLineLv);
+    m_lv->kind = kind;
+    m_tree = new ZRLVItemTree(m_lv);
     m_root = new TimeLineRoot;
-    m_root->SetLv(&m_lv);
-    m_tree.SetRoot(m_root);
-    m_lv.SetLVItemTree(&m_tree);
+    m_root->SetLv(m_lv);
+    m_tree->SetRoot(m_root);
+    m_lv->SetLVItemTree(m_tree);
+    m_schedule = new ZRTimeSchedule;
+    m_project.AdoptBO(m_schedule);
   }
   ~TimeLineFixture() {
-    m_lv.SetLVItemTree(nullptr);
-    m_tree.SetRoot(nullptr);
+    m_lv->SetLVItemTree(nullptr);
+    m_tree->SetRoot(nullptr);
+    delete m_tree;
     delete m_root;
   }
   TimeLineFixture(const TimeLineFixture&) = delete;
   TimeLineFixture& operator=(const TimeLineFixture&) = delete;
 
-  TimeLineLv& Lv() { return m_lv; }
+  TimeLineLv& Lv() { return *m_lv; }
   TimeLineRoot& Root() { return *m_root; }
-  void SetRange(const ZRDate& start, const ZRDate& end, int unit) {
-    m_lv.SetLVStartDate(start);
-    m_lv.SetLVEndDate(end);
-    m_lv.SetEvaluationUnit(unit);
+  LvProject& Project() { return m_project; }
+  // The LV's range lies inside its time schedule, whose root task spans it.
+  bool SetRange(const ZRDate& start, const ZRDate& end, int unit) {
+    ZRTimeScheduleItem* top = m_schedule->GetRootItem() ? m_schedule->GetRootItem() : m_schedule->CreateRootItem("TOP");
+    top->SetDates(start, end);
+    if (!m_lv->GetLVGrunddaten()->GetTimeSchedulePtr() && !m_lv->GetLVGrunddaten()->SetTimeSchedule(m_schedule))
+      return false;
+    m_lv->SetLVStartDate(start);
+    m_lv->SetLVEndDate(end);
+    m_lv->SetEvaluationUnit(unit);
+    return m_lv->GetLVStartDate() == start && m_lv->GetLVEndDate() == end;
   }
+  ZRTimeSchedule& Schedule() { return *m_schedule; }
 
  private:
-  TimeLineLv m_lv;
-  ZRLVItemTree m_tree;
+  LvProject m_project;
+  TimeLineLv* m_lv = nullptr;
+  ZRLVItemTree* m_tree = nullptr;
   TimeLineRoot* m_root = nullptr;
+  ZRTimeSchedule* m_schedule = nullptr;
+};
+
+// The report protocol as the engine drives it: the value of one field of the
+// current element, and the rows of a list with the given fields (each read
+// by GotoChild, GetValue and GotoParent back to the list); `inner` is called
+// on every row, before Next, for nested lists.
+inline std::string ReportField(ZRInterface& source, unsigned field, unsigned back, const char* picture = "") {
+  source.GotoChild(field, nullptr);
+  ZRString text;
+  const std::string value = source.GetValue(text, picture).c_str();
+  source.GotoParent(back);
+  return value;
+}
+
+template <class Inner>
+std::vector<std::vector<std::string>> ReportRows(ZRInterface& source, unsigned list, std::vector<unsigned> fields,
+                                                 Inner inner, const char* picture = "") {
+  std::vector<std::vector<std::string>> rows;
+  source.GotoChild(list, nullptr);
+  source.Reset();
+  for (int guard = 0; !source.IsDone() && guard < 10000; ++guard) {
+    std::vector<std::string> row;
+    for (unsigned field : fields) row.push_back(ReportField(source, field, list, picture));
+    inner(row);
+    rows.push_back(row);
+    source.Next();
+  }
+  return rows;
+}
+
+inline std::vector<std::vector<std::string>> ReportRows(ZRInterface& source, unsigned list, std::vector<unsigned> fields,
+                                                        const char* picture = "") {
+  return ReportRows(source, list, std::move(fields), [](std::vector<std::string>&) {}, picture);
+}
+
+// A number as the report sources write it by the picture.
+inline std::string ReportNumber(double value, const char* picture = "") {
+  return ZRNumber(value).GetTextWithFormat(picture).c_str();
+}
+
+// The calculation currency EUR and further currencies for one test.
+class ScopedCurrencies {
+ public:
+  explicit ScopedCurrencies(std::initializer_list<const char*> others) {
+    theCurrencyConversionManager.Reset();
+    theCurrencyConversionManager.SetBOKeyKAW("EUR");
+    for (const char* code : others) theCurrencyConversionManager.SetCurrency(code, ZRNumber(2));
+  }
+  ~ScopedCurrencies() { theCurrencyConversionManager.Reset(); }
+  ScopedCurrencies(const ScopedCurrencies&) = delete;
+  ScopedCurrencies& operator=(const ScopedCurrencies&) = delete;
 };
 
 }  // namespace korvel::test
