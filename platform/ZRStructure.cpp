@@ -270,6 +270,15 @@ ZRString ZRStructure::GetPostText(int level) const {
   return l ? PairText(l->postChar, l->postChar2) : ZRString();
 }
 
+ZRString ZRStructure::GetTrenner(int level) const {
+  if (!IsValidLevelNumber(level)) return ZRString();
+  const ZRString after = GetPostText(level);
+  if (!after.IsEmpty()) return after;
+  if (!IsValidLevelNumber(level + 1)) return ZRString();
+  const ZRString before = GetPreText(level + 1);
+  return before.IsEmpty() ? ZRString(".") : before;
+}
+
 int ZRStructure::SetPreChar(int level, char c, char second) {
   ZRStructureLevel* l = Level(level);
   if (!l) return 0;

@@ -89,6 +89,10 @@ class ZRStructure : public ZRPrjItem {
   char GetPostChar(int level) const;
   ZRString GetPreText(int level) const;
   ZRString GetPostText(int level) const;
+  // The separator after a level: its own text after it, else the text before
+  // the next level ("." when that level names none); the empty text after
+  // the last level or for an invalid one.
+  ZRString GetTrenner(int level) const;
   // Set the text before / after a level from up to two characters; (level, 0,
   // 0) sets none. 0 (nothing changes) for an invalid level or a character that
   // may not separate levels.

@@ -93,12 +93,14 @@ TEST_F(FieldInterfaceTest, OneInterfacePerLVWithFilledDictionaries) {
   ZRLV* nu = m_project.AddAnyLV(LvKind::NachUnternehmer, "NU");
   EXPECT_NE(dynamic_cast<ZRLVNUInterface*>(nu->GetLVInterface()), nullptr);
   EXPECT_EQ(nu->GetLVInterface()->GetInterfaceId(), 4657u);
-  // The report protocol goes to the report data source, which has no rows.
+  // The report protocol goes to the report data source: before a band is
+  // open no list runs and no row has a level; a field id is always taken.
   ASSERT_NE(m_fields->GetReportInterface(), nullptr);
   EXPECT_EQ(m_fields->GetReportInterface()->GetFieldInterface(), m_fields);
   EXPECT_EQ(m_fields->IsDone(), 1);
-  EXPECT_EQ(m_fields->GetLevel(), 0);
-  EXPECT_EQ(m_fields->GotoChild(1, nullptr), 0);
+  EXPECT_EQ(m_fields->GetLevel(), -1);
+  EXPECT_EQ(m_fields->GotoChild(1, nullptr), 1);
+  EXPECT_EQ(m_fields->GetReportInterface()->GetCurrentElement(), 1u);
 }
 
 // Every entry of a dictionary by (id, getter, setter): the counts are checked
