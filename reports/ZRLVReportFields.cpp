@@ -13,6 +13,7 @@
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/Host.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRMasterData.h"
 #include "platform/ZRBO.h"
 #include "platform/ZRStructure.h"
 #include "positions/ZRLVInternPosition.h"
@@ -237,6 +238,11 @@ bool ZRLVReportInterface::GetItemTextField(ZRLVItem* row, unsigned id, const ZRS
   }
   switch (id) {
     case 2825: text = item->GetPositionsArt2Extern(); return true;
+    case 2829: {
+      ZRUnit* unit = item->GetEinheit();
+      text = unit ? unit->GetUnit() : ZRString();
+      return true;
+    }
     case 2830: {
       const ZRString shortText = item->GetKurzText();
       text = shortText.IsEmpty() ? ZRString() : ZRString("{\\KT}") + shortText;

@@ -80,6 +80,29 @@ void InstallResourceStrings() {
       {2675, "Mittelwert Preis"},
       {11465, "LE-Menge alt"},
       {11466, "LE-Prozent alt"},
+      // The LV report: its bands and the fields of its layout.
+      {4657, "Leistungsverzeichnis"},
+      {4669, "Gruppe"},
+      {4670, "Position"},
+      {4671, "Unterposition"},
+      {4727, "Kostenansatz"},
+      {2826, "OZ"},
+      {2830, "Kurztext"},
+      {2829, "Einheit"},
+      {2827, "Menge"},
+      {5380, "EP"},
+      {5381, "GP"},
+      {2856, "KAS"},
+      {2808, "Bezeichnung"},
+      {4859, "Wert"},
+      // Labels of the LV's data interface (filter attributes and switches).
+      {21618, "Teil-OZ"},
+      {21619, "OZ"},
+      {21620, "Index"},
+      {16946, "GLD %1"},
+      {10441, "Mit Unterpositionen"},
+      {18508, "Mit Zuschlagspositionen"},
+      {21350, "Mit Katalogpositionen"},
   };
   for (const Entry& e : kEntries) korvel::host::SetResourceString(e.id, e.text);
 }

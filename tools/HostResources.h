@@ -1,7 +1,7 @@
 #pragma once
 // The resource texts that the korvel host, standing in for the application,
-// hands to the library: the markers and labels of the LV's import text and the
-// pass-on labels of items.
+// hands to the library: the markers and labels of the LV's import text, the
+// pass-on labels of items and the names of the report fields.
 
 namespace korvel::hostapp {
 

@@ -24,8 +24,10 @@
 #include "lv/ZRModelMessageBridge.h"
 #include "lvkinds/ZRLVAngebot.h"
 #include "breakdown/ZRGLD.h"
+#include "fields/ZRLVInterface.h"
 #include "reports/ZRLVGLDAuswRptIntface.h"
 #include "tools/HostResources.h"
+#include "tools/LvReportLayout.h"
 #include "tools/ReportEngine.h"
 #include "tools/ReportWriters.h"
 
@@ -57,6 +59,11 @@ void PrintUsage(FILE* to) {
       "           (RFC 4180) or as one self-contained HTML page, to stdout or FILE;\n"
       "           the LV's first GLD is activated in memory when none is active and the\n"
       "           LV is recalculated in memory; nothing is saved\n"
+      "  report lv --lv NAME --format csv|html [--out FILE]\n"
+      "           the bill of quantities of the LV NAME row by row: groups, positions\n"
+      "           with OZ, short text, unit, quantity, unit and total price, their\n"
+      "           cost-estimate lines and their internal and text positions; the LV is\n"
+      "           recalculated in memory; nothing is saved\n"
       "  sample FILE  create a new project file with a sample offer LV, save it, read\n"
       "               it back over a new connection, print its item tree, recalculate\n"
       "               it and print its prices\n"
@@ -248,15 +255,26 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
       std::fprintf(stderr, "korvel: the project has no LV named '%s'\n", options.lv.c_str());
       return 1;
     }
-    if (!lv->GetActiveGLD()) {
+    const bool gldReport = options.name == "gld";
+    if (gldReport && !lv->GetActiveGLD()) {
       ZRPtrArray<ZRGLD*> glds;
       lv->GetGLDSYSArray(glds);
       if (glds.GetSize() > 0) lv->SetActiveGLD(glds.GetAt(0), 1);
     }
     korvel::RecalculateAndFormatPrices(*lv);
-    ZRLVGLDAuswRptIntface source(lv);
-    const korvel::report::ReportRun run = korvel::report::RunReport(source);
-    const std::string title = "GLD-Auswertung " + std::string(lv->GetName());
+    korvel::report::ReportRun run;
+    std::string title;
+    if (gldReport) {
+      ZRLVGLDAuswRptIntface source(lv);
+      run = korvel::report::RunReport(source);
+      title = "GLD-Auswertung " + std::string(lv->GetName());
+    } else {
+      // A data interface of its own: its rows are those of the LV as it stands now.
+      ZRLVInterface source(lv);
+      const auto layout = korvel::report::NewLVReportLayout();
+      run = korvel::report::RunReport(source, korvel::report::LVReportOptions(), layout.get());
+      title = "Leistungsverzeichnis " + std::string(lv->GetName());
+    }
     const std::string text =
         options.format == "csv" ? korvel::report::WriteCsv(run) : korvel::report::WriteHtml(run, title);
     if (options.out.empty()) {
@@ -339,8 +357,8 @@ int main(int argc, char** argv) {
     }
   }
   if (command == "report") {
-    if (report.name != "gld") {
-      return CommandLineError(report.name.empty() ? std::string("report needs a report name (gld)")
+    if (report.name != "gld" && report.name != "lv") {
+      return CommandLineError(report.name.empty() ? std::string("report needs a report name (gld or lv)")
                                                   : "unknown report '" + report.name + "'");
     }
     if (report.lv.empty()) return CommandLineError("report needs the LV: --lv NAME");

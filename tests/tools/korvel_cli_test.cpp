@@ -354,4 +354,73 @@ TEST_F(KorvelCli, ReportGldPageShowsTheCsvRowsInABrowser) {
   EXPECT_FALSE(korvel::test::PngHasSeveralColours(blankPng, why));
 }
 
+
+// The bill of quantities of the sample LV as CSV: a line per group, per
+// position (OZ, short text, unit, quantity, unit and total price), per cost
+// line under its position and per internal position under its position;
+// short texts without their marker. Wrong command lines end with 2.
+TEST_F(KorvelCli, ReportLvPrintsTheBillOfQuantitiesRowByRow) {
+  ASSERT_EQ(Run("--project '" + m_sample + "' report lv --lv Rohbau --format csv"), 0) << m_err;
+  const std::string csv = m_out;
+  EXPECT_EQ(m_err, "");  // every text the report loads is there: no message
+  EXPECT_EQ(csv.rfind("Gruppe: OZ,Gruppe: Kurztext,Position: OZ,Position: Kurztext,Position: Einheit,"
+                      "Position: Menge,Position: EP,Position: GP,KAS,Bezeichnung,Wert,Unterposition: OZ,",
+                      0),
+            0u)
+      << csv;
+  EXPECT_NE(csv.find("\r\n01,Erdarbeiten,,,,,,,,,,,,,,,\r\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\r\n01,Erdarbeiten,01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",,,,"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find(",01.0020,Baugrube ausheben,m3,480,\"15,07\",\"7.235,28\",,,,01.0020.2,Abfuhr zur Deponie,m3,"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find(",02.0030,Ringbalken,m,42,\"82,35\",\"3.458,70\",NU,Nachunternehmer,\"15,00\","),
+            std::string::npos)
+      << csv;
+  EXPECT_EQ(csv.find("{\\KT}"), std::string::npos);
+  EXPECT_EQ(Run("--project '" + m_sample + "' report lv --format csv"), 2);
+  EXPECT_EQ(Run("--project '" + m_sample + "' report lv --lv Keins --format html"), 1);
+}
+
+// The LV report's page in a real browser: one table row per sample item
+// showing its OZ and its total price.
+TEST_F(KorvelCli, ReportLvPageShowsEveryItemWithItsTotal) {
+  const std::string chromium = korvel::test::FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
+  const std::string html = (m_dir / "lv.html").string();
+  ASSERT_EQ(Run("--project '" + m_sample + "' report lv --lv Rohbau --format html --out '" + html + "'"), 0)
+      << m_err;
+  korvel::test::ScratchDir browserDir;
+  ASSERT_FALSE(browserDir.Path().empty());
+  std::string dom, why;
+  ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + html, dom, why)) << why;
+  // The rows of the page, each as its text.
+  std::vector<std::string> rows;
+  for (std::size_t at = dom.find("<tbody>"); (at = dom.find("<tr>", at)) != std::string::npos; at += 4)
+    rows.push_back(dom.substr(at, dom.find("</tr>", at) - at));
+  const std::pair<const char*, const char*> items[] = {
+      {"01.0010", "1.734,25"},    {"01.0020", "7.235,28"},   {"02.01.0010", "8.253,00"},
+      {"02.01.0020", "4.861,00"}, {"02.0030", "3.458,70"},
+  };
+  for (const auto& [oz, total] : items) {
+    std::size_t own = 0;
+    for (const std::string& row : rows) {
+      // The item's own row: its OZ and total, and no cost line or sub-row after them.
+      const std::string cells = "<td>" + std::string(oz) + "</td>";
+      const std::size_t at = row.find(cells);
+      if (at != std::string::npos && row.find("<td>" + std::string(total) + "</td>", at) != std::string::npos &&
+          row.find("<td></td><td></td><td></td><td></td><td></td><td></td><td></td><td></td><td></td>", at) !=
+              std::string::npos)
+        ++own;
+    }
+    EXPECT_EQ(own, 1u) << oz << "\n" << dom;
+  }
+  for (const char* group : {"<td>01</td>", "<td>02</td>", "<td>02.01</td>"})
+    EXPECT_NE(dom.find(group), std::string::npos) << group;
+  const std::string png = browserDir.Path() + "/page.png";
+  ASSERT_TRUE(korvel::test::Screenshot(chromium, browserDir.Path(), "file://" + html, png, why)) << why;
+  EXPECT_TRUE(korvel::test::PngHasSeveralColours(png, why)) << why;
+}
+
 }  // namespace tools_korvel_cli_test

@@ -19,6 +19,7 @@ namespace {
 
 using korvel::report::EngineOptions;
 using korvel::report::ReportRun;
+using korvel::report::ReportRecord;
 using Item = ZRRefObjectDescriptionItem;
 
 // A report 100: values 101 and 102, parameter 105, list 110 of values 111 and
@@ -156,9 +157,12 @@ TEST(ReportWriters, CsvIsLongFormAndHtmlEscapesEveryText) {
   korvel::host::SetResourceString(111, "Zeile, Nr.");
   ScriptedSource source;
   const ReportRun run = korvel::report::RunReport(source);
+  // A row with inner rows has its own line before theirs.
   EXPECT_EQ(korvel::report::WriteCsv(run),
             "101,\"Zeile, Nr.\",112,121\r\n"
+            "\"Head, \"\"quoted\"\" <b>&\",row 0|,-7,\r\n"
             "\"Head, \"\"quoted\"\" <b>&\",row 0|,-7,0.0\r\n"
+            "\"Head, \"\"quoted\"\" <b>&\",row 1|,-7,\r\n"
             "\"Head, \"\"quoted\"\" <b>&\",row 1|,-7,1.0\r\n"
             "\"Head, \"\"quoted\"\" <b>&\",row 1|,-7,1.1\r\n");
   const std::string html = korvel::report::WriteHtml(run, "<Bericht>");
@@ -168,6 +172,27 @@ TEST(ReportWriters, CsvIsLongFormAndHtmlEscapesEveryText) {
   EXPECT_EQ(html.find("<script"), std::string::npos);
   EXPECT_EQ(html.find("http"), std::string::npos);
   EXPECT_EQ(html.find("<b>"), std::string::npos);
+  korvel::host::ClearResourceStrings();
+}
+
+// A field id read in two lists makes a column per list, named after both;
+// the short-text marker of the LV report is not written.
+TEST(ReportWriters, AFieldOfTwoListsHasAColumnPerListAndNoShortTextMarker) {
+  korvel::host::SetResourceString(7, "Liste");
+  korvel::host::SetResourceString(8, "Innen");
+  korvel::host::SetResourceString(9, "OZ");
+  ReportRun run;
+  run.rootId = 1;
+  ReportRecord outer;
+  outer.fields = {{9, "01"}};
+  korvel::report::ReportList inner{8, false, {}};
+  ReportRecord row;
+  row.fields = {{9, "{\\KT}01.10"}};
+  inner.rows.push_back(row);
+  outer.lists.push_back(inner);
+  run.top.lists.push_back(korvel::report::ReportList{7, false, {outer}});
+  EXPECT_EQ(korvel::report::WriteCsv(run), "Liste: OZ,Innen: OZ\r\n01,\r\n01,01.10\r\n");
+  EXPECT_NE(korvel::report::WriteHtml(run, "t").find("<td>01.10</td>"), std::string::npos);
   korvel::host::ClearResourceStrings();
 }
 

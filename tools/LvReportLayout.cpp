@@ -1,0 +1,41 @@
+#include "tools/LvReportLayout.h"
+
+#include "platform/ZRRefObjectDescription.h"
+
+namespace korvel::report {
+
+namespace {
+
+using Item = ZRRefObjectDescriptionItem;
+
+constexpr unsigned kRowFields[] = {2826, 2830, 2829, 2827, 5380, 5381};
+constexpr unsigned kLineFields[] = {2856, 2808, 4859};
+
+Item* List(unsigned id, unsigned parent, const unsigned* fields, std::size_t count) {
+  auto* list = new Item(id, parent, Item::eList);
+  for (std::size_t i = 0; i < count; ++i) list->AddChild(new Item(fields[i], id, Item::eValue));
+  return list;
+}
+
+}  // namespace
+
+std::unique_ptr<ZRRefObjectDescriptionItem> NewLVReportLayout() {
+  auto root = std::make_unique<Item>(4657, 0, Item::eRoot);
+  const unsigned groupFields[] = {2826, 2830};
+  Item* groups = List(4669, 0, groupFields, std::size(groupFields));
+  Item* positions = List(4670, 4669, kRowFields, std::size(kRowFields));
+  positions->AddChild(List(4727, 4670, kLineFields, std::size(kLineFields)));
+  positions->AddChild(List(4671, 4670, kRowFields, std::size(kRowFields)));
+  groups->AddChild(positions);
+  root->AddChild(groups);
+  return root;
+}
+
+EngineOptions LVReportOptions() {
+  EngineOptions options;
+  for (unsigned money : {5380u, 5381u, 4859u}) options.pictures[money] = "#.##0,00";
+  // Quantities without a picture: with every decimal they have.
+  return options;
+}
+
+}  // namespace korvel::report
