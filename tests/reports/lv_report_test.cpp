@@ -15,6 +15,9 @@
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/Host.h"
+#include "platform/ZRAusbaustufe.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRMasterData.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "platform/ZRStructure.h"
 #include "positions/ZRLVGroup.h"
@@ -347,6 +350,161 @@ TEST_F(LvReport, TheTotalBandSwitchesTheCostKindOnlyForItsRunAndPutsItBackOnce) 
   m_fields.reset();
   EXPECT_EQ(m_lv->GetKostenTyp(), 5);
   EXPECT_FALSE(m_lv->IsModified());
+}
+
+// ---- the whole band script through the engine ----------------------------------------------------
+
+// Every band of the LV report under the rows, the LV total and the lists of
+// the LV; each band's field is 1 unless it has one of its own.
+std::unique_ptr<Item> BandScript() {
+  auto root = std::make_unique<Item>(4657, 0, Item::eRoot);
+  auto list = [](unsigned id, unsigned parent, std::vector<unsigned> fields, std::vector<Item*> inner = {}) {
+    auto* item = new Item(id, parent, Item::eList);
+    for (unsigned f : fields) item->AddChild(new Item(f, id, Item::eValue));
+    for (Item* i : inner) item->AddChild(i);
+    return item;
+  };
+  Item* under = list(4670, 4669, {2826},
+                     {list(4727, 4670, {2856}), list(5317, 4670, {1}), list(5539, 4670, {1}), list(15512, 4670, {1}),
+                      list(18596, 4670, {1}, {list(18603, 18596, {1})}), list(10901, 4670, {10902}),
+                      list(10897, 4670, {10898}), list(10886, 4670, {1}, {list(4727, 10886, {2856})}),
+                      list(9023, 4670, {1}, {list(9083, 9023, {1})}), list(22198, 4670, {1}),
+                      list(22228, 4670, {1}), list(23661, 4670, {1}), list(4671, 4670, {2826})});
+  root->AddChild(list(4669, 0, {2826}, {list(5751, 4669, {2826}), under}));
+  root->AddChild(list(7431, 0, {5381}, {list(5317, 7431, {1})}));
+  for (unsigned id : {2224u, 22280u, 22592u, 22593u, 22356u, 23775u}) root->AddChild(list(id, 0, {id == 2224 ? 2225u : 1u}));
+  return root;
+}
+
+bool AnyCapped(const korvel::report::ReportRecord& record) {
+  for (const auto& list : record.lists) {
+    if (list.capped) return true;
+    for (const auto& row : list.rows)
+      if (AnyCapped(row)) return true;
+  }
+  return false;
+}
+
+TEST_F(LvReport, TheWholeBandScriptRunsOverFilteredGldAndOrderLVs) {
+  korvel::report::EngineOptions options;
+  options.maxRowsPerList = 1000;
+  options.parameters[7431] = {{"6745"}, {"5446"}};
+  const auto script = BandScript();
+  auto run = [&](const char* what) {
+    Source();
+    const korvel::report::ReportRun result = korvel::report::RunReport(*m_fields, options, script.get());
+    EXPECT_FALSE(AnyCapped(result.top)) << what;
+    return korvel::report::Transcript(result);
+  };
+  StandardTree();
+  ASSERT_NE(m_lv->GetLVItemTree(), nullptr);
+  const std::string plain = run("plain");
+  EXPECT_NE(plain.find("4657/4669/4670/4671\t0\t2826\t01.10.1\n"), std::string::npos) << plain;
+  // Filtered: the items outside the filter are gone.
+  m_fields.reset();
+  for (ZRLVItem* out : std::vector<ZRLVItem*>{m_p1, m_i1, m_t1}) out->SetConditionFilterState(0);
+  for (ZRLVItem* in : std::vector<ZRLVItem*>{m_g1, m_p2, m_g2, m_p3}) {
+    in->SetConditionFilterState(1);
+    in->SetTreeFilterState(2);
+  }
+  m_lv->SetFilterState(1);
+  const std::string filtered = run("filtered");
+  EXPECT_EQ(filtered.find("01.10"), std::string::npos) << filtered;
+  EXPECT_NE(filtered.find("\t01.20\n"), std::string::npos) << filtered;
+  m_lv->SetFilterState(0);
+  // Along an active GLD.
+  m_fields.reset();
+  auto* gld = new ZRGLD;
+  m_lv->GetGLDAggr().Add(gld);
+  gld->SetLV(m_lv);
+  ZRGLDGroupItem* a = gld->AddGroup(nullptr, "A");
+  gld->GetTree()->ConnectLVItemWithGSGroup(m_p1, a);
+  m_lv->SetActiveGLD(gld, 1);
+  const std::string alongGld = run("gld");
+  EXPECT_NE(alongGld.find("4657/4669\t0\t2826\tA\n"), std::string::npos) << alongGld;
+  m_fields.reset();
+  m_lv->SetActiveGLD(nullptr, 1);
+}
+
+TEST_F(LvReport, TheWholeBandScriptRunsOverAnOrderLV) {
+  Use(m_project.AddSpyLV(LvKind::Auftrag, "Auftrag"));
+  StandardTree();
+  ASSERT_NE(m_lv->GetLVItemTree(), nullptr);
+  m_lv->SetKostenTyp(5);
+  korvel::report::EngineOptions options;
+  options.maxRowsPerList = 1000;
+  options.parameters[7431] = {{"6745"}, {"5446"}};
+  const auto script = BandScript();
+  Source();
+  const korvel::report::ReportRun result = korvel::report::RunReport(*m_fields, options, script.get());
+  EXPECT_FALSE(AnyCapped(result.top));
+  EXPECT_EQ(m_lv->GetKostenTyp(), 5);
+  EXPECT_NE(korvel::report::Transcript(result).find("\t02.10\n"), std::string::npos);
+}
+
+// ---- master-data child bands ---------------------------------------------------------------------
+
+TEST_F(LvReport, ConstructionsAndExpansionStagesOfARow) {
+  StandardTree();
+  ZRPMSItem wall, roof;
+  wall.SetKey("W1");
+  wall.SetBezeichnung("Wand");
+  roof.SetKey("D1");
+  roof.SetBezeichnung("Dach");
+  m_p1->AddBauart(&wall);
+  m_p1->AddBauart(&roof);
+  ZRLVReportInterface& source = Source();
+  auto rows = [&](unsigned band, std::vector<unsigned> ids) {
+    std::vector<std::string> out;
+    if (!source.GotoChild(band, nullptr)) return std::vector<std::string>{"<refused>"};
+    for (source.Reset(); !source.IsDone(); source.Next()) {
+      std::string line;
+      for (unsigned id : ids) {
+        source.GotoChild(id, nullptr);
+        ZRString oz;
+        line += std::string(source.GetValue(oz, ZRString())) + "|";
+        source.GotoParent(band);
+      }
+      out.push_back(line);
+    }
+    source.GotoParent(4670);
+    return out;
+  };
+  source.InitializeForReport();
+  ASSERT_EQ(source.GotoChild(4669, nullptr), 1);
+  source.Reset();
+  ASSERT_EQ(source.GotoChild(4670, nullptr), 1);
+  source.Reset();
+  EXPECT_EQ(rows(10901, {10902, 10903, 10900}), (std::vector<std::string>{"W1|Wand||", "D1|Dach||"}));
+  // No expansion stages: the band is empty.
+  EXPECT_EQ(rows(10897, {10898}), std::vector<std::string>{});
+  source.Next();  // 01.20: no constructions
+  EXPECT_EQ(rows(10901, {10902}), std::vector<std::string>{});
+  m_p1->RemoveBauart(&wall);
+  m_p1->RemoveBauart(&roof);
+}
+
+TEST_F(LvReport, ExpansionStagesGiveTheItemsStatusAsOneOrZero) {
+  StandardTree();
+  ASSERT_NE(m_lv->GetLVItemTree(), nullptr);
+  auto* first = new ZRAusbaustufe;
+  first->SetBezeichnung("Rohbau");
+  auto* second = new ZRAusbaustufe;
+  second->SetBezeichnung("Ausbau");
+  m_lv->GetLVGrunddaten()->AddAusbaustufe(first);
+  m_lv->GetLVGrunddaten()->AddAusbaustufe(second);
+  m_p1->SetStatus(1, 1);
+  ZRSFAttributIterator stages(nullptr, m_p1);
+  std::vector<std::string> seen;
+  for (stages.Reset(); !stages.IsDone(); stages.Next()) {
+    std::string line;
+    for (unsigned id : {10899u, 10900u, 4711u}) {
+      stages.GotoChild(id, nullptr);
+      line += std::string(stages.GetValue(ZRString())) + "|";
+    }
+    seen.push_back(line);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Rohbau|0||", "Ausbau|1||"}));
 }
 
 // ---- along an active GLD ----------------------------------------------------------------------------
