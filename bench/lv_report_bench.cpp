@@ -1,0 +1,218 @@
+// The host's LV report (groups, positions with OZ, short text, unit,
+// quantity, unit and total price, their cost-estimate lines and sub-rows)
+// over an offer LV of 20,000 positions in 400 groups with 10 cost-estimate
+// lines each, calculated once: the report through the LV's data interface
+// and the engine stand-in, made fresh each run as the host does, next to a
+// plain loop over the item tree in the same run that calls the same getters
+// and formats the same texts in the same order.
+//
+// Counters: ms per report and per plain loop, and their ratio (goal within 3x).
+// Each run checks that both give the same texts.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/ZRLVCalculations.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "fields/ZRLVInterface.h"
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLV.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/Host.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
+#include "platform/ZRRefObjectDescription.h"
+#include "positions/ZRLVGroup.h"
+#include "positions/ZRLVPosition.h"
+#include "positions/ZRLVRoot.h"
+#include "support/ZRTreeIterator.h"
+#include "tools/LvReportLayout.h"
+#include "tools/ReportEngine.h"
+
+namespace {
+
+constexpr int kReportGroups = 400;
+constexpr int kReportPositionsPerGroup = 50;
+constexpr int kReportLines = 10;
+constexpr int kReportCostTypes = 6;
+
+using ReportClock = std::chrono::steady_clock;
+
+class ReportBenchLv : public ZRLV {
+ public:
+  int IsAngebotLV() override { return 1; }
+  void CreateLVCalculations() override { SetLVCalculations(&m_calc); }
+
+ private:
+  ZRAngebotLVCalculations m_calc;
+};
+
+ReportBenchLv& TheReportBenchLv() {
+  static ReportBenchLv* lv = [] {
+    korvel::host::SetResourceString(18110, "Berechnung");
+    korvel::host::SetResourceString(13972, "Faktor");
+    korvel::host::SetResourceString(13973, "Leistung");
+    korvel::host::SetResourceString(13974, "Kostenart");
+    // The texts the report loads: no message for a missing one.
+    for (unsigned id : {4657u, 4669u, 4670u, 4671u, 4727u, 2826u, 2830u, 2829u, 2827u, 5380u, 5381u, 2856u, 2808u,
+                        4859u, 21618u, 21619u, 21620u, 10441u, 18508u, 21350u, 16827u, 16828u, 16829u})
+      korvel::host::SetResourceString(id, "x");
+    theCurrencyConversionManager.Reset();
+    theCurrencyConversionManager.SetBOKeyKAW("EUR");
+    // The cost structure is a business object of a project: the sorted cost
+    // lines follow it. The project file goes at once (the connection stays).
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("korvel-lv-report-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    static std::unique_ptr<ZRDatabase> db = ZRDatabase::Open((dir / "project.kvp").string(), ZRDatabase::ZRDB_CREATE);
+    std::filesystem::remove_all(dir);
+    auto adopt = [](ZRBO* bo) {
+      db->GetNewObjectId(bo);
+      db->GetProject()->AddBO(bo);
+    };
+    auto* b = new ReportBenchLv;
+    auto* costs = new ZRKostenstruktur;
+    costs->SetName("KS");
+    adopt(costs);
+    adopt(b);
+    std::vector<ZRKostenart*> types;
+    for (int k = 0; k < kReportCostTypes; ++k) {
+      auto* t = new ZRKostenart;
+      t->SetKey(ZRString("K") + ZRString(std::to_string(k)));
+      costs->AddKostenart(t);
+      types.push_back(t);
+    }
+    b->GetLVGrunddaten()->SetKostenstruktur(costs);
+    auto* tree = new ZRLVItemTree(b);
+    auto* root = new ZRLVRoot;
+    root->SetLv(b);
+    tree->SetRoot(root);
+    b->SetLVItemTree(tree);
+    for (int g = 0; g < kReportGroups; ++g) {
+      auto* group = new ZRLVGroup;
+      tree->AddChild(root, group);
+      group->SetOrdnungsZahl(ZRString(std::to_string(100 + g)));
+      group->SetKurzText(ZRString("Gruppe ") + ZRString(std::to_string(g)));
+      for (int p = 0; p < kReportPositionsPerGroup; ++p) {
+        auto* pos = new ZRLVPosition;
+        tree->AddChild(group, pos);
+        pos->SetOrdnungsZahl(ZRString(std::to_string(100 + g) + "." + std::to_string(1000 + p)));
+        pos->SetKurzText(ZRString("Position ") + ZRString(std::to_string(p)));
+        pos->SetMenge(0, ZRNumber(1 + (p % 7)), 0);
+        auto* kas = new ZRLVKostenAnsatzRoot;
+        pos->SetKostenAnsatzTree(kas);
+        kas->SetPosition(pos);
+        for (int l = 0; l < kReportLines; ++l) {
+          auto* line = new ZRLVKostenAnsatzItem;
+          line->SetKostenArt(types[l % kReportCostTypes], 0);
+          kas->AddChild(line);
+          line->SetMenge(ZRNumber(1 + l), 0);
+          line->SetAnsatz(ZRCurrencyNumber(ZRNumber(10 + l % kReportCostTypes), "EUR"), 0);
+        }
+      }
+    }
+    b->MustRecalc(b, 5129, nullptr);
+    return b;
+  }();
+  return *lv;
+}
+
+void CollectTexts(const korvel::report::ReportRecord& record, std::vector<std::string>& out) {
+  for (const auto& field : record.fields) out.push_back(field.second);
+  for (const auto& list : record.lists)
+    for (const auto& row : list.rows) CollectTexts(row, out);
+}
+
+ZRString PlainNumber(const ZRFormulaNumber& value, const ZRString& picture) {
+  if (value.IsEmpty()) return value.HasFormula() ? ZRString("&&&") : ZRString();
+  return picture.IsEmpty() ? value.GetText(-1, 2) : value.FormatPicture(picture);
+}
+
+// The same texts in the same order, by a loop over the tree.
+void PlainLoop(ZRLV& lv, std::vector<std::string>& out) {
+  const ZRString money("#.##0,00");
+  const unsigned char qt = lv.GetMengenTyp();
+  ZRLVLeistungsItem* root = lv.GetLVItemTree()->GetRootItem();
+  for (int g = 0; g < root->GetNumChilds(); ++g) {
+    auto* group = dynamic_cast<ZRLVLeistungsItem*>(root->GetChildItemAt(g));
+    out.push_back(std::string(group->GetOrdnungsZahl()));
+    out.push_back("{\\KT}" + std::string(group->GetKurzText()));
+    for (int p = 0; p < group->GetNumChilds(); ++p) {
+      auto* pos = dynamic_cast<ZRLVPosition*>(group->GetChildItemAt(p));
+      out.push_back(std::string(pos->GetOrdnungsZahl()));
+      const ZRString shortText = pos->GetKurzText();
+      out.push_back(shortText.IsEmpty() ? std::string() : "{\\KT}" + std::string(shortText));
+      ZRUnit* unit = pos->GetEinheit();
+      out.push_back(unit ? std::string(unit->GetUnit()) : std::string());
+      out.push_back(std::string(PlainNumber(pos->GetMenge(0), ZRString())));
+      ZRNumber ep = pos->GetEinheitsPreis(1, qt);
+      if (ep.IsEmpty()) ep = pos->GetEinheitsPreisFixedKAW().GetValue();
+      out.push_back(std::string(PlainNumber(ZRFormulaNumber(ep), money)));
+      out.push_back(std::string(PlainNumber(ZRFormulaNumber(ZRNumber(pos->GetGesamtPreis(1, qt))), money)));
+      ZRLVKostenAnsatzItem* sorted = pos->GetSortedKostenAnsatzTree(1, qt);
+      if (sorted) {
+        ZRTreePreOrderIterator walk(static_cast<ZRNode*>(sorted));
+        for (walk.Next(); !walk.IsDone(); walk.Next()) {
+          auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(ZRLVItem::FromNode(walk.Current()));
+          out.push_back(std::string(line->GetKAS()));
+          out.push_back(std::string(line->GetBezeichnung()));
+          out.push_back(std::string(PlainNumber(ZRFormulaNumber(ZRNumber(line->GetWert())), money)));
+        }
+        pos->DeleteKostenansatzTree(sorted);
+      }
+    }
+  }
+}
+
+void BM_LVReport(benchmark::State& state) {
+  ReportBenchLv& lv = TheReportBenchLv();
+  const auto layout = korvel::report::NewLVReportLayout();
+  const korvel::report::EngineOptions options = korvel::report::LVReportOptions();
+  double report = 0, plain = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    std::vector<std::string> fromReport, fromLoop;
+    fromReport.reserve(400000);
+    fromLoop.reserve(400000);
+    const auto t0 = ReportClock::now();
+    {
+      ZRLVInterface source(&lv);
+      const korvel::report::ReportRun run = korvel::report::RunReport(source, options, layout.get());
+      CollectTexts(run.top, fromReport);
+    }
+    const auto t1 = ReportClock::now();
+    PlainLoop(lv, fromLoop);
+    const auto t2 = ReportClock::now();
+    report += std::chrono::duration<double>(t1 - t0).count();
+    plain += std::chrono::duration<double>(t2 - t1).count();
+    ++runs;
+    if (fromReport != fromLoop) {
+      std::size_t at = 0;
+      while (at < fromReport.size() && at < fromLoop.size() && fromReport[at] == fromLoop[at]) ++at;
+      const std::string where = at < fromReport.size() && at < fromLoop.size()
+                                    ? " at text " + std::to_string(at) + ": '" + fromReport[at] + "' / '" + fromLoop[at] + "'"
+                                    : " in length";
+      state.SkipWithError(("the report's texts differ from the plain loop's" + where).c_str());
+      break;
+    }
+    if (fromLoop.size() < std::size_t(kReportGroups) * kReportPositionsPerGroup * kReportLines) {
+      state.SkipWithError("the loop read too few texts");
+      break;
+    }
+  }
+  state.counters["report_ms"] = 1e3 * report / runs;
+  state.counters["plain_ms"] = 1e3 * plain / runs;
+  state.counters["ratio"] = plain > 0 ? report / plain : 0;
+}
+BENCHMARK(BM_LVReport)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
