@@ -93,6 +93,10 @@ class ZRString : public std::string {
 
   // Resource strings by number. LoadOrDefault never shows a message.
   void LoadOrDefault(unsigned resourceId, const char* defaultText);
+  // Loads like LoadOrDefault and keeps the tab-separated field with the index
+  // (from 0): a text with fewer fields stays whole, a trailing tab makes an
+  // empty last field.
+  void LoadTabField(unsigned resourceId, const char* defaultText, int field);
   // Loads the resource string (default "String nicht gefunden!") and fills its
   // printf-style conversions with the values. The resource text is never handed
   // to printf: every conversion is checked against the type of its value, and a

@@ -100,6 +100,20 @@ void ZRString::LoadOrDefault(unsigned resourceId, const char* defaultText) {
   }
 }
 
+void ZRString::LoadTabField(unsigned resourceId, const char* defaultText, int field) {
+  LoadOrDefault(resourceId, defaultText);
+  if (field < 0) return;
+  std::size_t start = 0;
+  for (int i = 0; i < field; ++i) {
+    const std::size_t tab = find('\t', start);
+    // Fewer fields than asked: the text stays whole.
+    if (tab == npos) return;
+    start = tab + 1;
+  }
+  const std::size_t end = find('\t', start);
+  assign(substr(start, end == npos ? npos : end - start));
+}
+
 ZRString GetSystemErrorText(int code) {
   char buffer[512];
   buffer[0] = '\0';
