@@ -306,6 +306,13 @@ int ZRKostenart::SetMittellohnPtr(ZRML* ml) {
 void ZRStundenart::DoDataExchange(ZRDataExchange& dx) {
   ZRKostenart::DoDataExchange(dx);
   dx.Exchange("ZRKOSTENART", "STDART", "m_stundenArt", m_stundenArt, ZRKostenart::m_classId);
+  dx.Exchange("ZRKOSTENART", "STDKENNZ", "m_kennzeichen", m_kennzeichen, ZRKostenart::m_classId);
+}
+
+void ZRStundenart::SetKennzeichen(const ZRString& mark) {
+  if (mark == m_kennzeichen) return;
+  m_kennzeichen = mark;
+  SetModified(1);
 }
 
 void ZRStundenart::SetStundenArt(int kind) {

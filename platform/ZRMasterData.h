@@ -236,9 +236,15 @@ class ZRStundenart : public ZRKostenart {
   void SetStundenArt(int kind);
   // The hour type's key text.
   const ZRString& GetBas() const { return GetKey(); }
+  // The short text lists show for the hour type.
+  const ZRString& GetKurzText() const { return GetKurzBez(); }
+  // The hour type's mark text (column STDKENNZ).
+  const ZRString& GetKennzeichen() const { return m_kennzeichen; }
+  void SetKennzeichen(const ZRString& mark);
 
  private:
   int m_stundenArt = HOURS_NORMAL;
+  ZRString m_kennzeichen;
 };
 
 // A construction kind ("Bauart") that service items refer to: key and

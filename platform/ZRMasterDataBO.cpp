@@ -772,6 +772,48 @@ void ZRTimeSchedule::GetProcessArray(std::vector<ZRTimeScheduleItem*>& tasks) co
   }
 }
 
+ZRHierBOItem* ZRStundenstruktur::GetNodeOf(const ZRStundenart* stundenart) {
+  if (!stundenart) return nullptr;
+  std::vector<ZRHierBOItem*> stack;
+  if (ZRHierBOItem* root = GetItemTree()) stack.push_back(root);
+  while (!stack.empty()) {
+    ZRHierBOItem* node = stack.back();
+    stack.pop_back();
+    if (node->GetRecord() == stundenart) return node;
+    for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->GetChildAt(i));
+  }
+  return nullptr;
+}
+
+int ZRStundenstruktur::GetLevelOf(const ZRStundenart* stundenart) {
+  const ZRHierBOItem* node = GetNodeOf(stundenart);
+  if (!node) return -1;
+  int level = 0;
+  for (const ZRHierBOItem* up = node->GetParent(); up; up = up->GetParent()) ++level;
+  return level;
+}
+
+std::vector<ZRStundenart*> ZRStundenstruktur::GetChildStundenarten(const ZRStundenart* stundenart) {
+  std::vector<ZRStundenart*> out;
+  if (ZRHierBOItem* node = GetNodeOf(stundenart))
+    for (int i = 0; i < node->GetNumChilds(); ++i)
+      if (auto* h = dynamic_cast<ZRStundenart*>(node->GetChildAt(i)->GetRecord())) out.push_back(h);
+  return out;
+}
+
+std::vector<ZRStundenart*> ZRStundenstruktur::GetSubtreeStundenarten(const ZRStundenart* stundenart) {
+  std::vector<ZRStundenart*> out;
+  std::vector<ZRHierBOItem*> stack;
+  if (ZRHierBOItem* node = GetNodeOf(stundenart)) stack.push_back(node);
+  while (!stack.empty()) {
+    ZRHierBOItem* node = stack.back();
+    stack.pop_back();
+    if (auto* h = dynamic_cast<ZRStundenart*>(node->GetRecord())) out.push_back(h);
+    for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->GetChildAt(i));
+  }
+  return out;
+}
+
 std::vector<ZRStundenart*> ZRStundenstruktur::GetStundenarten() {
   std::vector<ZRStundenart*> out;
   std::vector<ZRHierBOItem*> stack;

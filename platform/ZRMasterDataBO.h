@@ -236,6 +236,15 @@ class ZRStundenstruktur : public ZRHierBO {
   ZRStundenart* GetStundenart(const ZRString& key);
   // Every hour type filed in the tree, in pre-order.
   std::vector<ZRStundenart*> GetStundenarten();
+  // The node that files the hour type, null when the structure does not hold it.
+  ZRHierBOItem* GetNodeOf(const ZRStundenart* stundenart);
+  // The hour type's depth in the tree (those right below the root at 1); -1
+  // when the structure does not hold it.
+  int GetLevelOf(const ZRStundenart* stundenart);
+  // The hour types filed right below the hour type, in child order.
+  std::vector<ZRStundenart*> GetChildStundenarten(const ZRStundenart* stundenart);
+  // The hour types below the hour type in pre-order, the hour type itself first.
+  std::vector<ZRStundenart*> GetSubtreeStundenarten(const ZRStundenart* stundenart);
 
  private:
   // Files the stored rows' hour types in the tree (once).
