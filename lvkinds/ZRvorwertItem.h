@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "items/ZRLVItem.h"
+#include "platform/ZRModelObject.h"
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
@@ -28,7 +29,7 @@ class ZRLVLeistungsItem;
 // A value per cost type (main or sub type).
 using ZRvorwertKostenartDict = ZRSmallHash<ZRKostenart*, ZRNumber>;
 
-class ZRvorwertItem {
+class ZRvorwertItem : public ZRModelObject {
  public:
   enum eItemTyp : int { ITEM = 0, DIVIDED = 1, GROUP = 2, TOTAL = 3 };
 
@@ -53,6 +54,7 @@ class ZRvorwertItem {
   void SetCosts(ZRLVKostenTable* costs);
   ZRLVKostenTable* GetCosts() const { return m_costs; }
   void SetQuantities(ZRLVKostenTable* hours);
+  ZRLVKostenTable* GetQuantities() const { return m_hours; }
   // Takes the hash over and rebuilds the cost-estimate quantities per cost type.
   void SetKASMengen(ZRLVKostenTable* quantities);
   ZRvorwertKostenartDict GetKASMengenDict() const { return m_kasMengenProKostenart; }
