@@ -5,6 +5,7 @@
 
 #include "support/ZRString.h"
 
+class CWnd;
 class ZRLV;
 class ZRProjekt;
 
@@ -25,6 +26,11 @@ class ZRLVExBoZuordnung {
   void SetExtProj(ZRProjekt* project) { m_extProj = project; }
   // The previous-value LV last chosen for the record (not owned); null until then.
   ZRLV* GetCurrentVWLV() const { return m_aktVWLV; }
+  // Lets the user choose the current previous-value LV of the external
+  // project through the host's selection and keeps it; null (and the current
+  // LV reset) when a name is empty, the object cannot be offered or no LV was
+  // chosen. The names take what the selection leaves in them.
+  ZRLV* GetAktVWLV(CWnd* parent);
 
  private:
   ZRString m_extDBName;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVCalcKostenAnsatz.h"
 #include "calc/ZRLVCalculations.h"

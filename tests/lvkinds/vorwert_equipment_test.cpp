@@ -104,6 +104,35 @@ TEST_F(VorwertEquipment, RecordRowsPrecedeTheTotalsOfTheirGroupAndTheLv) {
   EXPECT_TRUE(further->GetGesamtwertKAW().IsEmpty());
 }
 
+TEST_F(VorwertEquipment, RecordsOfOneMarkAreAllListedAndGroupsWithoutValuesHaveNoTotals) {
+  // A second "N" record of 01.20 after its first; a group without equipment.
+  Equip(Record(m_pos2, 3, ZRNumber(10)), "N", m_eur, 1);
+  auto* empty = new ZRLVGroup;
+  empty->SetOrdnungsZahl("03");
+  m_lv->GetLVItemTree()->AddChild(m_root, empty);
+  auto* plain = new ZRLVPosition;
+  plain->SetOrdnungsZahl("03.10");
+  m_lv->GetLVItemTree()->AddChild(empty, plain);
+  ZRLVExGeraete extraction(m_root);
+  extraction.CreateAuswertungsItemArray();
+  std::vector<std::string> rows;
+  ZRNumber chf, eur;
+  for (ZRModelObject* o : *extraction.GetAuswertungsItemArray()) {
+    auto* row = dynamic_cast<ZRLVVWGeraeteAuswItem*>(o);
+    ASSERT_NE(row, nullptr);
+    rows.push_back(std::string(row->GetItem()->GetOrdnungsZahl()) + ":" + std::to_string(row->GetType()) + ":" +
+                   std::string(row->GetGesamtwert().GetCurrency()));
+    if (row->GetType() <= 1) (row->GetGesamtwert().GetCurrency() == "CHF" ? chf : eur) += row->GetGesamtwert().GetValue();
+  }
+  // Both records of the mark are listed, the earlier first, so the rows add up to the totals.
+  EXPECT_EQ(rows, (std::vector<std::string>{"01.10:0:EUR", "01.10:1:CHF", "01.20:0:CHF", "01.20:1:EUR", "01:2:CHF",
+                                            "01:3:EUR", ":4:CHF", ":5:EUR"}));
+  EXPECT_EQ(chf, ZRNumber(324));
+  EXPECT_EQ(eur, ZRNumber(30));
+  auto* groupEur = dynamic_cast<ZRLVVWGeraeteAuswItem*>(extraction.GetAuswertungsItemArray()->GetAt(5));
+  EXPECT_EQ(groupEur->GetGesamtwert().GetValue(), ZRNumber(30));
+}
+
 TEST_F(VorwertEquipment, TheReportShowsRecordAndTotalRowsByElementId) {
   ZRLVVWGeraeteAuswInterface source(m_lv);
   EXPECT_EQ(source.GetInterfaceId(), 16556u);
