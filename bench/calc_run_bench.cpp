@@ -30,6 +30,13 @@
 // LV total per category (and over the intervals), and the LV's costs per
 // cost type; a lost row or a wrong total ends the benchmark with an error.
 //
+// KORVEL_CALC_BENCH_DUMP=PATH writes the calculation dump of the LV (every
+// computed value by the bits of its number) after the full runs to
+// PATH.full (PATH.full-over-time), after the updates to PATH.update and
+// after a full run that follows them to PATH.update-recalc, so that a change
+// meant to keep every result is proved on this LV too, and the updates
+// against a full run.
+//
 // Counters (thread CPU time): the ratio layer / baseline, the heap the LV with its calculated
 // values holds per position, and the growth of the process's peak resident
 // memory while the LV was built and first calculated, per position.
@@ -38,7 +45,9 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -49,6 +58,7 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
+#include "lv/ZRLVCalcDump.h"
 #include "platform/Host.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -61,9 +71,22 @@
 
 namespace {
 
-constexpr int kGroups = 400;
-constexpr int kPositionsPerGroup = 50;
-constexpr int kPositions = kGroups * kPositionsPerGroup;
+// The shape: 400 groups of 50 positions below the root unless the
+// environment gives another (KORVEL_CALC_BENCH_GROUPS,
+// KORVEL_CALC_BENCH_PER_GROUP, KORVEL_CALC_BENCH_TOP), so that
+// the cost of a run and of an update can be read at several sizes.
+int ShapeFromEnvironment(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  const int v = text ? std::atoi(text) : 0;
+  return v > 0 ? v : fallback;
+}
+const int kGroups = ShapeFromEnvironment("KORVEL_CALC_BENCH_GROUPS", 400);
+const int kPositionsPerGroup = ShapeFromEnvironment("KORVEL_CALC_BENCH_PER_GROUP", 50);
+const int kPositions = kGroups * kPositionsPerGroup;
+// KORVEL_CALC_BENCH_TOP puts the groups into that many top groups below the
+// root (an LV grown in depth); the flat side still adds the groups straight
+// into the root, so it does less than the layer then.
+const int kTopGroups = ShapeFromEnvironment("KORVEL_CALC_BENCH_TOP", 0);
 constexpr int kLines = 10;
 constexpr int kCostTypes = 6;
 constexpr int kCategories = 15;
@@ -205,9 +228,15 @@ Bench* MakeBench(bool itl) {
   tree->SetRoot(b->root);
   b->lv->SetLVItemTree(tree);
   ZRLVCalculations* calcs = b->lv->GetLVCalculations();
+  std::vector<ZRLVGroup*> tops;
+  for (int t = 0; t < kTopGroups; ++t) {
+    tops.push_back(new ZRLVGroup);
+    tree->AddChild(b->root, tops.back());
+  }
   for (int g = 0; g < kGroups; ++g) {
     auto* group = new ZRLVGroup;
-    tree->AddChild(b->root, group);
+    if (tops.empty()) tree->AddChild(b->root, group);
+    else tree->AddChild(tops[static_cast<size_t>(g) * tops.size() / static_cast<size_t>(kGroups)], group);
     for (int p = 0; p < kPositionsPerGroup; ++p) {
       auto* pos = new ZRLVPosition;
       tree->AddChild(group, pos);
@@ -338,7 +367,7 @@ void FlatFull(Flat& f) {
     const size_t* catStart = f.catStart.data();
     for (size_t p = 0; p < n; ++p) {
       FlatPositionTotals(f, p);
-      const size_t g = p / kPositionsPerGroup;
+      const size_t g = p / size_t(kPositionsPerGroup);
       double* gs = &f.groupSum[g * kCostTypes];
       const double* ps = &f.posSum[p * kCostTypes];
       for (int k = 0; k < kCostTypes; ++k) gs[k] += ps[k] * f.qty[p];
@@ -349,7 +378,7 @@ void FlatFull(Flat& f) {
         priceV[cats[i]] += Round(f.gpv[p], 2);
       }
     }
-    for (size_t g = 0; g < kGroups; ++g) {
+    for (size_t g = 0; g < size_t(kGroups); ++g) {
       for (int k = 0; k < kCostTypes; ++k) f.rootSum[static_cast<size_t>(k)] += f.groupSum[g * kCostTypes + k];
       FlatGroupTotals(f, g);
     }
@@ -359,7 +388,7 @@ void FlatFull(Flat& f) {
 // The flat update of one position and its ancestors: the position's line
 // values once, then the sums of each quantity type.
 void FlatUpdate(Flat& f, size_t p, double q) {
-  const size_t g = p / kPositionsPerGroup;
+  const size_t g = p / size_t(kPositionsPerGroup);
   double* ps = &f.posSum[p * kCostTypes];
   double* gs = &f.groupSum[g * kCostTypes];
   const int* cats = f.cats.data();
@@ -473,6 +502,16 @@ std::string Check(Bench& b) {
   return {};
 }
 
+// The calculation dump of the LV into the file the environment names, with
+// the suffix; nothing without KORVEL_CALC_BENCH_DUMP.
+void WriteDump(Bench& b, const char* suffix) {
+  const char* path = std::getenv("KORVEL_CALC_BENCH_DUMP");
+  if (!path || !*path) return;
+  std::string dump;
+  korvel::AppendCalcDump(*b.lv, dump);
+  std::ofstream(std::string(path) + suffix, std::ios::binary) << dump;
+}
+
 void RunFull(benchmark::State& state, Bench& b) {
   TimeLineSwitch timeLine(b.itl);
   double layer = 0, flat = 0;
@@ -505,6 +544,7 @@ void RunFull(benchmark::State& state, Bench& b) {
   // What a repeated run leaves on the heap (0 when it reuses every map).
   state.counters["heap_growth_per_run_bytes"] = double(heapGrowth);
   if (b.itl) state.counters["positions_with_total_over_time"] = b.spreadPositions;
+  WriteDump(b, b.itl ? ".full-over-time" : ".full");
 }
 
 void BM_CalcRunFull(benchmark::State& state) { RunFull(state, TheBench()); }
@@ -534,6 +574,12 @@ void BM_CalcRunUpdateOnePosition(benchmark::State& state) {
   }
   const std::string wrong = Check(b);
   if (!wrong.empty()) state.SkipWithError(wrong.c_str());
+  if (std::getenv("KORVEL_CALC_BENCH_DUMP")) {
+    // The updates must leave what a full run computes from the same input.
+    WriteDump(b, ".update");
+    b.lv->MustRecalc(b.lv, 5129, nullptr);
+    WriteDump(b, ".update-recalc");
+  }
   const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["layer_ms"] = 1000 * layer / n;
   state.counters["baseline_ms"] = 1000 * flat / n;

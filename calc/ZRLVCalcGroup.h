@@ -386,6 +386,11 @@ class ZRLVCalcGroup : public ZRLVCalcItem {
     ZRString childKey;
     bool childKeyAsked = false;
     bool childKeyKnown = false;
+    // The key of the last plain child group without a key of its own and
+    // the parent it was asked under: such a group takes the first key its
+    // ancestors have, so its siblings take the same.
+    ZRString groupKey;
+    const ZRLVItem* groupKeyParent = nullptr;
     // The LV of the group, asked once by the walk (null: asked per child).
     ZRLV* lv = nullptr;
     // Whether the masks of a child position follow from its position-kind

@@ -948,9 +948,21 @@ void ZRLVCalcGroup::AddChildGroupPreise(ZRLVCalcGroup& child, ZRLVLeistungsItem*
   ZRLVLeistungsItem* owner = child.GroupItem();
   ZRString ownerKeyCopy;
   const ZRString* ownerKeyRef = &ownerKeyCopy;
-  if (owner && &typeid(*owner) == &typeid(ZRLVGroup) && !static_cast<ZRLVGroup*>(owner)->StoredKeyVTW().IsEmpty())
-    ownerKeyRef = &static_cast<ZRLVGroup*>(owner)->StoredKeyVTW();
-  else if (owner) ownerKeyCopy = child.ContractKey();
+  if (owner && &typeid(*owner) == &typeid(ZRLVGroup)) {
+    if (!static_cast<ZRLVGroup*>(owner)->StoredKeyVTW().IsEmpty()) {
+      ownerKeyRef = &static_cast<ZRLVGroup*>(owner)->StoredKeyVTW();
+    } else {
+      // Its key is the first its ancestors have: asked once per parent.
+      const ZRLVItem* parent = owner->GetParentItem();
+      if (!parent || parent != walk.groupKeyParent) {
+        walk.groupKey = child.ContractKey();
+        walk.groupKeyParent = parent;
+      }
+      ownerKeyRef = &walk.groupKey;
+    }
+  } else if (owner) {
+    ownerKeyCopy = child.ContractKey();
+  }
   const ZRString& ownerKey = *ownerKeyRef;
   // A contract-currency total goes in converted into the key and rounded as
   // a total price there (RoundPreis of ConvertToCurrency), worked on the

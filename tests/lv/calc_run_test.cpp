@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <cstdint>
 #include <cstdio>
@@ -201,6 +202,87 @@ TEST_F(CalcRun, AnActualisationRecomputesTheItemAndItsAncestors) {
   m_lv->MustActualizeKostenAndMengen(m_lv, 5674, m_pos2);
   EXPECT_EQ(recalculated.Count(), 2);
   m_lv->SetCalculationAllowed(1);
+}
+
+// The first line where two calculation dumps differ, for the message.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const std::size_t from = a.rfind('\n', at) == std::string::npos ? 0 : a.rfind('\n', at) + 1;
+  return "update: " + a.substr(from, a.find('\n', from) - from) + "\nfull:   " + b.substr(from, b.find('\n', from) - from);
+}
+
+TEST_F(CalcRun, UpdatesAfterRandomEditsLeaveWhatAFullRunComputes) {
+  MoveInternPositionOut();
+  ZRLVItemTree* tree = m_lv->GetLVItemTree();
+  // Groups on two levels beside the fixture's: one with a contract key of
+  // its own, one with a factor, one in CHF holding two sub groups (one
+  // taking its key, one in EUR).
+  std::vector<ZRLVPosition*> positions{m_pos, m_pos2};
+  std::vector<ZRLVKostenAnsatzItem*> lines{m_lohnLine, m_polierLine, m_matLine, m_chfLine};
+  auto group = [&](ZRLVItem* parent, const std::string& oz) {
+    auto* g = new ZRLVGroup;
+    g->SetOrdnungsZahl(oz.c_str());
+    tree->AddChild(parent, g);
+    return g;
+  };
+  std::vector<ZRLVGroup*> leaves{group(m_root, "02"), group(m_root, "03"), group(m_root, "04")};
+  ZRLVGroup* upper = group(m_root, "05");
+  leaves.push_back(group(upper, "05.01"));
+  leaves.push_back(group(upper, "05.02"));
+  leaves[1]->SetKeyVTW("CHF");
+  upper->SetKeyVTW("CHF");
+  leaves[4]->SetKeyVTW("EUR");
+  leaves[2]->SetFaktor(ZRNumber(1.1));
+  std::mt19937 random(84);
+  auto number = [&](int from, int to) { return ZRNumber(std::uniform_int_distribution<int>(from * 8, to * 8)(random) / 8.0); };
+  for (ZRLVGroup* g : leaves) {
+    for (int i = 1; i <= 4; ++i) {
+      auto* pos = new ZRLVPosition;
+      pos->SetOrdnungsZahl(g->GetOrdnungsZahl() + ZRString(".") + ZRString(std::to_string(i)));
+      tree->AddChild(g, pos);
+      for (unsigned char qt : {0, 1, 6}) pos->SetMenge(qt, number(1, 20), 0);
+      ZRLVKostenAnsatzItem* first = LineOn(pos, m_lohn, 2);
+      ZRLVKostenAnsatzItem* root = pos->GetRealKostenAnsatzTree();
+      ZRLVKostenAnsatzItem* mat = Line(root, m_mat);
+      mat->SetMenge(number(1, 5), 0);
+      ZRLVKostenAnsatzItem* nu = Line(root, m_nu);
+      nu->SetMenge(number(1, 3), 0);
+      nu->SetAnsatz(ZRCurrencyNumber(number(5, 30), i % 2 ? "CHF" : "EUR"), 0);
+      positions.push_back(pos);
+      for (ZRLVKostenAnsatzItem* line : {first, mat, nu}) lines.push_back(line);
+    }
+  }
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  // Rounds of edits, each position actualised after its edit; then what
+  // the updates left must be what a full run computes, bit for bit.
+  for (int round = 0; round < 8; ++round) {
+    for (int edit = 0; edit < 4; ++edit) {
+      ZRLVLeistungsItem* pos = positions[pick(positions.size())];
+      switch (pick(3)) {
+        case 0:
+          for (unsigned char qt : {0, 1, 6}) pos->SetMenge(qt, number(0, 40), 0);
+          break;
+        case 1:
+        case 2: {
+          ZRLVKostenAnsatzItem* line = lines[pick(lines.size())];
+          if (pick(2)) line->SetMenge(number(0, 9), 0);
+          else line->SetAnsatz(ZRCurrencyNumber(number(1, 60), pick(2) ? "CHF" : "EUR"), 0);
+          pos = line->GetPosition();
+          break;
+        }
+      }
+      ASSERT_NE(pos, nullptr);
+      m_lv->MustActualizeKostenAndMengen(m_lv, 5674, pos);
+    }
+    std::string updated, full;
+    korvel::AppendCalcDump(*m_lv, updated);
+    m_lv->MustRecalc(m_lv, 5129, nullptr);
+    korvel::AppendCalcDump(*m_lv, full);
+    ASSERT_EQ(updated.size(), full.size()) << "round " << round << "\n" << FirstDifference(updated, full);
+    ASSERT_TRUE(updated == full) << "round " << round << "\n" << FirstDifference(updated, full);
+  }
 }
 
 TEST_F(CalcRun, AnExceptionInTheWalkRestoresSwitchModeAndCurrencyContext) {
