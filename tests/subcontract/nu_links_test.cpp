@@ -85,7 +85,7 @@ std::vector<unsigned> Ids(const ActionLog& log) {
 
 }  // namespace
 
-TEST(NuLinks, TheFirstLinkedLvDecidesThePhase) {
+TEST(NuSourceLvLinks, TheFirstLinkedLvDecidesThePhase) {
   struct Case {
     const char* name;
     bool startInOrder;
@@ -109,7 +109,7 @@ TEST(NuLinks, TheFirstLinkedLvDecidesThePhase) {
   }
 }
 
-TEST(NuLinks, WhatMayBeReferencedDependsOnThePhaseAndTheLinksSoFar) {
+TEST(NuSourceLvLinks, WhatMayBeReferencedDependsOnThePhaseAndTheLinksSoFar) {
   Links t;
   ZRLV* vorwert = t.Add(LvKind::Vorwert, "V");
   ZRLV* overhead = t.Add(LvKind::Gemeinkosten, "G");
@@ -163,7 +163,7 @@ TEST(NuLinks, WhatMayBeReferencedDependsOnThePhaseAndTheLinksSoFar) {
   EXPECT_EQ(t.nu->CheckItemZuordnung(nullptr, sfComp), 0u);
 }
 
-TEST(NuLinks, TheReferenceListIsNumberedCostStructureFirstAndTakesOverTheSourcesCostStructure) {
+TEST(NuSourceLvLinks, TheReferenceListIsNumberedCostStructureFirstAndTakesOverTheSourcesCostStructure) {
   Links t;
   ZRLV* vorwert = t.Add(LvKind::Vorwert, "V");
   t.offer->GetLVGrunddaten()->SetKostenstruktur(t.ks);
@@ -179,7 +179,7 @@ TEST(NuLinks, TheReferenceListIsNumberedCostStructureFirstAndTakesOverTheSources
   EXPECT_EQ(t.nu->GetRefLV(-1), nullptr);
 }
 
-TEST(NuLinks, ALvThatMayNotBeChangedTakesNoLinkAndNoPhase) {
+TEST(NuSourceLvLinks, ALvThatMayNotBeChangedTakesNoLinkAndNoPhase) {
   Links t;
   ASSERT_TRUE(t.project.GetDatabase()->Save(t.nu));
   auto other = ZRDatabase::Open(t.project.GetPath().string());
@@ -194,7 +194,7 @@ TEST(NuLinks, ALvThatMayNotBeChangedTakesNoLinkAndNoPhase) {
   EXPECT_TRUE(log.fired.empty());
 }
 
-TEST(NuLinks, RemovingTheCostStructureReplacesEveryUnitByADefaultUnit) {
+TEST(NuSourceLvLinks, RemovingTheCostStructureReplacesEveryUnitByADefaultUnit) {
   korvel::host::SetResourceString(8358, "AE");
   Links t;
   ASSERT_EQ(t.nu->AddReference(t.ks), 1);
@@ -233,7 +233,7 @@ TEST(NuLinks, RemovingTheCostStructureReplacesEveryUnitByADefaultUnit) {
   EXPECT_EQ(log.Of(ACTION_LV_REFRESH).size(), 2u);
 }
 
-TEST(NuLinks, TheDialogRecordsFollowThePhaseAndAreAppliedOnlyWhenComplete) {
+TEST(NuSourceLvLinks, TheDialogRecordsFollowThePhaseAndAreAppliedOnlyWhenComplete) {
   Links t;
   ZRLV* vorwert = t.Add(LvKind::Vorwert, "V");
   ZRLV* sf = t.Add(LvKind::SFLV, "SF");
@@ -288,7 +288,7 @@ TEST(NuLinks, TheDialogRecordsFollowThePhaseAndAreAppliedOnlyWhenComplete) {
   o.nu->ReleaseZuordnungsArray(orderList);
 }
 
-TEST(NuLinks, DropsOfForeignItemsReLePositionsAndUnits) {
+TEST(NuSourceLvLinks, DropsOfForeignItemsReLePositionsAndUnits) {
   korvel::host::SetResourceString(18796, "nicht verknuepfbar");
   Links t;
   ASSERT_EQ(t.nu->AddReference(t.offer), 1);
@@ -329,7 +329,7 @@ TEST(NuLinks, DropsOfForeignItemsReLePositionsAndUnits) {
   korvel::host::ClearResourceStrings();
 }
 
-TEST(NuLinks, DeepReferencesFollowTheLinkedLvs) {
+TEST(NuSourceLvLinks, DeepReferencesFollowTheLinkedLvs) {
   Links t;
   ZRLV* vorwert = t.Add(LvKind::Vorwert, "V");
   EXPECT_EQ(t.nu->HasDeepReference(nullptr), 0);
@@ -353,7 +353,7 @@ TEST(NuLinks, DeepReferencesFollowTheLinkedLvs) {
   EXPECT_EQ(t.nu->HasDeepReferenceKostenstruktur(t.ks), 0);
 }
 
-TEST(NuLinks, APhaseChangeIsCheckedInItsOrder) {
+TEST(NuSourceLvLinks, APhaseChangeIsCheckedInItsOrder) {
   Links t;
   ActionLog log(kSwitchEvents);
   EXPECT_EQ(t.nu->CheckPhasePossible(0), 0u);
