@@ -26,9 +26,6 @@ bool GetLVHeaderField(ZRLV* lv, unsigned fieldId, const ZRString& picture, ZRStr
       return true;
     }
     case 5335: text = lv ? lv->GetName() : ZRString(); return true;
-    case 7707: text = lv ? ZRNumber(lv->IsFiltered() ? 1 : 0).GetTextWithFormat(picture) : ZRString(); return true;
-    case 4506: text = lv ? lv->GetFilterName() : ZRString(); return true;
-    case 5281: text = lv ? ZRString(lv->GetZRDataFilter().GetFilterText()) : ZRString(); return true;
     case 10395: text = theCurrencyConversionManager.GetBOKeyKAW(); return true;
     // The filter of the LV: whether it is filtered, its name and its text.
     case 7707: text = lv ? ZRNumber(lv->IsFiltered()).GetTextWithFormat(picture) : ZRString(); return true;

@@ -10,6 +10,7 @@
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
 #include "items/ZRLVItem.h"
+#include "lv/ZRLVGrunddaten.h"
 #include "order/ZRLVAuftrag.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
