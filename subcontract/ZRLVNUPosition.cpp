@@ -27,12 +27,12 @@ ZR_IMPLEMENT_DYNCREATE(ZRLVNUPosition, ZRLVPosition, 12759)
 
 namespace {
 // Equal stored numbers: empty only equals empty.
-bool SameNuNumber(const ZRNumber& a, const ZRNumber& b) {
+bool NuPosSameNumber(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() == b.IsEmpty();
   return a == b;
 }
-bool SameNuCurrency(const ZRCurrencyNumber& a, const ZRCurrencyNumber& b) {
-  return SameNuNumber(a.GetValue(), b.GetValue()) && a.GetCurrency() == b.GetCurrency();
+bool NuPosSameCurrency(const ZRCurrencyNumber& a, const ZRCurrencyNumber& b) {
+  return NuPosSameNumber(a.GetValue(), b.GetValue()) && a.GetCurrency() == b.GetCurrency();
 }
 }  // namespace
 
@@ -100,7 +100,7 @@ ZRFormulaExtendedCurrencyNumber ZRLVNUPosition::GetNuEigenKalkulation() {
 }
 
 void ZRLVNUPosition::SetNuEigenKalkulation(const ZRFormulaCurrencyNumber& value) {
-  if (SameNuCurrency(value, m_nuEigenKalkulation) && value.GetFormulaText() == m_nuEigenKalkulation.GetFormulaText())
+  if (NuPosSameCurrency(value, m_nuEigenKalkulation) && value.GetFormulaText() == m_nuEigenKalkulation.GetFormulaText())
     return;
   m_nuEigenKalkulation = value;
   SetModified(1);
@@ -109,7 +109,7 @@ void ZRLVNUPosition::SetNuEigenKalkulation(const ZRFormulaCurrencyNumber& value)
 ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuGdV() { return ZRExtendedCurrencyNumber(m_nuGdV); }
 
 void ZRLVNUPosition::SetNuGdV(const ZRCurrencyNumber& value, int keepFactor) {
-  if (SameNuCurrency(value, m_nuGdV)) return;
+  if (NuPosSameCurrency(value, m_nuGdV)) return;
   m_nuGdV = value;
   SetModified(1);
   if (keepFactor == 0) SetNuGdVFaktor(ZRNumber(), 1);
@@ -118,7 +118,7 @@ void ZRLVNUPosition::SetNuGdV(const ZRCurrencyNumber& value, int keepFactor) {
 ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuGdVEPAG() { return ZRExtendedCurrencyNumber(m_nuGdVEPAG); }
 
 void ZRLVNUPosition::SetNuGdVEPAG(const ZRCurrencyNumber& value) {
-  if (SameNuCurrency(value, m_nuGdVEPAG)) return;
+  if (NuPosSameCurrency(value, m_nuGdVEPAG)) return;
   m_nuGdVEPAG = value;
   if (value.GetValue().IsEmpty()) m_nuGdVFakt = ZRNumber();
   if (!m_nuGdVFakt.IsEmpty()) SetNuGdV(ZRCurrencyNumber(value.GetValue() * m_nuGdVFakt, value.GetCurrency()), 1);
@@ -126,7 +126,7 @@ void ZRLVNUPosition::SetNuGdVEPAG(const ZRCurrencyNumber& value) {
 }
 
 void ZRLVNUPosition::SetNuGdVFaktor(const ZRNumber& factor, int noRecompute) {
-  if (SameNuNumber(factor, m_nuGdVFakt) || m_nuGdVEPAG.GetValue().IsEmpty()) return;
+  if (NuPosSameNumber(factor, m_nuGdVFakt) || m_nuGdVEPAG.GetValue().IsEmpty()) return;
   m_nuGdVFakt = factor;
   SetModified(1);
   if (noRecompute == 0 && !factor.IsEmpty())
@@ -140,7 +140,7 @@ ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuVergabe() {
 }
 
 void ZRLVNUPosition::SetNuVergabe(const ZRCurrencyNumber& value) {
-  if (SameNuCurrency(value, m_nuVergabe)) return;
+  if (NuPosSameCurrency(value, m_nuVergabe)) return;
   m_nuVergabe = value;
   SetModified(1);
 }
@@ -579,7 +579,7 @@ bool ZRLVNUPosition::IsUmgelegt(AE ae, B b) {
 namespace {
 // Every subcontractor position of the LV in pre-order, until `visit` answers true.
 template <class F>
-bool WalkNuPositions(ZRLV* lv, F visit) {
+bool WalkNuPosPositions(ZRLV* lv, F visit) {
   if (!lv || !lv->GetLVItemTree()) return false;
   auto* root = dynamic_cast<ZRLVItem*>(lv->GetLVItemTree()->GetRoot());
   if (!root) return false;
@@ -597,7 +597,7 @@ bool WalkNuPositions(ZRLV* lv, F visit) {
 
 int ZRLVNUPosition::GetAllPauschalPos(ZRPtrArray<ZRLVNUPosition*>& positions, AE ae, B b) {
   positions.RemoveAll();
-  WalkNuPositions(GetLv(0), [&](ZRLVNUPosition* p) {
+  WalkNuPosPositions(GetLv(0), [&](ZRLVNUPosition* p) {
     if (p->GetPauschalPos(ae, b) == this) positions.Add(p);
     return false;
   });
@@ -605,14 +605,14 @@ int ZRLVNUPosition::GetAllPauschalPos(ZRPtrArray<ZRLVNUPosition*>& positions, AE
 }
 
 bool ZRLVNUPosition::HasPauschaliertePositions(AE ae, B b) {
-  return WalkNuPositions(GetLv(0), [&](ZRLVNUPosition* p) { return p->GetPauschalPos(ae, b) == this; });
+  return WalkNuPosPositions(GetLv(0), [&](ZRLVNUPosition* p) { return p->GetPauschalPos(ae, b) == this; });
 }
 
 // ---- alternatives -------------------------------------------------------------------------------------
 
 namespace {
 // The place of the item among its parent's children, -1 without parent.
-int PlaceAmongSiblings(ZRLVItem* item, ZRLVItem*& parent) {
+int NuPosPlaceAmongSiblings(ZRLVItem* item, ZRLVItem*& parent) {
   parent = item->GetParentItem();
   if (!parent) return -1;
   for (int i = 0; i < parent->GetNumChilds(); ++i)
@@ -623,7 +623,7 @@ int PlaceAmongSiblings(ZRLVItem* item, ZRLVItem*& parent) {
 
 ZRLVPosition* ZRLVNUPosition::GetFirstAlternativPosition(AE ae) {
   ZRLVItem* parent = nullptr;
-  const int at = PlaceAmongSiblings(this, parent);
+  const int at = NuPosPlaceAmongSiblings(this, parent);
   if (at < 0) return nullptr;
   for (int i = at + 1; i < parent->GetNumChilds(); ++i) {
     auto* sibling = dynamic_cast<ZRLVNUPosition*>(parent->GetChildItemAt(i));
@@ -636,7 +636,7 @@ ZRLVPosition* ZRLVNUPosition::GetFirstAlternativPosition(AE ae) {
 int ZRLVNUPosition::GetAllAlternativPositions(ZRPtrArray<ZRLVNUPosition*>& positions, AE ae) {
   positions.RemoveAll();
   ZRLVItem* parent = nullptr;
-  const int at = PlaceAmongSiblings(this, parent);
+  const int at = NuPosPlaceAmongSiblings(this, parent);
   if (at < 0) return 0;
   for (int i = at + 1; i < parent->GetNumChilds(); ++i) {
     auto* sibling = dynamic_cast<ZRLVNUPosition*>(parent->GetChildItemAt(i));
@@ -649,7 +649,7 @@ int ZRLVNUPosition::GetAllAlternativPositions(ZRPtrArray<ZRLVNUPosition*>& posit
 
 ZRLVPosition* ZRLVNUPosition::GetNormalPositionForAlternativPosition(AE ae) {
   ZRLVItem* parent = nullptr;
-  const int at = PlaceAmongSiblings(this, parent);
+  const int at = NuPosPlaceAmongSiblings(this, parent);
   for (int i = at - 1; i >= 0; --i) {
     auto* sibling = dynamic_cast<ZRLVNUPosition*>(parent->GetChildItemAt(i));
     if (!sibling || (ae && !sibling->HasNUVergabeEinheit(ae))) continue;
@@ -717,7 +717,7 @@ bool ZRLVNUPosition::HatBeauftragtenNT() {
 }
 
 namespace {
-int NuMeldepflichtig(ZRLVNUPosition& position, MengenTyp qt, int a, int b) {
+int NuPosMeldepflichtig(ZRLVNUPosition& position, MengenTyp qt, int a, int b) {
   ZRLV* lv = position.GetLv(0);
   if (!lv) return 1;
   if (!position.IsPartOfGesamtsummePreise(lv->GetLVCalculations(), 0, qt, 0x800, a, b, 0)) return 0;
@@ -730,9 +730,9 @@ int NuMeldepflichtig(ZRLVNUPosition& position, MengenTyp qt, int a, int b) {
 }
 }  // namespace
 
-int ZRLVNUPosition::IsLEmeldepflichtig(int a, int b) { return NuMeldepflichtig(*this, 5, a, b); }
+int ZRLVNUPosition::IsLEmeldepflichtig(int a, int b) { return NuPosMeldepflichtig(*this, 5, a, b); }
 
-int ZRLVNUPosition::IsREmeldepflichtig(int a, int b) { return NuMeldepflichtig(*this, 4, a, b); }
+int ZRLVNUPosition::IsREmeldepflichtig(int a, int b) { return NuPosMeldepflichtig(*this, 4, a, b); }
 
 void ZRLVNUPosition::ClearReLeMengen() {
   if (IsLEmeldepflichtig(0, 1)) {
@@ -890,27 +890,21 @@ ZRString ZRLVNUPosition::GetPosArtsAsString() {
 // ---- unit prices, shares, factors and alignment ------------------------------------------------------------
 
 namespace {
-bool IsRealBieter(ZRVergabeBieter* b) { return b && b->IsReal(); }
+bool IsRealNuPosBieter(ZRVergabeBieter* b) { return b && b->IsReal(); }
 
 // The amount in the calculation currency.
-ZRCurrencyNumber InKAW(const ZRCurrencyNumber& amount) {
+ZRCurrencyNumber NuPosInKAW(const ZRCurrencyNumber& amount) {
   if (amount.GetValue().IsEmpty()) return {};
   return theCurrencyConversionManager.ConvertToKAW(amount);
 }
 
 // The amount in the contract currency, rounded to the 2 decimals of prices.
-ZRExtendedCurrencyNumber InVTWRounded(const ZRCurrencyNumber& amount) {
+ZRExtendedCurrencyNumber NuPosInVTWRounded(const ZRCurrencyNumber& amount) {
   if (amount.GetValue().IsEmpty()) return {};
   ZRCurrencyNumber vtw = theCurrencyConversionManager.ConvertToVTW(amount);
   ZRNumber value = vtw.GetValue();
   value.Round(2);
   return ZRExtendedCurrencyNumber(value, vtw.GetCurrency());
-}
-
-ZRExtendedCurrencyNumber NoValueComputed() {
-  ZRExtendedCurrencyNumber none;
-  none.SetStatus(8);
-  return none;
 }
 }  // namespace
 
@@ -929,7 +923,7 @@ ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEP(AE ae, B b, ZRVergabeAnsatz* ap
 }
 
 void ZRLVNUPosition::SetNuAAF(const ZRFormulaNumber& aaf, AE ae, B b) {
-  if (!IsRealBieter(b)) return;
+  if (!IsRealNuPosBieter(b)) return;
   ZRLVItem::SetNuAAF(aaf, ae, b);
 }
 
@@ -954,7 +948,7 @@ ZRExtendedNumber ZRLVNUPosition::GetAllParentGroupAAFs(AE ae, B b) {
 }
 
 ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPorNuEPAnteilSum(AE ae, B b, ZRVergabeAnsatz* approach) {
-  if (!IsRealBieter(b)) return GetNuEP(ae, b, approach);
+  if (!IsRealNuPosBieter(b)) return GetNuEP(ae, b, approach);
   if (!approach) {
     ZRVergabeAnsatz* parent = nullptr;
     approach = GetVergabeAnsatz(ae, b, parent);
@@ -966,14 +960,14 @@ ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPorNuEPAnteilSum(AE ae, B b, ZRVe
 }
 
 ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPAnteil(AE ae, B b, ZRLvNuEpAnteilDefinition* def) {
-  if (!IsRealBieter(b)) return {};
+  if (!IsRealNuPosBieter(b)) return {};
   ZRVergabeAnsatz* parent = nullptr;
   ZRVergabeAnsatz* approach = GetVergabeAnsatz(ae, b, parent);
   return approach ? ZRExtendedCurrencyNumber(approach->GetBieterPreis(def)) : ZRExtendedCurrencyNumber();
 }
 
 ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPAnteilAAFVTW(AE ae, B b, ZRLvNuEpAnteilDefinition* def) {
-  if (!IsRealBieter(b)) return {};
+  if (!IsRealNuPosBieter(b)) return {};
   ZRVergabeAnsatz* parent = nullptr;
   ZRVergabeAnsatz* approach = GetVergabeAnsatz(ae, b, parent);
   if (!approach) return {};
@@ -981,11 +975,11 @@ ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPAnteilAAFVTW(AE ae, B b, ZRLvNuE
   if (share.GetValue().IsEmpty()) return {};
   const ZRFormulaNumber factor = approach->GetBieterFaktor();
   const ZRNumber f = factor.IsEmpty() ? ZRNumber(1) : ZRNumber(factor);
-  return InVTWRounded(ZRCurrencyNumber(share.GetValue() * f, share.GetCurrency()));
+  return NuPosInVTWRounded(ZRCurrencyNumber(share.GetValue() * f, share.GetCurrency()));
 }
 
 void ZRLVNUPosition::SetNuEPAnteil(const ZRCurrencyNumber& value, AE ae, B b, ZRLvNuEpAnteilDefinition* def) {
-  if (!IsRealBieter(b)) return;
+  if (!IsRealNuPosBieter(b)) return;
   ZRVergabeAnsatz* approach = nullptr;
   if (CreateVergabeAnsatz(ae, b, approach) && approach) approach->SetBieterPreis(ZRCurrencyNumber(value), def);
 }
@@ -997,7 +991,7 @@ ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEpAnteilSum(ZRVergabeAnsatz* appro
   if (unit) unit->GetEpAnteilDefs(defs);
   ZRNumber sum;
   for (int i = 0; i < defs.GetSize(); ++i) {
-    const ZRCurrencyNumber share = InKAW(approach->GetBieterPreis(defs.GetAt(i)));
+    const ZRCurrencyNumber share = NuPosInKAW(approach->GetBieterPreis(defs.GetAt(i)));
     if (share.GetValue().IsEmpty()) continue;
     sum = sum.IsEmpty() ? share.GetValue() : sum + share.GetValue();
   }
@@ -1017,7 +1011,7 @@ ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEpAnteilAAFSumVTW(ZRVergabeAnsatz*
   for (int i = 0; i < defs.GetSize(); ++i) {
     const ZRCurrencyNumber share = approach->GetBieterPreis(defs.GetAt(i));
     if (share.GetValue().IsEmpty()) continue;
-    const ZRExtendedCurrencyNumber part = InVTWRounded(ZRCurrencyNumber(share.GetValue() * f, share.GetCurrency()));
+    const ZRExtendedCurrencyNumber part = NuPosInVTWRounded(ZRCurrencyNumber(share.GetValue() * f, share.GetCurrency()));
     sum = sum.IsEmpty() ? part.GetValue() : sum + part.GetValue();
     code = part.GetCurrency();
   }
@@ -1026,7 +1020,7 @@ ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEpAnteilAAFSumVTW(ZRVergabeAnsatz*
 }
 
 void ZRLVNUPosition::SetNuEPandDeleteEpAnteile(const ZRCurrencyNumber& value, AE ae, B b) {
-  if (!IsRealBieter(b)) {
+  if (!IsRealNuPosBieter(b)) {
     SetNuEP(value, ae, b);
     return;
   }
@@ -1048,20 +1042,20 @@ ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPAngleichung(AE ae, B b) {
   const ZRCurrencyNumber amount = approach->GetNuEPAngleichung();
   if (amount.GetValue().IsEmpty() && !approach->IsPauschalAns() && !approach->IsPauschaliert()) {
     if (ZRVergabeBieter* reference = approach->GetNuEPAngleichungRef())
-      return ZRExtendedCurrencyNumber(InKAW(GetNuEP(ae, reference, nullptr)));
+      return ZRExtendedCurrencyNumber(NuPosInKAW(GetNuEP(ae, reference, nullptr)));
   }
   return ZRExtendedCurrencyNumber(amount);
 }
 
 void ZRLVNUPosition::SetNuEPAngleichung(const ZRCurrencyNumber& value, AE ae, B b) {
-  if (!IsRealBieter(b)) return;
+  if (!IsRealNuPosBieter(b)) return;
   ZRVergabeAnsatz* approach = nullptr;
   if (!CreateVergabeAnsatz(ae, b, approach) || !approach) return;
   if (approach->SetNuEPAngleichung(value)) SetModified(1);
 }
 
 void ZRLVNUPosition::SetNuEPAngleichungRef(B reference, AE ae, B b) {
-  if (!IsRealBieter(b)) return;
+  if (!IsRealNuPosBieter(b)) return;
   ZRVergabeAnsatz* approach = nullptr;
   if (!CreateVergabeAnsatz(ae, b, approach) || !approach) return;
   if (approach->SetNuEPAngleichungRef(reference)) SetModified(1);
@@ -1075,18 +1069,18 @@ ZRExtendedNumber ZRLVNUPosition::GetNuEPeffektiv(AE ae, B b) {
 ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPGesamt(AE ae, B b) {
   if (PositionMark() == 4 && GetNuEPAngleichungRef(ae, b)) return {};
   const ZRExtendedNumber effective = GetNuEPeffektiv(ae, b);
-  const ZRCurrencyNumber alignment = InKAW(GetNuEPAngleichung(ae, b));
+  const ZRCurrencyNumber alignment = NuPosInKAW(GetNuEPAngleichung(ae, b));
   const ZRNumber sum = SumIgnoringEmpty(ZRNumber(effective), alignment.GetValue());
   if (sum.IsEmpty()) return {};
   return ZRExtendedCurrencyNumber(sum, theCurrencyConversionManager.GetBOKeyKAW());
 }
 
-ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPGesamtVTW(AE ae, B b) { return InVTWRounded(GetNuEPGesamt(ae, b)); }
+ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPGesamtVTW(AE ae, B b) { return NuPosInVTWRounded(GetNuEPGesamt(ae, b)); }
 
 ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPAAFVTW(AE ae, B b) {
   const ZRExtendedNumber withFactor = GetNuEPmitAAF(ae, b);
   if (withFactor.IsEmpty()) return {};
-  return InVTWRounded(ZRCurrencyNumber(ZRNumber(withFactor), theCurrencyConversionManager.GetBOKeyKAW()));
+  return NuPosInVTWRounded(ZRCurrencyNumber(ZRNumber(withFactor), theCurrencyConversionManager.GetBOKeyKAW()));
 }
 
 ZRExtendedNumber ZRLVNUPosition::GetNuEPGesamtOhneParentAAFs(AE ae, B b) {
@@ -1159,7 +1153,7 @@ ZRExtendedNumber ZRLVNUPosition::GetNuBieterMenge(AE ae, B b) {
 }
 
 void ZRLVNUPosition::SetNuBieterMenge(const ZRNumber& quantity, AE ae, B b) {
-  if (!IsRealBieter(b) || PositionMark() != 1) return;
+  if (!IsRealNuPosBieter(b) || PositionMark() != 1) return;
   ZRVergabeAnsatz* approach = nullptr;
   if (CreateVergabeAnsatz(ae, b, approach) && approach) approach->SetBieterMenge(quantity);
 }

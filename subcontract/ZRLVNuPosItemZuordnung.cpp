@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kLinkTable = "LVNUITEMREF";
 
 // Equal shares: empty only equals empty.
-bool SameShare(const ZRNumber& a, const ZRNumber& b) {
+bool NuLinkSameShare(const ZRNumber& a, const ZRNumber& b) {
   if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() == b.IsEmpty();
   return a == b;
 }
@@ -188,7 +188,7 @@ ZRNumber ZRLVNuPosItemZuordnung::GetAnteil() const {
 }
 
 void ZRLVNuPosItemZuordnung::SetAnteil(const ZRNumber& share) {
-  if (SameShare(share, m_nuAnteil)) return;
+  if (NuLinkSameShare(share, m_nuAnteil)) return;
   m_nuAnteil = share;
   Changed();
 }
