@@ -274,6 +274,26 @@ std::string RoundTrip(ZRPersistent* object, ZRPersistent* owner, const RtReload&
   return "";
 }
 
+RoundTripOptions LvLeistRowOptions() {
+  RoundTripOptions options;
+  for (const char* column : {"CHILDNUM", "STATUS", "KENNZ"}) options.keep.insert(column);
+  // Numbers with a formula or a currency are stored as value, tab, rest.
+  options.use["EKTSUMME"] = RtValue::OfText("12.5\tCHF");
+  options.use["REMENGENEU"] = RtValue::OfText("2.5\t2+0.5");
+  for (const char* column : {"LEMENGENEU", "PRODLEMENGENEU", "FREENUM"}) options.use[column] = RtValue::OfText("4.25");
+  options.use["FREENUMTRW"] = RtValue::OfText("7.75\tEUR");
+  // The position item's and the position's numbers with a formula or a currency.
+  options.use["LVMENGE"] = RtValue::OfText("12\t3*4");
+  options.use["VAMENGE"] = RtValue::OfText("10");
+  options.use["VWFAKTLEIST"] = RtValue::OfText("1.5");
+  options.use["GDVPOS"] = RtValue::OfText("99.5\tEUR");
+  options.use["AUFABFAK"] = RtValue::OfText("1.25");
+  options.use["EPFEST"] = RtValue::OfText("17\tEUR\t10+7");
+  for (const char* column : {"HEINZEMINEP", "HEINZEMITTELEP", "HEINZEMAXEP"})
+    options.use[column] = RtValue::OfText("2.5\tUSD");
+  return options;
+}
+
 RtReload ReloadById() {
   return [](ZRDatabase& db, const ZRPObjId& id) { return db.LoadObject(id); };
 }

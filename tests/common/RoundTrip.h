@@ -65,6 +65,11 @@ RtReload ReloadById();
 // id, its tree is built, and the object is looked up among what that loaded.
 RtReload ReloadThroughLv(const ZRPObjId& lvId);
 
+// The options every LVLEIST row needs: the columns the save fills from the
+// item's own arrays and place (CHILDNUM, STATUS, KENNZ) are kept, and the
+// numbers with a formula or a currency are given in their stored text form.
+RoundTripOptions LvLeistRowOptions();
+
 // The values the class's store pass writes for the object, by column name.
 std::map<std::string, RtValue> CaptureColumns(ZRPersistent* object);
 

@@ -170,29 +170,13 @@ TEST_F(LvSaveThroughOwner, EveryColumnOfEveryItemKindComesBack) {
     ASSERT_NE(lv, nullptr);
     ZRLVLeistungsItem* loaded = Item(*second, item->GetObjId());
     ASSERT_NE(loaded, nullptr);
-    RoundTripOptions options;
+    // The save numbers the children by their place in the tree; flags and
+    // status list are written from the item's own arrays; the numbers with a
+    // formula or a currency are given in their stored form.
+    RoundTripOptions options = LvLeistRowOptions();
     options.expect["BEARBEITER"] = RtValue::OfText("Meier");
     options.expect["BEARBDAT1"] = RtValue::OfInt(ZRDate(2026, 12, 14).GetDbValue());
-    // The save numbers the children by their place in the tree; flags and
-    // status list are written from the item's own arrays.
-    options.keep.insert("CHILDNUM");
     loaded->AddStatus(3);
-    options.keep.insert("STATUS");
-    options.keep.insert("KENNZ");
-    // Numbers with a formula or a currency are stored as value, tab, rest.
-    options.use["EKTSUMME"] = RtValue::OfText("12.5\tCHF");
-    options.use["REMENGENEU"] = RtValue::OfText("2.5\t2+0.5");
-    for (const char* column : {"LEMENGENEU", "PRODLEMENGENEU", "FREENUM"}) options.use[column] = RtValue::OfText("4.25");
-    options.use["FREENUMTRW"] = RtValue::OfText("7.75\tEUR");
-    // The position item's and the position's numbers with a formula or a currency.
-    options.use["LVMENGE"] = RtValue::OfText("12\t3*4");
-    options.use["VAMENGE"] = RtValue::OfText("10");
-    options.use["VWFAKTLEIST"] = RtValue::OfText("1.5");
-    options.use["GDVPOS"] = RtValue::OfText("99.5\tEUR");
-    options.use["AUFABFAK"] = RtValue::OfText("1.25");
-    options.use["EPFEST"] = RtValue::OfText("17\tEUR\t10+7");
-    for (const char* column : {"HEINZEMINEP", "HEINZEMITTELEP", "HEINZEMAXEP"})
-      options.use[column] = RtValue::OfText("2.5\tUSD");
     // The group's discount amount and total sum (its factor shares AUFABFAK).
     options.use["DISCOUNTAMT"] = RtValue::OfText("12.5\tEUR");
     options.use["TOTALSUM"] = RtValue::OfText("1000\tEUR\t800+200");

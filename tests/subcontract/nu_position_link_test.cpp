@@ -485,23 +485,9 @@ TEST_F(NuLinks, PositionExtensionAndLinksComeBackOverANewConnection) {
     ASSERT_NE(lv->GetLVItemTree(), nullptr);
     auto* loaded = dynamic_cast<ZRLVNUPosition*>(second->LookUp(posId));
     ASSERT_NE(loaded, nullptr);
-    RoundTripOptions options;
-    // The save stamps editor and date and numbers the children; flags and
-    // status list are written from the item's own arrays.
-    for (const char* column : {"BEARBEITER", "BEARBDAT1", "CHILDNUM", "STATUS", "KENNZ"}) options.keep.insert(column);
-    // Numbers with a formula or a currency are stored as value, tab, rest.
-    options.use["EKTSUMME"] = RtValue::OfText("12.5\tCHF");
-    options.use["REMENGENEU"] = RtValue::OfText("2.5\t2+0.5");
-    for (const char* column : {"LEMENGENEU", "PRODLEMENGENEU", "FREENUM"}) options.use[column] = RtValue::OfText("4.25");
-    options.use["FREENUMTRW"] = RtValue::OfText("7.75\tEUR");
-    options.use["LVMENGE"] = RtValue::OfText("12\t3*4");
-    options.use["VAMENGE"] = RtValue::OfText("10");
-    options.use["VWFAKTLEIST"] = RtValue::OfText("1.5");
-    options.use["GDVPOS"] = RtValue::OfText("99.5\tEUR");
-    options.use["AUFABFAK"] = RtValue::OfText("1.25");
-    options.use["EPFEST"] = RtValue::OfText("17\tEUR\t10+7");
-    for (const char* column : {"HEINZEMINEP", "HEINZEMITTELEP", "HEINZEMAXEP"})
-      options.use[column] = RtValue::OfText("2.5\tUSD");
+    // The save stamps editor and date (kept as the save leaves them).
+    RoundTripOptions options = LvLeistRowOptions();
+    for (const char* column : {"BEARBEITER", "BEARBDAT1"}) options.keep.insert(column);
     // The subcontracting prices.
     options.use["EIGENKALK"] = RtValue::OfText("11.5\tEUR\t10+1.5");
     options.use["GRENZWERT"] = RtValue::OfText("130\tEUR");

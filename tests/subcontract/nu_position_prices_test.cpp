@@ -278,9 +278,9 @@ TEST_F(NuPrices, NameOfTheReturnedAwardBidder) {
   EXPECT_EQ(m_pos->GetRueckBieterName(), name);
   m_pos->awardState = 0;
   EXPECT_EQ(m_pos->GetRueckBieterName(), name + " Anfrage");
-  static_cast<NuPhase*>(m_nu.lv)->SetNuFlagBits(1, true);
+  (m_nu.lv->*&NuPhase::SetNuFlagBits)(1, true);
   EXPECT_EQ(m_pos->GetRueckBieterName(), name + " Auftrag");
-  static_cast<NuPhase*>(m_nu.lv)->SetNuFlagBits(1, false);
+  (m_nu.lv->*&NuPhase::SetNuFlagBits)(1, false);
   m_pos->SetRueckBieter(nullptr);
   award->Delete();
   korvel::host::SetResourceString(15151, "");
