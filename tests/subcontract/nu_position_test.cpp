@@ -254,6 +254,25 @@ TEST_F(NuPosition, PositionMarkChecksTheBiddersAndRecalculatesTheUnits) {
   EXPECT_EQ(pos->GetNuKennzeichen(nullptr, nullptr, nullptr), 4);
 }
 
+TEST_F(NuPosition, RepairOfAPlainPositionChecksEveryIncompleteOffer) {
+  m_unit->defaultRef = m_b2;
+  ZRLVNUPosition* pos = Member();
+  ZRVergabeAnsatz* approach = Approach(pos, m_b1);
+  ASSERT_EQ(approach->SetNuKennzeichen(0), 1);
+  // No price and no alignment: an incomplete offer aligned to the unit's default reference.
+  pos->CheckBieterNuKennzeichen(1);
+  EXPECT_EQ(approach->GetNuKennzeichen(), 6);
+  EXPECT_EQ(approach->GetNuEPAngleichungRef(), m_b2);
+  // Its price is now taken from the reference: it reads as apportioned.
+  EXPECT_EQ(pos->GetNuKennzeichen(m_unit, m_b1, nullptr), 1);
+  // A price and a quantity complete it and drop the reference.
+  approach->SetBieterPreis(ZRCurrencyNumber(ZRNumber(10), "EUR"), nullptr);
+  pos->SetLVMenge(ZRFormulaNumber(ZRNumber(5)), 1);
+  pos->CheckBieterNuKennzeichen(1);
+  EXPECT_EQ(pos->GetNuKennzeichen(m_unit, m_b1, nullptr), 0);
+  EXPECT_EQ(approach->GetNuEPAngleichungRef(), nullptr);
+}
+
 TEST_F(NuPosition, MarkTextsAndTheirIndex) {
   EXPECT_EQ(ZRLVNUPosition::StringToKennzeichen("pausch."), 4);
   EXPECT_EQ(ZRLVNUPosition::StringToKennzeichen("Pausch."), 0);
