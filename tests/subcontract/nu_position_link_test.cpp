@@ -558,6 +558,7 @@ TEST(NuClasses, RegisteredUnderTheirBaseWithTheirNumbers) {
       {"ZRLVNachUnternehmer", "ZRLV", 2415},           {"ZRLvNuGeneralie", "ZRPrjItem", 15993},
       {"ZRLVNUGroup", "ZRLVGroup", 12758},             {"ZRLVNuPosItemExt", "ZRPrjItem", 3676},
       {"ZRLVNuPosItemZuordnung", "ZRPrjItem", 3687},   {"ZRLVNUPosition", "ZRLVPosition", 12759},
+      {"ZRLvNuEpAnteilDefinition", "ZRPrjItem", 15440}, {"ZRLvNuEpAnteil", "ZRPrjItem", 15413},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(theClassManager.GetNumber(c.name), c.number) << c.name;
