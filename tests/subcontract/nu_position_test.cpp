@@ -12,6 +12,7 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVAggregates.h"
+#include "order/ZRNuNachtragItem.h"
 #include "platform/Host.h"
 #include "platform/ZRMasterData.h"
 #include "positions/ZRLVPosition.h"
@@ -331,6 +332,14 @@ TEST_F(NuPosition, ReLePositionsAndReporting) {
   EXPECT_TRUE(pos->SetReLeAgNtPos(false));
   EXPECT_FALSE(pos->IstReLeAgNtPos());
   EXPECT_FALSE(pos->HatBeauftragtenNT());
+  // A commissioned supplement of an RE/LE position.
+  ZRNuNachtragItem supplement;
+  supplement.SetStatus(0x10000);
+  pos->SetNachtragItem(&supplement);
+  EXPECT_TRUE(pos->HatBeauftragtenNT());
+  supplement.SetStatus(16);
+  EXPECT_FALSE(pos->HatBeauftragtenNT());
+  pos->SetNachtragItem(nullptr);
 
   // The kind code: a leading "A" reads "N", then "_R" for an RE/LE position, else "_N".
   ZRLVNUPosition* alternative = AddPosition('A');
