@@ -131,9 +131,10 @@ TEST(NuSourceLvLinks, WhatMayBeReferencedDependsOnThePhaseAndTheLinksSoFar) {
     SCOPED_TRACE(c.bo ? std::string(c.bo->GetName()) : "null");
     EXPECT_EQ(t.nu->CanReference(c.bo, nullptr), c.inquiry);
   }
-  EXPECT_EQ(t.nu->CheckAufLvRefs(dynamic_cast<ZRLVAuftrag*>(contract), {}), 21872u);
-  EXPECT_EQ(t.nu->CheckAufLvRefs(dynamic_cast<ZRLVAuftrag*>(work), {}), 21872u);
-  EXPECT_EQ(t.nu->CheckAufLvRefs(dynamic_cast<ZRLVAuftrag*>(t.order), {}), 0u);
+  const ZRBOZuordnungArray noRecords;
+  EXPECT_EQ(t.nu->CheckAufLvRefs(dynamic_cast<ZRLVAuftrag*>(contract), noRecords), 21872u);
+  EXPECT_EQ(t.nu->CheckAufLvRefs(dynamic_cast<ZRLVAuftrag*>(work), noRecords), 21872u);
+  EXPECT_EQ(t.nu->CheckAufLvRefs(dynamic_cast<ZRLVAuftrag*>(t.order), noRecords), 0u);
   EXPECT_EQ(t.nu->AddReference(contract), 0);
 
   // Once an LV is linked in the inquiry phase no order LV may follow.
