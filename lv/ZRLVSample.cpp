@@ -66,13 +66,14 @@ struct SampleCostType {
   int art;
   double rate;
   double allocation;
+  short category;  // the cost-type category (from 1)
 };
 
 constexpr SampleCostType kCostTypes[] = {
-    {"LOHN", "Lohn", ZRKostenart::KIND_STUNDEN, 48, 25},
-    {"MAT", "Material", 0, 0, 10},
-    {"GER", "Geräte", 0, 0, 15},
-    {"NU", "Nachunternehmer", 0, 0, 8},
+    {"LOHN", "Lohn", ZRKostenart::KIND_STUNDEN, 48, 25, 1},
+    {"MAT", "Material", 0, 0, 10, 2},
+    {"GER", "Geräte", 0, 0, 15, 3},
+    {"NU", "Nachunternehmer", 0, 0, 8, 4},
 };
 
 // The cost-estimate lines, per unit of their item: quantity and rate in the
@@ -214,6 +215,7 @@ void SaveSampleLV(ZRDatabase& db, ZRLV& lv, int morePositions) {
     k->SetArt(c.art);
     if (c.rate != 0) k->SetKosten(ZRFormulaCurrencyNumber(ZRNumber(c.rate), ZRString("EUR")));
     k->SetZuschlag(ZRFormulaNumber(ZRNumber(c.allocation)));
+    k->SetCurCTypeIndex(c.category);
     costs->AddKostenart(k);
     typeByKey[c.key] = k;
   }
@@ -281,9 +283,41 @@ void SaveSampleLV(ZRDatabase& db, ZRLV& lv, int morePositions) {
     if (oz.rfind("02.01.", 0) == 0) gld->GetTree()->ConnectLVItemWithGSGroup(position, b1);
   }
   gld->SetAuswertungParm(ZRString("\x01\x01\x01\x01\x01\x01\x05", 7));
+  // A time schedule of three tasks over March and April 2026: the earthworks,
+  // the basement walls, the rest; each position hangs on the task of its
+  // part. Its curves are the scheduling application's (not stored here).
+  auto* schedule = new ZRTimeSchedule;
+  db.GetNewObjectId(schedule);
+  schedule->SetName("Bauzeitenplan");
+  db.GetProject()->AddBO(schedule);
+  ZRTimeScheduleItem* whole = schedule->CreateRootItem("BZP");
+  whole->SetBez("Rohbau");
+  whole->SetDates(ZRDate(2026, 3, 2), ZRDate(2026, 4, 30));
+  struct SampleTask {
+    const char* key;
+    const char* name;
+    ZRDate start, end;
+    const char* ozPrefix;
+  };
+  const SampleTask tasks[] = {
+      {"10", "Erdarbeiten", ZRDate(2026, 3, 2), ZRDate(2026, 3, 20), "01."},
+      {"20", "Kellermauerwerk", ZRDate(2026, 3, 16), ZRDate(2026, 4, 10), "02.01."},
+      {"30", "Ringbalken", ZRDate(2026, 4, 13), ZRDate(2026, 4, 30), "02.0"},
+  };
+  for (const SampleTask& t : tasks) {
+    ZRTimeScheduleItem* task = whole->AddChild(t.key);
+    task->SetBez(t.name);
+    task->SetDates(t.start, t.end);
+    for (auto& [oz, item] : itemByOz)
+      if (item->IsLVItemPosition() && oz.rfind(t.ozPrefix, 0) == 0 && !item->HasTsItemPtr()) item->SetTsItemPtr(task);
+  }
+  lv.GetLVGrunddaten()->SetTimeSchedule(schedule);
+  lv.SetLVStartDate(whole->GetStartDate());
+  lv.SetLVEndDate(whole->GetEndDate());
   for (auto& [text, unit] : unitByText) db.Save(unit);
   for (const SampleCostType& c : kCostTypes) db.Save(typeByKey[c.key]);
   db.Save(costs);
+  db.Save(schedule);
   db.Save(&lv);
 }
 

@@ -103,6 +103,26 @@ void InstallResourceStrings() {
       {10441, "Mit Unterpositionen"},
       {18508, "Mit Zuschlagspositionen"},
       {21350, "Mit Katalogpositionen"},
+      // The time axis: month names, the week prefix, the total bucket.
+      {2017, "Januar"}, {2018, "Februar"}, {2019, "März"}, {2020, "April"}, {2021, "Mai"}, {2022, "Juni"},
+      {2023, "Juli"}, {2024, "August"}, {2025, "September"}, {2026, "Oktober"}, {2027, "November"},
+      {2028, "Dezember"}, {23055, "KW "}, {15510, "Gesamt"},
+      // The time-phased reports: titles, quantity texts, fixed rows and their fields.
+      {4026, "LV-Menge"}, {4034, "VA-Menge"}, {4567, "AA-Menge"}, {23685, "Zeitverteilte Menge"},
+      {23525, "Kosten"}, {23526, "Gesamtpreis VTW"}, {23527, "Gesamtpreis"}, {23528, "Kostenkategorien"},
+      {23676, "Ohne Kategorie"}, {23677, "Summe GKT"}, {23678, "Gesamtpreis"}, {23679, "Gesamtpreis VTW"},
+      {23681, "GKT in "}, {23682, "EUR"}, {4801, "Alle Vorgänge"}, {23832, "Fertigstellung nicht möglich"},
+      {23375, "LV-Art"}, {23376, "Kategorie"}, {23381, "Beginn"}, {23382, "Einheit"}, {23383, "Ende"},
+      {5335, "LV"}, {8997, "Kalkulationswaehrung"}, {9817, "LV-Menge"}, {7707, "Gefiltert"},
+      {4506, "Filter"}, {5281, "Filtertext"}, {23088, "Zeitraeume"}, {23051, "Zeitraum"}, {23365, "Art"},
+      {23052, "GKT"}, {23091, "GP"}, {23053, "GP VTW"}, {23378, "Waehrungen"}, {23414, "Waehrung"},
+      {23260, "GKT in Waehrung"}, {23261, "GKT in KAW"}, {23641, "Zeilen"}, {23642, "Kategorie-Nr"},
+      {23643, "Kostenkategorie"}, {23644, "Kosten LV"}, {23645, "Wert Zeitraum"}, {23661, "Zeitraeume"},
+      {23662, "Zeitraum"}, {23663, "Wert"}, {23667, "Wert LV"}, {23668, "Wert Kostenart"},
+      {23669, "Wert Kategorie"}, {23670, "Wert Vorgang"}, {23671, "Kategoriewaehrung"}, {23672, "LV-Waehrung"},
+      {23795, "Titel"}, {23796, "Titel"}, {23686, "Auswertungsmenge"}, {23790, "Vorgaenge"},
+      {23831, "Hinweis"}, {23762, "Ebene"}, {23023, "Vorgang"}, {23024, "Vorgangsname"}, {23025, "Beginn"},
+      {23026, "Ende"}, {23791, "Kosten"}, {23792, "Gesamtpreis"},
   };
   for (const Entry& e : kEntries) korvel::host::SetResourceString(e.id, e.text);
 }

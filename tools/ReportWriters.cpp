@@ -130,7 +130,7 @@ std::string WriteCsv(const ReportRun& run) {
   return out;
 }
 
-std::string WriteHtml(const ReportRun& run, const std::string& title) {
+std::string WriteHtml(const ReportRun& run, const std::string& title, const std::string& chart) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + EscapeHtml(title) +
       "</title>\n<style>\n"
@@ -153,6 +153,7 @@ std::string WriteHtml(const ReportRun& run, const std::string& title) {
     }
     out += "</tbody>\n</table>\n";
   }
+  out += chart;
   for (const ReportList& list : run.top.lists) {
     std::vector<Line> lines;
     for (const ReportRecord& row : list.rows) Flatten(row, list.id, Line(), true, lines);

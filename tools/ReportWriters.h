@@ -25,7 +25,8 @@ namespace korvel::report {
 std::string FieldName(unsigned id);
 
 std::string WriteCsv(const ReportRun& run);
-std::string WriteHtml(const ReportRun& run, const std::string& title);
+// `chart` (an SVG element) goes after the header values when given.
+std::string WriteHtml(const ReportRun& run, const std::string& title, const std::string& chart = std::string());
 
 // The text escaped for HTML element content and attribute values.
 std::string EscapeHtml(const std::string& text);

@@ -25,7 +25,14 @@
 #include "lvkinds/ZRLVAngebot.h"
 #include "breakdown/ZRGLD.h"
 #include "fields/ZRLVInterface.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
+#include "reports/ZRLVCashFlowRPTInt.h"
+#include "reports/ZRLVCashFlowVorgaengeRPTInt.h"
 #include "reports/ZRLVGLDAuswRptIntface.h"
+#include "reports/ZRValuePerTimeUnitRPTIFA.h"
+#include "tools/ReportChart.h"
 #include "tools/HostResources.h"
 #include "tools/LvReportLayout.h"
 #include "tools/ReportEngine.h"
@@ -64,6 +71,14 @@ void PrintUsage(FILE* to) {
       "           with OZ, short text, unit, quantity, unit and total price, their\n"
       "           cost-estimate lines and their internal and text positions; the LV is\n"
       "           recalculated in memory; nothing is saved\n"
+      "  report values-per-time|cashflow|cashflow-activities --lv NAME --format csv|html\n"
+      "           [--out FILE]\n"
+      "           the LV's values over its time schedule, by the LV's evaluation unit:\n"
+      "           per time bucket (values-per-time), per cost category (cashflow) or per\n"
+      "           schedule task (cashflow-activities); the HTML page holds a chart of\n"
+      "           them; the LV is recalculated in memory with values over time, a task\n"
+      "           without a stored curve spread evenly over its working days; nothing\n"
+      "           is saved\n"
       "  sample FILE  create a new project file with a sample offer LV, save it, read\n"
       "               it back over a new connection, print its item tree, recalculate\n"
       "               it and print its prices\n"
@@ -106,6 +121,14 @@ void InstallCurrencies() {
   theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(1.25));
   theCurrencyConversionManager.SetDecimals("EUR", 2, 2);
   theCurrencyConversionManager.SetDecimals("CHF", 2, 2);
+}
+
+// The cost-type categories of the installation (code and description).
+void InstallCostCategories() {
+  ZRKostenart::SetCTypeTexts(0, "1", "1 - Lohn");
+  ZRKostenart::SetCTypeTexts(1, "2", "2 - Material");
+  ZRKostenart::SetCTypeTexts(2, "3", "3 - Geräte");
+  ZRKostenart::SetCTypeTexts(3, "4", "4 - Nachunternehmer");
 }
 
 // A new project gets the sample offer LV of groups and priced positions.
@@ -231,6 +254,31 @@ struct ReportOptions {
   std::string out;
 };
 
+// The LV computes its values over time for the time-phased reports: the
+// installation has the time line, the LV groups by cost category and by
+// schedule task, its range is its schedule's when it names none, and a task
+// without a curve of the scheduling application spreads evenly over its
+// working days (Monday to Friday). Everything stays in memory.
+void PrepareTimeLine(ZRLV& lv) {
+  theConfiguration.Set("WithZeitschiene", true);
+  theConfiguration.Set("WithZeitschiene_2", true);
+  lv.SetCalculateValuesForITL(true);
+  lv.SetEvalCritCTKCat(1);
+  lv.SetEvalCritProcess(1);
+  auto* schedule = dynamic_cast<ZRTimeSchedule*>(lv.GetLVGrunddaten()->GetTimeSchedulePtr());
+  if (!schedule) return;
+  if (!lv.GetLVStartDate().IsValid()) lv.SetLVStartDate(schedule->GetStartDate());
+  if (!lv.GetLVEndDate().IsValid()) lv.SetLVEndDate(schedule->GetEndDate());
+  std::vector<ZRTimeScheduleItem*> tasks;
+  schedule->GetProcessArray(tasks);
+  for (ZRTimeScheduleItem* task : tasks) {
+    ZRDistribution* days = task->GetDistributionWD();
+    if (!days->GetWeights().IsEmpty() || !task->GetStartDate().IsValid() || !task->GetEndDate().IsValid()) continue;
+    for (ZRDate d = task->GetStartDate(); d <= task->GetEndDate(); d = d + 1)
+      if (d.GetDayOfWeek() <= 5) days->SetWeight(d.GetDayNumber(), ZRNumber(1));
+  }
+}
+
 // Renders a report of an LV of the project. 0 on success, 1 when the project
 // or the LV cannot be read or the file cannot be written.
 int RunReportCommand(const std::string& path, const ReportOptions& options) {
@@ -255,28 +303,51 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
       std::fprintf(stderr, "korvel: the project has no LV named '%s'\n", options.lv.c_str());
       return 1;
     }
-    const bool gldReport = options.name == "gld";
-    if (gldReport && !lv->GetActiveGLD()) {
-      ZRPtrArray<ZRGLD*> glds;
-      lv->GetGLDSYSArray(glds);
-      if (glds.GetSize() > 0) lv->SetActiveGLD(glds.GetAt(0), 1);
-    }
-    korvel::RecalculateAndFormatPrices(*lv);
-    korvel::report::ReportRun run;
+    std::unique_ptr<ZRInterface> source;
+    std::unique_ptr<ZRRefObjectDescriptionItem> layout;
+    korvel::report::EngineOptions reportOptions;
     std::string title;
-    if (gldReport) {
-      ZRLVGLDAuswRptIntface source(lv);
-      run = korvel::report::RunReport(source);
+    if (options.name == "gld") {
+      if (!lv->GetActiveGLD()) {
+        ZRPtrArray<ZRGLD*> glds;
+        lv->GetGLDSYSArray(glds);
+        if (glds.GetSize() > 0) lv->SetActiveGLD(glds.GetAt(0), 1);
+      }
+      korvel::RecalculateAndFormatPrices(*lv);
+      source = std::make_unique<ZRLVGLDAuswRptIntface>(lv);
       title = "GLD-Auswertung " + std::string(lv->GetName());
-    } else {
+    } else if (options.name == "lv") {
+      korvel::RecalculateAndFormatPrices(*lv);
       // A data interface of its own: its rows are those of the LV as it stands now.
-      ZRLVInterface source(lv);
-      const auto layout = korvel::report::NewLVReportLayout();
-      run = korvel::report::RunReport(source, korvel::report::LVReportOptions(), layout.get());
+      source = std::make_unique<ZRLVInterface>(lv);
+      layout = korvel::report::NewLVReportLayout();
+      reportOptions = korvel::report::LVReportOptions();
       title = "Leistungsverzeichnis " + std::string(lv->GetName());
+    } else {
+      PrepareTimeLine(*lv);
+      korvel::RecalculateAndFormatPrices(*lv);
+      if (options.name == "values-per-time") {
+        source = std::make_unique<ZRValuePerTimeUnitRPTIFA>(lv);
+        title = "Werte je Zeiteinheit " + std::string(lv->GetName());
+      } else if (options.name == "cashflow") {
+        source = std::make_unique<ZRLVCashFlowRPTInt>(lv);
+        title = "Cashflow nach Kostenkategorien " + std::string(lv->GetName());
+      } else {
+        source = std::make_unique<ZRLVCashFlowVorgaengeRPTInt>(lv);
+        title = "Cashflow nach Vorgaengen " + std::string(lv->GetName());
+      }
+    }
+    const korvel::report::ReportRun run = korvel::report::RunReport(*source, reportOptions, layout.get());
+    std::string chart;
+    if (options.name == "values-per-time") {
+      chart = korvel::report::TimeChartSvg(korvel::report::ValuesPerTimeChart(run, lv->GetEvaluationUnit()));
+    } else if (options.name == "cashflow") {
+      chart = korvel::report::TimeChartSvg(korvel::report::CashFlowChart(run));
+    } else if (options.name == "cashflow-activities") {
+      chart = korvel::report::TimeChartSvg(korvel::report::ActivityCashFlowChart(run));
     }
     const std::string text =
-        options.format == "csv" ? korvel::report::WriteCsv(run) : korvel::report::WriteHtml(run, title);
+        options.format == "csv" ? korvel::report::WriteCsv(run) : korvel::report::WriteHtml(run, title, chart);
     if (options.out.empty()) {
       std::fwrite(text.data(), 1, text.size(), stdout);
     } else {
@@ -303,6 +374,7 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
 int main(int argc, char** argv) {
   korvel::hostapp::InstallResourceStrings();
   InstallCurrencies();
+  InstallCostCategories();
   std::string project;
   bool projectGiven = false;
   std::string command;
@@ -357,9 +429,12 @@ int main(int argc, char** argv) {
     }
   }
   if (command == "report") {
-    if (report.name != "gld" && report.name != "lv") {
-      return CommandLineError(report.name.empty() ? std::string("report needs a report name (gld or lv)")
-                                                  : "unknown report '" + report.name + "'");
+    if (report.name != "gld" && report.name != "lv" && report.name != "values-per-time" &&
+        report.name != "cashflow" && report.name != "cashflow-activities") {
+      return CommandLineError(report.name.empty()
+                                  ? std::string("report needs a report name (gld, lv, values-per-time, cashflow, "
+                                                "cashflow-activities)")
+                                  : "unknown report '" + report.name + "'");
     }
     if (report.lv.empty()) return CommandLineError("report needs the LV: --lv NAME");
     if (report.format != "csv" && report.format != "html") return CommandLineError("report needs --format csv or html");

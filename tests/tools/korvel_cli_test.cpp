@@ -114,8 +114,9 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
   fs::permissions(m_sample, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string lvLine = "00000000000100000001  ZRLVAngebot  Rohbau";
   EXPECT_EQ(Run("--project '" + m_sample + "' info"), 0) << m_err;
-  const std::string gldLine = "  00000000000100000032  ZRGLD  Bauabschnitte\n";
-  EXPECT_EQ(m_out, "project " + m_sample + ": 3 business object(s)\n  " + lvLine +
+  const std::string gldLine =
+      "  00000000000100000007  ZRTimeSchedule  Bauzeitenplan\n  00000000000100000037  ZRGLD  Bauabschnitte\n";
+  EXPECT_EQ(m_out, "project " + m_sample + ": 4 business object(s)\n  " + lvLine +
                        "\n  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine);
   // --project=FILE reads as --project FILE.
   EXPECT_EQ(Run("--project='" + m_sample + "' prices"), 0) << m_err;
@@ -124,7 +125,7 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
   EXPECT_EQ(Run("--project '" + m_sample + "' demo"), 0) << m_err;
   std::string tree = kSampleTree.substr(kSampleTree.find('\n') + 1);
   for (std::size_t at = 0; at < tree.size(); at = tree.find('\n', at) + 1) tree.insert(at, "  ");
-  EXPECT_EQ(m_out, "project " + m_sample + ": 3 business object(s)\n  " + lvLine + "\n" + tree +
+  EXPECT_EQ(m_out, "project " + m_sample + ": 4 business object(s)\n  " + lvLine + "\n" + tree +
                        "  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine + "\n" + lvLine +
                        ", recalculated in memory, not saved\n" + kSamplePrices);
   EXPECT_EQ(m_err, "");
@@ -139,7 +140,7 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
 TEST_F(KorvelCli, DemoMakesAMissingProjectOnceThenOnlyReadsIt) {
   const std::string file = (m_dir / "new.korvel").string();
   ASSERT_EQ(Run("--project '" + file + "' demo"), 0) << m_err;
-  EXPECT_NE(m_out.find("project " + file + ": 3 business object(s)\n"), std::string::npos) << m_out;
+  EXPECT_NE(m_out.find("project " + file + ": 4 business object(s)\n"), std::string::npos) << m_out;
   EXPECT_NE(m_out.find("\n      01.0010 Oberboden abtragen | 350 m2\n"), std::string::npos) << m_out;
   EXPECT_NE(m_out.find(kSamplePrices), std::string::npos) << m_out;
   const std::string first = m_out, made = Read(file);

@@ -1,0 +1,192 @@
+// The time-phased reports of the host over the sample (an offer LV whose
+// positions hang on three tasks of a time schedule over March and April
+// 2026): values per time unit, cash flow per cost category and per schedule
+// task, as CSV and as HTML pages with a chart, and the charts in a browser.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/Browser.h"
+#include "common/ScratchDir.h"
+
+namespace tools_korvel_time_reports_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadTimeReport(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The CSV as rows of fields (quotes resolved).
+std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
+  std::vector<std::vector<std::string>> rows(1);
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    const char c = csv[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().push_back(field);
+      field.clear();
+    } else if (c == '\r') {
+    } else if (c == '\n') {
+      rows.back().push_back(field);
+      field.clear();
+      rows.emplace_back();
+    } else {
+      field += c;
+    }
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// The column of the name; `last` takes the last of equal names (a field of
+// the rows after the same field of the header object).
+std::size_t Column(const std::vector<std::string>& header, const std::string& name, bool last = false) {
+  std::size_t found = header.size();
+  for (std::size_t i = 0; i < header.size(); ++i)
+    if (header[i] == name) {
+      found = i;
+      if (!last) break;
+    }
+  return found;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+class TimeReports : public ::testing::Test {
+ protected:
+  TimeReports() {
+    m_dir = m_scratch.Path();
+    m_sample = (m_dir / "sample.kor").string();
+    EXPECT_EQ(Run("sample '" + m_sample + "'"), 0) << m_err;
+  }
+  int Run(const std::string& arguments) {
+    const std::string out = (m_dir / "out.txt").string(), err = (m_dir / "err.txt").string();
+    const std::string command = std::string("'") + KORVEL_HOST_EXE + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    m_out = ReadTimeReport(out);
+    m_err = ReadTimeReport(err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Report(const std::string& name, const std::string& format) {
+    const std::string file = (m_dir / (name + "." + format)).string();
+    EXPECT_EQ(Run("--project '" + m_sample + "' report " + name + " --lv Rohbau --format " + format + " --out '" +
+                  file + "'"),
+              0)
+        << m_err;
+    return ReadTimeReport(file);
+  }
+
+  korvel::test::ScratchDir m_scratch;
+  fs::path m_dir;
+  std::string m_sample, m_out, m_err;
+};
+
+}  // namespace
+
+// The LV's range is its schedule's (2 March to 30 April 2026), in days: one
+// row per day and the total bucket; prices fall on working days only.
+TEST_F(TimeReports, ValuesPerTimeUnitListTheDaysOfTheSchedule) {
+  const auto rows = CsvRows(Report("values-per-time", "csv"));
+  ASSERT_EQ(rows.size(), 1u + 60u + 1u);
+  const std::size_t label = Column(rows[0], "Zeitraum"), kind = Column(rows[0], "Art"), gp = Column(rows[0], "GP");
+  ASSERT_LT(gp, rows[0].size());
+  EXPECT_EQ(rows[1][label], "02.03.2026");
+  EXPECT_EQ(rows[1][kind], "5");
+  EXPECT_FALSE(rows[1][gp].empty());  // a Monday
+  EXPECT_TRUE(rows[6][gp].empty());   // Saturday 7 March
+  EXPECT_EQ(rows.back()[label], "Gesamt");
+  EXPECT_EQ(rows[1][Column(rows[0], "Beginn")], "02.03.2026");
+
+  const std::string page = Report("values-per-time", "html");
+  EXPECT_NE(page.find("<svg class=\"time-chart\""), std::string::npos);
+  EXPECT_EQ(Count(page, "<g class=\"series\""), 3u);
+  EXPECT_EQ(Count(page, "class=\"bucket-label\""), 60u);  // the total bucket is left out
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
+TEST_F(TimeReports, CashFlowReportsAndTheirCommandLines) {
+  const auto categories = CsvRows(Report("cashflow", "csv"));
+  ASSERT_GE(categories.size(), 2u);
+  EXPECT_EQ(categories[1][Column(categories[0], "Titel")], "Kosten - LV-Menge");
+  EXPECT_EQ(categories[1][Column(categories[0], "LV-Art")], "1");
+
+  const auto activities = CsvRows(Report("cashflow-activities", "csv"));
+  ASSERT_GE(activities.size(), 2u);
+  const std::size_t task = Column(activities[0], "Vorgang");
+  ASSERT_LT(task, activities[0].size());
+  std::map<std::string, int> keys;
+  for (std::size_t i = 1; i < activities.size(); ++i) ++keys[activities[i][task]];
+  EXPECT_EQ(keys["10"], 60);  // the earthworks: one line per day
+  EXPECT_EQ(activities[1][Column(activities[0], "Beginn", true)], "02.03.2026");
+
+  EXPECT_EQ(Run("--project '" + m_sample + "' report cashflow --lv Rohbau --format pdf"), 2);
+  EXPECT_EQ(Run("--project '" + m_sample + "' report cashflow-activities --format csv"), 2);
+  EXPECT_EQ(Run("--project '" + m_sample + "' report values-per-time --lv Keins --format csv"), 1);
+}
+
+// The charts in a real browser: one line per series, one point per bucket
+// with a value, the bucket labels. Skipped where Debian's chromium is missing.
+TEST_F(TimeReports, ChartsShowEverySeriesInABrowser) {
+  const std::string chromium = korvel::test::FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
+  const auto rows = CsvRows(Report("values-per-time", "csv"));
+  ASSERT_GT(rows.size(), 2u);
+  std::size_t values = 0;
+  for (std::size_t i = 1; i + 1 < rows.size(); ++i)
+    for (const char* series : {"GKT", "GP", "GP VTW"})
+      if (!rows[i][Column(rows[0], series)].empty()) ++values;
+  Report("values-per-time", "html");
+  const std::string html = (m_dir / "values-per-time.html").string();
+
+  korvel::test::ScratchDir browserDir;
+  ASSERT_FALSE(browserDir.Path().empty());
+  std::string dom, why;
+  ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + html, dom, why)) << why;
+  const std::size_t chart = dom.find("time-chart");
+  ASSERT_NE(chart, std::string::npos) << dom;
+  EXPECT_EQ(Count(dom, "class=\"series\""), 3u);
+  EXPECT_EQ(Count(dom, "class=\"point\""), values);
+  EXPECT_EQ(Count(dom, "class=\"bucket-label\""), rows.size() - 2);
+  EXPECT_NE(dom.find(">02.03.2026</text>"), std::string::npos);
+  EXPECT_NE(dom.find(">GP VTW</text>"), std::string::npos);  // the legend
+
+  Report("cashflow-activities", "html");
+  const std::string activities = (m_dir / "cashflow-activities.html").string();
+  ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + activities, dom, why)) << why;
+  EXPECT_NE(dom.find("data-name=\"Alle Vorgänge\""), std::string::npos);
+  EXPECT_NE(dom.find("data-name=\"Erdarbeiten\""), std::string::npos);
+  const std::string png = browserDir.Path() + "/page.png";
+  ASSERT_TRUE(korvel::test::Screenshot(chromium, browserDir.Path(), "file://" + html, png, why)) << why;
+  EXPECT_TRUE(korvel::test::PngHasSeveralColours(png, why)) << why;
+}
+
+}  // namespace tools_korvel_time_reports_test

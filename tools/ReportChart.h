@@ -1,0 +1,43 @@
+#pragma once
+// The chart of the time-phased reports of the korvel host: one SVG line
+// chart, inline in the report's HTML page, with one line per series over the
+// time buckets, the bucket labels on the x axis, a legend, and a gap where a
+// series has no value in a bucket. The chart data come from a report run:
+// each time-phased report names its buckets and series here.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/ReportEngine.h"
+
+namespace korvel::report {
+
+struct ChartSeries {
+  std::string name;
+  std::vector<std::optional<double>> values;  // one per bucket; none: no value
+};
+
+struct ChartData {
+  std::vector<std::string> labels;  // one per bucket
+  std::vector<ChartSeries> series;
+};
+
+// The value of a report text (grouping and decimal characters of the
+// locale); none for an empty or unreadable text.
+std::optional<double> ChartNumber(const std::string& text);
+
+// The chart as an SVG element (empty text when there is no bucket or series).
+std::string TimeChartSvg(const ChartData& data);
+
+// The values per time unit: the buckets of the evaluation unit's level (the
+// total bucket left out) with the direct costs, the total price and the total
+// price in the contract currency.
+ChartData ValuesPerTimeChart(const ReportRun& run, int evaluationUnit);
+// The cash flow per cost category: one series per row over its buckets.
+ChartData CashFlowChart(const ReportRun& run);
+// The cash flow per schedule activity: one series per activity, and the sum
+// of all activities as a further series.
+ChartData ActivityCashFlowChart(const ReportRun& run);
+
+}  // namespace korvel::report
