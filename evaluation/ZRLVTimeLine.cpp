@@ -23,6 +23,13 @@ namespace {
 
 bool TimeLineKindOf(ZRLV& lv) { return lv.IsAngebotLV() || lv.IsAuftragsLV() || lv.IsGemeinkostenLV(); }
 
+// Whether the item reports performance (the positions and internal positions answer it).
+bool ReportsPerformance(ZRLVItem* item) {
+  auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
+  bool childrenNotifiable = false;
+  return service && service->IsNotifiableForLE(childrenNotifiable);
+}
+
 bool PerformanceKindOf(ZRLV& lv) {
   return lv.IsAngebotLV() || lv.IsAuftragsLV() || lv.IsGemeinkostenLV() || lv.IsNachUnternehmerLV();
 }
@@ -320,7 +327,7 @@ void ZRLV::GetUsedTSItemsOnlyLE(ZRLVItem* item, ZRSmallHash<ZRTimeScheduleItem*,
   const bool filtered = IsFiltered() != 0;
   TimeLineWalk(item, [&](ZRLVItem* x) {
     ZRTimeScheduleItem* task = x->GetTsItemPtr();
-    if (!task || (filtered && !x->IsInFilter()) || !x->IsNotifiableForLE()) return;
+    if (!task || (filtered && !x->IsInFilter()) || !ReportsPerformance(x)) return;
     if (!used.Find(task)) used.SetAt(task, task);
   });
 }
@@ -351,7 +358,7 @@ void ZRLV::GetLVItemsForTask(ZRTimeScheduleItem* task, ZRPtrArray<ZRLVLeistungsI
     return false;
   };
   TimeLineWalk(GetRootForITL(), [&](ZRLVItem* x) {
-    if (x->GetTsItemPtr() != task || !task || !x->IsNotifiableForLE() || (filtered && !x->IsInFilter())) return;
+    if (x->GetTsItemPtr() != task || !task || !ReportsPerformance(x) || (filtered && !x->IsInFilter())) return;
     if (order) {
       if (x->IsLVItemPosition() && leftOut(static_cast<ZRLVPosition*>(x))) return;
       if (x->IsLVItemInternPosition() && leftOut(static_cast<ZRLVInternPosition*>(x)->GetPosition())) return;

@@ -41,6 +41,8 @@ class ZRValuePerTimeUnitRPTIFA : public ZRInterface {
   unsigned GetInterfaceId() override { return kInterfaceId; }
   ZRModelObject* GetBO() override;
   ZRLV* GetLV() const { return m_lv; }
+  // The start item the source was made with (kept, not read).
+  ZRLVLeistungsItem* GetStartItem() const { return m_start; }
   // The source's own description (made on first use, kept for its life).
   ZRRefObjectDescription* GetRefObjectDescription() override;
   void SetRefObjectDescription(ZRValuePerTimeUnitRefObjDescr* description);

@@ -143,6 +143,7 @@ class TimeLineRoot : public ZRLVRoot {
   ZRExtendedNumber GetEKTSum(int, MengenTyp) override { return ZRExtendedNumber(ektSum); }
   ZRExtendedNumber GetGesamtPreis(int, MengenTyp) override { return ZRExtendedNumber(gesamtPreis); }
   ZRCurrencyNumber GetGesamtPreisVTW(int, MengenTyp) override { return gesamtPreisVTW; }
+  using ZRLVRoot::GetKosten;
   ZRNumber GetKosten(const ZRString& currency, int, MengenTyp) override {
     auto it = kostenPerCurrency.find(currency.c_str());
     return it == kostenPerCurrency.end() ? ZRNumber() : ZRNumber(it->second);

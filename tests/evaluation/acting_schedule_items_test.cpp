@@ -180,4 +180,36 @@ TEST_F(ActingItems, ItemReferencesOfATask) {
   EXPECT_EQ(items.GetSize(), 2);
 }
 
+TEST_F(ActingItems, PerformanceReportingItemsOfATask) {
+  ZRLVGroup* group = Group();
+  ZRLVPosition* plain = Position(group, m_s);
+  ZRLVPosition* alternative = Position(group, m_s);
+  alternative->SetPositionsArt1("A");
+  ZRLVPosition* withPrice = Position(group, m_s);
+  withPrice->SetPositionsArt2("M");
+  ZRLVPosition* withoutPrice = Position(group, m_s);
+  withoutPrice->SetPositionsArt2("E");
+  Position(group, m_t);
+  auto itemsOnS = [&]() {
+    ZRPtrArray<ZRLVLeistungsItem*> items;
+    m_f.Lv().GetLVItemsForTask(m_s, items);
+    return items.GetSize();
+  };
+  EXPECT_EQ(itemsOnS(), 4);  // an offer LV takes every position on the task
+  ZRSmallHash<ZRTimeScheduleItem*, ZRPtrArray<ZRLVLeistungsItem*>> used(8);
+  m_f.Lv().GetUsedTSItemsWithLVItems(used);
+  EXPECT_EQ(used.GetSize(), 2);
+  // An order LV keeps alternatives and contingency positions out unless its option word lets them in.
+  m_f.Lv().kind = TimeLineKind::Auftrag;
+  struct Case {
+    long option;
+    int items;
+  };
+  for (const Case& c : {Case{0, 1}, Case{0x2, 2}, Case{0x80, 2}, Case{0x10, 2}, Case{0x92, 4}}) {
+    m_f.Lv().auLVOption = c.option;
+    EXPECT_EQ(itemsOnS(), c.items) << c.option;
+  }
+  EXPECT_EQ(plain->GetTsItemPtr(), m_s);
+}
+
 }  // namespace evaluation_acting_schedule_items_test
