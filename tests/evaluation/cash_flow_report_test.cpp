@@ -224,6 +224,35 @@ TEST_F(ActivityCashFlow, ValueKinds) {
   }
 }
 
+TEST_F(ActivityCashFlow, ActivityHeaderFields) {
+  m_f.Lv().SetName("Hall");
+  m_f.Lv().SetEvalBoQCurrency("EUR");
+  m_f.Lv().SetEvalCTKCatCurrency("CHF");
+  m_f.Lv().SetEvalCTKVal(3);
+  m_f.Lv().SetEvalQty(1);
+  m_f.Lv().kind = TimeLineKind::Auftrag;
+  ZRLVCashFlowVorgaengeRPTInt source(&m_f.Lv());
+  source.InitializeForReport();
+  struct Case {
+    unsigned field;
+    std::string value;
+  };
+  const Case cases[] = {
+      {23375, "2"},          {23376, ""},           {23667, ReportNumber(0)}, {23668, ReportNumber(3)},
+      {23669, ReportNumber(0)}, {23670, ReportNumber(0)}, {23671, "CHF"},        {23672, "EUR"},
+      {23686, ReportNumber(1)}, {5335, "Hall"},      {8997, "EUR"},           {9817, "0"},  // quantity type 9
+      {7707, ReportNumber(0)}, {4506, ""},          {7437, ""},              {23023, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReportField(source, c.field, 0), c.value) << c.field;
+  // The order LV declares 23686; a kind of none of the seven answers the empty text for 23375.
+  const ZRRefObjectDescriptionItem* root = source.GetRefObjectDescription()->GetObjectDescriptionTree();
+  bool declared = false;
+  for (int i = 0; i < root->GetItemCount(); ++i) declared = declared || root->GetItemAt(i)->GetId() == 23686u;
+  EXPECT_TRUE(declared);
+  m_f.Lv().kind = TimeLineKind::None;
+  EXPECT_EQ(ReportField(source, 23375, 0), "");
+}
+
 TEST_F(ActivityCashFlow, OrderFieldsAndTheFinalSheetSource) {
   m_f.Lv().kind = TimeLineKind::Auftrag;
   m_f.Root().completionPossible = false;
