@@ -62,21 +62,14 @@ void ZRLVCashFlowRPTInt::SetRefObjectDescription(ZRLVCashFlowRefObjDescr* descri
 }
 
 void ZRLVCashFlowRPTInt::InitializeForReport() {
-  m_rowCursor = 0;
-  m_bucketCursor = 0;
+  m_cursors.Reset(true, true);
   if (!m_lv) return;
   if (!m_evaluation) {
     m_evaluation = new ZRExEvalKostenKat(m_lv);
     m_evaluation->CreateAuswertungsItemArray();
   }
-  if (!m_rows) m_rows = m_evaluation->GetAuswertungsItemArray();
-  if (!m_axis) {
-    m_axis = new ZRLVExEvalExtraction(m_lv);
-    m_axis->SetEvalUnit(m_lv->GetEvaluationUnit());
-    if (m_axis->CreateValuePerTimeUnitItemArrayForOnlyEvalUnit()) m_buckets = &m_axis->GetItemArray();
-  } else if (!m_buckets) {
-    m_buckets = &m_axis->GetItemArray();
-  }
+  if (!m_cursors.rows) m_cursors.rows = m_evaluation->GetAuswertungsItemArray();
+  m_cursors.TakeFlatAxis(*m_lv, m_axis);
 }
 
 int ZRLVCashFlowRPTInt::GotoChild(unsigned elementId, ZRPtrArray<ZRParameterWithRTTI*>*) {
@@ -91,36 +84,14 @@ void ZRLVCashFlowRPTInt::GotoParent(unsigned elementId) {
   m_currentElement = elementId;
 }
 
-int ZRLVCashFlowRPTInt::GetRowCount() const { return m_rows ? m_rows->GetSize() : 0; }
-int ZRLVCashFlowRPTInt::GetBucketCount() const { return m_buckets ? m_buckets->GetSize() : 0; }
+void ZRLVCashFlowRPTInt::Reset() { m_cursors.Reset(m_currentList == kRowList, m_currentList == kBucketList); }
 
-void ZRLVCashFlowRPTInt::Reset() {
-  if (m_currentList == kRowList) m_rowCursor = 0;
-  if (m_currentList == kBucketList) m_bucketCursor = 0;
-}
+void ZRLVCashFlowRPTInt::Next() { m_cursors.Next(m_currentList == kRowList, m_currentList == kBucketList); }
 
-void ZRLVCashFlowRPTInt::Next() {
-  if (!m_rows) return;
-  if (m_currentList == kRowList && m_rowCursor < GetRowCount()) ++m_rowCursor;
-  if (m_currentList == kBucketList && m_buckets && m_bucketCursor < GetBucketCount()) ++m_bucketCursor;
-}
-
-int ZRLVCashFlowRPTInt::IsDone() {
-  if (!m_rows) return 1;
-  if (m_currentList == kRowList) return m_rowCursor >= GetRowCount() ? 1 : 0;
-  // The last bucket, the total bucket, is no row of the list.
-  if (m_currentList == kBucketList) return m_buckets ? (m_bucketCursor >= GetBucketCount() - 1 ? 1 : 0) : 1;
-  return 1;
-}
+int ZRLVCashFlowRPTInt::IsDone() { return m_cursors.IsDone(m_currentList == kRowList, m_currentList == kBucketList); }
 
 ZRKostenKatAuswItem* ZRLVCashFlowRPTInt::RowAt(int index) const {
-  if (!m_rows || index < 0 || index >= m_rows->GetSize()) return nullptr;
-  return static_cast<ZRKostenKatAuswItem*>(m_rows->GetAt(index));
-}
-
-ZRValuePerTimeUnitItem* ZRLVCashFlowRPTInt::BucketAt(int index) const {
-  if (!m_buckets || index < 0 || index >= m_buckets->GetSize()) return nullptr;
-  return static_cast<ZRValuePerTimeUnitItem*>(m_buckets->GetAt(index));
+  return static_cast<ZRKostenKatAuswItem*>(m_cursors.RowAt(index));
 }
 
 ZRLVItem* ZRLVCashFlowRPTInt::Root() const { return m_lv ? m_lv->GetRootForITL() : nullptr; }
@@ -211,12 +182,13 @@ ZRString ZRLVCashFlowRPTInt::GetValue(ZRString&, const ZRString& picture) {
     return text;
   ZRKostenKatAuswItem* row = nullptr;
   ZRValuePerTimeUnitItem* bucket = nullptr;
-  if (m_currentList == kBucketList && BucketAt(m_bucketCursor)) {
-    bucket = BucketAt(m_bucketCursor);
-    row = RowAt(m_rowCursor);
+  if (m_currentList == kBucketList && m_cursors.BucketAt(m_cursors.bucket)) {
+    bucket = m_cursors.BucketAt(m_cursors.bucket);
+    row = RowAt(m_cursors.row);
   } else if (m_currentList == kRowList) {
-    row = RowAt(m_rowCursor);
+    row = RowAt(m_cursors.row);
   }
+  if (korvel::reports::CashFlowSettingsField(*m_lv, field, picture, text)) return text;
   const bool criterionOff = m_lv->GetEvalCritCTKCat() == 0;
   switch (field) {
     case 23642: return row ? row->GetKey() : ZRString();
@@ -224,18 +196,11 @@ ZRString ZRLVCashFlowRPTInt::GetValue(ZRString&, const ZRString& picture) {
     case 23644: return ReportNumberText(GetCosts(row).GetValue(), picture);
     case 23645:
       if (criterionOff || GetBucketCount() == 0) return ZRString();
-      return ReportNumberText(GetWert(row, BucketAt(GetBucketCount() - 1)).GetValue(), picture);
+      return ReportNumberText(GetWert(row, m_cursors.TotalBucket()).GetValue(), picture);
     case 23662: return korvel::reports::BucketLabel(bucket);
     case 23663:
       if (criterionOff) return ZRString();
       return ReportNumberText(GetWert(row, bucket).GetValue(), picture);
-    case 23667: return ReportNumberText(ZRNumber(m_lv->GetEvalBoQVal()), picture);
-    case 23668: return ReportNumberText(ZRNumber(m_lv->GetEvalCTKVal()), picture);
-    case 23669: return ReportNumberText(ZRNumber(m_lv->GetEvalCTKCatVal()), picture);
-    case 23670: return ReportNumberText(ZRNumber(m_lv->GetEvalProcessVal()), picture);
-    case 23671: return m_lv->GetEvalCTKCatCurrency();
-    case 23672: return m_lv->GetEvalBoQCurrency();
-    case 23686: return m_lv->IsAuftragsLV() ? ReportNumberText(ZRNumber(m_lv->GetEvalQty()), picture) : ZRString();
     case 23375: {
       const ZRString digit = korvel::reports::LvKindDigit(m_lv);
       return digit.IsEmpty() ? korvel::reports::LvCategoryName(m_lv) : digit;

@@ -9,6 +9,7 @@
 
 #include "platform/ZRInterface.h"
 #include "platform/ZRRefObjectDescription.h"
+#include "reports/ZRTimePhasedReport.h"
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRString.h"
 
@@ -66,22 +67,19 @@ class ZRLVCashFlowRPTInt : public ZRInterface {
 
   ZRExEvalKostenKat* GetEvaluation() const { return m_evaluation; }
   ZRLVExEvalExtraction* GetTimeAxis() const { return m_axis; }
-  int GetRowCount() const;
-  int GetBucketCount() const;
+  int GetRowCount() const { return m_cursors.RowCount(); }
+  int GetBucketCount() const { return m_cursors.BucketCount(); }
 
  private:
   ZRKostenKatAuswItem* RowAt(int index) const;
-  ZRValuePerTimeUnitItem* BucketAt(int index) const;
   ZRLVItem* Root() const;
 
   ZRLVCashFlowRefObjDescr* m_description = nullptr;
   ZRLV* m_lv;
   ZRExEvalKostenKat* m_evaluation = nullptr;
-  ZRPtrArray<ZRModelObject*>* m_rows = nullptr;
-  int m_rowCursor = 0;
   ZRLVExEvalExtraction* m_axis = nullptr;
-  ZRPtrArray<ZRModelObject*>* m_buckets = nullptr;
-  int m_bucketCursor = 0;
+  // The evaluation's rows and the axis's buckets with their cursors.
+  korvel::reports::CashFlowCursors m_cursors;
   bool m_ownsRows = true;
   ZRString m_name;
 };

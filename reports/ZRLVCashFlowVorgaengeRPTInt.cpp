@@ -74,8 +74,8 @@ void ZRLVCashFlowVorgaengeRefObjDescr::CreateCashFlowDescr(ZRRefObjectDescriptio
   item->AddChild(buckets);
 }
 
-ZRLVCashFlowVorgaengeRPTInt::ZRLVCashFlowVorgaengeRPTInt(ZRLV* lv)
-    : m_lv(lv), m_rows(new ZRPtrArray<ZRModelObject*>) {
+ZRLVCashFlowVorgaengeRPTInt::ZRLVCashFlowVorgaengeRPTInt(ZRLV* lv) : m_lv(lv) {
+  m_cursors.rows = new ZRPtrArray<ZRModelObject*>;
   if (!lv) return;
   m_root = lv->GetRootForITL();
   m_qt = lv->GetMengenTypForITL();
@@ -85,14 +85,17 @@ ZRLVCashFlowVorgaengeRPTInt::ZRLVCashFlowVorgaengeRPTInt(ZRLV* lv)
 ZRLVCashFlowVorgaengeRPTInt::ZRLVCashFlowVorgaengeRPTInt(ZREndblatt* sheet, ZRLVItem* item, int valueKind,
                                                          ZRPtrArray<ZRModelObject*>* rows,
                                                          ZRPtrArray<ZRModelObject*>* buckets)
-    : m_sheet(sheet), m_rows(rows), m_buckets(buckets), m_owns(false), m_root(item), m_valueKind(valueKind) {}
+    : m_sheet(sheet), m_owns(false), m_root(item), m_valueKind(valueKind) {
+  m_cursors.rows = rows;
+  m_cursors.buckets = buckets;
+}
 
 ZRLVCashFlowVorgaengeRPTInt::~ZRLVCashFlowVorgaengeRPTInt() {
   if (m_owns) {
     // The activities belong to their schedule: only the arrays go.
     m_activities.RemoveAll();
-    if (m_rows) m_rows->RemoveAll();
-    delete m_rows;
+    if (m_cursors.rows) m_cursors.rows->RemoveAll();
+    delete m_cursors.rows;
     delete m_axis;
   }
   delete m_description;
@@ -113,22 +116,15 @@ void ZRLVCashFlowVorgaengeRPTInt::SetRefObjectDescription(ZRLVCashFlowVorgaengeR
 }
 
 void ZRLVCashFlowVorgaengeRPTInt::InitializeForReport() {
-  m_rowCursor = 0;
-  m_bucketCursor = 0;
+  m_cursors.Reset(true, true);
   if (!m_lv || !m_owns) return;
   m_activities.RemoveAll();
-  m_rows->RemoveAll();
+  m_cursors.rows->RemoveAll();
   if (m_root) {
     m_lv->GetUsedProcesses(m_activities, -1, m_root, 1, m_qt);
-    for (int i = 0; i < m_activities.GetSize(); ++i) m_rows->Add(m_activities.GetAt(i));
+    for (int i = 0; i < m_activities.GetSize(); ++i) m_cursors.rows->Add(m_activities.GetAt(i));
   }
-  if (!m_axis) {
-    m_axis = new ZRLVExEvalExtraction(m_lv);
-    m_axis->SetEvalUnit(m_lv->GetEvaluationUnit());
-    if (m_axis->CreateValuePerTimeUnitItemArrayForOnlyEvalUnit()) m_buckets = &m_axis->GetItemArray();
-  } else if (!m_buckets) {
-    m_buckets = &m_axis->GetItemArray();
-  }
+  m_cursors.TakeFlatAxis(*m_lv, m_axis);
 }
 
 int ZRLVCashFlowVorgaengeRPTInt::GotoChild(unsigned elementId, ZRPtrArray<ZRParameterWithRTTI*>*) {
@@ -152,31 +148,19 @@ void ZRLVCashFlowVorgaengeRPTInt::GotoParent(unsigned elementId) {
 }
 
 void ZRLVCashFlowVorgaengeRPTInt::Reset() {
-  if (m_currentList == kActivityList) m_rowCursor = 0;
-  if (m_currentList == kBucketList) m_bucketCursor = 0;
+  m_cursors.Reset(m_currentList == kActivityList, m_currentList == kBucketList);
 }
 
 void ZRLVCashFlowVorgaengeRPTInt::Next() {
-  if (!m_rows) return;
-  if (m_currentList == kActivityList && m_rowCursor < GetRowCount()) ++m_rowCursor;
-  if (m_currentList == kBucketList && m_buckets && m_bucketCursor < GetBucketCount()) ++m_bucketCursor;
+  m_cursors.Next(m_currentList == kActivityList, m_currentList == kBucketList);
 }
 
 int ZRLVCashFlowVorgaengeRPTInt::IsDone() {
-  if (!m_rows) return 1;
-  if (m_currentList == kActivityList) return m_rowCursor >= GetRowCount() ? 1 : 0;
-  if (m_currentList == kBucketList) return m_buckets ? (m_bucketCursor >= GetBucketCount() - 1 ? 1 : 0) : 1;
-  return 1;
+  return m_cursors.IsDone(m_currentList == kActivityList, m_currentList == kBucketList);
 }
 
 ZRTimeScheduleItem* ZRLVCashFlowVorgaengeRPTInt::RowAt(int index) const {
-  if (!m_rows || index < 0 || index >= m_rows->GetSize()) return nullptr;
-  return dynamic_cast<ZRTimeScheduleItem*>(m_rows->GetAt(index));
-}
-
-ZRValuePerTimeUnitItem* ZRLVCashFlowVorgaengeRPTInt::BucketAt(int index) const {
-  if (!m_buckets || index < 0 || index >= m_buckets->GetSize()) return nullptr;
-  return dynamic_cast<ZRValuePerTimeUnitItem*>(m_buckets->GetAt(index));
+  return dynamic_cast<ZRTimeScheduleItem*>(m_cursors.RowAt(index));
 }
 
 ZRCurrencyNumber ZRLVCashFlowVorgaengeRPTInt::GetWert(ZRTimeScheduleItem* activity, ZRValuePerTimeUnitItem* bucket) {
@@ -225,11 +209,11 @@ ZRString ZRLVCashFlowVorgaengeRPTInt::GetValue(ZRString&, const ZRString& pictur
   const unsigned field = m_currentElement;
   ZRTimeScheduleItem* activity = nullptr;
   ZRValuePerTimeUnitItem* bucket = nullptr;
-  if (m_currentList == kBucketList && BucketAt(m_bucketCursor)) {
-    bucket = BucketAt(m_bucketCursor);
-    activity = RowAt(m_rowCursor);
+  if (m_currentList == kBucketList && m_cursors.BucketAt(m_cursors.bucket)) {
+    bucket = m_cursors.BucketAt(m_cursors.bucket);
+    activity = RowAt(m_cursors.row);
   } else if (m_currentList == kActivityList) {
-    activity = RowAt(m_rowCursor);
+    activity = RowAt(m_cursors.row);
   }
   // The fields of the rows, the object 4801 and the buckets.
   switch (field) {
@@ -252,7 +236,7 @@ ZRString ZRLVCashFlowVorgaengeRPTInt::GetValue(ZRString&, const ZRString& pictur
       return activity ? ReportNumberText(m_root->GetGesamtPreisPerTSItem(1, m_qt, activity), picture) : ZRString();
     case 23645: {
       if (GetBucketCount() == 0) return ZRString();
-      ZRValuePerTimeUnitItem* total = BucketAt(GetBucketCount() - 1);
+      ZRValuePerTimeUnitItem* total = m_cursors.TotalBucket();
       return ReportNumberText((m_inSum ? GetWertSumme(total) : GetWert(activity, total)).GetValue(), picture);
     }
     case 23662: return korvel::reports::BucketLabel(bucket);
@@ -276,14 +260,8 @@ ZRString ZRLVCashFlowVorgaengeRPTInt::GetValue(ZRString&, const ZRString& pictur
   if (korvel::reports::TimePhasedHeaderField(
           m_lv, field, picture, {4371, 5817, 12548, 5979, 5980, 5981, 5982, 5983, 7174, 7707, 4506, 5281, 8997}, text))
     return text;
+  if (korvel::reports::CashFlowSettingsField(*m_lv, field, picture, text)) return text;
   switch (field) {
-    case 23667: return ReportNumberText(ZRNumber(m_lv->GetEvalBoQVal()), picture);
-    case 23668: return ReportNumberText(ZRNumber(m_lv->GetEvalCTKVal()), picture);
-    case 23669: return ReportNumberText(ZRNumber(m_lv->GetEvalCTKCatVal()), picture);
-    case 23670: return ReportNumberText(ZRNumber(m_lv->GetEvalProcessVal()), picture);
-    case 23671: return m_lv->GetEvalCTKCatCurrency();
-    case 23672: return m_lv->GetEvalBoQCurrency();
-    case 23686: return m_lv->IsAuftragsLV() ? ReportNumberText(ZRNumber(m_lv->GetEvalQty()), picture) : ZRString();
     case 23375: return korvel::reports::LvKindDigit(m_lv);
     case 23376: return korvel::reports::LvCategoryName(m_lv);
     case 23796: {

@@ -10,6 +10,7 @@
 
 #include "platform/ZRInterface.h"
 #include "platform/ZRRefObjectDescription.h"
+#include "reports/ZRTimePhasedReport.h"
 #include "support/ZRArray.h"
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRPtrArray.h"
@@ -74,22 +75,19 @@ class ZRLVCashFlowVorgaengeRPTInt : public ZRInterface {
   virtual ZRCurrencyNumber GetWert(ZRTimeScheduleItem* activity, ZRValuePerTimeUnitItem* bucket);
   virtual ZRCurrencyNumber GetWertSumme(ZRValuePerTimeUnitItem* bucket);
 
-  int GetRowCount() const { return m_rows ? m_rows->GetSize() : 0; }
-  int GetBucketCount() const { return m_buckets ? m_buckets->GetSize() : 0; }
+  int GetRowCount() const { return m_cursors.RowCount(); }
+  int GetBucketCount() const { return m_cursors.BucketCount(); }
 
  private:
   ZRTimeScheduleItem* RowAt(int index) const;
-  ZRValuePerTimeUnitItem* BucketAt(int index) const;
 
   ZRLVCashFlowVorgaengeRefObjDescr* m_description = nullptr;
   ZRLV* m_lv = nullptr;
   ZREndblatt* m_sheet = nullptr;
   ZRArray<ZRTimeScheduleItem*> m_activities;
-  ZRPtrArray<ZRModelObject*>* m_rows = nullptr;
-  int m_rowCursor = 0;
   ZRLVExEvalExtraction* m_axis = nullptr;
-  ZRPtrArray<ZRModelObject*>* m_buckets = nullptr;
-  int m_bucketCursor = 0;
+  // The rows (the activities) and the buckets with their cursors.
+  korvel::reports::CashFlowCursors m_cursors;
   bool m_owns = true;
   ZRLVItem* m_root = nullptr;
   unsigned char m_qt = 0;

@@ -6,6 +6,7 @@
 #include "lv/ZRLV.h"
 #include "platform/ZRBO.h"
 #include "reports/ZRReportHeaderFields.h"
+#include "support/ZRPtrArray.h"
 #include "support/ZRStringUtil.h"
 
 namespace korvel::reports {
@@ -67,6 +68,59 @@ bool TimePhasedHeaderField(ZRLV* lv, unsigned fieldId, const ZRString& picture, 
                            ZRString& text) {
   if (std::find(declared.begin(), declared.end(), fieldId) == declared.end()) return false;
   return GetLVHeaderField(lv, fieldId, picture, text);
+}
+
+bool CashFlowSettingsField(ZRLV& lv, unsigned fieldId, const ZRString& picture, ZRString& text) {
+  switch (fieldId) {
+    case 23667: text = ReportNumberText(ZRNumber(lv.GetEvalBoQVal()), picture); return true;
+    case 23668: text = ReportNumberText(ZRNumber(lv.GetEvalCTKVal()), picture); return true;
+    case 23669: text = ReportNumberText(ZRNumber(lv.GetEvalCTKCatVal()), picture); return true;
+    case 23670: text = ReportNumberText(ZRNumber(lv.GetEvalProcessVal()), picture); return true;
+    case 23671: text = lv.GetEvalCTKCatCurrency(); return true;
+    case 23672: text = lv.GetEvalBoQCurrency(); return true;
+    case 23686: text = lv.IsAuftragsLV() ? ReportNumberText(ZRNumber(lv.GetEvalQty()), picture) : ZRString(); return true;
+    default: return false;
+  }
+}
+
+int CashFlowCursors::RowCount() const { return rows ? rows->GetSize() : 0; }
+int CashFlowCursors::BucketCount() const { return buckets ? buckets->GetSize() : 0; }
+
+ZRModelObject* CashFlowCursors::RowAt(int index) const {
+  return rows && rows->IsValidIndex(index) ? rows->GetAt(index) : nullptr;
+}
+
+ZRValuePerTimeUnitItem* CashFlowCursors::BucketAt(int index) const {
+  return buckets && buckets->IsValidIndex(index) ? dynamic_cast<ZRValuePerTimeUnitItem*>(buckets->GetAt(index))
+                                                 : nullptr;
+}
+
+void CashFlowCursors::Reset(bool rowList, bool bucketList) {
+  if (rowList) row = 0;
+  if (bucketList) bucket = 0;
+}
+
+void CashFlowCursors::Next(bool rowList, bool bucketList) {
+  if (!rows) return;
+  if (rowList && row < RowCount()) ++row;
+  if (bucketList && buckets && bucket < BucketCount()) ++bucket;
+}
+
+int CashFlowCursors::IsDone(bool rowList, bool bucketList) const {
+  if (!rows) return 1;
+  if (rowList) return row >= RowCount() ? 1 : 0;
+  if (bucketList) return buckets ? (bucket >= BucketCount() - 1 ? 1 : 0) : 1;
+  return 1;
+}
+
+void CashFlowCursors::TakeFlatAxis(ZRLV& lv, ZRLVExEvalExtraction*& axis) {
+  if (!axis) {
+    axis = new ZRLVExEvalExtraction(&lv);
+    axis->SetEvalUnit(lv.GetEvaluationUnit());
+    if (axis->CreateValuePerTimeUnitItemArrayForOnlyEvalUnit()) buckets = &axis->GetItemArray();
+  } else if (!buckets) {
+    buckets = &axis->GetItemArray();
+  }
 }
 
 }  // namespace korvel::reports

@@ -11,7 +11,11 @@
 #include "support/ZRString.h"
 
 class ZRLV;
+class ZRLVExEvalExtraction;
+class ZRModelObject;
 class ZRValuePerTimeUnitItem;
+template <class T>
+class ZRPtrArray;
 
 namespace korvel::reports {
 
@@ -42,5 +46,34 @@ ZRString CashFlowQuantityText(ZRLV* lv);
 // LV as well. False for an id outside `declared`.
 bool TimePhasedHeaderField(ZRLV* lv, unsigned fieldId, const ZRString& picture, std::initializer_list<unsigned> declared,
                            ZRString& text);
+
+// The LV's evaluation settings as the cash-flow reports print them (23667 to
+// 23672, 23686 in an order LV); false for another id.
+bool CashFlowSettingsField(ZRLV& lv, unsigned fieldId, const ZRString& picture, ZRString& text);
+
+// The cursors of a cash-flow report: a list of rows and, per row, the list of
+// the buckets of the flat time axis, whose last bucket (the total bucket) is
+// no row of it. Without rows every list is done.
+class CashFlowCursors {
+ public:
+  ZRPtrArray<ZRModelObject*>* rows = nullptr;
+  ZRPtrArray<ZRModelObject*>* buckets = nullptr;
+  int row = 0;
+  int bucket = 0;
+
+  int RowCount() const;
+  int BucketCount() const;
+  ZRModelObject* RowAt(int index) const;
+  ZRValuePerTimeUnitItem* BucketAt(int index) const;
+  // The last bucket (the total bucket), null without buckets.
+  ZRValuePerTimeUnitItem* TotalBucket() const { return BucketAt(BucketCount() - 1); }
+  void Reset(bool rowList, bool bucketList);
+  void Next(bool rowList, bool bucketList);
+  int IsDone(bool rowList, bool bucketList) const;
+  // Makes the flat time axis of the LV in its evaluation unit when there is
+  // none and takes its buckets (not when the build fails); an existing axis
+  // gives its buckets when none are taken yet.
+  void TakeFlatAxis(ZRLV& lv, ZRLVExEvalExtraction*& axis);
+};
 
 }  // namespace korvel::reports
