@@ -108,6 +108,24 @@ TEST_F(ActingItems, InternalPositionsDecideForCostsButNotForPrices) {
   EXPECT_EQ(acting, m_s);
 }
 
+TEST_F(ActingItems, ASurchargeActsLikeItsBases) {
+  ZRLVGroup* bases = Group();
+  Position(bases, m_s);
+  Position(bases, m_s);
+  ZRLVPosition* surcharge = Position(bases, nullptr);
+  ASSERT_EQ(surcharge->SetFlag(6, 'A'), 1);
+  ZRLVGroup* alone = Group();
+  ZRLVPosition* lonely = Position(alone, m_t);  // its own task does not count
+  ASSERT_EQ(lonely->SetFlag(6, 'A'), 1);
+  m_f.Lv().CreateHelperForEvaluationOfTSItems();
+  ZRTimeScheduleItem* acting = nullptr;
+  EXPECT_EQ(Costs(surcharge, &acting), 1);
+  EXPECT_EQ(acting, m_s);
+  EXPECT_EQ(Costs(bases), 1);
+  EXPECT_EQ(Costs(lonely, &acting), 2);
+  EXPECT_EQ(acting, nullptr);
+}
+
 TEST_F(ActingItems, UsedProcessesAreListedOnceInScheduleOrder) {
   ZRTimeScheduleItem* u = m_s->AddChild("U");  // pre-order: S, U, T
   ZRLVTSItemIntervalTable costs(8), prices(8);
