@@ -483,7 +483,6 @@ int ZRLVReportInterface::GetLevel() {
 }
 
 void ZRLVReportInterface::SetValue(int level) {
-  ZRLV* lv = GetLV();
   ZRStructure* structure = OzStructure();
   const int levels = structure ? structure->GetNumLevel() : 0;
   m_printLevel = level <= levels ? level : -1;
