@@ -301,6 +301,20 @@ void ZRProjekt::SetParentProjects(const std::vector<unsigned>& numbers) {
   SetSetting("PARENTPROJECTS", ZRString(text));
 }
 
+ZRBOCategory* ZRProjekt::GetBOCategory(const ZRRuntimeClass* rc, bool create) {
+  if (!rc) return nullptr;
+  if (!create && GetBOArr(rc).empty()) return nullptr;
+  return ZRBOCategory::Find(rc);
+}
+
+ZRBO* ZRProjekt::GetActiveBO(ZRBOCategory* category, bool /*create*/) {
+  if (!category) return nullptr;
+  ZRBO* current = category->GetCurrentBO();
+  if (current && current->GetProject() == this) return current;
+  const std::vector<ZRBO*> all = GetBOArr(category->GetRuntimeClass());
+  return all.empty() ? nullptr : all.front();
+}
+
 ZRBO* ZRProjekt::GetBoForPUNR(ZRBO* bo) {
   if (!bo || !m_db) return nullptr;
   ZRPObjId id;

@@ -197,6 +197,14 @@ class ZRProjekt {
   // class, else `bo` itself when it belongs to this project, else null. It is
   // found by its stored id only.
   ZRBO* GetBoForPUNR(ZRBO* bo);
+  // The category of the class in this project: the class's category while
+  // the project holds a business object of the class, or always with
+  // `create`; else null.
+  ZRBOCategory* GetBOCategory(const ZRRuntimeClass* rc, bool create);
+  // The project's current business object of the category: the one the
+  // application chose when it belongs to this project, else the project's
+  // first of the category's class; null when none (`create` makes none here).
+  ZRBO* GetActiveBO(ZRBOCategory* category, bool create);
   // Names the object for its class (null forgets the name for `cls`).
   void SetBoForPUNR(const ZRRuntimeClass* cls, ZRBO* bo);
   // Whether the project names `bo` for its class.

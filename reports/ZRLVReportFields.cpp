@@ -495,10 +495,6 @@ bool ZRLVReportInterface::GetItemQuantityField(ZRLVItem* row, unsigned id, const
   }
 }
 
-bool ZRLVReportInterface::IsLVForPUNR(ZRLV* /*lv*/) {
-  // The project categories name no business object for PUNR here.
-  return false;
-}
 
 // ---- prices, costs and sums --------------------------------------------------------------------
 

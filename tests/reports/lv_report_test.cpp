@@ -17,7 +17,10 @@
 #include "platform/Host.h"
 #include "platform/ZRAusbaustufe.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRHNNLGSItem.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRProjektDB.h"
+#include "reports/ZRLVReportAdresse.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "platform/ZRStructure.h"
 #include "positions/ZRLVGroup.h"
@@ -505,6 +508,72 @@ TEST_F(LvReport, ExpansionStagesGiveTheItemsStatusAsOneOrZero) {
     seen.push_back(line);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"Rohbau|0||", "Ausbau|1||"}));
+}
+
+// ---- lookups ---------------------------------------------------------------------------------------
+
+TEST_F(LvReport, TheProjectDatabaseNamesTheFirmsOfBuilderOwnerAndClient) {
+  StandardTree();
+  ZRLVReportInterface& source = Source();
+  // No project database: no category, nothing.
+  EXPECT_EQ(source.GetProjektDBBO(), nullptr);
+  EXPECT_EQ(source.GetBauherrFirma(), nullptr);
+  EXPECT_EQ(source.GetAuftraggeberFirma(), nullptr);
+
+  ZRDatabase* db = m_project.GetDatabase();
+  auto* firm = new ZRFirmenAdresse;
+  firm->SetKurzBez("BH");
+  firm->SetName("Bauherr GmbH");
+  ASSERT_EQ(db->Save(firm), 1);
+  auto* database = new ZRProjektDBBO;
+  database->SetName("Projektdatenbank");
+  m_project.AdoptBO(database);
+  ASSERT_EQ(database->SetBauherrFirma(firm), 1);
+  ASSERT_EQ(db->Save(database), 1);
+  EXPECT_EQ(source.GetProjektDBBO(), database);
+  EXPECT_EQ(source.GetBauherrFirma(), firm);
+  EXPECT_EQ(source.GetAuftraggeberFirma(), nullptr);
+
+  // Over a new connection the firm comes back.
+  auto reopened = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* back = dynamic_cast<ZRProjektDBBO*>(reopened->LoadObject(database->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->GetBauherr(), nullptr);
+  auto* backFirm = dynamic_cast<ZRFirmenAdresse*>(back->GetBauherr()->GetFirma());
+  ASSERT_NE(backFirm, nullptr);
+  EXPECT_EQ(std::string(backFirm->GetName()), "Bauherr GmbH");
+  EXPECT_EQ(back->GetAuftraggeber(), nullptr);
+  firm->Delete();
+}
+
+TEST_F(LvReport, TheAddressViewReadsCompanyAddressesAndAddressItemsAlike) {
+  ZRFirmenAdresse company;
+  company.SetName("Bau AG");
+  company.SetOrt("Ulm");
+  company.SetPlzStr("89073");
+  company.SetPlzPf("89001");
+  ZRHNNLGSItem item;
+  item.SetFirma("Planung KG");
+  item.SetOrt("Bonn");
+  item.SetStrasse("Hauptstr. 1");
+  item.SetPLZStrasse("53111");
+  item.SetPLZPostfach("53001");
+  item.SetPostfach("1234");
+  item.SetZusatz(1, "z1");
+  item.SetZusatz(2, "z2");
+  item.SetZusatz(3, "z3");
+  ZRUnit other;
+  auto fields = [](const ZRLVReportAdresse& a) {
+    return std::vector<std::string>{a.GetName(),       a.GetOrt(),     a.GetStrasse(),     a.GetPlzStrasse(),
+                                    a.GetPlzPostfach(), a.GetPostfach(), a.GetBauherrenNr(), a.GetZusatz1(),
+                                    a.GetZusatz2(),     a.GetZusatz3()};
+  };
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(fields(ZRLVReportAdresse(&company)), (Texts{"Bau AG", "Ulm", "", "89073", "89001", "", "", "", "", ""}));
+  EXPECT_EQ(fields(ZRLVReportAdresse(&item)),
+            (Texts{"Planung KG", "Bonn", "Hauptstr. 1", "53111", "53001", "1234", "", "z1", "z2", "z3"}));
+  EXPECT_EQ(fields(ZRLVReportAdresse(&other)), Texts(10, ""));
+  EXPECT_EQ(fields(ZRLVReportAdresse(nullptr)), Texts(10, ""));
 }
 
 // ---- along an active GLD ----------------------------------------------------------------------------
