@@ -18,6 +18,15 @@ namespace {
 // text itself is not used.
 void LvReportTouchText(unsigned id) { (void)LoadResourceString(id); }
 
+// The band's iterator made anew: the old one goes first and is forgotten at
+// once, also when making the new one fails.
+template <class T, class Make>
+void LvReportReopen(T*& slot, Make make) {
+  delete slot;
+  slot = nullptr;
+  slot = make();
+}
+
 }  // namespace
 
 bool ZRLVReportInterface::IsPositionItem(long row) const {
@@ -98,13 +107,10 @@ int ZRLVReportInterface::OpenBand(unsigned id, ZRPtrArray<ZRParameterWithRTTI*>*
       const int k = DecodeSummenTyp(parameters);
       const unsigned char q = DecodeMengenTyp(parameters, lvTyp);
       if (id == BAND_COSTS) {
-        delete m_costs;
-        m_costs = nullptr;
-        m_costs = new ZRKostenIterator(m_owner, of ? of->GetKosten(k, q) : nullptr, of);
+        LvReportReopen(m_costs, [&] { return new ZRKostenIterator(m_owner, of ? of->GetKosten(k, q) : nullptr, of); });
       } else {
-        delete m_kasQuantities;
-        m_kasQuantities = nullptr;
-        m_kasQuantities = new ZRKASMengenIterator(m_owner, of ? of->GetKASMengen(k, q) : nullptr, of);
+        LvReportReopen(m_kasQuantities,
+                       [&] { return new ZRKASMengenIterator(m_owner, of ? of->GetKASMengen(k, q) : nullptr, of); });
       }
       m_currentList = id;
       return 1;
@@ -136,45 +142,26 @@ int ZRLVReportInterface::OpenBand(unsigned id, ZRPtrArray<ZRParameterWithRTTI*>*
       return 1;
     }
     case BAND_BASIS_DATA:
-      if (!item || !item->IsLVItemPosition()) return 0;
-      delete m_basisData;
-      m_basisData = nullptr;
-      m_basisData = new ZRLVBDIterator(m_owner, item);
-      m_currentList = id;
-      return 1;
     case BAND_CURRENCIES:
-      if (!item) return 0;
-      delete m_currencies;
-      m_currencies = nullptr;
+    case BAND_SF_PMS:
+    case BAND_SF_ATTRIBUTES:
+    case BAND_SF_COST_ELEMENTS:
+      if (!item || (id == BAND_BASIS_DATA && !item->IsLVItemPosition())) return 0;
+      if (id == BAND_BASIS_DATA) LvReportReopen(m_basisData, [&] { return new ZRLVBDIterator(m_owner, item); });
       // The currency rows of an item come with the currency evaluation; the frame lists none.
-      m_currencies = new ZRLVCurrencyIterator(m_owner, nullptr);
+      if (id == BAND_CURRENCIES)
+        LvReportReopen(m_currencies, [&] { return new ZRLVCurrencyIterator(m_owner, nullptr); });
+      if (id == BAND_SF_PMS) LvReportReopen(m_sfPms, [&] { return new ZRSFPMSIterator(m_owner, item); });
+      if (id == BAND_SF_ATTRIBUTES)
+        LvReportReopen(m_sfAttributes, [&] { return new ZRSFAttributIterator(m_owner, item); });
+      if (id == BAND_SF_COST_ELEMENTS)
+        LvReportReopen(m_sfCostElements, [&] { return new ZRSFKostenElementeIterator(m_owner, this, item); });
       m_currentList = id;
       return 1;
     case BAND_CURRENCIES_KAS:
-      delete m_currenciesKas;
-      m_currenciesKas = nullptr;
-      m_currenciesKas = new ZRLVCurrencyKASIterator(m_owner, m_currencies ? m_currencies->GetCurrentItem() : nullptr);
-      m_currentList = id;
-      return 1;
-    case BAND_SF_PMS:
-      if (!item) return 0;
-      delete m_sfPms;
-      m_sfPms = nullptr;
-      m_sfPms = new ZRSFPMSIterator(m_owner, item);
-      m_currentList = id;
-      return 1;
-    case BAND_SF_ATTRIBUTES:
-      if (!item) return 0;
-      delete m_sfAttributes;
-      m_sfAttributes = nullptr;
-      m_sfAttributes = new ZRSFAttributIterator(m_owner, item);
-      m_currentList = id;
-      return 1;
-    case BAND_SF_COST_ELEMENTS:
-      if (!item) return 0;
-      delete m_sfCostElements;
-      m_sfCostElements = nullptr;
-      m_sfCostElements = new ZRSFKostenElementeIterator(m_owner, this, item);
+      LvReportReopen(m_currenciesKas, [&] {
+        return new ZRLVCurrencyKASIterator(m_owner, m_currencies ? m_currencies->GetCurrentItem() : nullptr);
+      });
       m_currentList = id;
       return 1;
     case BAND_GLD_SYSTEMS: {

@@ -545,7 +545,16 @@ bool ZRLVReportInterface::GetItemPriceField(ZRLVItem* row, unsigned id, const ZR
       if (textPos) return number(ZRNumber());
       return currency(theCurrencyConversionManager.RoundEPPreis(item->GetEinheitsPreisVTW(k, q)));
     case 11312: return currency(item->GetEinheitsPreisVTW(k, q));
-    case 10854: text = LvReportCurrency(ZRFormulaCurrencyNumber(item->GetEinheitsPreisFixed(0)), picture); return true;
+    case 10854: {
+      // The fixed unit price with the formula the position keeps for it.
+      ZRFormulaCurrencyNumber fixed(item->GetEinheitsPreisFixed());
+      if (position) {
+        const ZRFormulaCurrencyNumber held = position->GetEinheitsPreisFixedFormula();
+        if (held.HasFormula()) fixed.SetFormulaText(held.GetFormulaText());
+      }
+      text = LvReportCurrency(fixed, picture);
+      return true;
+    }
     case 20110: text = LvReportCurrency(item->GetEinheitsPreisFixed(4), picture); return true;
     case 20426: return number(item->GetDiffEinheitsPreisVariantPosLV());
     case 20580: return number(ZRNumber(item->GetEinheitsPreis(k, q)) - ZRNumber(item->GetEKTSum(k, q)));

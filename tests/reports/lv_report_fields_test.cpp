@@ -304,6 +304,14 @@ TEST_F(LvReportFields, PositionKindWithSubcontractorFlag) {
   EXPECT_EQ(Value(m_p, 4670, 11404), "NP-NU");
 }
 
+TEST_F(LvReportFields, AFixedUnitPriceOfOnlyAFormulaPrintsTheMarker) {
+  ZRFormulaCurrencyNumber formulaOnly;
+  formulaOnly.SetFormulaText("a*2");
+  m_p->SetEinheitsPreisFixed(formulaOnly, 0, ZRString());
+  EXPECT_EQ(Value(m_p, 4670, 10854), "&&&");
+  EXPECT_EQ(Value(m_p2, 4670, 10854), "");
+}
+
 TEST_F(LvReportFields, LeReportingLevelOfAnInternalPosition) {
   m_p->SetLMILevel(2);
   m_ip->typeLevel = 4;

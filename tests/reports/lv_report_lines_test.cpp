@@ -128,6 +128,39 @@ TEST_F(LvReportLines, AMainLineWithSubLinesAndNoHourUnitHasNoUnitRate) {
   EXPECT_EQ(Column(m_kasRoot, 17610)[0], "0");
 }
 
+// Under a position row the band reads a sorted copy of the position's cost
+// estimate, owns it and deletes it once: when the band opens again and with
+// the source. The position's own tree stays as it was.
+TEST_F(LvReportLines, TheBandListsASortedCopyItOwns) {
+  MoveInternPositionOut();  // the position keeps its own lines
+  m_fields = std::make_unique<ZRLVInterface>(m_lv);
+  ZRLVReportInterface& source = *m_fields->GetReportInterface();
+  source.InitializeForReport();
+  ASSERT_EQ(source.GotoChild(4669, nullptr), 1);
+  source.Reset();
+  ASSERT_EQ(source.GotoChild(4670, nullptr), 1);
+  source.Reset();
+  ASSERT_EQ(source.GetCurrentItem(), m_pos);
+  for (int open = 0; open < 2; ++open) {
+    ASSERT_EQ(source.GotoChild(4727, nullptr), 1);
+    EXPECT_NE(source.GetCostLineTree(), nullptr);
+    EXPECT_NE(source.GetCostLineTree(), m_pos->GetRealKostenAnsatzTree());
+    ASSERT_EQ(source.GotoChild(2856, nullptr), 1);
+    source.GotoParent(4727);
+    std::vector<std::string> kas;
+    for (source.Reset(); !source.IsDone(); source.Next()) {
+      source.GotoChild(2856, nullptr);
+      ZRString oz;
+      kas.push_back(std::string(source.GetValue(oz, ZRString())));
+      source.GotoParent(4727);
+    }
+    EXPECT_EQ(kas, (Texts{"LOHN", "POLIER", "MAT", "NU"}));
+    source.GotoParent(4670);
+  }
+  m_fields.reset();
+  EXPECT_EQ(Lines(m_pos).size(), 6u);
+}
+
 TEST_F(LvReportLines, CalculationModeIsSetBackAfterAReadThatSwitchedIt) {
   m_lv->SetCalculationMode(0);
   (void)Column(m_kasRoot, 21588);
