@@ -323,6 +323,52 @@ TEST_F(LvReport, ParameterBandsListThePositionRowAndTheRowAfterIt) {
   EXPECT_EQ(source.IsDone(), 1);  // no parameters on the text row
 }
 
+TEST_F(LvReport, ResetOfTheSubgroupBandSkipsNothingButNextSkipsChildrenOutsideTheFilter) {
+  StandardTree();
+  Stored<ZRLVGroup>("01.01", m_g1, 2);
+  ASSERT_NE(m_lv->GetLVItemTree(), nullptr);
+  for (ZRLVItem* out : std::vector<ZRLVItem*>{m_p1, m_p2}) out->SetConditionFilterState(0);
+  m_lv->SetFilterState(1);
+  ZRLVReportInterface& source = Source();
+  source.InitializeForReport();
+  ASSERT_EQ(source.GotoChild(4669, nullptr), 1);
+  source.Reset();
+  ASSERT_EQ(source.GetCurrentItem(), m_g1);
+  ASSERT_EQ(source.GotoChild(5751, nullptr), 1);
+  source.Reset();
+  EXPECT_EQ(source.GetSubgroupCursor(), 0);  // 01.10 is outside the filter, yet not skipped
+  EXPECT_EQ(source.IsDone(), 0);
+  source.Next();
+  EXPECT_EQ(source.GetSubgroupCursor(), 2);  // 01.20 skipped
+  source.Next();
+  EXPECT_EQ(source.IsDone(), 1);
+}
+
+TEST_F(LvReport, OpeningTheGldSystemBandTwiceForOneRowMovesToTheNextSystem) {
+  StandardTree();
+  ZRLVReportInterface& source = Source();
+  source.InitializeForReport();
+  ASSERT_EQ(source.GotoChild(4669, nullptr), 1);
+  source.Reset();
+  ASSERT_EQ(source.GotoChild(4670, nullptr), 1);
+  source.Reset();
+  ASSERT_EQ(source.GotoChild(9023, nullptr), 1);
+  ZRGLDSysIterator* systems = source.GetGLDSysIterator();
+  ASSERT_NE(systems, nullptr);
+  EXPECT_EQ(source.GetCurrentList(), 4670u);  // the list stays
+  systems->Next();
+  source.GotoParent(4670);
+  ASSERT_EQ(source.GotoChild(9023, nullptr), 1);
+  EXPECT_EQ(source.GetGLDSysIterator(), systems);
+  EXPECT_EQ(systems->GetSystemCursor(), 1);
+  EXPECT_EQ(systems->GetGroupCursor(), 1);
+  // Another row: a new iterator.
+  source.GotoParent(4670);
+  source.Next();
+  ASSERT_EQ(source.GotoChild(9023, nullptr), 1);
+  EXPECT_EQ(source.GetGLDSysIterator()->GetSystemCursor(), 0);
+}
+
 // ---- the order LV's total band ---------------------------------------------------------------------
 
 TEST_F(LvReport, TheTotalBandSwitchesTheCostKindOnlyForItsRunAndPutsItBackOnce) {
@@ -522,6 +568,7 @@ TEST_F(LvReport, TheProjectDatabaseNamesTheFirmsOfBuilderOwnerAndClient) {
 
   ZRDatabase* db = m_project.GetDatabase();
   auto* firm = new ZRFirmenAdresse;
+  firm->IncrRefCounter();
   firm->SetKurzBez("BH");
   firm->SetName("Bauherr GmbH");
   ASSERT_EQ(db->Save(firm), 1);
