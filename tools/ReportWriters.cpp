@@ -10,15 +10,7 @@ namespace korvel::report {
 
 namespace {
 
-// A field of a line: the list it was read in, its id and its text.
-struct Cell {
-  unsigned list;
-  unsigned id;
-  std::string text;
-};
-using Line = std::vector<Cell>;
-// A column: the list and the field id.
-using Column = std::pair<unsigned, unsigned>;
+using Line = std::vector<std::pair<unsigned, std::string>>;
 
 // The marker the LV report puts before short texts; a writer shows the text without it.
 const std::string kShortTextMarker = "{\\KT}";
@@ -29,42 +21,43 @@ std::string Shown(const std::string& text) {
 
 // The long form of a record: a line per row of every list, each carrying the
 // fields of the rows above it; a row with inner rows has its own line before
-// theirs. The top record has a line only when no list has rows.
-void Flatten(const ReportRecord& record, unsigned listId, const Line& above, bool own, std::vector<Line>& lines) {
+// theirs, and the top record has one only when no list has rows. A field the
+// row reads itself takes the place of the same field read above it: a line
+// shows its own row's value.
+void Flatten(const ReportRecord& record, const Line& above, bool own, std::vector<Line>& lines) {
   Line line = above;
-  for (const auto& [id, text] : record.fields) line.push_back({listId, id, Shown(text)});
+  const std::size_t inherited = line.size();
+  for (const auto& [id, text] : record.fields) {
+    auto end = line.begin() + static_cast<std::ptrdiff_t>(inherited);
+    auto same = std::find_if(line.begin(), end, [&](const auto& f) { return f.first == id; });
+    if (same != end)
+      same->second = Shown(text);
+    else
+      line.emplace_back(id, Shown(text));
+  }
   bool anyRow = false;
   for (const ReportList& list : record.lists) anyRow = anyRow || !list.rows.empty();
   if (own && anyRow) lines.push_back(line);
   for (const ReportList& list : record.lists) {
-    for (const ReportRecord& row : list.rows) Flatten(row, list.id, line, true, lines);
+    for (const ReportRecord& row : list.rows) Flatten(row, line, true, lines);
   }
   if (!anyRow) lines.push_back(std::move(line));
 }
 
-// The columns of the lines in the order they first appear.
-std::vector<Column> Columns(const std::vector<Line>& lines) {
-  std::vector<Column> columns;
+// The field ids of the lines in the order they first appear.
+std::vector<unsigned> Columns(const std::vector<Line>& lines) {
+  std::vector<unsigned> columns;
   for (const Line& line : lines) {
-    for (const Cell& cell : line) {
-      const Column column{cell.list, cell.id};
-      if (std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
+    for (const auto& field : line) {
+      if (std::find(columns.begin(), columns.end(), field.first) == columns.end()) columns.push_back(field.first);
     }
   }
   return columns;
 }
 
-// A column's name: the field's, preceded by the list's when the field shows in several lists.
-std::string ColumnName(const std::vector<Column>& columns, const Column& column) {
-  int same = 0;
-  for (const Column& other : columns) same += other.second == column.second ? 1 : 0;
-  if (same <= 1 || column.first == 0) return FieldName(column.second);
-  return FieldName(column.first) + ": " + FieldName(column.second);
-}
-
-std::string ValueOf(const Line& line, const Column& column) {
-  for (const Cell& cell : line) {
-    if (cell.list == column.first && cell.id == column.second) return cell.text;
+std::string ValueOf(const Line& line, unsigned id) {
+  for (const auto& field : line) {
+    if (field.first == id) return field.second;
   }
   return std::string();
 }
@@ -80,13 +73,13 @@ std::string CsvField(const std::string& text) {
 }
 
 std::string HtmlTable(const std::vector<Line>& lines, const std::string& cssClass) {
-  const std::vector<Column> columns = Columns(lines);
+  const std::vector<unsigned> columns = Columns(lines);
   std::string out = "<table class=\"" + cssClass + "\">\n<thead><tr>";
-  for (const Column& column : columns) out += "<th>" + EscapeHtml(ColumnName(columns, column)) + "</th>";
+  for (unsigned id : columns) out += "<th>" + EscapeHtml(FieldName(id)) + "</th>";
   out += "</tr></thead>\n<tbody>\n";
   for (const Line& line : lines) {
     out += "<tr>";
-    for (const Column& column : columns) out += "<td>" + EscapeHtml(ValueOf(line, column)) + "</td>";
+    for (unsigned id : columns) out += "<td>" + EscapeHtml(ValueOf(line, id)) + "</td>";
     out += "</tr>\n";
   }
   return out + "</tbody>\n</table>\n";
@@ -118,10 +111,10 @@ std::string EscapeHtml(const std::string& text) {
 
 std::string WriteCsv(const ReportRun& run) {
   std::vector<Line> lines;
-  Flatten(run.top, 0, Line(), false, lines);
-  const std::vector<Column> columns = Columns(lines);
+  Flatten(run.top, Line(), false, lines);
+  const std::vector<unsigned> columns = Columns(lines);
   std::string out;
-  for (std::size_t i = 0; i < columns.size(); ++i) out += (i ? "," : "") + CsvField(ColumnName(columns, columns[i]));
+  for (std::size_t i = 0; i < columns.size(); ++i) out += (i ? "," : "") + CsvField(FieldName(columns[i]));
   out += "\r\n";
   for (const Line& line : lines) {
     for (std::size_t i = 0; i < columns.size(); ++i) out += (i ? "," : "") + CsvField(ValueOf(line, columns[i]));
@@ -156,7 +149,7 @@ std::string WriteHtml(const ReportRun& run, const std::string& title, const std:
   out += chart;
   for (const ReportList& list : run.top.lists) {
     std::vector<Line> lines;
-    for (const ReportRecord& row : list.rows) Flatten(row, list.id, Line(), true, lines);
+    for (const ReportRecord& row : list.rows) Flatten(row, Line(), true, lines);
     out += "<h2>" + EscapeHtml(FieldName(list.id)) + "</h2>\n";
     out += HtmlTable(lines, "list");
   }

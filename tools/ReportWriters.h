@@ -4,11 +4,11 @@
 //
 // CSV (RFC 4180, CRLF line ends): a header line of field names, then one line
 // per row of every list. Nested lists are written long-form: each line
-// repeats the fields of the rows it sits in (the header values included); a
-// row with inner rows has a line of its own before theirs. A field that shows
-// in several lists has a column per list, named "list: field". A report
-// without list rows gives one line of its header values. The LV report's
-// short-text marker "{\KT}" is not written.
+// repeats the fields of the rows it sits in (the header values included), a
+// field the row reads itself in place of the same field above it; a row with
+// inner rows has a line of its own before theirs. A report without list rows
+// gives one line of its header values. The LV report's short-text marker
+// "{\KT}" is not written.
 //
 // HTML: one self-contained UTF-8 page (inline CSS and SVG, no script, no
 // outside reference, every text escaped): the header values, then each

@@ -364,21 +364,13 @@ TEST_F(KorvelCli, ReportLvPrintsTheBillOfQuantitiesRowByRow) {
   ASSERT_EQ(Run("--project '" + m_sample + "' report lv --lv Rohbau --format csv"), 0) << m_err;
   const std::string csv = m_out;
   EXPECT_EQ(m_err, "");  // every text the report loads is there: no message
-  EXPECT_EQ(csv.rfind("Gruppe: OZ,Gruppe: Kurztext,Position: OZ,Position: Kurztext,Position: Einheit,"
-                      "Position: Menge,Position: EP,Position: GP,KAS,Bezeichnung,Wert,Unterposition: OZ,",
-                      0),
-            0u)
-      << csv;
-  EXPECT_NE(csv.find("\r\n01,Erdarbeiten,,,,,,,,,,,,,,,\r\n"), std::string::npos) << csv;
-  EXPECT_NE(csv.find("\r\n01,Erdarbeiten,01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",,,,"),
-            std::string::npos)
-      << csv;
-  EXPECT_NE(csv.find(",01.0020,Baugrube ausheben,m3,480,\"15,07\",\"7.235,28\",,,,01.0020.2,Abfuhr zur Deponie,m3,"),
-            std::string::npos)
-      << csv;
-  EXPECT_NE(csv.find(",02.0030,Ringbalken,m,42,\"82,35\",\"3.458,70\",NU,Nachunternehmer,\"15,00\","),
-            std::string::npos)
-      << csv;
+  EXPECT_EQ(csv.rfind("OZ,Kurztext,Einheit,Menge,EP,GP,KAS,Bezeichnung,Wert\r\n", 0), 0u) << csv;
+  for (const char* line : {"01,Erdarbeiten,,,,,,,\r\n",
+                           "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",,,\r\n",
+                           "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",LOHN,Lohn,\"2,40\"\r\n",
+                           "01.0020.2,Abfuhr zur Deponie,m3,\"0,6\",,,,,\r\n",
+                           "02.0030,Ringbalken,m,42,\"82,35\",\"3.458,70\",NU,Nachunternehmer,\"15,00\"\r\n"})
+    EXPECT_NE(csv.find(std::string("\n") + line), std::string::npos) << line << csv;
   EXPECT_EQ(csv.find("{\\KT}"), std::string::npos);
   EXPECT_EQ(Run("--project '" + m_sample + "' report lv --format csv"), 2);
   EXPECT_EQ(Run("--project '" + m_sample + "' report lv --lv Keins --format html"), 1);
@@ -407,12 +399,10 @@ TEST_F(KorvelCli, ReportLvPageShowsEveryItemWithItsTotal) {
   for (const auto& [oz, total] : items) {
     std::size_t own = 0;
     for (const std::string& row : rows) {
-      // The item's own row: its OZ and total, and no cost line or sub-row after them.
-      const std::string cells = "<td>" + std::string(oz) + "</td>";
-      const std::size_t at = row.find(cells);
-      if (at != std::string::npos && row.find("<td>" + std::string(total) + "</td>", at) != std::string::npos &&
-          row.find("<td></td><td></td><td></td><td></td><td></td><td></td><td></td><td></td><td></td>", at) !=
-              std::string::npos)
+      // The item's own row: its OZ first, its total, and no cost line after them.
+      const std::string start = "<tr><td>" + std::string(oz) + "</td>";
+      if (row.rfind(start, 0) == 0 && row.find("<td>" + std::string(total) + "</td><td></td><td></td><td></td>") !=
+                                          std::string::npos)
         ++own;
     }
     EXPECT_EQ(own, 1u) << oz << "\n" << dom;

@@ -175,23 +175,22 @@ TEST(ReportWriters, CsvIsLongFormAndHtmlEscapesEveryText) {
   korvel::host::ClearResourceStrings();
 }
 
-// A field id read in two lists makes a column per list, named after both;
-// the short-text marker of the LV report is not written.
-TEST(ReportWriters, AFieldOfTwoListsHasAColumnPerListAndNoShortTextMarker) {
-  korvel::host::SetResourceString(7, "Liste");
-  korvel::host::SetResourceString(8, "Innen");
+// A row's own field takes the place of the same field of the row above it:
+// each line shows its own row's value; the short-text marker of the LV
+// report is not written.
+TEST(ReportWriters, ARowsOwnFieldReplacesTheSameFieldAboveAndNoShortTextMarker) {
   korvel::host::SetResourceString(9, "OZ");
   ReportRun run;
   run.rootId = 1;
   ReportRecord outer;
-  outer.fields = {{9, "01"}};
+  outer.fields = {{9, "01"}, {10, "Gruppe"}};
   korvel::report::ReportList inner{8, false, {}};
   ReportRecord row;
   row.fields = {{9, "{\\KT}01.10"}};
   inner.rows.push_back(row);
   outer.lists.push_back(inner);
   run.top.lists.push_back(korvel::report::ReportList{7, false, {outer}});
-  EXPECT_EQ(korvel::report::WriteCsv(run), "Liste: OZ,Innen: OZ\r\n01,\r\n01,01.10\r\n");
+  EXPECT_EQ(korvel::report::WriteCsv(run), "OZ,10\r\n01,Gruppe\r\n01.10,Gruppe\r\n");
   EXPECT_NE(korvel::report::WriteHtml(run, "t").find("<td>01.10</td>"), std::string::npos);
   korvel::host::ClearResourceStrings();
 }
