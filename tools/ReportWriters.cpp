@@ -27,13 +27,14 @@ std::string Shown(const std::string& text) {
 void Flatten(const ReportRecord& record, const Line& above, bool own, std::vector<Line>& lines) {
   Line line = above;
   const std::size_t inherited = line.size();
-  for (const auto& [id, text] : record.fields) {
+  for (const auto& field : record.fields) {
+    const unsigned id = field.first;
     auto end = line.begin() + static_cast<std::ptrdiff_t>(inherited);
-    auto same = std::find_if(line.begin(), end, [&](const auto& f) { return f.first == id; });
+    auto same = std::find_if(line.begin(), end, [id](const auto& f) { return f.first == id; });
     if (same != end)
-      same->second = Shown(text);
+      same->second = Shown(field.second);
     else
-      line.emplace_back(id, Shown(text));
+      line.emplace_back(id, Shown(field.second));
   }
   bool anyRow = false;
   for (const ReportList& list : record.lists) anyRow = anyRow || !list.rows.empty();
