@@ -89,6 +89,20 @@ TEST_F(LvReportLines, FieldsOfEveryLineAsTextAndNumber) {
       {7015, {"2", "3", "", "", ""}, {"2", "3", "<empty>", "<empty>", "<empty>"}},
       {17720, {"0", "0", "0", "0", "0"}, {"0", "0", "0", "0", "0"}},
       {13468, {"", "", "", "", ""}, {"<empty>", "<empty>", "<empty>", "<empty>", "<empty>"}},
+      {2808, {"LOHN lang", "POLIER lang", "MAT lang", "", "NU lang"}, {"0", "0", "0", "<empty>", "0"}},
+      {2857, {"LOHN kurz", "POLIER kurz", "MAT kurz", "Mauerwerk", "NU kurz"}, {"0", "0", "0", "0", "0"}},
+      {2861, {"", "", "m2", "", ""}, {"<empty>", "<empty>", "0", "<empty>", "<empty>"}},
+      {3906, {"1", "1", "1", "1", "1"}, {"1", "1", "1", "1", "1"}},
+      {5355, {"2", "3", "4", "", "1"}, {"2", "3", "4", "<empty>", "1"}},
+      {5357, {"Leistung", "Leistung", "Faktor", "Faktor", "Leistung"}, {"0", "0", "0", "0", "0"}},
+      // The rate in the line's own currency times the quantity: 4 x 35 EUR, 1 x 10 CHF.
+      {7076, {"", "", "140 EUR", "", "10 CHF"}, {"<empty>", "<empty>", "140", "<empty>", "10"}},
+      // The main line's own share: 80 less the sub-line's 30.
+      {7825, {"50", "", "", "", ""}, {"50", "<empty>", "<empty>", "<empty>", "<empty>"}},
+      {17721, {"0", "0", "0", "0", "0"}, {"0", "0", "0", "0", "0"}},
+      {20060, {"80 EUR", "30 EUR", "35 EUR", "", ""}, {"80", "30", "35", "<empty>", "<empty>"}},
+      // The position has internal positions: the value in KAW; no number form.
+      {22401, {"80 EUR", "30 EUR", "35 EUR", "", ""}, {"<empty>", "<empty>", "<empty>", "<empty>", "<empty>"}},
       {99999, {"", "", "", "", ""}, {"<empty>", "<empty>", "<empty>", "<empty>", "<empty>"}},
   };
   for (const Case& c : cases) {
