@@ -103,6 +103,19 @@ constexpr SampleLine kLines[] = {
     {"02.0030", "NU", 1, 12, "CHF"},
 };
 
+// The hour types of the sample's hour structure (a parent's key, "" below the root).
+struct SampleHourType {
+  const char* key;
+  const char* name;
+  const char* parent;
+};
+
+constexpr SampleHourType kHourTypes[] = {
+    {"ROH", "Rohbau", ""},
+    {"ERD", "Erdbau", "ROH"},
+    {"MAU", "Mauerwerk", "ROH"},
+};
+
 // The AAF factor of a group.
 struct SampleFactor {
   const char* oz;
@@ -207,6 +220,25 @@ void SaveSampleLV(ZRDatabase& db, ZRLV& lv, int morePositions) {
   db.GetProject()->AddBO(costs);
   lv.GetLVGrunddaten()->SetKostenstruktur(costs);
   std::map<std::string, ZRKostenart*> typeByKey;
+  // The hour structure of the sample, two levels: the structural work
+  // with its earthworks and masonry below it; the labour lines carry them.
+  auto* hours = new ZRStundenstruktur;
+  db.GetNewObjectId(hours);
+  hours->SetName("Stunden Rohbau");
+  db.GetProject()->AddBO(hours);
+  lv.GetLVGrunddaten()->SetStundenstruktur(hours);
+  std::map<std::string, ZRStundenart*> hourByKey;
+  for (const SampleHourType& h : kHourTypes) {
+    auto* hour = new ZRStundenart;
+    db.GetNewObjectId(hour);
+    hour->SetKey(h.key);
+    hour->SetBezeichnung(h.name);
+    hour->SetKurzBez(h.name);
+    hour->SetEinh(unitOf("h"));
+    ZRStundenart* parent = *h.parent ? hourByKey[h.parent] : nullptr;
+    hours->AddStundenart(hour, parent ? hours->GetNodeOf(parent) : nullptr);
+    hourByKey[h.key] = hour;
+  }
   for (const SampleCostType& c : kCostTypes) {
     auto* k = new ZRKostenart;
     k->SetKey(c.key);
@@ -231,6 +263,8 @@ void SaveSampleLV(ZRDatabase& db, ZRLV& lv, int morePositions) {
     tree->AddChild(parents.back(), item);
     if (kind == Kind::Position || kind == Kind::Intern) {
       item->SetLVMenge(ZRFormulaNumber(ZRNumber(quantity)), 1);
+      // The VA quantity as the LV quantity: the hours of the hour types are read in it.
+      item->SetVAMenge(ZRFormulaNumber(ZRNumber(quantity)), 1);
       item->SetEinheit(unitOf(unit));
     }
     lv.GetLeistItemAggr().Add(item);
@@ -255,6 +289,7 @@ void SaveSampleLV(ZRDatabase& db, ZRLV& lv, int morePositions) {
     root->AddChild(line);
     line->SetMenge(ZRNumber(l.quantity), 0);
     if (l.rate != 0) line->SetAnsatz(ZRCurrencyNumber(ZRNumber(l.rate), ZRString(l.currency)), 0);
+    if (std::string(l.costType) == "LOHN") line->SetBAS(hourByKey[std::string(l.oz).rfind("01.", 0) == 0 ? "ERD" : "MAU"]);
   }
   for (int i = 0; i < morePositions; ++i) {
     ZRString oz;
@@ -316,6 +351,8 @@ void SaveSampleLV(ZRDatabase& db, ZRLV& lv, int morePositions) {
   lv.SetLVEndDate(whole->GetEndDate());
   for (auto& [text, unit] : unitByText) db.Save(unit);
   for (const SampleCostType& c : kCostTypes) db.Save(typeByKey[c.key]);
+  for (const SampleHourType& h : kHourTypes) db.Save(hourByKey[h.key]);
+  db.Save(hours);
   db.Save(costs);
   db.Save(schedule);
   db.Save(&lv);

@@ -30,6 +30,9 @@
 #include "platform/ZRMasterDataBO.h"
 #include "reports/ZRLVCashFlowRPTInt.h"
 #include "reports/ZRLVCashFlowVorgaengeRPTInt.h"
+#include "reports/ZRLVBasAuswInterface.h"
+#include "reports/ZRLVCalcModesInterface.h"
+#include "reports/ZRLVErgGrpLvInterface.h"
 #include "reports/ZRLVGLDAuswRptIntface.h"
 #include "reports/ZRValuePerTimeUnitRPTIFA.h"
 #include "tools/ReportChart.h"
@@ -79,6 +82,11 @@ void PrintUsage(FILE* to) {
       "           them; the LV is recalculated in memory with values over time, a task\n"
       "           without a stored curve spread evenly over its working days; nothing\n"
       "           is saved\n"
+      "  report hours|result-groups|calc-modes --lv NAME --format csv|html [--out FILE]\n"
+      "           the hour types of the LV with their sums and totals, its result per\n"
+      "           group and fixed result group with costs and hours per main cost type,\n"
+      "           or the LV's calculation modes with the LV total read in each mode;\n"
+      "           the LV is recalculated in memory; nothing is saved\n"
       "  sample FILE  create a new project file with a sample offer LV, save it, read\n"
       "               it back over a new connection, print its item tree, recalculate\n"
       "               it and print its prices\n"
@@ -246,6 +254,59 @@ int ShowProject(const std::string& path, Command command) {
   }
 }
 
+// The calculation-modes report as a page of the host shows it: the list of
+// modes of the calculation-modes source, and inside each entry the LV total
+// (field 5381) read from the LV's own report source in that entry's mode.
+// The engine walks both sources: the LV's elements go to the LV's report.
+class CalcModesWithLvReport : public ZRInterface {
+ public:
+  static constexpr unsigned kLvTotal = 5381;
+
+  explicit CalcModesWithLvReport(ZRLV* lv) : m_modes(lv), m_lv(lv ? lv->GetLVInterface() : nullptr) {
+    using Item = ZRRefObjectDescriptionItem;
+    auto* root = new Item(ZRLVCalcModesInterface::kInterfaceId, 0, Item::eRoot);
+    root->AddChild(new Item(ZRLVCalcModesInterface::kCurrentMode, 0, Item::eValue));
+    auto* list = new Item(ZRLVCalcModesInterface::kModeList, 0, Item::eList);
+    list->AddChild(new Item(ZRLVCalcModesInterface::kModeName, ZRLVCalcModesInterface::kModeList, Item::eValue));
+    list->AddChild(new Item(kLvTotal, ZRLVCalcModesInterface::kModeList, Item::eValue));
+    root->AddChild(list);
+    m_description.SetObjectDescriptionTree(root);
+    m_description.SetRefObjectId(ZRLVCalcModesInterface::kInterfaceId);
+  }
+  ZRRefObjectDescription* GetRefObjectDescription() override { return &m_description; }
+  void InitializeForReport() override {
+    m_modes.InitializeForReport();
+    if (m_lv) m_lv->InitializeForReport();
+  }
+  void AfterGenerateReport() override {
+    m_modes.AfterGenerateReport();
+    if (m_lv) m_lv->AfterGenerateReport();
+  }
+  int GotoChild(unsigned id, ZRPtrArray<ZRParameterWithRTTI*>* parameters) override {
+    m_inLv = id == kLvTotal;
+    if (m_inLv) return m_lv ? m_lv->GotoChild(id, parameters) : 0;
+    return m_modes.GotoChild(id, parameters);
+  }
+  void GotoParent(unsigned id) override {
+    if (m_inLv && m_lv) m_lv->GotoParent(id);
+    m_inLv = false;
+    m_modes.GotoParent(id);
+  }
+  ZRString GetValue(ZRString& text, const ZRString& picture) override {
+    if (m_inLv) return m_lv ? m_lv->GetValue(text, picture) : ZRString();
+    return m_modes.GetValue(text, picture);
+  }
+  void Reset() override { m_modes.Reset(); }
+  void Next() override { m_modes.Next(); }
+  int IsDone() override { return m_modes.IsDone(); }
+
+ private:
+  ZRLVCalcModesInterface m_modes;
+  ZRLVInterface* m_lv;
+  ZRRefObjectDescription m_description;
+  bool m_inLv = false;
+};
+
 // The options of the report command.
 struct ReportOptions {
   std::string name;
@@ -323,6 +384,18 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
       layout = korvel::report::NewLVReportLayout();
       reportOptions = korvel::report::LVReportOptions();
       title = "Leistungsverzeichnis " + std::string(lv->GetName());
+    } else if (options.name == "hours" || options.name == "result-groups" || options.name == "calc-modes") {
+      korvel::RecalculateAndFormatPrices(*lv);
+      if (options.name == "hours") {
+        source = std::make_unique<ZRLVBasAuswInterface>(lv);
+        title = "Stundenarten " + std::string(lv->GetName());
+      } else if (options.name == "result-groups") {
+        source = std::make_unique<ZRLVErgGrpLvInterface>(lv);
+        title = "Ergebnisgruppen " + std::string(lv->GetName());
+      } else {
+        source = std::make_unique<CalcModesWithLvReport>(lv);
+        title = "Kalkulationsarten " + std::string(lv->GetName());
+      }
     } else {
       PrepareTimeLine(*lv);
       korvel::RecalculateAndFormatPrices(*lv);
@@ -430,10 +503,11 @@ int main(int argc, char** argv) {
   }
   if (command == "report") {
     if (report.name != "gld" && report.name != "lv" && report.name != "values-per-time" &&
-        report.name != "cashflow" && report.name != "cashflow-activities") {
+        report.name != "cashflow" && report.name != "cashflow-activities" && report.name != "hours" &&
+        report.name != "result-groups" && report.name != "calc-modes") {
       return CommandLineError(report.name.empty()
                                   ? std::string("report needs a report name (gld, lv, values-per-time, cashflow, "
-                                                "cashflow-activities)")
+                                                "cashflow-activities, hours, result-groups, calc-modes)")
                                   : "unknown report '" + report.name + "'");
     }
     if (report.lv.empty()) return CommandLineError("report needs the LV: --lv NAME");

@@ -10,12 +10,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "common/Browser.h"
 #include "common/ScratchDir.h"
 #include "lv/ZRLV.h"
+#include "lv/ZRLVSample.h"
+#include "order/ZRLVAuftrag.h"
 
 namespace tools_korvel_cli_test {
 
@@ -114,9 +118,11 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
   fs::permissions(m_sample, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string lvLine = "00000000000100000001  ZRLVAngebot  Rohbau";
   EXPECT_EQ(Run("--project '" + m_sample + "' info"), 0) << m_err;
+  // The hour structure, the time schedule and their items took ids before the GLD's.
   const std::string gldLine =
-      "  00000000000100000007  ZRTimeSchedule  Bauzeitenplan\n  00000000000100000037  ZRGLD  Bauabschnitte\n";
-  EXPECT_EQ(m_out, "project " + m_sample + ": 4 business object(s)\n  " + lvLine +
+      "  00000000000100000003  ZRStundenstruktur  Stunden Rohbau\n"
+      "  0000000000010000000C  ZRTimeSchedule  Bauzeitenplan\n  0000000000010000003F  ZRGLD  Bauabschnitte\n";
+  EXPECT_EQ(m_out, "project " + m_sample + ": 5 business object(s)\n  " + lvLine +
                        "\n  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine);
   // --project=FILE reads as --project FILE.
   EXPECT_EQ(Run("--project='" + m_sample + "' prices"), 0) << m_err;
@@ -310,6 +316,115 @@ TEST_F(KorvelCli, ReportGldRendersTheEvaluationAsCsvAndHtml) {
   EXPECT_EQ(Run("--project '" + m_sample + "' report gld --format csv"), 2);
   // An LV the project lacks: exit code 1.
   EXPECT_EQ(Run("--project '" + m_sample + "' report gld --lv Keins --format csv"), 1);
+}
+
+// The sample as an order LV (order LVs sum the hours of their hour types).
+ZRLV* NewOrderLvCli() { return new ZRLVAuftrag; }
+
+// The rows of a CSV without its header line.
+std::vector<std::string> CsvLines(const std::string& csv) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (std::size_t end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(csv.substr(at, end - at));
+  if (!lines.empty()) lines.erase(lines.begin());
+  return lines;
+}
+
+// The column of a CSV header by its name (-1 when missing).
+int ColumnOf(const std::string& csv, const std::string& name) {
+  const std::string header = csv.substr(0, csv.find("\r\n"));
+  int column = 0;
+  std::size_t at = 0;
+  for (std::size_t end; (end = header.find(',', at)) != std::string::npos; at = end + 1, ++column)
+    if (header.substr(at, end - at) == name) return column;
+  return header.substr(at) == name ? column : -1;
+}
+
+// The fields of a CSV line (quoted fields as they are quoted).
+std::vector<std::string> CsvFields(const std::string& line) {
+  std::vector<std::string> out(1);
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  return out;
+}
+
+// The sample as an order LV: its labour lines carry the hour types of the
+// sample's hour structure (ROH with ERD and MAU below), and order LVs sum
+// the hours of their hour types. Each report as CSV and as HTML.
+TEST_F(KorvelCli, ReportHoursResultGroupsAndCalcModesOfAnOrderLv) {
+  const std::string order = (m_dir / "order.korvel").string();
+  korvel::WriteSampleProject(ZRString(order), 0, NewOrderLvCli);
+
+  ASSERT_EQ(Run("--project '" + order + "' report hours --lv Rohbau --format csv"), 0) << m_err;
+  const std::string hours = m_out;
+  const int bas = ColumnOf(hours, "BAS"), level = ColumnOf(hours, "Ebene 1"), va = ColumnOf(hours, "VA-Stunden");
+  ASSERT_TRUE(bas >= 0 && level >= 0 && va >= 0) << hours;
+  std::vector<std::string> rows;
+  for (const std::string& line : CsvLines(hours)) {
+    const std::vector<std::string> f = CsvFields(line);
+    rows.push_back(f.at(bas) + "|" + f.at(level) + "|" + f.at(va));
+  }
+  // ERD: 0.05 h x 350 + 0.04 h x 480; MAU: 0.45 h x 126 + 0.5 h x 85.5 + 0.8 h x 42; the
+  // parent without hours of its own prints nothing, its sum row the whole.
+  EXPECT_EQ(rows, (std::vector<std::string>{"ROH|1|", "ERD|0|36,7", "MAU|0|133,05", "Summe|1|169,75"})) << hours;
+
+  ASSERT_EQ(Run("--project '" + order + "' report result-groups --lv Rohbau --format csv"), 0) << m_err;
+  EXPECT_NE(m_out.find(",{\\KT}Gesamt-LV,"), std::string::npos) << m_out;
+  EXPECT_NE(m_out.find(",{\\KT}Mauerarbeiten,"), std::string::npos) << m_out;
+  // The labour hours of the whole LV under the main cost type LOHN.
+  EXPECT_NE(m_out.find(",Lohn,Stunden,\"169,75\","), std::string::npos) << m_out;
+
+  ASSERT_EQ(Run("--project '" + order + "' report calc-modes --lv Rohbau --format csv"), 0) << m_err;
+  // One line per calculation mode of the order LV, each named.
+  EXPECT_EQ(CsvLines(m_out).size(), 2u) << m_out;
+  EXPECT_NE(m_out.find("Arbeitskalkulation"), std::string::npos) << m_out;
+  EXPECT_NE(m_out.find("Auftragskalkulation"), std::string::npos) << m_out;
+
+  // The offer sample sums no hours: no hour-type rows, the report still runs.
+  ASSERT_EQ(Run("--project '" + m_sample + "' report hours --lv Rohbau --format csv"), 0) << m_err;
+  EXPECT_EQ(CsvLines(m_out).size(), 1u) << m_out;
+  EXPECT_EQ(Run("--project '" + m_sample + "' report hours --lv Rohbau --format pdf"), 2);
+}
+
+// The hour-type and calculation-modes pages in a real browser: the hour-type
+// table shows a row per CSV line with the sum row, the modes table one row
+// per mode. Skipped where Debian's chromium is missing.
+TEST_F(KorvelCli, ReportHoursAndCalcModesPagesShowTheirRowsInABrowser) {
+  const std::string chromium = korvel::test::FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
+  const std::string order = (m_dir / "order.korvel").string();
+  korvel::WriteSampleProject(ZRString(order), 0, NewOrderLvCli);
+  korvel::test::ScratchDir browserDir;
+  ASSERT_FALSE(browserDir.Path().empty());
+  struct Page {
+    const char* report;
+    std::size_t rows;
+    const char* cell;
+  };
+  for (const Page& p : {Page{"hours", 4, "<td>Summe</td>"}, Page{"calc-modes", 2, "<td>Auftragskalkulation</td>"}}) {
+    SCOPED_TRACE(p.report);
+    const std::string html = (m_dir / (std::string(p.report) + ".html")).string();
+    ASSERT_EQ(Run("--project '" + order + "' report " + p.report + " --lv Rohbau --format html --out '" + html + "'"),
+              0)
+        << m_err;
+    std::string dom, why;
+    ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + html, dom, why)) << why;
+    const std::size_t list = dom.rfind("<tbody>");
+    ASSERT_NE(list, std::string::npos) << dom;
+    std::size_t domRows = 0;
+    for (std::size_t at = list; (at = dom.find("<tr>", at)) != std::string::npos; at += 4) ++domRows;
+    EXPECT_EQ(domRows, p.rows) << dom;
+    EXPECT_NE(dom.find(p.cell, list), std::string::npos) << dom;
+  }
 }
 
 // The HTML page of the GLD evaluation in a real browser: the table it shows
