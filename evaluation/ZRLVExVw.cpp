@@ -144,12 +144,10 @@ void ZRLVExVw::CreateVorwertAuswertungsMaps(ZRLVItem* start, DrawnMap& drawn) {
     // Costs, weighted by the quantity without the factor.
     ZRNumber q0 = q;
     if (!f.IsEmpty()) q0 = byFactor ? (f.IsZero() ? ZRNumber(0) : OverVw(q, f)) : TimesVw(q, f);
-    if (ZRLVKostenTable* costs = x->GetKosten(1, qt)) {
-      ZRLVKostenTable weighted(8);
+    // Added key by key: equal keys summed, an empty value counts as nothing.
+    if (ZRLVKostenTable* costs = x->GetKosten(1, qt))
       for (const auto& pair : costs->GetPairs())
-        weighted.SetAt(pair.key, ZRExtendedNumber(TimesVw(pair.value, q0)));
-      entry.costs.AddAll(weighted);
-    }
+        entry.costs.AddValue(pair.key, ZRExtendedNumber(TimesVw(pair.value, q0)));
   }
 }
 
