@@ -15,6 +15,7 @@
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/Host.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRDataFilter.h"
 #include "platform/ZRMasterDataBO.h"
 #include "reports/ZRLVBasAuswInterface.h"
 #include "tools/ReportEngine.h"
@@ -237,6 +238,47 @@ TEST_F(HourTypesTest, WithoutHourStructureThereAreNoRowsAndNoTotals) {
   source.GotoChild(ZRLVBasAuswInterface::kRowList, nullptr);
   source.Reset();
   EXPECT_EQ(source.IsDone(), 1);
+}
+
+TEST_F(HourTypesTest, EveryFieldOfTheReportByItsId) {
+  m_hlv->SetName("Rohbau");
+  m_hlv->GetZRDataFilter().SetFilterText("OZ = 01*");
+  auto* unit = new ZRUnit;
+  unit->IncrRefCounter();
+  unit->SetUnit("h");
+  ZRStundenart* a = Hour("A");
+  a->SetEinh(unit);
+  a->SetKennzeichen("KA");
+  Values(a, 4, 2, 8, 3);
+  ZRLVBasAuswInterface source(m_hlv);
+  source.InitializeForReport();
+  struct Case {
+    unsigned object, field;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // The header.
+      {0, 5335, "Rohbau"}, {0, 7707, "0"}, {0, 5281, "OZ = 01*"}, {0, 7437, ""}, {0, 4371, ""},
+      // The row of A.
+      {7348, 4861, "A"}, {7348, 2830, "Kurz A"}, {7348, 2829, "h"}, {7348, 5874, "KA"}, {7348, 7438, "1"},
+      {7348, 2828, "4"}, {7348, 3642, "2"}, {7348, 5211, "8"}, {7348, 5212, "3"}, {7348, 5510, "5"},
+      {7348, 5872, "2"}, {7348, 5873, "1,5"}, {7348, 9999, ""},
+      // The LV total: its hours, no quantities.
+      {4801, 5211, "8"}, {4801, 5212, "3"}, {4801, 5510, "5"}, {4801, 2828, ""}, {4801, 4861, "Gesamt"},
+      // A total without values prints nothing.
+      {5876, 5211, ""}, {5876, 2830, "Zulagen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.object) + "/" + std::to_string(c.field));
+    if (c.object) source.GotoChild(c.object, nullptr);
+    if (c.object == ZRLVBasAuswInterface::kRowList) source.Reset();
+    source.GotoChild(c.field, nullptr);
+    ZRString text;
+    EXPECT_EQ(source.GetValue(text, ""), c.expected);
+    if (c.object) source.GotoParent(c.object);
+  }
+  a->SetEinh(nullptr);
+  unit->Delete();
 }
 
 TEST_F(HourTypesTest, TheReportPrintsRowsTotalsAndZerosOfLeafAndSumRows) {

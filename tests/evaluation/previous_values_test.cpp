@@ -42,6 +42,7 @@ class RefPos : public ZRLVPosition {
   ZRNumber menge, factor, hoursPerUnit;
   char factorType = 'M';
   bool zulage = false;
+  int inFilter = 1;
   ZRString code = "NNNNNNNNNNN";
   ZRLVKostenTable costs{8}, kas{8};
   ZRLVLeistungsItem* GetVorwert() const override { return vorwert; }
@@ -49,6 +50,7 @@ class RefPos : public ZRLVPosition {
   ZRNumber GetVorwertFaktorLeistung() override { return factor; }
   char GetVorwertFaktorLeistungTyp() override { return factorType; }
   int IsZulage() override { return zulage ? 1 : 0; }
+  int IsInFilter() const override { return inFilter; }
   ZRString GetPosArtsAsString() override { return code; }
   ZRLVKostenTable* GetKosten(int, MengenTyp) override { return &costs; }
   ZRLVKostenTable* GetKASMengen(int, MengenTyp) override { return &kas; }
@@ -246,6 +248,30 @@ TEST_F(PreviousValuesTest, MarkedGroupsCloseAtTheNextGroupOfTheirLevelOrAtTheEnd
     ex.CreateAuswertungsItemArray();
     EXPECT_EQ(Rows(ex), c.expected);
   }
+}
+
+TEST_F(PreviousValuesTest, AFilteredLvWalksThePreviousValueTreeCopies) {
+  ZRLVPosition* vp = VwPos(Group(&m_vw->root, "1", true), "1.1");
+  RefPos* x = Ref(&m_ref->root, vp, 10, 3);
+  Ref(&m_ref->root, vp, 5, 3)->inFilter = 0;  // outside the filter: nothing drawn
+  m_lvr->SetFilterState(1);
+  m_lvr->GenerateVorwertTreeCopys();
+  ASSERT_EQ(m_lvr->GetVorwertTreeCopies().GetSize(), 1);
+  ZRLVItem** copy = m_lvr->GetVorwertReplaceMap().FindValue(vp);
+  ASSERT_NE(copy, nullptr);
+  // In the filtered LV the items refer to the copies.
+  x->vorwert = dynamic_cast<ZRLVLeistungsItem*>(*copy);
+  {
+    ZRLVExVw ex(&m_ref->root);
+    ex.CreateAuswertungsItemArray();
+    EXPECT_EQ(Rows(ex), (std::vector<std::string>{"1.1:0", "1.1:1", "1:2", "1.1:3"}));
+    auto* row = static_cast<ZRvorwertItem*>(ex.GetAuswertungsItemArray()->GetAt(0));
+    EXPECT_EQ(row->GetItemPtr(), *copy);
+    EXPECT_EQ(Text(row->GetMenge()), Text(ZRNumber(10)));
+  }
+  x->vorwert = vp;
+  m_lvr->RestoreVorwertReferences();
+  m_lvr->SetFilterState(0);
 }
 
 TEST_F(PreviousValuesTest, AnLvWithoutReferencesOrPreviousValueTreesHasNoRows) {

@@ -16,6 +16,7 @@
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/Host.h"
+#include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
 #include "reports/ZRLVErgGrpLvInterface.h"
@@ -284,6 +285,51 @@ TEST_F(ResultGroupsTest, PositionResultPerUnitOrInTotal) {
   EXPECT_TRUE(none.GetFestpreis(0).GetValue().IsEmpty());
   perUnit.SetCurItem(nullptr);
   EXPECT_TRUE(perUnit.GetPreis(0).IsEmpty());
+}
+
+TEST_F(ResultGroupsTest, EveryFieldOfTheReportByItsId) {
+  m_lvr->SetName("Rohbau");
+  theCurrencyConversionManager.SetBOKeyKAW("EUR");
+  m_root.ekt[{1, 0}] = 80;
+  m_root.ep[{1, 0}] = 100;
+  m_root.gp[{1, 0}] = 100;
+  m_root.gp[{0x200, 0}] = 110;
+  m_root.gp[{1, 1}] = 50;
+  m_root.gp[{0x200, 1}] = 60;
+  m_root.kosten[{m_mat, 1}] = 70;
+  m_root.stunden[{m_lohn, 1}] = 12;
+  auto* g = Add<SumGroup>(&m_root, "01");
+  g->SetKurzText("Erdarbeiten");
+  g->gp[{1, 0}] = 40;
+  const std::string level = std::to_string(g->GetLevel());
+  ZRLVErgGrpLvInterface source(m_lvr);
+  source.InitializeForReport();
+  struct Case {
+    std::vector<unsigned> path;  // objects and lists entered, then the field
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{5335}, "Rohbau"}, {{7707}, "0"}, {{8997}, "EUR"}, {{5281}, ""},
+      {{4801, 2830}, "{\\KT}Gesamt-LV"}, {{4801, 7342}, ""}, {{4801, 7120}, "80"}, {{4801, 5380}, "100"},
+      {{4801, 10724}, "100 EUR"}, {{4801, 3408}, "10"}, {{4801, 3407}, "60"}, {{4801, 3412}, "50"},
+      {{4801, 3411}, "10"}, {{4801, 10405}, "10"}, {{4801, 10404}, "20"}, {{4801, 21492}, "0"},
+      {{4801, 21586}, "0"}, {{4801, 5373}, ""}, {{4801, 2826}, ""},
+      {{4801, 4727, 2857}, "Kurz LOHN"}, {{4801, 4727, 7826}, "Stunden"}, {{4801, 4727, 5011}, "12"},
+      {{4801, 4727, 6902}, ""}, {{4801, 4727, 5373}, ""},
+      {{8226, 7342}, "StL"}, {{8226, 2830}, "{\\KT}Stundenlohn"},
+      {{8228, 2826}, "01"}, {{8228, 2830}, "{\\KT}Erdarbeiten"}, {{8228, 5380}, "40"},
+      {{8228, 7281}, level.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.path.front()) + "/" + std::to_string(c.path.back()));
+    for (unsigned id : c.path) {
+      source.GotoChild(id, nullptr);
+      if (id == ZRLVErgGrpLvInterface::kGroupList || id == ZRLVErgGrpLvInterface::kCostTypeList) source.Reset();
+    }
+    ZRString text;
+    EXPECT_EQ(source.GetValue(text, ""), c.expected);
+    for (std::size_t i = c.path.size() - 1; i > 0; --i) source.GotoParent(c.path[i - 1]);
+  }
 }
 
 TEST_F(ResultGroupsTest, TheReportNestsTheMainCostTypesUnderEveryObjectAndGroup) {
