@@ -178,6 +178,73 @@ TEST_F(OrderValueTest, RowGettersOfPositionsAndTheRoot) {
   EXPECT_TRUE(row.GetVerhVALV().IsEmpty());
 }
 
+// A position whose prices and quantities the test sets.
+class QuotedPos : public ZRLVPosition {
+ public:
+  ZRNumber lv, va, le, eplnclAAF, mehrMinder;
+  ZRCurrencyNumber fixed, fixedRE, epVTW, epAAFVTW;
+  bool surcharge = false;
+  ZRFormulaNumber GetMenge(unsigned char type) override { return ZRFormulaNumber(type == 1 ? va : lv); }
+  ZRFormulaNumber GetLeMengeNeu() override { return ZRFormulaNumber(le); }
+  ZRNumber GetEinheitsPreisInclAAF(int, MengenTyp) override { return eplnclAAF; }
+  ZRCurrencyNumber GetEinheitsPreisFixed() override { return fixed; }
+  ZRFormulaCurrencyNumber GetEinheitsPreisFixed(unsigned char) override { return ZRFormulaCurrencyNumber(fixedRE); }
+  ZRCurrencyNumber GetEinheitsPreisVTW(int, MengenTyp) override { return epVTW; }
+  ZRCurrencyNumber GetEinheitsPreisInclAAFVTW(int, MengenTyp) override { return epAAFVTW; }
+  ZRNumber GetMehrMinder(MengenTyp) override { return mehrMinder; }
+  int IsZuschlag() override { return surcharge ? 1 : 0; }
+};
+
+TEST_F(OrderValueTest, PositionGettersAndTheMinimumInvoiceValue) {
+  auto* p = Tree().Add(Tree().Root(), new QuotedPos);
+  p->lv = ZRNumber(8);
+  p->va = ZRNumber(10);
+  p->le = ZRNumber(4);
+  p->eplnclAAF = ZRNumber(2.5);
+  p->fixed = ZRCurrencyNumber(ZRNumber(12), "EUR");
+  p->fixedRE = ZRCurrencyNumber(ZRNumber(11), "EUR");
+  p->epVTW = ZRCurrencyNumber(ZRNumber(13), "CHF");
+  p->epAAFVTW = ZRCurrencyNumber(ZRNumber(14), "CHF");
+  p->mehrMinder = ZRNumber(-3);
+  p->SetConfirmMengeNeu(ZRNumber(5));
+  auto* q = Tree().Add(Tree().Root(), new QuotedPos);  // no LE quantity: adds nothing
+  q->eplnclAAF = ZRNumber(100);
+  auto* r = Tree().Add(Tree().Root(), new QuotedPos);
+  r->le = ZRNumber(2);
+  r->eplnclAAF = ZRNumber(1.5);
+  r->surcharge = true;
+  r->fixedRE = ZRCurrencyNumber(ZRNumber(11), "EUR");
+  ZRAufWertAuswItem row(p), surcharge(r), root(Tree().Root());
+  ZRLVGroup* g = Tree().AddGroup(Tree().Root(), "02");
+  ZRAufWertAuswItem group(g);
+
+  struct Case {
+    const char* name;
+    ZRNumber value, expected;
+  };
+  const Case cases[] = {
+      {"unit price: the fixed unit price", row.GetEinheitsPreis().GetValue(), ZRNumber(12)},
+      {"unit price of a group: none", group.GetEinheitsPreis().GetValue(), ZRNumber()},
+      {"unit price in VTW", row.GetEinheitsPreisinVTW().GetValue(), ZRNumber(13)},
+      {"unit price incl. AAF in VTW", row.GetEinheitsPreisInclAAFinVTW().GetValue(), ZRNumber(14)},
+      {"confirmed quantity times that price", row.GetGPConfirmMenge().GetValue(), ZRNumber(70)},
+      {"VA / LV quantity", row.GetVerhVALV(), ZRNumber(1.25)},
+      {"over and under quantity", row.GetMehrMinder(), ZRNumber(-3)},
+      {"surcharge basis of a surcharge position", surcharge.GetZuschlagsBasisRE().GetValue(), ZRNumber(11)},
+      {"no surcharge basis otherwise", row.GetZuschlagsBasisRE().GetValue(), ZRNumber()},
+      {"minimum invoice value: 4 x 2.5 + 2 x 1.5", root.GetMindestrechnungswert(), ZRNumber(13)},
+      {"no VA/LV ratio for a group", group.GetVerhVALV(), ZRNumber()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Text(c.value), Text(c.expected));
+  }
+  EXPECT_EQ(row.GetGPConfirmMenge().GetCurrency(), "CHF");
+  // A VA quantity of 0 gives no ratio.
+  p->va = ZRNumber(0);
+  EXPECT_TRUE(row.GetVerhVALV().IsEmpty());
+}
+
 TEST_F(OrderValueTest, TheWholeLvRowAppliesTheFactorButNeverToOtherInvoices) {
   struct Case {
     const char* name;
