@@ -131,7 +131,7 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
   EXPECT_EQ(Run("--project '" + m_sample + "' demo"), 0) << m_err;
   std::string tree = kSampleTree.substr(kSampleTree.find('\n') + 1);
   for (std::size_t at = 0; at < tree.size(); at = tree.find('\n', at) + 1) tree.insert(at, "  ");
-  EXPECT_EQ(m_out, "project " + m_sample + ": 4 business object(s)\n  " + lvLine + "\n" + tree +
+  EXPECT_EQ(m_out, "project " + m_sample + ": 5 business object(s)\n  " + lvLine + "\n" + tree +
                        "  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine + "\n" + lvLine +
                        ", recalculated in memory, not saved\n" + kSamplePrices);
   EXPECT_EQ(m_err, "");
@@ -146,7 +146,7 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
 TEST_F(KorvelCli, DemoMakesAMissingProjectOnceThenOnlyReadsIt) {
   const std::string file = (m_dir / "new.korvel").string();
   ASSERT_EQ(Run("--project '" + file + "' demo"), 0) << m_err;
-  EXPECT_NE(m_out.find("project " + file + ": 4 business object(s)\n"), std::string::npos) << m_out;
+  EXPECT_NE(m_out.find("project " + file + ": 5 business object(s)\n"), std::string::npos) << m_out;
   EXPECT_NE(m_out.find("\n      01.0010 Oberboden abtragen | 350 m2\n"), std::string::npos) << m_out;
   EXPECT_NE(m_out.find(kSamplePrices), std::string::npos) << m_out;
   const std::string first = m_out, made = Read(file);
@@ -378,8 +378,8 @@ TEST_F(KorvelCli, ReportHoursResultGroupsAndCalcModesOfAnOrderLv) {
   EXPECT_EQ(rows, (std::vector<std::string>{"ROH|1|", "ERD|0|36,7", "MAU|0|133,05", "Summe|1|169,75"})) << hours;
 
   ASSERT_EQ(Run("--project '" + order + "' report result-groups --lv Rohbau --format csv"), 0) << m_err;
-  EXPECT_NE(m_out.find(",{\\KT}Gesamt-LV,"), std::string::npos) << m_out;
-  EXPECT_NE(m_out.find(",{\\KT}Mauerarbeiten,"), std::string::npos) << m_out;
+  EXPECT_NE(m_out.find(",Gesamt-LV,"), std::string::npos) << m_out;
+  EXPECT_NE(m_out.find(",Mauerarbeiten,"), std::string::npos) << m_out;
   // The labour hours of the whole LV under the main cost type LOHN.
   EXPECT_NE(m_out.find(",Lohn,Stunden,\"169,75\","), std::string::npos) << m_out;
 

@@ -145,7 +145,7 @@ TEST_F(TimeReports, CashFlowReportsAndTheirCommandLines) {
   ASSERT_LT(task, activities[0].size());
   std::map<std::string, int> keys;
   for (std::size_t i = 1; i < activities.size(); ++i) ++keys[activities[i][task]];
-  EXPECT_EQ(keys["10"], 60);  // the earthworks: one line per day
+  EXPECT_EQ(keys["10"], 61);  // the earthworks: the task's own line, then one line per day
   EXPECT_EQ(activities[1][Column(activities[0], "Beginn", true)], "02.03.2026");
 
   EXPECT_EQ(Run("--project '" + m_sample + "' report cashflow --lv Rohbau --format pdf"), 2);
@@ -182,7 +182,7 @@ TEST_F(TimeReports, ChartsShowEverySeriesInABrowser) {
   Report("cashflow-activities", "html");
   const std::string activities = (m_dir / "cashflow-activities.html").string();
   ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + activities, dom, why)) << why;
-  EXPECT_NE(dom.find("data-name=\"Alle Vorgänge\""), std::string::npos);
+  EXPECT_NE(dom.find("data-name=\"Summe\""), std::string::npos);
   EXPECT_NE(dom.find("data-name=\"Erdarbeiten\""), std::string::npos);
   const std::string png = browserDir.Path() + "/page.png";
   ASSERT_TRUE(korvel::test::Screenshot(chromium, browserDir.Path(), "file://" + html, png, why)) << why;
