@@ -14,9 +14,19 @@ class ZRDocument {
  public:
   explicit ZRDocument(ZRBO* object = nullptr) : m_object(object) {}
   ZRBO* GetObject() const { return m_object; }
+  // The views of the document show the object anew (the hint tells them
+  // what changed, 0: everything); the host counts the calls.
+  void UpdateAllViews(long hint) {
+    ++m_updates;
+    m_lastHint = hint;
+  }
+  int GetUpdateCount() const { return m_updates; }
+  long GetLastHint() const { return m_lastHint; }
 
  private:
   ZRBO* m_object;
+  int m_updates = 0;
+  long m_lastHint = 0;
 };
 
 class ZRDocFactory {

@@ -1,6 +1,7 @@
 #include "subcontract/ZRLVNachUnternehmer.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
@@ -12,6 +13,9 @@
 #include "fields/ZRLVNUInterface.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
+#include "platform/ZRDocFactory.h"
+#include "positions/ZRLVPosItem.h"
+#include "subcontract/ZRLVNUGroup.h"
 #include "lv/ZRScopeExit.h"
 #include "order/ZRNuNachtragItem.h"
 #include "platform/ZRActionPool.h"
@@ -481,22 +485,238 @@ int ZRLVNachUnternehmer::HasVergabeEinheiten() {
   return root && root->HasChilds() ? 1 : 0;
 }
 
-unsigned ZRLVNachUnternehmer::GetVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>& units, bool activeFirst) {
+bool ZRLVNachUnternehmer::GetAllAEs(ZRPtrArray<ZRVergabeEinheit*>& units) {
   ZRPersistentNode* root = GetVergabeTree()->GetRoot();
-  if (!root) return 0;
-  ZRVergabeEinheit* active = activeFirst ? GetActiveVergabeEinheit() : nullptr;
-  unsigned count = 0;
-  for (long i = 0; i < root->GetNumChilds(); ++i) {
-    auto* unit = dynamic_cast<ZRVergabeEinheit*>(root->GetChildAt(i));
-    if (!unit) continue;
-    ++count;
-    if (unit == active) {
-      units.AddHead(unit);
-    } else {
+  bool any = false;
+  for (long i = 0; root && i < root->GetNumChilds(); ++i)
+    if (auto* unit = dynamic_cast<ZRVergabeEinheit*>(root->GetChildAt(static_cast<int>(i)))) {
       units.Add(unit);
+      any = true;
+    }
+  return any;
+}
+
+unsigned ZRLVNachUnternehmer::GetVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>& units, bool activeFirst) {
+  ZRPtrArray<ZRVergabeEinheit*> all;
+  if (!GetAllAEs(all)) return 0;
+  std::vector<ZRVergabeEinheit*> sorted(all.begin(), all.end());
+  std::stable_sort(sorted.begin(), sorted.end(), [](ZRVergabeEinheit* a, ZRVergabeEinheit* b) {
+    if (a->GetPosition() != b->GetPosition()) return a->GetPosition() < b->GetPosition();
+    const int byShort = a->GetKurzBez().compare(b->GetKurzBez());
+    if (byShort != 0) return byShort < 0;
+    return a->GetBez().compare(b->GetBez()) < 0;
+  });
+  ZRVergabeEinheit* active = activeFirst ? GetActiveVergabeEinheit() : nullptr;
+  for (ZRVergabeEinheit* unit : sorted) {
+    if (unit == active)
+      units.AddHead(unit);
+    else
+      units.Add(unit);
+  }
+  return static_cast<unsigned>(sorted.size());
+}
+
+int ZRLVNachUnternehmer::GetAllVergebeneAEs(ZRPtrArray<ZRVergabeEinheit*>& units, bool activeFirst) {
+  units.RemoveAll();
+  ZRPtrArray<ZRVergabeEinheit*> all;
+  GetVergabeEinheiten(all, activeFirst);
+  for (int i = 0; i < all.GetSize(); ++i)
+    if (all[i]->IsVergabeDone(nullptr) || all[i]->IsTeilVergabe(nullptr)) units.Add(all[i]);
+  return units.GetSize();
+}
+
+int ZRLVNachUnternehmer::SetActiveVergabeEinheit(ZRVergabeEinheit* unit) {
+  ZRPersistentNode* root = GetVergabeTree()->GetRoot();
+  if (!root || !root->HasChilds()) return 0;
+  ZRVergabeEinheit* target = nullptr;
+  ZRVergabeEinheit* current = nullptr;
+  for (long i = 0; i < root->GetNumChilds(); ++i) {
+    auto* child = dynamic_cast<ZRVergabeEinheit*>(root->GetChildAt(static_cast<int>(i)));
+    if (!child) continue;
+    if (child == unit) target = child;
+    if (!current && child->IsActive()) current = child;
+  }
+  if (!target || target == current) return 0;
+  if (current) current->SetActive(0);
+  target->SetActive(1);
+  if (ZRDocument* doc = theDocFactory.LookupDoc(this)) doc->UpdateAllViews(0);
+  return UpdateInterfaceObjects();
+}
+
+unsigned ZRLVNachUnternehmer::InitLVPosArrayProVergabeEinheit(ZRVergabeEinheit* unit,
+                                                               ZRPtrArray<ZRLVPosItem*>& positions) {
+  ZRLVItem* top = IsLVItemTree() ? GetLVItemTree()->GetRootItem() : nullptr;
+  if (!top) return 0;
+  unsigned added = 0;
+  ZRPtrArray<ZRVergabeEinheit*> units;
+  ZRTreePreOrderIterator it(top);
+  for (it.Next(); !it.IsDone(); it.Next()) {
+    auto* position = dynamic_cast<ZRLVPosItem*>(ZRLVItem::FromNode(it.Current()));
+    if (!position) continue;
+    units.RemoveAll();
+    position->GetNUVergabeEinheitenProItem(units);
+    for (int i = 0; i < units.GetSize(); ++i)
+      if (units[i] == unit) {
+        positions.Add(position);
+        ++added;
+        break;
+      }
+  }
+  return added;
+}
+
+void ZRLVNachUnternehmer::UpdateAeDicts() {
+  ZRLVItem* top = IsLVItemTree() ? GetLVItemTree()->GetRootItem() : nullptr;
+  if (!top) return;
+  for (ZRTreePreOrderIterator it(top); !it.IsDone(); it.Next())
+    if (auto* group = dynamic_cast<ZRLVNUGroup*>(ZRLVItem::FromNode(it.Current()))) group->ResetVergabeEinheitenDict();
+  ZRPtrArray<ZRVergabeEinheit*> units;
+  for (ZRTreePreOrderIterator it(top); !it.IsDone(); it.Next()) {
+    ZRLVItem* item = ZRLVItem::FromNode(it.Current());
+    ZRLVItem* parent = item ? item->GetParentItem() : nullptr;
+    if (!parent || (!item->IsLVNUItemPosition() && !item->IsLVNuItemTextPosition())) continue;
+    units.RemoveAll();
+    item->GetNUVergabeEinheitenProItem(units);
+    if (dynamic_cast<ZRLVNUGroup*>(parent)) parent->AddToVergabeEinheitenDict(units);
+  }
+}
+
+void ZRLVNachUnternehmer::NewAeOrder(void*, unsigned, void* data) {
+  if (!data) return;
+  // Every subcontractor LV hears the order: it renumbers only its own units.
+  auto& units = *static_cast<ZRPtrArray<ZRVergabeEinheit*>*>(data);
+  for (int i = 0; i < units.GetSize(); ++i)
+    if (units[i] && units[i]->GetLV() == this) units[i]->SetPosition(i);
+}
+
+unsigned ZRLVNachUnternehmer::GetVergabeBieter(ZRVergabeEinheit* unit, ZRPtrArray<ZRVergabeBieter*>& bidders,
+                                               NuBieterArrayTyp kind, int activeOnly, NuBieterArraySort sort,
+                                               ZRLVItem* item) {
+  if (!unit) return 0;
+  return static_cast<unsigned>(unit->GetBieter(bidders, kind, activeOnly, sort, item));
+}
+
+int ZRLVNachUnternehmer::GetBieter(ZRVergabeEinheit* unit, ZRVergabeBieter*& bidder, int mask) {
+  return unit ? unit->GetBieter(bidder, mask) : 0;
+}
+
+unsigned ZRLVNachUnternehmer::GetActiveVergabeBieter(ZRVergabeEinheit* unit, ZRPtrArray<ZRVergabeBieter*>& bidders) {
+  if (!unit) return 0;
+  for (int kind : {NuBieterVirtual, NuBieterCalcBezug, NuBieterReal}) unit->GetBieter(bidders, kind, 1, 0, nullptr);
+  return 0;
+}
+
+bool ZRLVNachUnternehmer::HasCurAeBieter() {
+  ZRVergabeEinheit* active = GetActiveVergabeEinheit();
+  if (!active) return false;
+  ZRPtrArray<ZRVergabeBieter*> real;
+  active->GetBieter(real, NuBieterReal, 0, 0, nullptr);
+  return real.GetSize() > 0;
+}
+
+ZRVergabeBieter* ZRLVNachUnternehmer::CreateNewVergabeBieter(ZRVergabeEinheit* unit, ZRVergabeBieter* root) {
+  if (!root) {
+    if (!unit) return nullptr;
+    auto* made = new ZRVergabeBieterRoot;
+    made->SetVergabeEinheit(unit);
+    unit->SetVergabeBieter(made);
+    // The aggregate holds it.
+    m_vergabeBieterAggr.Add(made);
+    root = made;
+  }
+  auto* bidder = new ZRVergabeBieter;
+  if (!root->AddChildNode(bidder)) {
+    bidder->Delete();
+    return nullptr;
+  }
+  m_vergabeBieterAggr.Add(bidder);
+  SetModified(1);
+  return bidder;
+}
+
+int ZRLVNachUnternehmer::DeleteVergabeBieterFromAggreSet(ZRVergabeBieter* bidder) {
+  m_vergabeBieterAggr.Remove(bidder);
+  return 1;
+}
+
+int ZRLVNachUnternehmer::IsReferenced(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder) {
+  ZRLVItem* top = IsLVItemTree() ? GetLVItemTree()->GetRootItem() : nullptr;
+  if (!top) return 0;
+  ZRTreePreOrderIterator it(top);
+  for (it.Next(); !it.IsDone(); it.Next()) {
+    ZRLVItem* item = ZRLVItem::FromNode(it.Current());
+    if (!dynamic_cast<ZRLVPosItem*>(item)) continue;
+    auto* nuItem = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+    ZRVergabeAnsatzRoot* root = nuItem ? nuItem->NuGetVergabeAnsatz() : nullptr;
+    if (!root) continue;
+    ZRPersTreePreOrderIterator nodes(root);
+    for (nodes.Next(); !nodes.IsDone(); nodes.Next()) {
+      auto* approach = dynamic_cast<ZRVergabeAnsatz*>(nodes.CurrentNode());
+      if (approach && approach->GetVergabeEinheit() == unit && (!bidder || approach->GetVergabeBieter() == bidder))
+        return 1;
     }
   }
-  return count;
+  return 0;
+}
+
+int ZRLVNachUnternehmer::IsReferenced(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder, ZRVergabeAnsatz*& found) {
+  ZRLVItem* top = IsLVItemTree() ? GetLVItemTree()->GetRootItem() : nullptr;
+  if (!top) return 0;
+  ZRTreePreOrderIterator it(top);
+  for (it.Next(); !it.IsDone(); it.Next()) {
+    ZRLVItem* item = ZRLVItem::FromNode(it.Current());
+    if (!dynamic_cast<ZRLVPosItem*>(item)) continue;
+    auto* nuItem = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+    ZRVergabeAnsatzRoot* root = nuItem ? nuItem->NuGetVergabeAnsatz() : nullptr;
+    if (!root) continue;
+    ZRPersTreePreOrderIterator nodes(root);
+    for (nodes.Next(); !nodes.IsDone(); nodes.Next()) {
+      auto* approach = dynamic_cast<ZRVergabeAnsatz*>(nodes.CurrentNode());
+      if (approach && approach->GetVergabeEinheit() == unit && approach->GetVergabeBieter() == bidder) {
+        found = approach;
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+int ZRLVNachUnternehmer::CheckVergabeProVEandPos(ZRVergabeEinheit* unit,
+                                                  ZRSmallHash<ZRVergabeEinheit*, ZRPtrArray<ZRLVPosItem*>*>& result) {
+  ZRLVItem* top = IsLVItemTree() ? GetLVItemTree()->GetRootItem() : nullptr;
+  if (!top) return 0;
+  for (int i = 0; i < m_aeSharedPositions.GetCount(); ++i)
+    if (ZRPtrArray<ZRLVPosItem*>* list = m_aeSharedPositions.GetValueAt(i)) list->RemoveAll();
+  ZRPtrArray<ZRVergabeEinheit*> units;
+  ZRTreePreOrderIterator it(top);
+  for (it.Next(); !it.IsDone(); it.Next()) {
+    ZRLVItem* item = ZRLVItem::FromNode(it.Current());
+    if (!item) return 0;
+    auto* position = dynamic_cast<ZRLVPosItem*>(item);
+    if (!position || !position->HasNUVergabeEinheit(unit)) continue;
+    units.RemoveAll();
+    position->GetNUVergabeEinheitenProItem(units);
+    for (int u = 0; u < units.GetSize(); ++u) {
+      ZRVergabeEinheit* other = units[u];
+      if (!other || other == unit || !other->IsVergabeDone(nullptr)) continue;
+      ZRPtrArray<ZRLVPosItem*>* const* list = m_aeSharedPositions.FindValue(other);
+      ZRPtrArray<ZRLVPosItem*>* shared = list ? *list : nullptr;
+      if (!shared) {
+        shared = new ZRPtrArray<ZRLVPosItem*>;
+        m_aeSharedPositions.SetAt(other, shared);
+      }
+      shared->Add(position);
+    }
+  }
+  // Lists emptied above stay in the cache: only a filled one counts.
+  bool any = false;
+  for (int i = 0; i < m_aeSharedPositions.GetCount() && !any; ++i)
+    if (ZRPtrArray<ZRLVPosItem*>* list = m_aeSharedPositions.GetValueAt(i)) any = list->GetSize() > 0;
+  if (!any) return 0;
+  result.RemoveAll();
+  for (int i = 0; i < m_aeSharedPositions.GetCount(); ++i)
+    result.SetAt(m_aeSharedPositions.GetKeyAt(i), m_aeSharedPositions.GetValueAt(i));
+  return 1;
 }
 
 int ZRLVNachUnternehmer::GetActiveVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>& units) {

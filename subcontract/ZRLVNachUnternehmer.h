@@ -122,10 +122,47 @@ class ZRLVNachUnternehmer : public ZRLV {
   virtual ZRVergabeEinheitTree* GetVergabeTree();
   // 1 when the tree's root has children.
   virtual int HasVergabeEinheiten();
-  // Appends the award units (the root's children in their order) to the
-  // array without emptying it; with activeFirst the active unit goes to the
-  // head instead. Answers their number.
+  // Appends the award units, ordered by position, short designation and
+  // designation, to the array without emptying it; with activeFirst the
+  // active unit goes to the head instead. Answers their number.
   unsigned GetVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>& units, bool activeFirst);
+  // Empties the array, then as GetVergabeEinheiten but only units awarded
+  // completely or partly; answers the array's size.
+  int GetAllVergebeneAEs(ZRPtrArray<ZRVergabeEinheit*>& units, bool activeFirst);
+  // Makes the unit (a child of the root) the active one and refreshes the
+  // open document and the field interface; 0 when it is no child or
+  // already active (nothing changes), else the interface's answer.
+  int SetActiveVergabeEinheit(ZRVergabeEinheit* unit);
+  // Appends the position items of the item tree that belong to the unit;
+  // answers how many it appended.
+  unsigned InitLVPosArrayProVergabeEinheit(ZRVergabeEinheit* unit, ZRPtrArray<ZRLVPosItem*>& positions);
+  // Rebuilds the award-unit dictionaries of every subcontractor group from
+  // the positions and text positions below it.
+  void UpdateAeDicts();
+  // What the unit answers for its bidders (GetBieter of the unit).
+  unsigned GetVergabeBieter(ZRVergabeEinheit* unit, ZRPtrArray<ZRVergabeBieter*>& bidders, NuBieterArrayTyp kind,
+                            int activeOnly, NuBieterArraySort sort, ZRLVItem* item);
+  int GetBieter(ZRVergabeEinheit* unit, ZRVergabeBieter*& bidder, int mask);
+  // Appends the unit's active computed, reference and real bidders (in this
+  // order); nothing without unit. Answers 0.
+  unsigned GetActiveVergabeBieter(ZRVergabeEinheit* unit, ZRPtrArray<ZRVergabeBieter*>& bidders);
+  // Whether the active unit has a real bidder.
+  bool HasCurAeBieter();
+  // A new bidder appended below the root (made for the unit when null); both
+  // join the bidder aggregate, the LV is marked modified.
+  ZRVergabeBieter* CreateNewVergabeBieter(ZRVergabeEinheit* unit, ZRVergabeBieter* root);
+  // Removes the bidder node from the bidder aggregate (marked deleted); 1.
+  int DeleteVergabeBieterFromAggreSet(ZRVergabeBieter* bidder);
+  // Whether a position item has an approach of the unit (and of the bidder
+  // when given); the three-argument form matches unit and bidder exactly
+  // (null: the unit's node) and hands out the approach found.
+  virtual int IsReferenced(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder);
+  virtual int IsReferenced(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder, ZRVergabeAnsatz*& found);
+  using ZRLV::IsReferenced;
+  // The positions of the unit that also belong to other awarded units, per
+  // such unit (the lists stay the LV's); 1 when some list is not empty.
+  virtual int CheckVergabeProVEandPos(ZRVergabeEinheit* unit,
+                                      ZRSmallHash<ZRVergabeEinheit*, ZRPtrArray<ZRLVPosItem*>*>& result);
   // The answer of the root's first child to GetVergabeEinheitActive; null
   // without tree, root or units.
   ZRVergabeEinheit* GetActiveVergabeEinheit();
@@ -208,8 +245,9 @@ class ZRLVNachUnternehmer : public ZRLV {
   ZRPtrArray<ZRAnspruchsart*>& GetUsedAnspruchsarten() { return m_usedAnspruchsarten; }
 
   // ---- later steps of the award, linked in by the work that builds them -------------------------
-  // The handler of 14179: the award units of the data in their new order.
-  virtual void NewAeOrder(void* /*source*/, unsigned /*id*/, void* /*data*/) {}
+  // The handler of 14179: the units of this LV in the array of the data
+  // (a ZRPtrArray<ZRVergabeEinheit*>) get their index as position.
+  virtual void NewAeOrder(void* source, unsigned id, void* data);
   // Loads the supplements of the LV (again with reload).
   virtual void InitNachtrag(bool /*reload*/) {}
   // Marks (or clears) the remark of the item's sources and detaches its links.
@@ -247,6 +285,9 @@ class ZRLVNachUnternehmer : public ZRLV {
   static ZRBOCategory& Category();
 
  protected:
+  // Appends the award units among the root's children in their order; true
+  // when one was appended.
+  bool GetAllAEs(ZRPtrArray<ZRVergabeEinheit*>& units);
   // Sets or clears the bits of the mask and marks the LV modified when the
   // flags change (the phase switch and the conversion use it).
   void SetNuFlagBits(int mask, bool on);
