@@ -191,6 +191,24 @@ class ZRLVNachUnternehmer : public ZRLV {
   // 5707 and 19898.
   int SetAuftragsPhase(int orderPhase);
 
+  // Makes the bidder's prices the award prices of the unit: the award
+  // bidder's approach of every item of the unit (positions of another
+  // awarded unit left alone) copies the real bidder's (with the align flag
+  // the alignments go), or takes the position's unit price of the ideal,
+  // average or maximum bidder. The bidder becomes active and awarded, the
+  // award bidder its real copy, both with the fix flag. 1 when something
+  // was transferred; other kinds of bidder change nothing (0).
+  virtual int TransferBieterPreiseToVergabe(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder, bool fixPrices,
+                                            int align);
+  // 1 when a subcontractor position of the unit (of any unit for null)
+  // carries the mark 1 ("free quantities").
+  int CheckFreieMengen(ZRVergabeEinheit* unit);
+  // The performance coefficient, the new and the old LE quantity of every
+  // order-LV position the subcontractor position is linked to become empty
+  // (5707 with parameter 5707 for each such order LV). An order LV that may
+  // not be changed is left as it is and named once in a message.
+  void ResetNuLeKoeffizient(ZRLVLeistungsItem* position);
+
   // ---- links to source LVs and the cost structure ---------------------------------------------
   // Cost structures; in the order phase order LVs that are no contract or
   // work calculations; in the inquiry phase offer, previous-value, overhead,

@@ -9,8 +9,14 @@
 
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
+#include "items/ZRKorvelException.h"
 #include "items/ZRLVItem.h"
 #include "lv/ZRLVGrunddaten.h"
+#include "items/ZRLVItemTree.h"
+#include "positions/ZRLVPosItem.h"
+#include "subcontract/ZRLVNuLeistungsItem.h"
+#include "subcontract/ZRLVNuPosItemZuordnung.h"
+#include "support/ZRTreeIterator.h"
 #include "order/ZRLVAuftrag.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
@@ -126,6 +132,101 @@ int ZRLVNachUnternehmer::SetAuftragsPhase(int orderPhase) {
   SetMengenTyp(orderPhase ? 1 : 0);
   for (unsigned id : {20088u, 20089u, 20092u, ACTION_LV_REFRESH, 19898u}) theActionPool.ExecuteActionsFor(this, id, 0);
   return 1;
+}
+
+int ZRLVNachUnternehmer::TransferBieterPreiseToVergabe(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder,
+                                                       bool fixPrices, int align) {
+  ZRVergabeBieter* award = nullptr;
+  if (!unit || !bidder || !unit->GetBieter(award, ZRVergabeBieter::TYPE_VERGABE) || !award) return 0;
+  ZRLVItem* top = IsLVItemTree() ? GetLVItemTree()->GetRootItem() : nullptr;
+  if (!top) return 0;
+  const bool real = bidder->IsReal() != 0;
+  const bool computed = bidder->IsIdeal() || bidder->IsMittelwert() || bidder->IsMaxima();
+  if (!real && !computed) return 0;
+  bool transferred = false;
+  ZRPtrArray<ZRVergabeEinheit*> units;
+  for (ZRTreePreOrderIterator it(top); !it.IsDone(); it.Next()) {
+    ZRLVItem* item = ZRLVItem::FromNode(it.Current());
+    if (!item || !item->HasNUVergabeEinheit(unit)) continue;
+    if (item->IsLVItemPosition()) {
+      // A position awarded through another unit keeps its award values.
+      units.RemoveAll();
+      item->GetNUVergabeEinheitenProItem(units);
+      bool elsewhere = false;
+      for (int i = 0; i < units.GetSize() && !elsewhere; ++i)
+        elsewhere = units[i] && units[i] != unit && units[i]->IsVergabeDone(nullptr);
+      if (elsewhere) continue;
+    }
+    ZRVergabeAnsatz* target = nullptr;
+    if (!item->CreateVergabeAnsatz(unit, award, target) || !target) continue;
+    auto* nuItem = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+    const bool nuPosition = nuItem && item->IsLVNUItemPosition();
+    if (real) {
+      ZRVergabeAnsatz* source = nullptr;
+      if (item->CreateVergabeAnsatz(unit, bidder, source) && source) {
+        target->Copy(*source);
+        transferred = true;
+      }
+      if (nuPosition && align) {
+        if (nuItem->GetNuEPAngleichungRef(unit, bidder) && nuItem->GetNuKennzeichen(nullptr, nullptr, nullptr) != 4 &&
+            !nuItem->GetPauschalPos(unit, bidder)) {
+          target->SetNuEPAngleichungRef(nullptr);
+          nuItem->SetNuKennzeichen(6, unit, bidder);
+        }
+        target->SetNuEPAngleichung(ZRCurrencyNumber());
+      }
+    } else if (nuPosition) {
+      target->SetBieterPreis(item->GetNuEP(unit, bidder, nullptr), nullptr);
+      transferred = true;
+    }
+  }
+  if (!transferred) return 0;
+  bidder->SetActive(1);
+  bidder->SetVergabeDone(1);
+  award->Copy(*bidder, true);
+  award->SetReal(1);
+  bidder->SetPricesFixed(fixPrices);
+  award->SetPricesFixed(fixPrices);
+  return 1;
+}
+
+int ZRLVNachUnternehmer::CheckFreieMengen(ZRVergabeEinheit* unit) {
+  ZRLVItem* top = IsLVItemTree() ? GetLVItemTree()->GetRootItem() : nullptr;
+  if (!top) return 0;
+  for (ZRTreePreOrderIterator it(top); !it.IsDone(); it.Next()) {
+    ZRLVItem* item = ZRLVItem::FromNode(it.Current());
+    auto* nuItem = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+    if (!nuItem || !item->IsLVNUItemPosition()) continue;
+    if (unit && !item->HasNUVergabeEinheit(unit)) continue;
+    if (nuItem->GetNuKennzeichen(nullptr, nullptr, nullptr) == 1) return 1;
+  }
+  return 0;
+}
+
+void ZRLVNachUnternehmer::ResetNuLeKoeffizient(ZRLVLeistungsItem* position) {
+  auto* nuPosition = dynamic_cast<ZRLVNuLeistungsItem*>(position);
+  if (!nuPosition) return;
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
+  nuPosition->GetAllNuRefs(links, nullptr, nullptr);
+  std::vector<ZRLV*> refused;
+  for (int i = 0; i < links.GetSize(); ++i) {
+    ZRLVNuPosItemZuordnung* link = links[i];
+    auto* source = link ? dynamic_cast<ZRLVPosItem*>(link->GetQuellLVItem()) : nullptr;
+    ZRLV* orderLv = source ? source->GetLv(0) : nullptr;
+    if (!orderLv || !NuIsKind(orderLv, kNuOrderKind) || source->GetNuLeKoeffizient().IsEmpty()) continue;
+    // The order LV is written: only where this session may change it.
+    if (!orderLv->IsModifyAllowed(1)) {
+      if (std::find(refused.begin(), refused.end(), orderLv) == refused.end()) {
+        refused.push_back(orderLv);
+        ZRKorvelException(2, 2, 7643, 6, 0).Show(orderLv);
+      }
+      continue;
+    }
+    source->SetNuLeKoeffizient(ZRNumber());
+    source->SetLeMengeNeu(ZRNumber(), 1, 0);
+    source->SetLeMengeAlt(ZRNumber());
+    theActionPool.ExecuteActionsFor(orderLv, ACTION_LV_REFRESH, ACTION_LV_REFRESH);
+  }
 }
 
 // ---- references ----------------------------------------------------------------------------

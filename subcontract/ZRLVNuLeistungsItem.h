@@ -66,6 +66,8 @@ class ZRLVNuLeistungsItem {
   // NU mark of the unit, bidder and approach (all null: the position's own
   // mark), and the sum of the bidder's unit-price shares of the approach.
   virtual long GetNuKennzeichen(AE, B, ZRVergabeAnsatz*) { return 0; }
+  // Sets the mark of the unit and bidder (null: the position's own); 0 when refused.
+  virtual int SetNuKennzeichen(int /*code*/, AE, B) { return 0; }
   virtual ZRExtendedCurrencyNumber GetNuEpAnteilSum(ZRVergabeAnsatz*) { return {}; }
 
   // What the field interface of the LV asks of a subcontractor position or

@@ -5,13 +5,17 @@
 // and TESTNUBIETER) so that references to them come back after a reopen.
 
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "award/ZRVergabeAnsatz.h"
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
 #include "common/LvFixture.h"
+#include "positions/ZRLVPosItem.h"
 #include "positions/ZRLVRoot.h"
+#include "subcontract/ZRLVNuLeistungsItem.h"
+#include "subcontract/ZRLVNuPosItemZuordnung.h"
 #include "subcontract/ZRLVNUGroup.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLvNuEpAnteilDefinition.h"
@@ -148,6 +152,77 @@ class StubEinheitRoot : public ZRVergabeEinheitRoot {
 
  private:
   ZRDbAssoc<ZRLV, 1> m_foreignKey;
+};
+
+// A position item with an approach tree (standing in for the subcontractor
+// position): its award units are those of the nodes below its approach root.
+class NuTestPosition : public ZRLVPosItem, public ZRLVNuLeistungsItem {
+ public:
+  using AE = ZRVergabeEinheit*;
+  using B = ZRVergabeBieter*;
+  ZRVergabeAnsatz* GetVergabeAnsatz(AE ae, B b, ZRVergabeAnsatz*& parent) override {
+    return NuGetVergabeAnsatz(ae, b, parent);
+  }
+  ZRVergabeAnsatz* GetVergabeAnsatz() override { return NuGetVergabeAnsatz(); }
+  void SetVergabeAnsatz(ZRVergabeAnsatzRoot* root) override { NuSetVergabeAnsatz(root); }
+  int CreateVergabeAnsatz(AE ae, B b, ZRVergabeAnsatz*& out) override { return NuCreateVergabeAnsatz(ae, b, out); }
+  int HasNUVergabeEinheit(AE ae) override {
+    ZRPtrArray<ZRVergabeEinheit*> units;
+    GetNUVergabeEinheitenProItem(units);
+    for (int i = 0; i < units.GetSize(); ++i)
+      if (units[i] == ae) return 1;
+    return 0;
+  }
+  int GetNUVergabeEinheitenProItem(ZRPtrArray<ZRVergabeEinheit*>& units) override {
+    ZRVergabeAnsatzRoot* root = NuGetVergabeAnsatz();
+    for (long i = 0; root && i < root->GetNumChilds(); ++i)
+      if (auto* node = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(static_cast<int>(i))))
+        units.Add(node->GetVergabeEinheit());
+    return units.GetSize();
+  }
+  int IsLVNUItemPosition() override { return 1; }
+  int IsLVItemPosition() const override { return 1; }
+  bool IsLVNUItemGroup() override { return false; }
+  int IsLVNuItemTextPosition() override { return 0; }
+  using ZRLVItem::GetNuEP;
+  // The unit price of a computed bidder, the marks, alignment reference,
+  // lump sum and links as the test sets them.
+  ZRExtendedCurrencyNumber nuEP;
+  long mark = 0;
+  ZRVergabeBieter* alignRef = nullptr;
+  ZRLVLeistungsItem* lumpSum = nullptr;
+  std::vector<std::tuple<int, AE, B>> marksSet;
+  std::vector<ZRLVNuPosItemZuordnung*> links;
+  ZRExtendedCurrencyNumber GetNuEP(AE, B, ZRVergabeAnsatz*) override { return nuEP; }
+  long GetNuKennzeichen(AE, B, ZRVergabeAnsatz*) override { return mark; }
+  int SetNuKennzeichen(int code, AE ae, B b) override {
+    marksSet.emplace_back(code, ae, b);
+    return 1;
+  }
+  B GetNuEPAngleichungRef(AE, B) override { return alignRef; }
+  ZRLVLeistungsItem* GetPauschalPos(AE, B) override { return lumpSum; }
+  int GetAllNuRefs(ZRPtrArray<ZRLVNuPosItemZuordnung*>& out, ZRLVItem*, ZRLV*) override {
+    for (auto* l : links) out.Add(l);
+    return static_cast<int>(links.size());
+  }
+  bool IsReLePos() override { return false; }
+  bool HasAndMayEditNuReLePos(AE) override { return false; }
+  ZRString GetNuBemerkung(AE ae, B b) override { return ZRLVNuLeistungsItem::GetNuBemerkung(ae, b); }
+  void RemoveFromVergabeAnsatzSH(const ZRVergabeAnsatzKey& key) override {
+    ZRLVNuLeistungsItem::RemoveFromVergabeAnsatzSH(key);
+  }
+  void RemoveAllVergabeAnsatzSH() override { ZRLVNuLeistungsItem::RemoveAllVergabeAnsatzSH(); }
+  using ZRLVPosItem::MustBracketGP;
+  using ZRLVNuLeistungsItem::MustBracketGP;
+  using ZRLVPosItem::MustHideGP;
+  using ZRLVNuLeistungsItem::MustHideGP;
+  using ZRLVItem::GetNuEPAngleichung;
+  using ZRLVNuLeistungsItem::GetNuEPAngleichung;
+  int calculationsCleared = 0;
+  void ClearAllCalculations() override {
+    ++calculationsCleared;
+    ZRLVPosItem::ClearAllCalculations();
+  }
 };
 
 // A share definition by name (key and designation), held by the test: the

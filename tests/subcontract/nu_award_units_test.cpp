@@ -11,8 +11,6 @@
 #include "items/ZRLVItemTree.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRDocFactory.h"
-#include "positions/ZRLVPosItem.h"
-#include "subcontract/ZRLVNuLeistungsItem.h"
 
 namespace subcontract_nu_award_units_test {
 
@@ -20,56 +18,7 @@ using namespace korvel::test;
 
 namespace {
 
-// A position item with an approach tree: its award units are those of the
-// nodes below its approach root.
-class UnitPosition : public ZRLVPosItem, public ZRLVNuLeistungsItem {
- public:
-  using AE = ZRVergabeEinheit*;
-  using B = ZRVergabeBieter*;
-  ZRVergabeAnsatz* GetVergabeAnsatz(AE ae, B b, ZRVergabeAnsatz*& parent) override {
-    return NuGetVergabeAnsatz(ae, b, parent);
-  }
-  ZRVergabeAnsatz* GetVergabeAnsatz() override { return NuGetVergabeAnsatz(); }
-  void SetVergabeAnsatz(ZRVergabeAnsatzRoot* root) override { NuSetVergabeAnsatz(root); }
-  int CreateVergabeAnsatz(AE ae, B b, ZRVergabeAnsatz*& out) override { return NuCreateVergabeAnsatz(ae, b, out); }
-  int HasNUVergabeEinheit(AE ae) override {
-    ZRPtrArray<ZRVergabeEinheit*> units;
-    GetNUVergabeEinheitenProItem(units);
-    for (int i = 0; i < units.GetSize(); ++i)
-      if (units[i] == ae) return 1;
-    return 0;
-  }
-  int GetNUVergabeEinheitenProItem(ZRPtrArray<ZRVergabeEinheit*>& units) override {
-    ZRVergabeAnsatzRoot* root = NuGetVergabeAnsatz();
-    for (long i = 0; root && i < root->GetNumChilds(); ++i)
-      if (auto* node = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(static_cast<int>(i))))
-        units.Add(node->GetVergabeEinheit());
-    return units.GetSize();
-  }
-  int IsLVNUItemPosition() override { return 1; }
-  bool IsLVNUItemGroup() override { return false; }
-  int IsLVNuItemTextPosition() override { return 0; }
-  using ZRLVItem::GetNuEP;
-  ZRExtendedCurrencyNumber GetNuEP(AE, B, ZRVergabeAnsatz*) override { return {}; }
-  bool IsReLePos() override { return false; }
-  bool HasAndMayEditNuReLePos(AE) override { return false; }
-  ZRString GetNuBemerkung(AE ae, B b) override { return ZRLVNuLeistungsItem::GetNuBemerkung(ae, b); }
-  void RemoveFromVergabeAnsatzSH(const ZRVergabeAnsatzKey& key) override {
-    ZRLVNuLeistungsItem::RemoveFromVergabeAnsatzSH(key);
-  }
-  void RemoveAllVergabeAnsatzSH() override { ZRLVNuLeistungsItem::RemoveAllVergabeAnsatzSH(); }
-  using ZRLVPosItem::MustBracketGP;
-  using ZRLVNuLeistungsItem::MustBracketGP;
-  using ZRLVPosItem::MustHideGP;
-  using ZRLVNuLeistungsItem::MustHideGP;
-  using ZRLVItem::GetNuEPAngleichung;
-  using ZRLVNuLeistungsItem::GetNuEPAngleichung;
-  int calculationsCleared = 0;
-  void ClearAllCalculations() override {
-    ++calculationsCleared;
-    ZRLVPosItem::ClearAllCalculations();
-  }
-};
+using UnitPosition = NuTestPosition;
 
 // A group that records how its award-unit dictionary is filled.
 class DictGroup : public ZRLVNUGroup {
