@@ -38,7 +38,9 @@ void ZRPersistentNode::DoDataExchange(ZRDataExchange& dx) {
   const unsigned short classId = ClassId();
   ZRPObjId parent = m_parentId;
   if (dx.GetCommand() == ZRDataExchange::DX_STORE) {
-    parent = ZRPObjId{};
+    // A node whose tree was never built since it was read keeps the parent
+    // its row names; one that was linked stores where it stands now.
+    parent = m_linked ? ZRPObjId{} : m_parentId;
     if (ZRPersistentNode* p = GetParent()) {
       if (korvel::pid::IsNull(p->GetObjId()))
         if (ZRDatabase* db = dx.GetDatabase()) db->GetNewObjectId(p);
@@ -81,6 +83,7 @@ int ZRPersistentNode::Adopt(ZRNode* raw, std::size_t at) {
   if (!node || IsAncestorOrSelf(node)) return 0;
   // Held while it changes parents, so leaving the old one cannot destroy it.
   node->IncrRefCounter();
+  node->m_linked = true;
   if (ZRPersistentNode* old = node->GetParent()) old->RemoveChildNode(node, 1);
   const auto count = static_cast<std::size_t>(ZRNode::GetNumChilds());
   if (at >= count)

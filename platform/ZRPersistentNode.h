@@ -39,7 +39,8 @@ class ZRPersistentNode : public ZRPrjItem, public ZRNode {
 
   // The parent's id (PARENTREF) and the child number (CHILDNUM), in the
   // row of the derived class; a parent without id gets one when the node is
-  // stored (it is written by the same save).
+  // stored (it is written by the same save). A node saved before its tree
+  // was built keeps the parent its row named.
   void DoDataExchange(ZRDataExchange& dx) override;
   void ReInitialize() override {}
 
@@ -109,6 +110,8 @@ class ZRPersistentNode : public ZRPrjItem, public ZRNode {
   ZRDBAggrTree* m_tree = nullptr;
   ZRPObjId m_parentId{};
   long m_childNum = 0;
+  // Put under a parent since it was made or read.
+  bool m_linked = false;
 };
 
 // An aggregate of nodes with a root; the owner's exchange declares it like

@@ -221,6 +221,46 @@ TEST(NuAwardData, ChildrenLoadInChildNumberOrderAndEqualNumbersInReverseRowOrder
   }
 }
 
+TEST(NuAwardData, ANodeSavedBeforeItsTreeIsBuiltKeepsItsParent) {
+  LvProject project;
+  NuLv nu = MakeNuLv(project, 0, 0);
+  RealAward a = AddRealAward(nu, "AE1", 2);
+  std::vector<ZRLVNUGroup*> items = AddItems(nu, 1);
+  ZRVergabeAnsatz* approach = nullptr;
+  ASSERT_EQ(items[0]->CreateVergabeAnsatz(a.unit, a.bidders[1], approach), 1);
+  ASSERT_TRUE(project.GetDatabase()->Save(nu.lv));
+  const ZRPObjId lvId = nu.lv->GetObjId(), approachId = approach->GetObjId(), itemId = items[0]->GetObjId();
+  {
+    // The rows read plainly, one changed and saved: no tree was built.
+    auto db = Reopen(project);
+    auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(lvId));
+    ASSERT_NE(lv, nullptr);
+    std::vector<ZRVergabeAnsatz*> rows;
+    lv->GetVergabeAnsatzAggr().GetAll(rows);
+    std::vector<ZRVergabeBieter*> bidders;
+    lv->GetVergabeBieterAggr().GetAll(bidders);
+    ASSERT_EQ(rows.size(), 3u);
+    for (ZRVergabeAnsatz* row : rows) row->SetBemerkung("gelesen");
+    for (ZRVergabeBieter* bidder : bidders) bidder->SetBemerkung("gelesen");
+    ASSERT_TRUE(db->Save(lv));
+  }
+  auto db = Reopen(project);
+  auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(lvId));
+  ASSERT_NE(lv, nullptr);
+  lv->GetLVItemTree();
+  auto* item = dynamic_cast<ZRLVNUGroup*>(db->LoadObject(itemId));
+  ASSERT_NE(item, nullptr);
+  std::vector<ZRVergabeEinheit*> units = Units(lv);
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(BidderNames(units[0]), (std::vector<std::string>{"B1", "B2"}));
+  ZRVergabeAnsatz* parent = nullptr;
+  ZRVergabeAnsatz* back = item->GetVergabeAnsatz(units[0], units[0]->GetVergabeBieter()->GetChildAt(1) ?
+      dynamic_cast<ZRVergabeBieter*>(units[0]->GetVergabeBieter()->GetChildAt(1)) : nullptr, parent);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(korvel::pid::Equal(back->GetObjId(), approachId));
+  EXPECT_EQ(back->GetBemerkung(), "gelesen");
+}
+
 TEST(NuAwardData, TheFirstLoadOfANewLvMakesOneActiveDefaultUnit) {
   korvel::host::SetResourceString(8358, "AE");
   LvProject project;
