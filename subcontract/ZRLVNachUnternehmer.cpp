@@ -639,9 +639,10 @@ int ZRLVNachUnternehmer::DeleteVergabeBieterFromAggreSet(ZRVergabeBieter* bidder
   return 1;
 }
 
-int ZRLVNachUnternehmer::IsReferenced(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder) {
+ZRVergabeAnsatz* ZRLVNachUnternehmer::FindPositionApproach(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder,
+                                                           bool anyBidder) {
   ZRLVItem* top = IsLVItemTree() ? GetLVItemTree()->GetRootItem() : nullptr;
-  if (!top) return 0;
+  if (!top) return nullptr;
   ZRTreePreOrderIterator it(top);
   for (it.Next(); !it.IsDone(); it.Next()) {
     ZRLVItem* item = ZRLVItem::FromNode(it.Current());
@@ -652,33 +653,23 @@ int ZRLVNachUnternehmer::IsReferenced(ZRVergabeEinheit* unit, ZRVergabeBieter* b
     ZRPersTreePreOrderIterator nodes(root);
     for (nodes.Next(); !nodes.IsDone(); nodes.Next()) {
       auto* approach = dynamic_cast<ZRVergabeAnsatz*>(nodes.CurrentNode());
-      if (approach && approach->GetVergabeEinheit() == unit && (!bidder || approach->GetVergabeBieter() == bidder))
-        return 1;
+      if (approach && approach->GetVergabeEinheit() == unit &&
+          ((anyBidder && !bidder) || approach->GetVergabeBieter() == bidder))
+        return approach;
     }
   }
-  return 0;
+  return nullptr;
+}
+
+int ZRLVNachUnternehmer::IsReferenced(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder) {
+  return FindPositionApproach(unit, bidder, true) ? 1 : 0;
 }
 
 int ZRLVNachUnternehmer::IsReferenced(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder, ZRVergabeAnsatz*& found) {
-  ZRLVItem* top = IsLVItemTree() ? GetLVItemTree()->GetRootItem() : nullptr;
-  if (!top) return 0;
-  ZRTreePreOrderIterator it(top);
-  for (it.Next(); !it.IsDone(); it.Next()) {
-    ZRLVItem* item = ZRLVItem::FromNode(it.Current());
-    if (!dynamic_cast<ZRLVPosItem*>(item)) continue;
-    auto* nuItem = dynamic_cast<ZRLVNuLeistungsItem*>(item);
-    ZRVergabeAnsatzRoot* root = nuItem ? nuItem->NuGetVergabeAnsatz() : nullptr;
-    if (!root) continue;
-    ZRPersTreePreOrderIterator nodes(root);
-    for (nodes.Next(); !nodes.IsDone(); nodes.Next()) {
-      auto* approach = dynamic_cast<ZRVergabeAnsatz*>(nodes.CurrentNode());
-      if (approach && approach->GetVergabeEinheit() == unit && approach->GetVergabeBieter() == bidder) {
-        found = approach;
-        return 1;
-      }
-    }
-  }
-  return 0;
+  ZRVergabeAnsatz* approach = FindPositionApproach(unit, bidder, false);
+  if (!approach) return 0;
+  found = approach;
+  return 1;
 }
 
 int ZRLVNachUnternehmer::CheckVergabeProVEandPos(ZRVergabeEinheit* unit,

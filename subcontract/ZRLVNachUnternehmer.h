@@ -321,6 +321,9 @@ class ZRLVNachUnternehmer : public ZRLV {
   // Links the stored award units below the root of the tree (made when the
   // tree has none).
   void LoadVergabeEinheitTree();
+  // The first approach below the root of a position item's tree with the
+  // unit and the bidder (with anyBidder, a null bidder matches every one).
+  ZRVergabeAnsatz* FindPositionApproach(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder, bool anyBidder);
 
   ZRSmallHash<ZRLVLeistungsItem*, ZRPtrArray<ZRLVNuPosItemZuordnung*>*> m_nuRefMap{8};
   unsigned char m_verknuepfungenGeladen = 0;
