@@ -8,6 +8,7 @@
 
 #include "calc/ZRLVCalcItem.h"
 #include "common/LvFixture.h"
+#include "common/NuFixture.h"
 #include "evaluation/ZRLVSchwerpunktPosArray.h"
 #include "evaluation/ZRLVSchwerpunktPosOption.h"
 #include "items/ZRLVItemTree.h"
@@ -158,6 +159,37 @@ TEST_F(SchwerpunktPos, ResortFollowsThePostSortMode) {
   a.NachSortPositions(S::SortDescending);
   EXPECT_EQ(Ozs(a), (std::vector<std::string>{"01.30", "01.20", "01.10"}));
   EXPECT_EQ(Option().GetNachSortierung(), 1);
+}
+
+TEST(SchwerpunktPosNu, BidderComesFromTheActiveUnitAndTheOption) {
+  LvProject project;
+  NuLv nu = MakeNuLv(project, 2, 2);
+  nu.units[0]->SetKurzBez("AE1", 0);
+  ZRLVSchwerpunktPosOption& option = nu.lv->GetLVGrunddaten()->SPosOption();
+  ZRLVSchwerpunktPosArray a;
+  a.Init(nu.lv);
+  // No match: the first bidder listed.
+  EXPECT_TRUE(a.FindBieterPointer());
+  EXPECT_EQ(a.GetVergabePtr(), nu.units[0]);
+  EXPECT_EQ(a.GetBieterPtr(), nu.bidders[0][0]);
+  // The option's unit and bidder number pick the bidder.
+  option.SetAEStr("AE1");
+  option.SetBieterNummer(1);
+  EXPECT_TRUE(a.FindBieterPointer());
+  EXPECT_EQ(a.GetBieterPtr(), nu.bidders[0][1]);
+  // The factors of the ancestors below the root, without the item's own.
+  nu.g1->SetNuAAF(ZRFormulaNumber(ZRNumber(2)), a.GetVergabePtr(), a.GetBieterPtr());
+  nu.g2->SetNuAAF(ZRFormulaNumber(ZRNumber(3)), a.GetVergabePtr(), a.GetBieterPtr());
+  EXPECT_DOUBLE_EQ(a.GetNUGesamtAAFohneBieterAAF(nu.g2).GetRawValue(), 2);
+  EXPECT_TRUE(a.GetNUGesamtAAFohneBieterAAF(nu.g1).IsEmpty());
+  EXPECT_TRUE(a.GetNUGesamtAAFohneBieterAAF(nu.root).IsEmpty());
+
+  // Without an active unit: no bidder, no key positions, answer 0.
+  nu.units[0]->active = false;
+  EXPECT_FALSE(a.FindBieterPointer());
+  EXPECT_EQ(a.GetVergabePtr(), nullptr);
+  EXPECT_EQ(a.LoadPositions(nu.lv), 0);
+  EXPECT_EQ(a.GetNumElements(), 0);
 }
 
 }  // namespace evaluation_schwerpunkt_pos_array_test
