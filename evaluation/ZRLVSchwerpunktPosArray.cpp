@@ -51,6 +51,7 @@ void ZRLVSchwerpunktPosArray::Init(ZRLV* lv) {
   m_tree = nullptr;
   if (m_lv && m_lv->GetLVGrunddaten()) m_tree = m_lv->GetLVItemTree();
   m_all.RemoveAll();
+  m_values.clear();
   m_keys.RemoveAll();
   m_count = 0;
   m_arraySumGP = SchwerpunktZeroKeepingCode(m_arraySumGP);
@@ -177,6 +178,11 @@ ZRExtendedNumber ZRLVSchwerpunktPosArray::GetNUGesamtAAFohneBieterAAF(ZRLVLeistu
   return ZRExtendedNumber(product);
 }
 
+void ZRLVSchwerpunktPosArray::AddCandidate(ZRLVLeistungsItem* item, const ZRNumber& value) {
+  m_all.Add(item);
+  m_values.push_back(value);
+}
+
 void ZRLVSchwerpunktPosArray::GetAllPositions(ZRLVItem* item) {
   if (!item) return;
   if (item->IsLVItemGroup() || item->IsRoot()) {
@@ -206,7 +212,7 @@ void ZRLVSchwerpunktPosArray::GetAllPositions(ZRLVItem* item) {
     if (lv->IsNachUnternehmerLV()) {
       const ZRNumber v = SelectionValue(pos);
       if (v.IsEmpty() || v.IsZero()) return;
-      m_all.Add(pos);
+      AddCandidate(pos, v);
       if (v < ZRNumber(0)) m_negative = true;
       return;
     }
@@ -217,7 +223,9 @@ void ZRLVSchwerpunktPosArray::GetAllPositions(ZRLVItem* item) {
       ZRLVNachtragItem* supplement = pos->GetNachtragItem();
       if (supplement && supplement->GetStatus() != ZRLVNachtragItem::STATUS_SETTLED) return;
     }
-    m_all.Add(pos);
+    ZRNumber factor(1);
+    pos->GetGesamtAAF(factor);
+    AddCandidate(pos, factor.IsEmpty() ? ZRNumber() : ZRNumber::FromRaw(price.GetRawValue() * factor.GetRawValue()));
     if (price < ZRNumber(0)) m_negative = true;
   } else if (mode == 1) {
     if (SchwerpunktIsVariantFlag(pos)) return;
@@ -229,7 +237,7 @@ void ZRLVSchwerpunktPosArray::GetAllPositions(ZRLVItem* item) {
           !(supplement->GetOption(1) && lv->GetKostenTyp() != 5))
         return;
     }
-    m_all.Add(pos);
+    AddCandidate(pos, cost);
     if (cost < ZRNumber(0)) m_negative = true;
   }
 }
@@ -248,39 +256,59 @@ int ZRLVSchwerpunktPosArray::LoadPositions(ZRLV* lv) {
   if (!m_tree || !m_tree->GetRootItem()) return m_negative ? 1 : 0;
   GetAllPositions(m_tree->GetRootItem());
 
-  // Each value once, then sorted descending (empty last).
+  // Descending by value, empty last (it reads as -1e19); equal values keep
+  // the tree order.
   const int n = m_all.GetSize();
-  std::vector<std::pair<double, ZRLVLeistungsItem*>> keyed;
-  keyed.reserve(static_cast<std::size_t>(n));
+  std::vector<int> order(static_cast<std::size_t>(n));
+  std::vector<double> keys(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    ZRLVLeistungsItem* item = m_all.GetAt(i);
-    const ZRNumber v = SelectionValue(item);
-    keyed.emplace_back(v.ToDouble(), item);  // empty reads as -1e19: last
+    order[static_cast<std::size_t>(i)] = i;
+    keys[static_cast<std::size_t>(i)] = m_values[static_cast<std::size_t>(i)].ToDouble();
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (int i = 0; i < n; ++i) m_all.SetAt(i, keyed[static_cast<std::size_t>(i)].second);
+  std::sort(order.begin(), order.end(), [&keys](int a, int b) {
+    const double ka = keys[static_cast<std::size_t>(a)], kb = keys[static_cast<std::size_t>(b)];
+    return ka != kb ? ka > kb : a < b;
+  });
+  ZRPtrArray<ZRLVLeistungsItem*> sorted;
+  std::vector<ZRNumber> sortedValues;
+  sorted.SetSize(0, static_cast<short>(n > 0 && n < 32767 ? n : -1));
+  sortedValues.reserve(static_cast<std::size_t>(n));
+  for (int i : order) {
+    sorted.Add(m_all.GetAt(i));
+    sortedValues.push_back(m_values[static_cast<std::size_t>(i)]);
+  }
+  m_all = sorted;
+  m_values.swap(sortedValues);
 
   const unsigned char qt = m_lv->GetMengenTyp();
   long count = 0;
   for (int i = 0; i < n; ++i) {
     ZRLVLeistungsItem* item = m_all.GetAt(i);
     if (nu) {
-      ZRNumber share = GetNUGesamtAAFohneBieterAAF(item) * ZRNumber(item->GetNuGP(1, qt, m_unit, m_bidder));
+      ZRNumber share = GetNUGesamtAAFohneBieterAAF(item) * m_values[static_cast<std::size_t>(i)];
       m_arraySumGP = theCurrencyConversionManager.AddInKAW(
           m_arraySumGP, ZRCurrencyNumber(share, theCurrencyConversionManager.GetBOKeyKAW()), 0);
       count = i + 1;
       if (m_arraySumGP.GetValue() > m_limit.GetValue()) break;
       continue;
     }
-    ZRNumber factor(1);
-    item->GetGesamtAAF(factor);
-    auto* position = dynamic_cast<ZRLVPosition*>(item);
-    const ZRNumber price = position ? position->GetGesamtPreisInclAllAAF(1, qt) : ZRNumber();
-    const ZRNumber value = factor * price;
+    // Price times factor (the candidate's value in mode 0) and the cost
+    // total (its value in mode 1); the other is read here.
+    ZRNumber value;
+    ZRNumber cost;
+    if (mode == 0) {
+      value = m_values[static_cast<std::size_t>(i)];
+      cost = item->GetEKTGesamtSum(1, qt);
+    } else {
+      ZRNumber factor(1);
+      item->GetGesamtAAF(factor);
+      auto* position = dynamic_cast<ZRLVPosition*>(item);
+      value = factor * (position ? position->GetGesamtPreisInclAllAAF(1, qt) : ZRNumber());
+      cost = m_values[static_cast<std::size_t>(i)];
+    }
     m_arraySumGP = theCurrencyConversionManager.AddInKAW(
         m_arraySumGP, ZRCurrencyNumber(value, theCurrencyConversionManager.GetBOKeyKAW()), 0);
-    m_arraySumGKT = ZRCurrencyNumber(m_arraySumGKT.GetValue() + ZRNumber(item->GetEKTGesamtSum(1, qt)),
-                                     m_arraySumGKT.GetCurrency());
+    m_arraySumGKT = ZRCurrencyNumber(m_arraySumGKT.GetValue() + cost, m_arraySumGKT.GetCurrency());
     count = i + 1;
     if (mode == 0) {
       if (m_arraySumGP.GetValue() > m_limit.GetValue()) break;

@@ -6,6 +6,8 @@
 // subcontracting prices in a subcontractor LV). Transient: loaded with
 // LoadPositions, read, optionally re-sorted, discarded; nothing is stored.
 
+#include <vector>
+
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
@@ -74,6 +76,7 @@ class ZRLVSchwerpunktPosArray {
   class ZRLVSchwerpunktPosOption* Option() const;
   // Every position that may be a key position, in child order.
   void GetAllPositions(ZRLVItem* item);
+  void AddCandidate(ZRLVLeistungsItem* item, const ZRNumber& value);
   // The ranking value of a position (subcontracting GP, price x factor, or costs).
   ZRNumber SelectionValue(ZRLVLeistungsItem* item);
 
@@ -88,6 +91,8 @@ class ZRLVSchwerpunktPosArray {
   ZRLV* m_lv = nullptr;
   ZRLVItemTree* m_tree = nullptr;
   ZRPtrArray<ZRLVLeistungsItem*> m_all;
+  // The ranking value of each candidate, computed once while collecting.
+  std::vector<ZRNumber> m_values;
   ZRPtrArray<ZRLVLeistungsItem*> m_keys;
   bool m_negative = false;
 };
