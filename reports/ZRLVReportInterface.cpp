@@ -11,6 +11,7 @@
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
+#include "platform/ZRApp.h"
 #include "platform/ZRPersistentNode.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "positions/ZRLVParameter.h"
@@ -124,6 +125,13 @@ void ZRLVReportInterface::BuildRows() {
   m_comparisonNew = lv->GetNewVerglItems();
   m_comparisonDeleted = lv->GetDelVerglItems();
   if (!loaded) return;
+  // The schedule tasks that items of an order LV report on, when the
+  // installation works with a time line or with performance per task.
+  if (lv->IsAuftragsLV() && (theConfiguration.WithZeitschiene() || theConfiguration.WithLeMeldgVorgang())) {
+    ZRSmallHash<ZRTimeScheduleItem*, ZRPtrArray<ZRLVLeistungsItem*>> used(8);
+    lv->GetUsedTSItemsWithLVItems(used);
+    for (int i = 0; i < used.GetSize(); ++i) m_activities.Add(used.GetKeyAt(i));
+  }
   m_timeAxis = new ZRLVExEvalExtraction(lv);
   m_timeAxis->SetEvalUnit(lv->GetEvaluationUnit());
   if (m_timeAxis->CreateValuePerTimeUnitItemArrayForOnlyEvalUnit()) m_timeBuckets = &m_timeAxis->GetItemArray();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 #include "positions/ZRLVTextPosition.h"
+#include "platform/ZRApp.h"
+#include "platform/ZRMasterDataBO.h"
 #include "reports/ZRLVReportInterface.h"
 #include "reports/ZRLVReportIterators.h"
 #include "tools/ReportEngine.h"
@@ -656,6 +659,55 @@ TEST_F(LvReport, AnActiveGldGivesItsGroupsAndLeavesOutEmptyGroupsUnlessShowingAl
   gld->SetShowAll(1);
   EXPECT_EQ(Rows().size(), 4u);
   m_lv->SetActiveGLD(nullptr, 1);
+}
+
+
+// An order LV lists the schedule tasks its items report on, once each, and
+// only while the installation works with a time line or performance per task.
+TEST_F(LvReport, AnOrderLvListsTheTasksOfItsItemsOnlyWithTheTimeLineSwitches) {
+  struct Switches {
+    ~Switches() {
+      theConfiguration.Set("WithZeitschiene", false);
+      theConfiguration.Set("WithLeMeldgVorgang", false);
+    }
+  } restore;
+  m_project.GetDatabase();
+  Use(m_project.AddSpyLV(LvKind::Auftrag, "Auftrag"));
+  StandardTree();
+  ZRTimeSchedule schedule;
+  ZRTimeScheduleItem* top = schedule.CreateRootItem("TOP");
+  ZRTimeScheduleItem* s = top->AddChild("S");
+  ZRTimeScheduleItem* t = top->AddChild("T");
+  top->AddChild("U");  // no item reports on it
+  m_p1->SetTsItemPtr(s);
+  m_p2->SetTsItemPtr(s);
+  m_p3->SetTsItemPtr(t);
+  auto tasks = [&]() {
+    m_fields.reset();
+    std::set<ZRTimeScheduleItem*> out;
+    const ZRPtrArray<ZRTimeScheduleItem*>& list = Source().GetActivities();
+    for (int i = 0; i < list.GetSize(); ++i) out.insert(list.GetAt(i));
+    EXPECT_EQ(out.size(), static_cast<std::size_t>(list.GetSize()));  // each task once
+    return out;
+  };
+  EXPECT_TRUE(tasks().empty());
+  for (const char* which : {"WithZeitschiene", "WithLeMeldgVorgang"}) {
+    SCOPED_TRACE(which);
+    theConfiguration.Set(which, true);
+    EXPECT_EQ(tasks(), (std::set<ZRTimeScheduleItem*>{s, t}));
+    theConfiguration.Set(which, false);
+  }
+}
+
+TEST_F(LvReport, AnLvOfAnotherKindListsNoTasks) {
+  struct Switch {
+    Switch() { theConfiguration.Set("WithZeitschiene", true); }
+    ~Switch() { theConfiguration.Set("WithZeitschiene", false); }
+  } on;
+  StandardTree();
+  ZRTimeSchedule schedule;
+  m_p1->SetTsItemPtr(schedule.CreateRootItem("TOP")->AddChild("S"));
+  EXPECT_EQ(Source().GetActivities().GetSize(), 0);
 }
 
 }  // namespace
