@@ -110,6 +110,8 @@ class ZRConfiguration {
   bool WithMaterialSpecials() const { return IsOn("WithMaterialSpecials"); }
   bool WithLeMeldgVorgang() const { return IsOn("WithLeMeldgVorgang"); }
   bool WithQuellmarSpecials() const { return IsOn("WithQuellmarSpecials"); }
+  bool WithTarvikSpecials() const { return IsOn("WithTarvikSpecials"); }
+  bool WithLeistungVergabe() const { return IsOn("WithLeistungVergabe"); }
   bool WithZRSpecials() const { return IsOn("WithZRSpecials"); }
   bool WithDornvaleSpecials() const { return IsOn("WithDornvaleSpecials"); }
   // The second status scheme of supplements.

@@ -200,9 +200,10 @@ void ZRKostenstruktur::AddKostenart(ZRKostenart* kostenart, ZRKostenart* parent)
   auto at = m_kostenarten.end();
   auto p = std::find(m_kostenarten.begin(), m_kostenarten.end(), parent);
   if (parent && p != m_kostenarten.end()) {
-    // After the main type's last sub type.
+    // After the last cost type of the parent's subtree (its sub types and
+    // theirs), so the list stays in pre-order at any depth.
     at = std::next(p);
-    while (at != m_kostenarten.end() && (*at)->GetParentKostenart() == parent) ++at;
+    while (at != m_kostenarten.end() && IsBelowInStructure(*at, parent)) ++at;
   }
   const auto index = at - m_kostenarten.begin();
   m_kostenarten.insert(at, kostenart);
@@ -212,6 +213,42 @@ void ZRKostenstruktur::AddKostenart(ZRKostenart* kostenart, ZRKostenart* parent)
   m_eintragOf.insert(m_eintragOf.begin() + index, row);
   RenumberEintraege();
   SetModified(1);
+}
+
+int ZRKostenstruktur::GetLevelOf(ZRKostenart* kostenart) const {
+  if (!kostenart) return 0;
+  // The parent chain ends at a main type; a damaged chain that turns in a
+  // circle ends after as many steps as the structure has cost types.
+  int level = 1;
+  const int limit = GetNumKostenarten() + 1;
+  for (ZRKostenart* p = kostenart->GetParentKostenart(); p && level <= limit; p = p->GetParentKostenart()) ++level;
+  return level;
+}
+
+bool ZRKostenstruktur::IsBelowInStructure(ZRKostenart* kostenart, ZRKostenart* ancestor) const {
+  if (!kostenart || !ancestor) return false;
+  int steps = GetNumKostenarten() + 1;
+  for (ZRKostenart* p = kostenart->GetParentKostenart(); p && steps-- > 0; p = p->GetParentKostenart())
+    if (p == ancestor) return true;
+  return false;
+}
+
+std::vector<ZRKostenart*> ZRKostenstruktur::GetChildKostenarten(ZRKostenart* kostenart) const {
+  std::vector<ZRKostenart*> children;
+  if (!kostenart) return children;
+  for (ZRKostenart* k : Kostenarten())
+    if (k != kostenart && k->GetParentKostenart() == kostenart) children.push_back(k);
+  return children;
+}
+
+std::vector<ZRKostenart*> ZRKostenstruktur::GetSubtreeKostenarten(ZRKostenart* kostenart) const {
+  std::vector<ZRKostenart*> subtree;
+  const std::vector<ZRKostenart*>& list = Kostenarten();
+  auto it = std::find(list.begin(), list.end(), kostenart);
+  if (!kostenart || it == list.end()) return subtree;
+  subtree.push_back(kostenart);
+  for (++it; it != list.end() && IsBelowInStructure(*it, kostenart); ++it) subtree.push_back(*it);
+  return subtree;
 }
 
 ZRKostenart* ZRKostenstruktur::GetKostenartAt(int index) const {

@@ -162,6 +162,16 @@ class ZRKostenstruktur : public ZRHierBO {
   int GetPreOrderIndex(const ZRKostenart* kostenart) const;
   // Every cost type of the structure in its order.
   const std::vector<ZRKostenart*>& GetKostenarten() const { return Kostenarten(); }
+  // The depth of the cost type in the structure: 1 for a main type, 2 for
+  // its sub types, and so on; 0 for none.
+  int GetLevelOf(ZRKostenart* kostenart) const;
+  // Whether `ancestor` stands above the cost type (not the cost type itself).
+  bool IsBelowInStructure(ZRKostenart* kostenart, ZRKostenart* ancestor) const;
+  // The cost types directly below the cost type, in the structure's order.
+  std::vector<ZRKostenart*> GetChildKostenarten(ZRKostenart* kostenart) const;
+  // The cost type and every cost type below it, in pre-order; empty when
+  // the structure does not list it.
+  std::vector<ZRKostenart*> GetSubtreeKostenarten(ZRKostenart* kostenart) const;
   // Special calculation mode 2 of an LV: the stand-in keeps nothing for it.
   virtual void SetSonderkalkulation() {}
   ~ZRKostenstruktur() override;
