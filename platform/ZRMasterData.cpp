@@ -139,7 +139,8 @@ ZRKostenart::ZRKostenart(const ZRKostenart& other)
       m_kurzBez(other.m_kurzBez),
       m_notiz(other.m_notiz),
       m_matNr(other.m_matNr),
-      m_mittellohn(other.m_mittellohn) {
+      m_mittellohn(other.m_mittellohn),
+      m_nf(other.m_nf) {
   m_parent.SetOwner(this);
   m_einh.SetOwner(this);
 }
@@ -166,6 +167,7 @@ ZRKostenart& ZRKostenart::operator=(const ZRKostenart& other) {
   m_notiz = other.m_notiz;
   m_matNr = other.m_matNr;
   m_mittellohn = other.m_mittellohn;
+  m_nf = other.m_nf;
   m_parent.SetOwner(this);
   m_einh.SetOwner(this);
   return *this;

@@ -152,6 +152,10 @@ class ZRKostenart : public ZRStammdatum {
   virtual ZRUnit* GetEinh();
   void SetEinh(ZRUnit* unit);
   virtual ZRML* GetMittellohnPtr() const { return m_mittellohn; }
+  // The default award factor of the cost type (empty: none); the award-factor
+  // evaluation takes it for a cost type an offer LV has no factor for.
+  virtual ZRFormulaNumber GetNF() const { return m_nf; }
+  void SetNF(const ZRFormulaNumber& factor) { m_nf = factor; }
 
   // ---- order among cost types ------------------------------------------------------
   // The cost type's creation number in this process: 1, 2, ... in the order
@@ -217,6 +221,7 @@ class ZRKostenart : public ZRStammdatum {
   short m_curCTypeIndex = 0;
   ZRString m_kurzBez, m_notiz, m_matNr;
   ZRML* m_mittellohn = nullptr;
+  ZRFormulaNumber m_nf;
 };
 
 // An hour type: a cost type of working hours with its own kind and key.
