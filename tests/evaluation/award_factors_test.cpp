@@ -75,9 +75,11 @@ class AwardFactors : public ::testing::Test {
     auto* k = new ZRKostenart;
     k->SetKey(key);
     if (unit) {
-      m_units.push_back(std::make_unique<ZRUnit>());
-      m_units.back()->SetUnit(unit);
-      k->SetEinh(m_units.back().get());
+      // Held by the project's reference count, released with the cost type's link.
+      auto* u = new ZRUnit;
+      u->IncrRefCounter();
+      u->SetUnit(unit);
+      k->SetEinh(u);
     }
     m_structure->AddKostenart(k, parent);
     return k;
@@ -104,7 +106,6 @@ class AwardFactors : public ::testing::Test {
   NfRoot m_root;
   ZRLVItemTree* m_tree = nullptr;
   ZRKostenstruktur* m_structure = nullptr;
-  std::vector<std::unique_ptr<ZRUnit>> m_units;
   std::unique_ptr<ZRLVExNF> m_ex;
   Events m_events;
 };

@@ -78,9 +78,11 @@ class ConstructionPerformance : public ::testing::Test {
     k->SetKey(key);
     k->SetKurzBez(std::string("Kurz ") + key);
     if (unit) {
-      m_units.push_back(std::make_unique<ZRUnit>());
-      m_units.back()->SetUnit("m3");
-      k->SetEinh(m_units.back().get());
+      // Held by the project's reference count, released with the cost type's link.
+      auto* u = new ZRUnit;
+      u->IncrRefCounter();
+      u->SetUnit("m3");
+      k->SetEinh(u);
     }
     m_structure->AddKostenart(k, parent);
     return k;
@@ -126,7 +128,6 @@ class ConstructionPerformance : public ::testing::Test {
   KasRoot m_root;
   ZRLVItemTree* m_tree = nullptr;
   ZRKostenstruktur* m_structure = nullptr;
-  std::vector<std::unique_ptr<ZRUnit>> m_units;
   std::unique_ptr<ZRLVExKAS> m_ex;
   std::vector<std::unique_ptr<ZRBauLeistungItem>> m_summaries;
 };
