@@ -75,9 +75,8 @@ class AwardFactors : public ::testing::Test {
     auto* k = new ZRKostenart;
     k->SetKey(key);
     if (unit) {
-      // Held by the project's reference count, released with the cost type's link.
+      // The cost type's link holds the unit and releases it.
       auto* u = new ZRUnit;
-      u->IncrRefCounter();
       u->SetUnit(unit);
       k->SetEinh(u);
     }

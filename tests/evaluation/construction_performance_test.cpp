@@ -78,9 +78,8 @@ class ConstructionPerformance : public ::testing::Test {
     k->SetKey(key);
     k->SetKurzBez(std::string("Kurz ") + key);
     if (unit) {
-      // Held by the project's reference count, released with the cost type's link.
+      // The cost type's link holds the unit and releases it.
       auto* u = new ZRUnit;
-      u->IncrRefCounter();
       u->SetUnit("m3");
       k->SetEinh(u);
     }
