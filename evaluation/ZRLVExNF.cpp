@@ -523,58 +523,47 @@ ZRNumber ZRLVExNF::GetKostenartSummeSonderfall(ZRKasVFAuswItem* sum) const {
   return sum ? SubtreeSumNf(*GetAuswertungsItemArray(), sum, SubtreeValueNf::Sonderfall) : ZRNumber();
 }
 
-ZRNumber ZRLVExNF::GetMengeSummeGleicheEinh(ZRKasVFAuswItem* sum, bool sonderfall) const {
+bool ZRLVExNF::SumOfSameUnit(ZRKasVFAuswItem* sum, bool sonderfall, ZRNumber& total, ZRString& unit) const {
+  total = ZRNumber();
+  unit = ZRString();
   const int at = IndexOf(sum);
   ZRKostenstruktur* structure = kas_eval::StructureOf(GetLv());
-  if (at < 0 || !structure) return ZRNumber();
+  if (at < 0 || !structure) return false;
   const int level = structure->GetLevelOf(sum->GetKostenart());
-  ZRNumber total;
   ZRString reference;
   for (int i = at - 1; i >= 0; --i) {
     ZRKasVFAuswItem* r = RowAt(i);
     if (!r) continue;
-    const ZRString unit = r->GetEinheit();
+    const ZRString rowUnit = r->GetEinheit();
     ZRNumber q;
     if (r->GetType() != ZRKasVFAuswItem::ZWISCHENSUMME) q = sonderfall ? r->GetMengeSonderfall() : r->GetMenge();
     if (!q.IsEmpty()) total += q;
+    // The heading row ends the walk: its unit must be the one of the rows.
     if (r->GetKostenart() && structure->GetLevelOf(r->GetKostenart()) == level) {
-      return !unit.IsEmpty() && unit == reference ? total : ZRNumber();
+      unit = rowUnit;
+      return !rowUnit.IsEmpty() && rowUnit == reference;
     }
-    if (!unit.IsEmpty() && !q.IsEmpty()) {
+    if (!rowUnit.IsEmpty() && !q.IsEmpty()) {
       if (reference.IsEmpty()) {
-        reference = unit;
-      } else if (unit != reference) {
-        return ZRNumber();
+        reference = rowUnit;
+      } else if (rowUnit != reference) {
+        return false;
       }
     }
   }
-  return ZRNumber();
+  return false;
+}
+
+ZRNumber ZRLVExNF::GetMengeSummeGleicheEinh(ZRKasVFAuswItem* sum, bool sonderfall) const {
+  ZRNumber total;
+  ZRString unit;
+  return SumOfSameUnit(sum, sonderfall, total, unit) ? total : ZRNumber();
 }
 
 ZRString ZRLVExNF::GetEinheitSummeGleicheEinh(ZRKasVFAuswItem* sum) const {
-  const int at = IndexOf(sum);
-  ZRKostenstruktur* structure = kas_eval::StructureOf(GetLv());
-  if (at < 0 || !structure) return ZRString();
-  const int level = structure->GetLevelOf(sum->GetKostenart());
-  ZRString reference;
-  for (int i = at - 1; i >= 0; --i) {
-    ZRKasVFAuswItem* r = RowAt(i);
-    if (!r) continue;
-    const ZRString unit = r->GetEinheit();
-    ZRNumber q;
-    if (r->GetType() != ZRKasVFAuswItem::ZWISCHENSUMME) q = r->GetMenge();
-    if (r->GetKostenart() && structure->GetLevelOf(r->GetKostenart()) == level) {
-      return !unit.IsEmpty() && unit == reference ? unit : ZRString();
-    }
-    if (!unit.IsEmpty() && !q.IsEmpty()) {
-      if (reference.IsEmpty()) {
-        reference = unit;
-      } else if (unit != reference) {
-        return ZRString();
-      }
-    }
-  }
-  return ZRString();
+  ZRNumber total;
+  ZRString unit;
+  return SumOfSameUnit(sum, false, total, unit) ? unit : ZRString();
 }
 
 ZRFormulaNumber ZRLVExNF::GetVergabeFaktor(ZRKostenart* k) const {

@@ -179,6 +179,10 @@ class ZRLVExNF : public ZRLVExtraction {
   void DeleteRows();
   int IndexOf(const ZRKasVFAuswItem* row) const;
   ZRKasVFAuswItem* RowAt(int i) const;
+  // Walks back from a subtotal row to its heading: the sum of the rows'
+  // quantities and the heading's unit; false when the units differ, no row
+  // has a unit and a quantity, or the heading has no unit or another one.
+  bool SumOfSameUnit(ZRKasVFAuswItem* sum, bool sonderfall, ZRNumber& total, ZRString& unit) const;
 
   ZRNFWertTable m_kosten, m_lvMengen, m_vaMengen, m_deKosten, m_deMengen, m_sfKosten, m_sfMengen;
   std::vector<ZRKasVFAuswItem*> m_kostenartRows;

@@ -163,6 +163,21 @@ TEST_F(AwardFactors, RowsHeadingsAndSubtotalsFollowTheTables) {
   }
 }
 
+TEST_F(AwardFactors, SubtotalQuantitiesAddOnlyOneUnit) {
+  ZRKostenart* h = Type("H", nullptr, "m");
+  ZRKostenart* h1 = Type("H1", h, "m");
+  ZRKostenart* h2 = Type("H2", h, "m");
+  ZRKostenart* g = Type("G", nullptr, "m");
+  ZRKostenart* g1 = Type("G1", g, "m");
+  ZRKostenart* g2 = Type("G2", g, "t");
+  for (auto [k, q] : {std::pair{h, 1.0}, {h1, 2.0}, {h2, 4.0}, {g1, 2.0}, {g2, 4.0}}) Quantity(k, q);
+  ASSERT_EQ(Build(), (std::vector<std::string>{"H:2", "H1:0", "H2:0", "H:1", "G:2", "G1:0", "G2:0", "G:1"}));
+  EXPECT_NEAR(Val(Row(3)->GetMenge()), 7, 1e-9) << "the heading's quantity counts";
+  EXPECT_EQ(Row(3)->GetEinheit(), ZRString("m"));
+  EXPECT_TRUE(Row(7)->GetMenge().IsEmpty()) << "mixed units";
+  EXPECT_EQ(Row(7)->GetEinheit(), ZRString());
+}
+
 TEST_F(AwardFactors, CostsBeforeAndAfterTheFactorAndThePerUnitValues) {
   ZRKostenart* a = Type("A", nullptr, "m");
   ZRKostenart* b = Type("B");
