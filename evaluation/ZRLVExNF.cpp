@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "costestimate/ZRLVKostenartKey.h"
 #include "evaluation/ZRLVExKAS.h"
 #include "items/ZRKorvelException.h"
 #include "items/ZRLVItem.h"
