@@ -90,7 +90,10 @@ class TimeReports : public ::testing::Test {
   }
   int Run(const std::string& arguments) {
     const std::string out = (m_dir / "out.txt").string(), err = (m_dir / "err.txt").string();
-    const std::string command = std::string("'") + KORVEL_HOST_EXE + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+    // A run as another user may get the host copied where that user reaches it.
+    const char* host = std::getenv("KORVEL_HOST");
+    const std::string command = std::string("'") + (host && *host ? host : KORVEL_HOST_EXE) + "' " + arguments +
+                                " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
     m_out = ReadTimeReport(out);
     m_err = ReadTimeReport(err);
