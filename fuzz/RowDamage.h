@@ -1,21 +1,52 @@
 #pragma once
-// Damage done to the stored rows of a project by the fuzz targets that load
-// damaged files: values of every kind bound into any column of a row (null,
-// integers, special doubles, text, blobs, ids of other rows, long texts,
-// number cells in the codec's form gone wrong) or the row deleted. Table and
-// column names come from the template's own schema; every value is bound.
+// Shared by the fuzz targets that load damaged files: reading their template
+// project (its bytes, the columns of its tables) and damaging its stored rows:
+// values of every kind bound into any column of a row (null, integers, special
+// doubles, text, blobs, ids of other rows, long texts, number cells in the
+// codec's form gone wrong) or the row deleted. Table and column names come
+// from the template's own schema; every value is bound.
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 namespace korvel::fuzz {
+
+// The bytes of a file (empty when it cannot be read).
+inline std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The columns of each table as the project's schema names them (same order
+// as tables), after the project's write-ahead log has gone into the file, so
+// that the file alone is the template.
+inline std::vector<std::vector<std::string>> TemplateColumns(const std::string& path,
+                                                             const std::vector<const char*>& tables) {
+  std::vector<std::vector<std::string>> columns;
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  for (const char* table : tables) {
+    std::vector<std::string> cols;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(raw, (std::string("PRAGMA table_info(") + table + ")").c_str(), -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) cols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+    sqlite3_finalize(s);
+    columns.push_back(cols);
+  }
+  sqlite3_close(raw);
+  return columns;
+}
 
 // Applies the changes the input describes to the rows of the tables; stops at
 // the first incomplete one. Each change is five bytes (table, row, column, kind,

@@ -65,11 +65,6 @@ struct Template {
 
 Template* g_template = nullptr;
 
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The valid project: a root, a group with two positions, the first with an
 // estimate (root line, two lines of a cost type, one under the other).
 Template* MakeTemplate() {
@@ -156,19 +151,9 @@ Template* MakeTemplate() {
     cost->Delete();
     costs->Delete();
   }
-  sqlite3* raw = nullptr;
-  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-  sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-  for (const char* table : kTables) {
-    std::vector<std::string> cols;
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(raw, (std::string("PRAGMA table_info(") + table + ")").c_str(), -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW) cols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
-    sqlite3_finalize(s);
-    t->columns.push_back(cols);
-  }
-  sqlite3_close(raw);
-  t->bytes = ReadBytes(path);
+  t->columns =
+      korvel::fuzz::TemplateColumns(path, std::vector<const char*>(std::begin(kTables), std::end(kTables)));
+  t->bytes = korvel::fuzz::ReadFileBytes(path);
   return t;
 }
 

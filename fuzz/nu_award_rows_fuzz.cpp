@@ -54,11 +54,6 @@ struct Template {
 
 Template* g_template = nullptr;
 
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The valid project: a subcontractor LV with two groups, two award units of
 // two bidders each, cost-type links of the first unit, and approaches of
 // both units on both groups.
@@ -110,19 +105,9 @@ Template* MakeTemplate() {
     t->lvId = lv->GetObjId();
     lv->Delete();
   }
-  sqlite3* raw = nullptr;
-  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-  sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-  for (const char* table : kTables) {
-    std::vector<std::string> cols;
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(raw, (std::string("PRAGMA table_info(") + table + ")").c_str(), -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW) cols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
-    sqlite3_finalize(s);
-    t->columns.push_back(cols);
-  }
-  sqlite3_close(raw);
-  t->bytes = ReadBytes(path);
+  t->columns =
+      korvel::fuzz::TemplateColumns(path, std::vector<const char*>(std::begin(kTables), std::end(kTables)));
+  t->bytes = korvel::fuzz::ReadFileBytes(path);
   return t;
 }
 
