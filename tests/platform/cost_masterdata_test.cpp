@@ -167,6 +167,7 @@ TEST_F(CostMasterData, HourTypesAndRecipeEntriesComeBackAfterAReopen) {
       types.push_back(new ZRStundenart);
       types.back()->SetKey(key);
     }
+    types[0]->SetKennzeichen("K1");
     ZRHierBOItem* n = hours->AddStundenart(types[0]);
     hours->AddStundenart(types[1], n);
     hours->AddStundenart(types[2]);
@@ -207,6 +208,9 @@ TEST_F(CostMasterData, HourTypesAndRecipeEntriesComeBackAfterAReopen) {
   ASSERT_EQ(root->GetChildAt(0)->GetNumChilds(), 1);
   EXPECT_EQ(root->GetChildAt(0)->GetChildAt(0)->GetRecord(), hours->GetStundenart("Z"));
   EXPECT_EQ(hours->GetStundenart("GONE"), nullptr);
+  // The mark of an hour type comes back; one never set stays empty.
+  EXPECT_EQ(std::string(hours->GetStundenart("N")->GetKennzeichen()), "K1");
+  EXPECT_EQ(std::string(hours->GetStundenart("Z")->GetKennzeichen()), "");
 
   auto* recipe = dynamic_cast<ZRRezept*>(second->LoadObject(recipeId));
   ASSERT_NE(recipe, nullptr);
