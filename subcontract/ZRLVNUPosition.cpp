@@ -908,20 +908,6 @@ ZRExtendedCurrencyNumber NuPosInVTWRounded(const ZRCurrencyNumber& amount) {
 }
 }  // namespace
 
-ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEP(AE ae, B b, ZRVergabeAnsatz* approach) {
-  if (!b) return {};
-  if (b->IsReal()) {
-    if (!approach) {
-      ZRVergabeAnsatz* parent = nullptr;
-      approach = GetVergabeAnsatz(ae, b, parent);
-    }
-    return approach ? ZRExtendedCurrencyNumber(approach->GetBieterPreis(nullptr)) : ZRExtendedCurrencyNumber();
-  }
-  if (b->IsEigenKalkulation()) return ZRExtendedCurrencyNumber(GetNuEigenKalkulation());
-  if (b->IsGdV()) return GetNuGdV();
-  return {};
-}
-
 void ZRLVNUPosition::SetNuAAF(const ZRFormulaNumber& aaf, AE ae, B b) {
   if (!IsRealNuPosBieter(b)) return;
   ZRLVItem::SetNuAAF(aaf, ae, b);
@@ -1067,12 +1053,8 @@ ZRExtendedNumber ZRLVNUPosition::GetNuEPeffektiv(AE ae, B b) {
 }
 
 ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPGesamt(AE ae, B b) {
-  if (PositionMark() == 4 && GetNuEPAngleichungRef(ae, b)) return {};
-  const ZRExtendedNumber effective = GetNuEPeffektiv(ae, b);
-  const ZRCurrencyNumber alignment = NuPosInKAW(GetNuEPAngleichung(ae, b));
-  const ZRNumber sum = SumIgnoringEmpty(ZRNumber(effective), alignment.GetValue());
-  if (sum.IsEmpty()) return {};
-  return ZRExtendedCurrencyNumber(sum, theCurrencyConversionManager.GetBOKeyKAW());
+  ZRLV* lv = GetLv(0);
+  return NuEPGesamtOfType(lv ? lv->GetMengenTyp() : 0, ae, b);
 }
 
 ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPGesamtVTW(AE ae, B b) { return NuPosInVTWRounded(GetNuEPGesamt(ae, b)); }
@@ -1091,12 +1073,6 @@ ZRExtendedNumber ZRLVNUPosition::GetNuEPGesamtOhneParentAAFs(AE ae, B b) {
   if (CalcEPfactorPauschaliertePos(ae, b, lumpSum, factor) && !value.IsEmpty() && !factor.IsEmpty())
     value = value * factor;
   return ZRExtendedNumber(value);
-}
-
-bool ZRLVNUPosition::CalcEPfactorPauschaliertePos(AE, B, ZRLVNUPosition*& lumpSum, ZRNumber& factor) {
-  factor = ZRNumber(1);
-  lumpSum = nullptr;
-  return true;
 }
 
 ZRExtendedNumber ZRLVNUPosition::GetNuDeltaProzent(AE, B) {

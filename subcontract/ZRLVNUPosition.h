@@ -207,8 +207,9 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   virtual ZRExtendedCurrencyNumber GetNuEPAAFVTW(AE ae, B b);
   using ZRLVItem::GetNuEPAAFVTW;
   virtual ZRExtendedNumber GetNuEPGesamtOhneParentAAFs(AE ae, B b);
-  // The lump-sum factor of the position (the position calculation computes
-  // it; until then factor 1 and no lump-sum position).
+  // The ratio of the lump-sum position's total unit price to the sum of its
+  // apportioned positions' (each times its VA quantity); 1 when any of them
+  // has no price or either sum is empty or zero. Always true.
   virtual bool CalcEPfactorPauschaliertePos(AE ae, B b, ZRLVNUPosition*& lumpSum, ZRNumber& factor);
   ZRExtendedNumber GetNuDeltaProzent(AE ae, B b) override;
   ZRExtendedNumber GetNuDeltaGP(AE ae, B b) override;
@@ -248,7 +249,135 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   // maximum bidders are kept by the position calculation (no value until then).
   ZRExtendedCurrencyNumber GetNuEP(AE ae, B b, ZRVergabeAnsatz* approach) override;
 
+  // ---- calculation --------------------------------------------------------------------------------
+  // The computed values live in tables of the position (never stored): per
+  // quantity type and key (award unit, bidder), in the calculation currency
+  // (the invoicing values in the contract currency). A pass empties the
+  // values of its quantity type and keeps keys and inner tables, so that a
+  // later pass overwrites in place. The calculation object is passed on and
+  // never read; it may be null.
+  using NaNBieterTable = ZRSmallHash<ZRVergabeBieter*, ZRVergabeBieter*>;
+  using AeNaNBieterTable = ZRSmallHash<ZRVergabeEinheit*, NaNBieterTable*>;
+  // The whole position for one quantity type: every bidder's prices and
+  // totals, then (for the LV's quantity type) the computed bidders and the
+  // ranks, then (types 0 and 1) the own-costing, GdV and award totals.
+  void CalcNuLVItem(Calc calc, QT qt) override;
+  void CalcNuEP(Calc calc, QT qt, AE ae, B b) override;
+  void CalcNuEPmitAAF(Calc calc, QT qt, AE ae, B b) override;
+  using ZRLVItem::CalcNuEPmitAAF;
+  void CalcNuEPeffektiv(Calc calc, QT qt, AE ae, B b) override;
+  void CalcNuGP(Calc calc, QT qt, AE ae, B b) override;
+  virtual void CalcNuGPmitAAF(Calc calc, QT qt, AE ae, B b);
+  // Quantity times the stored price, rounded to 2 decimals, for any quantity type.
+  void CalcGesamtNuEigenKalkulation(Calc calc, QT qt) override;
+  void CalcGesamtNuGdV(Calc calc, QT qt) override;
+  void CalcGesamtNuVergabe(Calc calc, QT qt) override;
+  // A real bidder's price goes into its approach; any other bidder's number
+  // (without its currency code) into the position's table.
+  void SetNuEP(const ZRCurrencyNumber& value, AE ae, B b) override;
+  // With a unit price the factor becomes value / price; without one but
+  // with a factor the price becomes value / factor; else nothing changes.
+  void SetNuEPmitAAF(const ZRNumber& value, AE ae, B b) override;
+  ZRExtendedNumber GetNuEPmitAAF(int index, QT qt, AE ae, B b) override;
+  ZRExtendedNumber GetNuEPmitAAF(AE ae, B b) override;
+  ZRNuBieterTable* GetNuEPmitAAF(int, QT) override { return &m_nuEPmitAAFSH; }
+  ZRExtendedNumber GetNuEPeffektiv(int index, QT qt, AE ae, B b) override;
+  // Index 0x1000/0x2000: from the price in the contract currency; 0x4000/0x8000:
+  // from the price with factor; every other index: the plain total.
+  ZRExtendedNumber GetNuGP(int index, QT qt, AE ae, B b) override;
+  ZRNuQtTable* GetNuGP(int index) override;
+  ZRNuBieterTable* GetNuGP(int index, QT qt) override;
+  using ZRLVItem::GetNuGP;
+  ZRNuBieterTable* GetNuDeltaEP() override { return &m_nuDeltaEPSH; }
+  virtual ZRNuBieterTable* GetNuEPeffektiv(int index, QT qt);
+  ZRExtendedNumber GetGesamtNuEigenKalkulation(int index, QT qt) override;
+  ZRExtendedNumber GetGesamtNuGdV(int index, QT qt) override;
+  ZRExtendedNumber GetGesamtNuVergabe(int index, QT qt) override;
+  ZRExtendedNumber GetNuBieterRangfolge(int index, QT qt, AE ae, B b) override;
+  // Rank 0: every ranked bidder of the unit, sorted by rank (their temporary
+  // rank set); else the bidders of that rank sorted by name. Answers how many
+  // were appended.
+  unsigned GetNuBieterWithRang(int index, QT qt, AE ae, ZRPtrArray<ZRVergabeBieter*>& bidders,
+                               unsigned rank) override;
+  // Per award unit the bidders left without a total by the last pass.
+  virtual AeNaNBieterTable* GetAeNaNBieterSHPtr() { return &m_aeNaNBieterSH.table; }
+  // Empties every computed value (the inner tables stay).
+  void ClearAllCalculations() override;
+
+  // ---- invoicing values, supplement sums, award state --------------------------------------------
+  // An awarded (or partly awarded) real bidder's price in the contract
+  // currency, rounded to 2 decimals, times the VA, new RE, old RE or new LE
+  // quantity; every other bidder's key goes.
+  virtual void CalcNuVorAbrechnung(Calc calc, QT qt, AE ae, B b);
+  virtual void CalcNuRechnungsWert(Calc calc, QT qt, AE ae, B b);
+  virtual void CalcNuRechnungswertAlt(Calc calc, QT qt, AE ae, B b);
+  virtual void CalcAbgrNU(Calc calc, QT qt, AE ae, B b);
+  // No value unless the bidder is real and awarded or partly awarded.
+  ZRExtendedNumber GetNuVorAbrechnung(int index, unsigned char qt, AE ae, B b) override;
+  ZRExtendedNumber GetNuRechnungsWert(int index, unsigned char qt, AE ae, B b) override;
+  ZRExtendedNumber GetNuRechnungsWertAlt(int index, unsigned char qt, AE ae, B b) override;
+  ZRExtendedNumber GetAbgrenzungNU(int index, unsigned char qt, AE ae, B b) override;
+  virtual ZRNuBieterTable* GetNuVorAbrechnung(int index, unsigned char qt);
+  virtual ZRNuBieterTable* GetNuRechnungsWert(int index, unsigned char qt);
+  virtual ZRNuBieterTable* GetNuRechnungsWertAlt(int index, unsigned char qt);
+  virtual ZRNuBieterTable* GetAbgrenzungNU(int index, unsigned char qt);
+  // Moves the position's total of the active unit's award bidder out of
+  // (remove non-zero) or into the four sums of its supplement for its claim
+  // type; a sum that becomes empty, zero or negative is taken out.
+  void SetSummeNt(int remove) override;
+  // The awarded units first (the last found at the head), then the partly
+  // awarded ones, with their partial flags; 0 with any, 2 with none.
+  int GetNUVergabeStatus(ZRPtrArray<ZRVergabeEinheit*>& units, ZRArray<int>& partial) override;
+
  private:
+  // A quantity-type table that owns its inner tables (each made with room
+  // for 8 entries when first needed, kept until the position goes); a copy
+  // starts empty and assignment keeps the target's own.
+  class OwnedQtTable {
+   public:
+    OwnedQtTable() = default;
+    OwnedQtTable(const OwnedQtTable&) {}
+    OwnedQtTable& operator=(const OwnedQtTable&) { return *this; }
+    ~OwnedQtTable();
+    ZRNuBieterTable* Inner(QT qt) const;
+    ZRNuBieterTable& Make(QT qt);
+    // The qt's values become empty (keys stay).
+    void EmptyValues(QT qt);
+    // Every inner table is emptied (the tables stay).
+    void EmptyAll();
+    ZRExtendedNumber Value(QT qt, AE ae, B b) const;
+    void Remove(QT qt, AE ae, B b);
+    ZRNuQtTable table{8};
+  };
+  // Per unit a table of bidders without price, owned; copies start empty.
+  class OwnedNaNTable {
+   public:
+    OwnedNaNTable() = default;
+    OwnedNaNTable(const OwnedNaNTable&) {}
+    OwnedNaNTable& operator=(const OwnedNaNTable&) { return *this; }
+    ~OwnedNaNTable() { Clear(); }
+    void Clear();
+    AeNaNBieterTable table{8};
+  };
+  using TotalTable = ZRSmallHash<unsigned char, ZRExtendedNumber>;
+
+  // The bidder's quantity as the totals take it: its own quantity when it
+  // calculates with one, else the position's of the quantity type.
+  ZRNumber NuBidderQuantity(QT qt, AE ae, B b);
+  // The total unit price with the effective price of the quantity type.
+  ZRExtendedCurrencyNumber NuEPGesamtOfType(QT qt, AE ae, B b);
+  // Whether the contract-currency totals of the bidder are rounded.
+  static bool NuRoundsVTW(AE ae, B b);
+  // The common rule of the four invoicing values.
+  void CalcNuInvoiceValue(OwnedQtTable& table, QT qt, AE ae, B b, const ZRNumber& price, const ZRNumber& quantity);
+  ZRExtendedNumber NuInvoiceValue(const OwnedQtTable& table, QT qt, AE ae, B b) const;
+  ZRNuBieterTable* NuInvoiceTable(const OwnedQtTable& table, QT qt) const { return table.Inner(qt); }
+  OwnedQtTable& NuGPTableOf(int index);
+  // Statistics, computed bidders and ranks of one unit over its first n
+  // bidders (the ranked ones).
+  void CalcNuUnitStatistics(Calc calc, QT qt, AE ae, ZRPtrArray<ZRVergabeBieter*>& ranked, int n);
+  void CalcNuRanks(QT qt, AE ae, ZRPtrArray<ZRVergabeBieter*>& ranked, int n);
+
   // The position-level mark (0 without extension).
   int PositionMark();
   // The mark an alternative is judged by: position level for a bidder that is not real.
@@ -265,4 +394,22 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   ZRNumber m_nuGdVFakt;
   ZRCurrencyNumber m_nuVergabe;
   ZRDbAggr<ZRLVNuPosItemExt> m_nuPosItemExtPtr;
+
+  // Computed, never stored (see the calculation section).
+  TotalTable m_gesamtNuEigenKalkulationSH{8};
+  TotalTable m_gesamtNuGdVSH{8};
+  TotalTable m_gesamtNuVergabeSH{8};
+  ZRNuBieterTable m_nuEPFiktivSH{8};
+  ZRNuBieterTable m_nuEPmitAAFSH{8};
+  OwnedQtTable m_nuEPeffektivSH;
+  OwnedQtTable m_nuGPSH;
+  OwnedQtTable m_nuGPVTWSH;
+  OwnedQtTable m_nuGPmitAAFSH;
+  ZRNuBieterTable m_nuBieterRangfolgeSH{8};
+  ZRNuBieterTable m_nuDeltaEPSH{8};
+  OwnedNaNTable m_aeNaNBieterSH;
+  OwnedQtTable m_nuVorAbrechnungSH;
+  OwnedQtTable m_nuRechnungsWertSH;
+  OwnedQtTable m_nuRechnungsWertAltSH;
+  OwnedQtTable m_abgrenzungNuSH;
 };

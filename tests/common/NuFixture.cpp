@@ -100,4 +100,13 @@ RealAward AddRealAward(NuLv& nu, const ZRString& shortName, int bidders) {
   return made;
 }
 
+ZRLVNUPosition* AddNuPosition(NuLv& nu, ZRVergabeEinheit* unit, const ZRNumber& quantity, ZRLVItem* parent) {
+  auto* pos = new ZRLVNUPosition;
+  nu.lv->GetLVItemTree()->AddChild(parent ? parent : nu.g2, pos);
+  nu.lv->GetLeistItemAggr().Add(pos);
+  if (unit) pos->AddToVergabeEinheit(unit);
+  pos->SetLVMenge(ZRFormulaNumber(quantity), 1);
+  return pos;
+}
+
 }  // namespace korvel::test

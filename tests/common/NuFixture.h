@@ -17,6 +17,7 @@
 #include "subcontract/ZRLVNuLeistungsItem.h"
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
 #include "subcontract/ZRLVNUGroup.h"
+#include "subcontract/ZRLVNUPosition.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLvNuEpAnteilDefinition.h"
 
@@ -59,6 +60,9 @@ class StubBieter : public ZRVergabeBieter {
   ZRString GetBemerkung() override { return bemerkung; }
   void SetBemerkung(const ZRString& t) override { bemerkung = t; }
   ZRExtendedNumber GetZusatzkosten() override { return zusatzkosten; }
+  // The sum of the bidder's conditions, as the test sets it.
+  ZRExtendedNumber generalien;
+  ZRExtendedNumber GetGeneralienSum(int) override { return generalien; }
   StubBieter() { m_foreignKey.SetOwner(this); }
   void DoDataExchange(ZRDataExchange& dx) override;
 
@@ -263,6 +267,10 @@ struct RealAward {
   std::vector<ZRVergabeBieter*> bidders;
 };
 RealAward AddRealAward(NuLv& nu, const ZRString& shortName, int bidders);
+
+// A subcontractor position below the parent (G2 when null), in the LV's item
+// aggregate, belonging to the unit, with the LV quantity (none when empty).
+ZRLVNUPosition* AddNuPosition(NuLv& nu, ZRVergabeEinheit* unit, const ZRNumber& quantity, ZRLVItem* parent = nullptr);
 
 // A project with a subcontractor LV whose one real unit AE1 has 3 real bidders.
 struct NuAward {
