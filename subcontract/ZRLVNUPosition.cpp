@@ -746,11 +746,21 @@ void ZRLVNUPosition::ClearReLeMengen() {
 }
 
 bool ZRLVNUPosition::HasAndMayEditNuReLePos(AE ae) {
-  ZRPtrArray<ZRVergabeEinheit*> units;
-  const int n = GetNUVergabeEinheitenProItem(units);
+  // A calculation pass asks this for every bidder of the unit it is at.
+  if (ae && ae == m_passUnit) return m_passUnitMayEdit;
+  ZRVergabeAnsatzRoot* root = NuGetVergabeAnsatz();
+  if (!ae || !root) return false;
+  // The units of the approach tree, counted in place.
+  int n = 0;
   bool member = false;
-  for (int i = 0; i < n && !member; ++i) member = units.GetAt(i) == ae;
-  if (!member || !ae) return false;
+  for (long i = 0; i < root->GetNumChilds(); ++i) {
+    auto* node = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(i));
+    ZRVergabeEinheit* unit = node ? node->GetVergabeEinheit() : nullptr;
+    if (!unit) continue;
+    ++n;
+    member = member || unit == ae;
+  }
+  if (!member) return false;
   return n == 1 || !(ae->IsVergabeDone(nullptr) && ae->IsTeilVergabe(nullptr));
 }
 

@@ -395,6 +395,11 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   ZRCurrencyNumber m_nuVergabe;
   ZRDbAggr<ZRLVNuPosItemExt> m_nuPosItemExtPtr;
 
+  // The unit a calculation pass is at and whether its RE/LE values may be
+  // edited (asked once per unit and pass, not per bidder).
+  ZRVergabeEinheit* m_passUnit = nullptr;
+  bool m_passUnitMayEdit = false;
+
   // Computed, never stored (see the calculation section).
   TotalTable m_gesamtNuEigenKalkulationSH{8};
   TotalTable m_gesamtNuGdVSH{8};

@@ -9,6 +9,7 @@
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
 #include "lv/ZRLV.h"
+#include "lv/ZRScopeExit.h"
 #include "order/ZRLVNachtragItem.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "subcontract/ZRLVNUPosition.h"
@@ -122,9 +123,13 @@ void ZRLVNUPosition::CalcNuLVItem(Calc calc, QT qt) {
   ZRPtrArray<ZRVergabeEinheit*> units;
   GetNUVergabeEinheitenProItem(units);
   ZRPtrArray<ZRVergabeBieter*> list;
+  korvel::ScopeExit passEnds([this] { m_passUnit = nullptr; });
   for (int u = 0; u < units.GetSize(); ++u) {
     ZRVergabeEinheit* ae = units.GetAt(u);
+    m_passUnit = nullptr;
     if (!ae) continue;
+    m_passUnitMayEdit = HasAndMayEditNuReLePos(ae);
+    m_passUnit = ae;
     list.RemoveAll();
     const int onlyActive = ae->IsCalcWithInvisible() ? 0 : 1;
     ae->GetBieter(list, NuBieterReal, onlyActive, 0, nullptr);
@@ -153,6 +158,7 @@ void ZRLVNUPosition::CalcNuLVItem(Calc calc, QT qt) {
     CalcNuUnitStatistics(calc, qt, ae, list, rankedCount);
     CalcNuRanks(qt, ae, list, rankedCount);
   }
+  m_passUnit = nullptr;
 
   if (qt != 0 && qt != 1) return;
   const ZRNumber q = GetMenge(qt);
