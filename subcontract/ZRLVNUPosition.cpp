@@ -747,7 +747,7 @@ void ZRLVNUPosition::ClearReLeMengen() {
 
 bool ZRLVNUPosition::HasAndMayEditNuReLePos(AE ae) {
   // A calculation pass asks this for every bidder of the unit it is at.
-  if (ae && ae == m_passUnit) return m_passUnitMayEdit;
+  if (ae && m_pass.on && ae == m_pass.unit) return m_pass.mayEdit;
   ZRVergabeAnsatzRoot* root = NuGetVergabeAnsatz();
   if (!ae || !root) return false;
   // The units of the approach tree, counted in place.

@@ -395,10 +395,21 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   ZRCurrencyNumber m_nuVergabe;
   ZRDbAggr<ZRLVNuPosItemExt> m_nuPosItemExtPtr;
 
-  // The unit a calculation pass is at and whether its RE/LE values may be
-  // edited (asked once per unit and pass, not per bidder).
-  ZRVergabeEinheit* m_passUnit = nullptr;
-  bool m_passUnitMayEdit = false;
+  // What a calculation pass asks once instead of per bidder: the position's
+  // quantity of the pass's type and its own mark, the unit it is at and
+  // whether that unit's RE/LE values may be edited. Only while the pass runs.
+  struct PassCache {
+    bool on = false;
+    QT qt = 0;
+    ZRNumber quantity;
+    int mark = 0;
+    ZRVergabeEinheit* unit = nullptr;
+    bool mayEdit = false;
+  };
+  PassCache m_pass;
+  // The position's quantity of the type (GetMenge), and its own mark.
+  ZRNumber NuQuantity(QT qt);
+  int NuMark();
 
   // Computed, never stored (see the calculation section).
   TotalTable m_gesamtNuEigenKalkulationSH{8};

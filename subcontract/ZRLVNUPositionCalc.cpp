@@ -123,13 +123,18 @@ void ZRLVNUPosition::CalcNuLVItem(Calc calc, QT qt) {
   ZRPtrArray<ZRVergabeEinheit*> units;
   GetNUVergabeEinheitenProItem(units);
   ZRPtrArray<ZRVergabeBieter*> list;
-  korvel::ScopeExit passEnds([this] { m_passUnit = nullptr; });
+  m_pass.quantity = ZRNumber(GetMenge(qt));
+  m_pass.mark = PositionMark();
+  m_pass.qt = qt;
+  m_pass.unit = nullptr;
+  m_pass.on = true;
+  korvel::ScopeExit passEnds([this] { m_pass = PassCache(); });
   for (int u = 0; u < units.GetSize(); ++u) {
     ZRVergabeEinheit* ae = units.GetAt(u);
-    m_passUnit = nullptr;
+    m_pass.unit = nullptr;
     if (!ae) continue;
-    m_passUnitMayEdit = HasAndMayEditNuReLePos(ae);
-    m_passUnit = ae;
+    m_pass.mayEdit = HasAndMayEditNuReLePos(ae);
+    m_pass.unit = ae;
     list.RemoveAll();
     const int onlyActive = ae->IsCalcWithInvisible() ? 0 : 1;
     ae->GetBieter(list, NuBieterReal, onlyActive, 0, nullptr);
@@ -158,10 +163,10 @@ void ZRLVNUPosition::CalcNuLVItem(Calc calc, QT qt) {
     CalcNuUnitStatistics(calc, qt, ae, list, rankedCount);
     CalcNuRanks(qt, ae, list, rankedCount);
   }
-  m_passUnit = nullptr;
+  m_pass.unit = nullptr;
 
   if (qt != 0 && qt != 1) return;
-  const ZRNumber q = GetMenge(qt);
+  const ZRNumber q = NuQuantity(qt);
   ZRNumber own, gdv, award;
   if (!q.IsEmpty() && !MustHideGP(static_cast<MengenTyp>(qt))) {
     const ZRNumber ownPrice = NuCalcKAW(GetNuEigenKalkulation());
@@ -196,8 +201,8 @@ void ZRLVNUPosition::CalcNuUnitStatistics(Calc calc, QT qt, AE ae, ZRPtrArray<ZR
     sum = sum.IsEmpty() ? ZRNumber(gp) : sum + gp;
   }
 
-  if (PositionMark() != 7) {
-    const ZRNumber q = GetMenge(qt);
+  if (NuMark() != 7) {
+    const ZRNumber q = NuQuantity(qt);
     const struct {
       int mask;
       ZRNumber start;
@@ -257,7 +262,7 @@ void ZRLVNUPosition::CalcNuRanks(QT qt, AE ae, ZRPtrArray<ZRVergabeBieter*>& ran
 
 void ZRLVNUPosition::CalcNuEP(Calc, QT, AE ae, B b) {
   ZRNumber ep = NuCalcKAW(GetNuEP(ae, b, nullptr));
-  if (PositionMark() == 7 && !ep.IsEmpty()) {
+  if (NuMark() == 7 && !ep.IsEmpty()) {
     // An additional-cost position carries its prices as alignment.
     const ZRExtendedCurrencyNumber alignment = GetNuEPAngleichung(ae, b);
     const ZRNumber alignmentKAW = NuCalcKAW(alignment);
@@ -308,7 +313,7 @@ void ZRLVNUPosition::CalcNuEPeffektiv(Calc, QT qt, AE ae, B b) {
   }
   const ZRFormulaNumber factor = approach->GetBieterFaktor();
   if (!factor.IsEmpty()) ep = ep * ZRNumber(factor);
-  const bool extraCostPosition = PositionMark() == 7;
+  const bool extraCostPosition = NuMark() == 7;
   const ZRNumber parentFactors = extraCostPosition ? ZRNumber(1) : ZRNumber(GetAllParentAAFs(ae, b));
   if (!extraCostPosition) ep = ep * parentFactors;
 
@@ -340,16 +345,23 @@ void ZRLVNUPosition::CalcNuEPeffektiv(Calc, QT qt, AE ae, B b) {
 ZRNumber ZRLVNUPosition::NuBidderQuantity(QT qt, AE ae, B b) {
   ZRNumber q;
   if (NuCalcIsReal(b) && b->IsCalkBieterMengen()) q = GetNuBieterMenge(ae, b);
-  if (q.IsEmpty()) q = GetMenge(qt);
+  if (q.IsEmpty()) q = NuQuantity(qt);
   return q;
 }
+
+ZRNumber ZRLVNUPosition::NuQuantity(QT qt) {
+  if (m_pass.on && m_pass.qt == qt) return m_pass.quantity;
+  return ZRNumber(GetMenge(qt));
+}
+
+int ZRLVNUPosition::NuMark() { return m_pass.on ? m_pass.mark : PositionMark(); }
 
 bool ZRLVNUPosition::NuRoundsVTW(AE ae, B b) {
   return NuCalcIsReal(b) && ae && !ae->IsEffPreisZusatzkostenUmlage() && !ae->IsEffPreisGeneralienUmlage();
 }
 
 ZRExtendedCurrencyNumber ZRLVNUPosition::NuEPGesamtOfType(QT qt, AE ae, B b) {
-  if (PositionMark() == 4 && GetNuEPAngleichungRef(ae, b)) return {};
+  if (NuMark() == 4 && GetNuEPAngleichungRef(ae, b)) return {};
   const ZRExtendedNumber effective = GetNuEPeffektiv(1, qt, ae, b);
   const ZRNumber alignment = NuCalcKAW(GetNuEPAngleichung(ae, b));
   const ZRNumber sum = SumIgnoringEmpty(ZRNumber(effective), alignment);

@@ -524,11 +524,20 @@ TEST_F(NuCalc, RecalculatingTheLvRunsEveryQuantityTypeOfThePhase) {
   EXPECT_EQ(pos->GetNuGP(1, 4), nullptr);
   EXPECT_TRUE(Is(pos->GetNuBieterRangfolge(1, 0, m_unit, m_b[0]), 1));
 
+  // The order phase shows the VA quantities; its first calculation prices
+  // every quantity type with that type's own effective price, the types
+  // before the LV's own included.
   (lv->*(&NuCalcPhase::SetNuFlagBits))(1, true);
+  lv->SetMengenTyp(1);
   ASSERT_EQ(lv->IsAuftragsPhase(), 1);
+  pos->ClearAllCalculations();
   lv->MustRecalc(lv, 0, nullptr);
+  EXPECT_TRUE(Is(pos->GetNuGP(1, 0, m_unit, m_b[0]), 20));
+  EXPECT_TRUE(Is(pos->GetNuGP(0x1000, 0, m_unit, m_b[0]), 20));
+  EXPECT_TRUE(Is(pos->GetNuGP(1, 1, m_unit, m_b[0]), 30));
   EXPECT_TRUE(Is(pos->GetNuGP(1, 4, m_unit, m_b[0]), 40));
   EXPECT_TRUE(Is(pos->GetNuGP(1, 2, m_unit, m_b[0]), 50));
+  EXPECT_TRUE(Is(pos->GetNuBieterRangfolge(1, 1, m_unit, m_b[0]), 1));
 }
 
 }  // namespace subcontract_nu_position_calc_test
