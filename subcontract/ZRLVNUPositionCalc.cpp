@@ -54,6 +54,17 @@ void NuCalcStoreTotal(ZRSmallHash<unsigned char, ZRExtendedNumber>& table, unsig
   table.SetAt(qt, ZRExtendedNumber(v));
 }
 
+// Quantity times price rounded to 2 decimals (empty without either), stored under qt.
+void NuCalcRoundedTotal(ZRSmallHash<unsigned char, ZRExtendedNumber>& table, unsigned char qt, const ZRNumber& q,
+                        const ZRNumber& price) {
+  ZRNumber total;
+  if (!q.IsEmpty() && !price.IsEmpty()) {
+    total = q * price;
+    total.Round(2);
+  }
+  NuCalcStoreTotal(table, qt, total);
+}
+
 ZRExtendedNumber NuCalcTotal(const ZRSmallHash<unsigned char, ZRExtendedNumber>& table, unsigned char qt) {
   const ZRExtendedNumber* found = table.FindValue(qt);
   return found ? *found : ZRExtendedNumber();
@@ -409,36 +420,15 @@ void ZRLVNUPosition::CalcNuGPmitAAF(Calc, QT qt, AE ae, B b) {
 // ---- totals --------------------------------------------------------------------------------------------
 
 void ZRLVNUPosition::CalcGesamtNuEigenKalkulation(Calc, QT qt) {
-  const ZRNumber q = GetMenge(qt);
-  const ZRNumber price = NuCalcKAW(GetNuEigenKalkulation());
-  ZRNumber total;
-  if (!q.IsEmpty() && !price.IsEmpty()) {
-    total = q * price;
-    total.Round(2);
-  }
-  NuCalcStoreTotal(m_gesamtNuEigenKalkulationSH, qt, total);
+  NuCalcRoundedTotal(m_gesamtNuEigenKalkulationSH, qt, GetMenge(qt), NuCalcKAW(GetNuEigenKalkulation()));
 }
 
 void ZRLVNUPosition::CalcGesamtNuGdV(Calc, QT qt) {
-  const ZRNumber q = GetMenge(qt);
-  const ZRNumber price = NuCalcKAW(GetNuGdV());
-  ZRNumber total;
-  if (!q.IsEmpty() && !price.IsEmpty()) {
-    total = q * price;
-    total.Round(2);
-  }
-  NuCalcStoreTotal(m_gesamtNuGdVSH, qt, total);
+  NuCalcRoundedTotal(m_gesamtNuGdVSH, qt, GetMenge(qt), NuCalcKAW(GetNuGdV()));
 }
 
 void ZRLVNUPosition::CalcGesamtNuVergabe(Calc, QT qt) {
-  const ZRNumber q = GetMenge(qt);
-  const ZRNumber price = NuCalcKAW(GetNuVergabe());
-  ZRNumber total;
-  if (!q.IsEmpty() && !price.IsEmpty()) {
-    total = q * price;
-    total.Round(2);
-  }
-  NuCalcStoreTotal(m_gesamtNuVergabeSH, qt, total);
+  NuCalcRoundedTotal(m_gesamtNuVergabeSH, qt, GetMenge(qt), NuCalcKAW(GetNuVergabe()));
 }
 
 ZRExtendedNumber ZRLVNUPosition::GetGesamtNuEigenKalkulation(int, QT qt) {

@@ -159,6 +159,17 @@ TEST_F(NuCalc, ComputedBiddersFollowTheQuantity) {
   }
 }
 
+TEST_F(NuCalc, BidderAlignedToAComputedBidderTakesItsNewPrice) {
+  ZRLVNUPosition* pos = Position(ZRNumber(1));
+  pos->SetNuEP(Eur(10), m_unit, m_b[0]);
+  pos->SetNuEP(Eur(14), m_unit, m_b[1]);
+  pos->SetNuEPAngleichungRef(Ideal(), m_unit, m_b[1]);
+  pos->CalcNuLVItem(nullptr, 0);
+  // B2's total came first without the ideal price (14); after the ideal bidder got 10 it is 24.
+  EXPECT_TRUE(Is(pos->GetNuEP(m_unit, Ideal(), nullptr).GetValue(), 10));
+  EXPECT_TRUE(Is(pos->GetNuGP(1, 0, m_unit, m_b[1]), 24));
+}
+
 TEST_F(NuCalc, AwardBidderAndMarkedBiddersAreRankedButLeftOutOfTheStatistics) {
   ZRLVNUPosition* pos = Position(ZRNumber(1));
   ZRVergabeBieter* award = AwardTo(m_b[0]);
