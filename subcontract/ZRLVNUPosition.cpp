@@ -22,6 +22,7 @@
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
 #include "subcontract/ZRLvNuEpAnteilDefinition.h"
 #include "support/ZRException.h"
+#include "support/ZRFastCast.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVNUPosition, ZRLVPosition, 12759)
 
@@ -754,7 +755,7 @@ bool ZRLVNUPosition::HasAndMayEditNuReLePos(AE ae) {
   int n = 0;
   bool member = false;
   for (long i = 0; i < root->GetNumChilds(); ++i) {
-    auto* node = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(i));
+    auto* node = korvel::FastCast<ZRVergabeAnsatz*>(root->GetChildAt(i));
     ZRVergabeEinheit* unit = node ? node->GetVergabeEinheit() : nullptr;
     if (!unit) continue;
     ++n;

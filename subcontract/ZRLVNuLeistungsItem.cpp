@@ -4,6 +4,7 @@
 #include "award/ZRVergabeEinheit.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
+#include "support/ZRFastCast.h"
 
 ZRLVNuLeistungsItem::~ZRLVNuLeistungsItem() {
   // The root may outlive the item in the LV's aggregate: it keeps no way back.
@@ -30,20 +31,20 @@ ZRVergabeAnsatz* ZRLVNuLeistungsItem::NuGetVergabeAnsatz(AE ae, B b, ZRVergabeAn
   const ZRVergabeAnsatzKey key(ae, b);
   if (b) {
     if (ZRVergabeAnsatz* const* cached = m_vergabeAnsatzSH.FindValue(key)) {
-      parent = dynamic_cast<ZRVergabeAnsatz*>((*cached)->GetParent());
+      parent = korvel::FastCast<ZRVergabeAnsatz*>((*cached)->GetParent());
       return *cached;
     }
   }
   const long units = m_vergabeAnsatzRoot->GetNumChilds();
   for (long i = 0; i < units; ++i) {
-    auto* unitNode = dynamic_cast<ZRVergabeAnsatz*>(m_vergabeAnsatzRoot->GetChildAt(i));
+    auto* unitNode = korvel::FastCast<ZRVergabeAnsatz*>(m_vergabeAnsatzRoot->GetChildAt(i));
     if (!unitNode || unitNode->GetVergabeEinheit() != ae) continue;
     parent = unitNode;
     // The award-unit node itself is found by walking, never from the cache.
     if (!b) return unitNode;
     const long bidders = unitNode->GetNumChilds();
     for (long j = 0; j < bidders; ++j) {
-      auto* approach = dynamic_cast<ZRVergabeAnsatz*>(unitNode->GetChildAt(j));
+      auto* approach = korvel::FastCast<ZRVergabeAnsatz*>(unitNode->GetChildAt(j));
       if (!approach || approach->GetVergabeEinheit() != ae) return nullptr;
       if (approach->GetVergabeBieter() == b) {
         m_vergabeAnsatzSH.SetAt(key, approach);
