@@ -89,6 +89,18 @@ ZRExtendedNumber ZRLVNUItem::GetNuDeltaProzent(int index, QT qt, AE ae, B b, B b
   return ZRExtendedNumber(d);
 }
 
+ZRExtendedNumber ZRLVNUItem::GetNuDeltaGPToRang(int index, QT qt, AE ae, B b, unsigned rank) {
+  ZRPtrArray<ZRVergabeBieter*> ranked;
+  if (GetNuBieterWithRang(index, qt, ae, ranked, rank) == 0 || ranked.GetSize() == 0) return {};
+  return GetNuDeltaGP(index, qt, ae, b, ranked.GetAt(0));
+}
+
+ZRExtendedNumber ZRLVNUItem::GetNuDeltaProzentToRang(int index, QT qt, AE ae, B b, unsigned rank) {
+  ZRPtrArray<ZRVergabeBieter*> ranked;
+  if (GetNuBieterWithRang(index, qt, ae, ranked, rank) == 0 || ranked.GetSize() == 0) return {};
+  return GetNuDeltaProzent(index, qt, ae, b, ranked.GetAt(0));
+}
+
 ZRCurrencyNumber ZRLVNUItem::GetMFNuGdVEPAG() { return PlainCurrency(GetNuGdVEPAG()); }
 
 void ZRLVNUItem::SetMFNuEigenkalkulation(ZRCurrencyNumber value) {

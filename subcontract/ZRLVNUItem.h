@@ -31,6 +31,12 @@ class ZRPersistent;
 using ZRNuBieterTable = ZRSmallHash<ZRVergabeAnsatzKey, ZRExtendedNumber>;
 using ZRNuQtTable = ZRSmallHash<unsigned char, ZRNuBieterTable*>;
 using ZRNuIndexTable = ZRSmallHash<int, ZRNuQtTable*>;
+// Per quantity type a number; per calculation index such a table.
+using ZRNuTotalTable = ZRSmallHash<unsigned char, ZRExtendedNumber>;
+using ZRNuIndexTotalTable = ZRSmallHash<int, ZRNuTotalTable*>;
+// Per award unit the bidders (each mapped to itself) that lack a price.
+using ZRNuBieterSet = ZRSmallHash<ZRVergabeBieter*, ZRVergabeBieter*>;
+using ZRNuAeNaNBieterTable = ZRSmallHash<ZRVergabeEinheit*, ZRNuBieterSet*>;
 
 class ZRLVNUItem {
  public:
@@ -124,8 +130,11 @@ class ZRLVNUItem {
   virtual ZRExtendedNumber GetNuBieterRangfolge(int, QT, AE, B) { return {}; }
   virtual void CalcNuBieterRangfolge(QT, AE) {}
   virtual unsigned GetNuBieterWithRang(int, QT, AE, ZRPtrArray<ZRVergabeBieter*>&, unsigned) { return 0; }
-  virtual ZRExtendedNumber GetNuDeltaGPToRang(int, QT, AE, B, unsigned) { return {}; }
-  virtual ZRExtendedNumber GetNuDeltaProzentToRang(int, QT, AE, B, unsigned) { return {}; }
+  // The difference of the bidder to the first bidder that GetNuBieterWithRang
+  // lists for the rank (0: the best-ranked one; r: the first by name of rank
+  // r); no value when nobody holds the rank.
+  virtual ZRExtendedNumber GetNuDeltaGPToRang(int index, QT qt, AE ae, B b, unsigned rank);
+  virtual ZRExtendedNumber GetNuDeltaProzentToRang(int index, QT qt, AE ae, B b, unsigned rank);
   virtual ZRExtendedNumber GetNuParentGesamtAAF(AE, B) { return {}; }
   virtual ZRExtendedNumber GetNuEkt() { return {}; }
   virtual void SetNuEkt(const ZRNumber&) {}

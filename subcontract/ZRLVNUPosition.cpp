@@ -1098,13 +1098,6 @@ ZRExtendedNumber ZRLVNUPosition::GetNuDeltaGP(AE, B) {
   return none;
 }
 
-ZRExtendedNumber ZRLVNUPosition::GetNuDeltaGPToRang(int index, QT qt, AE ae, B b, unsigned rank) {
-  ZRPtrArray<ZRVergabeBieter*> ranked;
-  if (GetNuBieterWithRang(index, qt, ae, ranked, rank) == 0) return {};
-  if (ranked.GetSize() == 0) RaiseRangeError(0, -1, 0, "ZRPtrArray", 2094);
-  return GetNuDeltaGP(index, qt, ae, b, ranked.GetAt(0));
-}
-
 ZRExtendedNumber ZRLVNUPosition::GetNuDeltaEP(AE ae, B b) {
   ZRExtendedNumber none;
   none.SetStatus(8);

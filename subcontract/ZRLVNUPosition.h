@@ -215,7 +215,6 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   ZRExtendedNumber GetNuDeltaGP(AE ae, B b) override;
   using ZRLVItem::GetNuDeltaProzent;
   using ZRLVItem::GetNuDeltaGP;
-  ZRExtendedNumber GetNuDeltaGPToRang(int index, QT qt, AE ae, B b, unsigned rank) override;
   // The percentage by which the bidder's total unit price differs from the reference bidder's.
   ZRExtendedNumber GetNuDeltaEP(AE ae, B b) override;
   using ZRLVItem::GetNuDeltaEP;
@@ -224,6 +223,21 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   // Only for a real bidder on a position of mark 1.
   void SetNuBieterMenge(const ZRNumber& quantity, AE ae, B b) override;
   virtual void DeleteNuBieterMengen(AE ae);
+
+  // ---- what the position calculation keeps, summed by the groups above -----------------------
+  // The bidder tables of the effective unit prices and of the four invoicing
+  // values for the calculation index and quantity type, and per award unit
+  // the bidders without a price; null until the position calculation keeps them.
+  virtual ZRNuBieterTable* GetNuEPeffektiv(int /*index*/, QT /*qt*/) { return nullptr; }
+  virtual ZRNuBieterTable* GetNuVorAbrechnung(int /*index*/, QT /*qt*/) { return nullptr; }
+  virtual ZRNuBieterTable* GetNuRechnungsWert(int /*index*/, QT /*qt*/) { return nullptr; }
+  virtual ZRNuBieterTable* GetNuRechnungsWertAlt(int /*index*/, QT /*qt*/) { return nullptr; }
+  virtual ZRNuBieterTable* GetAbgrenzungNU(int /*index*/, QT /*qt*/) { return nullptr; }
+  using ZRLVNuLeistungsItem::GetNuVorAbrechnung;
+  using ZRLVNuLeistungsItem::GetNuRechnungsWert;
+  using ZRLVNuLeistungsItem::GetNuRechnungsWertAlt;
+  using ZRLVNuLeistungsItem::GetAbgrenzungNU;
+  virtual ZRNuAeNaNBieterTable* GetAeNaNBieterSHPtr() { return nullptr; }
 
   // ---- both interfaces answer alike ----------------------------------------------------------------
   int IsLVNUItemPosition() override { return 1; }
