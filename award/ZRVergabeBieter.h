@@ -7,6 +7,7 @@
 // of table VERGBIETER; the computed bidders live in memory only.
 
 #include <cstdint>
+#include <map>
 
 #include "award/ZRBieterAdresse.h"
 #include "platform/ZRDbAssoc.h"
@@ -15,10 +16,13 @@
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
 #include "support/ZRPtrArray.h"
+#include "support/ZRCurrencyNumber.h"
+#include "support/ZRSmallHash.h"
 #include "support/ZRString.h"
 #include "subcontract/ZRLvNuGeneralie.h"
 
 class ZRDataFilter;
+class ZRLVNUPosition;
 class ZRLV;
 class ZRVergabeEinheit;
 
@@ -77,7 +81,17 @@ class ZRVergabeBieter : public ZRPersistentNode {
   virtual int SetTeilVergabeDone(int on);
   virtual int SetBezug(int on);
   virtual int IsGuenstigster(unsigned char qt) { return IsReal() && IsBezugMengenabhaengig(qt) ? 1 : 0; }
-  virtual ZRExtendedNumber GetGP(int /*index*/, unsigned char /*qt*/) { return {}; }
+  // The bidder's total for its unit: the LV root's value for (unit, bidder)
+  // (index 1: before the root's factor; 0x1000 and 0x4000 in the contract
+  // currency, rounded to 2 decimals); a real bidder's conditions subtracted
+  // and extra costs added as its unit says. Empty without unit or LV;
+  // quantity type 255 is the LV's.
+  virtual ZRExtendedNumber GetGP(int index, unsigned char qt);
+  // The LV root's total for (unit, bidder), labelled with the calculation currency.
+  virtual ZRExtendedCurrencyNumber GetUmlageGP(int index, unsigned char qt);
+  ZRExtendedCurrencyNumber GetUmlageGP(unsigned char qt) { return GetUmlageGP(1, qt); }
+  // The total is computed, never stored: nothing happens.
+  int SetUmlageGP(const ZRNumber& /*value*/, unsigned char /*qt*/) { return 1; }
   virtual ZRNumber GetDeltaProzent() { return {}; }
   virtual ZRNumber GetAAF() { return m_aufAbschlagsfaktor; }
   virtual int SetAAF(const ZRNumber& factor);
@@ -126,14 +140,25 @@ class ZRVergabeBieter : public ZRPersistentNode {
   // ---- what the field interface of the LV reads and writes --------------------------------
   // Sums of the bidder: general conditions (calculation index), additional
   // costs, alternatives (in the calculation and the offer currency).
-  virtual ZRExtendedNumber GetGeneralienSum(int /*calc*/) { return {}; }
-  virtual ZRExtendedNumber GetZusatzkosten() { return {}; }
-  virtual ZRExtendedNumber GetAlternativSumme() { return {}; }
-  virtual ZRExtendedNumber GetAlternativSummeVTW() { return {}; }
+  // The sum of the conditions' values (empty without any); 0x1000 and
+  // 0x4000 in the contract currency, rounded to 2 decimals.
+  virtual ZRExtendedNumber GetGeneralienSum(int index);
+  // The sum of the conditions' percentages times the base; nothing stored.
+  virtual ZRExtendedNumber GetGeneralienSum(const ZRNumber& base);
+  // The extra costs of index 1 (calculation currency).
+  virtual ZRExtendedNumber GetZusatzkosten() { return ZRExtendedNumber(m_zusatzkosten[0].GetValue()); }
+  // 0x1000 and 0x4000: the contract-currency sums; any other index that of index 1.
+  virtual const ZRCurrencyNumber& GetZusatzkosten(int index);
+  virtual ZRExtendedNumber GetAlternativSumme() { return m_alternativSumme; }
+  virtual ZRExtendedNumber GetAlternativSummeVTW() { return m_alternativSummeVTW; }
   // The creditor number of the bidder's address (private, else master
   // data; empty without address), the position counter of a summary row.
   virtual ZRString GetKrediNr();
-  virtual ZRString GetPosCounterStr(std::uintptr_t /*rowKey*/) { return {}; }
+  // The five position counts joined by "-", counter 0 first (any row).
+  virtual ZRString GetPosCounterStr(std::uintptr_t rowKey);
+  ZRString GetPosCounterStr() { return GetPosCounterStr(0); }
+  // The count of counter 15593, 15594, 17777, 22040 or 22041; 0 for other ids.
+  int GetPosCounter(long id);
 
   // The dates of the inquiry: sent, sent by fax, offer deadline, received,
   // bound until. A change marks a real bidder modified.
@@ -175,9 +200,19 @@ class ZRVergabeBieter : public ZRPersistentNode {
   // case counts): a match takes the percentage, a new designation gets a
   // condition of its own, the others go. Marks the bidder modified.
   bool SetGeneralien(const ZRPtrArray<ZRLvNuGeneralie*>& conditions);
-  // Computes the conditions' values from the bidder's total (the group
-  // calculation); nothing to compute here.
-  virtual bool CalcGeneralien(unsigned char /*qt*/) { return false; }
+  // Computes each condition's value from the LV root's 0x4000 total of the
+  // bidder; false without unit, LV or LV root. 255 is the LV's quantity type.
+  virtual bool CalcGeneralien(unsigned char qt);
+  // The extra costs: the totals of the unit's mark-7 positions (not below an
+  // alternative). Only the full calculation exists: a single position
+  // answers false and changes nothing.
+  virtual bool CalcZusatzkosten(ZRLVNUPosition* position, ZRPtrArray<ZRLVNUPosition*>& positions);
+  // The sums of the alternatives activated (mark 5) for the bidder, of the
+  // position or, for null, of all positions.
+  virtual void CalcAlternativSumme(ZRLVNUPosition* position, unsigned char qt, ZRPtrArray<ZRLVNUPosition*>& positions);
+  // The five position counters: all positions (null: counted anew), or the
+  // change of one position's counts.
+  virtual void CalcPosCounter(ZRLVNUPosition* position, ZRPtrArray<ZRLVNUPosition*>& positions);
 
   // Whether the bidder passes the filter: true for none or an empty one.
   bool IsInFilter(ZRDataFilter* filter);
@@ -210,6 +245,18 @@ class ZRVergabeBieter : public ZRPersistentNode {
   ZRDbAssoc<ZRFirmenAdresse> m_firmenAdrPtr;
   ZRDbAssoc<ZRBieterAdresse> m_bieterAdrPtr;
   ZRDbAggrSet<ZRLvNuGeneralie> m_nuGeneralienAggr;
+
+  // Computed values (never stored, not copied): the extra costs of index 1
+  // (calculation currency), 0x1000 and 0x4000 (contract currency), the
+  // alternative sums, and the five position counters (the positions counted
+  // with their mark, and per OZ the counted positions of counter 1 with mark 6).
+  ZRCurrencyNumber m_zusatzkosten[3];
+  ZRExtendedNumber m_alternativSumme;
+  ZRExtendedNumber m_alternativSummeVTW;
+  static constexpr int kPosCounters = 5;
+  ZRSmallHash<ZRLVNUPosition*, long> m_posCounterSet[kPosCounters];
+  int m_posCounter[kPosCounters] = {};
+  std::map<ZRString, int> m_posCounterOz6;
 
   static inline std::uint64_t s_optionsStamp = 0;
   // Option 21395 as read (255: not read yet).

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calc/ZRLVCalculations.h"
-#include "common/NuFixture.h"
+#include "common/NuGroupFixture.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVAggregates.h"
 #include "order/ZRLVNachtragItem.h"
@@ -25,77 +25,6 @@ namespace subcontract_nu_group_test {
 using namespace korvel::test;
 using AE = ZRVergabeEinheit*;
 using B = ZRVergabeBieter*;
-
-// The price mask of every position (or of one) as the test chooses.
-class MaskCalcs : public ZRNULVCalculations {
- public:
-  long mask = 0x1 | 0x4000;
-  std::map<ZRLVLeistungsItem*, long> masks;
-  long GetSummationRelationPreise(const ZRString&, ZRLVLeistungsItem* item, unsigned char) override {
-    auto it = masks.find(item);
-    return it == masks.end() ? mask : it->second;
-  }
-};
-
-// A subcontractor position whose computed tables (per index, for every
-// quantity type), totals, marks, alternatives and quantity are what the test
-// sets, as the position calculation would leave them.
-class TabledNuPos : public ZRLVNUPosition {
- public:
-  std::map<int, ZRNuBieterTable> gp, eff, vorab;
-  ZRNuAeNaNBieterTable nan{8};
-  std::vector<std::unique_ptr<ZRNuBieterSet>> nanSets;
-  ZRExtendedNumber eigen, gdv, vergabe;
-  long ownMark = 0;
-  std::map<B, long> marks;
-  bool alternative = false;
-  std::vector<ZRLVNUPosition*> alternatives;
-  double menge = 1;
-  std::map<B, ZRExtendedCurrencyNumber> alignment;
-  ZRLVNachtragItem* supplement = nullptr;
-
-  ~TabledNuPos() override { nan.RemoveAll(); }
-  void Lacks(AE ae, B b) {
-    nanSets.push_back(std::make_unique<ZRNuBieterSet>(8));
-    nanSets.back()->SetAt(b, b);
-    nan.SetAt(ae, nanSets.back().get());
-  }
-  static ZRNuBieterTable* Find(std::map<int, ZRNuBieterTable>& t, int index) {
-    auto it = t.find(index);
-    return it == t.end() ? nullptr : &it->second;
-  }
-  ZRNuBieterTable* GetNuGP(int index, QT) override { return Find(gp, index); }
-  ZRNuBieterTable* GetNuEPeffektiv(int index, QT) override { return Find(eff, index); }
-  ZRNuBieterTable* GetNuVorAbrechnung(int index, QT) override { return Find(vorab, index); }
-  ZRNuAeNaNBieterTable* GetAeNaNBieterSHPtr() override { return &nan; }
-  ZRExtendedNumber GetGesamtNuEigenKalkulation(int index, QT) override { return index == 1 ? eigen : ZRExtendedNumber(); }
-  ZRExtendedNumber GetGesamtNuGdV(int index, QT) override { return index == 1 ? gdv : ZRExtendedNumber(); }
-  ZRExtendedNumber GetGesamtNuVergabe(int index, QT) override { return index == 1 ? vergabe : ZRExtendedNumber(); }
-  long GetNuKennzeichen(AE ae, B b, ZRVergabeAnsatz*) override {
-    if (!ae && !b) return ownMark;
-    auto it = marks.find(b);
-    return it == marks.end() ? 0 : it->second;
-  }
-  bool IsAlternativ() override { return alternative; }
-  ZRLVPosition* GetFirstAlternativPosition(AE) override { return alternatives.empty() ? nullptr : alternatives[0]; }
-  int GetAllAlternativPositions(ZRPtrArray<ZRLVNUPosition*>& out, AE) override {
-    for (auto* a : alternatives) out.Add(a);
-    return static_cast<int>(alternatives.size());
-  }
-  ZRFormulaNumber GetMenge(unsigned char) override { return ZRFormulaNumber(ZRNumber(menge)); }
-  ZRExtendedCurrencyNumber GetNuEPAngleichung(AE, B b) override {
-    auto it = alignment.find(b);
-    return it == alignment.end() ? ZRExtendedCurrencyNumber() : it->second;
-  }
-  using ZRLVNUPosition::GetNuEPAngleichung;
-  ZRLVNachtragItem* GetNachtragItem() override { return supplement; }
-};
-
-// A subcontractor group that is an alternative ("A").
-class AltGroup : public ZRLVNUGroup {
- public:
-  bool IsAlternativ() override { return true; }
-};
 
 double Raw(const ZRNumber& v) { return v.GetRawValue(); }
 
@@ -341,7 +270,7 @@ TEST_F(NuGroup, ChildrenThatAddNothingPerBidder) {
   Set(open->gp, 1, m_unit, m_b1, N(1000));
   open->Lacks(m_unit, m_b2);
 
-  auto* alt = new AltGroup;
+  auto* alt = new AltNuGroup;
   m_nu.lv->GetLVItemTree()->AddChild(m_nu.g2, alt);
   m_nu.lv->GetLeistItemAggr().Add(alt);
   TabledNuPos* inAlt = Add(alt);
@@ -440,7 +369,7 @@ TEST_F(NuGroup, ReLeGroupForAUnit) {
 TEST_F(NuGroup, AlignedPositionsAreCounted) {
   TabledNuPos* p = Add(m_nu.g2);
   TabledNuPos* q = Add(m_nu.g2);
-  auto* alt = new AltGroup;
+  auto* alt = new AltNuGroup;
   m_nu.lv->GetLVItemTree()->AddChild(m_nu.g1, alt);
   m_nu.lv->GetLeistItemAggr().Add(alt);
   TabledNuPos* extraInAlt = Add(alt);
