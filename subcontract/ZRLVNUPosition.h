@@ -224,21 +224,6 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   void SetNuBieterMenge(const ZRNumber& quantity, AE ae, B b) override;
   virtual void DeleteNuBieterMengen(AE ae);
 
-  // ---- what the position calculation keeps, summed by the groups above -----------------------
-  // The bidder tables of the effective unit prices and of the four invoicing
-  // values for the calculation index and quantity type, and per award unit
-  // the bidders without a price; null until the position calculation keeps them.
-  virtual ZRNuBieterTable* GetNuEPeffektiv(int /*index*/, QT /*qt*/) { return nullptr; }
-  virtual ZRNuBieterTable* GetNuVorAbrechnung(int /*index*/, QT /*qt*/) { return nullptr; }
-  virtual ZRNuBieterTable* GetNuRechnungsWert(int /*index*/, QT /*qt*/) { return nullptr; }
-  virtual ZRNuBieterTable* GetNuRechnungsWertAlt(int /*index*/, QT /*qt*/) { return nullptr; }
-  virtual ZRNuBieterTable* GetAbgrenzungNU(int /*index*/, QT /*qt*/) { return nullptr; }
-  using ZRLVNuLeistungsItem::GetNuVorAbrechnung;
-  using ZRLVNuLeistungsItem::GetNuRechnungsWert;
-  using ZRLVNuLeistungsItem::GetNuRechnungsWertAlt;
-  using ZRLVNuLeistungsItem::GetAbgrenzungNU;
-  virtual ZRNuAeNaNBieterTable* GetAeNaNBieterSHPtr() { return nullptr; }
-
   // ---- both interfaces answer alike ----------------------------------------------------------------
   int IsLVNUItemPosition() override { return 1; }
   int IsLVNuItemTextPosition() override { return 0; }
@@ -270,8 +255,8 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   // values of its quantity type and keeps keys and inner tables, so that a
   // later pass overwrites in place. The calculation object is passed on and
   // never read; it may be null.
-  using NaNBieterTable = ZRSmallHash<ZRVergabeBieter*, ZRVergabeBieter*>;
-  using AeNaNBieterTable = ZRSmallHash<ZRVergabeEinheit*, NaNBieterTable*>;
+  using NaNBieterTable = ZRNuBieterSet;
+  using AeNaNBieterTable = ZRNuAeNaNBieterTable;
   // The whole position for one quantity type: every bidder's prices and
   // totals, then (for the LV's quantity type) the computed bidders and the
   // ranks, then (types 0 and 1) the own-costing, GdV and award totals.
