@@ -32,6 +32,8 @@ class ZRStammdatum : public ZRPrjItem {
   ZRString GetName() const { return m_key; }
   // The designation, as lists show it next to the key.
   const ZRString& GetBez() const { return m_bezeichnung; }
+  // The item's text as an alignment with the master data gives it: its designation.
+  ZRString GetAbgleichItem() const { return m_bezeichnung; }
 
  protected:
   // Columns KEY and BEZ of the record's table.

@@ -305,3 +305,15 @@ std::unique_ptr<wchar_t[]> ZRGXMLConverter::ConvertLangText2Gxml(const ZRString&
       "<DetailTxt><Text>" + EscapedLines(*this, text, "<p><span>", "</span></p>", false) + "</Text></DetailTxt>";
   return ToWideString(xml.c_str(), kCodePageUtf8);
 }
+
+ZRString ZRGXMLConverter::CombineText(const ZRString& first, const ZRString& second) {
+  const auto plain = [this](const ZRString& t) {
+    return IsRtfText(t) ? ConvertRtf2Ascii(t.c_str(), false) : t;
+  };
+  return plain(first) + plain(second);
+}
+
+ZRString ZRRTFToStringConv::CombineText(const ZRString& first, const ZRString& second) {
+  ZRGXMLConverter converter;
+  return converter.CombineText(first, second);
+}

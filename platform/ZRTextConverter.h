@@ -35,6 +35,17 @@ class ZRGXMLConverter {
 
   // The plain text as a minimal RTF document.
   static ZRString PlainToRtf(const ZRString& plain);
+  // The two texts joined: an RTF text is taken by its plain form, so that
+  // the result reads the first text followed directly by the second.
+  virtual ZRString CombineText(const ZRString& first, const ZRString& second);
+};
+
+// The converter that joins RTF texts into one plain text (CombineText as
+// the GXML converter's).
+class ZRRTFToStringConv {
+ public:
+  void Init() {}
+  ZRString CombineText(const ZRString& first, const ZRString& second);
 };
 
 // Hands out the converter in use (tests may put their own in place).

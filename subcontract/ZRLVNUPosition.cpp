@@ -92,7 +92,11 @@ void ZRLVNUPosition::AfterLoad() {
   if (korvel::pid::IsValid(m_nuPosItemExtPtr.GetObjId())) GetNuPosExt();
 }
 
-ZRBO* ZRLVNUPosition::GetBo() { return ZRLVPosition::GetBo(); }
+ZRBO* ZRLVNUPosition::GetBo() {
+  // A position not yet in an LV answers the subcontractor LV making its links.
+  if (!GetLv() && GetCreatingNuLv()) return GetCreatingNuLv();
+  return ZRLVPosition::GetBo();
+}
 
 // ---- stored values ----------------------------------------------------------------------------------
 

@@ -328,6 +328,21 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   // awarded ones, with their partial flags; 0 with any, 2 with none.
   int GetNUVergabeStatus(ZRPtrArray<ZRVergabeEinheit*>& units, ZRArray<int>& partial) override;
 
+  // ---- creation of a link to a source --------------------------------------------------------
+  // Fills the position from the source (a service item, a previous-value
+  // row, a cost-estimate line or an award-factor row; null: none) and links
+  // it to the reference (the source item when null) in the source LV. The
+  // three award-factor switches build the long text from the positions that
+  // use the cost type, take the cost type's text and take the special-case
+  // quantity; childTexts builds the long text of a reference position from
+  // its internal positions. 1 when the link was made; 0, with nothing
+  // changed, without source LV or subcontractor LV or for a source LV that
+  // is a subcontractor LV itself.
+  int CreateZuordnung(ZRModelObject* source, ZRLV* sourceLV, ZRLVNachUnternehmer* nuLV, ZRModelObject* reference,
+                      int posTexts, int kostenartText, int sonderfallMenge, int childTexts);
+  // The subcontractor LV that is making links right now (null outside a call).
+  static ZRLVNachUnternehmer* GetCreatingNuLv();
+
  private:
   // A quantity-type table that owns its inner tables (each made with room
   // for 8 entries when first needed, kept until the position goes); a copy

@@ -84,7 +84,7 @@ ZRLVNachUnternehmer& ZRLVNachUnternehmer::operator=(const ZRLVNachUnternehmer& o
 ZRLVNachUnternehmer::~ZRLVNachUnternehmer() {
   theActionPool.RemoveAllActionsOf(this);
   ZRLVNachUnternehmer::ClearAggre();
-  DeleteRefMap();
+  ZRLVNachUnternehmer::DeleteRefMap();
   ReleaseSharedPositions();
   m_nachtragDataFilter.reset();
   ReleaseImplWrapInstance();

@@ -29,6 +29,7 @@ class ZRBOCategory;
 class ZRBOModelPort;
 class ZRDataFilter;
 class ZRLVNuPosItemZuordnung;
+class ZRLVNUPosition;
 class ZRLVPosItem;
 class ZRWaehrung;
 class ZRAnspruchsart;
@@ -268,14 +269,8 @@ class ZRLVNachUnternehmer : public ZRLV {
   virtual void NewAeOrder(void* source, unsigned id, void* data);
   // Loads the supplements of the LV (again with reload).
   virtual void InitNachtrag(bool /*reload*/) {}
-  // Marks (or clears) the remark of the item's sources and detaches its links.
-  virtual void SetRefKas(ZRLVItem* /*item*/, bool /*clear*/, bool /*detach*/) {}
   // The conversion of the old layout; true when it converted.
   virtual bool CheckVersion5(bool /*force*/, bool /*save*/) { return false; }
-  // The removal of the links of the positions to one source LV.
-  virtual void RemoveAllNuRefsToSrcLV(ZRLV* /*source*/) {}
-  // Deletes the links of the NU positions by source item.
-  virtual void DeleteRefMap() {}
   // Recalculates the unit-price alignment of the LV.
   virtual void CalcEpAngleichung() {}
   // The outlier option of the LV: whether its filter is on, and whether a
@@ -284,6 +279,44 @@ class ZRLVNachUnternehmer : public ZRLV {
   // The deviation threshold of the outlier option (10 until the option is kept).
   virtual ZRNumber GetAusreisserSchwelle() { return ZRNumber(10); }
   virtual bool IsInAusreisserFilter(ZRLVLeistungsItem* /*position*/) { return true; }
+
+  // ---- links of the positions to their source items ------------------------------------------
+  // The check of the links, once until the next re-initialisation: links
+  // whose source no longer resolves are counted, named in one message and
+  // removed (nothing is saved). A link that names a cost type or a
+  // previous-value item without source item is valid.
+  void VerknuepfungenLaden();
+  // Gives the source lines the position takes over (below the item; null:
+  // the whole tree) the remark that names this LV and the position, or
+  // empties it with reset (links to source positions are then detached).
+  // Each source LV so changed is listed once; with notify it hears 5442.
+  // A source LV that may not be changed is left alone and named once.
+  virtual void SetRefKas(ZRLVItem* item, bool reset, bool notify);
+  void GetSourceLvArr(ZRPtrArray<ZRLV*>& out) const { out = m_sourceLvArr; }
+  void ResetSourceLvArr() { m_sourceLvArr.RemoveAll(); }
+  // Removes every link of every position (the source items let go of them).
+  bool RemoveAllNuRefs();
+  // Removes the links to one source LV (after their remarks were reset);
+  // links whose state has bit 0x08 keep their place.
+  virtual void RemoveAllNuRefsToSrcLV(ZRLV* source);
+  // Makes the links of the positions copied from `source` anew: positions
+  // are paired in pre-order, each link is moved through the item map and
+  // the LV map (old to new). Answers 0.
+  int CopyNuRefs(ZRBO* source, ZRSmallHash<ZRLVItem*, ZRLVItem*>& itemMap, ZRSmallHash<ZRLV*, ZRLV*>& lvMap);
+  // The map from source item to the links that point to it.
+  void CreateRefMap();
+  void AddPositionToMap(ZRLVNUPosition* position);
+  virtual void DeleteRefMap();
+  // The links of a subcontractor position (filtered by source item and LV),
+  // of another item the links that point to it (without skipped ones), or
+  // for null every link of the map. Answers the number appended.
+  int GetAllNuRefs(ZRLVItem* item, ZRPtrArray<ZRLVNuPosItemZuordnung*>& out, ZRLVItem* sourceItem, ZRLV* sourceLv);
+  // The currency the LV calculates in now (null: the calculation currency).
+  virtual ZRWaehrung* GetActWaehrung() { return m_actWaehrung; }
+  // The award limit and own costing the LV computes for a source position
+  // of an order LV (the LV's recalculation fills them; here none).
+  virtual void KalkNuGdvAndEigenkalkForPos(ZRLVLeistungsItem* /*source*/, ZRLV* /*sourceLv*/, ZRNumber& /*gdv*/,
+                                           ZRNumber& /*cost*/, ZRLVNUPosition* /*position*/) {}
 
   // ---- members reached by the other parts ---------------------------------------------------------
   ZRDbAggrSet<ZRVergabeAnsatz>& GetVergabeAnsatzAggr() { return m_vergabeAnsatzAggr; }
@@ -325,7 +358,9 @@ class ZRLVNachUnternehmer : public ZRLV {
   // unit and the bidder (with anyBidder, a null bidder matches every one).
   ZRVergabeAnsatz* FindPositionApproach(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder, bool anyBidder);
 
-  ZRSmallHash<ZRLVLeistungsItem*, ZRPtrArray<ZRLVNuPosItemZuordnung*>*> m_nuRefMap{8};
+  ZRSmallHash<ZRLVItem*, ZRPtrArray<ZRLVNuPosItemZuordnung*>*> m_nuRefMap{8};
+  // Source LVs refused by SetRefKas, named once.
+  ZRPtrArray<ZRLV*> m_refusedSourceLvs;
   unsigned char m_verknuepfungenGeladen = 0;
   ZRDbAggrSet<ZRVergabeAnsatz> m_vergabeAnsatzAggr;
   // The cost-type links and the private bidder addresses: their element

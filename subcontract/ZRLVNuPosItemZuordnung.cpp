@@ -234,3 +234,19 @@ bool ZRLVNuPosItemZuordnung::SwapSourceReference(ZRLV* lv, ZRLVLeistungsItem* it
   theActionPool.ExecuteActionsFor(nuLv, ACTION_LV_VALUES_CHANGED, 0, nullptr);
   return true;
 }
+
+bool ZRLVNuPosItemZuordnung::IsDangling() {
+  // Each reference: whether it names a row, then whether it yields an object.
+  const auto lost = [](auto& assoc, bool& any) {
+    const bool keyed = korvel::pid::IsValid(assoc.GetObjId());
+    const bool found = assoc.Get() != nullptr;
+    any = any || found;
+    return keyed && !found;
+  };
+  bool any = false;
+  bool gone = lost(m_quellLVItemDbAssoc, any);
+  gone = lost(m_quellLvKoAnsDbAssoc, any) || gone;
+  gone = lost(m_quellKostenartPtr, any) || gone;
+  gone = lost(m_quellVorwertPtr, any) || gone;
+  return gone || !any;
+}

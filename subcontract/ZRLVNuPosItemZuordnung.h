@@ -87,6 +87,9 @@ class ZRLVNuPosItemZuordnung : public ZRPrjItem {
   // The source item as a service item (null for a cost-estimate line).
   ZRLVLeistungsItem* GetQuellLVItem();
   void SetQuellLVItem(ZRLVLeistungsItem* item);
+  // A link that no longer leads anywhere: a stored reference whose row no
+  // longer loads, or no source item, cost type or previous-value item at all.
+  bool IsDangling();
   bool IsSkipped() const { return (GetState() & STATE_SKIPPED) != 0; }
   void SetSkipped(bool skipped) { SetStateBits(STATE_SKIPPED, skipped); }
 

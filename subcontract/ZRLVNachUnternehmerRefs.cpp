@@ -1,0 +1,307 @@
+// ZRLVNachUnternehmer: the links of its subcontractor positions as a whole:
+// the one-time check, the remarks in the source lines, removal, the links
+// of a copied LV, and the map from source item to links.
+
+#include <algorithm>
+#include <vector>
+
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVItemTree.h"
+#include "items/ZRLVTreeRaw.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/Host.h"
+#include "platform/ZRActionPool.h"
+#include "platform/ZRApp.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
+#include "platform/ZRMessages.h"
+#include "subcontract/ZRLVNUPosition.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
+#include "subcontract/ZRLVNuPosItemExt.h"
+#include "subcontract/ZRLVNuPosItemZuordnung.h"
+#include "support/ZRStringUtil.h"
+
+namespace {
+
+constexpr unsigned kNuRefsChanged = 5442;
+constexpr unsigned kNuRefsKeepBit = 0x08;
+
+// The subcontractor positions of a tree in pre-order.
+std::vector<ZRLVNUPosition*> NuRefsPositions(ZRLV* lv) {
+  std::vector<ZRLVNUPosition*> out;
+  if (!lv || !lv->IsItemTreeLoaded()) return out;
+  ZRLVItemTree* tree = lv->GetLVItemTree();
+  if (!tree || !tree->GetRoot()) return out;
+  korvel::rawtree::WalkItems(tree->GetRoot(), [&](ZRLVItem* item) {
+    if (auto* p = dynamic_cast<ZRLVNUPosition*>(item)) out.push_back(p);
+  });
+  return out;
+}
+
+std::vector<ZRLVNuPosItemZuordnung*> NuRefsLinks(ZRLVNUPosition* position) {
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
+  position->GetAllNuRefs(links, nullptr, nullptr, 0);
+  std::vector<ZRLVNuPosItemZuordnung*> out;
+  for (int i = 0; i < links.GetSize(); ++i)
+    if (links[i]) out.push_back(links[i]);
+  return out;
+}
+
+bool NuRefsContains(const ZRPtrArray<ZRLV*>& lvs, ZRLV* lv) {
+  for (int i = 0; i < lvs.GetSize(); ++i)
+    if (lvs[i] == lv) return true;
+  return false;
+}
+
+// Removes the link from its extension; the source service item lets go of
+// it too, since the link does not outlive the next save.
+void NuRefsDrop(ZRLVNuPosItemExt* ext, ZRLVNuPosItemZuordnung* link) {
+  if (ZRLVLeistungsItem* source = link->GetQuellLVItem()) source->RemoveZuordnung(link);
+  ext->RemoveZuordnung(link);
+}
+
+// Writes the remark into the source lines the link takes over (a line, or
+// every line of the cost type in the source LV; lines with the cost-return
+// flag never), or with reset detaches the link from a source position.
+// True when a line was written.
+bool NuRefsMark(ZRLV* source, ZRLVNuPosItemZuordnung* link, const ZRString& text, bool reset) {
+  ZRLVItem* s = link->GetSourceItem();
+  ZRKostenart* k = link->GetSourceKostenart();
+  bool registered = false;
+  if (s && s->IsLVItemKostenAnsatz()) {
+    auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(s);
+    if (line && !line->GetKostenrueckfuehrungFlag()) {
+      line->SetNuInfo(text);
+      registered = true;
+    }
+  } else if (s && s->IsLVItemPosItem()) {
+    if (reset)
+      if (auto* svc = dynamic_cast<ZRLVLeistungsItem*>(s)) svc->RemoveZuordnung(link);
+  } else if (!s && k) {
+    ZRLVItemTree* tree = source->GetLVItemTree();
+    if (tree && tree->GetRoot())
+      korvel::rawtree::WalkItems(tree->GetRoot(), [&](ZRLVItem* each) {
+        if (!each->IsLVItemPosItem()) return;
+        auto* svc = dynamic_cast<ZRLVLeistungsItem*>(each);
+        ZRLVKostenAnsatzItem* root = svc ? svc->GetRealKostenAnsatzTree() : nullptr;
+        if (!root) return;
+        for (ZRLVItem* node : korvel::rawtree::Items(root)) {
+          auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(node);
+          if (!line || line == root || line->GetKostenArt() != k || line->GetKostenrueckfuehrungFlag()) continue;
+          line->SetNuInfo(text);
+          registered = true;
+        }
+      });
+  }
+  return registered;
+}
+
+}  // namespace
+
+void ZRLVNachUnternehmer::VerknuepfungenLaden() {
+  if (m_verknuepfungenGeladen) return;
+  m_verknuepfungenGeladen = 1;
+  if (!IsItemTreeLoaded()) GetLVItemTree();
+  ZRLVItemTree* tree = IsItemTreeLoaded() ? GetLVItemTree() : nullptr;
+  if (!tree || !tree->GetRoot()) return;
+  const std::vector<ZRLVItem*> items = korvel::rawtree::Items(tree->GetRoot());
+  if (theAppPtr) {
+    theAppPtr->SetProgressText(LoadResourceString(20406));
+    theAppPtr->SetProgressRange(0, static_cast<int>(tree->GetNumAllItems()));
+  }
+  std::vector<ZRLV*> loaded;
+  std::vector<std::pair<ZRLVNUPosition*, ZRLVNuPosItemZuordnung*>> dangling;
+  int step = 0;
+  for (ZRLVItem* item : items) {
+    if (theAppPtr) theAppPtr->SetProgressPos(++step);
+    auto* position = dynamic_cast<ZRLVNUPosition*>(item);
+    if (!position) continue;
+    for (ZRLVNuPosItemZuordnung* link : NuRefsLinks(position)) {
+      // Each source LV's tree is loaded once, so that its items resolve.
+      if (ZRLV* source = link->GetSourceLv()) {
+        if (std::find(loaded.begin(), loaded.end(), source) == loaded.end()) {
+          loaded.push_back(source);
+          if (!source->GetLVGrunddaten()->HasVorwert()) source->GetLVItemTree();
+        }
+      }
+      if (link->IsDangling()) dangling.emplace_back(position, link);
+    }
+  }
+  if (theAppPtr) theAppPtr->FinishProgress();
+  if (dangling.empty()) return;
+  ZRString text = "Hinweis: \n";
+  text += std::to_string(dangling.size());
+  text += " Referenz(en) auf ungültige (Quell-)Positionen wurden entfernt.";
+  text += " Die Änderungen müssen noch gespeichert werden.";
+  korvel::host::ShowMessageBox(text, std::string(), korvel::host::MB_OK | korvel::host::MB_TASKMODAL);
+  for (auto& [position, link] : dangling)
+    if (ZRLVNuPosItemExt* ext = position->GetNuPosExt()) NuRefsDrop(ext, link);
+}
+
+void ZRLVNachUnternehmer::SetRefKas(ZRLVItem* item, bool reset, bool notify) {
+  if (!item) {
+    ZRLVItemTree* tree = GetLVItemTree();
+    item = tree ? dynamic_cast<ZRLVItem*>(tree->GetRoot()) : nullptr;
+    if (!item) return;
+  }
+  for (int i = korvel::rawtree::NumChilds(item) - 1; i >= 0; --i)
+    if (ZRLVItem* child = korvel::rawtree::ItemChildAt(item, i)) SetRefKas(child, reset, notify);
+  auto* position = dynamic_cast<ZRLVNUPosition*>(item);
+  if (!position) return;
+  for (ZRLVNuPosItemZuordnung* link : NuRefsLinks(position)) {
+    ZRLV* source = link->GetSourceLv();
+    if (!source) continue;
+    ZRLVItem* s = link->GetSourceItem();
+    ZRKostenart* k = link->GetSourceKostenart();
+    if (!s && !k) continue;
+    // Remarks go into another LV: only when that LV may be changed.
+    if (!source->IsModifyAllowed(1)) {
+      if (!NuRefsContains(m_refusedSourceLvs, source)) {
+        m_refusedSourceLvs.Add(source);
+        ZRErrorMessage message(6, 4, 5442);
+        message.SetText(LoadResourceString(2417) + ": " + source->GetName());
+        message.NotifyUser();
+      }
+      continue;
+    }
+    source->GetLVItemTree();
+    ZRString text;
+    if (!reset) text = LoadResourceString(2417) + ": " + GetName() + "; " + position->GetOrdnungsZahl();
+    const bool registered = NuRefsMark(source, link, text, reset);
+    if (!registered) continue;
+    if (!NuRefsContains(m_sourceLvArr, source)) m_sourceLvArr.Add(source);
+    if (notify) theActionPool.ExecuteActionsFor(source, kNuRefsChanged, 0, nullptr);
+  }
+}
+
+bool ZRLVNachUnternehmer::RemoveAllNuRefs() {
+  for (ZRLVNUPosition* position : NuRefsPositions(this)) {
+    ZRLVNuPosItemExt* ext = position->GetNuPosExt();
+    if (!ext) continue;
+    for (ZRLVNuPosItemZuordnung* link : NuRefsLinks(position)) NuRefsDrop(ext, link);
+  }
+  return true;
+}
+
+void ZRLVNachUnternehmer::RemoveAllNuRefsToSrcLV(ZRLV* source) {
+  if (!source) return;
+  for (ZRLVNUPosition* position : NuRefsPositions(this)) {
+    ZRLVNuPosItemExt* ext = position->GetNuPosExt();
+    if (!ext) continue;
+    for (ZRLVNuPosItemZuordnung* link : NuRefsLinks(position)) {
+      if (link->GetSourceLv() != source || (link->GetState() & kNuRefsKeepBit)) continue;
+      // Only the remarks of the link that goes are reset: links to other
+      // source LVs keep theirs.
+      if (source->IsModifyAllowed(1) && NuRefsMark(source, link, ZRString(), true)) {
+        if (!NuRefsContains(m_sourceLvArr, source)) m_sourceLvArr.Add(source);
+        theActionPool.ExecuteActionsFor(source, kNuRefsChanged, 0, nullptr);
+      }
+      NuRefsDrop(ext, link);
+    }
+  }
+}
+
+int ZRLVNachUnternehmer::CopyNuRefs(ZRBO* sourceBo, ZRSmallHash<ZRLVItem*, ZRLVItem*>& itemMap,
+                                    ZRSmallHash<ZRLV*, ZRLV*>& lvMap) {
+  auto* source = dynamic_cast<ZRLVNachUnternehmer*>(sourceBo);
+  if (!source || !IsItemTreeLoaded() || !source->IsItemTreeLoaded()) return 0;
+  ZRLVItemTree* mine = GetLVItemTree();
+  ZRLVItemTree* theirs = source->GetLVItemTree();
+  if (!mine || !mine->GetRoot() || !theirs || !theirs->GetRoot()) return 0;
+  const std::vector<ZRLVItem*> a = korvel::rawtree::Items(mine->GetRoot());
+  const std::vector<ZRLVItem*> b = korvel::rawtree::Items(theirs->GetRoot());
+  const bool nullKeyed = lvMap.GetSize() == 1 && lvMap.GetKeyAt(0) == nullptr;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    auto* to = dynamic_cast<ZRLVNUPosition*>(a[i]);
+    auto* from = dynamic_cast<ZRLVNUPosition*>(b[i]);
+    if (!to || !from) continue;
+    if (ZRLVNuPosItemExt* ext = to->GetNuPosExt())
+      for (ZRLVNuPosItemZuordnung* link : NuRefsLinks(to)) NuRefsDrop(ext, link);
+    std::vector<ZRLVNuPosItemZuordnung*> links = NuRefsLinks(from);
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
+      ZRLVNuPosItemZuordnung* link = *it;
+      if (link->GetNuLv() != source) continue;
+      ZRModelObject* newSource = nullptr;
+      ZRLV* newLv = nullptr;
+      ZRLVItem* s = link->GetSourceItem();
+      if (s && itemMap.Find(s)) {
+        ZRLVItem* mapped = itemMap.GetAt(s);
+        if (!mapped) continue;
+        newSource = mapped;
+        ZRLV* oldLv = link->GetSourceLv();
+        newLv = oldLv && lvMap.Find(oldLv) ? lvMap.GetAt(oldLv) : mapped->GetLv(0);
+      } else if (s) {
+        ZRLVItem* v = link->GetSourceVorwert();
+        ZRLV* l = nullKeyed ? nullptr : link->GetSourceLv();
+        if (!v || !lvMap.Find(l)) continue;
+        newSource = v;
+        newLv = lvMap.GetAt(l);
+      } else {
+        ZRKostenart* k = link->GetSourceKostenart();
+        ZRLV* l = nullKeyed ? nullptr : link->GetSourceLv();
+        if (!lvMap.Find(l)) continue;
+        ZRLV* n = lvMap.GetAt(l);
+        if (!n || !k) continue;
+        if (auto* ks = dynamic_cast<ZRKostenstruktur*>(n->GetKostenstruktur())) k = ks->GetKostenart(k->GetKas());
+        if (!k) continue;
+        newSource = k;
+        newLv = n;
+      }
+      to->CreateZuordnung(nullptr, newLv, this, newSource, 0, 0, 0, 0);
+    }
+  }
+  return 0;
+}
+
+void ZRLVNachUnternehmer::CreateRefMap() {
+  DeleteRefMap();
+  ZRLVItemTree* tree = GetLVItemTree();
+  if (!tree || !tree->GetRoot()) return;
+  VerknuepfungenLaden();
+  for (ZRLVNUPosition* position : NuRefsPositions(this)) AddPositionToMap(position);
+}
+
+void ZRLVNachUnternehmer::AddPositionToMap(ZRLVNUPosition* position) {
+  if (!position) return;
+  std::vector<ZRLVNuPosItemZuordnung*> links = NuRefsLinks(position);
+  for (auto it = links.rbegin(); it != links.rend(); ++it) {
+    ZRLVItem* s = (*it)->GetSourceItem();
+    if (!s) continue;
+    ZRPtrArray<ZRLVNuPosItemZuordnung*>* list = m_nuRefMap.Find(s) ? m_nuRefMap.GetAt(s) : nullptr;
+    if (!list) {
+      list = new ZRPtrArray<ZRLVNuPosItemZuordnung*>;
+      m_nuRefMap.SetAt(s, list);
+    }
+    bool held = false;
+    for (int i = 0; i < list->GetSize() && !held; ++i) held = list->GetAt(i) == *it;
+    if (!held) list->Add(*it);
+  }
+}
+
+void ZRLVNachUnternehmer::DeleteRefMap() {
+  for (int i = m_nuRefMap.GetSize() - 1; i >= 0; --i) delete m_nuRefMap.GetValueAt(i);
+  m_nuRefMap.RemoveAll();
+}
+
+int ZRLVNachUnternehmer::GetAllNuRefs(ZRLVItem* item, ZRPtrArray<ZRLVNuPosItemZuordnung*>& out, ZRLVItem* sourceItem,
+                                      ZRLV* sourceLv) {
+  if (auto* position = dynamic_cast<ZRLVNUPosition*>(item)) return position->GetAllNuRefs(out, sourceItem, sourceLv, 0);
+  int added = 0;
+  if (item) {
+    ZRPtrArray<ZRLVNuPosItemZuordnung*>* list = m_nuRefMap.Find(item) ? m_nuRefMap.GetAt(item) : nullptr;
+    for (int i = list ? list->GetSize() - 1 : -1; i >= 0; --i) {
+      ZRLVNuPosItemZuordnung* link = list->GetAt(i);
+      if (!link || (link->GetState() & ZRLVNuPosItemZuordnung::STATE_SKIPPED)) continue;
+      out.Add(link);
+      ++added;
+    }
+    return added;
+  }
+  for (int i = 0; i < m_nuRefMap.GetSize(); ++i)
+    if (ZRPtrArray<ZRLVNuPosItemZuordnung*>* list = m_nuRefMap.GetValueAt(i))
+      for (int j = 0; j < list->GetSize(); ++j) {
+        out.Add(list->GetAt(j));
+        ++added;
+      }
+  return added;
+}
