@@ -116,6 +116,12 @@ class ZRLVNachUnternehmer : public ZRLV {
   int GetFlagState(int flagId) const override;
   static void InitFlagState();
   virtual int CanUpdate() { return 1; }
+  // Brings the positions up to date with the first source each is linked
+  // to: own costing and award limit (option 16542) and quantities (option
+  // 16543; not for positions of a unit with real bidders). The counters
+  // only grow. 0 without tree; 1 when both options are off or something
+  // was counted.
+  virtual int Update(int& costCounter, int& qtyCounter);
   virtual int AdjustAllReferences(ZRBO*, ZRBO*) { return 0; }
 
   // ---- award units --------------------------------------------------------------------------

@@ -1,0 +1,150 @@
+// The update of a subcontractor LV from its sources: the two options, the
+// quantities of source positions and cost-estimate lines, shared sources,
+// positions of a unit with real bidders, and the counters.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/NuFixture.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVItemTree.h"
+#include "platform/Host.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMessages.h"
+#include "platform/ZROptionManager.h"
+#include "positions/ZRLVPosition.h"
+#include "subcontract/ZRLVNUPosition.h"
+#include "subcontract/ZRLVNuPosItemZuordnung.h"
+
+namespace subcontract_nu_update_test {
+
+using namespace korvel::test;
+
+// A subcontractor LV with three positions under G2 and an offer LV with two
+// positions (10 / 12 and 20 / 24) and a cost-estimate line of the first.
+class NuUpdate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_source = m_project.AddAnyLV(LvKind::Angebot, "Quelle");
+    auto* root = dynamic_cast<ZRLVItem*>(m_source->GetLVItemTree()->GetRoot());
+    m_s1 = Add<ZRLVPosition>(m_source, root);
+    m_s1->SetLVMenge(ZRFormulaNumber(ZRNumber(10)), 0);
+    m_s1->SetVAMenge(ZRFormulaNumber(ZRNumber(12)), 0);
+    m_s2 = Add<ZRLVPosition>(m_source, root);
+    m_s2->SetLVMenge(ZRFormulaNumber(ZRNumber(20)), 0);
+    m_s2->SetVAMenge(ZRFormulaNumber(ZRNumber(24)), 0);
+    m_costType = new ZRKostenart;
+    m_costType->SetKey("LOHN");
+    m_costType->IncrRefCounter();
+    auto* kasRoot = new ZRLVKostenAnsatzRoot;
+    m_line = new ZRLVKostenAnsatzItem;
+    kasRoot->AddChild(m_line);
+    m_line->SetKostenArt(m_costType, 0);
+    m_line->SetMenge(ZRNumber(6), 0);
+    m_s1->SetKostenAnsatzTree(kasRoot);
+    for (auto*& p : m_pos) p = Add<ZRLVNUPosition>(m_nu.lv, m_nu.g2);
+    m_oldHook = korvel::host::SetMessageBoxHook([this](const korvel::host::MessageBoxRequest& r) {
+      m_boxes.push_back(r.text);
+      return korvel::host::IDOK;
+    });
+    korvel::host::SetResourceString(20982, "Quelle mehrfach");
+    korvel::host::SetResourceString(20984, "Zeile mehrfach");
+  }
+  void TearDown() override {
+    for (unsigned id : {16542u, 16543u}) theOptMgrPtr->RemoveDefault(id, &ZRLVNachUnternehmer::Category());
+    korvel::host::SetMessageBoxHook(m_oldHook);
+    m_costType->Delete();
+  }
+
+  template <class T>
+  static T* Add(ZRLV* lv, ZRLVItem* parent) {
+    auto* item = new T;
+    lv->GetLVItemTree()->AddChild(parent, item);
+    lv->GetLeistItemAggr().Add(item);
+    return item;
+  }
+  void Link(ZRLVNUPosition* pos, ZRLVItem* reference) {
+    ASSERT_EQ(pos->CreateZuordnung(nullptr, m_source, m_nu.lv, reference, 0, 0, 0, 0), 1);
+  }
+  int Count(const std::string& part) const {
+    int n = 0;
+    for (const std::string& b : m_boxes) n += b.find(part) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  static void Option(unsigned id, const char* value) {
+    theOptMgrPtr->SetDefault(id, value, &ZRLVNachUnternehmer::Category());
+  }
+
+  LvProject m_project;
+  NuLv m_nu = MakeNuLv(m_project, 0, 0);
+  ZRLV* m_source = nullptr;
+  ZRLVPosition* m_s1 = nullptr;
+  ZRLVPosition* m_s2 = nullptr;
+  ZRLVKostenAnsatzItem* m_line = nullptr;
+  ZRKostenart* m_costType = nullptr;
+  ZRLVNUPosition* m_pos[3] = {};
+  korvel::host::MessageBoxHook m_oldHook;
+  std::vector<std::string> m_boxes;
+};
+
+TEST_F(NuUpdate, BothOptionsOffAnswerOneAndChangeNothing) {
+  Link(m_pos[0], m_s1);
+  m_pos[0]->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 0);
+  Option(16542, "0");
+  Option(16543, "0");
+  int cost = 0, qty = 0;
+  EXPECT_EQ(m_nu.lv->Update(cost, qty), 1);
+  EXPECT_EQ(m_pos[0]->GetLVMenge(), ZRNumber(1));
+  EXPECT_EQ(cost + qty, 0);
+}
+
+TEST_F(NuUpdate, QuantitiesComeFromTheFirstLinkAndSharedSourcesAreSkippedWithOneMessage) {
+  Link(m_pos[0], m_s2);
+  Link(m_pos[0], m_s1);  // a second link: the first decides
+  Link(m_pos[1], m_s1);
+  Link(m_pos[2], m_s1);  // m_s1 is the first source of two positions
+  m_pos[0]->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 0);
+  m_pos[1]->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 0);
+  m_s2->SetLVMenge(ZRFormulaNumber(ZRNumber(21)), 0);
+  int cost = 0, qty = 5;
+  EXPECT_EQ(m_nu.lv->Update(cost, qty), 1);
+  EXPECT_EQ(m_pos[0]->GetLVMenge(), ZRNumber(21));
+  EXPECT_EQ(m_pos[0]->GetVAMenge(), ZRNumber(24));
+  EXPECT_EQ(m_pos[1]->GetLVMenge(), ZRNumber(1));  // m_s1 has three links: skipped
+  EXPECT_EQ(Count("Quelle mehrfach"), 1);           // once per run
+  EXPECT_EQ(qty, 6);                                // counters only grow
+}
+
+TEST_F(NuUpdate, OnlyThePositionOfAUnitWithRealBiddersKeepsItsQuantities) {
+  RealAward award = AddRealAward(m_nu, "AE1", 1);
+  Link(m_pos[0], m_s1);
+  Link(m_pos[1], m_s2);
+  ASSERT_EQ(m_pos[0]->AddToVergabeEinheit(award.unit), 1);
+  m_pos[0]->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 0);
+  int cost = 0, qty = 0;
+  m_nu.lv->Update(cost, qty);
+  EXPECT_EQ(m_pos[0]->GetLVMenge(), ZRNumber(1));
+  EXPECT_EQ(m_pos[1]->GetLVMenge(), ZRNumber(20));  // the next position still gets its quantities
+  EXPECT_EQ(qty, 1);
+}
+
+TEST_F(NuUpdate, ACostLineWithFactorZeroKeepsItsQuantitiesAndLinesSharedAreSkipped) {
+  Link(m_pos[0], m_line);
+  m_line->SetFaktorType('L');
+  m_line->SetFaktor(ZRNumber(0));
+  const ZRNumber lvq = m_line->GetAnteiligeMengeNU(0, 3);
+  ASSERT_FALSE(lvq.IsEmpty());
+  int cost = 0, qty = 0;
+  EXPECT_EQ(m_nu.lv->Update(cost, qty), 1);
+  EXPECT_EQ(m_pos[0]->GetLVMenge(), lvq);
+
+  Link(m_pos[1], m_line);
+  m_pos[0]->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 0);
+  m_nu.lv->Update(cost, qty);
+  EXPECT_EQ(m_pos[0]->GetLVMenge(), ZRNumber(1));
+  EXPECT_EQ(Count("Zeile mehrfach"), 1);
+}
+
+}  // namespace subcontract_nu_update_test
