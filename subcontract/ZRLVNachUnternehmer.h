@@ -286,6 +286,23 @@ class ZRLVNachUnternehmer : public ZRLV {
   virtual ZRNumber GetAusreisserSchwelle() { return ZRNumber(10); }
   virtual bool IsInAusreisserFilter(ZRLVLeistungsItem* /*position*/) { return true; }
 
+  // ---- items of the subcontracting kind --------------------------------------------------------
+  // A subcontractor group (from a group template, else empty).
+  ZRLVGroup* CreateGroup(ZRLVLeistungsItem* source = nullptr) override;
+  // A subcontractor position (from a position template; null for another
+  // template) without previous value or revenue reference; with the
+  // material specials a plain template's SAP material number and goods
+  // group; with the Quellmar specials it joins the LV's only award unit.
+  ZRLVPosition* CreatePosition(ZRLVLeistungsItem* source = nullptr) override;
+  // The item's source remarks are reset and its links detached first.
+  int DeleteItemWithChildren(ZRLVItem* item) override;
+  // Undoes the lump-sum relations of a position about to go (one
+  // recalculation when anything was undone).
+  void ResetPauschOnDelete(ZRLVNUPosition* position);
+  // The LV's copy; 1 only from a subcontractor LV, whose map is rebuilt
+  // (the links follow with CopyNuRefs).
+  int CopyLv(ZRLV* source, ZRLVCopyParam* param, VorwertMap* map, int save, int recalc) override;
+
   // ---- links of the positions to their source items ------------------------------------------
   // The check of the links, once until the next re-initialisation: links
   // whose source no longer resolves are counted, named in one message and

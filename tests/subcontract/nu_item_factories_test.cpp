@@ -1,0 +1,116 @@
+// The item factories of the subcontractor LV, the deletion of an item with
+// its source remarks, and the copy of a whole subcontractor LV.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/NuFixture.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLVCopyParam.h"
+#include "platform/Host.h"
+#include "platform/ZRApp.h"
+#include "platform/ZRMasterData.h"
+#include "positions/ZRLVGroup.h"
+#include "positions/ZRLVPosition.h"
+#include "positions/ZRLVTextPosition.h"
+#include "subcontract/ZRLVNUGroup.h"
+#include "subcontract/ZRLVNUPosition.h"
+
+namespace subcontract_nu_item_factories_test {
+
+using namespace korvel::test;
+
+class NuItemFactories : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_source = m_project.AddAnyLV(LvKind::Angebot, "Quelle");
+    auto* root = dynamic_cast<ZRLVItem*>(m_source->GetLVItemTree()->GetRoot());
+    m_srcPos = Add<ZRLVPosition>(m_source, root);
+    m_srcPos->SetKurzText("Kurz");
+    m_srcPos->SetSapMatNr("MAT-7");
+    m_srcPos->SetSapWG("WG-3");
+  }
+  void TearDown() override { theConfiguration.Clear(); }
+
+  template <class T>
+  static T* Add(ZRLV* lv, ZRLVItem* parent) {
+    auto* item = new T;
+    lv->GetLVItemTree()->AddChild(parent, item);
+    lv->GetLeistItemAggr().Add(item);
+    return item;
+  }
+
+  LvProject m_project;
+  NuLv m_nu = MakeNuLv(m_project, 1, 0);
+  ZRLV* m_source = nullptr;
+  ZRLVPosition* m_srcPos = nullptr;
+};
+
+TEST_F(NuItemFactories, EveryItemIsOfTheSubcontractingKind) {
+  ZRLVTextPosition text;
+  ZRLVGroup group;
+  group.SetKurzText("Gruppe");
+  EXPECT_EQ(m_nu.lv->CreatePosition(&text), nullptr);
+  std::unique_ptr<ZRLVGroup> fromPosition(m_nu.lv->CreateGroup(m_srcPos));
+  ASSERT_NE(dynamic_cast<ZRLVNUGroup*>(fromPosition.get()), nullptr);
+  EXPECT_EQ(fromPosition->GetKurzText(), "");
+  std::unique_ptr<ZRLVGroup> fromGroup(m_nu.lv->CreateGroup(&group));
+  ASSERT_NE(dynamic_cast<ZRLVNUGroup*>(fromGroup.get()), nullptr);
+  EXPECT_EQ(fromGroup->GetKurzText(), "Gruppe");
+  std::unique_ptr<ZRLVGroup> fresh(m_nu.lv->CreateGroup(nullptr));
+  EXPECT_NE(dynamic_cast<ZRLVNUGroup*>(fresh.get()), nullptr);
+
+  std::unique_ptr<ZRLVPosition> plain(m_nu.lv->CreatePosition(m_srcPos));
+  ASSERT_NE(dynamic_cast<ZRLVNUPosition*>(plain.get()), nullptr);
+  EXPECT_EQ(plain->GetKurzText(), "Kurz");  // a template of another LV: its texts converted
+  EXPECT_EQ(plain->GetMatNr(), "");
+  EXPECT_EQ(plain->GetVorwert(), nullptr);
+}
+
+TEST_F(NuItemFactories, MaterialAndQuellmarSpecials) {
+  theConfiguration.Set("WithMaterialSpecials", true);
+  theConfiguration.Set("WithQuellmarSpecials", true);
+  std::unique_ptr<ZRLVPosition> made(m_nu.lv->CreatePosition(m_srcPos));
+  auto* position = dynamic_cast<ZRLVNUPosition*>(made.get());
+  ASSERT_NE(position, nullptr);
+  EXPECT_EQ(position->GetMatNr(), "MAT-7");
+  EXPECT_EQ(position->GetWarenGrp(), "WG-3");
+  // The LV's only award unit takes the new position.
+  EXPECT_EQ(position->HasNUVergabeEinheit(m_nu.units[0]), 1);
+}
+
+TEST_F(NuItemFactories, DeletingAPositionResetsTheRemarksOfItsSourceLines) {
+  korvel::host::SetResourceString(2417, "NU-LV");
+  auto* costType = new ZRKostenart;
+  costType->SetKey("LOHN");
+  costType->IncrRefCounter();
+  auto* kasRoot = new ZRLVKostenAnsatzRoot;
+  auto* line = new ZRLVKostenAnsatzItem;
+  kasRoot->AddChild(line);
+  line->SetKostenArt(costType, 0);
+  m_srcPos->SetKostenAnsatzTree(kasRoot);
+  // Only in the tree: the deletion frees it.
+  auto* pos = new ZRLVNUPosition;
+  m_nu.lv->GetLVItemTree()->AddChild(m_nu.g2, pos);
+  ASSERT_EQ(pos->CreateZuordnung(nullptr, m_source, m_nu.lv, line, 0, 0, 0, 0), 1);
+  m_nu.lv->SetRefKas(nullptr, false, false);
+  ASSERT_FALSE(line->GetNuInfo().empty());
+  ASSERT_EQ(m_nu.lv->DeleteItemWithChildren(pos), 1);
+  EXPECT_EQ(line->GetNuInfo(), "");
+  costType->Delete();
+}
+
+TEST_F(NuItemFactories, CopyLvAnswersOneOnlyFromASubcontractorLv) {
+  ZRLVCopyParam param;
+  ZRLV* target = MakeNuLv(m_project, 0, 0, "Ziel").lv;
+  EXPECT_EQ(target->CopyLv(m_source, &param, nullptr, 0, 0), 0);
+  auto* pos = Add<ZRLVNUPosition>(m_nu.lv, m_nu.g2);
+  ASSERT_EQ(pos->CreateZuordnung(nullptr, m_source, m_nu.lv, m_srcPos, 0, 0, 0, 0), 1);
+  EXPECT_EQ(target->CopyLv(m_nu.lv, &param, nullptr, 0, 0), 1);
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> mapped;
+  EXPECT_EQ(m_nu.lv->GetAllNuRefs(m_srcPos, mapped, nullptr, nullptr), 1);  // the source's map rebuilt
+}
+
+}  // namespace subcontract_nu_item_factories_test
