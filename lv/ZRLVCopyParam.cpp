@@ -90,6 +90,8 @@ void ZRLVCopyParam::Initialize() {
   m_uebernahme = 0;
   m_wert6 = 1;
   m_wert7 = 0;
+  m_positionAlsStruktur = 1;
+  m_nuLangTextAusInternPos = 0;
 }
 
 void ZRLVCopyParam::CopyFrom(const ZRLVCopyParam& o) {
@@ -145,4 +147,6 @@ void ZRLVCopyParam::CopyFrom(const ZRLVCopyParam& o) {
   m_uebernahme = o.m_uebernahme;
   m_wert6 = o.m_wert6;
   m_wert7 = o.m_wert7;
+  m_positionAlsStruktur = o.m_positionAlsStruktur;
+  m_nuLangTextAusInternPos = o.m_nuLangTextAusInternPos;
 }

@@ -95,6 +95,11 @@ class ZRLVCopyParam : public ZRCopyBO {
   int m_uebernahme = 0;
   int m_wert6 = 1;
   int m_wert7 = 0;
+  // Copies into a subcontractor LV: a position with sub-items is copied as
+  // a structure (its sub-items become the positions), and the long text of
+  // a linked position is built from its internal positions.
+  int m_positionAlsStruktur = 1;
+  int m_nuLangTextAusInternPos = 0;
 
  private:
   void CopyFrom(const ZRLVCopyParam& other);

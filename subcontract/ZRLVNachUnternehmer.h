@@ -302,6 +302,15 @@ class ZRLVNachUnternehmer : public ZRLV {
   // The LV's copy; 1 only from a subcontractor LV, whose map is rebuilt
   // (the links follow with CopyNuRefs).
   int CopyLv(ZRLV* source, ZRLVCopyParam* param, VorwertMap* map, int save, int recalc) override;
+  // Subcontractor items made from an item of another LV and its subtree:
+  // positions, internal positions and single cost-estimate lines become
+  // subcontractor positions linked to their source (same project only) with
+  // quantities, own costing and award limit; revenue and surcharge
+  // positions give nothing. The result is null when nothing was made; the
+  // map (may be null) receives source -> new item.
+  void CopyItemTree(ZRLVItem* source, ZRLVItem*& result, ZRSmallHash<ZRLVItem*, ZRLVItem*>* map,
+                    ZRLVCopyParam* param);
+  using ZRLV::CopyItemTree;
 
   // ---- links of the positions to their source items ------------------------------------------
   // The check of the links, once until the next re-initialisation: links

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "common/NuFixture.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
+#include "items/ZRLVTreeRaw.h"
 #include "lv/ZRLVCopyParam.h"
 #include "platform/Host.h"
 #include "platform/ZRApp.h"
@@ -17,6 +19,8 @@
 #include "positions/ZRLVTextPosition.h"
 #include "subcontract/ZRLVNUGroup.h"
 #include "subcontract/ZRLVNUPosition.h"
+#include "subcontract/ZRLVNuPosItemExt.h"
+#include "subcontract/ZRLVNuPosItemZuordnung.h"
 
 namespace subcontract_nu_item_factories_test {
 
@@ -111,6 +115,107 @@ TEST_F(NuItemFactories, CopyLvAnswersOneOnlyFromASubcontractorLv) {
   EXPECT_EQ(target->CopyLv(m_nu.lv, &param, nullptr, 0, 0), 1);
   ZRPtrArray<ZRLVNuPosItemZuordnung*> mapped;
   EXPECT_EQ(m_nu.lv->GetAllNuRefs(m_srcPos, mapped, nullptr, nullptr), 1);  // the source's map rebuilt
+}
+
+// ---- copies of items of other LVs ------------------------------------------------------------
+
+TEST_F(NuItemFactories, ACostLineBecomesOneLinkedPositionNamedAfterIt) {
+  auto* costType = new ZRKostenart;
+  costType->SetKey("LOHN");
+  costType->SetKurzBez("Lohn");
+  costType->IncrRefCounter();
+  m_srcPos->SetLVMenge(ZRFormulaNumber(ZRNumber(10)), 0);
+  m_srcPos->SetVAMenge(ZRFormulaNumber(ZRNumber(12)), 0);
+  auto* kasRoot = new ZRLVKostenAnsatzRoot;
+  auto* line = new ZRLVKostenAnsatzItem;
+  kasRoot->AddChild(line);
+  line->SetKostenArt(costType, 0);
+  line->SetMenge(ZRNumber(4), 0);
+  m_srcPos->SetKostenAnsatzTree(kasRoot);
+  kasRoot->SetPosition(m_srcPos);  // as loading the estimate tells its root
+  ZRLVCopyParam param;
+  ZRLVItem* made = nullptr;
+  ZRSmallHash<ZRLVItem*, ZRLVItem*> map;
+  m_nu.lv->CopyItemTree(line, made, &map, &param);
+  auto* pos = dynamic_cast<ZRLVNUPosition*>(made);
+  ASSERT_NE(pos, nullptr);
+  std::unique_ptr<ZRLVItem> owned(made);
+  EXPECT_EQ(pos->GetOrdnungsZahl(), line->GetKAS());
+  EXPECT_EQ(pos->GetKurzText(), line->GetKurzBez().empty() ? line->GetBezeichnung() : line->GetKurzBez());
+  EXPECT_EQ(pos->GetLVMenge(), line->GetAnteiligeMengeNU(0, 3));
+  EXPECT_EQ(pos->GetVAMenge(), line->GetAnteiligeMengeNU(1, 3));
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
+  ASSERT_EQ(pos->GetAllNuRefs(links, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(links[0]->GetSourceItem(), line);
+  EXPECT_EQ(map.GetSize(), 0);  // lines are not mapped
+  EXPECT_FALSE(korvel::pid::IsValid(pos->GetObjId()));
+  for (int i = 0; i < links.GetSize(); ++i) pos->GetNuPosExt()->RemoveZuordnung(links[i]);
+  costType->Delete();
+}
+
+TEST_F(NuItemFactories, PositionsCopiedWithTheirFlagsAndRevenueAndSurchargePositionsLeftOut) {
+  struct Case {
+    const char* name;
+    int reset;
+    char flag8;
+    int mark;
+  };
+  const Case cases[] = {{"reset", 1, 'X', 0}, {"mark from flag 8", 0, 'X', 1}, {"plain", 0, ' ', 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_srcPos->SetFlag(0, 'J');
+    m_srcPos->SetFlag(8, c.flag8);
+    ZRLVCopyParam param;
+    param.m_kennzeichenZuruecksetzen = c.reset;
+    ZRLVItem* made = nullptr;
+    m_nu.lv->CopyItemTree(m_srcPos, made, nullptr, &param);
+    auto* pos = dynamic_cast<ZRLVNUPosition*>(made);
+    ASSERT_NE(pos, nullptr);
+    if (c.reset)
+      for (int id : {0, 1, 2, 4}) EXPECT_EQ(pos->GetFlag(id), 'N') << id;
+    EXPECT_EQ(pos->GetFlag(6), ' ');
+    EXPECT_EQ(pos->GetNuKennzeichen(nullptr, nullptr, nullptr), c.mark);
+    ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
+    ASSERT_EQ(pos->GetAllNuRefs(links, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(links[0]->GetSourceItem(), m_srcPos);
+    for (int i = 0; i < links.GetSize(); ++i) {
+      m_srcPos->RemoveZuordnung(links[i]);
+      pos->GetNuPosExt()->RemoveZuordnung(links[i]);
+    }
+    delete made;
+  }
+  ZRLVCopyParam param;
+  m_srcPos->SetFlag(2, 'E');  // revenue
+  ZRLVItem* none = nullptr;
+  m_nu.lv->CopyItemTree(m_srcPos, none, nullptr, &param);
+  EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(NuItemFactories, AGroupOfAnotherProjectGetsNoLinksAndLeavesNoRemarks) {
+  LvProject other;
+  ZRLV* foreign = other.AddAnyLV(LvKind::Angebot, "Fremd");
+  auto* root = dynamic_cast<ZRLVItem*>(foreign->GetLVItemTree()->GetRoot());
+  auto* group = Add<ZRLVGroup>(foreign, root);
+  auto* position = Add<ZRLVPosition>(foreign, group);
+  position->SetKurzText("fremd");
+  ZRLVCopyParam param;
+  ZRLVItem* made = nullptr;
+  ZRSmallHash<ZRLVItem*, ZRLVItem*> map;
+  m_nu.lv->CopyItemTree(group, made, &map, &param);
+  ASSERT_NE(dynamic_cast<ZRLVNUGroup*>(made), nullptr);
+  std::unique_ptr<ZRLVItem> owned(made);
+  ASSERT_EQ(korvel::rawtree::NumChilds(made), 1);
+  auto* copied = dynamic_cast<ZRLVNUPosition*>(korvel::rawtree::ItemChildAt(made, 0));
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->GetKurzText(), "fremd");
+  EXPECT_EQ(copied->GetNuPosExt(), nullptr);
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> held;
+  position->GetZuordnungsArray(held, nullptr, nullptr);
+  EXPECT_EQ(held.GetSize(), 0);
+  EXPECT_EQ(map.GetSize(), 2);
+  ZRPtrArray<ZRLV*> changed;
+  m_nu.lv->GetSourceLvArr(changed);
+  EXPECT_EQ(changed.GetSize(), 0);
 }
 
 }  // namespace subcontract_nu_item_factories_test
