@@ -82,6 +82,9 @@ ZRLVNachUnternehmer& ZRLVNachUnternehmer::operator=(const ZRLVNachUnternehmer& o
 }
 
 ZRLVNachUnternehmer::~ZRLVNachUnternehmer() {
+  // The setting is shared by the category: an LV closed with what it read
+  // (or with the defaults) leaves what another LV stored alone.
+  if (m_ausreisserOption.IsChanged()) m_ausreisserOption.Save();
   theActionPool.RemoveAllActionsOf(this);
   ZRLVNachUnternehmer::ClearAggre();
   ZRLVNachUnternehmer::DeleteRefMap();
@@ -103,10 +106,15 @@ void ZRLVNachUnternehmer::Initialize() {
   m_initTableId = 0;
   m_actWaehrung = nullptr;
   m_destLV = nullptr;
+  m_ausreisserOption.SetLV(this);
   SetMengenTyp(0);
   m_kostenTyp = 3;
   theActionPool.RemoveAllActionsOf(this, ACTION_NEW_AE_ORDER);
   theActionPool.AddAction(new NuAction(this, &ZRLVNachUnternehmer::NewAeOrder), nullptr, ACTION_NEW_AE_ORDER);
+}
+
+bool ZRLVNachUnternehmer::IsInAusreisserFilter(ZRLVLeistungsItem* position) {
+  return m_ausreisserOption.IsInFilter(position);
 }
 
 // ---- the row ----------------------------------------------------------------------------------

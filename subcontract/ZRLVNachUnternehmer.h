@@ -24,6 +24,7 @@
 #include "support/ZRNumber.h"
 #include "support/ZRPtrArray.h"
 #include "support/ZRSmallHash.h"
+#include "subcontract/ZRNuAusreisserOption.h"
 
 class ZRBOCategory;
 class ZRBOModelPort;
@@ -281,10 +282,13 @@ class ZRLVNachUnternehmer : public ZRLV {
   virtual void CalcEpAngleichung() {}
   // The outlier option of the LV: whether its filter is on, and whether a
   // subcontractor position passes it (off: every position does).
-  virtual bool IsAusreisserFilterOn() { return false; }
-  // The deviation threshold of the outlier option (10 until the option is kept).
-  virtual ZRNumber GetAusreisserSchwelle() { return ZRNumber(10); }
-  virtual bool IsInAusreisserFilter(ZRLVLeistungsItem* /*position*/) { return true; }
+  virtual bool IsAusreisserFilterOn() { return m_ausreisserOption.IsFilterActive() != 0; }
+  // The deviation threshold of the outlier option.
+  virtual ZRNumber GetAusreisserSchwelle() { return m_ausreisserOption.GetThreshold(); }
+  virtual bool IsInAusreisserFilter(ZRLVLeistungsItem* position);
+  ZRNuAusreisserOption& GetAusreisserOption() { return m_ausreisserOption; }
+  // Reads the stored outlier setting (the option's Load).
+  bool UpdateFilterAusreisser() { return m_ausreisserOption.Load(); }
 
   // ---- items of the subcontracting kind --------------------------------------------------------
   // A subcontractor group (from a group template, else empty).
@@ -411,4 +415,5 @@ class ZRLVNachUnternehmer : public ZRLV {
   ZRPtrArray<ZRLV*> m_sourceLvArr;
   ZRPtrArray<ZRAnspruchsart*> m_usedAnspruchsarten;
   ZRLV* m_destLV = nullptr;
+  ZRNuAusreisserOption m_ausreisserOption;
 };
