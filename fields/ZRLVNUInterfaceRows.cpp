@@ -88,7 +88,7 @@ int ZRLVNUInterface::GetApproachNumber(ZRVergabeAnsatzAdapter& a, unsigned id, Z
       put(a.GetBieterRang());
       return 8;
     case 3169:
-      put(a.GetNuGP().GetValue());
+      put(a.GetNuGP());
       return bracketRule();
     case 3179:
       put(a.GetNuAAF());
@@ -100,7 +100,7 @@ int ZRLVNUInterface::GetApproachNumber(ZRVergabeAnsatzAdapter& a, unsigned id, Z
       put(a.GetNuDeltaGPToRang(1));
       return bracketRule();
     case 6367:
-      put(a.GetNuGPohneAAF().GetValue());
+      put(a.GetNuGPohneAAF());
       return 8;
     case 9220:
       put(theCurrencyConversionManager.ConvertToKAW(a.GetNuEP()).GetValue());
@@ -160,22 +160,22 @@ int ZRLVNUInterface::GetApproachCurrency(ZRVergabeAnsatzAdapter& a, unsigned id,
       return put(ZRExtendedCurrencyNumber(sum), real ? 8 : 1);
     }
     case 2915:
-      return put(a.GetNuEPmitAAF(), priced ? 8 : 1);
+      return put(nu_fields::AsVTW(a.GetNuEPmitAAF()), priced ? 8 : 1);
     case 2919:
     case 15951:
-      return put(root && real ? InKAW(bidder->GetGP(1, 255)) : a.GetNuGP(), bracketRule());
+      return put(root && real ? InKAW(bidder->GetGP(1, 255)) : InKAW(a.GetNuGP()), bracketRule());
     case 3169:
     case 21633:
-      return put(root && real ? nu_fields::AsVTW(bidder->GetGP(16384, 255)) : a.GetNuGPAAFVTW(), bracketRule());
+      return put(root && real ? nu_fields::AsVTW(bidder->GetGP(16384, 255)) : nu_fields::AsVTW(a.GetNuGPAAFVTW()), bracketRule());
     case 5824:
       return put(a.GetNuVergabeSumme(), 8);
     case 6367:
-      return put(a.GetNuGPohneAAF(), 8);
+      return put(nu_fields::AsVTW(a.GetNuGPohneAAF()), 8);
     case 12642:
       out = nu_fields::ToFormula(a.GetNuEPAngleichung());
       return 2;
     case 12643:
-      return put(a.GetNuEPGesamt(), 8);
+      return put(InKAW(a.GetNuEPGesamt()), 8);
     case 15591:
       return put(nu_fields::AsVTW(bidder->GetGP(16384, 255)), 8);
     case 15952: {
@@ -192,7 +192,7 @@ int ZRLVNUInterface::GetApproachCurrency(ZRVergabeAnsatzAdapter& a, unsigned id,
     case 21632:
       return put(a.GetNuEPAAFVTW(), priced ? 8 : 1);
     case 21867:
-      return put(a.GetNuEPeffektiv(), priced ? 8 : 1);
+      return put(InKAW(a.GetNuEPeffektiv()), priced ? 8 : 1);
     default:
       handled = false;
       return 1;

@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     ZRVergabeEinheit unit;
     ZRVergabeBieter bidder, award;
-    ZRVergabeAnsatzAdapter approach(g2, &unit, &bidder);
-    ZRVergabeAnsatzAdapter awardApproach(g1, &unit, &award);
-    ZRVergabeAnsatzAdapter withoutUnit(g2, nullptr, &bidder);
+    ZRVergabeAnsatzAdapter approach(&unit, &bidder, g2);
+    ZRVergabeAnsatzAdapter awardApproach(&unit, &award, g1);
+    ZRVergabeAnsatzAdapter withoutUnit(nullptr, &bidder, g2);
     ZRBieterAdresse privateAddress;
     privateAddress.SetName("Muster");
     ZRFirmenAdresse company;

@@ -686,3 +686,4 @@ void ZRLVNUGroup::Rank(QT qt) {
     }
   }
 }
+

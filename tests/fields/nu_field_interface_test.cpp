@@ -242,13 +242,13 @@ TEST_F(NuFieldInterfaceTest, BidderDatesAndTheDateOfAward) {
   EXPECT_EQ(m_fields->GetFieldValue(Row(m_bidder), 2827, date), 1);
 
   // An approach row reads its unit's date of award in two columns.
-  ZRVergabeAnsatzAdapter approach(m_nu.g1, m_unit, m_bidder);
+  ZRVergabeAnsatzAdapter approach(m_unit, m_bidder, m_nu.g1);
   for (unsigned id : {16632u, 16634u}) {
     EXPECT_EQ(m_fields->GetFieldValue(Row(&approach), id, date), 2) << id;
     EXPECT_EQ(date, awardDay);
   }
   EXPECT_EQ(m_fields->GetFieldValue(Row(&approach), 16633, date), 1);
-  ZRVergabeAnsatzAdapter withoutUnit(m_nu.g1, nullptr, m_bidder);
+  ZRVergabeAnsatzAdapter withoutUnit(nullptr, m_bidder, m_nu.g1);
   EXPECT_EQ(m_fields->GetFieldValue(Row(&withoutUnit), 16632, date), 1);
   EXPECT_EQ(m_fields->SetFieldValue(Row(&approach), 16632, awardDay), 2);
 }
@@ -562,7 +562,7 @@ TEST_F(NuFieldInterfaceTest, ApproachBidderAndUnitRows) {
   korvel::host::SetResourceString(15151, "+ ");
 
   // Without a bidder the approach answers for its unit alone.
-  ZRVergabeAnsatzAdapter unitOnly(pos, m_unit, nullptr);
+  ZRVergabeAnsatzAdapter unitOnly(m_unit, nullptr, pos);
   const std::pair<unsigned, const char*> unitTexts[] = {{3053, "AE1"}, {4571, "AE1"}, {3055, "Rohbau"},
                                                         {4572, "Rohbau"}};
   for (const auto& [id, text] : unitTexts) {
@@ -573,7 +573,7 @@ TEST_F(NuFieldInterfaceTest, ApproachBidderAndUnitRows) {
   ZRFormulaNumber number;
   EXPECT_EQ(m_fields->GetFieldValue(Row(&unitOnly), 2913, number), 1);
 
-  ZRVergabeAnsatzAdapter approach(pos, m_unit, first);
+  ZRVergabeAnsatzAdapter approach(m_unit, first, pos);
   EXPECT_EQ(m_fields->GetFieldValue(Row(&approach), 2913, number), 2);
   EXPECT_TRUE(number.IsEmpty());
   ZRString out;
@@ -675,7 +675,7 @@ TEST_F(NuFieldInterfaceTest, SummaryRowsOfTheRoot) {
   m_unit->defs = {&wage, &material};
   pos->shares[{first, &wage}] = Own(3);
   pos->shares[{first, &material}] = Own(4.5);
-  ZRVergabeAnsatzAdapter approach(pos, m_unit, first);
+  ZRVergabeAnsatzAdapter approach(m_unit, first, pos);
   ZRFormulaCurrencyNumber amount;
   EXPECT_EQ(m_fields->GetFieldValue(Row(&approach), 2913, amount), 8);
   EXPECT_EQ(amount.GetValue(), ZRNumber(7.5));
