@@ -39,6 +39,17 @@ class ZRLVAuftrag;
 
 inline constexpr unsigned ACTION_NEW_AE_ORDER = 14179;
 
+// The selection of GetBieterAdressen.
+enum NuGetBieterAdressen : int {
+  NuAdressenAlle = 0,          // private addresses, then the master data's company addresses
+  NuAdressenPrivat = 1,        // private addresses
+  NuAdressenStamm = 2,         // the master data's company addresses
+  NuAdressenPrivatBieter = 3,  // private addresses whose bidder belongs to an award unit
+  NuAdressenStammBieter = 4,   // company addresses that are the address of a real bidder
+  NuAdressenAktiveAE = 5,      // the address of each real bidder of the active unit
+  NuAdressenAlleAEs = 6,       // the same over all units, the active one first
+};
+
 class ZRLVNachUnternehmer : public ZRLV {
   ZR_DECLARE_DYNCREATE(ZRLVNachUnternehmer)
  public:
@@ -188,6 +199,33 @@ class ZRLVNachUnternehmer : public ZRLV {
   // every item; an item left without approaches loses its approach root.
   virtual void RemoveVergabeAnsatz(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder);
 
+  // ---- bidder addresses ------------------------------------------------------------------------
+  // A new private address (with the new flag) for null, else the given one,
+  // which must be a private address; it joins the LV's addresses. Null when
+  // the given address is no private one.
+  ZRBieterAdresse* CreateNewAddress(ZRFirmenAdresse* address);
+  // Marks a private address deleted (the caller copies it into the master
+  // data); 0 for null or a master-data address.
+  int CopyBieterAdresseToStamm(ZRFirmenAdresse* address);
+  // Takes the address out of the LV's addresses (marked deleted); 1.
+  int DeleteBieterAdresseFromAggreSet(ZRBieterAdresse* address);
+  // Replaces an address of the LV by another; 0 for null or an address the
+  // LV does not hold (nothing changes).
+  int ChangeAddress(ZRFirmenAdresse* old, ZRFirmenAdresse* replacement);
+  // 1 when a real bidder of the unit (of any unit for null) with this
+  // address (its effective one, or its private one for the second form) has
+  // an approach in some position.
+  int AdressReferenced(ZRFirmenAdresse* address, ZRVergabeEinheit* unit);
+  int AdressReferenced(ZRBieterAdresse* address, ZRVergabeEinheit* unit);
+  // Removes the real bidders with this address from the unit (every unit
+  // for null): their approaches go, they are deactivated and cleared. A
+  // private address is marked deleted once no other bidder of the LV uses
+  // it. 0 for null, or when a given unit has no such bidder.
+  int RemoveBieterAdresse(ZRFirmenAdresse* address, ZRVergabeEinheit* unit);
+  // Appends the addresses of the selection (the array is not emptied);
+  // answers how many this call appended.
+  unsigned GetBieterAdressen(ZRPtrArray<ZRFirmenAdresse*>& addresses, NuGetBieterAdressen selection);
+
   // ---- phases ---------------------------------------------------------------------------------
   // 0 when the LV may switch to the phase (non-zero: the order phase), else
   // the refusal: 18809 a quantity take-off directory refers to the LV, 14971
@@ -276,8 +314,12 @@ class ZRLVNachUnternehmer : public ZRLV {
   virtual void NewAeOrder(void* source, unsigned id, void* data);
   // Loads the supplements of the LV (again with reload).
   virtual void InitNachtrag(bool /*reload*/) {}
-  // The conversion of the old layout; true when it converted.
-  virtual bool CheckVersion5(bool /*force*/, bool /*save*/) { return false; }
+  // The conversion of an LV stored by an older version (once, while bit 1
+  // of the NU flags is clear): settles phase and source LVs from the
+  // positions' links, moves awarded prices into the award and gives text
+  // positions their per-unit approaches. At every call each bidder without
+  // address gets a private one. Both arguments are ignored; always true.
+  virtual bool CheckVersion5(bool force, bool save);
   // Recalculates the unit-price alignment of the LV.
   virtual void CalcEpAngleichung() {}
   // The outlier option of the LV: whether its filter is on, and whether a

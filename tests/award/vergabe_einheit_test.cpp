@@ -322,6 +322,12 @@ TEST(VergabeEinheit, EveryColumnOfUnitAndBiddersComesBackThroughTheLv) {
 
 TEST(VergabeEinheit, EveryStoredColumnComesBackOnTheRoadThroughTheLv) {
   Award t;
+  // Each bidder has its address (loading gives a bidder without one a new one).
+  for (ZRVergabeBieter* b : t.a.bidders) {
+    ZRBieterAdresse* address = t.nu.lv->CreateNewAddress(nullptr);
+    address->SetName(b->GetBez());
+    b->SetBieterAdr(address);
+  }
   ASSERT_TRUE(t.project.GetDatabase()->Save(t.nu.lv));
   const ZRPObjId lvId = t.nu.lv->GetObjId();
   auto throughLv = [lvId](ZRDatabase& db, const ZRPObjId& id) -> ZRPersistent* {
