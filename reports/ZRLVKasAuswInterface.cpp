@@ -372,10 +372,8 @@ ZRString ZRLVKasAuswInterface::RowField(unsigned field, ZRBauLeistungItem* row, 
 ZRString ZRLVKasAuswInterface::GetValue(ZRString&, const ZRString& picture) {
   using korvel::reports::ReportNumberText;
   const unsigned field = m_currentElement;
-  ZRBauLeistungItem* row = nullptr;
-  if (m_currentObject != 0) row = CurrentRow();
   if (m_currentList == kPositionList) return PositionField(field, picture);
-  if (m_currentList == kBucketList) return BucketField(field, row, picture);
+  if (m_currentList == kBucketList) return BucketField(field, m_currentObject ? CurrentRow() : nullptr, picture);
   switch (field) {
     case 23900: return m_buckets ? ReportNumberText(ZRNumber(m_buckets->GetSize()), picture) : ZRString();
     case 22351: return m_lv ? korvel::reports::KasPrintLevelChoice(*m_lv, false) : ZRString();
@@ -395,5 +393,6 @@ ZRString ZRLVKasAuswInterface::GetValue(ZRString&, const ZRString& picture) {
   ZRString text;
   for (unsigned id : kKasHeaderFields)
     if (id == field && korvel::reports::GetLVHeaderField(m_lv, field, picture, text)) return text;
-  return RowField(field, row, picture);
+  // The header is read at any time; a row field past the rows raises the array's range error.
+  return RowField(field, m_currentObject ? CurrentRow() : nullptr, picture);
 }

@@ -180,6 +180,24 @@ void InstallResourceStrings() {
       {21563, "Kalkulation"},
       {21564, "Arbeitskalkulation"},
       {21565, "Auftragskalkulation"},
+      // The reports per cost type: construction performance, award factors, their time line.
+      {7347, "Bauleistung"}, {8221, "Vergabefaktoren"}, {22352, "Ebene"}, {21575, "Projekttyp"},
+      {8000, "Kostenkalkulation"}, {22351, "KAS-Ebene"}, {22601, "KAS-Ebene"}, {22378, "Druckebene"},
+      {23793, "Tiefste KAS-Ebene"}, {23794, "Titel"}, {4140, "Herstellkosten"}, {7350, "Geschaeftskosten"},
+      {4142, "Selbstkosten"}, {4143, "ErSoll"}, {4797, "Auftragswert"}, {7344, "Sonstige Rechnungen"},
+      {5404, "Herstellkosten"}, {7887, "Herstellkosten"}, {5405, "Geschaeftskosten"}, {5407, "Selbstkosten"},
+      {5408, "ErSoll"}, {23724, "Auftragswert"}, {23529, "Kostenarten"}, {23530, "Kostenarten nach Vergabe"},
+      {5375, "Prozent"}, {4730, "KAS"}, {7792, "KAS"}, {23788, "Gedruckt"}, {21574, "Mit Unterkosten"},
+      {7381, "Hauptkostenart"}, {4728, "Kostenart"}, {3266, "KAS-Bezeichnung"}, {9710, "Materialnummer"},
+      {4784, "Einheit KAS"}, {4732, "Kostenansatz je Einheit"}, {21928, "Positionen"}, {4045, "Einheit Position"},
+      {4745, "Langtext"}, {5355, "KAS-Menge"}, {4799, "VA-Kosten"}, {4798, "Kosten"}, {5509, "Restauftrag"},
+      {23900, "Anzahl Zeitraeume"}, {23664, "Menge Zeitraum"}, {23665, "Personalbedarf"}, {19929, "KAS-Stufe"},
+      {7697, "Baumebene"}, {4904, "Kurzbezeichnung"}, {5232, "Kostenartbezeichnung"}, {4729, "Menge KAS"},
+      {7147, "DE-Menge"}, {15425, "Menge Sonderfall"}, {15426, "Menge gesamt"}, {4782, "Kosten je Einheit"},
+      {23826, "Kosten je Einheit NF"}, {20870, "DE-Kosten"}, {15427, "Kosten Sonderfall"},
+      {15428, "Kosten gesamt"}, {5538, "Resultierender Vergabefaktor"}, {5388, "Kosten nach Vergabefaktor"},
+      {5054, "Vergabegewinn"}, {2793, "Summe Ebene 1"}, {9426, "Notiz"}, {23089, "KAS-Menge Zeitraum"},
+      {23090, "Personalbedarf Zeitraum"},
   };
   for (const Entry& e : kEntries) korvel::host::SetResourceString(e.id, e.text);
 }

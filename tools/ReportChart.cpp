@@ -174,4 +174,31 @@ ChartData ActivityCashFlowChart(const ReportRun& run) {
   return data;
 }
 
+ChartData CostTypeChart(const ReportRun& run, bool timeLine) {
+  ChartData data;
+  const ReportList* rows = ListOf(run.top, 7348);
+  if (!rows) return data;
+  const unsigned bucketList = timeLine ? 23088 : 23661, label = timeLine ? 23051 : 23662, value = timeLine ? 23052 : 23663;
+  for (const ReportRecord& row : rows->rows) {
+    std::string name = FieldOf(row, timeLine ? 7792 : 4730);
+    const std::string designation = FieldOf(row, timeLine ? 4904 : 4728);
+    if (!designation.empty()) name += (name.empty() ? "" : " ") + designation;
+    ChartSeries series{name, {}};
+    const ReportList* buckets = ListOf(row, bucketList);
+    const bool withLabels = data.labels.empty();
+    if (buckets && !buckets->rows.empty()) {
+      const std::string kind = FieldOf(buckets->rows.front(), 23365);
+      // The last bucket is the total bucket.
+      for (std::size_t i = 0; i + 1 < buckets->rows.size(); ++i) {
+        const ReportRecord& bucket = buckets->rows[i];
+        if (timeLine && FieldOf(bucket, 23365) != kind) continue;
+        if (withLabels) data.labels.push_back(FieldOf(bucket, label));
+        series.values.push_back(ChartNumber(FieldOf(bucket, value)));
+      }
+    }
+    data.series.push_back(std::move(series));
+  }
+  return data;
+}
+
 }  // namespace korvel::report

@@ -40,4 +40,10 @@ ChartData CashFlowChart(const ReportRun& run);
 // of all activities as a further series.
 ChartData ActivityCashFlowChart(const ReportRun& run);
 
+// The reports per cost type: one series per row of the row list (7348),
+// named by its code and designation, over its buckets without the total
+// bucket: the bucket list 23661 with the costs 23663, or for the time line
+// the list 23088 with 23052 (the buckets of the first bucket's kind of date).
+ChartData CostTypeChart(const ReportRun& run, bool timeLine);
+
 }  // namespace korvel::report

@@ -35,6 +35,12 @@
 #include "reports/ZRLVErgGrpLvInterface.h"
 #include "reports/ZRLVGLDAuswRptIntface.h"
 #include "reports/ZRValuePerTimeUnitRPTIFA.h"
+#include "evaluation/ZRLVExKAS.h"
+#include "order/ZRGenerateAufLv.h"
+#include "order/ZRLVAuftrag.h"
+#include "reports/ZRLVKASZeitschieneInterface.h"
+#include "reports/ZRLVKasAuswInterface.h"
+#include "reports/ZRLVKasNFInterface.h"
 #include "tools/ReportChart.h"
 #include "tools/HostResources.h"
 #include "tools/LvReportLayout.h"
@@ -87,6 +93,14 @@ void PrintUsage(FILE* to) {
       "           group and fixed result group with costs and hours per main cost type,\n"
       "           or the LV's calculation modes with the LV total read in each mode;\n"
       "           the LV is recalculated in memory; nothing is saved\n"
+      "  report kas|nf|nf-timeline --lv NAME --format csv|html [--out FILE]\n"
+      "           the LV's costs per cost type with their values per time bucket:\n"
+      "           construction performance (kas) of the order LV made from the offer\n"
+      "           LV NAME (made in a scratch copy of the project, business-cost\n"
+      "           percentages set), award factors (nf) and the award factors along the\n"
+      "           time line (nf-timeline) of the LV NAME; the HTML page holds a chart\n"
+      "           with one line per row; the LV is recalculated in memory; nothing is\n"
+      "           saved to the project\n"
       "  sample FILE  create a new project file with a sample offer LV, save it, read\n"
       "               it back over a new connection, print its item tree, recalculate\n"
       "               it and print its prices\n"
@@ -340,11 +354,77 @@ void PrepareTimeLine(ZRLV& lv) {
   }
 }
 
+// ---- the reports per cost type: construction performance, award factors, their time line ----
+
+bool IsCostTypeReport(const std::string& name) { return name == "kas" || name == "nf" || name == "nf-timeline"; }
+
+// The construction-performance report reads an order LV, which the host
+// makes from the offer LV on the order-generation road. That road stores
+// what it makes, so it runs in a scratch copy of the project (with its
+// write-ahead log), removed afterwards: the project itself is only read.
+class ScratchProjectCopy {
+ public:
+  ScratchProjectCopy(const std::string& path, bool active) : m_path(path) {
+    if (!active) return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvel-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw ZRDbException("report", "no scratch directory for the order LV");
+    m_dir = pattern;
+    m_path = (m_dir / "project.kor").string();
+    std::error_code error;
+    std::filesystem::copy_file(path, m_path, error);
+    if (!error && std::filesystem::exists(path + "-wal")) std::filesystem::copy_file(path + "-wal", m_path + "-wal", error);
+    if (error) throw ZRDbException("report", "cannot read " + path + ": " + error.message());
+  }
+  ~ScratchProjectCopy() {
+    std::error_code ignored;
+    if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ignored);
+  }
+  ScratchProjectCopy(const ScratchProjectCopy&) = delete;
+  ScratchProjectCopy& operator=(const ScratchProjectCopy&) = delete;
+  const std::string& Path() const { return m_path; }
+  bool Writable() const { return !m_dir.empty(); }
+
+ private:
+  std::filesystem::path m_dir;
+  std::string m_path;
+};
+
+// The order LV generated from the offer LV, with a business-cost percentage
+// per main cost type (8 %, 10 %, ... in the structure's order).
+ZRLVAuftrag* OrderLvFromOffer(ZRDatabase& db, ZRLV& offer, HeldBO& held) {
+  auto* order = new ZRLVAuftrag;
+  db.GetNewObjectId(order);
+  if (ZRProjekt* project = offer.GetProject()) project->AddBO(order);
+  order->IncrRefCounter();
+  held.bo = order;
+  order->SetName(offer.GetName());
+  order->GetLVGrunddaten()->SetKostenstruktur(offer.GetLVGrunddaten()->GetKostenstrukturPtr());
+  ZRPtrArray<ZRLV*> sources;
+  sources.Add(&offer);
+  ZRGenerateAufLv param;
+  param.m_quellLVs = &sources;
+  param.m_kostenstrukturUebernehmen = 1;
+  param.m_terminplanName = "Terminplan";
+  if (order->GenerateAuftragsLvFromAngebot(&param, order->GetTextFormat(), nullptr) != 1)
+    throw ZRDbException("report", "no order LV could be made from the LV '" + std::string(offer.GetName()) + "'");
+  if (ZRKostenstruktur* structure = kas_eval::StructureOf(order)) {
+    int percent = 8;
+    for (ZRKostenart* k : structure->GetKostenarten())
+      if (k->IsHauptkostenart()) {
+        order->SetGskProzent(k, ZRNumber(percent));
+        percent += 2;
+      }
+  }
+  return order;
+}
+
 // Renders a report of an LV of the project. 0 on success, 1 when the project
 // or the LV cannot be read or the file cannot be written.
 int RunReportCommand(const std::string& path, const ReportOptions& options) {
   try {
-    auto db = ZRDatabase::Open(path, ZRDatabase::ZRDB_READONLY);
+    ScratchProjectCopy scratch(path, options.name == "kas");
+    auto db = ZRDatabase::Open(scratch.Path(),
+                               scratch.Writable() ? ZRDatabase::ZRDB_OPEN_EXISTING : ZRDatabase::ZRDB_READONLY);
     theOptMgrPtr->SetDatabase(db.get());
     struct Detach {
       ~Detach() { theOptMgrPtr->SetDatabase(nullptr); }
@@ -364,6 +444,7 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
       std::fprintf(stderr, "korvel: the project has no LV named '%s'\n", options.lv.c_str());
       return 1;
     }
+    HeldBO heldOrder;  // released before the offer LV it was made from
     std::unique_ptr<ZRInterface> source;
     std::unique_ptr<ZRRefObjectDescriptionItem> layout;
     korvel::report::EngineOptions reportOptions;
@@ -396,6 +477,20 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
         source = std::make_unique<CalcModesWithLvReport>(lv);
         title = "Kalkulationsarten " + std::string(lv->GetName());
       }
+    } else if (IsCostTypeReport(options.name)) {
+      if (options.name == "kas") lv = OrderLvFromOffer(*db, *lv, heldOrder);
+      PrepareTimeLine(*lv);
+      korvel::RecalculateAndFormatPrices(*lv);
+      if (options.name == "kas") {
+        source = std::make_unique<ZRLVKasAuswInterface>(lv);
+        title = "Bauleistung je Kostenart " + std::string(lv->GetName());
+      } else if (options.name == "nf") {
+        source = std::make_unique<ZRLVKasNFInterface>(lv);
+        title = "Vergabefaktoren " + std::string(lv->GetName());
+      } else {
+        source = std::make_unique<ZRLVKASZeitschieneInterface>(lv);
+        title = "Vergabefaktoren je Zeitraum " + std::string(lv->GetName());
+      }
     } else {
       PrepareTimeLine(*lv);
       korvel::RecalculateAndFormatPrices(*lv);
@@ -417,7 +512,8 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
     } else if (options.name == "cashflow") {
       chart = korvel::report::TimeChartSvg(korvel::report::CashFlowChart(run));
     } else if (options.name == "cashflow-activities") {
-      chart = korvel::report::TimeChartSvg(korvel::report::ActivityCashFlowChart(run));
+      chart = korvel::report::TimeChartSvg(korvel::report::ActivityCashFlowChart(run));    } else if (IsCostTypeReport(options.name)) {
+      chart = korvel::report::TimeChartSvg(korvel::report::CostTypeChart(run, options.name == "nf-timeline"));
     }
     const std::string text =
         options.format == "csv" ? korvel::report::WriteCsv(run) : korvel::report::WriteHtml(run, title, chart);
@@ -504,10 +600,10 @@ int main(int argc, char** argv) {
   if (command == "report") {
     if (report.name != "gld" && report.name != "lv" && report.name != "values-per-time" &&
         report.name != "cashflow" && report.name != "cashflow-activities" && report.name != "hours" &&
-        report.name != "result-groups" && report.name != "calc-modes") {
+        report.name != "result-groups" && report.name != "calc-modes" && !IsCostTypeReport(report.name)) {
       return CommandLineError(report.name.empty()
                                   ? std::string("report needs a report name (gld, lv, values-per-time, cashflow, "
-                                                "cashflow-activities, hours, result-groups, calc-modes)")
+                                                "cashflow-activities, hours, result-groups, calc-modes, kas, nf, nf-timeline)")
                                   : "unknown report '" + report.name + "'");
     }
     if (report.lv.empty()) return CommandLineError("report needs the LV: --lv NAME");

@@ -1,0 +1,191 @@
+// The reports per cost type of the host over the sample: construction
+// performance of the order LV the host makes from the sample's offer LV
+// (kas), award factors (nf) and the award factors along the time line
+// (nf-timeline), as CSV and as pages with a chart, and the kas page in a
+// browser.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/Browser.h"
+#include "common/ScratchDir.h"
+
+namespace tools_korvel_cost_type_reports_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadCostTypeFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The lines of the CSV as fields; a quoted field may hold commas, quotes and line ends.
+std::vector<std::vector<std::string>> CostTypeCsv(const std::string& csv) {
+  std::vector<std::vector<std::string>> lines(1);
+  std::string field;
+  bool inQuotes = false;
+  for (std::size_t i = 0; i < csv.size(); ++i) {
+    const char c = csv[i];
+    if (inQuotes) {
+      if (c != '"') {
+        field += c;
+      } else if (i + 1 < csv.size() && csv[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else {
+        inQuotes = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': inQuotes = true; break;
+      case ',': lines.back().push_back(std::move(field)); field.clear(); break;
+      case '\r': break;
+      case '\n':
+        lines.back().push_back(std::move(field));
+        field.clear();
+        lines.emplace_back();
+        break;
+      default: field += c;
+    }
+  }
+  if (lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// The index of the first (or last) column of the name; the size when none.
+std::size_t ColumnOf(const std::vector<std::string>& header, const std::string& name, bool last = false) {
+  std::size_t found = header.size();
+  for (std::size_t i = 0; i < header.size(); ++i)
+    if (header[i] == name && (last || found == header.size())) found = i;
+  return found;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// The values of a column on the lines that belong to no bucket (an empty
+// bucket label), each run of equal values once.
+std::vector<std::string> RowValues(const std::vector<std::vector<std::string>>& lines, std::size_t column,
+                                   std::size_t label) {
+  std::vector<std::string> values;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (column >= lines[i].size() || label >= lines[i].size() || !lines[i][label].empty()) continue;
+    values.push_back(lines[i][column]);
+  }
+  return values;
+}
+
+class CostTypeReports : public ::testing::Test {
+ protected:
+  CostTypeReports() {
+    m_dir = m_scratch.Path();
+    m_sample = (m_dir / "sample.kor").string();
+    EXPECT_EQ(Run("sample '" + m_sample + "'"), 0) << m_err;
+  }
+  int Run(const std::string& arguments) {
+    const std::string out = (m_dir / "out.txt").string(), err = (m_dir / "err.txt").string();
+    // A run as another user may get the host copied where that user reaches it.
+    const char* host = std::getenv("KORVEL_HOST");
+    const std::string command = std::string("'") + (host && *host ? host : KORVEL_HOST_EXE) + "' " + arguments +
+                                " >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    m_out = ReadCostTypeFile(out);
+    m_err = ReadCostTypeFile(err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Report(const std::string& name, const std::string& format) {
+    const std::string file = (m_dir / (name + "." + format)).string();
+    EXPECT_EQ(Run("--project '" + m_sample + "' report " + name + " --lv Rohbau --format " + format + " --out '" +
+                  file + "'"),
+              0)
+        << m_err;
+    return ReadCostTypeFile(file);
+  }
+
+  korvel::test::ScratchDir m_scratch;
+  fs::path m_dir;
+  std::string m_sample, m_out, m_err;
+};
+
+}  // namespace
+
+// The order LV is made in a scratch copy: the project keeps every byte.
+TEST_F(CostTypeReports, KasReadsTheOrderLvMadeFromTheSampleWithoutWritingTheProject) {
+  const std::string before = ReadCostTypeFile(m_sample);
+  const auto lines = CostTypeCsv(Report("kas", "csv"));
+  EXPECT_EQ(ReadCostTypeFile(m_sample), before);
+  ASSERT_GE(lines.size(), 2u);
+  const auto& header = lines[0];
+  const std::size_t code = ColumnOf(header, "KAS"), label = ColumnOf(header, "Zeitraum");
+  ASSERT_LT(code, header.size());
+  ASSERT_LT(label, header.size());
+  // The cost types in the structure's order; the sample's structure is flat: no subtotals.
+  EXPECT_EQ(RowValues(lines, code, label), (std::vector<std::string>{"LOHN", "MAT", "GER", "NU"}));
+  EXPECT_EQ(lines[1][ColumnOf(header, "Projekttyp")], "0");
+  EXPECT_FALSE(lines[1][ColumnOf(header, "VA-Kosten", true)].empty());
+  EXPECT_EQ(Run("--project '" + m_sample + "' report kas --lv Keins --format csv"), 1);
+  EXPECT_EQ(Run("--project '" + m_sample + "' report kas --lv Rohbau --format pdf"), 2);
+}
+
+TEST_F(CostTypeReports, AwardFactorsAndTheirTimeLine) {
+  const auto nf = CostTypeCsv(Report("nf", "csv"));
+  ASSERT_GE(nf.size(), 2u);
+  const std::size_t code = ColumnOf(nf[0], "KAS"), label = ColumnOf(nf[0], "Zeitraum");
+  ASSERT_LT(code, nf[0].size());
+  EXPECT_EQ(RowValues(nf, code, label), (std::vector<std::string>{"LOHN", "MAT", "GER", "NU"}));
+  EXPECT_EQ(nf[1][ColumnOf(nf[0], "LV-Art")], "1");
+
+  const auto timeLine = CostTypeCsv(Report("nf-timeline", "csv"));
+  ASSERT_GE(timeLine.size(), 2u);
+  const std::size_t day = ColumnOf(timeLine[0], "Zeitraum");
+  ASSERT_LT(day, timeLine[0].size());
+  std::size_t days = 0;
+  for (std::size_t i = 1; i < timeLine.size(); ++i)
+    if (timeLine[i][day] == "02.03.2026") ++days;
+  EXPECT_EQ(days, 5u);  // the time lines of the LV sum row and of the four cost types
+  const std::string page = Report("nf-timeline", "html");
+  EXPECT_EQ(Occurrences(page, "<g class=\"series\""), 4u);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
+// The kas page in a real browser: the rows in the structure's order and one
+// chart series with its legend per row over the days of the schedule (the
+// calculation leaves no costs per cost type and day, so the series have no
+// points). Skipped where Debian's chromium is missing.
+TEST_F(CostTypeReports, KasPageShowsTheRowsAndOneChartSeriesPerRow) {
+  const std::string page = Report("kas", "html");
+  EXPECT_EQ(Occurrences(page, "<g class=\"series\""), 4u);
+  const std::string chromium = korvel::test::FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
+  korvel::test::ScratchDir browserDir;
+  ASSERT_FALSE(browserDir.Path().empty());
+  std::string dom, why;
+  const std::string html = (m_dir / "kas.html").string();
+  ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + html, dom, why)) << why;
+  EXPECT_EQ(Occurrences(dom, "class=\"series\""), 4u);
+  EXPECT_EQ(Occurrences(dom, "class=\"legend\""), 4u);
+  EXPECT_EQ(Occurrences(dom, "class=\"bucket-label\""), 60u);  // the days of March and April 2026
+  std::size_t at = 0;
+  for (const char* row : {">LOHN<", ">MAT<", ">GER<", ">NU<"}) {
+    const std::size_t found = dom.find(row, at);
+    ASSERT_NE(found, std::string::npos) << row;
+    at = found;
+  }
+  EXPECT_NE(dom.find("data-name=\"LOHN Lohn\""), std::string::npos);
+}
+
+}  // namespace tools_korvel_cost_type_reports_test
