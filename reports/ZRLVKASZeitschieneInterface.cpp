@@ -51,7 +51,7 @@ ZRString ZRTSKasIter::GetValue(const ZRString& picture) {
   ZRLVItem* root = m_axis->GetLVItemPtr();
   ZRLV* lv = m_axis->GetBOQPtr();
   if (!root || !lv) return ZRString();
-  const BucketDays days = korvel::reports::BucketDaysOf(bucket);
+  const BucketDays& days = m_bucketDays.Of(bucket);
   if (days.kind == BucketDays::NONE) return ZRString();
   const bool range = days.kind == BucketDays::RANGE;
   const MengenTyp qt = lv->GetMengenTypForITL();

@@ -13,6 +13,7 @@
 
 #include "platform/ZRInterface.h"
 #include "platform/ZRRefObjectDescription.h"
+#include "reports/ZRTimePhasedReport.h"
 #include "support/ZRString.h"
 
 class ZRKasVFAuswItem;
@@ -48,6 +49,7 @@ class ZRTSKasIter {
   ZRLVExEvalExtraction* m_axis;
   int m_cursor = 0;
   unsigned m_fieldId = 0;
+  korvel::reports::BucketDaysCache m_bucketDays;
 };
 
 // The description 23088 (root 8221, reference object 7346).

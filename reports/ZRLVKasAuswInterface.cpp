@@ -122,7 +122,11 @@ void ZRLVKasAuswInterface::InitializeForReport() {
   m_firstTime = true;
   m_currentList = 0;
   m_bucketCursor = 0;
+  m_itlRoot = nullptr;
+  m_bucketDays.Clear();
   if (!m_lv) return;
+  m_itlRoot = m_lv->GetRootForITL();
+  m_itlQuantityType = m_lv->GetMengenTypForITL();
   m_axis = new ZRLVExEvalExtraction(m_lv);
   m_axis->SetEvalUnit(m_lv->GetEvaluationUnit());
   if (m_axis->CreateValuePerTimeUnitItemArrayForOnlyEvalUnit()) m_buckets = &m_axis->GetItemArray();
@@ -226,8 +230,9 @@ ZRBauLeistungItem* ZRLVKasAuswInterface::CurrentRow() const {
 }
 
 ZRValuePerTimeUnitItem* ZRLVKasAuswInterface::CurrentBucket() const {
+  // The time axis holds buckets only.
   if (!m_buckets || !m_buckets->IsValidIndex(m_bucketCursor)) return nullptr;
-  return dynamic_cast<ZRValuePerTimeUnitItem*>(m_buckets->GetAt(m_bucketCursor));
+  return static_cast<ZRValuePerTimeUnitItem*>(m_buckets->GetAt(m_bucketCursor));
 }
 
 ZRNumber ZRLVKasAuswInterface::GetMengeSummeGleicheEinh(bool lvMenge) {
@@ -295,12 +300,12 @@ ZRString ZRLVKasAuswInterface::BucketField(unsigned field, ZRBauLeistungItem* ro
   ZRValuePerTimeUnitItem* bucket = CurrentBucket();
   if (field == 23662) return korvel::reports::BucketLabel(bucket);
   if (field != 23663 && field != 23664 && field != 23665) return ZRString();
-  ZRLVItem* root = m_lv ? m_lv->GetRootForITL() : nullptr;
+  ZRLVItem* root = m_itlRoot;
   if (!bucket || !root || !row) return ZRString();
-  const BucketDays days = korvel::reports::BucketDaysOf(bucket);
+  const BucketDays& days = m_bucketDays.Of(bucket);
   if (days.kind == BucketDays::NONE) return ZRString();
   const bool range = days.kind == BucketDays::RANGE;
-  const MengenTyp qt = m_lv->GetMengenTypForITL();
+  const MengenTyp qt = m_itlQuantityType;
   const int type = row->GetTyp();
   const bool summary = type >= ZRBauLeistungItem::HERSTELLKOSTEN;
   ZRKostenart* k = row->GetKostenart();

@@ -13,6 +13,7 @@
 
 #include "platform/ZRInterface.h"
 #include "platform/ZRRefObjectDescription.h"
+#include "reports/ZRTimePhasedReport.h"
 #include "support/ZRNumber.h"
 #include "support/ZRPtrArray.h"
 #include "support/ZRString.h"
@@ -21,6 +22,7 @@ class ZRBauLeistungItem;
 class ZRLV;
 class ZRLVExEvalExtraction;
 class ZRLVExKAS;
+class ZRLVItem;
 class ZRLVLeistungsItem;
 class ZRModelObject;
 class ZRValuePerTimeUnitItem;
@@ -94,7 +96,11 @@ class ZRLVKasAuswInterface : public ZRInterface {
   int m_bucketCursor = 0;
   ZRLVExEvalExtraction* m_axis = nullptr;
   ZRPtrArray<ZRModelObject*>* m_buckets = nullptr;
+  // The root and quantity type the buckets are read with, taken once per run.
+  ZRLVItem* m_itlRoot = nullptr;
+  unsigned char m_itlQuantityType = 0;
   bool m_firstTime = true;
+  korvel::reports::BucketDaysCache m_bucketDays;
   bool m_hasPositions = false;
   int m_positionCursor = 0;
   ZRPtrArray<ZRLVLeistungsItem*> m_positions;

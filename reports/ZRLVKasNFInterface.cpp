@@ -179,6 +179,7 @@ void ZRLVKasNFInterface::InitializeForReport() {
     m_rows = m_extraction->GetAuswertungsItemArray();
   }
   m_lvSumRow = m_extraction->GetLVSumItem();
+  m_bucketDays.Clear();
   m_bucketCursor = 0;
   if (m_handedOver) {
     if (m_axis && !m_buckets) m_buckets = &m_axis->GetItemArray();
@@ -236,8 +237,9 @@ ZRKasVFAuswItem* ZRLVKasNFInterface::RowAt(int index) const {
 }
 
 ZRValuePerTimeUnitItem* ZRLVKasNFInterface::CurrentBucket() const {
+  // A time axis holds buckets only.
   if (!m_buckets || !m_buckets->IsValidIndex(m_bucketCursor)) return nullptr;
-  return dynamic_cast<ZRValuePerTimeUnitItem*>(m_buckets->GetAt(m_bucketCursor));
+  return static_cast<ZRValuePerTimeUnitItem*>(m_buckets->GetAt(m_bucketCursor));
 }
 
 ZRString ZRLVKasNFInterface::BucketField(unsigned field, ZRKasVFAuswItem* row, const ZRString& picture) {
@@ -246,7 +248,7 @@ ZRString ZRLVKasNFInterface::BucketField(unsigned field, ZRKasVFAuswItem* row, c
   if (field == 23662) return korvel::reports::BucketLabel(bucket);
   if (field != 23663 && field != 23664 && field != 23665) return ZRString();
   if (!bucket || !m_root || !row) return ZRString();
-  const BucketDays days = korvel::reports::BucketDaysOf(bucket);
+  const BucketDays& days = m_bucketDays.Of(bucket);
   if (days.kind == BucketDays::NONE) return ZRString();
   const bool range = days.kind == BucketDays::RANGE;
   const MengenTyp qt = m_quantityType;

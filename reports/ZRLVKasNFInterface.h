@@ -13,6 +13,7 @@
 
 #include "platform/ZRInterface.h"
 #include "platform/ZRRefObjectDescription.h"
+#include "reports/ZRTimePhasedReport.h"
 #include "support/ZRString.h"
 
 class ZRKasVFAuswItem;
@@ -85,6 +86,7 @@ class ZRLVKasNFInterface : public ZRInterface {
   ZRLVExEvalExtraction* m_axis = nullptr;
   ZRPtrArray<ZRModelObject*>* m_buckets = nullptr;
   bool m_handedOver = false;
+  korvel::reports::BucketDaysCache m_bucketDays;
   ZRLVItem* m_root = nullptr;
   unsigned char m_quantityType = 0;
   ZRRefObjectDescription* m_description = nullptr;

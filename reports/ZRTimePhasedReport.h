@@ -30,6 +30,26 @@ struct BucketDays {
 // A day bucket: type of date 5 and not the total bucket; a range bucket: type
 // of date 1, 3 or 4, or the total bucket.
 BucketDays BucketDaysOf(const ZRValuePerTimeUnitItem* bucket);
+// The days of the bucket read last, kept while its fields are read one by
+// one (a source clears it when it builds a new time axis).
+class BucketDaysCache {
+ public:
+  const BucketDays& Of(const ZRValuePerTimeUnitItem* bucket) {
+    if (bucket != m_bucket) {
+      m_days = BucketDaysOf(bucket);
+      m_bucket = bucket;
+    }
+    return m_days;
+  }
+  void Clear() {
+    m_bucket = nullptr;
+    m_days = BucketDays();
+  }
+
+ private:
+  const ZRValuePerTimeUnitItem* m_bucket = nullptr;
+  BucketDays m_days;
+};
 // The bucket's name for the total bucket, else its period label (empty without bucket).
 ZRString BucketLabel(const ZRValuePerTimeUnitItem* bucket);
 // The number by the picture; the empty text for an empty number.

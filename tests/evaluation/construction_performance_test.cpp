@@ -178,8 +178,12 @@ TEST_F(ConstructionPerformance, RowsFollowTheStructureAndSubtotalsCloseInnermost
     TakeSummaries();
     for (int i = 0; i < m_ex->GetAuswertungsItemArray()->GetSize(); ++i) {
       if (Row(i)->GetTyp() != 0) continue;
-      if (Row(i)->GetKostenart() == a) EXPECT_EQ(Row(i)->GetHasKASChildKosten(), k.flagA);
-      if (Row(i)->GetKostenart() == m) EXPECT_EQ(Row(i)->GetHasKASChildKosten(), k.flagM);
+      if (Row(i)->GetKostenart() == a) {
+        EXPECT_EQ(Row(i)->GetHasKASChildKosten(), k.flagA);
+      }
+      if (Row(i)->GetKostenart() == m) {
+        EXPECT_EQ(Row(i)->GetHasKASChildKosten(), k.flagM);
+      }
     }
   }
   // The subtotal adds the cost type's subtree.
