@@ -17,9 +17,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -53,6 +55,7 @@ class KasBenchRoot : public ZRLVRoot {
   std::vector<double> total;
   long first = 0;
 
+  using ZRLVRoot::GetPartOfKASMengen;
   ZRLVKostenTable* GetKosten(int c, MengenTyp qt) override { return &kosten[{c, qt}]; }
   ZRLVKostenTable* GetKASMengen(int c, MengenTyp qt) override { return &mengen[{c, qt}]; }
   ZRExtendedNumber GetEKTSum(int, MengenTyp) override { return ZRExtendedNumber(Range(total, first, LastDay())); }
@@ -186,15 +189,20 @@ struct KasBench {
         for (size_t d = 1; d < p.size(); ++d) p[d] += p[d - 1];
     for (size_t d = 1; d < root->total.size(); ++d) root->total[d] += root->total[d - 1];
   }
-  ~KasBench() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
 };
 
+// Made once and kept to the end of the process: the model's objects are not
+// torn down behind the framework's own statics; only the scratch project goes.
 KasBench& TheKasBench() {
-  static std::unique_ptr<KasBench> bench;
-  if (!bench) bench = std::make_unique<KasBench>();
+  static KasBench* bench = [] {
+    auto* b = new KasBench;
+    static const std::string dir = b->dir;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    });
+    return b;
+  }();
   return *bench;
 }
 
@@ -206,32 +214,44 @@ void KasHash(std::uint64_t& hash, const ZRString& text) {
 
 bool IsKasBucketValue(unsigned id) { return id == 23662 || id == 23663 || id == 23664 || id == 23665; }
 
+// The description as the engine keeps it while it walks: ids, kinds and children.
+struct KasElement {
+  unsigned id = 0;
+  unsigned kind = 0;
+  std::vector<KasElement> children;
+};
+
+KasElement KasElementOf(const ZRRefObjectDescriptionItem& item) {
+  KasElement element{item.GetId(), item.GetKind(), {}};
+  for (int i = 0; i < item.GetItemCount(); ++i) element.children.push_back(KasElementOf(*item.GetItemAt(i)));
+  return element;
+}
+
 // Enters the element as the report engine does and reads every value below it.
-void KasWalk(ZRInterface& source, const ZRRefObjectDescriptionItem& element, unsigned enclosing, std::uint64_t& hash,
-             long& reads) {
+void KasWalk(ZRInterface& source, const KasElement& element, unsigned enclosing, std::uint64_t& hash, long& reads) {
   ZRString text;
-  const unsigned id = element.GetId();
-  auto children = [&]() {
-    for (int i = 0; i < element.GetItemCount(); ++i) KasWalk(source, *element.GetItemAt(i), id, hash, reads);
-  };
-  switch (element.GetKind()) {
-    case ZRRefObjectDescriptionItem::eRoot: children(); return;
+  const ZRString picture;
+  switch (element.kind) {
+    case ZRRefObjectDescriptionItem::eRoot:
+      for (const KasElement& child : element.children) KasWalk(source, child, element.id, hash, reads);
+      return;
     case ZRRefObjectDescriptionItem::eParameter:
-      source.GotoChild(id, nullptr);
+      source.GotoChild(element.id, nullptr);
       source.SetValue(0);
       source.GotoParent(enclosing);
       return;
     case ZRRefObjectDescriptionItem::eList:
-      source.GotoChild(id, nullptr);
-      for (source.Reset(); !source.IsDone(); source.Next()) children();
+      source.GotoChild(element.id, nullptr);
+      for (source.Reset(); !source.IsDone(); source.Next())
+        for (const KasElement& child : element.children) KasWalk(source, child, element.id, hash, reads);
       source.GotoParent(enclosing);
       return;
     default: {
-      source.GotoChild(id, nullptr);
-      const ZRString value = source.GetValue(text, ZRString());
+      source.GotoChild(element.id, nullptr);
+      const ZRString value = source.GetValue(text, picture);
       ++reads;
-      if (IsKasBucketValue(id)) KasHash(hash, value);
-      children();
+      if (IsKasBucketValue(element.id)) KasHash(hash, value);
+      for (const KasElement& child : element.children) KasWalk(source, child, element.id, hash, reads);
       source.GotoParent(enclosing);
       return;
     }
@@ -241,7 +261,8 @@ void KasWalk(ZRInterface& source, const ZRRefObjectDescriptionItem& element, uns
 std::uint64_t KasWalkReport(ZRInterface& source, long& reads) {
   std::uint64_t hash = 14695981039346656037ull;
   source.InitializeForReport();
-  KasWalk(source, *source.GetRefObjectDescription()->GetObjectDescriptionTree(), 0, hash, reads);
+  const KasElement root = KasElementOf(*source.GetRefObjectDescription()->GetObjectDescriptionTree());
+  KasWalk(source, root, 0, hash, reads);
   return hash;
 }
 
@@ -275,6 +296,21 @@ ZRExtendedNumber KasAsk(const KasBucketDays& d, Day day, Range range) {
   return d.first == d.last ? day(d.first) : range(d.first, d.last);
 }
 
+// The bucket texts of a row with a cost type: label, costs, KAS quantity, personal requirement.
+void KasRowBuckets(std::uint64_t& hash, KasBenchRoot& r, ZRKostenart* k, bool own, MengenTyp qt,
+                   const std::vector<KasBucketDays>& days) {
+  for (const KasBucketDays& d : days) {
+    KasHash(hash, d.label);
+    KasHash(hash, KasText(KasAsk(d, [&](long x) { return r.GetPartOfKosten(k, own, 1, qt, x); },
+                                 [&](long f, long l) { return r.GetPartOfKosten(k, own, 1, qt, f, l); })));
+    KasHash(hash, KasText(KasAsk(d, [&](long x) { return r.GetPartOfKASMengen(k, own, 1, qt, x); },
+                                 [&](long f, long l) { return r.GetPartOfKASMengen(k, own, 1, qt, f, l); })));
+    KasHash(hash, KasText(KasAsk(
+                      d, [&](long x) { return r.GetPartOfKASMengenOfPersonalRequirement(k, own, 1, qt, x); },
+                      [&](long f, long l) { return r.GetPartOfKASMengenOfPersonalRequirement(k, own, 1, qt, f, l); })));
+  }
+}
+
 // The baseline of report 7347: the summary rows, then per row per bucket the three root questions.
 std::uint64_t KasBaseline7347(KasBench& b, const std::vector<ZRBauLeistungItem*>& summaries,
                               const std::vector<ZRBauLeistungItem*>& rows, const std::vector<KasBucketDays>& days) {
@@ -295,16 +331,7 @@ std::uint64_t KasBaseline7347(KasBench& b, const std::vector<ZRBauLeistungItem*>
   for (ZRBauLeistungItem* row : rows) {
     ZRKostenart* k = row->GetKostenart();
     const bool own = row->GetTyp() != ZRBauLeistungItem::ZWISCHENSUMME;
-    for (const KasBucketDays& d : days) {
-      KasHash(hash, d.label);
-      KasHash(hash, KasText(KasAsk(d, [&](long x) { return r.GetPartOfKosten(k, own, 1, qt, x); },
-                                   [&](long f, long l) { return r.GetPartOfKosten(k, own, 1, qt, f, l); })));
-      KasHash(hash, KasText(KasAsk(d, [&](long x) { return r.GetPartOfKASMengen(k, own, 1, qt, x); },
-                                   [&](long f, long l) { return r.GetPartOfKASMengen(k, own, 1, qt, f, l); })));
-      KasHash(hash, KasText(KasAsk(
-                        d, [&](long x) { return r.GetPartOfKASMengenOfPersonalRequirement(k, own, 1, qt, x); },
-                        [&](long f, long l) { return r.GetPartOfKASMengenOfPersonalRequirement(k, own, 1, qt, f, l); })));
-    }
+    KasRowBuckets(hash, r, k, own, qt, days);
   }
   return hash;
 }
@@ -326,16 +353,7 @@ std::uint64_t KasBaseline8221(KasBench& b, const std::vector<ZRKasVFAuswItem*>& 
   for (ZRKasVFAuswItem* row : rows) {
     ZRKostenart* k = row->GetKostenart();
     const bool own = row->GetType() == ZRKasVFAuswItem::KOSTENART || row->GetType() == ZRKasVFAuswItem::KOPF;
-    for (const KasBucketDays& d : days) {
-      KasHash(hash, d.label);
-      KasHash(hash, KasText(KasAsk(d, [&](long x) { return r.GetPartOfKosten(k, own, 1, qt, x); },
-                                   [&](long f, long l) { return r.GetPartOfKosten(k, own, 1, qt, f, l); })));
-      KasHash(hash, KasText(KasAsk(d, [&](long x) { return r.GetPartOfKASMengen(k, own, 1, qt, x); },
-                                   [&](long f, long l) { return r.GetPartOfKASMengen(k, own, 1, qt, f, l); })));
-      KasHash(hash, KasText(KasAsk(
-                        d, [&](long x) { return r.GetPartOfKASMengenOfPersonalRequirement(k, own, 1, qt, x); },
-                        [&](long f, long l) { return r.GetPartOfKASMengenOfPersonalRequirement(k, own, 1, qt, f, l); })));
-    }
+    KasRowBuckets(hash, r, k, own, qt, days);
   }
   return hash;
 }

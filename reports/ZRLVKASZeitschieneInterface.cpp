@@ -73,20 +73,11 @@ ZRString ZRTSKasIter::GetValue(const ZRString& picture) {
     return korvel::reports::ReportNumberText(value, picture);
   }
   const bool ownOnly = type == ZRKasVFAuswItem::KOSTENART || type == ZRKasVFAuswItem::KOPF;
-  switch (m_fieldId) {
-    case 23052:
-      value = range ? root->GetPartOfKosten(k, ownOnly, 1, qt, days.first, days.last)
-                    : root->GetPartOfKosten(k, ownOnly, 1, qt, days.day);
-      break;
-    case 23090:
-      value = range ? root->GetPartOfKASMengenOfPersonalRequirement(k, ownOnly, 1, qt, days.first, days.last)
-                    : root->GetPartOfKASMengenOfPersonalRequirement(k, ownOnly, 1, qt, days.day);
-      break;
-    default:
-      value = range ? root->GetPartOfKASMengen(k, ownOnly, 1, qt, days.first, days.last)
-                    : root->GetPartOfKASMengen(k, ownOnly, 1, qt, days.day);
-      break;
-  }
+  using korvel::reports::CostTypeValue;
+  const CostTypeValue what = m_fieldId == 23052   ? CostTypeValue::KOSTEN
+                             : m_fieldId == 23090 ? CostTypeValue::PERSONAL
+                                                  : CostTypeValue::KAS_MENGEN;
+  value = korvel::reports::CostTypeBucketValue(*root, what, k, ownOnly, qt, days);
   return korvel::reports::ReportNumberText(value, picture);
 }
 

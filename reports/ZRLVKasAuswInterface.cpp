@@ -323,20 +323,11 @@ ZRString ZRLVKasAuswInterface::BucketField(unsigned field, ZRBauLeistungItem* ro
     }
   } else {
     if (!k) return ZRString();
-    switch (field) {
-      case 23663:
-        value = range ? root->GetPartOfKosten(k, ownOnly, 1, qt, days.first, days.last)
-                      : root->GetPartOfKosten(k, ownOnly, 1, qt, days.day);
-        break;
-      case 23664:
-        value = range ? root->GetPartOfKASMengen(k, ownOnly, 1, qt, days.first, days.last)
-                      : root->GetPartOfKASMengen(k, ownOnly, 1, qt, days.day);
-        break;
-      default:
-        value = range ? root->GetPartOfKASMengenOfPersonalRequirement(k, ownOnly, 1, qt, days.first, days.last)
-                      : root->GetPartOfKASMengenOfPersonalRequirement(k, ownOnly, 1, qt, days.day);
-        break;
-    }
+    using korvel::reports::CostTypeValue;
+    const CostTypeValue what = field == 23663   ? CostTypeValue::KOSTEN
+                               : field == 23664 ? CostTypeValue::KAS_MENGEN
+                                                : CostTypeValue::PERSONAL;
+    value = korvel::reports::CostTypeBucketValue(*root, what, k, ownOnly, qt, days);
   }
   return korvel::reports::ReportNumberText(value, picture);
 }

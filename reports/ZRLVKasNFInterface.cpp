@@ -267,20 +267,11 @@ ZRString ZRLVKasNFInterface::BucketField(unsigned field, ZRKasVFAuswItem* row, c
     ZRKostenart* k = row->GetKostenart();
     if (!k) return ZRString();
     const bool ownOnly = row->GetType() == ZRKasVFAuswItem::KOSTENART || row->GetType() == ZRKasVFAuswItem::KOPF;
-    switch (field) {
-      case 23663:
-        value = range ? m_root->GetPartOfKosten(k, ownOnly, 1, qt, days.first, days.last)
-                      : m_root->GetPartOfKosten(k, ownOnly, 1, qt, days.day);
-        break;
-      case 23664:
-        value = range ? m_root->GetPartOfKASMengen(k, ownOnly, 1, qt, days.first, days.last)
-                      : m_root->GetPartOfKASMengen(k, ownOnly, 1, qt, days.day);
-        break;
-      default:
-        value = range ? m_root->GetPartOfKASMengenOfPersonalRequirement(k, ownOnly, 1, qt, days.first, days.last)
-                      : m_root->GetPartOfKASMengenOfPersonalRequirement(k, ownOnly, 1, qt, days.day);
-        break;
-    }
+    using korvel::reports::CostTypeValue;
+    const CostTypeValue what = field == 23663   ? CostTypeValue::KOSTEN
+                               : field == 23664 ? CostTypeValue::KAS_MENGEN
+                                                : CostTypeValue::PERSONAL;
+    value = korvel::reports::CostTypeBucketValue(*m_root, what, k, ownOnly, qt, days);
   }
   return korvel::reports::ReportNumberText(value, picture);
 }

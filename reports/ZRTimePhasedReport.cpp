@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "evaluation/ZRLVExEvalExtraction.h"
+#include "items/ZRLVItem.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRBO.h"
 #include "reports/ZRReportHeaderFields.h"
@@ -27,6 +28,23 @@ BucketDays BucketDaysOf(const ZRValuePerTimeUnitItem* bucket) {
     days.last = bucket->GetEndDate().GetDayNumber();
   }
   return days;
+}
+
+ZRExtendedNumber CostTypeBucketValue(ZRLVItem& root, CostTypeValue what, ZRKostenart* k, bool ownOnly,
+                                     unsigned char qt, const BucketDays& days) {
+  const bool range = days.kind == BucketDays::RANGE;
+  if (days.kind == BucketDays::NONE) return ZRExtendedNumber();
+  switch (what) {
+    case CostTypeValue::KOSTEN:
+      return range ? root.GetPartOfKosten(k, ownOnly, 1, qt, days.first, days.last)
+                   : root.GetPartOfKosten(k, ownOnly, 1, qt, days.day);
+    case CostTypeValue::KAS_MENGEN:
+      return range ? root.GetPartOfKASMengen(k, ownOnly, 1, qt, days.first, days.last)
+                   : root.GetPartOfKASMengen(k, ownOnly, 1, qt, days.day);
+    default:
+      return range ? root.GetPartOfKASMengenOfPersonalRequirement(k, ownOnly, 1, qt, days.first, days.last)
+                   : root.GetPartOfKASMengenOfPersonalRequirement(k, ownOnly, 1, qt, days.day);
+  }
 }
 
 ZRString BucketLabel(const ZRValuePerTimeUnitItem* bucket) {

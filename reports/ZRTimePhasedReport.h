@@ -7,10 +7,13 @@
 
 #include <initializer_list>
 
+#include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
 #include "support/ZRString.h"
 
+class ZRKostenart;
 class ZRLV;
+class ZRLVItem;
 class ZRLVExEvalExtraction;
 class ZRModelObject;
 class ZRValuePerTimeUnitItem;
@@ -50,6 +53,14 @@ class BucketDaysCache {
   const ZRValuePerTimeUnitItem* m_bucket = nullptr;
   BucketDays m_days;
 };
+// A cost type's value in a bucket's days as the root answers it: its costs,
+// KAS quantity or personal requirement, of the cost type alone (own-only) or
+// with the cost types below it; the one-day form for a day bucket, the range
+// form for a range bucket, empty for any other.
+enum class CostTypeValue { KOSTEN, KAS_MENGEN, PERSONAL };
+ZRExtendedNumber CostTypeBucketValue(ZRLVItem& root, CostTypeValue what, ZRKostenart* k, bool ownOnly,
+                                     unsigned char qt, const BucketDays& days);
+
 // The bucket's name for the total bucket, else its period label (empty without bucket).
 ZRString BucketLabel(const ZRValuePerTimeUnitItem* bucket);
 // The number by the picture; the empty text for an empty number.

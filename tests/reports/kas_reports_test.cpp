@@ -44,6 +44,7 @@ class KasReportRoot : public ZRLVRoot {
  public:
   std::map<std::pair<int, int>, ZRLVKostenTable> kosten, mengen;
   std::vector<std::string> asked;
+  using ZRLVRoot::GetPartOfKASMengen;
   ZRLVKostenTable* GetKosten(int c, MengenTyp qt) override { return &kosten[{c, qt}]; }
   ZRLVKostenTable* GetKASMengen(int c, MengenTyp qt) override { return &mengen[{c, qt}]; }
   ZRExtendedNumber GetEKTSum(int, MengenTyp) override { return ZRExtendedNumber(ZRNumber(500)); }
