@@ -95,12 +95,12 @@ void PrintUsage(FILE* to) {
       "           the LV is recalculated in memory; nothing is saved\n"
       "  report kas|nf|nf-timeline --lv NAME --format csv|html [--out FILE]\n"
       "           the LV's costs per cost type with their values per time bucket:\n"
-      "           construction performance (kas) of the order LV made from the offer\n"
-      "           LV NAME (made in a scratch copy of the project, business-cost\n"
-      "           percentages set), award factors (nf) and the award factors along the\n"
-      "           time line (nf-timeline) of the LV NAME; the HTML page holds a chart\n"
-      "           with one line per row; the LV is recalculated in memory; nothing is\n"
-      "           saved to the project\n"
+      "           construction performance (kas) of the order LV NAME, or of the order\n"
+      "           LV made from the offer LV NAME in a scratch copy of the project (with\n"
+      "           business-cost percentages), award factors (nf) and award factors\n"
+      "           along the time line (nf-timeline) of the LV NAME; the HTML page holds\n"
+      "           a chart with one line per row; the LV is recalculated in memory;\n"
+      "           nothing is saved to the project\n"
       "  sample FILE  create a new project file with a sample offer LV, save it, read\n"
       "               it back over a new connection, print its item tree, recalculate\n"
       "               it and print its prices\n"
@@ -478,7 +478,8 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
         title = "Kalkulationsarten " + std::string(lv->GetName());
       }
     } else if (IsCostTypeReport(options.name)) {
-      if (options.name == "kas") lv = OrderLvFromOffer(*db, *lv, heldOrder);
+      // An order LV is read as it is; an offer LV gives the order LV made from it.
+      if (options.name == "kas" && !lv->IsAuftragsLV()) lv = OrderLvFromOffer(*db, *lv, heldOrder);
       PrepareTimeLine(*lv);
       korvel::RecalculateAndFormatPrices(*lv);
       if (options.name == "kas") {
