@@ -822,6 +822,24 @@ std::vector<ZRNuNachtragItem*> NuSupplementsOf(ZRDbAggrSet<ZRPrjItem>& aggr, ZRV
 
 }  // namespace
 
+long ZRLVNachUnternehmer::GetAnzNachtrag() {
+  std::vector<ZRPrjItem*> all;
+  m_nachtragAggr.GetAll(all);
+  long count = 0;
+  for (ZRPrjItem* item : all)
+    if (dynamic_cast<ZRNuNachtragItem*>(item)) ++count;
+  return count;
+}
+
+ZRLVNachtragItem* ZRLVNachUnternehmer::GetNachtrag(long index) {
+  if (index < 0) return nullptr;
+  std::vector<ZRPrjItem*> all;
+  m_nachtragAggr.GetAll(all);
+  for (ZRPrjItem* item : all)
+    if (auto* n = dynamic_cast<ZRNuNachtragItem*>(item); n && index-- == 0) return n;
+  return nullptr;
+}
+
 long ZRLVNachUnternehmer::GetAnzNachtragForActivAE() {
   return static_cast<long>(NuSupplementsOf(m_nachtragAggr, GetActiveVergabeEinheit()).size());
 }

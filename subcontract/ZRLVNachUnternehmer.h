@@ -19,6 +19,7 @@
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
 #include "lv/ZRLV.h"
+#include "order/ZRNachtragAusw.h"
 #include "support/ZRArray.h"
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRNumber.h"
@@ -296,6 +297,10 @@ class ZRLVNachUnternehmer : public ZRLV {
   virtual int HasDeepReferenceKostenstruktur(ZRBO* bo);
 
   // ---- supplements ---------------------------------------------------------------------------
+  // Every supplement (ZRNuNachtragItem) of the LV in the order of its list,
+  // and one of them by index (null out of range).
+  long GetAnzNachtrag() override;
+  ZRLVNachtragItem* GetNachtrag(long index) override;
   // The supplements (ZRNuNachtragItem) of the active award unit, in the
   // order of the LV's list, and one of them by index (null out of range).
   long GetAnzNachtragForActivAE();
@@ -307,6 +312,10 @@ class ZRLVNachUnternehmer : public ZRLV {
   virtual ZRCurrencyNumber GetSumAnspruchsartAktivAEAt(ZRAnspruchsart* claim);
   // The claim types in use (the supplement calculation fills them).
   ZRPtrArray<ZRAnspruchsart*>& GetUsedAnspruchsarten() { return m_usedAnspruchsarten; }
+  // The sums per claim type of each supplement status, one record per
+  // status (the supplement calculation fills them); GetAt raises 2006
+  // outside the array.
+  ZRArray<ZRNachtragStatiSummen>& GetGesAnArtStatiSumArr() { return m_gesAnArtStatiSumArr; }
 
   // ---- later steps of the award, linked in by the work that builds them -------------------------
   // The handler of 14179: the units of this LV in the array of the data
@@ -456,6 +465,7 @@ class ZRLVNachUnternehmer : public ZRLV {
   ZRWaehrung* m_actWaehrung = nullptr;
   ZRPtrArray<ZRLV*> m_sourceLvArr;
   ZRPtrArray<ZRAnspruchsart*> m_usedAnspruchsarten;
+  ZRArray<ZRNachtragStatiSummen> m_gesAnArtStatiSumArr{0, "ZRNachtragStatiSummen"};
   ZRLV* m_destLV = nullptr;
   ZRNuAusreisserOption m_ausreisserOption;
 };
