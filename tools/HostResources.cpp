@@ -1,5 +1,7 @@
 #include "tools/HostResources.h"
 
+#include <string>
+
 #include "platform/Host.h"
 
 namespace korvel::hostapp {
@@ -200,6 +202,39 @@ void InstallResourceStrings() {
       {23090, "Personalbedarf Zeitraum"},
   };
   for (const Entry& e : kEntries) korvel::host::SetResourceString(e.id, e.text);
+}
+
+void InstallSubcontractorReportStrings() {
+  struct Entry {
+    unsigned id;
+    const char* text;
+  };
+  static const Entry kEntries[] = {
+      // Before the name of a unit's award bidder; the answers of a bidder without rank and of a claim.
+      {12470, "Teilauftrag: "}, {12471, "Auftrag: "}, {15151, "Vergabe: "}, {14461, "ohne Rang"},
+      {14138, "ja"}, {14139, "nein"},
+      // The bidder ranking.
+      {3398, "Bieterrangfolge"}, {3053, "Aktive AE"}, {3144, "Rang"}, {3167, "Bieter"}, {6367, "EP"},
+      {3169, "EP mit AAF"}, {3179, "AAF"}, {21633, "GP Alternativen"}, {21868, "GP"}, {15952, "Angleichung"},
+      {15953, "Angeglichene Positionen"}, {3204, "Abweichung zu Rang 1 %"}, {3209, "Abweichung zu Rang 1"},
+      {4571, "AE"}, {4572, "Vergabeeinheit"}, {9817, "LV-Mengen"},
+      // The supplements of the awarded units.
+      {18496, "Vergabeeinheiten"}, {12678, "AE"}, {3634, "Bezeichnung"}, {20056, "Aktiv"},
+      {19797, "Nachtraege"}, {16800, "Nr."}, {16802, "Nachtrag"}, {16803, "Beginn"}, {16804, "Ende"},
+      {16805, "Status"}, {14256, "Datum"}, {14141, "Option"}, {13963, "Summe"}, {20097, "Summe KAW"},
+      {13964, "Worst Case"}, {20098, "Worst Case KAW"}, {13965, "Best Case"}, {20099, "Best Case KAW"},
+      {14251, "Real Case"}, {20100, "Real Case KAW"}, {14568, "Real Case %"}, {14252, "GdV"},
+      {20433, "Abgrenzung"}, {14254, "Abgrenzung %"}, {14258, "Rechnung"}, {20101, "Rechnung KAW"},
+      {14259, "Zahlung"}, {20102, "Zahlung KAW"}, {16816, "Nachtrag Auftrags-LV"}, {16817, "Anspruch AG"},
+      {15233, "Bemerkung"}, {16819, "Faktor"}, {19805, "Historie"}, {14257, "Text"}, {14255, "Status"},
+      {19841, "Anspruchsarten des Nachtrags"}, {14142, "Anspruchsart"}, {19817, "Anspruchsarten"},
+      {19375, "Summe aktive AE"}, {19842, "Statussummen"}, {19844, "Nachtragssumme"}, {19852, "Worst Case"},
+      {19853, "Best Case"}, {19854, "Real Case"}, {19855, "GdV"}, {19856, "Leer"}, {20434, "Abgrenzung"},
+      {19857, "Rechnung"}, {19858, "Zahlung"},
+  };
+  std::string existing;
+  for (const Entry& e : kEntries)
+    if (!korvel::host::FindResourceString(e.id, existing)) korvel::host::SetResourceString(e.id, e.text);
 }
 
 }  // namespace korvel::hostapp

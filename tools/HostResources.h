@@ -6,5 +6,9 @@
 namespace korvel::hostapp {
 
 void InstallResourceStrings();
+// The texts of the subcontractor reports (bidder ranking, supplements): the
+// award prefixes, the rank and claim answers and the names of their fields;
+// an id that already has a text keeps it.
+void InstallSubcontractorReportStrings();
 
 }  // namespace korvel::hostapp

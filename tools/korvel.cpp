@@ -41,6 +41,10 @@
 #include "reports/ZRLVKASZeitschieneInterface.h"
 #include "reports/ZRLVKasAuswInterface.h"
 #include "reports/ZRLVKasNFInterface.h"
+#include "reports/ZRLVNuRptInterface.h"
+#include "reports/ZRLvRptNuNTInterface.h"
+#include "items/ZRLVLeistungsItem.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
 #include "tools/ReportChart.h"
 #include "tools/HostResources.h"
 #include "tools/LvReportLayout.h"
@@ -101,6 +105,11 @@ void PrintUsage(FILE* to) {
       "           along the time line (nf-timeline) of the LV NAME; the HTML page holds\n"
       "           a chart with one line per row; the LV is recalculated in memory;\n"
       "           nothing is saved to the project\n"
+      "  report bidders|nu-supplements --lv NAME --format csv|html [--out FILE]\n"
+      "           of the subcontractor LV NAME: the bidder ranking, a row per award unit\n"
+      "           and bidder with rank, prices and award factor; or the supplements of\n"
+      "           its awarded units with their history and claim types under the sums\n"
+      "           of the active unit's supplements; nothing is saved\n"
       "  sample FILE  create a new project file with a sample offer LV, save it, read\n"
       "               it back over a new connection, print its item tree, recalculate\n"
       "               it and print its prices\n"
@@ -418,6 +427,27 @@ ZRLVAuftrag* OrderLvFromOffer(ZRDatabase& db, ZRLV& offer, HeldBO& held) {
   return order;
 }
 
+// ---- reports of a subcontractor LV ------------------------------------------------------------
+
+bool IsSubcontractorReport(const std::string& name) { return name == "bidders" || name == "nu-supplements"; }
+
+// The source of a subcontractor report over the LV with its page title; null
+// (with the reason on stderr) when the LV is no subcontractor LV.
+std::unique_ptr<ZRInterface> NewSubcontractorReport(ZRLV* lv, const std::string& name, std::string& title) {
+  auto* nu = dynamic_cast<ZRLVNachUnternehmer*>(lv);
+  if (!nu) {
+    std::fprintf(stderr, "korvel: the LV '%s' is no subcontractor LV\n", std::string(lv->GetName()).c_str());
+    return nullptr;
+  }
+  if (!nu->IsLoadedVergabeTrees()) nu->LoadVergabeTrees();
+  if (name == "bidders") {
+    title = "Bieterrangfolge " + std::string(lv->GetName());
+    return std::make_unique<ZRLVNuRptInterface>(nu);
+  }
+  title = "Nachtraege Nachunternehmer " + std::string(lv->GetName());
+  return std::make_unique<ZRLvRptNuNTInterface>(nullptr, nu);
+}
+
 // Renders a report of an LV of the project. 0 on success, 1 when the project
 // or the LV cannot be read or the file cannot be written.
 int RunReportCommand(const std::string& path, const ReportOptions& options) {
@@ -449,7 +479,10 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
     std::unique_ptr<ZRRefObjectDescriptionItem> layout;
     korvel::report::EngineOptions reportOptions;
     std::string title;
-    if (options.name == "gld") {
+    if (IsSubcontractorReport(options.name)) {
+      source = NewSubcontractorReport(lv, options.name, title);
+      if (!source) return 1;
+    } else if (options.name == "gld") {
       if (!lv->GetActiveGLD()) {
         ZRPtrArray<ZRGLD*> glds;
         lv->GetGLDSYSArray(glds);
@@ -513,7 +546,8 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
     } else if (options.name == "cashflow") {
       chart = korvel::report::TimeChartSvg(korvel::report::CashFlowChart(run));
     } else if (options.name == "cashflow-activities") {
-      chart = korvel::report::TimeChartSvg(korvel::report::ActivityCashFlowChart(run));    } else if (IsCostTypeReport(options.name)) {
+      chart = korvel::report::TimeChartSvg(korvel::report::ActivityCashFlowChart(run));
+    } else if (IsCostTypeReport(options.name)) {
       chart = korvel::report::TimeChartSvg(korvel::report::CostTypeChart(run, options.name == "nf-timeline"));
     }
     const std::string text =
@@ -543,6 +577,7 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
 
 int main(int argc, char** argv) {
   korvel::hostapp::InstallResourceStrings();
+  korvel::hostapp::InstallSubcontractorReportStrings();
   InstallCurrencies();
   InstallCostCategories();
   std::string project;
@@ -601,10 +636,12 @@ int main(int argc, char** argv) {
   if (command == "report") {
     if (report.name != "gld" && report.name != "lv" && report.name != "values-per-time" &&
         report.name != "cashflow" && report.name != "cashflow-activities" && report.name != "hours" &&
-        report.name != "result-groups" && report.name != "calc-modes" && !IsCostTypeReport(report.name)) {
+        report.name != "result-groups" && report.name != "calc-modes" && !IsCostTypeReport(report.name) &&
+        !IsSubcontractorReport(report.name)) {
       return CommandLineError(report.name.empty()
                                   ? std::string("report needs a report name (gld, lv, values-per-time, cashflow, "
-                                                "cashflow-activities, hours, result-groups, calc-modes, kas, nf, nf-timeline)")
+                                                "cashflow-activities, hours, result-groups, calc-modes, kas, nf, nf-timeline, "
+                                                "bidders, nu-supplements)")
                                   : "unknown report '" + report.name + "'");
     }
     if (report.lv.empty()) return CommandLineError("report needs the LV: --lv NAME");

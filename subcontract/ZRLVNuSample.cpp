@@ -1,0 +1,81 @@
+#include "subcontract/ZRLVNuSample.h"
+
+#include "award/ZRVergabeBieter.h"
+#include "award/ZRVergabeEinheit.h"
+#include "order/ZRNuNachtragItem.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRDbException.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
+
+namespace korvel {
+
+namespace {
+
+// A unit below the root of the LV's award-unit tree with its award bidder
+// and real bidders numbered from 1.
+ZRVergabeEinheit* AddSampleUnit(ZRLVNachUnternehmer& lv, ZRVergabeEinheit* unit, const char* shortName,
+                                const char* name, std::initializer_list<const char*> bidders) {
+  ZRVergabeEinheitTree* tree = lv.GetVergabeTree();
+  if (!unit) {
+    unit = new ZRVergabeEinheit;
+    tree->AddChildNode(tree->GetRoot(), unit);
+  }
+  unit->SetKurzBez(shortName, 0);
+  unit->SetBez(name);
+  auto* award = new ZRVergabeBieterRoot;
+  award->SetVergabeEinheit(unit);
+  unit->SetVergabeBieter(award);
+  lv.GetVergabeBieterAggr().Add(award);
+  int number = 0;
+  for (const char* bidderName : bidders) {
+    auto* bidder = new ZRVergabeBieter;
+    bidder->SetBieterName(bidderName);
+    bidder->SetNummer(++number);
+    award->AddChildNode(bidder);
+    lv.GetVergabeBieterAggr().Add(bidder);
+  }
+  return unit;
+}
+
+ZRNuNachtragItem* AddSampleSupplement(ZRLVNachUnternehmer& lv, ZRVergabeEinheit* unit, const char* number,
+                                      const char* name, long status, double sum) {
+  auto* supplement = new ZRNuNachtragItem(&lv);
+  lv.GetNachtragAggr().Add(supplement);
+  supplement->SetAePtr(unit);
+  supplement->SetLfdNr(number);
+  supplement->SetBezeichnung(name);
+  supplement->SetNachtragsSumme(ZRCurrencyNumber(ZRNumber(sum), ZRString()));
+  supplement->SetStatus(status);
+  return supplement;
+}
+
+}  // namespace
+
+ZRPObjId AddSampleSubcontractorLV(const ZRString& path) {
+  auto db = ZRDatabase::Open(path);
+  auto* lv = new ZRLVNachUnternehmer;
+  lv->IncrRefCounter();
+  struct Release {
+    ZRLV* lv;
+    ~Release() { lv->Delete(); }
+  } release{lv};
+  db->GetNewObjectId(lv);
+  lv->InitNewBO();
+  lv->SetName("NU Rohbau");
+  lv->LoadVergabeTrees();
+  if (!lv->SetAuftragsPhase(1)) throw ZRDbException("AddSampleSubcontractorLV", "the order phase was refused");
+  ZRVergabeEinheit* active = AddSampleUnit(*lv, lv->GetActiveVergabeEinheit(), "AE1", "Rohbau",
+                                           {"Bau Maier", "Huber Hochbau", "Schmidt GmbH"});
+  AddSampleUnit(*lv, nullptr, "AE2", "Ausbau", {"Ausbau Kurz"});
+  active->SetActive(1);
+  active->SetNuReLeMengen(1);
+  ZRPtrArray<ZRVergabeBieter*> bidders;
+  active->GetRealVergabeBieter(bidders, 1, NuSortNummer, nullptr);
+  if (bidders.GetSize() > 0) bidders[0]->SetVergabeDone(1);
+  AddSampleSupplement(*lv, active, "N1", "Mehrmengen Aushub", 16, 1200);
+  AddSampleSupplement(*lv, active, "N2", "Zusatzleistung Drainage", 0x10000, 850);
+  if (db->Save(lv) != 1) throw ZRDbException("AddSampleSubcontractorLV", "the subcontractor LV was not saved");
+  return lv->GetObjId();
+}
+
+}  // namespace korvel
