@@ -14,6 +14,7 @@
 #include "common/NuFixture.h"
 #include "evaluation/ZRLVExNuVergabe.h"
 #include "items/ZRLVItemTree.h"
+#include "order/ZRLVAuftrag.h"
 #include "order/ZRNuNachtragItem.h"
 #include "platform/Host.h"
 #include "platform/ZRDatabase.h"
@@ -186,12 +187,12 @@ TEST_F(NuReports, UnitCursorFieldsReadTheUnitAndItsAwardedBidder) {
   it.Reset();
   struct Case {
     unsigned field;
-    const char* expected;
+    std::string expected;
   };
   const std::vector<Case> cases = {
       {12678, "AE1"}, {3634, "Bez AE1"}, {20056, "1"}, {4622, "Auftrag: Maier"}, {12507, "M"},
       {19358, "Maier"}, {19359, "1"}, {3169, "12"}, {6367, "400"}, {15591, ""}, {15590, ""},
-      {16082, "7"}, {16633, "Kunz"}, {16632, ZRDate(2026, 3, 1).Format(ZRString()).c_str()}, {9351, ""},
+      {16082, "7"}, {16633, "Kunz"}, {16632, std::string(ZRDate(2026, 3, 1).Format(ZRString()))}, {9351, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -553,6 +554,57 @@ TEST_F(NuSupplementsReport, WithoutSubcontractorQuantitiesOrOutsideTheOrderPhase
   m_active->reLe = true;
   source.InitializeForReport();
   EXPECT_EQ(Walk(source, {16800}), "AE1[N1|h1 AG=40;N2|h0 AG=;]AE2[N3|h0 AG=;]");
+}
+
+// Every field of a supplement row, read on N3 (the second awarded unit's).
+TEST_F(NuSupplementsReport, SupplementFieldsOneRowPerFieldId) {
+  auto* order = dynamic_cast<ZRLVAuftrag*>(m_project.AddAnyLV(LvKind::Auftrag, "AU"));
+  ASSERT_NE(order, nullptr);
+  for (const char* number : {"A1", "A2"}) {
+    ZRLVNachtragItem* n = order->CreateNachtrag();
+    n->SetLfdNr(number);
+    order->AddNachtrag(n, -1);
+  }
+  m_nu.lv->AddReference(order);
+  m_n3->SetAufLvRefNachtragIndex(2);
+  m_n3->SetBezeichnung("Drainage");
+  m_n3->SetBemerkung("laut Aufmass");
+  m_n3->SetWorstCase(ZRCurrencyNumber(ZRNumber(45), ""));
+  m_n3->SetBestCase(ZRCurrencyNumber(ZRNumber(25), ""));
+  m_n3->SetRealCase(ZRCurrencyNumber(ZRNumber(27), ""));
+  m_n3->SetZahlung(ZRCurrencyNumber(ZRNumber(10), ""));
+  m_n3->SetBeginn(ZRDate(2026, 4, 1));
+  m_n3->SetEnde(ZRDate(2026, 4, 30));
+  m_n3->SetAnspruchAG(0);
+  m_n3->SetOption(2, 0);
+  ZRLvRptNuNTInterface source(nullptr, m_nu.lv);
+  source.InitializeForReport();
+  source.GotoChild(18496, nullptr);
+  source.Reset();
+  source.Next();  // AE2
+  source.GotoParent(18496);
+  source.GotoChild(19797, nullptr);
+  source.Reset();
+  ASSERT_EQ(source.IsDone(), 0);
+  const std::string begin = ZRDate(2026, 4, 1).Format(ZRString()), end = ZRDate(2026, 4, 30).Format(ZRString());
+  struct Case {
+    unsigned field;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {16800, "N3"}, {16802, "Drainage"}, {15233, "laut Aufmass"}, {16803, begin}, {16804, end},
+      {16805, "Ab"}, {14141, "ja"}, {13963, "30"}, {20097, "30"}, {13964, "45"}, {20098, "45"},
+      {13965, "25"}, {20099, "25"}, {14251, "27"}, {20100, "27"}, {14259, "10"}, {20102, "10"},
+      {14252, ""}, {20433, ""}, {14254, ""}, {16819, ""}, {16816, "A2"}, {16817, "0"}, {4711, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    EXPECT_EQ(Value(source, c.field), c.expected);
+    source.GotoParent(19797);
+  }
+  // Without an index the referenced supplement is empty.
+  m_n3->SetAufLvRefNachtragIndex(0);
+  EXPECT_EQ(Value(source, 16816), "");
 }
 
 }  // namespace reports_nu_ranking_reports_test
