@@ -9,6 +9,7 @@
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "reports/ZRNuLvRptIterators.h"
 #include "reports/ZRReportHeaderFields.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "support/ZRStringUtil.h"
@@ -19,15 +20,6 @@ constexpr unsigned kNuRankHeaderFields[] = {4371, 5817, 12548, 5979, 5980, 5981,
                                             7174, 8997, 9817, 5335, 3053, 4506, 7707};
 constexpr unsigned kNuRankRowFields[] = {3144, 3146, 3167, 6367, 3169, 3179, 21633,
                                          21868, 15952, 15953, 3204, 3209, 4571, 4572};
-
-// The text before the name of a unit's award bidder: awarded (12471 in the
-// order phase) or partly awarded (12470), 15151 outside the order phase.
-ZRString NuRankAwardPrefix(ZRLVNachUnternehmer* lv, ZRVergabeEinheit* unit) {
-  const bool orderPhase = lv && lv->IsAuftragsPhase() != 0;
-  if (unit->IsVergabeDone(nullptr)) return LoadResourceString(orderPhase ? 12471 : 15151);
-  if (unit->IsTeilVergabe(nullptr)) return LoadResourceString(orderPhase ? 12470 : 15151);
-  return ZRString();
-}
 
 }  // namespace
 
@@ -109,7 +101,7 @@ ZRString ZRLVNuRptInterface::GetValue(ZRString&, const ZRString& picture) {
       if (!unit || !bidder) return ZRString();
       const ZRString name = bidder->GetFullBez(true, false);
       if (unit->GetVergabeBieter() != bidder) return name;
-      return ZRString(NuRankAwardPrefix(m_lv, unit) + name);
+      return ZRString(NuAwardStatusText(m_lv, unit) + name);
     }
     case 15952: {
       ZRExtendedCurrencyNumber sum = row->GetNuEPAngleichung();

@@ -15,16 +15,6 @@
 
 namespace {
 
-// The text put before the awarded bidder's name: awarded (12471 in the order
-// phase) or partly awarded (12470), 15151 outside the order phase; none
-// when the unit is neither.
-ZRString NuAwardStatusText(ZRLVNachUnternehmer* lv, ZRVergabeEinheit* unit) {
-  const bool orderPhase = lv && lv->IsAuftragsPhase() != 0;
-  if (unit->IsVergabeDone(nullptr)) return LoadResourceString(orderPhase ? 12471 : 15151);
-  if (unit->IsTeilVergabe(nullptr)) return LoadResourceString(orderPhase ? 12470 : 15151);
-  return ZRString();
-}
-
 ZRString NuParenthesised(const ZRString& text, bool parentheses) {
   if (text.IsEmpty() || !parentheses) return text;
   return ZRString("(" + text + ")");
@@ -38,6 +28,14 @@ void NuActivateUnit(ZRLVNachUnternehmer* lv, ZRVergabeEinheit* unit) {
 }
 
 }  // namespace
+
+ZRString NuAwardStatusText(ZRLVNachUnternehmer* lv, ZRVergabeEinheit* unit) {
+  if (!unit) return ZRString();
+  const bool orderPhase = lv && lv->IsAuftragsPhase() != 0;
+  if (unit->IsVergabeDone(nullptr)) return LoadResourceString(orderPhase ? 12471 : 15151);
+  if (unit->IsTeilVergabe(nullptr)) return LoadResourceString(orderPhase ? 12470 : 15151);
+  return ZRString();
+}
 
 // ---- award units ---------------------------------------------------------------------------
 

@@ -18,6 +18,11 @@ class ZRLVNUPosition;
 class ZRVergabeBieter;
 class ZRVergabeEinheit;
 
+// The text put before the name of a unit's awarded bidder: that of 12471
+// (awarded) or 12470 (partly awarded) in the order phase, of 15151 outside
+// it; the empty text when the unit is neither.
+ZRString NuAwardStatusText(ZRLVNachUnternehmer* lv, ZRVergabeEinheit* unit);
+
 class ZRNuLvRptAEIterator {
  public:
   explicit ZRNuLvRptAEIterator(ZRLVNachUnternehmer* lv) : m_lv(lv) {}

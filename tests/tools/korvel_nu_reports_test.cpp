@@ -9,12 +9,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/Browser.h"
+#include "common/HostOutput.h"
 #include "common/ScratchDir.h"
 #include "subcontract/ZRLVNuSample.h"
 
@@ -23,44 +22,6 @@ namespace tools_korvel_nu_reports_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadNuReport(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The CSV as rows of fields (quotes resolved).
-std::vector<std::vector<std::string>> NuCsvRows(const std::string& csv) {
-  std::vector<std::vector<std::string>> rows(1);
-  std::string field;
-  bool quoted = false;
-  for (std::size_t i = 0; i < csv.size(); ++i) {
-    const char c = csv[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      rows.back().push_back(field);
-      field.clear();
-    } else if (c == '\n') {
-      rows.back().push_back(field);
-      field.clear();
-      rows.emplace_back();
-    } else if (c != '\r') {
-      field += c;
-    }
-  }
-  if (rows.back().empty()) rows.pop_back();
-  return rows;
-}
 
 std::size_t NuColumn(const std::vector<std::string>& header, const std::string& name) {
   for (std::size_t i = 0; i < header.size(); ++i)
@@ -83,8 +44,8 @@ class NuHostReports : public ::testing::Test {
     const std::string command = std::string("'") + (host && *host ? host : KORVEL_HOST_EXE) + "' " + arguments +
                                 " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
-    m_out = ReadNuReport(out);
-    m_err = ReadNuReport(err);
+    m_out = korvel::test::ReadHostOutput(out);
+    m_err = korvel::test::ReadHostOutput(err);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string Report(const std::string& name, const std::string& format) {
@@ -93,7 +54,7 @@ class NuHostReports : public ::testing::Test {
                   " --out '" + file + "'"),
               0)
         << m_err;
-    return ReadNuReport(file);
+    return korvel::test::ReadHostOutput(file);
   }
 
   korvel::test::ScratchDir m_scratch;
@@ -105,7 +66,7 @@ class NuHostReports : public ::testing::Test {
 
 // The awarded unit with its two supplements; the header sums both.
 TEST_F(NuHostReports, SupplementsListTheAwardedUnitsWithTheirSupplements) {
-  const auto rows = NuCsvRows(Report("nu-supplements", "csv"));
+  const auto rows = korvel::test::CsvRows(Report("nu-supplements", "csv"));
   ASSERT_GE(rows.size(), 3u);
   const std::size_t unit = NuColumn(rows[0], "AE"), number = NuColumn(rows[0], "Nr."),
                     name = NuColumn(rows[0], "Nachtrag"), sum = NuColumn(rows[0], "Nachtragssumme");
@@ -124,7 +85,7 @@ TEST_F(NuHostReports, SupplementsListTheAwardedUnitsWithTheirSupplements) {
 }
 
 TEST_F(NuHostReports, BidderRankingRunsOverTheSubcontractorLvOnly) {
-  const auto rows = NuCsvRows(Report("bidders", "csv"));
+  const auto rows = korvel::test::CsvRows(Report("bidders", "csv"));
   ASSERT_GE(rows.size(), 1u);
   // The ranking of an LV of another kind is refused.
   EXPECT_EQ(Run("--project '" + m_sample + "' report bidders --lv Rohbau --format csv"), 1);
