@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/Browser.h"
+#include "common/HostOutput.h"
 #include "common/ScratchDir.h"
 
 namespace tools_korvel_time_reports_test {
@@ -23,45 +24,6 @@ namespace tools_korvel_time_reports_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadTimeReport(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The CSV as rows of fields (quotes resolved).
-std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {
-  std::vector<std::vector<std::string>> rows(1);
-  std::string field;
-  bool quoted = false;
-  for (std::size_t i = 0; i < csv.size(); ++i) {
-    const char c = csv[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      rows.back().push_back(field);
-      field.clear();
-    } else if (c == '\r') {
-    } else if (c == '\n') {
-      rows.back().push_back(field);
-      field.clear();
-      rows.emplace_back();
-    } else {
-      field += c;
-    }
-  }
-  if (rows.back().empty()) rows.pop_back();
-  return rows;
-}
 
 // The column of the name; `last` takes the last of equal names (a field of
 // the rows after the same field of the header object).
@@ -95,8 +57,8 @@ class TimeReports : public ::testing::Test {
     const std::string command = std::string("'") + (host && *host ? host : KORVEL_HOST_EXE) + "' " + arguments +
                                 " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
-    m_out = ReadTimeReport(out);
-    m_err = ReadTimeReport(err);
+    m_out = korvel::test::ReadHostOutput(out);
+    m_err = korvel::test::ReadHostOutput(err);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string Report(const std::string& name, const std::string& format) {
@@ -105,7 +67,7 @@ class TimeReports : public ::testing::Test {
                   file + "'"),
               0)
         << m_err;
-    return ReadTimeReport(file);
+    return korvel::test::ReadHostOutput(file);
   }
 
   korvel::test::ScratchDir m_scratch;
@@ -118,7 +80,7 @@ class TimeReports : public ::testing::Test {
 // The LV's range is its schedule's (2 March to 30 April 2026), in days: one
 // row per day and the total bucket; prices fall on working days only.
 TEST_F(TimeReports, ValuesPerTimeUnitListTheDaysOfTheSchedule) {
-  const auto rows = CsvRows(Report("values-per-time", "csv"));
+  const auto rows = korvel::test::CsvRows(Report("values-per-time", "csv"));
   ASSERT_EQ(rows.size(), 1u + 60u + 1u);
   const std::size_t label = Column(rows[0], "Zeitraum"), kind = Column(rows[0], "Art"), gp = Column(rows[0], "GP");
   ASSERT_LT(gp, rows[0].size());
@@ -137,12 +99,12 @@ TEST_F(TimeReports, ValuesPerTimeUnitListTheDaysOfTheSchedule) {
 }
 
 TEST_F(TimeReports, CashFlowReportsAndTheirCommandLines) {
-  const auto categories = CsvRows(Report("cashflow", "csv"));
+  const auto categories = korvel::test::CsvRows(Report("cashflow", "csv"));
   ASSERT_GE(categories.size(), 2u);
   EXPECT_EQ(categories[1][Column(categories[0], "Titel")], "Kosten - LV-Menge");
   EXPECT_EQ(categories[1][Column(categories[0], "LV-Art")], "1");
 
-  const auto activities = CsvRows(Report("cashflow-activities", "csv"));
+  const auto activities = korvel::test::CsvRows(Report("cashflow-activities", "csv"));
   ASSERT_GE(activities.size(), 2u);
   const std::size_t task = Column(activities[0], "Vorgang");
   ASSERT_LT(task, activities[0].size());
@@ -161,7 +123,7 @@ TEST_F(TimeReports, CashFlowReportsAndTheirCommandLines) {
 TEST_F(TimeReports, ChartsShowEverySeriesInABrowser) {
   const std::string chromium = korvel::test::FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
-  const auto rows = CsvRows(Report("values-per-time", "csv"));
+  const auto rows = korvel::test::CsvRows(Report("values-per-time", "csv"));
   ASSERT_GT(rows.size(), 2u);
   std::size_t values = 0;
   for (std::size_t i = 1; i + 1 < rows.size(); ++i)
