@@ -386,7 +386,7 @@ TEST_F(NuReports, RankingReportGivesARowPerUnitAndBidderWithTheirFields) {
       {0, 3167, ""}, {0, 3179, ""}, {0, 15952, ""}, {1, 3144, "1"}, {1, 3167, "Auftrag: B1"},
       {1, 6367, "10"}, {1, 3179, "1,1"}, {1, 21868, "900"}, {1, 15952, "5"}, {1, 15953, ""},
       {2, 3144, "2"}, {2, 3167, "B2"}, {3, 3144, "ohne Rang"}, {4, 3144, ""}, {4, 3167, "GdV"},
-      {1, 3146, ""}, {1, 4571, "AE1"},
+      {1, 3146, ""}, {1, 4571, "AE1"}, {4, 21868, ""}, {0, 7707, "0"}, {2, 21633, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.field));
@@ -554,6 +554,14 @@ TEST_F(NuSupplementsReport, WithoutSubcontractorQuantitiesOrOutsideTheOrderPhase
   m_active->reLe = true;
   source.InitializeForReport();
   EXPECT_EQ(Walk(source, {16800}), "AE1[N1|h1 AG=40;N2|h0 AG=;]AE2[N3|h0 AG=;]");
+  // In the inquiry phase the awarded units come without supplements; the header still sums.
+  m_active->awarded = nullptr;
+  m_other->partlyAwarded = nullptr;
+  ASSERT_EQ(m_nu.lv->SetAuftragsPhase(0), 1);
+  m_active->awarded = m_active->bidderRoot;
+  source.InitializeForReport();
+  EXPECT_EQ(Walk(source, {16800}), "AE1[]");
+  EXPECT_EQ(Value(source, 19844), "40");
 }
 
 // Every field of a supplement row, read on N3 (the second awarded unit's).
