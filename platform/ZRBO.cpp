@@ -421,6 +421,12 @@ ZRString ZRBOCategory::GetShortName() const {
   return ZRString(m_rc ? m_rc->m_className : "");
 }
 
+ZRString ZRBOCategory::GetName() const {
+  std::string text;
+  if (m_nameId && korvel::host::FindResourceString(m_nameId, text)) return ZRString(text);
+  return ZRString(m_rc ? m_rc->m_className : "");
+}
+
 ZRString ZRBOCategory::GetContextName() const { return ZRString(m_rc ? m_rc->m_className : ""); }
 
 ZRString ZRBOCategory::CreateUniqueBOName(const ZRString& name, ZRProjekt* project) const {

@@ -278,6 +278,8 @@ class ZRBOCategory {
   unsigned GetFlags() const { return m_flags; }
   // The resource text of the short name, else the class name.
   ZRString GetShortName() const;
+  // The resource text of the name, else the class name.
+  ZRString GetName() const;
   // The text by which options of this category are kept.
   ZRString GetContextName() const;
   // `name` when no business object of the project has it, else "name (2)", "name (3)", ...

@@ -18,6 +18,11 @@ namespace {
 const ZRBOCategory& g_projektDbCategory = ZRProjektDBBO::Category();
 }  // namespace
 
+ZRString ZRProjektBeteiligter::GetName() const {
+  ZRFirmenAdresse* firm = m_firm.Get();
+  return firm ? firm->GetName() : ZRString();
+}
+
 ZRProjektDBBO::ZRProjektDBBO() {
   m_bauherr.SetOwner(this);
   m_auftraggeber.SetOwner(this);

@@ -19,6 +19,8 @@ class ZRProjektBeteiligter {
  public:
   explicit ZRProjektBeteiligter(ZRDbAssoc<ZRFirmenAdresse>& firm) : m_firm(firm) {}
   ZRPersistent* GetFirma() const { return m_firm.Get(); }
+  // The participant's name: that of its firm (the empty text without one).
+  ZRString GetName() const;
 
  private:
   ZRDbAssoc<ZRFirmenAdresse>& m_firm;

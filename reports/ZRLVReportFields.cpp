@@ -21,12 +21,13 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVTextPosition.h"
 #include "positions/ZRLVVorwertPosItemExt.h"
+#include "reports/ZRLVReportFormat.h"
 #include "reports/ZRLVReportInterface.h"
 #include "reports/ZRLVReportIterators.h"
 #include "support/ZRFormulaNumber.h"
 #include "support/ZRStringUtil.h"
 
-namespace {
+namespace lvreport_fmt {
 
 // Number: a formula number by the picture ("&&&" for an empty value that
 // carries a formula; an empty picture gives all decimals).
@@ -63,7 +64,9 @@ ZRNumber LvReportTimes(const ZRNumber& a, const ZRNumber& b) {
 // The number of the value as text by the picture "0000".
 ZRString LvReportFourDigits(long value) { return ZRNumber(value).GetTextWithFormat(ZRString("0000")); }
 
-}  // namespace
+}  // namespace lvreport_fmt
+
+using namespace lvreport_fmt;
 
 // ---- GetValue --------------------------------------------------------------------------------------
 

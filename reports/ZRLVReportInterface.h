@@ -184,29 +184,32 @@ class ZRLVReportInterface {
   virtual bool GetActivityField(unsigned /*id*/, const ZRString& /*picture*/, ZRString& /*text*/) { return false; }
   // Rule 4: an over/under-quantity option field (other ids: empty text).
   virtual ZRString GetOptionField(unsigned /*id*/, const ZRString& /*picture*/) { return ZRString(); }
-  // Rule 5: a field of the comparison bands.
-  virtual bool GetComparisonField(unsigned /*id*/, const ZRString& /*picture*/, ZRString& /*text*/) { return false; }
+  // Rule 5: a field of the comparison bands (header fields, then the row at the band's counter).
+  virtual bool GetComparisonField(unsigned id, const ZRString& picture, ZRString& text);
   // Rule 6: a parameter field of bands 22198 / 22228.
   virtual bool GetParameterField(unsigned /*id*/, const ZRString& /*picture*/, ZRString& /*text*/) { return false; }
   // Rule 7: a top-row field (8231 to 8235, 19994); the text by reference takes the OZ separator.
-  virtual bool GetTopRowField(unsigned /*id*/, const ZRString& /*picture*/, ZRString& /*ozText*/,
-                              ZRString& /*text*/) {
-    return false;
-  }
+  virtual bool GetTopRowField(unsigned id, const ZRString& picture, ZRString& ozText, ZRString& text);
   // Rule 8, the item fields of sources, materials, schedule and org item.
-  virtual bool GetMoreItemField(ZRLVItem* /*item*/, unsigned /*id*/, const ZRString& /*picture*/,
-                                ZRString& /*text*/) {
-    return false;
-  }
+  virtual bool GetMoreItemField(ZRLVItem* item, unsigned id, const ZRString& picture, ZRString& text);
   // Rule 9: a field of the sub-row bands (list 4669 only for 3380).
-  virtual bool GetSubRowField(unsigned /*id*/, const ZRString& /*picture*/, ZRString& /*ozText*/,
-                              ZRString& /*text*/) {
-    return false;
-  }
+  virtual bool GetSubRowField(unsigned id, const ZRString& picture, ZRString& ozText, ZRString& text);
   // Rule 11: a subgroup field of band 5751.
-  virtual bool GetSubgroupField(unsigned /*id*/, const ZRString& /*picture*/, ZRString& /*text*/) { return false; }
+  virtual bool GetSubgroupField(unsigned id, const ZRString& picture, ZRString& text);
   // Rule 12: an LV-level field (the LV as a whole; rows' totals of the LV root).
-  virtual bool GetLVLevelField(unsigned /*id*/, const ZRString& /*picture*/, ZRString& /*text*/) { return false; }
+  virtual bool GetLVLevelField(unsigned id, const ZRString& picture, ZRString& text);
+
+  // The page-break indicator 3380 of the row bands.
+  ZRString PageBreakField(unsigned list);
+  // The fields of band 4670 (a position row) and band 4671.
+  bool GetUnderRowField(ZRLVItem* item, unsigned id, const ZRString& picture, ZRString& text);
+  bool GetSubRowItemField(ZRLVItem* item, unsigned id, const ZRString& picture, ZRString& text);
+  // The LV-level groups of fields: texts of the LV, flags and settings, totals of the
+  // root, the surcharge figures of the cost structure.
+  bool GetLVTextField(ZRLV* lv, unsigned id, const ZRString& picture, ZRString& text);
+  bool GetLVSettingField(ZRLV* lv, unsigned id, const ZRString& picture, ZRString& text);
+  bool GetLVTotalField(ZRLV* lv, unsigned id, const ZRString& picture, ZRString& text);
+  bool GetLVSurchargeField(ZRLV* lv, unsigned id, const ZRString& picture, ZRString& text);
 
   // The item fields of texts, kinds, flags, quantities, prices and sums; false
   // for an id that is no item field.
@@ -223,6 +226,12 @@ class ZRLVReportInterface {
   virtual bool IsLVForPUNR(ZRLV* lv);
   // The resource text, the empty text when it is missing (no message).
   static ZRString LoadResourceOrEmpty(unsigned id);
+
+ public:
+  // The same for the field catalogue's helpers.
+  static ZRString ResourceOrEmpty(unsigned id);
+
+ protected:
   // The position-kind text of field 11404.
   static ZRString PositionKindText(ZRLVLeistungsItem* item);
 
