@@ -1,0 +1,239 @@
+// The LV report's further item fields (schedule activity, lineage, GLD
+// systems, org item) and the fields of the sub-row bands: the top row's
+// values, the page-break indicator, the position fields of band 4670 and the
+// fields of band 4671, as tables of cases over a small tree.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/LvFixture.h"
+#include "fields/ZRLVInterface.h"
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "order/ZRLVNachtragItem.h"
+#include "platform/Host.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRStructure.h"
+#include "positions/ZRLVGroup.h"
+#include "positions/ZRLVInternPosition.h"
+#include "positions/ZRLVPosition.h"
+#include "positions/ZRLVRoot.h"
+#include "positions/ZRLVTextPosition.h"
+#include "reports/ZRLVReportInterface.h"
+
+namespace reports_lv_report_row_fields_test {
+
+using namespace korvel::test;
+
+namespace {
+
+// An item whose values the test sets.
+template <class Base>
+class Fake : public Base {
+ public:
+  ZRNumber ekt, hours, gp;
+  std::map<int, int> flags;
+  ZRLVNachtragItem* supplement = nullptr;
+  ZRExtendedNumber GetEKTGesamtSum(int, MengenTyp) override { return ZRExtendedNumber(ekt); }
+  ZRExtendedNumber GetGesamtPreis(int, MengenTyp) override { return ZRExtendedNumber(gp); }
+  ZRNumber GetGesamtStundenProEinheit() override { return hours; }
+  int GetFlag(int index) const override {
+    auto it = flags.find(index);
+    return it == flags.end() ? 0 : it->second;
+  }
+  ZRLVNachtragItem* GetNachtragItem() override { return supplement; }
+};
+
+class LvReportRowFields : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previousBox = korvel::host::SetMessageBoxHook([](const korvel::host::MessageBoxRequest&) { return 1; });
+    m_lv = m_project.AddLV(LvKind::Plain, "Rohbau");
+    if (LvSpy* spy = Spy(m_lv)) spy->realLoad = true;
+    // root > text, 01 > {text, 01.10 > 01.10.1, 01.20}, 02 > 02.10
+    m_root = Stored<ZRLVRoot>("", nullptr, 0);
+    m_t0 = Stored<ZRLVTextPosition>("", m_root, 0);
+    m_g = Stored<Fake<ZRLVGroup>>("01", m_root, 1);
+    m_t1 = Stored<ZRLVTextPosition>("", m_g, 0);
+    m_p = Stored<Fake<ZRLVPosition>>("01.10", m_g, 1);
+    m_ip = Stored<Fake<ZRLVInternPosition>>("01.10.1", m_p, 0);
+    m_p2 = Stored<Fake<ZRLVPosition>>("01.20", m_g, 2);
+    m_g2 = Stored<Fake<ZRLVGroup>>("02", m_root, 2);
+    m_p3 = Stored<Fake<ZRLVPosition>>("02.10", m_g2, 0);
+  }
+  void TearDown() override {
+    m_source.reset();
+    m_fields.reset();
+    korvel::host::SetMessageBoxHook(m_previousBox);
+    korvel::host::ClearResourceStrings();
+  }
+  template <class T>
+  T* Stored(const char* oz, ZRLVItem* parent, long childNum) {
+    auto* item = new T;
+    item->SetOrdnungsZahl(oz);
+    if (parent) item->SetParentRef(parent);
+    item->SetChildNum(childNum);
+    m_lv->GetLeistItemAggr().Add(item);
+    return item;
+  }
+  ZRLVReportInterface& Source() {
+    if (!m_source) {
+      EXPECT_NE(m_lv->GetLVItemTree(), nullptr);
+      m_fields = std::make_unique<ZRLVInterface>(m_lv);
+      m_source = std::make_unique<ZRLVReportInterface>(m_fields.get());
+    }
+    return *m_source;
+  }
+  std::string Read(unsigned band, unsigned id) {
+    ZRLVReportInterface& s = Source();
+    s.GotoChild(id, nullptr);
+    ZRString oz;
+    const std::string text(s.GetValue(oz, ZRString()));
+    m_oz = std::string(oz);
+    s.GotoParent(band);
+    return text;
+  }
+  // The field on the target's row in the band, walked as the engine does;
+  // the print level is set on the 4669 band.
+  std::string Value(ZRLVItem* target, unsigned band, unsigned id, int printLevel = 0) {
+    ZRLVReportInterface& s = Source();
+    s.InitializeForReport();
+    if (!s.GotoChild(4669, nullptr)) return "<refused>";
+    s.SetValue(printLevel);
+    for (s.Reset(); !s.IsDone(); s.Next()) {
+      if (band == 4669 && s.GetCurrentItem() == target) return Read(4669, id);
+      if (band == 4669 || !s.GotoChild(4670, nullptr)) continue;
+      for (s.Reset(); !s.IsDone(); s.Next()) {
+        if (band == 4670 && s.GetCurrentItem() == target) return Read(4670, id);
+        if (band != 4671 || !s.GotoChild(4671, nullptr)) continue;
+        for (s.Reset(); !s.IsDone(); s.Next())
+          if (s.GetCurrentItem() == target) return Read(4671, id);
+        s.GotoParent(4670);
+      }
+      s.GotoParent(4669);
+    }
+    return "<no row>";
+  }
+  struct Case {
+    ZRLVItem* row;
+    unsigned band;
+    unsigned id;
+    const char* expected;
+  };
+  void Check(const std::vector<Case>& cases, int printLevel = 0) {
+    for (const Case& c : cases)
+      EXPECT_EQ(Value(c.row, c.band, c.id, printLevel), c.expected) << c.id << " in band " << c.band;
+  }
+
+  korvel::host::MessageBoxHook m_previousBox;
+  OptionScope m_options;
+  LvProject m_project;
+  ZRLV* m_lv = nullptr;
+  ZRLVRoot* m_root = nullptr;
+  ZRLVTextPosition *m_t0 = nullptr, *m_t1 = nullptr;
+  Fake<ZRLVGroup>*m_g = nullptr, *m_g2 = nullptr;
+  Fake<ZRLVPosition>*m_p = nullptr, *m_p2 = nullptr, *m_p3 = nullptr;
+  Fake<ZRLVInternPosition>* m_ip = nullptr;
+  std::unique_ptr<ZRLVInterface> m_fields;
+  std::unique_ptr<ZRLVReportInterface> m_source;
+  std::string m_oz;
+};
+
+}  // namespace
+
+TEST_F(LvReportRowFields, ScheduleLineageGldAndOrgItemFields) {
+  m_project.GetDatabase()->SetTypeFlag(0);
+  m_p->ekt = ZRNumber(300);
+  m_p->hours = ZRNumber(6);
+  Check({
+      {m_p, 4670, 23266, ""},
+      {m_p, 4670, 23268, "1"},  // no activity
+      {m_p, 4670, 23269, "1"},
+      {m_p, 4670, 21457, "2"},  // the project's type flag is 0
+      {m_p, 4670, 9024, ""},    // no GLD-system band open
+      {m_p, 4670, 9765, ""},
+      {m_p, 4670, 20663, "300"},  // no org item: its own EKT total
+      {m_p, 4670, 20662, ""},
+      {m_p, 4670, 20658, ""},
+      {m_p, 4670, 20664, ""},
+  });
+  Fake<ZRLVPosition> org;
+  org.ekt = ZRNumber(200);
+  org.hours = ZRNumber(0);
+  m_p->SetOrgLeistItem(&org);
+  Check({{m_p, 4670, 20663, "100"}, {m_p, 4670, 20664, "50"}, {m_p, 4670, 20658, ""}, {m_p, 4670, 20662, "200"}});
+  org.hours = ZRNumber(4);
+  Check({{m_p, 4670, 20658, "50"}});
+  m_p->SetOrgLeistItem(nullptr);
+  // With a type flag the item's quantity-report state: a plain LV hands no lineage on.
+  m_project.GetDatabase()->SetTypeFlag(2);
+  Check({{m_p, 4670, 21457, "3"}});
+  m_project.GetDatabase()->SetTypeFlag(7);
+  Check({{m_p, 4670, 21457, "2"}});
+}
+
+TEST_F(LvReportRowFields, TopRowFieldsReadTheGroupRowAbove) {
+  m_lv->GetLVGrunddaten()->SetOZStrukt(new ZRStructure(ZRString("1122PPPP")));
+  m_g->gp = ZRNumber(500);
+  m_g->ekt = ZRNumber(400);
+  Check({{m_ip, 4671, 8235, "01"}, {m_p2, 4670, 8233, "500"}, {m_p, 4670, 8234, "400"}, {m_g2, 4669, 8235, "02"}});
+  EXPECT_EQ(Value(m_ip, 4671, 8235), "01");
+  EXPECT_EQ(m_oz, ".");
+}
+
+TEST_F(LvReportRowFields, PageBreakIndicator) {
+  m_lv->GetLVGrunddaten()->SetOZStrukt(new ZRStructure(ZRString("1122PPPP")));
+  // The first group after a text position of its level; the next group by the print level.
+  Check({{m_g, 4669, 3380, "0"}, {m_g2, 4669, 3380, "1"}}, 2);
+  Check({{m_g2, 4669, 3380, "0"}}, 0);
+  // Band 4670: the first child gives "0", later positions "1" when the group levels + 1 are the print level.
+  Check({{m_p, 4670, 3380, "1"}, {m_p2, 4670, 3380, "1"}, {m_p3, 4670, 3380, "0"}}, 3);
+  Check({{m_p2, 4670, 3380, "0"}}, 2);
+  // No print level (a level past the structure's): "0" for every row.
+  Check({{m_p, 4670, 3380, "0"}, {m_p2, 4670, 3380, "0"}, {m_g2, 4669, 3380, "0"}}, 99);
+  // A text position under a group is no position: the empty text.
+  Check({{m_t1, 4670, 3380, ""}}, 3);
+  // Band 4671: the first child gives "0".
+  Check({{m_ip, 4671, 3380, "0"}}, 9);
+}
+
+TEST_F(LvReportRowFields, PositionFieldsOfTheRowsUnderAGroup) {
+  korvel::host::SetResourceString(14138, "Option");
+  korvel::host::SetResourceString(14139, "Ja");
+  m_p->flags[2] = 'N';
+  m_p2->flags[2] = 'E';
+  m_p3->flags[2] = 'G';
+  m_p->flags[3] = 'R';
+  Check({{m_p, 4670, 7833, "V"},
+         {m_p2, 4670, 7833, "E"},
+         {m_p3, 4670, 7833, "G"},
+         {m_t1, 4670, 7833, ""},  // every field of a text position row is empty
+         {m_t1, 4670, 20948, ""},
+         {m_p, 4670, 10004, "1"},
+         {m_p2, 4670, 10004, "0"},
+         {m_p, 4670, 13959, ""},  // no supplement
+         {m_p, 4670, 14141, ""},
+         {m_p, 4670, 19906, ""},  // no subcontractor position
+         {m_p, 4670, 2855, ""},
+         {m_p, 4670, 4711, ""},
+         {m_ip, 4671, 7384, "0"},
+         {m_ip, 4671, 7833, ""}});
+  // A subcontracted position that is no contract position.
+  m_p->flags[18] = 'R';
+  Check({{m_p, 4670, 7833, "N"}});
+  ZRLVNachtragItem supplement;
+  supplement.SetLfdNr("N3");
+  supplement.SetBezeichnung("Mehrmengen");
+  supplement.SetOptions(2);
+  m_p->supplement = &supplement;
+  Check({{m_p, 4670, 13959, "N3 Mehrmengen"}, {m_p, 4670, 14141, "Opt."}});
+  supplement.SetOptions(0);
+  Check({{m_p, 4670, 14141, "Ja"}});
+  m_p->supplement = nullptr;
+}
+
+}  // namespace reports_lv_report_row_fields_test
