@@ -97,6 +97,8 @@ void InstallResourceStrings() {
       {2856, "KAS"},
       {2808, "Bezeichnung"},
       {4859, "Wert"},
+      // The LV report's header fields (besides names given above).
+      {7903, "LV-Summe"},
       // Labels of the LV's data interface (filter attributes and switches).
       {21618, "Teil-OZ"},
       {21619, "OZ"},

@@ -17,10 +17,15 @@ Item* List(unsigned id, unsigned parent, const unsigned* fields, std::size_t cou
   return list;
 }
 
+// The header: fields of the LV as a whole (name, kind, calculation currency,
+// total price with the factor, total costs), read before the rows.
+constexpr unsigned kHeaderFields[] = {5335, 23375, 8997, 7903, 7120};
+
 }  // namespace
 
 std::unique_ptr<ZRRefObjectDescriptionItem> NewLVReportLayout() {
   auto root = std::make_unique<Item>(4657, 0, Item::eRoot);
+  for (unsigned id : kHeaderFields) root->AddChild(new Item(id, 4657, Item::eValue));
   const unsigned groupFields[] = {2826, 2830};
   Item* groups = List(4669, 0, groupFields, std::size(groupFields));
   Item* positions = List(4670, 4669, kRowFields, std::size(kRowFields));
@@ -33,7 +38,7 @@ std::unique_ptr<ZRRefObjectDescriptionItem> NewLVReportLayout() {
 
 EngineOptions LVReportOptions() {
   EngineOptions options;
-  for (unsigned money : {5380u, 5381u, 4859u}) options.pictures[money] = "#.##0,00";
+  for (unsigned money : {5380u, 5381u, 4859u, 7903u, 7120u}) options.pictures[money] = "#.##0,00";
   // Quantities without a picture: with every decimal they have.
   return options;
 }

@@ -471,7 +471,8 @@ TEST_F(KorvelCli, ReportGldPageShowsTheCsvRowsInABrowser) {
 }
 
 
-// The bill of quantities of the sample LV as CSV: a line per group, per
+// The bill of quantities of the sample LV as CSV, each line led by the LV's
+// header fields: a line per group, per
 // position (OZ, short text, unit, quantity, unit and total price), per cost
 // line under its position and per internal position under its position;
 // short texts without their marker. Wrong command lines end with 2.
@@ -479,20 +480,26 @@ TEST_F(KorvelCli, ReportLvPrintsTheBillOfQuantitiesRowByRow) {
   ASSERT_EQ(Run("--project '" + m_sample + "' report lv --lv Rohbau --format csv"), 0) << m_err;
   const std::string csv = m_out;
   EXPECT_EQ(m_err, "");  // every text the report loads is there: no message
-  EXPECT_EQ(csv.rfind("OZ,Kurztext,Einheit,Menge,EP,GP,KAS,Bezeichnung,Wert\r\n", 0), 0u) << csv;
+  EXPECT_EQ(csv.rfind("LV,LV-Art,Kalkulationswaehrung,LV-Summe,Kosten gesamt,"
+                      "OZ,Kurztext,Einheit,Menge,EP,GP,KAS,Bezeichnung,Wert\r\n",
+                      0),
+            0u)
+      << csv;
+  // Every line starts with the header of the LV: name, kind (offer LV), currency, total price, total costs.
+  const std::string header = "Rohbau,1,EUR,\"26.370,86\",\"22.107,27\",";
   for (const char* line : {"01,Erdarbeiten,,,,,,,\r\n",
                            "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",,,\r\n",
                            "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",LOHN,Lohn,\"2,40\"\r\n",
                            "01.0020.2,Abfuhr zur Deponie,m3,\"0,6\",,,,,\r\n",
                            "02.0030,Ringbalken,m,42,\"82,35\",\"3.458,70\",NU,Nachunternehmer,\"15,00\"\r\n"})
-    EXPECT_NE(csv.find(std::string("\n") + line), std::string::npos) << line << csv;
+    EXPECT_NE(csv.find("\n" + header + line), std::string::npos) << line << csv;
   EXPECT_EQ(csv.find("{\\KT}"), std::string::npos);
   EXPECT_EQ(Run("--project '" + m_sample + "' report lv --format csv"), 2);
   EXPECT_EQ(Run("--project '" + m_sample + "' report lv --lv Keins --format html"), 1);
 }
 
-// The LV report's page in a real browser: one table row per sample item
-// showing its OZ and its total price.
+// The LV report's page in a real browser: the header of LV-level fields and
+// one table row per sample item showing its OZ and its total price.
 TEST_F(KorvelCli, ReportLvPageShowsEveryItemWithItsTotal) {
   const std::string chromium = korvel::test::FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
@@ -524,6 +531,11 @@ TEST_F(KorvelCli, ReportLvPageShowsEveryItemWithItsTotal) {
   }
   for (const char* group : {"<td>01</td>", "<td>02</td>", "<td>02.01</td>"})
     EXPECT_NE(dom.find(group), std::string::npos) << group;
+  // The header of LV-level fields above the rows.
+  for (const char* field : {"<th>LV</th><td>Rohbau</td>", "<th>LV-Art</th><td>1</td>",
+                            "<th>Kalkulationswaehrung</th><td>EUR</td>", "<th>LV-Summe</th><td>26.370,86</td>",
+                            "<th>Kosten gesamt</th><td>22.107,27</td>"})
+    EXPECT_NE(dom.find(field), std::string::npos) << field << "\n" << dom;
   const std::string png = browserDir.Path() + "/page.png";
   ASSERT_TRUE(korvel::test::Screenshot(chromium, browserDir.Path(), "file://" + html, png, why)) << why;
   EXPECT_TRUE(korvel::test::PngHasSeveralColours(png, why)) << why;
