@@ -236,4 +236,38 @@ TEST_F(LvReportRowFields, PositionFieldsOfTheRowsUnderAGroup) {
   m_p->supplement = nullptr;
 }
 
+// Band 5751 reads the child at the subgroup cursor: a group gives its fields, any
+// other child the empty text; a child outside the LV's filter falls through
+// to the LV-level fields (5335, the LV's name).
+TEST_F(LvReportRowFields, GroupChildrenOfARow) {
+  auto* sub = Stored<Fake<ZRLVGroup>>("02.A", m_g2, 1);
+  sub->SetKurzText("Dach");
+  sub->gp = ZRNumber(75);
+  auto read = [&](std::vector<unsigned> ids) {
+    std::vector<std::string> out;
+    ZRLVReportInterface& s = Source();
+    s.InitializeForReport();
+    s.GotoChild(4669, nullptr);
+    for (s.Reset(); !s.IsDone(); s.Next()) {
+      if (s.GetCurrentItem() != m_g2) continue;
+      s.GotoChild(5751, nullptr);
+      for (s.Reset(); !s.IsDone(); s.Next())
+        for (unsigned id : ids) out.push_back(Read(5751, id));
+      s.GotoParent(4669);
+    }
+    return out;
+  };
+  EXPECT_EQ(read({5766, 5786, 8272, 5335}),
+            (std::vector<std::string>{"", "", "", "", "02.A", "{\\KT}Dach", "75", ""}));
+  m_source.reset();
+  m_fields.reset();
+  for (ZRLVItem* out : std::vector<ZRLVItem*>{m_p3, sub}) out->SetConditionFilterState(0);
+  for (ZRLVItem* in : std::vector<ZRLVItem*>{m_g2}) {
+    in->SetConditionFilterState(1);
+    in->SetTreeFilterState(2);
+  }
+  m_lv->SetFilterState(1);
+  EXPECT_EQ(read({5766, 5335}), (std::vector<std::string>{"", "Rohbau"}));
+}
+
 }  // namespace reports_lv_report_row_fields_test
