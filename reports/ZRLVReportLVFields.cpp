@@ -207,7 +207,7 @@ bool ZRLVReportInterface::GetLVTextField(ZRLV* lv, unsigned id, const ZRString& 
       }
       std::vector<ZRString> parts{LoadResourceOrEmpty(4907)};
       const int levels = structure->GetNumLevel(ZRStructure::LEVEL_GROUP);
-      for (int i = 1; i <= levels; ++i) parts.push_back(ZRString("G") + std::to_string(i));
+      for (int i = 1; i <= levels; ++i) parts.push_back(ZRString("G" + std::to_string(i)));
       if (parts.size() == 1) return true;
       parts.push_back(LoadResourceOrEmpty(4908));
       for (std::size_t i = 0; i < parts.size(); ++i) {

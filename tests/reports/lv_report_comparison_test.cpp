@@ -160,7 +160,8 @@ TEST_F(LvComparisonRows, ReportFieldsOfTheComparisonBands) {
   a.SetLVTyp("N");
   other.m_further[2] = 0;
   EXPECT_EQ(Field(lv, 22280, 0, 22595), "1");
-  lv->SetVerglItems({}, {}, {}, 0, "", "", "", nullptr);
+  const ZRPtrArray<ZRLVVerglItem*> none;
+  lv->SetVerglItems(none, none, none, 0, "", "", "", nullptr);
 }
 
 TEST_F(LvComparisonRows, ReportNameAndTypeAreReadFromTheSettingsAndNothingIsCreated) {
