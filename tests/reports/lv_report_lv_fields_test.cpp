@@ -21,6 +21,7 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
+#include "platform/ZRProjektDB.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "platform/ZRStructure.h"
 #include "positions/ZRLVRoot.h"
@@ -306,6 +307,33 @@ TEST_F(LvReportLvFields, TheRootAgainstItsOrgItem) {
   org.hours = ZRNumber(8);
   Check({{20657, "4"}, {20658, "50"}});
   m_root.SetOrgLeistItem(nullptr);
+}
+
+// Builder-owner and client fields read the project database's firms through
+// the address view; without a project database or participant they are empty.
+TEST_F(LvReportLvFields, BuilderOwnerAndClientOfTheProjectDatabase) {
+  Use(LvKind::Plain, false);
+  Check({{31462, ""}, {31463, ""}, {31465, ""}, {10712, ""}});
+  ZRDatabase* db = m_project.GetDatabase();
+  auto* firm = new ZRFirmenAdresse;
+  firm->IncrRefCounter();
+  firm->SetKurzBez("BH");
+  firm->SetName("Bauherr GmbH");
+  firm->SetOrt("Bremen");
+  ASSERT_EQ(db->Save(firm), 1);
+  auto* database = new ZRProjektDBBO;
+  database->SetName("Projektdatenbank");
+  m_project.AdoptBO(database);
+  ASSERT_EQ(database->SetBauherrFirma(firm), 1);
+  ASSERT_EQ(db->Save(database), 1);
+  Check({{31462, "Bauherr GmbH"},
+         {31463, "Bauherr GmbH"},
+         {10712, "Bremen"},
+         {10708, ""},  // company addresses keep no street
+         {31464, ""},
+         {31465, ""},
+         {10717, ""}});
+  firm->Delete();
 }
 
 }  // namespace reports_lv_report_lv_fields_test
