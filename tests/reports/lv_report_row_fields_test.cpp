@@ -17,6 +17,7 @@
 #include "order/ZRLVNachtragItem.h"
 #include "platform/Host.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRMasterDataBO.h"
 #include "platform/ZRStructure.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVInternPosition.h"
@@ -92,7 +93,7 @@ class LvReportRowFields : public ::testing::Test {
     ZRLVReportInterface& s = Source();
     s.GotoChild(id, nullptr);
     ZRString oz;
-    const std::string text(s.GetValue(oz, ZRString()));
+    const std::string text(s.GetValue(oz, ZRString(m_picture)));
     m_oz = std::string(oz);
     s.GotoParent(band);
     return text;
@@ -141,6 +142,7 @@ class LvReportRowFields : public ::testing::Test {
   std::unique_ptr<ZRLVInterface> m_fields;
   std::unique_ptr<ZRLVReportInterface> m_source;
   std::string m_oz;
+  std::string m_picture;  // the picture of the fields read
 };
 
 }  // namespace
@@ -234,6 +236,21 @@ TEST_F(LvReportRowFields, PositionFieldsOfTheRowsUnderAGroup) {
   supplement.SetOptions(0);
   Check({{m_p, 4670, 14141, "Ja"}});
   m_p->supplement = nullptr;
+}
+
+// The schedule activity of the item: key, name and dates by the picture.
+TEST_F(LvReportRowFields, ScheduleActivityOfTheItem) {
+  ZRTimeScheduleItem task(nullptr, "V-10");
+  task.SetBez("Mauern");
+  task.SetDates(ZRDate(2026, 3, 2), ZRDate(2026, 4, 30));
+  m_p->SetTsItemPtr(&task);
+  m_picture = "TT.MM.JJJJ";
+  Check({{m_p, 4670, 23266, "V-10"},
+         {m_p, 4670, 23267, "Mauern"},
+         {m_p, 4670, 23268, "02.03.2026"},
+         {m_p, 4670, 23269, "30.04.2026"},
+         {m_p2, 4670, 23268, "1"}});
+  m_p->SetTsItemPtr(nullptr);
 }
 
 // Band 5751 reads the child at the subgroup cursor: a group gives its fields, any
