@@ -47,6 +47,9 @@ class Fake : public Base {
     return it == flags.end() ? 0 : it->second;
   }
   ZRLVNachtragItem* GetNachtragItem() override { return supplement; }
+  ZRCurrencyNumber gpVTW, gpOhneAAFVTW;
+  ZRCurrencyNumber GetGesamtPreisVTW(int, MengenTyp) override { return gpVTW; }
+  ZRCurrencyNumber GetGesamtPreisOhneAAFVTW(int, MengenTyp) override { return gpOhneAAFVTW; }
 };
 
 class LvReportRowFields : public ::testing::Test {
@@ -185,6 +188,12 @@ TEST_F(LvReportRowFields, TopRowFieldsReadTheGroupRowAbove) {
   Check({{m_ip, 4671, 8235, "01"}, {m_p2, 4670, 8233, "500"}, {m_p, 4670, 8234, "400"}, {m_g2, 4669, 8235, "02"}});
   EXPECT_EQ(Value(m_ip, 4671, 8235), "01");
   EXPECT_EQ(m_oz, ".");
+  // 19994: both contract-currency totals, an empty one taken as 0.
+  m_picture = "#0,00";
+  m_g->gpVTW = ZRCurrencyNumber(ZRNumber(120), ZRString());
+  Check({{m_p, 4670, 19994, "120,00"}});
+  m_g->gpOhneAAFVTW = ZRCurrencyNumber(ZRNumber(30), ZRString());
+  Check({{m_p, 4670, 19994, "150,00"}});
 }
 
 TEST_F(LvReportRowFields, PageBreakIndicator) {
