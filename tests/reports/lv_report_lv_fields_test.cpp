@@ -18,6 +18,7 @@
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/Host.h"
+#include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
@@ -178,6 +179,12 @@ TEST_F(LvReportLvFields, SettingsOfTheLv) {
   EXPECT_EQ(Field(9817), "1");
   EXPECT_EQ(Field(10651), "0");
   EXPECT_EQ(Field(11359), "");  // without parameters
+  // The conversion factor between two named currencies; an unknown name gives none.
+  ASSERT_TRUE(theCurrencyConversionManager.SetCurrency("USD", ZRNumber(0.5)));
+  ASSERT_TRUE(theCurrencyConversionManager.SetCurrency("GBP", ZRNumber(2)));
+  EXPECT_EQ(Field(11359, {"GBP", "USD"}), "4");
+  EXPECT_EQ(Field(11359, {"GBP", "\x01;DROP"}), "");
+  theCurrencyConversionManager.ClearRates();
   EXPECT_EQ(Field(4711), "");   // an id the LV does not know
   // The commands recalculate and answer nothing.
   EXPECT_EQ(Field(23145), "");
