@@ -11,6 +11,11 @@ ZRLVExtraction::ZRLVExtraction(ZRLVLeistungsItem* start)
 
 ZRLVExtraction::~ZRLVExtraction() { delete m_rows; }
 
+void ZRLVExtraction::SetStartItem(ZRLVLeistungsItem* start) {
+  m_start = start;
+  m_lv = start ? start->GetLv(0) : nullptr;
+}
+
 std::vector<ZRLVLeistungsItem*> ZRLVExtraction::ItemsBelow(ZRLVItem* node) const {
   std::vector<ZRLVLeistungsItem*> items;
   if (!node) return items;

@@ -40,6 +40,8 @@ class ZRLVExtraction {
  protected:
   // For extractions built over an LV without start item.
   void SetLv(ZRLV* lv) { m_lv = lv; }
+  // For extractions moved from item to item: the new start item and its LV.
+  void SetStartItem(ZRLVLeistungsItem* start);
   // The items below the node in pre-order (a parent before its children,
   // siblings in child order), the node itself never among them. When the
   // extraction's LV is filtered only items in the filter come.

@@ -17,6 +17,8 @@ class ZRLVVORWWaehrungAuswItem : public ZRLVWaehrungAuswItem {
   ZRLVVORWWaehrungAuswItem(int type, ZRLVLeistungsItem* item, const ZRString& currency,
                            ZRPtrArray<ZRKostenart*>& kostenarten, const ZRLVKostenTable* costsProCurrency);
 
+  // The row's currency (empty for a summary row).
+  ZRString GetTitle() const override { return GetWaehrungStr(); }
   ZRNumber GetWaehrungAnteilTRW(int index) const override;
   ZRNumber GetWaehrungAnteilKAW(int index) const override;
   ZRNumber GetSummeTRW() const override;

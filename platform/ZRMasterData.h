@@ -85,6 +85,8 @@ class ZRIncoTerm : public ZRStammdatum {
 class ZRML {
  public:
   virtual ~ZRML() = default;
+  // The text lists and reports show for the average wage.
+  virtual ZRString GetBez() const { return ZRString(); }
 };
 
 // A cost type of a cost structure: its code (the key), names, kind tests,
@@ -154,6 +156,8 @@ class ZRKostenart : public ZRStammdatum {
   virtual ZRUnit* GetEinh();
   void SetEinh(ZRUnit* unit);
   virtual ZRML* GetMittellohnPtr() const { return m_mittellohn; }
+  // The text of the linked average wage; empty without one.
+  ZRString GetMittellohn() const { return m_mittellohn ? m_mittellohn->GetBez() : ZRString(); }
   // The default award factor of the cost type (empty: none); the award-factor
   // evaluation takes it for a cost type an offer LV has no factor for.
   virtual ZRFormulaNumber GetNF() const { return m_nf; }

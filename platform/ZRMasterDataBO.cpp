@@ -580,6 +580,29 @@ long ZRTimeScheduleItem::GetLevel() const {
   return level;
 }
 
+long ZRTimeScheduleItem::GetLengthCD() const {
+  if (!m_start.IsValid() || !m_end.IsValid()) return 0;
+  const long days = long(m_end.GetDayNumber()) - long(m_start.GetDayNumber()) + 1;
+  return days > 0 ? days : 0;
+}
+
+long ZRTimeScheduleItem::GetLengthWD() const {
+  const long days = GetLengthCD();
+  if (days <= 0) return 0;
+  // Whole weeks give five working days each; the rest is counted day by day.
+  long working = days / 7 * 5;
+  int weekday = m_start.GetDayOfWeek();
+  for (long i = 0; i < days % 7; ++i) {
+    if (weekday <= 5) ++working;
+    weekday = weekday % 7 + 1;
+  }
+  return working;
+}
+
+ZRNumber ZRTimeScheduleItem::GetLengthWH() const {
+  return ZRNumber(static_cast<double>(GetLengthWD()) * 8.0);
+}
+
 ZRTimeSchedule* ZRTimeScheduleItem::GetTimeSchedule() const {
   if (!m_schedule && korvel::pid::IsValid(m_foreignKey.GetObjId())) {
     auto& owner = const_cast<ZRDbAssoc<ZRTimeSchedule, 1>&>(m_foreignKey);

@@ -482,6 +482,12 @@ class ZRTimeScheduleItem : public ZRBOItem {
   const ZRDate& GetStartDate() const { return m_start; }
   const ZRDate& GetEndDate() const { return m_end; }
   void SetDates(const ZRDate& start, const ZRDate& end);
+  // The task's length in calendar days (start and end day counted) and in
+  // working days (Monday to Friday) of that span, 0 without dates; in
+  // working hours 8 per working day.
+  long GetLengthCD() const;
+  long GetLengthWD() const;
+  ZRNumber GetLengthWH() const;
   // The task's own distributions.
   ZRDistribution* GetDistributionWD() { return &m_distributionWD; }
   ZRDistribution* GetDistributionWHWD() { return &m_distributionWHWD; }

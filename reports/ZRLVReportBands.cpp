@@ -148,9 +148,7 @@ int ZRLVReportInterface::OpenBand(unsigned id, ZRPtrArray<ZRParameterWithRTTI*>*
     case BAND_SF_COST_ELEMENTS:
       if (!item || (id == BAND_BASIS_DATA && !item->IsLVItemPosition())) return 0;
       if (id == BAND_BASIS_DATA) LvReportReopen(m_basisData, [&] { return new ZRLVBDIterator(m_owner, item); });
-      // The currency rows of an item come with the currency evaluation; the frame lists none.
-      if (id == BAND_CURRENCIES)
-        LvReportReopen(m_currencies, [&] { return new ZRLVCurrencyIterator(m_owner, nullptr); });
+      if (id == BAND_CURRENCIES) OpenCurrencies(item);
       if (id == BAND_SF_PMS) LvReportReopen(m_sfPms, [&] { return new ZRSFPMSIterator(m_owner, item); });
       if (id == BAND_SF_ATTRIBUTES)
         LvReportReopen(m_sfAttributes, [&] { return new ZRSFAttributIterator(m_owner, item); });
@@ -169,15 +167,7 @@ int ZRLVReportInterface::OpenBand(unsigned id, ZRPtrArray<ZRParameterWithRTTI*>*
       if (m_currentElement == BAND_ROWS_UNDER) row = m_cursor4670;
       if (m_currentElement == BAND_ROWS_SUB) row = m_cursor4671;
       if (!IsRowIndex(row)) return 0;
-      ZRLVItem* of = m_rows.GetAt(row);
-      if (m_gldSystems && m_gldSystems->GetItem() == of) {
-        m_gldSystems->NextSystem();
-      } else {
-        delete m_gldSystems;
-        m_gldSystems = nullptr;
-        m_gldSystems = new ZRGLDSysIterator(m_owner, of);
-        m_gldSystems->Reset();
-      }
+      OpenGLDSystems(m_rows.GetAt(row));
       return 1;
     }
     case BAND_MAIN_COST_TYPES:

@@ -145,7 +145,8 @@ ZRString ZRLVReportInterface::GetValue(ZRString& ozText, const ZRString& picture
 bool ZRLVReportInterface::GetItemField(ZRLVItem* item, unsigned id, const ZRString& picture, ZRString& ozText,
                                        ZRString& text) {
   return GetItemTextField(item, id, picture, ozText, text) || GetItemQuantityField(item, id, picture, text) ||
-         GetItemPriceField(item, id, picture, text) || GetMoreItemField(item, id, picture, text);
+         GetItemPriceField(item, id, picture, text) || GetGLDSystemField(id, picture, text) ||
+         GetMoreItemField(item, id, picture, text);
 }
 
 // ---- texts, kinds and flags -------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // tree or along the active GLD), the report parameters and the lifecycle.
 
 #include "reports/ZRLVReportInterface.h"
+#include "evaluation/ZRLvExWaehrung.h"
 
 #include "breakdown/ZRGLD.h"
 #include "breakdown/ZRGLDItem.h"
@@ -50,10 +51,11 @@ ZRLVReportInterface::~ZRLVReportInterface() {
   delete m_sfCostElements;
   delete m_sfPms;
   delete m_sfAttributes;
-  delete m_gldSystems;
+  ReleaseGLDSystems();
   delete m_basisData;
   delete m_currencies;
   delete m_currenciesKas;
+  delete m_currencyExtraction;
   DeleteCostLineTree();
 }
 
@@ -267,6 +269,7 @@ void ZRLVReportInterface::InitializeForReport() {
   m_cursor4669 = m_cursor4670 = m_cursor4671 = m_currentRow = 0;
   m_counter2224 = m_counter22280 = m_counter22592 = m_counter22593 = m_counter23661 = m_counter23775 = 0;
   m_parameterIndex = m_positionRow = m_nextParameterRow = m_subgroupCursor = 0;
+  ReleaseGLDSystems();
   ZRLV* lv = GetLV();
   ZRLVItemTree* tree = lv && lv->IsItemTreeLoaded() ? lv->GetLVItemTree() : nullptr;
   if (ZRLVLeistungsItem* root = tree ? tree->GetRootItem() : nullptr) root->SetOwnOrChildWithOwnTSItemPtr();
@@ -283,7 +286,10 @@ void ZRLVReportInterface::RestoreCostType() {
   }
 }
 
-void ZRLVReportInterface::AfterGenerateReport() { RestoreCostType(); }
+void ZRLVReportInterface::AfterGenerateReport() {
+  RestoreCostType();
+  ReleaseGLDSystems();
+}
 
 void ZRLVReportInterface::DeleteCostLineTree() {
   if (m_costLineTreeOwned && m_costLineTree && m_costLineTreeMaker)

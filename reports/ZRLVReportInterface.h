@@ -51,6 +51,7 @@ class ZRLVBDIterator;
 class ZRLvExWaehrung;
 class ZRLVCurrencyIterator;
 class ZRLVCurrencyKASIterator;
+class ZRGLDSysLeafIndex;
 
 // The decimal text of a 16-bit value: "-" for a negative one, then the digits
 // of its magnitude.
@@ -174,20 +175,23 @@ class ZRLVReportInterface {
   ZRLVCurrencyIterator* GetCurrencyIterator() const { return m_currencies; }
   ZRLVCurrencyKASIterator* GetCurrencyKASIterator() const { return m_currenciesKas; }
   ZRLVKostenAnsatzItem* GetCostLineTree() const { return m_costLineTree; }
+  ZRLvExWaehrung* GetCurrencyExtraction() const { return m_currencyExtraction; }
+  // The GLD leaves per item of this run (null before band 9023 first opens).
+  const ZRGLDSysLeafIndex* GetGLDLeafIndex() const { return m_gldLeafIndex; }
 
  protected:
   // ---- seams of the bands and fields that other report parts bring ------------------------
   // Each answers false (falls through) where nothing is served yet.
   // Rule 2: a time-bucket field of the bucket at the 23661 counter.
-  virtual bool GetTimeBucketField(unsigned /*id*/, const ZRString& /*picture*/, ZRString& /*text*/) { return false; }
+  virtual bool GetTimeBucketField(unsigned id, const ZRString& picture, ZRString& text);
   // Rule 3: a field of the schedule activity at the 23775 counter.
-  virtual bool GetActivityField(unsigned /*id*/, const ZRString& /*picture*/, ZRString& /*text*/) { return false; }
+  virtual bool GetActivityField(unsigned id, const ZRString& picture, ZRString& text);
   // Rule 4: an over/under-quantity option field (other ids: empty text).
-  virtual ZRString GetOptionField(unsigned /*id*/, const ZRString& /*picture*/) { return ZRString(); }
+  virtual ZRString GetOptionField(unsigned id, const ZRString& picture);
   // Rule 5: a field of the comparison bands (header fields, then the row at the band's counter).
   virtual bool GetComparisonField(unsigned id, const ZRString& picture, ZRString& text);
   // Rule 6: a parameter field of bands 22198 / 22228.
-  virtual bool GetParameterField(unsigned /*id*/, const ZRString& /*picture*/, ZRString& /*text*/) { return false; }
+  virtual bool GetParameterField(unsigned id, const ZRString& picture, ZRString& text);
   // Rule 7: a top-row field (8231 to 8235, 19994); the text by reference takes the OZ separator.
   virtual bool GetTopRowField(unsigned id, const ZRString& picture, ZRString& ozText, ZRString& text);
   // Rule 8, the item fields of sources, materials, schedule and org item.
@@ -246,6 +250,16 @@ class ZRLVReportInterface {
   // Whether the 4671 row at the index is one that band 4670 skips.
   bool UnderPositionRow(long row) const;
   int OpenBand(unsigned id, ZRPtrArray<ZRParameterWithRTTI*>* parameters, bool& handled);
+  // ---- the bands under an item row: GLD systems, currencies ----------------------------------
+  // Band 9023 for the row's item: the run's leaf index is read once.
+  void OpenGLDSystems(ZRLVItem* item);
+  // Band 18596 for the item: the currency evaluation is made the first time
+  // and moved to the item afterwards.
+  void OpenCurrencies(ZRLVItem* item);
+  // The GLD-system fields of the current row (9024, 9025, 9026, 9150, 9764, 9765).
+  bool GetGLDSystemField(unsigned id, const ZRString& picture, ZRString& text);
+  // Lets go of what a run read of the GLDs (the iterator and the leaf index).
+  void ReleaseGLDSystems();
 
   ZRLVInterface* m_owner;
   ZRPtrArray<ZRLVItem*> m_rows;
@@ -293,6 +307,7 @@ class ZRLVReportInterface {
   ZRLvExWaehrung* m_currencyExtraction = nullptr;
   ZRLVCurrencyIterator* m_currencies = nullptr;
   ZRLVCurrencyKASIterator* m_currenciesKas = nullptr;
+  ZRGLDSysLeafIndex* m_gldLeafIndex = nullptr;
   ZRPtrArray<ZRLVVerglItem*> m_comparison;
   long m_comparisonColumns = 0;
   ZRPtrArray<ZRLVVerglItem*> m_comparisonNew;

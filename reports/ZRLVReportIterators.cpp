@@ -21,60 +21,7 @@ namespace {
 
 ZRLV* LvReportLVOf(ZRLVInterface* owner) { return owner ? dynamic_cast<ZRLV*>(owner->GetBO()) : nullptr; }
 
-void LvReportFillRows(ZRPtrArray<ZRKostenIteratorRow*>& rows, const ZRLVKostenTable* table) {
-  if (!table) return;
-  for (const auto& pair : table->GetPairs()) {
-    auto* row = new ZRKostenIteratorRow;
-    row->kostenart = pair.key.GetKostenart();
-    row->wert = pair.value;
-    rows.Add(row);
-  }
-}
-
-ZRKostenart* LvReportCostTypeAt(ZRPtrArray<ZRKostenIteratorRow*>& rows, int index) {
-  if (index < 0 || index >= rows.GetSize()) RaiseRangeError(0, rows.GetSize() - 1, index, "ZRPtrArray", 2094);
-  ZRKostenIteratorRow* row = rows.GetAt(index);
-  return row ? row->kostenart : nullptr;
-}
-
 }  // namespace
-
-// ---- costs and cost-estimate quantities per cost type ------------------------------------------
-
-ZRKostenIterator::ZRKostenIterator(ZRLVInterface* owner, const ZRLVKostenTable* costTable, ZRLVItem* item)
-    : m_owner(owner), m_item(item) {
-  LvReportFillRows(m_rows, costTable);
-}
-
-ZRKostenIterator::~ZRKostenIterator() {
-  for (ZRKostenIteratorRow* row : m_rows) delete row;
-  for (ZRKostenIteratorRow* row : m_secondRows) delete row;
-}
-
-ZRKostenart* ZRKostenIterator::GetKostenart() { return LvReportCostTypeAt(m_rows, m_index); }
-
-int ZRKostenIterator::GotoChild(unsigned id, ZRPtrArray<ZRParameterWithRTTI*>* parameters) {
-  m_fieldId = id;
-  m_parameters = parameters;
-  return 1;
-}
-
-ZRKASMengenIterator::ZRKASMengenIterator(ZRLVInterface* owner, const ZRLVKostenTable* quantityTable, ZRLVItem* item)
-    : m_owner(owner), m_item(item) {
-  LvReportFillRows(m_rows, quantityTable);
-}
-
-ZRKASMengenIterator::~ZRKASMengenIterator() {
-  for (ZRKostenIteratorRow* row : m_rows) delete row;
-}
-
-ZRKostenart* ZRKASMengenIterator::GetKostenart() { return LvReportCostTypeAt(m_rows, m_index); }
-
-int ZRKASMengenIterator::GotoChild(unsigned id, ZRPtrArray<ZRParameterWithRTTI*>* parameters) {
-  m_fieldId = id;
-  m_parameters = parameters;
-  return 1;
-}
 
 // ---- cost-estimate lines ---------------------------------------------------------------------------
 
