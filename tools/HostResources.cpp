@@ -99,6 +99,14 @@ void InstallResourceStrings() {
       {4859, "Wert"},
       // The LV report's header fields (besides names given above).
       {7903, "LV-Summe"},
+      // The bands under a position: costs per cost type, GLD systems and leaves.
+      {5317, "Kosten je Kostenart"},
+      {9023, "GLD"},
+      {9083, "GLD-Gruppe"},
+      {9150, "GLD-Name"},
+      {9024, "GLD-Gruppe"},
+      {9764, "Gruppentext"},
+      {9026, "Anteilmenge"},
       // Labels of the LV's data interface (filter attributes and switches).
       {21618, "Teil-OZ"},
       {21619, "OZ"},

@@ -481,18 +481,32 @@ TEST_F(KorvelCli, ReportLvPrintsTheBillOfQuantitiesRowByRow) {
   const std::string csv = m_out;
   EXPECT_EQ(m_err, "");  // every text the report loads is there: no message
   EXPECT_EQ(csv.rfind("LV,LV-Art,Kalkulationswaehrung,LV-Summe,Kosten gesamt,"
-                      "OZ,Kurztext,Einheit,Menge,EP,GP,KAS,Bezeichnung,Wert\r\n",
+                      "OZ,Kurztext,Einheit,Menge,EP,GP,KAS,Bezeichnung,Wert,",
                       0),
             0u)
       << csv;
   // Every line starts with the header of the LV: name, kind (offer LV), currency, total price, total costs.
   const std::string header = "Rohbau,1,EUR,\"26.370,86\",\"22.107,27\",";
-  for (const char* line : {"01,Erdarbeiten,,,,,,,\r\n",
-                           "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",,,\r\n",
-                           "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",LOHN,Lohn,\"2,40\"\r\n",
-                           "01.0020.2,Abfuhr zur Deponie,m3,\"0,6\",,,,,\r\n",
-                           "02.0030,Ringbalken,m,42,\"82,35\",\"3.458,70\",NU,Nachunternehmer,\"15,00\"\r\n"})
-    EXPECT_NE(csv.find("\n" + header + line), std::string::npos) << line << csv;
+  // Each line as its leading columns; the columns after them are empty.
+  auto hasLine = [&](const std::string& start) {
+    for (std::size_t at = csv.find("\n" + start); at != std::string::npos; at = csv.find("\n" + start, at + 1)) {
+      const std::size_t end = csv.find("\r\n", at + 1);
+      const std::string rest = csv.substr(at + 1 + start.size(), end - at - 1 - start.size());
+      if (rest.find_first_not_of(',') == std::string::npos) return true;
+    }
+    return false;
+  };
+  for (const char* line : {"01,Erdarbeiten",
+                           "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\"",
+                           "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",LOHN,Lohn,\"2,40\"",
+                           "01.0020.2,Abfuhr zur Deponie,m3,\"0,6\"",
+                           "02.0030,Ringbalken,m,42,\"82,35\",\"3.458,70\",NU,Nachunternehmer,\"15,00\"",
+                           // Under a position its costs per main cost type, with or without value ...
+                           "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",,,\"2,40\",Lohn",
+                           "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",,,,Material",
+                           // ... and its GLD with the group it is in and its share quantity.
+                           "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",,,,,Bauabschnitte,A,,\"350,000\""})
+    EXPECT_TRUE(hasLine(header + line)) << line << csv;
   EXPECT_EQ(csv.find("{\\KT}"), std::string::npos);
   EXPECT_EQ(Run("--project '" + m_sample + "' report lv --format csv"), 2);
   EXPECT_EQ(Run("--project '" + m_sample + "' report lv --lv Keins --format html"), 1);
@@ -521,13 +535,27 @@ TEST_F(KorvelCli, ReportLvPageShowsEveryItemWithItsTotal) {
   for (const auto& [oz, total] : items) {
     std::size_t own = 0;
     for (const std::string& row : rows) {
-      // The item's own row: its OZ first, its total, and no cost line after them.
+      // The item's own row: its OZ first, its total, and only empty cells after it.
       const std::string start = "<tr><td>" + std::string(oz) + "</td>";
-      if (row.rfind(start, 0) == 0 && row.find("<td>" + std::string(total) + "</td><td></td><td></td><td></td>") !=
-                                          std::string::npos)
-        ++own;
+      const std::string cell = "<td>" + std::string(total) + "</td>";
+      const std::size_t at = row.find(cell);
+      if (row.rfind(start, 0) != 0 || at == std::string::npos) continue;
+      std::string rest = row.substr(at + cell.size());
+      for (std::size_t e; (e = rest.find("<td></td>")) != std::string::npos;) rest.erase(e, 9);
+      if (rest.empty()) ++own;
     }
     EXPECT_EQ(own, 1u) << oz << "\n" << dom;
+  }
+  // Under 01.0010 one nested row per main cost type (short name and value),
+  // and one for the group of its GLD with the share quantity.
+  for (const char* nested : {"<td></td><td></td><td>2,40</td><td>Lohn</td>", "<td></td><td></td><td></td><td>Material</td>",
+                             "<td></td><td></td><td>1,70</td><td>Geräte</td>",
+                             "<td></td><td></td><td></td><td>Nachunternehmer</td>",
+                             "<td>Bauabschnitte</td><td>A</td><td></td><td>350,000</td>"}) {
+    std::size_t found = 0;
+    for (const std::string& row : rows)
+      if (row.rfind("<tr><td>01.0010</td>", 0) == 0 && row.find(nested) != std::string::npos) ++found;
+    EXPECT_EQ(found, 1u) << nested << "\n" << dom;
   }
   for (const char* group : {"<td>01</td>", "<td>02</td>", "<td>02.01</td>"})
     EXPECT_NE(dom.find(group), std::string::npos) << group;
