@@ -1,10 +1,13 @@
 // The host's LV report (groups, positions with OZ, short text, unit,
-// quantity, unit and total price, their cost-estimate lines and sub-rows)
-// over an offer LV of 20,000 positions in 400 groups with 10 cost-estimate
-// lines each, calculated once: the report through the LV's data interface
+// quantity, unit and total price, their cost-estimate lines, their costs per
+// main cost type, the groups of three breakdown structures they are in, and
+// sub-rows) over an offer LV of 20,000 positions in 400 groups with 10
+// cost-estimate lines each, every position in one group of each of three
+// GLDs, calculated once: the report through the LV's data interface
 // and the engine stand-in, made fresh each run as the host does, next to a
 // plain loop over the item tree in the same run that calls the same getters
-// and formats the same texts in the same order.
+// and formats the same texts in the same order, the GLD leaves of each
+// position read through one map per GLD built once per run.
 //
 // Counters: ms per report and per plain loop, and their ratio (goal within 3x).
 // Each run checks that both give the same texts.
@@ -19,7 +22,12 @@
 #include <string>
 #include <vector>
 
+#include <unordered_map>
+
+#include "breakdown/ZRGLD.h"
+#include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalculations.h"
+#include "costestimate/ZRLVKostenartKey.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "fields/ZRLVInterface.h"
 #include "items/ZRLVItemTree.h"
@@ -44,6 +52,8 @@ constexpr int kReportGroups = 400;
 constexpr int kReportPositionsPerGroup = 50;
 constexpr int kReportLines = 10;
 constexpr int kReportCostTypes = 6;
+constexpr int kReportGlds = 3;
+constexpr int kReportGldGroups = 20;
 
 using ReportClock = std::chrono::steady_clock;
 
@@ -64,7 +74,7 @@ ReportBenchLv& TheReportBenchLv() {
     korvel::host::SetResourceString(13974, "Kostenart");
     // The texts the report loads: no message for a missing one.
     for (unsigned id : {4657u, 4669u, 4670u, 4671u, 4727u, 2826u, 2830u, 2829u, 2827u, 5380u, 5381u, 2856u, 2808u,
-                        4859u, 21618u, 21619u, 21620u, 10441u, 18508u, 21350u, 16827u, 16828u, 16829u})
+                        4859u, 5317u, 2857u, 9023u, 9083u, 9150u, 9024u, 9764u, 9026u, 21618u, 21619u, 21620u, 10441u, 18508u, 21350u, 16827u, 16828u, 16829u})
       korvel::host::SetResourceString(id, "x");
     theCurrencyConversionManager.Reset();
     theCurrencyConversionManager.SetBOKeyKAW("EUR");
@@ -120,6 +130,26 @@ ReportBenchLv& TheReportBenchLv() {
         }
       }
     }
+    // Three GLDs; each position in one group of each.
+    for (int s = 0; s < kReportGlds; ++s) {
+      auto* gld = new ZRGLD;
+      gld->SetName(ZRString("GLD ") + ZRString(std::to_string(s)));
+      b->GetGLDAggr().Add(gld);
+      gld->SetLV(b);
+      std::vector<ZRGLDGroupItem*> groups;
+      for (int g = 0; g < kReportGldGroups; ++g) {
+        groups.push_back(gld->AddGroup(nullptr, ZRString(std::to_string(s) + "-" + std::to_string(g))));
+        groups.back()->SetKurzText(ZRString("Teil ") + ZRString(std::to_string(g)));
+      }
+      ZRGLDTree* gldTree = gld->GetTree();
+      gldTree->InitializeRSLVItemGldPosItemArray(nullptr);
+      int n = 0;
+      for (int g = 0; g < root->GetNumChilds(); ++g) {
+        ZRLVItem* group = root->GetChildItemAt(g);
+        for (int p = 0; p < group->GetNumChilds(); ++p)
+          gldTree->ConnectLVItemWithGSGroup(group->GetChildItemAt(p), groups[std::size_t(n++ % kReportGldGroups)]);
+      }
+    }
     b->MustRecalc(b, 5129, nullptr);
     return b;
   }();
@@ -140,8 +170,33 @@ ZRString PlainNumber(const ZRFormulaNumber& value, const ZRString& picture) {
 // The same texts in the same order, by a loop over the tree.
 void PlainLoop(ZRLV& lv, std::vector<std::string>& out) {
   const ZRString money("#.##0,00");
+  const ZRString share("#.##0,000");
   const unsigned char qt = lv.GetMengenTyp();
   ZRLVLeistungsItem* root = lv.GetLVItemTree()->GetRootItem();
+  // The main cost types, and per GLD one map from position to its leaves.
+  auto* structure = dynamic_cast<ZRKostenstruktur*>(lv.GetKostenstruktur());
+  std::vector<ZRKostenart*> mains;
+  for (int i = 0; ZRKostenart* k = structure->GetHauptkostenartenAt(i); ++i) mains.push_back(k);
+  ZRPtrArray<ZRGLD*> glds;
+  lv.GetGLDSYSArray(glds);
+  struct Leaves {
+    ZRGLD* gld;
+    ZRGLDTree* tree;
+    std::unordered_map<const ZRLVItem*, std::vector<ZRGLDPosItem*>> of;
+  };
+  std::vector<Leaves> systems;
+  for (ZRGLD* gld : glds) {
+    Leaves leaves{gld, gld->GetTree(), {}};
+    std::vector<ZRNode*> stack{leaves.tree->GetRoot()};
+    while (!stack.empty()) {
+      ZRNode* node = stack.back();
+      stack.pop_back();
+      for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->ZRNode::GetChildAt(i));
+      auto* leaf = dynamic_cast<ZRGLDPosItem*>(node);
+      if (leaf && leaf->IsLVItemReferenced() && leaf->GetBOItem()) leaves.of[leaf->GetBOItem()].push_back(leaf);
+    }
+    systems.push_back(std::move(leaves));
+  }
   for (int g = 0; g < root->GetNumChilds(); ++g) {
     auto* group = dynamic_cast<ZRLVLeistungsItem*>(root->GetChildItemAt(g));
     out.push_back(std::string(group->GetOrdnungsZahl()));
@@ -168,6 +223,25 @@ void PlainLoop(ZRLV& lv, std::vector<std::string>& out) {
           out.push_back(std::string(PlainNumber(ZRFormulaNumber(ZRNumber(line->GetWert())), money)));
         }
         pos->DeleteKostenansatzTree(sorted);
+      }
+      const ZRLVKostenTable* costs = pos->GetKosten(1, qt);
+      for (ZRKostenart* k : mains) {
+        out.push_back(std::string(k->GetKurzBez()));
+        const ZRExtendedNumber* v = costs ? costs->FindValue(ZRLVKostenartKey(k, nullptr, ZRString())) : nullptr;
+        out.push_back(v && !v->IsEmpty() ? std::string(v->GetTextWithFormat(money)) : std::string());
+      }
+      for (Leaves& system : systems) {
+        auto found = system.of.find(pos);
+        if (found == system.of.end()) continue;
+        out.push_back(std::string(system.gld->GetName()));
+        for (ZRGLDPosItem* leaf : found->second) {
+          ZRGLDGroupItem* group = system.tree->GroupOfLeaf(leaf);
+          out.push_back(std::string(group->GetKeyValue()));
+          out.push_back(std::string(group->GetKurzText()));
+          const ZRNumber quantity(pos->GetMenge(qt));
+          out.push_back(std::string(ZRFormulaNumber(ZRNumber(leaf->GetAnteil().ToDouble() / 100.0 * quantity.ToDouble()))
+                                        .FormatPicture(share)));
+        }
       }
     }
   }
@@ -204,7 +278,7 @@ void BM_LVReport(benchmark::State& state) {
       state.SkipWithError(("the report's texts differ from the plain loop's" + where).c_str());
       break;
     }
-    if (fromLoop.size() < std::size_t(kReportGroups) * kReportPositionsPerGroup * kReportLines) {
+    if (fromLoop.size() < std::size_t(kReportGroups) * kReportPositionsPerGroup * (kReportLines + kReportGlds)) {
       state.SkipWithError("the loop read too few texts");
       break;
     }
