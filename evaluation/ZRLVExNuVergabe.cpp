@@ -44,7 +44,7 @@ void ZRLVExNuAuftragsVergabe::CreateAuswertungsItemArray() {
     if (!unit) continue;
     ZRVergabeBieter* award = unit->GetVergabeBieter();
     if (!award || !unit->IsVergabeDone(nullptr)) continue;
-    auto* row = new ZRVergabeAnsatzAdapter(m_root, unit, award);
+    auto* row = new ZRVergabeAnsatzAdapter(unit, award, m_root);
     if (unit->IsActive())
       rows->AddHead(row);
     else
@@ -93,11 +93,11 @@ void ZRLVExNuBieterRangfolge::CreateAuswertungsItemArray() {
     ZRVergabeEinheit* unit = units[u];
     if (!unit) continue;
     ZRLVLeistungsItem* unitRoot = NuRootItemOf(unit->GetLV());
-    rows->Add(new ZRVergabeAnsatzAdapter(start, unit, nullptr));
+    rows->Add(new ZRVergabeAnsatzAdapter(unit, nullptr, start));
     ZRPtrArray<ZRVergabeBieter*> bidders;
     RankedBidders(unit, unitRoot, bidders);
     unit->GetBieter(bidders, NuBieterKalkuliert, 1, NuSortRang, unitRoot);
-    for (ZRVergabeBieter* bidder : bidders) rows->Add(new ZRVergabeAnsatzAdapter(start, unit, bidder));
+    for (ZRVergabeBieter* bidder : bidders) rows->Add(new ZRVergabeAnsatzAdapter(unit, bidder, start));
   }
 }
 

@@ -130,7 +130,7 @@ ZRString ZRLVNuRptInterface::GetValue(ZRString&, const ZRString& picture) {
     case 21633: return bidder->GetGP(16384, 255).GetTextWithFormat(picture);
     case 21868:
       if (bidder->IsReal()) return bidder->GetGP(1, 255).GetTextWithFormat(picture);
-      return row->GetNuGP().FormatPicture(picture);
+      return row->GetNuGP().GetTextWithFormat(picture);
     default: return ZRString();
   }
 }
