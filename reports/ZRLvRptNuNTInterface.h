@@ -75,7 +75,7 @@ class ZRLvRptNuNTInterface : public ZRInterface {
   ZRString ClaimTypeValue(const ZRString& picture);
   void FollowCurrentUnit();
 
-  ZRNuLvDoc* m_document;
+  [[maybe_unused]] ZRNuLvDoc* m_document;
   ZRLVNachUnternehmer* m_lv;
   ZRLvNUNTRefObjDescr* m_description = nullptr;
   ZRNuLvRptNTAEIterator* m_units;

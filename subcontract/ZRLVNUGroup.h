@@ -84,6 +84,7 @@ class ZRLVNUGroup : public ZRLVGroup, public ZRLVNuLeistungsItem {
   virtual void CalcNuVergabePositions(ZRLVPosition* p, ZRArray<ZRExtendedNumber>& sums, Calc calc, QT qt);
   virtual void CalcNuVergabeGroups(ZRLVGroup* g, ZRArray<ZRExtendedNumber>& sums, Calc calc, QT qt);
   // A group has no unit prices of its own to set or compute.
+  using ZRLVGroup::SetNuEP;
   virtual void SetNuEP(int, QT, const ZRVergabeAnsatzKey&, const ZRExtendedNumber&) {}
   virtual void CalcNuEPPositions(ZRLVPosition*, ZRArray<ZRExtendedNumber>&, Calc, QT, AE, B) {}
   virtual void CalcNuEPGroups(ZRLVGroup*, ZRArray<ZRExtendedNumber>&, Calc, QT, AE, B) {}

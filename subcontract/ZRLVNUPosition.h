@@ -95,7 +95,7 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   // bidder without approach; a lump-summed approach reads 1).
   long GetNuKennzeichen(AE ae, B b, ZRVergabeAnsatz* approach) override;
   // 0 when refused, else 1.
-  virtual int SetNuKennzeichen(int code, AE ae, B b);
+  int SetNuKennzeichen(int code, AE ae, B b) override;
   virtual int SetNuKennzeichen(const ZRString& text, AE ae, B b);
   virtual int IsValidNuKennzeichen(int code, AE ae, B b);
   // The code of the first short text equal to the text (letter case counts), else 0.

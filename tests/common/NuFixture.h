@@ -205,6 +205,7 @@ class NuTestPosition : public ZRLVPosItem, public ZRLVNuLeistungsItem {
   }
   B GetNuEPAngleichungRef(AE, B) override { return alignRef; }
   ZRLVLeistungsItem* GetPauschalPos(AE, B) override { return lumpSum; }
+  using ZRLVPosItem::GetAllNuRefs;
   int GetAllNuRefs(ZRPtrArray<ZRLVNuPosItemZuordnung*>& out, ZRLVItem*, ZRLV*) override {
     for (auto* l : links) out.Add(l);
     return static_cast<int>(links.size());

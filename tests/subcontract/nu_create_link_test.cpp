@@ -117,8 +117,8 @@ TEST_F(NuCreateLink, APositionSourceGivesTextsQuantitiesFlagsAndTheLink) {
   EXPECT_EQ(ZRLVNUPosition::GetCreatingNuLv(), nullptr);
   EXPECT_EQ(m_pos->GetKurzText(), "Mauerwerk");
   EXPECT_EQ(m_pos->GetLangTextUncompressed(), m_srcPos->GetLangTextUncompressed());
-  EXPECT_EQ(m_pos->GetLVMenge(), ZRNumber(10));
-  EXPECT_EQ(m_pos->GetVAMenge(), ZRNumber(12));
+  EXPECT_EQ(ZRNumber(m_pos->GetLVMenge()), ZRNumber(10));
+  EXPECT_EQ(ZRNumber(m_pos->GetVAMenge()), ZRNumber(12));
   EXPECT_EQ(m_pos->GetOrdnungsZahl(), "NU.1");  // a position keeps its own OZ
   // GetFlag answers 0 for the character '0'.
   const std::vector<std::pair<int, int>> flags = {{0, 'N'}, {1, 'N'}, {2, 'N'}, {4, 'N'}, {10, 0},
@@ -149,7 +149,7 @@ TEST_F(NuCreateLink, APositionSourceGivesTextsQuantitiesFlagsAndTheLink) {
   EXPECT_EQ(m_pos->GetNuPosExt()->GetNumZuordnungen(), 2);
   // An internal position sets the OZ and the total quantities.
   EXPECT_EQ(m_pos->GetOrdnungsZahl(), "01.0010.1");
-  EXPECT_EQ(m_pos->GetLVMenge(), m_intern->GetGesamtLVMenge());
+  EXPECT_EQ(ZRNumber(m_pos->GetLVMenge()), ZRNumber(m_intern->GetGesamtLVMenge()));
 }
 
 TEST_F(NuCreateLink, AnOrderLvSourceSetsFlag18) {
@@ -196,8 +196,8 @@ TEST_F(NuCreateLink, RowsOfThePreviousValueAndAwardFactorEvaluations) {
   row.SetMenge(ZRNumber(4));
   row.SetLvVaMenge(ZRNumber(5));
   ASSERT_EQ(m_pos->CreateZuordnung(&row, m_source, m_nu.lv, m_srcPos, 0, 0, 0, 0), 1);
-  EXPECT_EQ(m_pos->GetLVMenge(), ZRNumber(4));
-  EXPECT_EQ(m_pos->GetVAMenge(), ZRNumber(5));
+  EXPECT_EQ(ZRNumber(m_pos->GetLVMenge()), ZRNumber(4));
+  EXPECT_EQ(ZRNumber(m_pos->GetVAMenge()), ZRNumber(5));
   EXPECT_EQ(m_pos->GetOrdnungsZahl(), row.GetOrdnungsZahl());
   ZRLVNuPosItemZuordnung* link = OnlyLink();
   ASSERT_NE(link, nullptr);
@@ -213,8 +213,8 @@ TEST_F(NuCreateLink, RowsOfThePreviousValueAndAwardFactorEvaluations) {
     e.special = ZRNumber(9);
     e.cost = ZRNumber(2.5);
     ASSERT_EQ(pos->CreateZuordnung(&e, m_source, m_nu.lv, nullptr, 0, 0, special, 0), 1);
-    EXPECT_EQ(pos->GetLVMenge(), ZRNumber(special ? 9 : 7));
-    EXPECT_EQ(pos->GetVAMenge(), ZRNumber(special ? 9 : 8));
+    EXPECT_EQ(ZRNumber(pos->GetLVMenge()), ZRNumber(special ? 9 : 7));
+    EXPECT_EQ(ZRNumber(pos->GetVAMenge()), ZRNumber(special ? 9 : 8));
     if (special) {
       EXPECT_EQ(pos->GetFlag(0), 'A');
     }
@@ -233,7 +233,7 @@ TEST_F(NuCreateLink, AReferenceAloneMakesTheLinkAndWithChildTextsTheCombinedLong
   m_pos->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 0);
   ASSERT_EQ(m_pos->CreateZuordnung(nullptr, m_source, m_nu.lv, m_srcPos, 0, 0, 0, 0), 1);
   EXPECT_EQ(m_pos->GetKurzText(), "eigen");
-  EXPECT_EQ(m_pos->GetLVMenge(), ZRNumber(1));
+  EXPECT_EQ(ZRNumber(m_pos->GetLVMenge()), ZRNumber(1));
   EXPECT_TRUE(m_pos->GetLangTextUncompressed().empty());
 
   auto* other = Add<ZRLVNUPosition>(m_nu.lv, m_nu.g2);

@@ -142,8 +142,8 @@ TEST_F(NuItemFactories, ACostLineBecomesOneLinkedPositionNamedAfterIt) {
   std::unique_ptr<ZRLVItem> owned(made);
   EXPECT_EQ(pos->GetOrdnungsZahl(), line->GetKAS());
   EXPECT_EQ(pos->GetKurzText(), line->GetKurzBez().empty() ? line->GetBezeichnung() : line->GetKurzBez());
-  EXPECT_EQ(pos->GetLVMenge(), line->GetAnteiligeMengeNU(0, 3));
-  EXPECT_EQ(pos->GetVAMenge(), line->GetAnteiligeMengeNU(1, 3));
+  EXPECT_EQ(ZRNumber(pos->GetLVMenge()), ZRNumber(line->GetAnteiligeMengeNU(0, 3)));
+  EXPECT_EQ(ZRNumber(pos->GetVAMenge()), ZRNumber(line->GetAnteiligeMengeNU(1, 3)));
   ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
   ASSERT_EQ(pos->GetAllNuRefs(links, nullptr, nullptr, 0), 1);
   EXPECT_EQ(links[0]->GetSourceItem(), line);

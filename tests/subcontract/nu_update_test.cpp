@@ -96,7 +96,7 @@ TEST_F(NuUpdate, BothOptionsOffAnswerOneAndChangeNothing) {
   Option(16543, "0");
   int cost = 0, qty = 0;
   EXPECT_EQ(m_nu.lv->Update(cost, qty), 1);
-  EXPECT_EQ(m_pos[0]->GetLVMenge(), ZRNumber(1));
+  EXPECT_EQ(ZRNumber(m_pos[0]->GetLVMenge()), ZRNumber(1));
   EXPECT_EQ(cost + qty, 0);
 }
 
@@ -110,9 +110,9 @@ TEST_F(NuUpdate, QuantitiesComeFromTheFirstLinkAndSharedSourcesAreSkippedWithOne
   m_s2->SetLVMenge(ZRFormulaNumber(ZRNumber(21)), 0);
   int cost = 0, qty = 5;
   EXPECT_EQ(m_nu.lv->Update(cost, qty), 1);
-  EXPECT_EQ(m_pos[0]->GetLVMenge(), ZRNumber(21));
-  EXPECT_EQ(m_pos[0]->GetVAMenge(), ZRNumber(24));
-  EXPECT_EQ(m_pos[1]->GetLVMenge(), ZRNumber(1));  // m_s1 has three links: skipped
+  EXPECT_EQ(ZRNumber(m_pos[0]->GetLVMenge()), ZRNumber(21));
+  EXPECT_EQ(ZRNumber(m_pos[0]->GetVAMenge()), ZRNumber(24));
+  EXPECT_EQ(ZRNumber(m_pos[1]->GetLVMenge()), ZRNumber(1));  // m_s1 has three links: skipped
   EXPECT_EQ(Count("Quelle mehrfach"), 1);           // once per run
   EXPECT_EQ(qty, 6);                                // counters only grow
 }
@@ -125,8 +125,8 @@ TEST_F(NuUpdate, OnlyThePositionOfAUnitWithRealBiddersKeepsItsQuantities) {
   m_pos[0]->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 0);
   int cost = 0, qty = 0;
   m_nu.lv->Update(cost, qty);
-  EXPECT_EQ(m_pos[0]->GetLVMenge(), ZRNumber(1));
-  EXPECT_EQ(m_pos[1]->GetLVMenge(), ZRNumber(20));  // the next position still gets its quantities
+  EXPECT_EQ(ZRNumber(m_pos[0]->GetLVMenge()), ZRNumber(1));
+  EXPECT_EQ(ZRNumber(m_pos[1]->GetLVMenge()), ZRNumber(20));  // the next position still gets its quantities
   EXPECT_EQ(qty, 1);
 }
 
@@ -138,12 +138,12 @@ TEST_F(NuUpdate, ACostLineWithFactorZeroKeepsItsQuantitiesAndLinesSharedAreSkipp
   ASSERT_FALSE(lvq.IsEmpty());
   int cost = 0, qty = 0;
   EXPECT_EQ(m_nu.lv->Update(cost, qty), 1);
-  EXPECT_EQ(m_pos[0]->GetLVMenge(), lvq);
+  EXPECT_EQ(ZRNumber(m_pos[0]->GetLVMenge()), lvq);
 
   Link(m_pos[1], m_line);
   m_pos[0]->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 0);
   m_nu.lv->Update(cost, qty);
-  EXPECT_EQ(m_pos[0]->GetLVMenge(), ZRNumber(1));
+  EXPECT_EQ(ZRNumber(m_pos[0]->GetLVMenge()), ZRNumber(1));
   EXPECT_EQ(Count("Zeile mehrfach"), 1);
 }
 
