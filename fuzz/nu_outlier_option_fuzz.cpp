@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "items/ZRLVLeistungsItem.h"
 #include "platform/ZROptionManager.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRNuAusreisserOption.h"

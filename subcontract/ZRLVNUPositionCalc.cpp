@@ -4,6 +4,7 @@
 // GdV and award totals; the invoicing values of the awarded bidder, the
 // supplement sums, the lump-sum factor and the award state.
 
+#include <algorithm>
 #include <vector>
 
 #include "award/ZRVergabeBieter.h"
@@ -526,8 +527,13 @@ unsigned ZRLVNUPosition::GetNuBieterWithRang(int index, QT qt, AE ae, ZRPtrArray
     }
   }
   if (found.GetSize() == 0) return 0;
-  if (rank != 0) ZRVergabeEinheit::SortAlphaRealBieterArray(found);
-  else ZRVergabeEinheit::SortRangBieterArray(found);
+  // By name first, then a stable sort by rank: bidders of one rank keep the
+  // order of their names instead of the order of the table's keys.
+  ZRVergabeEinheit::SortAlphaRealBieterArray(found);
+  if (rank == 0)
+    std::stable_sort(found.begin(), found.end(), [](ZRVergabeBieter* a, ZRVergabeBieter* b) {
+      return ZRVergabeEinheit::BieterRangIsGreaterThanFunc(b, a) != 0;
+    });
   bidders.Append(found);
   return static_cast<unsigned>(found.GetSize());
 }
