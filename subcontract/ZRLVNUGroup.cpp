@@ -1,6 +1,7 @@
 #include "subcontract/ZRLVNUGroup.h"
 
-#include <map>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "award/ZRVergabeBieter.h"
@@ -36,11 +37,13 @@ void NuGroupFreeIndexTable(ZRNuIndexTable& table) {
   table.RemoveAll();
 }
 
+// The inner tables keep their blocks: the next run refills them with about
+// as many pairs.
 void NuGroupEmptyIndexTable(ZRNuIndexTable& table) {
   for (int i = 0; i < table.GetCount(); ++i) {
     ZRNuQtTable* qts = table.GetValueAt(i);
     for (int j = 0; qts && j < qts->GetCount(); ++j)
-      if (ZRNuBieterTable* t = qts->GetValueAt(j)) t->RemoveAll();
+      if (ZRNuBieterTable* t = qts->GetValueAt(j)) t->RemoveAllKeepBlock();
   }
 }
 
@@ -53,17 +56,35 @@ void NuGroupEmptyTotals(ZRNuIndexTotalTable& table) {
 void NuGroupEmptyQt(ZRNuIndexTable& table, unsigned char qt) {
   for (int i = 0; i < table.GetCount(); ++i) {
     ZRNuQtTable* qts = table.GetValueAt(i);
-    if (ZRNuBieterTable* const* t = qts ? qts->FindValue(qt) : nullptr; t && *t) (*t)->RemoveAll();
+    if (ZRNuBieterTable* const* t = qts ? qts->FindValue(qt) : nullptr; t && *t) (*t)->RemoveAllKeepBlock();
   }
 }
 
 // Adds the pair into the table: summed onto the key's value, else inserted.
-void NuGroupAddPair(ZRNuBieterTable& target, const ZRVergabeAnsatzKey& key, const ZRExtendedNumber& value) {
-  if (ZRExtendedNumber* mine = target.FindValue(key)) {
-    *mine += value;
+// The pairs come in key order: `at` is where the previous one went, so a
+// table that holds the same keys costs one comparison per pair.
+void NuGroupAddPair(ZRNuBieterTable& target, int& at, const ZRVergabeAnsatzKey& key, const ZRExtendedNumber& value) {
+  if (at < target.GetCount() && ZRKeyEqual(target.GetKeyAt(at), key)) {
+    target.GetValueAt(at++) += value;
     return;
   }
-  target.InsertAt(target.FindInsertPos(key), ZRNuBieterTable::Pair(key, value));
+  if (at > target.GetCount()) at = target.GetCount();
+  if (target.Find(key, at)) {
+    target.GetValueAt(at++) += value;
+    return;
+  }
+  target.InsertAt(at++, ZRNuBieterTable::Pair(key, value));
+}
+
+// The other table's pairs summed into the target; an empty target takes them
+// into the block it keeps.
+void NuGroupAddTable(ZRNuBieterTable& target, const ZRNuBieterTable& source) {
+  if (&target == &source) return;
+  if (target.IsEmpty()) {
+    for (int i = 0; i < source.GetCount(); ++i) target.AppendPair(source.GetPairAt(i));
+    return;
+  }
+  target.AddAll(source);
 }
 
 // The categories of the sum-category list, in its order.
@@ -495,60 +516,150 @@ void ZRLVNUGroup::CalcGesamt3(Value3 which, QT qt) {
   }
 }
 
-void ZRLVNUGroup::MergeFiltered(ZRNuIndexTable& target, int index, QT qt, ZRNuBieterTable* source, ZRLVNUPosition* p,
-                                int filter, bool scaleByQuantity) {
-  ZRNuBieterTable& mine = MakeBieterTable(target, index, qt);
-  if (!source || source->IsEmpty()) return;
-  const bool alternative = p->IsAlternativ();
-  const bool withoutTotal = p->IsBedarfspositionOhneGP() != 0;
-  AE altUnit = nullptr;
-  bool unitHasAlternatives = false;
-  ZRPtrArray<ZRLVNUPosition*> alternatives;
-  for (int i = 0; i < source->GetCount(); ++i) {
-    const ZRVergabeAnsatzKey key = source->GetKeyAt(i);
-    AE ae = key.GetVergabeEinheit();
-    B b = key.GetVergabeBieter();
+namespace {
+
+// What the filters of the position's merges answer for each pair (unit,
+// bidder). The answers do not depend on the category, and a position merges
+// its tables into every category of its price mask: each pair is judged once
+// per position and pass, and the judgements are reused for every category and
+// table. The storage lives on between positions and runs (its capacity kept).
+class NuGroupPairVerdicts {
+ public:
+  void Start(ZRLVNUPosition* p, unsigned char qt) {
+    m_p = p;
+    m_qt = qt;
+    m_alternative = p->IsAlternativ();
+    m_withoutTotal = p->IsBedarfspositionOhneGP() != 0;
+    m_pairs.clear();
+    m_unit = nullptr;
+    m_unitKnown = false;
+    m_cursor = 0;
+  }
+
+  // Whether the pair passes the filter (0: hidden totals, 1: effective
+  // prices, 2: invoicing values, 3: accrual).
+  bool Passes(int filter, const ZRVergabeAnsatzKey& key) {
+    Entry& e = Find(key);
+    if (e.pass[filter] < 0) e.pass[filter] = Judge(filter, e) ? 1 : 0;
+    return e.pass[filter] != 0;
+  }
+
+  // The quantity the pair's effective price is multiplied by.
+  const ZRNumber& Quantity(const ZRVergabeAnsatzKey& key) {
+    Entry& e = Find(key);
+    if (!e.quantityKnown) {
+      ZRVergabeBieter* b = e.key.GetVergabeBieter();
+      if (b && b->IsReal() && b->IsCalkBieterMengen()) e.quantity = m_p->GetNuBieterMenge(e.key.GetVergabeEinheit(), b);
+      if (e.quantity.IsEmpty()) e.quantity = m_p->GetMenge(m_qt);
+      e.quantityKnown = true;
+    }
+    return e.quantity;
+  }
+
+ private:
+  struct Entry {
+    ZRVergabeAnsatzKey key;
+    signed char pass[4] = {-1, -1, -1, -1};
+    signed char alternatives = -1;  // the alternative rule: -1 not asked yet
+    bool quantityKnown = false;
+    ZRNumber quantity;
+  };
+
+  // The pairs arrive in key order table after table: a cursor that moves on
+  // finds them mostly without a search.
+  Entry& Find(const ZRVergabeAnsatzKey& key) {
+    if (m_cursor < m_pairs.size() && ZRKeyEqual(m_pairs[m_cursor].key, key)) return m_pairs[m_cursor];
+    if (m_cursor + 1 < m_pairs.size() && ZRKeyEqual(m_pairs[m_cursor + 1].key, key)) return m_pairs[++m_cursor];
+    // The next table starts again at the first pair.
+    if (!m_pairs.empty() && ZRKeyEqual(m_pairs[0].key, key)) return m_pairs[m_cursor = 0];
+    auto at = std::lower_bound(m_pairs.begin(), m_pairs.end(), key,
+                               [](const Entry& e, const ZRVergabeAnsatzKey& k) { return ZRKeyLess(e.key, k); });
+    if (at == m_pairs.end() || !ZRKeyEqual(at->key, key)) {
+      Entry made;
+      made.key = key;
+      at = m_pairs.insert(at, made);
+    }
+    m_cursor = static_cast<std::size_t>(at - m_pairs.begin());
+    return *at;
+  }
+
+  bool Judge(int filter, Entry& e) {
+    ZRVergabeEinheit* ae = e.key.GetVergabeEinheit();
+    ZRVergabeBieter* b = e.key.GetVergabeBieter();
     switch (filter) {
       case 0:  // the sum of total prices: hidden totals stay out
-        if (p->MustHideGP(ae, b, qt)) continue;
-        break;
+        return !m_p->MustHideGP(ae, b, m_qt);
       case 1:  // effective prices: lump sums by apportioning
-        if (p->IsPauschaliert(ae, b) && !p->IsUmgelegt(ae, b)) continue;
-        if (p->IsPauschalPos(ae, b) && p->IsUmgelegt(ae, b)) continue;
+        if (m_p->IsPauschaliert(ae, b) && !m_p->IsUmgelegt(ae, b)) return false;
+        if (m_p->IsPauschalPos(ae, b) && m_p->IsUmgelegt(ae, b)) return false;
         break;
       case 2:
-        if (p->IsPauschaliert(ae, b)) continue;
+        if (m_p->IsPauschaliert(ae, b)) return false;
         break;
       case 3:
-        if (p->IsPauschalPos(ae, b)) continue;
+        if (m_p->IsPauschalPos(ae, b)) return false;
         break;
       default: break;
     }
-    if (filter != 0) {
-      if (ae != altUnit) {
-        altUnit = ae;
-        alternatives.RemoveAll();
-        unitHasAlternatives = !alternative && p->GetFirstAlternativPosition(ae) != nullptr;
-        if (unitHasAlternatives) p->GetAllAlternativPositions(alternatives, ae);
-      }
-      if (unitHasAlternatives) {
-        bool active = false;
-        for (int a = 0; a < alternatives.GetSize() && !active; ++a)
-          active = alternatives.GetAt(a) && alternatives.GetAt(a)->GetNuKennzeichen(ae, b, nullptr) == 5;
-        if (active) continue;
-      } else {
-        if (withoutTotal) continue;
-        if (alternative && p->GetNuKennzeichen(ae, b, nullptr) != 5) continue;
-      }
+    if (e.alternatives < 0) e.alternatives = AlternativesLetPass(ae, b) ? 1 : 0;
+    return e.alternatives != 0;
+  }
+
+  // A base position with an active alternative in the unit leaves the bidder
+  // to it; otherwise a contingency position without total and an inactive
+  // alternative add nothing.
+  bool AlternativesLetPass(ZRVergabeEinheit* ae, ZRVergabeBieter* b) {
+    if (!m_unitKnown || ae != m_unit) {
+      m_unit = ae;
+      m_unitKnown = true;
+      m_alternatives.RemoveAll();
+      m_unitHasAlternatives = !m_alternative && m_p->GetFirstAlternativPosition(ae) != nullptr;
+      if (m_unitHasAlternatives) m_p->GetAllAlternativPositions(m_alternatives, ae);
+    }
+    if (m_unitHasAlternatives) {
+      for (int a = 0; a < m_alternatives.GetSize(); ++a)
+        if (m_alternatives.GetAt(a) && m_alternatives.GetAt(a)->GetNuKennzeichen(ae, b, nullptr) == 5) return false;
+      return true;
+    }
+    if (m_withoutTotal) return false;
+    return !(m_alternative && m_p->GetNuKennzeichen(ae, b, nullptr) != 5);
+  }
+
+  ZRLVNUPosition* m_p = nullptr;
+  unsigned char m_qt = 0;
+  bool m_alternative = false;
+  bool m_withoutTotal = false;
+  std::vector<Entry> m_pairs;
+  std::size_t m_cursor = 0;
+  ZRVergabeEinheit* m_unit = nullptr;
+  bool m_unitKnown = false;
+  bool m_unitHasAlternatives = false;
+  ZRPtrArray<ZRLVNUPosition*> m_alternatives;
+};
+
+NuGroupPairVerdicts& NuGroupVerdicts() {
+  thread_local NuGroupPairVerdicts verdicts;
+  return verdicts;
+}
+
+}  // namespace
+
+void ZRLVNUGroup::MergeFiltered(ZRNuIndexTable& target, int index, QT qt, ZRNuBieterTable* source, ZRLVNUPosition* p,
+                                int filter, bool scaleByQuantity) {
+  ZRNuBieterTable& mine = MakeBieterTable(target, index, qt);
+  if (!source || source->IsEmpty() || !p) return;
+  NuGroupPairVerdicts& verdicts = NuGroupVerdicts();
+  int at = 0;
+  for (int i = 0; i < source->GetCount(); ++i) {
+    const ZRVergabeAnsatzKey& key = source->GetKeyAt(i);
+    if (!verdicts.Passes(filter, key)) continue;
+    if (!scaleByQuantity) {
+      NuGroupAddPair(mine, at, key, source->GetValueAt(i));
+      continue;
     }
     ZRExtendedNumber value = source->GetValueAt(i);
-    if (scaleByQuantity) {
-      ZRNumber q;
-      if (b && b->IsReal() && b->IsCalkBieterMengen()) q = p->GetNuBieterMenge(ae, b);
-      if (q.IsEmpty()) q = p->GetMenge(qt);
-      value *= q;
-    }
-    NuGroupAddPair(mine, key, value);
+    value *= verdicts.Quantity(key);
+    NuGroupAddPair(mine, at, key, value);
   }
 }
 
@@ -559,6 +670,7 @@ void ZRLVNUGroup::CalcNuLVPositions(ZRLVPosition* position, Calc calc, QT qt) {
   if (ZRLVNachtragItem* supplement = p->GetNachtragItem(); supplement && supplement->GetStatus() != 0x10000) return;
   const long mask = calc ? calc->GetSummationRelationPreise(p->GetPosArtsAsString(), p, qt) : 0;
   if (mask != 0) {
+    NuGroupVerdicts().Start(p, qt);
     for (int i = 0; SumKatBitList[i] != 0; ++i) {
       const int c = SumKatBitList[i];
       if (mask & c) MergeFiltered(m_nuEPSH, c, qt, p->GetNuGP(c, qt), p, 0, false);
@@ -591,7 +703,7 @@ void ZRLVNUGroup::CalcNuLVGroups(ZRLVGroup* group, Calc, QT qt) {
       for (int i = 0; i < theirs->GetCount(); ++i) {
         const int index = theirs->GetKeyAt(i);
         ZRNuBieterTable& target = MakeBieterTable(*mine, index, qt);
-        if (ZRNuBieterTable* source = BieterTable(*theirs, index, qt)) target.AddAll(*source);
+        if (ZRNuBieterTable* source = BieterTable(*theirs, index, qt)) NuGroupAddTable(target, *source);
       }
     }
   }
@@ -600,13 +712,18 @@ void ZRLVNUGroup::CalcNuLVGroups(ZRLVGroup* group, Calc, QT qt) {
 
 void ZRLVNUGroup::ApplyFactors(QT qt) {
   const bool isRoot = IsLVItemRoot() != 0;
-  std::map<ZRVergabeAnsatzKey, bool> kept;
-  auto keep = [this, &kept](AE ae, B b) {
+  // Whether a pair stays, asked once per pair for all indexes (kept in key
+  // order; the storage lives on between runs).
+  thread_local std::vector<std::pair<ZRVergabeAnsatzKey, bool>> kept;
+  kept.clear();
+  auto keep = [this](AE ae, B b) {
     const ZRVergabeAnsatzKey key(ae, b);
-    auto it = kept.find(key);
-    if (it != kept.end()) return it->second;
+    auto it = std::lower_bound(kept.begin(), kept.end(), key, [](const auto& e, const ZRVergabeAnsatzKey& k) {
+      return ZRKeyLess(e.first, k);
+    });
+    if (it != kept.end() && ZRKeyEqual(it->first, key)) return it->second;
     const bool ok = ae && !ae->IsDeleted() && HasNUVergabeEinheit(ae) && ae->HasBieter(b);
-    kept.emplace(key, ok);
+    kept.insert(it, {key, ok});
     return ok;
   };
   for (int x = 0; x < m_nuEPSH.GetCount(); ++x) {
@@ -641,10 +758,13 @@ void ZRLVNUGroup::ApplyFactors(QT qt) {
 }
 
 void ZRLVNUGroup::Rank(QT qt) {
+  // A run for one quantity type ranks afresh: a bidder that lost its price
+  // below (or its pair altogether) keeps no rank from an earlier run.
+  ZRNuBieterTable* ranks = BieterTable(m_nuBieterRangfolgeSH, 1, qt);
+  if (ranks) ranks->RemoveAllKeepBlock();
   ZRNuBieterTable* totals = BieterTable(m_nuGPSH, 1, qt);
   if (!totals) return;
   const bool isRoot = IsRoot() != 0;
-  ZRNuBieterTable* ranks = nullptr;
   struct Collected {
     B bidder;
     ZRNumber value;
@@ -670,11 +790,7 @@ void ZRLVNUGroup::Rank(QT qt) {
     }
     if (!collected.empty() && !ranks) ranks = &MakeBieterTable(m_nuBieterRangfolgeSH, 1, qt);
     for (const Collected& c : collected) {
-      // A bidder without a price below has no rank, nor keeps an earlier one.
-      if (c.listed) {
-        ranks->RemoveKey(ZRVergabeAnsatzKey(ae, c.bidder));
-        continue;
-      }
+      if (c.listed) continue;  // a bidder without a price below has no rank
       int rank = 1;
       for (const Collected& other : collected)
         if (!other.listed && other.value.GetRawValue() < c.value.GetRawValue()) ++rank;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "award/ZRVergabeAnsatz.h"
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -620,8 +621,12 @@ namespace {
 int NuPosPlaceAmongSiblings(ZRLVItem* item, ZRLVItem*& parent) {
   parent = item->GetParentItem();
   if (!parent) return -1;
+  // The item's own node stands among the children: no item is made of each.
+  // A parent without breakdown item holds its children itself.
+  const ZRNode* node = item;
+  if (!parent->GetGLDItem()) return parent->ZRNode::IndexOfChild(node);
   for (int i = 0; i < parent->GetNumChilds(); ++i)
-    if (parent->GetChildItemAt(i) == item) return i;
+    if (parent->GetChildAt(i) == node) return i;
   return -1;
 }
 }  // namespace
@@ -787,11 +792,15 @@ int ZRLVNUPosition::GetNUVergabeEinheitenProItem(ZRPtrArray<ZRVergabeEinheit*>& 
 }
 
 int ZRLVNUPosition::HasNUVergabeEinheit(AE ae) {
+  // Membership alone: the units' order (active first) does not matter here,
+  // and the groups and sibling look-ups ask this per bidder and pass.
   if (!ae) return 0;
-  ZRPtrArray<ZRVergabeEinheit*> units;
-  GetNUVergabeEinheitenProItem(units);
-  for (int i = 0; i < units.GetSize(); ++i)
-    if (units.GetAt(i) == ae) return 1;
+  ZRVergabeAnsatzRoot* root = NuGetVergabeAnsatz();
+  if (!root) return 0;
+  for (long i = 0; i < root->GetNumChilds(); ++i) {
+    auto* node = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(i));
+    if (node && node->GetVergabeEinheit() == ae) return 1;
+  }
   return 0;
 }
 

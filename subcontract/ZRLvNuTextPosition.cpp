@@ -103,10 +103,15 @@ int ZRLvNuTextPosition::GetNUVergabeEinheitenProItem(ZRPtrArray<ZRVergabeEinheit
 }
 
 int ZRLvNuTextPosition::HasNUVergabeEinheit(AE ae) {
+  // Membership alone: the units' order (active first) does not matter here.
   if (!ae) return 0;
-  ZRPtrArray<ZRVergabeEinheit*> units;
-  GetNUVergabeEinheitenProItem(units);
-  return units.Find(ae) >= 0 ? 1 : 0;
+  ZRVergabeAnsatzRoot* root = NuGetVergabeAnsatz();
+  if (!root) return 0;
+  for (long i = 0; i < root->GetNumChilds(); ++i) {
+    auto* node = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(i));
+    if (node && node->GetVergabeEinheit() == ae) return 1;
+  }
+  return 0;
 }
 
 int ZRLvNuTextPosition::AddToVergabeEinheit(AE ae) {

@@ -198,6 +198,13 @@ class ZRSmallHash {
     }
     m_size = 0;
   }
+  // Empties the table and keeps its block, large or small, for the pairs to
+  // come: for a table that is refilled with about as many pairs run by run.
+  void RemoveAllKeepBlock() {
+    m_lastHit = -1;
+    std::destroy_n(m_data, m_size);
+    m_size = 0;
+  }
   // Removes, from the last pair to the first, every pair whose value satisfies
   // the predicate; answers the number removed.
   template <class Pred>

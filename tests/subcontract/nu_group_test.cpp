@@ -248,6 +248,12 @@ TEST_F(NuGroup, BidderWithoutPriceBelowHasNoRankAbove) {
     EXPECT_TRUE(RankOf(g, m_b2, 1).IsEmpty());
     EXPECT_DOUBLE_EQ(Raw(RankOf(g, m_b1, 1)), 1);
   }
+  // Nor does a bidder whose prices below are gone altogether.
+  for (TabledNuPos* x : {p, q}) x->gp[1].RemoveKey(ZRVergabeAnsatzKey(m_unit, m_b1));
+  Calc(1);
+  for (ZRLVItem* g : {static_cast<ZRLVItem*>(m_nu.g2), static_cast<ZRLVItem*>(m_nu.g1), static_cast<ZRLVItem*>(m_nu.root)})
+    EXPECT_TRUE(RankOf(g, m_b1, 1).IsEmpty());
+  EXPECT_EQ(m_nu.g1->HasRang(), 1);
 }
 
 TEST_F(NuGroup, ChildrenThatAddNothingPerBidder) {
@@ -307,13 +313,15 @@ TEST_F(NuGroup, PairsOfUnitsAndBiddersThatAreGoneAreDropped) {
   Set(p->gp, 1, m_unit, m_b2, ZRExtendedNumber());  // present without a value
   Set(p->gp, 1, m_unit, &stranger, N(20));
   Set(p->gp, 1, other, m_nu.bidders[1][0], N(30));  // a unit not registered below
+  Set(p->eff, 1, m_unit, m_b1, N(5));
+  Set(p->eff, 1, m_unit, m_b2, ZRExtendedNumber());
   Calc();
   EXPECT_DOUBLE_EQ(GP(m_nu.g2, 1, m_b1), 10);
   EXPECT_TRUE(NoGP(m_nu.g2, 1, &stranger));
   EXPECT_TRUE(m_nu.g2->GetNuGP(1, 0, other, m_nu.bidders[1][0]).IsEmpty());
   EXPECT_TRUE(m_nu.g2->GetNuEP(1, 0, m_unit, &stranger).GetValue().IsEmpty());
   // No empty value stays in the price tables.
-  for (ZRNuBieterTable* t : {m_nu.g2->GetNuGP(1, 0), m_nu.g2->GetNuEPmitAAF(1, 0)}) {
+  for (ZRNuBieterTable* t : {m_nu.g2->GetNuGP(1, 0), m_nu.g2->GetNuEPmitAAF(1, 0), m_nu.g2->GetNuEPeffektiv(1, 0)}) {
     ASSERT_NE(t, nullptr);
     for (int i = 0; i < t->GetCount(); ++i) EXPECT_FALSE(t->GetValueAt(i).IsEmpty());
   }
