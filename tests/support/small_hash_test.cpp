@@ -74,6 +74,27 @@ TEST(SmallHashStorage, TakesSixteenBytesAndTakesInItsOwnPairs) {
   }
 }
 
+// A table emptied for refilling keeps its large block (RemoveAll gives it
+// back), destroys its values and forgets its last hit.
+TEST(SmallHashStorage, EmptiedForRefillingKeepsItsBlock) {
+  ZRSmallHash<int, Fragile> h(8);
+  for (int k = 0; k < 40; ++k) h.SetAt(k, Fragile(k));
+  ASSERT_NE(h.FindValue(39), nullptr);  // the last hit
+  const int liveBefore = Fragile::live;
+  const auto* block = h.GetPairs().GetData();
+  h.RemoveAllKeepBlock();
+  EXPECT_TRUE(h.IsEmpty());
+  EXPECT_EQ(Fragile::live, liveBefore - 40);
+  EXPECT_EQ(h.FindValue(39), nullptr);
+  for (int k = 39; k >= 0; --k) h.SetAt(k, Fragile(2 * k));
+  EXPECT_EQ(h.GetPairs().GetData(), block);
+  ASSERT_EQ(h.GetCount(), 40);
+  EXPECT_EQ(h.GetKeyAt(0), 0);
+  EXPECT_EQ(h.GetValueAt(39).n, 78);
+  h.RemoveAll();
+  EXPECT_EQ(h.GetPairs().GetData(), nullptr);
+}
+
 // A copy that throws while the table grows, while it is copied or assigned,
 // leaves the table as it was and nothing made behind.
 TEST(SmallHashStorage, ACopyThatThrowsLeavesTheTableAsItWas) {
