@@ -25,8 +25,39 @@ inline unsigned BlockOf(unsigned id) {
   if (id >= kShareBlocksStart && id <= kShareBlocksEnd) return kShareBlocksStart;
   return 0;
 }
-// The share index of a unit-price share id.
-inline int ShareIndexOf(unsigned id) { return static_cast<int>((id - kShareBlocksStart) / 50); }
+// The grid numbers its bidders 0 to 48 and the award block 99.
+inline constexpr int kMaxBidderNumber = 48;
+inline constexpr int kAwardNumber = 99;
+
+// A unit-price share id is 76600 + m + 50 k for the bidder number m and the
+// share index k (0 to 4). The award block's ids (m = 99) end every block of
+// 50 in 49, which no bidder number reaches. False for any other id.
+inline bool DecodeShareId(unsigned id, int& number, int& share) {
+  if (id < kShareBlocksStart || id > kShareBlocksEnd) return false;
+  const int offset = static_cast<int>(id - kShareBlocksStart);
+  if (offset % 50 == 49) {
+    if (offset < kAwardNumber) return false;
+    number = kAwardNumber;
+  } else {
+    number = offset % 50;
+  }
+  share = (offset - number) / 50;
+  return share >= 0 && share <= 4;
+}
+// Whether the id lies in a per-bidder block (the share blocks up to the last
+// id of their fifth share): such a field is the bidder path's, which answers
+// nothing for a number that names no bidder.
+inline bool IsBidderColumnId(unsigned id) {
+  const unsigned block = BlockOf(id);
+  if (block == 0) return false;
+  if (block != kShareBlocksStart) return true;
+  return id < kShareBlocksStart + 250 || id == kShareBlocksEnd;
+}
+// The share index of a unit-price share id, -1 for any other id.
+inline int ShareIndexOf(unsigned id) {
+  int number = 0, share = 0;
+  return DecodeShareId(id, number, share) ? share : -1;
+}
 
 // Marks of a value, added to its status when it is not empty.
 struct Marks {

@@ -76,17 +76,14 @@ int ZRLVNUInterface::IsNuFieldId(unsigned id) {
 }
 
 int ZRLVNUInterface::BieterNumFromFieldId(unsigned id) {
-  for (unsigned start : nu_fields::kBidderBlocks)
-    if (id >= start && id <= start + 99) return static_cast<int>(id - start);
-  // The share blocks overlap: each block of 50 reads its ids from 0, and
-  // the id 99 above a block's start (the last of the next block) reads as
-  // the awarded bidder.
-  for (unsigned i = 0; i < 5; ++i) {
-    const unsigned s = nu_fields::kShareBlocksStart + 50 * i;
-    if (id >= s && id <= s + 49) return static_cast<int>(id - s);
-    if (id == s + 99) return 99;
+  // Only the numbers the grid hands out (0 to 48 and 99) name a bidder.
+  for (unsigned start : nu_fields::kBidderBlocks) {
+    if (id < start || id > start + 99) continue;
+    const int number = static_cast<int>(id - start);
+    return number <= nu_fields::kMaxBidderNumber || number == nu_fields::kAwardNumber ? number : -1;
   }
-  return -1;
+  int number = 0, share = 0;
+  return nu_fields::DecodeShareId(id, number, share) ? number : -1;
 }
 
 // ---- helpers -------------------------------------------------------------------------------------
@@ -141,7 +138,7 @@ int ZRLVNUInterface::GetFieldValue(const ZRRowId& row, unsigned id, ZRFormulaCur
     ZRModelObject* object = row.GetObject();
     if (!object) return 1;
     if (auto* item = korvel::FastCast<ZRLVLeistungsItem*>(object)) {
-      if (BieterNumFromFieldId(id) >= 0) return GetNuBieterWert(row, id, out);
+      if (nu_fields::IsBidderColumnId(id)) return GetNuBieterWert(row, id, out);
       if (IsNuFieldId(id)) return GetNuWert(row, id, out);
       if (item->IsLVNuItemTextPosition()) return 1;
       bool handled = false;
@@ -172,7 +169,7 @@ int ZRLVNUInterface::GetFieldValue(const ZRRowId& row, unsigned id, ZRFormulaNum
       bool handled = false;
       const int answer = GetItemNumber(row, *item, id, out, handled);
       if (handled) return answer;
-      if (BieterNumFromFieldId(id) >= 0) return GetNuBieterWert(row, id, out);
+      if (nu_fields::IsBidderColumnId(id)) return GetNuBieterWert(row, id, out);
       if (IsNuFieldId(id)) return GetNuWert(row, id, out);
     } else if (auto* bidder = korvel::FastCast<ZRVergabeBieter*>(object); bidder && id == 12668) {
       out = ZRFormulaNumber(static_cast<const ZRNumber&>(bidder->GetGP(1, 255)));
@@ -218,7 +215,7 @@ int ZRLVNUInterface::GetFieldValue(const ZRRowId& row, unsigned id, ZRString& ou
       if (handled) return answer;
     }
     // The string getter has no route to the award values of an item.
-    if (item && BieterNumFromFieldId(id) >= 0) return GetNuBieterWert(row, id, out);
+    if (item && nu_fields::IsBidderColumnId(id)) return GetNuBieterWert(row, id, out);
     return ZRLVInterface::GetFieldValue(row, id, out);
   } catch (...) {
     out.clear();
@@ -312,7 +309,7 @@ CheckDataType ZRLVNUInterface::SetFieldValue(const ZRRowId& row, unsigned id, ZR
         const CheckDataType answer = SetItemNumber(row, *item, id, value, handled);
         if (handled) return answer;
       }
-      if (BieterNumFromFieldId(id) >= 0) return MayChange(*item) ? SetNuBieterWert(row, id, value) : 2;
+      if (nu_fields::IsBidderColumnId(id)) return MayChange(*item) ? SetNuBieterWert(row, id, value) : 2;
       if (IsNuFieldId(id)) return MayChange(*item) ? SetNuWert(row, id, value) : 2;
     }
     return ZRLVInterface::SetFieldValue(row, id, value);
@@ -331,7 +328,7 @@ CheckDataType ZRLVNUInterface::SetFieldValue(const ZRRowId& row, unsigned id, ZR
   try {
     ZRModelObject* object = row.GetObject();
     if (auto* item = korvel::FastCast<ZRLVLeistungsItem*>(object)) {
-      const bool bidderField = BieterNumFromFieldId(id) >= 0;
+      const bool bidderField = nu_fields::IsBidderColumnId(id);
       const bool nuField = IsNuFieldId(id) != 0;
       bool handled = false;
       if (!bidderField && !nuField) {
@@ -366,7 +363,7 @@ CheckDataType ZRLVNUInterface::SetFieldValue(const ZRRowId& row, unsigned id, ZR
     if (auto* item = korvel::FastCast<ZRLVLeistungsItem*>(object)) {
       // The item's texts (OZ, kinds, short text, remark, currency) are the
       // LV field interface's, written once by it below.
-      if (BieterNumFromFieldId(id) >= 0) return MayChange(*item) ? SetNuBieterWert(row, id, value) : 2;
+      if (nu_fields::IsBidderColumnId(id)) return MayChange(*item) ? SetNuBieterWert(row, id, value) : 2;
     } else {
       bool handled = false;
       const CheckDataType answer = SetRowText(*object, id, value, handled);
@@ -519,7 +516,8 @@ void ZRLVNUInterface::SetFilterAttributes() {
   }
   std::vector<std::pair<ZRVergabeBieter*, int>> numbered;
   if (awarded) numbered.emplace_back(awarded, 99);
-  for (int i = 0; i < list.GetSize(); ++i) numbered.emplace_back(list[i], i);
+  const int shown = std::min(list.GetSize(), nu_fields::kMaxBidderNumber + 1);
+  for (int i = 0; i < shown; ++i) numbered.emplace_back(list[i], i);
   for (const auto& [bidder, number] : numbered) {
     if (!bidder) continue;
     const ZRString name = bidder->GetFullBez(1, 0);

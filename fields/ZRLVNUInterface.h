@@ -90,8 +90,8 @@ class ZRLVNUInterface : public ZRLVInterface {
   // ---- classification of field ids ------------------------------------------------------------------
   // 1 for the award values of an item, else 0.
   static int IsNuFieldId(unsigned fieldId);
-  // The bidder number of a per-bidder column (99 the awarded bidder), -1 for
-  // any other id.
+  // The bidder number of a per-bidder column (0 to 48 as the grid numbers
+  // its bidders, 99 the awarded bidder), -1 for any other id.
   static int BieterNumFromFieldId(unsigned fieldId);
 
  protected:

@@ -37,6 +37,16 @@ class ZRTableColumnDescription {
   // Two further values of some columns.
   int extra1 = -1;
   int extra2 = -1;
+  // Columns shown under a common group header: the group's number, the
+  // column's place within the group, and the header as a resource text id
+  // or as a text (a text, when set, wins).
+  int groupIndex = 0;
+  int subIndex = 0;
+  int groupTextId = 0;
+  ZRString groupText;
+  // A second header line of its own (set when hasSecondText).
+  bool hasSecondText = false;
+  ZRString secondText;
 };
 
 class ZRTableView {

@@ -420,6 +420,26 @@ class ZRLVNachUnternehmer : public ZRLV {
   unsigned GetInitTableId() const { return m_initTableId; }
   void SetInitTableId(unsigned id) { m_initTableId = id; }
 
+  // ---- grid column tables ----------------------------------------------------------------------
+  // Each appends to the array it is given (never empties it).
+  // The item grid of the id set by SetInitTableId (4665 bidder award, 4666
+  // bidder prices, 4667 ranks, 4694 cost estimates, 6960 inquiry status,
+  // 16057 source quantities and shares, any other the standard grid);
+  // nothing without an active award unit. The columns are grouped under
+  // their headers (not for 16057, which drops its source-quantity columns
+  // when the unit has two or more source order LVs); the inquiry phase
+  // hides the award columns. 4665 adds a block of columns per bidder of the
+  // active unit: the award block (99) first, then at most 49 bidders
+  // numbered 0 to 48 in list order (further ones are told once and left
+  // out). 4665 and unknown ids set the item-table field id 2830.
+  void InitItemTabDef(ZRArray<ZRTableColumnDescription>& out) override;
+  void InitKasTabDef(ZRArray<ZRTableColumnDescription>& out) override;
+  virtual void InitBieterPreiseTabDef(ZRArray<ZRTableColumnDescription>& out);
+  virtual void InitBieterRangfolgeTabDef(ZRArray<ZRTableColumnDescription>& out);
+  virtual void InitNuAnfrageStatusTabDef(ZRArray<ZRTableColumnDescription>& out);
+  // The order phase's table, else the inquiry phase's.
+  virtual void InitNuAuftragsVergabeTabDef(ZRArray<ZRTableColumnDescription>& out);
+
   static ZRBOCategory& Category();
 
  protected:
@@ -444,6 +464,8 @@ class ZRLVNachUnternehmer : public ZRLV {
   // The first approach below the root of a position item's tree with the
   // unit and the bidder (with anyBidder, a null bidder matches every one).
   ZRVergabeAnsatz* FindPositionApproach(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder, bool anyBidder);
+  // The per-bidder columns of the bidder-award grid, from the group number on.
+  void AppendBieterColumns(ZRVergabeEinheit* unit, ZRArray<ZRTableColumnDescription>& out, int& group);
 
   ZRSmallHash<ZRLVItem*, ZRPtrArray<ZRLVNuPosItemZuordnung*>*> m_nuRefMap{8};
   // Source LVs refused by SetRefKas, named once.
@@ -468,4 +490,6 @@ class ZRLVNachUnternehmer : public ZRLV {
   ZRArray<ZRNachtragStatiSummen> m_gesAnArtStatiSumArr{0, "ZRNachtragStatiSummen"};
   ZRLV* m_destLV = nullptr;
   ZRNuAusreisserOption m_ausreisserOption;
+  // The user was told that bidders beyond the grid's 49 are not shown.
+  bool m_bieterLimitTold = false;
 };

@@ -220,6 +220,8 @@ void InstallSubcontractorReportStrings() {
     const char* text;
   };
   static const Entry kEntries[] = {
+      // The bidder-award grid shows at most 49 bidders of a unit.
+      {24650, "Die Tabelle zeigt höchstens 49 Bieter der Vergabeeinheit; weitere Bieter werden nicht angezeigt."},
       // Before the name of a unit's award bidder; the answers of a bidder without rank and of a claim.
       {12470, "Teilauftrag: "}, {12471, "Auftrag: "}, {15151, "Vergabe: "}, {14461, "ohne Rang"},
       {14138, "ja"}, {14139, "nein"},

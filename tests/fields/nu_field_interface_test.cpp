@@ -153,8 +153,11 @@ class NuFieldInterfaceTest : public ::testing::Test {
 };
 
 TEST(NuFieldIds, BidderNumbersAndAwardValueIds) {
+  // The grid numbers bidders 0 to 48 and the award block 99: 49 to 98 name
+  // no bidder, so bidder 49's share ids never read as the award block's.
   const std::pair<unsigned, int> bidders[] = {
-      {77000, 0},  {77099, 99}, {75200, 0},  {75299, 99}, {78799, 99}, {76600, 0},  {76649, 49},
+      {77000, 0},  {77099, 99}, {75200, 0},  {75299, 99}, {78799, 99}, {76600, 0},  {76649, -1},
+      {77048, 48}, {77049, -1}, {77098, -1},
       {76650, 0},  {76698, 48}, {76699, 99}, {76700, 0},  {76749, 99}, {76800, 0},  {76848, 48}, {76849, 99},
       {76850, -1}, {76898, -1}, {76899, 99}, {76900, 0},  {76999, 99}, {78800, -1}, {75199, -1},
       {78400, -1}, {0, -1},     {2907, -1},  {4294967295u, -1}};
@@ -331,6 +334,14 @@ TEST_F(NuFieldInterfaceTest, BidderUnitPricesAreReadAndWrittenPerColumn) {
   EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 76651, read), ZRStatusOwn);
   EXPECT_EQ(read.GetValue(), ZRNumber(4));
   EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 76701, read), 1);
+  // The award block's share k (76699 + 50 k) reads the award bidder's share k.
+  ZRVergabeBieter* award = m_unit->GetVergabeBieter();
+  pos->shares[{award, &wage}] = Own(5);
+  pos->shares[{award, &material}] = Own(6);
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 76699, read), ZRStatusOwn);
+  EXPECT_EQ(read.GetValue(), ZRNumber(5));
+  EXPECT_EQ(m_fields->GetFieldValue(Row(pos), 76749, read), ZRStatusOwn);
+  EXPECT_EQ(read.GetValue(), ZRNumber(6));
   // Factor and differences are numbers: asked as amounts they have none.
   pos->aaf[second] = ZRFormulaNumber(ZRNumber(1.1));
   for (unsigned id : {aafOfSecond, 77401u, 77501u}) EXPECT_EQ(m_fields->GetFieldValue(Row(pos), id, read), 1) << id;
