@@ -4,10 +4,12 @@
 // the grids of bidder prices, bidder ranks, order award and inquiry status.
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
+#include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRMessages.h"
 #include "platform/ZRTableColumn.h"
@@ -253,7 +255,7 @@ const LvTableDef kQuellMengen[] = {
 };
 static_assert(std::size(kQuellMengen) == 50);
 
-template <size_t N>
+template <std::size_t N>
 const LvTableDef* Rows(const LvTableDef (&rows)[N], int& count) {
   count = static_cast<int>(N);
   return rows;

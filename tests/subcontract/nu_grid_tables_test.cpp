@@ -137,6 +137,20 @@ TEST(NuGridTablesPlain, EveryGridAppendsItsWholeTable) {
     ASSERT_EQ(static_cast<int>(columns.size()), count) << v.id;
     for (int i = 0; i < count; ++i) EXPECT_EQ(columns[i].fieldId, rows[i].fieldId) << v.id;
   }
+  // The item grid appends too, and groups only what it appended.
+  {
+    ZRArray<ZRTableColumnDescription> out;
+    ZRTableColumnDescription kept;
+    kept.fieldId = 1;
+    kept.groupIndex = 77;
+    out.Add(kept);
+    lv.SetInitTableId(0);
+    lv.InitItemTabDef(out);
+    ASSERT_EQ(out.GetSize(), 47);
+    EXPECT_EQ(out[0].fieldId, 1);
+    EXPECT_EQ(out[0].groupIndex, 77);
+    EXPECT_EQ(out[1].groupIndex, 0);
+  }
   // Sizes of the tables as the switches find them.
   const std::pair<NuGrid, int> sizes[] = {
       {NuGrid::AnfrageStatus, 9}, {NuGrid::Standard, 46},     {NuGrid::Kas, 10},
