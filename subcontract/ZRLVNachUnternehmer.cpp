@@ -219,8 +219,28 @@ constexpr const char* kBidderLossQuestion =
 
 }  // namespace
 
+void ZRLVNachUnternehmer::RegisterPositionUnitsWithGroups() {
+  ZRLVItem* top = IsLVItemTree() ? GetLVItemTree()->GetRootItem() : nullptr;
+  m_aeDictsPending = top == nullptr;
+  if (!top) return;
+  ZRPtrArray<ZRVergabeEinheit*> units;
+  for (ZRTreePreOrderIterator it(top); !it.IsDone(); it.Next()) {
+    ZRLVItem* item = ZRLVItem::FromNode(it.Current());
+    ZRLVItem* parent = item ? item->GetParentItem() : nullptr;
+    if (!parent || !item->IsLVNUItemPosition() || !parent->IsLVNUItemGroup()) continue;
+    units.RemoveAll();
+    item->GetNUVergabeEinheitenProItem(units);
+    parent->AddToVergabeEinheitenDict(units);
+  }
+}
+
 void ZRLVNachUnternehmer::LoadVergabeTrees() {
-  if (m_vergabeTreesLoaded) return;
+  if (m_vergabeTreesLoaded) {
+    // Loaded before the item tree (which asks again once it stands): the
+    // groups had no positions to learn their units from then.
+    if (m_aeDictsPending && IsLVItemTree()) RegisterPositionUnitsWithGroups();
+    return;
+  }
   GetVergabeTree();
   LoadVergabeEinheitTree();
   LoadVergabeAnsatzTrees();
@@ -228,17 +248,7 @@ void ZRLVNachUnternehmer::LoadVergabeTrees() {
   LoadVergabeBieterTrees();
   InitFiktivBieterBezug();
   // The award-unit dictionaries of the groups from their positions.
-  if (ZRLVItem* top = IsLVItemTree() ? GetLVItemTree()->GetRootItem() : nullptr) {
-    ZRPtrArray<ZRVergabeEinheit*> units;
-    for (ZRTreePreOrderIterator it(top); !it.IsDone(); it.Next()) {
-      ZRLVItem* item = ZRLVItem::FromNode(it.Current());
-      ZRLVItem* parent = item ? item->GetParentItem() : nullptr;
-      if (!parent || !item->IsLVNUItemPosition() || !parent->IsLVNUItemGroup()) continue;
-      units.RemoveAll();
-      item->GetNUVergabeEinheitenProItem(units);
-      parent->AddToVergabeEinheitenDict(units);
-    }
-  }
+  RegisterPositionUnitsWithGroups();
   ZRPersistentNode* root = m_vergabeTree.GetRoot();
   if (root && !root->HasChilds()) CreateDefaultAE();
   m_vergabeTreesLoaded = 1;
@@ -395,6 +405,7 @@ void ZRLVNachUnternehmer::ClearAggre() {
     m_vergabeTree.SetRoot(nullptr);
   }
   m_vergabeTreesLoaded = 0;
+  m_aeDictsPending = false;
   ZRLV::ClearAggre();
 }
 

@@ -458,6 +458,9 @@ class ZRLVNachUnternehmer : public ZRLV {
  private:
   static ZRArray<int>& FlagStates();
   void ReleaseSharedPositions();
+  // Registers each subcontractor position's units with its group (and so up
+  // the tree); deferred until the item tree stands when it is not loaded yet.
+  void RegisterPositionUnitsWithGroups();
   // Links the stored award units below the root of the tree (made when the
   // tree has none).
   void LoadVergabeEinheitTree();
@@ -480,6 +483,9 @@ class ZRLVNachUnternehmer : public ZRLV {
   ZRVergabeEinheitTree m_vergabeTree;
   ZRSmallHash<ZRVergabeEinheit*, ZRPtrArray<ZRLVPosItem*>*> m_aeSharedPositions{8};
   int m_vergabeTreesLoaded = 0;
+  // The award trees were loaded before the item tree: its groups learn their
+  // positions' units once the item tree stands.
+  bool m_aeDictsPending = false;
   ZRNumber m_nuFlags;
   unsigned m_initTableId = 0;
   std::unique_ptr<ZRDataFilter> m_nachtragDataFilter;

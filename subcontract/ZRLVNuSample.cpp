@@ -2,10 +2,16 @@
 
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
+#include "items/ZRLVItemTree.h"
 #include "order/ZRNuNachtragItem.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbException.h"
+#include "subcontract/ZRLVNUGroup.h"
+#include "subcontract/ZRLVNUPosition.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
+#include "support/ZRCurrencyNumber.h"
+#include "support/ZRFormulaNumber.h"
+#include "support/ZRPtrArray.h"
 
 namespace korvel {
 
@@ -49,6 +55,42 @@ ZRNuNachtragItem* AddSampleSupplement(ZRLVNachUnternehmer& lv, ZRVergabeEinheit*
   return supplement;
 }
 
+// The positions of the active unit with each bidder's unit price, in the
+// order of the unit's bidders by number. The totals rank Schmidt GmbH first,
+// Bau Maier second and Huber Hochbau third, so the ranking differs from the
+// order by number and by name.
+struct SampleNuPosition {
+  const char* oz;
+  const char* text;
+  double quantity;
+  double prices[3];
+};
+constexpr SampleNuPosition kSampleNuPositions[] = {
+    {"01.0010", "Baugrube ausheben", 120, {18, 21, 17}},
+    {"01.0020", "Fundamente betonieren", 45, {160, 170, 150}},
+    {"01.0030", "Mauerwerk KS 24 cm", 300, {55, 58, 54}},
+};
+
+void AddSamplePositions(ZRLVNachUnternehmer& lv, ZRVergabeEinheit* unit, const ZRPtrArray<ZRVergabeBieter*>& bidders) {
+  ZRLVItemTree* tree = lv.GetLVItemTree();
+  auto* group = new ZRLVNUGroup;
+  group->SetOrdnungsZahl("01");
+  group->SetKurzText("Rohbau");
+  tree->AddChild(dynamic_cast<ZRLVItem*>(tree->GetRoot()), group);
+  lv.GetLeistItemAggr().Add(group);
+  for (const SampleNuPosition& s : kSampleNuPositions) {
+    auto* pos = new ZRLVNUPosition;
+    pos->SetOrdnungsZahl(s.oz);
+    pos->SetKurzText(s.text);
+    tree->AddChild(group, pos);
+    lv.GetLeistItemAggr().Add(pos);
+    pos->AddToVergabeEinheit(unit);
+    pos->SetLVMenge(ZRFormulaNumber(ZRNumber(s.quantity)), 1);
+    for (int b = 0; b < bidders.GetSize() && b < 3; ++b)
+      pos->SetNuEP(ZRCurrencyNumber(ZRNumber(s.prices[b]), "EUR"), unit, bidders[b]);
+  }
+}
+
 }  // namespace
 
 ZRPObjId AddSampleSubcontractorLV(const ZRString& path) {
@@ -72,6 +114,7 @@ ZRPObjId AddSampleSubcontractorLV(const ZRString& path) {
   ZRPtrArray<ZRVergabeBieter*> bidders;
   active->GetRealVergabeBieter(bidders, 1, NuSortNummer, nullptr);
   if (bidders.GetSize() > 0) bidders[0]->SetVergabeDone(1);
+  AddSamplePositions(*lv, active, bidders);
   AddSampleSupplement(*lv, active, "N1", "Mehrmengen Aushub", 16, 1200);
   AddSampleSupplement(*lv, active, "N2", "Zusatzleistung Drainage", 0x10000, 850);
   if (db->Save(lv) != 1) throw ZRDbException("AddSampleSubcontractorLV", "the subcontractor LV was not saved");

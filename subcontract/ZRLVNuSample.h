@@ -2,7 +2,9 @@
 // The subcontractor LV of the host's sample project: "NU Rohbau" in the
 // order phase with two award units, the active one (AE1) awarded to the
 // first of its three bidders and keeping the subcontractor's RE/LE
-// quantities, the other (AE2) without award; two supplements of AE1.
+// quantities, the other (AE2) without award; two supplements of AE1; a group
+// "01" of three positions of AE1 priced by its three bidders (ranked Schmidt
+// GmbH, Bau Maier, Huber Hochbau once the LV is calculated).
 
 #include "platform/ZRObjIdUtil.h"
 #include "support/ZRString.h"

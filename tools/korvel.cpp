@@ -440,6 +440,9 @@ std::unique_ptr<ZRInterface> NewSubcontractorReport(ZRLV* lv, const std::string&
     return nullptr;
   }
   if (!nu->IsLoadedVergabeTrees()) nu->LoadVergabeTrees();
+  // Ranks, totals and computed bidders are values of a calculation run, not
+  // stored ones: the LV is calculated in memory first.
+  korvel::RecalculateAndFormatPrices(*nu);
   if (name == "bidders") {
     title = "Bieterrangfolge " + std::string(lv->GetName());
     return std::make_unique<ZRLVNuRptInterface>(nu);

@@ -12,6 +12,7 @@
 #include "calc/ZRLVCalculations.h"
 #include "common/NuFixture.h"
 #include "common/RoundTrip.h"
+#include "common/ScratchDir.h"
 #include "fields/ZRLVInterface.h"
 #include "fields/ZRLVNUInterface.h"
 #include "items/ZRLVItemTree.h"
@@ -20,6 +21,7 @@
 #include "platform/ZRApp.h"
 #include "platform/ZRBO.h"
 #include "reports/ZRNuDokumenteModelPort.h"
+#include "subcontract/ZRLVNuSample.h"
 
 namespace subcontract_nu_lv_test {
 
@@ -462,6 +464,42 @@ TEST(NuLv, AwardUnitsAreListedInTreeOrderWithTheActiveOneFirstOnRequest) {
 
   nu.units[2]->active = false;
   EXPECT_EQ(nu.lv->GetActiveVergabeEinheit(), nullptr);
+}
+
+}  // namespace subcontract_nu_lv_test
+
+namespace subcontract_nu_lv_test {
+
+// The groups learn their positions' award units whether the award trees are
+// loaded before the item tree (as a report that asks for them first does)
+// or with it: the LV root then names the active unit.
+TEST(NuLv, GroupsKnowTheirUnitsWhicheverTreeLoadsFirst) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.Path().empty());
+  const std::string path = dir.Path() + "/nu.kvp";
+  ZRDatabase::Open(path, ZRDatabase::ZRDB_CREATE).reset();
+  const ZRPObjId id = korvel::AddSampleSubcontractorLV(ZRString(path));
+  for (const bool awardTreesFirst : {true, false}) {
+    SCOPED_TRACE(awardTreesFirst ? "award trees first" : "item tree first");
+    auto db = ZRDatabase::Open(path);
+    auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(id));
+    ASSERT_NE(lv, nullptr);
+    lv->IncrRefCounter();
+    struct Release {
+      ZRLV* lv;
+      ~Release() { lv->Delete(); }
+    } release{lv};
+    if (awardTreesFirst) {
+      ASSERT_EQ(lv->IsLVItemTree(), 0);
+      lv->LoadVergabeTrees();
+    }
+    ZRLVItemTree* tree = lv->GetLVItemTree();
+    ASSERT_NE(tree, nullptr);
+    lv->LoadVergabeTrees();
+    ZRPtrArray<ZRVergabeEinheit*> units;
+    ASSERT_EQ(tree->GetRootItem()->GetNUVergabeEinheitenProItem(units), 1);
+    EXPECT_EQ(units[0], lv->GetActiveVergabeEinheit());
+  }
 }
 
 }  // namespace subcontract_nu_lv_test

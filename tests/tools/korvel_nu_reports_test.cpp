@@ -94,6 +94,49 @@ TEST_F(NuHostReports, BidderRankingRunsOverTheSubcontractorLvOnly) {
   EXPECT_EQ(Run("--project '" + m_sample + "' report bidders --lv 'NU Rohbau' --format pdf"), 2);
 }
 
+// The ranking of the active unit over the sample's three positions, as the
+// host calculates the LV: the unit's own row, its real bidders by their
+// totals (not by number or name), then the pseudo bidders without rank.
+TEST_F(NuHostReports, BidderRankingListsTheActiveUnitsBiddersByRank) {
+  const std::string csv = Report("bidders", "csv");
+  const auto rows = korvel::test::CsvRows(csv);
+  ASSERT_GE(rows.size(), 2u) << csv;
+  const std::size_t unit = NuColumn(rows[0], "AE"), bidder = NuColumn(rows[0], "Bieter"),
+                    rank = NuColumn(rows[0], "Rang"), total = NuColumn(rows[0], "GP");
+  for (std::size_t column : {unit, bidder, rank, total}) ASSERT_LT(column, rows[0].size()) << csv;
+  std::vector<std::string> listed;
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    listed.push_back(rows[i][unit] + "|" + rows[i][bidder] + "|" + rows[i][rank] + "|" + rows[i][total]);
+  EXPECT_EQ(listed, (std::vector<std::string>{"AE1|||", "AE1|Schmidt GmbH|1|24.990", "AE1|Bau Maier|2|25.860",
+                                              "AE1|Huber Hochbau|3|27.570", "AE1|Eigenkalkulation||",
+                                              "AE1|GdV||"}))
+      << csv;
+}
+
+// The ranking page in a real browser: the active unit's own row first, its
+// bidders by rank, then the pseudo bidders. Skipped where Debian's chromium
+// is missing.
+TEST_F(NuHostReports, BidderRankingPageShowsTheRanksInABrowser) {
+  const std::string chromium = korvel::test::FindChromium();
+  if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
+  Report("bidders", "html");
+  korvel::test::ScratchDir browserDir;
+  ASSERT_FALSE(browserDir.Path().empty());
+  std::string dom, why;
+  ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + (m_dir / "bidders.html").string(), dom,
+                                    why))
+      << why;
+  // The unit's own row: its short designation and name with no bidder.
+  std::size_t at = dom.find("<td>Rohbau</td>");
+  ASSERT_NE(at, std::string::npos) << dom;
+  for (const char* cell : {"<td>Schmidt GmbH</td>", "<td>Bau Maier</td>", "<td>Huber Hochbau</td>",
+                           "<td>Eigenkalkulation</td>", "<td>GdV</td>"}) {
+    const std::size_t found = dom.find(cell, at);
+    ASSERT_NE(found, std::string::npos) << cell << "\n" << dom;
+    at = found;
+  }
+}
+
 // The supplements page in a real browser: its supplement table shows the
 // two supplements of the awarded unit. Skipped where Debian's chromium is missing.
 TEST_F(NuHostReports, SupplementsPageShowsTheSupplementsInABrowser) {
