@@ -75,6 +75,9 @@ ZRString ZRKasVFAuswItem::GetKas() const {
 
 ZRString ZRKasVFAuswItem::GetKostenartKurzBez() const { return m_kostenart ? m_kostenart->GetKurzBez() : ZRString(); }
 ZRString ZRKasVFAuswItem::GetKostenartBez() const { return m_kostenart ? m_kostenart->GetBez() : ZRString(); }
+ZRString ZRKasVFAuswItem::GetKostenartTStamp() const {
+  return m_kostenart && m_type != ZWISCHENSUMME ? m_kostenart->GetTStamp().Format() : ZRString();
+}
 
 ZRNumber ZRKasVFAuswItem::GetLvMengeOEK() const {
   return m_extraction && m_kostenart ? m_extraction->GetLvMenge(m_kostenart) : ZRNumber();

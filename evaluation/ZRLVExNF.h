@@ -68,8 +68,9 @@ class ZRKasVFAuswItem : public ZRModelObject {
   virtual ZRString GetKas() const;
   virtual ZRString GetKostenartKurzBez() const;
   virtual ZRString GetKostenartBez() const;
-  // The cost types keep no time stamp here: always the empty text.
-  virtual ZRString GetKostenartTStamp() const { return ZRString(); }
+  // When the cost type's last change was stored, as text; empty for a
+  // subtotal and without cost type.
+  virtual ZRString GetKostenartTStamp() const;
   virtual ZRNumber GetLvMenge() const;
   virtual ZRNumber GetVaMenge() const;
   virtual ZRNumber GetDeMenge() const;

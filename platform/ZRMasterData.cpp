@@ -140,7 +140,8 @@ ZRKostenart::ZRKostenart(const ZRKostenart& other)
       m_notiz(other.m_notiz),
       m_matNr(other.m_matNr),
       m_mittellohn(other.m_mittellohn),
-      m_nf(other.m_nf) {
+      m_nf(other.m_nf),
+      m_tstamp(other.m_tstamp) {
   m_parent.SetOwner(this);
   m_einh.SetOwner(this);
 }
@@ -168,6 +169,7 @@ ZRKostenart& ZRKostenart::operator=(const ZRKostenart& other) {
   m_matNr = other.m_matNr;
   m_mittellohn = other.m_mittellohn;
   m_nf = other.m_nf;
+  m_tstamp = other.m_tstamp;
   m_parent.SetOwner(this);
   m_einh.SetOwner(this);
   return *this;
@@ -196,11 +198,17 @@ void ZRKostenart::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(t, "KURZBEZ", "m_kurzBez", m_kurzBez, m_classId);
   dx.Exchange(t, "NOTIZ", "m_notiz", m_notiz, m_classId);
   dx.Exchange(t, "MATNR", "m_matNr", m_matNr, m_classId);
+  dx.Exchange(t, "TSTAMP", "m_tstamp", m_tstamp, m_classId);
 }
 
 void ZRKostenart::BeforeSave() {
   ZRStammdatum::BeforeSave();
-  if (!IsDeleted()) return;
+  if (!IsDeleted()) {
+    // Only a change that is written moves the stamp; an unchanged cost type
+    // keeps the one it was read with.
+    if (IsModified() || !IsStored()) m_tstamp = ZRTimestamp(ZRTimestamp::SPECIAL_NOW);
+    return;
+  }
   ZRDatabase* db = GetDatabase();
   if (!db) return;
   // Its own table (sub types name their main type) and the structures that

@@ -189,6 +189,10 @@ class ZRKostenart : public ZRStammdatum {
   void SetKurzBez(const ZRString& text);
   void SetNotiz(const ZRString& text);
   void SetMatNr(const ZRString& text);
+  // When the cost type's last change was stored (column TSTAMP): set by a
+  // save that writes a changed cost type; empty for one never saved since
+  // files kept the column, and for a cost type not yet saved.
+  const ZRTimestamp& GetTStamp() const { return m_tstamp; }
 
   // ---- setters (each answers the data-type check: 1 accepted) ------------------------------
   virtual int SetKosten(const ZRFormulaCurrencyNumber& rate);
@@ -228,6 +232,7 @@ class ZRKostenart : public ZRStammdatum {
   ZRString m_kurzBez, m_notiz, m_matNr;
   ZRML* m_mittellohn = nullptr;
   ZRFormulaNumber m_nf;
+  ZRTimestamp m_tstamp;
 };
 
 // An hour type: a cost type of working hours with its own kind and key.

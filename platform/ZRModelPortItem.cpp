@@ -14,13 +14,13 @@ ZRBOModelPortItem::ZRBOModelPortItem(ZRBOModelPortFlat* port, void* data, bool i
 
 ZRBOModelPortItem::~ZRBOModelPortItem() = default;
 
-void ZRBOModelPortItem::InitAttributeMapping() {
+void ZRAttributeMap::InitAttributeMapping() {
   if (m_hash) return;
   ZRAttributeHash* own = GetLocalZROffsetHash();
   m_hash = CreateLocalZROffsetHash(GetThisPtr(), own, 0, 0, 0);
 }
 
-bool ZRBOModelPortItem::GetAttribute(long id, ZRString& out) {
+bool ZRAttributeMap::GetAttribute(long id, ZRString& out) {
   const ZRAttributeHash::Entry* e = m_hash ? m_hash->Find(id) : nullptr;
   if (!e || e->getter < 0) return false;
   // The level counts from the most derived class (0) toward the base; the
@@ -28,7 +28,7 @@ bool ZRBOModelPortItem::GetAttribute(long id, ZRString& out) {
   return ZRMapGetCustom(out, nullptr, e->entry, e->level, (1u << e->level) - 1u);
 }
 
-bool ZRBOModelPortItem::SetAttribute(long id, const ZRString& value) {
+bool ZRAttributeMap::SetAttribute(long id, const ZRString& value) {
   const ZRAttributeHash::Entry* e = m_hash ? m_hash->Find(id) : nullptr;
   if (!e || e->setter < 0) return false;
   return ZRMapSetCustom(value, nullptr, e->entry, e->level, (1u << e->level) - 1u);

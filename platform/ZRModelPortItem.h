@@ -76,17 +76,14 @@ class IZRBOModelPortFlatImpl : public IZRBOModelPortImpl {
   int m_refs = 0;
 };
 
-class ZRBOModelPortItem {
+// The attribute-map part of a port item: its attributes by id through the
+// offset hash its class levels fill.
+class ZRAttributeMap {
  public:
-  // With `initialize` the attribute map is built at once.
-  ZRBOModelPortItem(ZRBOModelPortFlat* port, void* data, bool initialize);
-  ZRBOModelPortItem(const ZRBOModelPortItem&) = delete;
-  ZRBOModelPortItem& operator=(const ZRBOModelPortItem&) = delete;
-  virtual ~ZRBOModelPortItem();
-
-  ZRBOModelPortFlat* GetPort() const { return m_port; }
-  void* GetData() const { return m_data; }
-  void SetData(void* data) { m_data = data; }
+  ZRAttributeMap() = default;
+  ZRAttributeMap(const ZRAttributeMap&) = delete;
+  ZRAttributeMap& operator=(const ZRAttributeMap&) = delete;
+  virtual ~ZRAttributeMap() = default;
 
   // Builds the offset hash of the item's class levels (once).
   void InitAttributeMapping();
@@ -115,12 +112,28 @@ class ZRBOModelPortItem {
     return hash;
   }
   virtual ZRAttributeHash* GetLocalZROffsetHash() { return nullptr; }
+  // The start of the item the member offsets count from.
   virtual void* GetThisPtr() { return this; }
+
+ protected:
+  ZRAttributeHash* m_hash = nullptr;
+};
+
+class ZRBOModelPortItem : public ZRAttributeMap {
+ public:
+  // With `initialize` the attribute map is built at once.
+  ZRBOModelPortItem(ZRBOModelPortFlat* port, void* data, bool initialize);
+  ~ZRBOModelPortItem() override;
+
+  ZRBOModelPortFlat* GetPort() const { return m_port; }
+  void* GetData() const { return m_data; }
+  void SetData(void* data) { m_data = data; }
+
+  void* GetThisPtr() override { return this; }
   // The item's face, made once; each call adds a reference.
   virtual IZRModelObjectImpl* CreateImplWrapInstance();
 
  protected:
-  ZRAttributeHash* m_hash = nullptr;
   std::unique_ptr<IZRBOModelPortItemImpl> m_wrapper;
 
  private:

@@ -163,6 +163,24 @@ TEST_F(AwardFactors, RowsHeadingsAndSubtotalsFollowTheTables) {
   }
 }
 
+// A row reads the stamp of its cost type's last stored change; a subtotal
+// and the LV sum row have none.
+TEST_F(AwardFactors, RowsReadTheStampOfTheirCostType) {
+  ZRKostenart* m = Type("M");
+  ZRKostenart* s = Type("S", m, "h");
+  Quantity(s, 5);
+  Costs(s, 100);
+  ASSERT_EQ(Build(), (std::vector<std::string>{"M:2", "S:0", "M:1"}));
+  EXPECT_EQ(Row(1)->GetKostenartTStamp(), ZRString()) << "never saved";
+  ASSERT_EQ(m_project.GetDatabase()->Save(m), 1);
+  ASSERT_EQ(m_project.GetDatabase()->Save(s), 1);
+  ASSERT_TRUE(s->GetTStamp().IsValid());
+  EXPECT_EQ(Row(1)->GetKostenartTStamp(), s->GetTStamp().Format());
+  EXPECT_EQ(Row(0)->GetKostenartTStamp(), m->GetTStamp().Format());
+  EXPECT_EQ(Row(2)->GetKostenartTStamp(), ZRString()) << "a subtotal";
+  EXPECT_EQ(m_ex->GetLVSumItem()->GetKostenartTStamp(), ZRString());
+}
+
 TEST_F(AwardFactors, SubtotalQuantitiesAddOnlyOneUnit) {
   ZRKostenart* h = Type("H", nullptr, "m");
   ZRKostenart* h1 = Type("H1", h, "m");

@@ -63,6 +63,8 @@ TEST_F(CostMasterData, RowsComeBackColumnByColumn) {
   numbers.use["KFL"] = RtValue::OfText("1.25\t1+0.25");
   numbers.use["ZUSCHLAG"] = RtValue::OfText("12.5");
   numbers.use["WERTFIX"] = RtValue::OfText("7.75\tCHF");
+  // The save that writes a changed cost type stamps it.
+  numbers.keep.insert("TSTAMP");
   for (ZRPersistent* p : std::vector<ZRPersistent*>{sub, hours}) {
     SCOPED_TRACE(p->GetClassName());
     EXPECT_EQ(RoundTrip(p, p, ReloadById(), numbers), "");
@@ -150,6 +152,36 @@ TEST_F(CostMasterData, CostTypesComeBackAsMembersOfTheirStructure) {
   for (ZRKostenart* k : again->GetKostenarten()) keys.push_back(std::string(k->GetKas()));
   EXPECT_EQ(keys, (std::vector<std::string>{"LOHN", "POLIER", "MAT", "NU"}));
   EXPECT_EQ(third->RefExist("KOSTSTRUKTKA", "STRUKTREF", structureId), 5);  // GONE's row stays
+}
+
+// A cost type's stamp is set by the save that writes it, read back after a
+// reopen, and kept by a save that writes nothing new; a copy keeps it.
+TEST_F(CostMasterData, CostTypeStampFollowsTheStoredChanges) {
+  auto* k = Held(new ZRKostenart);
+  k->SetKey("LOHN");
+  EXPECT_FALSE(k->GetTStamp().IsValid());
+  ASSERT_EQ(m_db->Save(k), 1);
+  const ZRTimestamp first = k->GetTStamp();
+  ASSERT_TRUE(first.IsValid());
+  EXPECT_FALSE(first.Format().empty());
+  auto* copy = Held(static_cast<ZRKostenart*>(k->Dup()));
+  EXPECT_EQ(copy->GetTStamp().GetDbValue(), first.GetDbValue());
+
+  auto second = ZRDatabase::Open(m_dir.Path() + "/md.kvp");
+  auto* back = dynamic_cast<ZRKostenart*>(second->LoadObject(k->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  back->IncrRefCounter();
+  // Released before the connection that loaded it closes.
+  struct Release {
+    ZRPersistent* p;
+    ~Release() { p->Delete(); }
+  } release{back};
+  EXPECT_EQ(back->GetTStamp().GetDbValue(), first.GetDbValue());
+  ASSERT_EQ(second->Save(back), 1);
+  EXPECT_EQ(back->GetTStamp().GetDbValue(), first.GetDbValue());
+  back->SetNotiz("geaendert");
+  ASSERT_EQ(second->Save(back), 1);
+  EXPECT_GE(back->GetTStamp().GetDbValue(), first.GetDbValue());
 }
 
 // A reopened project finds the hour types of an hour structure where they
