@@ -13,6 +13,7 @@
 #include "evaluation/ZRLVSchwerpunktPosOption.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVGrunddaten.h"
+#include "order/ZRLVNachtragItem.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
@@ -159,6 +160,82 @@ TEST_F(SchwerpunktPos, ResortFollowsThePostSortMode) {
   a.NachSortPositions(S::SortDescending);
   EXPECT_EQ(Ozs(a), (std::vector<std::string>{"01.30", "01.20", "01.10"}));
   EXPECT_EQ(Option().GetNachSortierung(), 1);
+}
+
+// A position of an order LV with the cost total the test gives it.
+class CostedPosition : public ZRLVPosition {
+ public:
+  double cost = 0;
+  ZRExtendedNumber GetEKTGesamtSum(int, MengenTyp) override { return ZRExtendedNumber(ZRNumber(cost)); }
+  using ZRLVPosition::GetEKTGesamtSum;
+};
+
+// In an order LV a position whose supplement is not settled is no key
+// position by price; by costs it stays when the supplement's option bit 1
+// is set, unless the LV calculates cost kind 5.
+TEST(SchwerpunktPosOrder, UnsettledSupplementsLeaveThePriceSelection) {
+  theCurrencyConversionManager.SetBOKeyKAW("EUR");
+  LvProject project;
+  ZRLV* lv = project.AddSpyLV(LvKind::Auftrag, "AU");
+  Spy(lv)->realLoad = true;
+  ASSERT_TRUE(lv->IsAuftragsLV());
+  ZRLVItemTree* tree = lv->GetLVItemTree();
+  auto* root = dynamic_cast<ZRLVRoot*>(tree->GetRoot());
+  auto* group = new ZRLVGroup;
+  group->SetOrdnungsZahl("01");
+  tree->AddChild(root, group);
+  const unsigned char qt = lv->GetMengenTyp();
+  std::vector<ZRLVNachtragItem*> supplements;
+  auto pos = [&](const char* oz, double value, long status, long options) {
+    auto* p = new CostedPosition;
+    p->SetOrdnungsZahl(oz);
+    tree->AddChild(group, p);
+    p->GetCalculation(-1)->SetGesamtPreis(1, qt, ZRExtendedNumber(ZRNumber(value)));
+    p->cost = value;
+    if (status != 0) {
+      auto* supplement = new ZRLVNachtragItem(lv);
+      supplement->IncrRefCounter();
+      supplement->SetStatus(status);
+      supplement->SetOptions(options);
+      supplements.push_back(supplement);
+      p->SetNachtragItem(supplement);
+    }
+  };
+  pos("01.10", 40, 0, 0);                      // no supplement
+  pos("01.20", 30, ZRLVNachtragItem::STATUS_SETTLED, 0);
+  pos("01.30", 20, 16, 1);                     // open, option bit 1
+  pos("01.40", 10, 16, 0);                     // open
+  root->GetCalculation(-1)->SetGesamtPreis(1, qt, ZRExtendedNumber(ZRNumber(100)));
+  root->GetCalculation(-1)->SetEKTSum(1, qt, ZRExtendedNumber(ZRNumber(100)));
+  ZRLVSchwerpunktPosOption& option = lv->GetLVGrunddaten()->SPosOption();
+  option.SetGrenzProzentGP(100);
+  option.SetGrenzProzentGKT(100);
+  // Cost kind 3 calculates in mode 1, where the costs of a position with an
+  // open supplement count in the LV's totals; kind 5 in mode 0, where they do not.
+  root->GetCalculation(1)->SetEKTSum(1, qt, ZRExtendedNumber(ZRNumber(100)));
+  struct Case {
+    const char* what;
+    int mode;
+    unsigned char costKind;
+    std::vector<std::string> keys;
+  };
+  for (const Case& c : std::vector<Case>{{"by price", 0, 5, {"01.10", "01.20"}},
+                                         {"by costs of kind 3", 1, 3, {"01.10", "01.20", "01.30"}},
+                                         {"by costs of kind 5", 1, 5, {"01.10", "01.20"}}}) {
+    SCOPED_TRACE(c.what);
+    option.SetErmittlungsModus(c.mode);
+    lv->SetKostenTyp(c.costKind);
+    ZRLVSchwerpunktPosArray a;
+    a.LoadPositions(lv);
+    std::vector<std::string> keys;
+    for (long i = 0; i < a.GetNumElements(); ++i) keys.push_back(std::string(a.GetAt(i)->GetOrdnungsZahl()));
+    EXPECT_EQ(keys, c.keys);
+  }
+  lv->SetKostenTyp(5);
+  for (int i = 0; i < group->GetNumChilds(); ++i)
+    if (auto* p = dynamic_cast<ZRLVPosition*>(group->GetChildItemAt(i))) p->SetNachtragItem(nullptr);
+  for (ZRLVNachtragItem* supplement : supplements) supplement->Delete();
+  theCurrencyConversionManager.Reset();
 }
 
 TEST(SchwerpunktPosNu, BidderComesFromTheActiveUnitAndTheOption) {
