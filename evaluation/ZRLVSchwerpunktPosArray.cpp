@@ -36,7 +36,6 @@ ZRLVSchwerpunktPosArray::ZRLVSchwerpunktPosArray() = default;
 ZRLVSchwerpunktPosArray::ZRLVSchwerpunktPosArray(const ZRLVSchwerpunktPosArray& other) = default;
 ZRLVSchwerpunktPosArray& ZRLVSchwerpunktPosArray::operator=(const ZRLVSchwerpunktPosArray& other) = default;
 ZRLVSchwerpunktPosArray::~ZRLVSchwerpunktPosArray() {
-  m_all.RemoveAll();
   m_keys.RemoveAll();
 }
 
@@ -50,7 +49,7 @@ void ZRLVSchwerpunktPosArray::Init(ZRLV* lv) {
   m_lv = lv;
   m_tree = nullptr;
   if (m_lv && m_lv->GetLVGrunddaten()) m_tree = m_lv->GetLVItemTree();
-  m_all.RemoveAll();
+  m_all.clear();
   m_values.clear();
   m_keys.RemoveAll();
   m_count = 0;
@@ -179,7 +178,7 @@ ZRExtendedNumber ZRLVSchwerpunktPosArray::GetNUGesamtAAFohneBieterAAF(ZRLVLeistu
 }
 
 void ZRLVSchwerpunktPosArray::AddCandidate(ZRLVLeistungsItem* item, const ZRNumber& value) {
-  m_all.Add(item);
+  m_all.push_back(item);
   m_values.push_back(value);
 }
 
@@ -258,32 +257,30 @@ int ZRLVSchwerpunktPosArray::LoadPositions(ZRLV* lv) {
 
   // Descending by value, empty last (it reads as -1e19); equal values keep
   // the tree order.
-  const int n = m_all.GetSize();
-  std::vector<int> order(static_cast<std::size_t>(n));
-  std::vector<double> keys(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    order[static_cast<std::size_t>(i)] = i;
-    keys[static_cast<std::size_t>(i)] = m_values[static_cast<std::size_t>(i)].ToDouble();
-  }
-  std::sort(order.begin(), order.end(), [&keys](int a, int b) {
-    const double ka = keys[static_cast<std::size_t>(a)], kb = keys[static_cast<std::size_t>(b)];
-    return ka != kb ? ka > kb : a < b;
+  const int n = static_cast<int>(m_all.size());
+  // Sorted as (value, place) pairs side by side: no indirection per comparison.
+  std::vector<std::pair<double, int>> order(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    order[static_cast<std::size_t>(i)] = {m_values[static_cast<std::size_t>(i)].ToDouble(), i};
+  std::sort(order.begin(), order.end(), [](const std::pair<double, int>& a, const std::pair<double, int>& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
   });
-  ZRPtrArray<ZRLVLeistungsItem*> sorted;
+  std::vector<ZRLVLeistungsItem*> sorted;
   std::vector<ZRNumber> sortedValues;
-  sorted.SetSize(0, static_cast<short>(n > 0 && n < 32767 ? n : -1));
+  sorted.reserve(static_cast<std::size_t>(n));
   sortedValues.reserve(static_cast<std::size_t>(n));
-  for (int i : order) {
-    sorted.Add(m_all.GetAt(i));
-    sortedValues.push_back(m_values[static_cast<std::size_t>(i)]);
+  for (const std::pair<double, int>& entry : order) {
+    const auto i = static_cast<std::size_t>(entry.second);
+    sorted.push_back(m_all[i]);
+    sortedValues.push_back(m_values[i]);
   }
-  m_all = sorted;
+  m_all.swap(sorted);
   m_values.swap(sortedValues);
 
   const unsigned char qt = m_lv->GetMengenTyp();
   long count = 0;
   for (int i = 0; i < n; ++i) {
-    ZRLVLeistungsItem* item = m_all.GetAt(i);
+    ZRLVLeistungsItem* item = m_all[static_cast<std::size_t>(i)];
     if (nu) {
       ZRNumber share = GetNUGesamtAAFohneBieterAAF(item) * m_values[static_cast<std::size_t>(i)];
       m_arraySumGP = theCurrencyConversionManager.AddInKAW(
@@ -319,7 +316,7 @@ int ZRLVSchwerpunktPosArray::LoadPositions(ZRLV* lv) {
   }
   m_count = count;
   m_keys.SetSize(0, 30);
-  for (long i = 0; i < count; ++i) m_keys.Add(m_all.GetAt(static_cast<int>(i)));
+  for (long i = 0; i < count; ++i) m_keys.Add(m_all[static_cast<std::size_t>(i)]);
   return m_negative ? 1 : 0;
 }
 

@@ -90,8 +90,9 @@ class ZRLVSchwerpunktPosArray {
   long m_count = 0;
   ZRLV* m_lv = nullptr;
   ZRLVItemTree* m_tree = nullptr;
-  ZRPtrArray<ZRLVLeistungsItem*> m_all;
-  // The ranking value of each candidate, computed once while collecting.
+  // The candidates and the ranking value of each, computed once while
+  // collecting; plain vectors that keep their room from one run to the next.
+  std::vector<ZRLVLeistungsItem*> m_all;
   std::vector<ZRNumber> m_values;
   ZRPtrArray<ZRLVLeistungsItem*> m_keys;
   bool m_negative = false;
