@@ -42,7 +42,9 @@ void ZRLvExWaehrung::CreateKostenartenArray() {
   auto* structure = lv ? dynamic_cast<ZRKostenstruktur*>(lv->GetKostenstruktur()) : nullptr;
   if (!structure) return;
   if (!lv->IsAuftragsLV()) {
-    for (int i = 0; ZRKostenart* main = structure->GetHauptkostenartenAt(i); ++i) m_kostenarten.Add(main);
+    std::vector<ZRKostenart*> mains;
+    structure->GetHauptkostenarten(mains);
+    for (ZRKostenart* main : mains) m_kostenarten.Add(main);
     return;
   }
   // An order LV: the structure's cost types that are main cost type of a cost

@@ -37,6 +37,7 @@ class ZRLVPosItem;
 class ZRPMSItem;
 class ZRAnspruchsart;
 class ZRLVVorwertPosItemExt;
+class ZRLVSpur;
 
 // A kind's flag definitions: null-terminated array of definition strings
 // (byte 0 global id, byte 1 default, bytes 2.. allowed characters).
@@ -750,6 +751,15 @@ class ZRLVLeistungsItem : public ZRLVItem {
   short GetTextPositionIndex(ZRString text);
   // 0 reporting obligation, 1 none, 10 to 18 by internal-position level, -1 unknown.
   short GetLeistMeldIndex(ZRString text);
+  // The quantity-report state the reports print for the item: by the mode
+  // (the project's type flag), the item's where-to lineage record (null for
+  // none) and its pass-on status. Reads only.
+  short GetAusgZustMMeld(int mode, ZRLVSpur* spur, int passOn);
+  // 1 when a where-to lineage record below the item hands it on to a
+  // subcontractor: of its cost-estimate lines when it has no children, else
+  // of its children or theirs. Only groups, positions and internal positions
+  // can be handed on; the walk is bounded, so a damaged tree ends it.
+  int CheckIsWohinSCC();
   // --- end multi-edit ---
 
   // --- OZ parts, quantities, previous values ---

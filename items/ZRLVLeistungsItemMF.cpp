@@ -12,6 +12,9 @@
 #include "fields/ZRLVInterface.h"
 #include "lv/ZRLV.h"
 #include "order/ZRLVNachtragItem.h"
+#include "order/ZRLVSpur.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "positions/ZRLVPosItem.h"
 #include <vector>
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
@@ -541,4 +544,79 @@ ZRCurrencyNumber ZRLVLeistungsItem::GetMFEinheitsPreisInclAAFVTW() {
   ZRLVLeistungsItem* owner = PricedOwner(this);
   if (!lv || !owner) return {};
   return owner->GetEinheitsPreisInclAAFVTW(1, lv->GetMengenTyp());
+}
+
+// ---- quantity-report state -----------------------------------------------------------------------
+
+namespace {
+
+bool LeistItemCanBeHandedOn(const ZRLVItem* item) {
+  return item->IsLVItemGroup() || item->IsLVItemPosition() || item->IsLVItemInternPosition();
+}
+
+// Deep enough for any real LV; a tree that goes deeper is damaged and the
+// walk answers "not handed on" rather than running away.
+constexpr int kWohinSCCMaxDepth = 64;
+
+bool LeistItemIsWohinSCC(ZRLV* lv, ZRLVItem* item, int depth) {
+  if (!item || depth > kWohinSCCMaxDepth || !LeistItemCanBeHandedOn(item)) return false;
+  const int children = item->GetNumChilds();
+  if (children == 0) {
+    // The lines of the item's own cost estimate carry the lineage records;
+    // a tree made up from costs has no lines of its own, so only the real
+    // one is read and nothing is built for the question.
+    auto* leist = dynamic_cast<ZRLVLeistungsItem*>(item);
+    ZRLVKostenAnsatzItem* tree = leist ? leist->GetRealKostenAnsatzTree() : nullptr;
+    if (!tree) return false;
+    for (int i = 0; i < tree->GetNumChilds(); ++i) {
+      ZRLVSpur* spur = lv->GetWohinSpurPtr(tree->GetChildItemAt(i));
+      if (spur && spur->GetWohinSCC()) return true;
+    }
+    return false;
+  }
+  for (int i = 0; i < children; ++i) {
+    ZRLVItem* child = item->GetChildItemAt(i);
+    if (!child) continue;
+    ZRLVSpur* spur = lv->GetWohinSpurPtr(child);
+    if ((spur && spur->GetWohinSCC()) || LeistItemIsWohinSCC(lv, child, depth + 1)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int ZRLVLeistungsItem::CheckIsWohinSCC() {
+  ZRLV* lv = GetLv(0);
+  return lv && LeistItemIsWohinSCC(lv, this, 0) ? 1 : 0;
+}
+
+short ZRLVLeistungsItem::GetAusgZustMMeld(int mode, ZRLVSpur* spur, int passOn) {
+  const int s = !spur ? 0 : spur->GetWohinSCC() ? 2 : 1;
+  const bool position = IsLVItemPosition() != 0;
+  const bool intern = IsLVItemInternPosition() != 0;
+  auto hasIntern = [&] {
+    auto* pos = dynamic_cast<ZRLVPosItem*>(this);
+    return pos && pos->HasInternPos();
+  };
+  auto scc = [&] { return CheckIsWohinSCC() != 0; };
+  switch (mode) {
+    case 3:
+      if (s == 0) {
+        if (passOn == 1) return position ? (hasIntern() ? 1 : 2) : intern ? 3 : 1;
+        if (passOn == 2) {
+          if (position) return hasIntern() ? 1 : scc() ? 2 : 1;
+          if (intern) return scc() ? 3 : 0;
+          return 1;
+        }
+        return intern ? 3 : 2;
+      }
+      if (s == 1) return passOn == 2 ? (intern ? 0 : 1) : 1;
+      return passOn == 2 ? (intern ? 3 : 2) : 1;
+    case 1:
+      if (s == 0) return passOn == 2 ? (scc() ? 3 : 0) : 3;
+      if (s == 2 && passOn == 2) return 3;
+      return 0;
+    case 2: return 3;
+    default: return 2;
+  }
 }

@@ -206,6 +206,12 @@ ZRNumber ZRCurrencyConversionManager::GetBOUmrechnungsfaktor(const ZRString& fro
   return ZRNumber(f->rate.GetRawValue() / t->rate.GetRawValue());
 }
 
+ZRNumber ZRCurrencyConversionManager::GetUmrechnungsfaktor(const ZRString& from, const ZRString& to,
+                                                           ZRWaehrung* w) const {
+  if (from.IsEmpty() || to.IsEmpty()) return {};
+  return GetBOUmrechnungsfaktor(from, to, w);
+}
+
 ZRNumber ZRCurrencyConversionManager::GetBOUmrechnungsfaktorKAW(const ZRString& code, ZRWaehrung* w) const {
   return GetBOUmrechnungsfaktor(code, m_keyKAW, w);
 }

@@ -84,6 +84,10 @@ class ZRCurrencyConversionManager {
   // unknown. The empty code stands for KAW, as in the conversions.
   ZRNumber GetBOUmrechnungsfaktor(const ZRString& from, const ZRString& to, ZRWaehrung* = nullptr) const;
   ZRNumber GetBOUmrechnungsfaktorKAW(const ZRString& code, ZRWaehrung* = nullptr) const;
+  // The same factor between two currencies named by outside text (a report's
+  // parameters): a name is only ever looked up, and an empty or unknown name
+  // gives the empty factor rather than standing for KAW.
+  ZRNumber GetUmrechnungsfaktor(const ZRString& from, const ZRString& to, ZRWaehrung* = nullptr) const;
 
   // ---- arithmetic and rounding ------------------------------------------------------------------------
   // a + b in a's currency (b converted first); an empty operand counts as absent.

@@ -818,6 +818,22 @@ ZRKostenart* ZRKostenstruktur::GetHauptkostenartenAt(int index) const {
   return nullptr;
 }
 
+int ZRKostenstruktur::GetNumHauptkostenarten() const {
+  int count = 0;
+  for (ZRKostenart* k : Kostenarten()) {
+    if (k && !k->GetParentKostenart()) ++count;
+  }
+  return count;
+}
+
+int ZRKostenstruktur::GetHauptkostenarten(std::vector<ZRKostenart*>& out) const {
+  out.clear();
+  for (ZRKostenart* k : Kostenarten()) {
+    if (k && !k->GetParentKostenart()) out.push_back(k);
+  }
+  return static_cast<int>(out.size());
+}
+
 void ZRTimeSchedule::GetProcessArray(std::vector<ZRTimeScheduleItem*>& tasks) const {
   ZRTimeScheduleItem* root = GetRootItem();
   if (!root) return;

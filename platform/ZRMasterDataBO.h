@@ -153,6 +153,11 @@ class ZRKostenstruktur : public ZRHierBO {
   // The index-th main cost type (one without main type) in the structure's
   // order; null past the end.
   ZRKostenart* GetHauptkostenartenAt(int index) const;
+  // How many main cost types the structure has.
+  int GetNumHauptkostenarten() const;
+  // Fills `out` (emptied first) with the main cost types in the structure's
+  // order and answers how many there are.
+  int GetHauptkostenarten(std::vector<ZRKostenart*>& out) const;
   // The cost type with the code (KAS), null when none.
   virtual ZRKostenart* GetKostenart(const ZRString& code) const;
   // True when a comes after b in the structure's order.

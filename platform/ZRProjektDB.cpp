@@ -18,7 +18,7 @@ namespace {
 const ZRBOCategory& g_projektDbCategory = ZRProjektDBBO::Category();
 }  // namespace
 
-ZRString ZRProjektBeteiligter::GetName() const {
+ZRString ZRProjektDBBeteiligteItem::GetName() const {
   ZRFirmenAdresse* firm = m_firm.Get();
   return firm ? firm->GetName() : ZRString();
 }

@@ -15,9 +15,9 @@
 class ZRProjektDBBO;
 
 // A participant of the project: the firm that takes the part (null when none).
-class ZRProjektBeteiligter {
+class ZRProjektDBBeteiligteItem {
  public:
-  explicit ZRProjektBeteiligter(ZRDbAssoc<ZRFirmenAdresse>& firm) : m_firm(firm) {}
+  explicit ZRProjektDBBeteiligteItem(ZRDbAssoc<ZRFirmenAdresse>& firm) : m_firm(firm) {}
   ZRPersistent* GetFirma() const { return m_firm.Get(); }
   // The participant's name: that of its firm (the empty text without one).
   ZRString GetName() const;
@@ -38,8 +38,8 @@ class ZRProjektDBBO : public ZRBO {
   static ZRBOCategory& Category();
 
   // The participants; null while no firm takes the part.
-  ZRProjektBeteiligter* GetBauherr() { return m_bauherr.Get() ? &m_bauherrPart : nullptr; }
-  ZRProjektBeteiligter* GetAuftraggeber() { return m_auftraggeber.Get() ? &m_auftraggeberPart : nullptr; }
+  ZRProjektDBBeteiligteItem* GetBauherr() { return m_bauherr.Get() ? &m_bauherrPart : nullptr; }
+  ZRProjektDBBeteiligteItem* GetAuftraggeber() { return m_auftraggeber.Get() ? &m_auftraggeberPart : nullptr; }
   // Refused (0) when the object may not be changed.
   int SetBauherrFirma(ZRFirmenAdresse* firm);
   int SetAuftraggeberFirma(ZRFirmenAdresse* firm);
@@ -47,6 +47,6 @@ class ZRProjektDBBO : public ZRBO {
  private:
   ZRDbAssoc<ZRFirmenAdresse> m_bauherr;
   ZRDbAssoc<ZRFirmenAdresse> m_auftraggeber;
-  ZRProjektBeteiligter m_bauherrPart{m_bauherr};
-  ZRProjektBeteiligter m_auftraggeberPart{m_auftraggeber};
+  ZRProjektDBBeteiligteItem m_bauherrPart{m_bauherr};
+  ZRProjektDBBeteiligteItem m_auftraggeberPart{m_auftraggeber};
 };

@@ -32,8 +32,8 @@ const ZRExtendedNumber* CostBandFind(const ZRLVKostenTable* table, ZRKostenart* 
   return table->FindValue(ZRLVKostenartKey(k, nullptr, ZRString()));
 }
 
-void CostBandAddRow(ZRPtrArray<ZRKostenIteratorRow*>& rows, ZRKostenart* k, const ZRExtendedNumber* value) {
-  auto* row = new ZRKostenIteratorRow;
+void CostBandAddRow(ZRPtrArray<ZRKostenartWert*>& rows, ZRKostenart* k, const ZRExtendedNumber* value) {
+  auto* row = new ZRKostenartWert;
   row->kostenart = k;
   if (value) row->wert = *value;
   rows.Add(row);
@@ -41,8 +41,8 @@ void CostBandAddRow(ZRPtrArray<ZRKostenIteratorRow*>& rows, ZRKostenart* k, cons
 
 // The rows of both bands. `listEmptyMain` tells whether a main cost type
 // without value gets a row; the org rows are filled only when given.
-void CostBandBuildRows(ZRLV* lv, const ZRLVKostenTable* table, ZRPtrArray<ZRKostenIteratorRow*>& rows,
-                       bool listEmptyMain, ZRPtrArray<ZRKostenIteratorRow*>* orgRows, ZRLVItem* item) {
+void CostBandBuildRows(ZRLV* lv, const ZRLVKostenTable* table, ZRPtrArray<ZRKostenartWert*>& rows,
+                       bool listEmptyMain, ZRPtrArray<ZRKostenartWert*>* orgRows, ZRLVItem* item) {
   if (!table || !lv) return;
   ZRKostenstruktur* structure = CostBandStructure(lv);
   if (!structure) return;
@@ -72,9 +72,9 @@ void CostBandBuildRows(ZRLV* lv, const ZRLVKostenTable* table, ZRPtrArray<ZRKost
   }
 }
 
-ZRKostenart* CostBandTypeAt(ZRPtrArray<ZRKostenIteratorRow*>& rows, int index) {
+ZRKostenart* CostBandTypeAt(ZRPtrArray<ZRKostenartWert*>& rows, int index) {
   if (index < 0 || index >= rows.GetSize()) RaiseRangeError(0, rows.GetSize() - 1, index, "ZRPtrArray", 2094);
-  ZRKostenIteratorRow* row = rows.GetAt(index);
+  ZRKostenartWert* row = rows.GetAt(index);
   return row ? row->kostenart : nullptr;
 }
 
@@ -103,7 +103,7 @@ struct CostBandContext {
   unsigned char mengenTyp;
 };
 
-CostBandContext CostBandMake(ZRLVInterface* owner, ZRLVItem* item, ZRKostenIteratorRow* row, int rowCount,
+CostBandContext CostBandMake(ZRLVInterface* owner, ZRLVItem* item, ZRKostenartWert* row, int rowCount,
                              const ZRPtrArray<ZRParameterWithRTTI*>* parameters) {
   ZRLV* lv = CostBandLV(owner);
   CostBandContext c{lv, item, row ? row->kostenart : nullptr, row ? ZRNumber(row->wert) : ZRNumber(), rowCount, 1, 0};
@@ -190,8 +190,8 @@ ZRKostenIterator::ZRKostenIterator(ZRLVInterface* owner, const ZRLVKostenTable* 
 }
 
 ZRKostenIterator::~ZRKostenIterator() {
-  for (ZRKostenIteratorRow* row : m_rows) delete row;
-  for (ZRKostenIteratorRow* row : m_secondRows) delete row;
+  for (ZRKostenartWert* row : m_rows) delete row;
+  for (ZRKostenartWert* row : m_secondRows) delete row;
 }
 
 ZRKostenart* ZRKostenIterator::GetKostenart() { return CostBandTypeAt(m_rows, m_index); }
@@ -205,7 +205,7 @@ int ZRKostenIterator::GotoChild(unsigned id, ZRPtrArray<ZRParameterWithRTTI*>* p
 namespace {
 
 // The fields of band 5317 alone (the org comparison and the unit-price share).
-ZRNumber CostBandOwnNumber(const CostBandContext& c, ZRKostenIteratorRow* org, unsigned id, bool& known) {
+ZRNumber CostBandOwnNumber(const CostBandContext& c, ZRKostenartWert* org, unsigned id, bool& known) {
   known = true;
   switch (id) {
     case 17707: {
@@ -242,7 +242,7 @@ ZRNumber CostBandOwnNumber(const CostBandContext& c, ZRKostenIteratorRow* org, u
 ZRString ZRKostenIterator::GetValue(const ZRString& picture) {
   if (m_index < 0 || m_index >= m_rows.GetSize()) return ZRString();
   const CostBandContext c = CostBandMake(m_owner, m_item, m_rows.GetAt(m_index), m_rows.GetSize(), m_parameters);
-  ZRKostenIteratorRow* org = m_index < m_secondRows.GetSize() ? m_secondRows.GetAt(m_index) : nullptr;
+  ZRKostenartWert* org = m_index < m_secondRows.GetSize() ? m_secondRows.GetAt(m_index) : nullptr;
   bool known = false;
   const ZRNumber own = CostBandOwnNumber(c, org, m_fieldId, known);
   if (known) return CostBandN(own, picture);
@@ -253,7 +253,7 @@ ZRString ZRKostenIterator::GetValue(const ZRString& picture) {
 ZRNumber ZRKostenIterator::GetNumValue() {
   if (m_index < 0 || m_index >= m_rows.GetSize()) return ZRNumber();
   const CostBandContext c = CostBandMake(m_owner, m_item, m_rows.GetAt(m_index), m_rows.GetSize(), m_parameters);
-  ZRKostenIteratorRow* org = m_index < m_secondRows.GetSize() ? m_secondRows.GetAt(m_index) : nullptr;
+  ZRKostenartWert* org = m_index < m_secondRows.GetSize() ? m_secondRows.GetAt(m_index) : nullptr;
   bool known = false;
   if (m_fieldId == 20653 || m_fieldId == 20654 || m_fieldId == 20655 || m_fieldId == 20730) {
     return CostBandOwnNumber(c, org, m_fieldId, known);
@@ -270,7 +270,7 @@ ZRKASMengenIterator::ZRKASMengenIterator(ZRLVInterface* owner, const ZRLVKostenT
 }
 
 ZRKASMengenIterator::~ZRKASMengenIterator() {
-  for (ZRKostenIteratorRow* row : m_rows) delete row;
+  for (ZRKostenartWert* row : m_rows) delete row;
 }
 
 ZRKostenart* ZRKASMengenIterator::GetKostenart() { return CostBandTypeAt(m_rows, m_index); }
@@ -284,7 +284,7 @@ int ZRKASMengenIterator::GotoChild(unsigned id, ZRPtrArray<ZRParameterWithRTTI*>
 ZRString ZRKASMengenIterator::GetValue(const ZRString& picture) {
   // A field that reads the row needs a valid row (the band frame reads only
   // while the band is not done); 5331 and unknown ids read none.
-  ZRKostenIteratorRow* row = m_index >= 0 && m_index < m_rows.GetSize() ? m_rows.GetAt(m_index) : nullptr;
+  ZRKostenartWert* row = m_index >= 0 && m_index < m_rows.GetSize() ? m_rows.GetAt(m_index) : nullptr;
   const CostBandContext c = CostBandMake(m_owner, m_item, row, m_rows.GetSize(), m_parameters);
   if (!row && m_fieldId != 5331) return ZRString();
   ZRString text;
@@ -292,7 +292,7 @@ ZRString ZRKASMengenIterator::GetValue(const ZRString& picture) {
 }
 
 ZRNumber ZRKASMengenIterator::GetNumValue() {
-  ZRKostenIteratorRow* row = m_index >= 0 && m_index < m_rows.GetSize() ? m_rows.GetAt(m_index) : nullptr;
+  ZRKostenartWert* row = m_index >= 0 && m_index < m_rows.GetSize() ? m_rows.GetAt(m_index) : nullptr;
   if (!row && m_fieldId != 5331) return ZRNumber();
   const CostBandContext c = CostBandMake(m_owner, m_item, row, m_rows.GetSize(), m_parameters);
   bool known = false;

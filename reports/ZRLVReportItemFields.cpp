@@ -29,53 +29,6 @@ namespace {
 // A date by the field's picture.
 ZRString LvItemDate(const ZRDate& date, const ZRString& picture) { return date.Format(picture); }
 
-// Whether a lineage record of the item's children (or of theirs) hands the
-// item on to a subcontractor.
-bool LvItemIsWohinSCC(ZRLV* lv, ZRLVItem* item, int depth = 0) {
-  if (!lv || !item || depth > 64) return false;
-  if (!item->IsLVItemGroup() && !item->IsLVItemPosition() && !item->IsLVItemInternPosition()) return false;
-  for (int i = 0; i < item->GetNumChilds(); ++i) {
-    ZRLVItem* child = item->GetChildItemAt(i);
-    if (!child) continue;
-    ZRLVSpur* spur = lv->GetWohinSpurPtr(child);
-    if ((spur && spur->GetWohinSCC()) || LvItemIsWohinSCC(lv, child, depth + 1)) return true;
-  }
-  return false;
-}
-
-// The quantity-report state of an item for the report: by the mode (the
-// project's type flag), the where-to lineage record and the pass-on status.
-short LvItemAusgZustMMeld(ZRLV* lv, ZRLVLeistungsItem* item, int mode, ZRLVSpur* spur, int passOn) {
-  const int s = !spur ? 0 : spur->GetWohinSCC() ? 2 : 1;
-  const bool position = item->IsLVItemPosition() != 0;
-  const bool intern = item->IsLVItemInternPosition() != 0;
-  auto hasIntern = [&] {
-    auto* pos = dynamic_cast<ZRLVPosItem*>(item);
-    return pos && pos->HasInternPos();
-  };
-  auto scc = [&] { return LvItemIsWohinSCC(lv, item); };
-  switch (mode) {
-    case 3:
-      if (s == 0) {
-        if (passOn == 1) return position ? (hasIntern() ? 1 : 2) : intern ? 3 : 1;
-        if (passOn == 2) {
-          if (position) return hasIntern() ? 1 : scc() ? 2 : 1;
-          if (intern) return scc() ? 3 : 0;
-          return 1;
-        }
-        return intern ? 3 : 2;
-      }
-      if (s == 1) return passOn == 2 ? (intern ? 0 : 1) : 1;
-      return passOn == 2 ? (intern ? 3 : 2) : 1;
-    case 1:
-      if (s == 0) return passOn == 2 ? (scc() ? 3 : 0) : 3;
-      if (s == 2 && passOn == 2) return 3;
-      return 0;
-    case 2: return 3;
-    default: return 2;
-  }
-}
-
 // Whether every sibling before the item is a text position (or there is none).
 bool LvOnlyTextBefore(ZRLVItem* item) {
   ZRLVItem* parent = item->GetParentItem();
@@ -181,7 +134,7 @@ bool ZRLVReportInterface::GetMoreItemField(ZRLVItem* row, unsigned id, const ZRS
       }
       ZRLVSpur* spur = lv->IsAuftragsLV() ? lv->GetWohinSpurPtr(item) : nullptr;
       const int passOn = static_cast<int>((item->GetFilterWord() >> 9) & 0x7);
-      text = ShortToString(LvItemAusgZustMMeld(lv, item, typeFlag, spur, passOn));
+      text = ShortToString(item->GetAusgZustMMeld(typeFlag, spur, passOn));
       return true;
     }
     // The item against its org item O (the service item it was copied from).

@@ -35,7 +35,7 @@ class ZRGLDGroupItem;
 class ZRGLDPosItem;
 
 // A row of the cost bands: the cost type and its value.
-struct ZRKostenIteratorRow {
+struct ZRKostenartWert {
   ZRKostenart* kostenart = nullptr;
   ZRExtendedNumber wert;
 };
@@ -68,9 +68,9 @@ class ZRKostenIterator {
  protected:
   ZRLVInterface* m_owner;
   ZRLVItem* m_item;
-  ZRPtrArray<ZRKostenIteratorRow*> m_rows;
+  ZRPtrArray<ZRKostenartWert*> m_rows;
   // The org rows, parallel to the rows (offer LVs with an org LV only).
-  ZRPtrArray<ZRKostenIteratorRow*> m_secondRows;
+  ZRPtrArray<ZRKostenartWert*> m_secondRows;
   int m_index = 0;
   unsigned m_fieldId = 0;
   ZRPtrArray<ZRParameterWithRTTI*>* m_parameters = nullptr;
@@ -99,7 +99,7 @@ class ZRKASMengenIterator {
  protected:
   ZRLVInterface* m_owner;
   ZRLVItem* m_item;
-  ZRPtrArray<ZRKostenIteratorRow*> m_rows;
+  ZRPtrArray<ZRKostenartWert*> m_rows;
   int m_index = 0;
   unsigned m_fieldId = 0;
   ZRPtrArray<ZRParameterWithRTTI*>* m_parameters = nullptr;

@@ -56,10 +56,9 @@ ZRNumber LvLevelRound2(ZRNumber value) {
 // The main cost types of the structure in order.
 std::vector<ZRKostenart*> LvLevelMainTypes(ZRKostenstruktur* structure) {
   std::vector<ZRKostenart*> out;
-  for (int i = 0; structure; ++i) {
-    ZRKostenart* main = structure->GetHauptkostenartenAt(i);
-    if (!main) break;
-    out.push_back(main);
+  const int count = structure ? structure->GetNumHauptkostenarten() : 0;
+  for (int i = 0; i < count; ++i) {
+    if (ZRKostenart* main = structure->GetHauptkostenartenAt(i)) out.push_back(main);
   }
   return out;
 }
@@ -163,7 +162,7 @@ bool ZRLVReportInterface::GetLVTextField(ZRLV* lv, unsigned id, const ZRString& 
     case 31462:
     case 31464: {
       auto* database = dynamic_cast<ZRProjektDBBO*>(GetProjektDBBO());
-      ZRProjektBeteiligter* part =
+      ZRProjektDBBeteiligteItem* part =
           !database ? nullptr : id == 31462 ? database->GetBauherr() : database->GetAuftraggeber();
       text = part ? part->GetName() : ZRString();
       return true;
@@ -288,7 +287,7 @@ bool ZRLVReportInterface::GetLVSettingField(ZRLV* lv, unsigned id, const ZRStrin
       const ZRParameterWithRTTI* to = parameters->GetAt(1);
       if (!from || !to || from->GetValues().empty() || to->GetValues().empty()) return true;
       text = LvReportNumberText(
-          theCurrencyConversionManager.GetBOUmrechnungsfaktor(from->GetValues()[0], to->GetValues()[0]), picture);
+          theCurrencyConversionManager.GetUmrechnungsfaktor(from->GetValues()[0], to->GetValues()[0]), picture);
       return true;
     }
     // Commands: recalculate only; nothing is saved from a report.

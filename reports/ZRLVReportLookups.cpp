@@ -20,13 +20,13 @@ ZRBO* ZRLVReportInterface::GetProjektDBBO() {
 
 ZRPersistent* ZRLVReportInterface::GetBauherrFirma() {
   auto* database = dynamic_cast<ZRProjektDBBO*>(GetProjektDBBO());
-  ZRProjektBeteiligter* participant = database ? database->GetBauherr() : nullptr;
+  ZRProjektDBBeteiligteItem* participant = database ? database->GetBauherr() : nullptr;
   return participant ? participant->GetFirma() : nullptr;
 }
 
 ZRPersistent* ZRLVReportInterface::GetAuftraggeberFirma() {
   auto* database = dynamic_cast<ZRProjektDBBO*>(GetProjektDBBO());
-  ZRProjektBeteiligter* participant = database ? database->GetAuftraggeber() : nullptr;
+  ZRProjektDBBeteiligteItem* participant = database ? database->GetAuftraggeber() : nullptr;
   return participant ? participant->GetFirma() : nullptr;
 }
 

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "common/StructuralFixture.h"
+#include "lv/ZRLV.h"
+#include "order/ZRLVSpur.h"
 #include "platform/ZRApp.h"
 #include "platform/Host.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -177,5 +181,84 @@ TEST_F(MultiEdit, PlainFieldsForwardToTheirSetters) {
 }
 
 }  // namespace
+
+}  // namespace items_multi_edit_test
+
+namespace items_multi_edit_test {
+
+// An LV that answers where-to lineage records from a map the test fills.
+class SpurLv : public ZRLV {
+ public:
+  ZRLVSpur* GetWohinSpurPtr(ZRLVItem* item) override {
+    auto it = spurs.find(item);
+    return it == spurs.end() ? nullptr : it->second;
+  }
+  std::map<ZRLVItem*, ZRLVSpur*> spurs;
+};
+
+struct SpurLvHolder {
+  SpurLvHolder() : lv(new SpurLv) { lv->IncrRefCounter(); }
+  ~SpurLvHolder() { lv->Delete(); }
+  SpurLvHolder(const SpurLvHolder&) = delete;
+  SpurLvHolder& operator=(const SpurLvHolder&) = delete;
+  SpurLv* lv;
+};
+
+TEST(MultiEditReportState, QuantityReportStateByModeLineageAndPassOn) {
+  SpurLvHolder holder;
+  ZRLVSpur plain;
+  ZRLVSpur handedOn;
+  handedOn.SetWohinSCC(true);
+  ASSERT_TRUE(handedOn.GetWohinSCC());
+  {
+    ItemTree tree(holder.lv);
+    ZRLVGroup* g = tree.AddGroup(tree.Root(), "01");
+    ZRLVPosition* p = tree.AddPosition(g, "01.0010");
+    ZRLVPosition* withIntern = tree.AddPosition(g, "01.0020");
+    ZRLVInternPosition* ip = tree.AddInternPosition(withIntern, "01.0020.1");
+    enum Kind { G, P, PI, IP };
+    auto itemOf = [&](Kind kind) -> ZRLVLeistungsItem* {
+      switch (kind) {
+        case G: return g;
+        case P: return p;
+        case PI: return withIntern;
+        default: return ip;
+      }
+    };
+    struct Case {
+      Kind kind;
+      int mode;
+      ZRLVSpur* spur;
+      int passOn;
+      short expected;
+    };
+    const Case cases[] = {
+        {P, 3, nullptr, 1, 2},   {PI, 3, nullptr, 1, 1},  {IP, 3, nullptr, 1, 3},  {G, 3, nullptr, 1, 1},
+        {P, 3, nullptr, 2, 1},   {PI, 3, nullptr, 2, 1},  {IP, 3, nullptr, 2, 0},  {G, 3, nullptr, 2, 1},
+        {IP, 3, nullptr, 0, 3},  {P, 3, nullptr, 4, 2},   {IP, 3, &plain, 2, 0},   {P, 3, &plain, 2, 1},
+        {IP, 3, &plain, 1, 1},   {IP, 3, &handedOn, 2, 3}, {P, 3, &handedOn, 2, 2}, {P, 3, &handedOn, 1, 1},
+        {P, 1, nullptr, 2, 0},   {P, 1, nullptr, 1, 3},   {P, 1, &handedOn, 2, 3}, {P, 1, &handedOn, 1, 0},
+        {P, 1, &plain, 2, 0},    {G, 2, &plain, 7, 3},    {G, 0, nullptr, 0, 2},   {IP, 9, &handedOn, 2, 2},
+    };
+    for (const Case& c : cases) {
+      EXPECT_EQ(itemOf(c.kind)->GetAusgZustMMeld(c.mode, c.spur, c.passOn), c.expected)
+          << "kind " << int(c.kind) << " mode " << c.mode << " s " << (c.spur ? (c.spur->GetWohinSCC() ? 2 : 1) : 0)
+          << " pass-on " << c.passOn;
+    }
+    // A record handing the internal position on reaches its position and the group.
+    EXPECT_EQ(g->CheckIsWohinSCC(), 0);
+    holder.lv->spurs[ip] = &plain;
+    EXPECT_EQ(withIntern->CheckIsWohinSCC(), 0);
+    holder.lv->spurs[ip] = &handedOn;
+    EXPECT_EQ(withIntern->CheckIsWohinSCC(), 1);
+    EXPECT_EQ(g->CheckIsWohinSCC(), 1);
+    EXPECT_EQ(p->CheckIsWohinSCC(), 0);
+    EXPECT_EQ(withIntern->GetAusgZustMMeld(1, nullptr, 2), 3);
+    EXPECT_EQ(ip->GetAusgZustMMeld(3, nullptr, 2), 0);  // an internal position without lines of its own
+    // Text positions are never handed on.
+    EXPECT_EQ(tree.AddTextPosition(g)->CheckIsWohinSCC(), 0);
+    holder.lv->spurs.clear();
+  }
+}
 
 }  // namespace items_multi_edit_test

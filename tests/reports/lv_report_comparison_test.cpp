@@ -104,7 +104,7 @@ TEST_F(LvComparisonRows, QuantityTextsByQuantityType) {
 
 TEST_F(LvComparisonRows, ReportFieldsOfTheComparisonBands) {
   ZRLV* lv = m_project.AddAnyLV(LvKind::Plain, "Basis");
-  ZRLV* compared = m_project.AddAnyLV(LvKind::Plain, "Vergleich");
+  ZRLV* compared = m_project.AddAnyLV(LvKind::Angebot, "Vergleich");
   ZRLVVerglItem a, b, other, added;
   a.SetOZ("01.10");
   a.SetKT("Mauerwerk");
@@ -113,6 +113,19 @@ TEST_F(LvComparisonRows, ReportFieldsOfTheComparisonBands) {
   other.m_further[2] = 0;
   a.SetVerglItemPtr(&other);
   a.SetEpVTW(ZRCurrencyNumber(ZRNumber(12.5), "EUR"));
+  a.SetP1("P1");
+  a.SetP2("P2");
+  a.SetLT("Lang");
+  a.SetPE("St");
+  a.SetEktKAW(ZRCurrencyNumber(ZRNumber(4), "EUR"));
+  a.SetGktKAW(ZRCurrencyNumber(ZRNumber(5), "EUR"));
+  a.SetFreeString("frei");
+  a.SetFreeNumberTRW(ZRCurrencyNumber(ZRNumber(6), "CHF"));
+  a.SetMngTyp(6);
+  a.SetMenge(ZRNumber(1.5));
+  ZRUnit unit;
+  unit.SetUnit("m2");
+  a.SetEinheit(&unit);
   b.SetLVTyp("B");
   b.m_further[0] = 1;  // no counterpart
   added.SetOZ("09");
@@ -144,6 +157,19 @@ TEST_F(LvComparisonRows, ReportFieldsOfTheComparisonBands) {
       {22280, 0, 22282, "Mauerwerk"},
       {22280, 0, 23976, "12,50"},
       {22280, 0, 23977, ""},
+      {22280, 0, 22289, "P1"},
+      {22280, 0, 22290, "P2"},
+      {22280, 0, 22292, "m2"},
+      {22280, 0, 22293, "Lang"},
+      {22280, 0, 22294, "B"},
+      {22280, 0, 22302, "T22318 "},
+      {22280, 0, 22303, "1,500"},
+      {22280, 0, 22338, "St"},
+      {22280, 0, 23978, "4,00"},
+      {22280, 0, 23979, "5,00"},
+      {22280, 0, 24005, "frei"},
+      {22280, 0, 24007, "6,00"},
+      {22280, 1, 22289, ""},
       // A "B" row whose counterpart's third value is 0; one without counterpart answers "1".
       {22280, 0, 22595, "0"},
       {22280, 1, 22595, "1"},
@@ -155,6 +181,10 @@ TEST_F(LvComparisonRows, ReportFieldsOfTheComparisonBands) {
       {22593, 0, 22281, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Field(lv, c.band, c.row, c.id), c.expected) << c.band << "/" << c.id;
+  // The category of the compared LV, empty without one.
+  ASSERT_NE(compared->GetCategory(), nullptr);
+  EXPECT_EQ(Field(lv, 22592, 0, 24014), std::string(compared->GetCategory()->GetName()));
+  EXPECT_FALSE(Field(lv, 22592, 0, 24014).empty());
   other.m_further[2] = 7;
   EXPECT_EQ(Field(lv, 22280, 0, 22595), "1");
   a.SetLVTyp("N");
@@ -162,6 +192,7 @@ TEST_F(LvComparisonRows, ReportFieldsOfTheComparisonBands) {
   EXPECT_EQ(Field(lv, 22280, 0, 22595), "1");
   const ZRPtrArray<ZRLVVerglItem*> none;
   lv->SetVerglItems(none, none, none, 0, "", "", "", nullptr);
+  EXPECT_EQ(Field(lv, 22280, 0, 24014), "");
 }
 
 TEST_F(LvComparisonRows, ReportNameAndTypeAreReadFromTheSettingsAndNothingIsCreated) {

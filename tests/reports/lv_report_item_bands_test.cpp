@@ -14,10 +14,12 @@
 #include "breakdown/ZRGLD.h"
 #include "breakdown/ZRGLDItem.h"
 #include "common/LvFixture.h"
+#include "costestimate/ZRLVBasisdatenIpd.h"
 #include "costestimate/ZRLVKostenartKey.h"
 #include "evaluation/ZRLvExWaehrung.h"
 #include "fields/ZRLVInterface.h"
 #include "items/ZRLVItemTree.h"
+#include "lvkinds/ZRLVAngebot.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/Host.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -276,6 +278,45 @@ TEST_F(LvReportItemBands, CostBandFieldsAsATable) {
   }
 }
 
+TEST_F(LvReportItemBands, CostBandComparesAnOfferItemWithItsOrgItem) {
+  ZRLV* org = m_project.AddSpyLV(LvKind::Angebot, "Org");
+  Use(m_project.AddSpyLV(LvKind::Angebot, "LV"));
+  Structure();
+  org->GetLVGrunddaten()->SetKostenstruktur(m_structure);
+  auto* offer = dynamic_cast<ZRLVAngebot*>(m_lv);
+  ASSERT_NE(offer, nullptr);
+  offer->SetOrgLv(dynamic_cast<ZRLVAngebot*>(org));
+  ASSERT_EQ(m_lv->GetOrgLv(), org);
+  m_p->hasKosten = true;
+  m_p->kosten.SetAt(Main(m_m), ZRExtendedNumber(20));
+  Pos orgItem;
+  orgItem.hasKosten = true;
+  orgItem.kosten.SetAt(Main(m_l), ZRExtendedNumber(16));
+  orgItem.kosten.SetAt(Main(m_m), ZRExtendedNumber(0));
+  m_p->SetOrgLeistItem(&orgItem);
+  struct Case {
+    unsigned id;
+    Rows expected;  // rows L (no own value, org 16), M (20, org 0)
+  };
+  const std::vector<Case> cases = {
+      {4859, {"", "20"}},
+      {20653, {"16", "0"}},
+      {20654, {"-16", "20"}},    // an empty own value gives the negated org value
+      {20655, {"-100", "0"}},    // an org value of 0 prints 0 itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(Band(m_p, 5317, {c.id}, "0"), c.expected);
+  }
+  // Without an org item there are no org rows.
+  m_p->SetOrgLeistItem(nullptr);
+  m_source.reset();
+  m_fields.reset();
+  EXPECT_EQ(Band(m_p, 5317, {20653}, "0"), (Rows{"", ""}));
+  EXPECT_EQ(Band(m_p, 5317, {20654}, "0"), (Rows{"", "20"}));
+  EXPECT_EQ(Band(m_p, 5317, {20655}, "0"), (Rows{"", ""}));
+}
+
 // ---- GLD systems ------------------------------------------------------------------------------------
 
 TEST_F(LvReportItemBands, GldSystemsGiveOneBlockPerGldAndOneRowPerLeafWithoutChangingTheLv) {
@@ -421,8 +462,9 @@ TEST_F(LvReportItemBands, CurrencyValuesAndTheCostTypesOfARow) {
   m_p->proCurrency.SetAt(InCurrency("CHF"), ZRExtendedNumber(10));
   m_p->proCurrency.SetAt(ZRLVKostenartKey(m_m, nullptr, ZRString("CHF")), ZRExtendedNumber(4));
   m_p->anteile.SetAt(InCurrency("CHF"), ZRExtendedNumber(3));
-  // 18598 TRW, 18599 KAW (rate 2), 18600 unit price TRW.
-  EXPECT_EQ(Band(m_p, 18596, {18597, 18598, 18599, 18600}, "0"), (Rows{"CHF|10|20|3"}));
+  // 18598 TRW, 18599 KAW (rate 2), 18600 unit price TRW, 18601 KAW, 18602 in
+  // the contract currency (the calculation currency here).
+  EXPECT_EQ(Band(m_p, 18596, {18597, 18598, 18599, 18600, 18601, 18602, 4711}, "0"), (Rows{"CHF|10|20|3|6|6|"}));
   // Under the currency row: every cost type of the list (main types L, M), whatever its value.
   ASSERT_TRUE(ToRow(m_p));
   ZRLVReportInterface& s = Source();
@@ -446,6 +488,35 @@ TEST_F(LvReportItemBands, CurrencyValuesAndTheCostTypesOfARow) {
   EXPECT_EQ(empty.IsDone(), 1);
   // A position without basis data: an empty 15512.
   EXPECT_EQ(Band(m_p2, 15512, {2826}), Rows{});
+}
+
+TEST_F(LvReportItemBands, BasisDataFieldsAsATable) {
+  Use(m_project.AddSpyLV(LvKind::Vorwert, "LV"));
+  ASSERT_NE(m_lv->GetLVItemTree(), nullptr);
+  auto* record = new ZRLVBasisdatenIpd;
+  m_p->AddToBasisDatenIpd(record);
+  ASSERT_EQ(m_p->GetBasisDatenIpd()->GetSize(), 1);
+  record->SetOz(ZRNumber(3));
+  record->SetBeschreibung("Bagger");
+  record->SetHerkunft("Liste 7");
+  record->SetBemerkung("gemietet");
+  record->SetKennzeichen("B1");
+  record->SetDatum(ZRDate(2024, 5, 17));
+  record->SetMenge(ZRNumber(2.5));
+  struct Case {
+    unsigned id;
+    const char* picture;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {2826, "", "3"},          {2829, "", ""},           {12158, "", ""},          {12162, "", "Liste 7"},
+      {12163, "", ""},          {12164, "", "gemietet"},  {12165, "", "B1"},        {12166, "TT.MM.JJJJ", "17.05.2024"},
+      {18316, "", "Bagger"},    {18317, "0,00", "2,50"},  {4711, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(Band(m_p, 15512, {c.id}, c.picture), Rows{c.expected});
+  }
 }
 
 // ---- SF cost elements ----------------------------------------------------------------------------------
@@ -498,6 +569,88 @@ TEST_F(LvReportItemBands, SfCostElementsFollowPreviousValuesToTheirEnd) {
   ZRSFKostenElementeIterator ofGroup(nullptr, nullptr, &group);
   ASSERT_GT(ofGroup.GetElements().GetSize(), 0);
   EXPECT_TRUE(ofGroup.GetElementMenge(0).IsEmpty());
+}
+
+TEST_F(LvReportItemBands, SfCostElementFieldsAsATable) {
+  Use(m_project.AddLV(LvKind::Plain, "LV"));
+  ASSERT_NE(m_lv->GetLVItemTree(), nullptr);
+  Structure();
+  m_lv->SetMengenTyp(0);
+  Source();
+  // V > a (quantity 2, itself referring to W, which holds nothing).
+  Pos v, w;
+  v.SetOrdnungsZahl("V");
+  w.SetOrdnungsZahl("W");
+  auto* a = new Item<ZRLVInternPosition>;
+  static_cast<ZRNode&>(v).AddChild(a);
+  a->SetKurzText("a");
+  a->menge[0] = ZRFormulaNumber(2);
+  a->ekt = ZRExtendedNumber(7);
+  a->vorwert = &w;
+  // Costs per unit: only main cost types count (a sub type's entry is left out).
+  a->hasKosten = true;
+  a->kosten.SetAt(Main(m_l), ZRExtendedNumber(40));
+  a->kosten.SetAt(Sub(m_m1, m_m11), ZRExtendedNumber(5));
+  m_p->vorwert = &v;
+  m_p->menge[0] = ZRFormulaNumber(10);
+  ZRSFKostenElementeIterator elements(m_fields.get(), m_source.get(), m_p);
+  ASSERT_EQ(elements.GetElements().GetSize(), 1);
+  struct Case {
+    unsigned id;
+    const char* picture;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {2826, "", "W"},  // the element's previous-value position
+      {2829, "", ""},   // no unit
+      {2830, "", "a"},  {7281, "", "1"},     {10588, "0", "2"},
+      {10916, "0", "20"},                    // the row's 10 times the element's 2
+      {10836, "0", "40"},                    // no surcharge, no factor
+      {11323, "0", "7"},  {9869, "", ""},    {4711, "0", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    elements.GotoChild(c.id, nullptr);
+    elements.Reset();
+    EXPECT_EQ(std::string(elements.GetValue(ZRString(c.picture))), c.expected);
+  }
+  // Past the elements every field is empty.
+  elements.GotoChild(2830, nullptr);
+  elements.Next();
+  EXPECT_EQ(elements.IsDone(), 1);
+  EXPECT_EQ(std::string(elements.GetValue(ZRString())), "");
+}
+
+TEST_F(LvReportItemBands, SfCostElementsOutsideTheFilterAreNeitherListedNorSearched) {
+  Use(m_project.AddLV(LvKind::Plain, "LV"));
+  ASSERT_NE(m_lv->GetLVItemTree(), nullptr);
+  Source();
+  // V > in (refers to W > deep), out (refers to X > hidden); out is outside the filter.
+  Pos v, w, x;
+  auto element = [](ZRNode& parent, const char* text, bool inFilter) {
+    auto* item = new Item<ZRLVInternPosition>;
+    parent.AddChild(item);
+    item->SetKurzText(text);
+    item->SetConditionFilterState(inFilter ? 1 : 0);
+    if (inFilter) item->SetTreeFilterState(2);
+    return item;
+  };
+  element(v, "in", true)->vorwert = &w;
+  element(v, "out", false)->vorwert = &x;
+  element(w, "deep", true);
+  element(x, "hidden", true);
+  m_p->vorwert = &v;
+  auto texts = [&] {
+    ZRSFKostenElementeIterator elements(m_fields.get(), m_source.get(), m_p);
+    Rows got;
+    for (int i = 0; i < elements.GetElements().GetSize(); ++i)
+      got.push_back(std::string(elements.GetElements().GetAt(i)->GetKurzText()));
+    return got;
+  };
+  EXPECT_EQ(texts(), (Rows{"in", "deep", "out", "hidden"}));
+  m_lv->SetFilterState(1);
+  ASSERT_TRUE(m_lv->IsFiltered());
+  EXPECT_EQ(texts(), (Rows{"in", "deep"}));
 }
 
 }  // namespace

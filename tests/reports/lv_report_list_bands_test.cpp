@@ -10,6 +10,14 @@
 #include <vector>
 
 #include "common/LvFixture.h"
+#include "common/TimeLineFixture.h"
+#include "evaluation/ZRLVExEvalExtraction.h"
+#include "items/ZRLVItemTree.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/ZRApp.h"
+#include "positions/ZRLVGroup.h"
+#include "positions/ZRLVPosition.h"
+#include "support/ZRCurrencyNumber.h"
 #include "fields/ZRLVInterface.h"
 #include "order/ZRLVAuftrag.h"
 #include "platform/Host.h"
@@ -97,6 +105,154 @@ TEST_F(LvReportListBands, TaskLengthsInCalendarDaysWorkingDaysAndHours) {
   EXPECT_EQ(task->GetLengthCD(), 12);
   EXPECT_EQ(task->GetLengthWD(), 8);
   EXPECT_DOUBLE_EQ(task->GetLengthWH().ToDouble(), 64.0);
+}
+
+// The time buckets of an order LV's time line and its schedule activities,
+// walked as the engine walks them.
+class LvReportTimeLineBands : public ::testing::Test {
+ protected:
+  LvReportTimeLineBands() {
+    theConfiguration.Set("WithZeitschiene", true);
+    korvel::host::SetResourceString(15510, "Gesamt");
+    EXPECT_TRUE(m_f.SetRange(ZRDate(2024, 1, 1), ZRDate(2024, 1, 3), ZRLVExEvalExtraction::UNIT_DAY));
+    ZRLVItemTree* tree = m_f.Lv().GetLVItemTree();
+    auto* group = new ZRLVGroup;
+    group->SetOrdnungsZahl("01");
+    tree->AddChild(&m_f.Root(), group);
+    m_pos = new ZRLVPosition;
+    m_pos->SetOrdnungsZahl("01.10");
+    tree->AddChild(group, m_pos);
+    m_task = m_f.Schedule().GetRootItem()->AddChild("A");
+    m_task->SetBez("Mauern");
+    m_task->SetDates(ZRDate(2024, 1, 2), ZRDate(2024, 1, 3));
+    m_pos->SetTsItemPtr(m_task);
+    // The root's values lie on 2 January only.
+    const long jan2 = ZRDate(2024, 1, 2).GetDayNumber();
+    TimeLineRoot& r = m_f.Root();
+    r.gkt.Set(jan2, 7);
+    r.gp.Set(jan2, 9);
+    r.gpVtw.Set(jan2, 11);
+    r.perCurrency["CHF"].Set(jan2, 5);
+    m_f.Lv().SetEvalBoQCurrency("CHF");
+  }
+  ~LvReportTimeLineBands() override {
+    m_source.reset();
+    m_fields.reset();
+    m_pos->SetTsItemPtr(nullptr);
+    theConfiguration.Set("WithZeitschiene", false);
+    korvel::host::ClearResourceStrings();
+  }
+  ZRLVReportInterface& Source() {
+    if (!m_source) {
+      m_fields = std::make_unique<ZRLVInterface>(&m_f.Lv());
+      m_source = std::make_unique<ZRLVReportInterface>(m_fields.get());
+      m_source->InitializeForReport();
+    }
+    return *m_source;
+  }
+  std::string Field(unsigned list, unsigned id, const char* picture = "0") {
+    ZRLVReportInterface& s = Source();
+    s.GotoChild(id, nullptr);
+    ZRString text;
+    const std::string value(s.GetValue(text, ZRString(picture)));
+    s.GotoParent(list);
+    return value;
+  }
+  // One field over the rows of a list opened inside `enclosing`.
+  std::vector<std::string> Column(unsigned enclosing, unsigned list, unsigned id, const char* picture = "0") {
+    ZRLVReportInterface& s = Source();
+    std::vector<std::string> out;
+    if (!s.GotoChild(list, nullptr)) return {"<refused>"};
+    for (s.Reset(); !s.IsDone() && out.size() < 20; s.Next()) out.push_back(Field(list, id, picture));
+    s.GotoParent(enclosing);
+    return out;
+  }
+  static std::string Money(double value, const ZRString& code) {
+    return std::string(ZRCurrencyNumber(ZRNumber(value), code).FormatPicture(ZRString("0")));
+  }
+
+  ScopedCurrencies m_currencies{"CHF"};
+  TimeLineFixture m_f{TimeLineKind::Auftrag};
+  ZRLVPosition* m_pos = nullptr;
+  ZRTimeScheduleItem* m_task = nullptr;
+  std::unique_ptr<ZRLVInterface> m_fields;
+  std::unique_ptr<ZRLVReportInterface> m_source;
+};
+
+TEST_F(LvReportTimeLineBands, BucketValuesOfTheTimeLineRootUnderTheLvTotal) {
+  using Column_ = std::vector<std::string>;
+  const ZRString vtw = theCurrencyConversionManager.GetBOKeyVTW();
+  ZRLVReportInterface& s = Source();
+  ASSERT_TRUE(s.GotoChild(7431, nullptr));
+  s.Reset();
+  // Three day buckets and the total bucket (read over the whole period).
+  const Column_ labels = Column(7431, 23661, 23662, "");
+  ASSERT_EQ(labels.size(), 4u);
+  EXPECT_EQ(labels[3], "Gesamt");
+  struct Case {
+    unsigned id;
+    Column_ expected;
+  };
+  const std::vector<Case> cases = {
+      {23663, {"", Money(7, ""), "", Money(7, "")}},
+      // An empty value is empty although the contract currency's code is set.
+      {23664, {"", Money(11, vtw), "", Money(11, vtw)}},
+      {23665, {"", Money(9, ""), "", Money(9, "")}},
+      {23666, {"", Money(5, "CHF"), "", Money(5, "CHF")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(Column(7431, 23661, c.id), c.expected);
+  }
+  s.GotoParent(0);
+  // Under a row the row's own item is read: the group distributes nothing.
+  ASSERT_TRUE(s.GotoChild(4669, nullptr));
+  s.Reset();
+  ASSERT_EQ(s.IsDone(), 0);
+  EXPECT_EQ(Column(4669, 23661, 23663), (Column_{"", "", "", ""}));
+}
+
+TEST_F(LvReportTimeLineBands, ActivityFieldsAsATable) {
+  ZRLVReportInterface& s = Source();
+  ASSERT_EQ(s.GetActivities().GetSize(), 1);
+  ASSERT_TRUE(s.GotoChild(23775, nullptr));
+  s.Reset();
+  ASSERT_EQ(s.IsDone(), 0);
+  struct Case {
+    unsigned id;
+    const char* picture;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {23776, "", "A"},   {23777, "", "Mauern"},  {23778, "", "2"},
+      {23779, "", "2"},   {23780, "0", "16"},     {23785, "TT.MM.JJJJ", "02.01.2024"},
+      {23786, "TT.MM.JJJJ", "03.01.2024"},
+      {23831, "", "1"},  // no valid new cut-off date
+      {4711, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(Field(23775, c.id, c.picture), c.expected);
+  }
+  // With a cut-off date the root is asked whether the task can be completed.
+  m_f.Lv().GetLVGrunddaten()->SetStichtagNeu(ZRDate(2024, 1, 2));
+  EXPECT_EQ(Field(23775, 23831, ""), "1");
+  m_f.Root().completionPossible = false;
+  EXPECT_EQ(Field(23775, 23831, ""), "0");
+  s.GotoParent(0);
+}
+
+TEST_F(LvReportTimeLineBands, MainCostTypeBandGivesTheShortName) {
+  auto* structure = new ZRKostenstruktur;
+  m_f.Project().AdoptBO(structure);
+  for (const char* key : {"L", "M"}) {
+    auto* k = new ZRKostenart;
+    k->SetKey(key);
+    k->SetKurzBez(std::string("Kurz ") + key);
+    structure->AddKostenart(k, nullptr);
+  }
+  m_f.Lv().GetLVGrunddaten()->SetKostenstruktur(structure);
+  EXPECT_EQ(Column(0, 2224, 2225, ""), (std::vector<std::string>{"Kurz L", "Kurz M"}));
 }
 
 }  // namespace

@@ -49,6 +49,13 @@ class TotalsRoot : public ZRLVRoot {
     return it == gpVTW.end() ? ZRCurrencyNumber() : it->second;
   }
   ZRNumber GetGesamtStundenProEinheit() override { return hours; }
+  // The EKT totals of the categories the test sets; others as a root answers them.
+  std::map<std::pair<int, int>, ZRNumber> ektGesamt;
+  ZRExtendedNumber GetEKTGesamtSum(int c, MengenTyp qt) override {
+    auto it = ektGesamt.find({c, qt});
+    return it == ektGesamt.end() ? ZRLVRoot::GetEKTGesamtSum(c, qt) : ZRExtendedNumber(it->second);
+  }
+  using ZRLVRoot::GetEKTGesamtSum;
 
  private:
   static ZRExtendedNumber Of(const std::map<std::pair<int, int>, ZRNumber>& m, int c, int qt) {
@@ -184,6 +191,7 @@ TEST_F(LvReportLvFields, SettingsOfTheLv) {
   ASSERT_TRUE(theCurrencyConversionManager.SetCurrency("GBP", ZRNumber(2)));
   EXPECT_EQ(Field(11359, {"GBP", "USD"}), "4");
   EXPECT_EQ(Field(11359, {"GBP", "\x01;DROP"}), "");
+  EXPECT_EQ(Field(11359, {"", "USD"}), "");  // an empty name is no currency, not the calculation one
   theCurrencyConversionManager.ClearRates();
   EXPECT_EQ(Field(4711), "");   // an id the LV does not know
   // The commands recalculate and answer nothing.
@@ -298,6 +306,45 @@ TEST_F(LvReportLvFields, TotalsOfTheRootAndTheLvValue) {
   Check({{7903, "1.000"}, {7909, ""}});
   Use(LvKind::Auftrag, false);
   Check({{7909, ""}, {14026, ""}, {5381, ""}});
+}
+
+TEST_F(LvReportLvFields, ResidualProfitIsRoundedAfterEachStep) {
+  Use(LvKind::Plain);
+  m_root.gpVTW[{1, 0}] = ZRCurrencyNumber(ZRNumber(100.004), ZRString());
+  m_root.ektGesamt[{16, 0}] = ZRNumber(0.006);
+  m_root.ektGesamt[{32, 0}] = ZRNumber(0.006);
+  // 100.00, then 99.99, then 99.98 (rounded once at the end it would be 99.99).
+  EXPECT_EQ(Field(20737, {}, "0,00"), "99,98");
+}
+
+// The construction-performance figures of the LV: the LE value for the
+// quantity type 5, else the VA value (an LV on quantity type 1, no other
+// invoices, overhead 10 %).
+TEST_F(LvReportLvFields, ConstructionPerformanceFiguresByQuantityType) {
+  Use(LvKind::Plain);
+  m_lv->SetMengenTyp(1);
+  m_lv->GetLVGrunddaten()->SetProzGeschk(ZRNumber(10));
+  m_root.gp[{1, 1}] = ZRNumber(1000);
+  m_root.ekt[{1, 1}] = ZRNumber(600);
+  m_root.ekt[{1, 5}] = ZRNumber(70);
+  // Overhead 100, cost 600: the expected result 300 is 30 % of 1000.
+  struct Case {
+    unsigned id;
+    const char* va;
+    const char* le;
+  };
+  const std::vector<Case> cases = {
+      {4142, "700,00", "81,67"},    // prime cost: 600 + 100; 70 + 700 / 60
+      {7350, "100,00", "11,67"},    // overhead: 0.7 x 1000 / 60
+      {13879, "300,00", "35,00"},   // expected result: 30 % x 70 / 60 %
+      {13880, "1000,00", "116,67"}, // order value: 70 x (1 + 40 / 60)
+      {13878, "30,00", "30,00"},    // the expected-result percentage
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(Field(c.id, {}, "0,00"), c.va);
+    EXPECT_EQ(Field(c.id, {"3642"}, "0,00"), c.le);  // quantity type 5
+  }
 }
 
 TEST_F(LvReportLvFields, TheRootAgainstItsOrgItem) {

@@ -247,6 +247,60 @@ TEST_F(LvReportRowFields, PositionFieldsOfTheRowsUnderAGroup) {
   m_p->supplement = nullptr;
 }
 
+// Where an item came from, its supplier and catalogue data, as stored.
+TEST_F(LvReportRowFields, SourceSupplierAndCatalogueFields) {
+  m_p->SetSourceProjektBez("Altbau");
+  m_p->SetSourceRegion("Nord");
+  m_p->SetSourceDate(ZRDate(2025, 2, 3));
+  m_p->SetLieferantenNr("L-1");
+  m_p->SetLieferantenName("Baustoff AG");
+  m_p->SetLieferantenArtNr("A-77");
+  m_p->SetDINText("DIN 1053");
+  m_p->SetSapWG("WG");
+  m_p->SetSapMatNr("M-9");
+  m_p->SetBukrWerkLgort("1000/20/30");
+  m_p->SetEANNr("4006381333931");
+  m_p->SetAktDatum(ZRDate(2025, 6, 30));
+  m_p->SetUrsNummer(ZRNumber(17));
+  m_p->SetUrsTOV(ZRNumber(2));
+  m_p->SetUrsKatalogStr("Katalog");
+  m_p->SetUrsEp(ZRNumber(4.5));
+  m_p->SetUrsHersteller("Hersteller");
+  m_p->SetSTLBKennung("STLB-1");
+  m_p->SetSTLBText("012-345");  // a catalogue code: the item lays it out
+  m_p->SetOriginLV("Angebot 3");
+  m_p->SetVorwertOz("99.10");
+  const std::string stlb(m_p->GetSTLBText());
+  ASSERT_FALSE(stlb.empty());
+  Check({{m_p, 4670, 21804, stlb.c_str()}});
+  m_picture = "TT.MM.JJJJ";
+  Check({{m_p, 4670, 10896, "03.02.2025"}, {m_p, 4670, 19541, "30.06.2025"}});
+  m_picture = "";
+  Check({{m_p, 4670, 10892, "Altbau"},
+         {m_p, 4670, 10893, "Nord"},
+         {m_p, 4670, 10895, ""},  // no source unit
+         {m_p, 4670, 2829, ""},   // no unit
+         {m_p, 4670, 19265, "L-1"},
+         {m_p, 4670, 19266, "Baustoff AG"},
+         {m_p, 4670, 19267, "A-77"},
+         {m_p, 4670, 19268, "DIN 1053"},
+         {m_p, 4670, 19269, "WG"},
+         {m_p, 4670, 19270, "M-9"},
+         {m_p, 4670, 19271, "1000/20/30"},
+         {m_p, 4670, 19272, "4006381333931"},
+         {m_p, 4670, 19637, "17"},
+         {m_p, 4670, 19638, "2"},
+         {m_p, 4670, 19639, "Katalog"},
+         {m_p, 4670, 20455, "4,5"},
+         {m_p, 4670, 21294, "Hersteller"},
+         {m_p, 4670, 21801, "STLB-1"},
+         {m_p, 4670, 20948, "Angebot 3"},
+         {m_p, 4670, 20997, "99.10"},
+         {m_ip, 4671, 20948, ""},
+         {m_p2, 4670, 10892, ""},
+         {m_p2, 4670, 19637, ""}});
+}
+
 // The schedule activity of the item: key, name and dates by the picture.
 TEST_F(LvReportRowFields, ScheduleActivityOfTheItem) {
   ZRTimeScheduleItem task(nullptr, "V-10");
