@@ -9,7 +9,9 @@
 // and formats the same texts in the same order, the GLD leaves of each
 // position read through one map per GLD built once per run.
 //
-// Counters: ms per report and per plain loop, and their ratio (goal within 3x).
+// Counters: ms per report and per plain loop, and their ratio (goal within 3x),
+// and the report's ms per 1,000 positions at a quarter of the size and at the
+// full size (goal: about the same, the time linear in the rows).
 // Each run checks that both give the same texts.
 
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,15 +69,21 @@ class ReportBenchLv : public ZRLV {
   ZRAngebotLVCalculations m_calc;
 };
 
-ReportBenchLv& TheReportBenchLv() {
-  static ReportBenchLv* lv = [] {
+// One LV per number of groups, made on first use and kept to the end of the
+// process (the report runs read it, nothing changes it).
+ReportBenchLv& TheReportBenchLv(int groups) {
+  static std::map<int, ReportBenchLv*> made;
+  ReportBenchLv*& lv = made[groups];
+  if (lv) return *lv;
+  lv = [groups] {
     korvel::host::SetResourceString(18110, "Berechnung");
     korvel::host::SetResourceString(13972, "Faktor");
     korvel::host::SetResourceString(13973, "Leistung");
     korvel::host::SetResourceString(13974, "Kostenart");
     // The texts the report loads: no message for a missing one.
     for (unsigned id : {4657u, 4669u, 4670u, 4671u, 4727u, 2826u, 2830u, 2829u, 2827u, 5380u, 5381u, 2856u, 2808u,
-                        4859u, 5317u, 2857u, 9023u, 9083u, 9150u, 9024u, 9764u, 9026u, 21618u, 21619u, 21620u, 10441u, 18508u, 21350u, 16827u, 16828u, 16829u})
+                        4859u, 5317u, 2857u, 9023u, 9083u, 9150u, 9024u, 9764u, 9026u, 21618u, 21619u, 21620u, 10441u, 18508u, 21350u, 16827u, 16828u, 16829u,
+                        5335u, 23375u, 8997u, 7903u, 7120u, 16946u})
       korvel::host::SetResourceString(id, "x");
     theCurrencyConversionManager.Reset();
     theCurrencyConversionManager.SetBOKeyKAW("EUR");
@@ -107,7 +116,7 @@ ReportBenchLv& TheReportBenchLv() {
     root->SetLv(b);
     tree->SetRoot(root);
     b->SetLVItemTree(tree);
-    for (int g = 0; g < kReportGroups; ++g) {
+    for (int g = 0; g < groups; ++g) {
       auto* group = new ZRLVGroup;
       tree->AddChild(root, group);
       group->SetOrdnungsZahl(ZRString(std::to_string(100 + g)));
@@ -197,6 +206,16 @@ void PlainLoop(ZRLV& lv, std::vector<std::string>& out) {
     }
     systems.push_back(std::move(leaves));
   }
+  // The header: name, kind (an offer LV), calculation currency, total price
+  // times the factor, total costs.
+  out.push_back(std::string(lv.GetName()));
+  out.push_back("1");
+  out.push_back(std::string(theCurrencyConversionManager.GetBOKeyKAW()));
+  ZRNumber total(root->GetGesamtPreis(1, qt));
+  const ZRNumber factor = lv.GetLVGrunddaten()->GetFaktor();
+  if (!factor.IsEmpty() && !total.IsEmpty()) total = ZRNumber(total.ToDouble() * factor.ToDouble());
+  out.push_back(std::string(PlainNumber(ZRFormulaNumber(total), money)));
+  out.push_back(std::string(PlainNumber(ZRFormulaNumber(ZRNumber(root->GetEKTGesamtSum(1, qt))), money)));
   for (int g = 0; g < root->GetNumChilds(); ++g) {
     auto* group = dynamic_cast<ZRLVLeistungsItem*>(root->GetChildItemAt(g));
     out.push_back(std::string(group->GetOrdnungsZahl()));
@@ -248,7 +267,8 @@ void PlainLoop(ZRLV& lv, std::vector<std::string>& out) {
 }
 
 void BM_LVReport(benchmark::State& state) {
-  ReportBenchLv& lv = TheReportBenchLv();
+  const int groups = static_cast<int>(state.range(0));
+  ReportBenchLv& lv = TheReportBenchLv(groups);
   const auto layout = korvel::report::NewLVReportLayout();
   const korvel::report::EngineOptions options = korvel::report::LVReportOptions();
   double report = 0, plain = 0;
@@ -278,7 +298,7 @@ void BM_LVReport(benchmark::State& state) {
       state.SkipWithError(("the report's texts differ from the plain loop's" + where).c_str());
       break;
     }
-    if (fromLoop.size() < std::size_t(kReportGroups) * kReportPositionsPerGroup * (kReportLines + kReportGlds)) {
+    if (fromLoop.size() < std::size_t(groups) * kReportPositionsPerGroup * (kReportLines + kReportGlds)) {
       state.SkipWithError("the loop read too few texts");
       break;
     }
@@ -286,7 +306,11 @@ void BM_LVReport(benchmark::State& state) {
   state.counters["report_ms"] = 1e3 * report / runs;
   state.counters["plain_ms"] = 1e3 * plain / runs;
   state.counters["ratio"] = plain > 0 ? report / plain : 0;
+  // Per 1,000 positions: the same at every size when the time is linear in the rows.
+  state.counters["report_ms_per_1000_positions"] =
+      1e3 * report / runs / (double(groups) * kReportPositionsPerGroup / 1000.0);
 }
-BENCHMARK(BM_LVReport)->Iterations(3)->Unit(benchmark::kMillisecond);
+// 5,000 and 20,000 positions.
+BENCHMARK(BM_LVReport)->Arg(kReportGroups / 4)->Arg(kReportGroups)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
