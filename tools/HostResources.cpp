@@ -133,6 +133,14 @@ void InstallResourceStrings() {
       {23662, "Zeitraum"}, {23663, "Wert"}, {23667, "Wert LV"}, {23668, "Wert Kostenart"},
       {23669, "Wert Kategorie"}, {23670, "Wert Vorgang"}, {23671, "Kategoriewaehrung"}, {23672, "LV-Waehrung"},
       {23795, "Titel"}, {23796, "Titel"}, {23686, "Auswertungsmenge"}, {23790, "Vorgaenge"},
+      // The LV report: cost-type kinds, OZ level headings, calculation kinds,
+      // currency rows and the quantity labels of the LV comparison.
+      {3028, "Hauptkostenart"}, {3029, "Unterkostenart"}, {3030, "Kostenart"}, {3031, "Kostenarten"},
+      {3032, "Eigenleistung"}, {3033, "Fremdleistung"}, {3368, "Stundenkostenart"}, {3369, "Geldkostenart"},
+      {4907, "Los"}, {4908, "Position"}, {8310, "Vertragskalkulation"}, {17147, "Arbeitskalkulation"},
+      {17148, "Arbeitskalkulation Auftrag"}, {5395, "Summe"}, {13755, "Fremdwaehrung"}, {13756, "Zweitwaehrung"},
+      {22312, "LV-Menge: "}, {22313, "SF-Menge: "}, {22314, "VA-Menge: "}, {22315, "AA-Menge: "},
+      {22316, "LE-Menge: "}, {22317, "RE-Menge: "}, {22318, "Menge: "},
       {23831, "Hinweis"}, {23762, "Ebene"}, {23023, "Vorgang"}, {23024, "Vorgangsname"}, {23025, "Beginn"},
       {23026, "Ende"}, {23791, "Kosten"}, {23792, "Gesamtpreis"},
       // The hour-type report: designations of its rows and totals, its fields.

@@ -26,6 +26,7 @@
 #include "platform/ZRStructure.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVInternPosition.h"
+#include "positions/ZRLVParameter.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 #include "positions/ZRLVTextPosition.h"
@@ -324,6 +325,51 @@ TEST_F(LvReport, ParameterBandsListThePositionRowAndTheRowAfterIt) {
   ASSERT_EQ(source.GotoChild(22228, nullptr), 1);
   EXPECT_EQ(source.GetNextParameterRow(), 3);
   EXPECT_EQ(source.IsDone(), 1);  // no parameters on the text row
+}
+
+// The parameter fields read the position row's values (22199-22201) and the
+// next row's (22202-22204); past a list they are empty.
+TEST_F(LvReport, ParameterFieldsOfThePositionRowAndTheNextRow) {
+  StandardTree();
+  auto parameter = [](ZRLVPosItem* item, const char* mark, const char* text, double value) {
+    auto* p = new ZRLVParameter;
+    p->SetKennzeichen(mark);
+    p->SetBezeichnung(text);
+    p->SetWert(ZRNumber(value));
+    p->SetFlag(1);  // a value, not a definition
+    item->AddToParameter(p);
+  };
+  parameter(m_p1, "B", "Breite", 2.5);
+  parameter(m_i1, "H", "Hoehe", 4);
+  ZRLVReportInterface& source = Source();
+  source.InitializeForReport();
+  auto field = [&](unsigned band, unsigned id) {
+    source.GotoChild(id, nullptr);
+    ZRString oz;
+    const std::string text(source.GetValue(oz, ZRString("0,0")));
+    source.GotoParent(band);
+    return text;
+  };
+  ASSERT_EQ(source.GotoChild(4669, nullptr), 1);
+  source.Reset();
+  ASSERT_EQ(source.GotoChild(4670, nullptr), 1);
+  ASSERT_EQ(source.GetPositionRow(), 1);
+  ASSERT_EQ(source.GotoChild(22198, nullptr), 1);
+  source.Reset();
+  ASSERT_EQ(source.IsDone(), 0);
+  EXPECT_EQ(field(22198, 22199), "B");
+  EXPECT_EQ(field(22198, 22200), "Breite");
+  EXPECT_EQ(field(22198, 22201), "2,5");
+  source.Next();
+  EXPECT_EQ(source.IsDone(), 1);
+  EXPECT_EQ(field(22198, 22199), "");  // past the list
+  source.GotoParent(4670);
+  ASSERT_EQ(source.GotoChild(22228, nullptr), 1);
+  source.Reset();
+  ASSERT_EQ(source.IsDone(), 0);
+  EXPECT_EQ(field(22228, 22202), "H");
+  EXPECT_EQ(field(22228, 22203), "Hoehe");
+  EXPECT_EQ(field(22228, 22204), "4,0");
 }
 
 TEST_F(LvReport, ResetOfTheSubgroupBandSkipsNothingButNextSkipsChildrenOutsideTheFilter) {
