@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/StructuralFixture.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "lv/ZRLV.h"
 #include "order/ZRLVSpur.h"
 #include "platform/ZRApp.h"
