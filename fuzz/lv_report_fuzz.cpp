@@ -92,8 +92,9 @@ class ReportFuzzReader {
   }
   unsigned Id() {
     const unsigned pick = Byte();
-    // Two bytes pick from the list, which holds more ids than one byte reaches.
-    if (pick < 250) return kReportFuzzIds[(pick * 256u + Byte()) % unsigned(kReportFuzzIdCount)];
+    if (pick < 240) return kReportFuzzIds[pick % kReportFuzzIdCount];
+    // The list holds more ids than one byte reaches: two bytes pick any of them.
+    if (pick < 250) return kReportFuzzIds[((pick - 240) * 256u + Byte()) % unsigned(kReportFuzzIdCount)];
     return (Byte() << 8) | Byte();
   }
 
