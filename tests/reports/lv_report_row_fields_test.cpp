@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/LvFixture.h"
+#include "common/NuFixture.h"
 #include "fields/ZRLVInterface.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVGrunddaten.h"
@@ -25,6 +26,9 @@
 #include "positions/ZRLVRoot.h"
 #include "positions/ZRLVTextPosition.h"
 #include "reports/ZRLVReportInterface.h"
+#include "subcontract/ZRLVNUPosition.h"
+#include "subcontract/ZRLVNuPosItemExt.h"
+#include "subcontract/ZRLVNuPosItemZuordnung.h"
 
 namespace reports_lv_report_row_fields_test {
 
@@ -348,6 +352,46 @@ TEST_F(LvReportRowFields, GroupChildrenOfARow) {
   }
   m_lv->SetFilterState(1);
   EXPECT_EQ(read({5766, 5335}), (std::vector<std::string>{"", "Rohbau"}));
+}
+
+// The origin fields of a subcontractor position read its first link; the
+// same fields of another LV's position are empty (PositionFieldsOfTheRowsUnderAGroup).
+TEST(LvReportSubcontractorRows, OriginFieldsOfASubcontractorPosition) {
+  const korvel::host::MessageBoxHook previous =
+      korvel::host::SetMessageBoxHook([](const korvel::host::MessageBoxRequest&) { return 1; });
+  {
+    NuAward award;
+    ZRLV* source = award.project.AddAnyLV(LvKind::Plain, "Quelle");
+    auto* sourcePos = new ZRLVPosition;
+    sourcePos->SetOrdnungsZahl("01.0010");
+    source->GetLeistItemAggr().Add(sourcePos);
+    ZRLVNUPosition* pos = AddNuPosition(award.nu, award.a.unit, ZRNumber(2));
+    auto* link = new ZRLVNuPosItemZuordnung;
+    pos->CreateNuPosExt()->AddZuordnung(link);
+    link->SetSourceLv(source);
+    link->SetSourceItem(sourcePos);
+    ZRLVInterface fields(award.nu.lv);
+    ZRLVReportInterface s(&fields);
+    s.InitializeForReport();
+    std::vector<std::string> texts;
+    ASSERT_EQ(s.GotoChild(4669, nullptr), 1);
+    for (s.Reset(); !s.IsDone(); s.Next()) {
+      if (!s.GotoChild(4670, nullptr)) continue;
+      for (s.Reset(); !s.IsDone(); s.Next()) {
+        if (s.GetCurrentItem() != pos) continue;
+        for (unsigned id : {19906u, 19909u, 19907u, 19915u}) {
+          s.GotoChild(id, nullptr);
+          ZRString oz;
+          texts.emplace_back(s.GetValue(oz, ZRString()));
+          s.GotoParent(4670);
+        }
+      }
+      s.GotoParent(4669);
+    }
+    // The source LV's name, the source position's OZ; no bidder or remark passed back.
+    EXPECT_EQ(texts, (std::vector<std::string>{"Quelle", "01.0010", "", ""}));
+  }
+  korvel::host::SetMessageBoxHook(previous);
 }
 
 }  // namespace reports_lv_report_row_fields_test
