@@ -17,11 +17,18 @@
 #include "support/ZRDate.h"
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
+#include "support/ZRCurrencyNumber.h"
 #include "support/ZRPtrArray.h"
+#include "support/ZRSmallHash.h"
 #include "support/ZRString.h"
 
 class ZRAuftragsLvUpdateHelper;
 class ZRFirmenAdresse;
+class ZRKostenart;
+class ZRKostenstruktur;
+class ZRLVKostenAnsatzItem;
+class ZRLVNUPosition;
+class ZRLVPosItem;
 class ZRLV;
 class ZRLVItem;
 class ZRLVLeistungsItem;
@@ -172,7 +179,10 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   // The four low bits of the value; reads 1 unless 1 or 7 is stored.
   void SetDefaultSortierung(int sort);
   int GetDefaultSortierung() const;
-  virtual int SetNuReLeMengen(int on) { return SetFlagBit(FLAG_RELE, on); }
+  // Sets the RE/LE quantity mode and carries it to the single source order
+  // LV (its positions' performance coefficients and its award-unit
+  // reference); 0 with more than one source order LV or a refused lock.
+  virtual int SetNuReLeMengen(int on);
   // Whether the unit keeps RE/LE quantities of the subcontractor.
   virtual bool IsNuReLeMengen() { return Bit(FLAG_RELE) != 0; }
   int GetFlag() const { return m_flag; }
@@ -298,8 +308,9 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   // go; with `remove` they drop their shares of it.
   bool CheckRemoveEpAnteilDef(ZRLvNuEpAnteilDefinition* def, bool remove);
   ZRDbAggrSet<ZRLvNuEpAnteilDefinition>& GetEpAnteilDefAggr() { return m_nuAnteilDefAggr; }
-  // The order LVs the unit takes its positions from, appended to the array.
-  virtual int GetSourceAuftragLVs(ZRPtrArray<ZRLV*>& /*lvs*/) { return 0; }
+  // The order LVs the unit takes its positions from, appended to the array
+  // (each once, rebuilt on every call); answers how many were appended.
+  virtual int GetSourceAuftragLVs(ZRPtrArray<ZRLV*>& lvs);
   // The unit's subcontractor positions (those that name the unit), in
   // pre-order of the LV's item tree, appended; answers how many.
   virtual int GetPositionArray(ZRPtrArray<ZRLVLeistungsItem*>& positions);
@@ -319,8 +330,42 @@ class ZRVergabeEinheit : public ZRPersistentNode {
                                                            ZRVergabeBieter* /*bidder*/) {
     return {};
   }
-  virtual ZRExtendedNumber GetVergabeVolumen(int /*flag*/, unsigned char /*qt*/, bool /*vtw*/) { return {}; }
-  virtual ZRExtendedNumber GetNachtragsSumme() { return {}; }
+  // The award bidder's offer less conditions (and supplements unless
+  // withSupplements), plus extra costs; empty with an empty code unless the
+  // unit is (partly) awarded in the order phase. qt 255: the LV's type.
+  virtual ZRCurrencyNumber GetVergabeVolumen(bool withSupplements, unsigned char qt, bool inContractCurrency);
+  virtual ZRCurrencyNumber GetNachtragsSumme() { return m_nachtragsSumme; }
+
+  // ---- offers, withdrawal and the transfer into the order LV ----------------------------------
+  // False when a position that is no alternative has the mark 6 for the bidder.
+  bool IsBieterAngebotVollstaendig(ZRVergabeBieter* bidder);
+  // False when a position without the bidder's unit price is neither
+  // removed (3) nor lump-summed for the bidder.
+  bool IsBieterAngebotVollstaendigVerpreist(ZRVergabeBieter* bidder);
+  // Withdraws the award: 1 when done, 0 when the unit was not (partly) awarded.
+  int DeleteVergaben();
+  // Resets the RE/LE quantities of the positions (order phase only).
+  void ClearReLeMengen();
+  void ClearSourceAuftragLVs();
+  // Appends "." and the awarded bidder's creditor number unless the key
+  // ends with it already; false (key kept) without awarded bidder, address or number.
+  bool AddKreditorenNummerToKAS(ZRString& key);
+  // The cost type of the award in the structure, made under its parent
+  // when missing; null with the reason in status (0 when none).
+  ZRKostenart* CreateKAS(ZRKostenstruktur* structure, unsigned& status);
+  // The one cost-estimate line of the item that carries the award.
+  ZRLVKostenAnsatzItem* CreateKostenAnsatz(ZRLVPosItem* item, ZRKostenart* kostenart, bool reuse);
+  // Fills the table with the total unit price of every position that counts
+  // and answers the award volume for the update (with supplements, quantity
+  // type 1, calculation currency); empty for no positions.
+  ZRNumber GetVergabeVolumenForLVUpdate(const ZRPtrArray<ZRLVNUPosition*>& positions,
+                                        ZRSmallHash<ZRLVPosItem*, ZRCurrencyNumber>& table);
+  bool HasBedarfPosMitGP();
+  bool HasPosWithSourceKas();
+  bool HasPosWithSourceKasAusw();
+  // Value and code; the subcontractor LV's supplement sum sets it, nothing is marked.
+  void SetNachtragsSumme(const ZRCurrencyNumber& sum) { m_nachtragsSumme = sum; }
+  ZRCurrencyNumber GetReLePosSumme() const { return m_reLePosSumme; }
 
  private:
   int Bit(unsigned mask) const { return (static_cast<unsigned>(m_flag) & mask) != 0 ? 1 : 0; }
@@ -377,6 +422,12 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   ZRString m_zielKAS;
   unsigned long m_currentPSRowId = 0;
   ZRDbAggrSet<ZRLvNuEpAnteilDefinition> m_nuAnteilDefAggr;
+  // Not stored: the source order LVs (rebuilt on request) and the sums the
+  // subcontractor LV's calculation sets.
+  std::vector<ZRLV*> m_sourceAuftragLVs;
+  bool m_sourceAuftragLVsGeladen = false;
+  ZRCurrencyNumber m_nachtragsSumme;
+  ZRCurrencyNumber m_reLePosSumme;
 
  protected:
   ZRDbAssoc<ZRLV, 1> m_foreignKey;

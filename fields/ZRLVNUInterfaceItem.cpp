@@ -511,10 +511,10 @@ int ZRLVNUInterface::GetItemCurrency(const ZRRowId& row, ZRLVLeistungsItem& item
           bracket = U->IsEffPreisZusatzkostenUmlage() != 0;
           break;
         case 16083:
-          v = InKAW(U->GetVergabeVolumen(1, 255, vtw));
+          v = U->GetVergabeVolumen(true, 255, vtw);
           break;
         case 16084:
-          v = amount(U->GetNachtragsSumme());
+          v = amount(ZRExtendedNumber(U->GetNachtragsSumme().GetValue()));
           break;
         case 16908:
           if (vtw) v = nu_fields::InVTW(item.GetNuEP(32768, q, U, AB));

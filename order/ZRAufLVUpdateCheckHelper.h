@@ -6,6 +6,7 @@
 
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLVAssocExchange.h"
+#include "support/ZRStringUtil.h"
 
 class ZRAufLVUpdateCheckHelper : public ZRLVCheckHelper {
  public:
@@ -17,5 +18,14 @@ class ZRAufLVUpdateCheckHelper : public ZRLVCheckHelper {
       }
     }
     return ZRLVCheckHelper::ItemCheck(item, state, context);
+  }
+  // A reported item's text names why it was reported.
+  ZRString Result2String(ZRLVItem* item, LVItemCheckState state, bool unused) override {
+    ZRString text = ZRLVCheckHelper::Result2String(item, state, unused);
+    if (static_cast<int>(state) == 1) {
+      text += ":\t";
+      text += LoadResourceString(18703);
+    }
+    return text;
   }
 };

@@ -114,6 +114,8 @@ class ZRConfiguration {
   bool WithLeistungVergabe() const { return IsOn("WithLeistungVergabe"); }
   bool WithZRSpecials() const { return IsOn("WithZRSpecials"); }
   bool WithDornvaleSpecials() const { return IsOn("WithDornvaleSpecials"); }
+  // LE quantities reported on internal positions down to their reporting level.
+  bool WithLEMengeIPos() const { return IsOn("WithLEMengeIPos"); }
   // The second status scheme of supplements.
   bool WithNTStatusQRD() const { return IsOn("WithNTStatusQRD"); }
   // The program version of this build, unless the installation names another.

@@ -187,6 +187,18 @@ class ZRKostenart : public ZRStammdatum {
   // The own-work mark: empty for a cost type of own work, else resource text 3033.
   ZRString GetEigenleistungString() const;
   void SetKurzBez(const ZRString& text);
+  // The code (the key) under another name, as cost-type forms call it.
+  void SetKas(const ZRString& code) { SetKey(code); }
+  // The cost type's long text.
+  virtual void SetText(const ZRString& text) { SetBezeichnung(text); }
+  // 1 makes it a main cost type (no parent); 0 leaves the place to the structure.
+  void SetHauptkostenart(int on) {
+    if (on) SetParentKostenart(nullptr);
+  }
+  // 1 marks the cost type as own work, 0 takes the mark back.
+  void SetEigenleistung(int on) {
+    SetArt(on ? (m_art | KIND_EIGENLEISTUNG) : (m_art & ~KIND_EIGENLEISTUNG));
+  }
   void SetNotiz(const ZRString& text);
   void SetMatNr(const ZRString& text);
   // When the cost type's last change was stored (column TSTAMP): set by a

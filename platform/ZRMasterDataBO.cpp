@@ -902,3 +902,9 @@ std::vector<ZRStundenart*> ZRStundenstruktur::GetStundenarten() {
   }
   return out;
 }
+
+ZRKostenart* ZRKostenstruktur::NewKostenart() {
+  auto* kostenart = new ZRKostenart;
+  kostenart->SetDbIdx(GetDbIdx());
+  return kostenart;
+}

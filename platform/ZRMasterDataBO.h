@@ -160,6 +160,15 @@ class ZRKostenstruktur : public ZRHierBO {
   int GetHauptkostenarten(std::vector<ZRKostenart*>& out) const;
   // The cost type with the code (KAS), null when none.
   virtual ZRKostenart* GetKostenart(const ZRString& code) const;
+  // The parent new cost types take when no better one is known; null when
+  // none was named. Not stored: whoever opens the structure names it.
+  virtual ZRKostenart* GetKostenart() const { return m_fallbackParent; }
+  void SetFallbackKostenart(ZRKostenart* parent) { m_fallbackParent = parent; }
+  // A new cost type of the structure's database, not yet placed in it (the
+  // caller owns it until SetKostenart places it).
+  virtual ZRKostenart* NewKostenart();
+  // Places the cost type under the parent (a main type for null).
+  void SetKostenart(ZRKostenart* parent, ZRKostenart* kostenart) { AddKostenart(kostenart, parent); }
   // True when a comes after b in the structure's order.
   virtual bool CompareKostenarten(ZRKostenart* a, ZRKostenart* b) const;
   // The place of the cost type in the structure's order (main type, then its
@@ -194,6 +203,7 @@ class ZRKostenstruktur : public ZRHierBO {
   mutable std::vector<ZRKostenstrukturEintrag*> m_eintragOf;  // the row of each cost type, by index
   mutable ZRDbAggrSet<ZRKostenstrukturEintrag> m_eintraege{this};
   mutable bool m_kostenartenRead = false;
+  ZRKostenart* m_fallbackParent = nullptr;
 };
 
 class ZRStundenstruktur;

@@ -317,17 +317,21 @@ class TestUnit : public ZRVergabeEinheit {
    public:
     explicit Helper(TestUnit* unit) : ZRAuftragsLvUpdateHelper(unit), m_unit(unit) {}
     bool Prepare() override { return true; }
-    void DoUpdate(int withQuantities, int flags) override {
+    ZRAufLVUpdateCheckHelper* GetCheckHelper() override {
+      ZRAufLVUpdateCheckHelper* check = ZRAuftragsLvUpdateHelper::GetCheckHelper();
+      if (m_unit->reported) check->AddTestItem(m_unit->reported, false);
+      return check;
+    }
+    bool DoUpdate(int withQuantities, int flags) override {
       EXPECT_EQ(withQuantities, 1);
       EXPECT_EQ(flags, 0);
       ++m_unit->updates;
+      return true;
     }
     TestUnit* m_unit;
   };
   std::unique_ptr<ZRAuftragsLvUpdateHelper> CreateAuftragsLvUpdateHelper() override {
-    auto helper = std::make_unique<Helper>(this);
-    if (reported) helper->GetCheckHelper()->AddTestItem(reported, false);
-    return helper;
+    return std::make_unique<Helper>(this);
   }
 };
 
