@@ -1,0 +1,276 @@
+// The transfer of an award into its order LV: what Prepare refuses and
+// sums up, the cost type and the one cost-estimate line per referenced
+// position that DoUpdate writes (saved and read back over a new
+// connection), skipped positions, the LE quantities it carries across and
+// the check of the referenced positions.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "award/ZRAuftragsLvUpdateHelper.h"
+#include "award/ZRBieterAdresse.h"
+#include "common/NuGroupFixture.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "order/ZRLVAuftrag.h"
+#include "platform/Host.h"
+#include "platform/ZRActionPool.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
+#include "positions/ZRLVInternPosition.h"
+#include "positions/ZRLVPosition.h"
+#include "positions/ZRLVTextPosition.h"
+#include "subcontract/ZRLVNuPosItemExt.h"
+
+namespace award_auftrags_update_test {
+
+using namespace korvel::test;
+
+double Raw(const ZRNumber& v) { return v.GetRawValue(); }
+
+// Counts what the action pool carries for one id.
+class ActionCounter {
+ public:
+  explicit ActionCounter(unsigned id) { theActionPool.AddAction(new ZRAction<ActionCounter>(this, &ActionCounter::On), nullptr, id); }
+  ~ActionCounter() { theActionPool.RemoveAllActionsOf(this); }
+  ActionCounter(const ActionCounter&) = delete;
+  ActionCounter& operator=(const ActionCounter&) = delete;
+  std::vector<void*> data, sources;
+
+ private:
+  void On(void* source, unsigned, long, void* d) {
+    sources.push_back(source);
+    data.push_back(d);
+  }
+};
+
+// A project with an order LV (cost structure with 4711 "Rohbau") and a
+// subcontractor LV in the order phase whose unit, target key 4711, is
+// awarded to B1 (creditor 12345). The award bidder's totals are set on the
+// subcontractor positions and summed at the root.
+struct World {
+  World() {
+    m_kaw = theCurrencyConversionManager.GetBOKeyKAW();
+    theCurrencyConversionManager.Reset();
+    theCurrencyConversionManager.SetBOKeyKAW("EUR");
+    korvel::host::SetResourceString(18562, "%s|%s %s|%s|%s %s");
+    korvel::host::SetResourceString(18563, "|new %s");
+    korvel::host::SetResourceString(18703, "no LE");
+    m_unit = m_t.a.unit;
+    m_award = m_t.a.award;
+    m_award->SetVergabe(1);
+    m_award->SetBieterName("Bau GmbH");
+    m_order = dynamic_cast<ZRLVAuftrag*>(m_t.project.AddAnyLV(LvKind::Auftrag, "AU"));
+    m_costs = new ZRKostenstruktur;
+    m_costs->SetName("KS");
+    m_t.project.AdoptBO(m_costs);
+    m_order->GetLVGrunddaten()->SetKostenstruktur(m_costs);
+    auto* rohbau = new ZRKostenart;
+    rohbau->SetKey("4711");
+    rohbau->SetKurzBez("Rohbau");
+    m_costs->AddKostenart(rohbau);
+    m_t.project.GetDatabase()->Save(rohbau);
+    m_address = new ZRBieterAdresse;
+    m_address->SetName("Bau GmbH");
+    m_address->SetKrediNr("12345");
+    m_t.nu.lv->GetBieterAdressenAggr().Add(m_address);
+    m_t.a.bidders[0]->SetBieterAdr(m_address);
+    EXPECT_EQ(m_t.nu.lv->SetAuftragsPhase(1), 1);
+    m_t.a.bidders[0]->SetVergabeDone(1);
+    m_unit->SetZielKAS("4711");
+    m_calcs.mask = 0x1 | 0x800;
+  }
+  ~World() {
+    theCurrencyConversionManager.Reset();
+    if (!m_kaw.IsEmpty()) theCurrencyConversionManager.SetBOKeyKAW(m_kaw);
+  }
+  // An order-LV position with LV and VA quantity, with a line of the award
+  // limit per unit when given.
+  ZRLVPosition* Source(const char* oz, double quantity, double limit = 0, ZRLV* order = nullptr) {
+    ZRLV* lv = order ? order : m_order;
+    auto* s = new ZRLVPosition;
+    s->SetOrdnungsZahl(oz);
+    lv->GetLVItemTree()->AddChild(lv->GetLVItemTree()->GetRootItem(), s);
+    s->SetLVMenge(ZRNumber(quantity), 1);
+    s->SetVAMenge(ZRFormulaNumber(ZRNumber(quantity)), 1);
+    if (limit != 0) {
+      auto* root = new ZRLVKostenAnsatzRoot;
+      s->SetKostenAnsatzTree(root);
+      root->SetPosition(s);
+      auto* line = new ZRLVKostenAnsatzItem;
+      root->AddChild(line);
+      line->SetMenge(ZRNumber(1), 0);
+      line->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(limit), "EUR"), 1, false);
+    }
+    return s;
+  }
+  // A subcontractor position of the unit linked to the source, whose total for
+  // the award bidder is `total`.
+  TabledNuPos* Nu(ZRLVItem* source, double total, ZRLV* order = nullptr) {
+    auto* p = AddNuChild<TabledNuPos>(m_t.nu, m_t.nu.g1, m_unit);
+    p->Set(0x1, m_unit, m_award, total);
+    p->Set(0x800, m_unit, m_award, total);
+    p->epGesamt[m_award] = total;
+    auto* link = new ZRLVNuPosItemZuordnung;
+    p->CreateNuPosExt()->AddZuordnung(link);
+    link->SetNuLv(m_t.nu.lv);
+    link->SetSourceLv(order ? order : m_order);
+    link->SetSourceItem(source);
+    return p;
+  }
+  void Calc() { CalcNuTree(m_t.nu, &m_calcs, m_t.nu.lv->GetMengenTyp()); }
+
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  ZRString m_kaw;
+  NuAward m_t;
+  MaskCalcs m_calcs;
+  ZRVergabeEinheit* m_unit = nullptr;
+  ZRVergabeBieter* m_award = nullptr;
+  ZRLVAuftrag* m_order = nullptr;
+  ZRKostenstruktur* m_costs = nullptr;
+  ZRBieterAdresse* m_address = nullptr;
+};
+
+class AuftragsUpdate : public ::testing::Test, protected World {};
+
+TEST_F(AuftragsUpdate, LinesCarryAwardValueAndLimitAndComeBackFromTheDatabase) {
+  ZRLVPosition* s1 = Source("01", 10, 8);
+  ZRLVPosition* s2 = Source("02", 4);
+  ASSERT_DOUBLE_EQ(Raw(s1->GetSummeGrenzwert(0, false)), 8);
+  Nu(s1, 1000);
+  Nu(s2, 500);
+  Calc();
+  m_unit->SetNachtragsSumme(ZRCurrencyNumber(ZRNumber(200), "EUR"));
+
+  ZRAuftragsLvUpdateHelper helper(m_unit);
+  ASSERT_TRUE(helper.Prepare()) << helper.m_meldungsId;
+  EXPECT_DOUBLE_EQ(Raw(helper.GetVergabeVolumen()), 1500);
+  EXPECT_DOUBLE_EQ(Raw(helper.GetGesamtGrenzwert()), 80);
+  EXPECT_EQ(helper.GetKasKey(), "4711.12345");
+  EXPECT_EQ(helper.m_meldungsText, "AU|1.500,00 EUR|200,00 EUR|80,00 EUR|new 4711.12345");
+  EXPECT_EQ(helper.GetReferencedItems().size(), 2u);
+
+  ActionCounter lineActions(4232), recalcs(ACTION_MUST_RECALC), changed(ACTION_LV_VALUES_CHANGED);
+  ASSERT_TRUE(helper.DoUpdate(0, 0));
+  EXPECT_EQ(helper.m_meldungsId, 0);
+  ZRKostenart* made = m_costs->GetKostenart("4711.12345");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetKurzBez(), "Rohbau, Bau GmbH");
+  EXPECT_EQ(lineActions.data.size(), 2u);
+  ASSERT_EQ(recalcs.data.size(), 1u);
+  EXPECT_EQ(recalcs.data[0], m_order);
+  // The values of the order LV changed, last of all.
+  ASSERT_FALSE(changed.data.empty());
+  EXPECT_EQ(changed.sources.back(), m_order);
+  EXPECT_EQ(changed.data.back(), nullptr);
+
+  struct Expect {
+    ZRLVPosition* item;
+    double limit, value;
+  };
+  std::vector<std::pair<ZRPObjId, Expect>> lines;
+  ZRDatabase* db = m_t.project.GetDatabase();
+  for (const Expect& e : {Expect{s1, 8, 100}, Expect{s2, 0, 125}}) {
+    ZRLVKostenAnsatzItem* root = e.item->GetRealKostenAnsatzTree();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetNumChilds(), 1);
+    auto* line = static_cast<ZRLVKostenAnsatzItem*>(root->GetChildItemAt(0));
+    EXPECT_EQ(line->GetKostenArt(), made);
+    EXPECT_DOUBLE_EQ(Raw(line->GetGrenzwertDerVergabe().GetValue()), e.limit);
+    EXPECT_DOUBLE_EQ(Raw(line->GetVergabe().GetValue()), e.value);
+    EXPECT_DOUBLE_EQ(Raw(line->GetAnsatz().GetValue()), e.value);  // the line had no rate
+  }
+  ASSERT_EQ(db->Save(m_costs), 1);
+  ASSERT_EQ(db->Save(m_order), 1);
+  for (const Expect& e : {Expect{s1, 8, 100}, Expect{s2, 0, 125}})
+    lines.emplace_back(e.item->GetRealKostenAnsatzTree()->GetChildItemAt(0)->GetObjId(), e);
+
+  // Read back over a new connection, every value of the line.
+  std::unique_ptr<ZRDatabase> second = ZRDatabase::Open(m_t.project.GetPath().string());
+  auto* order = dynamic_cast<ZRLVAuftrag*>(second->LoadObject(m_order->GetObjId()));
+  ASSERT_NE(order, nullptr);
+  ASSERT_NE(order->GetLVItemTree(), nullptr);
+  for (const auto& [id, e] : lines) {
+    auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(second->LookUp(id));
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->GetKostenArt(), nullptr);
+    EXPECT_EQ(line->GetKostenArt()->GetKas(), "4711.12345");
+    EXPECT_DOUBLE_EQ(Raw(ZRNumber(line->GetMenge())), 1);
+    EXPECT_DOUBLE_EQ(Raw(line->GetGrenzwertDerVergabe().GetValue()), e.limit);
+    EXPECT_DOUBLE_EQ(Raw(line->GetVergabe().GetValue()), e.value);
+    EXPECT_DOUBLE_EQ(Raw(line->GetAnsatz().GetValue()), e.value);
+  }
+
+  // A second transfer finds the cost type and reuses the lines.
+  ZRAuftragsLvUpdateHelper again(m_unit);
+  ASSERT_TRUE(again.Prepare());
+  EXPECT_EQ(again.GetKostenart(), made);
+  EXPECT_EQ(again.m_meldungsText, "AU|1.500,00 EUR|200,00 EUR|80,00 EUR");
+  const int before = m_costs->GetNumKostenarten();
+  ASSERT_TRUE(again.DoUpdate(0, 0));
+  EXPECT_EQ(m_costs->GetNumKostenarten(), before);
+  EXPECT_EQ(s1->GetRealKostenAnsatzTree()->GetNumChilds(), 1);
+}
+
+TEST(AuftragsUpdatePrepare, NamesWhatIsMissing) {
+  struct Case {
+    const char* what;
+    std::function<void(World&, ZRLVPosition*, TabledNuPos*)> change;
+    int status;
+  };
+  const Case cases[] = {
+      {"nothing", [](World&, ZRLVPosition*, TabledNuPos*) {}, 0},
+      {"no award",
+       [](World& t, ZRLVPosition*, TabledNuPos*) { t.m_t.a.bidders[0]->SetVergabeDone(0); }, 18591},
+      {"two order LVs",
+       [](World& t, ZRLVPosition*, TabledNuPos*) {
+         ZRLV* other = t.m_t.project.AddAnyLV(LvKind::Auftrag, "AU2");
+         t.Nu(t.Source("09", 1, 0, other), 1, other);
+       },
+       18566},
+      {"source cost type",
+       [](World& t, ZRLVPosition*, TabledNuPos* p) {
+         ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
+         p->GetAllNuRefs(links, nullptr, nullptr, 0);
+         links[0]->SetSourceKostenart(t.m_costs->GetKostenart("4711"));
+       },
+       18802},
+      {"no cost structure",
+       [](World& t, ZRLVPosition*, TabledNuPos*) { t.m_order->GetLVGrunddaten()->SetKostenstruktur(nullptr); },
+       18567},
+      {"no target", [](World& t, ZRLVPosition*, TabledNuPos*) { t.m_unit->SetZielKAS(""); }, 18569},
+      {"no creditor", [](World& t, ZRLVPosition*, TabledNuPos*) { t.m_address->SetKrediNr(" "); }, 18568},
+      {"volume 0",
+       [](World& t, ZRLVPosition*, TabledNuPos* p) {
+         p->Set(0x800, t.m_unit, t.m_award, 0);
+         t.Calc();
+       },
+       18570},
+      {"no limit",
+       [](World&, ZRLVPosition* s, TabledNuPos*) {
+         auto* line = static_cast<ZRLVKostenAnsatzItem*>(s->GetRealKostenAnsatzTree()->GetChildItemAt(0));
+         line->SetGrenzwertDerVergabe(ZRCurrencyNumber(), 1, false);
+       },
+       18571},
+  };
+  for (const Case& c : cases) {
+    World t;
+    ZRLVPosition* s = t.Source("01", 2, 5);
+    TabledNuPos* p = t.Nu(s, 100);
+    t.Calc();
+    c.change(t, s, p);
+    ZRAuftragsLvUpdateHelper helper(t.m_unit);
+    EXPECT_EQ(helper.Prepare(), c.status == 0) << c.what;
+    EXPECT_EQ(helper.m_meldungsId, c.status == 0 ? 18591 : c.status) << c.what;
+  }
+}
+
+}  // namespace award_auftrags_update_test
