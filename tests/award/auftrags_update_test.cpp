@@ -273,4 +273,129 @@ TEST(AuftragsUpdatePrepare, NamesWhatIsMissing) {
   }
 }
 
+
+TEST_F(AuftragsUpdate, PositionWithChildrenWithoutReportingFlagIsSkipped) {
+  ZRLVPosition* s1 = Source("01", 10, 8);
+  ZRLVPosition* parent = Source("02", 1, 5);
+  auto* child = new ZRLVInternPosition;
+  m_order->GetLVItemTree()->AddChild(parent, child);
+  ASSERT_NE(parent->GetFlag(17), 1);
+  Nu(s1, 1000);
+  Nu(parent, 100);
+  Calc();
+  ZRAuftragsLvUpdateHelper helper(m_unit);
+  ASSERT_TRUE(helper.Prepare()) << helper.m_meldungsId;
+  ActionCounter lineActions(4232), recalcs(ACTION_MUST_RECALC);
+  const int linesBefore = parent->GetRealKostenAnsatzTree()->GetNumChilds();
+  EXPECT_FALSE(helper.DoUpdate(0, 0));
+  EXPECT_EQ(helper.m_flags & ZRAuftragsLvUpdateHelper::FLAG_SKIPPED, ZRAuftragsLvUpdateHelper::FLAG_SKIPPED);
+  // The other position has its line, the actions went out.
+  auto* line = static_cast<ZRLVKostenAnsatzItem*>(s1->GetRealKostenAnsatzTree()->GetChildItemAt(0));
+  EXPECT_DOUBLE_EQ(Raw(line->GetVergabe().GetValue()), 100);
+  EXPECT_EQ(parent->GetRealKostenAnsatzTree()->GetNumChilds(), linesBefore);
+  EXPECT_EQ(lineActions.data.size(), 1u);
+  EXPECT_EQ(recalcs.data.size(), 1u);
+}
+
+// A position whose contingency mark the test sets.
+class ContingencyPosition : public ZRLVPosition {
+ public:
+  int IsBedarfspositionMitGP() override { return 1; }
+};
+
+TEST_F(AuftragsUpdate, LeQuantitiesAreWeightedByUnitPrice) {
+  ZRLVPosition* s = Source("01", 20, 8);
+  struct Nus {
+    double ep, le, va;
+  };
+  struct Case {
+    Nus a, b;
+    double neu, nu;
+    bool differs;
+  };
+  // 20 x (5 x 10 + 10 x 30) / (10 x 10 + 10 x 30) = 17.5; an LE above its VA
+  // counts with the VA for the subcontractor's quantity; without prices plain sums.
+  const Case cases[] = {
+      {{10, 5, 10}, {30, 10, 10}, 17.5, 17.5, false},
+      {{10, 15, 10}, {30, 10, 10}, 22.5, 20, true},
+      {{0, 5, 10}, {0, 10, 10}, 15, 15, false},
+  };
+  std::vector<TabledNuPos*> nus = {Nu(s, 100), Nu(s, 300)};
+  Calc();
+  ASSERT_EQ(m_unit->SetNuReLeMengen(1), 1);
+  for (const Case& c : cases) {
+    int i = 0;
+    for (const Nus& n : {c.a, c.b}) {
+      TabledNuPos* p = nus[static_cast<size_t>(i++)];
+      p->epGesamt[m_award] = n.ep;
+      p->SetLeMengeNeu(ZRNumber(n.le), 0, 0);
+      p->SetVAMenge(ZRFormulaNumber(ZRNumber(n.va)), 1);
+    }
+    ZRAuftragsLvUpdateHelper helper(m_unit);
+    ASSERT_TRUE(helper.Prepare()) << helper.m_meldungsId;
+    const int before = m_costs->GetNumKostenarten();
+    EXPECT_TRUE(helper.DoUpdate(1, 1));
+    EXPECT_DOUBLE_EQ(Raw(ZRNumber(s->GetLeMengeNeu())), c.neu);
+    EXPECT_DOUBLE_EQ(Raw(s->GetLeNuMenge()), c.nu);
+    EXPECT_EQ((helper.m_flags & ZRAuftragsLvUpdateHelper::FLAG_LE_DIFFERS) != 0, c.differs);
+    EXPECT_DOUBLE_EQ(Raw(s->GetNuLeKoeffizient()), 1);
+    // LE only: no cost type, the line untouched.
+    EXPECT_EQ(m_costs->GetNumKostenarten(), before);
+    auto* line = static_cast<ZRLVKostenAnsatzItem*>(s->GetRealKostenAnsatzTree()->GetChildItemAt(0));
+    EXPECT_TRUE(line->GetVergabe().GetValue().IsEmpty());
+  }
+
+  // A contingency position with total takes LE quantities only with option bit 0x80.
+  auto* contingency = new ContingencyPosition;
+  m_order->GetLVItemTree()->AddChild(m_order->GetLVItemTree()->GetRootItem(), contingency);
+  contingency->SetLVMenge(ZRNumber(4), 1);
+  contingency->SetVAMenge(ZRFormulaNumber(ZRNumber(4)), 1);
+  TabledNuPos* p = Nu(contingency, 10);
+  p->SetLeMengeNeu(ZRNumber(2), 0, 0);
+  p->SetVAMenge(ZRFormulaNumber(ZRNumber(4)), 1);
+  for (long option : {0L, 0x80L}) {
+    m_order->SetAuLVOption(option);
+    ZRAuftragsLvUpdateHelper helper(m_unit);
+    ASSERT_TRUE(helper.Prepare()) << helper.m_meldungsId;
+    helper.DoUpdate(1, 1);
+    EXPECT_EQ((helper.m_flags & ZRAuftragsLvUpdateHelper::FLAG_CONTINGENCY) != 0, option == 0);
+    if (option == 0) EXPECT_TRUE(ZRNumber(contingency->GetLeMengeNeu()).IsEmpty());
+    else EXPECT_DOUBLE_EQ(Raw(ZRNumber(contingency->GetLeMengeNeu())), 2);
+  }
+}
+
+TEST_F(AuftragsUpdate, CheckReportsReferencedItemsWithoutPerformanceReport) {
+  ZRLVPosition* s1 = Source("01", 10, 8);
+  Nu(s1, 1000);
+  auto* text = new ZRLVTextPosition;
+  m_order->GetLVItemTree()->AddChild(m_order->GetLVItemTree()->GetRootItem(), text);
+  Calc();
+  ZRAuftragsLvUpdateHelper helper(m_unit);
+  ASSERT_TRUE(helper.Prepare());
+  ZRAufLVUpdateCheckHelper* check = helper.GetCheckHelper();
+  ASSERT_NE(check, nullptr);
+  EXPECT_TRUE(check->CheckLV(nullptr, nullptr));  // the referenced position takes reports
+  check->AddTestItem(text, false);
+  EXPECT_FALSE(check->CheckLV(nullptr, nullptr));
+  const ZRString reported = check->Result2String(text, static_cast<LVItemCheckState>(1), false);
+  const std::string tail = ":\tno LE";
+  ASSERT_GE(reported.size(), tail.size());
+  EXPECT_EQ(reported.substr(reported.size() - tail.size()), tail);
+  // A new check forgets what the caller added.
+  EXPECT_TRUE(helper.GetCheckHelper()->CheckLV(nullptr, nullptr));
+}
+
+// The object is moved, never copied: only the last owner writes back.
+TEST_F(AuftragsUpdate, MovedUpdateKeepsItsReferences) {
+  ZRLVPosition* s1 = Source("01", 10, 8);
+  Nu(s1, 1000);
+  Calc();
+  ZRAuftragsLvUpdateHelper first(m_unit);
+  ASSERT_TRUE(first.Prepare());
+  ZRAuftragsLvUpdateHelper moved(std::move(first));
+  EXPECT_TRUE(first.GetReferencedItems().empty());
+  ASSERT_EQ(moved.GetReferencedItems().size(), 1u);
+  EXPECT_TRUE(moved.DoUpdate(0, 0));
+}
+
 }  // namespace award_auftrags_update_test
