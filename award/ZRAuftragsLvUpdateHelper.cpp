@@ -79,22 +79,32 @@ ZRAuftragsLvUpdateHelper::ZRAuftragsLvUpdateHelper(ZRAuftragsLvUpdateHelper&& ot
 ZRAuftragsLvUpdateHelper::~ZRAuftragsLvUpdateHelper() {
   m_checkHelper.reset();
   if (m_lvGesperrt && m_auftragsLV) {
+    // A save that fails here cannot be reported to anyone but the trace:
+    // nothing may leave a destructor.
+    bool saved = false;
+    std::string why = "no database";
     try {
       if (ZRDatabase* db = theDatabaseManager.SafeGetDatabase(m_auftragsLV->GetDbIdx())) {
         db->SetProjectEnviroment();
         db->SetBOEnviroment();
-        if (!db->Save(m_auftragsLV, 1)) throw std::runtime_error("save refused");
+        saved = db->Save(m_auftragsLV, 1) != 0;
+        why = "save refused";
       }
     } catch (const std::exception& e) {
-      ZRString path;
-      int error = 0;
-      korvel::AppendTraceLine(std::string("award transfer: order LV not saved: ") + e.what(), path, error);
+      why = e.what();
     } catch (...) {
+      why = "unknown error";
+    }
+    if (!saved) {
       ZRString path;
       int error = 0;
-      korvel::AppendTraceLine("award transfer: order LV not saved", path, error);
+      korvel::AppendTraceLine("award transfer: order LV " + std::string(m_auftragsLV->GetName()) + " not saved: " + why,
+                              path, error);
     }
-    m_auftragsLV->Unlock();
+    try {
+      m_auftragsLV->Unlock();
+    } catch (...) {
+    }
   }
   if (m_kstrGesperrt && m_kostenstruktur) m_kostenstruktur->Unlock();
   ClearReferenceMap();

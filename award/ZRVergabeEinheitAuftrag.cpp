@@ -202,7 +202,8 @@ ZRNumber ZRVergabeEinheit::GetVergabeVolumenForLVUpdate(const ZRPtrArray<ZRLVNUP
   for (int i = 0; i < positions.GetSize(); ++i) {
     ZRLVNUPosition* p = positions[i];
     if (!p || p->IsBedarfspositionOhneGP() || p->IsParentAlternativ()) continue;
-    if (p->GetFirstAlternativPosition(this) && realAward) {
+    // Only a real award bidder activates alternatives: the look-up is asked for it alone.
+    if (realAward && p->GetFirstAlternativPosition(this)) {
       ZRPtrArray<ZRLVNUPosition*> alternatives;
       p->GetAllAlternativPositions(alternatives, this);
       bool replaced = false;

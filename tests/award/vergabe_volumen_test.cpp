@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "award/ZRBieterAdresse.h"
+#include "award/ZRNuUnvollstAngebotOption.h"
 #include "award/ZRVergabeAnsatz.h"
 #include "common/NuGroupFixture.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -21,6 +22,7 @@
 #include "platform/ZRLockAsk.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
+#include "platform/ZROptionManager.h"
 #include "positions/ZRLVPosition.h"
 #include "subcontract/ZRLvNuGeneralie.h"
 #include "subcontract/ZRLVNuPosItemExt.h"
@@ -475,6 +477,34 @@ TEST_F(VergabeTransfer, ReLeModeReachesTheSingleOrderLv) {
   Linked(m_t.project.AddAnyLV(LvKind::Auftrag, "AU2"));
   EXPECT_EQ(m_unit->SetNuReLeMengen(1), 0);
   EXPECT_TRUE(m_unit->IsNuReLeMengen());
+}
+
+
+TEST(NuUnvollstAngebotOption, DefaultsToNoneAndTakesOnlyItsValues) {
+  OptionScope scope;
+  ZRNuUnvollstAngebotOption option;
+  EXPECT_EQ(option.GetId(), 14292u);
+  EXPECT_EQ(option.Get(), NuEPAngleichungKeine);
+  EXPECT_FALSE(option.Load());  // nothing stored
+  theOptMgrPtr->SetDefault(14292, "4");
+  ASSERT_TRUE(option.Load());
+  EXPECT_EQ(option.Get(), NuEPAngleichungMittelwert);
+  for (const char* bad : {"9", "-1", "", "3x"}) {
+    theOptMgrPtr->SetDefault(14292, bad);
+    EXPECT_FALSE(option.Load()) << bad;
+    EXPECT_EQ(option.Get(), NuEPAngleichungMittelwert);
+  }
+  // Stored in the project and read back by another object.
+  LvProject project;
+  ZRDatabase* before = theOptMgrPtr->GetDatabase();
+  theOptMgrPtr->SetDatabase(project.GetDatabase());
+  theOptMgrPtr->RemoveDefault(14292);
+  option.Set(NuEPAngleichungGdV);
+  option.Save();
+  ZRNuUnvollstAngebotOption read;
+  EXPECT_TRUE(read.Load());
+  EXPECT_EQ(read.Get(), NuEPAngleichungGdV);
+  theOptMgrPtr->SetDatabase(before);
 }
 
 }  // namespace award_vergabe_volumen_test
