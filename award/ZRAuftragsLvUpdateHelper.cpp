@@ -98,8 +98,9 @@ ZRAuftragsLvUpdateHelper::~ZRAuftragsLvUpdateHelper() {
     if (!saved) {
       ZRString path;
       int error = 0;
-      korvel::AppendTraceLine("award transfer: order LV " + std::string(m_auftragsLV->GetName()) + " not saved: " + why,
-                              path, error);
+      const std::string line =
+          "award transfer: order LV " + std::string(m_auftragsLV->GetName()) + " not saved: " + why + "\n";
+      korvel::AppendTraceLine(line, path, error);
     }
     try {
       m_auftragsLV->Unlock();

@@ -29,7 +29,12 @@ class ZRVergabeEinheit;
 class ZRAuftragsLvUpdateHelper {
  public:
   // Notes of DoUpdate and of the LE transfer in m_flags.
-  enum : unsigned short { FLAG_SKIPPED = 0x1, FLAG_OUTSIDE_FILTER = 0x2, FLAG_CONTINGENCY = 0x4, FLAG_LE_DIFFERS = 0x8 };
+  enum : unsigned short {
+    FLAG_SKIPPED = 0x1,         // a referenced position got no line
+    FLAG_OUTSIDE_FILTER = 0x2,  // no LE quantities: outside the order LV's filter
+    FLAG_CONTINGENCY = 0x4,     // no LE quantities: contingency position with total
+    FLAG_LE_DIFFERS = 0x8,      // new and subcontracting LE quantity differ
+  };
 
   explicit ZRAuftragsLvUpdateHelper(ZRVergabeEinheit* unit);
   ZRAuftragsLvUpdateHelper(const ZRAuftragsLvUpdateHelper&) = delete;

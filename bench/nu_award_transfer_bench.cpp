@@ -238,13 +238,7 @@ void BM_NuAwardTransfer(benchmark::State& state) {
     {
       ZRAuftragsLvUpdateHelper helper(w->unit);
       if (!helper.Prepare() || !helper.DoUpdate(0, 0)) {
-        ZRPtrArray<ZRLV*> sources;
-        ZRPtrArray<ZRLVLeistungsItem*> positions;
-        const std::string why = "the transfer was refused: " + std::to_string(helper.m_meldungsId) + " sources " +
-                                std::to_string(w->unit->GetSourceAuftragLVs(sources)) + " awarded " +
-                                std::to_string(w->unit->IsVergabeDone(nullptr)) + " positions " +
-                                std::to_string(w->unit->GetPositionArray(positions)) + " phase " +
-                                std::to_string(w->nu->IsAuftragsPhase()) + " lv " + std::to_string(w->unit->GetLV() == w->nu) + " has " + std::to_string(w->nu->GetLVItemTree()->GetRootItem()->GetNumChilds());
+        const std::string why = "the transfer was refused: " + std::to_string(helper.m_meldungsId);
         state.SkipWithError(why.c_str());
         break;
       }

@@ -21,6 +21,7 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRLockAsk.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVInternPosition.h"
@@ -37,7 +38,9 @@ double Raw(const ZRNumber& v) { return v.GetRawValue(); }
 // Counts what the action pool carries for one id.
 class ActionCounter {
  public:
-  explicit ActionCounter(unsigned id) { theActionPool.AddAction(new ZRAction<ActionCounter>(this, &ActionCounter::On), nullptr, id); }
+  explicit ActionCounter(unsigned id) {
+    theActionPool.AddAction(new ZRAction<ActionCounter>(this, &ActionCounter::On), nullptr, id);
+  }
   ~ActionCounter() { theActionPool.RemoveAllActionsOf(this); }
   ActionCounter(const ActionCounter&) = delete;
   ActionCounter& operator=(const ActionCounter&) = delete;
@@ -396,6 +399,54 @@ TEST_F(AuftragsUpdate, MovedUpdateKeepsItsReferences) {
   EXPECT_TRUE(first.GetReferencedItems().empty());
   ASSERT_EQ(moved.GetReferencedItems().size(), 1u);
   EXPECT_TRUE(moved.DoUpdate(0, 0));
+}
+
+
+// Another session holds the order LV: a refused lock writes nothing; a
+// granted one is written back when the update object goes, and a save that
+// fails there never leaves the destructor.
+TEST_F(AuftragsUpdate, LockOfTheOrderLv) {
+  ZRLVPosition* s1 = Source("01", 10, 8);
+  Nu(s1, 1000);
+  Calc();
+  ZRDatabase* db = m_t.project.GetDatabase();
+  ASSERT_EQ(db->Save(m_costs), 1);
+  ASSERT_EQ(db->Save(m_order), 1);
+  std::unique_ptr<ZRDatabase> other = ZRDatabase::Open(m_t.project.GetPath().string());
+  ZRPersistent* held = other->LoadObject(m_order->GetObjId());
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(held->Lock(nullptr, nullptr, 0, 0), 0);
+  if (m_order->IsModifyAllowed(1)) GTEST_SKIP() << "locks of other sessions are not seen here";
+  int answer = 0;
+  std::vector<int> kinds;
+  ZRLockAsk::SetScript([&](int kind, ZRPersistent*) {
+    kinds.push_back(kind);
+    return answer;
+  });
+  struct Restore {
+    ~Restore() { ZRLockAsk::SetScript(nullptr); }
+  } restore;
+
+  {
+    ZRAuftragsLvUpdateHelper helper(m_unit);
+    EXPECT_FALSE(helper.Prepare());
+    EXPECT_EQ(helper.m_meldungsId, 18591);
+  }
+  ASSERT_EQ(kinds.size(), 1u);
+  EXPECT_EQ(kinds[0], 4);
+  EXPECT_EQ(m_costs->GetKostenart("4711.12345"), nullptr);
+  // The RE/LE mode is refused alike: 0, the bit set all the same.
+  EXPECT_EQ(m_unit->SetNuReLeMengen(1), 0);
+  EXPECT_TRUE(m_unit->IsNuReLeMengen());
+  EXPECT_EQ(m_order->GetNuAeRef(), nullptr);
+
+  answer = 1;
+  EXPECT_NO_THROW({
+    ZRAuftragsLvUpdateHelper helper(m_unit);
+    ASSERT_TRUE(helper.Prepare()) << helper.m_meldungsId;
+    EXPECT_TRUE(helper.DoUpdate(0, 0));
+  });
+  held->Unlock();
 }
 
 }  // namespace award_auftrags_update_test
