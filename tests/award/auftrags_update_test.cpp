@@ -17,6 +17,7 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "order/ZRLVAuftrag.h"
+#include "order/ZRLVNachtragItem.h"
 #include "platform/Host.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -447,6 +448,46 @@ TEST_F(AuftragsUpdate, LockOfTheOrderLv) {
     EXPECT_TRUE(helper.DoUpdate(0, 0));
   });
   held->Unlock();
+}
+
+
+// The award value of a referenced position sums its subcontractor positions:
+// an activated alternative (mark 5, no extension) stands in for its base, a
+// position with a client supplement counts once the supplement is settled.
+TEST_F(AuftragsUpdate, AwardValueOfAPositionFromItsSubcontractorPositions) {
+  ZRLVPosition* s = Source("01", 10, 8);
+  Nu(s, 100);
+  TabledNuPos* base = Nu(s, 50);
+  auto* alternative = AddNuChild<TabledNuPos>(m_t.nu, m_t.nu.g1, m_unit);
+  alternative->alternative = true;
+  alternative->marks[m_award] = 5;
+  alternative->Set(0x800, m_unit, m_award, 70);
+  base->alternatives.push_back(alternative);
+  ZRLVNachtragItem pending, settled;
+  pending.SetStatus(0x8);
+  settled.SetStatus(0x10000);
+  TabledNuPos* open = Nu(s, 1000);
+  open->supplement = &pending;
+  TabledNuPos* done = Nu(s, 30);
+  done->supplement = &settled;
+  for (TabledNuPos* p : {open, done}) ASSERT_FALSE(p->SetReLeAgNtPos(true));
+  Calc();
+
+  ZRAuftragsLvUpdateHelper helper(m_unit);
+  ASSERT_TRUE(helper.Prepare()) << helper.m_meldungsId;
+  EXPECT_TRUE(open->IstReLeAgNtPos());  // it has a link to the order LV: the mark stays
+  // Alternatives are activated for a real award bidder only.
+  ASSERT_EQ(m_award->IsReal(), 0);
+  EXPECT_DOUBLE_EQ(Raw(helper.GetVergabevolumenFor(s).GetValue()), 100 + 50 + 30);
+  m_award->SetReal(1);
+  const ZRCurrencyNumber v = helper.GetVergabevolumenFor(s);
+  EXPECT_DOUBLE_EQ(Raw(v.GetValue()), 100 + 70 + 30);
+  EXPECT_EQ(v.GetCurrency(), "EUR");
+  EXPECT_TRUE(helper.GetVergabevolumenFor(nullptr).GetValue().IsEmpty());
+  ASSERT_TRUE(helper.DoUpdate(0, 0));
+  auto* line = static_cast<ZRLVKostenAnsatzItem*>(s->GetRealKostenAnsatzTree()->GetChildItemAt(0));
+  EXPECT_DOUBLE_EQ(Raw(line->GetVergabe().GetValue()), 20);
+  for (TabledNuPos* p : {open, done}) p->supplement = nullptr;
 }
 
 }  // namespace award_auftrags_update_test
