@@ -490,4 +490,38 @@ TEST_F(AuftragsUpdate, AwardValueOfAPositionFromItsSubcontractorPositions) {
   for (TabledNuPos* p : {open, done}) p->supplement = nullptr;
 }
 
+
+// A subcontractor position marked as a contingency without total.
+class ContingencyNuPos : public TabledNuPos {
+ public:
+  int IsBedarfspositionOhneGP() override { return 1; }
+};
+
+TEST_F(AuftragsUpdate, ReferenceMapTakesOnlyPositionsThatCount) {
+  ZRLVPosition* s1 = Source("01", 10, 8);
+  ZRLVPosition* s2 = Source("02", 10, 8);
+  Nu(s1, 100);
+  // A contingency without total references nothing.
+  auto* contingency = AddNuChild<ContingencyNuPos>(m_t.nu, m_t.nu.g1, m_unit);
+  auto* link = new ZRLVNuPosItemZuordnung;
+  contingency->CreateNuPosExt()->AddZuordnung(link);
+  link->SetNuLv(m_t.nu.lv);
+  link->SetSourceLv(m_order);
+  link->SetSourceItem(s2);
+  // A client-supplement mark without a link to the order LV goes.
+  ZRLV* offer = m_t.project.AddAnyLV(LvKind::Angebot, "AN");
+  TabledNuPos* marked = Nu(Source("03", 1, 0, offer), 10, offer);
+  marked->SetReLeAgNtPos(true);
+  ASSERT_TRUE(marked->IstReLeAgNtPos());
+  Calc();
+
+  ZRAuftragsLvUpdateHelper helper(m_unit);
+  ASSERT_TRUE(helper.Prepare()) << helper.m_meldungsId;
+  const std::vector<ZRLVPosItem*> referenced = helper.GetReferencedItems();
+  ASSERT_EQ(referenced.size(), 1u);
+  EXPECT_EQ(referenced[0], s1);
+  EXPECT_FALSE(marked->IstReLeAgNtPos());
+  EXPECT_TRUE(helper.GetVergabevolumenFor(s2).GetValue().IsEmpty());
+}
+
 }  // namespace award_auftrags_update_test
