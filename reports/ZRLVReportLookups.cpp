@@ -2,6 +2,7 @@
 // database, builder-owner and client firms, quantity chain of an internal
 // position) and the address view.
 
+#include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRBO.h"
 #include "platform/ZRHNNLGSItem.h"

@@ -337,12 +337,10 @@ bool IsSingleSourceColumn(int fieldId) {
 }
 
 // Whether the grid shows the bidder's offer: a unit that shows only complete
-// (or completely priced) offers leaves the others out. Until the unit can
-// tell whether an offer is complete, every offer counts as complete, so no
-// bidder is left out; this is the one place that asks.
+// (or completely priced) offers leaves the others out.
 bool IsBieterOfferShown(ZRVergabeEinheit& unit, ZRVergabeBieter& bidder) {
-  (void)unit;
-  (void)bidder;
+  if (unit.IsNurVollstaendigeAngebote() && !unit.IsBieterAngebotVollstaendig(&bidder)) return false;
+  if (unit.IsNurVollstaendigVerpreisteAngebote() && !unit.IsBieterAngebotVollstaendigVerpreist(&bidder)) return false;
   return true;
 }
 

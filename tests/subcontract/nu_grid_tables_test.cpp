@@ -429,6 +429,32 @@ TEST(NuGridTablesBidders, FreeQuantitiesAddTheirColumn) {
   EXPECT_EQ(*(at - 1), 77000 + m);
 }
 
+TEST(NuGridTablesBidders, OnlyCompleteOffersLeaveTheOthersOut) {
+  LvProject project;
+  NuLv nu = MakeNuLv(project, 0, 0);
+  RealAward a = AddRealAward(nu, "AE1", 2);
+  if (nu.lv->GetActiveVergabeEinheit() != a.unit) nu.lv->SetActiveVergabeEinheit(a.unit);
+  ASSERT_EQ(nu.lv->GetActiveVergabeEinheit(), a.unit);
+  ZRLVNUPosition* pos = AddNuPosition(nu, a.unit, ZRNumber(3));
+  const ZRString code = theCurrencyConversionManager.GetBOKeyKAW();
+  for (ZRVergabeBieter* b : a.bidders) pos->SetNuEP(ZRCurrencyNumber(ZRNumber(10), code), a.unit, b);
+  auto blocks = [&] {
+    std::vector<int> numbers;  // the bidder numbers with a unit-price column
+    for (const auto& c : BidderColumns(ItemGrid(*nu.lv, 4665)))
+      if (c.fieldId >= 77700 && c.fieldId < 77799) numbers.push_back(c.fieldId - 77700);
+    return numbers;
+  };
+  const std::vector<int> all = blocks();
+  ASSERT_EQ(all.size(), 2u);
+  a.unit->SetNurVollstaendigeAngebote(1);
+  a.unit->SetNurVollstaendigVerpreisteAngebote(1);
+  EXPECT_EQ(blocks(), all);  // both offers are complete and priced
+  pos->SetNuKennzeichen(6, a.unit, a.bidders[0]);  // the first offer leaves the position out
+  EXPECT_EQ(blocks(), std::vector<int>({all[1]}));
+  a.unit->SetNurVollstaendigeAngebote(0);
+  EXPECT_EQ(blocks(), all);  // a bidder with mark 6 has still priced everything it offers
+}
+
 TEST(NuGridTablesBidders, AtMost49BiddersAndTheFieldInterfaceReadsEveryIdBack) {
   LvProject project;
   NuLv nu = MakeNuLv(project, 1, 52);
