@@ -60,6 +60,19 @@ bool ZROptionManager::Find(unsigned id, const ZRBOCategory* context, ZRString& t
   return context ? Find(id, nullptr, text) : false;
 }
 
+int ZROption::GetValue(char& value) const {
+  long long v;
+  if (!ParseLong(m_text, std::numeric_limits<char>::min(), std::numeric_limits<char>::max(), v)) return 0;
+  value = static_cast<char>(v);
+  return 1;
+}
+
+std::optional<ZROption> ZROptionManager::FindOption(unsigned id, const ZRBOCategory* context) const {
+  ZRString text;
+  if (!Find(id, context, text)) return std::nullopt;
+  return ZROption(id, text);
+}
+
 int ZROptionManager::GetOption(unsigned id, ZRString& value, const ZRBOCategory* context) const {
   ZRString text;
   if (!Find(id, context, text)) return 0;

@@ -6,6 +6,7 @@
 // GetOption answers non-zero only when the option exists.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -15,8 +16,26 @@ class ZRBOCategory;
 class ZRDatabase;
 class ZROrvexApp;
 
+// One option as found for a context: its id and stored text.
+class ZROption {
+ public:
+  ZROption(unsigned id, ZRString text) : m_id(id), m_text(std::move(text)) {}
+  unsigned GetId() const { return m_id; }
+  const ZRString& GetText() const { return m_text; }
+  // The value as a small number (the on/off switches): 1 when the text is a
+  // whole number in the range of a char, else 0 and the value stays as it is.
+  int GetValue(char& value) const;
+
+ private:
+  unsigned m_id;
+  ZRString m_text;
+};
+
 class ZROptionManager {
  public:
+  // The option of the id for the context (falling back to the application's
+  // like GetOption); empty when there is none.
+  std::optional<ZROption> FindOption(unsigned id, const ZRBOCategory* context = nullptr) const;
   int GetOption(unsigned id, short& value, const ZRBOCategory* context = nullptr) const;
   int GetOption(unsigned id, int& value, const ZRBOCategory* context = nullptr) const;
   int GetOption(unsigned id, long& value, const ZRBOCategory* context = nullptr) const;

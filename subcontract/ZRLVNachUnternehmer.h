@@ -30,6 +30,7 @@
 class ZRBOCategory;
 class ZRBOModelPort;
 class ZRDataFilter;
+class ZRKostenstruktur;
 class ZRLVNuPosItemZuordnung;
 class ZRLVNUPosition;
 class ZRLVPosItem;
@@ -349,7 +350,9 @@ class ZRLVNachUnternehmer : public ZRLV {
   // material specials a plain template's SAP material number and goods
   // group; with the Quellmar specials it joins the LV's only award unit.
   ZRLVPosition* CreatePosition(ZRLVLeistungsItem* source = nullptr) override;
-  // The item's source remarks are reset and its links detached first.
+  // 0 when the LV may not be changed (nothing changes). Else the item's
+  // source remarks are reset and its links detached first, and the lump sums
+  // of every subcontractor position below it are undone (one recalculation).
   int DeleteItemWithChildren(ZRLVItem* item) override;
   // Undoes the lump-sum relations of a position about to go (one
   // recalculation when anything was undone).
@@ -366,6 +369,12 @@ class ZRLVNachUnternehmer : public ZRLV {
   void CopyItemTree(ZRLVItem* source, ZRLVItem*& result, ZRSmallHash<ZRLVItem*, ZRLVItem*>* map,
                     ZRLVCopyParam* param);
   using ZRLV::CopyItemTree;
+  // A breakdown structure made from the cost structure: named "GLD" and the
+  // structure's name, one group per cost type (short designation, code as
+  // key, unit) nested as the cost types are. It is saved, kept with the
+  // project and among the LV's breakdown structures, the LV marked modified.
+  // Null for no structure or when the LV may not be changed (nothing made).
+  ZRGLD* Kstr2GLD(ZRKostenstruktur* structure);
 
   // ---- links of the positions to their source items ------------------------------------------
   // The check of the links, once until the next re-initialisation: links
@@ -461,6 +470,8 @@ class ZRLVNachUnternehmer : public ZRLV {
   // Registers each subcontractor position's units with its group (and so up
   // the tree); deferred until the item tree stands when it is not loaded yet.
   void RegisterPositionUnitsWithGroups();
+  // ResetPauschOnDelete without the recalculation; true when anything was undone.
+  bool UndoPauschOnDelete(ZRLVNUPosition* position);
   // Links the stored award units below the root of the tree (made when the
   // tree has none).
   void LoadVergabeEinheitTree();

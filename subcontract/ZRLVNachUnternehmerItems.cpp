@@ -1,18 +1,26 @@
 // ZRLVNachUnternehmer: its item factories (every group and position of the
 // LV is of the subcontracting kind), the deletion of items with their links
-// and lump sums, and the copy of a whole subcontractor LV.
+// and lump sums, the copy of a whole subcontractor LV, and a breakdown
+// structure made from the cost structure.
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
+#include "breakdown/ZRGLD.h"
+#include "breakdown/ZRGLDItem.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVTreeRaw.h"
 #include "lv/ZRLVCopyParam.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRDocFactory.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVTextPosition.h"
@@ -68,15 +76,26 @@ ZRLVPosition* ZRLVNachUnternehmer::CreatePosition(ZRLVLeistungsItem* source) {
 }
 
 int ZRLVNachUnternehmer::DeleteItemWithChildren(ZRLVItem* item) {
+  // Refused before the source remarks or lump sums are touched.
+  if (!IsModifyAllowed(1)) return 0;
   if (item) {
     SetRefKas(item, true, true);
     if (auto* position = dynamic_cast<ZRLVNUPosition*>(item)) ResetNuLeKoeffizient(position);
+    // The lump sums of every position about to go are undone; one recalculation for all.
+    bool undone = false;
+    for (ZRLVItem* each : korvel::rawtree::Items(item))
+      if (auto* position = dynamic_cast<ZRLVNUPosition*>(each)) undone = UndoPauschOnDelete(position) || undone;
+    if (undone) MustRecalc(this, 5701, nullptr);
   }
   return ZRLV::DeleteItemWithChildren(item);
 }
 
 void ZRLVNachUnternehmer::ResetPauschOnDelete(ZRLVNUPosition* position) {
-  if (!position) return;
+  if (UndoPauschOnDelete(position)) MustRecalc(this, 5701, nullptr);
+}
+
+bool ZRLVNachUnternehmer::UndoPauschOnDelete(ZRLVNUPosition* position) {
+  if (!position) return false;
   ZRPtrArray<ZRVergabeEinheit*> units;
   GetVergabeEinheiten(units, true);
   bool undone = false;
@@ -113,7 +132,7 @@ void ZRLVNachUnternehmer::ResetPauschOnDelete(ZRLVNUPosition* position) {
       }
     }
   }
-  if (undone) MustRecalc(this, 5701, nullptr);
+  return undone;
 }
 
 int ZRLVNachUnternehmer::CopyLv(ZRLV* source, ZRLVCopyParam* param, VorwertMap* map, int save, int recalc) {
@@ -344,4 +363,44 @@ void ZRLVNachUnternehmer::CopyItemTree(ZRLVItem* source, ZRLVItem*& result, ZRSm
   }
   if (made) made->SetObjId(ZRPObjId());
   result = made;
+}
+
+// ---- a breakdown structure from the cost structure -----------------------------------------------
+
+ZRGLD* ZRLVNachUnternehmer::Kstr2GLD(ZRKostenstruktur* structure) {
+  if (!structure || !IsModifyAllowed(1)) return nullptr;
+  // Owned here until the project holds it: a failed save leaves nothing behind.
+  auto gld = std::make_unique<ZRGLD>();
+  gld->SetName("GLD" + structure->GetName());
+  ZRGLDTree* tree = gld->GetTree();
+  auto* root = tree ? dynamic_cast<ZRGLDItem*>(tree->CreateRootItem()) : nullptr;
+  if (!root) return nullptr;
+  // The structure lists a main cost type before its sub types, so a parent's
+  // group exists before its children's.
+  std::unordered_map<ZRKostenart*, ZRGLDGroupItem*> groupOf;
+  for (ZRKostenart* k : structure->GetKostenarten()) {
+    if (!k) continue;
+    ZRGLDGroupItem* group = gld->CreateItem();
+    group->SetKurzText(k->GetKurzBez());
+    group->SetKey(k->GetKas(), 1);
+    group->SetEinh(k->GetEinh());
+    groupOf[k] = group;
+    ZRGLDItem* parent = root;
+    if (ZRKostenart* main = k->GetParentKostenart()) {
+      auto it = groupOf.find(main);
+      if (it != groupOf.end()) parent = it->second;
+    }
+    gld->AddChild(parent, group);
+  }
+  gld->SetLV(this);
+  if (ZRDatabase* db = GetDatabase()) {
+    db->GetNewObjectId(gld.get());
+    db->Save(gld.get(), 1);
+  }
+  ZRGLD* made = gld.release();
+  if (ZRProjekt* project = GetProject()) project->AddBO(made);
+  if (ZRDocument* doc = theDocFactory.LookupDoc(made)) doc->UpdateAllViews(2492);
+  GetGLDAggr().Add(made);
+  SetModified(1);
+  return made;
 }

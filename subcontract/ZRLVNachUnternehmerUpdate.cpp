@@ -3,6 +3,7 @@
 // linked to first.
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -28,11 +29,13 @@ constexpr unsigned kNuUpdOptionQuantities = 16543;
 bool NuUpdSet(const ZRNumber& n) { return !n.IsEmpty(); }
 bool NuUpdSetNonZero(const ZRNumber& n) { return !n.IsEmpty() && n != ZRNumber(0); }
 
-// An option of the subcontractor LV's category; a missing option is on.
+// An option of the subcontractor LV's category; a missing option (or one
+// whose text is no number) leaves the switch on.
 bool NuUpdOption(unsigned id) {
   if (!theOptMgrPtr) return true;
-  int value = 1;
-  if (!theOptMgrPtr->GetOption(id, value, &ZRLVNachUnternehmer::Category())) return true;
+  const std::optional<ZROption> option = theOptMgrPtr->FindOption(id, &ZRLVNachUnternehmer::Category());
+  char value = 1;
+  if (option) option->GetValue(value);
   return value != 0;
 }
 

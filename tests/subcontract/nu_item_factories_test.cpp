@@ -1,11 +1,17 @@
 // The item factories of the subcontractor LV, the deletion of an item with
-// its source remarks, and the copy of a whole subcontractor LV.
+// its source remarks and lump sums, the copy of a whole subcontractor LV,
+// and the breakdown structure made from a cost structure.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "breakdown/ZRGLD.h"
+#include "breakdown/ZRGLDItem.h"
 #include "common/NuFixture.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
@@ -13,7 +19,10 @@
 #include "lv/ZRLVCopyParam.h"
 #include "platform/Host.h"
 #include "platform/ZRApp.h"
+#include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
+#include "platform/ZRUnit.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVTextPosition.h"
@@ -216,6 +225,123 @@ TEST_F(NuItemFactories, AGroupOfAnotherProjectGetsNoLinksAndLeavesNoRemarks) {
   ZRPtrArray<ZRLV*> changed;
   m_nu.lv->GetSourceLvArr(changed);
   EXPECT_EQ(changed.GetSize(), 0);
+}
+
+// ---- deleting lump sums -----------------------------------------------------------------------
+
+TEST_F(NuItemFactories, DeletingLumpSumsUndoesTheirReferencesAndAHeldLvRefusesFirst) {
+  NuLv nu = MakeNuLv(m_project, 1, 2, "P");
+  StubEinheit* unit = nu.units[0];
+  StubBieter* b1 = nu.bidders[0][0];
+  StubBieter* b2 = nu.bidders[0][1];
+  auto member = [&](int mark) {
+    ZRLVNUPosition* pos = AddNuPosition(nu, unit, ZRNumber(1));
+    if (mark) {
+      EXPECT_EQ(pos->CreateNuPosExt()->SetNuKennzeichen(mark), 1);
+    }
+    return pos;
+  };
+  ZRLVNUPosition* lumpSum = member(4);
+  ZRLVNUPosition* covered1 = member(0);
+  ZRLVNUPosition* covered2 = member(0);
+  ASSERT_EQ(covered1->SetPauschalPos(lumpSum, unit, b1), 1);
+  ASSERT_EQ(covered2->SetPauschalPos(lumpSum, unit, b2), 1);
+
+  // An LV that another session holds deletes nothing and undoes nothing.
+  ZRDatabase* db = m_project.GetDatabase();
+  ASSERT_EQ(db->Save(nu.lv), 1);
+  {
+    auto second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+    auto* held = dynamic_cast<ZRPersistent*>(second->LoadObject(nu.lv->GetObjId()));
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(held->Lock(nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(nu.lv->DeleteItemWithChildren(lumpSum), 0);
+    EXPECT_EQ(covered1->GetPauschalPos(unit, b1), lumpSum);
+    held->Unlock();
+  }
+
+  // A covered position that goes gives its share back to the lump sum's alignment.
+  const int alignments = unit->pauschAngls;
+  ASSERT_EQ(nu.lv->DeleteItemWithChildren(covered2), 1);
+  EXPECT_EQ(unit->pauschAngls, alignments + 1);
+  // The lump-sum position that goes frees every position it covered.
+  ASSERT_EQ(nu.lv->DeleteItemWithChildren(lumpSum), 1);
+  EXPECT_EQ(covered1->GetPauschalPos(unit, b1), nullptr);
+  EXPECT_EQ(covered1->IsPauschaliert(unit, nullptr), nullptr);
+}
+
+// ---- a breakdown structure from the cost structure ----------------------------------------------
+
+TEST_F(NuItemFactories, ACostStructureBecomesASavedBreakdownStructureOfNestedGroups) {
+  ZRDatabase* db = m_project.GetDatabase();
+  auto* structure = new ZRKostenstruktur;
+  structure->SetName("KS");
+  m_project.AdoptBO(structure);
+  auto* unit = new ZRUnit;  // held by the cost type's link
+  unit->SetKey("h");
+  ASSERT_EQ(db->Save(unit), 1);
+  struct Type {
+    const char* code;
+    const char* text;
+    const char* parent;
+  };
+  const Type types[] = {{"L", "Lohn", nullptr}, {"L1", "Facharbeiter", "L"}, {"M", "Material", nullptr}};
+  std::map<std::string, ZRKostenart*> made;  // held by the structure
+  for (const Type& t : types) {
+    auto* k = new ZRKostenart;
+    k->SetKey(t.code);
+    k->SetKurzBez(t.text);
+    if (std::string(t.code) == "L") k->SetEinh(unit);
+    structure->AddKostenart(k, t.parent ? made[t.parent] : nullptr);
+    ASSERT_EQ(db->Save(k), 1);
+    made[t.code] = k;
+  }
+  EXPECT_EQ(m_nu.lv->Kstr2GLD(nullptr), nullptr);
+  m_nu.lv->SetModified(0);
+
+  ZRGLD* gld = m_nu.lv->Kstr2GLD(structure);
+  ASSERT_NE(gld, nullptr);
+  EXPECT_EQ(gld->GetName(), "GLDKS");
+  EXPECT_TRUE(m_nu.lv->IsModified());
+  EXPECT_EQ(gld->GetLV(), m_nu.lv);
+  std::vector<ZRGLD*> glds;
+  m_nu.lv->GetGLDAggr().GetAll(glds);
+  ASSERT_EQ(glds.size(), 1u);
+  EXPECT_EQ(glds[0], gld);
+  const std::vector<ZRBO*>& held = m_project.GetProject()->GetHeldBOs();
+  EXPECT_NE(std::find(held.begin(), held.end(), gld), held.end());
+
+  // The groups come back over a new connection: L with L1 below it, then M.
+  auto second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* loaded = dynamic_cast<ZRGLD*>(second->LoadObject(gld->GetObjId()));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetInternalName(), "GLDKS");
+  ZRGLDItem* root = loaded->GetRoot();
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->GetNumChilds(), 2);
+  auto* lohn = dynamic_cast<ZRGLDGroupItem*>(root->GetChildAt(0));
+  auto* material = dynamic_cast<ZRGLDGroupItem*>(root->GetChildAt(1));
+  ASSERT_NE(lohn, nullptr);
+  ASSERT_NE(material, nullptr);
+  EXPECT_EQ(lohn->GetKey(), "L");
+  EXPECT_EQ(lohn->GetKurzText(), "Lohn");
+  ASSERT_NE(lohn->GetEinh(), nullptr);
+  EXPECT_EQ(lohn->GetEinh()->GetObjId(), unit->GetObjId());
+  EXPECT_EQ(material->GetKey(), "M");
+  EXPECT_EQ(material->GetEinh(), nullptr);
+  ASSERT_EQ(lohn->GetNumChilds(), 1);
+  auto* skilled = dynamic_cast<ZRGLDGroupItem*>(lohn->GetChildAt(0));
+  ASSERT_NE(skilled, nullptr);
+  EXPECT_EQ(skilled->GetKey(), "L1");
+  EXPECT_EQ(skilled->GetKurzText(), "Facharbeiter");
+
+  // An LV that another session holds makes none.
+  ASSERT_EQ(db->Save(m_nu.lv), 1);
+  auto* heldLv = dynamic_cast<ZRPersistent*>(second->LoadObject(m_nu.lv->GetObjId()));
+  ASSERT_NE(heldLv, nullptr);
+  ASSERT_NE(heldLv->Lock(nullptr, nullptr, 0, 0), 0);
+  EXPECT_EQ(m_nu.lv->Kstr2GLD(structure), nullptr);
+  heldLv->Unlock();
 }
 
 }  // namespace subcontract_nu_item_factories_test

@@ -147,4 +147,31 @@ TEST_F(NuUpdate, ACostLineWithFactorZeroKeepsItsQuantitiesAndLinesSharedAreSkipp
   EXPECT_EQ(Count("Zeile mehrfach"), 1);
 }
 
+TEST_F(NuUpdate, TheSourceKeepsItsQuantityTypeAndCostKindAndTheInquiryPhaseSetsNoAwardLimit) {
+  struct Case {
+    const char* name;
+    bool costType;
+  };
+  const Case cases[] = {{"position source", false}, {"cost-type source", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* pos = Add<ZRLVNUPosition>(m_nu.lv, m_nu.g2);
+    if (c.costType)
+      ASSERT_EQ(pos->CreateZuordnung(nullptr, m_source, m_nu.lv, m_costType, 0, 0, 0, 0), 1);
+    else
+      Link(pos, m_s2);
+    // Neither is what the evaluations switch to last.
+    m_source->SetMengenTyp(2);
+    m_source->SetKostenTyp(3);
+    int cost = 0, qty = 0;
+    m_nu.lv->Update(cost, qty);
+    EXPECT_EQ(m_source->GetMengenTyp(), 2);
+    EXPECT_EQ(m_source->GetKostenTyp(), 3);
+    EXPECT_TRUE(pos->GetNuGdV().GetValue().IsEmpty());
+    if (!c.costType) {
+      EXPECT_EQ(pos->GetLVMenge(), ZRNumber(20));
+    }
+  }
+}
+
 }  // namespace subcontract_nu_update_test
