@@ -1,25 +1,31 @@
 // The update of a subcontractor LV from its source: 2,000 subcontractor
-// positions (40 groups of 50), each linked to one of the 2,000 positions of
-// an offer LV. The offer's positions draw on the 500 positions of a
-// previous-value LV (each used four times) whose cost estimates hold five
-// lines of five cost types, so the previous-value evaluation of the offer
-// does real work.
+// positions (40 groups of 50) linked to an offer LV of 2,000 positions. The
+// offer's positions draw on the 1,000 positions of a previous-value LV (each
+// used twice) whose cost estimates hold five lines of five cost types, so
+// the previous-value evaluation of the offer does real work.
+//   Arg 0: every subcontractor position is linked to its own offer position.
+//   Arg 1: the second half is linked, through the offer LV, to the positions
+//          of the previous-value LV instead; their quantities and own costing
+//          come from the previous-value evaluation of the offer, which the
+//          update runs once (for the quantity types 0 and 1), never per
+//          position.
 //
 // Measured in the same iteration: `Update` of the subcontractor LV (own
 // costing and quantities of every position) and one previous-value
-// evaluation of the offer LV on its own. The update evaluates each source LV
-// once per run (for the quantity types 0 and 1), never per position, so its
-// time stays within a small multiple of one evaluation (goal: within 3x).
+// evaluation of the offer LV on its own (goal: the update within 3x of it).
 //
-// Every iteration checks the result: both counters grow by 2,000, every
-// subcontractor position holds its source's quantities, and the evaluation
-// lists a row pair per position of the previous-value LV.
+// Every iteration checks the result: both counters grow by 2,000 and every
+// subcontractor position holds the LV quantity of its source (an offer
+// position's own, or what the offer draws from a previous-value position,
+// summed independently here); the evaluation lists a row pair per position
+// of the previous-value LV.
 //
 // Counters (thread CPU time): milliseconds of each side and their ratio.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -49,7 +55,7 @@ namespace {
 
 constexpr int kNuUpdPositions = 2000;
 constexpr int kNuUpdPerGroup = 50;
-constexpr int kNuUpdVorwert = 500;
+constexpr int kNuUpdVorwert = 1000;
 constexpr int kNuUpdCostTypes = 5;
 
 double NuUpdThreadSeconds() {
@@ -67,7 +73,10 @@ struct NuUpdProject {
   ZRLV* vorwert = nullptr;
   ZRLVNachUnternehmer* nu = nullptr;
   std::vector<ZRLVPosition*> sources;
+  std::vector<ZRLVPosition*> vwPositions;
   std::vector<ZRLVNUPosition*> positions;
+  // Per subcontractor position the LV quantity its source must give it.
+  std::vector<double> expected;
 
   void Adopt(ZRBO* bo) {
     db->GetNewObjectId(bo);
@@ -100,7 +109,7 @@ struct NuUpdProject {
     return out;
   }
 
-  NuUpdProject() {
+  explicit NuUpdProject(bool vorwertLinks) {
     dir = fs::temp_directory_path() / ("korvel-nu-update-bench-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -121,7 +130,8 @@ struct NuUpdProject {
     }
     offer = Lv(new ZRLVAngebot, "Angebot");
     vorwert = Lv(new ZRLVVorwert, "VW");
-    const std::vector<ZRLVPosition*> vw = Positions(vorwert, kNuUpdVorwert);
+    vwPositions = Positions(vorwert, kNuUpdVorwert);
+    const std::vector<ZRLVPosition*>& vw = vwPositions;
     for (ZRLVPosition* pos : vw) {
       auto* kas = new ZRLVKostenAnsatzRoot;
       pos->SetKostenAnsatzTree(kas);
@@ -153,7 +163,19 @@ struct NuUpdProject {
       auto* pos = new ZRLVNUPosition;
       tree->AddChild(group, pos);
       nu->GetLeistItemAggr().Add(pos);
-      pos->CreateZuordnung(nullptr, offer, nu, sources[static_cast<std::size_t>(p)], 0, 0, 0, 0);
+      const auto i = static_cast<std::size_t>(p);
+      if (vorwertLinks && p >= kNuUpdPositions / 2) {
+        // A previous-value position as reference: the offer draws it twice.
+        ZRLVPosition* v = vw[i - kNuUpdPositions / 2];
+        pos->CreateZuordnung(nullptr, offer, nu, v, 0, 0, 0, 0);
+        double drawn = 0;
+        for (std::size_t j = 0; j < sources.size(); ++j)
+          if (j % vw.size() == i - kNuUpdPositions / 2) drawn += ZRNumber(sources[j]->GetLVMenge()).ToDouble();
+        expected.push_back(drawn);
+      } else {
+        pos->CreateZuordnung(nullptr, offer, nu, sources[i], 0, 0, 0, 0);
+        expected.push_back(ZRNumber(sources[i]->GetLVMenge()).ToDouble());
+      }
       positions.push_back(pos);
     }
   }
@@ -163,19 +185,18 @@ struct NuUpdProject {
   }
 };
 
-// Every subcontractor position holds its source's quantities.
+// Every subcontractor position holds the LV quantity of its source.
 bool NuUpdQuantitiesTaken(const NuUpdProject& project) {
   for (std::size_t i = 0; i < project.positions.size(); ++i) {
-    const ZRLVPosition* source = project.sources[i];
-    ZRLVNUPosition* pos = project.positions[i];
-    if (!(ZRNumber(pos->GetLVMenge()) == ZRNumber(source->GetLVMenge()))) return false;
+    const double q = ZRNumber(project.positions[i]->GetLVMenge()).ToDouble();
+    if (std::fabs(q - project.expected[i]) > 1e-9 * (1 + project.expected[i])) return false;
   }
   return true;
 }
 
 void BM_NuUpdate(benchmark::State& state) {
-  NuUpdProject project;
-  ZRLVItem* offerRoot = project.offer->GetLVItemTree()->GetRootItem();
+  NuUpdProject project(state.range(0) != 0);
+  auto* offerRoot = project.offer->GetLVItemTree()->GetRootItem();
   double update = 0, evaluation = 0;
   int rounds = 0;
   for (auto _ : state) {
@@ -210,4 +231,4 @@ void BM_NuUpdate(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_NuUpdate)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NuUpdate)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);

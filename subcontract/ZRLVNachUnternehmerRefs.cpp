@@ -3,6 +3,8 @@
 // of a copied LV, and the map from source item to links.
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -258,7 +260,28 @@ void ZRLVNachUnternehmer::CreateRefMap() {
   ZRLVItemTree* tree = GetLVItemTree();
   if (!tree || !tree->GetRoot()) return;
   VerknuepfungenLaden();
-  for (ZRLVNUPosition* position : NuRefsPositions(this)) AddPositionToMap(position);
+  // The pairs in the order AddPositionToMap enters them (positions in
+  // pre-order, each one's links from the last to the first); sorted by
+  // source item (stable, so each array keeps that order), the sorted map
+  // only ever appends instead of moving its entries for every new item.
+  std::vector<std::pair<ZRLVItem*, ZRLVNuPosItemZuordnung*>> pairs;
+  for (ZRLVNUPosition* position : NuRefsPositions(this)) {
+    std::vector<ZRLVNuPosItemZuordnung*> links = NuRefsLinks(position);
+    for (auto it = links.rbegin(); it != links.rend(); ++it)
+      if (ZRLVItem* s = (*it)->GetSourceItem()) pairs.emplace_back(s, *it);
+  }
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const auto& a, const auto& b) { return std::less<ZRLVItem*>()(a.first, b.first); });
+  for (std::size_t i = 0; i < pairs.size();) {
+    ZRLVItem* s = pairs[i].first;
+    auto* list = new ZRPtrArray<ZRLVNuPosItemZuordnung*>;
+    for (; i < pairs.size() && pairs[i].first == s; ++i) {
+      bool held = false;
+      for (int j = 0; j < list->GetSize() && !held; ++j) held = list->GetAt(j) == pairs[i].second;
+      if (!held) list->Add(pairs[i].second);
+    }
+    m_nuRefMap.SetAt(s, list);
+  }
 }
 
 void ZRLVNachUnternehmer::AddPositionToMap(ZRLVNUPosition* position) {

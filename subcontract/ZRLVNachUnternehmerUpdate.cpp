@@ -167,7 +167,10 @@ int ZRLVNachUnternehmer::Update(int& costCounter, int& qtyCounter) {
       auto* d = dynamic_cast<ZRLVLeistungsItem*>(D);
       if (!d) continue;
       bool found = false;
-      if (!L->IsVorwertLV()) {
+      // The evaluation lists only items of L's previous-value LVs: an item of
+      // L itself never has a row, so L is evaluated (once per run) only when
+      // an item of another LV is asked for.
+      if (!L->IsVorwertLV() && d->GetLv(0) != L) {
         auto run = vorwertRuns.find(L);
         if (run == vorwertRuns.end()) run = vorwertRuns.emplace(L, NuUpdEvaluateVorwert(L)).first;
         auto row = run->second.find(d);

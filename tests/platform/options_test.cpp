@@ -6,6 +6,7 @@
 #include "common/ScratchDir.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/ZRApp.h"
 #include "platform/ZRBO.h"
@@ -104,6 +105,30 @@ TEST_F(OptionsTest, ProjectOptionsOverrideDefaultsAndPersist) {
   EXPECT_EQ(theOptMgrPtr->GetOption(601, v, &m_category), 1);
   EXPECT_EQ(v, 7);
   EXPECT_EQ(theOptMgrPtr->GetOption(602, v, &m_category), 0);
+}
+
+TEST_F(OptionsTest, AnOptionRecordIsFoundPerContextAndReadsAsASmallNumber) {
+  theOptMgrPtr->SetDefault(700, "0", &m_category);
+  theOptMgrPtr->SetDefault(701, "1");
+  theOptMgrPtr->SetDefault(702, "an");
+  theOptMgrPtr->SetDefault(703, "300");  // too big for a char
+  EXPECT_FALSE(theOptMgrPtr->FindOption(700).has_value());  // only the category has it
+  struct Case {
+    unsigned id;
+    int found;
+    char value;
+  };
+  const Case cases[] = {{700, 1, 0}, {701, 1, 1}, {702, 0, 9}, {703, 0, 9}};
+  for (const Case& c : cases) {
+    const std::optional<ZROption> option = theOptMgrPtr->FindOption(c.id, &m_category);
+    ASSERT_TRUE(option.has_value()) << c.id;
+    EXPECT_EQ(option->GetId(), c.id);
+    char value = 9;
+    EXPECT_EQ(option->GetValue(value), c.found) << c.id;
+    EXPECT_EQ(value, c.value) << c.id;
+  }
+  EXPECT_EQ(theOptMgrPtr->FindOption(702)->GetText(), "an");
+  EXPECT_FALSE(theOptMgrPtr->FindOption(704, &m_category).has_value());
 }
 
 TEST(HostSettingsTest, ProfileAndSwitchesDefaultOff) {

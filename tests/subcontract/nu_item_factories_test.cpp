@@ -180,8 +180,9 @@ TEST_F(NuItemFactories, PositionsCopiedWithTheirFlagsAndRevenueAndSurchargePosit
     m_nu.lv->CopyItemTree(m_srcPos, made, nullptr, &param);
     auto* pos = dynamic_cast<ZRLVNUPosition*>(made);
     ASSERT_NE(pos, nullptr);
-    if (c.reset)
+    if (c.reset) {
       for (int id : {0, 1, 2, 4}) EXPECT_EQ(pos->GetFlag(id), 'N') << id;
+    }
     EXPECT_EQ(pos->GetFlag(6), ' ');
     EXPECT_EQ(pos->GetNuKennzeichen(nullptr, nullptr, nullptr), c.mark);
     ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
@@ -225,6 +226,41 @@ TEST_F(NuItemFactories, AGroupOfAnotherProjectGetsNoLinksAndLeavesNoRemarks) {
   ZRPtrArray<ZRLV*> changed;
   m_nu.lv->GetSourceLvArr(changed);
   EXPECT_EQ(changed.GetSize(), 0);
+}
+
+TEST_F(NuItemFactories, AnOrderPositionWhoseLineReferencesASubcontractorPositionGivesNothing) {
+  ZRLV* order = m_project.AddAnyLV(LvKind::Auftrag, "Auftrag");
+  auto* root = dynamic_cast<ZRLVItem*>(order->GetLVItemTree()->GetRoot());
+  ASSERT_NE(root, nullptr);
+  auto* source = Add<ZRLVPosition>(order, root);
+  source->SetKurzText("Auftrag");
+  auto* kasRoot = new ZRLVKostenAnsatzRoot;
+  auto* line = new ZRLVKostenAnsatzItem;
+  kasRoot->AddChild(line);
+  source->SetKostenAnsatzTree(kasRoot);
+  kasRoot->SetPosition(source);
+  ZRLVCopyParam param;
+  ZRLVItem* made = nullptr;
+  // Without the reference the order position is copied and linked.
+  m_nu.lv->CopyItemTree(source, made, nullptr, &param);
+  auto* pos = dynamic_cast<ZRLVNUPosition*>(made);
+  ASSERT_NE(pos, nullptr);
+  EXPECT_EQ(pos->GetFlag(18), 'N');
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
+  ASSERT_EQ(pos->GetAllNuRefs(links, nullptr, nullptr, 0), 1);
+  source->RemoveZuordnung(links[0]);
+  pos->GetNuPosExt()->RemoveZuordnung(links[0]);
+  delete made;
+
+  // A line already taken over by a subcontractor position: nothing is made.
+  auto* taken = Add<ZRLVNUPosition>(m_nu.lv, m_nu.g2);
+  line->SetNuPosRef(taken);
+  made = nullptr;
+  m_nu.lv->CopyItemTree(source, made, nullptr, &param);
+  EXPECT_EQ(made, nullptr);
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> held;
+  source->GetZuordnungsArray(held, nullptr, nullptr);
+  EXPECT_EQ(held.GetSize(), 0);
 }
 
 // ---- deleting lump sums -----------------------------------------------------------------------

@@ -174,4 +174,52 @@ TEST_F(NuUpdate, TheSourceKeepsItsQuantityTypeAndCostKindAndTheInquiryPhaseSetsN
   }
 }
 
+TEST_F(NuUpdate, OrderLinesGiveOwnCostingAndAwardLimitAndALimitDrivenByAFactorStays) {
+  ASSERT_EQ(m_nu.lv->SetAuftragsPhase(1), 1);
+  ZRLV* order = m_project.AddAnyLV(LvKind::Auftrag, "Auftrag");
+  auto* root = dynamic_cast<ZRLVItem*>(order->GetLVItemTree()->GetRoot());
+  ASSERT_NE(root, nullptr);
+  auto* source = Add<ZRLVPosition>(order, root);
+  source->SetLVMenge(ZRFormulaNumber(ZRNumber(10)), 0);
+  source->SetVAMenge(ZRFormulaNumber(ZRNumber(10)), 0);
+  auto* kasRoot = new ZRLVKostenAnsatzRoot;
+  source->SetKostenAnsatzTree(kasRoot);
+  kasRoot->SetPosition(source);
+  ZRLVKostenAnsatzItem* lines[2] = {};
+  for (auto*& line : lines) {
+    line = new ZRLVKostenAnsatzItem;
+    kasRoot->AddChild(line);
+    line->SetKostenArt(m_costType, 0);
+    line->SetMenge(ZRNumber(4), 0);
+    line->SetWert(ZRExtendedNumber(100));
+    line->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(50), "EUR"), 0, true);
+  }
+  ZRLVNUPosition* free = m_pos[0];
+  ZRLVNUPosition* driven = m_pos[1];
+  ASSERT_EQ(free->CreateZuordnung(nullptr, order, m_nu.lv, lines[0], 0, 0, 0, 0), 1);
+  ASSERT_EQ(driven->CreateZuordnung(nullptr, order, m_nu.lv, lines[1], 0, 0, 0, 0), 1);
+  driven->SetNuGdVEPAG(ZRCurrencyNumber(ZRNumber(100), "EUR"));
+  driven->SetNuGdVFaktor(ZRNumber(1.2), 0);
+  ASSERT_NEAR(driven->GetNuGdV().GetValue().GetRawValue(), 120, 1e-9);
+  free->SetNuEigenKalkulation(ZRFormulaCurrencyNumber(ZRNumber(1), "EUR"));
+  driven->SetNuEigenKalkulation(ZRFormulaCurrencyNumber(ZRNumber(1), "EUR"));
+
+  int cost = 0, qty = 0;
+  EXPECT_EQ(m_nu.lv->Update(cost, qty), 1);
+  EXPECT_EQ(cost, 2);
+  // Own costing: the line's value per its quantity.
+  EXPECT_NEAR(free->GetNuEigenKalkulation().GetValue().GetRawValue(), 25, 1e-9);
+  EXPECT_NEAR(driven->GetNuEigenKalkulation().GetValue().GetRawValue(), 25, 1e-9);
+  // The award limit: the line's limit over its absolute VA quantity per the taken VA quantity.
+  const ZRNumber y = lines[0]->GetAbsVAMenge();
+  const ZRNumber va = ZRNumber(free->GetVAMenge());
+  double limit = 50;
+  if (!y.IsEmpty() && y != ZRNumber(0) && !va.IsEmpty() && va != ZRNumber(0))
+    limit = 50 * y.GetRawValue() / va.GetRawValue();
+  ASSERT_FALSE(free->GetNuGdV().GetValue().IsEmpty());
+  EXPECT_NEAR(free->GetNuGdV().GetValue().GetRawValue(), limit, 1e-6);
+  EXPECT_NEAR(driven->GetNuGdV().GetValue().GetRawValue(), 120, 1e-9);
+  EXPECT_EQ(driven->GetNuGdVFaktor(), ZRNumber(1.2));
+}
+
 }  // namespace subcontract_nu_update_test
