@@ -10,6 +10,7 @@
 #include "common/NuFixture.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
+#include "lv/ZRLVGrunddaten.h"
 #include "platform/Host.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMessages.h"
@@ -220,6 +221,24 @@ TEST_F(NuUpdate, OrderLinesGiveOwnCostingAndAwardLimitAndALimitDrivenByAFactorSt
   EXPECT_NEAR(free->GetNuGdV().GetValue().GetRawValue(), limit, 1e-6);
   EXPECT_NEAR(driven->GetNuGdV().GetValue().GetRawValue(), 120, 1e-9);
   EXPECT_EQ(driven->GetNuGdVFaktor(), ZRNumber(1.2));
+}
+
+TEST_F(NuUpdate, APreviousValuePositionTakesWhatTheSourceLvDrawsFromIt) {
+  ZRLV* vorwert = m_project.AddAnyLV(LvKind::Vorwert, "VW");
+  auto* vwRoot = dynamic_cast<ZRLVItem*>(vorwert->GetLVItemTree()->GetRoot());
+  ASSERT_NE(vwRoot, nullptr);
+  auto* vwPos = Add<ZRLVPosition>(vorwert, vwRoot);
+  vwPos->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 0);
+  ASSERT_EQ(m_source->GetLVGrunddaten()->AddVorwert(vorwert), 1);
+  // The offer's two positions draw on it: 10 + 20 in LV and 12 + 24 in VA quantity.
+  m_s1->SetVorwertPtr(vwPos, 1);
+  m_s2->SetVorwertPtr(vwPos, 1);
+  ASSERT_EQ(m_pos[0]->CreateZuordnung(nullptr, m_source, m_nu.lv, vwPos, 0, 0, 0, 0), 1);
+  int cost = 0, qty = 0;
+  EXPECT_EQ(m_nu.lv->Update(cost, qty), 1);
+  EXPECT_EQ(qty, 1);
+  EXPECT_EQ(m_pos[0]->GetLVMenge(), ZRNumber(30));
+  EXPECT_EQ(m_pos[0]->GetVAMenge(), ZRNumber(36));
 }
 
 }  // namespace subcontract_nu_update_test
