@@ -10,10 +10,12 @@
 #include "common/NuFixture.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
+#include "lv/ZRLVGrunddaten.h"
 #include "platform/Host.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVPosition.h"
 #include "subcontract/ZRLVNUPosition.h"
 #include "subcontract/ZRLVNuPosItemExt.h"
@@ -283,6 +285,39 @@ TEST_F(NuSourceRefs, CopiedLinksFollowTheItemAndLvMaps) {
   // Not from an LV of another kind.
   EXPECT_EQ(copy.lv->CopyNuRefs(m_a.lv, items, lvs), 0);
   EXPECT_EQ(Links(c1), 1);
+}
+
+TEST_F(NuSourceRefs, ACopiedCostTypeLinkFindsItsCostTypeByCodeInTheNewLvsStructureOrIsLeftOut) {
+  NuLv copy = MakeNuLv(m_project, 1, 0, "NU-Kopie");
+  Add<ZRLVNUPosition>(copy.lv, copy.g2);
+  auto* c2 = Add<ZRLVNUPosition>(copy.lv, copy.g2);
+  Link(m_pos2, m_a.lv, m_costType);
+  auto* structure = new ZRKostenstruktur;
+  structure->SetName("KS");
+  m_project.AdoptBO(structure);
+  auto* lohn = new ZRKostenart;  // held by the structure
+  lohn->SetKey("LOHN");
+  structure->AddKostenart(lohn);
+  ASSERT_EQ(m_project.GetDatabase()->Save(lohn), 1);
+  m_b.lv->GetLVGrunddaten()->SetKostenstruktur(structure);
+  ASSERT_EQ(m_b.lv->GetKostenstruktur(), structure);
+  ZRSmallHash<ZRLVItem*, ZRLVItem*> items;
+  ZRSmallHash<ZRLV*, ZRLV*> lvs;
+  lvs.SetAt(m_a.lv, m_b.lv);
+  copy.lv->CopyNuRefs(m_nu.lv, items, lvs);
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
+  ASSERT_EQ(c2->GetAllNuRefs(links, nullptr, nullptr, 0), 1);
+  EXPECT_EQ(links[0]->GetSourceKostenart(), lohn);
+  EXPECT_EQ(links[0]->GetSourceLv(), m_b.lv);
+
+  // The new LV's structure lacks the code: the link is left out.
+  auto* bare = new ZRKostenstruktur;
+  bare->SetName("leer");
+  m_project.AdoptBO(bare);
+  m_b.lv->GetLVGrunddaten()->SetKostenstruktur(bare);
+  ASSERT_EQ(m_b.lv->GetKostenstruktur(), bare);
+  copy.lv->CopyNuRefs(m_nu.lv, items, lvs);
+  EXPECT_EQ(Links(c2), 0);
 }
 
 }  // namespace subcontract_nu_source_refs_test
