@@ -241,4 +241,22 @@ TEST_F(NuUpdate, APreviousValuePositionTakesWhatTheSourceLvDrawsFromIt) {
   EXPECT_EQ(m_pos[0]->GetVAMenge(), ZRNumber(36));
 }
 
+TEST_F(NuUpdate, ASourceOutsideItsLvsActiveFilterIsSkipped) {
+  Link(m_pos[0], m_s1);
+  Link(m_pos[1], m_s2);
+  m_pos[1]->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 0);
+  m_source->SetFilterState(1);
+  m_s1->SetTreeFilterState(2);  // m_s1 passes the filter, m_s2 does not
+  m_s1->SetConditionFilterState(1);
+  m_s2->SetConditionFilterState(0);
+  ASSERT_TRUE(m_s1->IsInFilter());
+  ASSERT_FALSE(m_s2->IsInFilter());
+  int cost = 0, qty = 0;
+  EXPECT_EQ(m_nu.lv->Update(cost, qty), 1);
+  EXPECT_EQ(m_pos[0]->GetLVMenge(), ZRNumber(10));
+  EXPECT_EQ(m_pos[1]->GetLVMenge(), ZRNumber(1));
+  EXPECT_EQ(qty, 1);
+  m_source->SetFilterState(0);
+}
+
 }  // namespace subcontract_nu_update_test
