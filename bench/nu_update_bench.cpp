@@ -12,7 +12,8 @@
 //
 // Measured in the same iteration: `Update` of the subcontractor LV (own
 // costing and quantities of every position) and one previous-value
-// evaluation of the offer LV on its own (goal: the update within 3x of it).
+// evaluation of the offer LV on its own, its rows freed as the update frees
+// those of its runs (goal: the update within 3x of it).
 //
 // Every iteration checks the result: both counters grow by 2,000 and every
 // subcontractor position holds the LV quantity of its source (an offer
@@ -206,15 +207,19 @@ void BM_NuUpdate(benchmark::State& state) {
     double t0 = NuUpdThreadSeconds();
     const int answer = project.nu->Update(cost, qty);
     double t1 = NuUpdThreadSeconds();
-    ZRLVExVw ex(offerRoot);
-    ex.CreateAuswertungsItemArray();
+    int rows = -1;
+    {
+      // The evaluation with the freeing of its rows, as the update's own runs.
+      ZRLVExVw ex(offerRoot);
+      ex.CreateAuswertungsItemArray();
+      if (const ZRPtrArray<ZRModelObject*>* all = ex.GetAuswertungsItemArray()) rows = all->GetSize();
+    }
     double t2 = NuUpdThreadSeconds();
-    const ZRPtrArray<ZRModelObject*>* rows = ex.GetAuswertungsItemArray();
     if (answer != 1 || cost != kNuUpdPositions || qty != kNuUpdPositions || !NuUpdQuantitiesTaken(project)) {
       state.SkipWithError("the update did not take over every position's own costing and quantities");
       return;
     }
-    if (!rows || rows->GetSize() != 2 * kNuUpdVorwert) {
+    if (rows != 2 * kNuUpdVorwert) {
       state.SkipWithError("the previous-value evaluation did not list a row pair per previous-value position");
       return;
     }

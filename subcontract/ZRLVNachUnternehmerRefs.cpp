@@ -40,12 +40,11 @@ std::vector<ZRLVNUPosition*> NuRefsPositions(ZRLV* lv) {
   return out;
 }
 
+// Every link of the position (what its GetAllNuRefs answers without
+// filters), read from its extension without an array in between.
 std::vector<ZRLVNuPosItemZuordnung*> NuRefsLinks(ZRLVNUPosition* position) {
-  ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
-  position->GetAllNuRefs(links, nullptr, nullptr, 0);
   std::vector<ZRLVNuPosItemZuordnung*> out;
-  for (int i = 0; i < links.GetSize(); ++i)
-    if (links[i]) out.push_back(links[i]);
+  if (ZRLVNuPosItemExt* ext = position->GetNuPosExt()) ext->GetZuordnungAggr().GetAll(out);
   return out;
 }
 
@@ -308,7 +307,9 @@ void ZRLVNachUnternehmer::DeleteRefMap() {
 
 int ZRLVNachUnternehmer::GetAllNuRefs(ZRLVItem* item, ZRPtrArray<ZRLVNuPosItemZuordnung*>& out, ZRLVItem* sourceItem,
                                       ZRLV* sourceLv) {
-  if (auto* position = dynamic_cast<ZRLVNUPosition*>(item)) return position->GetAllNuRefs(out, sourceItem, sourceLv, 0);
+  // The kind test first: a source item is no subcontractor position, and a failing cast is dear.
+  if (item && item->IsLVNUItemPosition())
+    if (auto* position = dynamic_cast<ZRLVNUPosition*>(item)) return position->GetAllNuRefs(out, sourceItem, sourceLv, 0);
   int added = 0;
   if (item) {
     ZRPtrArray<ZRLVNuPosItemZuordnung*>* list = m_nuRefMap.Find(item) ? m_nuRefMap.GetAt(item) : nullptr;

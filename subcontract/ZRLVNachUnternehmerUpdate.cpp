@@ -19,6 +19,7 @@
 #include "positions/ZRLVPosItem.h"
 #include "subcontract/ZRLVNUPosition.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
+#include "subcontract/ZRLVNuPosItemExt.h"
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
 
 namespace {
@@ -128,10 +129,15 @@ int ZRLVNachUnternehmer::Update(int& costCounter, int& qtyCounter) {
   korvel::rawtree::WalkItems(tree->GetRoot(), [&](ZRLVItem* item) {
     if (auto* p = dynamic_cast<ZRLVNUPosition*>(item)) positions.push_back(p);
   });
+  std::vector<ZRLVNuPosItemZuordnung*> firstLinks;
   for (ZRLVNUPosition* P : positions) {
-    ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
-    if (P->GetAllNuRefs(links, nullptr, nullptr, 0) == 0 || !links[0]) continue;
-    ZRLVNuPosItemZuordnung* link = links[0];
+    // The first link decides (read from the extension, as GetAllNuRefs would list it).
+    ZRLVNuPosItemExt* ext = P->GetNuPosExt();
+    if (!ext) continue;
+    firstLinks.clear();
+    ext->GetZuordnungAggr().GetAll(firstLinks);
+    if (firstLinks.empty() || !firstLinks[0]) continue;
+    ZRLVNuPosItemZuordnung* link = firstLinks[0];
     ZRLV* L = link->GetSourceLv();
     if (!L) continue;
     ZRNumber lvq, vaq, cost, gdv;
