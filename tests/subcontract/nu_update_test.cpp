@@ -170,7 +170,7 @@ TEST_F(NuUpdate, TheSourceKeepsItsQuantityTypeAndCostKindAndTheInquiryPhaseSetsN
     EXPECT_EQ(m_source->GetKostenTyp(), 3);
     EXPECT_TRUE(pos->GetNuGdV().GetValue().IsEmpty());
     if (!c.costType) {
-      EXPECT_EQ(pos->GetLVMenge(), ZRNumber(20));
+      EXPECT_EQ(ZRNumber(pos->GetLVMenge()), ZRNumber(20));
     }
   }
 }
@@ -195,30 +195,30 @@ TEST_F(NuUpdate, OrderLinesGiveOwnCostingAndAwardLimitAndALimitDrivenByAFactorSt
     line->SetWert(ZRExtendedNumber(100));
     line->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(50), "EUR"), 0, true);
   }
-  ZRLVNUPosition* free = m_pos[0];
+  ZRLVNUPosition* own = m_pos[0];
   ZRLVNUPosition* driven = m_pos[1];
-  ASSERT_EQ(free->CreateZuordnung(nullptr, order, m_nu.lv, lines[0], 0, 0, 0, 0), 1);
+  ASSERT_EQ(own->CreateZuordnung(nullptr, order, m_nu.lv, lines[0], 0, 0, 0, 0), 1);
   ASSERT_EQ(driven->CreateZuordnung(nullptr, order, m_nu.lv, lines[1], 0, 0, 0, 0), 1);
   driven->SetNuGdVEPAG(ZRCurrencyNumber(ZRNumber(100), "EUR"));
   driven->SetNuGdVFaktor(ZRNumber(1.2), 0);
   ASSERT_NEAR(driven->GetNuGdV().GetValue().GetRawValue(), 120, 1e-9);
-  free->SetNuEigenKalkulation(ZRFormulaCurrencyNumber(ZRNumber(1), "EUR"));
+  own->SetNuEigenKalkulation(ZRFormulaCurrencyNumber(ZRNumber(1), "EUR"));
   driven->SetNuEigenKalkulation(ZRFormulaCurrencyNumber(ZRNumber(1), "EUR"));
 
   int cost = 0, qty = 0;
   EXPECT_EQ(m_nu.lv->Update(cost, qty), 1);
   EXPECT_EQ(cost, 2);
   // Own costing: the line's value per its quantity.
-  EXPECT_NEAR(free->GetNuEigenKalkulation().GetValue().GetRawValue(), 25, 1e-9);
+  EXPECT_NEAR(own->GetNuEigenKalkulation().GetValue().GetRawValue(), 25, 1e-9);
   EXPECT_NEAR(driven->GetNuEigenKalkulation().GetValue().GetRawValue(), 25, 1e-9);
   // The award limit: the line's limit over its absolute VA quantity per the taken VA quantity.
   const ZRNumber y = lines[0]->GetAbsVAMenge();
-  const ZRNumber va = ZRNumber(free->GetVAMenge());
+  const ZRNumber va = ZRNumber(own->GetVAMenge());
   double limit = 50;
   if (!y.IsEmpty() && y != ZRNumber(0) && !va.IsEmpty() && va != ZRNumber(0))
     limit = 50 * y.GetRawValue() / va.GetRawValue();
-  ASSERT_FALSE(free->GetNuGdV().GetValue().IsEmpty());
-  EXPECT_NEAR(free->GetNuGdV().GetValue().GetRawValue(), limit, 1e-6);
+  ASSERT_FALSE(own->GetNuGdV().GetValue().IsEmpty());
+  EXPECT_NEAR(own->GetNuGdV().GetValue().GetRawValue(), limit, 1e-6);
   EXPECT_NEAR(driven->GetNuGdV().GetValue().GetRawValue(), 120, 1e-9);
   EXPECT_EQ(driven->GetNuGdVFaktor(), ZRNumber(1.2));
 }
@@ -237,8 +237,8 @@ TEST_F(NuUpdate, APreviousValuePositionTakesWhatTheSourceLvDrawsFromIt) {
   int cost = 0, qty = 0;
   EXPECT_EQ(m_nu.lv->Update(cost, qty), 1);
   EXPECT_EQ(qty, 1);
-  EXPECT_EQ(m_pos[0]->GetLVMenge(), ZRNumber(30));
-  EXPECT_EQ(m_pos[0]->GetVAMenge(), ZRNumber(36));
+  EXPECT_EQ(ZRNumber(m_pos[0]->GetLVMenge()), ZRNumber(30));
+  EXPECT_EQ(ZRNumber(m_pos[0]->GetVAMenge()), ZRNumber(36));
 }
 
 TEST_F(NuUpdate, ASourceOutsideItsLvsActiveFilterIsSkipped) {
@@ -253,8 +253,8 @@ TEST_F(NuUpdate, ASourceOutsideItsLvsActiveFilterIsSkipped) {
   ASSERT_FALSE(m_s2->IsInFilter());
   int cost = 0, qty = 0;
   EXPECT_EQ(m_nu.lv->Update(cost, qty), 1);
-  EXPECT_EQ(m_pos[0]->GetLVMenge(), ZRNumber(10));
-  EXPECT_EQ(m_pos[1]->GetLVMenge(), ZRNumber(1));
+  EXPECT_EQ(ZRNumber(m_pos[0]->GetLVMenge()), ZRNumber(10));
+  EXPECT_EQ(ZRNumber(m_pos[1]->GetLVMenge()), ZRNumber(1));
   EXPECT_EQ(qty, 1);
   m_source->SetFilterState(0);
 }
