@@ -14,6 +14,7 @@
 #include "platform/ZRPersistentNode.h"
 #include "platform/ZRVarText.h"
 #include "subcontract/ZRLvNuEpAnteilDefinition.h"
+#include "support/ZRCurrencyNumber.h"
 #include "support/ZRDate.h"
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
@@ -318,13 +319,27 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   virtual std::unique_ptr<ZRAuftragsLvUpdateHelper> CreateAuftragsLvUpdateHelper();
 
   // ---- what the field interface of the LV reads and writes --------------------------------
-  // Recalculation of the bidder's values (all bidders for null), and of the
-  // lump-sum alignment; the latter answers whether something changed.
-  virtual void Recalc(ZRVergabeBieter* /*bidder*/, ZRLVLeistungsItem* /*position*/) {}
-  virtual bool RecalcPauschAngl(ZRVergabeBieter* /*bidder*/, ZRLVLeistungsItem* /*lumpSum*/,
-                                ZRLVLeistungsItem* /*apportioned*/, bool /*flag*/) {
-    return false;
-  }
+  // ---- recalculation and lump-sum alignment ----------------------------------------------
+  // The bidder's (null: every real bidder, active ones only unless the unit
+  // calculates with invisible bidders, then the award bidder and the
+  // computed bidders) counters, extra costs, conditions and alternative
+  // sums, for the position or (null) the whole unit. True only for the whole
+  // unit when it apportions extra costs or conditions into the effective
+  // prices: those must be calculated again.
+  virtual bool Recalc(ZRVergabeBieter* bidder, ZRLVLeistungsItem* position);
+  // Spreads each lump sum of the bidder (null: the real bidders, then the
+  // award bidder when awarded) over its apportioned positions in proportion
+  // to the reference bidder's effective prices and stores the alignment per
+  // position: the given lump-sum position, else the one of `apportioned`,
+  // else every lump-sum position of the unit. With resetFirst the
+  // positions' alignments are emptied first. False when the LV is no
+  // subcontractor LV, the unit has no positions, or `apportioned` has no
+  // subcontractor lump-sum position for a bidder.
+  virtual bool RecalcPauschAngl(ZRVergabeBieter* bidder, ZRLVLeistungsItem* lumpSum, ZRLVLeistungsItem* apportioned,
+                                bool resetFirst);
+  // Empties the alignment of every position of the unit for the real bidders
+  // and the award bidder (when awarded); true when it emptied any.
+  virtual bool DeleteEpAngleichungen();
   // Sums of the unit: the bidder's alignment, the award volume, the supplements.
   virtual ZRExtendedNumber GetEPAngleichungsSummeProBieter(int /*calc*/, unsigned char /*qt*/,
                                                            ZRVergabeBieter* /*bidder*/) {

@@ -818,57 +818,7 @@ ZRVergabeEinheit* ZRLVNachUnternehmer::GetActiveVergabeEinheit() {
 
 // ---- supplements ------------------------------------------------------------------------------
 
-namespace {
-
-// The LV's supplements of the unit, in the list's order.
-std::vector<ZRNuNachtragItem*> NuSupplementsOf(ZRDbAggrSet<ZRPrjItem>& aggr, ZRVergabeEinheit* unit) {
-  std::vector<ZRNuNachtragItem*> out;
-  if (!unit) return out;
-  std::vector<ZRPrjItem*> all;
-  aggr.GetAll(all);
-  for (ZRPrjItem* item : all)
-    if (auto* n = dynamic_cast<ZRNuNachtragItem*>(item); n && n->GetAePtr() == unit) out.push_back(n);
-  return out;
-}
-
-}  // namespace
-
-long ZRLVNachUnternehmer::GetAnzNachtrag() {
-  std::vector<ZRPrjItem*> all;
-  m_nachtragAggr.GetAll(all);
-  long count = 0;
-  for (ZRPrjItem* item : all)
-    if (dynamic_cast<ZRNuNachtragItem*>(item)) ++count;
-  return count;
-}
-
-ZRLVNachtragItem* ZRLVNachUnternehmer::GetNachtrag(long index) {
-  if (index < 0) return nullptr;
-  std::vector<ZRPrjItem*> all;
-  m_nachtragAggr.GetAll(all);
-  for (ZRPrjItem* item : all)
-    if (auto* n = dynamic_cast<ZRNuNachtragItem*>(item); n && index-- == 0) return n;
-  return nullptr;
-}
-
-long ZRLVNachUnternehmer::GetAnzNachtragForActivAE() {
-  return static_cast<long>(NuSupplementsOf(m_nachtragAggr, GetActiveVergabeEinheit()).size());
-}
-
-ZRNuNachtragItem* ZRLVNachUnternehmer::GetNachtragForActivAE(long index) {
-  const std::vector<ZRNuNachtragItem*> list = NuSupplementsOf(m_nachtragAggr, GetActiveVergabeEinheit());
-  return index >= 0 && index < static_cast<long>(list.size()) ? list[static_cast<size_t>(index)] : nullptr;
-}
-
 ZRAnspruchsart* ZRLVNachUnternehmer::GetAnspruchsartAt(long index) {
-  if (index < 0 || index >= m_usedAnspruchsarten.GetSize()) throw std::out_of_range("claim type index");
-  return m_usedAnspruchsarten[static_cast<int>(index)];
+  return m_usedAnspruchsarten.GetAt(static_cast<int>(index));
 }
 
-ZRCurrencyNumber ZRLVNachUnternehmer::GetSumAnspruchsartAktivAEAt(ZRAnspruchsart* claim) {
-  ZRCurrencyNumber sum(ZRNumber(), theCurrencyConversionManager.GetBOKeyKAW());
-  for (ZRNuNachtragItem* n : NuSupplementsOf(m_nachtragAggr, GetActiveVergabeEinheit()))
-    if (const ZRCurrencyNumber* e = n->GetSummenGPMap()->FindValue(claim))
-      sum = theCurrencyConversionManager.AddInKAW(sum, *e, 0);
-  return sum;
-}

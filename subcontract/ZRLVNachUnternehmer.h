@@ -322,16 +322,19 @@ class ZRLVNachUnternehmer : public ZRLV {
   // The handler of 14179: the units of this LV in the array of the data
   // (a ZRPtrArray<ZRVergabeEinheit*>) get their index as position.
   virtual void NewAeOrder(void* source, unsigned id, void* data);
-  // Loads the supplements of the LV (again with reload).
-  virtual void InitNachtrag(bool /*reload*/) {}
+  // Loads the supplements of the LV into its working list (the list is made
+  // anew with reload, else brought in line with the stored supplements).
+  virtual void InitNachtrag(bool reload);
   // The conversion of an LV stored by an older version (once, while bit 1
   // of the NU flags is clear): settles phase and source LVs from the
   // positions' links, moves awarded prices into the award and gives text
   // positions their per-unit approaches. At every call each bidder without
   // address gets a private one. Both arguments are ignored; always true.
   virtual bool CheckVersion5(bool force, bool save);
-  // Recalculates the unit-price alignment of the LV.
-  virtual void CalcEpAngleichung() {}
+  // Rebuilds every award unit's alignment sum per bidder: the alignment of
+  // each subcontractor position (in the filter, not of mark 7) times the
+  // bidder's own quantity or the position's quantity.
+  virtual void CalcEpAngleichung();
   // The outlier option of the LV: whether its filter is on, and whether a
   // subcontractor position passes it (off: every position does).
   virtual bool IsAusreisserFilterOn() { return m_ausreisserOption.IsFilterActive() != 0; }
@@ -407,12 +410,54 @@ class ZRLVNachUnternehmer : public ZRLV {
   // of another item the links that point to it (without skipped ones), or
   // for null every link of the map. Answers the number appended.
   int GetAllNuRefs(ZRLVItem* item, ZRPtrArray<ZRLVNuPosItemZuordnung*>& out, ZRLVItem* sourceItem, ZRLV* sourceLv);
-  // The currency the LV calculates in now (null: the calculation currency).
-  virtual ZRWaehrung* GetActWaehrung() { return m_actWaehrung; }
-  // The award limit and own costing the LV computes for a source position
-  // of an order LV (the LV's recalculation fills them; here none).
-  virtual void KalkNuGdvAndEigenkalkForPos(ZRLVLeistungsItem* /*source*/, ZRLV* /*sourceLv*/, ZRNumber& /*gdv*/,
-                                           ZRNumber& /*cost*/, ZRLVNUPosition* /*position*/) {}
+  // The active currency of the LV's project, looked up once (null: the
+  // calculation currency).
+  virtual ZRWaehrung* GetActWaehrung();
+  // The award limit and own costing a source position of an order LV gives
+  // the target position: its cost-estimate lines' values and converted
+  // limits (sub-items by their share), the limit scaled by the item's
+  // absolute VA quantity over the target's VA quantity. Nothing for an item
+  // of another LV kind (both outs stay as they are).
+  virtual void KalkNuGdvAndEigenkalkForPos(ZRLVLeistungsItem* source, ZRLV* sourceLv, ZRNumber& gdv, ZRNumber& cost,
+                                           ZRLVNUPosition* position);
+  // Adds the item's award limit and own costing of the quantity type to the sums.
+  void KalkNuGdvAndEigenkalkForPosTree(ZRLVItem* item, ZRLV* sourceLv, unsigned char qt, ZRNumber& gdvSum,
+                                       ZRNumber& costSum);
+
+  // ---- recalculation of the subcontracting values and supplements ---------------------------------
+  // The LV's recalculation (id 5701) with the alignment sums and, in the
+  // order phase, the supplements; then every award unit recalculates its
+  // bidders (a unit that apportions extras asks for one more pass) and its
+  // lump-sum alignment. A changed alignment takes one more pass; otherwise
+  // 5191 fires unless the id is 5701. Only for this LV while its
+  // calculation is allowed.
+  void MustRecalc(void* source, unsigned id, void* data) override;
+  // The LV's actualisation (id 5701), the supplements, then 5191 with the data.
+  void MustActualizeKostenAndMengen(void* source, unsigned id, void* data) override;
+  // Counts the cost types the award units link (one per link).
+  void GetUsedKAS(ZRLVItem* item, UsedMap& map) override;
+  // The supplements of a unit (0 / null for a null unit or a bad index).
+  int GetAnzNachtragForAE(ZRVergabeEinheit* unit);
+  ZRNuNachtragItem* GetNachtragForAE(int index, ZRVergabeEinheit* unit);
+  bool IsNachtragInActiveAE(ZRNuNachtragItem* supplement);
+  // A new supplement of this LV (not yet added): the running number is the
+  // count plus one, or empty when a supplement already has that number.
+  ZRNuNachtragItem* CreateNachtrag();
+  // Appends (negative index) or inserts the supplement; the LV takes over
+  // the caller's hold.
+  void AddNachtrag(ZRNuNachtragItem* supplement, long index);
+  // Deletes the supplement's positions, then the supplement, and recalculates the sums.
+  void RemoveNachtrag(ZRNuNachtragItem* supplement);
+  // Sorts the supplements by running number and fills their sums per claim
+  // type from the positions (order phase only), then the LV's sums, the
+  // claim types in use and every unit's commissioned supplement sum.
+  void CalcNachtrag();
+  // The sum of all units' supplements for a claim type (empty when none).
+  ZRCurrencyNumber GetSumAnspruchsartAt(ZRAnspruchsart* claim);
+  // 1 when every supplement of a status above 4095 has its three case
+  // amounts with a currency; else the first one that lacks one is named
+  // (message 14525) and the answer is 0.
+  int CheckNachtraege();
 
   // ---- members reached by the other parts ---------------------------------------------------------
   ZRDbAggrSet<ZRVergabeAnsatz>& GetVergabeAnsatzAggr() { return m_vergabeAnsatzAggr; }
@@ -463,6 +508,11 @@ class ZRLVNachUnternehmer : public ZRLV {
   // exception when the guard is on, bidders were lost and the user does not
   // answer yes; the bidder aggregate then is as before.
   void PrepareVergabeKASAndBieterForSave();
+  // The parts of CalcNachtrag: the sums per claim type and status, the
+  // claim types in use, the commissioned sum of every award unit.
+  void CalcNachtragSum();
+  void InitUsedAnspruchsArtenArray();
+  void CalcBeauftragteNachtragSum();
 
  private:
   static ZRArray<int>& FlagStates();
@@ -509,4 +559,10 @@ class ZRLVNachUnternehmer : public ZRLV {
   ZRNuAusreisserOption m_ausreisserOption;
   // The user was told that bidders beyond the grid's 49 are not shown.
   bool m_bieterLimitTold = false;
+  // The supplements in working order (the aggregate holds them), and the
+  // sums per claim type over all units and over the active one.
+  ZRPtrArray<ZRNuNachtragItem*> m_nachtraege;
+  bool m_nachtraegeInit = false;
+  ZRLVSummenMap m_anspruchsartSummen{8};
+  ZRLVSummenMap m_anspruchsartSummenAktivAE{8};
 };

@@ -135,7 +135,10 @@ class StubEinheit : public ZRVergabeEinheit {
   int IsEffPreisZusatzkostenUmlage() override { return effZusatzkosten ? 1 : 0; }
   int IsEffPreisGeneralienUmlage() override { return effGeneralien ? 1 : 0; }
   int IsPauschposAngleichung() override { return pauschAngleichung ? 1 : 0; }
-  void Recalc(ZRVergabeBieter*, ZRLVLeistungsItem*) override { ++recalcs; }
+  bool Recalc(ZRVergabeBieter*, ZRLVLeistungsItem*) override {
+    ++recalcs;
+    return false;
+  }
   bool RecalcPauschAngl(ZRVergabeBieter*, ZRLVLeistungsItem*, ZRLVLeistungsItem*, bool) override {
     ++pauschAngls;
     return pauschAnglChanges;

@@ -1,0 +1,392 @@
+// The recalculation of the subcontractor LV and its award units: the
+// lump-sum alignment of a unit, the recalculation of the bidders' per-unit
+// values, the removal of alignments, the LV's alignment sums, its reaction to
+// a full recalculation (passes, progress, 5191), the award limit taken from
+// order-LV sources and the cost types of the award units.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "award/ZRVergabeKAS.h"
+#include "common/NuFixture.h"
+#include "common/StructuralFixture.h"
+#include "items/ZRLVItemTree.h"
+#include "platform/ZRApp.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "subcontract/ZRLVNUPosition.h"
+#include "support/ZRStringUtil.h"
+
+namespace subcontract_nu_recalc_test {
+
+using namespace korvel::test;
+
+constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
+
+// Calculation currency EUR for every test of this file.
+class EurOnly {
+ public:
+  EurOnly() {
+    theCurrencyConversionManager.Reset();
+    theCurrencyConversionManager.SetBOKeyKAW("EUR");
+    theCurrencyConversionManager.SetBOKeyVTW("EUR");
+  }
+  ~EurOnly() { theCurrencyConversionManager.Reset(); }
+  EurOnly(const EurOnly&) = delete;
+  EurOnly& operator=(const EurOnly&) = delete;
+};
+
+ZRCurrencyNumber Eur(double v) {
+  return std::isnan(v) ? ZRCurrencyNumber() : ZRCurrencyNumber(ZRNumber(v), "EUR");
+}
+
+::testing::AssertionResult Is(const ZRNumber& actual, double expected) {
+  if (std::isnan(expected))
+    return actual.IsEmpty() ? ::testing::AssertionSuccess()
+                            : ::testing::AssertionFailure() << actual.GetRawValue() << ", expected no value";
+  if (actual.IsEmpty()) return ::testing::AssertionFailure() << "no value, expected " << expected;
+  if (std::abs(actual.GetRawValue() - expected) > 1e-9)
+    return ::testing::AssertionFailure() << actual.GetRawValue() << ", expected " << expected;
+  return ::testing::AssertionSuccess();
+}
+
+// A subcontractor LV in the inquiry phase with one real unit AE1 and its
+// three real bidders: B (m_b[0]) offers lump sums, R (m_b[1]) is the
+// reference.
+class NuRecalc : public ::testing::Test {
+ protected:
+  NuRecalc() {
+    m_unit = m_award.a.unit;
+    m_b = m_award.a.bidders;
+  }
+  NuLv& Nu() { return m_award.nu; }
+  ZRLVNUPosition* Position(double quantity) {
+    return AddNuPosition(Nu(), m_unit, std::isnan(quantity) ? ZRNumber() : ZRNumber(quantity));
+  }
+  // The alignment the approach of the bidder stores for the position.
+  ZRNumber Align(ZRLVNUPosition* p, ZRVergabeBieter* b) {
+    ZRVergabeAnsatz* parent = nullptr;
+    ZRVergabeAnsatz* approach = p->GetVergabeAnsatz(m_unit, b, parent);
+    return approach ? approach->GetNuEPAngleichung().GetValue() : ZRNumber(-999);
+  }
+  // L becomes the lump-sum position of the bidder for the positions (with
+  // the reference bidder when given).
+  void LumpSum(ZRLVNUPosition* L, ZRVergabeBieter* b, std::vector<ZRLVNUPosition*> positions,
+               ZRVergabeBieter* reference) {
+    ASSERT_EQ(L->SetNuKennzeichen(4, m_unit, b), 1);
+    ASSERT_TRUE(L->IsPauschalPos(m_unit, b));
+    if (reference) L->SetNuEPAngleichungRef(reference, m_unit, b);
+    for (ZRLVNUPosition* p : positions) ASSERT_EQ(p->SetPauschalPos(L, m_unit, b), 1);
+  }
+  void CalcAll() {
+    std::vector<ZRLVNUPosition*> all;
+    ZRPtrArray<ZRLVLeistungsItem*> items;
+    m_unit->GetPositionArray(items);
+    for (int i = 0; i < items.GetSize(); ++i)
+      if (auto* p = dynamic_cast<ZRLVNUPosition*>(items.GetAt(i))) p->CalcNuLVItem(nullptr, 0);
+  }
+
+  EurOnly m_currencies;
+  NuAward m_award;
+  ZRVergabeEinheit* m_unit = nullptr;
+  std::vector<ZRVergabeBieter*> m_b;
+};
+
+// ---- lump-sum alignment ------------------------------------------------------------------------
+
+struct AlignCase {
+  const char* name;
+  double lumpPrice;     // B's price of the lump-sum position (quantity 1)
+  double quantity[2];   // of p1, p2
+  double reference[2];  // R's prices
+  double own[2];        // B's prices
+  bool alternative[2];
+  double expected[2];   // B's alignments
+};
+
+TEST_F(NuRecalc, LumpSumIsSpreadInProportionToTheReferencePrices) {
+  const AlignCase cases[] = {
+      // T = 1000, D = 10 x 20 + 5 x 60 = 500: 20 x 2 and 60 x 2.
+      {"derived example", 1000, {10, 5}, {20, 60}, {kEmpty, kEmpty}, {false, false}, {40, 120}},
+      {"own prices are what the share lacks", 1000, {10, 5}, {20, 60}, {10, 100}, {false, false}, {30, 20}},
+      // D = 0: the reference price as it is, less the own price.
+      {"no reference prices", 1000, {10, 5}, {kEmpty, kEmpty}, {5, kEmpty}, {false, false}, {-5, 0}},
+      {"zero quantity takes no share", 1000, {0, 5}, {20, 60}, {kEmpty, kEmpty}, {false, false}, {0, 200}},
+      {"no lump sum price", kEmpty, {10, 5}, {20, 60}, {kEmpty, kEmpty}, {false, false}, {kEmpty, kEmpty}},
+      {"alternatives take no share", 1000, {10, 5}, {20, 60}, {kEmpty, kEmpty}, {true, false}, {kEmpty, 200}},
+  };
+  for (const AlignCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    NuAward award;
+    ZRVergabeEinheit* unit = award.a.unit;
+    ZRVergabeBieter* B = award.a.bidders[0];
+    ZRVergabeBieter* R = award.a.bidders[1];
+    ZRLVNUPosition* L = AddNuPosition(award.nu, unit, ZRNumber(1));
+    ZRLVNUPosition* p[2];
+    for (int i = 0; i < 2; ++i) {
+      p[i] = AddNuPosition(award.nu, unit, std::isnan(c.quantity[i]) ? ZRNumber() : ZRNumber(c.quantity[i]));
+      p[i]->SetNuEP(Eur(c.reference[i]), unit, R);
+      p[i]->SetNuEP(Eur(c.own[i]), unit, B);
+      if (c.alternative[i]) p[i]->SetPositionsArt1("A");
+    }
+    L->SetNuEP(Eur(c.lumpPrice), unit, B);
+    ASSERT_EQ(L->SetNuKennzeichen(4, unit, B), 1);
+    L->SetNuEPAngleichungRef(R, unit, B);
+    for (ZRLVNUPosition* x : p) ASSERT_EQ(x->SetPauschalPos(L, unit, B), 1);
+    for (ZRLVNUPosition* x : {L, p[0], p[1]}) x->CalcNuLVItem(nullptr, 0);
+
+    EXPECT_TRUE(unit->RecalcPauschAngl(B, nullptr, nullptr, false));
+    for (int i = 0; i < 2; ++i) {
+      ZRVergabeAnsatz* parent = nullptr;
+      ZRVergabeAnsatz* a = p[i]->GetVergabeAnsatz(unit, B, parent);
+      ASSERT_NE(a, nullptr);
+      EXPECT_TRUE(Is(a->GetNuEPAngleichung().GetValue(), c.expected[i])) << "p" << i + 1;
+      if (!std::isnan(c.expected[i])) {
+        EXPECT_EQ(a->GetNuEPAngleichung().GetCurrency(), "EUR");
+      }
+    }
+    // The reference bidder's own approaches are never aligned.
+    ZRVergabeAnsatz* parent = nullptr;
+    EXPECT_TRUE(p[0]->GetVergabeAnsatz(unit, R, parent)->GetNuEPAngleichung().GetValue().IsEmpty());
+  }
+}
+
+TEST_F(NuRecalc, LumpSumsWithoutReferenceOrContributorsAreUndone) {
+  ZRVergabeBieter* B = m_b[0];
+  ZRVergabeBieter* R = m_b[1];
+  // Without reference and without positions: the mark goes.
+  ZRLVNUPosition* lone = Position(1);
+  LumpSum(lone, B, {}, nullptr);
+  // Without reference but with positions: they lose reference and alignment.
+  ZRLVNUPosition* L = Position(1);
+  ZRLVNUPosition* p = Position(2);
+  LumpSum(L, B, {p}, nullptr);
+  p->SetNuEPAngleichungRef(R, m_unit, B);
+  p->SetNuEPAngleichung(Eur(7), m_unit, B);
+  // All contributors alternative: mark and reference of the lump sum go,
+  // the alternative keeps its alignment.
+  ZRLVNUPosition* L2 = Position(1);
+  ZRLVNUPosition* alt = Position(2);
+  alt->SetPositionsArt1("A");
+  LumpSum(L2, B, {alt}, R);
+  alt->SetNuEPAngleichung(Eur(9), m_unit, B);
+  CalcAll();
+
+  EXPECT_TRUE(m_unit->RecalcPauschAngl(B, nullptr, nullptr, false));
+  EXPECT_FALSE(lone->IsPauschalPos(m_unit, B));
+  EXPECT_TRUE(L->IsPauschalPos(m_unit, B));
+  EXPECT_EQ(p->GetNuEPAngleichungRef(m_unit, B), nullptr);
+  EXPECT_TRUE(Is(Align(p, B), kEmpty));
+  EXPECT_FALSE(L2->IsPauschalPos(m_unit, B));
+  EXPECT_EQ(L2->GetNuEPAngleichungRef(m_unit, B), nullptr);
+  EXPECT_TRUE(Is(Align(alt, B), 9));
+}
+
+TEST_F(NuRecalc, ResetFirstEmptiesTheAlternativesAndBiddersStaySeparate) {
+  ZRVergabeBieter* B = m_b[0];
+  ZRVergabeBieter* B2 = m_b[2];
+  ZRVergabeBieter* R = m_b[1];
+  ZRLVNUPosition* L = Position(1);
+  ZRLVNUPosition* p = Position(10);
+  ZRLVNUPosition* alt = Position(10);
+  alt->SetPositionsArt1("A");
+  for (ZRLVNUPosition* x : {p, alt}) x->SetNuEP(Eur(20), m_unit, R);
+  L->SetNuEP(Eur(500), m_unit, B);
+  LumpSum(L, B, {p, alt}, R);
+  alt->SetNuEPAngleichung(Eur(9), m_unit, B);
+  // B2 prices the same positions on its own.
+  p->SetNuEP(Eur(30), m_unit, B2);
+  p->SetNuEPAngleichung(Eur(4), m_unit, B2);
+  CalcAll();
+
+  EXPECT_TRUE(m_unit->RecalcPauschAngl(nullptr, nullptr, nullptr, true));
+  EXPECT_TRUE(Is(Align(p, B), 50));
+  EXPECT_TRUE(Is(Align(alt, B), kEmpty));
+  EXPECT_TRUE(Is(Align(p, B2), 4));
+  // With a given lump-sum position or apportioned position only its lump sum is treated.
+  p->SetNuEPAngleichung(Eur(1), m_unit, B);
+  EXPECT_TRUE(m_unit->RecalcPauschAngl(B, L, nullptr, false));
+  EXPECT_TRUE(Is(Align(p, B), 50));
+  p->SetNuEPAngleichung(Eur(1), m_unit, B);
+  EXPECT_TRUE(m_unit->RecalcPauschAngl(B, nullptr, p, false));
+  EXPECT_TRUE(Is(Align(p, B), 50));
+}
+
+TEST_F(NuRecalc, LumpSumAlignmentRefusals) {
+  ZRVergabeBieter* B = m_b[0];
+  // No positions in the unit.
+  EXPECT_FALSE(m_unit->RecalcPauschAngl(nullptr, nullptr, nullptr, false));
+  // A position without lump sum for the bidder.
+  ZRLVNUPosition* p = Position(1);
+  EXPECT_FALSE(m_unit->RecalcPauschAngl(B, nullptr, p, false));
+  EXPECT_TRUE(m_unit->RecalcPauschAngl(B, nullptr, nullptr, false));
+}
+
+// ---- per-unit recalculation and removal of alignments ---------------------------------------------
+
+TEST_F(NuRecalc, RecalcAsksForAnotherPassOnlyForTheWholeUnitWithApportionedExtras) {
+  ZRLVNUPosition* p = Position(1);
+  EXPECT_FALSE(m_unit->Recalc(nullptr, nullptr));
+  for (int flag = 0; flag < 2; ++flag) {
+    SCOPED_TRACE(flag);
+    m_unit->SetEffPreisZusatzkostenUmlage(flag == 0);
+    m_unit->SetEffPreisGeneralienUmlage(flag == 1);
+    EXPECT_TRUE(m_unit->Recalc(nullptr, nullptr));
+    EXPECT_TRUE(m_unit->Recalc(m_b[0], nullptr));
+    EXPECT_FALSE(m_unit->Recalc(nullptr, p));
+    EXPECT_FALSE(m_unit->Recalc(m_b[0], p));
+  }
+}
+
+TEST_F(NuRecalc, DeleteEpAngleichungenEmptiesEveryBiddersAlignment) {
+  EXPECT_FALSE(m_unit->DeleteEpAngleichungen());
+  ZRLVNUPosition* p = Position(1);
+  ZRLVNUPosition* q = Position(1);
+  p->SetNuEPAngleichung(Eur(3), m_unit, m_b[0]);
+  q->SetNuEPAngleichung(Eur(4), m_unit, m_b[2]);
+  EXPECT_TRUE(m_unit->DeleteEpAngleichungen());
+  EXPECT_TRUE(Is(Align(p, m_b[0]), kEmpty));
+  EXPECT_TRUE(Is(Align(q, m_b[2]), kEmpty));
+}
+
+// ---- the LV's alignment sums ------------------------------------------------------------------------
+
+TEST_F(NuRecalc, AlignmentSumsPerBidder) {
+  ZRLVNachUnternehmer* lv = Nu().lv;
+  ZRVergabeBieter* B = m_b[0];
+  ZRVergabeBieter* B2 = m_b[1];
+  ZRLVNUPosition* p = Position(10);
+  ZRLVNUPosition* q = Position(4);
+  ZRLVNUPosition* excluded = Position(100);
+  p->SetNuEPAngleichung(Eur(2), m_unit, B);
+  q->SetNuEPAngleichung(Eur(0.5), m_unit, B);
+  excluded->SetNuEPAngleichung(Eur(1), m_unit, B);
+  ASSERT_EQ(excluded->SetNuKennzeichen(7, nullptr, nullptr), 1);
+  // B2 calculates with own quantities: 3 for p, none for q.
+  B2->SetCalkBieterMengen(1);
+  ASSERT_EQ(p->SetNuKennzeichen(1, nullptr, nullptr), 1);
+  p->SetNuBieterMenge(ZRNumber(3), m_unit, B2);
+  p->SetNuEPAngleichung(Eur(1), m_unit, B2);
+  q->SetNuEPAngleichung(Eur(1), m_unit, B2);
+  m_unit->GetEPAngleichungsSummeProBieter()[m_b[2]] = ZRExtendedNumber(77);
+
+  lv->CalcEpAngleichung();
+  auto& sums = m_unit->GetEPAngleichungsSummeProBieter();
+  EXPECT_TRUE(Is(sums[B], 22));
+  EXPECT_TRUE(Is(sums[B2], 3 + 4));
+  EXPECT_EQ(sums.count(m_b[2]), 0u);
+}
+
+// ---- the LV's recalculation ----------------------------------------------------------------------------
+
+TEST_F(NuRecalc, MustRecalcRunsTheUnitsUnderProgressAndTellsOnce) {
+  ZRLVNachUnternehmer* lv = Nu().lv;
+  RealAward second = AddRealAward(Nu(), "AE2", 1);
+  ZRLVNUPosition* p = Position(2);
+  p->SetNuEP(Eur(10), m_unit, m_b[0]);
+  ActionLog log({5191});
+  theAppPtr->ResetProgressState();
+  static std::vector<int> ranges;
+  ranges.clear();
+  const ZROrvexApp::ProgressHook old = theAppPtr->SetProgressHook([](char op, const ZRString& text, int, int b) {
+    if (op == 'T' && text == LoadResourceString(20045)) ranges.push_back(-1);
+    if (op == 'R' && !ranges.empty() && ranges.back() == -1) ranges.back() = b;
+  });
+
+  // Another source, or calculation not allowed: nothing.
+  lv->MustRecalc(nullptr, 0, nullptr);
+  lv->SetCalculationAllowed(0);
+  lv->MustRecalc(lv, 0, nullptr);
+  lv->SetCalculationAllowed(1);
+  EXPECT_TRUE(log.fired.empty());
+  EXPECT_TRUE(Is(p->GetNuGP(1, 0, m_unit, m_b[0]), kEmpty));
+  EXPECT_EQ(theAppPtr->GetProgressState().finishCount, 0);
+
+  // 5701: the values, no message.
+  lv->MustRecalc(lv, 5701, nullptr);
+  EXPECT_TRUE(Is(p->GetNuGP(1, 0, m_unit, m_b[0]), 20));
+  EXPECT_TRUE(log.fired.empty());
+  // One progress run over the two units.
+  EXPECT_EQ(ranges, std::vector<int>{2});
+  theAppPtr->SetProgressHook(old);
+
+  // Another id: 5191 for the LV with parameter 5191 (the base pass with
+  // the id tells too when a unit asks for it).
+  log.fired.clear();
+  lv->MustRecalc(lv, 0, nullptr);
+  ASSERT_FALSE(log.fired.empty());
+  EXPECT_EQ(log.fired.back(), (FiredAction{lv, 5191, 5191, nullptr}));
+  (void)second;
+}
+
+TEST_F(NuRecalc, MustRecalcAlignsLumpSumsAndSumsTheAlignment) {
+  ZRLVNachUnternehmer* lv = Nu().lv;
+  ZRVergabeBieter* B = m_b[0];
+  ZRVergabeBieter* R = m_b[1];
+  ZRLVNUPosition* L = Position(1);
+  ZRLVNUPosition* p = Position(10);
+  ZRLVNUPosition* q = Position(5);
+  p->SetNuEP(Eur(20), m_unit, R);
+  q->SetNuEP(Eur(60), m_unit, R);
+  L->SetNuEP(Eur(1000), m_unit, B);
+  LumpSum(L, B, {p, q}, R);
+  ActionLog log({5191});
+  lv->MustRecalc(lv, 0, nullptr);
+  EXPECT_TRUE(Is(Align(p, B), 40));
+  EXPECT_TRUE(Is(Align(q, B), 120));
+  // Lump-summed positions add nothing to the alignment sums.
+  EXPECT_EQ(m_unit->GetEPAngleichungsSummeProBieter().count(B), 0u);
+}
+
+// ---- award limit from order-LV sources and cost types of the units -----------------------------------
+
+TEST_F(NuRecalc, AwardLimitOnlyFromOrderLvs) {
+  ZRLVNachUnternehmer* lv = Nu().lv;
+  ZRLVNUPosition* source = Position(3);
+  ZRNumber gdv(11), cost(12);
+  // The subcontractor LV itself is no order LV: both stay.
+  lv->KalkNuGdvAndEigenkalkForPos(source, lv, gdv, cost, nullptr);
+  EXPECT_TRUE(Is(gdv, 11));
+  EXPECT_TRUE(Is(cost, 12));
+  lv->KalkNuGdvAndEigenkalkForPos(nullptr, lv, gdv, cost, nullptr);
+  EXPECT_TRUE(Is(gdv, 11));
+}
+
+TEST_F(NuRecalc, UsedCostTypesCountOnePerLinkOfEveryUnit) {
+  ZRLVNachUnternehmer* lv = Nu().lv;
+  RealAward second = AddRealAward(Nu(), "AE2", 1);
+  std::vector<ZRPersistent*> held;
+  auto costType = [&](const char* key) {
+    auto* k = new ZRKostenart;
+    k->IncrRefCounter();
+    k->SetKey(key);
+    held.push_back(k);
+    return k;
+  };
+  ZRKostenart* shared = costType("300");
+  ZRKostenart* own = costType("400");
+  auto link = [&](ZRVergabeEinheit* unit, std::vector<ZRKostenart*> types) {
+    auto* root = new ZRVergabeKASRoot;
+    lv->GetVergabeKASAggr().Add(root);
+    root->SetVergabeEinheit(unit);
+    unit->SetVergabeKAS(root);
+    for (ZRKostenart* k : types) {
+      auto* e = new ZRVergabeKAS;
+      e->SetKostenArt(k);
+      root->AddChild(e);
+      lv->GetVergabeKASAggr().Add(e);
+    }
+  };
+  link(m_unit, {shared, own, nullptr});
+  link(second.unit, {shared});
+  ZRLV::UsedMap used;
+  lv->GetUsedKAS(nullptr, used);
+  ASSERT_EQ(used.GetCount(), 2);
+  EXPECT_EQ(*used.FindValue(shared), 2);
+  EXPECT_EQ(*used.FindValue(own), 1);
+  for (ZRPersistent* p : held) p->Delete();
+}
+
+}  // namespace subcontract_nu_recalc_test
