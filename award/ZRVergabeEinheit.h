@@ -340,6 +340,10 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   // Empties the alignment of every position of the unit for the real bidders
   // and the award bidder (when awarded); true when it emptied any.
   virtual bool DeleteEpAngleichungen();
+  // How many alignments, lump-sum marks and alignment references the
+  // lump-sum alignment has changed so far: the LV's recalculation takes one
+  // more pass only after a change.
+  unsigned long GetPauschAnglChanges() const { return m_pauschAnglChanges; }
   // Sums of the unit: the bidder's alignment, the award volume, the supplements.
   virtual ZRExtendedNumber GetEPAngleichungsSummeProBieter(int /*calc*/, unsigned char /*qt*/,
                                                            ZRVergabeBieter* /*bidder*/) {
@@ -443,6 +447,7 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   bool m_sourceAuftragLVsGeladen = false;
   ZRCurrencyNumber m_nachtragsSumme;
   ZRCurrencyNumber m_reLePosSumme;
+  unsigned long m_pauschAnglChanges = 0;
 
  protected:
   ZRDbAssoc<ZRLV, 1> m_foreignKey;

@@ -127,11 +127,16 @@ bool ZRVergabeEinheit::RecalcPauschAngl(ZRVergabeBieter* bidder, ZRLVLeistungsIt
         // positions loses its mark, the positions lose reference and alignment.
         ZRPtrArray<ZRLVNUPosition*> all;
         if (L->GetAllPauschalPos(all, this, B) == 0) {
+          if (L->IsPauschalPos(this, B)) ++m_pauschAnglChanges;
           L->SetNuKennzeichen(0, this, B);
         } else {
           for (int i = 0; i < all.GetSize(); ++i) {
-            all.GetAt(i)->SetNuEPAngleichungRef(nullptr, this, B);
-            all.GetAt(i)->SetNuEPAngleichung(ZRCurrencyNumber(), this, B);
+            ZRLVNUPosition* p = all.GetAt(i);
+            ZRVergabeAnsatz* a = AeRecalcApproach(p, this, B);
+            if (a && (a->GetNuEPAngleichungRef() || !a->GetNuEPAngleichung().GetValue().IsEmpty()))
+              ++m_pauschAnglChanges;
+            p->SetNuEPAngleichungRef(nullptr, this, B);
+            p->SetNuEPAngleichung(ZRCurrencyNumber(), this, B);
           }
         }
         continue;
@@ -147,10 +152,11 @@ bool ZRVergabeEinheit::RecalcPauschAngl(ZRVergabeBieter* bidder, ZRLVLeistungsIt
       for (ZRLVNUPosition* p : mine) {
         if (!p->HasNUVergabeEinheit(this)) continue;
         if (resetFirst)
-          if (ZRVergabeAnsatz* a = AeRecalcApproach(p, this, B)) a->SetNuEPAngleichung(ZRCurrencyNumber());
+          if (ZRVergabeAnsatz* a = AeRecalcApproach(p, this, B)) m_pauschAnglChanges += a->SetNuEPAngleichung(ZRCurrencyNumber());
         if (!p->IsAlternativ()) contributors.push_back(p);
       }
       if (contributors.empty()) {
+        ++m_pauschAnglChanges;
         L->SetNuKennzeichen(0, this, B);
         L->SetNuEPAngleichungRef(nullptr, this, B);
         continue;
@@ -175,7 +181,7 @@ bool ZRVergabeEinheit::RecalcPauschAngl(ZRVergabeBieter* bidder, ZRLVLeistungsIt
           const ZRNumber own(p->GetNuEPeffektiv(this, B));
           if (!own.IsEmpty()) x = x - own;
         }
-        a->SetNuEPAngleichung(ZRCurrencyNumber(x, kaw));
+        m_pauschAnglChanges += a->SetNuEPAngleichung(ZRCurrencyNumber(x, kaw));
       }
     }
   }

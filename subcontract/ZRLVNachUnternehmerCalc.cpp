@@ -95,11 +95,19 @@ void ZRLVNachUnternehmer::MustRecalc(void* source, unsigned id, void* data) {
     theAppPtr->SetProgressText(LoadResourceString(kProgressText));
     theAppPtr->SetProgressRange(0, units.GetSize());
   }
+  // Every unit first recalculates its bidders; the passes the units ask for
+  // are one pass (a unit's values depend only on its own bidders), and the
+  // lump sums are aligned on its results.
+  bool again = false;
+  for (int i = 0; i < units.GetSize(); ++i)
+    if (units.GetAt(i)->Recalc(nullptr, nullptr)) again = true;
+  if (again) ZRLV::MustRecalc(source, id, data);
   bool lumpSumChanged = false;
   for (int i = 0; i < units.GetSize(); ++i) {
     ZRVergabeEinheit* unit = units.GetAt(i);
-    if (unit->Recalc(nullptr, nullptr)) ZRLV::MustRecalc(source, id, data);
-    if (unit->RecalcPauschAngl(nullptr, nullptr, nullptr, false)) lumpSumChanged = true;
+    const unsigned long before = unit->GetPauschAnglChanges();
+    if (unit->RecalcPauschAngl(nullptr, nullptr, nullptr, false) && unit->GetPauschAnglChanges() != before)
+      lumpSumChanged = true;
     if (theAppPtr) theAppPtr->SetProgressPos(i + 1);
   }
   if (theAppPtr) theAppPtr->FinishProgress();

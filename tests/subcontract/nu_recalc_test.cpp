@@ -340,6 +340,103 @@ TEST_F(NuRecalc, MustRecalcAlignsLumpSumsAndSumsTheAlignment) {
   EXPECT_EQ(m_unit->GetEPAngleichungsSummeProBieter().count(B), 0u);
 }
 
+// Two units that apportion extra costs, each with an extra-cost position,
+// two positions that the first bidder lumps into a lump-sum position aligned
+// to the second bidder.
+struct PassScene {
+  NuAward award;
+  RealAward second = AddRealAward(award.nu, "AE2", 3);
+  std::vector<ZRVergabeEinheit*> units{award.a.unit, second.unit};
+  std::vector<std::vector<ZRVergabeBieter*>> bidders{award.a.bidders, second.bidders};
+  std::vector<ZRLVNUPosition*> positions;
+
+  PassScene() {
+    for (int u = 0; u < 2; ++u) {
+      ZRVergabeEinheit* unit = units[static_cast<size_t>(u)];
+      const auto& b = bidders[static_cast<size_t>(u)];
+      unit->SetEffPreisZusatzkostenUmlage(1);
+      ZRLVNUPosition* extra = AddNuPosition(award.nu, unit, ZRNumber(1));
+      extra->SetNuKennzeichen(7, nullptr, nullptr);
+      ZRLVNUPosition* L = AddNuPosition(award.nu, unit, ZRNumber(1));
+      ZRLVNUPosition* p = AddNuPosition(award.nu, unit, ZRNumber(10 + u));
+      ZRLVNUPosition* q = AddNuPosition(award.nu, unit, ZRNumber(5));
+      for (int i = 0; i < 3; ++i) {
+        extra->SetNuEP(Eur(100 + 10 * i + u), unit, b[static_cast<size_t>(i)]);
+        L->SetNuEP(Eur(900 + 50 * i), unit, b[static_cast<size_t>(i)]);
+        p->SetNuEP(Eur(20 + i), unit, b[static_cast<size_t>(i)]);
+        q->SetNuEP(Eur(60 - i), unit, b[static_cast<size_t>(i)]);
+      }
+      L->SetNuKennzeichen(4, unit, b[0]);
+      L->SetNuEPAngleichungRef(b[1], unit, b[0]);
+      p->SetPauschalPos(L, unit, b[0]);
+      q->SetPauschalPos(L, unit, b[0]);
+      for (ZRLVNUPosition* x : {extra, L, p, q}) positions.push_back(x);
+    }
+  }
+  // Effective prices, totals and alignments of every position and bidder,
+  // and the bidders' extra costs (NaN for no value).
+  std::vector<double> Values() {
+    std::vector<double> out;
+    auto put = [&](const ZRNumber& n) { out.push_back(n.IsEmpty() ? kEmpty : n.GetRawValue()); };
+    ZRLVNachUnternehmer* lv = award.nu.lv;
+    for (int u = 0; u < 2; ++u)
+      for (ZRVergabeBieter* b : bidders[static_cast<size_t>(u)]) {
+        ZRVergabeEinheit* unit = units[static_cast<size_t>(u)];
+        put(b->GetZusatzkosten());
+        for (ZRLVNUPosition* p : positions) {
+          put(p->GetNuEPeffektiv(1, lv->GetMengenTyp(), unit, b));
+          put(p->GetNuGP(1, lv->GetMengenTyp(), unit, b));
+          put(ZRNumber(p->GetNuEPAngleichung(unit, b).GetValue()));
+        }
+      }
+    return out;
+  }
+};
+
+bool SameValues(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::isnan(a[i]) != std::isnan(b[i])) return false;
+    if (!std::isnan(a[i]) && std::abs(a[i] - b[i]) > 1e-9) return false;
+  }
+  return true;
+}
+
+TEST(NuRecalcPasses, OneFurtherPassGivesTheValuesOfOnePassPerUnit) {
+  EurOnly currencies;
+  PassScene collapsed, sequential;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ZRLVNachUnternehmer* a = collapsed.award.nu.lv;
+    a->MustRecalc(a, 0, nullptr);
+
+    // The sequence a unit at a time: its bidders, a pass when it asks for
+    // one, its lump sums.
+    ZRLVNachUnternehmer* b = sequential.award.nu.lv;
+    b->ZRLV::MustRecalc(b, 5701, nullptr);
+    b->CalcEpAngleichung();
+    ZRPtrArray<ZRVergabeEinheit*> units;
+    b->GetVergabeEinheiten(units, true);
+    bool aligned = false;
+    for (int i = 0; i < units.GetSize(); ++i) {
+      if (units[i]->Recalc(nullptr, nullptr)) b->ZRLV::MustRecalc(b, 0, nullptr);
+      if (units[i]->RecalcPauschAngl(nullptr, nullptr, nullptr, false)) aligned = true;
+    }
+    if (aligned) {
+      b->ZRLV::MustRecalc(b, 0, nullptr);
+      b->CalcEpAngleichung();
+    }
+
+    const std::vector<double> x = collapsed.Values(), y = sequential.Values();
+    EXPECT_TRUE(SameValues(x, y));
+    // The scene has extra costs and alignments worth comparing.
+    EXPECT_TRUE(Is(collapsed.bidders[0][0]->GetZusatzkosten(), 100));
+    EXPECT_FALSE(collapsed.positions[2]->GetNuEPAngleichung(collapsed.units[0], collapsed.bidders[0][0])
+                     .GetValue()
+                     .IsEmpty());
+  }
+}
+
 // ---- award limit from order-LV sources and cost types of the units -----------------------------------
 
 TEST_F(NuRecalc, AwardLimitOnlyFromOrderLvs) {
