@@ -1,0 +1,310 @@
+// The recalculation of a subcontractor LV and the lump-sum alignment of its
+// award units.
+//
+// BM_NuMustRecalc: an LV of 5,000 positions in 100 groups and four award
+// units that all apportion their bidders' extra costs into the effective
+// prices (5 bidders each; every position in one unit, priced by its
+// bidders; one extra-cost position per unit). Every round runs the LV's
+// MustRecalc (the base pass, the units' bidders, the one further pass the
+// units ask for, the lump-sum alignment) and, in the same round, one plain
+// recalculation of the same LV (the base pass alone). Counters: milliseconds
+// of both and their ratio (goal: within 2.5x). A round fails when a bidder's
+// extra costs or a sampled total differ from what the prices and
+// quantities give.
+//
+// BM_NuRecalcPauschAngl: one unit of 2,000 positions, 200 lump sums of 9
+// positions each for each of 5 bidders, aligned to a sixth bidder. The
+// unit's RecalcPauschAngl for all bidders against a plain loop over flat
+// arrays that computes the same alignments; a round fails when a sampled
+// alignment differs.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "award/ZRVergabeAnsatz.h"
+#include "award/ZRVergabeBieter.h"
+#include "award/ZRVergabeEinheit.h"
+#include "items/ZRLVItemTree.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRDatabase.h"
+#include "subcontract/ZRLVNUGroup.h"
+#include "subcontract/ZRLVNUPosition.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
+
+namespace fs = std::filesystem;
+
+namespace nu_recalc_bench {
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+ZRCurrencyNumber Eur(double v) { return ZRCurrencyNumber(ZRNumber(v), "EUR"); }
+bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
+
+struct BenchLv {
+  fs::path dir;
+  std::unique_ptr<ZRDatabase> db;
+  ZRLVNachUnternehmer* lv = nullptr;
+  std::vector<ZRVergabeEinheit*> units;
+  std::vector<std::vector<ZRVergabeBieter*>> bidders;
+  std::vector<ZRLVNUPosition*> positions;
+  ~BenchLv() {
+    if (lv) lv->Delete();
+    db.reset();
+    fs::remove_all(dir);
+  }
+};
+
+void OpenLv(BenchLv& s, const char* name, int unitCount, int bidderCount) {
+  s.dir = fs::temp_directory_path() / (std::string("korvel-") + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(s.dir);
+  fs::create_directories(s.dir);
+  s.db = ZRDatabase::Open(ZRString((s.dir / "nu.korvel").string()), ZRDatabase::ZRDB_CREATE);
+  s.lv = new ZRLVNachUnternehmer;
+  s.lv->IncrRefCounter();
+  s.db->GetNewObjectId(s.lv);
+  s.lv->SetName("NU");
+  // Loading the item tree loads the award trees (with the default unit).
+  s.lv->GetLVItemTree();
+  ZRVergabeEinheitTree* unitTree = s.lv->GetVergabeTree();
+  while (static_cast<int>(s.units.size()) < unitCount) {
+    auto* unit = new ZRVergabeEinheit;
+    unitTree->AddChildNode(unitTree->GetRoot(), unit);
+    s.units.push_back(unit);
+  }
+  s.units.resize(static_cast<size_t>(unitCount));
+  s.bidders.resize(static_cast<size_t>(unitCount));
+  for (int u = 0; u < unitCount; ++u) {
+    ZRVergabeEinheit* unit = s.units[static_cast<size_t>(u)];
+    for (int b = 0; b < bidderCount; ++b) {
+      ZRVergabeBieter* bidder = s.lv->CreateNewVergabeBieter(unit, unit->GetVergabeBieter());
+      bidder->SetReal(1);
+      bidder->SetActive(1);
+      s.bidders[static_cast<size_t>(u)].push_back(bidder);
+    }
+  }
+}
+
+ZRLVNUPosition* AddPosition(BenchLv& s, ZRLVItem* parent, double quantity) {
+  auto* pos = new ZRLVNUPosition;
+  s.lv->GetLVItemTree()->AddChild(parent, pos);
+  s.lv->GetLeistItemAggr().Add(pos);
+  pos->SetLVMenge(ZRFormulaNumber(ZRNumber(quantity)), 1);
+  s.positions.push_back(pos);
+  return pos;
+}
+
+// ---- MustRecalc -----------------------------------------------------------------------------------
+
+constexpr int kGroups = 100;
+constexpr int kPerGroup = 50;
+constexpr int kUnits = 4;
+constexpr int kBidders = 5;
+
+double Price(int p, int b) { return 10 + (p * 7 + b * 5) % 41 * 0.25; }
+double Quantity(int p) { return 1 + p % 17; }
+double Extra(int u, int b) { return 500 + 25 * u + 10 * b; }
+
+void BuildRecalcLv(BenchLv& s) {
+  OpenLv(s, "nu-recalc-bench", kUnits, kBidders);
+  ZRLVItemTree* tree = s.lv->GetLVItemTree();
+  ZRLVItem* root = tree->GetRootItem();
+  for (int u = 0; u < kUnits; ++u) s.units[static_cast<size_t>(u)]->SetEffPreisZusatzkostenUmlage(1);
+  for (int g = 0; g < kGroups; ++g) {
+    auto* group = new ZRLVNUGroup;
+    tree->AddChild(root, group);
+    s.lv->GetLeistItemAggr().Add(group);
+    for (int i = 0; i < kPerGroup; ++i) {
+      const int p = g * kPerGroup + i;
+      const int u = p % kUnits;
+      ZRVergabeEinheit* unit = s.units[static_cast<size_t>(u)];
+      ZRLVNUPosition* pos = AddPosition(s, group, Quantity(p));
+      pos->AddToVergabeEinheit(unit);
+      // The first position of each unit carries its bidders' extra costs.
+      const bool extra = p < kUnits;
+      if (extra) pos->SetNuKennzeichen(7, nullptr, nullptr);
+      for (int b = 0; b < kBidders; ++b)
+        pos->SetNuEP(Eur(extra ? Extra(u, b) / Quantity(p) : Price(p, b)), unit,
+                     s.bidders[static_cast<size_t>(u)][static_cast<size_t>(b)]);
+    }
+  }
+}
+
+bool RecalcAgrees(BenchLv& s) {
+  for (int u = 0; u < kUnits; ++u)
+    for (int b = 0; b < kBidders; ++b) {
+      const ZRExtendedNumber x = s.bidders[static_cast<size_t>(u)][static_cast<size_t>(b)]->GetZusatzkosten();
+      if (x.IsEmpty() || !Near(x.GetRawValue(), Extra(u, b))) return false;
+    }
+  // Each sampled total is its effective price (the unit price with its
+  // share of the extra costs) times the quantity.
+  for (int p = kUnits; p < static_cast<int>(s.positions.size()); p += 97) {
+    const int u = p % kUnits;
+    ZRLVNUPosition* pos = s.positions[static_cast<size_t>(p)];
+    for (int b = 0; b < kBidders; ++b) {
+      ZRVergabeEinheit* unit = s.units[static_cast<size_t>(u)];
+      ZRVergabeBieter* bidder = s.bidders[static_cast<size_t>(u)][static_cast<size_t>(b)];
+      const ZRExtendedNumber gp = pos->GetNuGP(1, 0, unit, bidder);
+      const ZRExtendedNumber eff = pos->GetNuEPeffektiv(1, 0, unit, bidder);
+      if (gp.IsEmpty() || eff.IsEmpty() || !(eff.GetRawValue() > Price(p, b))) return false;
+      if (std::fabs(gp.GetRawValue() - eff.GetRawValue() * Quantity(p)) > 0.01) return false;
+    }
+  }
+  return true;
+}
+
+void BM_NuMustRecalc(benchmark::State& state) {
+  theCurrencyConversionManager.SetBOKeyKAW("EUR");
+  BenchLv s;
+  BuildRecalcLv(s);
+  s.lv->MustRecalc(s.lv, 0, nullptr);
+  double model = 0, plain = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    s.lv->MustRecalc(s.lv, 0, nullptr);
+    const auto t1 = Clock::now();
+    if (!RecalcAgrees(s)) {
+      state.SkipWithError("the recalculation gives other values");
+      break;
+    }
+    const auto t2 = Clock::now();
+    s.lv->ZRLV::MustRecalc(s.lv, 0, nullptr);
+    const auto t3 = Clock::now();
+    model += Seconds(t0, t1);
+    plain += Seconds(t2, t3);
+    ++rounds;
+  }
+  if (rounds > 0) {
+    state.counters["model_ms"] = model / rounds * 1e3;
+    state.counters["plain_ms"] = plain / rounds * 1e3;
+    state.counters["ratio"] = plain > 0 ? model / plain : 0;
+  }
+}
+BENCHMARK(BM_NuMustRecalc)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- RecalcPauschAngl --------------------------------------------------------------------------------
+
+constexpr int kLumpSums = 200;
+constexpr int kPerLumpSum = 9;
+constexpr int kLumpBidders = 5;  // plus the reference bidder
+
+double RefPrice(int p) { return 5 + p % 13; }
+double LumpPrice(int l, int b) { return 800 + 3 * l + 40 * b; }
+
+struct LumpFlat {
+  std::vector<double> quantity;   // per position of a lump sum [l][i]
+  std::vector<double> reference;  // [l][i]
+  std::vector<double> lump;       // [l][b]
+  std::vector<double> alignment;  // [l][b][i]
+};
+
+void BuildLumpLv(BenchLv& s, LumpFlat& f) {
+  OpenLv(s, "nu-lump-bench", 1, kLumpBidders + 1);
+  ZRVergabeEinheit* unit = s.units[0];
+  const auto& bidders = s.bidders[0];
+  ZRVergabeBieter* reference = bidders[kLumpBidders];
+  ZRLVItemTree* tree = s.lv->GetLVItemTree();
+  ZRLVItem* root = tree->GetRootItem();
+  f.quantity.resize(static_cast<size_t>(kLumpSums) * kPerLumpSum);
+  f.reference.resize(f.quantity.size());
+  f.lump.resize(static_cast<size_t>(kLumpSums) * kLumpBidders);
+  f.alignment.resize(static_cast<size_t>(kLumpSums) * kLumpBidders * kPerLumpSum);
+  for (int l = 0; l < kLumpSums; ++l) {
+    auto* group = new ZRLVNUGroup;
+    tree->AddChild(root, group);
+    s.lv->GetLeistItemAggr().Add(group);
+    ZRLVNUPosition* L = AddPosition(s, group, 1);
+    L->AddToVergabeEinheit(unit);
+    std::vector<ZRLVNUPosition*> mine;
+    for (int i = 0; i < kPerLumpSum; ++i) {
+      const int p = l * kPerLumpSum + i;
+      ZRLVNUPosition* pos = AddPosition(s, group, Quantity(p));
+      pos->AddToVergabeEinheit(unit);
+      pos->SetNuEP(Eur(RefPrice(p)), unit, reference);
+      f.quantity[static_cast<size_t>(p)] = Quantity(p);
+      f.reference[static_cast<size_t>(p)] = RefPrice(p);
+      mine.push_back(pos);
+    }
+    for (int b = 0; b < kLumpBidders; ++b) {
+      ZRVergabeBieter* B = bidders[static_cast<size_t>(b)];
+      L->SetNuEP(Eur(LumpPrice(l, b)), unit, B);
+      f.lump[static_cast<size_t>(l) * kLumpBidders + b] = LumpPrice(l, b);
+      L->SetNuKennzeichen(4, unit, B);
+      L->SetNuEPAngleichungRef(reference, unit, B);
+      for (ZRLVNUPosition* pos : mine) pos->SetPauschalPos(L, unit, B);
+    }
+  }
+}
+
+// The alignment of each apportioned position: its share of the lump sum by
+// the reference prices (the bidder prices none of them itself).
+void LumpFlatRun(LumpFlat& f) {
+  for (int l = 0; l < kLumpSums; ++l) {
+    const double* q = &f.quantity[static_cast<size_t>(l) * kPerLumpSum];
+    const double* r = &f.reference[static_cast<size_t>(l) * kPerLumpSum];
+    double d = 0;
+    for (int i = 0; i < kPerLumpSum; ++i) d += q[i] * r[i];
+    for (int b = 0; b < kLumpBidders; ++b) {
+      const double t = f.lump[static_cast<size_t>(l) * kLumpBidders + b];
+      double* x = &f.alignment[(static_cast<size_t>(l) * kLumpBidders + b) * kPerLumpSum];
+      for (int i = 0; i < kPerLumpSum; ++i) x[i] = d != 0 ? r[i] * t / d : r[i];
+    }
+  }
+}
+
+bool LumpAgrees(BenchLv& s, const LumpFlat& f) {
+  ZRVergabeEinheit* unit = s.units[0];
+  for (int l = 0; l < kLumpSums; l += 7)
+    for (int b = 0; b < kLumpBidders; ++b)
+      for (int i = 0; i < kPerLumpSum; i += 4) {
+        ZRLVNUPosition* pos = s.positions[static_cast<size_t>(l) * (kPerLumpSum + 1) + 1 + static_cast<size_t>(i)];
+        ZRVergabeAnsatz* parent = nullptr;
+        ZRVergabeAnsatz* a = pos->GetVergabeAnsatz(unit, s.bidders[0][static_cast<size_t>(b)], parent);
+        if (!a) return false;
+        const ZRNumber x = a->GetNuEPAngleichung().GetValue();
+        const double want = f.alignment[(static_cast<size_t>(l) * kLumpBidders + b) * kPerLumpSum + i];
+        if (x.IsEmpty() || !Near(x.GetRawValue(), want)) return false;
+      }
+  return true;
+}
+
+void BM_NuRecalcPauschAngl(benchmark::State& state) {
+  theCurrencyConversionManager.SetBOKeyKAW("EUR");
+  BenchLv s;
+  LumpFlat flat;
+  BuildLumpLv(s, flat);
+  for (ZRLVNUPosition* pos : s.positions) pos->CalcNuLVItem(nullptr, 0);
+  double model = 0, plain = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const bool done = s.units[0]->RecalcPauschAngl(nullptr, nullptr, nullptr, true);
+    const auto t1 = Clock::now();
+    LumpFlatRun(flat);
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(flat.alignment.data());
+    if (!done || !LumpAgrees(s, flat)) {
+      state.SkipWithError("the alignment differs from the baseline");
+      break;
+    }
+    model += Seconds(t0, t1);
+    plain += Seconds(t1, t2);
+    ++rounds;
+  }
+  if (rounds > 0) {
+    state.counters["model_ms"] = model / rounds * 1e3;
+    state.counters["plain_ms"] = plain / rounds * 1e3;
+    state.counters["ratio"] = plain > 0 ? model / plain : 0;
+  }
+}
+BENCHMARK(BM_NuRecalcPauschAngl)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace nu_recalc_bench
