@@ -9,18 +9,27 @@
 // units ask for, the lump-sum alignment) and, in the same round, one plain
 // recalculation of the same LV (the base pass alone). Counters: milliseconds
 // of both and their ratio (goal: within 2.5x). A round fails when a bidder's
-// extra costs or a sampled total differ from what the prices and
-// quantities give.
+// extra costs differ from its extra-cost position, or a sampled total is not
+// its effective price (above the unit price: it carries extras) times the
+// quantity.
 //
 // BM_NuRecalcPauschAngl: one unit of 2,000 positions, 200 lump sums of 9
 // positions each for each of 5 bidders, aligned to a sixth bidder. The
 // unit's RecalcPauschAngl for all bidders against a plain loop over flat
 // arrays that computes the same alignments; a round fails when a sampled
 // alignment differs.
+//
+// BM_NuCalcNachtrag: the LV of BM_NuMustRecalc in its order phase, unit 0
+// awarded, 500 of its positions in 50 supplements of 4 claim types. The
+// LV's CalcNachtrag (which recalculates only the subtrees of the supplement
+// positions, once per sum kind) against a plain loop that sums the same
+// totals per supplement and claim type from flat arrays; a round fails when
+// a supplement's total differs.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -32,6 +41,8 @@
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
 #include "items/ZRLVItemTree.h"
+#include "order/ZRNuNachtragItem.h"
+#include "platform/ZRMasterData.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDatabase.h"
 #include "subcontract/ZRLVNUGroup.h"
@@ -306,5 +317,96 @@ void BM_NuRecalcPauschAngl(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NuRecalcPauschAngl)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- CalcNachtrag -----------------------------------------------------------------------------------
+
+constexpr int kSupplements = 50;
+constexpr int kSupplementPositions = 500;
+constexpr int kClaims = 4;
+
+void BM_NuCalcNachtrag(benchmark::State& state) {
+  theCurrencyConversionManager.SetBOKeyKAW("EUR");
+  BenchLv s;
+  BuildRecalcLv(s);
+  s.lv->SetAuftragsPhase(1);
+  ZRVergabeEinheit* unit = s.units[0];
+  ZRVergabeBieter* award = unit->GetVergabeBieter();
+  s.bidders[0][0]->SetVergabeDone(1);
+  award->SetReal(1);
+  award->SetActive(1);
+  award->SetVergabeDone(1);
+  std::vector<ZRAnspruchsart*> claims;
+  for (int c = 0; c < kClaims; ++c) {
+    auto* claim = new ZRAnspruchsart;
+    claim->IncrRefCounter();
+    claim->SetKey(ZRString("C") + ZRString(std::to_string(c)));
+    claims.push_back(claim);
+  }
+  std::vector<ZRNuNachtragItem*> supplements;
+  for (int n = 0; n < kSupplements; ++n) {
+    ZRNuNachtragItem* supplement = s.lv->CreateNachtrag();
+    supplement->SetAePtr(unit);
+    supplement->SetStatus(0x10000);
+    supplements.push_back(supplement);
+    s.lv->AddNachtrag(supplement, -1);
+  }
+  // Flat arrays: per supplement position its supplement, claim and total.
+  std::vector<int> flatSupplement, flatClaim;
+  std::vector<double> flatTotal, flatSums(static_cast<size_t>(kSupplements) * kClaims);
+  std::vector<ZRLVNUPosition*> chosen;
+  for (int p = kUnits; static_cast<int>(chosen.size()) < kSupplementPositions; p += kUnits) {
+    ZRLVNUPosition* pos = s.positions[static_cast<size_t>(p)];
+    const int n = static_cast<int>(chosen.size()) % kSupplements;
+    const int c = static_cast<int>(chosen.size()) % kClaims;
+    pos->SetNuEP(Eur(Price(p, 0)), unit, award);
+    pos->SetNachtragItem(supplements[static_cast<size_t>(n)]);
+    pos->SetAnspruchsArt(claims[static_cast<size_t>(c)]);
+    flatSupplement.push_back(n);
+    flatClaim.push_back(c);
+    chosen.push_back(pos);
+  }
+  if (s.lv->IsAuftragsPhase() != 1) {
+    state.SkipWithError("the LV did not reach its order phase");
+    return;
+  }
+  s.lv->MustRecalc(s.lv, 0, nullptr);
+  const unsigned char qt = s.lv->GetMengenTyp();
+  for (ZRLVNUPosition* pos : chosen) flatTotal.push_back(pos->GetNuGP(1, qt, unit, award).GetRawValue());
+
+  double model = 0, plain = 0;
+  int rounds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    s.lv->CalcNachtrag();
+    const auto t1 = Clock::now();
+    std::fill(flatSums.begin(), flatSums.end(), 0.0);
+    for (size_t i = 0; i < flatTotal.size(); ++i)
+      flatSums[static_cast<size_t>(flatSupplement[i]) * kClaims + static_cast<size_t>(flatClaim[i])] += flatTotal[i];
+    const auto t2 = Clock::now();
+    benchmark::DoNotOptimize(flatSums.data());
+    bool same = true;
+    for (int n = 0; n < kSupplements && same; ++n)
+      for (int c = 0; c < kClaims && same; ++c) {
+        const double want = flatSums[static_cast<size_t>(n) * kClaims + static_cast<size_t>(c)];
+        const ZRCurrencyNumber* got = supplements[static_cast<size_t>(n)]->GetSummenGPMap()->FindValue(claims[static_cast<size_t>(c)]);
+        if (want == 0) same = got == nullptr;
+        else same = got && !got->GetValue().IsEmpty() && Near(got->GetValue().GetRawValue(), want);
+      }
+    if (!same) {
+      state.SkipWithError("the supplement totals differ from the baseline");
+      break;
+    }
+    model += Seconds(t0, t1);
+    plain += Seconds(t1, t2);
+    ++rounds;
+  }
+  if (rounds > 0) {
+    state.counters["model_us_per_pos"] = model / rounds / kSupplementPositions * 1e6;
+    state.counters["plain_us_per_pos"] = plain / rounds / kSupplementPositions * 1e6;
+    state.counters["ratio"] = plain > 0 ? model / plain : 0;
+  }
+  for (ZRAnspruchsart* claim : claims) claim->Delete();
+}
+BENCHMARK(BM_NuCalcNachtrag)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace nu_recalc_bench

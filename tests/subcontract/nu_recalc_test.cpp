@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "award/ZRVergabeKAS.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "common/NuFixture.h"
 #include "common/StructuralFixture.h"
 #include "items/ZRLVItemTree.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "positions/ZRLVPosition.h"
 #include "subcontract/ZRLVNUPosition.h"
 #include "support/ZRStringUtil.h"
 
@@ -449,6 +451,43 @@ TEST_F(NuRecalc, AwardLimitOnlyFromOrderLvs) {
   EXPECT_TRUE(Is(cost, 12));
   lv->KalkNuGdvAndEigenkalkForPos(nullptr, lv, gdv, cost, nullptr);
   EXPECT_TRUE(Is(gdv, 11));
+}
+
+TEST_F(NuRecalc, AwardLimitAndOwnCostingOfAnOrderLvPosition) {
+  // A foreign limit converts at 1 USD = 0.5 EUR.
+  theCurrencyConversionManager.SetCurrency("USD", ZRNumber(0.5));
+  ZRLVNachUnternehmer* lv = Nu().lv;
+  ZRLV* order = m_award.project.AddAnyLV(LvKind::Auftrag, "AU");
+  auto* root = dynamic_cast<ZRLVItem*>(order->GetLVItemTree()->GetRoot());
+  ASSERT_NE(root, nullptr);
+  auto* source = new ZRLVPosition;
+  order->GetLVItemTree()->AddChild(root, source);
+  order->GetLeistItemAggr().Add(source);
+  source->SetVAMenge(ZRFormulaNumber(ZRNumber(2)), 1);
+  auto* lines = new ZRLVKostenAnsatzRoot;
+  const double values[] = {100, 50, 30};
+  const double limits[] = {80, kEmpty, 10};
+  for (int i = 0; i < 3; ++i) {
+    auto* line = new ZRLVKostenAnsatzItem;
+    lines->AddChild(line);
+    line->SetWert(ZRExtendedNumber(values[i]));
+    if (!std::isnan(limits[i]))
+      line->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(limits[i]), i == 0 ? "USD" : "EUR"), 0, true);
+  }
+  source->SetKostenAnsatzTree(lines);
+
+  ZRNumber gdv, cost;
+  lv->KalkNuGdvAndEigenkalkForPos(source, order, gdv, cost, nullptr);
+  EXPECT_TRUE(Is(cost, 180));
+  EXPECT_TRUE(Is(gdv, 40 + 10));
+  // The limit follows the share of the target position's VA quantity.
+  ZRLVNUPosition* target = Position(1);
+  target->SetVAMenge(ZRFormulaNumber(ZRNumber(8)), 1);
+  const ZRNumber abs = source->GetAbsVAMenge(0);
+  ASSERT_FALSE(abs.IsEmpty());
+  lv->KalkNuGdvAndEigenkalkForPos(source, order, gdv, cost, target);
+  EXPECT_TRUE(Is(gdv, 50 * abs.GetRawValue() / 8));
+  EXPECT_TRUE(Is(cost, 180));
 }
 
 TEST_F(NuRecalc, UsedCostTypesCountOnePerLinkOfEveryUnit) {
