@@ -338,7 +338,8 @@ class ZRVergabeEinheit : public ZRPersistentNode {
   virtual bool RecalcPauschAngl(ZRVergabeBieter* bidder, ZRLVLeistungsItem* lumpSum, ZRLVLeistungsItem* apportioned,
                                 bool resetFirst);
   // Empties the alignment of every position of the unit for the real bidders
-  // and the award bidder (when awarded); true when it emptied any.
+  // and the award bidder (when awarded) where the bidder has an approach;
+  // true when it emptied any.
   virtual bool DeleteEpAngleichungen();
   // How many alignments, lump-sum marks and alignment references the
   // lump-sum alignment has changed so far: the LV's recalculation takes one

@@ -199,7 +199,10 @@ bool ZRVergabeEinheit::DeleteEpAngleichungen() {
     for (int p = 0; p < positions.GetSize(); ++p) {
       ZRLVNUPosition* position = positions.GetAt(p);
       if (!position->IsLVNUItemPosition()) continue;
-      position->SetNuEPAngleichung(ZRCurrencyNumber(), this, bidders.GetAt(b));
+      // Only existing approaches: removing alignments makes none.
+      ZRVergabeAnsatz* approach = AeRecalcApproach(position, this, bidders.GetAt(b));
+      if (!approach) continue;
+      if (approach->SetNuEPAngleichung(ZRCurrencyNumber())) position->SetModified(1);
       reset = true;
     }
   return reset;

@@ -425,6 +425,7 @@ void ZRLVNachUnternehmer::CalcNachtrag() {
 
 void ZRLVNachUnternehmer::CalcNachtragSum() {
   using namespace nu_lv_calc;
+  InitNachtrag(false);
   m_anspruchsartSummen.RemoveAll();
   m_anspruchsartSummenAktivAE.RemoveAll();
   m_gesAnArtStatiSumArr.RemoveAll();

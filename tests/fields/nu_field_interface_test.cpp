@@ -412,7 +412,9 @@ TEST_F(NuFieldInterfaceTest, BidderFactorWritesRecalculateOnlyWhenTheyChange) {
   EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 77100, ZRNumber(1.2)), 0);
   ASSERT_EQ(log.Of(ACTION_MUST_RECALC).size(), 1u);
   EXPECT_EQ(log.Of(ACTION_MUST_RECALC)[0].data, m_nu.lv);
-  EXPECT_EQ(m_unit->recalcs, 1);
+  // No recalculation of the bidder by the write itself: the one further
+  // call is the LV's recalculation running every unit's bidders.
+  EXPECT_EQ(m_unit->recalcs, 2);
   // Pseudo bidders take no writes.
   EXPECT_EQ(m_fields->SetFieldValue(Row(pos), 77199, ZRNumber(2)), 0);
   EXPECT_EQ(pos->aaf.count(m_unit->bidderRoot), 0u);

@@ -426,6 +426,11 @@ TEST_F(NuReports, RankingReportGivesARowPerUnitAndBidderWithTheirFields) {
 
 // ---- supplements report --------------------------------------------------------------------
 
+// The sums per claim type of the subcontractor LV (protected there).
+struct NuSupplementSums : ZRLVNachUnternehmer {
+  using ZRLVNachUnternehmer::CalcNachtragSum;
+};
+
 class NuSupplementsReport : public NuReports {
  protected:
   NuSupplementsReport() {
@@ -449,6 +454,10 @@ class NuSupplementsReport : public NuReports {
     m_claim->SetKey("AG");
     m_nu.lv->GetUsedAnspruchsarten().Add(m_claim);
     m_n1->GetSummenGPMap()->SetAt(m_claim, ZRCurrencyNumber(ZRNumber(40), ""));
+    // The LV's sums per claim type as its supplement calculation leaves
+    // them; the status records are the test's own.
+    (m_nu.lv->*(&NuSupplementSums::CalcNachtragSum))();
+    m_nu.lv->GetGesAnArtStatiSumArr().RemoveAll();
     ZRNachtragStatiSummen record;
     record.m_text = "offen";
     record.m_summen.SetAt(m_claim, ZRCurrencyNumber(ZRNumber(25), ""));

@@ -251,6 +251,9 @@ TEST_F(NuRecalc, DeleteEpAngleichungenEmptiesEveryBiddersAlignment) {
   EXPECT_TRUE(m_unit->DeleteEpAngleichungen());
   EXPECT_TRUE(Is(Align(p, m_b[0]), kEmpty));
   EXPECT_TRUE(Is(Align(q, m_b[2]), kEmpty));
+  // No approach is made for a bidder that had none.
+  ZRVergabeAnsatz* parent = nullptr;
+  EXPECT_EQ(p->GetVergabeAnsatz(m_unit, m_b[1], parent), nullptr);
 }
 
 // ---- the LV's alignment sums ------------------------------------------------------------------------
@@ -318,7 +321,7 @@ TEST_F(NuRecalc, MustRecalcRunsTheUnitsUnderProgressAndTellsOnce) {
   // the id tells too when a unit asks for it).
   log.fired.clear();
   lv->MustRecalc(lv, 0, nullptr);
-  ASSERT_FALSE(log.fired.empty());
+  ASSERT_EQ(log.fired.size(), 1u);
   EXPECT_EQ(log.fired.back(), (FiredAction{lv, 5191, 5191, nullptr}));
   (void)second;
 }
