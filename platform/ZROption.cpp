@@ -5,7 +5,9 @@
 bool ZROption::Load(const ZRBOCategory* context) {
   ZRString text;
   if (!theOptMgrPtr || !theOptMgrPtr->GetOption(m_id, text, context)) return false;
-  return FromText(text);
+  if (!FromText(text)) return false;
+  m_text = text;
+  return true;
 }
 
 void ZROption::Save(const ZRBOCategory* context) const {

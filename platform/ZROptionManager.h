@@ -10,26 +10,12 @@
 #include <string>
 #include <utility>
 
+#include "platform/ZROption.h"
 #include "support/ZRString.h"
 
 class ZRBOCategory;
 class ZRDatabase;
 class ZROrvexApp;
-
-// One option as found for a context: its id and stored text.
-class ZROption {
- public:
-  ZROption(unsigned id, ZRString text) : m_id(id), m_text(std::move(text)) {}
-  unsigned GetId() const { return m_id; }
-  const ZRString& GetText() const { return m_text; }
-  // The value as a small number (the on/off switches): 1 when the text is a
-  // whole number in the range of a char, else 0 and the value stays as it is.
-  int GetValue(char& value) const;
-
- private:
-  unsigned m_id;
-  ZRString m_text;
-};
 
 class ZROptionManager {
  public:

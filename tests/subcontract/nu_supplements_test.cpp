@@ -253,11 +253,11 @@ TEST_F(NuSupplements, SumsPerClaimTypeStatusAndUnit) {
 
   // The commissioned sum of each unit: AE1 the ordered supplement's, AE2
   // (only an open supplement) none.
-  EXPECT_TRUE(Is(m_unit->GetNachtragsSumme(), 170));
-  EXPECT_TRUE(m_second.unit->GetNachtragsSumme().IsEmpty());
+  EXPECT_TRUE(Is(m_unit->GetNachtragsSumme().GetValue(), 170));
+  EXPECT_TRUE(m_second.unit->GetNachtragsSumme().GetValue().IsEmpty());
   ordered->SetStatus(16);
   Recalc();
-  EXPECT_TRUE(m_unit->GetNachtragsSumme().IsEmpty());
+  EXPECT_TRUE(m_unit->GetNachtragsSumme().GetValue().IsEmpty());
 }
 
 TEST_F(NuSupplements, InquiryPhaseOnlyEmptiesTheSupplementSums) {
