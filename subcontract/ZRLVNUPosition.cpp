@@ -618,15 +618,22 @@ bool ZRLVNUPosition::HasPauschaliertePositions(AE ae, B b) {
 
 namespace {
 // The place of the item among its parent's children, -1 without parent.
+// Callers walk the positions of a unit in order, forwards or backwards, so
+// the places next to the last one found are tried first: a walk over
+// thousands of siblings then does not search them all for every position.
+// The remembered place is only a guess, checked against the item's node.
 int NuPosPlaceAmongSiblings(ZRLVItem* item, ZRLVItem*& parent) {
+  thread_local int lastPlace = -1;
   parent = item->GetParentItem();
   if (!parent) return -1;
-  // The item's own node stands among the children: no item is made of each.
-  // A parent without breakdown item holds its children itself.
   const ZRNode* node = item;
-  if (!parent->GetGLDItem()) return parent->ZRNode::IndexOfChild(node);
-  for (int i = 0; i < parent->GetNumChilds(); ++i)
-    if (parent->GetChildAt(i) == node) return i;
+  const int n = parent->GetNumChilds();
+  for (int guess : {lastPlace + 1, lastPlace - 1, lastPlace})
+    if (guess >= 0 && guess < n && parent->GetChildAt(guess) == node) return lastPlace = guess;
+  // A parent without breakdown item holds its children itself.
+  if (!parent->GetGLDItem()) return lastPlace = parent->ZRNode::IndexOfChild(node);
+  for (int i = 0; i < n; ++i)
+    if (parent->GetChildAt(i) == node) return lastPlace = i;
   return -1;
 }
 }  // namespace
@@ -778,30 +785,14 @@ bool ZRLVNUPosition::HasAndMayEditNuReLePos(AE ae) {
 
 int ZRLVNUPosition::GetNUVergabeEinheitenProItem(ZRPtrArray<ZRVergabeEinheit*>& units) {
   ZRVergabeAnsatzRoot* root = NuGetVergabeAnsatz();
-  if (!root) return 0;
-  int added = 0;
-  for (long i = 0; i < root->GetNumChilds(); ++i) {
-    auto* node = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(i));
-    ZRVergabeEinheit* unit = node ? node->GetVergabeEinheit() : nullptr;
-    if (!unit) continue;
-    if (unit->IsActive()) units.AddHead(unit);
-    else units.Add(unit);
-    ++added;
-  }
-  return added;
+  return root ? root->GetVergabeEinheiten(units) : 0;
 }
 
 int ZRLVNUPosition::HasNUVergabeEinheit(AE ae) {
   // Membership alone: the units' order (active first) does not matter here,
   // and the groups and sibling look-ups ask this per bidder and pass.
-  if (!ae) return 0;
   ZRVergabeAnsatzRoot* root = NuGetVergabeAnsatz();
-  if (!root) return 0;
-  for (long i = 0; i < root->GetNumChilds(); ++i) {
-    auto* node = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(i));
-    if (node && node->GetVergabeEinheit() == ae) return 1;
-  }
-  return 0;
+  return root && root->HasVergabeEinheit(ae) ? 1 : 0;
 }
 
 int ZRLVNUPosition::AddToVergabeEinheit(AE ae) {
