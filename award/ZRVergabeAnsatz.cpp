@@ -90,6 +90,28 @@ void ZRVergabeAnsatz::Copy(ZRVergabeAnsatz& other) {
   SetModified();
 }
 
+int ZRVergabeAnsatzRoot::GetVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>& units) const {
+  int added = 0;
+  for (long i = 0; i < GetNumChilds(); ++i) {
+    auto* node = dynamic_cast<ZRVergabeAnsatz*>(GetChildAt(i));
+    ZRVergabeEinheit* unit = node ? node->GetVergabeEinheit() : nullptr;
+    if (!unit) continue;
+    if (unit->IsActive()) units.AddHead(unit);
+    else units.Add(unit);
+    ++added;
+  }
+  return added;
+}
+
+bool ZRVergabeAnsatzRoot::HasVergabeEinheit(const ZRVergabeEinheit* unit) const {
+  if (!unit) return false;
+  for (long i = 0; i < GetNumChilds(); ++i) {
+    auto* node = dynamic_cast<ZRVergabeAnsatz*>(GetChildAt(i));
+    if (node && node->GetVergabeEinheit() == unit) return true;
+  }
+  return false;
+}
+
 ZRVergabeAnsatzRoot& ZRVergabeAnsatzRoot::operator=(const ZRVergabeAnsatzRoot& other) {
   if (this == &other) return *this;
   ZRVergabeAnsatz::operator=(other);

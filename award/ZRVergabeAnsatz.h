@@ -185,6 +185,11 @@ class ZRVergabeAnsatzRoot : public ZRVergabeAnsatz {
   void DoDataExchange(ZRDataExchange& dx) override;
   // The item goes: the root forgets it without a change mark.
   void ForgetLvLeistungsItem() { m_lvLeistungsItemPtr = static_cast<ZRLVLeistungsItem*>(nullptr); }
+  // Appends the units of the approaches below the root, the active ones at
+  // the head, the others in order; answers how many were appended.
+  int GetVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>& units) const;
+  // Whether an approach below the root belongs to the unit.
+  bool HasVergabeEinheit(const ZRVergabeEinheit* unit) const;
 
  private:
   ZRDbAssoc<ZRLVLeistungsItem, 1> m_lvLeistungsItemPtr;

@@ -89,29 +89,14 @@ bool ZRLvNuTextPosition::SetReLePos(bool /*on*/) {
 
 int ZRLvNuTextPosition::GetNUVergabeEinheitenProItem(ZRPtrArray<ZRVergabeEinheit*>& units) {
   ZRVergabeAnsatzRoot* root = NuGetVergabeAnsatz();
-  if (!root) return 0;
-  int added = 0;
-  for (long i = 0; i < root->GetNumChilds(); ++i) {
-    auto* node = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(i));
-    ZRVergabeEinheit* unit = node ? node->GetVergabeEinheit() : nullptr;
-    if (!unit) continue;
-    if (unit->IsActive()) units.AddHead(unit);
-    else units.Add(unit);
-    ++added;
-  }
-  return added;
+  return root ? root->GetVergabeEinheiten(units) : 0;
 }
 
 int ZRLvNuTextPosition::HasNUVergabeEinheit(AE ae) {
-  // Membership alone: the units' order (active first) does not matter here.
-  if (!ae) return 0;
+  // Membership alone: the units' order (active first) does not matter here,
+  // and the groups and sibling look-ups ask this per bidder and pass.
   ZRVergabeAnsatzRoot* root = NuGetVergabeAnsatz();
-  if (!root) return 0;
-  for (long i = 0; i < root->GetNumChilds(); ++i) {
-    auto* node = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(i));
-    if (node && node->GetVergabeEinheit() == ae) return 1;
-  }
-  return 0;
+  return root && root->HasVergabeEinheit(ae) ? 1 : 0;
 }
 
 int ZRLvNuTextPosition::AddToVergabeEinheit(AE ae) {
