@@ -107,7 +107,12 @@ ZRAuftragsLvUpdateHelper::~ZRAuftragsLvUpdateHelper() {
     } catch (...) {
     }
   }
-  if (m_kstrGesperrt && m_kostenstruktur) m_kostenstruktur->Unlock();
+  if (m_kstrGesperrt && m_kostenstruktur) {
+    try {
+      m_kostenstruktur->Unlock();
+    } catch (...) {
+    }
+  }
   ClearReferenceMap();
 }
 
@@ -255,6 +260,9 @@ bool ZRAuftragsLvUpdateHelper::FillReferenceMap() {
 }
 
 bool ZRAuftragsLvUpdateHelper::GetGesamtGrenzwertOfAufLV() {
+  // A second Prepare starts the total afresh instead of adding to the first.
+  m_gesamtGrenzwert = ZRNumber();
+  m_grenzwertProItem.RemoveAll();
   for (const auto& pair : m_referenzMap.GetPairs()) {
     ZRLVPosItem* s = pair.key;
     const ZRNumber q = s->GetAbsVAMenge(0);
@@ -316,6 +324,12 @@ ZRAufLVUpdateCheckHelper* ZRAuftragsLvUpdateHelper::GetCheckHelper() {
 bool ZRAuftragsLvUpdateHelper::DoUpdate(int le, int leOnly) {
   ZRVergabeEinheit* unit = m_vergabeEinheit;
   if (!unit || !m_auftragsLV) return false;
+  // The order LV is written only under the lock Prepare took or with the
+  // right to change it (a refused Prepare leaves neither).
+  if (!m_lvGesperrt && !m_auftragsLV->IsModifyAllowed(1)) {
+    m_meldungsId = 18591;
+    return false;
+  }
   if (!leOnly) {
     unsigned status = 0;
     m_kostenart = unit->CreateKAS(m_kostenstruktur, status);

@@ -20,6 +20,7 @@
 #include "platform/ZRLockAsk.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
+#include "platform/ZRPersistent.h"
 #include "positions/ZRLVPosItem.h"
 #include "subcontract/ZRLVNUPosition.h"
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
@@ -50,14 +51,39 @@ bool AnyLink(ZRVergabeEinheit& unit, const std::function<bool(ZRLVNuPosItemZuord
   return false;
 }
 
-// Saves the LV over its own database and lets go of its lock.
-void SaveAndUnlock(ZRPersistent* object) {
+// Lets go of a lock taken here on every path, an exception included.
+class UnlockOnExit {
+ public:
+  UnlockOnExit() = default;
+  UnlockOnExit(const UnlockOnExit&) = delete;
+  UnlockOnExit& operator=(const UnlockOnExit&) = delete;
+  ~UnlockOnExit() {
+    try {
+      Now();
+    } catch (...) {
+      // Nothing may leave a destructor.
+    }
+  }
+  void Hold(ZRPersistent* object) { m_object = object; }
+  bool Holds() const { return m_object != nullptr; }
+  void Now() {
+    ZRPersistent* object = m_object;
+    m_object = nullptr;
+    if (object) object->Unlock();
+  }
+
+ private:
+  ZRPersistent* m_object = nullptr;
+};
+
+// Saves the LV over its own database and lets go of the lock held for it.
+void SaveAndUnlock(ZRPersistent* object, UnlockOnExit& lock) {
   if (ZRDatabase* db = theDatabaseManager.SafeGetDatabase(object->GetDbIdx())) {
     db->SetProjectEnviroment();
     db->SetBOEnviroment();
     db->Save(object, 1);
   }
-  object->Unlock();
+  lock.Now();
 }
 
 }  // namespace award_auftrag
@@ -132,13 +158,13 @@ ZRKostenart* ZRVergabeEinheit::CreateKAS(ZRKostenstruktur* structure, unsigned& 
     return nullptr;
   }
   // The structure is shared master data: it is written only with its lock.
-  bool locked = false;
+  award_auftrag::UnlockOnExit lock;
   if (!structure->IsModifyAllowed(1)) {
     if (ZRLockAsk(1).Query(4, structure) != 1) {
       status = 18591;
       return nullptr;
     }
-    locked = true;
+    lock.Hold(structure);
   }
   ZRKostenart* made = structure->NewKostenart();
   if (!made) return nullptr;
@@ -159,7 +185,7 @@ ZRKostenart* ZRVergabeEinheit::CreateKAS(ZRKostenstruktur* structure, unsigned& 
     db->Save(made, 1);
     db->Save(structure, 1);
   }
-  if (locked) structure->Unlock();
+  lock.Now();
   theActionPool.ExecuteActionsFor(structure, ACTION_STAMMDATEN_CHANGED, ACTION_STAMMDATEN_CHANGED, structure);
   return made;
 }
@@ -169,11 +195,13 @@ ZRLVKostenAnsatzItem* ZRVergabeEinheit::CreateKostenAnsatz(ZRLVPosItem* item, ZR
   ZRLVKostenAnsatzItem* root = item->GetRealKostenAnsatzTree();
   ZRLVKostenAnsatzItem* line = nullptr;
   if (root && reuse) {
-    auto* top = static_cast<ZRLVKostenAnsatzItem*>(root->GetRoot());
-    if (top && top->GetNumChilds() > 0) {
-      line = static_cast<ZRLVKostenAnsatzItem*>(top->GetChildItemAt(0));
-      for (int i = top->GetNumChilds() - 1; i >= 1; --i)
-        item->DeleteKostenansatzTree(static_cast<ZRLVKostenAnsatzItem*>(top->GetChildItemAt(i)));
+    // Only lines of the estimate are taken or deleted, whatever else the tree holds.
+    auto* top = dynamic_cast<ZRLVKostenAnsatzItem*>(root->GetRoot());
+    if (!top) top = root;
+    if (top->GetNumChilds() > 0) {
+      line = dynamic_cast<ZRLVKostenAnsatzItem*>(top->GetChildItemAt(0));
+      for (int i = top->GetNumChilds() - 1; line && i >= 1; --i)
+        if (auto* other = dynamic_cast<ZRLVKostenAnsatzItem*>(top->GetChildItemAt(i))) item->DeleteKostenansatzTree(other);
     }
   }
   if (!line) {
@@ -237,10 +265,10 @@ int ZRVergabeEinheit::SetNuReLeMengen(int on) {
   if (sources.GetSize() > 1) return 0;
   auto* order = dynamic_cast<ZRLVAuftrag*>(sources[0]);
   if (!order) return 1;
-  bool locked = false;
+  award_auftrag::UnlockOnExit lock;
   if (!order->IsModifyAllowed(1)) {
     if (ZRLockAsk(1).Query(4, order) != 1) return 0;
-    locked = true;
+    lock.Hold(order);
   }
   ZRLV* nuLv = GetLV();
   for (ZRLVNUPosition* p : positions) {
@@ -256,7 +284,7 @@ int ZRVergabeEinheit::SetNuReLeMengen(int on) {
     }
   }
   order->SetNuAeRef(on ? this : nullptr);
-  if (locked) award_auftrag::SaveAndUnlock(order);
+  if (lock.Holds()) award_auftrag::SaveAndUnlock(order, lock);
   return 1;
 }
 

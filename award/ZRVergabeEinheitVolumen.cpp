@@ -35,6 +35,25 @@ ZRNumber Minus(const ZRNumber& value, const ZRNumber& amount) {
   return ZRNumber(value - amount);
 }
 
+// Computes the conditions of the unit and of its award bidder for the LV's
+// quantity type again when it goes out of scope.
+struct ConditionsOfLvQt {
+  ZRVergabeEinheit& unit;
+  ZRVergabeBieter& award;
+  unsigned char qt;
+  ConditionsOfLvQt(ZRVergabeEinheit& u, ZRVergabeBieter& b, unsigned char q) : unit(u), award(b), qt(q) {}
+  ConditionsOfLvQt(const ConditionsOfLvQt&) = delete;
+  ConditionsOfLvQt& operator=(const ConditionsOfLvQt&) = delete;
+  ~ConditionsOfLvQt() {
+    try {
+      unit.CalcGeneralien(qt);
+      award.CalcGeneralien(qt);
+    } catch (...) {
+      // Nothing may leave a destructor; the next recalculation computes them.
+    }
+  }
+};
+
 }  // namespace award_volumen
 
 ZRCurrencyNumber ZRVergabeEinheit::GetVergabeVolumen(bool withSupplements, unsigned char qt, bool inContractCurrency) {
@@ -63,10 +82,19 @@ ZRCurrencyNumber ZRVergabeEinheit::GetVergabeVolumen(bool withSupplements, unsig
   // root value of the calculation currency, never in the contract currency's.
   if (!IsEffPreisGeneralienUmlage() || inContractCurrency) {
     const bool otherQt = qt != 255 && qt != lvQt;
-    if (otherQt) CalcGeneralien(qt);
-    const ZRNumber sum = award->GetGeneralienSum(1);
-    // The conditions of the LV's own quantity type are what the grids show.
-    if (otherQt) CalcGeneralien(lvQt);
+    ZRNumber sum;
+    if (otherQt) {
+      // The conditions of the LV's own quantity type are what the grids show:
+      // they come back on every path, an exception included.
+      ConditionsOfLvQt restore(*this, *award, lvQt);
+      CalcGeneralien(qt);
+      // The unit's pass reaches the award bidder only while that carries the
+      // award flag itself; its conditions are the ones read here.
+      award->CalcGeneralien(qt);
+      sum = award->GetGeneralienSum(1);
+    } else {
+      sum = award->GetGeneralienSum(1);
+    }
     if (!sum.IsEmpty()) {
       ZRNumber conditions = sum;
       if (inContractCurrency)
@@ -119,6 +147,8 @@ bool ZRVergabeEinheit::IsBieterAngebotVollstaendigVerpreist(ZRVergabeBieter* bid
 int ZRVergabeEinheit::DeleteVergaben() {
   ZRVergabeBieter* root = GetVergabeBieter();
   if (!root) return 0;
+  // The withdrawal changes the LV's award: it needs the LV's right to change.
+  if (ZRLV* lv = GetLV(); lv && lv->IsModifyAllowed(1) == 0) return 0;
   ZRVergabeBieter* awarded = nullptr;
   if (!IsVergabeDone(&awarded) && !IsTeilVergabe(&awarded)) return 0;
   SetRueckInKasVonLVs(0);

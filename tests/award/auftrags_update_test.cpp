@@ -22,6 +22,7 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRDocFactory.h"
 #include "platform/ZRLockAsk.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
@@ -222,6 +223,31 @@ TEST_F(AuftragsUpdate, LinesCarryAwardValueAndLimitAndComeBackFromTheDatabase) {
   ASSERT_TRUE(again.DoUpdate(0, 0));
   EXPECT_EQ(m_costs->GetNumKostenarten(), before);
   EXPECT_EQ(s1->GetRealKostenAnsatzTree()->GetNumChilds(), 1);
+}
+
+// A cost structure open as a document is named in the summary; a second
+// Prepare of the same object counts the award limits once.
+TEST_F(AuftragsUpdate, SummaryNamesAnOpenCostStructureAndPrepareAgainCountsOnce) {
+  korvel::host::SetResourceString(18876, "|open");
+  ZRLVPosition* s1 = Source("01", 10, 8);
+  Nu(s1, 1000);
+  Calc();
+  m_unit->SetNachtragsSumme(ZRCurrencyNumber(ZRNumber(200), "EUR"));
+  theDocFactory.OpenDoc(m_costs, m_costs);
+  struct CloseDocs {
+    ~CloseDocs() { theDocFactory.CloseAll(); }
+  } closeDocs;
+
+  ZRAuftragsLvUpdateHelper helper(m_unit);
+  ASSERT_TRUE(helper.Prepare()) << helper.m_meldungsId;
+  const ZRString summary = "AU|1.000,00 EUR|200,00 EUR|80,00 EUR|new 4711.12345|open";
+  EXPECT_EQ(helper.m_meldungsText, summary);
+  ASSERT_TRUE(helper.Prepare()) << helper.m_meldungsId;
+  EXPECT_DOUBLE_EQ(Raw(helper.GetGesamtGrenzwert()), 80);
+  EXPECT_EQ(helper.m_meldungsText, summary);
+  ASSERT_TRUE(helper.DoUpdate(0, 0));
+  auto* line = static_cast<ZRLVKostenAnsatzItem*>(s1->GetRealKostenAnsatzTree()->GetChildItemAt(0));
+  EXPECT_DOUBLE_EQ(Raw(line->GetGrenzwertDerVergabe().GetValue()), 8);
 }
 
 TEST(AuftragsUpdatePrepare, NamesWhatIsMissing) {
@@ -432,10 +458,19 @@ TEST_F(AuftragsUpdate, LockOfTheOrderLv) {
     ZRAuftragsLvUpdateHelper helper(m_unit);
     EXPECT_FALSE(helper.Prepare());
     EXPECT_EQ(helper.m_meldungsId, 18591);
+    // An update asked for all the same writes nothing either.
+    for (int leOnly : {0, 1}) {
+      EXPECT_FALSE(helper.DoUpdate(1, leOnly));
+      EXPECT_EQ(helper.m_meldungsId, 18591);
+    }
   }
   ASSERT_EQ(kinds.size(), 1u);
   EXPECT_EQ(kinds[0], 4);
   EXPECT_EQ(m_costs->GetKostenart("4711.12345"), nullptr);
+  ASSERT_EQ(s1->GetRealKostenAnsatzTree()->GetNumChilds(), 1);
+  auto* untouched = static_cast<ZRLVKostenAnsatzItem*>(s1->GetRealKostenAnsatzTree()->GetChildItemAt(0));
+  EXPECT_EQ(untouched->GetKostenArt(), nullptr);
+  EXPECT_TRUE(untouched->GetVergabe().GetValue().IsEmpty());
   // The RE/LE mode is refused alike: 0, the bit set all the same.
   EXPECT_EQ(m_unit->SetNuReLeMengen(1), 0);
   EXPECT_TRUE(m_unit->IsNuReLeMengen());

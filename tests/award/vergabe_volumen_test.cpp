@@ -147,6 +147,48 @@ TEST_F(VergabeVolumen, OfferLessConditionsAndSupplementsPlusExtraCosts) {
   EXPECT_DOUBLE_EQ(Raw(m_unit->GetVergabeVolumen(false, Qt(), true).GetValue()), 19700 - 0.01);
 }
 
+// A position priced for quantity type 0 alone.
+class Qt0NuPos : public TabledNuPos {
+ public:
+  ZRNuBieterTable* GetNuGP(int index, QT qt) override { return qt == 0 ? TabledNuPos::GetNuGP(index, qt) : nullptr; }
+  using TabledNuPos::GetNuGP;
+};
+
+// Asked for quantity type 0 (offer 20,000 there), the conditions are those of
+// that offer (300); afterwards the LV's own (150) are back. The award bidder
+// carries the award flag itself (as a transfer of a bidder's prices leaves
+// it) or not (awarded through one of its bidders only).
+class VergabeVolumenQt : public VergabeVolumen {
+ protected:
+  void Check(bool awardFlagged) {
+    auto* more = AddNuChild<Qt0NuPos>(m_t.nu, m_t.nu.g1, m_unit);
+    for (int index : {0x1, 0x800, 0x1000, 0x4000, 0x8000}) more->Set(index, m_unit, m_award, 10000);
+    Award();
+    // A full run: quantity type 0 first, then the LV's own.
+    CalcNuTree(m_t.nu, &m_calcs, 0);
+    CalcNuTree(m_t.nu, &m_calcs, Qt());
+    if (awardFlagged) {
+      m_award->SetReal(1);
+      ASSERT_EQ(m_award->SetVergabeDone(1), 1);
+    }
+    ASSERT_EQ(Qt(), 1);
+    ASSERT_DOUBLE_EQ(Raw(m_award->GetGeneralienSum(1)), 150);
+
+    // 20,000 - 300 + 200 extra costs - 500 supplements.
+    EXPECT_DOUBLE_EQ(Raw(m_unit->GetVergabeVolumen(false, 0, false).GetValue()), 19400);
+    EXPECT_DOUBLE_EQ(Raw(m_award->GetGeneralienSum(1)), 150);
+    // Contract currency: 40,000 USD less 600 USD conditions.
+    EXPECT_DOUBLE_EQ(Raw(m_unit->GetVergabeVolumen(true, 0, true).GetValue()), 39400);
+    EXPECT_DOUBLE_EQ(Raw(m_award->GetGeneralienSum(1)), 150);
+    // The LV's own quantity type is untouched by the detour.
+    EXPECT_DOUBLE_EQ(Raw(m_unit->GetVergabeVolumen(false, Qt(), false).GetValue()), 9550);
+  }
+};
+
+TEST_F(VergabeVolumenQt, AnotherQuantityTypeTakesItsOwnConditions) { Check(false); }
+
+TEST_F(VergabeVolumenQt, AnotherQuantityTypeWithTheAwardBidderAwarded) { Check(true); }
+
 TEST_F(VergabeVolumen, EmptyWithoutAnAwardInTheOrderPhase) {
   // Inquiry phase: awarded, priced, still nothing.
   m_t.a.bidders[1]->SetVergabeDone(1);
@@ -179,6 +221,29 @@ TEST_F(VergabeVolumen, WithdrawalClearsTheAwardAndAnswersWhetherThereWasOne) {
   EXPECT_EQ(m_unit->GetZielKAS(), "");
   EXPECT_EQ(m_unit->GetFlag() & ZRVergabeEinheit::FLAG_RUECK_KAS, 0);
   EXPECT_EQ(m_unit->DeleteVergaben(), 0);
+}
+
+// Another session holds the subcontractor LV: the award stays as it is.
+TEST(VergabeRuecknahme, RefusedWhileAnotherSessionHoldsTheLv) {
+  NuAward t;
+  ZRVergabeBieter* b = t.a.bidders[0];
+  b->SetVergabeDone(1);
+  t.a.unit->SetZielKAS("4711");
+  ZRDatabase* db = t.project.GetDatabase();
+  ASSERT_EQ(db->Save(t.nu.lv), 1);
+  std::unique_ptr<ZRDatabase> other = ZRDatabase::Open(t.project.GetPath().string());
+  ZRPersistent* held = other->LoadObject(t.nu.lv->GetObjId());
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(held->Lock(nullptr, nullptr, 0, 0), 0);
+  if (t.nu.lv->IsModifyAllowed(1)) GTEST_SKIP() << "locks of other sessions are not seen here";
+
+  EXPECT_EQ(t.a.unit->DeleteVergaben(), 0);
+  EXPECT_TRUE(t.a.unit->IsVergabeDone(nullptr));
+  EXPECT_EQ(b->IsVergabeDone(), 1);
+  EXPECT_EQ(t.a.unit->GetZielKAS(), "4711");
+  held->Unlock();
+  EXPECT_EQ(t.a.unit->DeleteVergaben(), 1);
+  EXPECT_EQ(b->IsVergabeDone(), 0);
 }
 
 // Marks and prices of one bidder on the unit's positions.
