@@ -189,6 +189,8 @@ bool ZRVergabeEinheit::RecalcPauschAngl(ZRVergabeBieter* bidder, ZRLVLeistungsIt
 }
 
 bool ZRVergabeEinheit::DeleteEpAngleichungen() {
+  // Removing the alignments changes the LV's stored approaches.
+  if (ZRLV* lv = GetLV(); lv && !lv->IsModifyAllowed(1)) return false;
   ZRPtrArray<ZRLVNUPosition*> positions;
   AeRecalcNuPositions(*this, positions);
   ZRPtrArray<ZRVergabeBieter*> bidders;

@@ -107,8 +107,11 @@ ZRCurrencyNumber ZRVergabeEinheit::GetVergabeVolumen(bool withSupplements, unsig
     if (!extra.IsEmpty()) value.SetNumber(SumIgnoringEmpty(value.GetValue(), extra));
   }
   if (!withSupplements) {
+    // The sum carries its own currency code: converted by it either way.
     ZRCurrencyNumber supplements = GetNachtragsSumme();
-    if (inContractCurrency && !supplements.GetValue().IsEmpty()) supplements = InVtwRounded(supplements);
+    if (!supplements.GetValue().IsEmpty())
+      supplements =
+          inContractCurrency ? InVtwRounded(supplements) : theCurrencyConversionManager.ConvertToKAW(supplements);
     value.SetNumber(Minus(value.GetValue(), supplements.GetValue()));
   }
   return value;

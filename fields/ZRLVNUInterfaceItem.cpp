@@ -514,7 +514,8 @@ int ZRLVNUInterface::GetItemCurrency(const ZRRowId& row, ZRLVLeistungsItem& item
           v = U->GetVergabeVolumen(true, 255, vtw);
           break;
         case 16084:
-          v = amount(ZRExtendedNumber(U->GetNachtragsSumme().GetValue()));
+          // The sum carries its own currency: convert by it, never read the bare value.
+          v = amount(ZRExtendedNumber(theCurrencyConversionManager.ConvertToKAW(U->GetNachtragsSumme()).GetValue()));
           break;
         case 16908:
           if (vtw) v = nu_fields::InVTW(item.GetNuEP(32768, q, U, AB));

@@ -218,7 +218,8 @@ int ZRLVNuNachtragInterface::GetFieldValue(const ZRRowId& row, unsigned fieldId,
   if (!claim || !m_nuLv || claimIndex >= m_nuLv->GetAnzUsedAnspruchsarten()) return 1;
   const ZRCurrencyNumber* e = n->GetSummenGPMap()->FindValue(m_nuLv->GetAnspruchsartAt(claimIndex));
   if (!e || e->IsEmpty()) return 1;
-  out = e->GetValue();
+  // A move between supplements books in the contract currency: convert by the code.
+  out = theCurrencyConversionManager.ConvertToKAW(*e).GetValue();
   return 8 | (cancelled ? 0x20 : 0);
 }
 

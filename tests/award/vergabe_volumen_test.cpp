@@ -133,12 +133,18 @@ TEST_F(VergabeVolumen, OfferLessConditionsAndSupplementsPlusExtraCosts) {
       {true, false, true, true, 10000, "EUR"},     {true, true, false, false, 19700, "USD"},
       {true, true, true, true, 19700, "USD"},      {false, true, false, false, 18700, "USD"},
   };
-  for (const Case& c : cases) {
-    m_unit->SetEffPreisGeneralienUmlage(c.effGeneralien ? 1 : 0);
-    m_unit->SetEffPreisZusatzkostenUmlage(c.effZusatz ? 1 : 0);
-    const ZRCurrencyNumber v = m_unit->GetVergabeVolumen(c.supplements, Qt(), c.vtw);
-    EXPECT_DOUBLE_EQ(Raw(v.GetValue()), c.value) << c.supplements << c.vtw << c.effGeneralien << c.effZusatz;
-    EXPECT_EQ(v.GetCurrency(), c.code);
+  // The supplement sum counts by its own code: 500 EUR and 1,000 USD are one amount.
+  for (const char* code : {"EUR", "USD"}) {
+    const bool usd = ZRString(code) == "USD";
+    m_unit->SetNachtragsSumme(ZRCurrencyNumber(ZRNumber(usd ? 1000 : 500), code));
+    for (const Case& c : cases) {
+      m_unit->SetEffPreisGeneralienUmlage(c.effGeneralien ? 1 : 0);
+      m_unit->SetEffPreisZusatzkostenUmlage(c.effZusatz ? 1 : 0);
+      const ZRCurrencyNumber v = m_unit->GetVergabeVolumen(c.supplements, Qt(), c.vtw);
+      EXPECT_DOUBLE_EQ(Raw(v.GetValue()), c.value)
+          << code << c.supplements << c.vtw << c.effGeneralien << c.effZusatz;
+      EXPECT_EQ(v.GetCurrency(), c.code);
+    }
   }
   // The LV's own quantity type through 255 (contract currency: the root total).
   EXPECT_DOUBLE_EQ(Raw(m_unit->GetVergabeVolumen(true, 255, true).GetValue()), 19700);

@@ -694,6 +694,33 @@ TEST_F(NuFieldInterfaceTest, SummaryRowsOfTheRoot) {
   EXPECT_EQ(amount.GetValue(), ZRNumber(7.5));
 }
 
+// The unit's commissioned supplement sum carries its own currency code: the
+// root's supplement row converts by it (1 USD = 0.5 EUR, contract currency USD).
+TEST_F(NuFieldInterfaceTest, SupplementSumRowOfTheRootConvertsByTheSumsCurrency) {
+  const ZRString kaw = theCurrencyConversionManager.GetBOKeyKAW();
+  theCurrencyConversionManager.Reset();
+  theCurrencyConversionManager.SetBOKeyKAW("EUR");
+  theCurrencyConversionManager.SetCurrency("USD", ZRNumber(0.5));
+  theCurrencyConversionManager.SetBOKeyVTW("USD");
+  m_unit->bidderRoot = m_nu.bidders[0][0];
+  struct Case {
+    const char* code;
+    double sum;
+  };
+  for (const Case& c : {Case{"USD", 1000}, Case{"EUR", 500}}) {
+    m_unit->SetNachtragsSumme(ZRCurrencyNumber(ZRNumber(c.sum), c.code));
+    ZRFormulaCurrencyNumber amount;
+    EXPECT_EQ(m_fields->GetFieldValue(Row(m_nu.root, 16084), 17261, amount), 8) << c.code;
+    EXPECT_EQ(amount.GetValue(), ZRNumber(500)) << c.code;
+    EXPECT_EQ(amount.GetCurrency(), "EUR");
+    EXPECT_EQ(m_fields->GetFieldValue(Row(m_nu.root, 16084), 21525, amount), 8) << c.code;
+    EXPECT_EQ(amount.GetValue(), ZRNumber(1000)) << c.code;
+    EXPECT_EQ(amount.GetCurrency(), "USD");
+  }
+  theCurrencyConversionManager.Reset();
+  if (!kaw.IsEmpty()) theCurrencyConversionManager.SetBOKeyKAW(kaw);
+}
+
 TEST_F(NuFieldInterfaceTest, DiscountRowOfTheRootReadsAndWritesTheAwardFactor) {
   auto root = std::make_unique<TestNuRoot>();
   root->SetLv(m_nu.lv);

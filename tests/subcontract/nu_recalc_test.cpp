@@ -17,6 +17,7 @@
 #include "items/ZRLVItemTree.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRDatabase.h"
 #include "positions/ZRLVPosition.h"
 #include "subcontract/ZRLVNUPosition.h"
 #include "support/ZRStringUtil.h"
@@ -248,6 +249,17 @@ TEST_F(NuRecalc, DeleteEpAngleichungenEmptiesEveryBiddersAlignment) {
   ZRLVNUPosition* q = Position(1);
   p->SetNuEPAngleichung(Eur(3), m_unit, m_b[0]);
   q->SetNuEPAngleichung(Eur(4), m_unit, m_b[2]);
+  {
+    // While another connection holds the LV, its alignments stay.
+    ZRLV* lv = Nu().lv;
+    ASSERT_EQ(m_award.project.GetDatabase()->Save(lv), 1);
+    auto other = ZRDatabase::Open(ZRString(m_award.project.GetPath().string()));
+    ASSERT_NE(other->LockObject(lv, nullptr), 0);
+    ASSERT_EQ(lv->IsModifyAllowed(1), 0);
+    EXPECT_FALSE(m_unit->DeleteEpAngleichungen());
+    EXPECT_TRUE(Is(Align(p, m_b[0]), 3));
+    EXPECT_TRUE(Is(Align(q, m_b[2]), 4));
+  }
   EXPECT_TRUE(m_unit->DeleteEpAngleichungen());
   EXPECT_TRUE(Is(Align(p, m_b[0]), kEmpty));
   EXPECT_TRUE(Is(Align(q, m_b[2]), kEmpty));
@@ -343,6 +355,9 @@ TEST_F(NuRecalc, MustRecalcAlignsLumpSumsAndSumsTheAlignment) {
   EXPECT_TRUE(Is(Align(q, B), 120));
   // Lump-summed positions add nothing to the alignment sums.
   EXPECT_EQ(m_unit->GetEPAngleichungsSummeProBieter().count(B), 0u);
+  // The changed lump sum took another pass: that pass's own message is the
+  // only one, the LV adds none.
+  EXPECT_EQ(log.Of(5191).size(), 1u);
 }
 
 // Two units that apportion extra costs, each with an extra-cost position,

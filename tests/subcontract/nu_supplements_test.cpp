@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "common/NuFixture.h"
 #include "common/StructuralFixture.h"
 #include "items/ZRLVItemTree.h"
+#include "order/ZRLVNuNachtragInterface.h"
 #include "order/ZRNuNachtragItem.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDatabase.h"
@@ -218,6 +220,9 @@ TEST_F(NuSupplements, SumsPerClaimTypeStatusAndUnit) {
   Pos(1, 100, rejected, m_a);
   Pos(1, 7, open, m_a);
   Pos(1, 5, elsewhere, m_c, m_second.unit);
+  // A position whose total the award bidder hides adds to no sum.
+  ZRLVNUPosition* hidden = Pos(1, 1000, ordered, m_a);
+  ASSERT_EQ(hidden->SetNuKennzeichen(3, m_unit, m_awardBidder), 1);
   const unsigned char qt = Lv()->GetMengenTyp();
   const unsigned char kind = Lv()->GetKostenTyp();
   Recalc();
@@ -260,6 +265,26 @@ TEST_F(NuSupplements, SumsPerClaimTypeStatusAndUnit) {
   EXPECT_TRUE(m_unit->GetNachtragsSumme().GetValue().IsEmpty());
 }
 
+TEST_F(NuSupplements, OnlyTheFirst99ClaimTypesCanBeListedAsUsed) {
+  // With A, B and C, claim types Y000 to Y096 make 100: Y095 is the 99th.
+  std::vector<ZRAnspruchsart*> more;
+  for (int i = 0; i < 97; ++i) {
+    char key[8];
+    std::snprintf(key, sizeof key, "Y%03d", i);
+    more.push_back(Claim(key));
+  }
+  ZRNuNachtragItem* s = Add("1", 0x10000, m_unit);
+  Pos(1, 10, s, m_a);
+  Pos(1, 20, s, more[95]);
+  Pos(1, 30, s, more[96]);
+  Recalc();
+  ASSERT_EQ(Lv()->GetAnzUsedAnspruchsarten(), 2);
+  EXPECT_EQ(Lv()->GetAnspruchsartAt(0), m_a);
+  EXPECT_EQ(Lv()->GetAnspruchsartAt(1), more[95]);
+  // The 100th is not listed, yet its sum is kept.
+  EXPECT_TRUE(Is(Lv()->GetSumAnspruchsartAt(more[96]).GetValue(), 30));
+}
+
 TEST_F(NuSupplements, InquiryPhaseOnlyEmptiesTheSupplementSums) {
   ZRNuNachtragItem* s = Add("1", 0x10000, m_unit);
   Pos(3, 50, s, m_a);
@@ -297,6 +322,13 @@ TEST_F(NuSupplementsForeign, MovedTotalsAgreeWithARecalculation) {
   moved->SetNachtragItem(s2);
   const ZRNumber movedS1 = InKaw(s1->GetSummenGPMap(), m_a);
   const ZRNumber movedS2 = InKaw(s2->GetSummenGPMap(), m_a);
+  // The supplement grid's claim-type column shows the moved total in the
+  // calculation currency, as the recalculation will.
+  ASSERT_EQ(Lv()->GetAnspruchsartAt(0), m_a);
+  ZRLVNuNachtragInterface grid(Lv(), nullptr);
+  ZRNumber cell;
+  EXPECT_EQ(grid.GetFieldValue(ZRRowId(s2), 75300, cell) & 8, 8);
+  EXPECT_TRUE(Is(cell, 170));
   Lv()->CalcNachtrag();
   EXPECT_EQ(s1->GetSummenGPMap()->FindValue(m_a), nullptr);
   EXPECT_TRUE(movedS1.IsEmpty());
