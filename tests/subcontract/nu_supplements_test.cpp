@@ -336,6 +336,40 @@ TEST_F(NuSupplementsForeign, MovedTotalsAgreeWithARecalculation) {
   EXPECT_TRUE(Is(InKaw(s2->GetSummenGPMap(), m_a), 170));
 }
 
+// A position whose total cannot be read once armed.
+class FailingNuPos : public ZRLVNUPosition {
+ public:
+  using ZRLVNUPosition::GetNuGP;
+  bool fail = false;
+  ZRExtendedNumber GetNuGP(int index, unsigned char qt, ZRVergabeEinheit* unit, ZRVergabeBieter* bidder) override {
+    if (fail) throw ZRException("FailingNuPos", "GetNuGP");
+    return ZRLVNUPosition::GetNuGP(index, qt, unit, bidder);
+  }
+};
+
+TEST_F(NuSupplements, SettingsComeBackWhenTheSupplementCalculationFails) {
+  ZRNuNachtragItem* s = Add("1", 0x10000, m_unit);
+  auto* p = new FailingNuPos;
+  Lv()->GetLVItemTree()->AddChild(Nu().g2, p);
+  p->AddToVergabeEinheit(m_unit);
+  p->SetLVMenge(ZRFormulaNumber(ZRNumber(3)), 1);
+  p->SetVAMenge(ZRFormulaNumber(ZRNumber(3)), 1);
+  p->SetNuEP(Eur(50), m_unit, m_awardBidder);
+  p->SetNachtragItem(s);
+  p->SetAnspruchsArt(m_a);
+  Recalc();
+  ASSERT_TRUE(Is(InKaw(s->GetSummenGPMap(), m_a), 150));
+  const unsigned char qt = Lv()->GetMengenTyp();
+  const unsigned char kind = Lv()->GetKostenTyp();
+  ASSERT_NE(qt, 0);  // the calculation switches to quantity type 0 on the way
+
+  p->fail = true;
+  EXPECT_THROW(Lv()->CalcNachtrag(), ZRException);
+  p->fail = false;
+  EXPECT_EQ(Lv()->GetMengenTyp(), qt);
+  EXPECT_EQ(Lv()->GetKostenTyp(), kind);
+}
+
 // ---- completeness of the amounts ------------------------------------------------------------------
 
 TEST_F(NuSupplements, CheckNachtraegeNamesTheFirstIncompleteSupplement) {
