@@ -97,6 +97,26 @@ bool NuRefsMark(ZRLV* source, ZRLVNuPosItemZuordnung* link, const ZRString& text
   return registered;
 }
 
+// A source LV that may not be changed: named once per call (the array is
+// emptied by each outermost call).
+void NuRefsReportRefused(ZRPtrArray<ZRLV*>& refused, ZRLV* source) {
+  if (NuRefsContains(refused, source)) return;
+  refused.Add(source);
+  ZRErrorMessage message(6, 4, 5442);
+  message.SetText(LoadResourceString(2417) + ": " + source->GetName());
+  message.NotifyUser();
+}
+
+// The depth of SetRefKas, which walks the tree by calling itself.
+int g_nuRefsSetRefKasDepth = 0;
+class NuRefsSetRefKasDepth {
+ public:
+  NuRefsSetRefKasDepth() { ++g_nuRefsSetRefKasDepth; }
+  ~NuRefsSetRefKasDepth() { --g_nuRefsSetRefKasDepth; }
+  NuRefsSetRefKasDepth(const NuRefsSetRefKasDepth&) = delete;
+  NuRefsSetRefKasDepth& operator=(const NuRefsSetRefKasDepth&) = delete;
+};
+
 }  // namespace
 
 void ZRLVNachUnternehmer::VerknuepfungenLaden() {
@@ -140,6 +160,10 @@ void ZRLVNachUnternehmer::VerknuepfungenLaden() {
 }
 
 void ZRLVNachUnternehmer::SetRefKas(ZRLVItem* item, bool reset, bool notify) {
+  // Every call names the source LVs it may not change: a later deletion or
+  // copy while the LV is still held must not skip its remarks silently.
+  if (g_nuRefsSetRefKasDepth == 0) m_refusedSourceLvs.RemoveAll();
+  NuRefsSetRefKasDepth depth;
   if (!item) {
     ZRLVItemTree* tree = GetLVItemTree();
     item = tree ? dynamic_cast<ZRLVItem*>(tree->GetRoot()) : nullptr;
@@ -157,12 +181,7 @@ void ZRLVNachUnternehmer::SetRefKas(ZRLVItem* item, bool reset, bool notify) {
     if (!s && !k) continue;
     // Remarks go into another LV: only when that LV may be changed.
     if (!source->IsModifyAllowed(1)) {
-      if (!NuRefsContains(m_refusedSourceLvs, source)) {
-        m_refusedSourceLvs.Add(source);
-        ZRErrorMessage message(6, 4, 5442);
-        message.SetText(LoadResourceString(2417) + ": " + source->GetName());
-        message.NotifyUser();
-      }
+      NuRefsReportRefused(m_refusedSourceLvs, source);
       continue;
     }
     source->GetLVItemTree();
@@ -186,6 +205,7 @@ bool ZRLVNachUnternehmer::RemoveAllNuRefs() {
 
 void ZRLVNachUnternehmer::RemoveAllNuRefsToSrcLV(ZRLV* source) {
   if (!source) return;
+  m_refusedSourceLvs.RemoveAll();
   for (ZRLVNUPosition* position : NuRefsPositions(this)) {
     ZRLVNuPosItemExt* ext = position->GetNuPosExt();
     if (!ext) continue;
@@ -193,7 +213,10 @@ void ZRLVNachUnternehmer::RemoveAllNuRefsToSrcLV(ZRLV* source) {
       if (link->GetSourceLv() != source || (link->GetState() & kNuRefsKeepBit)) continue;
       // Only the remarks of the link that goes are reset: links to other
       // source LVs keep theirs.
-      if (source->IsModifyAllowed(1) && NuRefsMark(source, link, ZRString(), true)) {
+      // A source LV that may not be changed keeps its remarks and is named.
+      if (!source->IsModifyAllowed(1)) {
+        NuRefsReportRefused(m_refusedSourceLvs, source);
+      } else if (NuRefsMark(source, link, ZRString(), true)) {
         if (!NuRefsContains(m_sourceLvArr, source)) m_sourceLvArr.Add(source);
         theActionPool.ExecuteActionsFor(source, kNuRefsChanged, 0, nullptr);
       }

@@ -10,6 +10,7 @@
 
 #include "common/NuFixture.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "costestimate/ZRLVKostenartKey.h"
 #include "evaluation/ZRLVExNF.h"
 #include "items/ZRLVItemTree.h"
 #include "lvkinds/ZRvorwertItem.h"
@@ -186,6 +187,30 @@ TEST_F(NuCreateLink, ACostLineScalesItsQuantitiesByItsFactor) {
     ASSERT_EQ(pos->GetAllNuRefs(links, nullptr, nullptr, 0), 1);
     EXPECT_EQ(links[0]->GetSourceItem(), m_line);
     EXPECT_EQ(links[0]->GetSourceKostenart(), m_costType);
+  }
+}
+
+// A previous-value row's costs are a total over its quantity: the own
+// costing is the unit cost, left undivided by an empty or zero quantity.
+TEST_F(NuCreateLink, APreviousValueRowGivesItsCostsPerUnitAsOwnCosting) {
+  struct Case {
+    ZRNumber quantity;
+    double ownCosting;
+  };
+  const Case cases[] = {{ZRNumber(4), 10}, {ZRNumber(0), 40}, {ZRNumber(), 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ownCosting);
+    auto* pos = Add<ZRLVNUPosition>(m_nu.lv, m_nu.g2);
+    ZRvorwertItem row;
+    row.SetItemPtr(m_srcPos);
+    row.SetTyp(ZRvorwertItem::ITEM);
+    row.SetMenge(c.quantity);
+    auto* costs = new ZRLVKostenTable(8);
+    costs->SetAt(ZRLVKostenartKey(m_costType, nullptr, ZRString()), ZRExtendedNumber(40));
+    row.SetCosts(costs);
+    ASSERT_EQ(row.GetEkt(), ZRNumber(40));
+    ASSERT_EQ(pos->CreateZuordnung(&row, m_source, m_nu.lv, m_srcPos, 0, 0, 0, 0), 1);
+    EXPECT_EQ(pos->GetNuEigenKalkulation().GetValue(), ZRNumber(c.ownCosting));
   }
 }
 

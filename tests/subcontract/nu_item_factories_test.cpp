@@ -140,6 +140,9 @@ TEST_F(NuItemFactories, ACostLineBecomesOneLinkedPositionNamedAfterIt) {
   kasRoot->AddChild(line);
   line->SetKostenArt(costType, 0);
   line->SetMenge(ZRNumber(4), 0);
+  line->SetWert(ZRExtendedNumber(100));
+  line->SetFaktorType('L');
+  line->SetFaktor(ZRNumber(2));
   m_srcPos->SetKostenAnsatzTree(kasRoot);
   kasRoot->SetPosition(m_srcPos);  // as loading the estimate tells its root
   ZRLVCopyParam param;
@@ -151,8 +154,13 @@ TEST_F(NuItemFactories, ACostLineBecomesOneLinkedPositionNamedAfterIt) {
   std::unique_ptr<ZRLVItem> owned(made);
   EXPECT_EQ(pos->GetOrdnungsZahl(), line->GetKAS());
   EXPECT_EQ(pos->GetKurzText(), line->GetKurzBez().empty() ? line->GetBezeichnung() : line->GetKurzBez());
-  EXPECT_EQ(ZRNumber(pos->GetLVMenge()), ZRNumber(line->GetAnteiligeMengeNU(0, 3)));
-  EXPECT_EQ(ZRNumber(pos->GetVAMenge()), ZRNumber(line->GetAnteiligeMengeNU(1, 3)));
+  // Factor type "L" divides the proportional quantities and the line's own
+  // quantity: the unit cost is its value over 4 / 2.
+  const ZRNumber lvq = line->GetAnteiligeMengeNU(0, 3), vaq = line->GetAnteiligeMengeNU(1, 3);
+  ASSERT_FALSE(lvq.IsEmpty());
+  EXPECT_NEAR(pos->GetLVMenge().GetRawValue(), lvq.GetRawValue() / 2, 1e-9);
+  EXPECT_NEAR(pos->GetVAMenge().GetRawValue(), vaq.GetRawValue() / 2, 1e-9);
+  EXPECT_NEAR(pos->GetNuEigenKalkulation().GetValue().GetRawValue(), 50, 1e-9);
   ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
   ASSERT_EQ(pos->GetAllNuRefs(links, nullptr, nullptr, 0), 1);
   EXPECT_EQ(links[0]->GetSourceItem(), line);

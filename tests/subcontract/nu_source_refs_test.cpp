@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,14 @@ TEST_F(NuSourceRefs, ASourceLvHeldElsewhereKeepsItsLinesAndIsNamedOnce) {
   m_nu.lv->GetSourceLvArr(changed);
   EXPECT_EQ(changed.GetSize(), 0);
   EXPECT_EQ(Boxes("NU-LV: A").size(), 1u);
+  // Each later call names it again (a deletion resets the position's remarks,
+  // the removal of the source LV those of its links): none is skipped silently.
+  m_nu.lv->SetRefKas(m_pos1, true, true);
+  EXPECT_EQ(Boxes("NU-LV: A").size(), 2u);
+  m_nu.lv->RemoveAllNuRefsToSrcLV(m_a.lv);
+  EXPECT_EQ(Boxes("NU-LV: A").size(), 3u);
+  EXPECT_EQ(Links(m_pos1), 0);
+  EXPECT_EQ(Links(m_pos2), 0);
   held->Unlock();
 }
 
@@ -318,6 +328,68 @@ TEST_F(NuSourceRefs, ACopiedCostTypeLinkFindsItsCostTypeByCodeInTheNewLvsStructu
   ASSERT_EQ(m_b.lv->GetKostenstruktur(), bare);
   copy.lv->CopyNuRefs(m_nu.lv, items, lvs);
   EXPECT_EQ(Links(c2), 0);
+}
+
+// On the real road: the links come back over a new connection, the check
+// keeps every link that still resolves (a cost type alone included) and
+// drops the one without any source, and the LV's save makes that last.
+TEST_F(NuSourceRefs, TheCheckAfterAReopenKeepsResolvingLinksAndTheSaveDropsOnlyTheEmptyOne) {
+  Link(m_pos1, m_a.lv, m_a.p1);
+  Link(m_pos1, m_a.lv, m_a.line);
+  Link(m_pos1, m_a.lv, m_costType);
+  auto* empty = new ZRLVNuPosItemZuordnung;
+  m_pos2->CreateNuPosExt()->AddZuordnung(empty);
+  empty->SetNuLv(m_nu.lv);
+  empty->SetSourceLv(m_a.lv);
+  ZRDatabase* db = m_project.GetDatabase();
+  ASSERT_EQ(db->Save(m_a.lv), 1);
+  ASSERT_EQ(db->Save(m_nu.lv), 1);
+  const ZRPObjId ids[] = {m_pos1->GetObjId(), m_pos2->GetObjId()};
+
+  const auto reopen = [&](std::unique_ptr<ZRDatabase>& conn, ZRLVNachUnternehmer*& lv, ZRLVNUPosition*& p1,
+                          ZRLVNUPosition*& p2) {
+    conn = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+    lv = dynamic_cast<ZRLVNachUnternehmer*>(conn->LoadObject(m_nu.lv->GetObjId()));
+    ASSERT_NE(lv, nullptr);
+    ASSERT_NE(lv->GetLVItemTree(), nullptr);
+    p1 = dynamic_cast<ZRLVNUPosition*>(conn->LookUp(ids[0]));
+    p2 = dynamic_cast<ZRLVNUPosition*>(conn->LookUp(ids[1]));
+    ASSERT_NE(p1, nullptr);
+    ASSERT_NE(p2, nullptr);
+  };
+  const auto sources = [](ZRLVNUPosition* p) {
+    std::vector<ZRPObjId> out;
+    ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
+    p->GetAllNuRefs(links, nullptr, nullptr, 0);
+    for (int i = 0; i < links.GetSize(); ++i) {
+      ZRLVItem* s = links[i]->GetSourceItem();
+      ZRKostenart* k = links[i]->GetSourceKostenart();
+      out.push_back(s ? s->GetObjId() : k ? k->GetObjId() : ZRPObjId());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::vector<ZRPObjId> expected = {m_a.p1->GetObjId(), m_a.line->GetObjId(), m_costType->GetObjId()};
+  std::sort(expected.begin(), expected.end());
+
+  std::unique_ptr<ZRDatabase> second;
+  ZRLVNachUnternehmer* lv = nullptr;
+  ZRLVNUPosition *p1 = nullptr, *p2 = nullptr;
+  ASSERT_NO_FATAL_FAILURE(reopen(second, lv, p1, p2));
+  ASSERT_EQ(Links(p2), 1);
+  lv->CreateRefMap();
+  ASSERT_EQ(Boxes("Referenz").size(), 1u);
+  EXPECT_EQ(Boxes("Referenz")[0].rfind("Hinweis: \n1 Referenz", 0), 0u);
+  EXPECT_EQ(sources(p1), expected);
+  EXPECT_EQ(Links(p2), 0);
+  ASSERT_EQ(second->Save(lv), 1);
+
+  std::unique_ptr<ZRDatabase> third;
+  ASSERT_NO_FATAL_FAILURE(reopen(third, lv, p1, p2));
+  EXPECT_EQ(sources(p1), expected);
+  EXPECT_EQ(Links(p2), 0);
+  lv->CreateRefMap();
+  EXPECT_EQ(Boxes("Referenz").size(), 1u);
 }
 
 }  // namespace subcontract_nu_source_refs_test

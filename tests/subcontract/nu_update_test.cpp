@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/Host.h"
+#include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMessages.h"
 #include "platform/ZROptionManager.h"
@@ -257,6 +259,37 @@ TEST_F(NuUpdate, ASourceOutsideItsLvsActiveFilterIsSkipped) {
   EXPECT_EQ(ZRNumber(m_pos[1]->GetLVMenge()), ZRNumber(1));
   EXPECT_EQ(qty, 1);
   m_source->SetFilterState(0);
+}
+
+// A source LV that draws on a previous-value LV is not loaded by the link
+// check: reopened over a new connection, the update has it recalculated
+// (which loads its tree) before it reads the source position.
+TEST_F(NuUpdate, AnUnloadedSourceLvIsRecalculatedFirst) {
+  ZRLV* vorwert = m_project.AddAnyLV(LvKind::Vorwert, "VW");
+  ASSERT_EQ(m_source->GetLVGrunddaten()->AddVorwert(vorwert), 1);
+  Link(m_pos[0], m_s1);
+  ZRDatabase* db = m_project.GetDatabase();
+  ASSERT_EQ(db->Save(vorwert), 1);
+  ASSERT_EQ(db->Save(m_source), 1);
+  ASSERT_EQ(db->Save(m_nu.lv), 1);
+
+  auto second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(second->LoadObject(m_nu.lv->GetObjId()));
+  ASSERT_NE(lv, nullptr);
+  ASSERT_NE(lv->GetLVItemTree(), nullptr);
+  auto* pos = dynamic_cast<ZRLVNUPosition*>(second->LookUp(m_pos[0]->GetObjId()));
+  ASSERT_NE(pos, nullptr);
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
+  ASSERT_EQ(pos->GetAllNuRefs(links, nullptr, nullptr, 0), 1);
+  ZRLV* source = links[0]->GetSourceLv();
+  ASSERT_NE(source, nullptr);
+  ASSERT_FALSE(source->IsItemTreeLoaded());
+  int cost = 0, qty = 0;
+  EXPECT_EQ(lv->Update(cost, qty), 1);
+  EXPECT_TRUE(source->IsItemTreeLoaded());
+  EXPECT_EQ(qty, 1);
+  EXPECT_EQ(ZRNumber(pos->GetLVMenge()), ZRNumber(10));
+  EXPECT_EQ(ZRNumber(pos->GetVAMenge()), ZRNumber(12));
 }
 
 }  // namespace subcontract_nu_update_test
