@@ -97,6 +97,14 @@ bool NuRefsMark(ZRLV* source, ZRLVNuPosItemZuordnung* link, const ZRString& text
   return registered;
 }
 
+// Whether the link's remarks lie in its source LV (a line or a cost type);
+// a link to a source position only has the position let go of it.
+bool NuRefsWritesRemarks(ZRLVNuPosItemZuordnung* link) {
+  ZRLVItem* s = link->GetSourceItem();
+  if (s) return s->IsLVItemKostenAnsatz() || !s->IsLVItemPosItem();
+  return link->GetSourceKostenart() != nullptr;
+}
+
 // A source LV that may not be changed: named once per call (the array is
 // emptied by each outermost call).
 void NuRefsReportRefused(ZRPtrArray<ZRLV*>& refused, ZRLV* source) {
@@ -179,6 +187,12 @@ void ZRLVNachUnternehmer::SetRefKas(ZRLVItem* item, bool reset, bool notify) {
     ZRLVItem* s = link->GetSourceItem();
     ZRKostenart* k = link->GetSourceKostenart();
     if (!s && !k) continue;
+    // A source position only lets go of the link (its list of links lives
+    // in memory): nothing of its LV changes, so nothing is asked or refused.
+    if (!NuRefsWritesRemarks(link)) {
+      NuRefsMark(source, link, ZRString(), reset);
+      continue;
+    }
     // Remarks go into another LV: only when that LV may be changed.
     if (!source->IsModifyAllowed(1)) {
       NuRefsReportRefused(m_refusedSourceLvs, source);
@@ -214,7 +228,7 @@ void ZRLVNachUnternehmer::RemoveAllNuRefsToSrcLV(ZRLV* source) {
       // Only the remarks of the link that goes are reset: links to other
       // source LVs keep theirs.
       // A source LV that may not be changed keeps its remarks and is named.
-      if (!source->IsModifyAllowed(1)) {
+      if (NuRefsWritesRemarks(link) && !source->IsModifyAllowed(1)) {
         NuRefsReportRefused(m_refusedSourceLvs, source);
       } else if (NuRefsMark(source, link, ZRString(), true)) {
         if (!NuRefsContains(m_sourceLvArr, source)) m_sourceLvArr.Add(source);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,23 @@ TEST_F(NuCreateLink, RefusalsChangeNothingAndLeaveNoCreatingLv) {
   EXPECT_EQ(m_pos->CreateZuordnung(m_srcPos, otherNu, m_nu.lv, nullptr, 0, 0, 0, 0), 0);
   EXPECT_EQ(m_pos->GetKurzText(), "vorher");
   EXPECT_EQ(m_pos->GetNuPosExt(), nullptr);
+  EXPECT_EQ(ZRLVNUPosition::GetCreatingNuLv(), nullptr);
+}
+
+// A row whose quantity cannot be read: the creating LV is set while the
+// position is filled and cleared when the call raises.
+TEST_F(NuCreateLink, TheCreatingLvIsSetOnlyDuringTheCallAlsoWhenItRaises) {
+  struct Raising : RowStub {
+    using RowStub::RowStub;
+    mutable ZRLVNachUnternehmer* seen = nullptr;
+    ZRNumber GetLvMengeOEK() const override {
+      seen = ZRLVNUPosition::GetCreatingNuLv();
+      throw std::runtime_error("unreadable row");
+    }
+  };
+  Raising row(m_costType);
+  EXPECT_THROW(m_pos->CreateZuordnung(&row, m_source, m_nu.lv, nullptr, 0, 0, 0, 0), std::runtime_error);
+  EXPECT_EQ(row.seen, m_nu.lv);
   EXPECT_EQ(ZRLVNUPosition::GetCreatingNuLv(), nullptr);
 }
 

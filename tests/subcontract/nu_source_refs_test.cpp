@@ -228,6 +228,25 @@ TEST_F(NuSourceRefs, ASourceLvHeldElsewhereKeepsItsLinesAndIsNamedOnce) {
   held->Unlock();
 }
 
+// A source position's list of links lives in memory only: a position about
+// to go lets go of it also while another session holds the source LV (the
+// list would otherwise keep a link that is freed), and nothing is refused.
+TEST_F(NuSourceRefs, APositionLinkIsDetachedFromAHeldSourceWithoutAMessage) {
+  Link(m_pos2, m_a.lv, m_a.p2);
+  ZRDatabase* db = m_project.GetDatabase();
+  ASSERT_EQ(db->Save(m_a.lv), 1);
+  auto second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* held = dynamic_cast<ZRPersistent*>(second->LoadObject(m_a.lv->GetObjId()));
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(held->Lock(nullptr, nullptr, 0, 0), 0);
+  m_nu.lv->SetRefKas(m_pos2, true, true);
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> listed;
+  m_a.p2->GetZuordnungsArray(listed, nullptr, nullptr);
+  EXPECT_EQ(listed.GetSize(), 0);
+  EXPECT_TRUE(Boxes("NU-LV: A").empty());
+  held->Unlock();
+}
+
 TEST_F(NuSourceRefs, RemovingOneSourceLvLeavesTheOthersAndKeptLinks) {
   Link(m_pos1, m_a.lv, m_a.line);
   ZRLVNuPosItemZuordnung* toB = Link(m_pos1, m_b.lv, m_b.line);
