@@ -80,6 +80,15 @@ TEST_F(NuItemFactories, EveryItemIsOfTheSubcontractingKind) {
   EXPECT_EQ(plain->GetKurzText(), "Kurz");  // a template of another LV: its texts converted
   EXPECT_EQ(plain->GetMatNr(), "");
   EXPECT_EQ(plain->GetVorwert(), nullptr);
+
+  // A template that references a revenue position: the copy does not.
+  auto* revenue = Add<ZRLVPosition>(m_source, dynamic_cast<ZRLVItem*>(m_source->GetLVItemTree()->GetRoot()));
+  m_srcPos->SetErloesPos(revenue);
+  ASSERT_TRUE(m_srcPos->IsErloesReferenz());
+  std::unique_ptr<ZRLVPosition> fromReferencing(m_nu.lv->CreatePosition(m_srcPos));
+  ASSERT_NE(fromReferencing, nullptr);
+  EXPECT_FALSE(fromReferencing->IsErloesReferenz());
+  m_srcPos->SetErloesPos(nullptr);
 }
 
 TEST_F(NuItemFactories, MaterialAndQuellmarSpecials) {
