@@ -17,6 +17,7 @@
 #include "positions/ZRLVPosItem.h"
 #include "subcontract/ZRLVNUGroup.h"
 #include "lv/ZRScopeExit.h"
+#include "order/ZRLVNuNachtragInterface.h"
 #include "order/ZRNuNachtragItem.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
@@ -85,6 +86,7 @@ ZRLVNachUnternehmer::~ZRLVNachUnternehmer() {
   // The setting is shared by the category: an LV closed with what it read
   // (or with the defaults) leaves what another LV stored alone.
   if (m_ausreisserOption.IsChanged()) m_ausreisserOption.Save();
+  m_nachtragInterface.reset();
   theActionPool.RemoveAllActionsOf(this);
   ZRLVNachUnternehmer::ClearAggre();
   ZRLVNachUnternehmer::DeleteRefMap();
@@ -822,3 +824,20 @@ ZRAnspruchsart* ZRLVNachUnternehmer::GetAnspruchsartAt(long index) {
   return m_usedAnspruchsarten.GetAt(static_cast<int>(index));
 }
 
+// ---- the supplement grid's interface ---------------------------------------------------------
+
+void ZRLVNachUnternehmer::CreateNachtragInterfaceObjects() {
+  if (!m_nachtragInterface) m_nachtragInterface = std::make_unique<ZRLVNuNachtragInterface>(this, nullptr);
+}
+
+ZRLVNuNachtragInterface* ZRLVNachUnternehmer::GetLVNachtragInterface() {
+  CreateNachtragInterfaceObjects();
+  return m_nachtragInterface.get();
+}
+
+int ZRLVNachUnternehmer::ActualizeNachtragConditionFilterState(ZRLVNachtragItem*) {
+  if (!m_nachtragInterface) return 0;
+  for (long i = 0; i < GetAnzNachtrag(); ++i)
+    if (ZRLVNachtragItem* n = GetNachtrag(i)) n->SetConditionFilterState(m_nachtragInterface->IsInFilter(n) ? 1 : 0);
+  return 0;
+}

@@ -37,6 +37,7 @@ class ZRLVPosItem;
 class ZRWaehrung;
 class ZRAnspruchsart;
 class ZRNuNachtragItem;
+class ZRLVNuNachtragInterface;
 class ZRLVAuftrag;
 
 inline constexpr unsigned ACTION_NEW_AE_ORDER = 14179;
@@ -306,6 +307,13 @@ class ZRLVNachUnternehmer : public ZRLV {
   // order of the LV's list, and one of them by index (null out of range).
   long GetAnzNachtragForActivAE();
   ZRNuNachtragItem* GetNachtragForActivAE(long index);
+  // The field interface of the supplement grid, made once with this LV and
+  // no document.
+  void CreateNachtragInterfaceObjects();
+  ZRLVNuNachtragInterface* GetLVNachtragInterface();
+  // With the supplement interface made: each supplement's condition filter
+  // state is 1 when the interface's filter takes it, else 0. Answers 0.
+  int ActualizeNachtragConditionFilterState(ZRLVNachtragItem* unused);
   // The claim types the supplements use, and one by index (range error outside).
   long GetAnzUsedAnspruchsarten() const { return m_usedAnspruchsarten.GetSize(); }
   ZRAnspruchsart* GetAnspruchsartAt(long index);
@@ -550,6 +558,7 @@ class ZRLVNachUnternehmer : public ZRLV {
   ZRNumber m_nuFlags;
   unsigned m_initTableId = 0;
   std::unique_ptr<ZRDataFilter> m_nachtragDataFilter;
+  std::unique_ptr<ZRLVNuNachtragInterface> m_nachtragInterface;
   ZRDbAggrSet<ZRPrjItem> m_nachtragAggr;
   ZRWaehrung* m_actWaehrung = nullptr;
   ZRPtrArray<ZRLV*> m_sourceLvArr;

@@ -185,6 +185,26 @@ TEST_F(NuSupplements, ListRunningNumbersAndRangeErrors) {
   EXPECT_FALSE(Lv()->IsNachtragInActiveAE(s2));
 }
 
+TEST_F(NuSupplements, TheGridInterfaceIsMadeOnceAndSetsTheConditionFilterStates) {
+  ZRNuNachtragItem* s1 = Add("1", 16, m_unit);
+  ZRNuNachtragItem* s2 = Add("2", 0x10000, m_second.unit);
+  s1->SetConditionFilterState(7);
+  s2->SetConditionFilterState(7);
+  // Without the interface nothing is judged.
+  EXPECT_EQ(Lv()->ActualizeNachtragConditionFilterState(nullptr), 0);
+  EXPECT_EQ(s1->GetConditionFilterState(), 7);
+
+  ZRLVNuNachtragInterface* grid = Lv()->GetLVNachtragInterface();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(Lv()->GetLVNachtragInterface(), grid);
+  EXPECT_EQ(grid->GetNuLV(), Lv());
+  EXPECT_EQ(grid->GetNuLvDoc(), nullptr);
+  EXPECT_EQ(Lv()->ActualizeNachtragConditionFilterState(nullptr), 0);
+  for (ZRNuNachtragItem* n : {s1, s2}) {
+    EXPECT_EQ(n->GetConditionFilterState(), grid->IsInFilter(n) ? 1 : 0) << n->GetLfdNr();
+  }
+}
+
 TEST_F(NuSupplements, RemoveNachtragTakesItsPositionsAlong) {
   ZRNuNachtragItem* s1 = Add("1", 0x10000, m_unit);
   ZRNuNachtragItem* s2 = Add("2", 0x10000, m_unit);
