@@ -354,7 +354,12 @@ ZRNumber& ZRNumber::SetDbValue(const ZRString& key) {
   }
   const int power = exponent - (count - 1);
   double value;
-  if (power < -307) {
+  if (power < 0 && power >= -22 && m < (std::int64_t{1} << 53)) {
+    // Both operands are exact: one correctly rounded division, so a key
+    // written with leading zeros reads the same number as its shortest form
+    // (a product with 10^power would round twice).
+    value = static_cast<double>(m) / PowerOfTen(-power);
+  } else if (power < -307) {
     value = static_cast<double>(m) * PowerOfTen(-307) * PowerOfTen(power + 307);
   } else if (power > 308) {
     value = HUGE_VAL;

@@ -253,6 +253,22 @@ TEST_F(NumberTextTest, DbValueExamples) {
   EXPECT_EQ("", ZRNumber().GetDbValue());
 }
 
+TEST_F(NumberTextTest, DbKeysReadTheNearestNumber) {
+  // A key written with leading zeros in its digits (a hand-made or damaged
+  // row) reads the same number as the shortest key, and every key reads
+  // back to itself: a value stored again does not drift.
+  ZRNumber padded, shortest;
+  padded.SetDbValue("I99902219");
+  shortest.SetDbValue(padded.GetDbValue());
+  EXPECT_EQ(padded.ToDouble(), shortest.ToDouble());
+  EXPECT_EQ(padded.ToDouble(), -9.778e-11);
+  for (double v : {0.1, 0.3, 9.778e-11, 123.456, 1.0 / 3.0, 2.675, 1e-22, 5e-324 * 1e10}) {
+    ZRNumber n;
+    n.SetDbValue(ZRNumber(v).GetDbValue());
+    EXPECT_EQ(n.GetDbValue(), ZRNumber(v).GetDbValue()) << v;
+  }
+}
+
 TEST_F(NumberTextTest, DbValueOfInfiniteRaises) {
   try {
     (void)ZRNumber(std::numeric_limits<double>::infinity()).GetDbValue();
