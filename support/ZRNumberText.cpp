@@ -353,18 +353,20 @@ ZRNumber& ZRNumber::SetDbValue(const ZRString& key) {
     return *this;
   }
   const int power = exponent - (count - 1);
+  // Every key reads the nearest double of its digits, so a key written with
+  // leading zeros reads the same number as its shortest form. With exact
+  // operands one multiplication or division rounds once; the rest goes
+  // through the C library's correctly rounded conversion (a product with a
+  // power of ten outside the exact ones would round twice).
   double value;
-  if (power < 0 && power >= -22 && m < (std::int64_t{1} << 53)) {
-    // Both operands are exact: one correctly rounded division, so a key
-    // written with leading zeros reads the same number as its shortest form
-    // (a product with 10^power would round twice).
-    value = static_cast<double>(m) / PowerOfTen(-power);
-  } else if (power < -307) {
-    value = static_cast<double>(m) * PowerOfTen(-307) * PowerOfTen(power + 307);
-  } else if (power > 308) {
-    value = HUGE_VAL;
-  } else {
+  if (m < (std::int64_t{1} << 53) && power >= 0 && power <= 22) {
     value = static_cast<double>(m) * PowerOfTen(power);
+  } else if (m < (std::int64_t{1} << 53) && power < 0 && power >= -22) {
+    value = static_cast<double>(m) / PowerOfTen(-power);
+  } else {
+    char digits[48];
+    std::snprintf(digits, sizeof digits, "%lldE%d", static_cast<long long>(m), power);
+    value = std::strtod(digits, nullptr);
   }
   // The largest doubles round up beyond the range in 15 digits; their keys
   // read back as the largest double. Any other key beyond the range is malformed.

@@ -257,12 +257,18 @@ TEST_F(NumberTextTest, DbKeysReadTheNearestNumber) {
   // A key written with leading zeros in its digits (a hand-made or damaged
   // row) reads the same number as the shortest key, and every key reads
   // back to itself: a value stored again does not drift.
-  ZRNumber padded, shortest;
-  padded.SetDbValue("I99902219");
-  shortest.SetDbValue(padded.GetDbValue());
-  EXPECT_EQ(padded.ToDouble(), shortest.ToDouble());
-  EXPECT_EQ(padded.ToDouble(), -9.778e-11);
-  for (double v : {0.1, 0.3, 9.778e-11, 123.456, 1.0 / 3.0, 2.675, 1e-22, 5e-324 * 1e10}) {
+  const struct {
+    const char* key;
+    double value;
+  } padded[] = {{"I99902219", -9.778e-11}, {"K299299", -7e-299}, {"U3001", 10}};
+  for (const auto& c : padded) {
+    ZRNumber n, shortest;
+    n.SetDbValue(c.key);
+    shortest.SetDbValue(n.GetDbValue());
+    EXPECT_EQ(n.ToDouble(), c.value) << c.key;
+    EXPECT_EQ(shortest.ToDouble(), c.value) << c.key;
+  }
+  for (double v : {0.1, 0.3, 9.778e-11, 123.456, 1.0 / 3.0, 2.675, 1e-22, 7e-299, 1.5e300, 4.9e-320}) {
     ZRNumber n;
     n.SetDbValue(ZRNumber(v).GetDbValue());
     EXPECT_EQ(n.GetDbValue(), ZRNumber(v).GetDbValue()) << v;
