@@ -98,6 +98,10 @@ bool ZRNuAusreisserOption::Load() {
   ZRNumber threshold;
   try {
     threshold.SetDbValue(numberText);
+    // A key may carry more digits than the option writes: the threshold is
+    // the number of its stored form, so writing it and reading it again
+    // gives the same threshold.
+    if (threshold.IsValid()) threshold.SetDbValue(threshold.GetDbValue());
   } catch (const ZRException&) {
     threshold.SetEmpty();
   }

@@ -98,6 +98,10 @@ TEST(NuOutlierOption, StoredTextsAreReadAsFarAsTheyRead) {
       {"unreadable threshold", "1;1;1;???", false, 1, 1, 1, 10},
       {"empty text", "", false, 0, 0, 0, 10},
       {"overlong threshold", ZRString("1;0;1;") + ZRString(std::string(500, '9')), false, 1, 0, 1, 10},
+      // Keys with leading zeros or more digits than the option writes: the
+      // threshold is what the option then stores.
+      {"threshold key with leading zeros", "984;9;2;K299299", true, 984, 9, 2, -7e-299},
+      {"threshold key with 17 digits", "1;1;1;U112345678901234567", true, 1, 1, 1, 12.3456789012346},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,6 +116,14 @@ TEST(NuOutlierOption, StoredTextsAreReadAsFarAsTheyRead) {
     EXPECT_EQ(option.GetThreshold(), ZRNumber(c.threshold));
     // What was read is not a change of the user's.
     EXPECT_FALSE(option.IsChanged());
+    // What it writes reads back the same.
+    if (c.answer) {
+      OptionScope again;
+      again.Set(OPTION_NU_AUSREISSER, option.FormatText(), &ZRLVNachUnternehmer::Category());
+      ZRLVNachUnternehmer other;
+      ASSERT_TRUE(other.GetAusreisserOption().Load());
+      EXPECT_EQ(other.GetAusreisserOption().GetThreshold(), option.GetThreshold());
+    }
   }
 }
 
