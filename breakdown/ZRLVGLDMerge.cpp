@@ -40,6 +40,10 @@ ZRGLD* ZRLVGLDMerge::GetGldCopy(ZRLV* lv, ZRGLD* gld) {
   lv->GetGLDSYSArray(systems);
   for (int i = 0; i < systems.GetSize(); ++i)
     if (ZRGLD* own = systems.GetAt(i); own && own->GetSourceBO() == gld) return own;
+  // An LV that holds the common GLD itself, not a copy of it, has its
+  // position leaves there: they take part like those of a copy.
+  for (int i = 0; i < systems.GetSize(); ++i)
+    if (systems.GetAt(i) == gld) return gld;
   return nullptr;
 }
 

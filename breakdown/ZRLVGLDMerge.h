@@ -55,7 +55,7 @@ class ZRLVGLDMerge {
   ZRGLD* GetGLD() const { return m_gld; }
 
   // The first GLD of the LV (in its stable order) whose source is the given
-  // GLD, or null.
+  // GLD; without one the given GLD itself when the LV holds it; else null.
   static ZRGLD* GetGldCopy(ZRLV* lv, ZRGLD* gld);
 
  protected:

@@ -97,13 +97,25 @@ bool PartOfMengen(ZRLVItem* item, ZRLVCalculations* calcs, unsigned char qt) {
   return item->IsPartOfGesamtsummeMengen(calcs, 1, qt, 1, 0, 1, 0) != 0;
 }
 
+// A position whose internal positions stand in the active GLD themselves
+// (under a holder node): they, not the position, carry its values there.
+bool InternalPositionsInGLD(ZRLVItem* item) {
+  const int n = NumOwnChildren(item);
+  for (int i = 0; i < n; ++i)
+    if (ZRLVItem* child = OwnChildAt(item, i); child && child->IsLVItemInternPosition() && child->GetGLDItem())
+      return true;
+  return false;
+}
+
 // GLD child nodes of the costs and KAS quantities that stand for nothing or
-// for an item summed elsewhere: an item with children (a referencing node),
-// or a node whose first child node's item has children.
+// for an item summed elsewhere: a position whose internal positions stand
+// in the GLD themselves (a referencing node; a position with internal
+// positions connected on its own counts with its values, which hold
+// theirs), or a node whose first child node's item has children.
 bool SkipChildNode(ZRGLDItem* child) {
   ZRLVItem* item = child ? child->GetBOItem() : nullptr;
   if (!item) return true;
-  if (child->IsLVItemReferenced()) return HasOwnChildren(item);
+  if (child->IsLVItemReferenced()) return HasOwnChildren(item) && InternalPositionsInGLD(item);
   if (child->GetNumChilds() > 0) {
     ZRGLDItem* first = ChildNode(child, 0);
     if (first && HasOwnChildren(first->GetBOItem())) return true;
@@ -665,7 +677,7 @@ void ZRLVCalcGroup::CalcMenge(unsigned char qt, ZRGLDItem* node) {
     ZRLVLeistungsItem* r = Service(node ? childNode->GetBOItem() : OwnChildAt(group, i));
     if (!r) continue;
     if (lv->IsFiltered() && !r->IsInFilter()) continue;
-    if (r->IsLVItemPosItem() && HasOwnChildren(r)) continue;
+    if (r->IsLVItemPosItem() && HasOwnChildren(r) && (!node || InternalPositionsInGLD(r))) continue;
     ZRNumber m(r->GetMenge(qt));
     if (!node) {
       if (r->IsLVItemGroup()) continue;

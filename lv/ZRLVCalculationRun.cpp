@@ -412,6 +412,39 @@ void ZRLV::CalculateTreePart(ZRGLDItem* node) {
 
 // ---- entries ------------------------------------------------------------------------------------------
 
+namespace {
+
+// The root of the LV's own item tree, calculated before the active GLD's
+// tree: the GLD walk passes over a leaf that stands for a position (the
+// position is no node of the GLD), and the LV's totals are its item tree's.
+// The item tree is calculated as without the GLD (see GLDSwitchedOff), so a
+// position's values, and the LV's, are the same whether the GLD was
+// activated before the first calculation or after it.
+ZRNode* ItemRootBeforeGLD(ZRLV* lv) {
+  ZRLVItemTree* tree = lv->GetLVItemTree();
+  return tree ? tree->GetRoot() : nullptr;
+}
+
+// The LV's active GLD switched off while the LV's own item tree is walked
+// (its nodes answer no item's GLD question), and on again on every path.
+class GLDSwitchedOff {
+ public:
+  GLDSwitchedOff(ZRLV* lv, bool on) : m_lv(lv), m_gld(on ? lv->GetActiveGLD() : nullptr) {
+    if (m_gld) m_lv->RemoveActiveGLD();
+  }
+  ~GLDSwitchedOff() {
+    if (m_gld) m_lv->ResetActiveGLD(m_gld);
+  }
+  GLDSwitchedOff(const GLDSwitchedOff&) = delete;
+  GLDSwitchedOff& operator=(const GLDSwitchedOff&) = delete;
+
+ private:
+  ZRLV* m_lv;
+  ZRGLD* m_gld;
+};
+
+}  // namespace
+
 void ZRLV::CalcKosten(unsigned char qt, int kind, ZRLVCalculationInfo* info) {
   SwitchOff off(this);
   if (!GetKostenstruktur()) return;
@@ -420,16 +453,22 @@ void ZRLV::CalcKosten(unsigned char qt, int kind, ZRLVCalculationInfo* info) {
   int phase = 8;
   ZRLVCalculations* calcs = GetLVCalculations();
   ZRNode* root = nullptr;
+  ZRNode* itemRoot = nullptr;  // walked before the GLD's tree while one is active
   if (ZRGLD* gld = GetActiveGLD()) {
     ZRGLDTree* tree = gld->GetTree();
     if (!tree) return;
     root = tree->GetRootItem();
+    itemRoot = ItemRootBeforeGLD(this);
   } else {
     ZRLVItemTree* tree = GetLVItemTree();
     root = tree ? tree->GetRoot() : nullptr;
   }
-  bool progress = true;
-  CalculateTreePart(root, lvType, phase, calcs, progress, info, qt, kind, nullptr);
+  for (ZRNode* walked : {itemRoot, root}) {
+    if (!walked) continue;
+    GLDSwitchedOff off(this, walked == itemRoot);
+    bool progress = true;
+    CalculateTreePart(walked, lvType, phase, calcs, progress, info, qt, kind, nullptr);
+  }
   if (theAppPtr) theAppPtr->FinishProgress();
 }
 
@@ -447,11 +486,13 @@ void ZRLV::MustRecalc(void* source, unsigned id, void* data) {
       int lvType = static_cast<int>(GetLvType());
       ZRLVCalculations* calcs = GetLVCalculations();
       ZRNode* root = nullptr;
+      ZRNode* itemRoot = nullptr;  // walked before the GLD's tree while one is active
       bool walk = true;
       if (ZRGLD* gld = GetActiveGLD()) {
         ZRGLDTree* tree = gld->GetTree();
         if (!tree) walk = false;
         else root = tree->GetRootItem();
+        if (walk) itemRoot = ItemRootBeforeGLD(this);
       } else {
         ZRLVItemTree* tree = GetLVItemTree();
         root = tree ? tree->GetRoot() : nullptr;
@@ -464,8 +505,12 @@ void ZRLV::MustRecalc(void* source, unsigned id, void* data) {
         // The acting schedule tasks decide where values are accumulated per task.
         if (HaveToCalculateValuesForITL()) CreateHelperForEvaluationOfTSItems();
         RemoveAllCalculatedComponents(false);
-        bool progress = true;
-        CalculateTreePart(root, lvType, flags, calcs, progress, info, 255, 7, this);
+        for (ZRNode* walked : {itemRoot, root}) {
+          if (!walked) continue;
+          GLDSwitchedOff gldOff(this, walked == itemRoot);
+          bool progress = true;
+          CalculateTreePart(walked, lvType, flags, calcs, progress, info, 255, 7, this);
+        }
         RemoveAllCalculatedComponents(true);
       } catch (const ZRException& e) {
         // A value the calculation cannot handle (an overflow) stops the run,

@@ -26,7 +26,9 @@ namespace {
 // The business object's name as a column of its table; a loaded name is the
 // stored state, not a change.
 void ExchangeBOName(ZRBO& bo, ZRDataExchange& dx, const char* table, unsigned short classId) {
-  ZRString name = bo.GetName();
+  // The object's own name: a copy that answers its source's name through the
+  // virtual getter still stores, and reloads, the name it was given.
+  ZRString name = bo.ZRBO::GetName();
   dx.Exchange(table, "BEZ", "m_name", name, classId);
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD) {
     const bool wasModified = bo.IsModified();

@@ -37,7 +37,7 @@ ZRProjektDBBO::ZRProjektDBBO(const ZRProjektDBBO& other)
 void ZRProjektDBBO::DoDataExchange(ZRDataExchange& dx) {
   ZRBO::DoDataExchange(dx);
   const unsigned short cid = GetClassId();
-  ZRString name = GetName();
+  ZRString name = ZRBO::GetName();  // the own name, whatever an override answers
   dx.Exchange(kProjektDbTable, "BEZ", "m_name", name, cid);
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD) SetName(name);
   m_bauherr.HandleKeytabThis(dx, kProjektDbTable, "BAUHERR", "ZRFirmenAdresse", "m_bauherr", nullptr, this, cid);
