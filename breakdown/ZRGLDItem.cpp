@@ -497,9 +497,13 @@ void ZRGLDPosItem::CreateAggregation(int flag, ZRLV* lv) {
       if (ZRLVPosition* pos = lv->CreatePosition(nullptr)) {
         pos->IncrRefCounter();
         m_holderPos = pos;
-        pos->SetGLDItem(this);
+        // Its quantities are set while it belongs to no LV yet: they are the
+        // pairing's, not an edit, and hold also in an LV that allows none
+        // (read only, not locked); without them its costs would count with
+        // no quantity.
         pos->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 1);
         pos->SetVAMenge(ZRFormulaNumber(ZRNumber(1)), 1);
+        pos->SetGLDItem(this);
       }
     } else if (!flag) {
       if (m_holderPos) m_holderPos->SetGLDItem(nullptr);

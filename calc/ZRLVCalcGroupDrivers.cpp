@@ -13,6 +13,7 @@
 #include <optional>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 #include "breakdown/ZRGLDItem.h"
@@ -108,14 +109,15 @@ bool InternalPositionsInGLD(ZRLVItem* item) {
 }
 
 // GLD child nodes of the costs and KAS quantities that stand for nothing or
-// for an item summed elsewhere: a position whose internal positions stand
-// in the GLD themselves (a referencing node; a position with internal
-// positions connected on its own counts with its values, which hold
+// for an item summed elsewhere: an item with children (a referencing node)
+// but a position whose internal positions do not stand in the GLD
+// themselves (connected on its own it counts with its values, which hold
 // theirs), or a node whose first child node's item has children.
 bool SkipChildNode(ZRGLDItem* child) {
   ZRLVItem* item = child ? child->GetBOItem() : nullptr;
   if (!item) return true;
-  if (child->IsLVItemReferenced()) return HasOwnChildren(item) && InternalPositionsInGLD(item);
+  if (child->IsLVItemReferenced())
+    return HasOwnChildren(item) && !(item->IsLVItemPosition() && !InternalPositionsInGLD(item));
   if (child->GetNumChilds() > 0) {
     ZRGLDItem* first = ChildNode(child, 0);
     if (first && HasOwnChildren(first->GetBOItem())) return true;
@@ -671,19 +673,43 @@ void ZRLVCalcGroup::CalcMenge(unsigned char qt, ZRGLDItem* node) {
   ZRLVCalculations* calcs = lv->GetLVCalculations();
   ZRNumber sum;
   const int n = node ? node->GetNumChilds() : NumOwnChildren(group);
+  std::unordered_set<ZRLVItem*> direct;   // items the group's own leaves stand for
+  bool directKnown = false;
+  std::unordered_set<ZRLVItem*> counted;  // positions counted through a holder node
   for (int i = 0; i < n; ++i) {
     ZRGLDItem* childNode = node ? ChildNode(node, i) : nullptr;
     if (node && !childNode) continue;
     ZRLVLeistungsItem* r = Service(node ? childNode->GetBOItem() : OwnChildAt(group, i));
     if (!r) continue;
     if (lv->IsFiltered() && !r->IsInFilter()) continue;
-    if (r->IsLVItemPosItem() && HasOwnChildren(r) && (!node || InternalPositionsInGLD(r))) continue;
+    // A position connected to the group counts with its own quantity, also
+    // one with internal positions.
+    if (r->IsLVItemPosItem() && HasOwnChildren(r) && !node) continue;
     ZRNumber m(r->GetMenge(qt));
     if (!node) {
       if (r->IsLVItemGroup()) continue;
     } else if (childNode->IsLVItemReferenced()) {
       if (r->HasParent() && !PartOfMengen(r, calcs, qt)) continue;
       m = SplitByNode(m, childNode);
+    } else if (childNode->GetNumChilds() > 0 && childNode->IsGLDPosItem()) {
+      // A holder node stands for internal positions: each of their positions
+      // counts once with its own quantity under the share of its first
+      // leaf here, unless a leaf of the group counts the position itself.
+      if (!directKnown) {
+        for (int k = 0; k < n; ++k)
+          if (ZRGLDItem* c = ChildNode(node, k); c && c->IsLVItemReferenced()) direct.insert(c->GetBOItem());
+        directKnown = true;
+      }
+      m = ZRNumber();
+      for (int k = 0; k < childNode->GetNumChilds(); ++k) {
+        ZRGLDItem* inner = ChildNode(childNode, k);
+        ZRLVLeistungsItem* t = inner ? Service(inner->GetBOItem()) : nullptr;
+        if (!t || !PartOfMengen(t, calcs, qt)) continue;
+        ZRLVLeistungsItem* position = Service(t->GetParentItem());
+        if (!position || !position->IsLVItemPosition() || direct.count(position) || !counted.insert(position).second)
+          continue;
+        m += SplitByNode(ZRNumber(position->GetMenge(qt)), inner);
+      }
     } else {
       // A node that stands for a part of the item: the quantity of the item
       // of its first child node, under that node's share.

@@ -55,10 +55,9 @@ std::string Dump(ZRLV* lv) {
   return out;
 }
 
-
 // Every node below the GLD's root in pre-order: "G key" for a group, "H" for
-// a holder leaf, "L oz share" for a leaf of an LV item; `lv` is set to false
-// when a leaf's item belongs to another LV than `owner`.
+// a holder leaf, "L oz share" for a leaf of an LV item; `ownItems` is set to
+// false when a leaf's item belongs to another LV than `owner`.
 std::vector<std::string> Leaves(ZRGLD* gld, ZRLV* owner, bool& ownItems) {
   std::vector<std::string> out;
   ownItems = true;
@@ -236,9 +235,6 @@ std::map<std::string, double> CheckGroupsSumTheirPositions(ZRLV* lv) {
     const std::string key(row->GetKey());
     switch (row->GetItemTyp()) {
       case ZRGLDAuswertungItem::eItemTyp(6): {
-        if (row->GetLevel() == 1) {
-          // A top-level group's own row holds only its own share; its sum row follows.
-        }
         if (!expected.count(key)) break;
         const Sums& e = expected[key];
         if (e.quantity == 0) break;  // a group of groups: its row holds only its own share
@@ -328,7 +324,7 @@ TEST_F(GldSample, ActivationBeforeOrAfterTheFirstCalculationGivesTheSameValues) 
 // its internal positions under a holder leaf; in the offer LV and in the
 // order LV generated from it.
 TEST_F(GldSample, GroupsSumTheirPositionsWithInternalPositions) {
-  for (bool holders : {false}) {
+  for (bool holders : {false, true}) {
     SCOPED_TRACE(holders ? "through holder leaves" : "connected directly");
     ZRLV* offer = Open();
     ASSERT_NE(offer->GetLVItemTree(), nullptr);
