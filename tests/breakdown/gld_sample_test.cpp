@@ -380,6 +380,19 @@ TEST_F(GldSample, OrderLvGetsEveryLeafOfTheOffersOwnGld) {
   bool offerItems = false;
   EXPECT_EQ(Leaves(gld, offer, offerItems), expected);
   EXPECT_TRUE(offerItems);
+
+  // The order LV as saved by its generation, read over a new connection.
+  m_dbs.push_back(ZRDatabase::Open(ZRString(m_project.GetPath().string())));
+  auto* back = dynamic_cast<ZRLV*>(m_dbs.back()->LoadObject(held.order->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->GetLVItemTree(), nullptr);
+  ZRGLD* backCopy = FirstGld(back);
+  ASSERT_NE(backCopy, nullptr);
+  bool backItems = false;
+  EXPECT_EQ(Leaves(backCopy, back, backItems), expected);
+  EXPECT_TRUE(backItems);
+  ASSERT_NE(backCopy->GetSourceBO(), nullptr);
+  EXPECT_EQ(backCopy->GetSourceBO()->GetObjId(), gld->GetObjId());
 }
 
 // A GLD copy keeps its own name through its LV's save: the one AddReference
