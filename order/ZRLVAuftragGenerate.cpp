@@ -247,6 +247,14 @@ int ZRLVAuftrag::GenerateAuftragsLvFromAngebot(ZRGenerateAufLv* param, int textF
     ZRLVItemTree* sourceTree = lv->GetLVItemTree();
     ZRLVItem* sourceRoot = sourceTree ? ZRLVItem::FromNode(sourceTree->GetRoot()) : nullptr;
     if (!sourceRoot) continue;
+    // The source's own items are copied: under an active GLD a position
+    // would show none of its internal positions (they stand under the GLD's
+    // holder leaves). The GLD is switched on again on every path.
+    ZRGLD* activeGld = lv->GetActiveGLD();
+    if (activeGld) lv->RemoveActiveGLD();
+    korvel::ScopeExit gldBack([lv, activeGld] {
+      if (activeGld) lv->ResetActiveGLD(activeGld);
+    });
     auto* sourceSchedule = dynamic_cast<ZRTimeSchedule*>(lv->GetLVGrunddaten()->GetTimeSchedulePtr());
     const int scheduleSwitch =
         !param->m_terminplanName.IsEmpty() && sourceSchedule && sourceSchedule->GetCalPtr() ? 1 : 0;

@@ -349,50 +349,58 @@ TEST_F(GldSample, GroupsSumTheirPositionsWithInternalPositions) {
 // An order LV generated from the offer gets every leaf of the GLD the offer
 // holds itself, a position with internal positions with its holder leaf,
 // each pointing at the order LV's copy of the item; the offer keeps its own.
+// Also while the offer's GLD is active.
 TEST_F(GldSample, OrderLvGetsEveryLeafOfTheOffersOwnGld) {
-  ZRLV* offer = Open();
-  ASSERT_NE(offer, nullptr);
-  ASSERT_NE(offer->GetLVItemTree(), nullptr);
-  ZRGLD* gld = FirstGld(offer);
-  ASSERT_NE(gld, nullptr);
-  ASSERT_EQ(gld->GetSourceBO(), nullptr);  // held by the offer itself
-  // The first basement wall goes to B1 with its internal positions in a holder.
-  ZRLVPosition* wall = PositionOf(offer, "02.01.0010");
-  ASSERT_NE(wall, nullptr);
-  gld->GetTree()->UpdateKeyDictionary();
-  gld->GetTree()->ConnectGLDLVPos(wall, "B1");
-  bool own = false;
-  const std::vector<std::string> expected = Leaves(gld, offer, own);
-  ASSERT_TRUE(own);
-  ASSERT_EQ(expected, (std::vector<std::string>{"  G A", "    L 01.0010 100", "    L 01.0020 100", "  G B", "    G B1",
-                                                "      L 02.01.0010 100", "      L 02.01.0020 100", "      H",
-                                                "        L 02.01.0010.1 100", "        L 02.01.0010.2 100"}));
+  for (bool active : {false, true}) {
+    SCOPED_TRACE(active ? "the offer's GLD active" : "the offer's GLD inactive");
+    ZRLV* offer = Open();
+    ASSERT_NE(offer, nullptr);
+    ASSERT_NE(offer->GetLVItemTree(), nullptr);
+    ZRGLD* gld = FirstGld(offer);
+    ASSERT_NE(gld, nullptr);
+    ASSERT_EQ(gld->GetSourceBO(), nullptr);  // held by the offer itself
+    // The first basement wall goes to B1 with its internal positions in a holder.
+    ZRLVPosition* wall = PositionOf(offer, "02.01.0010");
+    ASSERT_NE(wall, nullptr);
+    gld->GetTree()->UpdateKeyDictionary();
+    gld->GetTree()->ConnectGLDLVPos(wall, "B1");
+    if (active) offer->SetActiveGLD(gld, 1);
+    bool own = false;
+    const std::vector<std::string> expected = Leaves(gld, offer, own);
+    ASSERT_TRUE(own);
+    ASSERT_EQ(expected, (std::vector<std::string>{"  G A", "    L 01.0010 100", "    L 01.0020 100", "  G B", "    G B1",
+                                                  "      L 02.01.0010 100", "      L 02.01.0020 100", "      H",
+                                                  "        L 02.01.0010.1 100", "        L 02.01.0010.2 100"}));
 
-  GeneratedOrder held;
-  ASSERT_TRUE(GenerateOrder(*m_dbs.back(), *offer, gld, held));
-  ZRGLD* copy = FirstGld(held.order);
-  ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->GetSourceBO(), gld);
-  bool orderItems = false;
-  EXPECT_EQ(Leaves(copy, held.order, orderItems), expected);
-  EXPECT_TRUE(orderItems);
-  // The offer's GLD has its leaves back where they were.
-  bool offerItems = false;
-  EXPECT_EQ(Leaves(gld, offer, offerItems), expected);
-  EXPECT_TRUE(offerItems);
+    GeneratedOrder held;
+    ASSERT_TRUE(GenerateOrder(*m_dbs.back(), *offer, gld, held));
+    ZRGLD* copy = FirstGld(held.order);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetSourceBO(), gld);
+    bool orderItems = false;
+    EXPECT_EQ(Leaves(copy, held.order, orderItems), expected);
+    EXPECT_TRUE(orderItems);
+    // The offer's GLD has its leaves back where they were.
+    bool offerItems = false;
+    EXPECT_EQ(Leaves(gld, offer, offerItems), expected);
+    EXPECT_TRUE(offerItems);
+    // Its positions keep their internal positions in the copy.
+    EXPECT_EQ(PositionOf(held.order, "01.0020") ? PositionOf(held.order, "01.0020")->GetNumChilds() : -1, 2);
+    EXPECT_EQ(offer->GetActiveGLD(), active ? gld : nullptr);
 
-  // The order LV as saved by its generation, read over a new connection.
-  m_dbs.push_back(ZRDatabase::Open(ZRString(m_project.GetPath().string())));
-  auto* back = dynamic_cast<ZRLV*>(m_dbs.back()->LoadObject(held.order->GetObjId()));
-  ASSERT_NE(back, nullptr);
-  ASSERT_NE(back->GetLVItemTree(), nullptr);
-  ZRGLD* backCopy = FirstGld(back);
-  ASSERT_NE(backCopy, nullptr);
-  bool backItems = false;
-  EXPECT_EQ(Leaves(backCopy, back, backItems), expected);
-  EXPECT_TRUE(backItems);
-  ASSERT_NE(backCopy->GetSourceBO(), nullptr);
-  EXPECT_EQ(backCopy->GetSourceBO()->GetObjId(), gld->GetObjId());
+    // The order LV as saved by its generation, read over a new connection.
+    m_dbs.push_back(ZRDatabase::Open(ZRString(m_project.GetPath().string())));
+    auto* back = dynamic_cast<ZRLV*>(m_dbs.back()->LoadObject(held.order->GetObjId()));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->GetLVItemTree(), nullptr);
+    ZRGLD* backCopy = FirstGld(back);
+    ASSERT_NE(backCopy, nullptr);
+    bool backItems = false;
+    EXPECT_EQ(Leaves(backCopy, back, backItems), expected);
+    EXPECT_TRUE(backItems);
+    ASSERT_NE(backCopy->GetSourceBO(), nullptr);
+    EXPECT_EQ(backCopy->GetSourceBO()->GetObjId(), gld->GetObjId());
+  }
 }
 
 // A GLD copy keeps its own name through its LV's save: the one AddReference
