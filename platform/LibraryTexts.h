@@ -85,6 +85,10 @@ inline constexpr Entry kEntries[] = {
     {18110, "Berechnung"},
     {20045, "Berechnung der Vergabeeinheiten"},
     {20359, "Kennzeichen Position"},
+    // The progress texts of loading a subcontractor LV's links and of
+    // converting an LV's texts into another format.
+    {20406, "Verknüpfungen werden geladen"},
+    {21974, "Texte werden umgewandelt"},
     {21632, "EP mit AAF VTW"},
     {21817, "Import"},
     {21867, "EP effektiv"},
