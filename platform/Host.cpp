@@ -1,7 +1,10 @@
 #include "platform/Host.h"
 
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
+
+#include "platform/LibraryTexts.h"
 
 namespace korvel::host {
 namespace {
@@ -79,10 +82,27 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
 void SetResourceString(unsigned id, const std::string& text) { Resources()[id] = text; }
 void ClearResourceStrings() { Resources().clear(); }
 
+namespace {
+// The library's own texts by id, made on first use.
+const std::unordered_map<unsigned, const char*>& LibraryTexts() {
+  static const std::unordered_map<unsigned, const char*> table = [] {
+    std::unordered_map<unsigned, const char*> made;
+    for (const library_texts::Entry& e : library_texts::kEntries) made.emplace(e.id, e.text);
+    return made;
+  }();
+  return table;
+}
+}  // namespace
+
 bool FindResourceString(unsigned id, std::string& text) {
   auto it = Resources().find(id);
-  if (it == Resources().end()) return false;
-  text = it->second;
+  if (it != Resources().end()) {
+    text = it->second;
+    return true;
+  }
+  auto own = LibraryTexts().find(id);
+  if (own == LibraryTexts().end()) return false;
+  text = own->second;
   return true;
 }
 

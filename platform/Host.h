@@ -32,10 +32,13 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 int ShowMessageBox(const std::string& text, const std::string& caption = std::string(),
                    unsigned style = MB_OK);
 
-// Resource strings of the application, by number. The host or a test fills the table.
+// Resource strings of the application, by number. The library carries its
+// own texts for the ids it loads; the host or a test sets texts of its own,
+// which take their place. Clearing drops only the texts set, so the
+// library's own read again.
 void SetResourceString(unsigned id, const std::string& text);
 void ClearResourceStrings();
-// True and the text when the table holds the id.
+// True and the text when the host set one for the id or the library has its own.
 bool FindResourceString(unsigned id, std::string& text);
 
 // Wait cursor: the host may show one; a counted begin/end pair.

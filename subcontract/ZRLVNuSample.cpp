@@ -3,6 +3,14 @@
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
 #include "items/ZRLVItemTree.h"
+#include "lv/ZRLV.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "lvkinds/ZRLVAngebot.h"
+#include "order/ZRGenerateAufLv.h"
+#include "order/ZRLVAuftrag.h"
+#include "platform/ZRBO.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
 #include "order/ZRNuNachtragItem.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbException.h"
@@ -119,6 +127,72 @@ ZRPObjId AddSampleSubcontractorLV(const ZRString& path) {
   AddSampleSupplement(*lv, active, "N2", "Zusatzleistung Drainage", 0x10000, 850);
   if (db->Save(lv) != 1) throw ZRDbException("AddSampleSubcontractorLV", "the subcontractor LV was not saved");
   return lv->GetObjId();
+}
+
+namespace {
+
+// Lets go of a business object the sample held, on every path.
+struct HeldSampleBO {
+  ZRBO* bo = nullptr;
+  ~HeldSampleBO() {
+    if (bo) bo->Delete();
+  }
+};
+
+}  // namespace
+
+ZRPObjId AddSampleOrderLV(const ZRString& path, const ZRString& offerName) {
+  auto db = ZRDatabase::Open(path);
+  HeldSampleBO offerHeld;
+  for (auto& [id, number] : db->ListBusinessObjects()) {
+    const ZRRuntimeClass* rc = theClassManager.GetRuntimeClassByNumber(number);
+    if (!rc || !rc->IsDerivedFrom("ZRLV")) continue;
+    auto* lv = dynamic_cast<ZRLV*>(db->LoadObject(id, rc));
+    if (!lv) continue;
+    lv->IncrRefCounter();
+    if (dynamic_cast<ZRLVAngebot*>(lv) && lv->GetName() == offerName) {
+      offerHeld.bo = lv;
+      break;
+    }
+    lv->Delete();
+  }
+  auto* offer = dynamic_cast<ZRLV*>(offerHeld.bo);
+  if (!offer)
+    throw ZRDbException("AddSampleOrderLV", "the project has no offer LV named '" + std::string(offerName) + "'");
+  // The offer's prices are the calculation's values the generation copies.
+  offer->MustRecalc(offer, 5129, nullptr);
+
+  auto* order = new ZRLVAuftrag;
+  HeldSampleBO orderHeld;
+  order->IncrRefCounter();
+  orderHeld.bo = order;
+  db->GetNewObjectId(order);
+  if (ZRProjekt* project = offer->GetProject()) project->AddBO(order);
+  order->SetName(kSampleOrderLVName);
+  ZRBO* structure = offer->GetLVGrunddaten()->GetKostenstrukturPtr();
+  order->GetLVGrunddaten()->SetKostenstruktur(structure);
+  auto* costs = dynamic_cast<ZRKostenstruktur*>(structure);
+  // The hour structure too: the order LV sums the hours of its hour types.
+  order->GetLVGrunddaten()->SetStundenstruktur(offer->GetLVGrunddaten()->GetStundenstrukturPtr());
+  ZRPtrArray<ZRLV*> sources;
+  sources.Add(offer);
+  ZRGenerateAufLv param;
+  param.m_quellLVs = &sources;
+  param.m_kostenstrukturUebernehmen = 1;
+  param.m_terminplanName = "Terminplan";
+  if (order->GenerateAuftragsLvFromAngebot(&param, order->GetTextFormat(), nullptr) != 1)
+    throw ZRDbException("AddSampleOrderLV", "no order LV could be made from the offer LV '" +
+                                                std::string(offerName) + "'");
+  if (costs) {
+    int percent = 8;
+    for (ZRKostenart* k : costs->GetKostenarten())
+      if (k->IsHauptkostenart()) {
+        order->SetGskProzent(k, ZRNumber(percent));
+        percent += 2;
+      }
+  }
+  if (db->Save(order) != 1) throw ZRDbException("AddSampleOrderLV", "the order LV was not saved");
+  return order->GetObjId();
 }
 
 }  // namespace korvel

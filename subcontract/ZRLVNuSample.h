@@ -1,5 +1,14 @@
 #pragma once
-// The subcontractor LV of the host's sample project: "NU Rohbau" in the
+// The order and subcontractor LVs of the host's sample project, added to the
+// project that holds the sample offer LV.
+//
+// The order LV "Rohbau Auftrag" is generated from the offer LV on the
+// order-generation road (copies of its items, cost-estimate lines, schedule
+// and breakdown structure), with a business-cost percentage per main cost
+// type of the offer's cost structure (8 %, 10 %, 12 %, ... in the
+// structure's order).
+//
+// The subcontractor LV: "NU Rohbau" in the
 // order phase with two award units, the active one (AE1) awarded to the
 // first of its three bidders and keeping the subcontractor's RE/LE
 // quantities, the other (AE2) without award; two supplements of AE1; a group
@@ -10,6 +19,15 @@
 #include "support/ZRString.h"
 
 namespace korvel {
+
+// The name the sample gives its order LV.
+inline constexpr const char* kSampleOrderLVName = "Rohbau Auftrag";
+
+// Generates the order LV from the offer LV named `offerName` of the existing
+// project file and saves it; answers its id. Raises the database's exception
+// when the file cannot be written, the project holds no offer LV of that
+// name or the generation is refused.
+ZRPObjId AddSampleOrderLV(const ZRString& path, const ZRString& offerName);
 
 // Adds the LV to the existing project file and saves it; answers its id.
 // Raises the database's exception when the file cannot be written.

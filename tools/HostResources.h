@@ -1,7 +1,9 @@
 #pragma once
 // The resource texts that the korvel host, standing in for the application,
-// hands to the library: the markers and labels of the LV's import text, the
-// pass-on labels of items and the names of the report fields.
+// hands to the library: the names of the report fields and rows. The texts
+// the library needs for itself (the import text's markers and labels, the
+// quantity types, the LV kinds, ...) are the library's own; a text set here
+// takes the place of the library's.
 
 namespace korvel::hostapp {
 

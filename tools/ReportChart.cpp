@@ -1,6 +1,7 @@
 #include "tools/ReportChart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,10 +15,69 @@ namespace {
 const char* const kChartColours[] = {"#2f5d8a", "#e08a2c", "#3c9a5f", "#b8423a", "#7a5ca8", "#8c6d1f", "#2aa1b3",
                                      "#c45ca2"};
 
+// The bucket labels' font (11 px): a line's height and a character's mean
+// width, and the sine and cosine of the labels' angle.
+constexpr double kLabelLine = 14;
+constexpr double kLabelCharWidth = 6.5;
+constexpr double kSin30 = 0.5;
+constexpr double kCos30 = 0.8660254037844386;
+
+// How a series draws: line width, dash pattern (empty: solid) and marker.
+enum class MarkerShape { Circle, Square, Triangle, Diamond };
+struct SeriesStyle {
+  double width;
+  const char* dashes;
+  MarkerShape marker;
+  double size;  // the marker's half width
+};
+const SeriesStyle kSeriesStyles[] = {
+    {7, "", MarkerShape::Circle, 6.5},    {2.5, "9 4", MarkerShape::Square, 3},
+    {1.5, "3 3", MarkerShape::Triangle, 4}, {2, "12 3 3 3", MarkerShape::Diamond, 4},
+};
+
+// The number of characters a label takes (UTF-8 continuation bytes add none).
+std::size_t DisplayWidth(const std::string& text) {
+  std::size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
 std::string ChartFormat(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
   return text;
+}
+
+// A point of a series as its marker.
+std::string Marker(const SeriesStyle& style, double cx, double cy, const std::string& colour,
+                   const char* kind = "point") {
+  const double r = style.size;
+  const std::string cls = std::string("class=\"") + kind + "\"";
+  switch (style.marker) {
+    case MarkerShape::Circle:
+      return "<circle " + cls + " cx=\"" + ChartFormat(cx) + "\" cy=\"" + ChartFormat(cy) + "\" r=\"" +
+             ChartFormat(r) + "\" fill=\"" + colour + "\"/>";
+    case MarkerShape::Square:
+      return "<rect " + cls + " x=\"" + ChartFormat(cx - r) + "\" y=\"" + ChartFormat(cy - r) + "\" width=\"" +
+             ChartFormat(2 * r) + "\" height=\"" + ChartFormat(2 * r) + "\" fill=\"" + colour + "\"/>";
+    case MarkerShape::Triangle:
+      return "<polygon " + cls + " points=\"" + ChartFormat(cx) + "," + ChartFormat(cy - r) + " " +
+             ChartFormat(cx + r) + "," + ChartFormat(cy + r) + " " + ChartFormat(cx - r) + "," +
+             ChartFormat(cy + r) + "\" fill=\"" + colour + "\"/>";
+    case MarkerShape::Diamond:
+      break;
+  }
+  return "<polygon " + cls + " points=\"" + ChartFormat(cx) + "," + ChartFormat(cy - r) + " " +
+         ChartFormat(cx + r) + "," + ChartFormat(cy) + " " + ChartFormat(cx) + "," + ChartFormat(cy + r) + " " +
+         ChartFormat(cx - r) + "," + ChartFormat(cy) + "\" fill=\"" + colour + "\"/>";
+}
+
+// The legend's text of a series: its name, or for a series without one its
+// number, so that no entry stands without a label.
+std::string SeriesLabel(const ChartSeries& series, std::size_t index) {
+  if (!series.name.empty()) return series.name;
+  return "Reihe " + std::to_string(index + 1);
 }
 
 // The text of a field of a record, empty when the record lacks it.
@@ -61,19 +121,35 @@ std::optional<double> ChartNumber(const std::string& text) {
 
 std::string TimeChartSvg(const ChartData& data) {
   const std::size_t buckets = data.labels.size();
-  if (buckets == 0 || data.series.empty()) return {};
-  double low = 0, high = 0;
+  // A series without any value draws nothing and gets no legend entry.
+  std::vector<const ChartSeries*> shown;
   for (const ChartSeries& s : data.series)
-    for (const auto& v : s.values)
+    if (std::any_of(s.values.begin(), s.values.end(), [](const auto& v) { return v.has_value(); }))
+      shown.push_back(&s);
+  if (buckets == 0 || shown.empty()) return {};
+  double low = 0, high = 0;
+  for (const ChartSeries* s : shown)
+    for (const auto& v : s->values)
       if (v) {
         low = std::min(low, *v);
         high = std::max(high, *v);
       }
   if (high == low) high = low + 1;
-  const double left = 70, top = 20, plotWidth = 760, plotHeight = 240;
-  const double legendTop = top + plotHeight + 60;
+  // The bucket labels stand at 30 degrees below the axis, ending at their
+  // tick. Two neighbours are kept apart by the distance of their ticks times
+  // sin 30 degrees; where that is less than a line of the labels' font, only
+  // every n-th label (and its tick) is drawn, so that none overlaps another.
+  std::size_t longest = 0;
+  for (const std::string& label : data.labels) longest = std::max(longest, DisplayWidth(label));
+  const double labelLength = kLabelCharWidth * static_cast<double>(longest);
+  const double left = std::max(70.0, labelLength * kCos30 + 10), top = 20, plotWidth = 760, plotHeight = 240;
+  const double labelTop = top + plotHeight + 16;
+  const double legendTop = labelTop + labelLength * kSin30 + kLabelLine + 16;
   const double width = left + plotWidth + 30;
-  const double height = legendTop + 20.0 * static_cast<double>(data.series.size()) + 10;
+  const double height = legendTop + 20.0 * static_cast<double>(shown.size()) + 10;
+  const double tickDistance = buckets == 1 ? plotWidth : plotWidth / static_cast<double>(buckets - 1);
+  const std::size_t step =
+      std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(kLabelLine / (tickDistance * kSin30) - 1e-9)));
   auto x = [&](std::size_t i) {
     return buckets == 1 ? left + plotWidth / 2 : left + plotWidth * static_cast<double>(i) / double(buckets - 1);
   };
@@ -93,14 +169,24 @@ std::string TimeChartSvg(const ChartData& data) {
   if (low < 0 && high > 0)
     out += "<line class=\"zero\" x1=\"" + ChartFormat(left) + "\" y1=\"" + ChartFormat(y(0)) + "\" x2=\"" +
            ChartFormat(left + plotWidth) + "\" y2=\"" + ChartFormat(y(0)) + "\" stroke=\"#c9d1da\"/>\n";
-  for (std::size_t i = 0; i < buckets; ++i)
-    out += "<text class=\"bucket-label\" x=\"" + ChartFormat(x(i)) + "\" y=\"" + ChartFormat(top + plotHeight + 16) +
+  for (std::size_t i = 0; i < buckets; i += step) {
+    out += "<line class=\"tick\" x1=\"" + ChartFormat(x(i)) + "\" y1=\"" + ChartFormat(top + plotHeight) +
+           "\" x2=\"" + ChartFormat(x(i)) + "\" y2=\"" + ChartFormat(top + plotHeight + 4) +
+           "\" stroke=\"#8a96a3\"/>\n";
+    out += "<text class=\"bucket-label\" x=\"" + ChartFormat(x(i)) + "\" y=\"" + ChartFormat(labelTop) +
            "\" font-size=\"11\" text-anchor=\"end\" transform=\"rotate(-30 " + ChartFormat(x(i)) + " " +
-           ChartFormat(top + plotHeight + 16) + ")\">" + EscapeHtml(data.labels[i]) + "</text>\n";
-  // One line per series; a bucket without value breaks the line.
-  for (std::size_t s = 0; s < data.series.size(); ++s) {
-    const ChartSeries& series = data.series[s];
+           ChartFormat(labelTop) + ")\">" + EscapeHtml(data.labels[i]) + "</text>\n";
+  }
+  // One line per series; a bucket without value breaks the line. Each series
+  // has its colour, line width, dash pattern and marker, the first the
+  // widest: a series that coincides with an earlier one runs on top of it
+  // and leaves it visible on both sides.
+  for (std::size_t s = 0; s < shown.size(); ++s) {
+    const ChartSeries& series = *shown[s];
     const std::string colour = kChartColours[s % (sizeof kChartColours / sizeof *kChartColours)];
+    const SeriesStyle& style = kSeriesStyles[s % (sizeof kSeriesStyles / sizeof *kSeriesStyles)];
+    const std::string stroke = "stroke=\"" + colour + "\" stroke-width=\"" + ChartFormat(style.width) + "\"" +
+                               (*style.dashes ? std::string(" stroke-dasharray=\"") + style.dashes + "\"" : "");
     std::string path, points;
     bool open = false;
     for (std::size_t i = 0; i < buckets && i < series.values.size(); ++i) {
@@ -111,17 +197,17 @@ std::string TimeChartSvg(const ChartData& data) {
       }
       path += (open ? " L" : (path.empty() ? "M" : " M")) + ChartFormat(x(i)) + " " + ChartFormat(y(*v));
       open = true;
-      points += "<circle class=\"point\" cx=\"" + ChartFormat(x(i)) + "\" cy=\"" + ChartFormat(y(*v)) +
-                "\" r=\"3\" fill=\"" + colour + "\"/>";
+      points += Marker(style, x(i), y(*v), colour);
     }
     out += "<g class=\"series\" data-name=\"" + EscapeHtml(series.name) + "\">";
-    if (!path.empty())
-      out += "<path class=\"line\" d=\"" + path + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\"/>";
+    if (!path.empty()) out += "<path class=\"line\" d=\"" + path + "\" fill=\"none\" " + stroke + "/>";
     out += points + "</g>\n";
+    // The legend shows the series' line with its marker, then its name.
     const double ly = legendTop + 20.0 * static_cast<double>(s);
-    out += "<g class=\"legend\"><rect x=\"" + ChartFormat(left) + "\" y=\"" + ChartFormat(ly - 9) +
-           "\" width=\"14\" height=\"10\" fill=\"" + colour + "\"/><text x=\"" + ChartFormat(left + 20) + "\" y=\"" +
-           ChartFormat(ly) + "\" font-size=\"12\">" + EscapeHtml(series.name) + "</text></g>\n";
+    out += "<g class=\"legend\"><line x1=\"" + ChartFormat(left) + "\" y1=\"" + ChartFormat(ly - 4) + "\" x2=\"" +
+           ChartFormat(left + 28) + "\" y2=\"" + ChartFormat(ly - 4) + "\" " + stroke + "/>" +
+           Marker(style, left + 14, ly - 4, colour, "legend-mark") + "<text x=\"" + ChartFormat(left + 36) + "\" y=\"" +
+           ChartFormat(ly) + "\" font-size=\"12\">" + EscapeHtml(SeriesLabel(series, s)) + "</text></g>\n";
   }
   return out + "</svg>\n";
 }
@@ -180,8 +266,16 @@ ChartData CostTypeChart(const ReportRun& run, bool timeLine) {
   if (!rows) return data;
   const unsigned bucketList = timeLine ? 23088 : 23661, label = timeLine ? 23051 : 23662, value = timeLine ? 23052 : 23663;
   for (const ReportRecord& row : rows->rows) {
-    std::string name = FieldOf(row, timeLine ? 7792 : 4730);
-    const std::string designation = FieldOf(row, timeLine ? 4904 : 4728);
+    // The row's code and designation: the construction-performance rows
+    // carry them as 4730 and 4728, the award-factor rows as 7792 and 4904
+    // (or only the cost type's designation, 5232).
+    auto first = [&](std::initializer_list<unsigned> ids) {
+      for (unsigned id : ids)
+        if (std::string text = FieldOf(row, id); !text.empty()) return text;
+      return std::string();
+    };
+    std::string name = timeLine ? first({7792, 4730}) : first({4730, 7792});
+    const std::string designation = timeLine ? first({4904, 4728, 5232}) : first({4728, 4904, 5232});
     if (!designation.empty()) name += (name.empty() ? "" : " ") + designation;
     ChartSeries series{name, {}};
     const ReportList* buckets = ListOf(row, bucketList);

@@ -45,6 +45,7 @@
 #include "reports/ZRLvRptNuNTInterface.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
+#include "subcontract/ZRLVNuSample.h"
 #include "tools/ReportChart.h"
 #include "tools/HostResources.h"
 #include "tools/LvReportLayout.h"
@@ -112,7 +113,9 @@ void PrintUsage(FILE* to) {
       "           of the active unit's supplements; nothing is saved\n"
       "  sample FILE  create a new project file with a sample offer LV, save it, read\n"
       "               it back over a new connection, print its item tree, recalculate\n"
-      "               it and print its prices\n"
+      "               it and print its prices; then add the order LV 'Rohbau Auftrag'\n"
+      "               generated from it and the subcontractor LV 'NU Rohbau' with award\n"
+      "               units, bidders, prices and supplements\n"
       "\n"
       "--project FILE (or --project=FILE) names the project, an SQLite database made\n"
       "by korvel; info, prices, calcdump and demo need it. info, prices and calcdump\n"
@@ -630,6 +633,15 @@ int main(int argc, char** argv) {
     ZRModelMessageBridge messages;
     try {
       std::fputs(korvel::WriteSampleProject(project, 0, NewOfferLV).c_str(), stdout);
+      // The LVs of the other kinds, so that every report has data: the order
+      // LV generated from the offer LV and a subcontractor LV in the order
+      // phase with its award units, bidders, prices and supplements.
+      korvel::AddSampleOrderLV(project, "Rohbau");
+      korvel::AddSampleSubcontractorLV(project);
+      std::printf("\nLV %s: order LV generated from the offer LV Rohbau\n"
+                  "LV NU Rohbau: subcontractor LV in the order phase, award units AE1 (three bidders with "
+                  "prices, awarded, two supplements) and AE2 (one bidder, no award)\n",
+                  korvel::kSampleOrderLVName);
       return g_reportedProblems > 0 ? 1 : 0;
     } catch (const ZRException& e) {
       std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());

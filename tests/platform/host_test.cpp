@@ -28,6 +28,19 @@ TEST(Host, ResourceStringsAndWaitCursor) {
   EXPECT_EQ("Hallo", text);
   ClearResourceStrings();
 
+  // The library's own texts stand without the host; a text the host sets
+  // takes their place until the host's texts are cleared.
+  ASSERT_TRUE(FindResourceString(1345, text));
+  EXPECT_EQ("~#A#~", text);
+  ASSERT_TRUE(FindResourceString(8358, text));
+  EXPECT_EQ("AE", text);
+  SetResourceString(8358, "VE");
+  ASSERT_TRUE(FindResourceString(8358, text));
+  EXPECT_EQ("VE", text);
+  ClearResourceStrings();
+  ASSERT_TRUE(FindResourceString(8358, text));
+  EXPECT_EQ("AE", text);
+
   int changes = 0;
   SetWaitCursorHook([&](bool) { ++changes; });
   BeginWaitCursor();

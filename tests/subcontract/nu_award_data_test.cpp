@@ -288,6 +288,29 @@ TEST(NuAwardData, TheFirstLoadOfANewLvMakesOneActiveDefaultUnit) {
   EXPECT_EQ(back->GetActiveVergabeEinheit(), again[0]);
 }
 
+// Without a text of the host's, the first unit is named by the library's
+// own text, and no text is reported missing.
+TEST(NuAwardData, TheDefaultUnitIsNamedWithoutTheHostsTexts) {
+  korvel::host::ClearResourceStrings();
+  std::vector<std::string> boxes;
+  auto previous = korvel::host::SetMessageBoxHook([&](const korvel::host::MessageBoxRequest& r) {
+    if (r.text.find("not found") != std::string::npos) boxes.push_back(r.text);
+    return korvel::host::IDOK;
+  });
+  struct Restore {
+    korvel::host::MessageBoxHook& hook;
+    ~Restore() { korvel::host::SetMessageBoxHook(hook); }
+  } restore{previous};
+  LvProject project;
+  auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(project.AddAnyLV(LvKind::NachUnternehmer, "Rohbau"));
+  ASSERT_NE(lv, nullptr);
+  lv->GetLVItemTree();
+  std::vector<ZRVergabeEinheit*> units = Units(lv);
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0]->GetKurzBez(), "AE");
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+}
+
 TEST(NuAwardData, SavingLeavesUnloadedTreesAndADeletedLvOnlyDropsItsLinks) {
   LvProject project;
   NuLv nu = MakeNuLv(project, 0, 0);

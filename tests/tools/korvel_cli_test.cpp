@@ -78,6 +78,13 @@ const std::string kSamplePrices =
     "    02.0030 Ringbalken | 42 m | unit price 82,35 EUR | total 3.458,70 EUR\n"
     "LV Rohbau | total 26.371,23 EUR (KAW: total 26.370,86 EUR)\n";
 
+// What the sample adds after the offer LV: the order LV generated from it
+// and the subcontractor LV.
+const std::string kSampleAdded =
+    "\nLV Rohbau Auftrag: order LV generated from the offer LV Rohbau\n"
+    "LV NU Rohbau: subcontractor LV in the order phase, award units AE1 (three bidders with prices, awarded, two "
+    "supplements) and AE2 (one bidder, no award)\n";
+
 class KorvelCli : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -122,18 +129,33 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
   const std::string gldLine =
       "  00000000000100000003  ZRStundenstruktur  Stunden Rohbau\n"
       "  0000000000010000000C  ZRTimeSchedule  Bauzeitenplan\n  0000000000010000003F  ZRGLD  Bauabschnitte\n";
-  EXPECT_EQ(m_out, "project " + m_sample + ": 5 business object(s)\n  " + lvLine +
-                       "\n  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine);
-  // --project=FILE reads as --project FILE.
+  // The order LV generated from the offer LV with its schedule, then the subcontractor LV.
+  const std::string orderLine = "  00000000000200000001  ZRLVAuftrag  Rohbau Auftrag";
+  const std::string moreLines = "  00000000000200000002  ZRTimeSchedule  Terminplan\n"
+                                "  00000000000300000001  ZRLVNachUnternehmer  NU Rohbau";
+  EXPECT_EQ(m_out, "project " + m_sample + ": 8 business object(s)\n  " + lvLine +
+                       "\n  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine + orderLine + "\n" +
+                       moreLines + "\n");
+  // --project=FILE reads as --project FILE. The offer LV's prices come first;
+  // the order LV made from it has the same total.
   EXPECT_EQ(Run("--project='" + m_sample + "' prices"), 0) << m_err;
-  EXPECT_EQ(m_out, "project " + m_sample + ": 1 LV(s)\n\n" + lvLine + ", recalculated in memory, not saved\n" +
-                       kSamplePrices);
+  EXPECT_EQ(m_out.rfind("project " + m_sample + ": 3 LV(s)\n\n" + lvLine + ", recalculated in memory, not saved\n" +
+                            kSamplePrices + "\n",
+                        0),
+            0u)
+      << m_out;
+  EXPECT_NE(m_out.find("\nLV Rohbau Auftrag | total 26.371,23 EUR"), std::string::npos) << m_out;
   EXPECT_EQ(Run("--project '" + m_sample + "' demo"), 0) << m_err;
   std::string tree = kSampleTree.substr(kSampleTree.find('\n') + 1);
   for (std::size_t at = 0; at < tree.size(); at = tree.find('\n', at) + 1) tree.insert(at, "  ");
-  EXPECT_EQ(m_out, "project " + m_sample + ": 5 business object(s)\n  " + lvLine + "\n" + tree +
-                       "  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine + "\n" + lvLine +
-                       ", recalculated in memory, not saved\n" + kSamplePrices);
+  EXPECT_EQ(m_out.rfind("project " + m_sample + ": 8 business object(s)\n  " + lvLine + "\n" + tree +
+                            "  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine + orderLine + "\n",
+                        0),
+            0u)
+      << m_out;
+  EXPECT_NE(m_out.find("\n\n" + lvLine + ", recalculated in memory, not saved\n" + kSamplePrices + "\n"),
+            std::string::npos)
+      << m_out;
   EXPECT_EQ(m_err, "");
   EXPECT_EQ(Read(m_sample), before);
   EXPECT_FALSE(fs::exists(m_sample + "-wal"));
@@ -249,7 +271,7 @@ TEST_F(KorvelCli, SamplePrintsTheTreeThenThePricesRecalculatedFromWhatWasReadBac
   const std::string file = (m_dir / "priced.korvel").string();
   ASSERT_EQ(Run("sample '" + file + "'"), 0) << m_err;
   EXPECT_EQ(m_err, "");
-  EXPECT_EQ(m_out, kSampleTree + "\n" + kSamplePrices);
+  EXPECT_EQ(m_out, kSampleTree + "\n" + kSamplePrices + kSampleAdded);
   // The project holds the offer LV and its cost structure.
   EXPECT_EQ(Run("--project '" + file + "' info"), 0) << m_err;
   EXPECT_NE(m_out.find("00000000000100000001  ZRLVAngebot  Rohbau"), std::string::npos) << m_out;

@@ -157,18 +157,21 @@ TEST_F(CostTypeReports, AwardFactorsAndTheirTimeLine) {
   for (std::size_t i = 1; i < timeLine.size(); ++i)
     if (timeLine[i][day] == "02.03.2026") ++days;
   EXPECT_EQ(days, 5u);  // the time lines of the LV sum row and of the four cost types
+  // The calculation leaves no costs per cost type and day: a series without
+  // values is left out of the chart, and a chart without series is no chart.
   const std::string page = Report("nf-timeline", "html");
-  EXPECT_EQ(Occurrences(page, "<g class=\"series\""), 4u);
+  EXPECT_EQ(Occurrences(page, "<g class=\"series\""), 0u);
+  EXPECT_EQ(Occurrences(page, "<svg class=\"time-chart\""), 0u);
   EXPECT_EQ(page.find("<script"), std::string::npos);
 }
 
-// The kas page in a real browser: the rows in the structure's order and one
-// chart series with its legend per row over the days of the schedule (the
-// calculation leaves no costs per cost type and day, so the series have no
-// points). Skipped where Debian's chromium is missing.
-TEST_F(CostTypeReports, KasPageShowsTheRowsAndOneChartSeriesPerRow) {
+// The kas page in a real browser: the rows in the structure's order; the
+// calculation leaves no costs per cost type and day, so no row has a chart
+// series and the page holds no chart. Skipped where Debian's chromium is
+// missing.
+TEST_F(CostTypeReports, KasPageShowsTheRowsAndNoChartOfSeriesWithoutValues) {
   const std::string page = Report("kas", "html");
-  EXPECT_EQ(Occurrences(page, "<g class=\"series\""), 4u);
+  EXPECT_EQ(Occurrences(page, "<g class=\"series\""), 0u);
   const std::string chromium = korvel::test::FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
   korvel::test::ScratchDir browserDir;
@@ -176,16 +179,14 @@ TEST_F(CostTypeReports, KasPageShowsTheRowsAndOneChartSeriesPerRow) {
   std::string dom, why;
   const std::string html = (m_dir / "kas.html").string();
   ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + html, dom, why)) << why;
-  EXPECT_EQ(Occurrences(dom, "class=\"series\""), 4u);
-  EXPECT_EQ(Occurrences(dom, "class=\"legend\""), 4u);
-  EXPECT_EQ(Occurrences(dom, "class=\"bucket-label\""), 60u);  // the days of March and April 2026
+  EXPECT_EQ(Occurrences(dom, "class=\"series\""), 0u);
+  EXPECT_EQ(Occurrences(dom, "class=\"legend\""), 0u);
   std::size_t at = 0;
   for (const char* row : {">LOHN<", ">MAT<", ">GER<", ">NU<"}) {
     const std::size_t found = dom.find(row, at);
     ASSERT_NE(found, std::string::npos) << row;
     at = found;
   }
-  EXPECT_NE(dom.find("data-name=\"LOHN Lohn\""), std::string::npos);
 }
 
 }  // namespace tools_korvel_cost_type_reports_test

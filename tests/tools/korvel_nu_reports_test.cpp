@@ -15,7 +15,6 @@
 #include "common/Browser.h"
 #include "common/HostOutput.h"
 #include "common/ScratchDir.h"
-#include "subcontract/ZRLVNuSample.h"
 
 namespace tools_korvel_nu_reports_test {
 
@@ -34,8 +33,8 @@ class NuHostReports : public ::testing::Test {
   NuHostReports() {
     m_dir = m_scratch.Path();
     m_sample = (m_dir / "sample.kor").string();
+    // The sample holds the subcontractor LV.
     EXPECT_EQ(Run("sample '" + m_sample + "'"), 0) << m_err;
-    korvel::AddSampleSubcontractorLV(ZRString(m_sample));
   }
   int Run(const std::string& arguments) {
     const std::string out = (m_dir / "out.txt").string(), err = (m_dir / "err.txt").string();

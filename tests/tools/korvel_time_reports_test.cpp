@@ -93,8 +93,10 @@ TEST_F(TimeReports, ValuesPerTimeUnitListTheDaysOfTheSchedule) {
 
   const std::string page = Report("values-per-time", "html");
   EXPECT_NE(page.find("<svg class=\"time-chart\""), std::string::npos);
-  EXPECT_EQ(Count(page, "<g class=\"series\""), 3u);
-  EXPECT_EQ(Count(page, "class=\"bucket-label\""), 60u);  // the total bucket is left out
+  // The direct costs per day have no values: their series is left out.
+  EXPECT_EQ(Count(page, "<g class=\"series\""), 2u);
+  // 60 days (the total bucket left out) 12.9 px apart: every third is labelled.
+  EXPECT_EQ(Count(page, "class=\"bucket-label\""), 20u);
   EXPECT_EQ(page.find("<script"), std::string::npos);
 }
 
@@ -138,17 +140,20 @@ TEST_F(TimeReports, ChartsShowEverySeriesInABrowser) {
   ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + html, dom, why)) << why;
   const std::size_t chart = dom.find("time-chart");
   ASSERT_NE(chart, std::string::npos) << dom;
-  EXPECT_EQ(Count(dom, "class=\"series\""), 3u);
+  EXPECT_EQ(Count(dom, "class=\"series\""), 2u);  // the series without values left out
   EXPECT_EQ(Count(dom, "class=\"point\""), values);
-  EXPECT_EQ(Count(dom, "class=\"bucket-label\""), rows.size() - 2);
+  EXPECT_EQ(Count(dom, "class=\"bucket-label\""), (rows.size() - 2 + 2) / 3);  // every third day
   EXPECT_NE(dom.find(">02.03.2026</text>"), std::string::npos);
   EXPECT_NE(dom.find(">GP VTW</text>"), std::string::npos);  // the legend
 
   Report("cashflow-activities", "html");
   const std::string activities = (m_dir / "cashflow-activities.html").string();
   ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + activities, dom, why)) << why;
-  EXPECT_NE(dom.find("data-name=\"Summe\""), std::string::npos);
-  EXPECT_NE(dom.find("data-name=\"Erdarbeiten\""), std::string::npos);
+  // Each series drawn has values: one without any is left out (the tasks'
+  // costs per day have none yet).
+  for (std::size_t at = dom.find("<g class=\"series\""); at != std::string::npos;
+       at = dom.find("<g class=\"series\"", at + 1))
+    EXPECT_NE(dom.substr(at, dom.find("</g>", at) - at).find("class=\"point\""), std::string::npos);
   const std::string png = browserDir.Path() + "/page.png";
   ASSERT_TRUE(korvel::test::Screenshot(chromium, browserDir.Path(), "file://" + html, png, why)) << why;
   EXPECT_TRUE(korvel::test::PngHasSeveralColours(png, why)) << why;
