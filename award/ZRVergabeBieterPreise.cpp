@@ -2,7 +2,11 @@
 // root's value with conditions and extra costs), its conditions, extra
 // costs, alternative sums and the five position counters.
 
+#include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
@@ -219,7 +223,14 @@ void ZRVergabeBieter::CalcPosCounter(ZRLVNUPosition* position, ZRPtrArray<ZRLVNU
     }
     m_posCounterSet[c].RemoveKey(p);
   };
+  // A full pass visits the positions from the last to the first; it gathers
+  // each counter's pairs and sorts them into the sets once at the end, since
+  // inserting in that order would put nearly every pair at the front.
+  std::vector<std::pair<ZRLVNUPosition*, long>> gathered[kPosCounters];
+  std::unordered_map<ZRLVNUPosition*, long> gatheredMark1;
   const int n = full ? positions.GetSize() : 1;
+  if (full)
+    for (auto& list : gathered) list.reserve(static_cast<std::size_t>(n));
   for (int i = n - 1; i >= 0; --i) {
     ZRLVNUPosition* p = full ? positions.GetAt(i) : position;
     if (!p || p->IsReLePos() || p->IsLVItemTextPosition()) continue;
@@ -237,7 +248,11 @@ void ZRVergabeBieter::CalcPosCounter(ZRLVNUPosition* position, ZRPtrArray<ZRLVNU
       // Another position of the same OZ already counted with mark 6.
       auto it = m_posCounterOz6.find(p->GetOrdnungsZahl());
       int others = it == m_posCounterOz6.end() ? 0 : it->second;
-      if (const long* own = m_posCounterSet[1].FindValue(p); own && *own == 6) --others;
+      if (full) {
+        if (auto own = gatheredMark1.find(p); own != gatheredMark1.end() && own->second == 6) --others;
+      } else if (const long* own = m_posCounterSet[1].FindValue(p); own && *own == 6) {
+        --others;
+      }
       if (others > 0) counts[1] = false;
     }
     bool priced = ((counts[1] && k != 3) || k0 == 8) && ep;
@@ -250,7 +265,12 @@ void ZRVergabeBieter::CalcPosCounter(ZRLVNUPosition* position, ZRPtrArray<ZRLVNU
 
     for (int c = 0; c < kPosCounters; ++c) {
       if (full) {
-        if (counts[c]) enter(c, p, k);
+        if (!counts[c]) continue;
+        gathered[c].emplace_back(p, k);
+        if (c == 1) {
+          gatheredMark1[p] = k;
+          if (k == 6) ++m_posCounterOz6[p->GetOrdnungsZahl()];
+        }
         continue;
       }
       const bool held = m_posCounterSet[c].Find(p) != 0;
@@ -263,6 +283,17 @@ void ZRVergabeBieter::CalcPosCounter(ZRLVNUPosition* position, ZRPtrArray<ZRLVNU
       }
     }
   }
-  if (full)
-    for (int c = 0; c < kPosCounters; ++c) m_posCounter[c] = m_posCounterSet[c].GetCount();
+  if (full) {
+    for (int c = 0; c < kPosCounters; ++c) {
+      auto& list = gathered[c];
+      std::stable_sort(list.begin(), list.end(),
+                       [](const auto& a, const auto& b) { return ZRKeyCompare(a.first, b.first) < 0; });
+      // A position listed twice keeps the mark of its last visit.
+      for (std::size_t j = 0; j < list.size(); ++j) {
+        if (j + 1 < list.size() && ZRKeyCompare(list[j].first, list[j + 1].first) == 0) continue;
+        m_posCounterSet[c].AppendPair(ZRAssoc<ZRLVNUPosition*, long>(list[j].first, list[j].second));
+      }
+      m_posCounter[c] = m_posCounterSet[c].GetCount();
+    }
+  }
 }
