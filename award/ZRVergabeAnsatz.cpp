@@ -124,7 +124,7 @@ ZRVergabeAnsatzRoot& ZRVergabeAnsatzRoot::operator=(const ZRVergabeAnsatzRoot& o
 
 ZRVergabeAnsatz* ZRVergabeAnsatz::GetRoot() {
   ZRPersistentNode* node = this;
-  while (node->HasParent()) node = node->GetParent();
+  while (ZRPersistentNode* up = node->GetParent()) node = up;
   return korvel::FastCast<ZRVergabeAnsatz*>(node);
 }
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -227,7 +227,8 @@ void ZRVergabeBieter::CalcPosCounter(ZRLVNUPosition* position, ZRPtrArray<ZRLVNU
   // each counter's pairs and sorts them into the sets once at the end, since
   // inserting in that order would put nearly every pair at the front.
   std::vector<std::pair<ZRLVNUPosition*, long>> gathered[kPosCounters];
-  std::unordered_map<ZRLVNUPosition*, long> gatheredMark1;
+  // The positions counter 1 took with mark 6 so far (its last mark counts).
+  std::unordered_set<ZRLVNUPosition*> gatheredMark6;
   const int n = full ? positions.GetSize() : 1;
   if (full)
     for (auto& list : gathered) list.reserve(static_cast<std::size_t>(n));
@@ -249,7 +250,7 @@ void ZRVergabeBieter::CalcPosCounter(ZRLVNUPosition* position, ZRPtrArray<ZRLVNU
       auto it = m_posCounterOz6.find(p->GetOrdnungsZahl());
       int others = it == m_posCounterOz6.end() ? 0 : it->second;
       if (full) {
-        if (auto own = gatheredMark1.find(p); own != gatheredMark1.end() && own->second == 6) --others;
+        if (gatheredMark6.count(p) != 0) --others;
       } else if (const long* own = m_posCounterSet[1].FindValue(p); own && *own == 6) {
         --others;
       }
@@ -268,8 +269,12 @@ void ZRVergabeBieter::CalcPosCounter(ZRLVNUPosition* position, ZRPtrArray<ZRLVNU
         if (!counts[c]) continue;
         gathered[c].emplace_back(p, k);
         if (c == 1) {
-          gatheredMark1[p] = k;
-          if (k == 6) ++m_posCounterOz6[p->GetOrdnungsZahl()];
+          if (k == 6) {
+            gatheredMark6.insert(p);
+            ++m_posCounterOz6[p->GetOrdnungsZahl()];
+          } else if (!gatheredMark6.empty()) {
+            gatheredMark6.erase(p);
+          }
         }
         continue;
       }
@@ -285,12 +290,15 @@ void ZRVergabeBieter::CalcPosCounter(ZRLVNUPosition* position, ZRPtrArray<ZRLVNU
   }
   if (full) {
     for (int c = 0; c < kPosCounters; ++c) {
+      // Back in the order of the positions (mostly the key order already);
+      // of a position listed twice the first pair is its last visit, whose
+      // mark it keeps.
       auto& list = gathered[c];
-      std::stable_sort(list.begin(), list.end(),
-                       [](const auto& a, const auto& b) { return ZRKeyCompare(a.first, b.first) < 0; });
-      // A position listed twice keeps the mark of its last visit.
+      std::reverse(list.begin(), list.end());
+      auto less = [](const auto& a, const auto& b) { return ZRKeyCompare(a.first, b.first) < 0; };
+      if (!std::is_sorted(list.begin(), list.end(), less)) std::stable_sort(list.begin(), list.end(), less);
       for (std::size_t j = 0; j < list.size(); ++j) {
-        if (j + 1 < list.size() && ZRKeyCompare(list[j].first, list[j + 1].first) == 0) continue;
+        if (j > 0 && ZRKeyCompare(list[j - 1].first, list[j].first) == 0) continue;
         m_posCounterSet[c].AppendPair(ZRAssoc<ZRLVNUPosition*, long>(list[j].first, list[j].second));
       }
       m_posCounter[c] = m_posCounterSet[c].GetCount();

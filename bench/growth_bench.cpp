@@ -1,5 +1,5 @@
 // Steps that must grow with the work, each timed at 5,000 and at 20,000
-// positions in one run; the counters give the time per position at each size
+// positions in one run; the counters give the thread CPU time per position at each size
 // and the growth from the small to the large size (linear: about 4; goal:
 // within 6).
 //
@@ -22,7 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,8 +45,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+// The thread's CPU time: the machine may be shared, and the growth is what
+// counts here.
+struct Clock {
+  using time_point = double;
+  static double now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  }
+};
+double Seconds(double a, double b) { return b - a; }
 
 constexpr int kSizes[] = {5000, 20000};
 constexpr int kPerGroup = 50;
