@@ -31,7 +31,9 @@ ZRVergabeAnsatz* ZRLVNuLeistungsItem::NuGetVergabeAnsatz(AE ae, B b, ZRVergabeAn
   const ZRVergabeAnsatzKey key(ae, b);
   if (b) {
     if (ZRVergabeAnsatz* const* cached = m_vergabeAnsatzSH.FindValue(key)) {
-      parent = korvel::FastCast<ZRVergabeAnsatz*>((*cached)->GetParent());
+      // One cast from the plain link: the same answer as through the
+      // persistent node's parent.
+      parent = korvel::FastCast<ZRVergabeAnsatz*>((*cached)->ZRNode::GetParent());
       return *cached;
     }
   }
