@@ -11,6 +11,7 @@
 #include "subcontract/ZRLVNuLeistungsItem.h"
 #include "subcontract/ZRLvNuEpAnteil.h"
 #include "subcontract/ZRLvNuEpAnteilDefinition.h"
+#include "support/ZRFastCast.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRVergabeAnsatz, ZRPersistentNode, 2835)
 ZR_IMPLEMENT_DYNCREATE(ZRVergabeAnsatzRoot, ZRVergabeAnsatz, 2838)
@@ -93,7 +94,7 @@ void ZRVergabeAnsatz::Copy(ZRVergabeAnsatz& other) {
 int ZRVergabeAnsatzRoot::GetVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>& units) const {
   int added = 0;
   for (long i = 0; i < GetNumChilds(); ++i) {
-    auto* node = dynamic_cast<ZRVergabeAnsatz*>(GetChildAt(i));
+    auto* node = korvel::FastCast<ZRVergabeAnsatz*>(GetChildAt(i));
     ZRVergabeEinheit* unit = node ? node->GetVergabeEinheit() : nullptr;
     if (!unit) continue;
     if (unit->IsActive()) units.AddHead(unit);
@@ -106,7 +107,7 @@ int ZRVergabeAnsatzRoot::GetVergabeEinheiten(ZRPtrArray<ZRVergabeEinheit*>& unit
 bool ZRVergabeAnsatzRoot::HasVergabeEinheit(const ZRVergabeEinheit* unit) const {
   if (!unit) return false;
   for (long i = 0; i < GetNumChilds(); ++i) {
-    auto* node = dynamic_cast<ZRVergabeAnsatz*>(GetChildAt(i));
+    auto* node = korvel::FastCast<ZRVergabeAnsatz*>(GetChildAt(i));
     if (node && node->GetVergabeEinheit() == unit) return true;
   }
   return false;
@@ -123,8 +124,8 @@ ZRVergabeAnsatzRoot& ZRVergabeAnsatzRoot::operator=(const ZRVergabeAnsatzRoot& o
 
 ZRVergabeAnsatz* ZRVergabeAnsatz::GetRoot() {
   ZRPersistentNode* node = this;
-  while (node->HasParent()) node = node->GetParent();
-  return dynamic_cast<ZRVergabeAnsatz*>(node);
+  while (ZRPersistentNode* up = node->GetParent()) node = up;
+  return korvel::FastCast<ZRVergabeAnsatz*>(node);
 }
 
 ZRLVLeistungsItem* ZRVergabeAnsatz::GetLvLeistungsItemRef() {
@@ -405,7 +406,7 @@ int ZRVergabeAnsatz::SetNuEPAngleichung(const ZRCurrencyNumber& value) {
   SetModified();
 
   ZRLVLeistungsItem* position = NuPosition();
-  auto* nuItem = dynamic_cast<ZRLVNuLeistungsItem*>(position);
+  auto* nuItem = korvel::FastCast<ZRLVNuLeistungsItem*>(position);
   if (!m_epAngleichung.IsEmpty()) {
     if (m_nuKennzeichen == kMarkUA && nuItem && nuItem->GetNuKennzeichen(nullptr, nullptr, nullptr) != kMarkPauschal)
       SetNuKennzeichen(0);
@@ -436,11 +437,11 @@ bool ZRVergabeAnsatz::HasPrice() { return !(m_einheitsPreis.IsEmpty() && IsEPAnt
 
 void ZRVergabeAnsatz::CheckuA() {
   ZRLVLeistungsItem* position = NuPosition();
-  auto* nuItem = dynamic_cast<ZRLVNuLeistungsItem*>(position);
+  auto* nuItem = korvel::FastCast<ZRLVNuLeistungsItem*>(position);
   if (nuItem) {
     const long own = nuItem->GetNuKennzeichen(nullptr, nullptr, nullptr);
     ZRNumber quantity;
-    if (auto* pos = dynamic_cast<ZRLVPosition*>(position)) {
+    if (auto* pos = korvel::FastCast<ZRLVPosition*>(position)) {
       ZRLV* lv = position->GetLv(0);
       quantity = lv && lv->IsAuftragsPhase() ? ZRNumber(pos->GetVAMenge()) : ZRNumber(pos->GetLVMenge());
     }

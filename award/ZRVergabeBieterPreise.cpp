@@ -2,7 +2,11 @@
 // root's value with conditions and extra costs), its conditions, extra
 // costs, alternative sums and the five position counters.
 
+#include <algorithm>
 #include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
@@ -219,7 +223,15 @@ void ZRVergabeBieter::CalcPosCounter(ZRLVNUPosition* position, ZRPtrArray<ZRLVNU
     }
     m_posCounterSet[c].RemoveKey(p);
   };
+  // A full pass visits the positions from the last to the first; it gathers
+  // each counter's pairs and sorts them into the sets once at the end, since
+  // inserting in that order would put nearly every pair at the front.
+  std::vector<std::pair<ZRLVNUPosition*, long>> gathered[kPosCounters];
+  // The positions counter 1 took with mark 6 so far (its last mark counts).
+  std::unordered_set<ZRLVNUPosition*> gatheredMark6;
   const int n = full ? positions.GetSize() : 1;
+  if (full)
+    for (auto& list : gathered) list.reserve(static_cast<std::size_t>(n));
   for (int i = n - 1; i >= 0; --i) {
     ZRLVNUPosition* p = full ? positions.GetAt(i) : position;
     if (!p || p->IsReLePos() || p->IsLVItemTextPosition()) continue;
@@ -237,7 +249,11 @@ void ZRVergabeBieter::CalcPosCounter(ZRLVNUPosition* position, ZRPtrArray<ZRLVNU
       // Another position of the same OZ already counted with mark 6.
       auto it = m_posCounterOz6.find(p->GetOrdnungsZahl());
       int others = it == m_posCounterOz6.end() ? 0 : it->second;
-      if (const long* own = m_posCounterSet[1].FindValue(p); own && *own == 6) --others;
+      if (full) {
+        if (gatheredMark6.count(p) != 0) --others;
+      } else if (const long* own = m_posCounterSet[1].FindValue(p); own && *own == 6) {
+        --others;
+      }
       if (others > 0) counts[1] = false;
     }
     bool priced = ((counts[1] && k != 3) || k0 == 8) && ep;
@@ -250,7 +266,16 @@ void ZRVergabeBieter::CalcPosCounter(ZRLVNUPosition* position, ZRPtrArray<ZRLVNU
 
     for (int c = 0; c < kPosCounters; ++c) {
       if (full) {
-        if (counts[c]) enter(c, p, k);
+        if (!counts[c]) continue;
+        gathered[c].emplace_back(p, k);
+        if (c == 1) {
+          if (k == 6) {
+            gatheredMark6.insert(p);
+            ++m_posCounterOz6[p->GetOrdnungsZahl()];
+          } else if (!gatheredMark6.empty()) {
+            gatheredMark6.erase(p);
+          }
+        }
         continue;
       }
       const bool held = m_posCounterSet[c].Find(p) != 0;
@@ -263,6 +288,20 @@ void ZRVergabeBieter::CalcPosCounter(ZRLVNUPosition* position, ZRPtrArray<ZRLVNU
       }
     }
   }
-  if (full)
-    for (int c = 0; c < kPosCounters; ++c) m_posCounter[c] = m_posCounterSet[c].GetCount();
+  if (full) {
+    for (int c = 0; c < kPosCounters; ++c) {
+      // Back in the order of the positions (mostly the key order already);
+      // of a position listed twice the first pair is its last visit, whose
+      // mark it keeps.
+      auto& list = gathered[c];
+      std::reverse(list.begin(), list.end());
+      auto less = [](const auto& a, const auto& b) { return ZRKeyCompare(a.first, b.first) < 0; };
+      if (!std::is_sorted(list.begin(), list.end(), less)) std::stable_sort(list.begin(), list.end(), less);
+      for (std::size_t j = 0; j < list.size(); ++j) {
+        if (j > 0 && ZRKeyCompare(list[j - 1].first, list[j].first) == 0) continue;
+        m_posCounterSet[c].AppendPair(ZRAssoc<ZRLVNUPosition*, long>(list[j].first, list[j].second));
+      }
+      m_posCounter[c] = m_posCounterSet[c].GetCount();
+    }
+  }
 }

@@ -184,21 +184,21 @@ ZRPersistentNode* ZRVergabeEinheit::TopNode() {
 }
 
 ZRDBAggrTree* ZRVergabeEinheit::GetVergabeEinheitTree() {
-  auto* root = dynamic_cast<ZRVergabeEinheitRoot*>(TopNode());
+  auto* root = korvel::FastCast<ZRVergabeEinheitRoot*>(TopNode());
   return root ? root->GetTree() : nullptr;
 }
 
 ZRLV* ZRVergabeEinheit::GetLV() {
-  auto* root = dynamic_cast<ZRVergabeEinheitRoot*>(TopNode());
+  auto* root = korvel::FastCast<ZRVergabeEinheitRoot*>(TopNode());
   return root ? root->GetLV() : nullptr;
 }
 
 ZRLV* ZRVergabeEinheitRoot::GetLV() {
   ZRDBAggrTree* tree = GetTree();
-  return tree ? dynamic_cast<ZRLV*>(tree->GetParent()) : nullptr;
+  return tree ? korvel::FastCast<ZRLV*>(tree->GetParent()) : nullptr;
 }
 
-ZRLV* ZRVergabeEinheitTree::GetLV() const { return dynamic_cast<ZRLV*>(GetParent()); }
+ZRLV* ZRVergabeEinheitTree::GetLV() const { return korvel::FastCast<ZRLV*>(GetParent()); }
 
 ZRPersistentNode* ZRVergabeEinheitTree::CreateRootNode() {
   auto* root = new ZRVergabeEinheitRoot;
@@ -226,7 +226,7 @@ void ZRVergabeEinheit::SetKurzBez(const ZRString& text, int unique) {
     for (bool clash = true; clash;) {
       clash = false;
       for (ZRPersTreePreOrderIterator it(top); !it.IsDone(); it.Next()) {
-        auto* node = dynamic_cast<ZRVergabeEinheit*>(it.CurrentNode());
+        auto* node = korvel::FastCast<ZRVergabeEinheit*>(it.CurrentNode());
         if (!node || (node == this && m_hasKurzBez)) continue;
         if (node == this) continue;  // a unit never clashes with itself
         if (node->GetKurzBez() == candidate) {
@@ -305,7 +305,7 @@ std::vector<ZRVergabeEinheit*> ZRVergabeEinheit::LeafUnits() {
     return units;
   }
   for (long i = 0; i < parent->GetNumChilds(); ++i) {
-    auto* unit = dynamic_cast<ZRVergabeEinheit*>(parent->GetChildAt(static_cast<int>(i)));
+    auto* unit = korvel::FastCast<ZRVergabeEinheit*>(parent->GetChildAt(static_cast<int>(i)));
     if (unit && unit->GetNumChilds() == 0) units.push_back(unit);
   }
   return units;
@@ -348,12 +348,12 @@ void ZRVergabeEinheit::DeactivateActiveVergabeEinheiten(int all) {
 void ZRVergabeEinheit::SetActiveVE(int active) { SetFlagBit(FLAG_ACTIVE, active != 0 ? 1 : 0); }
 
 int ZRVergabeEinheit::IsKasDefined() {
-  auto* root = dynamic_cast<ZRVergabeKASRoot*>(GetVergabeKAS());
+  auto* root = korvel::FastCast<ZRVergabeKASRoot*>(GetVergabeKAS());
   return root ? root->IsKasType() : 0;
 }
 
 int ZRVergabeEinheit::IsGewerkDefined() {
-  auto* root = dynamic_cast<ZRVergabeKASRoot*>(GetVergabeKAS());
+  auto* root = korvel::FastCast<ZRVergabeKASRoot*>(GetVergabeKAS());
   return root ? root->IsGewerkType() : 0;
 }
 
@@ -362,7 +362,7 @@ int ZRVergabeEinheit::IncludesKAS(const ZRString& kas) {
   if (!root) return 0;
   ZRPersTreePreOrderIterator it(root);
   for (it.Next(); !it.IsDone(); it.Next())
-    if (auto* entry = dynamic_cast<ZRVergabeKAS*>(it.CurrentNode()); entry && entry->GetKAS() == kas) return 1;
+    if (auto* entry = korvel::FastCast<ZRVergabeKAS*>(it.CurrentNode()); entry && entry->GetKAS() == kas) return 1;
   return 0;
 }
 
@@ -382,7 +382,7 @@ std::vector<ZRVergabeBieter*> ZRVergabeEinheit::BiddersBelowRoot() {
   if (!m_vergabeBieter) return bidders;
   ZRPersTreePreOrderIterator it(m_vergabeBieter);
   for (it.Next(); !it.IsDone(); it.Next())
-    if (auto* bidder = dynamic_cast<ZRVergabeBieter*>(it.CurrentNode())) bidders.push_back(bidder);
+    if (auto* bidder = korvel::FastCast<ZRVergabeBieter*>(it.CurrentNode())) bidders.push_back(bidder);
   return bidders;
 }
 

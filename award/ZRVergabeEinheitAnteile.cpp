@@ -12,6 +12,7 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "support/ZRTreeIterator.h"
+#include "support/ZRFastCast.h"
 
 void ZRVergabeEinheit::AfterLoad() {
   ZRPersistentNode::AfterLoad();
@@ -107,7 +108,7 @@ int ZRVergabeEinheit::GetPositionArray(ZRPtrArray<ZRLVLeistungsItem*>& positions
   for (ZRTreePreOrderIterator it(root); !it.IsDone(); it.Next()) {
     ZRLVItem* item = ZRLVItem::FromNode(it.Current());
     if (!item || !item->IsLVNUItemPosition() || !item->HasNUVergabeEinheit(this)) continue;
-    if (auto* position = dynamic_cast<ZRLVLeistungsItem*>(item)) {
+    if (auto* position = korvel::FastCast<ZRLVLeistungsItem*>(item)) {
       positions.Add(position);
       ++appended;
     }

@@ -18,6 +18,7 @@
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
 #include "support/ZRPtrArray.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void AeRecalcNuPositions(ZRVergabeEinheit& unit, ZRPtrArray<ZRLVNUPosition*>& ou
   ZRPtrArray<ZRLVLeistungsItem*> items;
   unit.GetPositionArray(items);
   for (int i = 0; i < items.GetSize(); ++i)
-    if (auto* p = dynamic_cast<ZRLVNUPosition*>(items.GetAt(i))) out.Add(p);
+    if (auto* p = korvel::FastCast<ZRLVNUPosition*>(items.GetAt(i))) out.Add(p);
 }
 
 // The real bidders (no filter, unsorted), then the award bidder while the
@@ -56,7 +57,7 @@ bool ZRVergabeEinheit::Recalc(ZRVergabeBieter* bidder, ZRLVLeistungsItem* positi
   // Only a whole-unit pass hands the list of the unit's positions on.
   ZRPtrArray<ZRLVNUPosition*> positions;
   if (!position) AeRecalcNuPositions(*this, positions);
-  auto* nuPos = dynamic_cast<ZRLVNUPosition*>(position);
+  auto* nuPos = korvel::FastCast<ZRLVNUPosition*>(position);
   const unsigned char qt = lv ? lv->GetMengenTyp() : 0;
   for (int i = 0; i < bidders.GetSize(); ++i) {
     ZRVergabeBieter* b = bidders.GetAt(i);
@@ -102,15 +103,15 @@ bool ZRVergabeEinheit::RecalcPauschAngl(ZRVergabeBieter* bidder, ZRLVLeistungsIt
     std::vector<ZRLVNUPosition*> lumpSums;
     for (int i = 0; i < positions.GetSize(); ++i) {
       ZRLVNUPosition* p = positions.GetAt(i);
-      if (auto* l = dynamic_cast<ZRLVNUPosition*>(p->GetPauschalPos(this, B)); l && l != p)
+      if (auto* l = korvel::FastCast<ZRLVNUPosition*>(p->GetPauschalPos(this, B)); l && l != p)
         apportioned[l].push_back(p);
     }
     if (lumpPos) {
-      auto* l = dynamic_cast<ZRLVNUPosition*>(lumpPos);
+      auto* l = korvel::FastCast<ZRLVNUPosition*>(lumpPos);
       if (l) lumpSums.push_back(l);
     } else if (pos) {
-      auto* nuPos = dynamic_cast<ZRLVNuLeistungsItem*>(pos);
-      auto* l = nuPos ? dynamic_cast<ZRLVNUPosition*>(nuPos->GetPauschalPos(this, B)) : nullptr;
+      auto* nuPos = korvel::FastCast<ZRLVNuLeistungsItem*>(pos);
+      auto* l = nuPos ? korvel::FastCast<ZRLVNUPosition*>(nuPos->GetPauschalPos(this, B)) : nullptr;
       if (!l) return false;
       lumpSums.push_back(l);
     } else {

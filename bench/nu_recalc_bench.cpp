@@ -22,9 +22,11 @@
 // BM_NuCalcNachtrag: the LV of BM_NuMustRecalc in its order phase, unit 0
 // awarded, 500 of its positions in 50 supplements of 4 claim types. The
 // LV's CalcNachtrag (which recalculates only the subtrees of the supplement
-// positions, once per sum kind) against a plain loop that sums the same
-// totals per supplement and claim type from flat arrays; a round fails when
-// a supplement's total differs.
+// positions, once per sum kind) against a plain loop over flat arrays of the
+// supplement positions' unit prices and quantities that computes each
+// position's total (unit price times quantity) and its re-measured value
+// (unit price times the re-measured quantity) and sums both per supplement
+// and claim type; a round fails when a supplement's sum of either differs.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -350,9 +352,11 @@ void BM_NuCalcNachtrag(benchmark::State& state) {
     supplements.push_back(supplement);
     s.lv->AddNachtrag(supplement, -1);
   }
-  // Flat arrays: per supplement position its supplement, claim and total.
+  // Flat arrays: per supplement position its supplement, claim, unit price
+  // and quantities (the LV's quantity type and the re-measured one; NaN: none).
   std::vector<int> flatSupplement, flatClaim;
-  std::vector<double> flatTotal, flatSums(static_cast<size_t>(kSupplements) * kClaims);
+  std::vector<double> flatPrice, flatQuantity, flatReQuantity;
+  std::vector<double> flatSums(static_cast<size_t>(kSupplements) * kClaims), flatReSums(flatSums.size());
   std::vector<ZRLVNUPosition*> chosen;
   for (int p = kUnits; static_cast<int>(chosen.size()) < kSupplementPositions; p += kUnits) {
     ZRLVNUPosition* pos = s.positions[static_cast<size_t>(p)];
@@ -363,6 +367,7 @@ void BM_NuCalcNachtrag(benchmark::State& state) {
     pos->SetAnspruchsArt(claims[static_cast<size_t>(c)]);
     flatSupplement.push_back(n);
     flatClaim.push_back(c);
+    flatPrice.push_back(Price(p, 0));
     chosen.push_back(pos);
   }
   if (s.lv->IsAuftragsPhase() != 1) {
@@ -371,7 +376,17 @@ void BM_NuCalcNachtrag(benchmark::State& state) {
   }
   s.lv->MustRecalc(s.lv, 0, nullptr);
   const unsigned char qt = s.lv->GetMengenTyp();
-  for (ZRLVNUPosition* pos : chosen) flatTotal.push_back(pos->GetNuGP(1, qt, unit, award).GetRawValue());
+  auto quantity = [](const ZRNumber& q) { return q.IsEmpty() ? std::nan("") : q.GetRawValue(); };
+  for (ZRLVNUPosition* pos : chosen) {
+    flatQuantity.push_back(quantity(ZRNumber(pos->GetMenge(qt))));
+    flatReQuantity.push_back(quantity(ZRNumber(pos->GetMenge(4))));
+  }
+  // The sum of a supplement and claim as the LV holds it (NaN: none).
+  auto held = [](const ZRLVSummenMap* map, ZRAnspruchsart* claim) {
+    const ZRCurrencyNumber* got = map->FindValue(claim);
+    return got && !got->GetValue().IsEmpty() ? got->GetValue().GetRawValue() : std::nan("");
+  };
+  auto agrees = [](double got, double want, bool any) { return any ? Near(got, want) : std::isnan(got) || got == 0; };
 
   double model = 0, plain = 0;
   int rounds = 0;
@@ -380,17 +395,25 @@ void BM_NuCalcNachtrag(benchmark::State& state) {
     s.lv->CalcNachtrag();
     const auto t1 = Clock::now();
     std::fill(flatSums.begin(), flatSums.end(), 0.0);
-    for (size_t i = 0; i < flatTotal.size(); ++i)
-      flatSums[static_cast<size_t>(flatSupplement[i]) * kClaims + static_cast<size_t>(flatClaim[i])] += flatTotal[i];
+    std::fill(flatReSums.begin(), flatReSums.end(), 0.0);
+    std::vector<char> counted(flatSums.size(), 0);
+    for (size_t i = 0; i < flatPrice.size(); ++i) {
+      const size_t at = static_cast<size_t>(flatSupplement[i]) * kClaims + static_cast<size_t>(flatClaim[i]);
+      counted[at] = 1;
+      if (!std::isnan(flatQuantity[i])) flatSums[at] += flatPrice[i] * flatQuantity[i];
+      if (!std::isnan(flatReQuantity[i])) flatReSums[at] += flatPrice[i] * flatReQuantity[i];
+    }
     const auto t2 = Clock::now();
     benchmark::DoNotOptimize(flatSums.data());
+    benchmark::DoNotOptimize(flatReSums.data());
     bool same = true;
     for (int n = 0; n < kSupplements && same; ++n)
       for (int c = 0; c < kClaims && same; ++c) {
-        const double want = flatSums[static_cast<size_t>(n) * kClaims + static_cast<size_t>(c)];
-        const ZRCurrencyNumber* got = supplements[static_cast<size_t>(n)]->GetSummenGPMap()->FindValue(claims[static_cast<size_t>(c)]);
-        if (want == 0) same = got == nullptr;
-        else same = got && !got->GetValue().IsEmpty() && Near(got->GetValue().GetRawValue(), want);
+        const size_t at = static_cast<size_t>(n) * kClaims + static_cast<size_t>(c);
+        ZRNuNachtragItem* supplement = supplements[static_cast<size_t>(n)];
+        ZRAnspruchsart* claim = claims[static_cast<size_t>(c)];
+        same = agrees(held(supplement->GetSummenGPMap(), claim), flatSums[at], counted[at] && flatSums[at] != 0) &&
+               agrees(held(supplement->GetSummenReEpMap(), claim), flatReSums[at], counted[at] && flatReSums[at] != 0);
       }
     if (!same) {
       state.SkipWithError("the supplement totals differ from the baseline");

@@ -185,8 +185,71 @@ void ZRGLDTree::CollectLeaves(ZRLVItem* item, LeafList& out) {
       for (int i = 0; i < list->GetSize(); ++i) out.Add(list->GetAt(i));
     return;
   }
+  if (WalkMapCurrent() || MakeWalkMap()) {
+    auto it = m_walkMap.find(item);
+    if (it != m_walkMap.end())
+      for (int i = 0; i < it->second.GetSize(); ++i) out.Add(it->second.GetAt(i));
+    return;
+  }
   for (ZRGLDItem* node : GldNodesBelow(GetRoot()))
     if (!node->IsGLDGroupItem() && node->GetBOItem() == item && node->IsLVItemReferenced()) out.Add(node);
+}
+
+bool ZRGLDTree::MakeWalkMap() {
+  DropWalkMap();
+  ZRGLDItem* root = GetRoot();
+  const unsigned long long epoch = ZRNode::LinkEpoch();
+  for (ZRGLDItem* node : GldNodesBelow(root)) {
+    if (node->IsGLDGroupItem() || !node->IsLVItemReferenced()) continue;
+    if (ZRLVItem* item = node->GetBOItem()) m_walkMap[item].Add(node);
+  }
+  // Asking the leaves read nothing into the tree: the map stands for it.
+  if (ZRNode::LinkEpoch() != epoch) {
+    DropWalkMap();
+    return false;
+  }
+  m_walkMapEpoch = epoch;
+  m_walkMapValid = true;
+  return true;
+}
+
+namespace {
+
+// Whether node a comes before node b in pre-order (both in one tree).
+bool GldBeforeInPreOrder(ZRNode* a, ZRNode* b) {
+  std::vector<ZRNode*> pa, pb;
+  for (ZRNode* n = a; n; n = n->ZRNode::GetParent()) pa.push_back(n);
+  for (ZRNode* n = b; n; n = n->ZRNode::GetParent()) pb.push_back(n);
+  auto ia = pa.rbegin(), ib = pb.rbegin();
+  while (ia != pa.rend() && ib != pb.rend() && *ia == *ib) {
+    ++ia;
+    ++ib;
+  }
+  if (ia == pa.rend()) return ib != pb.rend();  // a is an ancestor of b
+  if (ib == pb.rend()) return false;            // b is an ancestor of a
+  ZRNode* parent = (*ia)->ZRNode::GetParent();
+  return parent && parent->IndexOfChild(*ia) < parent->IndexOfChild(*ib);
+}
+
+}  // namespace
+
+void ZRGLDTree::AddToWalkMap(ZRGLDItem* leaf) {
+  if (!leaf || leaf->IsGLDGroupItem() || !leaf->IsLVItemReferenced()) return;
+  ZRLVItem* item = leaf->GetBOItem();
+  if (!item) return;
+  LeafList& list = m_walkMap[item];
+  int at = list.GetSize();
+  while (at > 0 && GldBeforeInPreOrder(leaf, list.GetAt(at - 1))) --at;
+  if (at == list.GetSize()) {
+    list.Add(leaf);
+  } else {
+    list.InsertAt(at, leaf);
+  }
+}
+
+void ZRGLDTree::DropWalkMap() {
+  m_walkMap.clear();
+  m_walkMapValid = false;
 }
 
 ZRPtrArray<ZRGLDItem*>* ZRGLDTree::GetGroupItemArrayForLVItem(ZRLVItem* item) {
@@ -221,6 +284,7 @@ long ZRGLDTree::GetGLDItemNrForLVItem(ZRLVItem* item) {
 }
 
 void ZRGLDTree::RefreshRSLVItemGldPosItemArray() {
+  DropWalkMap();
   m_reverse.clear();
   m_scratch.RemoveAll();
   m_initialized = false;
@@ -333,6 +397,9 @@ ZRGLDGroupItem* ZRGLDTree::CheckCurrentLVGLDConnect(ZRLVItem* position, ZRHierBO
 void ZRGLDTree::ConnectLVItemWithGSGroup(ZRLVItem* position, ZRGLDGroupItem* group) {
   if (!position || !group) return;
   if (!CheckCurrentLVGLDConnect(position, group) && IsLVGLDConnect(position)) return;
+  // The lookups above left the walk map current (when it is in use): the
+  // new leaf is all that changes below.
+  const bool walkMapCurrent = !m_initialized && WalkMapCurrent();
   auto* leaf = new ZRGLDPosItem;
   leaf->SetGLD(m_gld);
   leaf->SetBOItem(position);
@@ -346,6 +413,7 @@ void ZRGLDTree::ConnectLVItemWithGSGroup(ZRLVItem* position, ZRGLDGroupItem* gro
   }
   leaf->SetParentGLDGroupPtr(group);
   if (m_initialized) ActualizeRSLVItemGldPosItemArray(position, leaf);
+  KeepWalkMap(walkMapCurrent, leaf);
   SetModified(1);
 }
 
@@ -354,6 +422,7 @@ void ZRGLDTree::ConnectLVInternItemWithGSGroup(ZRLVItem* intern, ZRGLDGroupItem*
   ZRLV* lv = intern->GetLv(0);
   if (lv && lv->IsFiltered() && !intern->IsInFilter()) return;
   if (!CheckCurrentLVGLDConnect(intern, group) && IsLVGLDConnect(intern)) return;
+  const bool walkMapCurrent = !m_initialized && WalkMapCurrent();
   ZRGLDPosItem* holder = HasChildPosition(group);
   auto* leaf = new ZRGLDPosItem;
   leaf->SetGLD(m_gld);
@@ -363,7 +432,14 @@ void ZRGLDTree::ConnectLVInternItemWithGSGroup(ZRLVItem* intern, ZRGLDGroupItem*
   AddChildNode(holder, leaf);
   leaf->SetParentGLDGroupPtr(group);
   if (m_initialized) ActualizeRSLVItemGldPosItemArray(intern, leaf);
+  KeepWalkMap(walkMapCurrent, leaf);
   SetModified(1);
+}
+
+void ZRGLDTree::KeepWalkMap(bool wasCurrent, ZRGLDItem* leaf) {
+  if (!wasCurrent) return;
+  AddToWalkMap(leaf);
+  m_walkMapEpoch = ZRNode::LinkEpoch();
 }
 
 ZRGLDGroupItem* ZRGLDTree::FindGroup(const ZRString& key) {

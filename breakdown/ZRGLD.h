@@ -10,7 +10,10 @@
 // callers drop it (RefreshRSLVItemGldPosItemArray) and build it
 // (InitializeRSLVItemGldPosItemArray) before they use the lookups; the
 // connect and disconnect operations keep a built dictionary current. Before
-// the dictionary is built the lookups walk the tree.
+// the dictionary is built the lookups answer what a walk of the tree finds:
+// from a map of the referencing leaves made by one walk and kept while no
+// link of a non-LV node changes and no node ends (ZRNode::LinkEpoch); the
+// connect operations keep that map current too.
 
 #include <memory>
 #include <unordered_map>
@@ -128,6 +131,15 @@ class ZRGLDTree : public ZRHierBOTree {
   using LeafList = ZRPtrArray<ZRGLDItem*>;
   LeafList* ListOf(ZRLVItem* item);
   void CollectLeaves(ZRLVItem* item, LeafList& out);
+  // The walk map (see above): current, made anew, and a leaf added to it at
+  // its place in pre-order.
+  bool WalkMapCurrent() const { return m_walkMapValid && m_walkMapEpoch == ZRNode::LinkEpoch(); }
+  bool MakeWalkMap();
+  void AddToWalkMap(ZRGLDItem* leaf);
+  void DropWalkMap();
+  // After a connect operation added the leaf: the map takes it when it was
+  // current before the operation.
+  void KeepWalkMap(bool wasCurrent, ZRGLDItem* leaf);
   ZRGLDGroupItem* FindGroup(const ZRString& key);
 
   ZRGLD* m_gld;
@@ -135,6 +147,9 @@ class ZRGLDTree : public ZRHierBOTree {
   std::unordered_map<ZRLVItem*, LeafList> m_reverse;
   LeafList m_scratch;
   bool m_initialized = false;
+  std::unordered_map<ZRLVItem*, LeafList> m_walkMap;
+  unsigned long long m_walkMapEpoch = 0;
+  bool m_walkMapValid = false;
 };
 
 class ZRGLD : public ZRHierBO {

@@ -51,6 +51,7 @@ ZRGLDItem& ZRGLDItem::operator=(const ZRGLDItem& other) {
     m_lvItemReferenced = other.m_lvItemReferenced;
     m_gldFlag = other.m_gldFlag;
     m_anteil = other.m_anteil;
+    ZRNode::TouchLinks();
   }
   return *this;
 }
@@ -68,9 +69,11 @@ void ZRGLDItem::ReInitialize() {
   if (ZRGLD* gld = GetGLD()) gld->ReInitialize();
   ZRHierBOItem::ReInitialize();
   m_active = true;
+  ZRNode::TouchLinks();
 }
 
 void ZRGLDItem::SetBOItem(ZRLVItem* item) {
+  ZRNode::TouchLinks();
   m_boItem = item;
   if (item) m_lvItemReferenced = true;
 }
@@ -454,6 +457,7 @@ void ZRGLDPosItem::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(kGldItemTable, "ANTEILPROZ", "m_anteil", m_anteil, classId);
   dx.Exchange(kGldItemTable, "UEINHEIT", "m_uEinheit", m_uEinheit, classId);
   m_lvPosItemPtr.HandleKeytabThis(dx, kGldItemTable, "ITEMREF", "ZRLVPosItem", "m_lvPosItemPtr", nullptr, this, classId);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) ZRNode::TouchLinks();
 }
 
 ZRLVPosItem* ZRGLDPosItem::GetLVPosItem() const {
@@ -488,9 +492,13 @@ bool ZRGLDPosItem::IsLVItemReferenced() const {
   return GetLVPosItem() != nullptr || ZRGLDItem::IsLVItemReferenced();
 }
 
-void ZRGLDPosItem::ReleaseHolderPosition() { GldReleaseHold(m_holderPos); }
+void ZRGLDPosItem::ReleaseHolderPosition() {
+  ZRNode::TouchLinks();
+  GldReleaseHold(m_holderPos);
+}
 
 void ZRGLDPosItem::CreateAggregation(int flag, ZRLV* lv) {
+  ZRNode::TouchLinks();
   if (GetNumChilds() > 0 && IsHolder()) {
     if (flag && lv) {
       ReleaseHolderPosition();

@@ -36,18 +36,29 @@ class ZRGLDItem : public ZRHierBOItem {
   ZR_DECLARE_DYNCREATE(ZRGLDItem)
   ZRModelObject* Dup() const override { return new ZRGLDItem(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
-  void Initialize() override { m_active = true; }
+  void Initialize() override {
+    m_active = true;
+    ZRNode::TouchLinks();
+  }
   // The owning GLD re-initialises first, then the node is active again.
   void ReInitialize() override;
 
   // The item's breakdown structure is the active one of its LV.
   virtual bool IsActive() const { return m_active; }
-  void SetIsActive(bool active) { m_active = active; }
-  void SetActive(bool active) { m_active = active; }
+  // What the item stands for changes: the breakdown tree's walk map is made
+  // anew (see ZRGLDTree).
+  void SetIsActive(bool active) {
+    m_active = active;
+    ZRNode::TouchLinks();
+  }
+  void SetActive(bool active) { SetIsActive(active); }
 
   // The GLD item stands for an LV item (which may not be loaded: GetBOItem null).
   virtual bool IsLVItemReferenced() const { return m_lvItemReferenced; }
-  void SetLVItemReferenced(bool on) { m_lvItemReferenced = on; }
+  void SetLVItemReferenced(bool on) {
+    m_lvItemReferenced = on;
+    ZRNode::TouchLinks();
+  }
   virtual bool IsGLDGroupItem() const { return false; }
   virtual bool IsGLDPosItem() const { return false; }
   // The LV item it stands for, or null.

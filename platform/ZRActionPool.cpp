@@ -19,9 +19,13 @@ struct PoolState {
   std::uint64_t serial = 0;
 };
 
+// Made on first use and never destroyed: objects that live to the end of
+// the process (static ones of a host, or those a static database still holds)
+// unregister their actions in their destructors, which may run after every
+// other static of the library is gone.
 PoolState& State() {
-  static PoolState s;
-  return s;
+  static PoolState* s = new PoolState;
+  return *s;
 }
 
 // Deletes actions no longer registered under any id (not while a delivery runs,

@@ -57,7 +57,7 @@ void ZRPersistentNode::DoDataExchange(ZRDataExchange& dx) {
 }
 
 ZRPersistentNode* ZRPersistentNode::GetParent() const {
-  return dynamic_cast<ZRPersistentNode*>(ZRNode::GetParent());
+  return korvel::FastCast<ZRPersistentNode*>(ZRNode::GetParent());
 }
 
 ZRPersistentNode* ZRPersistentNode::GetChildAt(int index) const {
@@ -79,7 +79,7 @@ bool ZRPersistentNode::IsAncestorOrSelf(const ZRPersistentNode* node) const {
 }
 
 int ZRPersistentNode::Adopt(ZRNode* raw, std::size_t at) {
-  auto* node = dynamic_cast<ZRPersistentNode*>(raw);
+  auto* node = korvel::FastCast<ZRPersistentNode*>(raw);
   if (!node || IsAncestorOrSelf(node)) return 0;
   // Held while it changes parents, so leaving the old one cannot destroy it.
   node->IncrRefCounter();

@@ -54,7 +54,7 @@ ZRLVNUPosition& ZRLVNUPosition::operator=(const ZRLVNUPosition& other) {
 
 ZRLVNUPosition::~ZRLVNUPosition() {
   if (ZRLVNuPosItemExt* ext = m_nuPosItemExtPtr.GetDescription()
-                                  ? dynamic_cast<ZRLVNuPosItemExt*>(m_nuPosItemExtPtr.GetDescription()->GetObject())
+                                  ? korvel::FastCast<ZRLVNuPosItemExt*>(m_nuPosItemExtPtr.GetDescription()->GetObject())
                                   : nullptr)
     ext->SetPosItemPtr(nullptr);
 }
@@ -276,8 +276,8 @@ ZRString ZRLVNUPosition::GetHerkunftSpezString(long fieldId) {
   ZRLVNuPosItemZuordnung* link = refs.GetAt(0);
   if (!link) return {};
   ZRLVItem* item = link->GetSourceItem();
-  auto* line = item && item->IsLVItemKostenAnsatz() ? dynamic_cast<ZRLVKostenAnsatzItem*>(item) : nullptr;
-  auto* service = line ? nullptr : dynamic_cast<ZRLVLeistungsItem*>(item);
+  auto* line = item && item->IsLVItemKostenAnsatz() ? korvel::FastCast<ZRLVKostenAnsatzItem*>(item) : nullptr;
+  auto* service = line ? nullptr : korvel::FastCast<ZRLVLeistungsItem*>(item);
   ZRKostenart* kostenart = link->GetSourceKostenart();
   switch (fieldId) {
     case 19904:
@@ -323,7 +323,7 @@ NuMarkEntry* NuMarkTable() {
 }
 }  // namespace
 
-ZRLVNachUnternehmer* ZRLVNUPosition::NuLv() { return dynamic_cast<ZRLVNachUnternehmer*>(GetLv(0)); }
+ZRLVNachUnternehmer* ZRLVNUPosition::NuLv() { return korvel::FastCast<ZRLVNachUnternehmer*>(GetLv(0)); }
 
 int ZRLVNUPosition::PositionMark() {
   ZRLVNuPosItemExt* ext = GetNuPosExt();
@@ -423,7 +423,7 @@ int ZRLVNUPosition::IsValidNuKennzeichen(int code, AE ae, B b) {
   if (code != 5) return 0;
   // No other alternative next to it (up to the first position that is no
   // alternative, on either side) may be the active one.
-  auto* group = dynamic_cast<ZRLVGroup*>(GetParentItem());
+  auto* group = korvel::FastCast<ZRLVGroup*>(GetParentItem());
   if (!group) return 1;
   const int n = group->GetNumChilds();
   int at = -1;
@@ -431,7 +431,7 @@ int ZRLVNUPosition::IsValidNuKennzeichen(int code, AE ae, B b) {
     if (group->GetChildItemAt(i) == this) at = i;
   if (at < 0) return 1;
   auto neighbourActive = [&](int i) -> int {  // 1 active, 0 not, -1 ends the walk
-    auto* sibling = dynamic_cast<ZRLVNUPosition*>(group->GetChildItemAt(i));
+    auto* sibling = korvel::FastCast<ZRLVNUPosition*>(group->GetChildItemAt(i));
     if (!sibling || !sibling->IsAlternativ()) return -1;
     return sibling->PositionMark() == 5 ? 1 : 0;
   };
@@ -587,13 +587,13 @@ namespace {
 template <class F>
 bool WalkNuPosPositions(ZRLV* lv, F visit) {
   if (!lv || !lv->GetLVItemTree()) return false;
-  auto* root = dynamic_cast<ZRLVItem*>(lv->GetLVItemTree()->GetRoot());
+  auto* root = korvel::FastCast<ZRLVItem*>(lv->GetLVItemTree()->GetRoot());
   if (!root) return false;
   std::vector<ZRLVItem*> stack{root};
   while (!stack.empty()) {
     ZRLVItem* item = stack.back();
     stack.pop_back();
-    if (auto* position = dynamic_cast<ZRLVNUPosition*>(item); position && visit(position)) return true;
+    if (auto* position = korvel::FastCast<ZRLVNUPosition*>(item); position && visit(position)) return true;
     for (int i = item->GetNumChilds() - 1; i >= 0; --i)
       if (ZRLVItem* child = item->GetChildItemAt(i)) stack.push_back(child);
   }
@@ -643,7 +643,7 @@ ZRLVPosition* ZRLVNUPosition::GetFirstAlternativPosition(AE ae) {
   const int at = NuPosPlaceAmongSiblings(this, parent);
   if (at < 0) return nullptr;
   for (int i = at + 1; i < parent->GetNumChilds(); ++i) {
-    auto* sibling = dynamic_cast<ZRLVNUPosition*>(parent->GetChildItemAt(i));
+    auto* sibling = korvel::FastCast<ZRLVNUPosition*>(parent->GetChildItemAt(i));
     if (!sibling || (ae && !sibling->HasNUVergabeEinheit(ae))) continue;
     return sibling->IsAlternativ() ? sibling : nullptr;
   }
@@ -656,7 +656,7 @@ int ZRLVNUPosition::GetAllAlternativPositions(ZRPtrArray<ZRLVNUPosition*>& posit
   const int at = NuPosPlaceAmongSiblings(this, parent);
   if (at < 0) return 0;
   for (int i = at + 1; i < parent->GetNumChilds(); ++i) {
-    auto* sibling = dynamic_cast<ZRLVNUPosition*>(parent->GetChildItemAt(i));
+    auto* sibling = korvel::FastCast<ZRLVNUPosition*>(parent->GetChildItemAt(i));
     if (!sibling || (ae && !sibling->HasNUVergabeEinheit(ae))) continue;
     if (!sibling->IsAlternativ()) break;
     positions.Add(sibling);
@@ -668,7 +668,7 @@ ZRLVPosition* ZRLVNUPosition::GetNormalPositionForAlternativPosition(AE ae) {
   ZRLVItem* parent = nullptr;
   const int at = NuPosPlaceAmongSiblings(this, parent);
   for (int i = at - 1; i >= 0; --i) {
-    auto* sibling = dynamic_cast<ZRLVNUPosition*>(parent->GetChildItemAt(i));
+    auto* sibling = korvel::FastCast<ZRLVNUPosition*>(parent->GetChildItemAt(i));
     if (!sibling || (ae && !sibling->HasNUVergabeEinheit(ae))) continue;
     if (!sibling->IsAlternativ()) return sibling;
   }
@@ -694,7 +694,7 @@ bool ZRLVNUPosition::MustBracketGP(unsigned char qt, B b) {
   } else if (AlternativeMark(active, b) != 5) {
     return true;
   }
-  auto* supplement = dynamic_cast<ZRNuNachtragItem*>(GetNachtragItem());
+  auto* supplement = korvel::FastCast<ZRNuNachtragItem*>(GetNachtragItem());
   if (!supplement || !IsReLePos()) return false;
   ZRVergabeBieter* award = active ? active->GetVergabeBieter() : nullptr;
   return award && (award->IsVergabeDone() || award->IsTeilVergabe()) && !supplement->IsPartOfNuReLeSumme() &&
@@ -738,7 +738,7 @@ int NuPosMeldepflichtig(ZRLVNUPosition& position, MengenTyp qt, int a, int b) {
   ZRLV* lv = position.GetLv(0);
   if (!lv) return 1;
   if (!position.IsPartOfGesamtsummePreise(lv->GetLVCalculations(), 0, qt, 0x800, a, b, 0)) return 0;
-  auto* nuLv = dynamic_cast<ZRLVNachUnternehmer*>(lv);
+  auto* nuLv = korvel::FastCast<ZRLVNachUnternehmer*>(lv);
   ZRVergabeEinheit* active = nuLv ? nuLv->GetActiveVergabeEinheit() : nullptr;
   ZRVergabeBieter* award = active ? active->GetVergabeBieter() : nullptr;
   if (!active || !award) return 1;

@@ -15,6 +15,7 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "subcontract/ZRLVNUPosition.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
+#include "support/ZRFastCast.h"
 
 namespace {
 // A value that has one: neither empty nor zero.
@@ -340,7 +341,7 @@ void ZRLVNUPosition::CalcNuEPeffektiv(Calc, QT qt, AE ae, B b) {
     const ZRNumber q = NuBidderQuantity(qt, ae, b);
     ZRNumber p;
     ZRLVItem* up = GetParentItem();
-    auto* parentGroup = up && up->IsLVNUItemGroup() ? dynamic_cast<ZRLVLeistungsItem*>(up) : nullptr;
+    auto* parentGroup = up && up->IsLVNUItemGroup() ? korvel::FastCast<ZRLVLeistungsItem*>(up) : nullptr;
     if (!parentGroup || !parentGroup->IsAlternativ()) p = GetNuGP(0x4000, qt, ae, b);
     ZRLVItem* root = GetRoot();
     const ZRNumber r = root && root != this ? ZRNumber(root->GetNuGP(0x4000, qt, ae, b)) : ZRNumber();
@@ -642,7 +643,7 @@ void ZRLVNUPosition::SetSummeNt(int remove) {
 
 bool ZRLVNUPosition::CalcEPfactorPauschaliertePos(AE ae, B b, ZRLVNUPosition*& lumpSum, ZRNumber& factor) {
   factor = ZRNumber(1);
-  lumpSum = dynamic_cast<ZRLVNUPosition*>(GetPauschalPos(ae, b));
+  lumpSum = korvel::FastCast<ZRLVNUPosition*>(GetPauschalPos(ae, b));
   if (!lumpSum) return true;
   ZRPtrArray<ZRLVNUPosition*> apportioned;
   lumpSum->GetAllPauschalPos(apportioned, ae, b);

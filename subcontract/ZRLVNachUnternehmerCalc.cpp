@@ -32,6 +32,7 @@
 #include "support/ZRSColl.h"
 #include "support/ZRStringUtil.h"
 #include "support/ZRTreeIterator.h"
+#include "support/ZRFastCast.h"
 
 namespace nu_lv_calc {
 
@@ -138,7 +139,7 @@ void ZRLVNachUnternehmer::CalcEpAngleichung() {
   const bool filtered = IsFiltered() != 0;
   const unsigned char qt = GetMengenTyp();
   for (ZRLVItem* item : PreOrder(*this)) {
-    auto* P = dynamic_cast<ZRLVNUPosition*>(item);
+    auto* P = korvel::FastCast<ZRLVNUPosition*>(item);
     if (!P || !P->IsLVNUItemPosition()) continue;
     if (filtered && !P->IsInFilter()) continue;
     if (P->GetNuKennzeichen(nullptr, nullptr, nullptr) == 7) continue;
@@ -175,12 +176,12 @@ void ZRLVNachUnternehmer::CalcEpAngleichung() {
 
 void ZRLVNachUnternehmer::KalkNuGdvAndEigenkalkForPosTree(ZRLVItem* item, ZRLV* sourceLv, unsigned char qt,
                                                           ZRNumber& gdvSum, ZRNumber& costSum) {
-  auto* pos = dynamic_cast<ZRLVLeistungsItem*>(item);
+  auto* pos = korvel::FastCast<ZRLVLeistungsItem*>(item);
   if (!pos || !item->IsLVItemPosItem()) return;
   if (item->HasChildsIgnoringTextpos()) {
     const ZRNumber own(pos->GetMenge(qt));
     for (int i = 0; i < item->GetNumChilds(); ++i) {
-      auto* child = dynamic_cast<ZRLVLeistungsItem*>(ZRLVItem::FromNode(item->GetChildAt(i)));
+      auto* child = korvel::FastCast<ZRLVLeistungsItem*>(ZRLVItem::FromNode(item->GetChildAt(i)));
       if (!child || child->IsEntfaellt()) continue;
       ZRNumber childGdv, childCost;
       KalkNuGdvAndEigenkalkForPosTree(child, sourceLv, qt, childGdv, childCost);
@@ -199,7 +200,7 @@ void ZRLVNachUnternehmer::KalkNuGdvAndEigenkalkForPosTree(ZRLVItem* item, ZRLV* 
   const bool nuItem = pos->IsNU() != 0;
   ZRNumber values, limits;
   for (int i = 0; i < lines->GetNumChilds(); ++i) {
-    auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(ZRLVItem::FromNode(lines->GetChildAt(i)));
+    auto* line = korvel::FastCast<ZRLVKostenAnsatzItem*>(ZRLVItem::FromNode(lines->GetChildAt(i)));
     if (!line) continue;
     if (filtered && !line->IsInFilter()) continue;
     // Lines that stand for a subcontractor position of a subcontracted item
@@ -220,7 +221,7 @@ void ZRLVNachUnternehmer::KalkNuGdvAndEigenkalkForPos(ZRLVLeistungsItem* source,
   if (!sourceLv->IsItemTreeLoaded()) sourceLv->LoadLVTree(true);
   ZRNumber gdvSum, costSum;
   KalkNuGdvAndEigenkalkForPosTree(source, sourceLv, sourceLv->GetMengenTyp(), gdvSum, costSum);
-  if (auto* posItem = dynamic_cast<ZRLVPosItem*>(source)) {
+  if (auto* posItem = korvel::FastCast<ZRLVPosItem*>(source)) {
     const ZRNumber target = position ? ZRNumber(position->GetVAMenge()) : ZRNumber();
     const ZRNumber abs = posItem->GetAbsVAMenge(0);
     if (!target.IsEmpty() && !target.IsZero() && !abs.IsEmpty() && !abs.IsZero()) gdvSum = gdvSum * abs / target;
@@ -243,7 +244,7 @@ void ZRLVNachUnternehmer::GetUsedKAS(ZRLVItem* /*item*/, UsedMap& map) {
     if (!root) continue;
     ZRTreePreOrderIterator it(root);
     for (it.Next(); !it.IsDone(); it.Next()) {
-      auto* link = dynamic_cast<ZRVergabeKAS*>(it.Current());
+      auto* link = korvel::FastCast<ZRVergabeKAS*>(it.Current());
       ZRPersistent* type = link ? link->GetKostenart() : nullptr;
       if (!type) continue;
       if (int* count = map.FindValue(type))
@@ -262,7 +263,7 @@ void ZRLVNachUnternehmer::InitNachtrag(bool reload) {
   if (reload || !m_nachtraegeInit) {
     m_nachtraege.RemoveAll();
     for (ZRPrjItem* item : stored)
-      if (auto* n = dynamic_cast<ZRNuNachtragItem*>(item)) m_nachtraege.Add(n);
+      if (auto* n = korvel::FastCast<ZRNuNachtragItem*>(item)) m_nachtraege.Add(n);
     m_nachtraegeInit = true;
     return;
   }
@@ -273,7 +274,7 @@ void ZRLVNachUnternehmer::InitNachtrag(bool reload) {
     if (!inAggr.count(m_nachtraege.GetAt(i))) m_nachtraege.RemoveAt(i);
   std::unordered_set<ZRPrjItem*> listed(m_nachtraege.begin(), m_nachtraege.end());
   for (ZRPrjItem* item : stored)
-    if (auto* n = dynamic_cast<ZRNuNachtragItem*>(item); n && !listed.count(n)) m_nachtraege.Add(n);
+    if (auto* n = korvel::FastCast<ZRNuNachtragItem*>(item); n && !listed.count(n)) m_nachtraege.Add(n);
 }
 
 long ZRLVNachUnternehmer::GetAnzNachtrag() {
@@ -346,7 +347,7 @@ void ZRLVNachUnternehmer::RemoveNachtrag(ZRNuNachtragItem* supplement) {
   // Backwards, so that deleting a position never disturbs the walk.
   std::vector<ZRLVItem*> items = nu_lv_calc::PreOrder(*this);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    auto* pos = dynamic_cast<ZRLVLeistungsItem*>(*it);
+    auto* pos = korvel::FastCast<ZRLVLeistungsItem*>(*it);
     if (pos && pos->IsLVItemPosition() && pos->GetNachtragItem() == supplement) DeleteItemWithChildren(pos);
   }
   const int at = m_nachtraege.Find(supplement);
@@ -387,8 +388,8 @@ void ZRLVNachUnternehmer::CalcNachtrag() {
 
   ZRLVCalculations* calcs = GetLVCalculations();
   for (ZRLVItem* item : PreOrder(*this)) {
-    auto* P = dynamic_cast<ZRLVLeistungsItem*>(item);
-    auto* S = P ? dynamic_cast<ZRNuNachtragItem*>(P->GetNachtragItem()) : nullptr;
+    auto* P = korvel::FastCast<ZRLVLeistungsItem*>(item);
+    auto* S = P ? korvel::FastCast<ZRNuNachtragItem*>(P->GetNachtragItem()) : nullptr;
     if (!S) continue;
     ZRAnspruchsart* A = P->GetAnspruchsArt();
     if (A && P->IsPartOfGesamtsummePreise(calcs, 0, 1, 0x800, 0, 1, 0)) {
@@ -397,7 +398,7 @@ void ZRLVNachUnternehmer::CalcNachtrag() {
       // A position whose supplement has no unit or award bidder adds
       // nothing; the other supplements are still summed.
       if (U && W) {
-        auto* nu = dynamic_cast<ZRLVNUPosition*>(P);
+        auto* nu = korvel::FastCast<ZRLVNUPosition*>(P);
         if (nu && nu->MustHideGP(U, W, q0)) continue;
         if (k0 != 0 || q0 != 0) {
           set(0, 0);
@@ -468,7 +469,7 @@ void ZRLVNachUnternehmer::InitUsedAnspruchsArtenArray() {
     std::vector<ZRStammdatum*> records;
     theStammdatenManager.GetStammdaten(ZRAnspruchsart::GetThisClass(), db, records);
     for (ZRStammdatum* r : records)
-      if (auto* claim = dynamic_cast<ZRAnspruchsart*>(r)) ordered.Add(claim);
+      if (auto* claim = korvel::FastCast<ZRAnspruchsart*>(r)) ordered.Add(claim);
   }
   ShellSort(ordered, ClaimTypeKeyGreater);
   // The claim types of supplements of awarded units.

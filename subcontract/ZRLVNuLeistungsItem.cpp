@@ -12,7 +12,7 @@ ZRLVNuLeistungsItem::~ZRLVNuLeistungsItem() {
   NuReInitialize();
 }
 
-ZRLVLeistungsItem* ZRLVNuLeistungsItem::CastToLeistungItem() { return dynamic_cast<ZRLVLeistungsItem*>(this); }
+ZRLVLeistungsItem* ZRLVNuLeistungsItem::CastToLeistungItem() { return korvel::FastCast<ZRLVLeistungsItem*>(this); }
 
 void ZRLVNuLeistungsItem::NuSetVergabeAnsatz(ZRVergabeAnsatzRoot* root) {
   if (root == m_vergabeAnsatzRoot) return;
@@ -31,7 +31,9 @@ ZRVergabeAnsatz* ZRLVNuLeistungsItem::NuGetVergabeAnsatz(AE ae, B b, ZRVergabeAn
   const ZRVergabeAnsatzKey key(ae, b);
   if (b) {
     if (ZRVergabeAnsatz* const* cached = m_vergabeAnsatzSH.FindValue(key)) {
-      parent = korvel::FastCast<ZRVergabeAnsatz*>((*cached)->GetParent());
+      // One cast from the plain link: the same answer as through the
+      // persistent node's parent.
+      parent = korvel::FastCast<ZRVergabeAnsatz*>((*cached)->ZRNode::GetParent());
       return *cached;
     }
   }
@@ -64,7 +66,7 @@ int ZRLVNuLeistungsItem::NuCreateVergabeAnsatz(AE ae, B b, ZRVergabeAnsatz*& out
   }
   ZRLVLeistungsItem* item = CastToLeistungItem();
   if (!item) return 0;
-  auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(item->GetLv(0));
+  auto* lv = korvel::FastCast<ZRLVNachUnternehmer*>(item->GetLv(0));
   if (!lv || !lv->IsNachUnternehmerLV()) return 0;
   ZRPtrArray<ZRVergabeEinheit*> units;
   lv->GetVergabeEinheiten(units, false);

@@ -23,6 +23,7 @@ std::vector<ZRNode*>& ParkedNodes() {
 }  // namespace
 
 ZRNode::~ZRNode() {
+  ++s_linkEpoch;
   m_parent = nullptr;
   if (m_children) {
     DeleteChildrenOf(*m_children);
@@ -72,6 +73,7 @@ void ZRNode::EnsureChildArray() {
 }
 
 int ZRNode::AddChild(ZRNode* node) {
+  LinksChanged();
   if (!node) return 0;
   EnsureChildArray();
   m_children->Add(node);
@@ -80,6 +82,7 @@ int ZRNode::AddChild(ZRNode* node) {
 }
 
 int ZRNode::AddFirstChild(ZRNode* node) {
+  LinksChanged();
   if (!node) return 0;
   EnsureChildArray();
   m_children->AddHead(node);
@@ -90,6 +93,7 @@ int ZRNode::AddFirstChild(ZRNode* node) {
 int ZRNode::AddLastChild(ZRNode* node) { return AddChild(node); }
 
 int ZRNode::InsertChildAt(int index, ZRNode* node) {
+  LinksChanged();
   CheckChilds();
   if (!node) return 0;
   m_children->InsertAt(index, node);
@@ -98,6 +102,7 @@ int ZRNode::InsertChildAt(int index, ZRNode* node) {
 }
 
 int ZRNode::InsertChildAfter(int index, ZRNode* node) {
+  LinksChanged();
   CheckChilds();
   if (!node) return 0;
   m_children->InsertAfter(index, node);
@@ -106,6 +111,7 @@ int ZRNode::InsertChildAfter(int index, ZRNode* node) {
 }
 
 int ZRNode::SetChildAt(int index, ZRNode* node) {
+  LinksChanged();
   CheckChilds();
   if (!m_children->IsValidIndex(index)) {
     RaiseRangeError(0, m_children->GetUpperBound(), index, "ZRPtrArray", ZRRES_COLL_SET);
@@ -132,6 +138,7 @@ int ZRNode::RemoveLastChild(int deleteFlag) {
 }
 
 int ZRNode::RemoveChildAt(int index, int deleteFlag) {
+  LinksChanged();
   CheckChilds();
   if (deleteFlag == 1) {
     ZRNode* child = m_children->GetAt(index);  // 2006 for a bad index
@@ -145,6 +152,7 @@ int ZRNode::RemoveChildAt(int index, int deleteFlag) {
 }
 
 int ZRNode::RemoveAllChildren(int deleteFlag) {
+  LinksChanged();
   if (!m_children) return 1;
   if (deleteFlag == 1) DeleteChildrenOf(*m_children);
   ZRPtrArray<ZRNode*>* children = std::exchange(m_children, nullptr);
@@ -153,6 +161,7 @@ int ZRNode::RemoveAllChildren(int deleteFlag) {
 }
 
 void ZRNode::ClearChildren() {
+  LinksChanged();
   if (!m_children) return;
   DeleteChildrenOf(*m_children);
   m_children->RemoveAll(0);
@@ -161,6 +170,7 @@ void ZRNode::ClearChildren() {
 ZRPtrArray<ZRNode*>* ZRNode::GetChildArray() const { return m_children; }
 
 int ZRNode::SetChildArray(ZRPtrArray<ZRNode*>* array) {
+  LinksChanged();
   if (m_children && m_children != array) delete m_children;
   m_children = array;
   if (!m_children) return 0;
@@ -188,6 +198,7 @@ ZRNode* ZRNode::GetLastChild() const {
 ZRNode* ZRNode::GetParent() const { return m_parent; }
 
 void ZRNode::SetParent(ZRNode* node) {
+  LinksChanged();
   m_parent = node;
   if (!m_children) return;
   for (ZRNode* child : *m_children) {

@@ -109,6 +109,14 @@ class ZRNode {
   // Appends a node as the last child (AddChild).
   int AppendChild(ZRNode* node) { return AddChild(node); }
 
+  // A count that moves with every change of the links of a node that is no
+  // LV item, with the end of any node, and when a node that stands for
+  // another object changes what it stands for (TouchLinks). A cache over
+  // such a tree (the leaves of a breakdown tree by LV item) is current while
+  // the count has not moved since it was made.
+  static unsigned long long LinkEpoch() { return s_linkEpoch; }
+  static void TouchLinks() { ++s_linkEpoch; }
+
  protected:
   // Raises the node exception unless the child array exists.
   void CheckChilds() const;
@@ -121,8 +129,16 @@ class ZRNode {
   static void DeleteChildrenOf(ZRPtrArray<ZRNode*>& children);
   void EnsureChildArray();
 
+  // The links of this node change: the count moves unless it is an LV item
+  // (the LV's own tree changes far more often and no such cache looks at it).
+  void LinksChanged() {
+    if (!AsLVItem()) ++s_linkEpoch;
+  }
+
   ZRNode* m_parent = nullptr;
   ZRPtrArray<ZRNode*>* m_children = nullptr;
+  // The library is single-threaded (see the architecture notes).
+  inline static unsigned long long s_linkEpoch = 0;
 };
 
 class ZRPtrNode : public ZRNode {
