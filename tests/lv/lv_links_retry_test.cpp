@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "common/LvFixture.h"
+#include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbException.h"
 #include "platform/ZRMasterDataBO.h"
 #include "platform/ZRObjIdUtil.h"
+#include "positions/ZRLVPosition.h"
 
 namespace korvel::test::lv_links_retry_test {
 namespace {
@@ -30,6 +32,9 @@ TEST_P(LinksRetry, AFailedSaveIsRetriedWithItsReferenceChanges) {
   LvProject project;
   ZRDatabase* db = project.GetDatabase();
   ZRLV* lv = project.AddSpyLV(GetParam(), "LV");
+  Spy(lv)->realLoad = true;
+  ZRLVItemTree* tree = lv->GetLVItemTree();
+  ASSERT_NE(tree, nullptr);
   auto* a = new ZRKostenstruktur;
   a->SetName("A");
   project.AdoptBO(a);
@@ -41,8 +46,9 @@ TEST_P(LinksRetry, AFailedSaveIsRetriedWithItsReferenceChanges) {
   ASSERT_EQ(lv->ZRBO::AddReference(a), 1);
   ASSERT_EQ(db->Save(lv), 1);
 
-  // Each round exchanges the reference (a removal and an addition), lets
-  // the save fail at statement n and saves again.
+  // Each round exchanges the reference (a removal and an addition) and adds
+  // a position (rows written after the links), lets the save fail at
+  // statement n and saves again.
   bool failed = true;
   for (int n = 1; failed && n < 400; ++n) {
     SCOPED_TRACE("failing statement " + std::to_string(n));
@@ -50,6 +56,9 @@ TEST_P(LinksRetry, AFailedSaveIsRetriedWithItsReferenceChanges) {
     ZRBO* to = n % 2 ? b : a;
     ASSERT_EQ(lv->ZRBO::RemoveReference(from), 1);
     ASSERT_EQ(lv->ZRBO::AddReference(to), 1);
+    auto* position = new ZRLVPosition;
+    tree->AddChild(dynamic_cast<ZRLVItem*>(tree->GetRoot()), position);
+    lv->GetLeistItemAggr().Add(position);
     db->SetFailAtStatement(n);
     failed = false;
     try {
