@@ -12,6 +12,7 @@
 #include "subcontract/ZRLvNuEpAnteil.h"
 #include "subcontract/ZRLvNuEpAnteilDefinition.h"
 #include "support/ZRFastCast.h"
+#include "support/ZRNumberGuard.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRVergabeAnsatz, ZRPersistentNode, 2835)
 ZR_IMPLEMENT_DYNCREATE(ZRVergabeAnsatzRoot, ZRVergabeAnsatz, 2838)
@@ -165,10 +166,11 @@ void ZRVergabeAnsatz::DoDataExchange(ZRDataExchange& dx) {
   using korvel::codec::ExchangeEncoded;
   m_foreignKey.HandleKeytabThis(dx, kAnsatzTable, "BOREF", "ZRLV", "m_foreignKey", nullptr, this, cid);
   ExchangeEncoded(dx, kAnsatzTable, "EP", "m_einheitsPreis", m_einheitsPreis, cid);
-  dx.Exchange(kAnsatzTable, "MENGE", "m_bieterMenge", m_bieterMenge, cid);
+  korvel::codec::ExchangeChecked(dx, kAnsatzTable, "MENGE", "m_bieterMenge", m_bieterMenge, cid);
   ExchangeEncoded(dx, kAnsatzTable, "AAF", "m_aufAbschlagsfaktor", m_aufAbschlagsfaktor, cid);
-  dx.Exchange(kAnsatzTable, "NUKENNZ", "m_nuKennzeichen", m_nuKennzeichen, cid);
-  dx.Exchange(kAnsatzTable, "EPANGLREFTYP", "m_epAngleichungRefTyp", m_epAngleichungRefTyp, cid);
+  korvel::codec::ExchangeChecked(dx, kAnsatzTable, "NUKENNZ", "m_nuKennzeichen", m_nuKennzeichen, cid);
+  korvel::codec::ExchangeChecked(dx, kAnsatzTable, "EPANGLREFTYP", "m_epAngleichungRefTyp", m_epAngleichungRefTyp,
+                                 cid);
   ExchangeEncoded(dx, kAnsatzTable, "EPANGL", "m_epAngleichung", m_epAngleichung, cid);
   dx.Exchange(kAnsatzTable, "REM", "m_bemerkung", m_bemerkung, cid);
   m_vergabeEinheitPtr.HandleKeytabThis(dx, kAnsatzTable, "VERGEINHREF", "ZRVergabeEinheit", "m_vergabeEinheitPtr", nullptr,
@@ -329,6 +331,7 @@ ZRFormulaNumber ZRVergabeAnsatz::GetBieterFaktor() const {
 }
 
 int ZRVergabeAnsatz::SetBieterFaktor(const ZRFormulaNumber& factor) {
+  korvel::RequireCalculable(factor, "bidder factor", "ZRVergabeAnsatz", "SetBieterFaktor");
   if (GetPricesFixed()) return 0;
   if (!(factor != m_aufAbschlagsfaktor)) return 0;
   m_aufAbschlagsfaktor = factor;

@@ -179,6 +179,8 @@ class ZRVergabeAnsatzRoot : public ZRVergabeAnsatz {
   virtual void Copy(ZRVergabeAnsatzRoot&) {}
   using ZRVergabeAnsatz::Copy;
   ZRLVLeistungsItem* GetLvLeistungsItemRef() override { return m_lvLeistungsItemPtr.Get(); }
+  // The id the row names its item by (before a load of the item tried it).
+  const ZRPObjId& GetLvLeistungsItemId() const { return m_lvLeistungsItemPtr.GetObjId(); }
   // Stores the item and marks the approach modified when it differs.
   virtual void SetLvLeistungsItemRef(ZRLVLeistungsItem* item);
   int IsRootItem() const override { return 1; }

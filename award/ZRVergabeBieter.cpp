@@ -8,6 +8,7 @@
 #include "lv/ZRLV.h"
 #include "platform/ZRDataExchange.h"
 #include "platform/ZRDataFilter.h"
+#include "platform/ZRNumberCodec.h"
 #include "platform/ZROptionManager.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRVergabeBieter, ZRPersistentNode, 2845)
@@ -155,11 +156,11 @@ void ZRVergabeBieter::DoDataExchange(ZRDataExchange& dx) {
   ZRPersistentNode::DoDataExchange(dx);
   const unsigned short cid = ZRVergabeBieter::ClassId();
   m_foreignKey.HandleKeytabThis(dx, kBieterTable, "BOREF", "ZRLV", "m_foreignKey", nullptr, this, cid);
-  dx.Exchange(kBieterTable, "FLAG", "m_flag", m_flag, cid);
-  dx.Exchange(kBieterTable, "AAF", "m_aufAbschlagsfaktor", m_aufAbschlagsfaktor, cid);
+  korvel::codec::ExchangeChecked(dx, kBieterTable, "FLAG", "m_flag", m_flag, cid);
+  korvel::codec::ExchangeChecked(dx, kBieterTable, "AAF", "m_aufAbschlagsfaktor", m_aufAbschlagsfaktor, cid);
   dx.Exchange(kBieterTable, "BIETERNAME", "m_bieterName", m_bieterName, cid);
   dx.Exchange(kBieterTable, "KENNZEICHEN", "m_kennzeichen", m_kennzeichen, cid);
-  dx.Exchange(kBieterTable, "BIETERNR", "m_bieterNummer", m_bieterNummer, cid);
+  korvel::codec::ExchangeChecked(dx, kBieterTable, "BIETERNR", "m_bieterNummer", m_bieterNummer, cid);
   dx.Exchange(kBieterTable, "AUSGANG", "m_ausgangAm", m_ausgangAm, cid);
   dx.Exchange(kBieterTable, "AUSGANGFAX", "m_ausgangFaxAm", m_ausgangFaxAm, cid);
   dx.Exchange(kBieterTable, "EINGANG", "m_eingangAm", m_eingangAm, cid);

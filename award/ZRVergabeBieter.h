@@ -275,6 +275,8 @@ class ZRVergabeBieterRoot : public ZRVergabeBieter {
   // The root keeps the flags its construction gave it.
   void Initialize() override {}
   ZRVergabeEinheit* GetVergabeEinheit() override;
+  // The id the row names its unit by (before a load of the unit tried it).
+  const ZRPObjId& GetVergabeEinheitId() const { return m_vergabeEinheitPtr.GetObjId(); }
   // A change marks the root modified.
   void SetVergabeEinheit(ZRVergabeEinheit* unit);
   virtual void Copy(ZRVergabeBieterRoot& /*source*/) {}

@@ -1,5 +1,6 @@
 #include "award/ZRVergabeEinheit.h"
 
+#include <bit>
 #include <string>
 
 #include "award/ZRAuftragsLvUpdateHelper.h"
@@ -9,6 +10,7 @@
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRDataExchange.h"
+#include "platform/ZRNumberCodec.h"
 #include "platform/ZROptionManager.h"
 #include "support/ZRFastCast.h"
 
@@ -18,6 +20,8 @@ ZR_IMPLEMENT_DYNCREATE(ZRVergabeEinheitRoot, ZRVergabeEinheit, 2767)
 namespace {
 constexpr const char* kEinheitTable = "VERGEINHEIT";
 constexpr unsigned kNewEinheitFlag = 0x200;
+// Every bit a setter of the FLAG word writes.
+constexpr unsigned kKnownFlagBits = 0x3FFFFF;
 
 // The first bidder below the node, in pre-order, that the test accepts.
 template <class Test>
@@ -150,8 +154,20 @@ void ZRVergabeEinheit::DoDataExchange(ZRDataExchange& dx) {
   ZRPersistentNode::DoDataExchange(dx);
   const unsigned short cid = ZRVergabeEinheit::ClassId();
   m_foreignKey.HandleKeytabThis(dx, kEinheitTable, "BOREF", "ZRLV", "m_foreignKey", nullptr, this, cid);
-  dx.Exchange(kEinheitTable, "FLAG", "m_flag", m_flag, cid);
-  dx.Exchange(kEinheitTable, "VPOS", "m_pos", m_pos, cid);
+  korvel::codec::ExchangeChecked(dx, kEinheitTable, "FLAG", "m_flag", m_flag, cid);
+  // A word that no setter writes (a negative one, bits beyond the last
+  // option, more than one reference category) is damaged: read as it
+  // stands, its category bits would have the load mark a stored bidder as
+  // the reference, and the next save would rewrite that bidder's row.
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) {
+    const auto word = static_cast<unsigned>(m_flag);
+    if ((word & ~kKnownFlagBits) != 0 || std::popcount(word & FLAG_BEZUG_ALL) > 1) {
+      korvel::codec::ReportDamagedCell(dx, kEinheitTable, "FLAG", ZRString(std::to_string(m_flag)),
+                                       "flag word of an award unit");
+      m_flag = 0;
+    }
+  }
+  korvel::codec::ExchangeChecked(dx, kEinheitTable, "VPOS", "m_pos", m_pos, cid);
   dx.Exchange(kEinheitTable, "VERGBEARB", "m_vergabeBearbeiter", m_vergabeBearbeiter, cid);
   dx.Exchange(kEinheitTable, "VERGBDATUM", "m_vergabeDatum", m_vergabeDatum, cid);
   dx.Exchange(kEinheitTable, "AUSSCHVOL", "m_ausschreibevolumen", m_ausschreibevolumen, cid);
@@ -159,15 +175,15 @@ void ZRVergabeEinheit::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(kEinheitTable, "AUSFENDE", "m_ausfuehrungsende", m_ausfuehrungsende, cid);
   dx.Exchange(kEinheitTable, "GEWAEHRLEIST", "m_gewaehrleistung", m_gewaehrleistung, cid);
   dx.Exchange(kEinheitTable, "BINDEFRIST", "m_bindeFrist", m_bindeFrist, cid);
-  dx.Exchange(kEinheitTable, "SKONTO", "m_skonto", m_skonto, cid);
-  dx.Exchange(kEinheitTable, "EINBEHALT", "m_einbehalt", m_einbehalt, cid);
+  korvel::codec::ExchangeChecked(dx, kEinheitTable, "SKONTO", "m_skonto", m_skonto, cid);
+  korvel::codec::ExchangeChecked(dx, kEinheitTable, "EINBEHALT", "m_einbehalt", m_einbehalt, cid);
   dx.Exchange(kEinheitTable, "RUECKGABE", "m_rueckgabe", m_rueckgabe, cid);
   dx.Exchange(kEinheitTable, "ZIELKAS", "m_zielKAS", m_zielKAS, cid);
   m_kurzBezPtr.DoDataExchange(dx, kEinheitTable, "VERG", "m_kurzBezPtr", this, cid);
   m_bezPtr.DoDataExchange(dx, kEinheitTable, "VERGABEBEZ", "m_bezPtr", this, cid);
   m_bezAGPtr.DoDataExchange(dx, kEinheitTable, "VERGAG", "m_bezAGPtr", this, cid);
   m_unterlagen.DoDataExchange(dx, kEinheitTable, "UNTERLAGEN", "m_unterlagen", this, cid);
-  dx.Exchange(kEinheitTable, "NRVIRTUAL", "m_nrVirtual", m_nrVirtual, cid);
+  korvel::codec::ExchangeChecked(dx, kEinheitTable, "NRVIRTUAL", "m_nrVirtual", m_nrVirtual, cid);
   m_nuAnteilDefAggr.HandleKeytabFor(dx, "ZRLvNuEpAnteilDefinition", "m_foreignKey", nullptr, this, "m_nuAnteilDefAggr");
   // A stored unit has its texts.
   m_hasKurzBez = m_hasKurzBez || !m_kurzBezPtr.IsEmpty();

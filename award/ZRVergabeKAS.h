@@ -71,6 +71,8 @@ class ZRVergabeKASRoot : public ZRVergabeKAS {
   using ZRVergabeKAS::Copy;
 
   ZRVergabeEinheit* GetVergabeEinheit() override { return m_vergabeEinheitPtr.Get(); }
+  // The id the row names its unit by (before a load of the unit tried it).
+  const ZRPObjId& GetVergabeEinheitId() const { return m_vergabeEinheitPtr.GetObjId(); }
   // A change marks the root modified.
   void SetVergabeEinheit(ZRVergabeEinheit* unit);
   // 1 when the first child links a cost type (a trade); 0 without children.

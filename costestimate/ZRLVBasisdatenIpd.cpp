@@ -6,6 +6,7 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "platform/ZRNumberCodec.h"
 #include "positions/ZRLVPosition.h"
+#include "support/ZRNumberGuard.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVBasisdatenIpd, ZRPrjItem, 12137)
 
@@ -116,6 +117,7 @@ ZRString ZRLVBasisdatenIpd::GetWaehrungStr() {
 }
 
 void ZRLVBasisdatenIpd::SetMenge(const ZRFormulaNumber& menge) {
+  korvel::RequireCalculable(menge, "quantity", "ZRLVBasisdatenIpd", "SetMenge");
   if (menge == m_menge) return;
   m_menge = menge;
   InstallResolver();

@@ -15,6 +15,7 @@
 #include "positions/ZRLVPosition.h"
 #include "support/ZRException.h"
 #include "support/ZRSColl.h"
+#include "support/ZRNumberGuard.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ void ZRLVKostenAnsatzItem::SetErwWert(const ZRCurrencyNumber& v) { SetErwWert(ZR
 // ---- award factors -----------------------------------------------------------------------------
 
 void ZRLVKostenAnsatzItem::SetVergabeFaktor(const ZRFormulaNumber& f) {
+  korvel::RequireCalculable(f, "line award factor", "ZRLVKostenAnsatzItem", "SetVergabeFaktor");
   if (f == m_extras->m_nachlassFaktor) return;
   m_extras.Edit().m_nachlassFaktor = f;
   SetModified(1);

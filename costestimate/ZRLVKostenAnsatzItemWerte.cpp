@@ -209,6 +209,7 @@ void ZRLVKostenAnsatzItem::SetFaktorType(unsigned char code) {
 }
 
 void ZRLVKostenAnsatzItem::SetBedarfProEinheit(const ZRFormulaNumber& b) {
+  korvel::RequireCalculable(b, "line requirement per unit", "ZRLVKostenAnsatzItem", "SetBedarfProEinheit");
   if (b == m_hour->m_bedarfProEinheit) return;
   m_hour.Edit().m_bedarfProEinheit = b;
   SetModified(1);

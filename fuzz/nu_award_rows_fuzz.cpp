@@ -5,7 +5,11 @@
 // references to rows of other tables, to the row itself or in cycles, rows
 // deleted under their children, roots without owner, negative or equal child
 // numbers and dangling unit and bidder keys must give a clean load or a
-// ZRException: never a crash, a hang, a leak or undefined behaviour.
+// ZRException: never a crash, a hang, a leak or undefined behaviour. What
+// the load read stays: an unchanged save after it deletes no row of the
+// award tables, and a row it did not have to rewrite keeps every cell (a row
+// it adds, such as the default award unit of an LV whose units were all
+// lost, is new).
 //
 // One change: table byte, row byte, column byte, kind byte, length byte,
 // payload. Kinds: 0 NULL, 1 integer, 2 real, 3 text, 4 blob, 5 the id of
@@ -22,6 +26,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +49,42 @@ namespace {
 
 const char* const kTables[] = {"VERGEINHEIT", "VERGBIETER", "VERGKAS", "VERGANSATZ"};
 const char* const kIdTables[] = {"VERGEINHEIT", "VERGBIETER", "VERGKAS", "VERGANSATZ", "LVLEIST"};
+// The tables whose rows a save must keep (the bidders' conditions as well).
+const char* const kKeptTables[] = {"VERGEINHEIT", "VERGBIETER", "VERGKAS", "VERGANSATZ", "NUGENERALIEN"};
+
+// Every row of the kept tables by table and id, as the text of its cells but
+// the change stamp and the child number (a save renumbers siblings).
+std::map<std::string, std::string> StoredRows(const std::string& path) {
+  std::map<std::string, std::string> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return rows;
+  }
+  for (const char* table : kKeptTables) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &s, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(s);
+      continue;
+    }
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      std::string id = table, row;
+      for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        const std::string name = sqlite3_column_name(s, c);
+        if (name == "ZRVERSION" || name == "CHILDNUM") continue;
+        std::string cell = std::to_string(sqlite3_column_type(s, c)) + ":";
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, c));
+        if (bytes) cell.append(bytes, static_cast<std::size_t>(sqlite3_column_bytes(s, c)));
+        if (name == "OBJID") id += "/" + cell;
+        row += name + "=" + cell + ";";
+      }
+      rows[id] = row;
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return rows;
+}
 
 struct Template {
   fs::path dir;
@@ -166,7 +207,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sqlite3* raw = nullptr;
   if (sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) Damage(raw, data, size);
   sqlite3_close(raw);
+  const std::map<std::string, std::string> read = StoredRows(path);
   LoadLV(path, true);
+  // What was read is still there: no row gone. A row the save wrote (its
+  // place among its siblings moved) may hold the empty value where the file
+  // held a damaged cell, which the load told.
+  const std::map<std::string, std::string> written = StoredRows(path);
+  for (const auto& entry : read)
+    if (written.find(entry.first) == written.end()) std::abort();
   LoadLV(path, false);
   for (const char* suffix : {"", "-wal", "-shm"}) ::unlink((path + suffix).c_str());
   return 0;

@@ -133,6 +133,11 @@ class RowExchange {
   // A reference kept as the referenced object's id; `current` is the id of
   // what the item refers to now (written on store), `loaded` gets the id read.
   void Ref(const char* column, const char* member, const ZRPObjId& current, ZRPObjId& loaded) {
+    if (Command() == ZRDataExchange::DX_LOAD) {
+      // A damaged cell is no reference: told, and the row still loads.
+      korvel::codec::ExchangeChecked(m_dx, kTable, column, member, loaded, m_classId);
+      return;
+    }
     ZRPObjId id = current;
     Plain(column, member, id);
     if (Command() == ZRDataExchange::DX_LOAD) loaded = id;

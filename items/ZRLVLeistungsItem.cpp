@@ -14,6 +14,7 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRCurrencyKAW.h"
 #include "platform/ZRDatabase.h"
+#include "support/ZRNumberGuard.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVLeistungsItem, ZRLVItem, 4668)
 
@@ -543,6 +544,7 @@ void ZRLVLeistungsItem::SetAbgleich(bool on) {
 }
 
 void ZRLVLeistungsItem::SetFreeNumber(const ZRFormulaNumber& v) {
+  korvel::RequireCalculable(v, "free number", "ZRLVLeistungsItem", "SetFreeNumber");
   if (v != m_rare->freeNumber) {
     m_rare.Edit().freeNumber = v;
     SetModified(1);

@@ -111,6 +111,7 @@ void ZRLVLeistungsItem::SetLeMengeAlt(const ZRNumber& v, int) {
 ZRFormulaNumber ZRLVLeistungsItem::GetReMengeNeu() { return IsZuschlag() ? ZRFormulaNumber() : m_orderQuantities->reMengeNeu; }
 
 void ZRLVLeistungsItem::SetReMengeNeu(const ZRFormulaNumber& v, int, int) {
+  korvel::RequireCalculable(v, "invoice quantity", "ZRLVLeistungsItem", "SetReMengeNeu");
   if (IsModifyAllowedGroupOrPosition() && m_orderQuantities.StoreIfChanged(&OrderQuantities::reMengeNeu, v)) SetModified(1);
 }
 
@@ -126,6 +127,7 @@ void ZRLVLeistungsItem::SetConfirmMengeAlt(const ZRNumber& v) {
   if (IsModifyAllowedGroupOrPosition() && m_orderQuantities.StoreIfChanged(&OrderQuantities::confirmMengeAlt, v)) SetModified(1);
 }
 void ZRLVLeistungsItem::SetProdLeMengeNeu(const ZRFormulaNumber& v) {
+  korvel::RequireCalculable(v, "performance quantity", "ZRLVLeistungsItem", "SetProdLeMengeNeu");
   if (IsModifyAllowedGroupOrPosition() && m_orderQuantities.StoreIfChanged(&OrderQuantities::prodLeMengeNeu, v)) SetModified(1);
 }
 void ZRLVLeistungsItem::SetProdLeMengeAlt(const ZRNumber& v) {
@@ -264,6 +266,7 @@ bool ZRLVLeistungsItem::HasMehrMinderPosition() {
 // setting the LE quantity
 
 void ZRLVLeistungsItem::SetLeMengeNeu(const ZRFormulaNumber& value, int follow, int) {
+  korvel::RequireCalculable(value, "performance quantity", "ZRLVLeistungsItem", "SetLeMengeNeu");
   if (value == m_orderQuantities->leMengeNeu || !IsModifyAllowedGroupOrPosition()) return;
   ZRLV* lv = GetLv();
   const ZRNumber v = value;

@@ -5,6 +5,7 @@
 #include "platform/ZRDataExchange.h"
 
 #include "platform/ZRNumberCodec.h"
+#include "support/ZRNumberGuard.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVKartDaten, ZRPrjItem, 5233)
 
@@ -55,6 +56,7 @@ void ZRLVKartDaten::SetKostenart(ZRKostenart* kostenart) {
 }
 
 void ZRLVKartDaten::SetFaktor(const ZRFormulaNumber& factor) {
+  korvel::RequireCalculable(factor, "award factor", "ZRLVKartDaten", "SetFaktor");
   if (m_vergabeFaktor == factor) return;
   m_vergabeFaktor = factor;
   SetModified(1);

@@ -212,7 +212,7 @@ void ZRLVNachtragItem::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(t, "LFDNR", "m_lfdNr", m_lfdNr, cls);
   dx.Exchange(t, "ANGEBOTNR", "m_angeNr", m_angeNr, cls);
   dx.Exchange(t, "AGNR", "m_agNr", m_agNr, cls);
-  dx.Exchange(t, "KENNZ", "m_optionen", m_optionen, cls);
+  korvel::codec::ExchangeChecked(dx, t, "KENNZ", "m_optionen", m_optionen, cls);
   dx.Exchange(t, "BEZEICH", "m_bezeichnung", m_bezeichnung, cls);
   dx.Exchange(t, "BEGINN", "m_beginn", m_beginn, cls);
   dx.Exchange(t, "ENDE", "m_ende", m_ende, cls);
@@ -225,7 +225,7 @@ void ZRLVNachtragItem::DoDataExchange(ZRDataExchange& dx) {
   ExchangeEncoded(dx, t, "SOLLKOST", "m_sollKosten", m_sollKosten, cls);
   ExchangeEncoded(dx, t, "RECHNUNG", "m_rechnung", m_rechnung, cls);
   ExchangeEncoded(dx, t, "ZAHLUNG", "m_zahlung", m_zahlung, cls);
-  dx.Exchange(t, "STATUS", "m_status", m_status, cls);
+  korvel::codec::ExchangeChecked(dx, t, "STATUS", "m_status", m_status, cls);
   dx.Exchange(t, "DATUMSTATUS", "m_statusDatum", m_statusDatum, cls);
   m_historyPtr.DoDataExchange(dx, t, "HISTORY", "m_historyPtr", this, cls);
   m_bemerkungPtr.DoDataExchange(dx, t, "INFOTXT", "m_bemerkungPtr", this, cls);

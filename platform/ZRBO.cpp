@@ -178,11 +178,15 @@ std::vector<ZRBO*> CopyObject(const std::vector<ZRBO*>& objects, ZRCopyPool& poo
   return copies;
 }
 
-void ZRBO::WriteLinks(ZRDatabase& db) {
-  if (!m_refsModified) return;
+bool ZRBO::WriteLinks(ZRDatabase& db) {
+  if (!m_refsModified) return false;
   db.SetLinks(GetObjId(), "BOREF", m_refs);
-  m_refsModified = false;
+  // The mark stays until the save is in the file: a save that fails after
+  // this step is rolled back, and its retry writes the links again.
+  return true;
 }
+
+void ZRBO::LinksSaved() { m_refsModified = false; }
 
 // --- known errors --------------------------------------------------------------------
 

@@ -132,8 +132,11 @@ class ZRBO : public ZRPrjItem {
   // business object without checks finds nothing.
   virtual bool CheckForExistingKnownErrorsOrHints(unsigned /*id*/, int /*variant*/) { return false; }
 
-  // Writes the references into the link table (called by the save, inside its transaction).
-  void WriteLinks(ZRDatabase& db);
+  // Writes the references into the link table (called by the save, inside
+  // its transaction) when they changed; true when it wrote them. The change
+  // mark is cleared by LinksSaved once the save's transaction is committed.
+  bool WriteLinks(ZRDatabase& db);
+  void LinksSaved();
 
  private:
   void LoadReferences();

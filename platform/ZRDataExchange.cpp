@@ -657,6 +657,71 @@ void ZRDataExchange::GetData(const char* table, const char* column, std::vector<
   if (p && n > 0) v.assign(p, p + n);
 }
 
+namespace {
+
+// What a damaged cell holds, as text (bytes shown as hex).
+ZRString CellText(sqlite3_value* value) {
+  if (sqlite3_value_type(value) == SQLITE_BLOB) {
+    const auto* p = static_cast<const unsigned char*>(sqlite3_value_blob(value));
+    const int n = sqlite3_value_bytes(value);
+    std::string hex = "x'";
+    static const char* digits = "0123456789ABCDEF";
+    for (int i = 0; p && i < n && i < 16; ++i) {
+      hex += digits[p[i] >> 4];
+      hex += digits[p[i] & 15];
+    }
+    if (n > 16) hex += "...";
+    hex += "'";
+    return ZRString(hex);
+  }
+  const unsigned char* text = sqlite3_value_text(value);
+  return text ? ZRString(std::string(reinterpret_cast<const char*>(text), sqlite3_value_bytes(value))) : ZRString();
+}
+
+}  // namespace
+
+bool ZRDataExchange::ReadCell(const char* table, const char* column, ZRNumber& v, ZRString& cell) {
+  sqlite3_value* value = LoadValue(table, column);
+  v.SetEmpty();
+  const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
+  if (t == SQLITE_NULL) return true;
+  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+    const double d = sqlite3_value_double(value);
+    if (std::isfinite(d)) {
+      v = d;
+      return true;
+    }
+  }
+  cell = CellText(value);
+  return false;
+}
+
+bool ZRDataExchange::ReadCell(const char* table, const char* column, long long& v, ZRString& cell) {
+  sqlite3_value* value = LoadValue(table, column);
+  v = 0;
+  const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
+  if (t == SQLITE_NULL) return true;
+  if (t == SQLITE_INTEGER) {
+    v = sqlite3_value_int64(value);
+    return true;
+  }
+  cell = CellText(value);
+  return false;
+}
+
+bool ZRDataExchange::ReadCell(const char* table, const char* column, ZRPObjId& v, ZRString& cell) {
+  sqlite3_value* value = LoadValue(table, column);
+  v = korvel::pid::Null();
+  const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
+  if (t == SQLITE_NULL) return true;
+  if (t == SQLITE_BLOB && sqlite3_value_blob(value) && sqlite3_value_bytes(value) == 10) {
+    v = korvel::pid::FromBytes(sqlite3_value_blob(value));
+    return true;
+  }
+  cell = CellText(value);
+  return false;
+}
+
 // --- stores -----------------------------------------------------------------
 
 namespace {
@@ -1003,7 +1068,22 @@ ZR_EXCHANGE(std::vector<std::uint8_t>, ZRColType::Blob)
 namespace korvel::codec {
 
 void ReportDamagedNumber(ZRDataExchange& dx, const char* table, const char* column, const ZRString& text) {
+  ReportDamagedCell(dx, table, column, text, "number");
+}
+
+void ReportDamagedCell(ZRDataExchange& dx, const char* table, const char* column, const ZRString& text,
+                       const char* kind) {
   ZRPersistent* object = dx.GetObject();
+  // A column of whichever table is the object's main table is named by that table.
+  std::string named = table ? table : "";
+  if (object && named == ZR_ALL_TABLES) {
+    try {
+      const korvel::platform::ClassSchema& schema = korvel::platform::GetClassSchema(object->GetRuntimeClass());
+      if (!schema.tables.empty()) named = schema.tables[0].name;
+    } catch (const ZRException&) {
+    }
+  }
+  table = named.c_str();
   const ZRString row = object ? ZRString(korvel::pid::Hex(object->GetObjId())) : ZRString("?");
   // A damaged cell may hold anything: the message shows a short, printable part.
   ZRString shown;
@@ -1018,7 +1098,7 @@ void ReportDamagedNumber(ZRDataExchange& dx, const char* table, const char* colu
   message.severity = 1;
   message.sender = table;
   message.text = "Row " + row + " of table " + table + ": column " + column + " holds \"" + shown +
-                 "\", which is no number; the value reads as empty, and the stored cell is kept as it is.";
+                 "\", which is no " + kind + "; the value reads as empty, and the stored cell is kept as it is.";
   DeliverUserMessage(message);
 }
 

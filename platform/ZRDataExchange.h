@@ -102,6 +102,15 @@ class ZRDataExchange {
   void GetData(const char* table, const char* column, ZRPObjId& v);
   void GetData(const char* table, const char* column, std::vector<std::uint8_t>& v);
 
+  // The reads of a cell that may be damaged: they never raise. A cell of
+  // another kind (a text or bytes in a number or integer column, anything but
+  // an object id in an id column, an infinite number) gives the empty value
+  // (0, the null id) and false; `cell` then gets the cell as text for the
+  // message that names it. A NULL or missing column is the empty value.
+  bool ReadCell(const char* table, const char* column, ZRNumber& v, ZRString& cell);
+  bool ReadCell(const char* table, const char* column, long long& v, ZRString& cell);
+  bool ReadCell(const char* table, const char* column, ZRPObjId& v, ZRString& cell);
+
   // Store into the row being written.
   void SetData(const char* table, const char* column, const ZRString& v);
   void SetData(const char* table, const char* column, const ZRNumber& v);

@@ -305,6 +305,7 @@ struct ZRDatabase::SaveContext {
   korvel::platform::BlockList<ZRPersistent*> written;
   korvel::platform::BlockList<ZRPersistent*> updated;  // rows whose stamp the save raised
   korvel::platform::BlockList<ZRPersistent*> deleted;
+  korvel::platform::BlockList<ZRBO*> linked;  // business objects whose links the save wrote
   std::set<std::string> ensured;
   // The schemas whose tables this save found ready (few classes per save,
   // asked once per row): the rows after the first of a class are told by the
@@ -1451,7 +1452,10 @@ void ZRDatabase::StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChild
     sqlite3_reset(s);
     if (rc != SQLITE_DONE) ThrowError("Save", rc);
   }
-  if (obj->IsBusinessObject()) static_cast<ZRBO*>(obj)->WriteLinks(*this);
+  if (obj->IsBusinessObject()) {
+    auto* bo = static_cast<ZRBO*>(obj);
+    if (bo->WriteLinks(*this)) ctx.linked.push_back(bo);
+  }
   ctx.written.push_back(obj);
   if (!insert) ctx.updated.push_back(obj);
   if (!withChildren) return;
@@ -1594,6 +1598,7 @@ int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
   ctx.ClearVisits();
   for (ZRDbAssocBaseDesc* d : ctx.sets) d->ClearAdded();
   for (ZRPersistent* p : ctx.updated) p->SetRowVersion(p->GetRowVersion() + 1);
+  for (ZRBO* bo : ctx.linked) bo->LinksSaved();
   for (ZRPersistent* p : ctx.written) {
     p->SetStateBits(ZRPersistent::ZRP_STORED, true);
     if (p != object) p->SetStateBits(ZRPersistent::ZRP_MODIFIED, false);

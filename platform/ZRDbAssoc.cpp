@@ -1,4 +1,5 @@
 #include "platform/ZRDbAssoc.h"
+#include "platform/ZRNumberCodec.h"
 
 #include "platform/ZRDatabase.h"
 
@@ -366,8 +367,11 @@ void ZRDbAssocBase::HandleKeytabThis(ZRDataExchange& dx, const char* table, cons
       if (IsAggregation()) dx.DeclareKeyedSet(nullptr, nullptr, memberPath);
       break;
     case ZRDataExchange::DX_LOAD: {
+      // A damaged cell is no reference: told, and the row still loads.
       ZRPObjId id;
-      dx.GetData(table, column, id);
+      ZRString cell;
+      if (!dx.ReadCell(table, column, id, cell))
+        korvel::codec::ReportDamagedCell(dx, table, column, cell, "object id");
       // A fresh load: forget what the member held before.
       if (m_desc && (m_desc->GetObject() || !korvel::pid::Equal(id, m_objId))) {
         ReleaseDescription();

@@ -36,6 +36,20 @@ void ZRStammdatum::SetBezeichnung(const ZRString& text) {
   SetModified(1);
 }
 
+void ZRStammdatum::BeforeSave() {
+  ZRPrjItem::BeforeSave();
+  const char* kind = KindOfRecord();
+  if (!kind || !IsDeleted() || !IsStored()) return;
+  ZRDatabase* db = GetDatabase();
+  if (!db) return;
+  std::string table, column;
+  ZRPObjId row{};
+  if (!db->FindReferrer(this, {}, table, column, row)) return;
+  throw ZRDbException("Delete", std::string("the ") + kind + " " + std::string(GetKey()) +
+                                    " cannot be deleted: row " + korvel::pid::Hex(row) + " of table " + table +
+                                    " uses it (column " + column + ")");
+}
+
 void ZRStammdatum::ExchangeKeyAndText(ZRDataExchange& dx, const char* table, unsigned short classId) {
   dx.Exchange(table, "KEY", "m_key", m_key, classId);
   dx.Exchange(table, "BEZ", "m_bezeichnung", m_bezeichnung, classId);

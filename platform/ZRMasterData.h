@@ -34,8 +34,15 @@ class ZRStammdatum : public ZRPrjItem {
   const ZRString& GetBez() const { return m_bezeichnung; }
   // The item's text as an alignment with the master data gives it: its designation.
   ZRString GetAbgleichItem() const { return m_bezeichnung; }
+  // A record that stored rows name (a supplement its claim type or status,
+  // a bidder its address) cannot be deleted: the save is refused and names
+  // a row that uses it.
+  void BeforeSave() override;
 
  protected:
+  // What the record is, as the refusal of its deletion names it; null for a
+  // kind that checks its own deletion (the cost type).
+  virtual const char* KindOfRecord() const { return "master-data record"; }
   // Columns KEY and BEZ of the record's table.
   void ExchangeKeyAndText(ZRDataExchange& dx, const char* table, unsigned short classId);
 
@@ -106,6 +113,12 @@ class ZRKostenart : public ZRStammdatum {
   // A cost type that stored rows use (the lines of an estimate) is not
   // deleted: the save is refused and names one such row.
   void BeforeSave() override;
+
+ protected:
+  // Its own check knows the rows that are its own keeping.
+  const char* KindOfRecord() const override { return nullptr; }
+
+ public:
   const ZRString& GetEinheit() const { return m_einheit; }
   void SetEinheit(const ZRString& unit);
   int GetArt() const { return m_art; }
@@ -282,6 +295,9 @@ class ZRPMSItem : public ZRStammdatum {
  public:
   ZRModelObject* Dup() const override { return new ZRPMSItem(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
+
+ protected:
+  const char* KindOfRecord() const override { return "PMS item"; }
 };
 
 // A claim type of supplement positions (table ANSPRUCHSART): key and designation.
@@ -290,6 +306,9 @@ class ZRAnspruchsart : public ZRStammdatum {
  public:
   ZRModelObject* Dup() const override { return new ZRAnspruchsart(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
+
+ protected:
+  const char* KindOfRecord() const override { return "claim type"; }
 };
 
 // The client's status of a supplement (table NACHTRAGSSTATUSAG).
@@ -298,6 +317,9 @@ class ZRNachtragsstatusAG : public ZRStammdatum {
  public:
   ZRModelObject* Dup() const override { return new ZRNachtragsstatusAG(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
+
+ protected:
+  const char* KindOfRecord() const override { return "client status"; }
 };
 
 // The second status of a supplement (table NTSTATUSQRD).
@@ -306,6 +328,9 @@ class ZRNTStatusQRD : public ZRStammdatum {
  public:
   ZRModelObject* Dup() const override { return new ZRNTStatusQRD(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
+
+ protected:
+  const char* KindOfRecord() const override { return "second supplement status"; }
 };
 
 // A trade of the master data: key text, number text and designation.
@@ -318,6 +343,9 @@ class ZRGewerk : public ZRStammdatum {
   virtual ZRString GetNrText() const { return m_nr; }
   void SetNrText(const ZRString& nr);
   // GetBezeichnung gives the designation.
+
+ protected:
+  const char* KindOfRecord() const override { return "trade"; }
 
  private:
   ZRString m_nr;
@@ -409,6 +437,9 @@ class ZRFirmenAdresse : public ZRAdressBase {
   void DoDataExchange(ZRDataExchange& dx) override;
   // The field's text: 2 when the map has a getter for it, else 1 with `out` empty.
   virtual int GetFieldValue(unsigned fieldId, ZRString& out);
+
+ protected:
+  const char* KindOfRecord() const override { return "company address"; }
 };
 
 // Number properties of the project's master data (such as "UST", the VAT rate).

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -56,7 +57,9 @@ inline ZRString NumberText(const ZRNumber& n) {
 // The value of a number text into `out`; false when the text is no number
 // (a damaged cell), which reads as the empty number, never as 0. The text is
 // the whole number: what the shortest form writes, or what printf wrote
-// under a numeric locale of its own.
+// under a numeric locale of its own. No save writes an infinite value or a
+// NaN (the empty number is the empty text): "inf", "nan", "infinity" in any
+// case are damage like any other text, never a value.
 inline bool ParseNumberPart(std::string_view text, ZRNumber& out) {
   out = ZRNumber();
   if (text.empty()) return true;
@@ -65,6 +68,7 @@ inline bool ParseNumberPart(std::string_view text, ZRNumber& out) {
   const char* last = first + text.size();
   const auto read = std::from_chars(first, last, v);
   if (read.ec == std::errc() && read.ptr == last) {
+    if (!std::isfinite(v)) return false;
     out = ZRNumber(v);
     return true;
   }
@@ -73,7 +77,7 @@ inline bool ParseNumberPart(std::string_view text, ZRNumber& out) {
   char* end = nullptr;
   errno = 0;
   v = std::strtod(copy.c_str(), &end);
-  if (end == copy.c_str() || *end != '\0' || errno == ERANGE) return false;
+  if (end == copy.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
   out = ZRNumber(v);
   return true;
 }
@@ -224,6 +228,47 @@ namespace korvel::codec {
 // A stored cell whose number part is no number: read as empty, and the user
 // is told which row and column hold it. The cell itself stays as it is.
 void ReportDamagedNumber(ZRDataExchange& dx, const char* table, const char* column, const ZRString& text);
+// The same for a cell of another kind ("integer", "object id").
+void ReportDamagedCell(ZRDataExchange& dx, const char* table, const char* column, const ZRString& text,
+                       const char* kind);
+
+// One number, integer or object-id column through the whole exchange
+// protocol, whose load never fails on a damaged cell: the cell reads as the
+// empty value (0, no reference) and the user is told table, column and row.
+// An integer that does not fit the member is damaged as well.
+template <class T>
+void ExchangeChecked(ZRDataExchange& dx, const char* table, const char* column, const char* member, T& v,
+                     unsigned short classId) {
+  if (dx.GetCommand() != ZRDataExchange::DX_LOAD) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, long long> && !std::is_same_v<T, long> &&
+                  !std::is_same_v<T, int> && !std::is_same_v<T, short> && !std::is_same_v<T, unsigned char>) {
+      // Widths without an exchange of their own travel as long long.
+      long long wide = static_cast<long long>(v);
+      dx.Exchange(table, column, member, wide, classId);
+      if (dx.GetCommand() == ZRDataExchange::DX_STORE) v = static_cast<T>(wide);
+    } else {
+      dx.Exchange(table, column, member, v, classId);
+    }
+    return;
+  }
+  ZRString cell;
+  if constexpr (std::is_integral_v<T>) {
+    long long wide = 0;
+    bool ok = dx.ReadCell(table, column, wide, cell);
+    if (ok && (wide < static_cast<long long>(std::numeric_limits<T>::min()) ||
+               (wide > 0 && static_cast<unsigned long long>(wide) > std::numeric_limits<T>::max()))) {
+      ok = false;
+      cell = ZRString(std::to_string(wide));
+      wide = 0;
+    }
+    v = static_cast<T>(wide);
+    if (!ok) ReportDamagedCell(dx, table, column, cell, "integer");
+  } else if constexpr (std::is_same_v<T, ZRPObjId>) {
+    if (!dx.ReadCell(table, column, v, cell)) ReportDamagedCell(dx, table, column, cell, "object id");
+  } else {
+    if (!dx.ReadCell(table, column, v, cell)) ReportDamagedCell(dx, table, column, cell, "number");
+  }
+}
 
 // One encoded column through the whole exchange protocol.
 template <class T>

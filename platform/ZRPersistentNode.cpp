@@ -1,4 +1,5 @@
 #include "platform/ZRPersistentNode.h"
+#include "platform/ZRNumberCodec.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -47,9 +48,9 @@ void ZRPersistentNode::DoDataExchange(ZRDataExchange& dx) {
       parent = p->GetObjId();
     }
   }
-  dx.Exchange(ZR_ALL_TABLES, "PARENTREF", "m_parentRef", parent, classId);
+  korvel::codec::ExchangeChecked(dx, ZR_ALL_TABLES, "PARENTREF", "m_parentRef", parent, classId);
   long childNum = m_childNum;
-  dx.Exchange(ZR_ALL_TABLES, "CHILDNUM", "m_childNum", childNum, classId);
+  korvel::codec::ExchangeChecked(dx, ZR_ALL_TABLES, "CHILDNUM", "m_childNum", childNum, classId);
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD || dx.GetCommand() == ZRDataExchange::DX_STORE) {
     m_parentId = parent;
     m_childNum = childNum;

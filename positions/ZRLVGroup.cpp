@@ -210,6 +210,7 @@ void ZRLVGroup::SetLVMenge(const ZRFormulaNumber& v, int) {
 }
 
 void ZRLVGroup::SetVAMenge(const ZRFormulaNumber& v, int) {
+  korvel::RequireCalculable(v, "quantity", "ZRLVGroup", "SetVAMenge");
   if (IsGLDReferenced() && v != m_vaMenge) m_vaMenge = v;
 }
 

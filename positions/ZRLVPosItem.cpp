@@ -268,6 +268,7 @@ void ZRLVPosItem::SetBasisdatenMengenReferenz(const ZRNumber& reference) {
 }
 
 void ZRLVPosItem::SetVorwertFaktorLeistung(const ZRFormulaNumber& factor) {
+  korvel::RequireCalculable(factor, "previous-value factor", "ZRLVPosItem", "SetVorwertFaktorLeistung");
   if (!(factor != m_catalogue->vorwertFaktorLeistung) || !PassesObjectLock()) return;
   m_catalogue.Edit().vorwertFaktorLeistung = factor;
   BindResolvers();

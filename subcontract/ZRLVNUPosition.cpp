@@ -24,6 +24,7 @@
 #include "subcontract/ZRLvNuEpAnteilDefinition.h"
 #include "support/ZRException.h"
 #include "support/ZRFastCast.h"
+#include "support/ZRNumberGuard.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVNUPosition, ZRLVPosition, 12759)
 
@@ -924,6 +925,7 @@ ZRExtendedCurrencyNumber NuPosInVTWRounded(const ZRCurrencyNumber& amount) {
 }  // namespace
 
 void ZRLVNUPosition::SetNuAAF(const ZRFormulaNumber& aaf, AE ae, B b) {
+  korvel::RequireCalculable(aaf, "bidder factor", "ZRLVNUPosition", "SetNuAAF");
   if (!IsRealNuPosBieter(b)) return;
   ZRLVItem::SetNuAAF(aaf, ae, b);
 }

@@ -252,7 +252,11 @@ void ZRLVNachUnternehmer::LoadVergabeTrees() {
   // The award-unit dictionaries of the groups from their positions.
   RegisterPositionUnitsWithGroups();
   ZRPersistentNode* root = m_vergabeTree.GetRoot();
-  if (root && !root->HasChilds()) CreateDefaultAE();
+  // Stored units that could not be placed are the LV's units all the same:
+  // no default unit is made beside them.
+  const bool unitsLeftOut =
+      m_vergabeTree.GetNumElements() > static_cast<long>(NuUnitNodes(&m_vergabeTree).size());
+  if (root && !root->HasChilds() && !unitsLeftOut) CreateDefaultAE();
   m_vergabeTreesLoaded = 1;
   InitNachtrag(true);
 }
@@ -261,22 +265,66 @@ void ZRLVNachUnternehmer::LoadVergabeEinheitTree() {
   if (!m_vergabeTree.GetRoot()) {
     // The stored root is the first node without parent that is a root; the
     // other nodes hang below it by their parent ids.
-    for (ZRPersistentNode* top : ZRPersistentNode::LinkLoaded(NuNodesOf(m_vergabeTree)))
+    std::vector<ZRPersistentNode*> tops = ZRPersistentNode::LinkLoaded(NuNodesOf(m_vergabeTree));
+    for (ZRPersistentNode* top : tops)
       if (top->IsRootItem() && dynamic_cast<ZRVergabeEinheit*>(top)) {
         m_vergabeTree.SetRoot(top);
         break;
       }
+    // A unit that hangs nowhere stays a row of its own (the tree's set keeps
+    // it); the user hears of it. Its bidders and links stay with it.
+    std::vector<ZRPersistentNode*> none;
+    for (ZRPersistentNode* top : tops)
+      if (top != m_vergabeTree.GetRoot() && !top->IsRootItem())
+        KeepUnplaced(none, top, "VERGEINHEIT", "PARENTREF", top->GetParentId());
   }
   // A new LV gets its root here.
   m_vergabeTree.GetOrCreateRoot();
 }
 
+void ZRLVNachUnternehmer::KeepUnplaced(std::vector<ZRPersistentNode*>& kept, ZRPersistentNode* top,
+                                       const char* table, const char* column, const ZRPObjId& ref) {
+  std::vector<ZRPersistentNode*> subtree;
+  NuCollectSubtree(top, subtree);
+  kept.insert(kept.end(), subtree.begin(), subtree.end());
+  ZRUserMessage message;
+  message.severity = 1;
+  message.sender = table;
+  const ZRString below = subtree.size() > 1
+                             ? ZRString(" and the " + std::to_string(subtree.size() - 1) + " rows below it are")
+                             : ZRString(" is");
+  message.text = "Row " + ZRString(korvel::pid::Hex(top->GetObjId())) + " of table " + table + " in LV " +
+                 GetName() + ": column " + column + " names " +
+                 (korvel::pid::IsValid(ref) ? ZRString(korvel::pid::Hex(ref)) : ZRString("no row")) +
+                 ", where the row cannot be placed; the row" + below +
+                 " kept as stored and left out of the award data.";
+  DeliverUserMessage(message);
+}
+
+namespace {
+
+// Whether the unit stands in the LV's award-unit tree.
+bool NuUnitPlaced(ZRVergabeEinheitTree& tree, ZRVergabeEinheit* unit) {
+  for (ZRPersistentNode* node = unit; node; node = node->HasParent() ? node->GetParent() : nullptr)
+    if (node == tree.GetRoot()) return true;
+  return false;
+}
+
+}  // namespace
+
 int ZRLVNachUnternehmer::LoadVergabeAnsatzTrees() {
   for (ZRPersistentNode* top : ZRPersistentNode::LinkLoaded(NuNodesOf(m_vergabeAnsatzAggr))) {
     auto* approachRoot = dynamic_cast<ZRVergabeAnsatzRoot*>(top);
-    if (!approachRoot) continue;
+    if (!approachRoot) {
+      KeepUnplaced(m_unplacedAnsatz, top, "VERGANSATZ", "PARENTREF", top->GetParentId());
+      continue;
+    }
+    // The id as stored: a failed load of the item forgets it.
+    const ZRPObjId itemId = approachRoot->GetLvLeistungsItemId();
     auto* item = dynamic_cast<ZRLVNuLeistungsItem*>(approachRoot->GetLvLeistungsItemRef());
     if (item && !item->NuGetVergabeAnsatz()) item->NuSetVergabeAnsatz(approachRoot);
+    else if (!item || item->NuGetVergabeAnsatz() != approachRoot)
+      KeepUnplaced(m_unplacedAnsatz, top, "VERGANSATZ", "LVITEMREF", itemId);
   }
   return 1;
 }
@@ -284,9 +332,19 @@ int ZRLVNachUnternehmer::LoadVergabeAnsatzTrees() {
 int ZRLVNachUnternehmer::LoadVergabeKASTrees() {
   for (ZRPersistentNode* top : ZRPersistentNode::LinkLoaded(NuNodesOf(m_vergabeKASAggr))) {
     auto* kasRoot = dynamic_cast<ZRVergabeKASRoot*>(top);
-    if (!kasRoot) continue;
-    if (ZRVergabeEinheit* unit = kasRoot->GetVergabeEinheit(); unit && !unit->GetVergabeKAS())
-      unit->SetVergabeKAS(kasRoot);
+    if (!kasRoot) {
+      KeepUnplaced(m_unplacedKAS, top, "VERGKAS", "PARENTREF", top->GetParentId());
+      continue;
+    }
+    const ZRPObjId unitId = kasRoot->GetVergabeEinheitId();
+    ZRVergabeEinheit* unit = kasRoot->GetVergabeEinheit();
+    if (unit && !unit->GetVergabeKAS()) unit->SetVergabeKAS(kasRoot);
+    if (!unit || unit->GetVergabeKAS() != kasRoot) {
+      KeepUnplaced(m_unplacedKAS, top, "VERGKAS", "VERGEINHREF", unitId);
+    } else if (!NuUnitPlaced(m_vergabeTree, unit)) {
+      // The links of a unit that hangs nowhere stay with it (told with it).
+      NuCollectSubtree(top, m_unplacedKAS);
+    }
   }
   return 1;
 }
@@ -294,9 +352,18 @@ int ZRLVNachUnternehmer::LoadVergabeKASTrees() {
 int ZRLVNachUnternehmer::LoadVergabeBieterTrees() {
   for (ZRPersistentNode* top : ZRPersistentNode::LinkLoaded(NuNodesOf(m_vergabeBieterAggr))) {
     auto* bidderRoot = dynamic_cast<ZRVergabeBieterRoot*>(top);
-    if (!bidderRoot) continue;
-    if (ZRVergabeEinheit* unit = bidderRoot->GetVergabeEinheit(); unit && !unit->GetVergabeBieter())
-      unit->SetVergabeBieter(bidderRoot);
+    if (!bidderRoot) {
+      KeepUnplaced(m_unplacedBieter, top, "VERGBIETER", "PARENTREF", top->GetParentId());
+      continue;
+    }
+    const ZRPObjId unitId = bidderRoot->GetVergabeEinheitId();
+    ZRVergabeEinheit* unit = bidderRoot->GetVergabeEinheit();
+    if (unit && !unit->GetVergabeBieter()) unit->SetVergabeBieter(bidderRoot);
+    if (!unit || unit->GetVergabeBieter() != bidderRoot) {
+      KeepUnplaced(m_unplacedBieter, top, "VERGBIETER", "VERGEINHREF", unitId);
+    } else if (!NuUnitPlaced(m_vergabeTree, unit)) {
+      NuCollectSubtree(top, m_unplacedBieter);
+    }
   }
   CheckVersion5(false, false);
   return 1;
@@ -337,7 +404,10 @@ void ZRLVNachUnternehmer::BeforeSave() {
       }
     }
   }
-  // Approaches that left every tree leave the aggregate.
+  // Approaches that left every tree leave the aggregate; rows the load could
+  // not place stay as they are.
+  for (ZRPersistentNode* kept : m_unplacedAnsatz)
+    if (auto* approach = dynamic_cast<ZRVergabeAnsatz*>(kept)) nodes.push_back(approach);
   m_vergabeAnsatzAggr.ReplaceAll(nodes);
 }
 
@@ -365,6 +435,10 @@ void ZRLVNachUnternehmer::PrepareVergabeKASAndBieterForSave() {
       }
     }
   }
+  // Rows the load could not place stay as they are.
+  for (ZRPersistentNode* kept : m_unplacedKAS) links.push_back(kept);
+  for (ZRPersistentNode* kept : m_unplacedBieter)
+    if (auto* bidder = dynamic_cast<ZRVergabeBieter*>(kept)) bidders.push_back(bidder);
   // Whatever happens below, the LV has changed.
   korvel::ScopeExit modified([this] { SetModified(1); });
   m_vergabeKASAggr.ReplaceAll(links);
@@ -408,6 +482,9 @@ void ZRLVNachUnternehmer::ClearAggre() {
   }
   m_vergabeTreesLoaded = 0;
   m_aeDictsPending = false;
+  m_unplacedAnsatz.clear();
+  m_unplacedKAS.clear();
+  m_unplacedBieter.clear();
   ZRLV::ClearAggre();
 }
 

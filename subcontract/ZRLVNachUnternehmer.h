@@ -533,6 +533,14 @@ class ZRLVNachUnternehmer : public ZRLV {
   // Links the stored award units below the root of the tree (made when the
   // tree has none).
   void LoadVergabeEinheitTree();
+  // Rows of the award tables that the load could not place (a reference
+  // that does not resolve, a parent that is the row itself or below it):
+  // told once, kept out of the trees, and kept in their aggregates by every
+  // save, unchanged. The award units that no tree reaches keep their
+  // bidders and cost-type links the same way.
+  void KeepUnplaced(std::vector<ZRPersistentNode*>& kept, ZRPersistentNode* top, const char* table,
+                    const char* column, const ZRPObjId& ref);
+  std::vector<ZRPersistentNode*> m_unplacedAnsatz, m_unplacedKAS, m_unplacedBieter;
   // The first approach below the root of a position item's tree with the
   // unit and the bidder (with anyBidder, a null bidder matches every one).
   ZRVergabeAnsatz* FindPositionApproach(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder, bool anyBidder);

@@ -3,6 +3,7 @@
 #include "award/ZRVergabeBieter.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRDataExchange.h"
+#include "platform/ZRNumberCodec.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLvNuGeneralie, ZRPrjItem, 15993)
 
@@ -31,7 +32,7 @@ void ZRLvNuGeneralie::DoDataExchange(ZRDataExchange& dx) {
   ZRPrjItem::DoDataExchange(dx);
   const unsigned short cid = ZRLvNuGeneralie::ClassId();
   dx.Exchange("NUGENERALIEN", "BEZ", "m_bez", m_bez, cid);
-  dx.Exchange("NUGENERALIEN", "PROZENT", "m_prozent", m_prozent, cid);
+  korvel::codec::ExchangeChecked(dx, "NUGENERALIEN", "PROZENT", "m_prozent", m_prozent, cid);
   m_foreignKey.HandleKeytabThis(dx, "NUGENERALIEN", "BIETERREF", "ZRVergabeBieter", "m_foreignKey", nullptr, this,
                                 cid);
 }

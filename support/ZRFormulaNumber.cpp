@@ -1,6 +1,7 @@
 #include "support/ZRFormulaNumber.h"
 
 #include <atomic>
+#include <bit>
 
 #include "support/ZRFormatInterpreter.h"
 
@@ -187,6 +188,9 @@ ZRFormulaNumber::ZRFormulaNumber(const ZRFormulaCurrencyNumber& other) { *this =
 
 ZRFormulaNumber& ZRFormulaNumber::operator=(const ZRNumber& value) {
   TakeIfValid(*this, value);
+  if (!value.IsEmpty() && !value.IsFinite())
+    static_cast<ZRNumber&>(*this) = ZRNumber::FromRaw(std::bit_cast<double>(
+        value.GetRawValue() > 0 ? korvel::formula::kGivenPlusInfinityBits : korvel::formula::kGivenMinusInfinityBits));
   ClearFormulaText();
   return *this;
 }

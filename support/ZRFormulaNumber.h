@@ -25,6 +25,16 @@ class ZRFormatInterpreter;
 class ZRFormulaCurrencyNumber;
 class ZRFormulaExtendedCurrencyNumber;
 
+// A formula number made from (or given) a plain infinite number holds the
+// empty value whose NaN carries the infinity's sign: it reads, prints,
+// compares and stores as empty like any other, and a setter that refuses
+// infinite values still sees what it was given (korvel::RequireCalculable).
+// Copies between formula numbers carry the plain empty value.
+namespace korvel::formula {
+inline constexpr std::uint64_t kGivenPlusInfinityBits = 0x7FF8000000C0FFEEULL;
+inline constexpr std::uint64_t kGivenMinusInfinityBits = 0xFFF8000000C0FFEEULL;
+}  // namespace korvel::formula
+
 // The text of an empty value that has a formula.
 inline constexpr const char* kFormulaMarkerText = "&&&";
 

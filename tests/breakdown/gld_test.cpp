@@ -3,6 +3,7 @@
 // that follow their source, sorting and deletion.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -849,6 +850,28 @@ TEST_F(GldMerge, ActivatedMergeReleasesThePairingsAndFailsWithoutACopy) {
   EXPECT_EQ(none.Merge(), 0);
   EXPECT_EQ(none.GetRoot(), nullptr);
   EXPECT_EQ(m_copies[0]->GetRoot()->GetNumChilds(), 3);
+}
+
+// A breakdown row whose LV reference is no object id reads as naming no LV:
+// the row loads, the user is told table, column and row, and the cell stays.
+TEST_F(Gld, ADamagedLvReferenceReadsAsNoneAndIsTold) {
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  const std::string path = m_project.GetPath().string();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "UPDATE GLDSYS SET BOREF = 'Rohbau'", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+  MessageLog log;
+  auto db = ZRDatabase::Open(ZRString(path));
+  ZRPersistent* back = nullptr;
+  ASSERT_NO_THROW(back = db->LoadObject(m_gld->GetObjId()));
+  auto* gld = dynamic_cast<ZRGLD*>(back);
+  ASSERT_NE(gld, nullptr);
+  EXPECT_EQ(gld->GetInternalName(), "Bauabschnitte");
+  ASSERT_FALSE(log.texts.empty());
+  const std::string told(log.texts[0]);
+  EXPECT_NE(told.find("table GLDSYS: column BOREF holds \"Rohbau\""), std::string::npos) << told;
+  EXPECT_NE(told.find(korvel::pid::Hex(m_gld->GetObjId())), std::string::npos) << told;
 }
 
 }  // namespace breakdown_gld_test

@@ -149,7 +149,7 @@ TEST_F(ContractPrices, AFactorThatIsEmptyZeroOrNotFiniteFollowsTheFactorsRules) 
     ZRNumber factor;
     double gpv;
   };
-  const Case cases[] = {{ZRNumber(), 8}, {ZRNumber(0), 0}, {ZRNumber::FromRaw(1.0 / 0.0), 8}};
+  const Case cases[] = {{ZRNumber(), 8}, {ZRNumber(0), 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(Raw(c.factor));
     m_pos2->SetFaktor(c.factor);
@@ -157,6 +157,11 @@ TEST_F(ContractPrices, AFactorThatIsEmptyZeroOrNotFiniteFollowsTheFactorsRules) 
     EXPECT_DOUBLE_EQ(Raw(m_pos2->GetGesamtPreisVTW(1, 0).GetValue()), c.gpv);
     CheckRule(0, "EUR");
   }
+  // An infinite factor is refused where it is given: the factor stays 0.
+  EXPECT_THROW(m_pos2->SetFaktor(ZRNumber::FromRaw(1.0 / 0.0)), ZRArithOverflowException);
+  Recalc();
+  EXPECT_DOUBLE_EQ(Raw(m_pos2->GetGesamtPreisVTW(1, 0).GetValue()), 0);
+  CheckRule(0, "EUR");
 }
 
 TEST_F(ContractPrices, ALineWithTheAtfZeroKeepsItsCostInTheEktAndTheSums) {

@@ -704,7 +704,9 @@ class GroupSumsOfTheTypeBefore : public GroupDriversInTheRun, public ::testing::
         m_pos2->SetKeyVTW("CHF");
         break;
       case CostCase::InfiniteQuantity6:
-        m_pos2->SetMenge(6, ZRNumber(std::numeric_limits<double>::infinity()), 0);
+        // Refused where it is given: the quantity stays as it was.
+        EXPECT_THROW(m_pos2->SetMenge(6, ZRNumber(std::numeric_limits<double>::infinity()), 0),
+                     ZRArithOverflowException);
         break;
       case CostCase::UnsettledSupplement:
       case CostCase::SettledSupplement:

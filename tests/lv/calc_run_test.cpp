@@ -662,20 +662,40 @@ TEST_F(CalcRunReopened, ARateWithoutCodeIsInTheCalculationCurrencyAndAMissingRat
 }
 
 // A value no calculation can take is refused where it is entered, and the
-// setter changes nothing. (Numbers with a formula read an infinite value as
-// empty already: they never hold one.)
+// setter changes nothing: also a setter of a number with a formula, which
+// holds an infinite value given to it as empty (the LV total stays).
 TEST_F(CalcRun, SettersRefuseValuesThatCannotBeCalculated) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     const char* name;
     std::function<void(double)> set;
+    std::function<double()> get;
   } setters[] = {
-      {"quantity", [this](double v) { m_pos2->SetDEMenge(ZRNumber(v), 1); }},
-      {"surcharge", [this](double v) { m_lohn->SetOrgZuschlag(ZRNumber(v)); }},
-      {"fixed value", [this](double v) { m_lohn->SetWertFix(ZRCurrencyNumber(ZRNumber(v), "EUR")); }},
+      {"quantity", [this](double v) { m_pos2->SetDEMenge(ZRNumber(v), 1); }, nullptr},
+      {"surcharge", [this](double v) { m_lohn->SetOrgZuschlag(ZRNumber(v)); }, nullptr},
+      {"fixed value", [this](double v) { m_lohn->SetWertFix(ZRCurrencyNumber(ZRNumber(v), "EUR")); }, nullptr},
+      {"quantity", [this](double v) { m_pos2->SetMenge(0, ZRNumber(v), 0); },
+       [this] { return ZRNumber(m_pos2->GetMenge(0)).GetRawValue(); }},
+      {"quantity", [this](double v) { m_pos2->SetLVMenge(ZRFormulaNumber(ZRNumber(v)), 0); },
+       [this] { return ZRNumber(m_pos2->GetMenge(0)).GetRawValue(); }},
+      {"quantity", [this](double v) { m_group->SetLVMenge(ZRNumber(v), 0); },
+       [this] { return ZRNumber(m_group->GetMenge(0)).GetRawValue(); }},
+      {"group factor", [this](double v) { m_group->SetFaktor(ZRNumber(v)); },
+       [this] { return ZRNumber(m_group->GetFaktor()).GetRawValue(); }},
+      {"line quantity", [this](double v) { m_polierLine->SetMenge(ZRNumber(v), 0); },
+       [this] { return ZRNumber(m_polierLine->GetMenge()).GetRawValue(); }},
+      {"line factor", [this](double v) { m_polierLine->SetFaktor(ZRNumber(v)); },
+       [this] { return ZRNumber(m_polierLine->GetFaktor()).GetRawValue(); }},
+      {"line award factor", [this](double v) { m_polierLine->SetVergabeFaktor(ZRNumber(v)); },
+       [this] { return ZRNumber(m_polierLine->GetNachlassFaktor()).GetRawValue(); }},
+      {"free number", [this](double v) { m_pos2->SetFreeNumber(ZRNumber(v)); },
+       [this] { return ZRNumber(m_pos2->GetFreeNumber()).GetRawValue(); }},
   };
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  const double totalBefore = ZRNumber(m_root->GetGesamtPreis(1, 0)).GetRawValue();
   for (const auto& s : setters) {
     SCOPED_TRACE(s.name);
+    const double before = s.get ? s.get() : 0;
     for (double v : {inf, -inf}) {
       try {
         s.set(v);
@@ -683,11 +703,15 @@ TEST_F(CalcRun, SettersRefuseValuesThatCannotBeCalculated) {
       } catch (const ZRArithOverflowException& e) {
         EXPECT_NE(std::string(e.ErrorString()).find(s.name), std::string::npos) << e.ErrorString();
       }
+      if (s.get) {
+        const double after = s.get();
+        EXPECT_TRUE(after == before || (std::isnan(after) && std::isnan(before))) << after << " " << before;
+      }
     }
-    EXPECT_NO_THROW(s.set(1e308));
   }
-  m_pos2->SetMenge(0, ZRNumber(inf), 0);
-  EXPECT_FALSE(std::isinf(ZRNumber(m_pos2->GetMenge(0)).GetRawValue()));
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  EXPECT_EQ(ZRNumber(m_root->GetGesamtPreis(1, 0)).GetRawValue(), totalBefore);
+  for (const auto& s : setters) EXPECT_NO_THROW(s.set(1e308)) << s.name;
   EXPECT_FALSE(theCurrencyConversionManager.SetCurrency("USD", ZRNumber(inf)));
 }
 

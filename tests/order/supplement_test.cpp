@@ -4,7 +4,9 @@
 // calculation of the sums per claim type.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -913,6 +915,128 @@ TEST_F(Supplements, CalculationSumsPricesWithTheGroupFactors) {
   m_lv->GetLVGrunddaten()->SetFaktor(ZRNumber(2));
   m_lv->CalcNachtrag(0, false);
   EXPECT_DOUBLE_EQ(Raw(s->GetSummenGPMap()->FindValue(b)->GetValue()), 60);
+}
+
+// A claim type, a client status or a second status type that stored rows
+// name cannot be deleted: the save is refused like that of a used cost type
+// and names a row that uses it; the record and the rows stay. One that no
+// row names is deleted.
+TEST_F(Supplements, UsedClaimTypesAndStatusesCannotBeDeleted) {
+  ZRDatabase* db = m_project.GetDatabase();
+  ZRAnspruchsart* used = Claim("A");
+  ZRAnspruchsart* secondType = Claim("B");
+  ZRAnspruchsart* unused = Claim("C");
+  auto* status = new ZRNachtragsstatusAG;
+  status->SetKey("S");
+  db->GetNewObjectId(status);
+  status->IncrRefCounter();
+  ASSERT_EQ(db->Save(status), 1);
+  ZRLVNachtragItem* n = Add("1", 16);
+  n->SetNachtragsstatusAG(status);
+  n->SetNTStatus2Typ(secondType);
+  ZRLVItemTree* tree = m_lv->GetLVItemTree();
+  auto* p = new ZRLVPosition;
+  tree->AddChild(ZRLVItem::FromNode(tree->GetRoot()), p);
+  m_lv->GetLeistItemAggr().Add(p);
+  p->SetNachtragItem(n);
+  p->SetAnspruchsArt(used);
+  ASSERT_EQ(db->Save(m_lv), 1);
+
+  const struct {
+    const char* name;
+    ZRStammdatum* record;
+    const char* table;
+    ZRPObjId row;
+  } cases[] = {
+      {"claim type of a position", used, "ANSPRUCHSART", p->GetObjId()},
+      {"second status type of a supplement", secondType, "ANSPRUCHSART", n->GetObjId()},
+      {"client status of a supplement", status, "NACHTRAGSSTATUSAG", n->GetObjId()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.record->SetDeleted(1);
+    try {
+      db->Save(c.record);
+      ADD_FAILURE() << "the used record was deleted";
+    } catch (const ZRDbException& e) {
+      EXPECT_NE(std::string(e.GetMessage()).find(korvel::pid::Hex(c.row)), std::string::npos) << e.GetMessage();
+    }
+    c.record->SetDeleted(0);
+    EXPECT_EQ(db->RefExist(c.table, "OBJID", c.record->GetObjId()), 1);
+  }
+  unused->SetDeleted(1);
+  EXPECT_EQ(db->Save(unused), 1);
+  EXPECT_EQ(db->RefExist("ANSPRUCHSART", "OBJID", unused->GetObjId()), 0);
+  // The position and the supplement keep what they name.
+  ZRLVAuftrag* back = Reopen(m_lv->GetObjId());
+  ASSERT_NE(back, nullptr);
+  auto* again = dynamic_cast<ZRLVPosition*>(m_second->LoadObject(p->GetObjId()));
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->GetAnspruchsArt(), nullptr);
+  EXPECT_EQ(std::string(again->GetAnspruchsArt()->GetKey()), "A");
+  status->Delete();
+}
+
+// One damaged cell of a supplement row or of a position's supplement columns
+// reads as empty (no reference) with a message naming table, column and row;
+// the order LV still opens with its supplements and positions.
+TEST_F(Supplements, ADamagedSupplementCellReadsAsEmptyAndIsTold) {
+  ZRDatabase* db = m_project.GetDatabase();
+  ZRAnspruchsart* claim = Claim("A");
+  ZRLVNachtragItem* n = Add("1", 16);
+  ZRLVItemTree* tree = m_lv->GetLVItemTree();
+  auto* p = new ZRLVPosition;
+  tree->AddChild(ZRLVItem::FromNode(tree->GetRoot()), p);
+  m_lv->GetLeistItemAggr().Add(p);
+  p->SetNachtragItem(n);
+  p->SetAnspruchsArt(claim);
+  ASSERT_EQ(db->Save(m_lv), 1);
+  const std::string path = m_project.GetPath().string();
+  auto runSql = [](const std::string& file, const std::string& sql) {
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << sql << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(raw);
+  };
+  runSql(path, "PRAGMA wal_checkpoint(TRUNCATE)");
+  std::vector<std::string> told;
+  ZRMessageSink previous = SetMessageSink([&told](const ZRUserMessage& m) {
+    told.push_back(std::string(m.text));
+    return 1;
+  });
+  const struct {
+    const char* name;
+    const char* sql;
+    const char* column;
+  } cases[] = {
+      {"status that is text", "UPDATE LVNACHTRAG SET STATUS = 'offen'", "column STATUS"},
+      {"options that are no integer", "UPDATE LVNACHTRAG SET KENNZ = 1.5", "column KENNZ"},
+      {"client status that is text", "UPDATE LVNACHTRAG SET STATUS_AG_REF = 'S'", "column STATUS_AG_REF"},
+      {"supplement of a position that is text", "UPDATE LVLEIST SET NACHTRAG = 'x' WHERE NACHTRAG IS NOT NULL",
+       "column NACHTRAG"},
+      {"claim type of a position that is negative", "UPDATE LVLEIST SET ANSPRUCH = -1 WHERE ANSPRUCH IS NOT NULL",
+       "column ANSPRUCH"},
+  };
+  int copy = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string damaged = path + ".cell" + std::to_string(++copy);
+    std::filesystem::copy_file(path, damaged);
+    runSql(damaged, c.sql);
+    told.clear();
+    auto second = ZRDatabase::Open(ZRString(damaged));
+    auto* lv = dynamic_cast<ZRLVAuftrag*>(second->LoadObject(m_lv->GetObjId()));
+    ASSERT_NE(lv, nullptr);
+    lv->IncrRefCounter();
+    EXPECT_NO_THROW(lv->GetLVItemTree());
+    EXPECT_EQ(lv->GetNachtragAggr().GetCount(), 1);
+    ASSERT_FALSE(told.empty());
+    EXPECT_NE(told[0].find(c.column), std::string::npos) << told[0];
+    lv->Delete();
+  }
+  SetMessageSink(previous);
 }
 
 }  // namespace order_supplement_test

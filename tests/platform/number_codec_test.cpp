@@ -58,6 +58,15 @@ TEST(NumberCodec, FormulaCurrencyNumbersReadFromEveryLayout) {
       {"1e400\tEUR", "empty", "EUR", "", true},
       {"-\tEUR\tA", "empty", "EUR", "A", true},
       {"-2.5e-3\tEUR", BitsOf(-2.5e-3), "EUR", ""},
+      // No save writes an infinity or a NaN: their texts are damage.
+      {"inf", "empty", "", "", true},
+      {"inf\tEUR", "empty", "EUR", "", true},
+      {"-INF\tEUR", "empty", "EUR", "", true},
+      {"Infinity\tEUR\tA", "empty", "EUR", "A", true},
+      {"-infinity", "empty", "", "", true},
+      {"nan\tEUR", "empty", "EUR", "", true},
+      {"NaN", "empty", "", "", true},
+      {"-nan(123)\tEUR", "empty", "EUR", "", true},
   };
   for (const Stored& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));

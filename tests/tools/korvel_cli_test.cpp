@@ -233,6 +233,13 @@ TEST_F(KorvelCli, BadProjectsAndArgumentsEndWithANonZeroExitCode) {
        "--project '{FILE}' demo", 1, "could not be placed"},
       {"quantity cell that is no number", "UPDATE LVANSATZ SET MENGE = 'abc' WHERE MENGE IS NOT NULL",
        "--project '{FILE}' demo", 1, "which is no number"},
+      {"rate cell that is infinite", "UPDATE LVANSATZ SET KOSTEN = 'inf' WHERE KOSTEN IS NOT NULL",
+       "--project '{FILE}' prices", 1, "holds \"inf\", which is no number"},
+      {"rate cell that is infinite, with currency",
+       "UPDATE LVANSATZ SET KOSTEN = 'Infinity' || char(9) || 'EUR' WHERE KOSTEN IS NOT NULL",
+       "--project '{FILE}' prices", 1, "which is no number"},
+      {"quantity cell that is no number of any case", "UPDATE LVANSATZ SET MENGE = 'NaN' WHERE MENGE IS NOT NULL",
+       "--project '{FILE}' prices", 1, "holds \"NaN\", which is no number"},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -1,0 +1,344 @@
+// A subcontractor LV read from a file whose award rows are damaged: a row
+// whose reference does not resolve, or a cell that holds no value of its
+// kind, is told once (table, column, row) and the LV still opens; no save,
+// unchanged or one that only renames the LV, deletes or changes a row.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "award/ZRVergabeAnsatz.h"
+#include "award/ZRVergabeBieter.h"
+#include "award/ZRVergabeEinheit.h"
+#include "award/ZRVergabeKAS.h"
+#include "common/LvFixture.h"
+#include "items/ZRLVItemTree.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRMessages.h"
+#include "platform/ZRObjIdUtil.h"
+#include "positions/ZRLVRoot.h"
+#include "subcontract/ZRLVNUGroup.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
+#include "subcontract/ZRLvNuGeneralie.h"
+
+namespace subcontract_nu_award_damaged_rows_test {
+
+using namespace korvel::test;
+
+namespace {
+
+const char* const kTables[] = {"VERGANSATZ", "VERGBIETER", "VERGEINHEIT", "VERGKAS", "NUGENERALIEN"};
+
+// Every row of a table by id, as text of its columns but the change stamp
+// and the child number (a save renumbers the siblings of a row left out).
+std::map<std::string, std::string> Rows(const std::string& path, const char* table) {
+  std::map<std::string, std::string> out;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &s, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      std::string id, row;
+      for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        const std::string name = sqlite3_column_name(s, c);
+        if (name == "ZRVERSION" || name == "CHILDNUM") continue;
+        std::string value = "<null>";
+        if (sqlite3_column_type(s, c) == SQLITE_BLOB) {
+          const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(s, c));
+          value = "x";
+          for (int i = 0; i < sqlite3_column_bytes(s, c); ++i) value += std::to_string(b[i]) + ".";
+        } else if (const unsigned char* t = sqlite3_column_text(s, c)) {
+          value = std::to_string(sqlite3_column_type(s, c)) + ":" + reinterpret_cast<const char*>(t);
+        }
+        if (name == "OBJID") id = value;
+        row += name + "=" + value + ";";
+      }
+      out[id] = row;
+    }
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+using AllRows = std::map<std::string, std::map<std::string, std::string>>;
+AllRows Everything(const std::string& path) {
+  AllRows all;
+  for (const char* t : kTables) all[t] = Rows(path, t);
+  return all;
+}
+
+void RunSql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << sql << ": " << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+// An id no row has.
+const std::string kNowhere = "x'00000000000000BADBAD'";
+
+// A real subcontractor LV: two award units (the default one and AE2) with
+// bidders, cost-type links on the first, two conditions per bidder of the
+// first and three items priced by every bidder of both units.
+class NuDamagedRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_lv = dynamic_cast<ZRLVNachUnternehmer*>(m_project.AddAnyLV(LvKind::NachUnternehmer, "NU"));
+    ASSERT_NE(m_lv, nullptr);
+    ZRLVItemTree* tree = m_lv->GetLVItemTree();
+    auto* group = new ZRLVNUGroup;
+    tree->AddChild(dynamic_cast<ZRLVItem*>(tree->GetRoot()), group);
+    m_lv->GetLeistItemAggr().Add(group);
+    ZRVergabeEinheitTree* units = m_lv->GetVergabeTree();
+    ZRPersistentNode* unitRoot = units->GetRoot();
+    ASSERT_EQ(unitRoot->GetNumChilds(), 1);
+    auto* first = dynamic_cast<ZRVergabeEinheit*>(unitRoot->GetChildAt(0));
+    auto* second = new ZRVergabeEinheit;
+    units->AddChildNode(unitRoot, second);
+    second->SetKurzBez("AE2", 0);
+    std::vector<std::pair<ZRVergabeEinheit*, std::vector<ZRVergabeBieter*>>> awards;
+    for (auto [unit, count] : {std::pair{first, 3}, std::pair{second, 2}}) {
+      auto* award = new ZRVergabeBieterRoot;
+      award->SetVergabeEinheit(unit);
+      unit->SetVergabeBieter(award);
+      m_lv->GetVergabeBieterAggr().Add(award);
+      std::vector<ZRVergabeBieter*> bidders;
+      for (int b = 0; b < count; ++b) {
+        auto* bidder = new ZRVergabeBieter;
+        bidder->SetBieterName(ZRString("B") + ZRString(std::to_string(b + 1)));
+        bidder->SetNummer(b + 1);
+        award->AddChildNode(bidder);
+        m_lv->GetVergabeBieterAggr().Add(bidder);
+        bidders.push_back(bidder);
+        if (unit != first) continue;
+        for (int c = 0; c < 2; ++c) {
+          auto* condition = new ZRLvNuGeneralie;
+          condition->SetBez(ZRString("K") + ZRString(std::to_string(c)));
+          condition->SetProzent(ZRNumber(c == 0 ? 2 : 3));
+          bidder->GetGeneralienAggr().Add(condition);
+        }
+      }
+      awards.emplace_back(unit, bidders);
+    }
+    auto* kasRoot = new ZRVergabeKASRoot;
+    first->SetVergabeKAS(kasRoot);
+    m_lv->GetVergabeKASAggr().Add(kasRoot);
+    kasRoot->AddChildNode(new ZRVergabeKAS);
+    for (int i = 0; i < 3; ++i) {
+      auto* item = new ZRLVNUGroup;
+      tree->AddChild(group, item);
+      m_lv->GetLeistItemAggr().Add(item);
+      for (auto& [unit, bidders] : awards)
+        for (std::size_t j = 0; j < bidders.size(); ++j) {
+          ZRVergabeAnsatz* approach = nullptr;
+          ASSERT_EQ(item->CreateVergabeAnsatz(unit, bidders[j], approach), 1);
+          approach->SetBieterPreis(ZRCurrencyNumber(ZRNumber(10.0 * i + static_cast<double>(j)), "EUR"));
+          approach->SetBieterMenge(ZRNumber(1 + i));
+        }
+    }
+    ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+    m_lvId = m_lv->GetObjId();
+    m_path = m_project.GetPath().string();
+    // The first load completes what a new LV leaves open (its bidders'
+    // addresses): the file then stands as every later save leaves it.
+    LoadAndSave(m_path, false);
+    RunSql(m_path, "PRAGMA wal_checkpoint(TRUNCATE)");
+    m_previousSink = SetMessageSink([this](const ZRUserMessage& m) {
+      m_messages.push_back(std::string(m.text));
+      return 1;
+    });
+  }
+  void TearDown() override { SetMessageSink(m_previousSink); }
+
+  // Opens the file over a new connection, loads the LV and its award trees,
+  // then saves it renamed (or unchanged). The messages of the load are kept.
+  void LoadAndSave(const std::string& path, bool rename) {
+    auto db = ZRDatabase::Open(ZRString(path));
+    auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(m_lvId));
+    ASSERT_NE(lv, nullptr);
+    lv->IncrRefCounter();
+    ASSERT_NE(lv->GetLVItemTree(), nullptr);
+    ASSERT_EQ(lv->IsLoadedVergabeTrees(), 1);
+    if (rename) lv->SetName(lv->GetName() + " neu");
+    EXPECT_EQ(db->Save(lv), 1);
+    lv->Delete();
+  }
+
+  std::string DamagedCopy(const std::string& sql) {
+    const std::string path = m_path + ".damaged" + std::to_string(++m_copies);
+    std::filesystem::copy_file(m_path, path);
+    RunSql(path, sql);
+    return path;
+  }
+
+  LvProject m_project;
+  ZRLVNachUnternehmer* m_lv = nullptr;
+  ZRPObjId m_lvId{};
+  std::string m_path;
+  int m_copies = 0;
+  std::vector<std::string> m_messages;
+  ZRMessageSink m_previousSink;
+};
+
+struct DamageCase {
+  const char* name;
+  std::string sql;
+  const char* told;  // the table and the column the message names, as "TABLE.COLUMN"
+};
+
+// Whether the message names the table and the column of "TABLE.COLUMN".
+bool Names(const std::string& message, const std::string& told) {
+  const std::string table = told.substr(0, told.find('.')), column = told.substr(told.find('.') + 1);
+  return message.find("table " + table) != std::string::npos && message.find("column " + column + " ") != std::string::npos;
+}
+
+// Every reference column of the award tables, damaged in one row and in
+// every row: the rows stay as they were through a rename and an unchanged
+// save, and the load tells of them.
+TEST_F(NuDamagedRows, RowsWhoseReferencesDoNotResolveAreKeptAndTold) {
+  const std::string oneApproach =
+      "(SELECT OBJID FROM VERGANSATZ WHERE VERGBIETERREF IS NOT NULL ORDER BY OBJID LIMIT 1)";
+  const std::string oneRootApproach = "(SELECT OBJID FROM VERGANSATZ WHERE LVITEMREF IS NOT NULL ORDER BY OBJID LIMIT 1)";
+  const std::string oneBidder =
+      "(SELECT OBJID FROM VERGBIETER WHERE PARENTREF IS NOT NULL AND OBJID IN (SELECT BIETERREF FROM NUGENERALIEN) "
+      "ORDER BY OBJID LIMIT 1)";
+  const std::string oneBidderRoot = "(SELECT OBJID FROM VERGBIETER WHERE VERGEINHREF IS NOT NULL ORDER BY OBJID LIMIT 1)";
+  const std::string oneUnit = "(SELECT OBJID FROM VERGEINHEIT WHERE PARENTREF IS NOT NULL ORDER BY OBJID LIMIT 1)";
+  const DamageCase cases[] = {
+      {"approach root naming no item", "UPDATE VERGANSATZ SET LVITEMREF = " + kNowhere + " WHERE OBJID = " + oneRootApproach,
+       "VERGANSATZ.LVITEMREF"},
+      {"every approach root naming no item", "UPDATE VERGANSATZ SET LVITEMREF = " + kNowhere + " WHERE LVITEMREF IS NOT NULL",
+       "VERGANSATZ.LVITEMREF"},
+      {"approach below no parent", "UPDATE VERGANSATZ SET PARENTREF = " + kNowhere + " WHERE OBJID = " + oneApproach,
+       "VERGANSATZ.PARENTREF"},
+      {"approach below itself", "UPDATE VERGANSATZ SET PARENTREF = OBJID WHERE OBJID = " + oneApproach,
+       "VERGANSATZ.PARENTREF"},
+      {"every approach below no parent", "UPDATE VERGANSATZ SET PARENTREF = " + kNowhere + " WHERE PARENTREF IS NOT NULL",
+       "VERGANSATZ.PARENTREF"},
+      {"bidder below no parent", "UPDATE VERGBIETER SET PARENTREF = " + kNowhere + " WHERE OBJID = " + oneBidder,
+       "VERGBIETER.PARENTREF"},
+      {"every bidder below no parent", "UPDATE VERGBIETER SET PARENTREF = " + kNowhere + " WHERE PARENTREF IS NOT NULL",
+       "VERGBIETER.PARENTREF"},
+      {"bidder root of no unit", "UPDATE VERGBIETER SET VERGEINHREF = " + kNowhere + " WHERE OBJID = " + oneBidderRoot,
+       "VERGBIETER.VERGEINHREF"},
+      {"every bidder root of no unit", "UPDATE VERGBIETER SET VERGEINHREF = " + kNowhere + " WHERE VERGEINHREF IS NOT NULL",
+       "VERGBIETER.VERGEINHREF"},
+      {"unit below no parent", "UPDATE VERGEINHEIT SET PARENTREF = " + kNowhere + " WHERE OBJID = " + oneUnit,
+       "VERGEINHEIT.PARENTREF"},
+      {"every unit below no parent", "UPDATE VERGEINHEIT SET PARENTREF = " + kNowhere + " WHERE PARENTREF IS NOT NULL",
+       "VERGEINHEIT.PARENTREF"},
+      {"cost-type link below no parent",
+       "UPDATE VERGKAS SET PARENTREF = " + kNowhere + " WHERE PARENTREF IS NOT NULL", "VERGKAS.PARENTREF"},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = DamagedCopy(c.sql);
+    const AllRows damaged = Everything(path);
+    ASSERT_NE(damaged, Everything(m_path)) << "the damage changed nothing";
+    for (bool rename : {true, false}) {
+      m_messages.clear();
+      LoadAndSave(path, rename);
+      ASSERT_FALSE(m_messages.empty());
+      EXPECT_TRUE(Names(m_messages[0], c.told)) << m_messages[0];
+      for (const char* t : kTables) EXPECT_EQ(Rows(path, t), damaged.at(t)) << t;
+    }
+  }
+}
+
+// A cell that holds no value of its column's kind reads as empty (no
+// reference) with a message naming table, column and row; the LV opens and
+// no save changes a row.
+TEST_F(NuDamagedRows, DamagedCellsReadAsEmptyAndAreTold) {
+  const std::string oneApproach = "(SELECT OBJID FROM VERGANSATZ WHERE VERGBIETERREF IS NOT NULL ORDER BY OBJID LIMIT 1)";
+  const std::string oneBidder = "(SELECT OBJID FROM VERGBIETER WHERE PARENTREF IS NOT NULL ORDER BY OBJID LIMIT 1)";
+  const std::string oneUnit = "(SELECT OBJID FROM VERGEINHEIT WHERE PARENTREF IS NOT NULL ORDER BY OBJID LIMIT 1)";
+  auto set = [](const char* table, const char* column, const std::string& value, const std::string& row) {
+    return std::string("UPDATE ") + table + " SET " + column + " = " + value + " WHERE OBJID = " + row;
+  };
+  const DamageCase cases[] = {
+      {"text quantity", set("VERGANSATZ", "MENGE", "'abc'", oneApproach), "VERGANSATZ.MENGE"},
+      {"empty text quantity", set("VERGANSATZ", "MENGE", "''", oneApproach), "VERGANSATZ.MENGE"},
+      {"blob quantity", set("VERGANSATZ", "MENGE", "x'01'", oneApproach), "VERGANSATZ.MENGE"},
+      {"text mark", set("VERGANSATZ", "NUKENNZ", "'vier'", oneApproach), "VERGANSATZ.NUKENNZ"},
+      {"text unit reference", set("VERGANSATZ", "VERGEINHREF", "'AE'", oneApproach), "VERGANSATZ.VERGEINHREF"},
+      {"negative bidder reference", set("VERGANSATZ", "VERGBIETERREF", "-1", oneApproach), "VERGANSATZ.VERGBIETERREF"},
+      {"float parent", set("VERGANSATZ", "PARENTREF", "1.5", oneApproach), "VERGANSATZ.PARENTREF"},
+      {"text bidder factor", set("VERGBIETER", "AAF", "'x'", oneBidder), "VERGBIETER.AAF"},
+      {"float bidder flag", set("VERGBIETER", "FLAG", "1.5", oneBidder), "VERGBIETER.FLAG"},
+      {"text bidder number", set("VERGBIETER", "BIETERNR", "'abc'", oneBidder), "VERGBIETER.BIETERNR"},
+      {"text address reference", set("VERGBIETER", "ADRESSREF", "'abc'", oneBidder), "VERGBIETER.ADRESSREF"},
+      {"text unit flag", set("VERGEINHEIT", "FLAG", "'abc'", oneUnit), "VERGEINHEIT.FLAG"},
+      {"text discount", set("VERGEINHEIT", "SKONTO", "'abc'", oneUnit), "VERGEINHEIT.SKONTO"},
+      {"blob retention", set("VERGEINHEIT", "EINBEHALT", "x'0102'", oneUnit), "VERGEINHEIT.EINBEHALT"},
+      {"text unit parent", set("VERGEINHEIT", "PARENTREF", "'abc'", oneUnit), "VERGEINHEIT.PARENTREF"},
+      {"text condition percentage",
+       "UPDATE NUGENERALIEN SET PROZENT = 'abc' WHERE OBJID = (SELECT OBJID FROM NUGENERALIEN ORDER BY OBJID LIMIT 1)",
+       "NUGENERALIEN.PROZENT"},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = DamagedCopy(c.sql);
+    const AllRows damaged = Everything(path);
+    ASSERT_NE(damaged, Everything(m_path)) << "the damage changed nothing";
+    for (bool rename : {true, false}) {
+      m_messages.clear();
+      LoadAndSave(path, rename);
+      ASSERT_FALSE(m_messages.empty());
+      EXPECT_TRUE(Names(m_messages[0], c.told)) << m_messages[0];
+      for (const char* t : kTables) EXPECT_EQ(Rows(path, t), damaged.at(t)) << t;
+    }
+  }
+}
+
+// A damaged condition percentage leaves that condition out; the bidder's
+// other condition still counts.
+TEST_F(NuDamagedRows, ADamagedConditionPercentageLeavesOnlyThatConditionOut) {
+  const std::string path = DamagedCopy(
+      "UPDATE NUGENERALIEN SET PROZENT = 'abc' WHERE BEZ = 'K0' AND BIETERREF = (SELECT BIETERREF FROM NUGENERALIEN "
+      "ORDER BY OBJID LIMIT 1)");
+  auto db = ZRDatabase::Open(ZRString(path));
+  auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(m_lvId));
+  ASSERT_NE(lv, nullptr);
+  lv->IncrRefCounter();
+  ASSERT_NE(lv->GetLVItemTree(), nullptr);
+  std::vector<ZRVergabeBieter*> bidders;
+  lv->GetVergabeBieterAggr().GetAll(bidders);
+  int withOne = 0, withBoth = 0;
+  for (ZRVergabeBieter* b : bidders) {
+    if (b->GetAnzahlGeneralien() != 2) continue;
+    const double sum = ZRNumber(b->GetGeneralienSum(ZRNumber(100))).GetRawValue();
+    if (sum == 300) ++withOne;
+    if (sum == 500) ++withBoth;
+  }
+  EXPECT_EQ(withOne, 1);
+  EXPECT_EQ(withBoth, 2);
+  lv->Delete();
+}
+
+// A flag cell out of the range of its column changes no other row on save.
+TEST_F(NuDamagedRows, AnOutOfRangeUnitFlagChangesNoOtherRow) {
+  const std::string oneUnit = "(SELECT OBJID FROM VERGEINHEIT WHERE PARENTREF IS NOT NULL ORDER BY OBJID LIMIT 1)";
+  for (const char* value : {"-5", "-1", "4294967296", "-4294967297"}) {
+    SCOPED_TRACE(value);
+    const std::string path = DamagedCopy(std::string("UPDATE VERGEINHEIT SET FLAG = ") + value + " WHERE OBJID = " + oneUnit);
+    const AllRows damaged = Everything(path);
+    for (bool rename : {true, false}) {
+      m_messages.clear();
+      LoadAndSave(path, rename);
+      ASSERT_FALSE(m_messages.empty());
+      EXPECT_TRUE(Names(m_messages[0], "VERGEINHEIT.FLAG")) << m_messages[0];
+      for (const char* t : kTables) EXPECT_EQ(Rows(path, t), damaged.at(t)) << t;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace subcontract_nu_award_damaged_rows_test
