@@ -363,12 +363,15 @@ int ZRLVNachUnternehmer::GetAllNuRefs(ZRLVItem* item, ZRPtrArray<ZRLVNuPosItemZu
   // The kind test first: a source item is no subcontractor position, and a failing cast is dear.
   if (item && item->IsLVNUItemPosition())
     if (auto* position = dynamic_cast<ZRLVNUPosition*>(item)) return position->GetAllNuRefs(out, sourceItem, sourceLv, 0);
+  // The map lives until the next CreateRefMap: a link freed since (its
+  // position deleted and saved) or one whose source went is not handed out.
   int added = 0;
   if (item) {
     ZRPtrArray<ZRLVNuPosItemZuordnung*>* list = m_nuRefMap.Find(item) ? m_nuRefMap.GetAt(item) : nullptr;
     for (int i = list ? list->GetSize() - 1 : -1; i >= 0; --i) {
       ZRLVNuPosItemZuordnung* link = list->GetAt(i);
-      if (!link || (link->GetState() & ZRLVNuPosItemZuordnung::STATE_SKIPPED)) continue;
+      if (!link || !ZRLVNuPosItemZuordnung::Holds(item, link)) continue;
+      if (link->GetState() & ZRLVNuPosItemZuordnung::STATE_SKIPPED) continue;
       out.Add(link);
       ++added;
     }
@@ -377,6 +380,7 @@ int ZRLVNachUnternehmer::GetAllNuRefs(ZRLVItem* item, ZRPtrArray<ZRLVNuPosItemZu
   for (int i = 0; i < m_nuRefMap.GetSize(); ++i)
     if (ZRPtrArray<ZRLVNuPosItemZuordnung*>* list = m_nuRefMap.GetValueAt(i))
       for (int j = 0; j < list->GetSize(); ++j) {
+        if (!ZRLVNuPosItemZuordnung::Holds(m_nuRefMap.GetKeyAt(i), list->GetAt(j))) continue;
         out.Add(list->GetAt(j));
         ++added;
       }

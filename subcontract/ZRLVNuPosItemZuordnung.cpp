@@ -150,6 +150,12 @@ void ZRLVNuPosItemZuordnung::SourceGone(const ZRLVItem* item) {
   }
 }
 
+bool ZRLVNuPosItemZuordnung::Holds(const ZRLVItem* source, const ZRLVNuPosItemZuordnung* link) {
+  const auto& watchers = NuLinkWatchers();
+  auto it = watchers.find(source);
+  return it != watchers.end() && std::find(it->second.begin(), it->second.end(), link) != it->second.end();
+}
+
 ZRLVLeistungsItem* ZRLVNuPosItemZuordnung::HeldService() {
   if (m_lost[kService]) return nullptr;
   const bool loading = !NuLinkHeld(m_quellLVItemDbAssoc);

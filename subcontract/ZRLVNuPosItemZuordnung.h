@@ -98,6 +98,10 @@ class ZRLVNuPosItemZuordnung : public ZRPrjItem {
   // source is gone (dangling) instead of reaching the freed object or
   // reading the row again. Called by the item base's destructor.
   static void SourceGone(const ZRLVItem* item);
+  // Whether the link (compared, never read) still exists and holds the
+  // source object: a map that keeps links by source item asks it before it
+  // hands a link out.
+  static bool Holds(const ZRLVItem* source, const ZRLVNuPosItemZuordnung* link);
 
  private:
   // Marks the link and its extension modified.

@@ -343,6 +343,10 @@ TEST_P(NuLinkLifetimeDrop, ADroppedLineLinkClearsTheRemarkWhichTheSourceLvSaves)
   ASSERT_NE(position, nullptr);
   ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
   EXPECT_EQ(position->GetAllNuRefs(refs, nullptr, nullptr, 0), c.how == 0 ? 1 : 0);
+  // So does the subcontractor LV's map from source items to links.
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> mapped;
+  EXPECT_EQ(nu->GetAllNuRefs(held, mapped, nullptr, nullptr), 0);
+  EXPECT_EQ(nu->GetAllNuRefs(position, mapped, nullptr, nullptr), c.how == 0 ? 1 : 0);
   o.db.reset();
 
   Opened again = Reopen(true);
