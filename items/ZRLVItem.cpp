@@ -15,6 +15,7 @@
 #include "platform/ZRDatabase.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
+#include "subcontract/ZRLVNuPosItemZuordnung.h"
 #include "support/ZRException.h"
 #include "support/ZRStringUtil.h"
 #include "support/ZRFastCast.h"
@@ -66,7 +67,11 @@ ZRLVItem& ZRLVItem::operator=(const ZRLVItem& other) {
   return *this;
 }
 
-ZRLVItem::~ZRLVItem() { ReleaseCalcValues(); }
+ZRLVItem::~ZRLVItem() {
+  // Links of subcontractor positions that hold this item let go of it.
+  ZRLVNuPosItemZuordnung::SourceGone(this);
+  ReleaseCalcValues();
+}
 
 ZRModelObject* ZRLVItem::Dup() const { return new ZRLVItem(*this); }
 

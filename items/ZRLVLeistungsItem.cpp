@@ -9,6 +9,7 @@
 #include "breakdown/ZRGLDItem.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "lv/ZRLV.h"
+#include "subcontract/ZRLVNuPosItemZuordnung.h"
 #include "order/ZRLVNachtragItem.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -143,6 +144,8 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
 }
 
 ZRLVLeistungsItem::~ZRLVLeistungsItem() {
+  // Links that hold the item let go of it before its parts go.
+  ZRLVNuPosItemZuordnung::SourceGone(this);
   delete m_realKostenAnsatzTree;
   delete m_virtualKostenAnsatzTree;
   for (ZRLVKostenAnsatzItem* tree : m_lists->droppedTrees) delete tree;

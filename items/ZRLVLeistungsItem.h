@@ -1148,8 +1148,8 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // References few items have: the previous value and the origin item, the
   // previous-value LV map row, VWOZ, ORGVWLV, the previous-value factor and
   // its type, and the time-schedule item; with the ids read for references
-  // resolved after loading or naming objects this library does not hold
-  // (kept as they were). They live in a part made on the first write (a load
+  // resolved after loading (one whose row is gone keeps its id, written back
+  // as it was). They live in a part made on the first write (a load
   // keeps it only for a row that names one of them).
   struct RareRefs {
     ZRLVLeistungsItem* vorwert = nullptr;

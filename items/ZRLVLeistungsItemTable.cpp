@@ -12,6 +12,7 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbException.h"
 #include "platform/ZRMasterDataBO.h"
+#include "positions/ZRLVPosVWLvBezMapObj.h"
 #include "support/ZRSColl.h"
 #include "support/ZRStringUtil.h"
 
@@ -100,8 +101,16 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   row.Plain("VWOZ", "m_vwOz", refs.vwOz);
   row.Plain("VWFAKTLEISTANG", "m_vwFaktLeist", refs.vwFaktLeist);
   row.Plain("VWFAKTLEISTANGTYP", "m_vwFaktLeistTyp", refs.vwFaktLeistTyp);
-  // References to objects of classes this library does not hold yet keep the id read.
-  row.Ref("VWLVBEZREF", "m_vwLvMapObjPtr", refs.vwLvMapRefId, refs.vwLvMapRefId);
+  // The previous-value designation: the record held (an id made for a new
+  // one), else the id read when it did not resolve; resolved after loading.
+  {
+    ZRPObjId loaded = korvel::pid::Null();
+    row.Ref("VWLVBEZREF", "m_vwLvMapObjPtr", refs.vwLvMapObj ? IdOf(refs.vwLvMapObj, dx) : refs.vwLvMapRefId, loaded);
+    if (cmd == ZRDataExchange::DX_LOAD) {
+      if (refs.vwLvMapObj && !korvel::pid::Equal(refs.vwLvMapObj->GetObjId(), loaded)) refs.vwLvMapObj = nullptr;
+      refs.vwLvMapRefId = loaded;
+    }
+  }
   row.Ref("VWLSTREF", "m_vorwertPtr", refs.vorwert ? IdOf(refs.vorwert, dx) : refs.vorwertRefId, refs.vorwertRefId);
   row.Ref("ORGPOSREF", "m_orgLeistPtr", refs.orgLeist ? IdOf(refs.orgLeist, dx) : refs.orgLeistRefId,
           refs.orgLeistRefId);
@@ -238,6 +247,11 @@ bool ZRLVLeistungsItem::RareValues::IsNew() const {
   return korvel::sparse::AllNew(ektSummeAngebot, importAAF, sourceMenge, bezugsMenge, freeNumber, freeNumberTRW);
 }
 
+namespace {
+template <class T>
+T* ResolveObject(ZRDatabase* db, const ZRPObjId& id);
+}  // namespace
+
 void ZRLVLeistungsItem::AfterLoad() {
   ZRLVItem::AfterLoad();
   // 1. Flags from KENNZ: plain (one character per flag) or separated
@@ -287,6 +301,10 @@ void ZRLVLeistungsItem::AfterLoad() {
   if (!m_rareRefs.Exists()) return;
   RareRefs& refs = m_rareRefs.Edit();
   if (!refs.vorwert) refs.vorwert = ResolveItem(db, refs.vorwertRefId, false);
+  // The designation record is one of the order LV's (the same object its
+  // aggregate holds); a row that is gone leaves the id to be written back.
+  if (!refs.vwLvMapObj && korvel::pid::IsValid(refs.vwLvMapRefId))
+    refs.vwLvMapObj = ResolveObject<ZRLVPosVWLvBezMapObj>(db, refs.vwLvMapRefId);
   if (!refs.orgLeist) {
     ZRLVLeistungsItem* org = ResolveItem(db, refs.orgLeistRefId, true);
     if (org != this) refs.orgLeist = org;

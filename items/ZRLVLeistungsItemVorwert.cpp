@@ -52,8 +52,12 @@ ZRString ZRLVLeistungsItem::GetOriginLV() {
 }
 
 void ZRLVLeistungsItem::SetVWLvBezObj(ZRLVPosVWLvBezMapObj* row) {
-  if (row == m_rareRefs->vwLvMapObj || !IsModifyAllowedGroupOrPosition()) return;
-  m_rareRefs.Edit().vwLvMapObj = row;
+  const bool unresolvedId = !m_rareRefs->vwLvMapObj && korvel::pid::IsValid(m_rareRefs->vwLvMapRefId);
+  if ((row == m_rareRefs->vwLvMapObj && !unresolvedId) || !IsModifyAllowedGroupOrPosition()) return;
+  // The record set (or none) replaces an id read that did not resolve.
+  RareRefs& refs = m_rareRefs.Edit();
+  refs.vwLvMapObj = row;
+  refs.vwLvMapRefId = korvel::pid::Null();
   SetModified(1);
 }
 

@@ -2,7 +2,9 @@
 // designation of a previous-value LV that its items name, and the transfer of
 // a source item's previous-value data to its copy.
 
+#include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
+#include "items/ZRLVTreeRaw.h"
 #include "order/ZRLVAuftrag.h"
 
 ZRLVPosVWLvBezMapObj* ZRLVAuftrag::CreateMapObj() {
@@ -24,8 +26,15 @@ bool ZRLVAuftrag::DestroyMapObj(ZRLVPosVWLvBezMapObj* row) {
   if (!row) return false;
   for (ZRDbAssocSetIterator<ZRLVPosVWLvBezMapObj> it(m_vwLvBezAggr); !it.IsDone(); it.Next()) {
     if (it.Current() != row) continue;
-    // A cached designation must not keep pointing at a dropped record.
+    // A cached designation must not keep pointing at a dropped record, nor
+    // may an item (the record is freed by the next save).
     if (m_vwLvBezDict) m_vwLvBezDict->RemoveIf([row](ZRLVPosVWLvBezMapObj* v) { return v == row; });
+    if (IsItemTreeLoaded())
+      if (ZRLVItemTree* tree = GetLVItemTree(); tree && tree->GetRoot())
+        korvel::rawtree::WalkItems(tree->GetRoot(), [row](ZRLVItem* item) {
+          auto* service = korvel::FastCast<ZRLVLeistungsItem*>(item);
+          if (service && service->GetVWLvBezObj() == row) service->SetVWLvBezObj(nullptr);
+        });
     m_vwLvBezAggr.Remove(row);
     SetModified(1);
     return true;

@@ -54,10 +54,26 @@ bool NuRefsContains(const ZRPtrArray<ZRLV*>& lvs, ZRLV* lv) {
   return false;
 }
 
+using NuRefMap = ZRSmallHash<ZRLVItem*, ZRPtrArray<ZRLVNuPosItemZuordnung*>*>;
+
+void NuRefsForgetIn(ZRPtrArray<ZRLVNuPosItemZuordnung*>* list, ZRLVNuPosItemZuordnung* link) {
+  for (int j = list ? list->GetSize() - 1 : -1; j >= 0; --j)
+    if (list->GetAt(j) == link) list->RemoveAt(j);
+}
+
 // Removes the link from its extension; the source service item lets go of
-// it too, since the link does not outlive the next save.
-void NuRefsDrop(ZRLVNuPosItemExt* ext, ZRLVNuPosItemZuordnung* link) {
-  if (ZRLVLeistungsItem* source = link->GetQuellLVItem()) source->RemoveZuordnung(link);
+// it too, and so does the map from source items to links, since the link
+// does not outlive the next save.
+void NuRefsDrop(NuRefMap& map, ZRLVNuPosItemExt* ext, ZRLVNuPosItemZuordnung* link) {
+  ZRLVItem* source = link->GetSourceItem();
+  if (ZRLVLeistungsItem* service = link->GetQuellLVItem()) service->RemoveZuordnung(link);
+  if (map.GetSize() > 0) {
+    if (source && map.Find(source)) {
+      NuRefsForgetIn(map.GetAt(source), link);
+    } else {
+      for (int i = 0; i < map.GetSize(); ++i) NuRefsForgetIn(map.GetValueAt(i), link);
+    }
+  }
   ext->RemoveZuordnung(link);
 }
 
@@ -164,7 +180,7 @@ void ZRLVNachUnternehmer::VerknuepfungenLaden() {
   text += " Die Änderungen müssen noch gespeichert werden.";
   korvel::host::ShowMessageBox(text, std::string(), korvel::host::MB_OK | korvel::host::MB_TASKMODAL);
   for (auto& [position, link] : dangling)
-    if (ZRLVNuPosItemExt* ext = position->GetNuPosExt()) NuRefsDrop(ext, link);
+    if (ZRLVNuPosItemExt* ext = position->GetNuPosExt()) NuRefsDrop(m_nuRefMap, ext, link);
 }
 
 void ZRLVNachUnternehmer::SetRefKas(ZRLVItem* item, bool reset, bool notify) {
@@ -212,7 +228,7 @@ bool ZRLVNachUnternehmer::RemoveAllNuRefs() {
   for (ZRLVNUPosition* position : NuRefsPositions(this)) {
     ZRLVNuPosItemExt* ext = position->GetNuPosExt();
     if (!ext) continue;
-    for (ZRLVNuPosItemZuordnung* link : NuRefsLinks(position)) NuRefsDrop(ext, link);
+    for (ZRLVNuPosItemZuordnung* link : NuRefsLinks(position)) NuRefsDrop(m_nuRefMap, ext, link);
   }
   return true;
 }
@@ -234,7 +250,7 @@ void ZRLVNachUnternehmer::RemoveAllNuRefsToSrcLV(ZRLV* source) {
         if (!NuRefsContains(m_sourceLvArr, source)) m_sourceLvArr.Add(source);
         theActionPool.ExecuteActionsFor(source, kNuRefsChanged, 0, nullptr);
       }
-      NuRefsDrop(ext, link);
+      NuRefsDrop(m_nuRefMap, ext, link);
     }
   }
 }
@@ -254,7 +270,7 @@ int ZRLVNachUnternehmer::CopyNuRefs(ZRBO* sourceBo, ZRSmallHash<ZRLVItem*, ZRLVI
     auto* from = dynamic_cast<ZRLVNUPosition*>(b[i]);
     if (!to || !from) continue;
     if (ZRLVNuPosItemExt* ext = to->GetNuPosExt())
-      for (ZRLVNuPosItemZuordnung* link : NuRefsLinks(to)) NuRefsDrop(ext, link);
+      for (ZRLVNuPosItemZuordnung* link : NuRefsLinks(to)) NuRefsDrop(m_nuRefMap, ext, link);
     std::vector<ZRLVNuPosItemZuordnung*> links = NuRefsLinks(from);
     for (auto it = links.rbegin(); it != links.rend(); ++it) {
       ZRLVNuPosItemZuordnung* link = *it;
@@ -347,12 +363,15 @@ int ZRLVNachUnternehmer::GetAllNuRefs(ZRLVItem* item, ZRPtrArray<ZRLVNuPosItemZu
   // The kind test first: a source item is no subcontractor position, and a failing cast is dear.
   if (item && item->IsLVNUItemPosition())
     if (auto* position = dynamic_cast<ZRLVNUPosition*>(item)) return position->GetAllNuRefs(out, sourceItem, sourceLv, 0);
+  // The map lives until the next CreateRefMap: a link freed since (its
+  // position deleted and saved) or one whose source went is not handed out.
   int added = 0;
   if (item) {
     ZRPtrArray<ZRLVNuPosItemZuordnung*>* list = m_nuRefMap.Find(item) ? m_nuRefMap.GetAt(item) : nullptr;
     for (int i = list ? list->GetSize() - 1 : -1; i >= 0; --i) {
       ZRLVNuPosItemZuordnung* link = list->GetAt(i);
-      if (!link || (link->GetState() & ZRLVNuPosItemZuordnung::STATE_SKIPPED)) continue;
+      if (!link || !ZRLVNuPosItemZuordnung::Holds(item, link)) continue;
+      if (link->GetState() & ZRLVNuPosItemZuordnung::STATE_SKIPPED) continue;
       out.Add(link);
       ++added;
     }
@@ -361,6 +380,7 @@ int ZRLVNachUnternehmer::GetAllNuRefs(ZRLVItem* item, ZRPtrArray<ZRLVNuPosItemZu
   for (int i = 0; i < m_nuRefMap.GetSize(); ++i)
     if (ZRPtrArray<ZRLVNuPosItemZuordnung*>* list = m_nuRefMap.GetValueAt(i))
       for (int j = 0; j < list->GetSize(); ++j) {
+        if (!ZRLVNuPosItemZuordnung::Holds(m_nuRefMap.GetKeyAt(i), list->GetAt(j))) continue;
         out.Add(list->GetAt(j));
         ++added;
       }

@@ -2,6 +2,10 @@
 
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
@@ -15,6 +19,21 @@ ZR_IMPLEMENT_DYNCREATE(ZRLVNuPosItemZuordnung, ZRPrjItem, 3687)
 
 namespace {
 constexpr const char* kLinkTable = "LVNUITEMREF";
+
+// The source objects held by links, each with the links that hold it. Made
+// once and never freed: items may go after static objects at the end of the
+// program.
+std::unordered_map<const ZRLVItem*, std::vector<ZRLVNuPosItemZuordnung*>>& NuLinkWatchers() {
+  static auto* watchers = new std::unordered_map<const ZRLVItem*, std::vector<ZRLVNuPosItemZuordnung*>>;
+  return *watchers;
+}
+
+// The object a reference holds now, without loading it.
+template <class Assoc>
+ZRLVItem* NuLinkHeld(Assoc& assoc) {
+  ZRDbAssocBaseDesc* d = assoc.GetDescription();
+  return d ? static_cast<ZRLVItem*>(korvel::FastCast<ZRLVItem*>(d->GetObject())) : nullptr;
+}
 
 // Equal shares: empty only equals empty.
 bool NuLinkSameShare(const ZRNumber& a, const ZRNumber& b) {
@@ -55,10 +74,120 @@ ZRLVNuPosItemZuordnung& ZRLVNuPosItemZuordnung::operator=(const ZRLVNuPosItemZuo
   m_quellVorwertPtr = other.m_quellVorwertPtr;
   m_nuAnteil = other.m_nuAnteil;
   m_nuPosItem = other.m_nuPosItem;
+  for (int i = 0; i < kSlots; ++i) m_lost[i] = other.m_lost[i];
+  Rewatch();
   return *this;
 }
 
-ZRLVNuPosItemZuordnung::~ZRLVNuPosItemZuordnung() = default;
+ZRLVNuPosItemZuordnung::~ZRLVNuPosItemZuordnung() {
+  // The service item held (alive: one that goes lets go of the link first)
+  // no longer lists the link.
+  if (ZRLVItem* held = m_lost[kService] ? nullptr : NuLinkHeld(m_quellLVItemDbAssoc))
+    if (auto* service = korvel::FastCast<ZRLVLeistungsItem*>(held)) service->RemoveZuordnung(this);
+  Unwatch();
+}
+
+void ZRLVNuPosItemZuordnung::Rewatch() {
+  ZRLVItem* now[kSlots] = {NuLinkHeld(m_quellLVItemDbAssoc), NuLinkHeld(m_quellLvKoAnsDbAssoc),
+                           NuLinkHeld(m_quellVorwertPtr)};
+  auto& watchers = NuLinkWatchers();
+  for (int i = 0; i < kSlots; ++i) {
+    if (now[i] == m_watched[i]) continue;
+    if (ZRLVItem* old = m_watched[i]) {
+      // Still held in another slot: its entry stays.
+      bool other = false;
+      for (int j = 0; j < kSlots; ++j) other = other || (j != i && m_watched[j] == old);
+      if (!other) {
+        auto it = watchers.find(old);
+        if (it != watchers.end()) {
+          auto& links = it->second;
+          links.erase(std::remove(links.begin(), links.end(), this), links.end());
+          if (links.empty()) watchers.erase(it);
+        }
+      }
+    }
+    m_watched[i] = now[i];
+    if (now[i]) {
+      auto& links = watchers[now[i]];
+      if (std::find(links.begin(), links.end(), this) == links.end()) links.push_back(this);
+    }
+  }
+}
+
+void ZRLVNuPosItemZuordnung::Unwatch() {
+  auto& watchers = NuLinkWatchers();
+  for (int i = 0; i < kSlots; ++i) {
+    ZRLVItem* old = m_watched[i];
+    m_watched[i] = nullptr;
+    if (!old) continue;
+    auto it = watchers.find(old);
+    if (it == watchers.end()) continue;
+    auto& links = it->second;
+    links.erase(std::remove(links.begin(), links.end(), this), links.end());
+    if (links.empty()) watchers.erase(it);
+  }
+}
+
+void ZRLVNuPosItemZuordnung::SourceGone(const ZRLVItem* item) {
+  auto& watchers = NuLinkWatchers();
+  if (!item || watchers.empty()) return;
+  auto it = watchers.find(item);
+  if (it == watchers.end()) return;
+  std::vector<ZRLVNuPosItemZuordnung*> links = std::move(it->second);
+  watchers.erase(it);
+  for (ZRLVNuPosItemZuordnung* link : links) {
+    ZRDbAssocBase* refs[kSlots] = {&link->m_quellLVItemDbAssoc, &link->m_quellLvKoAnsDbAssoc,
+                                   &link->m_quellVorwertPtr};
+    for (int i = 0; i < kSlots; ++i) {
+      if (link->m_watched[i] != item) continue;
+      // The key stays (a save writes it, a reopen finds the row gone); the
+      // object is let go without reading the row again.
+      ZRDbAssocBaseDesc* d = refs[i]->GetDescription();
+      if (d && d->GetObject() == static_cast<const ZRPersistent*>(item)) d->SetObject(nullptr);
+      link->m_watched[i] = nullptr;
+      link->m_lost[i] = true;
+    }
+  }
+}
+
+bool ZRLVNuPosItemZuordnung::Holds(const ZRLVItem* source, const ZRLVNuPosItemZuordnung* link) {
+  const auto& watchers = NuLinkWatchers();
+  auto it = watchers.find(source);
+  return it != watchers.end() && std::find(it->second.begin(), it->second.end(), link) != it->second.end();
+}
+
+ZRLVLeistungsItem* ZRLVNuPosItemZuordnung::HeldService() {
+  if (m_lost[kService]) return nullptr;
+  const bool loading = !NuLinkHeld(m_quellLVItemDbAssoc);
+  ZRLVLeistungsItem* service = m_quellLVItemDbAssoc.Get();
+  if (loading && service) {
+    Rewatch();
+    // A link read from its row is known to the source position it names,
+    // as the one made in this run is.
+    if (service->IsLVItemPosition() || service->IsLVItemInternPosition()) service->AddZuordnung(this);
+  }
+  // One deleted from its LV (held there until the LV is saved) is gone too.
+  return service && !service->IsDeleted() ? service : nullptr;
+}
+
+ZRLVKostenAnsatzItem* ZRLVNuPosItemZuordnung::HeldLine() {
+  if (m_lost[kLine]) return nullptr;
+  const bool loading = !NuLinkHeld(m_quellLvKoAnsDbAssoc);
+  ZRLVKostenAnsatzItem* line = m_quellLvKoAnsDbAssoc.Get();
+  if (loading && line) Rewatch();
+  if (!line || line->IsDeleted()) return nullptr;
+  // The line of a position deleted from its LV goes with it.
+  ZRLVLeistungsItem* position = line->GetPosition();
+  return position && position->IsDeleted() ? nullptr : line;
+}
+
+ZRLVItem* ZRLVNuPosItemZuordnung::HeldVorwert() {
+  if (m_lost[kVorwert]) return nullptr;
+  const bool loading = !NuLinkHeld(m_quellVorwertPtr);
+  ZRLVItem* item = m_quellVorwertPtr.Get();
+  if (loading && item) Rewatch();
+  return item && !item->IsDeleted() ? item : nullptr;
+}
 
 void ZRLVNuPosItemZuordnung::DoDataExchange(ZRDataExchange& dx) {
   ZRPrjItem::DoDataExchange(dx);
@@ -76,6 +205,11 @@ void ZRLVNuPosItemZuordnung::DoDataExchange(ZRDataExchange& dx) {
   m_quellVorwertPtr.HandleKeytabThis(dx, kLinkTable, "LVNUVWREF", "ZRLVItem", "m_quellVorwertPtr", nullptr, this,
                                      cid);
   dx.Exchange(kLinkTable, "NUANTEIL", "m_nuAnteil", m_nuAnteil, cid);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) {
+    // A row read anew: its keys are resolved again on first use.
+    for (bool& lost : m_lost) lost = false;
+    Rewatch();
+  }
 }
 
 void ZRLVNuPosItemZuordnung::Initialize() { m_nuAnteil = ZRNumber(100); }
@@ -83,6 +217,8 @@ void ZRLVNuPosItemZuordnung::Initialize() { m_nuAnteil = ZRNumber(100); }
 void ZRLVNuPosItemZuordnung::ReInitialize() {
   ZRPrjItem::ReInitialize();
   Initialize();
+  for (bool& lost : m_lost) lost = false;
+  Rewatch();
 }
 
 ZRBO* ZRLVNuPosItemZuordnung::GetBo() { return GetNuLv(); }
@@ -133,24 +269,31 @@ ZRLV* ZRLVNuPosItemZuordnung::GetSourceLv() { return m_quellLVPtr.Get(); }
 
 void ZRLVNuPosItemZuordnung::SetSourceItem(ZRLVItem* item) {
   if (!item) return;
+  // The service item held now (not loaded for this: an unread reference is
+  // listed by no item).
+  ZRLVLeistungsItem* former =
+      m_lost[kService] ? nullptr : korvel::FastCast<ZRLVLeistungsItem*>(NuLinkHeld(m_quellLVItemDbAssoc));
   if (item->IsLVItemKostenAnsatz()) {
     auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(item);
-    if (!line || line == m_quellLvKoAnsDbAssoc.Get()) return;
+    if (!line || line == HeldLine()) return;
     m_quellLvKoAnsDbAssoc = line;
     m_quellLVItemDbAssoc = static_cast<ZRLVLeistungsItem*>(nullptr);
-    Changed();
-    return;
+  } else {
+    auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
+    if (!service || service == HeldService()) return;
+    m_quellLVItemDbAssoc = service;
+    m_quellLvKoAnsDbAssoc = static_cast<ZRLVKostenAnsatzItem*>(nullptr);
   }
-  auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
-  if (!service || service == m_quellLVItemDbAssoc.Get()) return;
-  m_quellLVItemDbAssoc = service;
-  m_quellLvKoAnsDbAssoc = static_cast<ZRLVKostenAnsatzItem*>(nullptr);
+  m_lost[kService] = m_lost[kLine] = false;
+  // A service item the link no longer names does not list it either.
+  if (former && former != item) former->RemoveZuordnung(this);
+  Rewatch();
   Changed();
 }
 
 ZRLVItem* ZRLVNuPosItemZuordnung::GetSourceItem() {
-  if (ZRLVLeistungsItem* service = m_quellLVItemDbAssoc.Get()) return service;
-  return m_quellLvKoAnsDbAssoc.Get();
+  if (ZRLVLeistungsItem* service = HeldService()) return service;
+  return HeldLine();
 }
 
 void ZRLVNuPosItemZuordnung::SetSourceKostenart(ZRKostenart* kostenart) {
@@ -162,20 +305,24 @@ void ZRLVNuPosItemZuordnung::SetSourceKostenart(ZRKostenart* kostenart) {
 ZRKostenart* ZRLVNuPosItemZuordnung::GetSourceKostenart() { return m_quellKostenartPtr.Get(); }
 
 void ZRLVNuPosItemZuordnung::SetSourceVorwert(ZRLVItem* item) {
-  if (item == GetSourceVorwert()) return;
+  if (item == GetSourceVorwert() && (item || !m_lost[kVorwert])) return;
   m_quellVorwertPtr = item;
+  m_lost[kVorwert] = false;
+  Rewatch();
   Changed();
 }
 
-ZRLVItem* ZRLVNuPosItemZuordnung::GetSourceVorwert() { return m_quellVorwertPtr.Get(); }
+ZRLVItem* ZRLVNuPosItemZuordnung::GetSourceVorwert() { return HeldVorwert(); }
 
-ZRLVLeistungsItem* ZRLVNuPosItemZuordnung::GetQuellLVItem() { return m_quellLVItemDbAssoc.Get(); }
+ZRLVLeistungsItem* ZRLVNuPosItemZuordnung::GetQuellLVItem() { return HeldService(); }
 
 void ZRLVNuPosItemZuordnung::SetQuellLVItem(ZRLVLeistungsItem* item) {
   if (item) {
     SetSourceItem(item);
-  } else if (m_quellLVItemDbAssoc.Get()) {
+  } else if (ZRLVLeistungsItem* former = HeldService()) {
     m_quellLVItemDbAssoc = static_cast<ZRLVLeistungsItem*>(nullptr);
+    former->RemoveZuordnung(this);
+    Rewatch();
     Changed();
   }
 }
@@ -236,17 +383,20 @@ bool ZRLVNuPosItemZuordnung::SwapSourceReference(ZRLV* lv, ZRLVLeistungsItem* it
 }
 
 bool ZRLVNuPosItemZuordnung::IsDangling() {
-  // Each reference: whether it names a row, then whether it yields an object.
-  const auto lost = [](auto& assoc, bool& any) {
-    const bool keyed = korvel::pid::IsValid(assoc.GetObjId());
-    const bool found = assoc.Get() != nullptr;
-    any = any || found;
-    return keyed && !found;
-  };
+  // Each reference: whether it names a row, then whether it yields an object
+  // (a source object that went away while held yields none).
+  // The key is read first: a row that does not load loses it.
   bool any = false;
-  bool gone = lost(m_quellLVItemDbAssoc, any);
-  gone = lost(m_quellLvKoAnsDbAssoc, any) || gone;
-  gone = lost(m_quellKostenartPtr, any) || gone;
-  gone = lost(m_quellVorwertPtr, any) || gone;
+  bool gone = false;
+  const auto check = [&](const ZRDbAssocBase& assoc, const auto& resolve) {
+    const bool keyed = korvel::pid::IsValid(assoc.GetObjId());
+    const bool found = resolve() != nullptr;
+    any = any || found;
+    gone = gone || (keyed && !found);
+  };
+  check(m_quellLVItemDbAssoc, [&] { return static_cast<void*>(HeldService()); });
+  check(m_quellLvKoAnsDbAssoc, [&] { return static_cast<void*>(HeldLine()); });
+  check(m_quellKostenartPtr, [&] { return static_cast<void*>(m_quellKostenartPtr.Get()); });
+  check(m_quellVorwertPtr, [&] { return static_cast<void*>(HeldVorwert()); });
   return gone || !any;
 }

@@ -93,16 +93,45 @@ class ZRLVNuPosItemZuordnung : public ZRPrjItem {
   bool IsSkipped() const { return (GetState() & STATE_SKIPPED) != 0; }
   void SetSkipped(bool skipped) { SetStateBits(STATE_SKIPPED, skipped); }
 
+  // The item or line of another LV is going away: every link holding it lets
+  // go of it and keeps its stored key, so that it reads as a link whose
+  // source is gone (dangling) instead of reaching the freed object or
+  // reading the row again. Called by the item base's destructor.
+  static void SourceGone(const ZRLVItem* item);
+  // Whether the link (compared, never read) still exists and holds the
+  // source object: a map that keeps links by source item asks it before it
+  // hands a link out.
+  static bool Holds(const ZRLVItem* source, const ZRLVNuPosItemZuordnung* link);
+
  private:
   // Marks the link and its extension modified.
   void Changed();
+  // The source objects the link holds (service item, line, previous-value
+  // item), each loaded by its key on first use. A service item loaded so
+  // learns of the link (its set of links pointing to it is not stored).
+  ZRLVLeistungsItem* HeldService();
+  ZRLVKostenAnsatzItem* HeldLine();
+  ZRLVItem* HeldVorwert();
+  // Keeps the register of held source objects in step with the three
+  // references (after any of them was set, loaded or read anew).
+  void Rewatch();
+  void Unwatch();
+
+  enum Slot { kService = 0, kLine = 1, kVorwert = 2, kSlots = 3 };
+  ZRLVItem* m_watched[kSlots] = {};
+  // A source object that went away while held: the reference keeps its key
+  // and answers null until it is set anew or its row is read again.
+  bool m_lost[kSlots] = {};
 
   ZRDbAssoc<ZRLV, 1> m_nuLVPtr;
   ZRDbAssoc<ZRLVNuPosItemExt, 1> m_nuLVPosItemPtr;
   ZRDbAssoc<ZRLV, 1> m_quellLVPtr;
   ZRDbAssoc<ZRLVLeistungsItem, 1> m_quellLVItemDbAssoc;
   ZRDbAssoc<ZRLVKostenAnsatzItem, 1> m_quellLvKoAnsDbAssoc;
-  ZRDbAssoc<ZRKostenart> m_quellKostenartPtr;
+  // Master data of the project: held as the lines of the source LV hold it,
+  // without a count of its own (a loaded cost type stays with the database;
+  // letting go of the link must not free it under those lines).
+  ZRDbAssoc<ZRKostenart, 1> m_quellKostenartPtr;
   ZRDbAssoc<ZRLVItem, 1> m_quellVorwertPtr;
   ZRNumber m_nuAnteil;
   ZRLVLeistungsItem* m_nuPosItem = nullptr;
