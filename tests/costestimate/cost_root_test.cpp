@@ -527,10 +527,35 @@ TEST_F(OrderRoot, ALineBelowALineIsRefusedAndEveryAcceptedLineComesBack) {
     EXPECT_EQ(keys(m_pos), before);
     sub->Delete();
   }
+  // Nor through a merge of a tree whose line has lines below it.
+  ZRKostenart* ger = CostType("GER");
+  ZRKostenart* gerSub = CostType("GERS", 0, ger);
+  m_project.GetDatabase()->Save(ger);
+  m_project.GetDatabase()->Save(gerSub);
+  {
+    ZRLVKostenAnsatzRoot other;
+    ZRLVKostenAnsatzItem* main = Line(&other, ger);
+    Line(main, gerSub)->SetMenge(ZRNumber(4), 0);
+    try {
+      m_kasRoot->Merge(&other);
+      ADD_FAILURE() << "merged";
+    } catch (const ZRLVException& e) {
+      const std::string text = e.GetText().c_str();
+      EXPECT_NE(text.find("GER"), std::string::npos) << text;
+      EXPECT_NE(text.find("01.10"), std::string::npos) << text;
+    }
+    EXPECT_EQ(keys(m_pos), before);
+  }
+
   // Under the root it is taken, and everything comes back over a new connection.
+  {
+    ZRLVKostenAnsatzRoot flat;
+    Line(&flat, ger)->SetMenge(ZRNumber(3), 0);
+    ASSERT_EQ(m_kasRoot->Merge(&flat), 0);
+  }
   Line(m_kasRoot, m_polier)->SetMenge(ZRNumber(2), 0);
   const std::vector<std::string> accepted = keys(m_pos);
-  ASSERT_EQ(accepted.size(), before.size() + 1);
+  ASSERT_EQ(accepted.size(), before.size() + 2);
   ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
   auto reopened = ZRDatabase::Open(m_project.GetPath().string());
   auto* back = dynamic_cast<ZRLVLeistungsItem*>(ReloadThroughLv(m_lv->GetObjId())(*reopened, m_pos->GetObjId()));
