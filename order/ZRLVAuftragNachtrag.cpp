@@ -91,8 +91,7 @@ int ZRLVAuftrag::AddNachtrag(ZRLVNachtragItem* supplement, long index) {
 int ZRLVAuftrag::RemoveNachtrag(ZRLVNachtragItem* supplement) {
   InitNachtrag();
   if (!IsModifyAllowed(1)) return 0;
-  if (supplement) {
-    // Loaded when it is not yet: a position of a reopened LV may refer to it.
+  if (supplement && IsItemTreeLoaded()) {
     ZRLVItemTree* tree = GetLVItemTree();
     ZRNode* root = tree ? tree->GetRoot() : nullptr;
     if (root)
