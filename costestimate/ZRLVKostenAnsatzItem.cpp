@@ -11,6 +11,7 @@
 
 #include "costestimate/ZRLVBasisdatenIpd.h"
 #include "costestimate/ZRLVItemParent.h"
+#include "items/ZRLVException.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
@@ -320,6 +321,58 @@ ZRLVLeistungsItem* ZRLVKostenAnsatzItem::GetPosition() const {
 ZRLVLeistungsItem* ZRLVKostenAnsatzRoot::GetPosition() const {
   if (ZRLVLeistungsItem* item = ZRLVKostenAnsatzItem::GetPosition()) return item;
   return GetLvPosRef();
+}
+
+namespace {
+
+// Refuses a line below `line` when it stands in the estimate of an order-LV
+// position: the stored estimate of an order LV holds its lines directly
+// under the root, so a deeper line would be lost with the next load.
+void RefuseSubLineInOrderLv(const ZRLVKostenAnsatzItem* line, ZRNode* node, const char* operation) {
+  if (!node || line->IsLVItemKostenAnsatzRoot()) return;
+  ZRLVLeistungsItem* item = line->GetPosition();
+  if (!item) return;
+  // Only the estimate the position holds; trees built for the calculation
+  // are the calculation's own.
+  const ZRNode* top = line;
+  while (top->GetParent()) top = top->GetParent();
+  const ZRLVKostenAnsatzItem* real = item->GetRealKostenAnsatzTree();
+  if (!real || static_cast<const ZRNode*>(real) != top) return;
+  ZRLV* lv = item->GetLv(0);
+  if (!lv || !lv->IsAuftragsLV()) return;
+  ZRString kas = line->GetKAS();
+  if (kas.IsEmpty()) kas = "without cost type";
+  throw ZRLVException("In the order LV " + lv->GetName() + " every cost line of position " +
+                          item->GetOrdnungsZahl() + " stands directly under its estimate: the line " + kas +
+                          " takes no line below it",
+                      "ZRLVKostenAnsatzItem", operation);
+}
+
+}  // namespace
+
+int ZRLVKostenAnsatzItem::AddChild(ZRNode* node) {
+  RefuseSubLineInOrderLv(this, node, "AddChild");
+  return ZRLVItem::AddChild(node);
+}
+
+int ZRLVKostenAnsatzItem::AddFirstChild(ZRNode* node) {
+  RefuseSubLineInOrderLv(this, node, "AddFirstChild");
+  return ZRLVItem::AddFirstChild(node);
+}
+
+int ZRLVKostenAnsatzItem::InsertChildAt(int index, ZRNode* node) {
+  RefuseSubLineInOrderLv(this, node, "InsertChildAt");
+  return ZRLVItem::InsertChildAt(index, node);
+}
+
+int ZRLVKostenAnsatzItem::InsertChildAfter(int index, ZRNode* node) {
+  RefuseSubLineInOrderLv(this, node, "InsertChildAfter");
+  return ZRLVItem::InsertChildAfter(index, node);
+}
+
+int ZRLVKostenAnsatzItem::SetChildAt(int index, ZRNode* node) {
+  RefuseSubLineInOrderLv(this, node, "SetChildAt");
+  return ZRLVItem::SetChildAt(index, node);
 }
 
 ZRLV* ZRLVKostenAnsatzItem::GetLv(int cache) const {

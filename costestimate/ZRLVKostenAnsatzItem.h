@@ -95,6 +95,14 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   int CanMakeMengenAnsatzItems(unsigned int) override { return 0; }
   // 1 for a leaf line that is not a root.
   virtual int IsMengenermittlung() const;
+  // A line of the estimate an order-LV position carries takes no line below
+  // it (every line there stands directly under the estimate): these raise
+  // ZRLVException naming the line and the position, and change nothing.
+  int AddChild(ZRNode* node) override;
+  int AddFirstChild(ZRNode* node) override;
+  int InsertChildAt(int index, ZRNode* node) override;
+  int InsertChildAfter(int index, ZRNode* node) override;
+  int SetChildAt(int index, ZRNode* node) override;
 
   // ---- service item and LV ---------------------------------------------------------------
   // The service item of the tree: the root's; null for a line outside a tree.

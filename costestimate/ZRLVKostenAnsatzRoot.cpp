@@ -9,6 +9,7 @@
 #include "calc/ZRLVCalcKostenAnsatz.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVException.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "support/ZRFastCast.h"
@@ -202,7 +203,17 @@ int ZRLVKostenAnsatzRoot::Merge(ZRLVKostenAnsatzRoot* other) {
   for (int i = 0; i < other->GetNumChilds(); ++i)
     if (ZRLVKostenAnsatzItem* p = LineAt(other, i)) lines.push_back(p);
 
-  // Every check before anything changes.
+  // Every check before anything changes. The estimate of an order-LV
+  // position holds its lines directly under its root: a line with sub lines
+  // cannot come into it (its sub lines would be lost with the next load).
+  if (ZRLVLeistungsItem* item = GetPosition(); item && item->GetRealKostenAnsatzTree() == this)
+    if (ZRLV* lv = item->GetLv(0); lv && lv->IsAuftragsLV())
+      for (ZRLVKostenAnsatzItem* p : lines)
+        if (p->HasChilds())
+          throw ZRLVException("In the order LV " + lv->GetName() + " every cost line of position " +
+                                  item->GetOrdnungsZahl() + " stands directly under its estimate: the line " +
+                                  p->GetKAS() + " with its lines below it cannot be merged into it",
+                              "ZRLVKostenAnsatzRoot", "Merge");
   for (ZRLVKostenAnsatzItem* p : lines) {
     const ZRNumber w(p->GetWert());
     if (p->HasChilds()) {

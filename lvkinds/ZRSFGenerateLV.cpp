@@ -103,7 +103,7 @@ int ZRSFGenerateLV::Run() {
   }
   if (copied != 1) return 0;
 
-  ReplaceVW(newLv, dynamic_cast<ZRLVLeistungsItem*>(SFGenRoot(newLv)));
+  if (!ReplaceVW(newLv, dynamic_cast<ZRLVLeistungsItem*>(SFGenRoot(newLv)))) return 0;
   for (ZRLVLeistungsItem* item : SFGenPosItems(SFGenRoot(newLv))) {
     item->SetVAMenge(item->GetLVMenge(), 0);
     item->SetDEMenge(ZRNumber(), 0);
@@ -191,8 +191,8 @@ int ZRSFGenerateLV::CopyLvInGld(ZRLV* newLv, ZRLV* source, ZRLVCopyParam* param)
 
 // ---- previous values -------------------------------------------------------------------------------
 
-void ZRSFGenerateLV::ReplaceVW(ZRLV* lv, ZRLVLeistungsItem* start) {
-  if (!lv || !start) return;
+int ZRSFGenerateLV::ReplaceVW(ZRLV* lv, ZRLVLeistungsItem* start) {
+  if (!lv || !start) return 1;
   std::vector<ZRLVLeistungsItem*> referencing;
   for (ZRLVLeistungsItem* item : SFGenPosItems(start)) {
     if (!item->GetVorwert()) continue;
@@ -214,8 +214,21 @@ void ZRSFGenerateLV::ReplaceVW(ZRLV* lv, ZRLVLeistungsItem* start) {
         moved.insert(moved.begin(), ZRLVItem::FromNode(copied->ZRNode::GetChildAt(i)));
         copied->ZRNode::RemoveChildAt(i, 0);
       }
-      for (ZRLVItem* child : moved)
-        if (child) lv->AddChild(p, child);
+      bool placed = true;
+      for (ZRLVItem*& child : moved) {
+        if (!child) continue;
+        // Detached first: the tree takes only a child that has no parent.
+        child->ZRNode::SetParent(nullptr);
+        if (!lv->AddChild(p, child)) {
+          child->Delete();
+          child = nullptr;
+          placed = false;
+        }
+      }
+      if (!placed) {
+        copied->Delete();
+        return 0;
+      }
       int depth = 0;
       if (ZRLVItemTree* tree = lv->GetLVItemTree()) tree->GetMaxLevel(p, depth, 1);
       if (ZRStructure* structure = lv->GetLVGrunddaten()->GetOZStruktPtr())
@@ -232,6 +245,7 @@ void ZRSFGenerateLV::ReplaceVW(ZRLV* lv, ZRLVLeistungsItem* start) {
     }
     p->SetVorwert(nullptr, 1, nullptr, true);
   }
+  return 1;
 }
 
 // ---- prices, cost estimates and quantities ---------------------------------------------------------

@@ -52,7 +52,8 @@ class ZRSFGenerateLV {
   int CopyLvInGld(ZRLV* newLv, ZRLV* source, ZRLVCopyParam* param);
   // Positions of the subtree that take their values from a previous value
   // get copies of those values; other previous-value links are removed.
-  void ReplaceVW(ZRLV* lv, ZRLVLeistungsItem* start);
+  // 0 when a child of a previous value could not be placed in the LV.
+  int ReplaceVW(ZRLV* lv, ZRLVLeistungsItem* start);
   // With the copy parameters' switch and outside update mode: every position
   // of the new LV gets its contract-currency unit price as fixed price.
   void EPFestschreiben();

@@ -244,8 +244,9 @@ class ZRLVAuftrag : public ZRLV {
   // A new supplement of this LV, held by the caller until AddNachtrag.
   ZRLVNachtragItem* CreateNachtrag();
   // Appends (negative index) or inserts before the index; the LV takes the
-  // caller's hold. Nothing changes when the LV may not be changed.
-  void AddNachtrag(ZRLVNachtragItem* supplement, long index);
+  // caller's hold; 1. Answers 0 and changes nothing when the LV may not be
+  // changed or the supplement is already in the LV (listed or removed).
+  int AddNachtrag(ZRLVNachtragItem* supplement, long index);
   // 0 when refused (a position refers to it, or the LV may not be changed).
   int RemoveNachtrag(ZRLVNachtragItem* supplement);
   // The claim types in use (sorted by key) and the open sums per claim type.

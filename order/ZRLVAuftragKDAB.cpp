@@ -68,16 +68,18 @@ ZRPObjId KdabLinkedId(ZRLVSpur& spur, bool wohin) {
   return wohin ? spur.GetWohinKostObjId() : spur.GetWoherKostObjId();
 }
 
-// An entry is taken only from the item the record links on that side: its id,
-// and the class the record stored for it (a cost line's class when the
-// record links a cost line).
+// An entry is taken only from an item the record links on that side: the
+// service item, with the class the record stored for it, or the cost line,
+// with a cost line's class. A record may name both, the service item and one
+// of its lines: the line sends its own changes (its quantity and limit).
 bool KdabFromLinkedItem(ZRLVSpur& spur, bool wohin, const ZRKDABEntry& entry) {
-  const ZRPObjId linked = KdabLinkedId(spur, wohin);
-  if (KdabEmptyId(linked) || !korvel::pid::Equal(linked, entry.itemId)) return false;
   const ZRPObjId leist = wohin ? spur.GetWohinLeistObjId() : spur.GetWoherLeistObjId();
-  const int cls = !KdabEmptyId(leist) ? (wohin ? spur.GetWohinLeistClsId() : spur.GetWoherLeistClsId())
-                                      : ZRLVKostenAnsatzItem::ClassId();
-  return cls == entry.itemClass;
+  if (!KdabEmptyId(leist) && korvel::pid::Equal(leist, entry.itemId))
+    return (wohin ? spur.GetWohinLeistClsId() : spur.GetWoherLeistClsId()) == entry.itemClass;
+  const ZRPObjId kost = wohin ? spur.GetWohinKostObjId() : spur.GetWoherKostObjId();
+  if (!KdabEmptyId(kost) && korvel::pid::Equal(kost, entry.itemId))
+    return entry.itemClass == ZRLVKostenAnsatzItem::ClassId();
+  return false;
 }
 
 // Short, long and info texts, ATF and STLB text of the source; only what

@@ -70,9 +70,13 @@ ZRLVNachtragItem* ZRLVAuftrag::CreateNachtrag() {
   return supplement;
 }
 
-void ZRLVAuftrag::AddNachtrag(ZRLVNachtragItem* supplement, long index) {
+int ZRLVAuftrag::AddNachtrag(ZRLVNachtragItem* supplement, long index) {
   InitNachtrag();
-  if (!supplement || !IsModifyAllowed(1)) return;
+  if (!supplement || !IsModifyAllowed(1)) return 0;
+  // A supplement already in the LV (listed, or removed and waiting for the
+  // save to delete its row) is the aggregate's: taking the caller's hold
+  // again would release what the aggregate still owns.
+  if (supplement->IsDeleted() || m_nachtraege.Find(supplement) >= 0) return 0;
   if (index < 0)
     m_nachtraege.Add(supplement);
   else
@@ -81,6 +85,7 @@ void ZRLVAuftrag::AddNachtrag(ZRLVNachtragItem* supplement, long index) {
   m_nachtragAggr.Add(supplement);
   supplement->Delete();
   SetModified(1);
+  return 1;
 }
 
 int ZRLVAuftrag::RemoveNachtrag(ZRLVNachtragItem* supplement) {
@@ -233,7 +238,10 @@ void ZRLVAuftrag::CalcNachtrag(int keepPrices, bool notify) {
     CalculateTreePart(item, lvType, phase, calcs, progress, nullptr, qt, k0, this);
   };
 
-  ZRLVItemTree* tree = IsItemTreeLoaded() ? GetLVItemTree() : nullptr;
+  // The sums come from the positions: the tree is loaded when the
+  // supplements are asked for first (a reopened LV shown in the supplement
+  // grid or evaluation), else they would read empty until the next run.
+  ZRLVItemTree* tree = GetLVItemTree();
   ZRNode* root = tree ? tree->GetRoot() : nullptr;
   if (root) {
     ZRTreePreOrderIterator it(root);

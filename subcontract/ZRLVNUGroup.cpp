@@ -778,7 +778,9 @@ void ZRLVNUGroup::Rank(QT qt) {
     collected.clear();
     for (; i < n && totals->GetKeyAt(i).GetVergabeEinheit() == ae; ++i) {
       B b = totals->GetKeyAt(i).GetVergabeBieter();
-      if (!b || !b->IsReal()) continue;
+      // The award bidder is real once a bidder's prices were transferred to
+      // it, yet only the unit's own bidders are ranked.
+      if (!b || !b->IsReal() || (ae && b == ae->GetVergabeBieter())) continue;
       const bool listed = listedSet && *listedSet && (*listedSet)->Find(b);
       if (listed) {
         collected.push_back({b, ZRNumber(), true});

@@ -245,14 +245,21 @@ void ZRLVNUPosition::CalcNuUnitStatistics(Calc calc, QT qt, AE ae, ZRPtrArray<ZR
 }
 
 void ZRLVNUPosition::CalcNuRanks(QT qt, AE ae, ZRPtrArray<ZRVergabeBieter*>& ranked, int n) {
+  // Only the real bidders are ranked: the award bidder repeats the awarded
+  // bidder's prices, so counting it would push every dearer bidder down one.
+  ZRVergabeBieter* award = ae->GetVergabeBieter();
   std::vector<ZRExtendedNumber> gp(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i)
-    if (ZRVergabeBieter* b = ranked.GetAt(i)) gp[i] = GetNuGP(1, qt, ae, b);
+    if (ZRVergabeBieter* b = ranked.GetAt(i); b && b != award) gp[i] = GetNuGP(1, qt, ae, b);
   NaNBieterTable* withoutPrice = nullptr;
   for (int i = 0; i < n; ++i) {
     ZRVergabeBieter* b = ranked.GetAt(i);
     if (!b) continue;
     const ZRVergabeAnsatzKey key(ae, b);
+    if (b == award) {
+      m_nuBieterRangfolgeSH.RemoveKey(key);
+      continue;
+    }
     if (!gp[i].IsEmpty()) {
       int rank = 1;
       for (int j = 0; j < n; ++j)

@@ -452,8 +452,9 @@ class ZRLVNachUnternehmer : public ZRLV {
   // count plus one, or empty when a supplement already has that number.
   ZRNuNachtragItem* CreateNachtrag();
   // Appends (negative index) or inserts the supplement; the LV takes over
-  // the caller's hold.
-  void AddNachtrag(ZRNuNachtragItem* supplement, long index);
+  // the caller's hold; 1. Answers 0 and changes nothing when the LV may not
+  // be changed or the supplement is already in the LV (listed or removed).
+  int AddNachtrag(ZRNuNachtragItem* supplement, long index);
   // Deletes the supplement's positions, then the supplement, and recalculates the sums.
   void RemoveNachtrag(ZRNuNachtragItem* supplement);
   // Sorts the supplements by running number and fills their sums per claim

@@ -329,9 +329,13 @@ ZRNuNachtragItem* ZRLVNachUnternehmer::CreateNachtrag() {
   return supplement;
 }
 
-void ZRLVNachUnternehmer::AddNachtrag(ZRNuNachtragItem* supplement, long index) {
+int ZRLVNachUnternehmer::AddNachtrag(ZRNuNachtragItem* supplement, long index) {
   InitNachtrag(false);
-  if (!supplement || !IsModifyAllowed(1)) return;
+  if (!supplement || !IsModifyAllowed(1)) return 0;
+  // A supplement already in the LV (listed, or removed and waiting for the
+  // save to delete its row) is the aggregate's: taking the caller's hold
+  // again would release what the aggregate still owns.
+  if (supplement->IsDeleted() || m_nachtraege.Find(supplement) >= 0) return 0;
   if (index < 0)
     m_nachtraege.Add(supplement);
   else
@@ -339,6 +343,7 @@ void ZRLVNachUnternehmer::AddNachtrag(ZRNuNachtragItem* supplement, long index) 
   m_nachtragAggr.Add(supplement);
   supplement->Delete();
   SetModified(1);
+  return 1;
 }
 
 void ZRLVNachUnternehmer::RemoveNachtrag(ZRNuNachtragItem* supplement) {

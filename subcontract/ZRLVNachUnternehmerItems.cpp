@@ -102,11 +102,19 @@ bool ZRLVNachUnternehmer::UndoPauschOnDelete(ZRLVNUPosition* position) {
   for (int u = 0; u < units.GetSize(); ++u) {
     ZRVergabeEinheit* unit = units[u];
     if (!unit) continue;
-    if (position->IsPauschalPos(unit, nullptr)) {
-      ZRPtrArray<ZRVergabeBieter*> bidders;
-      GetVergabeBieter(unit, bidders, static_cast<NuBieterArrayTyp>(6), 0, NuSortNone, nullptr);
+    // A lump sum of the whole position covers for every bidder; a lump sum
+    // of one bidder (the mark of that bidder's approach) only for that
+    // bidder, and is undone for that bidder alike.
+    const bool forEveryBidder = position->IsPauschalPos(unit, nullptr);
+    ZRPtrArray<ZRVergabeBieter*> bidders;
+    GetVergabeBieter(unit, bidders, static_cast<NuBieterArrayTyp>(6), 0, NuSortNone, nullptr);
+    bool isLumpSum = forEveryBidder;
+    for (int b = 0; !isLumpSum && b < bidders.GetSize(); ++b)
+      isLumpSum = bidders[b] && position->IsPauschalPos(unit, bidders[b]);
+    if (isLumpSum) {
       for (int b = 0; b < bidders.GetSize(); ++b) {
         ZRVergabeBieter* bidder = bidders[b];
+        if (!forEveryBidder && (!bidder || !position->IsPauschalPos(unit, bidder))) continue;
         ZRPtrArray<ZRLVNUPosition*> covered;
         position->GetAllPauschalPos(covered, unit, bidder);
         for (int i = 0; i < covered.GetSize(); ++i) {

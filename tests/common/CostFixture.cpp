@@ -95,12 +95,16 @@ CostFixture::CostFixture(LvKind kind) {
   m_pos->SetKostenAnsatzTree(m_kasRoot);
   m_kasRoot->SetPosition(m_pos);
   m_lohnLine = Line(m_kasRoot, m_lohn);
-  m_polierLine = Line(m_lohnLine, m_polier);
+  // An order LV's estimate holds every line directly under its root: there
+  // the sub cost-type line comes last, so the others keep their places.
+  const bool flat = kind == LvKind::Auftrag;
+  if (!flat) m_polierLine = Line(m_lohnLine, m_polier);
   m_matLine = Line(m_kasRoot, m_mat);
   m_rezeptLine = Line(m_kasRoot, nullptr);
   m_rezeptLine->SetRezept(m_rezept);
   m_chfLine = Line(m_kasRoot, m_nu);
   m_chfLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(10), "CHF"), 0);
+  if (flat) m_polierLine = Line(m_kasRoot, m_polier);
 
   Record(m_pos, 2, ZRNumber(12));
   Record(m_pos, 4, ZRNumber(5));

@@ -4,7 +4,8 @@
 // and a basis of delivery, all stored in the project database), the currency
 // manager with EUR as calculation currency and CHF at a fixed rate, and an LV
 // whose tree holds a group, two positions, an internal position, main and sub
-// lines, a recipe line, a CHF line and base-data records.
+// lines (in an order LV all directly under the estimate's root), a recipe
+// line, a CHF line and base-data records.
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ class CostFixture : public ::testing::Test {
   ZRLVInternPosition* m_ipos = nullptr;
   ZRLVKostenAnsatzRoot* m_kasRoot = nullptr;
   ZRLVKostenAnsatzItem* m_lohnLine = nullptr;    // main, under the root
-  ZRLVKostenAnsatzItem* m_polierLine = nullptr;  // sub, under LOHN
+  ZRLVKostenAnsatzItem* m_polierLine = nullptr;  // sub, under LOHN (in an order LV the root's last line)
   ZRLVKostenAnsatzItem* m_matLine = nullptr;     // main
   ZRLVKostenAnsatzItem* m_rezeptLine = nullptr;  // recipe only
   ZRLVKostenAnsatzItem* m_chfLine = nullptr;     // rate 10 CHF

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -18,6 +19,7 @@
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "common/CostFixture.h"
+#include "items/ZRLVException.h"
 #include "order/ZRLVAuftrag.h"
 #include "common/RoundTrip.h"
 #include "platform/ZRDatabase.h"
@@ -476,6 +478,98 @@ class OrderRoot : public CostFixture {
 };
 
 }  // namespace
+
+// Every line an order LV's estimate holds stands directly under its root, so
+// only such lines come back from the file: a line below a line is refused
+// on every way in, and what the estimate holds comes back after a reopen.
+TEST_F(OrderRoot, ALineBelowALineIsRefusedAndEveryAcceptedLineComesBack) {
+  auto keys = [](ZRLVLeistungsItem* item) {
+    std::vector<std::string> out;
+    for (ZRLVKostenAnsatzItem* line : Lines(item)) {
+      std::string key = line->IsLVItemKostenAnsatzRoot() ? "root" : std::string(line->GetKAS());
+      for (ZRLVItem* up = line->GetParentItem(); up; up = up->GetParentItem()) key = "  " + key;
+      out.push_back(key);
+    }
+    return out;
+  };
+  const std::vector<std::string> before = keys(m_pos);
+  // The fixture's order estimate is flat.
+  for (ZRLVKostenAnsatzItem* line : Lines(m_pos))
+    if (!line->IsLVItemKostenAnsatzRoot()) {
+      EXPECT_EQ(line->GetParentItem(), m_kasRoot) << line->GetKAS();
+    }
+  struct Way {
+    const char* name;
+    std::function<void(ZRNode*, ZRNode*)> put;
+  };
+  const Way ways[] = {
+      {"AddChild", [](ZRNode* at, ZRNode* n) { at->AddChild(n); }},
+      {"AddFirstChild", [](ZRNode* at, ZRNode* n) { at->AddFirstChild(n); }},
+      {"AddLastChild", [](ZRNode* at, ZRNode* n) { at->AddLastChild(n); }},
+      {"AppendChild", [](ZRNode* at, ZRNode* n) { at->AppendChild(n); }},
+      {"InsertChildAt", [](ZRNode* at, ZRNode* n) { at->InsertChildAt(0, n); }},
+      {"InsertChildAfter", [](ZRNode* at, ZRNode* n) { at->InsertChildAfter(0, n); }},
+      {"SetChildAt", [](ZRNode* at, ZRNode* n) { at->SetChildAt(0, n); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    auto* sub = new ZRLVKostenAnsatzItem;
+    sub->SetKostenArt(m_polier, 0);
+    try {
+      way.put(m_lohnLine, sub);
+      ADD_FAILURE() << "accepted";
+    } catch (const ZRLVException& e) {
+      const std::string text = e.GetText().c_str();
+      EXPECT_NE(text.find("01.10"), std::string::npos) << text;
+      EXPECT_NE(text.find("LOHN"), std::string::npos) << text;
+    }
+    EXPECT_EQ(sub->GetParent(), nullptr);
+    EXPECT_EQ(keys(m_pos), before);
+    sub->Delete();
+  }
+  // Nor through a merge of a tree whose line has lines below it.
+  ZRKostenart* ger = CostType("GER");
+  ZRKostenart* gerSub = CostType("GERS", 0, ger);
+  m_project.GetDatabase()->Save(ger);
+  m_project.GetDatabase()->Save(gerSub);
+  {
+    ZRLVKostenAnsatzRoot other;
+    ZRLVKostenAnsatzItem* main = Line(&other, ger);
+    Line(main, gerSub)->SetMenge(ZRNumber(4), 0);
+    try {
+      m_kasRoot->Merge(&other);
+      ADD_FAILURE() << "merged";
+    } catch (const ZRLVException& e) {
+      const std::string text = e.GetText().c_str();
+      EXPECT_NE(text.find("GER"), std::string::npos) << text;
+      EXPECT_NE(text.find("01.10"), std::string::npos) << text;
+    }
+    EXPECT_EQ(keys(m_pos), before);
+  }
+
+  // Under the root it is taken, and everything comes back over a new connection.
+  {
+    ZRLVKostenAnsatzRoot flat;
+    Line(&flat, ger)->SetMenge(ZRNumber(3), 0);
+    ASSERT_EQ(m_kasRoot->Merge(&flat), 0);
+  }
+  Line(m_kasRoot, m_polier)->SetMenge(ZRNumber(2), 0);
+  const std::vector<std::string> accepted = keys(m_pos);
+  ASSERT_EQ(accepted.size(), before.size() + 2);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  auto reopened = ZRDatabase::Open(m_project.GetPath().string());
+  auto* back = dynamic_cast<ZRLVLeistungsItem*>(ReloadThroughLv(m_lv->GetObjId())(*reopened, m_pos->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(keys(back), accepted);
+}
+
+// A line below a line stays where an LV of another kind keeps it.
+TEST_F(CostRoot, APlainLvTakesALineBelowALine) {
+  auto* sub = new ZRLVKostenAnsatzItem;
+  sub->SetKostenArt(m_polier, 0);
+  EXPECT_EQ(m_lohnLine->AddChild(sub), 1);
+  EXPECT_EQ(sub->GetParentItem(), m_lohnLine);
+}
 
 TEST_F(OrderRoot, UnsettledSupplementWithoutAwardHasNoKasQuantityInModeOne) {
   ZRLVNachtragItem supplement;

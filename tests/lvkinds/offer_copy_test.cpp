@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/LvFixture.h"
+#include "costestimate/KostenartenTabItem.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVGrunddaten.h"
@@ -17,6 +18,7 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRBOElementZuordnungDlg.h"
+#include "platform/ZRDatabase.h"
 #include "platform/ZRMasterDataBO.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
@@ -236,9 +238,39 @@ TEST_F(OfferCopy, OrderCopyRenamesItsStructureAndReducesCosts) {
   ZRBOCategory category(ZRKostenstruktur::GetThisClass(), 1, 2, 3, 0, 0);
   ZRKostenstruktur* own = Structure("EIGEN");
   ZRKostenart* ownLohn = Kostenart(own, "LOHN");
+  ownLohn->SetArt(ZRKostenart::KIND_STUNDEN);
+  ownLohn->SetKosten(ZRCurrencyNumber(ZRNumber(40), "EUR"));
+  ownLohn->SetWertFix(ZRCurrencyNumber(ZRNumber(45), "EUR"));
+  m_project.GetDatabase()->Save(ownLohn);
   m_target->GetLVGrunddaten()->SetKostenstruktur(own);
   m_target->SetOrgLv(m_source);
   m_target->SetVergabeFaktor(ownLohn, ZRNumber(0.7));
+  m_target->SetFaktorAufEinsSetzen(true);
+  // "1": 2 hours of LOHN, its fixed unit price half its price; "2": a fixed
+  // unit price without costs, which no reduction can reach.
+  ZRLVItemTree* tree = m_target->GetLVItemTree();
+  auto position = [&](const char* oz) {
+    auto* pos = new ZRLVPosition;
+    pos->SetOrdnungsZahl(oz);
+    tree->AddChild(ZRLVItem::FromNode(tree->GetRoot()), pos);
+    pos->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 0);
+    pos->SetFaktor(ZRNumber(2));
+    return pos;
+  };
+  ZRLVPosition* reduced = position("1");
+  auto* kas = new ZRLVKostenAnsatzRoot;
+  reduced->SetKostenAnsatzTree(kas);
+  kas->SetPosition(reduced);
+  auto* line = new ZRLVKostenAnsatzItem;
+  line->SetKostenArt(ownLohn, 0);
+  kas->AddChild(line);
+  line->SetMenge(ZRNumber(2), 0);
+  ZRLVPosition* unreachable = position("2");
+  m_target->MustRecalc(m_target, 5701, nullptr);
+  const double price = reduced->GetEinheitsPreis(1, 0).GetRawValue();
+  ASSERT_GT(price, 0);
+  reduced->SetEinheitsPreisFixed(ZRCurrencyNumber(ZRNumber(price / 2), "EUR"), ZRString());
+  unreachable->SetEinheitsPreisFixed(ZRCurrencyNumber(ZRNumber(50), "EUR"), ZRString());
   m_project.GetDatabase()->Save(Structure("KS: Auf-Lv"));  // the name is taken: the copy's gets a unique one
   Count(own, ACTION_STAMMDATEN_CHANGED);
   std::vector<std::string> progress;
@@ -255,9 +287,79 @@ TEST_F(OfferCopy, OrderCopyRenamesItsStructureAndReducesCosts) {
   EXPECT_NE(own->GetName(), "KS: Auf-Lv");
   EXPECT_EQ(m_counter.count, 1);
   EXPECT_EQ(m_counter.data, own);
-  EXPECT_EQ(progress, (std::vector<std::string>{"Eliminierung KLF", "Kostenreduktion durchführen"}));
+  // The two walks, each with its display (the recalculations between them show their own).
+  std::vector<std::string> walks;
+  for (const std::string& text : progress)
+    if (text == "Eliminierung KLF" || text == "Kostenreduktion durchführen") walks.push_back(text);
+  EXPECT_EQ(walks, (std::vector<std::string>{"Eliminierung KLF", "Kostenreduktion durchführen"}));
   // An empty first array leaves every factor.
   EXPECT_DOUBLE_EQ(m_target->GetVergabeFaktor(ownLohn).GetRawValue(), 0.7);
+  // The fixed values of the cost types are emptied.
+  EXPECT_TRUE(ownLohn->GetWertFix().IsEmpty());
+  // The costs are reduced to the fixed unit price, which is then emptied; the
+  // position that cannot be reduced keeps its fixed price and is reported.
+  EXPECT_NEAR(ZRNumber(line->GetMenge()).GetRawValue(), 1, 1e-9);
+  EXPECT_TRUE(reduced->GetEinheitsPreisFixed(0).GetValue().IsEmpty());
+  ASSERT_EQ(failed.GetSize(), 1);
+  EXPECT_EQ(failed[0], unreachable);
+  EXPECT_DOUBLE_EQ(unreachable->GetEinheitsPreisFixed(0).GetValue().GetRawValue(), 50);
+  // The switch sets every reduced position's factor to 1.
+  EXPECT_DOUBLE_EQ(ZRNumber(reduced->GetFaktor()).GetRawValue(), 1);
+  EXPECT_DOUBLE_EQ(ZRNumber(unreachable->GetFaktor()).GetRawValue(), 1);
+
+  // Saved: a new connection finds the structure's name and the reduced LV.
+  EXPECT_FALSE(m_target->IsModified());
+  auto db = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* back = dynamic_cast<ZRLVAngebot*>(db->LoadObject(m_target->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  auto* backStructure = dynamic_cast<ZRKostenstruktur*>(back->GetKostenstruktur());
+  ASSERT_NE(backStructure, nullptr);
+  EXPECT_EQ(backStructure->GetName(), own->GetName());
+  ZRLVItemTree* backTree = back->GetLVItemTree();
+  ASSERT_NE(backTree, nullptr);
+  ZRNode* backRoot = backTree->GetRoot();
+  ASSERT_EQ(backRoot->GetNumChilds(), 2);
+  auto* one = dynamic_cast<ZRLVPosition*>(ZRLVItem::FromNode(backRoot->GetChildAt(0)));
+  auto* two = dynamic_cast<ZRLVPosition*>(ZRLVItem::FromNode(backRoot->GetChildAt(1)));
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(one->GetOrdnungsZahl(), "1");
+  EXPECT_TRUE(one->GetEinheitsPreisFixed(0).GetValue().IsEmpty());
+  EXPECT_DOUBLE_EQ(ZRNumber(one->GetFaktor()).GetRawValue(), 1);
+  ZRLVKostenAnsatzItem* backKas = one->GetRealKostenAnsatzTree();
+  ASSERT_NE(backKas, nullptr);
+  ASSERT_EQ(backKas->ZRNode::GetNumChilds(), 1);
+  auto* backLine = dynamic_cast<ZRLVKostenAnsatzItem*>(ZRLVItem::FromNode(backKas->ZRNode::GetChildAt(0)));
+  ASSERT_NE(backLine, nullptr);
+  EXPECT_NEAR(ZRNumber(backLine->GetMenge()).GetRawValue(), 1, 1e-9);
+  EXPECT_DOUBLE_EQ(two->GetEinheitsPreisFixed(0).GetValue().GetRawValue(), 50);
+}
+
+TEST_F(OfferCopy, OrderCopyResetsTheAwardFactorsOfTheFirstRowsOnly) {
+  ZRKostenstruktur* own = Structure("EIGEN");
+  ZRKostenart* ownLohn = Kostenart(own, "LOHN");
+  ZRKostenart* ownMat = Kostenart(own, "MAT");
+  m_target->GetLVGrunddaten()->SetKostenstruktur(own);
+  m_target->SetOrgLv(m_source);
+  m_target->SetVergabeFaktor(ownLohn, ZRNumber(0.7));
+  m_target->SetVergabeFaktor(ownMat, ZRNumber(0.8));
+  KostenartenTabItem lohnRow(ownLohn, ownLohn, m_target);
+  KostenartenTabItem matRow(ownMat, ownMat, m_target);
+  ZRPtrArray<KostenartenTabItem*> reset, rows;
+  ZRPtrArray<ZRLVPosition*> failed;
+  reset.Add(&lohnRow);
+  rows.Add(&matRow);
+  m_target->ModifyAnLv(reset, rows, failed);
+  EXPECT_DOUBLE_EQ(m_target->GetVergabeFaktor(ownLohn).GetRawValue(), 1);
+  EXPECT_DOUBLE_EQ(m_target->GetVergabeFaktor(ownMat).GetRawValue(), 0.8);
+  EXPECT_EQ(failed.GetSize(), 0);
+  // Saved with them.
+  auto db = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* back = dynamic_cast<ZRLVAngebot*>(db->LoadObject(m_target->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  auto* backStructure = dynamic_cast<ZRKostenstruktur*>(back->GetKostenstruktur());
+  ASSERT_NE(backStructure, nullptr);
+  EXPECT_DOUBLE_EQ(back->GetVergabeFaktor(backStructure->GetKostenart("LOHN")).GetRawValue(), 1);
+  EXPECT_DOUBLE_EQ(back->GetVergabeFaktor(backStructure->GetKostenart("MAT")).GetRawValue(), 0.8);
 }
 
 TEST_F(OfferCopy, DialogColumnsAndRows) {

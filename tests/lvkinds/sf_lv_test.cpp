@@ -595,6 +595,63 @@ TEST_F(SFGenerate, PreviousValuesAreReplacedByTheirCopies) {
   sf->Delete();
 }
 
+TEST_F(SFGenerate, APreviousValueWithInternalPositionsMovesThemIntoTheNewLv) {
+  ZRLV* vw = m_project.AddSpyLV(LvKind::Vorwert, "VW");
+  Spy(vw)->realLoad = true;
+  vw->GetLVGrunddaten()->SetKostenstruktur(m_costs);
+  ZRLVItemTree* vwTree = vw->GetLVItemTree();
+  auto* source = new ZRLVPosition;
+  source->SetOrdnungsZahl("7");
+  vwTree->AddChild(ZRLVItem::FromNode(vwTree->GetRoot()), source);
+  source->SetLVMenge(N(1), 0);
+  const char* texts[] = {"Innen A", "Innen B"};
+  const double quantities[] = {2, 4};
+  for (int i = 0; i < 2; ++i) {
+    auto* inner = new ZRLVInternPosition;
+    inner->SetOrdnungsZahl(i == 0 ? "7.1" : "7.2");
+    inner->SetKurzText(texts[i]);
+    vwTree->AddChild(source, inner);
+    inner->SetLVMenge(N(1), 0);
+    LineOn(inner, m_mat, quantities[i]);
+  }
+  ASSERT_EQ(m_lv->GetLVGrunddaten()->AddVorwert(vw), 1);
+  m_pos2->SetVorwertPtr(source, 1);
+  ASSERT_NE(m_pos2->GetVorwert(), nullptr);
+
+  ZRSFLV* sf = NewSF();
+  ASSERT_EQ(m_gen.Run(), 1);
+  // The internal positions of the previous value, in order, each with its line.
+  auto check = [&](ZRLV* lv) {
+    ZRLVLeistungsItem* copy = ByOz(lv, "01.20");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetVorwert(), nullptr);
+    ASSERT_EQ(copy->ZRNode::GetNumChilds(), 2);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(texts[i]);
+      auto* inner = dynamic_cast<ZRLVInternPosition*>(ZRLVItem::FromNode(copy->ZRNode::GetChildAt(i)));
+      ASSERT_NE(inner, nullptr);
+      EXPECT_EQ(inner->ZRNode::GetParent(), static_cast<ZRNode*>(copy));
+      EXPECT_EQ(inner->GetKurzText(), texts[i]);
+      EXPECT_EQ(inner->GetVorwert(), nullptr);
+      std::vector<ZRLVKostenAnsatzItem*> lines = Lines(inner);
+      ASSERT_EQ(lines.size(), 2u);
+      EXPECT_EQ(lines[1]->GetKostenArt()->GetKey(), "MAT");
+      EXPECT_DOUBLE_EQ(ZRNumber(lines[1]->GetMenge()).GetRawValue(), quantities[i]);
+    }
+  };
+  check(sf);
+  ASSERT_TRUE(sf->IsStored());
+  const ZRPObjId id = sf->GetObjId();
+  sf->Delete();
+
+  // The saved LV, reopened over a new connection, holds them.
+  auto db = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* back = dynamic_cast<ZRLV*>(db->LoadObject(id));
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->GetLVItemTree(), nullptr);
+  check(back);
+}
+
 // ---- the SF structure report ------------------------------------------------------------------------
 
 // The cost fixture's offer LV refers to the previous-value LV A (group 1 with

@@ -15,6 +15,7 @@
 #include "common/CostFixture.h"
 #include "common/ItemFixture.h"
 #include "common/LvFixture.h"
+#include "common/NuFixture.h"
 #include "common/RoundTrip.h"
 #include "common/TestRefBO.h"
 #include "common/ScratchDir.h"
@@ -629,6 +630,89 @@ TEST_F(Journal, EntriesFromOtherSendersOrOfOtherKindsAreDenied) {
   EXPECT_EQ(m_otherLv->ReadKDAB(), 1);
   EXPECT_EQ(States(m_otherGroup->GetObjId()), std::vector<int>{2});
   EXPECT_NE(m_otherGroup->GetFlag(40), 'A');
+}
+
+// A's cost line on 01.20 went to B's 02.20, whose where-from record names the
+// position and the line: the line's new quantity and limit reach 02.20's line
+// that came from it, with message 22491 for a line taken over by a
+// subcontractor position; an entry from a line the record does not name is
+// denied.
+TEST_F(Journal, ALinesQuantityAndLimitReachThePositionItWentTo) {
+  ZRLVKostenAnsatzItem* line = LineOn(m_pos2, nullptr, 2);
+  line->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(40), "EUR"), 1, true);
+  ZRLVKostenAnsatzItem* other = Line(m_pos2->GetRealKostenAnsatzTree(), nullptr);
+  other->SetMenge(ZRNumber(1), 0);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);  // the lines get their ids
+  ASSERT_TRUE(Order()->AddSpurItem(LinkTo(line, m_target2)));
+  // B: 02.20 with a line of its own from A's line, taken over by a
+  // subcontractor position of B's project.
+  auto* kas = new ZRLVKostenAnsatzRoot;
+  m_target2->SetKostenAnsatzTree(kas);
+  kas->SetPosition(m_target2);
+  auto* taken = new ZRLVKostenAnsatzItem;
+  kas->AddChild(taken);
+  taken->SetMenge(ZRNumber(2), 0);
+  taken->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(40), "EUR"), 1, true);
+  korvel::test::NuLv nu = korvel::test::MakeNuLv(m_other, 0, 0, "NU");
+  ZRLVNUPosition* nuPos = korvel::test::AddNuPosition(nu, nullptr, ZRNumber(1));
+  nuPos->SetOrdnungsZahl("NU.10");
+  taken->SetNuPosRef(nuPos);
+  ASSERT_TRUE(m_otherLv->AddSpurItem(m_otherLv->GenerateWoherSpurItem(m_target2, m_pos2, line)));
+  ASSERT_TRUE(m_otherLv->AddSpurItem(m_otherLv->GenerateWoherSpurItem(taken, m_pos2, line)));
+  ASSERT_EQ(m_other.GetDatabase()->Save(m_otherLv), 1);
+
+  // A's line changes and A is saved: the journal carries it.
+  line->SetMenge(ZRNumber(5), 0);
+  line->SetGrenzwertDerVergabe(ZRCurrencyNumber(ZRNumber(100), "EUR"), 1, true);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ASSERT_EQ(States(m_target2->GetObjId()), std::vector<int>{0});
+
+  const ZRString oldLimit = ZRCurrencyNumber(taken->GetGrenzwertDerVergabe()).GetText(2);
+  MessageLog log;
+  m_otherLv->SetModified(0);
+  EXPECT_EQ(m_otherLv->ReadKDAB(), 1);
+  EXPECT_EQ(States(m_target2->GetObjId()), std::vector<int>{1});
+  EXPECT_DOUBLE_EQ(ZRNumber(taken->GetMenge()).GetRawValue(), 5);
+  EXPECT_DOUBLE_EQ(taken->GetGrenzwertDerVergabe().GetValue().GetRawValue(), 100);
+  EXPECT_TRUE(m_target2->GetPUNRKASMengeModified());
+  EXPECT_TRUE(m_target2->GetPUNRGrenzwertModified());
+  const ZRUserMessage* limitMessage = nullptr;
+  for (const ZRUserMessage& m : log.shown)
+    if (m.messageId == 22491) limitMessage = &m;
+  ASSERT_NE(limitMessage, nullptr);
+  EXPECT_EQ(limitMessage->severity, 3);
+  EXPECT_EQ(limitMessage->range, 4u);
+  const std::vector<ZRString> inserts{m_otherLv->GetProject()->GetBezeichnung(), taken->GetKAS(), "02.20", oldLimit,
+                                      ZRCurrencyNumber(taken->GetGrenzwertDerVergabe()).GetText(2), "NU.10"};
+  EXPECT_EQ(limitMessage->inserts, inserts);
+
+  // B was saved by the read: a new connection finds the line's new values.
+  EXPECT_FALSE(m_otherLv->IsModified());
+  {
+    auto second = ZRDatabase::Open(ZRString(m_other.GetPath().string()));
+    auto* back = dynamic_cast<ZRLVAuftrag*>(second->LoadObject(m_otherLv->GetObjId()));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->GetLVItemTree(), nullptr);
+    auto* backLine = dynamic_cast<ZRLVKostenAnsatzItem*>(second->LoadObject(taken->GetObjId()));
+    ASSERT_NE(backLine, nullptr);
+    EXPECT_DOUBLE_EQ(ZRNumber(backLine->GetMenge()).GetRawValue(), 5);
+    EXPECT_DOUBLE_EQ(backLine->GetGrenzwertDerVergabe().GetValue().GetRawValue(), 100);
+  }
+
+  // An entry from A's other line, which the record does not name: denied,
+  // nothing taken.
+  ZRKDAB journal(m_lv);
+  ZRKDABEntry stranger;
+  stranger.itemId = other->GetObjId();
+  stranger.itemClass = other->GetClassId();
+  stranger.parentId = m_pos2->GetObjId();
+  stranger.parentClass = m_pos2->GetClassId();
+  stranger.linkedId = m_target2->GetObjId();
+  ASSERT_TRUE(journal.Write(stranger));
+  other->SetMenge(ZRNumber(9), 0);
+  EXPECT_EQ(m_otherLv->ReadKDAB(), 1);
+  EXPECT_EQ(States(m_target2->GetObjId()), (std::vector<int>{1, 2}));
+  EXPECT_DOUBLE_EQ(ZRNumber(taken->GetMenge()).GetRawValue(), 5);
 }
 
 TEST_F(Journal, DeletionsTravelBothWays) {

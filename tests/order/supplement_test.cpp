@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -449,6 +450,38 @@ TEST_F(Supplements, RefusedWhenTheLvMayNotBeChanged) {
   EXPECT_EQ(n->GetRefCounter(), 1);
   n->Delete();
   m_lv->Unlock();
+}
+
+TEST_F(Supplements, AddingASupplementTwiceIsRefused) {
+  ZRLVNachtragItem* n = Add("1", 16, "first");
+  ZRLVNachtragItem* gone = Add("2", 16, "second");
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ASSERT_EQ(m_lv->RemoveNachtrag(gone), 1);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ZRLVNachtragItem* kept = Add("3", 256, "third");
+  ASSERT_EQ(m_lv->RemoveNachtrag(kept), 1);  // removed, its row waits for the save
+  ASSERT_EQ(m_lv->GetAnzNachtrag(), 1);
+  m_lv->SetModified(0);
+  const int holds = n->GetRefCounter();
+
+  // Listed, and removed but still the aggregate's: both refused, nothing changes.
+  EXPECT_EQ(m_lv->AddNachtrag(n, -1), 0);
+  EXPECT_EQ(m_lv->AddNachtrag(n, 0), 0);
+  EXPECT_EQ(m_lv->AddNachtrag(kept, -1), 0);
+  EXPECT_EQ(m_lv->GetAnzNachtrag(), 1);
+  EXPECT_EQ(m_lv->GetNachtrag(0), n);
+  EXPECT_EQ(n->GetRefCounter(), holds);
+  EXPECT_FALSE(m_lv->IsModified());
+
+  // The save after it succeeds and the reopened LV holds the one supplement.
+  n->SetBezeichnung("first, changed");
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ZRLVAuftrag* back = Reopen(m_lv->GetObjId());
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->GetAnzNachtrag(), 1);
+  EXPECT_EQ(back->GetNachtrag(0)->GetLfdNr(), "1");
+  EXPECT_EQ(back->GetNachtrag(0)->GetBezeichnung(), "first, changed");
+  EXPECT_EQ(back->GetNachtrag(0)->GetStatus(), 16);
 }
 
 // ---- claim types and calculation ------------------------------------------------------------
@@ -1037,6 +1070,108 @@ TEST_F(Supplements, ADamagedSupplementCellReadsAsEmptyAndIsTold) {
     lv->Delete();
   }
   SetMessageSink(previous);
+}
+
+// ---- a reopened LV ---------------------------------------------------------------------------
+
+// The supplement figures of a reopened order LV do not depend on what is
+// asked first: the list, the grid, the evaluation by status or the item tree.
+TEST_F(Supplements, FiguresOfAReopenedLvWhateverIsAskedFirst) {
+  ZRAnspruchsart* a = Claim("A");
+  ZRAnspruchsart* b = Claim("B");
+  ZRLVNachtragItem* open = Add("1", 16, "open");
+  open->SetRealCase(Eur(5));
+  ZRLVNachtragItem* ordered = Add("2", 0x10000, "ordered");
+  ZRLVItemTree* tree = m_lv->GetLVItemTree();
+  auto* group = new ZRLVGroup;
+  group->SetOrdnungsZahl("01");
+  tree->AddChild(ZRLVItem::FromNode(tree->GetRoot()), group);
+  auto position = [&](const char* oz, double quantity, ZRLVNachtragItem* n, ZRAnspruchsart* c) {
+    auto* p = new ZRLVPosition;
+    p->SetOrdnungsZahl(oz);
+    tree->AddChild(group, p);
+    p->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(10), ZRString("EUR")), ZRString());
+    p->SetMenge(1, ZRNumber(quantity), 0);
+    p->SetNachtragItem(n);
+    p->SetAnspruchsArt(c);
+  };
+  position("01.10", 3, open, a);
+  position("01.20", 4, open, b);
+  position("01.30", 5, ordered, a);
+  m_lv->MustRecalc(m_lv, 5129, nullptr);
+  m_lv->CalcNachtrag(0, false);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+
+  // Every figure: per supplement its sum and claim-type sums, the claim types
+  // with their sums, the grid's amounts and the change of the order value.
+  auto figures = [](ZRLVAuftrag* lv) {
+    std::string out;
+    auto amount = [&](const ZRCurrencyNumber& v) {
+      out += v.GetValue().IsEmpty() ? std::string("-") : std::to_string(v.GetValue().GetRawValue());
+      out += " ";
+    };
+    for (long i = 0; i < lv->GetAnzNachtrag(); ++i) {
+      ZRLVNachtragItem* n = lv->GetNachtrag(i);
+      out += std::string(n->GetLfdNr()) + ": ";
+      amount(n->GetNachtragsSumme());
+      // By the claim type's key: the map holds them in the order of their addresses.
+      const auto& gp = *n->GetSummenGPMap();
+      std::map<std::string, ZRCurrencyNumber> byKey;
+      for (int k = 0; k < gp.GetCount(); ++k) byKey[std::string(gp.GetKeyAt(k)->GetKey())] = gp.GetValueAt(k);
+      for (const auto& [key, value] : byKey) {
+        out += key + "=";
+        amount(value);
+      }
+    }
+    out += "| claims: ";
+    for (long i = 0; i < lv->GetAnzAnspruchsarten(); ++i) {
+      ZRAnspruchsart* c = lv->GetAnspruchsartAt(i);
+      out += std::string(c->GetKey()) + "=";
+      amount(lv->GetSumAnspruchsartAt(c));
+    }
+    out += "| grid: ";
+    ZRLVNachtragInterface* grid = lv->GetLVNachtragInterface();
+    for (const ZRRowId& row : {kTotalRow, RowOf(lv->GetNachtrag(0)), RowOf(lv->GetNachtrag(1))}) {
+      ZRCurrencyNumber v;
+      out += std::to_string(grid->GetFieldValue(row, 13963, v)) + ":";
+      amount(v);
+    }
+    out += "| evaluation: ";
+    ZRNachtragAusw evaluation(lv);
+    evaluation.InitNachtragAusw();
+    for (int status : {16, 0x10000}) amount(evaluation.GetAWAendErf(status));
+    return out;
+  };
+  const std::string expected =
+      "1: 70.000000 A=30.000000 B=40.000000 2: 50.000000 A=50.000000 "
+      "| claims: A=30.000000 B=40.000000 "
+      "| grid: 8:70.000000 8:70.000000 40:50.000000 "
+      "| evaluation: 5.000000 50.000000 ";
+  EXPECT_EQ(figures(m_lv), expected);
+
+  const ZRPObjId id = m_lv->GetObjId();
+  for (const char* first : {"tree", "list", "claims", "grid", "evaluation"}) {
+    SCOPED_TRACE(first);
+    ZRLVAuftrag* back = Reopen(id);
+    ASSERT_NE(back, nullptr);
+    ASSERT_FALSE(back->HasNachtragHasLoadedYet());
+    const std::string what = first;
+    if (what == "tree") {
+      back->GetLVItemTree();
+    } else if (what == "list") {
+      back->GetAnzNachtrag();
+    } else if (what == "claims") {
+      back->FillAnspruchsarten();
+    } else if (what == "grid") {
+      ZRCurrencyNumber v;
+      back->GetLVNachtragInterface()->GetFieldValue(kTotalRow, 13963, v);
+    } else {
+      ZRNachtragAusw evaluation(back);
+      evaluation.InitNachtragAusw();
+    }
+    EXPECT_EQ(figures(back), expected);
+    EXPECT_FALSE(back->IsModified());
+  }
 }
 
 }  // namespace order_supplement_test

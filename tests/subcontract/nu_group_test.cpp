@@ -181,6 +181,12 @@ TEST_F(NuGroup, RanksOfGroupsAndOfTheRoot) {
   Set(p->gp, 1, m_unit, m_b2, N(1));
   Set(p->gp, 1, m_unit, m_b3, N(3));
   Set(p->gp, 1, m_unit, m_unit->bidderRoot, N(1));
+  // The award bidder as a transfer of a bidder's prices leaves it: real, with
+  // the awarded bidder's totals. It is no bidder of the unit to be ranked.
+  auto* award = static_cast<StubBieter*>(m_unit->bidderRoot);
+  award->type = ZRVergabeBieter::TYPE_REAL;
+  ASSERT_EQ(award->IsReal(), 1);
+  award->gp = N(4);
   // The root ranks the bidders' own totals.
   m_b1->gp = N(5);
   m_b2->gp = N(4);
@@ -193,6 +199,7 @@ TEST_F(NuGroup, RanksOfGroupsAndOfTheRoot) {
   EXPECT_DOUBLE_EQ(Raw(RankOf(m_nu.root, m_b2)), 1);
   EXPECT_DOUBLE_EQ(Raw(RankOf(m_nu.root, m_b1)), 2);
   EXPECT_DOUBLE_EQ(Raw(RankOf(m_nu.root, m_b3)), 3);
+  EXPECT_TRUE(RankOf(m_nu.root, award).IsEmpty());
 
   ZRPtrArray<ZRVergabeBieter*> list;
   list.Add(m_b3);  // never emptied here
@@ -213,6 +220,7 @@ TEST_F(NuGroup, RanksOfGroupsAndOfTheRoot) {
   // The root told the unit its cheapest bidder.
   ZRPtrArray<ZRVergabeBieter*> cheapest;
   ASSERT_EQ(m_unit->GetGuenstigteRealeBieter(0, cheapest), 1);
+  ASSERT_EQ(cheapest.GetSize(), 1);
   EXPECT_EQ(cheapest[0], m_b2);
 
   m_nu.g1->ClearAllCalculations();

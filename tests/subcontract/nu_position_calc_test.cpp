@@ -13,6 +13,7 @@
 #include "items/ZRLVItemTree.h"
 #include "order/ZRNuNachtragItem.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
 #include "subcontract/ZRLVNUPosition.h"
 
@@ -170,7 +171,7 @@ TEST_F(NuCalc, BidderAlignedToAComputedBidderTakesItsNewPrice) {
   EXPECT_TRUE(Is(pos->GetNuGP(1, 0, m_unit, m_b[1]), 24));
 }
 
-TEST_F(NuCalc, AwardBidderAndMarkedBiddersAreRankedButLeftOutOfTheStatistics) {
+TEST_F(NuCalc, MarkedBiddersAreRankedTheAwardBidderNotAndBothAreLeftOutOfTheStatistics) {
   ZRLVNUPosition* pos = Position(ZRNumber(1));
   ZRVergabeBieter* award = AwardTo(m_b[0]);
   pos->SetNuEP(Eur(10), m_unit, award);
@@ -180,13 +181,81 @@ TEST_F(NuCalc, AwardBidderAndMarkedBiddersAreRankedButLeftOutOfTheStatistics) {
   ASSERT_EQ(pos->SetNuKennzeichen(2, m_unit, m_b[2]), 1);  // "S.V."
   pos->CalcNuLVItem(nullptr, 0);
 
-  EXPECT_TRUE(Is(pos->GetNuBieterRangfolge(1, 0, m_unit, award), 1));
+  // The award bidder repeats the awarded bidder's prices: it has no rank and
+  // pushes nobody down.
+  EXPECT_TRUE(pos->GetNuBieterRangfolge(1, 0, m_unit, award).IsEmpty());
   EXPECT_TRUE(Is(pos->GetNuBieterRangfolge(1, 0, m_unit, m_b[0]), 1));
-  EXPECT_TRUE(Is(pos->GetNuBieterRangfolge(1, 0, m_unit, m_b[1]), 3));
-  EXPECT_TRUE(Is(pos->GetNuBieterRangfolge(1, 0, m_unit, m_b[2]), 4));
+  EXPECT_TRUE(Is(pos->GetNuBieterRangfolge(1, 0, m_unit, m_b[1]), 2));
+  EXPECT_TRUE(Is(pos->GetNuBieterRangfolge(1, 0, m_unit, m_b[2]), 3));
   EXPECT_TRUE(Is(pos->GetNuEP(m_unit, Ideal(), nullptr).GetValue(), 10));
   EXPECT_TRUE(Is(pos->GetNuEP(m_unit, Average(), nullptr).GetValue(), 11));
   EXPECT_TRUE(Is(pos->GetNuEP(m_unit, Maximum(), nullptr).GetValue(), 12));
+}
+
+// Ranks of the real bidders at 200, 200 and 230 on a position, its groups and
+// the root, and the unit's cheapest bidders; the award bidder, real after the
+// transfer of a bidder's prices, has none of them.
+TEST_F(NuCalc, AfterTheAwardOnlyTheRealBiddersAreRankedAlsoAfterAReopen) {
+  for (const bool orderPhase : {false, true}) {
+    SCOPED_TRACE(orderPhase ? "order phase" : "inquiry phase");
+    NuAward t;
+    ZRLVNachUnternehmer* lv = t.nu.lv;
+    if (orderPhase) {
+      ASSERT_EQ(lv->SetAuftragsPhase(1), 1);
+    }
+    const double prices[2][3] = {{120, 120, 130}, {80, 80, 100}};
+    std::vector<ZRLVNUPosition*> positions;
+    for (const auto& row : prices) {
+      ZRLVNUPosition* p = AddNuPosition(t.nu, t.a.unit, ZRNumber(1));
+      p->SetVAMenge(ZRFormulaNumber(ZRNumber(1)), 1);
+      for (int b = 0; b < 3; ++b) p->SetNuEP(Eur(row[b]), t.a.unit, t.a.bidders[static_cast<size_t>(b)]);
+      positions.push_back(p);
+    }
+    ASSERT_EQ(lv->TransferBieterPreiseToVergabe(t.a.unit, t.a.bidders[1], false, 0), 1);
+    ASSERT_EQ(t.a.award->IsReal(), 1);
+    lv->MustRecalc(lv, 0, nullptr);
+
+    // Items by their place: the first position, G2, G1, the root.
+    auto check = [](ZRLVNachUnternehmer* l, ZRVergabeEinheit* unit, ZRLVItem* pos) {
+      const unsigned char qt = l->GetMengenTyp();
+      ZRVergabeBieter* award = unit->GetVergabeBieter();
+      std::vector<ZRVergabeBieter*> real;
+      for (int i = 0; i < award->GetNumChilds(); ++i)
+        real.push_back(dynamic_cast<ZRVergabeBieter*>(award->GetChildAt(i)));
+      ASSERT_EQ(real.size(), 3u);
+      ZRLVItem* g2 = pos->GetParentItem();
+      ZRLVItem* g1 = g2->GetParentItem();
+      ZRLVItem* root = g1->GetParentItem();
+      const double expected[3] = {1, 1, 3};
+      for (ZRLVItem* item : {pos, g2, g1, root}) {
+        SCOPED_TRACE(item == pos ? "position" : item == root ? "root" : "group");
+        for (size_t b = 0; b < 3; ++b)
+          EXPECT_TRUE(Is(item->GetNuBieterRangfolge(1, qt, unit, real[b]), expected[b])) << real[b]->GetBieterName();
+        EXPECT_TRUE(item->GetNuBieterRangfolge(1, qt, unit, award).IsEmpty());
+      }
+      ZRPtrArray<ZRVergabeBieter*> cheapest;
+      ASSERT_EQ(unit->GetGuenstigteRealeBieter(qt, cheapest), 1);
+      ASSERT_EQ(cheapest.GetSize(), 2);
+      EXPECT_EQ(cheapest[0], real[0]);
+      EXPECT_EQ(cheapest[1], real[1]);
+    };
+    check(lv, t.a.unit, positions[0]);
+
+    ASSERT_EQ(t.project.GetDatabase()->Save(lv), 1);
+    auto db = ZRDatabase::Open(ZRString(t.project.GetPath().string()));
+    auto* back = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(lv->GetObjId()));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->GetLVItemTree(), nullptr);
+    EXPECT_EQ(back->IsAuftragsPhase(), orderPhase ? 1 : 0);
+    ZRPtrArray<ZRVergabeEinheit*> units;
+    back->GetVergabeEinheiten(units, true);
+    ASSERT_EQ(units.GetSize(), 1);
+    ASSERT_EQ(units[0]->GetVergabeBieter()->IsReal(), 1);
+    auto* pos = dynamic_cast<ZRLVNUPosition*>(db->LoadObject(positions[0]->GetObjId()));
+    ASSERT_NE(pos, nullptr);
+    back->MustRecalc(back, 0, nullptr);
+    check(back, units[0], pos);
+  }
 }
 
 TEST_F(NuCalc, AdditionalCostPositionMovesItsPricesIntoTheAlignment) {

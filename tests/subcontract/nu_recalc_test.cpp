@@ -360,6 +360,66 @@ TEST_F(NuRecalc, MustRecalcAlignsLumpSumsAndSumsTheAlignment) {
   EXPECT_EQ(log.Of(5191).size(), 1u);
 }
 
+TEST_F(NuRecalc, DeletingALumpSumOfOneBidderUndoesItsAlignmentsForGood) {
+  ZRLVNachUnternehmer* lv = Nu().lv;
+  ZRVergabeBieter* B = m_b[0];
+  ZRVergabeBieter* R = m_b[1];
+  ZRLVNUPosition* L = Position(1);
+  ZRLVNUPosition* p = Position(10);
+  ZRLVNUPosition* q = Position(5);
+  p->SetNuEP(Eur(20), m_unit, R);
+  q->SetNuEP(Eur(60), m_unit, R);
+  L->SetNuEP(Eur(1000), m_unit, B);
+  LumpSum(L, B, {p, q}, R);
+  // The lump sum of B alone: the position's own mark is not 4.
+  ASSERT_FALSE(L->IsPauschalPos(m_unit, nullptr));
+  lv->MustRecalc(lv, 0, nullptr);
+  ASSERT_TRUE(Is(Align(p, B), 40));
+  ASSERT_TRUE(Is(Align(q, B), 120));
+  ASSERT_EQ(m_award.project.GetDatabase()->Save(lv), 1);
+
+  // One recalculation for the deletion.
+  static int runs;
+  runs = 0;
+  theAppPtr->ResetProgressState();
+  const ZROrvexApp::ProgressHook old = theAppPtr->SetProgressHook([](char op, const ZRString& text, int, int) {
+    if (op == 'T' && text == LoadResourceString(20045)) ++runs;
+  });
+  ASSERT_EQ(lv->DeleteItemWithChildren(L), 1);
+  theAppPtr->SetProgressHook(old);
+  EXPECT_EQ(runs, 1);
+  for (ZRLVNUPosition* x : {p, q}) {
+    EXPECT_EQ(x->GetPauschalPos(m_unit, B), nullptr);
+    EXPECT_EQ(x->GetNuEPAngleichungRef(m_unit, B), nullptr);
+    EXPECT_TRUE(Is(Align(x, B), kEmpty));
+    EXPECT_EQ(x->IsPauschaliert(m_unit, nullptr), nullptr);
+  }
+
+  // Saved, reopened over a new connection and recalculated: still empty.
+  const ZRPObjId pId = p->GetObjId(), qId = q->GetObjId();
+  ASSERT_EQ(m_award.project.GetDatabase()->Save(lv), 1);
+  auto db = ZRDatabase::Open(ZRString(m_award.project.GetPath().string()));
+  auto* back = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(lv->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->GetLVItemTree(), nullptr);
+  ZRPtrArray<ZRVergabeEinheit*> units;
+  back->GetVergabeEinheiten(units, true);
+  ASSERT_EQ(units.GetSize(), 1);
+  ZRVergabeEinheit* unit = units[0];
+  ZRVergabeBieter* B2 = dynamic_cast<ZRVergabeBieter*>(unit->GetVergabeBieter()->GetChildAt(0));
+  ASSERT_NE(B2, nullptr);
+  ASSERT_EQ(B2->GetBieterName(), B->GetBieterName());
+  back->MustRecalc(back, 0, nullptr);
+  for (const ZRPObjId& id : {pId, qId}) {
+    auto* x = dynamic_cast<ZRLVNUPosition*>(db->LoadObject(id));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->GetPauschalPos(unit, B2), nullptr);
+    EXPECT_EQ(x->GetNuEPAngleichungRef(unit, B2), nullptr);
+    EXPECT_TRUE(x->GetNuEPAngleichung(unit, B2).GetValue().IsEmpty());
+    EXPECT_EQ(x->IsPauschaliert(unit, nullptr), nullptr);
+  }
+}
+
 // Two units that apportion extra costs, each with an extra-cost position,
 // two positions that the first bidder lumps into a lump-sum position aligned
 // to the second bidder.

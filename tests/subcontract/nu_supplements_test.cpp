@@ -185,6 +185,33 @@ TEST_F(NuSupplements, ListRunningNumbersAndRangeErrors) {
   EXPECT_FALSE(Lv()->IsNachtragInActiveAE(s2));
 }
 
+TEST_F(NuSupplements, AddingASupplementTwiceIsRefused) {
+  ZRNuNachtragItem* s1 = Add("1", 16, m_unit);
+  ZRNuNachtragItem* gone = Add("2", 16, m_unit);
+  ASSERT_EQ(m_award.project.GetDatabase()->Save(Lv()), 1);
+  Lv()->RemoveNachtrag(gone);  // removed, its row waits for the save
+  ASSERT_EQ(Lv()->GetAnzNachtrag(), 1);
+  Lv()->SetModified(0);
+  const int holds = s1->GetRefCounter();
+  EXPECT_EQ(Lv()->AddNachtrag(s1, -1), 0);
+  EXPECT_EQ(Lv()->AddNachtrag(s1, 0), 0);
+  EXPECT_EQ(Lv()->AddNachtrag(gone, -1), 0);
+  EXPECT_EQ(Lv()->GetAnzNachtrag(), 1);
+  EXPECT_EQ(Lv()->GetNachtragAggr().GetCount(), 1);
+  EXPECT_EQ(s1->GetRefCounter(), holds);
+  EXPECT_EQ(Lv()->IsModified(), 0);
+
+  // The save after it succeeds; a new connection finds the one supplement.
+  s1->SetBezeichnung("changed");
+  ASSERT_EQ(m_award.project.GetDatabase()->Save(Lv()), 1);
+  auto db = ZRDatabase::Open(ZRString(m_award.project.GetPath().string()));
+  auto* back = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(Lv()->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->GetAnzNachtrag(), 1);
+  EXPECT_EQ(back->GetNachtrag(0)->GetLfdNr(), "1");
+  EXPECT_EQ(back->GetNachtrag(0)->GetBezeichnung(), "changed");
+}
+
 TEST_F(NuSupplements, TheGridInterfaceIsMadeOnceAndSetsTheConditionFilterStates) {
   ZRNuNachtragItem* s1 = Add("1", 16, m_unit);
   ZRNuNachtragItem* s2 = Add("2", 0x10000, m_second.unit);
