@@ -36,6 +36,9 @@ struct ReportList {
 struct ReportRun {
   unsigned rootId = 0;
   ReportRecord top;  // the header values and the top-level lists
+  // The names of fields and lists in this report where they differ from the
+  // field's own text (a list the report shares with others under another name).
+  std::map<unsigned, std::string> names;
 };
 
 struct EngineOptions {
