@@ -132,7 +132,10 @@ ZRString TenderReportSource::GetValue(ZRString&, const ZRString&) {
 }
 
 std::map<unsigned, std::string> TenderReportSource::FieldNames() {
-  return {{kLvTotal, "LV-Summe"}, {kLvTotalKAW, "LV-Summe in Kalkulationswährung"}, {kSum, "Summe"}};
+  return {{kLvTotal, "LV-Summe"},
+          {kLvTotalKAW, "LV-Summe in Kalkulationswährung"},
+          {kSum, "Summe"},
+          {kGroups, "Positionen"}};
 }
 
 }  // namespace korvel::report

@@ -24,6 +24,9 @@ struct ReportList;
 struct ReportRecord {
   int level = -1;  // GetLevel while the row was current (-1 at the top)
   std::vector<std::pair<unsigned, std::string>> fields;
+  // Per field the value element it was read under (an object whose fields
+  // these are), 0 for none; missing entries count as 0.
+  std::vector<unsigned> owners;
   std::vector<ReportList> lists;
 };
 

@@ -1,6 +1,7 @@
 #include "tools/ReportWriters.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -10,7 +11,22 @@ namespace korvel::report {
 
 namespace {
 
-using Line = std::vector<std::pair<unsigned, std::string>>;
+// A column: the field id, and in the upper half the object the field was
+// read under (0 for none), so that the same field of two objects is two columns.
+using Key = std::uint64_t;
+using Line = std::vector<std::pair<Key, std::string>>;
+
+Key KeyOf(const ReportRecord& record, std::size_t i) {
+  const unsigned owner = i < record.owners.size() ? record.owners[i] : 0;
+  return (Key(owner) << 32) | record.fields[i].first;
+}
+
+// The name of a column: the field's, after its object's where it has one.
+std::string ColumnName(const ReportRun& run, Key key) {
+  const auto id = static_cast<unsigned>(key & 0xFFFFFFFFu);
+  const auto owner = static_cast<unsigned>(key >> 32);
+  return owner ? FieldName(run, owner) + " " + FieldName(run, id) : FieldName(run, id);
+}
 
 // The marker the LV report puts before short texts; a writer shows the text without it.
 const std::string kShortTextMarker = "{\\KT}";
@@ -34,15 +50,16 @@ struct FlatLine {
 void Flatten(const ReportRecord& record, const FlatLine& above, bool own, std::vector<FlatLine>& lines) {
   FlatLine line{above.fields, std::vector<bool>(above.fields.size(), true)};
   const std::size_t inherited = line.fields.size();
-  for (const auto& field : record.fields) {
-    const unsigned id = field.first;
+  for (std::size_t i = 0; i < record.fields.size(); ++i) {
+    const Key id = KeyOf(record, i);
+    const std::string& text = record.fields[i].second;
     auto end = line.fields.begin() + static_cast<std::ptrdiff_t>(inherited);
     auto same = std::find_if(line.fields.begin(), end, [id](const auto& f) { return f.first == id; });
     if (same != end) {
-      same->second = Shown(field.second);
+      same->second = Shown(text);
       line.fromAbove[static_cast<std::size_t>(same - line.fields.begin())] = false;
     } else {
-      line.fields.emplace_back(id, Shown(field.second));
+      line.fields.emplace_back(id, Shown(text));
       line.fromAbove.push_back(false);
     }
   }
@@ -55,7 +72,7 @@ void Flatten(const ReportRecord& record, const FlatLine& above, bool own, std::v
   if (!anyRow) lines.push_back(std::move(line));
 }
 
-std::string ValueOf(const Line& line, unsigned id) {
+std::string ValueOf(const Line& line, Key id) {
   for (const auto& field : line) {
     if (field.first == id) return field.second;
   }
@@ -64,9 +81,9 @@ std::string ValueOf(const Line& line, unsigned id) {
 
 // The field ids of the lines in the order they first appear, without those
 // that have no value in any line.
-std::vector<unsigned> Columns(const std::vector<FlatLine>& lines) {
-  std::vector<unsigned> columns;
-  std::vector<unsigned> filled;
+std::vector<Key> Columns(const std::vector<FlatLine>& lines) {
+  std::vector<Key> columns;
+  std::vector<Key> filled;
   for (const FlatLine& line : lines) {
     for (const auto& field : line.fields) {
       if (std::find(columns.begin(), columns.end(), field.first) == columns.end()) columns.push_back(field.first);
@@ -74,18 +91,18 @@ std::vector<unsigned> Columns(const std::vector<FlatLine>& lines) {
         filled.push_back(field.first);
     }
   }
-  std::erase_if(columns, [&](unsigned id) { return std::find(filled.begin(), filled.end(), id) == filled.end(); });
+  std::erase_if(columns, [&](Key id) { return std::find(filled.begin(), filled.end(), id) == filled.end(); });
   return columns;
 }
 
 // The lines without those that show the same values as the line before them.
-std::vector<FlatLine> WithoutRepeats(std::vector<FlatLine> lines, const std::vector<unsigned>& columns) {
+std::vector<FlatLine> WithoutRepeats(std::vector<FlatLine> lines, const std::vector<Key>& columns) {
   std::vector<FlatLine> out;
   for (FlatLine& line : lines) {
     if (!out.empty()) {
       const Line& last = out.back().fields;
       const bool same = std::all_of(columns.begin(), columns.end(),
-                                    [&](unsigned id) { return ValueOf(last, id) == ValueOf(line.fields, id); });
+                                    [&](Key id) { return ValueOf(last, id) == ValueOf(line.fields, id); });
       if (same) continue;
     }
     out.push_back(std::move(line));
@@ -104,15 +121,15 @@ std::string CsvField(const std::string& text) {
 }
 
 std::string HtmlTable(const ReportRun& run, const std::vector<FlatLine>& all, const std::string& cssClass) {
-  const std::vector<unsigned> columns = Columns(all);
+  const std::vector<Key> columns = Columns(all);
   const std::vector<FlatLine> lines = WithoutRepeats(all, columns);
   std::string out = "<table class=\"" + cssClass + "\">\n<thead><tr>";
-  for (unsigned id : columns) out += "<th>" + EscapeHtml(FieldName(run, id)) + "</th>";
+  for (Key id : columns) out += "<th>" + EscapeHtml(ColumnName(run, id)) + "</th>";
   out += "</tr></thead>\n<tbody>\n";
   const FlatLine* previous = nullptr;
   for (const FlatLine& line : lines) {
     out += "<tr>";
-    for (unsigned id : columns) {
+    for (Key id : columns) {
       std::string value = ValueOf(line.fields, id);
       // A value taken from the rows above is shown on the first line that has it.
       bool fromAbove = false;
@@ -162,10 +179,10 @@ std::string EscapeHtml(const std::string& text) {
 std::string WriteCsv(const ReportRun& run) {
   std::vector<FlatLine> all;
   Flatten(run.top, FlatLine(), false, all);
-  const std::vector<unsigned> columns = Columns(all);
+  const std::vector<Key> columns = Columns(all);
   const std::vector<FlatLine> lines = WithoutRepeats(std::move(all), columns);
   std::string out;
-  for (std::size_t i = 0; i < columns.size(); ++i) out += (i ? "," : "") + CsvField(FieldName(run, columns[i]));
+  for (std::size_t i = 0; i < columns.size(); ++i) out += (i ? "," : "") + CsvField(ColumnName(run, columns[i]));
   out += "\r\n";
   for (const FlatLine& line : lines) {
     for (std::size_t i = 0; i < columns.size(); ++i)
@@ -193,9 +210,11 @@ std::string WriteHtml(const ReportRun& run, const std::string& title, const std:
       "<h1>" + EscapeHtml(title) + "</h1>\n";
   // The header values that have one.
   std::string header;
-  for (const auto& [id, text] : run.top.fields) {
-    if (Shown(text).empty()) continue;
-    header += "<tr><th>" + EscapeHtml(FieldName(run, id)) + "</th><td>" + EscapeHtml(Shown(text)) + "</td></tr>\n";
+  for (std::size_t i = 0; i < run.top.fields.size(); ++i) {
+    const std::string text = Shown(run.top.fields[i].second);
+    if (text.empty()) continue;
+    header += "<tr><th>" + EscapeHtml(ColumnName(run, KeyOf(run.top, i))) + "</th><td>" + EscapeHtml(text) +
+              "</td></tr>\n";
   }
   if (!header.empty()) out += "<table class=\"header\">\n<tbody>\n" + header + "</tbody>\n</table>\n";
   out += chart;

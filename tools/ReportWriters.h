@@ -2,7 +2,9 @@
 // The writers of a report run (tools/ReportEngine.h), shared by every report
 // of the korvel host.
 //
-// CSV (RFC 4180, CRLF line ends): a header line of field names, then one line
+// CSV (RFC 4180, CRLF line ends): a header line of field names (a field read
+// under an object after the object's name: the same field of two objects is
+// two columns), then one line
 // per row of every list. Nested lists are written long-form: each line
 // repeats the fields of the rows it sits in (the header values included), a
 // field the row reads itself in place of the same field above it; a row with

@@ -233,6 +233,23 @@ TEST(ReportWriters, EmptyColumnsAndRepeatedLinesAreLeftOutAndInheritedValuesShow
   korvel::host::ClearResourceStrings();
 }
 
+// The same field read under two objects is two columns, each headed by its
+// object: neither value hides the other.
+TEST(ReportWriters, TheSameFieldOfTwoObjectsIsTwoColumns) {
+  korvel::host::SetResourceString(50, "Herstellkosten");
+  korvel::host::SetResourceString(51, "Selbstkosten");
+  korvel::host::SetResourceString(60, "Kosten");
+  ReportRun run;
+  run.rootId = 1;
+  run.top.fields = {{50, ""}, {60, "1,00"}, {51, ""}, {60, "2,00"}};
+  run.top.owners = {0, 50, 0, 51};
+  EXPECT_EQ(korvel::report::WriteCsv(run), "Herstellkosten Kosten,Selbstkosten Kosten\r\n\"1,00\",\"2,00\"\r\n");
+  const std::string html = korvel::report::WriteHtml(run, "t");
+  EXPECT_NE(html.find("<th>Herstellkosten Kosten</th><td>1,00</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<th>Selbstkosten Kosten</th><td>2,00</td>"), std::string::npos) << html;
+  korvel::host::ClearResourceStrings();
+}
+
 }  // namespace
 
 }  // namespace tools_report_engine_test
