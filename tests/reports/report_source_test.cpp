@@ -18,6 +18,7 @@
 #include "reports/ZRLVKasAuswInterface.h"
 #include "reports/ZRLVKasNFInterface.h"
 #include "reports/ZRLVNuRptInterface.h"
+#include "reports/ZRLvRptNuNTInterface.h"
 #include "reports/ZRSFStruktKEInterface.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 
@@ -46,6 +47,7 @@ TEST(ReportSource, EverySourceSharesTheLvAndTheDescription) {
       {"construction performance", [&] { return std::make_unique<ZRLVKasAuswInterface>(lv); }, lv},
       {"award factors", [&] { return std::make_unique<ZRLVKasNFInterface>(lv); }, lv},
       {"bidder ranking", [&] { return std::make_unique<ZRLVNuRptInterface>(nu); }, nu},
+      {"subcontractor supplements", [&] { return std::make_unique<ZRLvRptNuNTInterface>(nullptr, nu); }, nu},
       {"SF structure", [&] { return std::make_unique<ZRSFStruktKEInterface>(lv); }, lv},
   };
   for (const auto& s : sources) {
