@@ -13,6 +13,11 @@ ZRRefObjectDescription* ZRLVReportSource::GetRefObjectDescription() {
   return m_ownDescription.get();
 }
 
+void ZRLVReportSource::AdoptRefObjectDescription(ZRRefObjectDescription* description) {
+  m_description = nullptr;
+  if (description != m_ownDescription.get()) m_ownDescription.reset(description);
+}
+
 bool ZRLVReportSource::GetHeaderField(unsigned fieldId, const ZRString& picture, ZRString& text) const {
   return korvel::reports::GetLVHeaderField(m_lv, fieldId, picture, text);
 }

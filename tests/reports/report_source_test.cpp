@@ -11,6 +11,8 @@
 #include "lv/ZRLV.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "reports/ZRLVBasAuswInterface.h"
+#include "reports/ZRLVCashFlowRPTInt.h"
+#include "reports/ZRLVCashFlowVorgaengeRPTInt.h"
 #include "reports/ZRLVCalcModesInterface.h"
 #include "reports/ZRLVErgGrpLvInterface.h"
 #include "reports/ZRLVGLDAuswRptIntface.h"
@@ -20,6 +22,7 @@
 #include "reports/ZRLVNuRptInterface.h"
 #include "reports/ZRLvRptNuNTInterface.h"
 #include "reports/ZRSFStruktKEInterface.h"
+#include "reports/ZRValuePerTimeUnitRPTIFA.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 
 namespace reports_report_source_test {
@@ -49,6 +52,9 @@ TEST(ReportSource, EverySourceSharesTheLvAndTheDescription) {
       {"bidder ranking", [&] { return std::make_unique<ZRLVNuRptInterface>(nu); }, nu},
       {"subcontractor supplements", [&] { return std::make_unique<ZRLvRptNuNTInterface>(nullptr, nu); }, nu},
       {"SF structure", [&] { return std::make_unique<ZRSFStruktKEInterface>(lv); }, lv},
+      {"values per time unit", [&] { return std::make_unique<ZRValuePerTimeUnitRPTIFA>(lv); }, lv},
+      {"cash flow", [&] { return std::make_unique<ZRLVCashFlowRPTInt>(lv); }, lv},
+      {"cash flow per activity", [&] { return std::make_unique<ZRLVCashFlowVorgaengeRPTInt>(lv); }, lv},
   };
   for (const auto& s : sources) {
     SCOPED_TRACE(s.name);
@@ -67,6 +73,26 @@ TEST(ReportSource, EverySourceSharesTheLvAndTheDescription) {
     source->SetRefObjectDescription(nullptr);
     EXPECT_EQ(source->GetRefObjectDescription(), own);
   }
+}
+
+// A time-phased source takes over the description the caller hands it: it
+// is used from then on and deleted with the source (or with the next one).
+TEST(ReportSource, ATimePhasedSourceOwnsTheDescriptionHandedToIt) {
+  LvProject project;
+  ZRLV* lv = project.AddSpyLV(LvKind::Auftrag, "Rohbau");
+  ZRLVCashFlowRPTInt source(lv);
+  ZRRefObjectDescription* own = source.GetRefObjectDescription();
+  ASSERT_NE(own, nullptr);
+  auto* first = new ZRLVCashFlowRefObjDescr(lv);
+  source.SetRefObjectDescription(first);
+  EXPECT_EQ(source.GetRefObjectDescription(), first);
+  source.SetRefObjectDescription(first);  // the same again: kept
+  EXPECT_EQ(source.GetRefObjectDescription(), first);
+  auto* second = new ZRLVCashFlowRefObjDescr(lv);
+  source.SetRefObjectDescription(second);  // the first one goes
+  EXPECT_EQ(source.GetRefObjectDescription(), second);
+  source.SetRefObjectDescription(nullptr);  // its own is made again
+  EXPECT_NE(source.GetRefObjectDescription(), nullptr);
 }
 
 }  // namespace
