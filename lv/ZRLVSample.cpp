@@ -1,7 +1,6 @@
 #include "lv/ZRLVSample.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -9,13 +8,11 @@
 #include <vector>
 
 #include "breakdown/ZRGLD.h"
-#include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRBO.h"
-#include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbException.h"
 #include "platform/ZRMasterData.h"
@@ -58,8 +55,9 @@ constexpr SampleItem kSample[] = {
     {Kind::Text, "", "Ausführung nach DIN 1053", 2, 0, ""},
 };
 
-// The cost structure of the sample: main cost types with their rate (0: none,
-// the lines give theirs) and their allocation in percent.
+// The cost structure of the sample: main cost types, labour in hours and the
+// others in money, with their rate (0: none, the lines give theirs) and their
+// allocation in percent.
 struct SampleCostType {
   const char* key;
   const char* name;
@@ -71,9 +69,9 @@ struct SampleCostType {
 
 constexpr SampleCostType kCostTypes[] = {
     {"LOHN", "Lohn", ZRKostenart::KIND_STUNDEN, 48, 25, 1},
-    {"MAT", "Material", 0, 0, 10, 2},
-    {"GER", "Geräte", 0, 0, 15, 3},
-    {"NU", "Nachunternehmer", 0, 0, 8, 4},
+    {"MAT", "Material", ZRKostenart::KIND_GELD, 0, 10, 2},
+    {"GER", "Geräte", ZRKostenart::KIND_GELD, 0, 15, 3},
+    {"NU", "Nachunternehmer", ZRKostenart::KIND_GELD, 0, 8, 4},
 };
 
 // The cost-estimate lines, per unit of their item: quantity and rate in the
@@ -125,9 +123,6 @@ struct SampleFactor {
 constexpr SampleFactor kFactors[] = {{"02", 1.05}};
 
 std::string QuantityText(const ZRNumber& q) { return q.IsEmpty() ? std::string() : std::string(q.Output(-1)); }
-
-// The action id of a full recalculation.
-constexpr unsigned kRecalculate = 5129;
 
 // Past this depth the indentation stops growing and the line shows its level
 // as a number: the text of a deep tree grows with its size, not its square.
@@ -373,141 +368,8 @@ ZRPObjId SaveSampleLV(ZRDatabase& db, int morePositions, SampleLVFactory makeLV)
   return lv->GetObjId();
 }
 
-namespace {
-
-// A code for an amount: its own, else the calculation currency's (an amount
-// without code counts as KAW).
-std::string CodeOf(const ZRString& code) {
-  if (!code.IsEmpty()) return std::string(code);
-  const ZRString kaw = theCurrencyConversionManager.GetBOKeyKAW();
-  return kaw.IsEmpty() ? std::string("KAW") : std::string(kaw);
-}
-
-// An amount the library rounded in its currency: with that currency's
-// decimals (unit prices or totals) and its code.
-std::string RoundedAmountText(const ZRCurrencyNumber& amount, bool total) {
-  if (amount.GetValue().IsEmpty()) return "-";
-  const std::string code = CodeOf(amount.GetCurrency());
-  const ZRNumber places = total ? theCurrencyConversionManager.GetBONKPreis(ZRString(code))
-                                : theCurrencyConversionManager.GetBORNDPreis(ZRString(code));
-  const int decimals = places.IsEmpty() ? 0 : std::clamp(places.Int(), 0, 6);
-  return std::string(amount.GetValue().Output(decimals)) + ' ' + code;
-}
-
-// An unrounded amount in the calculation currency. A total shows the
-// currency's total decimals; a unit price at least two decimals and as many
-// more as it needs, up to four, so that it can be followed to its total.
-std::string CalculatedAmountText(const ZRNumber& amount, bool total) {
-  if (amount.IsEmpty()) return "-";
-  const std::string code = CodeOf(ZRString());
-  if (total) return RoundedAmountText(ZRCurrencyNumber(amount, ZRString(code)), true);
-  const double v = amount.GetRawValue();
-  int decimals = 2;
-  for (double scale = 100; decimals < 4; ++decimals, scale *= 10)
-    if (std::fabs(std::round(v * scale) / scale - v) <= 1e-9 * std::max(1.0, std::fabs(v))) break;
-  return std::string(amount.Output(decimals)) + ' ' + code;
-}
-
-// One price line's values: the contract-currency texts in the line and the
-// calculation-currency texts in brackets after it, only those that differ.
-struct PriceLine {
-  std::string text;
-  std::vector<std::string> calculated;
-  void Add(const char* label, const std::string& contract, const std::string& kaw) {
-    text += std::string(" | ") + label + ' ' + contract;
-    if (kaw != contract) calculated.push_back(std::string(label) + ' ' + kaw);
-  }
-  std::string Finish() const {
-    std::string out = text;
-    for (std::size_t i = 0; i < calculated.size(); ++i) out += (i ? ", " : " (KAW: ") + calculated[i];
-    if (!calculated.empty()) out += ')';
-    return out + '\n';
-  }
-};
-
-// What makes a group's total besides the sum of its children: its factor,
-// its discount (flag 47) or its fixed total (flag 48).
-std::string GroupTermsText(ZRLVLeistungsItem& group) {
-  std::string out;
-  if (group.GetFlag(48) != 0) {
-    const ZRCurrencyNumber total = group.GetTotalSUM();
-    if (!total.GetValue().IsEmpty()) out += " | fixed total " + RoundedAmountText(total, true);
-  } else if (group.GetFlag(47) != 0) {
-    const ZRCurrencyNumber discount = group.GetDiscountAmt();
-    if (!discount.GetValue().IsEmpty()) out += " | discount " + RoundedAmountText(discount, true);
-  } else {
-    // A factor of 1 changes nothing and is not shown.
-    const ZRFormulaNumber factor = group.GetFaktor();
-    const ZRNumber value = factor.IsValid() ? ZRNumber(factor) : ZRNumber();
-    if (!value.IsEmpty() && value.GetRawValue() != 1.0) out += " | factor " + std::string(value.Output(-1));
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string FormatLVPrices(ZRLV& lv) {
-  const unsigned char qt = lv.GetMengenTyp();
-  std::string out =
-      "prices: unit price incl. AAF and total in the contract currency (VTW); in brackets the calculation "
-      "currency's (KAW) values where they differ\n";
-  ZRLVItemTree* tree = lv.GetLVItemTree();
-  auto* root = tree ? dynamic_cast<ZRLVLeistungsItem*>(tree->GetRoot()) : nullptr;
-  if (!root) return out;
-  // The print changes nothing: like a run, it asks each item's contract
-  // currency once (not by a walk up to the root per group).
-  ZRLVCalculations::RunScope answers(&lv);
-  std::vector<std::pair<ZRNode*, int>> stack;
-  for (int i = root->GetNumChilds() - 1; i >= 0; --i) stack.emplace_back(root->GetChildAt(i), 1);
-  while (!stack.empty()) {
-    auto [node, level] = stack.back();
-    stack.pop_back();
-    auto* item = dynamic_cast<ZRLVLeistungsItem*>(node);
-    if (!item) continue;
-    const bool group = item->IsLVItemGroup() != 0;
-    if (group || item->IsLVItemPosition()) {
-      PriceLine line;
-      line.text.append(static_cast<std::size_t>(2 * std::min(level, kMaxIndentLevel)), ' ');
-      line.text += std::string(item->GetOrdnungsZahl()) + ' ' + std::string(item->GetKurzText());
-      if (group) {
-        // The sum of the children is shown where the group's own terms make
-        // its total differ from it.
-        const std::string terms = GroupTermsText(*item);
-        if (!terms.empty()) {
-          line.Add("sum", RoundedAmountText(item->GetEinheitsPreisVTW(1, qt), true),
-                   CalculatedAmountText(item->GetEinheitsPreis(1, qt), true));
-          line.text += terms;
-        }
-      } else {
-        ZRUnit* unit = item->GetEinheit();
-        line.text += " | " + QuantityText(item->GetMenge(qt));
-        if (unit) line.text += ' ' + std::string(unit->GetUnit());
-        auto* position = dynamic_cast<ZRLVPosItem*>(item);
-        line.Add("unit price", RoundedAmountText(item->GetEinheitsPreisInclAAFVTW(1, qt), false),
-                 CalculatedAmountText(position ? position->GetEinheitsPreisInclAAF(1, qt) : ZRNumber(), false));
-      }
-      line.Add("total", RoundedAmountText(item->GetGesamtPreisVTW(1, qt), true),
-               CalculatedAmountText(item->GetGesamtPreis(1, qt), true));
-      out += line.Finish();
-    }
-    if (group)
-      for (int i = item->GetNumChilds() - 1; i >= 0; --i) stack.emplace_back(item->GetChildAt(i), level + 1);
-  }
-  PriceLine total;
-  total.text = "LV " + std::string(lv.GetName());
-  total.Add("total", RoundedAmountText(root->GetGesamtPreisVTW(1, qt), true),
-            CalculatedAmountText(root->GetGesamtPreis(1, qt), true));
-  out += total.Finish();
-  return out;
-}
-
-std::string RecalculateAndFormatPrices(ZRLV& lv) {
-  if (!lv.GetLVCalculations()) return {};
-  lv.MustRecalc(&lv, kRecalculate, nullptr);
-  return FormatLVPrices(lv);
-}
-
-std::string WriteSampleProject(const ZRString& path, int morePositions, SampleLVFactory makeLV) {
+std::string WriteSampleProject(const ZRString& path, int morePositions, SampleLVFactory makeLV,
+                               SampleLVPrinter printLV) {
   std::error_code ec;
   const std::filesystem::path target{std::string(path)};
   if (std::filesystem::is_directory(target, ec))
@@ -523,8 +385,9 @@ std::string WriteSampleProject(const ZRString& path, int morePositions, SampleLV
   auto* lv = dynamic_cast<ZRLV*>(db->LoadObject(id));
   if (!lv) throw ZRDbException("WriteSampleProject", "the saved LV was not found again");
   std::string out = FormatLVTree(*lv);
-  // An LV of a kind that calculates is priced from the lines read back.
-  if (std::string prices = RecalculateAndFormatPrices(*lv); !prices.empty()) out += '\n' + prices;
+  // What the caller shows of the LV read back (its prices, say) follows.
+  if (printLV)
+    if (std::string more = printLV(*lv); !more.empty()) out += '\n' + more;
   return out;
 }
 

@@ -39,28 +39,15 @@ void SaveSampleLV(ZRDatabase& db, ZRLV& lv, int morePositions);
 // first object id of a new project. Answers the LV's object id.
 ZRPObjId SaveSampleLV(ZRDatabase& db, int morePositions = 0, SampleLVFactory makeLV = nullptr);
 
-// The prices of the LV as its calc items hold them, in the LV's quantity
-// type, as a tender shows them: a heading line, then in the tree's order and
-// indentation each group (OZ, short text, total; where the group has a
-// factor, discount or fixed total, the sum of its children and that term
-// before the total) and position (OZ, short text, quantity and unit, unit
-// price incl. AAF, total), then the line "LV <name> | total <LV total>".
-// Unit prices and totals are in the contract currency, as the library rounds
-// them (unit price times quantity gives the total to the cent), with their
-// currency code; the calculation currency's unrounded values follow in
-// brackets, "(KAW: ...)", where their text differs. "-" stands for no value.
-// Reads only; the caller calculates first.
-std::string FormatLVPrices(ZRLV& lv);
-
-// Recalculates the LV in memory (nothing is saved) and answers
-// FormatLVPrices of it; empty for an LV whose kind calculates no prices.
-std::string RecalculateAndFormatPrices(ZRLV& lv);
+// What a caller prints of the sample LV read back, after its tree; empty
+// for nothing.
+using SampleLVPrinter = std::string (*)(ZRLV&);
 
 // Creates the project file (refused when the file exists), saves the sample
-// LV, reopens the file and answers the printed tree; an LV whose kind
-// calculates is then recalculated from what was read back and its prices
-// follow after an empty line. Raises the platform's ZRException on a
+// LV, reopens the file and answers the printed tree; what `printLV` answers
+// for the LV read back follows after an empty line. Raises the platform's ZRException on a
 // failure; the file is then left as the failure found it.
-std::string WriteSampleProject(const ZRString& path, int morePositions = 0, SampleLVFactory makeLV = nullptr);
+std::string WriteSampleProject(const ZRString& path, int morePositions = 0, SampleLVFactory makeLV = nullptr,
+                               SampleLVPrinter printLV = nullptr);
 
 }  // namespace korvel

@@ -43,20 +43,13 @@ ZRLVBasAuswRefObjDescr::ZRLVBasAuswRefObjDescr() {
   SetRefObjectId(ZRLVBasAuswInterface::kInterfaceId);
 }
 
-ZRLVBasAuswInterface::ZRLVBasAuswInterface(ZRLV* lv) : m_lv(lv) {}
+ZRLVBasAuswInterface::ZRLVBasAuswInterface(ZRLV* lv) : ZRLVReportSource(lv) {}
 
 ZRLVBasAuswInterface::~ZRLVBasAuswInterface() {
   Release();
-  delete m_ownDescription;
 }
 
-ZRModelObject* ZRLVBasAuswInterface::GetBO() { return m_lv; }
-
-ZRRefObjectDescription* ZRLVBasAuswInterface::GetRefObjectDescription() {
-  if (m_description) return m_description;
-  if (!m_ownDescription) m_ownDescription = new ZRLVBasAuswRefObjDescr;
-  return m_ownDescription;
-}
+ZRRefObjectDescription* ZRLVBasAuswInterface::NewRefObjectDescription() const { return new ZRLVBasAuswRefObjDescr; }
 
 void ZRLVBasAuswInterface::Release() {
   // The rows of the array are the source's; the evaluation deletes its totals.
@@ -125,7 +118,7 @@ ZRBasAuswItem* ZRLVBasAuswInterface::CurrentRow() const {
 ZRString ZRLVBasAuswInterface::GetValue(ZRString&, const ZRString& picture) {
   ZRString text;
   if (IsBasHeaderField(m_fieldId)) {
-    korvel::reports::GetLVHeaderField(m_lv, m_fieldId, picture, text);
+    GetHeaderField(m_fieldId, picture, text);
     return text;
   }
   ZRBasAuswItem* row = CurrentRow();

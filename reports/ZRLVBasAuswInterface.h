@@ -5,6 +5,7 @@
 // evaluation anew; the source deletes the rows and the evaluation, once.
 
 #include "platform/ZRInterface.h"
+#include "reports/ZRLVReportSource.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "support/ZRString.h"
 
@@ -19,7 +20,7 @@ class ZRLVBasAuswRefObjDescr : public ZRRefObjectDescription {
   ZRLVBasAuswRefObjDescr();
 };
 
-class ZRLVBasAuswInterface : public ZRInterface {
+class ZRLVBasAuswInterface : public ZRLVReportSource {
  public:
   static constexpr unsigned kInterfaceId = 7346;
   static constexpr unsigned kRowList = 7348;
@@ -28,11 +29,7 @@ class ZRLVBasAuswInterface : public ZRInterface {
   ~ZRLVBasAuswInterface() override;
 
   unsigned GetInterfaceId() override { return kInterfaceId; }
-  ZRModelObject* GetBO() override;
-  ZRLV* GetLV() const { return m_lv; }
   // The description handed in (not owned); the source's own when none was.
-  ZRRefObjectDescription* GetRefObjectDescription() override;
-  void SetRefObjectDescription(ZRRefObjectDescription* description) { m_description = description; }
   void InitializeForReport() override;
   ZRString GetValue(ZRString& text, const ZRString& picture) override;
   void Next() override;
@@ -42,6 +39,7 @@ class ZRLVBasAuswInterface : public ZRInterface {
   int IsDone() override;
 
  private:
+  ZRRefObjectDescription* NewRefObjectDescription() const override;
   // The row of the current object (null for none); raises past the list's end.
   ZRBasAuswItem* CurrentRow() const;
   void Release();
@@ -49,14 +47,11 @@ class ZRLVBasAuswInterface : public ZRInterface {
   unsigned m_fieldId = 0;
   unsigned m_objectId = 0;
   unsigned m_index = 0;
-  ZRRefObjectDescription* m_description = nullptr;
   ZRPtrArray<ZRModelObject*>* m_rows = nullptr;
   ZRBasAuswItem* m_summeN = nullptr;
   ZRBasAuswItem* m_summeZ = nullptr;
   ZRBasAuswItem* m_summeM = nullptr;
   ZRBasAuswItem* m_summeS = nullptr;
   ZRBasAuswItem* m_summeLV = nullptr;
-  ZRLV* m_lv;
   ZRLVExBAS* m_extraction = nullptr;
-  ZRLVBasAuswRefObjDescr* m_ownDescription = nullptr;
 };

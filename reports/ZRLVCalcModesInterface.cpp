@@ -13,23 +13,16 @@ ZRLVCalcModesRefObjDescr::ZRLVCalcModesRefObjDescr() {
   SetRefObjectId(ZRLVCalcModesInterface::kInterfaceId);
 }
 
-ZRLVCalcModesInterface::ZRLVCalcModesInterface(ZRLV* lv) : m_lv(lv) {
+ZRLVCalcModesInterface::ZRLVCalcModesInterface(ZRLV* lv) : ZRLVReportSource(lv) {
   m_modes = lv ? lv->GetAllCalculationModes() : nullptr;
   m_count = m_modes ? static_cast<unsigned>(m_modes->GetSize()) : 0;
 }
 
 ZRLVCalcModesInterface::~ZRLVCalcModesInterface() {
   if (m_lv) m_lv->SetCalculationModeDefault();
-  delete m_ownDescription;
 }
 
-ZRModelObject* ZRLVCalcModesInterface::GetBO() { return m_lv; }
-
-ZRRefObjectDescription* ZRLVCalcModesInterface::GetRefObjectDescription() {
-  if (m_description) return m_description;
-  if (!m_ownDescription) m_ownDescription = new ZRLVCalcModesRefObjDescr;
-  return m_ownDescription;
-}
+ZRRefObjectDescription* ZRLVCalcModesInterface::NewRefObjectDescription() const { return new ZRLVCalcModesRefObjDescr; }
 
 void ZRLVCalcModesInterface::InitializeForReport() {
   m_lastSet = -1;

@@ -6,6 +6,7 @@
 // list is done, and when the source goes, the LV is back in its default mode.
 
 #include "platform/ZRInterface.h"
+#include "reports/ZRLVReportSource.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "support/ZRSColl.h"
 #include "support/ZRString.h"
@@ -19,7 +20,7 @@ class ZRLVCalcModesRefObjDescr : public ZRRefObjectDescription {
   ZRLVCalcModesRefObjDescr();
 };
 
-class ZRLVCalcModesInterface : public ZRInterface {
+class ZRLVCalcModesInterface : public ZRLVReportSource {
  public:
   static constexpr unsigned kInterfaceId = 21555;
   static constexpr unsigned kModeList = 21556;
@@ -32,10 +33,6 @@ class ZRLVCalcModesInterface : public ZRInterface {
   ~ZRLVCalcModesInterface() override;
 
   unsigned GetInterfaceId() override { return kInterfaceId; }
-  ZRModelObject* GetBO() override;
-  ZRLV* GetLV() const { return m_lv; }
-  ZRRefObjectDescription* GetRefObjectDescription() override;
-  void SetRefObjectDescription(ZRRefObjectDescription* description) { m_description = description; }
   void InitializeForReport() override;
   ZRString GetValue(ZRString& text, const ZRString& picture) override;
   void Next() override;
@@ -45,17 +42,15 @@ class ZRLVCalcModesInterface : public ZRInterface {
   int IsDone() override;
 
  private:
+  ZRRefObjectDescription* NewRefObjectDescription() const override;
   // Switches the LV to the mode at the index unless it is the one last set.
   void SwitchTo(unsigned index);
 
   unsigned m_fieldId = 0;
   unsigned m_previousFieldId = 0;
-  ZRRefObjectDescription* m_description = nullptr;
-  ZRLV* m_lv = nullptr;
   unsigned m_count = 0;
   unsigned m_index = 0;
   int m_lastSet = -1;
   bool m_finished = false;
   const ZRSColl<unsigned int>* m_modes = nullptr;
-  ZRLVCalcModesRefObjDescr* m_ownDescription = nullptr;
 };

@@ -39,27 +39,15 @@ void ZRLVCashFlowRefObjDescr::CreateCashFlowDescr(ZRRefObjectDescriptionItem* it
   item->AddChild(buckets);
 }
 
-ZRLVCashFlowRPTInt::ZRLVCashFlowRPTInt(ZRLV* lv) : m_lv(lv) {}
+ZRLVCashFlowRPTInt::ZRLVCashFlowRPTInt(ZRLV* lv) : ZRLVReportSource(lv) {}
 
 ZRLVCashFlowRPTInt::~ZRLVCashFlowRPTInt() {
   // The evaluation owns the rows and their array: deleting it releases both once.
   delete m_evaluation;
   delete m_axis;
-  delete m_description;
 }
 
-ZRModelObject* ZRLVCashFlowRPTInt::GetBO() { return m_lv; }
-
-ZRRefObjectDescription* ZRLVCashFlowRPTInt::GetRefObjectDescription() {
-  if (!m_description) m_description = new ZRLVCashFlowRefObjDescr(m_lv);
-  return m_description;
-}
-
-void ZRLVCashFlowRPTInt::SetRefObjectDescription(ZRLVCashFlowRefObjDescr* description) {
-  if (description == m_description) return;
-  delete m_description;
-  m_description = description;
-}
+ZRRefObjectDescription* ZRLVCashFlowRPTInt::NewRefObjectDescription() const { return new ZRLVCashFlowRefObjDescr(m_lv); }
 
 void ZRLVCashFlowRPTInt::InitializeForReport() {
   m_cursors.Reset(true, true);

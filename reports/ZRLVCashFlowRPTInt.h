@@ -8,6 +8,7 @@
 // rows) and its time axis, and deletes each once.
 
 #include "platform/ZRInterface.h"
+#include "reports/ZRLVReportSource.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "reports/ZRTimePhasedReport.h"
 #include "support/ZRCurrencyNumber.h"
@@ -36,7 +37,7 @@ class ZRLVCashFlowRefObjDescr : public ZRRefObjectDescription {
   ZRRefObjectDescriptionItem* m_root;
 };
 
-class ZRLVCashFlowRPTInt : public ZRInterface {
+class ZRLVCashFlowRPTInt : public ZRLVReportSource {
  public:
   static constexpr unsigned kInterfaceId = 23641;
   static constexpr unsigned kRowList = 23641;
@@ -47,10 +48,8 @@ class ZRLVCashFlowRPTInt : public ZRInterface {
   ~ZRLVCashFlowRPTInt() override;
 
   unsigned GetInterfaceId() override { return kInterfaceId; }
-  ZRModelObject* GetBO() override;
-  ZRLV* GetLV() const { return m_lv; }
-  ZRRefObjectDescription* GetRefObjectDescription() override;
-  void SetRefObjectDescription(ZRLVCashFlowRefObjDescr* description);
+  // Hands the description over: the source owns it from now on.
+  void SetRefObjectDescription(ZRLVCashFlowRefObjDescr* description) { AdoptRefObjectDescription(description); }
 
   void InitializeForReport() override;
   int GotoChild(unsigned elementId, ZRPtrArray<ZRParameterWithRTTI*>* parameters) override;
@@ -71,11 +70,10 @@ class ZRLVCashFlowRPTInt : public ZRInterface {
   int GetBucketCount() const { return m_cursors.BucketCount(); }
 
  private:
+  ZRRefObjectDescription* NewRefObjectDescription() const override;
   ZRKostenKatAuswItem* RowAt(int index) const;
   ZRLVItem* Root() const;
 
-  ZRLVCashFlowRefObjDescr* m_description = nullptr;
-  ZRLV* m_lv;
   ZRExEvalKostenKat* m_evaluation = nullptr;
   ZRLVExEvalExtraction* m_axis = nullptr;
   // The evaluation's rows and the axis's buckets with their cursors.

@@ -74,7 +74,7 @@ void ZRLVCashFlowVorgaengeRefObjDescr::CreateCashFlowDescr(ZRRefObjectDescriptio
   item->AddChild(buckets);
 }
 
-ZRLVCashFlowVorgaengeRPTInt::ZRLVCashFlowVorgaengeRPTInt(ZRLV* lv) : m_lv(lv) {
+ZRLVCashFlowVorgaengeRPTInt::ZRLVCashFlowVorgaengeRPTInt(ZRLV* lv) : ZRLVReportSource(lv) {
   m_cursors.rows = new ZRPtrArray<ZRModelObject*>;
   if (!lv) return;
   m_root = lv->GetRootForITL();
@@ -98,21 +98,10 @@ ZRLVCashFlowVorgaengeRPTInt::~ZRLVCashFlowVorgaengeRPTInt() {
     delete m_cursors.rows;
     delete m_axis;
   }
-  delete m_description;
 }
 
-ZRModelObject* ZRLVCashFlowVorgaengeRPTInt::GetBO() { return m_lv; }
-
-ZRRefObjectDescription* ZRLVCashFlowVorgaengeRPTInt::GetRefObjectDescription() {
-  if (!m_description)
-    m_description = m_owns ? new ZRLVCashFlowVorgaengeRefObjDescr(m_lv) : new ZRLVCashFlowVorgaengeRefObjDescr(m_sheet);
-  return m_description;
-}
-
-void ZRLVCashFlowVorgaengeRPTInt::SetRefObjectDescription(ZRLVCashFlowVorgaengeRefObjDescr* description) {
-  if (description == m_description) return;
-  delete m_description;
-  m_description = description;
+ZRRefObjectDescription* ZRLVCashFlowVorgaengeRPTInt::NewRefObjectDescription() const {
+  return m_owns ? new ZRLVCashFlowVorgaengeRefObjDescr(m_lv) : new ZRLVCashFlowVorgaengeRefObjDescr(m_sheet);
 }
 
 void ZRLVCashFlowVorgaengeRPTInt::InitializeForReport() {

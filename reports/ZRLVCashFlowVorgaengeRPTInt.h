@@ -9,6 +9,7 @@
 // builds and releases nothing and answers no header field.
 
 #include "platform/ZRInterface.h"
+#include "reports/ZRLVReportSource.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "reports/ZRTimePhasedReport.h"
 #include "support/ZRArray.h"
@@ -43,7 +44,7 @@ class ZRLVCashFlowVorgaengeRefObjDescr : public ZRRefObjectDescription {
   ZRRefObjectDescriptionItem* m_root = nullptr;
 };
 
-class ZRLVCashFlowVorgaengeRPTInt : public ZRInterface {
+class ZRLVCashFlowVorgaengeRPTInt : public ZRLVReportSource {
  public:
   static constexpr unsigned kInterfaceId = 23790;
   static constexpr unsigned kActivityList = 23790;
@@ -58,10 +59,10 @@ class ZRLVCashFlowVorgaengeRPTInt : public ZRInterface {
   ~ZRLVCashFlowVorgaengeRPTInt() override;
 
   unsigned GetInterfaceId() override { return kInterfaceId; }
-  ZRModelObject* GetBO() override;
-  ZRLV* GetLV() const { return m_lv; }
-  ZRRefObjectDescription* GetRefObjectDescription() override;
-  void SetRefObjectDescription(ZRLVCashFlowVorgaengeRefObjDescr* description);
+  // Hands the description over: the source owns it from now on.
+  void SetRefObjectDescription(ZRLVCashFlowVorgaengeRefObjDescr* description) {
+    AdoptRefObjectDescription(description);
+  }
 
   void InitializeForReport() override;
   int GotoChild(unsigned elementId, ZRPtrArray<ZRParameterWithRTTI*>* parameters) override;
@@ -79,10 +80,9 @@ class ZRLVCashFlowVorgaengeRPTInt : public ZRInterface {
   int GetBucketCount() const { return m_cursors.BucketCount(); }
 
  private:
+  ZRRefObjectDescription* NewRefObjectDescription() const override;
   ZRTimeScheduleItem* RowAt(int index) const;
 
-  ZRLVCashFlowVorgaengeRefObjDescr* m_description = nullptr;
-  ZRLV* m_lv = nullptr;
   ZREndblatt* m_sheet = nullptr;
   ZRArray<ZRTimeScheduleItem*> m_activities;
   ZRLVExEvalExtraction* m_axis = nullptr;

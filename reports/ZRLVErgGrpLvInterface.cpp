@@ -56,20 +56,13 @@ ZRLVErgGrpLvRefObjDescr::ZRLVErgGrpLvRefObjDescr() {
   SetRefObjectId(7346);
 }
 
-ZRLVErgGrpLvInterface::ZRLVErgGrpLvInterface(ZRLV* lv) : m_lv(lv) {}
+ZRLVErgGrpLvInterface::ZRLVErgGrpLvInterface(ZRLV* lv) : ZRLVReportSource(lv) {}
 
 ZRLVErgGrpLvInterface::~ZRLVErgGrpLvInterface() {
   Release();
-  delete m_ownDescription;
 }
 
-ZRModelObject* ZRLVErgGrpLvInterface::GetBO() { return m_lv; }
-
-ZRRefObjectDescription* ZRLVErgGrpLvInterface::GetRefObjectDescription() {
-  if (m_description) return m_description;
-  if (!m_ownDescription) m_ownDescription = new ZRLVErgGrpLvRefObjDescr;
-  return m_ownDescription;
-}
+ZRRefObjectDescription* ZRLVErgGrpLvInterface::NewRefObjectDescription() const { return new ZRLVErgGrpLvRefObjDescr; }
 
 void ZRLVErgGrpLvInterface::Release() {
   for (ZRErgebnisGruppenLvItem** row : {&m_gesamtLV, &m_bedarfOhneGP, &m_bedarfMitGP, &m_stundenLohn, &m_zuschlagFrei}) {
@@ -166,7 +159,7 @@ ZRString ZRLVErgGrpLvInterface::GetValue(ZRString&, const ZRString& picture) {
     case 7437:  // answered although the description does not list it
     case 4371: case 5817: case 12548: case 5979: case 5980: case 5981: case 5982: case 5983:
     case 5335: case 7174: case 7707: case 4506:
-      korvel::reports::GetLVHeaderField(m_lv, m_fieldId, picture, text);
+      GetHeaderField(m_fieldId, picture, text);
       return text;
     case 2857: return m_costType ? m_costType->GetKurzBez() : ZRString();
     case 7826: return m_costType ? ErgText(m_costType->IsGeldkostenart() ? 7828 : 7829) : ZRString();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ZRInterface.h"
+#include "reports/ZRLVReportSource.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "support/ZRString.h"
 
@@ -23,7 +24,7 @@ class ZRLVErgGrpLvRefObjDescr : public ZRRefObjectDescription {
   ZRLVErgGrpLvRefObjDescr();
 };
 
-class ZRLVErgGrpLvInterface : public ZRInterface {
+class ZRLVErgGrpLvInterface : public ZRLVReportSource {
  public:
   static constexpr unsigned kInterfaceId = 8223;
   static constexpr unsigned kGroupList = 8228;
@@ -33,10 +34,6 @@ class ZRLVErgGrpLvInterface : public ZRInterface {
   ~ZRLVErgGrpLvInterface() override;
 
   unsigned GetInterfaceId() override { return kInterfaceId; }
-  ZRModelObject* GetBO() override;
-  ZRLV* GetLV() const { return m_lv; }
-  ZRRefObjectDescription* GetRefObjectDescription() override;
-  void SetRefObjectDescription(ZRRefObjectDescription* description) { m_description = description; }
   void InitializeForReport() override;
   ZRString GetValue(ZRString& text, const ZRString& picture) override;
   void Next() override;
@@ -46,6 +43,7 @@ class ZRLVErgGrpLvInterface : public ZRInterface {
   int IsDone() override;
 
  private:
+  ZRRefObjectDescription* NewRefObjectDescription() const override;
   void Release();
   unsigned GroupCount() const;
 
@@ -53,8 +51,6 @@ class ZRLVErgGrpLvInterface : public ZRInterface {
   unsigned m_objectId = 0;
   unsigned m_groupIndex = 0;
   unsigned m_costTypeIndex = 0;
-  ZRRefObjectDescription* m_description = nullptr;
-  ZRLV* m_lv;
   ZRLVExErgL* m_extraction = nullptr;
   ZRPtrArray<ZRModelObject*>* m_rows = nullptr;
   ZRErgebnisGruppenLvItem* m_gesamtLV = nullptr;
@@ -65,5 +61,4 @@ class ZRLVErgGrpLvInterface : public ZRInterface {
   ZRErgebnisGruppenLvItem* m_current = nullptr;
   ZRKostenart* m_costType = nullptr;
   std::vector<ZRKostenart*> m_costTypes;
-  ZRLVErgGrpLvRefObjDescr* m_ownDescription = nullptr;
 };

@@ -24,20 +24,14 @@ ZRLVGLDAuswRefObjDescr::ZRLVGLDAuswRefObjDescr() {
   SetRefObjectId(4664);
 }
 
-ZRLVGLDAuswRptIntface::ZRLVGLDAuswRptIntface(ZRLV* lv) : m_lv(lv) {}
+ZRLVGLDAuswRptIntface::ZRLVGLDAuswRptIntface(ZRLV* lv) : ZRLVReportSource(lv) {}
 
 ZRLVGLDAuswRptIntface::~ZRLVGLDAuswRptIntface() {
   DeleteRows();
   delete m_extraction;
-  delete m_description;
 }
 
-ZRModelObject* ZRLVGLDAuswRptIntface::GetBO() { return m_lv; }
-
-ZRRefObjectDescription* ZRLVGLDAuswRptIntface::GetRefObjectDescription() {
-  if (!m_description) m_description = new ZRLVGLDAuswRefObjDescr;
-  return m_description;
-}
+ZRRefObjectDescription* ZRLVGLDAuswRptIntface::NewRefObjectDescription() const { return new ZRLVGLDAuswRefObjDescr; }
 
 bool ZRLVGLDAuswRptIntface::HasActiveGLD() const { return m_lv && m_lv->GetActiveGLD(); }
 
@@ -110,7 +104,7 @@ ZRString ZRLVGLDAuswRptIntface::ColumnValue(int switchIndex, const ZRNumber& val
 
 ZRString ZRLVGLDAuswRptIntface::GetValue(ZRString&, const ZRString& picture) {
   ZRString text;
-  if (korvel::reports::GetLVHeaderField(m_lv, m_currentElement, picture, text)) return text;
+  if (GetHeaderField(m_currentElement, picture, text)) return text;
   if (m_currentElement == 9633) {
     ZRGLD* gld = m_lv ? m_lv->GetActiveGLD() : nullptr;
     return gld ? gld->GetName() : ZRString();

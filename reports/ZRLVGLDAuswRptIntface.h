@@ -8,6 +8,7 @@
 // evaluation parameter asks for (its character 6) are dropped at the build.
 
 #include "platform/ZRInterface.h"
+#include "reports/ZRLVReportSource.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "support/ZRString.h"
 
@@ -25,7 +26,7 @@ class ZRLVGLDAuswRefObjDescr : public ZRRefObjectDescription {
   ZRRefObjectDescriptionItem* m_root;
 };
 
-class ZRLVGLDAuswRptIntface : public ZRInterface {
+class ZRLVGLDAuswRptIntface : public ZRLVReportSource {
  public:
   static constexpr unsigned kInterfaceId = 8714;
   static constexpr unsigned kRowList = 8716;
@@ -34,9 +35,6 @@ class ZRLVGLDAuswRptIntface : public ZRInterface {
   ~ZRLVGLDAuswRptIntface() override;
 
   unsigned GetInterfaceId() override { return kInterfaceId; }
-  ZRModelObject* GetBO() override;
-  // The source's own description (made on first use, kept for its life).
-  ZRRefObjectDescription* GetRefObjectDescription() override;
   void InitializeForReport() override;
   ZRString GetValue(ZRString& text, const ZRString& picture) override;
   void Next() override;
@@ -54,14 +52,13 @@ class ZRLVGLDAuswRptIntface : public ZRInterface {
   void CheckItemLevel();
 
  private:
+  ZRRefObjectDescription* NewRefObjectDescription() const override;
   bool HasActiveGLD() const;
   void DeleteRows();
   ZRString ColumnValue(int switchIndex, const ZRNumber& value, const ZRString& picture) const;
 
-  ZRLV* m_lv;
   ZRPtrArray<ZRModelObject*>* m_rows = nullptr;
   ZRLVGLDAuswExclusion* m_extraction = nullptr;
   ZRGLDAuswertungItem* m_current = nullptr;
   ZRString m_parameter;
-  ZRLVGLDAuswRefObjDescr* m_description = nullptr;
 };

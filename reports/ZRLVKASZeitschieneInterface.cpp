@@ -125,22 +125,15 @@ void ZRLVKasZSRefObjDescr::CreateTSKasDescr(ZRRefObjectDescriptionItem* item) {
 
 ZRLVKASZeitschieneInterface::ZRLVKASZeitschieneInterface(const ZRString& name, ZRLV* lv, ZRLVExNF* extraction,
                                                          ZRPtrArray<ZRModelObject*>* rows)
-    : m_handedOver(true), m_lv(lv), m_extraction(extraction), m_rows(rows), m_name(name) {}
+    : ZRLVReportSource(lv), m_handedOver(true), m_extraction(extraction), m_rows(rows), m_name(name) {}
 
 ZRLVKASZeitschieneInterface::~ZRLVKASZeitschieneInterface() {
   delete m_timeLine;
   // The evaluation deletes its rows and its LV sum row with it.
   delete m_ownExtraction;
-  delete m_ownDescription;
 }
 
-ZRModelObject* ZRLVKASZeitschieneInterface::GetBO() { return m_lv; }
-
-ZRRefObjectDescription* ZRLVKASZeitschieneInterface::GetRefObjectDescription() {
-  if (m_description) return m_description;
-  if (!m_ownDescription) m_ownDescription = new ZRLVKasZSRefObjDescr;
-  return m_ownDescription;
-}
+ZRRefObjectDescription* ZRLVKASZeitschieneInterface::NewRefObjectDescription() const { return new ZRLVKasZSRefObjDescr; }
 
 int ZRLVKASZeitschieneInterface::GetRowCount() const { return m_rows ? m_rows->GetSize() : 0; }
 
@@ -243,6 +236,6 @@ ZRString ZRLVKASZeitschieneInterface::GetValue(ZRString&, const ZRString& pictur
     default: break;
   }
   for (unsigned id : kZSSharedHeader)
-    if (id == field && korvel::reports::GetLVHeaderField(m_lv, field, picture, text)) return text;
+    if (id == field && GetHeaderField(field, picture, text)) return text;
   return ZRString();
 }

@@ -12,6 +12,7 @@
 // never raises there.
 
 #include "platform/ZRInterface.h"
+#include "reports/ZRLVReportSource.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "reports/ZRTimePhasedReport.h"
 #include "support/ZRString.h"
@@ -62,7 +63,7 @@ class ZRLVKasZSRefObjDescr : public ZRRefObjectDescription {
   static void CreateTSKasDescr(ZRRefObjectDescriptionItem* item);
 };
 
-class ZRLVKASZeitschieneInterface : public ZRInterface {
+class ZRLVKASZeitschieneInterface : public ZRLVReportSource {
  public:
   static constexpr unsigned kInterfaceId = 23088;
   static constexpr unsigned kSumObject = 4801;
@@ -71,16 +72,12 @@ class ZRLVKASZeitschieneInterface : public ZRInterface {
   static constexpr unsigned kPrintLevel = 22601;
 
   ZRLVKASZeitschieneInterface() : ZRLVKASZeitschieneInterface(nullptr) {}
-  explicit ZRLVKASZeitschieneInterface(ZRLV* lv) : m_lv(lv) {}
+  explicit ZRLVKASZeitschieneInterface(ZRLV* lv) : ZRLVReportSource(lv) {}
   // From handed-over parts: the rows are not the source's.
   ZRLVKASZeitschieneInterface(const ZRString& name, ZRLV* lv, ZRLVExNF* extraction, ZRPtrArray<ZRModelObject*>* rows);
   ~ZRLVKASZeitschieneInterface() override;
 
   unsigned GetInterfaceId() override { return kInterfaceId; }
-  ZRModelObject* GetBO() override;
-  ZRLV* GetLV() const { return m_lv; }
-  ZRRefObjectDescription* GetRefObjectDescription() override;
-  void SetRefObjectDescription(ZRRefObjectDescription* description) { m_description = description; }
 
   void InitializeForReport() override;
   int GotoChild(unsigned elementId, ZRPtrArray<ZRParameterWithRTTI*>* parameters) override;
@@ -96,17 +93,15 @@ class ZRLVKASZeitschieneInterface : public ZRInterface {
   int GetRowCount() const;
 
  private:
+  ZRRefObjectDescription* NewRefObjectDescription() const override;
   ZRKasVFAuswItem* RowAt(int index) const;
 
   int m_rowCursor = 0;
   bool m_handedOver = false;
-  ZRLV* m_lv;
   ZRLVExNF* m_extraction = nullptr;
   ZRLVExNF* m_ownExtraction = nullptr;
   ZRPtrArray<ZRModelObject*>* m_rows = nullptr;
   ZRKasVFAuswItem* m_lvSumRow = nullptr;
   ZRString m_name;
   ZRTSKasIter* m_timeLine = nullptr;
-  ZRRefObjectDescription* m_description = nullptr;
-  ZRLVKasZSRefObjDescr* m_ownDescription = nullptr;
 };

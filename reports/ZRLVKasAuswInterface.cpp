@@ -74,20 +74,13 @@ void ZRLVKasAuswRefObjDescr::CreateRowDescr(ZRRefObjectDescriptionItem* item, un
   item->AddChild(buckets);
 }
 
-ZRLVKasAuswInterface::ZRLVKasAuswInterface(ZRLV* lv) : m_lv(lv) {}
+ZRLVKasAuswInterface::ZRLVKasAuswInterface(ZRLV* lv) : ZRLVReportSource(lv) {}
 
 ZRLVKasAuswInterface::~ZRLVKasAuswInterface() {
   Release();
-  delete m_ownDescription;
 }
 
-ZRModelObject* ZRLVKasAuswInterface::GetBO() { return m_lv; }
-
-ZRRefObjectDescription* ZRLVKasAuswInterface::GetRefObjectDescription() {
-  if (m_description) return m_description;
-  if (!m_ownDescription) m_ownDescription = new ZRLVKasAuswRefObjDescr;
-  return m_ownDescription;
-}
+ZRRefObjectDescription* ZRLVKasAuswInterface::NewRefObjectDescription() const { return new ZRLVKasAuswRefObjDescr; }
 
 void ZRLVKasAuswInterface::Release() {
   // The evaluation deletes the rows of its array; the six summary rows are the source's.
@@ -388,7 +381,7 @@ ZRString ZRLVKasAuswInterface::GetValue(ZRString&, const ZRString& picture) {
   }
   ZRString text;
   for (unsigned id : kKasHeaderFields)
-    if (id == field && korvel::reports::GetLVHeaderField(m_lv, field, picture, text)) return text;
+    if (id == field && GetHeaderField(field, picture, text)) return text;
   // The header is read at any time; a row field past the rows raises the array's range error.
   return RowField(field, m_currentObject ? CurrentRow() : nullptr, picture);
 }

@@ -12,6 +12,7 @@
 // and its time axis.
 
 #include "platform/ZRInterface.h"
+#include "reports/ZRLVReportSource.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "reports/ZRTimePhasedReport.h"
 #include "support/ZRNumber.h"
@@ -36,7 +37,7 @@ class ZRLVKasAuswRefObjDescr : public ZRRefObjectDescription {
   static void CreateRowDescr(ZRRefObjectDescriptionItem* item, unsigned parentId, bool costTypePart);
 };
 
-class ZRLVKasAuswInterface : public ZRInterface {
+class ZRLVKasAuswInterface : public ZRLVReportSource {
  public:
   static constexpr unsigned kInterfaceId = 7347;
   static constexpr unsigned kRowList = 7348;
@@ -48,11 +49,7 @@ class ZRLVKasAuswInterface : public ZRInterface {
   ~ZRLVKasAuswInterface() override;
 
   unsigned GetInterfaceId() override { return kInterfaceId; }
-  ZRModelObject* GetBO() override;
-  ZRLV* GetLV() const { return m_lv; }
   // The description handed in (not owned); the source's own when none was.
-  ZRRefObjectDescription* GetRefObjectDescription() override;
-  void SetRefObjectDescription(ZRRefObjectDescription* description) { m_description = description; }
 
   void InitializeForReport() override;
   int GotoChild(unsigned elementId, ZRPtrArray<ZRParameterWithRTTI*>* parameters) override;
@@ -73,6 +70,7 @@ class ZRLVKasAuswInterface : public ZRInterface {
   int GetPositionCount() const { return m_positions.GetSize(); }
 
  private:
+  ZRRefObjectDescription* NewRefObjectDescription() const override;
   ZRBauLeistungItem* RowAt(int index) const;
   ZRBauLeistungItem* CurrentRow() const;
   ZRValuePerTimeUnitItem* CurrentBucket() const;
@@ -91,7 +89,6 @@ class ZRLVKasAuswInterface : public ZRInterface {
   ZRBauLeistungItem* m_erSoll = nullptr;
   ZRBauLeistungItem* m_sonstRechnung = nullptr;
   ZRBauLeistungItem* m_auftragswert = nullptr;
-  ZRLV* m_lv;
   ZRLVExKAS* m_extraction = nullptr;
   int m_bucketCursor = 0;
   ZRLVExEvalExtraction* m_axis = nullptr;
@@ -104,6 +101,4 @@ class ZRLVKasAuswInterface : public ZRInterface {
   bool m_hasPositions = false;
   int m_positionCursor = 0;
   ZRPtrArray<ZRLVLeistungsItem*> m_positions;
-  ZRRefObjectDescription* m_description = nullptr;
-  ZRLVKasAuswRefObjDescr* m_ownDescription = nullptr;
 };

@@ -128,7 +128,7 @@ void ZRLVKasNFRefObjDescr::CreateRowDescr(ZRRefObjectDescriptionItem* item, unsi
   item->AddChild(buckets);
 }
 
-ZRLVKasNFInterface::ZRLVKasNFInterface(ZRLV* lv) : m_lv(lv) {
+ZRLVKasNFInterface::ZRLVKasNFInterface(ZRLV* lv) : ZRLVReportSource(lv) {
   if (!lv) return;
   m_root = lv->GetRootForITL();
   m_quantityType = lv->GetMengenTypForITL();
@@ -138,7 +138,7 @@ ZRLVKasNFInterface::ZRLVKasNFInterface(const ZRString& name, ZRLV* lv, ZRLVExNF*
                                        ZRPtrArray<ZRModelObject*>* rows, ZRLVExEvalExtraction* axis,
                                        ZRPtrArray<ZRModelObject*>* buckets, ZRLVItem* root,
                                        unsigned char quantityType)
-    : m_lv(lv),
+    : ZRLVReportSource(lv),
       m_extraction(extraction),
       m_rows(rows),
       m_name(name),
@@ -152,16 +152,9 @@ ZRLVKasNFInterface::~ZRLVKasNFInterface() {
   // The evaluation deletes its rows and its LV sum row with it.
   if (m_ownsExtraction) delete m_extraction;
   delete m_axis;
-  delete m_ownDescription;
 }
 
-ZRModelObject* ZRLVKasNFInterface::GetBO() { return m_lv; }
-
-ZRRefObjectDescription* ZRLVKasNFInterface::GetRefObjectDescription() {
-  if (m_description) return m_description;
-  if (!m_ownDescription) m_ownDescription = new ZRLVKasNFRefObjDescr;
-  return m_ownDescription;
-}
+ZRRefObjectDescription* ZRLVKasNFInterface::NewRefObjectDescription() const { return new ZRLVKasNFRefObjDescr; }
 
 int ZRLVKasNFInterface::GetRowCount() const { return m_rows ? m_rows->GetSize() : 0; }
 int ZRLVKasNFInterface::GetBucketCount() const { return m_buckets ? m_buckets->GetSize() : 0; }
@@ -323,6 +316,6 @@ ZRString ZRLVKasNFInterface::GetValue(ZRString&, const ZRString& picture) {
     default: break;
   }
   for (unsigned id : kNFSharedHeader)
-    if (id == field && korvel::reports::GetLVHeaderField(m_lv, field, picture, text)) return text;
+    if (id == field && GetHeaderField(field, picture, text)) return text;
   return ZRString();
 }

@@ -12,6 +12,7 @@
 // one included.
 
 #include "platform/ZRInterface.h"
+#include "reports/ZRLVReportSource.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "reports/ZRTimePhasedReport.h"
 #include "support/ZRString.h"
@@ -34,7 +35,7 @@ class ZRLVKasNFRefObjDescr : public ZRRefObjectDescription {
   static void CreateRowDescr(ZRRefObjectDescriptionItem* item, unsigned parentId, bool rowList);
 };
 
-class ZRLVKasNFInterface : public ZRInterface {
+class ZRLVKasNFInterface : public ZRLVReportSource {
  public:
   static constexpr unsigned kInterfaceId = 8221;
   static constexpr unsigned kSumObject = 4801;
@@ -51,10 +52,6 @@ class ZRLVKasNFInterface : public ZRInterface {
   ~ZRLVKasNFInterface() override;
 
   unsigned GetInterfaceId() override { return kInterfaceId; }
-  ZRModelObject* GetBO() override;
-  ZRLV* GetLV() const { return m_lv; }
-  ZRRefObjectDescription* GetRefObjectDescription() override;
-  void SetRefObjectDescription(ZRRefObjectDescription* description) { m_description = description; }
 
   void InitializeForReport() override;
   int GotoChild(unsigned elementId, ZRPtrArray<ZRParameterWithRTTI*>* parameters) override;
@@ -70,13 +67,13 @@ class ZRLVKasNFInterface : public ZRInterface {
   int GetBucketCount() const;
 
  private:
+  ZRRefObjectDescription* NewRefObjectDescription() const override;
   ZRKasVFAuswItem* RowAt(int index) const;
   ZRValuePerTimeUnitItem* CurrentBucket() const;
   ZRString BucketField(unsigned field, ZRKasVFAuswItem* row, const ZRString& picture);
 
   unsigned m_currentObject = 0;
   int m_rowCursor = 0;
-  ZRLV* m_lv;
   ZRLVExNF* m_extraction = nullptr;
   bool m_ownsExtraction = false;
   ZRPtrArray<ZRModelObject*>* m_rows = nullptr;
@@ -89,8 +86,6 @@ class ZRLVKasNFInterface : public ZRInterface {
   korvel::reports::BucketDaysCache m_bucketDays;
   ZRLVItem* m_root = nullptr;
   unsigned char m_quantityType = 0;
-  ZRRefObjectDescription* m_description = nullptr;
-  ZRLVKasNFRefObjDescr* m_ownDescription = nullptr;
 };
 
 namespace korvel::reports {

@@ -34,25 +34,18 @@ ZRLVNuRefObjDescr::ZRLVNuRefObjDescr() {
   SetRefObjectId(3396);
 }
 
-ZRLVNuRptInterface::~ZRLVNuRptInterface() {
-  delete m_extraction;
-  delete m_ownDescription;
-}
+ZRLVNuRptInterface::ZRLVNuRptInterface(ZRLVNachUnternehmer* lv) : ZRLVReportSource(lv), m_nu(lv) {}
 
-ZRModelObject* ZRLVNuRptInterface::GetBO() { return m_lv; }
+ZRLVNuRptInterface::~ZRLVNuRptInterface() { delete m_extraction; }
 
-ZRRefObjectDescription* ZRLVNuRptInterface::GetRefObjectDescription() {
-  if (m_description) return m_description;
-  if (!m_ownDescription) m_ownDescription = new ZRLVNuRefObjDescr;
-  return m_ownDescription;
-}
+ZRRefObjectDescription* ZRLVNuRptInterface::NewRefObjectDescription() const { return new ZRLVNuRefObjDescr; }
 
 void ZRLVNuRptInterface::InitializeForReport() {
   delete m_extraction;
   m_extraction = nullptr;
   m_rows = nullptr;
   m_rowIndex = 0;
-  ZRLVItemTree* tree = m_lv && m_lv->IsLVItemTree() ? m_lv->GetLVItemTree() : nullptr;
+  ZRLVItemTree* tree = m_nu && m_nu->IsLVItemTree() ? m_nu->GetLVItemTree() : nullptr;
   m_extraction = new ZRLVExNuBieterRangfolge(tree ? tree->GetRootItem() : nullptr);
   m_rows = m_extraction->GetAuswertungsItemArray();
 }
@@ -83,25 +76,25 @@ ZRString ZRLVNuRptInterface::GetValue(ZRString&, const ZRString& picture) {
   if (!row) return ZRString();
   ZRVergabeEinheit* unit = row->GetActiveVergabeEinheit();
   ZRVergabeBieter* bidder = row->GetActiveVergabeBieter();
-  const unsigned char qt = m_lv ? m_lv->GetMengenTyp() : 0;
-  ZRLVItemTree* tree = m_lv && m_lv->IsLVItemTree() ? m_lv->GetLVItemTree() : nullptr;
+  const unsigned char qt = m_nu ? m_nu->GetMengenTyp() : 0;
+  ZRLVItemTree* tree = m_nu && m_nu->IsLVItemTree() ? m_nu->GetLVItemTree() : nullptr;
   ZRLVLeistungsItem* root = tree ? tree->GetRootItem() : nullptr;
   ZRString text;
   switch (m_element) {
     case 4371: case 5817: case 12548: case 5979: case 5980: case 5981: case 5982: case 5983:
     case 7174: case 5335: case 4506:
-      korvel::reports::GetLVHeaderField(m_lv, m_element, picture, text);
+      GetHeaderField(m_element, picture, text);
       return text;
     case 8997: return theCurrencyConversionManager.GetBOKeyKAW();
     case 9817: return ZRString(qt == 0 ? "1" : "0");
-    case 7707: return m_lv ? ZRString(std::to_string(m_lv->IsFiltered())) : ZRString();
+    case 7707: return m_nu ? ZRString(std::to_string(m_nu->IsFiltered())) : ZRString();
     case 3053: case 4571: return unit ? unit->GetKurzBez() : ZRString();
     case 4572: return unit ? unit->GetBez() : ZRString();
     case 3167: {
       if (!unit || !bidder) return ZRString();
       const ZRString name = bidder->GetFullBez(true, false);
       if (unit->GetVergabeBieter() != bidder) return name;
-      return ZRString(NuAwardStatusText(m_lv, unit) + name);
+      return ZRString(NuAwardStatusText(m_nu, unit) + name);
     }
     case 15952: {
       ZRExtendedCurrencyNumber sum = row->GetNuEPAngleichung();

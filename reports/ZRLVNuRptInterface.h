@@ -7,6 +7,7 @@
 // prints an empty header too.
 
 #include "platform/ZRInterface.h"
+#include "reports/ZRLVReportSource.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "support/ZRPtrArray.h"
 #include "support/ZRString.h"
@@ -25,21 +26,18 @@ class ZRLVNuRefObjDescr : public ZRRefObjectDescription {
   ZRRefObjectDescriptionItem* m_root = nullptr;
 };
 
-class ZRLVNuRptInterface : public ZRInterface {
+class ZRLVNuRptInterface : public ZRLVReportSource {
  public:
   static constexpr unsigned kInterfaceId = 3397;
   static constexpr unsigned kRowList = 3398;
 
-  explicit ZRLVNuRptInterface(ZRLVNachUnternehmer* lv) : m_lv(lv) {}
+  explicit ZRLVNuRptInterface(ZRLVNachUnternehmer* lv);
   ZRLVNuRptInterface(const ZRLVNuRptInterface&) = delete;
   ZRLVNuRptInterface& operator=(const ZRLVNuRptInterface&) = delete;
   ~ZRLVNuRptInterface() override;
 
   unsigned GetInterfaceId() override { return kInterfaceId; }
-  ZRModelObject* GetBO() override;
-  ZRLVNachUnternehmer* GetLV() const { return m_lv; }
-  ZRRefObjectDescription* GetRefObjectDescription() override;
-  void SetRefObjectDescription(ZRRefObjectDescription* description) { m_description = description; }
+  ZRLVNachUnternehmer* GetLV() const { return m_nu; }
   void InitializeForReport() override;
   ZRString GetValue(ZRString& text, const ZRString& picture) override;
   void Next() override;
@@ -49,14 +47,13 @@ class ZRLVNuRptInterface : public ZRInterface {
   int IsDone() override;
 
  private:
+  ZRRefObjectDescription* NewRefObjectDescription() const override;
   int RowCount() const { return m_rows ? m_rows->GetSize() : 0; }
 
   unsigned m_element = 0;
-  ZRRefObjectDescription* m_description = nullptr;
-  ZRLVNachUnternehmer* m_lv;
+  ZRLVNachUnternehmer* m_nu;  // the LV, as the subcontractor LV it is
   int m_rowIndex = 0;
   ZRLVExNuBieterRangfolge* m_extraction = nullptr;
   ZRPtrArray<ZRModelObject*>* m_rows = nullptr;
   unsigned m_list = 0;
-  ZRLVNuRefObjDescr* m_ownDescription = nullptr;
 };

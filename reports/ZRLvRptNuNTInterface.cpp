@@ -3,6 +3,7 @@
 #include <string>
 
 #include "award/ZRVergabeEinheit.h"
+#include "items/ZRLVLeistungsItem.h"
 #include "order/ZRLVAuftrag.h"
 #include "order/ZRNachtragAusw.h"
 #include "order/ZRNuNachtragItem.h"
@@ -76,20 +77,15 @@ ZRLvNUNTRefObjDescr::ZRLvNUNTRefObjDescr(ZRLVNachUnternehmer* lv) : m_lv(lv) {
 }
 
 ZRLvRptNuNTInterface::ZRLvRptNuNTInterface(ZRNuLvDoc* document, ZRLVNachUnternehmer* lv)
-    : m_document(document), m_lv(lv), m_units(new ZRNuLvRptNTAEIterator(lv)) {}
+    : ZRLVReportSource(lv), m_document(document), m_nu(lv), m_units(new ZRNuLvRptNTAEIterator(lv)) {}
 
 ZRLvRptNuNTInterface::~ZRLvRptNuNTInterface() {
   delete m_units;
   ReleaseAeNachtragSH();
-  delete m_ownDescription;
 }
 
-ZRModelObject* ZRLvRptNuNTInterface::GetBO() { return m_lv; }
-
-ZRRefObjectDescription* ZRLvRptNuNTInterface::GetRefObjectDescription() {
-  if (m_description) return m_description;
-  if (!m_ownDescription) m_ownDescription = new ZRLvNUNTRefObjDescr(m_lv);
-  return m_ownDescription;
+ZRRefObjectDescription* ZRLvRptNuNTInterface::NewRefObjectDescription() const {
+  return new ZRLvNUNTRefObjDescr(m_nu);
 }
 
 ZRCurrencyNumber ZRLvRptNuNTInterface::GetKAW(const ZRFormulaCurrencyNumber& amount) const {
@@ -103,12 +99,12 @@ void ZRLvRptNuNTInterface::ReleaseAeNachtragSH() {
 }
 
 void ZRLvRptNuNTInterface::InitAeNachtragSH() {
-  ZRVergabeEinheit* active = m_lv ? m_lv->GetActiveVergabeEinheit() : nullptr;
-  if (!active || !m_lv->IsAuftragsPhase() || !active->IsNuReLeMengen()) return;
+  ZRVergabeEinheit* active = m_nu ? m_nu->GetActiveVergabeEinheit() : nullptr;
+  if (!active || !m_nu->IsAuftragsPhase() || !active->IsNuReLeMengen()) return;
   ZRPtrArray<ZRVergabeEinheit*> units;
-  m_lv->GetVergabeEinheiten(units, true);
-  for (long i = 0; i < m_lv->GetAnzNachtrag(); ++i) {
-    auto* supplement = dynamic_cast<ZRNuNachtragItem*>(m_lv->GetNachtrag(i));
+  m_nu->GetVergabeEinheiten(units, true);
+  for (long i = 0; i < m_nu->GetAnzNachtrag(); ++i) {
+    auto* supplement = dynamic_cast<ZRNuNachtragItem*>(m_nu->GetNachtrag(i));
     ZRVergabeEinheit* unit = supplement ? supplement->GetAePtr() : nullptr;
     if (!unit || !(unit->IsVergabeDone(nullptr) || unit->IsTeilVergabe(nullptr)) || units.Find(unit) < 0) continue;
     SupplementList* list = GetSupplements(unit);
@@ -190,8 +186,8 @@ int ZRLvRptNuNTInterface::IsDone() {
       return supplement && m_historyIndex < supplement->GetAnzHistory() ? 0 : 1;
     }
     case kNtClaimTypeList: case kNtSupplementClaimList:
-      return m_lv && m_claimIndex < m_lv->GetAnzUsedAnspruchsarten() ? 0 : 1;
-    case kNtStatusSumList: return m_lv && m_statusSumIndex < m_lv->GetGesAnArtStatiSumArr().GetSize() ? 0 : 1;
+      return m_nu && m_claimIndex < m_nu->GetAnzUsedAnspruchsarten() ? 0 : 1;
+    case kNtStatusSumList: return m_nu && m_statusSumIndex < m_nu->GetGesAnArtStatiSumArr().GetSize() ? 0 : 1;
     default: return 1;
   }
 }
@@ -201,9 +197,9 @@ ZRString ZRLvRptNuNTInterface::HeaderValue(unsigned field, const ZRString& pictu
   ZRCurrencyNumber amount;
   ZRNumber number;
   const bool isNumber = field == 19855 || field == 20434;
-  const long count = m_lv ? m_lv->GetAnzNachtragForActivAE() : 0;
+  const long count = m_nu ? m_nu->GetAnzNachtragForActivAE() : 0;
   for (long i = 0; i < count; ++i) {
-    ZRNuNachtragItem* n = m_lv->GetNachtragForActivAE(i);
+    ZRNuNachtragItem* n = m_nu->GetNachtragForActivAE(i);
     if (!n || IsNtSetAside(n->GetStatus())) continue;
     switch (field) {
       case 19844: amount = theCurrencyConversionManager.AddInKAW(amount, n->GetNachtragsSumme(), 0); break;
@@ -274,7 +270,7 @@ ZRString ZRLvRptNuNTInterface::SupplementValue(ZRNuNachtragItem* n, const ZRStri
     }
     case 16816: {
       const ZRRuntimeClass* orderClass = theClassManager.GetRuntimeClass("ZRLVAuftrag");
-      auto* order = m_lv && orderClass ? dynamic_cast<ZRLVAuftrag*>(m_lv->GetReference(orderClass, 0)) : nullptr;
+      auto* order = m_nu && orderClass ? dynamic_cast<ZRLVAuftrag*>(m_nu->GetReference(orderClass, 0)) : nullptr;
       const int index = n->GetAufLvRefNachtragIndex();
       if (!order || order->GetAnzNachtrag() <= 0 || index <= 0) return ZRString();
       ZRLVNachtragItem* referenced = order->GetNachtrag(index - 1);
@@ -286,12 +282,12 @@ ZRString ZRLvRptNuNTInterface::SupplementValue(ZRNuNachtragItem* n, const ZRStri
 }
 
 ZRString ZRLvRptNuNTInterface::ClaimTypeValue(const ZRString& picture) {
-  if (!m_lv || m_claimIndex < 0 || m_claimIndex >= m_lv->GetAnzUsedAnspruchsarten()) return ZRString();
-  ZRAnspruchsart* claim = m_lv->GetAnspruchsartAt(m_claimIndex);
+  if (!m_nu || m_claimIndex < 0 || m_claimIndex >= m_nu->GetAnzUsedAnspruchsarten()) return ZRString();
+  ZRAnspruchsart* claim = m_nu->GetAnspruchsartAt(m_claimIndex);
   if (m_list == kNtClaimTypeList) {
     if (m_element == 14142) return claim ? claim->GetName() : ZRString();
     if (m_element == 19375)
-      return theCurrencyConversionManager.ConvertToKAW(m_lv->GetSumAnspruchsartAktivAEAt(claim)).FormatPicture(picture);
+      return theCurrencyConversionManager.ConvertToKAW(m_nu->GetSumAnspruchsartAktivAEAt(claim)).FormatPicture(picture);
     return ZRString();
   }
   // 19841: the current supplement's total for the claim type.
@@ -324,12 +320,12 @@ ZRString ZRLvRptNuNTInterface::GetValue(ZRString&, const ZRString& picture) {
     }
     case kNtClaimTypeList: case kNtSupplementClaimList: return ClaimTypeValue(picture);
     case kNtStatusSumList: {
-      if (!m_lv) return ZRString();
-      const ZRNachtragStatiSummen record = m_lv->GetGesAnArtStatiSumArr().GetAt(m_statusSumIndex);
+      if (!m_nu) return ZRString();
+      const ZRNachtragStatiSummen record = m_nu->GetGesAnArtStatiSumArr().GetAt(m_statusSumIndex);
       if (m_element == 14255) return record.m_text;
-      if (m_element != 19375 || m_claimIndex < 0 || m_claimIndex >= m_lv->GetAnzUsedAnspruchsarten())
+      if (m_element != 19375 || m_claimIndex < 0 || m_claimIndex >= m_nu->GetAnzUsedAnspruchsarten())
         return ZRString();
-      const ZRCurrencyNumber* sum = record.m_summen.FindValue(m_lv->GetAnspruchsartAt(m_claimIndex));
+      const ZRCurrencyNumber* sum = record.m_summen.FindValue(m_nu->GetAnspruchsartAt(m_claimIndex));
       return sum ? theCurrencyConversionManager.ConvertToKAW(*sum).FormatPicture(picture) : ZRString();
     }
     default: return ZRString();

@@ -9,6 +9,7 @@
 // when the active unit keeps RE/LE quantities; the header sums regardless.
 
 #include "platform/ZRInterface.h"
+#include "reports/ZRLVReportSource.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRFormulaNumber.h"
@@ -35,7 +36,7 @@ class ZRLvNUNTRefObjDescr : public ZRRefObjectDescription {
   ZRRefObjectDescriptionItem* m_root = nullptr;
 };
 
-class ZRLvRptNuNTInterface : public ZRInterface {
+class ZRLvRptNuNTInterface : public ZRLVReportSource {
  public:
   static constexpr unsigned kInterfaceId = 19783;
   using SupplementList = ZRPtrArray<ZRNuNachtragItem*>;
@@ -46,9 +47,6 @@ class ZRLvRptNuNTInterface : public ZRInterface {
   ~ZRLvRptNuNTInterface() override;
 
   unsigned GetInterfaceId() override { return kInterfaceId; }
-  ZRModelObject* GetBO() override;
-  ZRRefObjectDescription* GetRefObjectDescription() override;
-  void SetRefObjectDescription(ZRLvNUNTRefObjDescr* description) { m_description = description; }
   void InitializeForReport() override;
   void AfterGenerateReport() override {}
   ZRString GetValue(ZRString& text, const ZRString& picture) override;
@@ -69,6 +67,7 @@ class ZRLvRptNuNTInterface : public ZRInterface {
   SupplementList* GetSupplements(ZRVergabeEinheit* unit);
 
  private:
+  ZRRefObjectDescription* NewRefObjectDescription() const override;
   ZRNuNachtragItem* CurrentSupplement() const;
   ZRString HeaderValue(unsigned field, const ZRString& picture);
   ZRString SupplementValue(ZRNuNachtragItem* supplement, const ZRString& picture);
@@ -76,8 +75,7 @@ class ZRLvRptNuNTInterface : public ZRInterface {
   void FollowCurrentUnit();
 
   [[maybe_unused]] ZRNuLvDoc* m_document;
-  ZRLVNachUnternehmer* m_lv;
-  ZRLvNUNTRefObjDescr* m_description = nullptr;
+  ZRLVNachUnternehmer* m_nu;  // the LV, as the subcontractor LV it is
   ZRNuLvRptNTAEIterator* m_units;
   unsigned m_element = 0;
   unsigned m_list = 0;
@@ -88,5 +86,4 @@ class ZRLvRptNuNTInterface : public ZRInterface {
   int m_historyIndex = 0;
   int m_claimIndex = 0;
   int m_statusSumIndex = 0;
-  ZRLvNUNTRefObjDescr* m_ownDescription = nullptr;
 };

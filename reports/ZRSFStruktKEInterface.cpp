@@ -42,7 +42,7 @@ ZRSFStruktKERefObjDescr::ZRSFStruktKERefObjDescr() {
   SetRefObjectId(10827);
 }
 
-ZRSFStruktKEInterface::ZRSFStruktKEInterface(ZRLV* lv) : m_lv(lv) {}
+ZRSFStruktKEInterface::ZRSFStruktKEInterface(ZRLV* lv) : ZRLVReportSource(lv) {}
 
 ZRSFStruktKEInterface::~ZRSFStruktKEInterface() {
   // The rows are the evaluation's items: they go with it.
@@ -50,13 +50,7 @@ ZRSFStruktKEInterface::~ZRSFStruktKEInterface() {
   m_evaluation.reset();
 }
 
-ZRModelObject* ZRSFStruktKEInterface::GetBO() { return m_lv; }
-
-ZRRefObjectDescription* ZRSFStruktKEInterface::GetRefObjectDescription() {
-  if (m_givenDescription) return m_givenDescription;
-  if (!m_ownDescription) m_ownDescription = std::make_unique<ZRSFStruktKERefObjDescr>();
-  return m_ownDescription.get();
-}
+ZRRefObjectDescription* ZRSFStruktKEInterface::NewRefObjectDescription() const { return new ZRSFStruktKERefObjDescr; }
 
 void ZRSFStruktKEInterface::InitializeForReport() {
   m_rowIndex = 0;
@@ -123,7 +117,7 @@ ZRString ZRSFStruktKEInterface::GetValue(ZRString&, const ZRString& picture) {
     case 9869: return theCurrencyConversionManager.GetBOKeyVTW();
     default: break;
   }
-  if (korvel::reports::GetLVHeaderField(m_lv, m_currentElement, picture, text)) return text;
+  if (GetHeaderField(m_currentElement, picture, text)) return text;
   return ZRString();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ZRInterface.h"
+#include "reports/ZRLVReportSource.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "support/ZRString.h"
 
@@ -25,7 +26,7 @@ class ZRSFStruktKERefObjDescr : public ZRRefObjectDescription {
   ZRSFStruktKERefObjDescr();
 };
 
-class ZRSFStruktKEInterface : public ZRInterface {
+class ZRSFStruktKEInterface : public ZRLVReportSource {
  public:
   static constexpr unsigned kInterfaceId = 10826;
   static constexpr unsigned kRowList = 10840;
@@ -33,13 +34,7 @@ class ZRSFStruktKEInterface : public ZRInterface {
   explicit ZRSFStruktKEInterface(ZRLV* lv);
   ~ZRSFStruktKEInterface() override;
 
-  ZRLV* GetLV() const { return m_lv; }
   unsigned GetInterfaceId() override { return kInterfaceId; }
-  ZRModelObject* GetBO() override;
-  // The source's own description (made on first use) or the one given to it.
-  ZRRefObjectDescription* GetRefObjectDescription() override;
-  // Keeps a description the caller owns in place of the source's own.
-  void SetRefObjectDescription(ZRRefObjectDescription* description) { m_givenDescription = description; }
 
   void InitializeForReport() override;
   int GotoChild(unsigned elementId, ZRPtrArray<ZRParameterWithRTTI*>* parameters) override;
@@ -54,13 +49,11 @@ class ZRSFStruktKEInterface : public ZRInterface {
   const std::vector<ZRLVItem*>& GetRows() const { return m_rows; }
 
  private:
+  ZRRefObjectDescription* NewRefObjectDescription() const override;
   ZRString RowValue(ZRLVItem* row, const ZRString& picture) const;
 
   unsigned m_listMode = 0;
-  ZRLV* m_lv;
   std::vector<ZRLVItem*> m_rows;
   ZRLVItem* m_current = nullptr;
   std::unique_ptr<ZRLVVWGliederung> m_evaluation;
-  std::unique_ptr<ZRSFStruktKERefObjDescr> m_ownDescription;
-  ZRRefObjectDescription* m_givenDescription = nullptr;
 };

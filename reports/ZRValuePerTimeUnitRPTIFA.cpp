@@ -34,27 +34,16 @@ ZRValuePerTimeUnitRefObjDescr::ZRValuePerTimeUnitRefObjDescr() {
   SetRefObjectId(23088);
 }
 
-ZRValuePerTimeUnitRPTIFA::ZRValuePerTimeUnitRPTIFA(ZRLV* lv) : m_lv(lv) {}
+ZRValuePerTimeUnitRPTIFA::ZRValuePerTimeUnitRPTIFA(ZRLV* lv) : ZRLVReportSource(lv) {}
 
-ZRValuePerTimeUnitRPTIFA::ZRValuePerTimeUnitRPTIFA(ZRLV* lv, ZRLVLeistungsItem* start) : m_lv(lv), m_start(start) {}
+ZRValuePerTimeUnitRPTIFA::ZRValuePerTimeUnitRPTIFA(ZRLV* lv, ZRLVLeistungsItem* start)
+    : ZRLVReportSource(lv), m_start(start) {}
 
 ZRValuePerTimeUnitRPTIFA::~ZRValuePerTimeUnitRPTIFA() {
   delete m_axis;
-  delete m_description;
 }
 
-ZRModelObject* ZRValuePerTimeUnitRPTIFA::GetBO() { return m_lv; }
-
-ZRRefObjectDescription* ZRValuePerTimeUnitRPTIFA::GetRefObjectDescription() {
-  if (!m_description) m_description = new ZRValuePerTimeUnitRefObjDescr;
-  return m_description;
-}
-
-void ZRValuePerTimeUnitRPTIFA::SetRefObjectDescription(ZRValuePerTimeUnitRefObjDescr* description) {
-  if (description == m_description) return;
-  delete m_description;
-  m_description = description;
-}
+ZRRefObjectDescription* ZRValuePerTimeUnitRPTIFA::NewRefObjectDescription() const { return new ZRValuePerTimeUnitRefObjDescr; }
 
 void ZRValuePerTimeUnitRPTIFA::InitializeForReport() {
   m_bucketCursor = 0;

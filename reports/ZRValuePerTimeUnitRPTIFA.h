@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ZRInterface.h"
+#include "reports/ZRLVReportSource.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "support/ZRString.h"
 
@@ -28,7 +29,7 @@ class ZRValuePerTimeUnitRefObjDescr : public ZRRefObjectDescription {
   ZRRefObjectDescriptionItem* m_root;
 };
 
-class ZRValuePerTimeUnitRPTIFA : public ZRInterface {
+class ZRValuePerTimeUnitRPTIFA : public ZRLVReportSource {
  public:
   static constexpr unsigned kInterfaceId = 23379;
   static constexpr unsigned kBucketList = 23088;
@@ -39,13 +40,11 @@ class ZRValuePerTimeUnitRPTIFA : public ZRInterface {
   ~ZRValuePerTimeUnitRPTIFA() override;
 
   unsigned GetInterfaceId() override { return kInterfaceId; }
-  ZRModelObject* GetBO() override;
-  ZRLV* GetLV() const { return m_lv; }
   // The start item the source was made with (kept, not read).
   ZRLVLeistungsItem* GetStartItem() const { return m_start; }
   // The source's own description (made on first use, kept for its life).
-  ZRRefObjectDescription* GetRefObjectDescription() override;
-  void SetRefObjectDescription(ZRValuePerTimeUnitRefObjDescr* description);
+  // Hands the description over: the source owns it from now on.
+  void SetRefObjectDescription(ZRValuePerTimeUnitRefObjDescr* description) { AdoptRefObjectDescription(description); }
 
   void InitializeForReport() override;
   int GotoChild(unsigned elementId, ZRPtrArray<ZRParameterWithRTTI*>* parameters) override;
@@ -63,14 +62,13 @@ class ZRValuePerTimeUnitRPTIFA : public ZRInterface {
   const std::vector<ZRString>& GetCurrencies() const { return m_currencies; }
 
  private:
+  ZRRefObjectDescription* NewRefObjectDescription() const override;
   int BucketCount() const;
   ZRValuePerTimeUnitItem* CurrentBucket() const;
 
   unsigned m_bucketCursor = 0;
   unsigned m_currencyCursor = 0;
-  ZRLV* m_lv;
   ZRLVLeistungsItem* m_start = nullptr;
-  ZRValuePerTimeUnitRefObjDescr* m_description = nullptr;
   ZRLVExEvalExtraction* m_axis = nullptr;
   std::vector<ZRString> m_currencies;
 };

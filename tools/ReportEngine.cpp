@@ -48,6 +48,14 @@ class Walker {
         if (!EnterElement(id)) return;
         ReportList list;
         list.id = id;
+        // A list's rows are records of their own: their fields belong to no object.
+        const unsigned owner = m_owner;
+        m_owner = 0;
+        struct RestoreOwner {
+          unsigned& slot;
+          unsigned value;
+          ~RestoreOwner() { slot = value; }
+        } restore{m_owner, owner};
         m_source.Reset();
         while (!m_source.IsDone()) {
           if (list.rows.size() >= m_options.maxRowsPerList) {
@@ -81,7 +89,12 @@ class Walker {
         ZRString answer =
             m_source.GetValue(text, picture == m_options.pictures.end() ? ZRString() : ZRString(picture->second));
         record.fields.emplace_back(id, std::string(answer));
+        record.owners.resize(record.fields.size() - 1);
+        record.owners.push_back(m_owner);
+        const unsigned owner = m_owner;
+        m_owner = id;
         WalkChildren(element, id, record);
+        m_owner = owner;
         m_source.GotoParent(enclosingId);
         return;
       }
@@ -90,6 +103,7 @@ class Walker {
 
   ZRInterface& m_source;
   const EngineOptions& m_options;
+  unsigned m_owner = 0;  // the value element whose children are walked, 0 for none
 };
 
 void AppendTranscript(const ReportRecord& record, const std::string& path, long row, std::string& out) {

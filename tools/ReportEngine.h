@@ -24,6 +24,9 @@ struct ReportList;
 struct ReportRecord {
   int level = -1;  // GetLevel while the row was current (-1 at the top)
   std::vector<std::pair<unsigned, std::string>> fields;
+  // Per field the value element it was read under (an object whose fields
+  // these are), 0 for none; missing entries count as 0.
+  std::vector<unsigned> owners;
   std::vector<ReportList> lists;
 };
 
@@ -36,6 +39,9 @@ struct ReportList {
 struct ReportRun {
   unsigned rootId = 0;
   ReportRecord top;  // the header values and the top-level lists
+  // The names of fields and lists in this report where they differ from the
+  // field's own text (a list the report shares with others under another name).
+  std::map<unsigned, std::string> names;
 };
 
 struct EngineOptions {

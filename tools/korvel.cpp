@@ -2,6 +2,10 @@
 // application: it opens a project file through the platform layer, installs
 // the host services (messages, resource strings) and drives the model.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,10 +51,13 @@
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLVNuSample.h"
 #include "tools/ReportChart.h"
+#include "tools/Formatter.h"
 #include "tools/HostResources.h"
 #include "tools/LvReportLayout.h"
 #include "tools/ReportEngine.h"
+#include "tools/ReportFields.h"
 #include "tools/ReportWriters.h"
+#include "tools/TenderPrices.h"
 
 namespace {
 
@@ -74,17 +81,18 @@ void PrintUsage(FILE* to) {
       "           number; two dumps are equal exactly when every value is bit for bit\n"
       "           the same, so a change meant to keep the results is proved by\n"
       "           comparing the dumps before and after it; nothing is saved\n"
-      "  report gld --lv NAME --format csv|html [--out FILE]\n"
+      "  report gld --lv NAME --format csv|html [--out FILE [--force]]\n"
       "           the evaluation of the LV NAME along its breakdown structure (GLD):\n"
       "           a row per group with its sum rows and the LV's closing rows, as CSV\n"
       "           (RFC 4180) or as one self-contained HTML page, to stdout or FILE;\n"
       "           the LV's first GLD is activated in memory when none is active and the\n"
       "           LV is recalculated in memory; nothing is saved\n"
       "  report lv --lv NAME --format csv|html [--out FILE]\n"
-      "           the bill of quantities of the LV NAME row by row: groups, positions\n"
-      "           with OZ, short text, unit, quantity, unit and total price, their\n"
-      "           cost-estimate lines and their internal and text positions; the LV is\n"
-      "           recalculated in memory; nothing is saved\n"
+      "           the bill of quantities of the LV NAME as a tender: the LV total in the\n"
+      "           contract currency (and in the calculation currency, labelled so), the\n"
+      "           groups with their totals and factor, discount or fixed total, the\n"
+      "           positions with quantity, unit, unit price and total as prices shows\n"
+      "           them; the LV is recalculated in memory; nothing is saved\n"
       "  report values-per-time|cashflow|cashflow-activities --lv NAME --format csv|html\n"
       "           [--out FILE]\n"
       "           the LV's values over its time schedule, by the LV's evaluation unit:\n"
@@ -117,6 +125,11 @@ void PrintUsage(FILE* to) {
       "               generated from it and the subcontractor LV 'NU Rohbau' with award\n"
       "               units, bidders, prices and supplements\n"
       "\n"
+      "Every option takes its value as --name VALUE or --name=VALUE. A report goes to\n"
+      "stdout, or with --out FILE to a new file: an existing file is written over\n"
+      "only with --force, the project itself never; the file is written whole or\n"
+      "not at all. Numbers show the digits of what they are: money its currency's\n"
+      "decimals, quantities three, hours and percentages two.\n"
       "--project FILE (or --project=FILE) names the project, an SQLite database made\n"
       "by korvel; info, prices, calcdump and demo need it. info, prices and calcdump\n"
       "read it without changing a byte, and so does demo on an existing project that\n"
@@ -129,6 +142,9 @@ void PrintUsage(FILE* to) {
       "calculation (each named on stderr), 2 for a wrong command line.\n");
 }
 
+// The name of an option given as "--name" or "--name=value".
+std::string OptionName(const std::string& arg) { return arg.substr(0, arg.find('=')); }
+
 // A wrong command line: the reason on stderr, then exit code 2.
 int CommandLineError(const std::string& text) {
   std::fprintf(stderr, "korvel: %s\n(korvel --help lists the commands)\n", text.c_str());
@@ -139,9 +155,27 @@ int CommandLineError(const std::string& text) {
 // read, a calculation that failed): the exit code tells of them.
 int g_reportedProblems = 0;
 
+// The scratch copy a report works in (its path, the project's path): a
+// message names the project's copy, never the internal file.
+std::pair<std::string, std::string> g_scratch;
+
+std::string WithoutScratchPath(std::string text) {
+  const auto& [scratch, project] = g_scratch;
+  if (scratch.empty()) return text;
+  const std::string name = "the scratch copy of " + project;
+  for (const std::string& quoted : {"'" + scratch + "'", scratch}) {
+    for (std::size_t at = 0; (at = text.find(quoted, at)) != std::string::npos; at += name.size())
+      text.replace(at, quoted.size(), name);
+  }
+  return text;
+}
+
 // Every message of the model goes to stderr; questions are answered with their default.
 int PrintMessage(const ZRUserMessage& m) {
-  std::fprintf(stderr, "korvel: %s%s\n", m.sender.empty() ? "" : (m.sender + ": ").c_str(), m.text.c_str());
+  std::fprintf(stderr, "korvel: %s\n",
+               WithoutScratchPath((m.sender.empty() ? std::string() : std::string(m.sender) + ": ") +
+                                  std::string(m.text))
+                   .c_str());
   if (m.severity == 1 || m.severity == 2) ++g_reportedProblems;
   return korvel::host::IDOK;
 }
@@ -339,7 +373,94 @@ struct ReportOptions {
   std::string lv;
   std::string format;
   std::string out;
+  bool force = false;  // --force: an existing output file is written over
 };
+
+// ---- the report's output file ------------------------------------------------------------------
+
+// Why the report cannot be written to `out`, empty when it can: a report
+// never writes over the project it reads (nor its companion files), over a
+// directory, or, unless --force asks for it, over an existing file, and its
+// directory must exist and take new files.
+std::string OutputPathProblem(const std::string& out, const std::string& project, bool force) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path target(out);
+  const std::string own = "--out " + out + " names the project " + project +
+                          ": a report never writes over the project it reads";
+  for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+    const fs::path file(project + companion);
+    std::error_code e1, e2;
+    if (fs::exists(file, e1) && fs::exists(target, e2) && fs::equivalent(target, file, e1)) return own;
+    const fs::path a = fs::weakly_canonical(target, e1), b = fs::weakly_canonical(file, e2);
+    if (!e1 && !e2 && a == b) return own;
+  }
+  if (fs::is_directory(target, ec)) return "--out " + out + " is a directory";
+  if (fs::exists(fs::symlink_status(target, ec)) && !force)
+    return "the file " + out + " exists; --force writes over it";
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  if (!fs::is_directory(dir, ec)) return "cannot write " + out + ": the directory " + dir.string() + " does not exist";
+  if (::access(dir.c_str(), W_OK | X_OK) != 0)
+    return "cannot write " + out + ": the directory " + dir.string() + " takes no new file (" + std::strerror(errno) +
+           ")";
+  return {};
+}
+
+// Writes the text to `out` through a temporary file in the same directory,
+// renamed into place only when it is complete: a failed write leaves what was
+// there before. Without `force` an existing file is never replaced (the
+// complete file is linked to its name, which fails when the name exists).
+// Answers why it failed, empty on success.
+std::string WriteOutputFile(const std::string& out, const std::string& text, bool force) {
+  namespace fs = std::filesystem;
+  const fs::path target(out);
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::string temp = (dir / ("." + target.filename().string() + ".korvel-XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return "cannot write " + out + ": " + std::strerror(errno);
+  struct RemoveTemp {
+    std::string path;
+    ~RemoveTemp() {
+      if (!path.empty()) ::unlink(path.c_str());
+    }
+  } removeTemp{temp};
+  // The file gets the mode a new file gets, not the temporary file's 0600.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  int error = ok ? 0 : errno;
+  if (ok && ::fsync(fd) != 0) ok = false, error = errno;
+  if (::close(fd) != 0 && ok) ok = false, error = errno;
+  if (ok && force && ::rename(temp.c_str(), out.c_str()) != 0) ok = false, error = errno;
+  if (ok && !force && ::link(temp.c_str(), out.c_str()) != 0) {
+    ok = false;
+    error = errno;
+    // A file system without hard links: the name is checked, then renamed onto.
+    std::error_code ec;
+    if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
+      if (fs::exists(fs::symlink_status(target, ec))) {
+        error = EEXIST;
+      } else if (::rename(temp.c_str(), out.c_str()) == 0) {
+        ok = true;
+        removeTemp.path.clear();
+      } else {
+        error = errno;
+      }
+    }
+  }
+  if (!ok) {
+    if (error == EEXIST) return "the file " + out + " exists; --force writes over it";
+    return "cannot write " + out + ": " + std::strerror(error ? error : EIO);
+  }
+  if (force) removeTemp.path.clear();  // renamed: nothing left to remove
+  return {};
+}
 
 // The LV computes its values over time for the time-phased reports: the
 // installation has the time line, the LV groups by cost category and by
@@ -386,8 +507,18 @@ class ScratchProjectCopy {
     std::filesystem::copy_file(path, m_path, error);
     if (!error && std::filesystem::exists(path + "-wal")) std::filesystem::copy_file(path + "-wal", m_path + "-wal", error);
     if (error) throw ZRDbException("report", "cannot read " + path + ": " + error.message());
+    // The copy is written to, whatever mode the project has: a project that
+    // can only be read is reported all the same.
+    for (const std::string& file : {m_path, m_path + "-wal"}) {
+      if (!std::filesystem::exists(file, error)) continue;
+      std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add, error);
+      if (error) throw ZRDbException("report", "no writable scratch copy of " + path + ": " + error.message());
+    }
+    g_scratch = {m_path, path};
   }
   ~ScratchProjectCopy() {
+    // g_scratch stays: the message of a failure is printed after the copy is gone.
     std::error_code ignored;
     if (!m_dir.empty()) std::filesystem::remove_all(m_dir, ignored);
   }
@@ -445,12 +576,12 @@ std::unique_ptr<ZRInterface> NewSubcontractorReport(ZRLV* lv, const std::string&
   if (!nu->IsLoadedVergabeTrees()) nu->LoadVergabeTrees();
   // Ranks, totals and computed bidders are values of a calculation run, not
   // stored ones: the LV is calculated in memory first.
-  korvel::RecalculateAndFormatPrices(*nu);
+  korvel::RecalculateInMemory(*nu);
   if (name == "bidders") {
     title = "Bieterrangfolge " + std::string(lv->GetName());
     return std::make_unique<ZRLVNuRptInterface>(nu);
   }
-  title = "Nachtraege Nachunternehmer " + std::string(lv->GetName());
+  title = "Nachträge Nachunternehmer " + std::string(lv->GetName());
   return std::make_unique<ZRLvRptNuNTInterface>(nullptr, nu);
 }
 
@@ -482,8 +613,7 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
     }
     HeldBO heldOrder;  // released before the offer LV it was made from
     std::unique_ptr<ZRInterface> source;
-    std::unique_ptr<ZRRefObjectDescriptionItem> layout;
-    korvel::report::EngineOptions reportOptions;
+    const korvel::report::EngineOptions reportOptions = korvel::report::ReportOptionsFor(options.name);
     std::string title;
     if (IsSubcontractorReport(options.name)) {
       source = NewSubcontractorReport(lv, options.name, title);
@@ -494,18 +624,16 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
         lv->GetGLDSYSArray(glds);
         if (glds.GetSize() > 0) lv->SetActiveGLD(glds.GetAt(0), 1);
       }
-      korvel::RecalculateAndFormatPrices(*lv);
+      korvel::RecalculateInMemory(*lv);
       source = std::make_unique<ZRLVGLDAuswRptIntface>(lv);
       title = "GLD-Auswertung " + std::string(lv->GetName());
     } else if (options.name == "lv") {
-      korvel::RecalculateAndFormatPrices(*lv);
-      // A data interface of its own: its rows are those of the LV as it stands now.
-      source = std::make_unique<ZRLVInterface>(lv);
-      layout = korvel::report::NewLVReportLayout();
-      reportOptions = korvel::report::LVReportOptions();
+      korvel::RecalculateInMemory(*lv);
+      // The rows of the LV's report source as it stands now, with the figures of a tender.
+      source = std::make_unique<korvel::report::TenderReportSource>(lv);
       title = "Leistungsverzeichnis " + std::string(lv->GetName());
     } else if (options.name == "hours" || options.name == "result-groups" || options.name == "calc-modes") {
-      korvel::RecalculateAndFormatPrices(*lv);
+      korvel::RecalculateInMemory(*lv);
       if (options.name == "hours") {
         source = std::make_unique<ZRLVBasAuswInterface>(lv);
         title = "Stundenarten " + std::string(lv->GetName());
@@ -520,7 +648,7 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
       // An order LV is read as it is; an offer LV gives the order LV made from it.
       if (options.name == "kas" && !lv->IsAuftragsLV()) lv = OrderLvFromOffer(*db, *lv, heldOrder);
       PrepareTimeLine(*lv);
-      korvel::RecalculateAndFormatPrices(*lv);
+      korvel::RecalculateInMemory(*lv);
       if (options.name == "kas") {
         source = std::make_unique<ZRLVKasAuswInterface>(lv);
         title = "Bauleistung je Kostenart " + std::string(lv->GetName());
@@ -533,7 +661,7 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
       }
     } else {
       PrepareTimeLine(*lv);
-      korvel::RecalculateAndFormatPrices(*lv);
+      korvel::RecalculateInMemory(*lv);
       if (options.name == "values-per-time") {
         source = std::make_unique<ZRValuePerTimeUnitRPTIFA>(lv);
         title = "Werte je Zeiteinheit " + std::string(lv->GetName());
@@ -542,10 +670,11 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
         title = "Cashflow nach Kostenkategorien " + std::string(lv->GetName());
       } else {
         source = std::make_unique<ZRLVCashFlowVorgaengeRPTInt>(lv);
-        title = "Cashflow nach Vorgaengen " + std::string(lv->GetName());
+        title = "Cashflow nach Vorgängen " + std::string(lv->GetName());
       }
     }
-    const korvel::report::ReportRun run = korvel::report::RunReport(*source, reportOptions, layout.get());
+    korvel::report::ReportRun run = korvel::report::RunReport(*source, reportOptions);
+    run.names = korvel::report::ReportNamesFor(options.name);
     std::string chart;
     if (options.name == "values-per-time") {
       chart = korvel::report::TimeChartSvg(korvel::report::ValuesPerTimeChart(run, lv->GetEvaluationUnit()));
@@ -561,20 +690,14 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
     if (options.out.empty()) {
       std::fwrite(text.data(), 1, text.size(), stdout);
     } else {
-      FILE* file = std::fopen(options.out.c_str(), "wb");
-      if (!file || std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
-        if (file) std::fclose(file);
-        std::fprintf(stderr, "korvel: cannot write %s\n", options.out.c_str());
-        return 1;
-      }
-      if (std::fclose(file) != 0) {
-        std::fprintf(stderr, "korvel: cannot write %s\n", options.out.c_str());
-        return 1;
-      }
+      // Checked again: the file may have come into being while the report ran.
+      std::string problem = OutputPathProblem(options.out, path, options.force);
+      if (problem.empty()) problem = WriteOutputFile(options.out, text, options.force);
+      if (!problem.empty()) return CommandLineError(problem);
     }
     return g_reportedProblems > 0 ? 1 : 0;
   } catch (const ZRException& e) {
-    std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());
+    std::fprintf(stderr, "korvel: %s\n", WithoutScratchPath(std::string(e.ErrorString())).c_str());
     return 1;
   }
 }
@@ -585,6 +708,7 @@ int main(int argc, char** argv) {
   korvel::hostapp::InstallResourceStrings();
   korvel::hostapp::InstallSubcontractorReportStrings();
   InstallCurrencies();
+  korvel::format::InstallCurrencyDecimals();
   InstallCostCategories();
   std::string project;
   bool projectGiven = false;
@@ -608,11 +732,24 @@ int main(int argc, char** argv) {
       }
       if (project.empty()) return CommandLineError("--project needs a file name");
       projectGiven = true;
-    } else if (command == "report" && (arg == "--lv" || arg == "--format" || arg == "--out")) {
-      if (++i >= argc || !*argv[i]) return CommandLineError(arg + " needs a value");
-      std::string& value = arg == "--lv" ? report.lv : arg == "--format" ? report.format : report.out;
-      if (!value.empty()) return CommandLineError(arg + " is given twice");
-      value = argv[i];
+    } else if (command == "report" && arg == "--force") {
+      if (report.force) return CommandLineError("--force is given twice");
+      report.force = true;
+    } else if (command == "report" && (OptionName(arg) == "--lv" || OptionName(arg) == "--format" ||
+                                       OptionName(arg) == "--out")) {
+      // --name value or --name=value
+      const std::string name = OptionName(arg);
+      std::string given;
+      if (name == arg) {
+        if (++i >= argc) return CommandLineError(name + " needs a value");
+        given = argv[i];
+      } else {
+        given = arg.substr(name.size() + 1);
+      }
+      if (given.empty()) return CommandLineError(name + " needs a value");
+      std::string& value = name == "--lv" ? report.lv : name == "--format" ? report.format : report.out;
+      if (!value.empty()) return CommandLineError(name + " is given twice");
+      value = given;
     } else if (!arg.empty() && arg[0] == '-') {
       return CommandLineError("unknown option '" + arg + "'");
     } else if (command == "report" && report.name.empty()) {
@@ -632,7 +769,7 @@ int main(int argc, char** argv) {
     SetMessageSink(PrintMessage);
     ZRModelMessageBridge messages;
     try {
-      std::fputs(korvel::WriteSampleProject(project, 0, NewOfferLV).c_str(), stdout);
+      std::fputs(korvel::WriteSampleProject(project, 0, NewOfferLV, korvel::RecalculateAndFormatPrices).c_str(), stdout);
       // The LVs of the other kinds, so that every report has data: the order
       // LV generated from the offer LV and a subcontractor LV in the order
       // phase with its award units, bidders, prices and supplements.
@@ -662,6 +799,11 @@ int main(int argc, char** argv) {
     if (report.lv.empty()) return CommandLineError("report needs the LV: --lv NAME");
     if (report.format != "csv" && report.format != "html") return CommandLineError("report needs --format csv or html");
     if (project.empty()) return CommandLineError(command + " needs a project: --project FILE");
+    if (report.force && report.out.empty()) return CommandLineError("--force needs --out FILE");
+    if (!report.out.empty()) {
+      const std::string problem = OutputPathProblem(report.out, project, report.force);
+      if (!problem.empty()) return CommandLineError(problem);
+    }
     SetMessageSink(PrintMessage);
     ZRModelMessageBridge messages;
     return RunReportCommand(project, report);

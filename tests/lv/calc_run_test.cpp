@@ -32,6 +32,7 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMessages.h"
 #include "lv/ZRLVSample.h"
+#include "tools/TenderPrices.h"
 #include "positions/ZRLVGroup.h"
 
 namespace korvel::test::lv_calc_run_test {

@@ -8,6 +8,7 @@
 
 #include "common/ScratchDir.h"
 #include "lv/ZRLVSample.h"
+#include "tools/TenderPrices.h"
 #include "platform/ZRDbException.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -324,12 +325,13 @@ namespace {
 TEST_F(KorvelCli, ReportGldRendersTheEvaluationAsCsvAndHtml) {
   ASSERT_EQ(Run("--project '" + m_sample + "' report gld --lv Rohbau --format csv"), 0) << m_err;
   const std::string csv = m_out;
-  EXPECT_EQ(csv.rfind("Projekt,Projektnummer,", 0), 0u) << csv;
-  EXPECT_NE(csv.find(",Schluessel,"), std::string::npos) << csv;
+  // Header fields without a value are left out: the GLD's name comes first.
+  EXPECT_EQ(csv.rfind("GLD,Kalkulationsw\xC3\xA4hrung,", 0), 0u) << csv;
+  EXPECT_NE(csv.find(",Schl\xC3\xBCssel,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",Summe A,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",Summe B,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",Summe LV,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",Bauabschnitte,EUR,0,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("Bauabschnitte,EUR,0,"), std::string::npos) << csv;
   // The values, not only the rows: the GLD is activated before the LV's
   // first calculation, and the groups hold positions with internal positions.
   EXPECT_NE(csv.find(",Summe A,,,830,\"7.900,6\","), std::string::npos) << csv;
@@ -410,7 +412,7 @@ TEST_F(KorvelCli, ReportHoursResultGroupsAndCalcModesOfAnOrderLv) {
   }
   // ERD: 0.05 h x 350 + 0.04 h x 480; MAU: 0.45 h x 126 + 0.5 h x 85.5 + 0.8 h x 42; the
   // parent without hours of its own prints nothing, its sum row the whole.
-  EXPECT_EQ(rows, (std::vector<std::string>{"ROH|1|", "ERD|0|36,7", "MAU|0|133,05", "Summe|1|169,75"})) << hours;
+  EXPECT_EQ(rows, (std::vector<std::string>{"ROH|1|", "ERD|0|36,70", "MAU|0|133,05", "Summe|1|169,75"})) << hours;
 
   ASSERT_EQ(Run("--project '" + order + "' report result-groups --lv Rohbau --format csv"), 0) << m_err;
   EXPECT_NE(m_out.find(",Gesamt-LV,"), std::string::npos) << m_out;
@@ -506,49 +508,46 @@ TEST_F(KorvelCli, ReportGldPageShowsTheCsvRowsInABrowser) {
 }
 
 
-// The bill of quantities of the sample LV as CSV, each line led by the LV's
-// header fields: a line per group, per
-// position (OZ, short text, unit, quantity, unit and total price), per cost
-// line under its position and per internal position under its position;
-// short texts without their marker. Wrong command lines end with 2.
+// The bill of quantities of the sample LV as CSV, read as a tender: each
+// line led by the LV's header (name, contract currency, the LV total in it,
+// the calculation currency and the total in it), then a line per group (OZ,
+// short text, total; 02 with the sum of its children and its factor) and
+// per position and text position (OZ, short text, quantity, unit, unit price
+// and total in the contract currency); no internal positions, cost lines or
+// short-text markers. Wrong command lines end with 2.
 TEST_F(KorvelCli, ReportLvPrintsTheBillOfQuantitiesRowByRow) {
   ASSERT_EQ(Run("--project '" + m_sample + "' report lv --lv Rohbau --format csv"), 0) << m_err;
   const std::string csv = m_out;
   EXPECT_EQ(m_err, "");  // every text the report loads is there: no message
-  EXPECT_EQ(csv.rfind("LV,LV-Art,Kalkulationswaehrung,LV-Summe,Kosten gesamt,"
-                      "OZ,Kurztext,Einheit,Menge,EP,GP,KAS,Bezeichnung,Wert,",
+  EXPECT_EQ(csv.rfind("LV,Vertragsw\xC3\xA4hrung,LV-Summe,Kalkulationsw\xC3\xA4hrung,"
+                      "LV-Summe in Kalkulationsw\xC3\xA4hrung,OZ,Kurztext,Menge,Einheit,Einheitspreis,Summe,Faktor,"
+                      "Gesamtpreis\r\n",
                       0),
             0u)
       << csv;
-  // Every line starts with the header of the LV: name, kind (offer LV), currency, total price, total costs.
-  const std::string header = "Rohbau,1,EUR,\"26.370,86\",\"22.107,27\",";
-  // Each line as its leading columns; the columns after them are empty.
-  auto hasLine = [&](const std::string& start) {
-    for (std::size_t at = csv.find("\n" + start); at != std::string::npos; at = csv.find("\n" + start, at + 1)) {
-      const std::size_t end = csv.find("\r\n", at + 1);
-      const std::string rest = csv.substr(at + 1 + start.size(), end - at - 1 - start.size());
-      if (rest.find_first_not_of(',') == std::string::npos) return true;
-    }
-    return false;
+  const std::string header = "Rohbau,EUR,\"26.371,23 EUR\",EUR,\"26.370,86 EUR\",";
+  const std::vector<std::string> lines = CsvLines(csv);
+  const std::vector<std::string> expected = {
+      "01,Erdarbeiten,,,,,,\"8.969,60 EUR\"",
+      ",Boden der Klasse 3 bis 5,,,,,,",
+      "01.0010,Oberboden abtragen,350,m2,\"4,96 EUR\",,,\"1.736,00 EUR\"",
+      "01.0020,Baugrube ausheben,480,m3,\"15,07 EUR\",,,\"7.233,60 EUR\"",
+      "02,Mauerarbeiten,,,,\"16.572,98 EUR\",\"1,05\",\"17.401,63 EUR\"",
+      "02.01,Kellergeschoss,,,,,,\"13.114,28 EUR\"",
+      "02.01.0010,Mauerwerk KS 24 cm,120,m2,\"68,78 EUR\",,,\"8.253,60 EUR\"",
+      "02.01.0020,\"Mauerwerk KS 17,5 cm\",\"85,5\",m2,\"56,85 EUR\",,,\"4.860,68 EUR\"",
+      "02.0030,Ringbalken,42,m,\"82,35 EUR\",,,\"3.458,70 EUR\"",
+      ",Ausf\xC3\xBChrung nach DIN 1053,,,,,,",
   };
-  for (const char* line : {"01,Erdarbeiten",
-                           "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\"",
-                           "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",LOHN,Lohn,\"2,40\"",
-                           "01.0020.2,Abfuhr zur Deponie,m3,\"0,6\"",
-                           "02.0030,Ringbalken,m,42,\"82,35\",\"3.458,70\",NU,Nachunternehmer,\"15,00\"",
-                           // Under a position its costs per main cost type, with or without value ...
-                           "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",,,\"2,40\",Lohn",
-                           "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",,,,Material",
-                           // ... and its GLD with the group it is in and its share quantity.
-                           "01.0010,Oberboden abtragen,m2,350,\"4,96\",\"1.734,25\",,,,,Bauabschnitte,A,,\"350,000\""})
-    EXPECT_TRUE(hasLine(header + line)) << line << csv;
+  ASSERT_EQ(lines.size(), expected.size()) << csv;
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], header + expected[i]) << i;
   EXPECT_EQ(csv.find("{\\KT}"), std::string::npos);
   EXPECT_EQ(Run("--project '" + m_sample + "' report lv --format csv"), 2);
   EXPECT_EQ(Run("--project '" + m_sample + "' report lv --lv Keins --format html"), 1);
 }
 
-// The LV report's page in a real browser: the header of LV-level fields and
-// one table row per sample item showing its OZ and its total price.
+// The LV report's page in a real browser: the header of the LV's figures and
+// one table row per group and position, each showing its OZ and its total.
 TEST_F(KorvelCli, ReportLvPageShowsEveryItemWithItsTotal) {
   const std::string chromium = korvel::test::FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
@@ -559,45 +558,29 @@ TEST_F(KorvelCli, ReportLvPageShowsEveryItemWithItsTotal) {
   ASSERT_FALSE(browserDir.Path().empty());
   std::string dom, why;
   ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + html, dom, why)) << why;
-  // The rows of the page, each as its text.
+  // The rows of the list table, each as its text.
   std::vector<std::string> rows;
-  for (std::size_t at = dom.find("<tbody>"); (at = dom.find("<tr>", at)) != std::string::npos; at += 4)
+  for (std::size_t at = dom.rfind("<tbody>"); (at = dom.find("<tr>", at)) != std::string::npos; at += 4)
     rows.push_back(dom.substr(at, dom.find("</tr>", at) - at));
   const std::pair<const char*, const char*> items[] = {
-      {"01.0010", "1.734,25"},    {"01.0020", "7.235,28"},   {"02.01.0010", "8.253,00"},
-      {"02.01.0020", "4.861,00"}, {"02.0030", "3.458,70"},
+      {"01", "8.969,60 EUR"},          {"01.0010", "1.736,00 EUR"},    {"01.0020", "7.233,60 EUR"},
+      {"02", "17.401,63 EUR"},         {"02.01", "13.114,28 EUR"},     {"02.01.0010", "8.253,60 EUR"},
+      {"02.01.0020", "4.860,68 EUR"},  {"02.0030", "3.458,70 EUR"},
   };
   for (const auto& [oz, total] : items) {
     std::size_t own = 0;
-    for (const std::string& row : rows) {
-      // The item's own row: its OZ first, its total, and only empty cells after it.
-      const std::string start = "<tr><td>" + std::string(oz) + "</td>";
-      const std::string cell = "<td>" + std::string(total) + "</td>";
-      const std::size_t at = row.find(cell);
-      if (row.rfind(start, 0) != 0 || at == std::string::npos) continue;
-      std::string rest = row.substr(at + cell.size());
-      for (std::size_t e; (e = rest.find("<td></td>")) != std::string::npos;) rest.erase(e, 9);
-      if (rest.empty()) ++own;
-    }
+    for (const std::string& row : rows)
+      if (row.rfind("<tr><td>" + std::string(oz) + "</td>", 0) == 0 &&
+          row.size() >= std::strlen(total) + 10 &&
+          row.compare(row.size() - std::strlen(total) - 9, std::string::npos, "<td>" + std::string(total) + "</td>") == 0)
+        ++own;
     EXPECT_EQ(own, 1u) << oz << "\n" << dom;
   }
-  // Under 01.0010 one nested row per main cost type (short name and value),
-  // and one for the group of its GLD with the share quantity.
-  for (const char* nested : {"<td></td><td></td><td>2,40</td><td>Lohn</td>", "<td></td><td></td><td></td><td>Material</td>",
-                             "<td></td><td></td><td>1,70</td><td>Geräte</td>",
-                             "<td></td><td></td><td></td><td>Nachunternehmer</td>",
-                             "<td>Bauabschnitte</td><td>A</td><td></td><td>350,000</td>"}) {
-    std::size_t found = 0;
-    for (const std::string& row : rows)
-      if (row.rfind("<tr><td>01.0010</td>", 0) == 0 && row.find(nested) != std::string::npos) ++found;
-    EXPECT_EQ(found, 1u) << nested << "\n" << dom;
-  }
-  for (const char* group : {"<td>01</td>", "<td>02</td>", "<td>02.01</td>"})
-    EXPECT_NE(dom.find(group), std::string::npos) << group;
-  // The header of LV-level fields above the rows.
-  for (const char* field : {"<th>LV</th><td>Rohbau</td>", "<th>LV-Art</th><td>1</td>",
-                            "<th>Kalkulationswaehrung</th><td>EUR</td>", "<th>LV-Summe</th><td>26.370,86</td>",
-                            "<th>Kosten gesamt</th><td>22.107,27</td>"})
+  EXPECT_EQ(rows.size(), 10u) << dom;  // eight groups and positions, two text positions
+  // The header of the LV's figures above the rows.
+  for (const char* field : {"<th>LV</th><td>Rohbau</td>", "<th>Vertragsw\xC3\xA4hrung</th><td>EUR</td>",
+                            "<th>LV-Summe</th><td>26.371,23 EUR</td>",
+                            "<th>LV-Summe in Kalkulationsw\xC3\xA4hrung</th><td>26.370,86 EUR</td>"})
     EXPECT_NE(dom.find(field), std::string::npos) << field << "\n" << dom;
   const std::string png = browserDir.Path() + "/page.png";
   ASSERT_TRUE(korvel::test::Screenshot(chromium, browserDir.Path(), "file://" + html, png, why)) << why;

@@ -136,7 +136,9 @@ TEST_F(CostTypeReports, KasReadsTheOrderLvMadeFromTheSampleWithoutWritingTheProj
   // The cost types in the structure's order; the sample's structure is flat: no subtotals.
   EXPECT_EQ(RowValues(lines, code, label), (std::vector<std::string>{"LOHN", "MAT", "GER", "NU"}));
   EXPECT_EQ(lines[1][ColumnOf(header, "Projekttyp")], "0");
-  EXPECT_FALSE(lines[1][ColumnOf(header, "VA-Kosten", true)].empty());
+  // The header's totals are headed by their object: the production costs' VA costs.
+  ASSERT_LT(ColumnOf(header, "Herstellkosten VA-Kosten"), header.size());
+  EXPECT_EQ(lines[1][ColumnOf(header, "Herstellkosten VA-Kosten")], "22.107,27");
   EXPECT_EQ(Run("--project '" + m_sample + "' report kas --lv Keins --format csv"), 1);
   EXPECT_EQ(Run("--project '" + m_sample + "' report kas --lv Rohbau --format pdf"), 2);
 }

@@ -106,8 +106,8 @@ TEST_F(NuHostReports, BidderRankingListsTheActiveUnitsBiddersByRank) {
   std::vector<std::string> listed;
   for (std::size_t i = 1; i < rows.size(); ++i)
     listed.push_back(rows[i][unit] + "|" + rows[i][bidder] + "|" + rows[i][rank] + "|" + rows[i][total]);
-  EXPECT_EQ(listed, (std::vector<std::string>{"AE1|||", "AE1|Schmidt GmbH|1|24.990", "AE1|Bau Maier|2|25.860",
-                                              "AE1|Huber Hochbau|3|27.570", "AE1|Eigenkalkulation||",
+  EXPECT_EQ(listed, (std::vector<std::string>{"AE1|||", "AE1|Schmidt GmbH|1|24.990,00", "AE1|Bau Maier|2|25.860,00",
+                                              "AE1|Huber Hochbau|3|27.570,00", "AE1|Eigenkalkulation||",
                                               "AE1|GdV||"}))
       << csv;
 }

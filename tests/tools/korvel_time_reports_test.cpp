@@ -129,8 +129,11 @@ TEST_F(TimeReports, ChartsShowEverySeriesInABrowser) {
   ASSERT_GT(rows.size(), 2u);
   std::size_t values = 0;
   for (std::size_t i = 1; i + 1 < rows.size(); ++i)
-    for (const char* series : {"GKT", "GP", "GP VTW"})
-      if (!rows[i][Column(rows[0], series)].empty()) ++values;
+    for (const char* series : {"GKT", "GP", "GP VTW"}) {
+      // A column without any value is not written.
+      const std::size_t column = Column(rows[0], series);
+      if (column < rows[i].size() && !rows[i][column].empty()) ++values;
+    }
   Report("values-per-time", "html");
   const std::string html = (m_dir / "values-per-time.html").string();
 

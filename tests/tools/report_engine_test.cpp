@@ -195,6 +195,61 @@ TEST(ReportWriters, ARowsOwnFieldReplacesTheSameFieldAboveAndNoShortTextMarker) 
   korvel::host::ClearResourceStrings();
 }
 
+// A report reads as a table, not a dump: a column no line has a value in is
+// left out, a line that repeats the line before it is written once, the
+// page's header block shows only the header values that have one, and on
+// the page a value a line takes from the row above it is shown on that row's
+// line only; a report gives a shared list a name of its own.
+TEST(ReportWriters, EmptyColumnsAndRepeatedLinesAreLeftOutAndInheritedValuesShownOnce) {
+  korvel::host::SetResourceString(7, "Zeilen");
+  korvel::host::SetResourceString(9, "OZ");
+  korvel::host::SetResourceString(10, "Text");
+  korvel::host::SetResourceString(11, "Leer");
+  korvel::host::SetResourceString(12, "Kopf");
+  korvel::host::SetResourceString(13, "Kopf leer");
+  ReportRun run;
+  run.rootId = 1;
+  run.top.fields = {{12, "LV 1"}, {13, ""}};
+  ReportRecord outer;
+  outer.fields = {{9, "01"}, {10, "Gruppe"}, {11, ""}};
+  korvel::report::ReportList inner{8, false, {}};
+  ReportRecord row;
+  row.fields = {{9, "01.10"}, {11, ""}};
+  inner.rows = {row, row};  // the same line twice
+  outer.lists.push_back(inner);
+  run.top.lists.push_back(korvel::report::ReportList{7, false, {outer}});
+  EXPECT_EQ(korvel::report::WriteCsv(run), "Kopf,OZ,Text\r\nLV 1,01,Gruppe\r\nLV 1,01.10,Gruppe\r\n");
+  run.names[7] = "Kostenarten";
+  const std::string html = korvel::report::WriteHtml(run, "t");
+  EXPECT_NE(html.find("<th>Kopf</th><td>LV 1</td>"), std::string::npos) << html;
+  EXPECT_EQ(html.find("Kopf leer"), std::string::npos) << html;
+  EXPECT_EQ(html.find("Leer"), std::string::npos) << html;
+  EXPECT_NE(html.find("<h2>Kostenarten</h2>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<thead><tr><th>OZ</th><th>Text</th></tr></thead>\n<tbody>\n"
+                      "<tr><td>01</td><td>Gruppe</td></tr>\n"
+                      "<tr><td>01.10</td><td></td></tr>\n</tbody>"),
+            std::string::npos)
+      << html;
+  korvel::host::ClearResourceStrings();
+}
+
+// The same field read under two objects is two columns, each headed by its
+// object: neither value hides the other.
+TEST(ReportWriters, TheSameFieldOfTwoObjectsIsTwoColumns) {
+  korvel::host::SetResourceString(50, "Herstellkosten");
+  korvel::host::SetResourceString(51, "Selbstkosten");
+  korvel::host::SetResourceString(60, "Kosten");
+  ReportRun run;
+  run.rootId = 1;
+  run.top.fields = {{50, ""}, {60, "1,00"}, {51, ""}, {60, "2,00"}};
+  run.top.owners = {0, 50, 0, 51};
+  EXPECT_EQ(korvel::report::WriteCsv(run), "Herstellkosten Kosten,Selbstkosten Kosten\r\n\"1,00\",\"2,00\"\r\n");
+  const std::string html = korvel::report::WriteHtml(run, "t");
+  EXPECT_NE(html.find("<th>Herstellkosten Kosten</th><td>1,00</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<th>Selbstkosten Kosten</th><td>2,00</td>"), std::string::npos) << html;
+  korvel::host::ClearResourceStrings();
+}
+
 }  // namespace
 
 }  // namespace tools_report_engine_test
