@@ -46,7 +46,6 @@
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 #include "support/ZRTreeIterator.h"
-#include "tools/LvReportLayout.h"
 #include "tools/ReportEngine.h"
 
 namespace {
@@ -266,11 +265,58 @@ void PlainLoop(ZRLV& lv, std::vector<std::string>& out) {
   }
 }
 
+// The layout the benchmark reads the LV report source through: a header of
+// the LV's own fields, then every band of the source (groups, positions with
+// their cost-estimate lines, costs per cost type, breakdown-structure leaves
+// and sub-rows), so the whole source is walked.
+namespace bench_layout {
+
+using Item = ZRRefObjectDescriptionItem;
+
+constexpr unsigned kRowFields[] = {2826, 2830, 2829, 2827, 5380, 5381};
+constexpr unsigned kLineFields[] = {2856, 2808, 4859};
+constexpr unsigned kHeaderFields[] = {5335, 23375, 8997, 7903, 7120};
+
+Item* List(unsigned id, unsigned parent, const unsigned* fields, std::size_t count) {
+  auto* list = new Item(id, parent, Item::eList);
+  for (std::size_t i = 0; i < count; ++i) list->AddChild(new Item(fields[i], id, Item::eValue));
+  return list;
+}
+
+std::unique_ptr<ZRRefObjectDescriptionItem> NewLVReportLayout() {
+  auto root = std::make_unique<Item>(4657, 0, Item::eRoot);
+  for (unsigned id : kHeaderFields) root->AddChild(new Item(id, 4657, Item::eValue));
+  const unsigned groupFields[] = {2826, 2830};
+  Item* groups = List(4669, 0, groupFields, std::size(groupFields));
+  Item* positions = List(4670, 4669, kRowFields, std::size(kRowFields));
+  positions->AddChild(List(4727, 4670, kLineFields, std::size(kLineFields)));
+  const unsigned costFields[] = {2857, 4859};
+  positions->AddChild(List(5317, 4670, costFields, std::size(costFields)));
+  const unsigned systemFields[] = {9150};
+  const unsigned leafFields[] = {9024, 9764, 9026};
+  Item* systems = List(9023, 4670, systemFields, std::size(systemFields));
+  systems->AddChild(List(9083, 9023, leafFields, std::size(leafFields)));
+  positions->AddChild(systems);
+  positions->AddChild(List(4671, 4670, kRowFields, std::size(kRowFields)));
+  groups->AddChild(positions);
+  root->AddChild(groups);
+  return root;
+}
+
+korvel::report::EngineOptions LVReportOptions() {
+  korvel::report::EngineOptions options;
+  for (unsigned money : {5380u, 5381u, 4859u, 7903u, 7120u}) options.pictures[money] = "#.##0,00";
+  options.pictures[9026] = "#.##0,000";
+  return options;
+}
+
+}  // namespace bench_layout
+
 void BM_LVReport(benchmark::State& state) {
   const int groups = static_cast<int>(state.range(0));
   ReportBenchLv& lv = TheReportBenchLv(groups);
-  const auto layout = korvel::report::NewLVReportLayout();
-  const korvel::report::EngineOptions options = korvel::report::LVReportOptions();
+  const auto layout = bench_layout::NewLVReportLayout();
+  const korvel::report::EngineOptions options = bench_layout::LVReportOptions();
   double report = 0, plain = 0;
   int runs = 0;
   for (auto _ : state) {
