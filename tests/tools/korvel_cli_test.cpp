@@ -334,10 +334,10 @@ TEST_F(KorvelCli, ReportGldRendersTheEvaluationAsCsvAndHtml) {
   EXPECT_NE(csv.find("Bauabschnitte,EUR,0,"), std::string::npos) << csv;
   // The values, not only the rows: the GLD is activated before the LV's
   // first calculation, and the groups hold positions with internal positions.
-  EXPECT_NE(csv.find(",Summe A,,,830,\"7.900,6\","), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",Summe B,,,\"205,5\",\"11.270,86875\","), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",Summe LV,,,0,\"22.107,26875\","), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",\"26.370,86040625\",0,0,0,,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Summe A,\"830,000\",\"7.900,60\",\"9.424,30\","), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Summe B,\"205,500\",\"11.270,87\",\"13.444,56\","), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Rest LV,\"0,000\",\"2.935,80\",\"3.502,00\","), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Summe LV,\"0,000\",\"22.107,27\",\"26.370,86\",\"0,00\",\"26.370,86\","), std::string::npos) << csv;
 
   const std::string html = (m_dir / "gld.html").string();
   ASSERT_EQ(Run("--project '" + m_sample + "' report gld --lv Rohbau --format html --out '" + html + "'"), 0)

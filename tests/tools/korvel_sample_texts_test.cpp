@@ -96,7 +96,7 @@ TEST_F(SampleTexts, TheReportsOfOrderAndSubcontractorLvsHaveData) {
   ASSERT_LT(va, rows[0].size());
   std::vector<std::string> hours;
   for (std::size_t i = 1; i < rows.size(); ++i) hours.push_back(rows[i][bas] + "|" + rows[i][va]);
-  EXPECT_EQ(hours, (std::vector<std::string>{"ROH|", "ERD|36,7", "MAU|133,05", "Summe|169,75"}));
+  EXPECT_EQ(hours, (std::vector<std::string>{"ROH|", "ERD|36,70", "MAU|133,05", "Summe|169,75"}));
 
   rows = Csv("bidders", "NU Rohbau");
   ASSERT_GE(rows.size(), 2u);
