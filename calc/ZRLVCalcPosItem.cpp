@@ -530,6 +530,20 @@ void ZRLVCalcPosItem::CostTables(ZRLVCalcItem* calc, int c, unsigned char qt, ZR
   perCurrency = root->GetKostenProCurrency(1, qt);
 }
 
+ZRLVKostenIntervalTable* ZRLVCalcPosItem::GetDistributedKosten(int c, unsigned char qt) {
+  ZRLVKostenAnsatzRoot* root = IsSurcharge() ? nullptr : RealTree();
+  if (!root) return ZRLVCalcItem::GetDistributedKosten(c, qt);
+  if (HasChildItems()) return nullptr;
+  // The estimate's calc item of the mode, looked up as CostTables looks it up (nothing is made).
+  ZRLV* lv = root->ZRLVKostenAnsatzRoot::GetLv(0);
+  ZRLVCalcValuesOfLVItem* holder = root->GetCalcArraySmartPtr();
+  if (!lv || !holder) return nullptr;
+  const int mode = lv->GetCalculationMode();
+  if (mode < 0 || mode >= holder->GetSize()) return nullptr;
+  ZRLVCalcItem* estimate = holder->GetAt(mode);
+  return estimate ? estimate->GetDistributedKosten(1, qt) : nullptr;
+}
+
 ZRLVKostenTable* ZRLVCalcPosItem::GetKASMengen(int c, unsigned char qt) {
   if (CostSource(nullptr) != 4) return ZRLVCalcItem::GetKASMengen(c, qt);
   return RealTree()->GetKASMengen(1, qt);

@@ -54,6 +54,10 @@ class ZRLVCalcPosItem : public ZRLVCalcItem {
   ZRLVKostenTable* GetKostenProCurrency(int category, unsigned char qt) override;
   ZRLVKostenTable* GetKASMengen(int category, unsigned char qt) override;
   ZRLVKostenTable* GetKASStunden(int category, unsigned char qt) override;
+  // The costs spread over time: the own estimate's (its calc item of the
+  // current mode) for an item priced by it, none for one with children that
+  // has an estimate, else the own cache (surcharge positions, no estimate).
+  ZRLVKostenIntervalTable* GetDistributedKosten(int category, unsigned char qt) override;
   ZRLVStundenartTable* GetBASMengen(int category, unsigned char qt) override;
   ZRLVStundenartTable* GetBASStunden(int category, unsigned char qt) override;
   // What calc's GetKosten and GetKostenProCurrency answer, asked together:
