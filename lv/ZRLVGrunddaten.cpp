@@ -452,7 +452,9 @@ void ZRLVGrunddaten::SetOZStrukt(ZRStructure* structure) {
 int ZRLVGrunddaten::HasOZStrukt() { return m_ozStruktPtr.Get() ? 1 : 0; }
 
 void ZRLVGrunddaten::EnsureOZStrukt() {
-  if (m_ozStruktPtr.Get() || korvel::pid::IsValid(m_ozStruktPtr.GetObjId())) return;
+  // A stored reference is left to its first use (not loaded here: one that
+  // does not resolve stays as stored).
+  if (korvel::pid::IsValid(m_ozStruktPtr.GetObjId()) || m_ozStruktPtr.Get()) return;
   m_ozStruktPtr = ZRStructure::CreateDefault();
 }
 

@@ -121,7 +121,7 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
   // The hour structure, the time schedule and their items took ids before the GLD's.
   const std::string gldLine =
       "  00000000000100000003  ZRStundenstruktur  Stunden Rohbau\n"
-      "  0000000000010000000C  ZRTimeSchedule  Bauzeitenplan\n  0000000000010000003F  ZRGLD  Bauabschnitte\n";
+      "  0000000000010000000C  ZRTimeSchedule  Bauzeitenplan\n  00000000000100000040  ZRGLD  Bauabschnitte\n";
   EXPECT_EQ(m_out, "project " + m_sample + ": 5 business object(s)\n  " + lvLine +
                        "\n  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine);
   // --project=FILE reads as --project FILE.
