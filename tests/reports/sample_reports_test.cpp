@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "breakdown/ZRGLD.h"
+#include "calc/ZRLVCalcItem.h"
 #include "common/ScopedSwitch.h"
 #include "common/ScratchDir.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -457,6 +458,34 @@ TEST_F(SampleLvs, PositionsAnswerTheirSharesPerCurrencyAndPerCostType) {
   EXPECT_EQ(currencyRows[1], "EUR|32,97");
   std::vector<std::string> expected = {"LOHN|3", "MAT|0", "GER|1,955", "NU|0"};
   EXPECT_EQ(costTypeShares, expected);
+}
+
+// ---- values over time of the positions -----------------------------------------------------------
+
+// A position or internal position priced by its own estimate answers the
+// estimate's values spread over time.
+TEST_F(SampleLvs, APositionPricedByItsEstimateAnswersTheEstimatesSpreadValues) {
+  Prepare(*m_offer);
+  const unsigned char qt = m_offer->GetMengenTyp();
+  for (const char* oz : {"01.0010", "01.0020.1", "02.01.0020"}) {
+    SCOPED_TRACE(oz);
+    ZRLVLeistungsItem* item = ItemOf(*m_offer, oz);
+    ASSERT_NE(item, nullptr);
+    ZRLVKostenAnsatzItem* tree = item->GetRealKostenAnsatzTree();
+    ASSERT_NE(tree, nullptr);
+    ZRLVCalcItem* estimate = tree->GetCalculation(-1);
+    ZRLVCalcItem* calc = item->GetCalculation(-1);
+    ASSERT_NE(estimate, nullptr);
+    ASSERT_NE(calc, nullptr);
+    ASSERT_NE(estimate->GetDistributedKosten(1, qt), nullptr);
+    EXPECT_EQ(calc->GetDistributedKosten(1, qt), estimate->GetDistributedKosten(1, qt));
+    const ZRLVKostenIntervalTable* spread = calc->GetDistributedKosten(1, qt);
+    ASSERT_NE(spread, nullptr);
+    EXPECT_GT(spread->GetCount(), 0);
+    EXPECT_EQ(calc->GetDistributedKASMengen(1, qt), estimate->GetDistributedKASMengen(1, qt));
+    EXPECT_EQ(calc->GetDistributedKASMengenOfPersonalRequirement(1, qt),
+              estimate->GetDistributedKASMengenOfPersonalRequirement(1, qt));
+  }
 }
 
 // ---- totals ------------------------------------------------------------------------------------------
