@@ -394,18 +394,18 @@ class ZRLVCalcItem {
   ZRLVKostenIntervalTable* GetDistributedKostenAccumulatedByCostStructure(int c, unsigned char qt) {
     return FindKy(KY_KOSTEN_ACCUMULATED, c, qt);
   }
-  ZRLVKostenIntervalTable* GetDistributedKASMengen(int c, unsigned char qt) { return FindKy(KY_KAS_MENGEN, c, qt); }
+  virtual ZRLVKostenIntervalTable* GetDistributedKASMengen(int c, unsigned char qt) { return FindKy(KY_KAS_MENGEN, c, qt); }
   ZRLVKostenIntervalTable* GetDistributedKASMengenAccumulatedByCostStructure(int c, unsigned char qt) {
     return FindKy(KY_KAS_MENGEN_ACCUMULATED, c, qt);
   }
-  ZRLVKostenIntervalTable* GetDistributedKASMengenOfPersonalRequirement(int c, unsigned char qt) {
+  virtual ZRLVKostenIntervalTable* GetDistributedKASMengenOfPersonalRequirement(int c, unsigned char qt) {
     return FindKy(KY_KAS_PERSONAL, c, qt);
   }
   ZRLVKostenIntervalTable* GetDistributedKASMengenOfPersonalRequirementAccumulatedByCostStructure(int c,
                                                                                                  unsigned char qt) {
     return FindKy(KY_KAS_PERSONAL_ACCUMULATED, c, qt);
   }
-  ZRLVKostenIntervalTable* GetDistributedKostenPerCurrency(int c, unsigned char qt) {
+  virtual ZRLVKostenIntervalTable* GetDistributedKostenPerCurrency(int c, unsigned char qt) {
     return FindKy(KY_KOSTEN_PER_CURRENCY, c, qt);
   }
   ZRLVCategoryIntervalTable* GetDistributedKostenPerCategory(int c, unsigned char qt);

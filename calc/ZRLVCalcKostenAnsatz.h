@@ -78,11 +78,11 @@ class ZRLVCalcKostenAnsatzRoot : public ZRLVCalcKostenAnsatzItem {
   ZRLVStundenartTable* GetBASStunden(int, unsigned char) override { return m_basStunden.get(); }
   // Quantity type 9 has maps of its own; the category is not read.
   ZRLVKostenIntervalTable* GetDistributedKosten(int, unsigned char qt) override { return Dist(DK_KOSTEN, qt); }
-  ZRLVKostenIntervalTable* GetDistributedKASMengen(int, unsigned char qt) { return Dist(DK_KAS, qt); }
-  ZRLVKostenIntervalTable* GetDistributedKASMengenOfPersonalRequirement(int, unsigned char qt) {
+  ZRLVKostenIntervalTable* GetDistributedKASMengen(int, unsigned char qt) override { return Dist(DK_KAS, qt); }
+  ZRLVKostenIntervalTable* GetDistributedKASMengenOfPersonalRequirement(int, unsigned char qt) override {
     return Dist(DK_PERSONAL, qt);
   }
-  ZRLVKostenIntervalTable* GetDistributedKostenPerCurrency(int, unsigned char qt) { return Dist(DK_PER_CURRENCY, qt); }
+  ZRLVKostenIntervalTable* GetDistributedKostenPerCurrency(int, unsigned char qt) override { return Dist(DK_PER_CURRENCY, qt); }
   ZRLVKostenIntervalTable* GetCreateDistributedKosten(int, unsigned char qt) override {
     return &CreateDist(DK_KOSTEN, qt);
   }

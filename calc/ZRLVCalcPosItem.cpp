@@ -530,6 +530,52 @@ void ZRLVCalcPosItem::CostTables(ZRLVCalcItem* calc, int c, unsigned char qt, ZR
   perCurrency = root->GetKostenProCurrency(1, qt);
 }
 
+namespace {
+
+// The estimate's calc item of the LV's mode, looked up as CostTables looks it up (nothing is made).
+ZRLVCalcItem* EstimateCalcOf(ZRLVKostenAnsatzRoot* root) {
+  ZRLV* lv = root->ZRLVKostenAnsatzRoot::GetLv(0);
+  ZRLVCalcValuesOfLVItem* holder = root->GetCalcArraySmartPtr();
+  if (!lv || !holder) return nullptr;
+  const int mode = lv->GetCalculationMode();
+  return mode >= 0 && mode < holder->GetSize() ? holder->GetAt(mode) : nullptr;
+}
+
+}  // namespace
+
+// The values spread over time of an item priced by its own estimate are the
+// estimate's; one with children that has an estimate has none; any other
+// (surcharge positions, no estimate) keeps its own.
+template <class Get, class Own>
+ZRLVKostenIntervalTable* ZRLVCalcPosItem::SpreadOf(Get fromEstimate, Own own) {
+  ZRLVKostenAnsatzRoot* root = IsSurcharge() ? nullptr : RealTree();
+  if (!root) return own();
+  if (HasChildItems()) return nullptr;
+  ZRLVCalcItem* estimate = EstimateCalcOf(root);
+  return estimate ? fromEstimate(*estimate) : nullptr;
+}
+
+ZRLVKostenIntervalTable* ZRLVCalcPosItem::GetDistributedKosten(int c, unsigned char qt) {
+  return SpreadOf([qt](ZRLVCalcItem& e) { return e.GetDistributedKosten(1, qt); },
+                  [&] { return ZRLVCalcItem::GetDistributedKosten(c, qt); });
+}
+
+ZRLVKostenIntervalTable* ZRLVCalcPosItem::GetDistributedKASMengen(int c, unsigned char qt) {
+  return SpreadOf([qt](ZRLVCalcItem& e) { return e.GetDistributedKASMengen(1, qt); },
+                  [&] { return ZRLVCalcItem::GetDistributedKASMengen(c, qt); });
+}
+
+ZRLVKostenIntervalTable* ZRLVCalcPosItem::GetDistributedKASMengenOfPersonalRequirement(int c, unsigned char qt) {
+  return SpreadOf([qt](ZRLVCalcItem& e) { return e.GetDistributedKASMengenOfPersonalRequirement(1, qt); },
+                  [&] { return ZRLVCalcItem::GetDistributedKASMengenOfPersonalRequirement(c, qt); });
+}
+
+// The costs per currency stay the position's own: the host's time reports do
+// not yet lay out the currency rows that the estimate's would bring.
+ZRLVKostenIntervalTable* ZRLVCalcPosItem::GetDistributedKostenPerCurrency(int c, unsigned char qt) {
+  return ZRLVCalcItem::GetDistributedKostenPerCurrency(c, qt);
+}
+
 ZRLVKostenTable* ZRLVCalcPosItem::GetKASMengen(int c, unsigned char qt) {
   if (CostSource(nullptr) != 4) return ZRLVCalcItem::GetKASMengen(c, qt);
   return RealTree()->GetKASMengen(1, qt);

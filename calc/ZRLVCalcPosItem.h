@@ -54,6 +54,15 @@ class ZRLVCalcPosItem : public ZRLVCalcItem {
   ZRLVKostenTable* GetKostenProCurrency(int category, unsigned char qt) override;
   ZRLVKostenTable* GetKASMengen(int category, unsigned char qt) override;
   ZRLVKostenTable* GetKASStunden(int category, unsigned char qt) override;
+  // The costs spread over time: the own estimate's (its calc item of the
+  // current mode) for an item priced by it, none for one with children that
+  // has an estimate, else the own cache (surcharge positions, no estimate).
+  ZRLVKostenIntervalTable* GetDistributedKosten(int category, unsigned char qt) override;
+  // The same rule for the spread KAS quantities and those of the personnel
+  // requirement; the costs per currency are the own cache's.
+  ZRLVKostenIntervalTable* GetDistributedKASMengen(int category, unsigned char qt) override;
+  ZRLVKostenIntervalTable* GetDistributedKASMengenOfPersonalRequirement(int category, unsigned char qt) override;
+  ZRLVKostenIntervalTable* GetDistributedKostenPerCurrency(int category, unsigned char qt) override;
   ZRLVStundenartTable* GetBASMengen(int category, unsigned char qt) override;
   ZRLVStundenartTable* GetBASStunden(int category, unsigned char qt) override;
   // What calc's GetKosten and GetKostenProCurrency answer, asked together:
@@ -127,6 +136,8 @@ class ZRLVCalcPosItem : public ZRLVCalcItem {
   ZRString KeyVTW() const;
   // The item's own cost estimate when it has one.
   ZRLVKostenAnsatzRoot* RealTree() const;
+  template <class Get, class Own>
+  ZRLVKostenIntervalTable* SpreadOf(Get fromEstimate, Own own);
   bool IsSurcharge() const;
   bool HasChildItems() const;
   // The source table below: 1 surcharge, 2 children, 3 previous value, 4 own tree, 0 none.

@@ -183,7 +183,8 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   virtual void CalcEinheitsPreiseVTW(ZRLVCalculations*, MengenTyp) {}
   virtual ZRExtendedNumber GetEinheitsPreis(int, MengenTyp, ZRGLDItem*) { return ZREmptyExtendedNumber; }
   virtual ZRExtendedNumber GetEinheitsPreis(int, MengenTyp) { return ZREmptyExtendedNumber; }
-  virtual ZRLVKostenTable* GetEinheitspreisanteilProKostenart(int, MengenTyp) { return nullptr; }
+  // The unit-price share of one cost type (positions of offer LVs answer it).
+  virtual ZRNumber GetEinheitspreisanteilProKostenart(ZRKostenart*, int, MengenTyp) { return {}; }
   virtual ZRLVKostenTable* GetEinheitsPreisAnteil(int, MengenTyp) { return nullptr; }
   virtual ZRNumber GetEinheitsPreisAnteil(const ZRString&, ZRKostenart*, int, MengenTyp) { return {}; }
   virtual void SetEinheitsPreisAnteil(const ZRString&, ZRKostenart*, int, MengenTyp, const ZRNumber&) {}

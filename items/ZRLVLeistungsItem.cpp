@@ -679,6 +679,13 @@ int ZRLVLeistungsItem::SetFlag(int index, int value) {
   return 1;
 }
 
+void ZRLVLeistungsItem::SetDeterminedFlag(int index, char c) {
+  const char* def = GetFlagDefinition(index);
+  if (!def || !m_flagArray || c == '\0' || !std::strchr(def + 1, c) || m_flagArray[index] == c) return;
+  KeepFlagsText();
+  m_flagArray[index] = c;
+}
+
 int ZRLVLeistungsItem::GetFlag(int index) const {
   if (!GetFlagDefinition(index)) return 0xFF;
   const char c = m_flagArray[index];

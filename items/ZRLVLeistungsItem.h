@@ -92,6 +92,10 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // 0 and 1 stand for '0' and '1'. 0 (nothing changes) for a character the flag
   // does not allow; 1 otherwise, marking the item only when the flag changed.
   virtual int SetFlag(int index, int value);
+  // A flag that records what the stored data already holds (such as whether
+  // the long text carries a complement, found out on reading): set like
+  // SetFlag, without marking the item or its LV modified.
+  void SetDeterminedFlag(int index, char c);
   // '0' gives 0, '1' gives 1, any other the character; 0xFF for no such flag.
   virtual int GetFlag(int index) const;
   virtual bool IsValidFlagState(int /*index*/, ZRLV* /*lv*/) const { return true; }

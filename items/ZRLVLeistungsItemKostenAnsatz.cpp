@@ -10,6 +10,7 @@
 
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "costestimate/ZRLVKostenartKey.h"
+#include "items/ZRLVCostTreeViews.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
@@ -274,6 +275,25 @@ void ZRLVLeistungsItem::ReplaceVirtualKostenAnsatzTree(ZRLVKostenAnsatzItem* roo
 
 // ---- sorted views ------------------------------------------------------------------------------------------
 
+namespace {
+
+// Every line of a computed view knows its parent and is not marked modified.
+void WalkSortedView(ZRLVKostenAnsatzItem* root) {
+  std::vector<ZRLVKostenAnsatzItem*> stack{root};
+  while (!stack.empty()) {
+    ZRLVKostenAnsatzItem* line = stack.back();
+    stack.pop_back();
+    for (int i = 0; i < line->ZRNode::GetNumChilds(); ++i)
+      if (auto* child = dynamic_cast<ZRLVKostenAnsatzItem*>(line->ZRNode::GetChildAt(i))) {
+        child->SetParentRef(line);
+        stack.push_back(child);
+      }
+    line->SetStateBits(ZRPersistent::ZRP_MODIFIED, false);
+  }
+}
+
+}  // namespace
+
 ZRLVKostenAnsatzItem* ZRLVLeistungsItem::GetSortedKostenAnsatzTree(int index, MengenTyp qt) {
   ZRLVKostenAnsatzItem* source = GetKostenAnsatzTree(index, qt, true);
   if (!source) return nullptr;
@@ -282,6 +302,11 @@ ZRLVKostenAnsatzItem* ZRLVLeistungsItem::GetSortedKostenAnsatzTree(int index, Me
   ZRKostenstruktur* structure = KostenstrukturOf(lv);
   if (!structure) return nullptr;
   const int mode = SortModeOfOption(lv);
+  // A computed view: building it leaves the LV's modified state as found.
+  const bool wasModified = lv && lv->IsModified();
+  korvel::ScopeExit restore([lv, wasModified] {
+    if (lv) lv->SetStateBits(ZRPersistent::ZRP_MODIFIED, wasModified);
+  });
 
   std::vector<ZRLVKostenAnsatzItem*> mains;
   for (ZRKostenart* k : structure->GetKostenarten()) {
@@ -305,6 +330,9 @@ ZRLVKostenAnsatzItem* ZRLVLeistungsItem::GetSortedKostenAnsatzTree(int index, Me
   auto* root = new ZRLVKostenAnsatzRoot;
   root->SetPosition(this);
   for (ZRLVKostenAnsatzItem* main : mains) root->ZRNode::AddChild(main);
+  // The copies know their parents from the start (a later read does not look
+  // them up and mark them), and nothing of the view counts as a change.
+  WalkSortedView(root);
   return root;
 }
 
@@ -338,6 +366,61 @@ ZRLVKostenAnsatzItem* ZRLVLeistungsItem::GetSortedAuftragsKostenAnsatzTree(int i
   for (ZRLVKostenAnsatzItem* line : others) tree->ZRNode::AddChild(line);
   for (ZRLVKostenAnsatzItem* line : recipes) tree->ZRNode::AddChild(line);
   return tree;
+}
+
+namespace {
+
+// A copy of the line with copies of everything under it.
+ZRLVKostenAnsatzItem* DeepLineCopy(ZRLVKostenAnsatzItem* line) {
+  auto* copy = new ZRLVKostenAnsatzItem(*line);
+  for (int i = 0; i < line->ZRNode::GetNumChilds(); ++i)
+    if (ZRLVKostenAnsatzItem* child = LineAtLeistungsItemKostenAnsatz(line, i)) copy->ZRNode::AddChild(DeepLineCopy(child));
+  return copy;
+}
+
+}  // namespace
+
+ZRLVKostenAnsatzItem* korvel::costviews::SortedOrderCopy(ZRLVLeistungsItem& item, int index, MengenTyp qt) {
+  ZRLVKostenAnsatzItem* real = item.GetRealKostenAnsatzTree();
+  ZRLVKostenAnsatzItem* tree = real ? real : item.GetKostenAnsatzTree(index, qt, true);
+  if (!tree) return nullptr;
+  ZRLV* lv = item.GetLv();
+  // A computed view: making it leaves the LV's modified state as found.
+  const bool wasModified = lv && lv->IsModified();
+  korvel::ScopeExit restore([lv, wasModified] {
+    if (lv) lv->SetStateBits(ZRPersistent::ZRP_MODIFIED, wasModified);
+  });
+  std::vector<ZRLVKostenAnsatzItem*> ordered;
+  if (tree->ZRNode::GetNumChilds() == 1) {
+    if (ZRLVKostenAnsatzItem* only = LineAtLeistungsItemKostenAnsatz(tree, 0)) ordered.push_back(DeepLineCopy(only));
+  } else {
+    // The stored lines are sorted where they stand (the sort reads their
+    // places), then copied in that order.
+    std::vector<ZRLVKostenAnsatzItem*> others, recipes;
+    std::vector<ZRNode*> stack;
+    for (int i = tree->ZRNode::GetNumChilds() - 1; i >= 0; --i) stack.push_back(tree->ZRNode::GetChildAt(i));
+    while (!stack.empty()) {
+      ZRNode* node = stack.back();
+      stack.pop_back();
+      if (auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(node))
+        (line->IsRezeptReferenced() ? recipes : others).push_back(line);
+      for (int i = node->ZRNode::GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->ZRNode::GetChildAt(i));
+    }
+    int mode = SortModeOfOption(lv);
+    if (ZRProjekt* project = lv ? lv->GetProject() : nullptr) {
+      const int type = project->GetTypeFlag();
+      if (type == 1 || type == 2) mode = 2;
+    }
+    SortLines(others, mode, lv);
+    SortLines(recipes, 0, lv);
+    for (ZRLVKostenAnsatzItem* line : others) ordered.push_back(new ZRLVKostenAnsatzItem(*line));
+    for (ZRLVKostenAnsatzItem* line : recipes) ordered.push_back(new ZRLVKostenAnsatzItem(*line));
+  }
+  auto* root = new ZRLVKostenAnsatzRoot;
+  root->SetPosition(&item);
+  for (ZRLVKostenAnsatzItem* line : ordered) root->ZRNode::AddChild(line);
+  WalkSortedView(root);
+  return root;
 }
 
 // ---- deleting lines -------------------------------------------------------------------------------------------

@@ -52,6 +52,8 @@ ZRLV::ZRLV() : m_lvGrunddaten(std::make_unique<ZRLVGrunddaten>()) {
   m_vorwertCopyReady = 1;
   m_printKASEbene = -1;
   m_allowedToRecalculateComponents = 1;
+  // An LV has its OZ structure from the start (the default until one is set).
+  m_lvGrunddaten->EnsureOZStrukt();
 }
 
 ZRLV::~ZRLV() {

@@ -7,6 +7,7 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRDataExchange.h"
+#include "platform/ZRObjIdUtil.h"
 #include "platform/ZROptionManager.h"
 #include "support/ZRNode.h"
 #include "support/ZRStringUtil.h"
@@ -449,6 +450,13 @@ void ZRLVGrunddaten::SetOZStrukt(ZRStructure* structure) {
 }
 
 int ZRLVGrunddaten::HasOZStrukt() { return m_ozStruktPtr.Get() ? 1 : 0; }
+
+void ZRLVGrunddaten::EnsureOZStrukt() {
+  // A stored reference is left to its first use (not loaded here: one that
+  // does not resolve stays as stored).
+  if (korvel::pid::IsValid(m_ozStruktPtr.GetObjId()) || m_ozStruktPtr.Get()) return;
+  m_ozStruktPtr = ZRStructure::CreateDefault();
+}
 
 ZRStructure* ZRLVGrunddaten::GetRebOZStruktPtr() {
   if (ZRStructure* s = m_rebOzStruktPtr.Get()) return s;

@@ -212,6 +212,10 @@ class ZRLVGrunddaten : public ZRPrjItem {
   ZRStructure* GetOZStruktPtr();
   void SetOZStrukt(ZRStructure* structure);
   int HasOZStrukt();
+  // Gives the LV its default OZ structure when it has none, without marking
+  // anything modified (an LV always has one); a stored reference that does not
+  // resolve is kept as it is.
+  void EnsureOZStrukt();
   // Never null: the REB structure "1122PPPPI" is made on first need.
   ZRStructure* GetRebOZStruktPtr();
   void SetRebOZStrukt(ZRStructure* structure);

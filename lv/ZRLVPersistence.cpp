@@ -446,6 +446,8 @@ void ZRLV::AfterLoad() {
   gd->DeSerializeImportExportFields();
   ReadStatusText(m_statusFlags);
   ReadTerminOption(m_terminOption);
+  // An LV stored without OZ structure reads with the default one.
+  gd->EnsureOZStrukt();
   // What was just read is the stored state.
   SetModified(0);
   gd->SetModified(0);

@@ -27,6 +27,11 @@ class ZRLVFlagsById : public Base {
   }
   // The index of the own array; the LV's flag-state table is asked for the global id.
   bool IsValidFlagState(int index, ZRLV* lv) const override { return IsValidFlagStateOfLV(lv, index + kFirstFlagId); }
+  // SetDeterminedFlag by global id (nothing for an id of another kind).
+  void SetDeterminedFlagById(int id, char c) {
+    const int i = this->FlagIndexOf(id, kFirstFlagId);
+    if (i >= 0) Base::SetDeterminedFlag(i, c);
+  }
   // The stored character of a flag by global id (0 for an id of another kind).
   char GetFlagChar(int id) const {
     const int i = this->FlagIndexOf(id, kFirstFlagId);

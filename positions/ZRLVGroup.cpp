@@ -765,13 +765,15 @@ void ZRLVGroup::CalcMehrMinder(ZRLVCalculations* c, MengenTyp qt) {
 void ZRLVGroup::DetermineLangTextTEAExisting() {
   if (GetFlagChar(44) != 'U') return;
   korvel::textformat::ShowComplementProgress();
-  DetermineLangTextTEAExisting(GetLangTextCompressed());
+  // Found out from the stored text: a reading, no change of the item.
+  SetDeterminedFlagById(44, korvel::textformat::ComplementState(GetLangTextCompressed(), true));
 }
 
 void ZRLVGroup::DetermineLangTextTEBExisting() {
   if (GetFlagChar(45) != 'U') return;
   korvel::textformat::ShowComplementProgress();
-  DetermineLangTextTEBExisting(GetLangTextCompressed());
+  // Found out from the stored text: a reading, no change of the item.
+  SetDeterminedFlagById(45, korvel::textformat::ComplementState(GetLangTextCompressed(), false));
 }
 
 void ZRLVGroup::DetermineLangTextTEAExisting(const ZRString& text) {

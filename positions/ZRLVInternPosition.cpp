@@ -431,13 +431,15 @@ ZRString ZRLVInternPosition::ConvertLangText(const ZRString& text, ZRLV* lv) {
 void ZRLVInternPosition::DetermineLangTextTEAExisting() {
   if (GetFlagChar(35) != 'U') return;
   korvel::textformat::ShowComplementProgress();
-  DetermineLangTextTEAExisting(GetLangTextCompressed());
+  // Found out from the stored text: a reading, no change of the item.
+  SetDeterminedFlagById(35, korvel::textformat::ComplementState(GetLangTextCompressed(), true));
 }
 
 void ZRLVInternPosition::DetermineLangTextTEBExisting() {
   if (GetFlagChar(36) != 'U') return;
   korvel::textformat::ShowComplementProgress();
-  DetermineLangTextTEBExisting(GetLangTextCompressed());
+  // Found out from the stored text: a reading, no change of the item.
+  SetDeterminedFlagById(36, korvel::textformat::ComplementState(GetLangTextCompressed(), false));
 }
 
 void ZRLVInternPosition::DetermineLangTextTEAExisting(const ZRString& text) {

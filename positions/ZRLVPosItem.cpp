@@ -7,6 +7,7 @@
 #include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVCalcKostenAnsatz.h"
+#include "calc/ZRLVCalcPosItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "calc/ZRLVRefillInOrder.h"
@@ -823,6 +824,28 @@ void ZRLVPosItem::CalcEKTSums(ZRLVCalculations* calc, MengenTyp qt) {
 ZRLVKostenTable* ZRLVPosItem::GetEinheitsPreisAnteil(int index, MengenTyp qt) {
   ZRLVCalcItem* calc = CurrentCalc();
   return calc ? calc->GetEinheitsPreisAnteil(index, qt) : nullptr;
+}
+
+// The calc item of a position answers the shares per currency and per cost
+// type; other calc items (internal positions) have none.
+ZRNumber ZRLVPosItem::GetEinheitsPreisAnteil(const ZRString& currency, ZRKostenart* k, int index, MengenTyp qt) {
+  auto* calc = korvel::FastCast<ZRLVCalcPosition*>(CurrentCalc());
+  return calc ? calc->GetEinheitsPreisAnteil(currency, k, index, qt) : ZRNumber();
+}
+
+ZRLVKostenTable* ZRLVPosItem::GetGesamtPreisAnteil(int index, MengenTyp qt) {
+  ZRLVCalcItem* calc = CurrentCalc();
+  return calc ? calc->GetGesamtPreisAnteil(index, qt) : nullptr;
+}
+
+ZRNumber ZRLVPosItem::GetGesamtPreisAnteil(const ZRString& currency, ZRKostenart* k, int index, MengenTyp qt) {
+  auto* calc = korvel::FastCast<ZRLVCalcPosition*>(CurrentCalc());
+  return calc ? calc->GetGesamtPreisAnteil(currency, k, index, qt) : ZRNumber();
+}
+
+ZRNumber ZRLVPosItem::GetEinheitspreisanteilProKostenart(ZRKostenart* k, int index, MengenTyp qt) {
+  auto* calc = korvel::FastCast<ZRLVCalcPosition*>(CurrentCalc());
+  return calc ? calc->GetEinheitspreisanteilProKostenart(k, index, qt) : ZRNumber();
 }
 
 void ZRLVPosItem::SetEinheitsPreisAnteil(const ZRLVKostenTable& shares, int index, MengenTyp qt) {

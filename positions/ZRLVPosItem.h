@@ -196,7 +196,11 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   void CalcEKTSums(ZRLVCalculations* calc, MengenTyp qt) override;
   // The unit-price shares per currency (made by the EKT sum with allocation).
   ZRLVKostenTable* GetEinheitsPreisAnteil(int index, MengenTyp qt) override;
-  using ZRLVItem::GetEinheitsPreisAnteil;
+  // The shares of one currency and the total-price shares, as the position's calc item answers them.
+  ZRNumber GetEinheitsPreisAnteil(const ZRString& currency, ZRKostenart* k, int index, MengenTyp qt) override;
+  ZRLVKostenTable* GetGesamtPreisAnteil(int index, MengenTyp qt) override;
+  ZRNumber GetGesamtPreisAnteil(const ZRString& currency, ZRKostenart* k, int index, MengenTyp qt) override;
+  ZRNumber GetEinheitspreisanteilProKostenart(ZRKostenart* k, int index, MengenTyp qt) override;
   void SetEinheitsPreisAnteil(const ZRLVKostenTable& shares, int index, MengenTyp qt) override;
   using ZRLVItem::SetEinheitsPreisAnteil;
   ZRExtendedNumber GetEKTDiffVAMSum(int index, MengenTyp qt) override;

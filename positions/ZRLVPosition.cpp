@@ -963,7 +963,7 @@ int ZRLVPosition::HasEigenleistungN() {
 
 // ---- long-text complements ---------------------------------------------------------------------------
 
-void ZRLVPosition::DetermineComplement(int flag, const ZRString& text, bool owner) {
+void ZRLVPosition::DetermineComplement(int flag, const ZRString& text, bool owner, bool stored) {
   ZRString plain = text;
   if (plain.IsCompressed() && !plain.IsEmpty()) {
     bool expanded = false;
@@ -976,7 +976,9 @@ void ZRLVPosition::DetermineComplement(int flag, const ZRString& text, bool owne
     if (!expanded) plain.Empty();
   }
   const bool found = owner ? HasOwnerTextComplement(plain) : HasBidderTextComplement(plain);
-  SetFlag(flag, found ? 'J' : 'N');
+  // Found out from the stored text: a reading, no change of the position.
+  if (stored) SetDeterminedFlagById(flag, found ? 'J' : 'N');
+  else SetFlag(flag, found ? 'J' : 'N');
 }
 
 void ZRLVPosition::DetermineLangTextTEAExisting() {
@@ -984,7 +986,7 @@ void ZRLVPosition::DetermineLangTextTEAExisting() {
   ZRString message;
   message.LoadOrDefault(22283, "");
   if (theAppPtr) theAppPtr->SetStatusText(message);
-  DetermineComplement(24, GetLangTextCompressed(), true);
+  DetermineComplement(24, GetLangTextCompressed(), true, true);
 }
 
 void ZRLVPosition::DetermineLangTextTEBExisting() {
@@ -992,11 +994,11 @@ void ZRLVPosition::DetermineLangTextTEBExisting() {
   ZRString message;
   message.LoadOrDefault(22283, "");
   if (theAppPtr) theAppPtr->SetStatusText(message);
-  DetermineComplement(25, GetLangTextCompressed(), false);
+  DetermineComplement(25, GetLangTextCompressed(), false, true);
 }
 
-void ZRLVPosition::DetermineLangTextTEAExisting(const ZRString& text) { DetermineComplement(24, text, true); }
-void ZRLVPosition::DetermineLangTextTEBExisting(const ZRString& text) { DetermineComplement(25, text, false); }
+void ZRLVPosition::DetermineLangTextTEAExisting(const ZRString& text) { DetermineComplement(24, text, true, false); }
+void ZRLVPosition::DetermineLangTextTEBExisting(const ZRString& text) { DetermineComplement(25, text, false, false); }
 
 ZRString ZRLVPosition::ConvertKurzText(const ZRString& text, ZRLV* lv) {
   return korvel::textformat::ConvertKurzText(text, lv ? lv : GetLv(0), false);

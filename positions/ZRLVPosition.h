@@ -430,5 +430,6 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
  private:
   void DetermineLangTextTEAExisting(const ZRString& text) override;
   void DetermineLangTextTEBExisting(const ZRString& text) override;
-  void DetermineComplement(int flag, const ZRString& text, bool owner);
+  // stored: the text is the stored long text (a reading, no change of the position).
+  void DetermineComplement(int flag, const ZRString& text, bool owner, bool stored);
 };

@@ -45,13 +45,14 @@ void ZRLVRoot::CalcGesamtPreise(ZRLVCalculations* c, MengenTyp qt, ZRGLDItem* gl
 
 ZRNumber ZRLVRoot::GetKostenPerCategory(short category, int index, MengenTyp qt) {
   ZRLVCalcGroup* c = GetCalcGroup();
-  return c ? c->GetKostenPerCategory(category, index, qt) : ZRNumber();
+  // The part of the calculated costs in the category, as any calc item computes it from its costs.
+  return c ? c->ZRLVCalcItem::GetKostenPerCategory(category, index, qt) : ZRNumber();
 }
 
 ZRNumber ZRLVRoot::GetKostenPerCurrencyAndPerCategory(const ZRString& currency, short category, int index,
                                                       MengenTyp qt) {
   ZRLVCalcGroup* c = GetCalcGroup();
-  return c ? c->GetKostenPerCurrencyAndPerCategory(currency, category, index, qt) : ZRNumber();
+  return c ? c->ZRLVCalcItem::GetKostenPerCurrencyAndPerCategory(currency, category, index, qt) : ZRNumber();
 }
 
 void ZRLVRoot::CalcFaktorKostenPlusZ(MengenTyp qt) {

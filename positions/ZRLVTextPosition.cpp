@@ -216,13 +216,15 @@ ZRString ZRLVTextPosition::ConvertLangText(const ZRString& text, ZRLV* lv) {
 void ZRLVTextPosition::DetermineLangTextTEAExisting() {
   if (GetFlagChar(54) != 'U') return;
   korvel::textformat::ShowComplementProgress();
-  DetermineLangTextTEAExisting(GetLangTextCompressed());
+  // Found out from the stored text: a reading, no change of the item.
+  SetDeterminedFlagById(54, korvel::textformat::ComplementState(GetLangTextCompressed(), true));
 }
 
 void ZRLVTextPosition::DetermineLangTextTEBExisting() {
   if (GetFlagChar(55) != 'U') return;
   korvel::textformat::ShowComplementProgress();
-  DetermineLangTextTEBExisting(GetLangTextCompressed());
+  // Found out from the stored text: a reading, no change of the item.
+  SetDeterminedFlagById(55, korvel::textformat::ComplementState(GetLangTextCompressed(), false));
 }
 
 void ZRLVTextPosition::DetermineLangTextTEAExisting(const ZRString& text) {

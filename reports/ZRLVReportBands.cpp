@@ -3,6 +3,7 @@
 
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "fields/ZRLVInterface.h"
+#include "items/ZRLVCostTreeViews.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
@@ -129,7 +130,9 @@ int ZRLVReportInterface::OpenBand(unsigned id, ZRPtrArray<ZRParameterWithRTTI*>*
         }
       } else if ((of = dynamic_cast<ZRLVLeistungsItem*>(item))) {
         if (lv && lv->IsAuftragsLV()) {
-          m_costLineTree = of->GetSortedAuftragsKostenAnsatzTree(1, lvTyp);
+          // The order LV's flat view as a copy: reading the band never moves a stored line.
+          m_costLineTree = korvel::costviews::SortedOrderCopy(*of, 1, lvTyp);
+          m_costLineTreeOwned = true;
         } else {
           m_costLineTree = of->GetSortedKostenAnsatzTree(1, lvTyp);
           m_costLineTreeOwned = true;

@@ -210,9 +210,7 @@ ZRNumber CostBandOwnNumber(const CostBandContext& c, ZRKostenartWert* org, unsig
   switch (id) {
     case 17707: {
       if (!c.item || !c.k) return ZRNumber();
-      const ZRExtendedNumber* v =
-          CostBandFind(c.item->GetEinheitspreisanteilProKostenart(c.summenTyp, c.mengenTyp), c.k);
-      return v ? ZRNumber(*v) : ZRNumber();
+      return c.item->GetEinheitspreisanteilProKostenart(c.k, c.summenTyp, c.mengenTyp);
     }
     case 17710: return CostBandSurcharge(c, 1);
     case 20653: return org ? ZRNumber(org->wert) : ZRNumber();

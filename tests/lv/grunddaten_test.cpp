@@ -396,11 +396,13 @@ TEST_F(GrunddatenTest, RebStructureIsMadeOnceWithPlusAsIndexSeparator) {
 TEST_F(GrunddatenTest, OzStructureIsAlwaysThere) {
   ZRLV* lv = NewLV();
   ZRLVGrunddaten& gd = *lv->GetLVGrunddaten();
-  EXPECT_EQ(gd.HasOZStrukt(), 0);
+  // A new LV has its OZ structure from the start, the default one.
+  EXPECT_EQ(gd.HasOZStrukt(), 1);
   ZRStructure* oz = gd.GetOZStruktPtr();
   ASSERT_NE(oz, nullptr);
-  EXPECT_EQ(gd.HasOZStrukt(), 1);
+  EXPECT_EQ(oz->GetMask(), "1122PPPPI");
   EXPECT_EQ(gd.GetOZStruktPtr(), oz);
+  EXPECT_FALSE(lv->IsModified());
 
   auto* mine = new ZRStructure(ZRString("12PPI"), 0);
   gd.SetOZStrukt(mine);
@@ -409,6 +411,23 @@ TEST_F(GrunddatenTest, OzStructureIsAlwaysThere) {
   lv->SetModified(0);
   gd.SetOZStrukt(mine);
   EXPECT_FALSE(lv->IsModified());
+}
+
+// An LV stored without OZ structure reads with the default one, and reading
+// it so marks nothing.
+TEST_F(GrunddatenTest, AnLvStoredWithoutOzStructureIsLoadedWithTheDefaultUnmodified) {
+  ZRLV* lv = NewLV(LvKind::Plain, "Ohne");
+  lv->GetLVGrunddaten()->SetOZStrukt(nullptr);
+  ASSERT_EQ(lv->GetLVGrunddaten()->HasOZStrukt(), 0);
+  ASSERT_EQ(m_project.GetDatabase()->Save(lv), 1);
+  auto again = ZRDatabase::Open(m_project.GetPath().string());
+  auto* back = dynamic_cast<ZRLV*>(again->LoadObject(lv->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetLVGrunddaten()->HasOZStrukt(), 1);
+  ASSERT_NE(back->GetOZStruktPtr(), nullptr);
+  EXPECT_EQ(back->GetOZStruktPtr()->GetMask(), "1122PPPPI");
+  EXPECT_FALSE(back->IsModified());
+  EXPECT_FALSE(back->GetLVGrunddaten()->ZRPrjItem::IsModified());
 }
 
 // ---- import text -------------------------------------------------------------------------------------

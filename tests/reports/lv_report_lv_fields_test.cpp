@@ -166,8 +166,10 @@ TEST_F(LvReportLvFields, KindOfTheLvByTheFirstQuestionItAnswers) {
 
 TEST_F(LvReportLvFields, OzLevelHeadingsAndGroupLevelFlags) {
   Use(LvKind::Plain, false);
-  EXPECT_EQ(Field(3287), "Pos");
-  EXPECT_EQ(Field(8229), "0");
+  // A new LV has the default OZ structure: two group levels.
+  EXPECT_EQ(Field(3287), "Los\tG1\tG2\tPos");
+  EXPECT_EQ(Field(8229), "1");
+  EXPECT_EQ(Field(21934), "1");
   m_lv->GetLVGrunddaten()->SetOZStrukt(new ZRStructure(ZRString("112233PPPP")));
   EXPECT_EQ(Field(3287), "Los\tG1\tG2\tG3\tPos");
   EXPECT_EQ(Field(8229), "1");

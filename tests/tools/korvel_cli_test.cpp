@@ -129,7 +129,7 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
   // The hour structure, the time schedule and their items took ids before the GLD's.
   const std::string gldLine =
       "  00000000000100000003  ZRStundenstruktur  Stunden Rohbau\n"
-      "  0000000000010000000C  ZRTimeSchedule  Bauzeitenplan\n  0000000000010000003F  ZRGLD  Bauabschnitte\n";
+      "  0000000000010000000C  ZRTimeSchedule  Bauzeitenplan\n  00000000000100000040  ZRGLD  Bauabschnitte\n";
   // The order LV generated from the offer LV with its schedule, then the subcontractor LV.
   const std::string orderLine = "  00000000000200000001  ZRLVAuftrag  Rohbau Auftrag";
   const std::string moreLines = "  00000000000200000002  ZRTimeSchedule  Terminplan\n"

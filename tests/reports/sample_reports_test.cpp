@@ -1,0 +1,631 @@
+// The report sources over the host's sample project (an offer LV over a
+// time schedule, and the order LV generated from it), read as a report engine
+// reads them: every band of every source leaves the LV as it was (nothing is
+// marked modified, a save afterwards writes nothing), the LV-level fields read
+// the same on the first row and on the last, the shares of a position are
+// those its calculation holds, and every report's totals are the LV's own.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "breakdown/ZRGLD.h"
+#include "calc/ZRLVCalcItem.h"
+#include "common/ScopedSwitch.h"
+#include "common/ScratchDir.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "fields/ZRLVInterface.h"
+#include "items/ZRLVItemTree.h"
+#include "items/ZRLVLeistungsItem.h"
+#include "lv/ZRLV.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "lv/ZRLVSample.h"
+#include "lvkinds/ZRLVAngebot.h"
+#include "order/ZRGenerateAufLv.h"
+#include "order/ZRLVAuftrag.h"
+#include "platform/ZRApp.h"
+#include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRDatabase.h"
+#include "platform/ZRMasterData.h"
+#include "platform/ZRMasterDataBO.h"
+#include "platform/ZRModelObject.h"
+#include "platform/ZROptionManager.h"
+#include "platform/ZRRefObjectDescription.h"
+#include "positions/ZRLVPosition.h"
+#include "reports/ZRLVBasAuswInterface.h"
+#include "reports/ZRLVCalcModesInterface.h"
+#include "reports/ZRLVCashFlowRPTInt.h"
+#include "reports/ZRLVCashFlowVorgaengeRPTInt.h"
+#include "reports/ZRLVErgGrpLvInterface.h"
+#include "reports/ZRLVGLDAuswRptIntface.h"
+#include "reports/ZRLVKASZeitschieneInterface.h"
+#include "reports/ZRLVKasAuswInterface.h"
+#include "reports/ZRLVKasNFInterface.h"
+#include "reports/ZRValuePerTimeUnitRPTIFA.h"
+#include "tools/ReportEngine.h"
+
+namespace reports_sample_reports_test {
+
+namespace {
+
+using korvel::report::ReportList;
+using korvel::report::ReportRecord;
+using korvel::report::ReportRun;
+using Item = ZRRefObjectDescriptionItem;
+
+ZRLV* NewOffer() { return new ZRLVAngebot; }
+
+// A number as the sources print it without picture ("1.234,5"); NAN for the empty text.
+double Num(const std::string& text) {
+  std::string digits;
+  for (char c : text) {
+    if (c == ' ') break;
+    if (c == '.') continue;
+    digits += c == ',' ? '.' : c;
+  }
+  if (digits.empty()) return NAN;
+  return std::stod(digits);
+}
+
+double Raw(const ZRNumber& n) { return n.IsEmpty() ? 0.0 : n.GetRawValue(); }
+
+std::string FieldOf(const ReportRecord& record, unsigned id) {
+  for (const auto& [field, text] : record.fields)
+    if (field == id) return text;
+  return "<none>";
+}
+
+const ReportList* ListOf(const ReportRecord& record, unsigned id) {
+  for (const ReportList& list : record.lists)
+    if (list.id == id) return &list;
+  return nullptr;
+}
+
+// Every record of the run, the top first, then depth first.
+void EachRecord(const ReportRecord& record, const std::function<void(const ReportRecord&, unsigned)>& f,
+                unsigned list = 0) {
+  f(record, list);
+  for (const ReportList& l : record.lists)
+    for (const ReportRecord& row : l.rows) EachRecord(row, f, l.id);
+}
+
+// The sample project of the host with its offer LV and the order LV made
+// from it, prepared as the host prepares them for its reports.
+class SampleLvs : public ::testing::Test {
+ protected:
+  SampleLvs() : m_timeLine("WithZeitschiene", true), m_timeLine2("WithZeitschiene_2", true) {}
+
+  void SetUp() override {
+    ASSERT_FALSE(m_scratch.Path().empty());
+    theCurrencyConversionManager.SetBOKeyKAW("EUR");
+    theCurrencyConversionManager.SetBOKeyVTW("EUR");
+    theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(1.25));
+    theCurrencyConversionManager.SetDecimals("EUR", 2, 2);
+    theCurrencyConversionManager.SetDecimals("CHF", 2, 2);
+    // The cost-type categories of the installation, as the host has them.
+    const char* categories[] = {"Lohn", "Material", "Geraete", "Nachunternehmer"};
+    for (short i = 0; i < 4; ++i)
+      ZRKostenart::SetCTypeTexts(i, ZRString(std::to_string(i + 1)),
+                                 ZRString(std::to_string(i + 1) + " - " + categories[i]));
+    const std::string path = m_scratch.Path() + "/sample.kor";
+    ZRPObjId id;
+    {
+      auto db = ZRDatabase::Open(ZRString(path), ZRDatabase::ZRDB_CREATE);
+      id = korvel::SaveSampleLV(*db, 0, NewOffer);
+    }
+    m_db = ZRDatabase::Open(ZRString(path));
+    theOptMgrPtr->SetDatabase(m_db.get());
+    m_offer = dynamic_cast<ZRLV*>(m_db->LoadObject(id));
+    ASSERT_NE(m_offer, nullptr);
+    ASSERT_TRUE(m_offer->IsAngebotLV());
+    m_offer->IncrRefCounter();
+  }
+
+  void TearDown() override {
+    if (m_order) m_order->Delete();
+    if (m_offer) m_offer->Delete();
+    m_order = nullptr;
+    m_offer = nullptr;
+    theOptMgrPtr->SetDatabase(nullptr);
+    m_db.reset();
+    theCurrencyConversionManager.Reset();
+    for (short i = 0; i < 4; ++i) ZRKostenart::SetCTypeTexts(i, ZRString(), ZRString());
+  }
+
+  // The order LV generated from the offer, as the host makes it.
+  ZRLV* Order() {
+    if (m_order) return m_order;
+    auto* order = new ZRLVAuftrag;
+    m_db->GetNewObjectId(order);
+    if (ZRProjekt* project = m_offer->GetProject()) project->AddBO(order);
+    order->IncrRefCounter();
+    m_order = order;
+    order->SetName(m_offer->GetName());
+    order->GetLVGrunddaten()->SetKostenstruktur(m_offer->GetLVGrunddaten()->GetKostenstrukturPtr());
+    ZRPtrArray<ZRLV*> sources;
+    sources.Add(m_offer);
+    ZRGenerateAufLv param;
+    param.m_quellLVs = &sources;
+    param.m_kostenstrukturUebernehmen = 1;
+    param.m_terminplanName = "Terminplan";
+    EXPECT_EQ(order->GenerateAuftragsLvFromAngebot(&param, order->GetTextFormat(), nullptr), 1);
+    return order;
+  }
+
+  // The time line on, the tasks spread evenly over their working days, the
+  // first GLD active, the LV calculated: what the host does before a report.
+
+ public:
+  static void Prepare(ZRLV& lv) {
+    lv.SetCalculateValuesForITL(true);
+    lv.SetEvalCritCTKCat(1);
+    lv.SetEvalCritProcess(1);
+    if (auto* schedule = dynamic_cast<ZRTimeSchedule*>(lv.GetLVGrunddaten()->GetTimeSchedulePtr())) {
+      if (!lv.GetLVStartDate().IsValid()) lv.SetLVStartDate(schedule->GetStartDate());
+      if (!lv.GetLVEndDate().IsValid()) lv.SetLVEndDate(schedule->GetEndDate());
+      std::vector<ZRTimeScheduleItem*> tasks;
+      schedule->GetProcessArray(tasks);
+      for (ZRTimeScheduleItem* task : tasks) {
+        ZRDistribution* days = task->GetDistributionWD();
+        if (!days->GetWeights().IsEmpty() || !task->GetStartDate().IsValid() || !task->GetEndDate().IsValid())
+          continue;
+        for (ZRDate d = task->GetStartDate(); d <= task->GetEndDate(); d = d + 1)
+          if (d.GetDayOfWeek() <= 5) days->SetWeight(d.GetDayNumber(), ZRNumber(1));
+      }
+    }
+    korvel::RecalculateAndFormatPrices(lv);
+  }
+
+
+ public:
+  static ZRLVLeistungsItem* Root(ZRLV& lv) { return lv.GetLVItemTree()->GetRootItem(); }
+
+ protected:
+
+  static ZRLVLeistungsItem* ItemOf(ZRLV& lv, const char* oz) {
+    ZRLVLeistungsItem* found = nullptr;
+    std::vector<ZRNode*> stack{lv.GetLVItemTree()->GetRoot()};
+    while (!stack.empty() && !found) {
+      ZRNode* n = stack.back();
+      stack.pop_back();
+      auto* item = dynamic_cast<ZRLVLeistungsItem*>(n);
+      if (item && item->GetOrdnungsZahl() == ZRString(oz)) found = item;
+      for (int i = 0; i < n->GetNumChilds(); ++i) stack.push_back(n->GetChildAt(i));
+    }
+    return found;
+  }
+
+  static std::string LineOwner(ZRLVItem* line) {
+    auto* l = dynamic_cast<ZRLVKostenAnsatzItem*>(line);
+    ZRLVLeistungsItem* owner = l ? l->GetPosition() : nullptr;
+    return owner ? std::string(owner->GetOrdnungsZahl()) : std::string("?");
+  }
+
+  // The OZ of every item of the LV (cost-estimate lines as "<line>") that is marked modified.
+  static std::string ModifiedItems(ZRLV& lv) {
+    std::string out;
+    std::vector<ZRNode*> stack{lv.GetLVItemTree()->GetRoot()};
+    while (!stack.empty()) {
+      ZRNode* n = stack.back();
+      stack.pop_back();
+      for (int i = 0; i < n->GetNumChilds(); ++i) stack.push_back(n->GetChildAt(i));
+      auto* item = dynamic_cast<ZRLVItem*>(n);
+      if (!item) continue;
+      auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
+      // The lines of the item's own cost estimate are walked too.
+      if (service)
+        if (ZRLVKostenAnsatzItem* tree = service->GetRealKostenAnsatzTree()) stack.push_back(tree);
+      if (!item->IsModified()) continue;
+      out += (service ? std::string(service->GetOrdnungsZahl()) : "<line of " + LineOwner(item) + ">") + " ";
+    }
+    return out;
+  }
+
+  korvel::test::ScratchDir m_scratch;
+  korvel::test::ScopedSwitch m_timeLine, m_timeLine2;
+  std::unique_ptr<ZRDatabase> m_db;
+  ZRLV* m_offer = nullptr;
+  ZRLV* m_order = nullptr;
+};
+
+// The LV report with every band of an item row: the LV-level fields on the
+// header and on every row, the page-break indicator after a print level,
+// the long-text complements, the cost lines, costs and KAS quantities per
+// cost type, the currency rows with their cost types, the basis data, the
+// GLD systems and their groups, the sub-rows and the LV total.
+std::unique_ptr<Item> FullLvLayout() {
+  const unsigned lvFields[] = {8229, 21934, 3287};
+  const unsigned rowFields[] = {2826, 2830, 2829, 2827, 5380, 5381, 7281, 3380, 23415, 23416, 23417};
+  auto list = [](unsigned id, unsigned parent, std::initializer_list<unsigned> fields) {
+    auto* l = new Item(id, parent, Item::eList);
+    for (unsigned f : fields) l->AddChild(new Item(f, id, Item::eValue));
+    return l;
+  };
+  auto root = std::make_unique<Item>(4657, 0, Item::eRoot);
+  root->AddChild(new Item(3019, 4657, Item::eParameter));
+  for (unsigned id : {5335u, 23375u, 8997u, 7903u, 7120u}) root->AddChild(new Item(id, 4657, Item::eValue));
+  for (unsigned id : lvFields) root->AddChild(new Item(id, 4657, Item::eValue));
+  auto* rows = new Item(4669, 0, Item::eList);
+  for (unsigned id : rowFields) rows->AddChild(new Item(id, 4669, Item::eValue));
+  for (unsigned id : lvFields) rows->AddChild(new Item(id, 4669, Item::eValue));
+  auto* under = new Item(4670, 4669, Item::eList);
+  for (unsigned id : rowFields) under->AddChild(new Item(id, 4670, Item::eValue));
+  under->AddChild(list(4727, 4670, {2856, 2808, 4859}));
+  under->AddChild(list(5317, 4670, {2856, 4859, 17707, 17710}));
+  under->AddChild(list(5539, 4670, {2856, 4859}));
+  auto* currencies = list(18596, 4670, {18607, 18597, 18598, 18599, 18600, 18601, 18602});
+  currencies->AddChild(list(18603, 18596, {18604, 18605, 18606}));
+  under->AddChild(currencies);
+  under->AddChild(list(15512, 4670, {2826}));
+  auto* systems = list(9023, 4670, {9150});
+  systems->AddChild(list(9083, 9023, {9024, 9764, 9026}));
+  under->AddChild(systems);
+  auto* sub = new Item(4671, 4670, Item::eList);
+  for (unsigned id : rowFields) sub->AddChild(new Item(id, 4671, Item::eValue));
+  sub->AddChild(list(4727, 4671, {2856, 2808, 4859}));
+  sub->AddChild(list(18596, 4671, {18597, 18600}));
+  under->AddChild(sub);
+  rows->AddChild(under);
+  root->AddChild(rows);
+  root->AddChild(list(7431, 0, {5380, 5381}));
+  return root;
+}
+
+korvel::report::EngineOptions FullLvOptions() {
+  korvel::report::EngineOptions options;
+  options.parameterValues[3019] = 2;  // the print level
+  return options;
+}
+
+struct NamedRun {
+  std::string name;
+  ReportRun run;
+};
+
+// Every report source of the host over the LV, each run once.
+std::vector<NamedRun> RunEveryReport(ZRLV& lv, const std::function<void(const std::string&)>& after = {}) {
+  std::vector<NamedRun> runs;
+  auto run = [&](const std::string& name, ZRInterface& source, const Item* layout = nullptr,
+                 const korvel::report::EngineOptions& options = {}) {
+    runs.push_back({name, korvel::report::RunReport(source, options, layout)});
+    if (after) after(name);
+  };
+  {
+    ZRLVInterface source(&lv);
+    const std::unique_ptr<Item> layout = FullLvLayout();
+    run("lv", source, layout.get(), FullLvOptions());
+  }
+  {
+    ZRLVGLDAuswRptIntface source(&lv);
+    run("gld", source);
+  }
+  {
+    ZRLVBasAuswInterface source(&lv);
+    run("hours", source);
+  }
+  {
+    ZRLVErgGrpLvInterface source(&lv);
+    run("result-groups", source);
+  }
+  {
+    ZRValuePerTimeUnitRPTIFA source(&lv);
+    run("values-per-time", source);
+  }
+  {
+    ZRLVCashFlowRPTInt source(&lv);
+    run("cashflow", source);
+  }
+  {
+    ZRLVCashFlowVorgaengeRPTInt source(&lv);
+    run("cashflow-activities", source);
+  }
+  {
+    ZRLVKasAuswInterface source(&lv);
+    run("kas", source);
+  }
+  {
+    ZRLVKasNFInterface source(&lv);
+    run("nf", source);
+  }
+  {
+    ZRLVKASZeitschieneInterface source(&lv);
+    run("nf-timeline", source);
+  }
+  return runs;
+}
+
+const NamedRun& RunNamed(const std::vector<NamedRun>& runs, const std::string& name) {
+  for (const NamedRun& r : runs)
+    if (r.name == name) return r;
+  throw std::logic_error("no report " + name);
+}
+
+// ---- reading changes nothing ---------------------------------------------------------------------
+
+TEST_F(SampleLvs, EveryBandOfEveryReportLeavesTheLvAsItWas) {
+  for (ZRLV* lv : {m_offer, Order()}) {
+    ASSERT_NE(lv, nullptr);
+    SCOPED_TRACE(lv->IsAuftragsLV() ? "order LV" : "offer LV");
+    ZRPtrArray<ZRGLD*> glds;
+    lv->GetGLDSYSArray(glds);
+    if (!lv->GetActiveGLD() && glds.GetSize() > 0) lv->SetActiveGLD(glds.GetAt(0), 1);
+    Prepare(*lv);
+    // What the preparation changed is stored: from here on the LV is as stored.
+    lv->SetActiveGLD(nullptr, 1);
+    m_db->Save(lv);
+    // What a save of the unchanged LV writes anyway (the session's own rows).
+    int c0 = sqlite3_total_changes(m_db->GetHandle());
+    m_db->Save(lv);
+    const int unchanged = sqlite3_total_changes(m_db->GetHandle()) - c0;
+    ASSERT_FALSE(lv->IsModified());
+    ASSERT_EQ(ModifiedItems(*lv), "");
+    if (glds.GetSize() > 0) lv->SetActiveGLD(glds.GetAt(0), 1);
+    RunEveryReport(*lv, [&](const std::string& name) {
+      EXPECT_FALSE(lv->IsModified()) << name;
+      EXPECT_EQ(ModifiedItems(*lv), "") << name;
+    });
+    lv->SetActiveGLD(nullptr, 1);
+    // A save afterwards has nothing to write: no row changes.
+    c0 = sqlite3_total_changes(m_db->GetHandle());
+    m_db->Save(lv);
+    EXPECT_EQ(sqlite3_total_changes(m_db->GetHandle()) - c0, unchanged);
+  }
+}
+
+// ---- the LV's OZ structure is there from the first row -------------------------------------------
+
+TEST_F(SampleLvs, LvLevelFieldsReadTheSameOnEveryRow) {
+  Prepare(*m_offer);
+  m_db->Save(m_offer);
+  const std::unique_ptr<Item> layout = FullLvLayout();
+  ZRLVInterface source(m_offer);
+  const ReportRun run = korvel::report::RunReport(source, FullLvOptions(), layout.get());
+  const std::string heading = FieldOf(run.top, 3287), grouped = FieldOf(run.top, 8229);
+  EXPECT_EQ(grouped, "1");  // the default structure has group levels
+  const ReportList* rows = ListOf(run.top, 4669);
+  ASSERT_NE(rows, nullptr);
+  ASSERT_GE(rows->rows.size(), 3u);
+  int pageBreaks = 0;
+  for (const ReportRecord& row : rows->rows) {
+    SCOPED_TRACE(FieldOf(row, 2826));
+    EXPECT_EQ(FieldOf(row, 3287), heading);
+    EXPECT_EQ(FieldOf(row, 8229), grouped);
+    if (FieldOf(row, 3380) == "1") ++pageBreaks;
+  }
+  // The print level 2 exists in the structure: groups after the first start a page.
+  EXPECT_GT(pageBreaks, 0);
+  EXPECT_FALSE(m_offer->IsModified());
+}
+
+// ---- shares of the positions ---------------------------------------------------------------------
+
+TEST_F(SampleLvs, PositionsAnswerTheirSharesPerCurrencyAndPerCostType) {
+  Prepare(*m_offer);
+  const unsigned char qt = m_offer->GetMengenTyp();
+  ZRLVLeistungsItem* wall = ItemOf(*m_offer, "02.01.0010");
+  ASSERT_NE(wall, nullptr);
+  // The unit price's shares in the currencies of its lines: 28,644 CHF and 32,97 EUR.
+  EXPECT_NEAR(Raw(wall->GetEinheitsPreisAnteil(ZRString("CHF"), nullptr, 1, qt)), 28.644, 1e-9);
+  EXPECT_NEAR(Raw(wall->GetEinheitsPreisAnteil(ZRString("EUR"), nullptr, 1, qt)), 32.97, 1e-9);
+  // Each answer is the entry of the table form.
+  ZRLVKostenTable* table = wall->GetEinheitsPreisAnteil(1, qt);
+  ASSERT_NE(table, nullptr);
+  ZRLVKostenTable* totals = wall->GetGesamtPreisAnteil(1, qt);
+  ASSERT_NE(totals, nullptr);
+  EXPECT_GT(totals->GetCount(), 0);
+  EXPECT_NEAR(Raw(wall->GetGesamtPreisAnteil(ZRString("EUR"), nullptr, 1, qt)), 32.97 * 120, 1e-6);
+
+  // The unit-price share per cost type: 01.0010 Lohn 2,4 x 1,25 = 3, Geraete 1,7 x 1,15 = 1,955.
+  ZRLVLeistungsItem* topsoil = ItemOf(*m_offer, "01.0010");
+  ASSERT_NE(topsoil, nullptr);
+  auto* structure = dynamic_cast<ZRKostenstruktur*>(m_offer->GetLVGrunddaten()->GetKostenstrukturPtr());
+  ASSERT_NE(structure, nullptr);
+  double sum = 0;
+  for (ZRKostenart* k : structure->GetKostenarten()) {
+    const double share = Raw(topsoil->GetEinheitspreisanteilProKostenart(k, 1, qt));
+    if (k->GetKey() == ZRString("LOHN")) {
+      EXPECT_NEAR(share, 3, 1e-9);
+    } else if (k->GetKey() == ZRString("GER")) {
+      EXPECT_NEAR(share, 1.955, 1e-9);
+    }
+    sum += share;
+  }
+  EXPECT_NEAR(sum, 4.955, 1e-9);
+
+  // The LV report shows them: band 18596 on 02.01.0010, field 17707 of band 5317 on 01.0010.
+  const std::unique_ptr<Item> layout = FullLvLayout();
+  ZRLVInterface source(m_offer);
+  const ReportRun run = korvel::report::RunReport(source, FullLvOptions(), layout.get());
+  // The rows of the first band of each position that lists them.
+  std::vector<std::string> currencyRows, costTypeShares;
+  EachRecord(run.top, [&](const ReportRecord& record, unsigned) {
+    const std::string oz = FieldOf(record, 2826);
+    if (oz == "02.01.0010" && currencyRows.empty())
+      if (const ReportList* l = ListOf(record, 18596))
+        for (const ReportRecord& r : l->rows) currencyRows.push_back(FieldOf(r, 18597) + "|" + FieldOf(r, 18600));
+    if (oz == "01.0010" && costTypeShares.empty())
+      if (const ReportList* l = ListOf(record, 5317))
+        for (const ReportRecord& r : l->rows) costTypeShares.push_back(FieldOf(r, 2856) + "|" + FieldOf(r, 17707));
+  });
+  // The two currencies of its lines come first (then the sums and the lines' currency types).
+  ASSERT_GE(currencyRows.size(), 2u) << ::testing::PrintToString(currencyRows);
+  EXPECT_EQ(currencyRows[0], "CHF|28,644");
+  EXPECT_EQ(currencyRows[1], "EUR|32,97");
+  std::vector<std::string> expected = {"LOHN|3", "MAT|0", "GER|1,955", "NU|0"};
+  EXPECT_EQ(costTypeShares, expected);
+}
+
+// ---- values over time of the positions -----------------------------------------------------------
+
+// A position or internal position priced by its own estimate answers the
+// estimate's values spread over time.
+TEST_F(SampleLvs, APositionPricedByItsEstimateAnswersTheEstimatesSpreadValues) {
+  Prepare(*m_offer);
+  const unsigned char qt = m_offer->GetMengenTyp();
+  for (const char* oz : {"01.0010", "01.0020.1", "02.01.0020"}) {
+    SCOPED_TRACE(oz);
+    ZRLVLeistungsItem* item = ItemOf(*m_offer, oz);
+    ASSERT_NE(item, nullptr);
+    ZRLVKostenAnsatzItem* tree = item->GetRealKostenAnsatzTree();
+    ASSERT_NE(tree, nullptr);
+    ZRLVCalcItem* estimate = tree->GetCalculation(-1);
+    ZRLVCalcItem* calc = item->GetCalculation(-1);
+    ASSERT_NE(estimate, nullptr);
+    ASSERT_NE(calc, nullptr);
+    ASSERT_NE(estimate->GetDistributedKosten(1, qt), nullptr);
+    EXPECT_EQ(calc->GetDistributedKosten(1, qt), estimate->GetDistributedKosten(1, qt));
+    const ZRLVKostenIntervalTable* spread = calc->GetDistributedKosten(1, qt);
+    ASSERT_NE(spread, nullptr);
+    EXPECT_GT(spread->GetCount(), 0);
+    EXPECT_EQ(calc->GetDistributedKASMengen(1, qt), estimate->GetDistributedKASMengen(1, qt));
+    EXPECT_EQ(calc->GetDistributedKASMengenOfPersonalRequirement(1, qt),
+              estimate->GetDistributedKASMengenOfPersonalRequirement(1, qt));
+  }
+}
+
+// ---- totals ------------------------------------------------------------------------------------------
+
+// The totals of every report over the LV against the LV's own figures; with
+// timeLine the reports along the time line too.
+void CheckTotals(ZRLV& lv, bool timeLine) {
+  const unsigned char qt = lv.GetMengenTyp();
+  ZRLVLeistungsItem* root = SampleLvs::Root(lv);
+  ASSERT_NE(root, nullptr);
+  const double costs = Raw(root->GetEKTSum(1, qt));
+  const double price = Raw(root->GetGesamtPreis(1, qt));
+  ASSERT_GT(costs, 0);
+  ASSERT_GT(price, 0);
+  const std::vector<NamedRun> runs = RunEveryReport(lv);
+
+  {
+    SCOPED_TRACE("result groups");
+    const ReportRecord& top = RunNamed(runs, "result-groups").run.top;
+    double groups = 0, perCostType = 0;
+    const ReportList* list = ListOf(top, 8228);
+    ASSERT_NE(list, nullptr);
+    for (const ReportRecord& g : list->rows)
+      if (Num(FieldOf(g, 7281)) == 1) groups += Num(FieldOf(g, 5380));
+    EXPECT_NEAR(groups, price, 0.01);
+    // The whole LV is the object 4801, the first object of the description: its
+    // fields and its list of main cost types come first among the top's.
+    EXPECT_NEAR(Num(FieldOf(top, 7120)), costs, 0.01);
+    EXPECT_NEAR(Num(FieldOf(top, 5380)), price, 0.01);
+    const ReportList* costTypes = ListOf(top, 4727);
+    ASSERT_NE(costTypes, nullptr);
+    for (const ReportRecord& k : costTypes->rows)
+      if (const double v = Num(FieldOf(k, 6902)); !std::isnan(v)) perCostType += v;
+    EXPECT_NEAR(perCostType, costs, 0.01);
+  }
+  if (!timeLine) return;
+  {
+    SCOPED_TRACE("cashflow by category");
+    const ReportList* rows = ListOf(RunNamed(runs, "cashflow").run.top, 23641);
+    ASSERT_NE(rows, nullptr);
+    double categories = 0;
+    int used = 0;
+    for (const ReportRecord& r : rows->rows) {
+      if (FieldOf(r, 23642).empty()) continue;  // the fixed rows carry no category key
+      ++used;
+      categories += Num(FieldOf(r, 23644));
+      // The buckets of the row add up to its value over the whole range.
+      const ReportList* buckets = ListOf(r, 23661);
+      ASSERT_NE(buckets, nullptr);
+      double spread = 0;
+      for (const ReportRecord& b : buckets->rows)
+        if (const double v = Num(FieldOf(b, 23663)); !std::isnan(v)) spread += v;
+      EXPECT_NEAR(spread, Num(FieldOf(r, 23644)), 0.01) << FieldOf(r, 23643);
+    }
+    EXPECT_EQ(used, 4);  // Lohn, Material, Geraete, Nachunternehmer
+    EXPECT_NEAR(categories, costs, 0.01);
+  }
+  {
+    SCOPED_TRACE("cashflow by activity");
+    const ReportRecord& top = RunNamed(runs, "cashflow-activities").run.top;
+    const ReportList* rows = ListOf(top, 23790);
+    ASSERT_NE(rows, nullptr);
+    std::vector<std::string> keys;
+    double activities = 0;
+    for (const ReportRecord& r : rows->rows) {
+      keys.push_back(FieldOf(r, 23023));
+      activities += Num(FieldOf(r, 23791));
+      const ReportList* buckets = ListOf(r, 23661);
+      ASSERT_NE(buckets, nullptr);
+      double spread = 0;
+      for (const ReportRecord& b : buckets->rows)
+        if (const double v = Num(FieldOf(b, 23663)); !std::isnan(v)) spread += v;
+      EXPECT_NEAR(spread, Num(FieldOf(r, 23791)), 0.01) << FieldOf(r, 23024);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"10", "20", "30"}));
+    EXPECT_NEAR(activities, costs, 0.01);
+  }
+  {
+    SCOPED_TRACE("values per time");
+    const ReportList* buckets = ListOf(RunNamed(runs, "values-per-time").run.top, 23088);
+    ASSERT_NE(buckets, nullptr);
+    ASSERT_GE(buckets->rows.size(), 2u);
+    double days = 0;
+    for (std::size_t i = 0; i + 1 < buckets->rows.size(); ++i) {
+      const ReportRecord& b = buckets->rows[i];
+      if (FieldOf(b, 23365) != "5") continue;
+      const double v = Num(FieldOf(b, 23052));
+      // A day with a share of the price (a working day) has its share of the costs.
+      EXPECT_EQ(std::isnan(v), std::isnan(Num(FieldOf(b, 23091)))) << FieldOf(b, 23051);
+      if (!std::isnan(v)) days += v;
+    }
+    EXPECT_NEAR(days, costs, 0.01);
+    EXPECT_NEAR(Num(FieldOf(buckets->rows.back(), 23052)), costs, 0.01);
+  }
+}
+
+// The GLD report as the host prints it: the LV's first GLD activated, then
+// the LV calculated; its row "Summe LV" holds the LV's costs and price.
+void CheckGldTotal(ZRLV& lv) {
+  ZRPtrArray<ZRGLD*> glds;
+  lv.GetGLDSYSArray(glds);
+  ASSERT_GT(glds.GetSize(), 0);
+  lv.SetActiveGLD(glds.GetAt(0), 1);
+  SampleLvs::Prepare(lv);
+  ZRLVGLDAuswRptIntface source(&lv);
+  const ReportRun run = korvel::report::RunReport(source);
+  lv.SetActiveGLD(nullptr, 1);
+  // The LV's own figures, calculated without GLD.
+  korvel::RecalculateAndFormatPrices(lv);
+  const unsigned char qt = lv.GetMengenTyp();
+  const double costs = Raw(SampleLvs::Root(lv)->GetEKTSum(1, qt));
+  const double price = Raw(SampleLvs::Root(lv)->GetGesamtPreis(1, qt));
+  ASSERT_GT(costs, 0);
+  const ReportList* rows = ListOf(run.top, 8716);
+  ASSERT_NE(rows, nullptr);
+  ASSERT_GE(rows->rows.size(), 5u);
+  // The closing rows: rest, Summe LV, and the LV's surcharges.
+  const ReportRecord& total = rows->rows[rows->rows.size() - 4];
+  EXPECT_NEAR(Num(FieldOf(total, 2670)), costs, 0.01);
+  EXPECT_NEAR(Num(FieldOf(total, 2671)), price, 0.01);
+}
+
+TEST_F(SampleLvs, EveryReportsTotalsAreTheOffersFigures) {
+  Prepare(*m_offer);
+  CheckTotals(*m_offer, true);
+}
+
+TEST_F(SampleLvs, EveryReportsTotalsAreTheOrdersFigures) {
+  ZRLV* order = Order();
+  ASSERT_NE(order, nullptr);
+  Prepare(*order);
+  // The generated order LV's items have no schedule tasks (the sample's
+  // schedule has no calendar once stored): no values along the time line.
+  CheckTotals(*order, false);
+}
+
+TEST_F(SampleLvs, TheGldReportsLvSumIsTheOffersFigures) { CheckGldTotal(*m_offer); }
+
+TEST_F(SampleLvs, TheGldReportsLvSumIsTheOrdersFigures) { CheckGldTotal(*Order()); }
+
+}  // namespace
+
+}  // namespace reports_sample_reports_test
