@@ -151,6 +151,8 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   }
   virtual ZRRezept* GetRezept() const;
   virtual ZRKostenart* GetKostenArt() const;
+  // The id of the cost type as stored (kept when its row is missing).
+  const ZRPObjId& GetKostenArtId() const { return m_kostenartId; }
   virtual void SetKostenArt(ZRKostenart* k, int dropRecipe);
   // Adapts the line's rate and factor after its cost type `former` was
   // replaced (mode 0 refer to the new cost type, 1 keep the former's values,

@@ -36,18 +36,34 @@ constexpr unsigned ACTION_RECALCULATED = 5191;
 constexpr unsigned ID_UPDATE_LV = 5701;
 
 // Opens the currency context of the project's active currency and closes it
-// on every path.
+// on every path. A run started inside another one (the tree that an outer run
+// asks for is loaded and calculated first) belongs to the outer run: it
+// neither opens the context afresh nor closes it under the outer run, which
+// would look up every later rate outside the context and tell of no code
+// without a rate; the outer run's currency is restored after it.
 class CurrencyContext {
  public:
-  explicit CurrencyContext(ZRLV* lv) {
+  explicit CurrencyContext(ZRLV* lv)
+      : m_nested(theCurrencyConversionManager.GetCheckContext() == 0),
+        m_outer(theCurrencyConversionManager.GetBOKalkulationswaehrung()) {
     ZRProjekt* project = lv->GetProject();
     ZRWaehrung* currency = project ? project->GetActiveWaehrung() : nullptr;
     theCurrencyConversionManager.SetBOKalkulationswaehrung(currency);
-    theCurrencyConversionManager.SetCheckContext(0, currency);
+    if (!m_nested) theCurrencyConversionManager.SetCheckContext(0, currency);
   }
-  ~CurrencyContext() { theCurrencyConversionManager.SetCheckContext(1, nullptr); }
+  ~CurrencyContext() {
+    if (m_nested) {
+      theCurrencyConversionManager.SetBOKalkulationswaehrung(m_outer);
+    } else {
+      theCurrencyConversionManager.SetCheckContext(1, nullptr);
+    }
+  }
   CurrencyContext(const CurrencyContext&) = delete;
   CurrencyContext& operator=(const CurrencyContext&) = delete;
+
+ private:
+  const bool m_nested;
+  ZRWaehrung* const m_outer;
 };
 
 // Switches calculation off and restores the switch found, on every path.

@@ -36,6 +36,28 @@ bool StoredBefore(const ZRLVItem* a, const ZRLVItem* b) {
   return a->GetTimestamp().GetDbValue() < b->GetTimestamp().GetDbValue();
 }
 
+// Tells in one message of the stored cost-estimate lines whose cost type
+// does not resolve: how many, and the first rows with the ids they name.
+void ReportMissingCostTypes(ZRLV* lv, const std::vector<const ZRLVKostenAnsatzItem*>& lines) {
+  if (lines.empty()) return;
+  ZRString first;
+  std::size_t shown = 0;
+  for (const ZRLVKostenAnsatzItem* line : lines) {
+    if (shown++ >= 5) break;
+    first += ZRString(shown > 1 ? ", " : "") + "row " + ZRString(korvel::pid::Hex(line->GetObjId())) +
+             " (cost type " + ZRString(korvel::pid::Hex(line->GetKostenArtId())) + ")";
+  }
+  ZRUserMessage message;
+  message.severity = 1;
+  message.sender = lv->GetName();
+  message.text = ZRString(std::to_string(lines.size())) +
+                 " cost-estimate line(s) of table LVANSATZ name in column KASREF a cost type the project does not "
+                 "hold; their costs cannot be calculated and are missing from the prices, and the rows are kept "
+                 "unchanged in the project: " +
+                 first + (lines.size() > 5 ? ", ..." : "");
+  DeliverUserMessage(message);
+}
+
 // Hangs the LV's stored cost-estimate lines under their parent lines and
 // their positions, and merges a second root line of a position into the root
 // the position already carries. Every line hung gets the tree's hold.
@@ -72,8 +94,14 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
   std::vector<const ZRLVItem*> liveRoots;
   aggr.m_lineHeld.Reserve(aggr.m_lineHeld.size() + lines.size());
 
+  // Lines whose stored cost type does not resolve (its row is missing or is
+  // no cost type): they stay in the tree and keep the stored id, so a save
+  // writes the row back as it was, but their costs cannot be calculated.
+  std::vector<const ZRLVKostenAnsatzItem*> withoutCostType;
+
   for (ZRLVKostenAnsatzItem* line : lines) {
     if (line->IsDeleted()) continue;
+    if (korvel::pid::IsValid(line->GetKostenArtId()) && !line->GetKostenArt()) withoutCostType.push_back(line);
     const bool isRoot = line->IsLVItemKostenAnsatzRoot() != 0;
     // A line without cost type takes part when it names none by key either:
     // the save keeps such a line, so the load reads it back.
@@ -141,6 +169,7 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
   }
   // Not needed any more: given back before the sorts below take their room.
   std::vector<ZRLVKostenAnsatzItem*>().swap(lines);
+  ReportMissingCostTypes(lv, withoutCostType);
 
   // Lines under their parents, in their stored order; a parent hangs when
   // it is a live root or a line hung under one. Each line has one parent,

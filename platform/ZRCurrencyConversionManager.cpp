@@ -129,7 +129,10 @@ double ZRCurrencyConversionManager::RateOf(const ZRString& code) const {
                    "; its amounts are calculated at 1:1 until a rate is set.";
     DeliverUserMessage(message);
   }
-  if (length <= sizeof(RememberedRate::code)) {
+  // A code without a rate met outside a run is not remembered: the next run
+  // asks it afresh and tells of it (a run forgets what it told, and so what
+  // it remembered, when the next one starts).
+  if (length <= sizeof(RememberedRate::code) && (c || m_checkContext == 0)) {
     RememberedRate& r = t_rates[t_nextRate];
     t_nextRate = (t_nextRate + 1) % kRememberedRates;
     r.manager = this;

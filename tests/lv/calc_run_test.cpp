@@ -662,6 +662,27 @@ TEST_F(CalcRunReopened, ARateWithoutCodeIsInTheCalculationCurrencyAndAMissingRat
   }
 }
 
+// A recalculation of an LV whose tree is not loaded yet loads (and so
+// calculates) the tree inside its own run: that inner run leaves the currency
+// context open, so a code without a rate is still told once, and the context
+// is closed when the outer run ends.
+TEST_F(CalcRunReopened, AMissingRateIsToldWhenTheRecalculationLoadsTheTree) {
+  MoveInternPositionOut();
+  m_chfLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(10), "USD"), 0);
+  ZRLV* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ASSERT_FALSE(back->IsItemTreeLoaded());
+  m_messages.clear();
+  back->MustRecalc(back, 5129, nullptr);
+  ASSERT_TRUE(back->IsItemTreeLoaded());
+  const auto told = std::count_if(m_messages.begin(), m_messages.end(), [](const ZRUserMessage& m) {
+    return std::string(m.text).find("USD has no rate into EUR") != std::string::npos;
+  });
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(theCurrencyConversionManager.GetCheckContext(), 1);
+  EXPECT_FALSE(Root(back)->GetGesamtPreis(1, 0).IsEmpty());
+}
+
 // A value no calculation can take is refused where it is entered, and the
 // setter changes nothing: also a setter of a number with a formula, which
 // holds an infinite value given to it as empty (the LV total stays).

@@ -348,6 +348,57 @@ TEST_F(DamagedLV, ACostTypeThatLinesUseCannotBeDeleted) {
   EXPECT_EQ(std::string(main->GetKostenArt()->GetKas()), "LOHN");
 }
 
+// A line whose cost type does not resolve (its row deleted, the reference
+// pointing at no row or at a row of another kind) is told once per load,
+// naming the table, the column and the row with the id it names; the line
+// keeps that id, so unchanged saves write every row back as it was.
+TEST_F(DamagedLV, ALineWhoseCostTypeIsMissingIsToldAndKept) {
+  const struct {
+    const char* name;
+    const char* sql;
+  } cases[] = {
+      {"cost type row deleted",
+       "DELETE FROM ZRKOSTENART WHERE OBJID = (SELECT KASREF FROM LVANSATZ WHERE OBJID = {SUB})"},
+      {"reference to a missing row", "UPDATE LVANSATZ SET KASREF = {MISSING} WHERE OBJID = {SUB}"},
+      {"reference to a row of another kind", "UPDATE LVANSATZ SET KASREF = {POS2} WHERE OBJID = {SUB}"},
+  };
+  RunSql(m_path, "PRAGMA wal_checkpoint(TRUNCATE)");
+  const std::string sub = korvel::pid::Hex(m_sub->GetObjId());
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DamagedCopy copy{m_path + ".costtype" + std::to_string(++n), {}, {}};
+    std::filesystem::copy_file(m_path, copy.path);
+    RunSql(copy.path, Ids(c.sql));
+    copy.items = Rows(copy.path, "LVLEIST");
+    copy.lines = Rows(copy.path, "LVANSATZ");
+    for (int round = 0; round < 2; ++round) {
+      m_messages.clear();
+      LoadAndSaveUnchanged(copy.path);
+      ASSERT_EQ(m_messages.size(), 1u);
+      const std::string told = m_messages[0];
+      EXPECT_NE(told.find("1 cost-estimate line(s) of table LVANSATZ name in column KASREF"), std::string::npos)
+          << told;
+      EXPECT_NE(told.find("row " + sub + " (cost type "), std::string::npos) << told;
+      EXPECT_EQ(Rows(copy.path, "LVLEIST"), copy.items);
+      EXPECT_EQ(Rows(copy.path, "LVANSATZ"), copy.lines);
+    }
+    // The line stands in its estimate, without cost type.
+    auto db = ZRDatabase::Open(ZRString(copy.path));
+    auto* lv = dynamic_cast<LvKindDouble*>(db->LoadObject(m_lv->GetObjId()));
+    ASSERT_NE(lv, nullptr);
+    lv->realLoad = true;
+    lv->IncrRefCounter();
+    ASSERT_NE(lv->GetLVItemTree(), nullptr);
+    auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(db->LoadObject(m_sub->GetObjId()));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetKostenArt(), nullptr);
+    EXPECT_NE(line->GetParentRef(), nullptr);
+    EXPECT_FALSE(korvel::pid::IsNull(line->GetKostenArtId()));
+    lv->Delete();
+  }
+}
+
 // What the save writes, the load reads back: a line without cost type and
 // without a key stays in its estimate through a save and a reload.
 TEST_F(DamagedLV, ABlankLineComesBackUnderItsParent) {

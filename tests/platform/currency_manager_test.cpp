@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRMessages.h"
 
 namespace platform_currency_manager_test {
 
@@ -118,6 +121,34 @@ TEST_F(CurrencyManager, RatesFollowEveryChangeOfTheCurrencies) {
   EXPECT_EQ(rate(other, "CHF"), 1.0);
   m.Reset();
   EXPECT_EQ(rate(m, "CHF"), 1.0);
+}
+
+// A code without a rate is told once in every calculation run that meets
+// it, also when it was asked outside a run before: what was answered then is
+// no reason to keep quiet in the run.
+TEST_F(CurrencyManager, ACodeWithoutRateAskedOutsideARunIsToldInTheNextRun) {
+  std::vector<ZRString> told;
+  const ZRMessageSink previous = SetMessageSink([&told](const ZRUserMessage& message) {
+    told.push_back(message.text);
+    return 1;
+  });
+  struct Restore {
+    ZRMessageSink sink;
+    ~Restore() { SetMessageSink(sink); }
+  } restore{previous};
+  EXPECT_EQ(m.GetRateToKAW("XYZ"), 1.0);
+  EXPECT_EQ(m.GetRateToKAW("XYZ"), 1.0);
+  EXPECT_TRUE(told.empty());
+  for (int run = 1; run <= 2; ++run) {
+    m.SetCheckContext(0, nullptr);
+    EXPECT_EQ(m.GetRateToKAW("XYZ"), 1.0);
+    EXPECT_EQ(m.GetRateToKAW("XYZ"), 1.0);
+    EXPECT_EQ(m.GetRateToKAW("CHF"), 1.25);
+    m.SetCheckContext(1, nullptr);
+    EXPECT_EQ(m.GetRateToKAW("XYZ"), 1.0);
+    ASSERT_EQ(told.size(), static_cast<std::size_t>(run));
+    EXPECT_NE(std::string(told.back()).find("XYZ has no rate into EUR"), std::string::npos) << told.back();
+  }
 }
 
 }  // namespace
