@@ -47,6 +47,7 @@
 #include "reports/ZRLVKasAuswInterface.h"
 #include "reports/ZRLVKasNFInterface.h"
 #include "reports/ZRValuePerTimeUnitRPTIFA.h"
+#include "tools/TenderPrices.h"
 #include "tools/ReportEngine.h"
 
 namespace reports_sample_reports_test {
