@@ -27,7 +27,7 @@ const std::map<unsigned, FieldKind>& CommonKinds() {
       {2670, FieldKind::Money}, {20866, FieldKind::Money}, {11239, FieldKind::Money}, {2671, FieldKind::Money},
       {2673, FieldKind::Money}, {11240, FieldKind::Money}, {2675, FieldKind::Money}, {9969, FieldKind::Money},
       {23052, FieldKind::Money}, {23091, FieldKind::Money}, {23053, FieldKind::Money}, {23791, FieldKind::Money},
-      {23792, FieldKind::Money}, {23645, FieldKind::Money}, {23663, FieldKind::Money}, {4140, FieldKind::Money},
+      {23792, FieldKind::Money}, {23644, FieldKind::Money}, {23645, FieldKind::Money}, {23663, FieldKind::Money}, {4140, FieldKind::Money},
       {4799, FieldKind::Money}, {4798, FieldKind::Money}, {5509, FieldKind::Money}, {7350, FieldKind::Money},
       {4142, FieldKind::Money}, {4143, FieldKind::Money}, {4797, FieldKind::Money}, {7344, FieldKind::Money},
       {20870, FieldKind::Money}, {15427, FieldKind::Money}, {15428, FieldKind::Money}, {5388, FieldKind::Money},
