@@ -14,6 +14,7 @@
 
 #include "common/LvFixture.h"
 #include "common/RoundTrip.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRDatabase.h"
@@ -178,6 +179,49 @@ TEST_F(LvItemDeleteAggr, SavedItemsAreDeletedInTheFileNewOnesWriteNoRow) {
     EXPECT_EQ(MemberCount(lv), 5u);
     ExpectReopened(project, lv, {g1, p1, g3, r1}, "01[01.0010] 03[03.0010]");
   }
+}
+
+// Positions with an estimate tree: the lines of a position deleted before
+// its first save write no row, those of a saved one are deleted with it.
+TEST_F(LvItemDeleteAggr, EstimateLinesGoWithTheirPosition) {
+  const KindCase k = Kinds()[0];
+  LvProject project;
+  ZRLV* lv = project.AddAnyLV(k.kind, k.name);
+  ZRLVLeistungsItem* g1 = Add(k, lv, Root(lv), true, "01");
+  auto withLines = [&](const char* oz) {
+    ZRLVLeistungsItem* pos = Add(k, lv, g1, false, oz);
+    auto* root = new ZRLVKostenAnsatzRoot;
+    pos->SetKostenAnsatzTree(root);
+    root->SetPosition(pos);
+    for (double quantity : {2.0, 3.0}) {
+      auto* line = new ZRLVKostenAnsatzItem;
+      root->AddChild(line);
+      line->SetMenge(ZRNumber(quantity), 0);
+    }
+    return pos;
+  };
+  auto lineRows = [&] {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(project.GetPath().string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM LVANSATZ", -1, &s, nullptr), SQLITE_OK);
+    const int count = s && sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return count;
+  };
+  ZRLVLeistungsItem* p1 = withLines("01.0010");
+  ZRLVLeistungsItem* p2 = withLines("01.0020");
+  ASSERT_EQ(lv->DeleteItemWithChildren(withLines("01.0030")), 1);
+  ASSERT_EQ(project.GetDatabase()->Save(lv), 1);
+  EXPECT_EQ(StoredOzs(project), (std::vector<std::string>{"", "01", "01.0010", "01.0020"}));
+  EXPECT_EQ(lineRows(), 6);  // a root and two lines each
+  ASSERT_EQ(lv->DeleteItemWithChildren(p2), 1);
+  ASSERT_EQ(lv->DeleteItemWithChildren(withLines("01.0040")), 1);
+  ASSERT_EQ(project.GetDatabase()->Save(lv), 1);
+  EXPECT_EQ(StoredOzs(project), (std::vector<std::string>{"", "01", "01.0010"}));
+  EXPECT_EQ(lineRows(), 3);
+  ExpectReopened(project, lv, {g1, p1}, "01[01.0010]");
 }
 
 // The look-up by OZ and the list of items outside every breakdown reference
