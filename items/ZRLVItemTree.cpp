@@ -400,6 +400,7 @@ void ZRLVItemTree::DeleteItem(ZRLVItem* item) {
   if (!m_teardown) item->SetDeleted(1);
   m_deletion->going.pop_back();
   m_deletion->gone.insert(item);
+  if (!m_teardown && m_lv) m_lv->ForgetDeletedItem(item);
   item->Delete();
 }
 

@@ -1074,6 +1074,9 @@ class ZRLV : public ZRBO {
   // The tree's deletion with notification (the tree is loaded when missing);
   // 1, or 0 when the LV may not be changed.
   virtual int DeleteItemWithChildren(ZRLVItem* item);
+  // Called by the tree for every item its deletion lets go, before it does:
+  // the LV's item aggregate and caches forget the item (see the definition).
+  void ForgetDeletedItem(ZRLVItem* item);
   // The LV's breakdown structures, appended and sorted by name (stable,
   // case-sensitive).
   void GetGLDSYSArray(ZRPtrArray<ZRGLD*>& array);

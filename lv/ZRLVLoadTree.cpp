@@ -351,6 +351,35 @@ void ZRLV::GrantTreeHold(ZRLVItem* item) {
   if (m_aggr->m_treeHeld.insert(item).second) item->IncrRefCounter();
 }
 
+// The tree's deletion gives back the tree's hold of every item it deletes.
+// An item inserted since the last save or load has no such hold yet; when it
+// was also put into the item aggregate, the aggregate's hold is the one the
+// deletion would give back, and the aggregate would keep pointing at a freed
+// item. Such an item leaves the aggregate here: marked deleted, its row (if
+// it has one) goes with the next save, which then lets it go; one that never
+// had a row is let go at once. An item the tree holds stays a member until
+// the next save takes it out, as before.
+// The caches over items of the tree forget it too: the look-up by OZ is
+// built anew, and the items with BIM relations and the rest of the
+// breakdown calculation lose it (a new item may later get its address).
+void ZRLV::ForgetDeletedItem(ZRLVItem* item) {
+  if (!item) return;
+  if (m_ozItemMap.GetCount() > 0) DelOzItemMap();
+  auto* service = korvel::FastCast<ZRLVLeistungsItem*>(item);
+  if (service) {
+    if (m_itemsWithBIMRelationship) m_itemsWithBIMRelationship->RemoveAllOccurrences(service);
+    for (int i = m_gldRest.Find(service); i >= 0; i = m_gldRest.Find(service, i)) m_gldRest.RemoveAt(i);
+  }
+  if (!m_aggr || m_aggr->m_treeHeld.count(item)) return;
+  ZRDbAggrSet<ZRLVLeistungsItem>& aggr = m_aggr->m_lvLeistItemAggr;
+  ZRDbAssocBaseDesc* desc = aggr.GetDescription();
+  if (!service || !desc || !desc->GetPool() || !desc->GetPool()->Contains(service)) return;
+  // The hold the tree's deletion gives back right after.
+  item->IncrRefCounter();
+  aggr.Remove(service);
+  if (!item->IsStored()) desc->ReleaseFromTrash(item);
+}
+
 namespace {
 
 // A previous value that its own LV did not calculate in the current mode is
