@@ -692,9 +692,8 @@ TEST_F(SampleLvs, EveryReportsTotalsAreTheOrdersFigures) {
   ZRLV* order = Order();
   ASSERT_NE(order, nullptr);
   Prepare(*order);
-  // The generated order LV's items have no schedule tasks (the sample's
-  // schedule has no calendar): no values along the time line.
-  CheckTotals(*order, false);
+  // The generated order LV's items stand on the copied schedule's tasks.
+  CheckTotals(*order, true);
 }
 
 TEST_F(SampleLvs, TheHoursReportsSumIsTheOrdersHours) {
