@@ -588,6 +588,19 @@ void CheckTotals(ZRLV& lv, bool timeLine) {
     EXPECT_NEAR(Num(FieldOf(buckets->rows.back(), 23052)), itlCosts, 0.01);
   }
   {
+    SCOPED_TRACE("nf-timeline of the LV sum");
+    const ReportList* buckets = ListOf(RunNamed(runs, "nf-timeline").run.top, 23088);
+    ASSERT_NE(buckets, nullptr);
+    ASSERT_GE(buckets->rows.size(), 2u);
+    double days = 0;
+    for (std::size_t i = 0; i + 1 < buckets->rows.size(); ++i) {
+      const ReportRecord& b = buckets->rows[i];
+      if (FieldOf(b, 23365) != "5") continue;
+      if (const double v = Num(FieldOf(b, 23052)); !std::isnan(v)) days += v;
+    }
+    EXPECT_NEAR(days, itlCosts, 0.01);
+  }
+  {
     SCOPED_TRACE("kas per cost type");
     auto* structure = dynamic_cast<ZRKostenstruktur*>(lv.GetLVGrunddaten()->GetKostenstrukturPtr());
     ASSERT_NE(structure, nullptr);
