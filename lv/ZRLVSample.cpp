@@ -351,6 +351,18 @@ void SaveSampleLV(ZRDatabase& db, ZRLV& lv, int morePositions) {
   db.Save(costs);
   db.Save(schedule);
   db.Save(&lv);
+  // The schedule's working calendar: an order LV generated from the sample
+  // places its items on the copied schedule's tasks only when the schedule
+  // has one. Made last, so that every other object keeps its id.
+  auto* calendar = new ZRCalendar;
+  calendar->IncrRefCounter();
+  db.GetNewObjectId(calendar);
+  calendar->SetName("Bauzeitenkalender");
+  db.GetProject()->AddBO(calendar);
+  schedule->SetCalPtr(calendar);
+  db.Save(calendar);
+  db.Save(schedule);
+  calendar->Delete();
 }
 
 ZRPObjId SaveSampleLV(ZRDatabase& db, int morePositions, SampleLVFactory makeLV) {

@@ -6,6 +6,7 @@
 #include "platform/ZRDatabase.h"
 
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMessages.h"
 #include "platform/ZRNumberCodec.h"
 
 ZR_IMPLEMENT_ABSTRACT(ZRHierBO, ZRBO, 60030)
@@ -688,6 +689,40 @@ void ZRTimeSchedule::DoDataExchange(ZRDataExchange& dx) {
   // Loaded anew: the tasks are read again on the next request.
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD && m_tasksLoaded) ReleaseTasks();
   m_items.HandleKeytabFor(dx, "ZRTimeScheduleItem", "m_foreignKey", nullptr, this, "m_items", 0, 0, -1);
+  // A calendar without id yet gets it now; its own save writes its row. (A
+  // stored reference is written as it is: a save never tries to load it.)
+  if (dx.GetCommand() == ZRDataExchange::DX_STORE && korvel::pid::IsNull(m_calendar.GetObjId()))
+    if (ZRCalendar* calendar = m_calendar.Get(); calendar && korvel::pid::IsNull(calendar->GetObjId()))
+      if (ZRDatabase* db = dx.GetDatabase()) db->GetNewObjectId(calendar);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_calendarReported = false;
+  m_calendar.HandleKeytabThis(dx, "TERMINPLAN", "KALENDERREF", "ZRCalendar", "m_calendar", nullptr, this, ClassId());
+}
+
+ZRCalendar* ZRTimeSchedule::GetCalPtr() const {
+  const ZRPObjId stored = m_calendar.GetObjId();
+  ZRCalendar* calendar = m_calendar.Get();
+  if (calendar || !korvel::pid::IsValid(stored)) return calendar;
+  // The stored calendar cannot be loaded: the reference stays as stored (a
+  // save writes it back), and the user is told once per load.
+  m_calendar.SetObjId(stored);
+  if (!m_calendarReported) {
+    m_calendarReported = true;
+    ZRUserMessage message;
+    message.severity = 1;
+    message.sender = "TERMINPLAN";
+    message.text = ZRString("Time schedule \"") + ZRBO::GetName() + "\" (row " +
+                   ZRString(korvel::pid::Hex(GetObjId())) + "): its calendar " +
+                   ZRString(korvel::pid::Hex(stored)) +
+                   " cannot be loaded; the schedule is used without a calendar, and the reference is kept.";
+    DeliverUserMessage(message);
+  }
+  return nullptr;
+}
+
+void ZRTimeSchedule::SetCalPtr(ZRCalendar* calendar) {
+  if (m_calendar.Get() == calendar && (calendar || korvel::pid::IsNull(m_calendar.GetObjId()))) return;
+  m_calendar = calendar;
+  SetModified(1);
 }
 
 void ZRCalendar::DoDataExchange(ZRDataExchange& dx) {
@@ -701,7 +736,7 @@ ZRBO* ZRTimeSchedule::CopyBo(ZRPrjContext&) {
   copy->SetName(GetName());
   copy->m_vertragsKalkulation = m_vertragsKalkulation;
   copy->m_arbeitsKalkulation = m_arbeitsKalkulation;
-  copy->m_calendar = m_calendar;
+  copy->m_calendar = GetCalPtr();
   ZRTimeScheduleItem* root = GetRootItem();
   if (!root) return copy;
   // The task tree, level by level from a work list (no recursion).
@@ -722,7 +757,7 @@ ZRBO* ZRTimeSchedule::CopyBo(ZRPrjContext&) {
 }
 
 void ZRTimeSchedule::TakeCopiedReferences(const ZRCopyPool& pool) {
-  if (auto* calendar = dynamic_cast<ZRCalendar*>(pool.FindCopy(m_calendar))) m_calendar = calendar;
+  if (auto* calendar = dynamic_cast<ZRCalendar*>(pool.FindCopy(GetCalPtr()))) m_calendar = calendar;
 }
 
 void ZRTimeSchedule::EnsureTasks() const {

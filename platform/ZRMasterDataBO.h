@@ -577,9 +577,11 @@ class ZRTimeSchedule : public ZRBO {
   virtual int IsArbeitsKalkulation() const { return m_arbeitsKalkulation; }
   void SetVertragsKalkulation(int on) { m_vertragsKalkulation = on != 0 ? 1 : 0; }
   void SetArbeitsKalkulation(int on) { m_arbeitsKalkulation = on != 0 ? 1 : 0; }
-  // The calendar of the schedule (not owned), null when none.
-  ZRCalendar* GetCalPtr() const { return m_calendar; }
-  void SetCalPtr(ZRCalendar* calendar) { m_calendar = calendar; }
+  // The calendar of the schedule, null when none; a stored schedule loads
+  // it on the first request. A stored calendar that cannot be loaded answers
+  // null, is reported once, and its reference is kept for the next save.
+  ZRCalendar* GetCalPtr() const;
+  void SetCalPtr(ZRCalendar* calendar);
   // A new schedule of the same name with a copy of the task tree (keys,
   // dates, distributions) and the same calendar; held once by the caller.
   ZRBO* CopyBo(ZRPrjContext& context) override;
@@ -606,5 +608,7 @@ class ZRTimeSchedule : public ZRBO {
   mutable bool m_tasksLoaded = false;
   int m_vertragsKalkulation = 0;
   int m_arbeitsKalkulation = 0;
-  ZRCalendar* m_calendar = nullptr;
+  // The calendar (column KALENDERREF of the schedule's row).
+  mutable ZRDbAssoc<ZRCalendar> m_calendar{this};
+  mutable bool m_calendarReported = false;
 };

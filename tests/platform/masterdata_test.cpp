@@ -1,7 +1,9 @@
 // Master-data stand-ins, messages and the statement object.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <string>
 #include <vector>
 
 #include "common/RoundTrip.h"
@@ -272,6 +274,166 @@ TEST_F(MasterDataTest, EveryColumnOfKindsUnitsAndTasksComesBack) {
   // A task is saved by its schedule.
   EXPECT_EQ(korvel::test::RoundTrip(task, schedule, korvel::test::ReloadById()), "");
   for (ZRPersistent* p : std::initializer_list<ZRPersistent*>{kind, unit, schedule}) p->Delete();
+}
+
+namespace {
+
+// The stored calendar reference of a schedule's row, as hex ("" for none);
+// "missing" when the table has no such column.
+std::string StoredCalendarRef(const std::string& path, const ZRPObjId& schedule) {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  std::string out = "missing";
+  if (sqlite3_prepare_v2(raw, "SELECT hex(KALENDERREF) FROM TERMINPLAN WHERE hex(OBJID) = ?1", -1, &stmt,
+                         nullptr) == SQLITE_OK) {
+    const std::string id = korvel::pid::Hex(schedule);
+    sqlite3_bind_text(stmt, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    out = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0)
+              ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+              : "no row";
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(raw);
+  return out;
+}
+
+}  // namespace
+
+// A schedule's calendar is a column of its row: reopened over a new
+// connection, the schedule answers the calendar again.
+TEST_F(MasterDataTest, ScheduleCalendarComesBackOverANewConnection) {
+  ZRPObjId scheduleId, calendarId;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    auto* calendar = new ZRCalendar;
+    calendar->IncrRefCounter();
+    calendar->SetName("Bauzeitenkalender");
+    ASSERT_EQ(db->Save(calendar), 1);
+    auto* schedule = new ZRTimeSchedule;
+    schedule->IncrRefCounter();
+    schedule->SetName("Bauzeitenplan");
+    schedule->CreateRootItem("P")->AddChild("T1")->SetDates(ZRDate(2027, 3, 1), ZRDate(2027, 3, 12));
+    schedule->SetCalPtr(calendar);
+    EXPECT_TRUE(schedule->IsModified());
+    ASSERT_EQ(db->Save(schedule), 1);
+    scheduleId = schedule->GetObjId();
+    calendarId = calendar->GetObjId();
+    schedule->Delete();
+    calendar->Delete();
+  }
+  EXPECT_EQ(StoredCalendarRef(m_path, scheduleId), korvel::pid::Hex(calendarId));
+  auto db = ZRDatabase::Open(m_path);
+  auto* schedule = dynamic_cast<ZRTimeSchedule*>(db->LoadObject(scheduleId));
+  ASSERT_NE(schedule, nullptr);
+  schedule->IncrRefCounter();
+  ZRCalendar* calendar = schedule->GetCalPtr();
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_TRUE(korvel::pid::Equal(calendar->GetObjId(), calendarId));
+  EXPECT_EQ(calendar->GetName(), "Bauzeitenkalender");
+  EXPECT_FALSE(schedule->IsModified());  // resolving is no change
+  // Every column of the schedule's row, the calendar's among them.
+  EXPECT_EQ(korvel::test::RoundTrip(schedule, schedule, korvel::test::ReloadById()), "");
+  schedule->Delete();
+}
+
+// A calendar whose row is gone is reported, the schedule is used without it,
+// and a save of the schedule keeps the stored reference.
+TEST_F(MasterDataTest, ScheduleCalendarThatDoesNotResolveIsKeptAndReported) {
+  ZRPObjId scheduleId, calendarId;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    auto* calendar = new ZRCalendar;
+    calendar->IncrRefCounter();
+    calendar->SetName("Kal");
+    ASSERT_EQ(db->Save(calendar), 1);
+    auto* schedule = new ZRTimeSchedule;
+    schedule->IncrRefCounter();
+    schedule->SetName("Plan");
+    schedule->SetCalPtr(calendar);
+    ASSERT_EQ(db->Save(schedule), 1);
+    scheduleId = schedule->GetObjId();
+    calendarId = calendar->GetObjId();
+    schedule->Delete();
+    calendar->Delete();
+  }
+  {
+    sqlite3* raw = nullptr;
+    sqlite3_open(m_path.c_str(), &raw);
+    sqlite3_exec(raw, "DELETE FROM KALENDER", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+  }
+  std::vector<ZRUserMessage> seen;
+  ZRMessageSink previous = SetMessageSink([&](const ZRUserMessage& m) {
+    seen.push_back(m);
+    return korvel::host::IDOK;
+  });
+  {
+    auto db = ZRDatabase::Open(m_path);
+    auto* schedule = dynamic_cast<ZRTimeSchedule*>(db->LoadObject(scheduleId));
+    ASSERT_NE(schedule, nullptr);
+    schedule->IncrRefCounter();
+    EXPECT_EQ(schedule->GetCalPtr(), nullptr);
+    EXPECT_EQ(schedule->GetCalPtr(), nullptr);
+    schedule->SetName("Plan 2");
+    ASSERT_EQ(db->Save(schedule), 1);
+    schedule->Delete();
+  }
+  SetMessageSink(previous);
+  ASSERT_EQ(seen.size(), 1u);  // once, not per question
+  EXPECT_NE(std::string(seen[0].text).find(korvel::pid::Hex(calendarId)), std::string::npos) << seen[0].text;
+  EXPECT_EQ(StoredCalendarRef(m_path, scheduleId), korvel::pid::Hex(calendarId));
+}
+
+// A project written before schedules stored their calendar opens: its
+// schedules have none, and the first save adds the column.
+TEST_F(MasterDataTest, ProjectWithoutScheduleCalendarColumnOpens) {
+  ZRPObjId scheduleId;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    auto* schedule = new ZRTimeSchedule;
+    schedule->IncrRefCounter();
+    schedule->SetName("Alt");
+    schedule->CreateRootItem("P")->AddChild("T1")->SetDates(ZRDate(2027, 3, 1), ZRDate(2027, 3, 12));
+    ASSERT_EQ(db->Save(schedule), 1);
+    scheduleId = schedule->GetObjId();
+    schedule->Delete();
+  }
+  {
+    sqlite3* raw = nullptr;
+    sqlite3_open(m_path.c_str(), &raw);
+    ASSERT_EQ(sqlite3_exec(raw, "ALTER TABLE TERMINPLAN DROP COLUMN KALENDERREF", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  ASSERT_EQ(StoredCalendarRef(m_path, scheduleId), "missing");
+  ZRPObjId calendarId;
+  {
+    auto db = ZRDatabase::Open(m_path);
+    auto* schedule = dynamic_cast<ZRTimeSchedule*>(db->LoadObject(scheduleId));
+    ASSERT_NE(schedule, nullptr);
+    schedule->IncrRefCounter();
+    EXPECT_EQ(schedule->GetName(), "Alt");
+    EXPECT_EQ(schedule->GetCalPtr(), nullptr);
+    ASSERT_NE(schedule->GetRootItem(), nullptr);
+    EXPECT_EQ(schedule->GetRootItem()->GetNumChilds(), 1);
+    auto* calendar = new ZRCalendar;
+    calendar->IncrRefCounter();
+    calendar->SetName("Neu");
+    ASSERT_EQ(db->Save(calendar), 1);
+    calendarId = calendar->GetObjId();
+    schedule->SetCalPtr(calendar);
+    ASSERT_EQ(db->Save(schedule), 1);
+    schedule->Delete();
+    calendar->Delete();
+  }
+  auto db = ZRDatabase::Open(m_path);
+  auto* schedule = dynamic_cast<ZRTimeSchedule*>(db->LoadObject(scheduleId));
+  ASSERT_NE(schedule, nullptr);
+  schedule->IncrRefCounter();
+  ASSERT_NE(schedule->GetCalPtr(), nullptr);
+  EXPECT_TRUE(korvel::pid::Equal(schedule->GetCalPtr()->GetObjId(), calendarId));
+  schedule->Delete();
 }
 
 }  // namespace platform_masterdata_test

@@ -49,6 +49,7 @@
 #include "reports/ZRValuePerTimeUnitRPTIFA.h"
 #include "tools/TenderPrices.h"
 #include "tools/ReportEngine.h"
+#include "tools/TenderPrices.h"
 
 namespace reports_sample_reports_test {
 
@@ -148,6 +149,7 @@ class SampleLvs : public ::testing::Test {
     m_order = order;
     order->SetName(m_offer->GetName());
     order->GetLVGrunddaten()->SetKostenstruktur(m_offer->GetLVGrunddaten()->GetKostenstrukturPtr());
+    order->GetLVGrunddaten()->SetStundenstruktur(m_offer->GetLVGrunddaten()->GetStundenstrukturPtr());
     ZRPtrArray<ZRLV*> sources;
     sources.Add(m_offer);
     ZRGenerateAufLv param;
@@ -523,6 +525,11 @@ void CheckTotals(ZRLV& lv, bool timeLine) {
     EXPECT_NEAR(perCostType, costs, 0.01);
   }
   if (!timeLine) return;
+  // Along the time line the LV is read in the quantity type it names for it
+  // (an order LV may be evaluated in its order quantities).
+  const unsigned char itlQt = lv.GetMengenTypForITL();
+  const double itlCosts = Raw(root->GetEKTSum(1, itlQt));
+  ASSERT_GT(itlCosts, 0);
   {
     SCOPED_TRACE("cashflow by category");
     const ReportList* rows = ListOf(RunNamed(runs, "cashflow").run.top, 23641);
@@ -542,7 +549,7 @@ void CheckTotals(ZRLV& lv, bool timeLine) {
       EXPECT_NEAR(spread, Num(FieldOf(r, 23644)), 0.01) << FieldOf(r, 23643);
     }
     EXPECT_EQ(used, 4);  // Lohn, Material, Geraete, Nachunternehmer
-    EXPECT_NEAR(categories, costs, 0.01);
+    EXPECT_NEAR(categories, itlCosts, 0.01);
   }
   {
     SCOPED_TRACE("cashflow by activity");
@@ -562,7 +569,7 @@ void CheckTotals(ZRLV& lv, bool timeLine) {
       EXPECT_NEAR(spread, Num(FieldOf(r, 23791)), 0.01) << FieldOf(r, 23024);
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"10", "20", "30"}));
-    EXPECT_NEAR(activities, costs, 0.01);
+    EXPECT_NEAR(activities, itlCosts, 0.01);
   }
   {
     SCOPED_TRACE("values per time");
@@ -578,9 +585,90 @@ void CheckTotals(ZRLV& lv, bool timeLine) {
       EXPECT_EQ(std::isnan(v), std::isnan(Num(FieldOf(b, 23091)))) << FieldOf(b, 23051);
       if (!std::isnan(v)) days += v;
     }
-    EXPECT_NEAR(days, costs, 0.01);
-    EXPECT_NEAR(Num(FieldOf(buckets->rows.back(), 23052)), costs, 0.01);
+    EXPECT_NEAR(days, itlCosts, 0.01);
+    EXPECT_NEAR(Num(FieldOf(buckets->rows.back(), 23052)), itlCosts, 0.01);
   }
+  {
+    SCOPED_TRACE("nf-timeline of the LV sum");
+    const ReportList* buckets = ListOf(RunNamed(runs, "nf-timeline").run.top, 23088);
+    ASSERT_NE(buckets, nullptr);
+    ASSERT_GE(buckets->rows.size(), 2u);
+    double days = 0;
+    for (std::size_t i = 0; i + 1 < buckets->rows.size(); ++i) {
+      const ReportRecord& b = buckets->rows[i];
+      if (FieldOf(b, 23365) != "5") continue;
+      if (const double v = Num(FieldOf(b, 23052)); !std::isnan(v)) days += v;
+    }
+    EXPECT_NEAR(days, itlCosts, 0.01);
+  }
+  {
+    SCOPED_TRACE("kas per cost type");
+    auto* structure = dynamic_cast<ZRKostenstruktur*>(lv.GetLVGrunddaten()->GetKostenstrukturPtr());
+    ASSERT_NE(structure, nullptr);
+    const ReportList* rows = ListOf(RunNamed(runs, "kas").run.top, 7348);
+    ASSERT_NE(rows, nullptr);
+    double mainTypes = 0, spreadTotal = 0;
+    int checked = 0;
+    for (const ReportRecord& r : rows->rows) {
+      if (FieldOf(r, 7381) != "1") continue;  // the main cost types
+      ZRKostenart* k = nullptr;
+      for (ZRKostenart* candidate : structure->GetKostenarten())
+        if (std::string(candidate->GetKey()) == FieldOf(r, 4730)) k = candidate;
+      ASSERT_NE(k, nullptr) << FieldOf(r, 4730);
+      const double own = Raw(root->GetKosten(k, 1, itlQt));
+      const double shown = Num(FieldOf(r, 4799));
+      EXPECT_NEAR(std::isnan(shown) ? 0 : shown, own, 0.01) << FieldOf(r, 4730);
+      mainTypes += own;
+      // The buckets of the row spread the cost type's costs over the time
+      // line; the last bucket is the total over the whole range.
+      const ReportList* buckets = ListOf(r, 23661);
+      ASSERT_NE(buckets, nullptr);
+      ASSERT_GE(buckets->rows.size(), 2u);
+      double spread = 0;
+      for (std::size_t i = 0; i + 1 < buckets->rows.size(); ++i)
+        if (const double v = Num(FieldOf(buckets->rows[i], 23663)); !std::isnan(v)) spread += v;
+      EXPECT_NEAR(spread, own, 0.01) << FieldOf(r, 4730);
+      EXPECT_NEAR(Num(FieldOf(buckets->rows.back(), 23663)), own, 0.01) << FieldOf(r, 4730);
+      spreadTotal += spread;
+      ++checked;
+    }
+    EXPECT_EQ(checked, 4);
+    EXPECT_NEAR(mainTypes, itlCosts, 0.01);
+    EXPECT_NEAR(spreadTotal, itlCosts, 0.01);
+  }
+}
+
+// The hours report on the LV: each hour type's hours are the LV's own, and
+// the report's sum is the sum of the LV's hours over its hour types.
+void CheckHoursTotal(ZRLV& lv, const std::vector<std::string>& expected) {
+  const unsigned char qt = lv.GetMengenTyp();
+  auto* structure = dynamic_cast<ZRStundenstruktur*>(lv.GetLVGrunddaten()->GetStundenstrukturPtr());
+  ASSERT_NE(structure, nullptr);
+  ZRLVBasAuswInterface source(&lv);
+  const ReportRun run = korvel::report::RunReport(source);
+  const ReportList* rows = ListOf(run.top, ZRLVBasAuswInterface::kRowList);
+  ASSERT_NE(rows, nullptr);
+  std::vector<std::string> shown;
+  double own = 0;
+  for (const ReportRecord& r : rows->rows) {
+    const std::string key = FieldOf(r, 4861);
+    shown.push_back(key + "|" + FieldOf(r, 5211));
+    if (key.empty()) continue;  // the sum row of an hour type with children
+    for (ZRStundenart* h : structure->GetStundenarten()) {
+      if (std::string(h->GetKey()) != key || !structure->GetChildStundenarten(h).empty()) continue;
+      const double hours = Raw(lv.GetBASStunden(h, 1, qt, 0));
+      EXPECT_NEAR(Num(FieldOf(r, 5211)), hours, 0.005) << key;
+      own += hours;
+    }
+  }
+  // The LV's sum row (object 4801) holds the report's sum.
+  double total = NAN;
+  for (std::size_t i = 0; i < run.top.fields.size() && i < run.top.owners.size(); ++i)
+    if (run.top.owners[i] == 4801 && run.top.fields[i].first == 5211) total = Num(run.top.fields[i].second);
+  shown.push_back("Summe|" + std::to_string(static_cast<long long>(std::llround(total * 100))));
+  EXPECT_EQ(shown, expected);
+  EXPECT_NEAR(total, own, 0.005);
+  EXPECT_NEAR(total, Raw(lv.GetBASStundenSumme(ZRLV::STUNDENSUM_NONE, qt)), 0.005);
 }
 
 // The GLD report as the host prints it: the LV's first GLD activated, then
@@ -618,9 +706,16 @@ TEST_F(SampleLvs, EveryReportsTotalsAreTheOrdersFigures) {
   ZRLV* order = Order();
   ASSERT_NE(order, nullptr);
   Prepare(*order);
-  // The generated order LV's items have no schedule tasks (the sample's
-  // schedule has no calendar once stored): no values along the time line.
-  CheckTotals(*order, false);
+  // The generated order LV's items stand on the copied schedule's tasks.
+  CheckTotals(*order, true);
+}
+
+TEST_F(SampleLvs, TheHoursReportsSumIsTheOrdersHours) {
+  ZRLV* order = Order();
+  ASSERT_NE(order, nullptr);
+  korvel::RecalculateAndFormatPrices(*order);
+  // ERD: 0.05 h x 350 + 0.04 h x 480; MAU: 0.45 h x 126 + 0.5 h x 85.5 + 0.8 h x 42.
+  CheckHoursTotal(*order, {"ROH|", "ERD|36,7", "MAU|133,05", "|169,75", "Summe|16975"});
 }
 
 TEST_F(SampleLvs, TheGldReportsLvSumIsTheOffersFigures) { CheckGldTotal(*m_offer); }

@@ -126,15 +126,19 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
   fs::permissions(m_sample, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string lvLine = "00000000000100000001  ZRLVAngebot  Rohbau";
   EXPECT_EQ(Run("--project '" + m_sample + "' info"), 0) << m_err;
-  // The hour structure, the time schedule and their items took ids before the GLD's.
+  // The hour structure, the time schedule and their items took ids before the
+  // GLD's; the schedule's calendar, made last, the id after the LV's rows.
   const std::string gldLine =
       "  00000000000100000003  ZRStundenstruktur  Stunden Rohbau\n"
-      "  0000000000010000000C  ZRTimeSchedule  Bauzeitenplan\n  00000000000100000040  ZRGLD  Bauabschnitte\n";
-  // The order LV generated from the offer LV with its schedule, then the subcontractor LV.
+      "  0000000000010000000C  ZRTimeSchedule  Bauzeitenplan\n  00000000000100000040  ZRGLD  Bauabschnitte\n"
+      "  00000000000100000049  ZRCalendar  Bauzeitenkalender\n";
+  // The order LV generated from the offer LV with its schedule and the
+  // schedule's calendar, then the subcontractor LV.
   const std::string orderLine = "  00000000000200000001  ZRLVAuftrag  Rohbau Auftrag";
   const std::string moreLines = "  00000000000200000002  ZRTimeSchedule  Terminplan\n"
+                                "  00000000000200000003  ZRCalendar  Bauzeitenkalender\n"
                                 "  00000000000300000001  ZRLVNachUnternehmer  NU Rohbau";
-  EXPECT_EQ(m_out, "project " + m_sample + ": 8 business object(s)\n  " + lvLine +
+  EXPECT_EQ(m_out, "project " + m_sample + ": 10 business object(s)\n  " + lvLine +
                        "\n  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine + orderLine + "\n" +
                        moreLines + "\n");
   // --project=FILE reads as --project FILE. The offer LV's prices come first;
@@ -149,7 +153,7 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
   EXPECT_EQ(Run("--project '" + m_sample + "' demo"), 0) << m_err;
   std::string tree = kSampleTree.substr(kSampleTree.find('\n') + 1);
   for (std::size_t at = 0; at < tree.size(); at = tree.find('\n', at) + 1) tree.insert(at, "  ");
-  EXPECT_EQ(m_out.rfind("project " + m_sample + ": 8 business object(s)\n  " + lvLine + "\n" + tree +
+  EXPECT_EQ(m_out.rfind("project " + m_sample + ": 10 business object(s)\n  " + lvLine + "\n" + tree +
                             "  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine + orderLine + "\n",
                         0),
             0u)
@@ -169,7 +173,7 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
 TEST_F(KorvelCli, DemoMakesAMissingProjectOnceThenOnlyReadsIt) {
   const std::string file = (m_dir / "new.korvel").string();
   ASSERT_EQ(Run("--project '" + file + "' demo"), 0) << m_err;
-  EXPECT_NE(m_out.find("project " + file + ": 5 business object(s)\n"), std::string::npos) << m_out;
+  EXPECT_NE(m_out.find("project " + file + ": 6 business object(s)\n"), std::string::npos) << m_out;
   EXPECT_NE(m_out.find("\n      01.0010 Oberboden abtragen | 350 m2\n"), std::string::npos) << m_out;
   EXPECT_NE(m_out.find(kSamplePrices), std::string::npos) << m_out;
   const std::string first = m_out, made = Read(file);

@@ -168,12 +168,12 @@ TEST_F(CostTypeReports, AwardFactorsAndTheirTimeLine) {
 }
 
 // The kas page in a real browser: the rows in the structure's order; the
-// calculation leaves no costs per cost type and day, so no row has a chart
-// series and the page holds no chart. Skipped where Debian's chromium is
-// missing.
-TEST_F(CostTypeReports, KasPageShowsTheRowsAndNoChartOfSeriesWithoutValues) {
+// order LV's items stand on the schedule's tasks, so each of the four cost
+// types has its costs per day and its series (with its legend) in the chart.
+// Skipped where Debian's chromium is missing.
+TEST_F(CostTypeReports, KasPageShowsTheRowsAndASeriesPerCostType) {
   const std::string page = Report("kas", "html");
-  EXPECT_EQ(Occurrences(page, "<g class=\"series\""), 0u);
+  EXPECT_EQ(Occurrences(page, "<g class=\"series\""), 4u);
   const std::string chromium = korvel::test::FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
   korvel::test::ScratchDir browserDir;
@@ -181,8 +181,8 @@ TEST_F(CostTypeReports, KasPageShowsTheRowsAndNoChartOfSeriesWithoutValues) {
   std::string dom, why;
   const std::string html = (m_dir / "kas.html").string();
   ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + html, dom, why)) << why;
-  EXPECT_EQ(Occurrences(dom, "class=\"series\""), 0u);
-  EXPECT_EQ(Occurrences(dom, "class=\"legend\""), 0u);
+  EXPECT_EQ(Occurrences(dom, "class=\"series\""), 4u);
+  EXPECT_EQ(Occurrences(dom, "class=\"legend\""), 4u);
   std::size_t at = 0;
   for (const char* row : {">LOHN<", ">MAT<", ">GER<", ">NU<"}) {
     const std::size_t found = dom.find(row, at);
