@@ -2,6 +2,7 @@
 
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
+#include "breakdown/ZRGLD.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
@@ -180,6 +181,11 @@ ZRPObjId AddSampleOrderLV(const ZRString& path, const ZRString& offerName) {
   param.m_quellLVs = &sources;
   param.m_kostenstrukturUebernehmen = 1;
   param.m_terminplanName = "Terminplan";
+  // The offer's breakdown structures go with it, so the order LV is evaluated
+  // along the same sections.
+  ZRPtrArray<ZRGLD*> glds;
+  offer->GetGLDSYSArray(glds);
+  if (glds.GetSize() > 0) param.m_glds = &glds;
   if (order->GenerateAuftragsLvFromAngebot(&param, order->GetTextFormat(), nullptr) != 1)
     throw ZRDbException("AddSampleOrderLV", "no order LV could be made from the offer LV '" +
                                                 std::string(offerName) + "'");

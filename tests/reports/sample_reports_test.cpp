@@ -156,6 +156,10 @@ class SampleLvs : public ::testing::Test {
     param.m_quellLVs = &sources;
     param.m_kostenstrukturUebernehmen = 1;
     param.m_terminplanName = "Terminplan";
+    // The offer's GLD goes with it, as the host's sample does.
+    ZRPtrArray<ZRGLD*> glds;
+    m_offer->GetGLDSYSArray(glds);
+    if (glds.GetSize() > 0) param.m_glds = &glds;
     EXPECT_EQ(order->GenerateAuftragsLvFromAngebot(&param, order->GetTextFormat(), nullptr), 1);
     return order;
   }

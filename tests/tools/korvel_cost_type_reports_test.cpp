@@ -159,11 +159,10 @@ TEST_F(CostTypeReports, AwardFactorsAndTheirTimeLine) {
   for (std::size_t i = 1; i < timeLine.size(); ++i)
     if (timeLine[i][day] == "02.03.2026") ++days;
   EXPECT_EQ(days, 5u);  // the time lines of the LV sum row and of the four cost types
-  // The calculation leaves no costs per cost type and day: a series without
-  // values is left out of the chart, and a chart without series is no chart.
+  // The costs per cost type and day: a chart with a series per cost type.
   const std::string page = Report("nf-timeline", "html");
-  EXPECT_EQ(Occurrences(page, "<g class=\"series\""), 0u);
-  EXPECT_EQ(Occurrences(page, "<svg class=\"time-chart\""), 0u);
+  EXPECT_EQ(Occurrences(page, "<g class=\"series\""), 4u);
+  EXPECT_EQ(Occurrences(page, "<svg class=\"time-chart\""), 1u);
   EXPECT_EQ(page.find("<script"), std::string::npos);
 }
 

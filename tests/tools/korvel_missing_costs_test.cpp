@@ -73,8 +73,8 @@ class KorvelMissingCosts : public ::testing::Test {
 // Each case damages a copy of the sample: the material line of 02.01.0010
 // (24.8 CHF), its cost type Material, or the rate of the cost type Lohn.
 TEST_F(KorvelMissingCosts, PricesTellOfAMissingCostTypeOrRateAndEndWithExitCode1) {
-  const std::string line = Sql(m_sample, "SELECT hex(OBJID) FROM LVANSATZ WHERE KOSTEN LIKE '24.8%'");
-  const std::string type = Sql(m_sample, "SELECT hex(KASREF) FROM LVANSATZ WHERE KOSTEN LIKE '24.8%'");
+  const std::string line = Sql(m_sample, "SELECT hex(OBJID) FROM LVANSATZ WHERE KOSTEN LIKE '24.8%' AND hex(LVREF) = '00000000000100000001'");
+  const std::string type = Sql(m_sample, "SELECT hex(KASREF) FROM LVANSATZ WHERE KOSTEN LIKE '24.8%' AND hex(LVREF) = '00000000000100000001'");
   ASSERT_EQ(line.size(), 20u);
   ASSERT_EQ(type.size(), 20u);
   const struct {

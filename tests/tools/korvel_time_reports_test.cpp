@@ -93,8 +93,9 @@ TEST_F(TimeReports, ValuesPerTimeUnitListTheDaysOfTheSchedule) {
 
   const std::string page = Report("values-per-time", "html");
   EXPECT_NE(page.find("<svg class=\"time-chart\""), std::string::npos);
-  // The direct costs per day have no values: their series is left out.
-  EXPECT_EQ(Count(page, "<g class=\"series\""), 2u);
+  // The direct costs, the total price and the total price in the contract
+  // currency per day: a series each.
+  EXPECT_EQ(Count(page, "<g class=\"series\""), 3u);
   // 60 days (the total bucket left out) 12.9 px apart: every third is labelled.
   EXPECT_EQ(Count(page, "class=\"bucket-label\""), 20u);
   EXPECT_EQ(page.find("<script"), std::string::npos);
@@ -143,7 +144,7 @@ TEST_F(TimeReports, ChartsShowEverySeriesInABrowser) {
   ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + html, dom, why)) << why;
   const std::size_t chart = dom.find("time-chart");
   ASSERT_NE(chart, std::string::npos) << dom;
-  EXPECT_EQ(Count(dom, "class=\"series\""), 2u);  // the series without values left out
+  EXPECT_EQ(Count(dom, "class=\"series\""), 3u);  // GKT, GP and GP VTW
   EXPECT_EQ(Count(dom, "class=\"point\""), values);
   EXPECT_EQ(Count(dom, "class=\"bucket-label\""), (rows.size() - 2 + 2) / 3);  // every third day
   EXPECT_NE(dom.find(">02.03.2026</text>"), std::string::npos);

@@ -211,11 +211,10 @@ TEST(ReportChart, CostTypeLegendNamesEveryRowOfEitherReport) {
   }
 }
 
-// The values per time unit in a real browser: the costs per day have no
-// values yet, so the chart shows the total price and the total price in the
-// contract currency; a screenshot of the page shows the chart (looked at
-// when the chart changes). Skipped where Debian's
-// chromium is missing.
+// The values per time unit in a real browser: the chart shows the direct
+// costs, the total price and the total price in the contract currency; a
+// screenshot of the page shows the chart (looked at when the chart changes).
+// Skipped where Debian's chromium is missing.
 TEST_F(ChartPages, ValuesPerTimePageRendersInABrowser) {
   const std::string chromium = korvel::test::FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
@@ -224,7 +223,7 @@ TEST_F(ChartPages, ValuesPerTimePageRendersInABrowser) {
   ASSERT_FALSE(browserDir.Path().empty());
   std::string dom, why;
   ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + html, dom, why)) << why;
-  EXPECT_EQ(LegendTexts(dom.substr(dom.find("<svg"))), (std::vector<std::string>{"GP", "GP VTW"}));
+  EXPECT_EQ(LegendTexts(dom.substr(dom.find("<svg"))), (std::vector<std::string>{"GKT", "GP", "GP VTW"}));
   const std::string png = browserDir.Path() + "/values-per-time.png";
   ASSERT_TRUE(korvel::test::Screenshot(chromium, browserDir.Path(), "file://" + html, png, why)) << why;
   EXPECT_TRUE(korvel::test::PngHasSeveralColours(png, why)) << why;
