@@ -624,6 +624,11 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
         lv->GetGLDSYSArray(glds);
         if (glds.GetSize() > 0) lv->SetActiveGLD(glds.GetAt(0), 1);
       }
+      if (!lv->GetActiveGLD()) {
+        std::fprintf(stderr, "korvel: the LV '%s' has no breakdown structure (GLD) to evaluate\n",
+                     std::string(lv->GetName()).c_str());
+        return 1;
+      }
       korvel::RecalculateInMemory(*lv);
       source = std::make_unique<ZRLVGLDAuswRptIntface>(lv);
       title = "GLD-Auswertung " + std::string(lv->GetName());

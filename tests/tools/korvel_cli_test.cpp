@@ -132,13 +132,14 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
       "  00000000000100000003  ZRStundenstruktur  Stunden Rohbau\n"
       "  0000000000010000000C  ZRTimeSchedule  Bauzeitenplan\n  00000000000100000040  ZRGLD  Bauabschnitte\n"
       "  00000000000100000049  ZRCalendar  Bauzeitenkalender\n";
-  // The order LV generated from the offer LV with its schedule and the
-  // schedule's calendar, then the subcontractor LV.
+  // The order LV generated from the offer LV with its schedule, the
+  // schedule's calendar and its copy of the GLD, then the subcontractor LV.
   const std::string orderLine = "  00000000000200000001  ZRLVAuftrag  Rohbau Auftrag";
   const std::string moreLines = "  00000000000200000002  ZRTimeSchedule  Terminplan\n"
                                 "  00000000000200000003  ZRCalendar  Bauzeitenkalender\n"
+                                "  0000000000020000002D  ZRGLD  Bauabschnitte\n"
                                 "  00000000000300000001  ZRLVNachUnternehmer  NU Rohbau";
-  EXPECT_EQ(m_out, "project " + m_sample + ": 10 business object(s)\n  " + lvLine +
+  EXPECT_EQ(m_out, "project " + m_sample + ": 11 business object(s)\n  " + lvLine +
                        "\n  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine + orderLine + "\n" +
                        moreLines + "\n");
   // --project=FILE reads as --project FILE. The offer LV's prices come first;
@@ -153,7 +154,7 @@ TEST_F(KorvelCli, InfoPricesAndDemoReadAnExistingProjectWithoutChangingAByte) {
   EXPECT_EQ(Run("--project '" + m_sample + "' demo"), 0) << m_err;
   std::string tree = kSampleTree.substr(kSampleTree.find('\n') + 1);
   for (std::size_t at = 0; at < tree.size(); at = tree.find('\n', at) + 1) tree.insert(at, "  ");
-  EXPECT_EQ(m_out.rfind("project " + m_sample + ": 10 business object(s)\n  " + lvLine + "\n" + tree +
+  EXPECT_EQ(m_out.rfind("project " + m_sample + ": 11 business object(s)\n  " + lvLine + "\n" + tree +
                             "  00000000000100000002  ZRKostenstruktur  Kosten Rohbau\n" + gldLine + orderLine + "\n",
                         0),
             0u)
@@ -355,8 +356,11 @@ TEST_F(KorvelCli, ReportGldRendersTheEvaluationAsCsvAndHtml) {
   EXPECT_EQ(Run("--project '" + m_sample + "' report gld --lv Rohbau --format pdf"), 2);
   EXPECT_EQ(Run("--project '" + m_sample + "' report nothing --lv Rohbau --format csv"), 2);
   EXPECT_EQ(Run("--project '" + m_sample + "' report gld --format csv"), 2);
-  // An LV the project lacks: exit code 1.
+  // An LV the project lacks, or one without a breakdown structure: exit code 1.
   EXPECT_EQ(Run("--project '" + m_sample + "' report gld --lv Keins --format csv"), 1);
+  EXPECT_EQ(Run("--project '" + m_sample + "' report gld --lv 'NU Rohbau' --format csv"), 1);
+  EXPECT_NE(m_err.find("has no breakdown structure"), std::string::npos) << m_err;
+  EXPECT_EQ(m_out, "");
 }
 
 // The sample as an order LV (order LVs sum the hours of their hour types).
