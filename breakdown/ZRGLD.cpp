@@ -847,7 +847,13 @@ void ZRGLDTree::CopyItemGLD(ZRGLDTree* source, ZRLVLeistungsItem* item) {
 
 ZRGLD::ZRGLD() : m_tree(this) { Initialize(); }
 
-ZRGLD::ZRGLD(const ZRGLD& other) : ZRHierBO(other), m_tree(this) { Initialize(); }
+// A copy starts without tree and flags, but keeps the evaluation settings:
+// the copy an LV holds is evaluated as its source is (an empty setting would
+// hide every value column of its evaluation).
+ZRGLD::ZRGLD(const ZRGLD& other) : ZRHierBO(other), m_tree(this) {
+  Initialize();
+  m_auswDlgEinstellung = other.m_auswDlgEinstellung;
+}
 
 ZRGLD& ZRGLD::operator=(const ZRGLD& other) {
   if (this == &other) return *this;

@@ -724,12 +724,7 @@ TEST_F(SampleLvs, TheHoursReportsSumIsTheOrdersHours) {
 
 TEST_F(SampleLvs, TheGldReportsLvSumIsTheOffersFigures) { CheckGldTotal(*m_offer); }
 
-TEST_F(SampleLvs, TheGldReportsLvSumIsTheOrdersFigures) {
-  // The order LV holds its copy of the offer's GLD with every leaf in it, but
-  // its calculation does not yet fill the copy's groups and sum rows.
-  GTEST_SKIP() << "the order LV's GLD evaluation reads no values yet";
-  CheckGldTotal(*Order());
-}
+TEST_F(SampleLvs, TheGldReportsLvSumIsTheOrdersFigures) { CheckGldTotal(*Order()); }
 
 }  // namespace
 
