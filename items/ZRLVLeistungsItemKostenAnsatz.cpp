@@ -92,6 +92,29 @@ ZRLVKostenAnsatzItem* NewLine(ZRKostenart* kostenart) {
   return line;
 }
 
+// The estimate's lines in the order an order LV shows them: every line of the
+// tree (depth first), recipe lines after the others, each part sorted by the
+// LV's option (a project of type 1 or 2 always by mode 2; recipe lines by 0).
+void OrderLinesSorted(ZRLVKostenAnsatzItem* tree, ZRLV* lv, std::vector<ZRLVKostenAnsatzItem*>& others,
+                      std::vector<ZRLVKostenAnsatzItem*>& recipes) {
+  std::vector<ZRNode*> stack;
+  for (int i = tree->ZRNode::GetNumChilds() - 1; i >= 0; --i) stack.push_back(tree->ZRNode::GetChildAt(i));
+  while (!stack.empty()) {
+    ZRNode* node = stack.back();
+    stack.pop_back();
+    if (auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(node))
+      (line->IsRezeptReferenced() ? recipes : others).push_back(line);
+    for (int i = node->ZRNode::GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->ZRNode::GetChildAt(i));
+  }
+  int mode = SortModeOfOption(lv);
+  if (ZRProjekt* project = lv ? lv->GetProject() : nullptr) {
+    const int type = project->GetTypeFlag();
+    if (type == 1 || type == 2) mode = 2;
+  }
+  SortLines(others, mode, lv);
+  SortLines(recipes, 0, lv);
+}
+
 }  // namespace
 
 // ---- which tree the item stands for -----------------------------------------------------------------
@@ -341,24 +364,7 @@ ZRLVKostenAnsatzItem* ZRLVLeistungsItem::GetSortedAuftragsKostenAnsatzTree(int i
   if (!tree || tree->ZRNode::GetNumChilds() == 1) return tree;
 
   std::vector<ZRLVKostenAnsatzItem*> others, recipes;
-  std::vector<ZRNode*> stack;
-  for (int i = tree->ZRNode::GetNumChilds() - 1; i >= 0; --i) stack.push_back(tree->ZRNode::GetChildAt(i));
-  while (!stack.empty()) {
-    ZRNode* node = stack.back();
-    stack.pop_back();
-    if (auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(node))
-      (line->IsRezeptReferenced() ? recipes : others).push_back(line);
-    for (int i = node->ZRNode::GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->ZRNode::GetChildAt(i));
-  }
-
-  ZRLV* lv = GetLv();
-  int mode = SortModeOfOption(lv);
-  if (ZRProjekt* project = lv ? lv->GetProject() : nullptr) {
-    const int type = project->GetTypeFlag();
-    if (type == 1 || type == 2) mode = 2;
-  }
-  SortLines(others, mode, lv);
-  SortLines(recipes, 0, lv);
+  OrderLinesSorted(tree, GetLv(), others, recipes);
 
   tree->ZRNode::RemoveAllChildren(0);
   for (ZRLVKostenAnsatzItem* line : others) line->ZRNode::RemoveAllChildren(0);
@@ -397,22 +403,7 @@ ZRLVKostenAnsatzItem* korvel::costviews::SortedOrderCopy(ZRLVLeistungsItem& item
     // The stored lines are sorted where they stand (the sort reads their
     // places), then copied in that order.
     std::vector<ZRLVKostenAnsatzItem*> others, recipes;
-    std::vector<ZRNode*> stack;
-    for (int i = tree->ZRNode::GetNumChilds() - 1; i >= 0; --i) stack.push_back(tree->ZRNode::GetChildAt(i));
-    while (!stack.empty()) {
-      ZRNode* node = stack.back();
-      stack.pop_back();
-      if (auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(node))
-        (line->IsRezeptReferenced() ? recipes : others).push_back(line);
-      for (int i = node->ZRNode::GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->ZRNode::GetChildAt(i));
-    }
-    int mode = SortModeOfOption(lv);
-    if (ZRProjekt* project = lv ? lv->GetProject() : nullptr) {
-      const int type = project->GetTypeFlag();
-      if (type == 1 || type == 2) mode = 2;
-    }
-    SortLines(others, mode, lv);
-    SortLines(recipes, 0, lv);
+    OrderLinesSorted(tree, lv, others, recipes);
     for (ZRLVKostenAnsatzItem* line : others) ordered.push_back(new ZRLVKostenAnsatzItem(*line));
     for (ZRLVKostenAnsatzItem* line : recipes) ordered.push_back(new ZRLVKostenAnsatzItem(*line));
   }
