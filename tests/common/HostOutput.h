@@ -1,7 +1,10 @@
 #pragma once
-// Reading what the korvel host wrote: a file's bytes, and a CSV (RFC 4180,
-// CRLF lines) as rows of fields with the quotes resolved.
+// Running the korvel host and reading what it wrote: a file's bytes, and a
+// CSV (RFC 4180, CRLF lines) as rows of fields with the quotes resolved.
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +16,21 @@ namespace korvel::test {
 inline std::string ReadHostOutput(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the host (KORVEL_HOST when set: a run as another user may get the host
+// copied where that user reaches it; else the built one) with the arguments,
+// its stdout and stderr going to the two files and read back into out and
+// err; answers its exit code, -1 when it did not exit.
+inline int RunHost(const std::string& builtHost, const std::string& arguments, const std::filesystem::path& outFile,
+                   const std::filesystem::path& errFile, std::string& out, std::string& err) {
+  const char* host = std::getenv("KORVEL_HOST");
+  const std::string command = "'" + (host && *host ? std::string(host) : builtHost) + "' " + arguments + " >'" +
+                              outFile.string() + "' 2>'" + errFile.string() + "'";
+  const int status = std::system(command.c_str());
+  out = ReadHostOutput(outFile);
+  err = ReadHostOutput(errFile);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 inline std::vector<std::vector<std::string>> CsvRows(const std::string& csv) {

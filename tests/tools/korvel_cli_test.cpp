@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/Browser.h"
+#include "common/HostOutput.h"
 #include "common/ScratchDir.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVSample.h"
@@ -96,15 +97,7 @@ class KorvelCli : public ::testing::Test {
   }
   // Runs korvel with the arguments; its exit code, stdout in m_out, stderr in m_err.
   int Run(const std::string& args) {
-    const fs::path out = m_dir / "out.txt", err = m_dir / "err.txt";
-    // A run as another user may get the host copied where that user reaches it.
-    const char* host = std::getenv("KORVEL_HOST");
-    const std::string cmd = std::string("'") + (host && *host ? host : KORVEL_HOST_EXE) + "' " + args + " >'" + out.string() + "' 2>'" +
-                            err.string() + "'";
-    int status = std::system(cmd.c_str());
-    m_out = Read(out);
-    m_err = Read(err);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return korvel::test::RunHost(KORVEL_HOST_EXE, args, m_dir / "out.txt", m_dir / "err.txt", m_out, m_err);
   }
   void RunSql(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;

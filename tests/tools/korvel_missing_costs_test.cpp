@@ -31,14 +31,7 @@ class KorvelMissingCosts : public ::testing::Test {
   }
   // Runs korvel with the arguments; its exit code, stdout in m_out, stderr in m_err.
   int Run(const std::string& args) {
-    const fs::path out = m_dir / "out.txt", err = m_dir / "err.txt";
-    const char* host = std::getenv("KORVEL_HOST");
-    const std::string cmd = std::string("'") + (host && *host ? host : KORVEL_HOST_EXE) + "' " + args + " >'" +
-                            out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(cmd.c_str());
-    m_out = korvel::test::ReadHostOutput(out);
-    m_err = korvel::test::ReadHostOutput(err);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return korvel::test::RunHost(KORVEL_HOST_EXE, args, m_dir / "out.txt", m_dir / "err.txt", m_out, m_err);
   }
   // Runs the statement on the file; the first column of the first row it
   // gives, as text, else the number of rows it changed.

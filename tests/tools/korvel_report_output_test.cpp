@@ -55,15 +55,7 @@ class ReportOutput : public ::testing::Test {
     ASSERT_EQ(Run("sample '" + m_sample + "'"), 0) << m_err;
   }
   int Run(const std::string& args) {
-    const fs::path out = m_dir / "stdout.txt", err = m_dir / "stderr.txt";
-    // A run as another user may get the host copied where that user reaches it.
-    const char* host = std::getenv("KORVEL_HOST");
-    const std::string cmd = std::string("'") + (host && *host ? host : KORVEL_HOST_EXE) + "' " + args + " >'" +
-                            out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(cmd.c_str());
-    m_out = korvel::test::ReadHostOutput(out);
-    m_err = korvel::test::ReadHostOutput(err);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return korvel::test::RunHost(KORVEL_HOST_EXE, args, m_dir / "stdout.txt", m_dir / "stderr.txt", m_out, m_err);
   }
   std::string Project() const { return "--project '" + m_sample + "' "; }
   // The files of the directory but the host's stdout and stderr.

@@ -38,15 +38,7 @@ class SampleTexts : public ::testing::Test {
     m_sampleErr = m_err;
   }
   int Run(const std::string& arguments) {
-    const std::string out = (m_dir / "out.txt").string(), err = (m_dir / "err.txt").string();
-    // A run as another user may get the host copied where that user reaches it.
-    const char* host = std::getenv("KORVEL_HOST");
-    const std::string command = std::string("'") + (host && *host ? host : KORVEL_HOST_EXE) + "' " + arguments +
-                                " >'" + out + "' 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    m_out = korvel::test::ReadHostOutput(out);
-    m_err = korvel::test::ReadHostOutput(err);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return korvel::test::RunHost(KORVEL_HOST_EXE, arguments, m_dir / "out.txt", m_dir / "err.txt", m_out, m_err);
   }
   std::vector<std::vector<std::string>> Csv(const std::string& report, const std::string& lv) {
     EXPECT_EQ(Run("--project '" + m_sample + "' report " + report + " --lv '" + lv + "' --format csv"), 0) << m_err;
