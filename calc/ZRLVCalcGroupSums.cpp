@@ -150,6 +150,25 @@ void AddIntervals(ZRLVIntervalTable& target, const ZRLVIntervalTable* source, co
   AddTable(&target, source, factor);
 }
 
+// A child that stands on the schedule task ts as a whole: its total (in the
+// contract currency when vtw) goes under ts into the group's totals per task,
+// its total over the intervals, times the factor when given, into the
+// group's intervals of ts (category 1).
+void AddPriceUnderTask(ZRLVCalcGroup& group, ZRLVLeistungsItem* child, ZRTimeScheduleItem* ts, unsigned char qt,
+                       const ZRNumber& total, bool vtw, const ZRNumber* factor) {
+  ZRLV* lv = group.GetCalcLV();
+  if (lv && lv->GetEvalCritProcess()) {
+    ZRLVIntervalTable* target = vtw ? group.GetCreateDistributedGesamtPreisVTWPerTSItem(1, qt, ts)
+                                    : group.GetCreateDistributedGesamtPreisPerTSItem(1, qt, ts);
+    AddIntervals(*target,
+                 vtw ? child->GetDistributedGesamtPreisVTWPerEvalIval(1, qt)
+                     : child->GetDistributedGesamtPreisPerEvalIval(1, qt),
+                 factor);
+  }
+  (vtw ? group.GetCreateAllTSItemsForGesamtPreisVTW(1, qt) : group.GetCreateAllTSItemsForGesamtPreis(1, qt))
+      ->AddValue(ts, total);
+}
+
 bool IsHourKey(const ZRLVKostenartKey& key) {
   const ZRKostenart* k = key.GetKostenart() ? key.GetKostenart() : key.GetParent();
   return k && k->IsStundenkostenart();
@@ -519,10 +538,7 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
     });
     if (withTS && (mask & 1)) {
       if (ts) {
-        if (lv->GetEvalCritProcess())
-          AddIntervals(*GetCreateDistributedGesamtPreisPerTSItem(1, qt, ts),
-                       p->GetDistributedGesamtPreisPerEvalIval(1, qt));
-        GetCreateAllTSItemsForGesamtPreis(1, qt)->AddValue(ts, gp);
+        AddPriceUnderTask(*this, p, ts, qt, gp, false, nullptr);
       } else {
         MergeTimeSchedule(p, 1, 1, qt, false, nullptr);
       }
@@ -591,10 +607,7 @@ void ZRLVCalcGroup::AddPositionPreiseOf(ZRLVLeistungsItem* p, const ZRString& ke
     });
     if (withTS && (mask & 1)) {
       if (ts) {
-        if (lv->GetEvalCritProcess())
-          AddIntervals(*GetCreateDistributedGesamtPreisVTWPerTSItem(1, qt, ts),
-                       p->GetDistributedGesamtPreisVTWPerEvalIval(1, qt), convert ? &rate : nullptr);
-        GetCreateAllTSItemsForGesamtPreisVTW(1, qt)->AddValue(ts, v);
+        AddPriceUnderTask(*this, p, ts, qt, v, true, convert ? &rate : nullptr);
       } else {
         MergeTimeSchedule(p, 1, 1, qt, true, convert ? &rate : nullptr);
       }
@@ -1059,7 +1072,13 @@ void ZRLVCalcGroup::AddGroupPreiseOf(ZRLVLeistungsItem* g, const ZRString& key, 
       Add(m_ep, e, qt, gp);
       if (ZRLVKostenTable* shares = g->GetGesamtPreisAnteil(c, qt)) AddTable(&Table(EP_ANTEIL, e, qt), shares);
       if (itl) AddIntervals(IntervalTable(IV_GP, e, qt), g->GetDistributedGesamtPreisPerEvalIval(c, qt));
-      if (withTS) MergeTimeSchedule(g, c, c, qt, false, nullptr);
+      // A group that stands on one task as a whole holds no totals per task
+      // of its own: its total is that task's.
+      if (withTS && ts) {
+        if (c == 1 && e == 1) AddPriceUnderTask(*this, g, ts, qt, gp, false, nullptr);
+      } else if (withTS) {
+        MergeTimeSchedule(g, c, c, qt, false, nullptr);
+      }
     }
     const ZRCurrencyNumber gpv = g->GetGesamtPreisVTW(c, qt);
     if (!gpv.IsEmpty()) {
@@ -1072,7 +1091,11 @@ void ZRLVCalcGroup::AddGroupPreiseOf(ZRLVLeistungsItem* g, const ZRString& key, 
       if (itl)
         AddIntervals(IntervalTable(IV_GP_VTW, e, qt), g->GetDistributedGesamtPreisVTWPerEvalIval(c, qt),
                      convert ? &rate : nullptr);
-      if (withTS) MergeTimeSchedule(g, c, c, qt, true, convert ? &rate : nullptr);
+      if (withTS && ts) {
+        if (c == 1 && e == 1) AddPriceUnderTask(*this, g, ts, qt, v.GetValue(), true, convert ? &rate : nullptr);
+      } else if (withTS) {
+        MergeTimeSchedule(g, c, c, qt, true, convert ? &rate : nullptr);
+      }
     }
   });
   AddGroupUrsGp(g, key, calcs, qt, node);

@@ -41,6 +41,49 @@ void EndCycleCalcPosItem(Table& table) {
   table.RemoveIf([](const ZRExtendedNumber& v) { return v.IsEmpty(); });
 }
 
+// The same cycle for the item's own values over time (interval tables per
+// key or per schedule task, totals per task); nothing is made.
+bool IsEmptyOverTime(const ZRNumber& v) { return v.IsEmpty(); }
+template <class Outer>
+void CycleOverTime(Outer* outer, bool start) {
+  if (!outer) return;
+  for (int i = 0; i < outer->GetCount(); ++i)
+    if (ZRLVIntervalTable* inner = outer->GetValueAt(i)) {
+      if (start) inner->SetAllValues(ZRNumber());
+      else inner->RemoveIf(IsEmptyOverTime);
+    }
+}
+void CycleOverTime(ZRLVTSItemTotals* totals, bool start) {
+  if (!totals) return;
+  if (start) totals->SetAllValues(ZRNumber());
+  else totals->RemoveIf(IsEmptyOverTime);
+}
+
+// The costs a priced item's sources add over time and per schedule task
+// (its own tables, not an estimate's it answers with).
+void CycleCostsOverTime(ZRLVCalcItem& calc, unsigned char qt, bool start) {
+  CycleOverTime(calc.ZRLVCalcItem::GetDistributedKosten(1, qt), start);
+  CycleOverTime(calc.ZRLVCalcItem::GetDistributedKostenPerCurrency(1, qt), start);
+  CycleOverTime(calc.GetAllTSItemsDistributedForKosten(1, qt), start);
+  CycleOverTime(calc.GetAllTSItemsForKosten(1, qt), start);
+}
+
+// The KAS quantities and those of personnel requirement over time.
+void CycleKASOverTime(ZRLVCalcItem& calc, unsigned char qt, bool start) {
+  CycleOverTime(calc.ZRLVCalcItem::GetDistributedKASMengen(1, qt), start);
+  CycleOverTime(calc.ZRLVCalcItem::GetDistributedKASMengenOfPersonalRequirement(1, qt), start);
+}
+
+// Adds the source's KAS quantities over time and those of personnel
+// requirement of qt, times the factor, into the calc item's.
+void AddKASOverTime(ZRLVCalcItem& calc, ZRLVItem* source, const ZRNumber& factor, unsigned char qt) {
+  if (!source || factor.IsEmpty()) return;
+  if (ZRLVKostenIntervalTable* d = source->GetDistributedKASMengen(1, qt))
+    calc.AddDistributed(ZRLVCalcItem::KY_KAS_MENGEN, 1, qt, *d, &factor);
+  if (ZRLVKostenIntervalTable* d = source->GetDistributedKASMengenOfPersonalRequirement(1, qt))
+    calc.AddDistributed(ZRLVCalcItem::KY_KAS_PERSONAL, 1, qt, *d, &factor);
+}
+
 using korvel::ExactOrCast;
 
 ZRLVLeistungsItem* ServiceCalcPosItem(ZRLVItem* item) { return ExactOrCast<ZRLVPosition, ZRLVLeistungsItem>(item); }
@@ -384,10 +427,17 @@ void ZRLVCalcPosItem::CalcKosten(ZRLVCalculations* calc, unsigned char qt, int x
   ZRLVKostenTable& perCurrency = Table(KOSTEN_PRO_CURRENCY, 1, qt);
   StartCycleCalcPosItem(costs);
   StartCycleCalcPosItem(perCurrency);
+  // The sources add into the costs over time and per schedule task as they
+  // add into the costs: a run starts them empty too, or every run would
+  // add its children's values once more.
+  ZRLV* lv = GetLV();
+  const bool itl = lv && lv->HaveToCalculateValuesForITL();
+  if (itl) CycleCostsOverTime(*this, qt, true);
   // The maps are purged on every way out, also when a source throws.
   korvel::ScopeExit purge([&] {
     EndCycleCalcPosItem(costs);
     EndCycleCalcPosItem(perCurrency);
+    if (itl) CycleCostsOverTime(*this, qt, false);
   });
   if (!calc) return;
   switch (CostSource(gld)) {
@@ -570,10 +620,9 @@ ZRLVKostenIntervalTable* ZRLVCalcPosItem::GetDistributedKASMengenOfPersonalRequi
                   [&] { return ZRLVCalcItem::GetDistributedKASMengenOfPersonalRequirement(c, qt); });
 }
 
-// The costs per currency stay the position's own: the host's time reports do
-// not yet lay out the currency rows that the estimate's would bring.
 ZRLVKostenIntervalTable* ZRLVCalcPosItem::GetDistributedKostenPerCurrency(int c, unsigned char qt) {
-  return ZRLVCalcItem::GetDistributedKostenPerCurrency(c, qt);
+  return SpreadOf([qt](ZRLVCalcItem& e) { return e.GetDistributedKostenPerCurrency(1, qt); },
+                  [&] { return ZRLVCalcItem::GetDistributedKostenPerCurrency(c, qt); });
 }
 
 ZRLVKostenTable* ZRLVCalcPosItem::GetKASMengen(int c, unsigned char qt) {
@@ -692,7 +741,13 @@ void ZRLVCalcPosItem::CalcGewichteteMengeLE(ZRLVPosItem*, ZRNumber&) {}
 void ZRLVCalcPosItem::CalcKASMengen(ZRLVCalculations* calc, unsigned char qt, int y, ZRGLDItem* gld) {
   ZRLVKostenTable& table = Table(KAS_MENGEN, 1, qt);
   StartCycleCalcPosItem(table);
-  korvel::ScopeExit purge([&] { EndCycleCalcPosItem(table); });
+  ZRLV* lv = GetLV();
+  const bool itl = lv && lv->HaveToCalculateValuesForITL();
+  if (itl) CycleKASOverTime(*this, qt, true);
+  korvel::ScopeExit purge([&] {
+    EndCycleCalcPosItem(table);
+    if (itl) CycleKASOverTime(*this, qt, false);
+  });
   switch (CostSource(gld)) {
     case 1:
       CalcKASMengenZuschlag(calc, qt);
@@ -774,6 +829,7 @@ void ZRLVCalcPosItem::CalcKASMengenChilds(ZRLVCalculations*, unsigned char qt, Z
   ZRLVCalculations* strategy = lv->GetLVCalculations();
   const bool order = lv->IsAuftragsLV() != 0;
   const bool orderMode0 = order && lv->GetCalculationMode() == 0;
+  const bool itl = lv->HaveToCalculateValuesForITL();
   ZRLVKostenTable& target = Table(KAS_MENGEN, 1, qt);
   auto add = [&](ZRLVPosItem* child, bool itemWalk, const ZRNumber* share) {
     ZRNumber w = child->CalcGewichteteMenge(qt, itemWalk);
@@ -788,6 +844,8 @@ void ZRLVCalcPosItem::CalcKASMengenChilds(ZRLVCalculations*, unsigned char qt, Z
       if (qt == 5 || (itemWalk && qt == 9)) CalcGewichteteMengeLE(child, w);
     }
     if (ZRLVKostenTable* source = child->GetKASMengen(1, qt)) target.AddAllScaled(*source, w);
+    // In the walk over its own children the quantities over time come along.
+    if (itemWalk && itl) AddKASOverTime(*this, child, w, qt);
   };
   if (gld && !gld->IsLVItemReferenced() && gld->GetNumChilds() > 0) {
     for (int i = 0; i < gld->GetNumChilds(); ++i) {
@@ -861,6 +919,7 @@ void ZRLVCalcPosItem::SurchargeSums(ZRLVCalculations* calc, unsigned char qt, bo
     if (!Usable(q)) continue;
     ZRLVKostenTable* source = hours ? item->GetKASStunden(1, qt) : item->GetKASMengen(1, qt);
     if (source) target.AddAllScaled(*source, q);
+    if (!hours && lv->HaveToCalculateValuesForITL()) AddKASOverTime(*this, item, q, qt);
   }
 }
 

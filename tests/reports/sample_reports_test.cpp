@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +170,11 @@ class SampleLvs : public ::testing::Test {
 
  public:
   static void Prepare(ZRLV& lv) {
+    PrepareTimeLine(lv);
+    korvel::RecalculateAndFormatPrices(lv);
+  }
+  // Prepare without the calculation.
+  static void PrepareTimeLine(ZRLV& lv) {
     lv.SetCalculateValuesForITL(true);
     lv.SetEvalCritCTKCat(1);
     lv.SetEvalCritProcess(1);
@@ -185,7 +191,6 @@ class SampleLvs : public ::testing::Test {
           if (d.GetDayOfWeek() <= 5) days->SetWeight(d.GetDayNumber(), ZRNumber(1));
       }
     }
-    korvel::RecalculateAndFormatPrices(lv);
   }
 
 
@@ -493,6 +498,187 @@ TEST_F(SampleLvs, APositionPricedByItsEstimateAnswersTheEstimatesSpreadValues) {
     EXPECT_EQ(calc->GetDistributedKASMengenOfPersonalRequirement(1, qt),
               estimate->GetDistributedKASMengenOfPersonalRequirement(1, qt));
   }
+}
+
+// ---- values over time after any number of calculations -------------------------------------------
+
+// Sums over the LV's whole range of what the root holds spread over time,
+// beside the root's own figures; maps are keyed by cost-type key.
+struct OverTime {
+  double costs = 0, spreadCosts = 0, taskCosts = 0, taskCostTotals = 0, categoryCosts = 0, hourCosts = 0;
+  double price = 0, spreadPrice = 0, taskPrices = 0;
+  std::map<std::string, double> kas, spreadKas, spreadPersonal, spreadPerCurrency;
+};
+
+std::string KeyName(const ZRLVKostenartKey& key) {
+  std::string text = key.GetParent() ? std::string(key.GetParent()->GetKey()) : "-";
+  text += ':';
+  text += key.GetKostenart() ? std::string(key.GetKostenart()->GetKey()) : "-";
+  const ZRString currency = key.GetCurrencyStr();
+  if (!currency.IsEmpty() && static_cast<unsigned char>(currency.c_str()[0]) != 0xFF) text += ":" + std::string(currency);
+  return text;
+}
+
+void SumSpread(const ZRLVKostenIntervalTable* table, std::map<std::string, double>& into) {
+  if (!table) return;
+  for (int i = 0; i < table->GetCount(); ++i)
+    if (const ZRLVIntervalTable* inner = table->GetValueAt(i))
+      for (int j = 0; j < inner->GetCount(); ++j) into[KeyName(table->GetKeyAt(i))] += Raw(inner->GetValueAt(j));
+}
+
+OverTime ReadOverTime(ZRLV& lv) {
+  OverTime t;
+  const unsigned char qt = lv.GetMengenTypForITL();
+  ZRLVLeistungsItem* root = SampleLvs::Root(lv);
+  const long first = lv.GetLVStartDate().GetDayNumber(), last = lv.GetLVEndDate().GetDayNumber();
+  t.costs = Raw(root->GetGKTSum(1, qt));
+  t.spreadCosts = Raw(root->GetGKTSumsPerEvalIval(1, qt, first, last));
+  t.hourCosts = Raw(root->GetGKTSumsPartOfWHWDPerEvalIval(1, qt, first, last));
+  t.taskCosts = Raw(root->GetPartOfKostenForAllTSItems(1, qt, first, last));
+  t.taskCostTotals = Raw(root->GetKostenForAllTSItems(1, qt));
+  if (ZRLVCategoryIntervalTable* perCategory = root->GetDistributedKostenPerCategory(1, qt))
+    for (int i = 0; i < perCategory->GetCount(); ++i)
+      t.categoryCosts += Raw(root->GetPartOfKostenPerCategory(perCategory->GetKeyAt(i), 1, qt, first, last));
+  t.price = Raw(root->GetGesamtPreis(1, qt));
+  t.spreadPrice = Raw(root->GetGesamtPreisPerEvalIval(1, qt, first, last));
+  t.taskPrices = Raw(root->GetGesamtPreisForAllTSItems(1, qt));
+  if (ZRLVKostenTable* kas = root->GetKASMengen(1, qt))
+    for (int i = 0; i < kas->GetCount(); ++i) t.kas[KeyName(kas->GetKeyAt(i))] += Raw(kas->GetValueAt(i));
+  SumSpread(root->GetDistributedKASMengen(1, qt), t.spreadKas);
+  SumSpread(root->GetDistributedKASMengenOfPersonalRequirement(1, qt), t.spreadPersonal);
+  SumSpread(root->GetDistributedKostenPerCurrency(1, qt), t.spreadPerCurrency);
+  return t;
+}
+
+void ExpectSameMaps(const std::map<std::string, double>& a, const std::map<std::string, double>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (const auto& [key, value] : a) {
+    auto it = b.find(key);
+    ASSERT_NE(it, b.end()) << key;
+    EXPECT_NEAR(it->second, value, 1e-6) << key;
+  }
+}
+
+// The values over time equal the LV's own figures, and those of a former
+// reading (after the first calculation) when given.
+void ExpectOverTime(const OverTime& t, const OverTime* before = nullptr) {
+  ASSERT_GT(t.costs, 0);
+  EXPECT_NEAR(t.spreadCosts, t.costs, 0.005);
+  EXPECT_NEAR(t.taskCosts, t.costs, 0.005);
+  EXPECT_NEAR(t.taskCostTotals, t.costs, 0.005);
+  EXPECT_NEAR(t.categoryCosts, t.costs, 0.005);
+  EXPECT_NEAR(t.spreadPrice, t.price, 0.005);
+  if (!before) return;
+  EXPECT_NEAR(t.costs, before->costs, 1e-6);
+  EXPECT_NEAR(t.price, before->price, 1e-6);
+  EXPECT_NEAR(t.hourCosts, before->hourCosts, 1e-6);
+  EXPECT_NEAR(t.taskPrices, before->taskPrices, 1e-6);
+  ExpectSameMaps(t.spreadKas, before->spreadKas);
+  ExpectSameMaps(t.spreadPersonal, before->spreadPersonal);
+  ExpectSameMaps(t.spreadPerCurrency, before->spreadPerCurrency);
+}
+
+TEST_F(SampleLvs, ValuesOverTimeStayTheLvsFiguresOverRepeatedCalculations) {
+  // KAS quantities are spread for cost types with a unit: each gets the
+  // unit of the earthworks' position for this test.
+  ZRLVLeistungsItem* earthworks = ItemOf(*m_offer, "01.0010");
+  ASSERT_NE(earthworks, nullptr);
+  ASSERT_NE(earthworks->GetEinheit(), nullptr);
+  auto* structure = dynamic_cast<ZRKostenstruktur*>(m_offer->GetLVGrunddaten()->GetKostenstrukturPtr());
+  ASSERT_NE(structure, nullptr);
+  for (ZRKostenart* k : structure->GetKostenarten()) k->SetEinh(earthworks->GetEinheit());
+  Prepare(*m_offer);
+  const OverTime once = ReadOverTime(*m_offer);
+  EXPECT_NEAR(once.costs, 22107.27, 0.005);
+  ExpectOverTime(once);
+  // The quantities over time of 01.0020 and 02.01.0010 come from their
+  // internal positions.
+  ExpectSameMaps(once.spreadKas, once.kas);
+  for (int run = 2; run <= 3; ++run) {
+    SCOPED_TRACE("calculation " + std::to_string(run));
+    Prepare(*m_offer);
+    ExpectOverTime(ReadOverTime(*m_offer), &once);
+  }
+}
+
+TEST_F(SampleLvs, ValuesOverTimeFollowAnEditWhenTheTreeWasWalkedBeforeTheFirstCalculation) {
+  // A program showing the LV walks its items before it calculates: the
+  // walk loads the tree, and the load calculates the LV.
+  PrepareTimeLine(*m_offer);
+  ZRLVLeistungsItem* earthworks = ItemOf(*m_offer, "01.0010");
+  ASSERT_NE(earthworks, nullptr);
+  korvel::RecalculateAndFormatPrices(*m_offer);
+  const OverTime first = ReadOverTime(*m_offer);
+  EXPECT_NEAR(first.costs, 22107.27, 0.005);
+  ExpectOverTime(first);
+  static_cast<ZRLVPosItem*>(earthworks)->SetLVMenge(ZRNumber(700), 1);
+  Prepare(*m_offer);
+  const OverTime edited = ReadOverTime(*m_offer);
+  EXPECT_NEAR(edited.costs, 23542.27, 0.005);
+  ExpectOverTime(edited);
+}
+
+// The task of the LV's schedule with the key.
+ZRTimeScheduleItem* TaskOf(ZRLV& lv, const char* key) {
+  auto* schedule = dynamic_cast<ZRTimeSchedule*>(lv.GetLVGrunddaten()->GetTimeSchedulePtr());
+  if (!schedule) return nullptr;
+  std::vector<ZRTimeScheduleItem*> tasks;
+  schedule->GetProcessArray(tasks);
+  for (ZRTimeScheduleItem* task : tasks)
+    if (task->GetKey() == ZRString(key)) return task;
+  return nullptr;
+}
+
+// 01 stands on task 10; group 02.01 with both its positions on task 20, so
+// it belongs to one task as a whole; 02.0030 on task 30. Each task's price
+// is the sum of its positions' (02's factor 1,05 stays with the group).
+TEST_F(SampleLvs, TheRootHoldsThePriceOfEveryTaskAlsoOfAGroupOfOneTask) {
+  Prepare(*m_offer);
+  const unsigned char qt = m_offer->GetMengenTypForITL();
+  ZRLVLeistungsItem* root = Root(*m_offer);
+  const std::pair<const char*, double> expected[] = {{"10", 8969.53}, {"20", 13114.00}, {"30", 3458.70}};
+  for (const auto& [key, price] : expected) {
+    ZRTimeScheduleItem* task = TaskOf(*m_offer, key);
+    ASSERT_NE(task, nullptr) << key;
+    EXPECT_NEAR(Raw(root->GetGesamtPreisPerTSItem(1, qt, task)), price, 0.005) << key;
+    // Spread over the task's working days.
+    EXPECT_NEAR(Raw(root->GetGesamtPreisPerTSItemPerEvalIval(1, qt, task, task->GetStartDate().GetDayNumber(),
+                                                                task->GetEndDate().GetDayNumber())),
+                price, 0.005)
+        << key;
+  }
+  EXPECT_NEAR(Raw(root->GetGesamtPreisForAllTSItems(1, qt)), 25542.23, 0.005);
+  // Calculated again: the same.
+  Prepare(*m_offer);
+  EXPECT_NEAR(Raw(root->GetGesamtPreisForAllTSItems(1, qt)), 25542.23, 0.005);
+}
+
+// Rates in CHF: 02.01.0010.1 24,80 per unit of the position, 02.01.0020
+// 1,05 x 18,60 (task 20, 20 working days); 02.0030 12,00 (task 30, 14
+// working days). The rest of the LV's costs are in EUR.
+TEST_F(SampleLvs, CostsPerCurrencyAreSpreadOverTheirTasksWorkingDays) {
+  Prepare(*m_offer);
+  const unsigned char qt = m_offer->GetMengenTypForITL();
+  ZRLVLeistungsItem* root = Root(*m_offer);
+  const long first = m_offer->GetLVStartDate().GetDayNumber(), last = m_offer->GetLVEndDate().GetDayNumber();
+  auto chf = [&](const ZRDate& day) {
+    return Raw(root->GetGKTSumsPerCurrencyPerEvalIval(1, qt, "CHF", day.GetDayNumber()).GetValue());
+  };
+  EXPECT_NEAR(chf(ZRDate(2026, 3, 16)), 239.73075, 1e-6);  // task 20 alone
+  EXPECT_NEAR(chf(ZRDate(2026, 4, 10)), 239.73075, 1e-6);
+  EXPECT_NEAR(chf(ZRDate(2026, 4, 13)), 36, 1e-6);  // task 30
+  EXPECT_NEAR(chf(ZRDate(2026, 3, 21)), 0, 1e-9);   // a Saturday
+  EXPECT_NEAR(Raw(root->GetGKTSumsPerCurrencyPerEvalIval(1, qt, "CHF", first, last).GetValue()), 5298.615, 1e-6);
+  EXPECT_NEAR(Raw(root->GetGKTSumsPerCurrencyPerEvalIval(1, qt, "EUR", first, last).GetValue()), 15484, 1e-6);
+  ZRSet<ZRString> currencies(HashString);
+  EXPECT_EQ(m_offer->GetUsedTCYBasedOnDistributedCosts(currencies, 1, qt), 2);
+  // Calculated again: the same.
+  Prepare(*m_offer);
+  EXPECT_NEAR(Raw(root->GetGKTSumsPerCurrencyPerEvalIval(1, qt, "CHF", first, last).GetValue()), 5298.615, 1e-6);
+  // Each position answers its own: 02.01.0020 1,05 x 18,60 x its quantity.
+  ZRLVLeistungsItem* wall = ItemOf(*m_offer, "02.01.0020");
+  ASSERT_NE(wall, nullptr);
+  EXPECT_NE(wall->GetDistributedKostenPerCurrency(1, qt), nullptr);
 }
 
 // ---- totals ------------------------------------------------------------------------------------------
