@@ -17,6 +17,9 @@
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "support/ZRCurrencyNumber.h"
 #include "tools/Formatter.h"
+#include "tools/ReportEngine.h"
+#include "reports/ZRLVCashFlowVorgaengeRPTInt.h"
+#include "reports/ZRTimePhasedReport.h"
 
 namespace korvel {
 
@@ -212,6 +215,35 @@ std::string FormatLVPrices(ZRLV& lv) {
             CalculatedAmountText(root->GetGesamtPreis(1, qt), true));
   out += total.Finish();
   return out;
+}
+
+void AddPriceWithoutTask(ZRLV& lv, report::ReportRun& run, const std::string& picture) {
+  constexpr unsigned kTaskName = 23024, kPrice = 23792, kSum = 4801;
+  ZRLVItemTree* tree = lv.IsItemTreeLoaded() ? lv.GetLVItemTree() : nullptr;
+  ZRLVLeistungsItem* root = tree ? tree->GetRootItem() : nullptr;
+  report::ReportList* tasks = nullptr;
+  for (report::ReportList& list : run.top.lists)
+    if (list.id == ZRLVCashFlowVorgaengeRPTInt::kActivityList) tasks = &list;
+  if (!root || !tasks || tasks->rows.empty()) return;
+  const unsigned char qt = lv.GetMengenTypForITL();
+  const ZRNumber total = root->GetGesamtPreis(1, qt);
+  if (total.IsEmpty()) return;
+  // In cents as each task's price and the total are printed.
+  auto cents = [](const ZRNumber& n) { return n.IsEmpty() ? 0LL : std::llround(n.GetRawValue() * 100.0); };
+  long long carried = 0;
+  if (ZRLVTSItemTotals* perTask = root->GetAllTSItemsForGesamtPreis(1, qt))
+    for (int i = 0; i < perTask->GetCount(); ++i) carried += cents(perTask->GetValueAt(i));
+  const long long lvTotal = cents(total);
+  auto text = [&picture](long long c) {
+    return std::string(reports::ReportNumberText(ZRNumber(static_cast<double>(c) / 100.0), picture));
+  };
+  report::ReportRecord row;
+  row.level = tasks->rows.back().level;
+  row.fields = {{kTaskName, "Ohne Vorgang (Gruppenfaktoren, Nachlässe, Positionen ohne Vorgang)"},
+                {kPrice, text(lvTotal - carried)}};
+  tasks->rows.push_back(std::move(row));
+  for (std::size_t i = 0; i < run.top.fields.size() && i < run.top.owners.size(); ++i)
+    if (run.top.owners[i] == kSum && run.top.fields[i].first == kPrice) run.top.fields[i].second = text(lvTotal);
 }
 
 bool RecalculateInMemory(ZRLV& lv) {

@@ -7,6 +7,10 @@
 class ZRLV;
 class ZRLVLeistungsItem;
 
+namespace korvel::report {
+struct ReportRun;
+}
+
 namespace korvel {
 
 // The figures of one group or position as a tender shows them, each written
@@ -43,6 +47,14 @@ std::string FormatLVPrices(ZRLV& lv);
 // Recalculates the LV in memory (nothing is saved); false for an LV whose
 // kind calculates no prices.
 bool RecalculateInMemory(ZRLV& lv);
+
+// The cash flow by schedule task (the run of the LV's activity report) with
+// a row of its own after the tasks, "Ohne Vorgang", for the part of the
+// LV's total price that no task carries (group factors and discounts, items
+// on no task), and the report's sum of total prices made the LV's total:
+// the price column, as printed to the cent (picture), adds up to the sum.
+// Nothing without activity rows or without the LV's price.
+void AddPriceWithoutTask(ZRLV& lv, report::ReportRun& run, const std::string& picture);
 
 // Recalculates the LV in memory (nothing is saved) and answers
 // FormatLVPrices of it; empty for an LV whose kind calculates no prices.

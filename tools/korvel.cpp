@@ -680,6 +680,11 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
     }
     korvel::report::ReportRun run = korvel::report::RunReport(*source, reportOptions);
     run.names = korvel::report::ReportNamesFor(options.name);
+    if (options.name == "cashflow-activities") {
+      // The picture of the tasks' total prices (field 23792).
+      const auto picture = reportOptions.pictures.find(23792);
+      korvel::AddPriceWithoutTask(*lv, run, picture == reportOptions.pictures.end() ? "" : picture->second);
+    }
     std::string chart;
     if (options.name == "values-per-time") {
       chart = korvel::report::TimeChartSvg(korvel::report::ValuesPerTimeChart(run, lv->GetEvaluationUnit()));

@@ -651,6 +651,18 @@ TEST_F(SampleLvs, TheRootHoldsThePriceOfEveryTaskAlsoOfAGroupOfOneTask) {
   // Calculated again: the same.
   Prepare(*m_offer);
   EXPECT_NEAR(Raw(root->GetGesamtPreisForAllTSItems(1, qt)), 25542.23, 0.005);
+  // Without its text position group 01 stands on task 10 as a whole too:
+  // one group per task, every task keeps its price.
+  ZRLVLeistungsItem* earthworks = ItemOf(*m_offer, "01");
+  ASSERT_NE(earthworks, nullptr);
+  ZRLVItem* text = nullptr;
+  for (int i = 0; i < earthworks->GetNumChilds() && !text; ++i)
+    if (earthworks->GetChildItemAt(i)->IsLVItemTextPosition()) text = earthworks->GetChildItemAt(i);
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(m_offer->DeleteItemWithChildren(text));
+  Prepare(*m_offer);
+  EXPECT_NEAR(Raw(root->GetGesamtPreisPerTSItem(1, qt, TaskOf(*m_offer, "10"))), 8969.53, 0.005);
+  EXPECT_NEAR(Raw(root->GetGesamtPreisForAllTSItems(1, qt)), 25542.23, 0.005);
 }
 
 // Rates in CHF: 02.01.0010.1 24,80 per unit of the position, 02.01.0020

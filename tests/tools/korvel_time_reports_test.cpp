@@ -107,6 +107,30 @@ TEST_F(TimeReports, CashFlowReportsAndTheirCommandLines) {
   for (std::size_t i = 1; i < activities.size(); ++i) ++keys[activities[i][task]];
   EXPECT_EQ(keys["10"], 61);  // the earthworks: the task's own line, then one line per day
   EXPECT_EQ(activities[1][Column(activities[0], "Beginn", true)], "02.03.2026");
+  // Each task's price (group 02.01 stands on task 20 as a whole), then the
+  // part no task carries (the factor 1,05 of group 02) in a row of its own:
+  // the column adds up to the sum, the LV's total price.
+  const std::size_t name = Column(activities[0], "Vorgangsname"), price = Column(activities[0], "Gesamtpreis");
+  const std::size_t sum = Column(activities[0], "Summe Gesamtpreis");
+  ASSERT_LT(price, activities[0].size());
+  ASSERT_LT(sum, activities[0].size());
+  std::map<std::string, std::string> prices;
+  for (std::size_t i = 1; i < activities.size(); ++i) {
+    prices[activities[i][task].empty() ? activities[i][name] : activities[i][task]] = activities[i][price];
+    EXPECT_EQ(activities[i][sum], "26.370,86");
+  }
+  EXPECT_EQ(prices["10"], "8.969,53");
+  EXPECT_EQ(prices["20"], "13.114,00");
+  EXPECT_EQ(prices["30"], "3.458,70");
+  EXPECT_EQ(prices["Ohne Vorgang (Gruppenfaktoren, Nachlässe, Positionen ohne Vorgang)"], "828,63");
+  // The cash flow has a row per currency of the costs.
+  const std::size_t title = Column(categories[0], "Kostenkategorie"), costs = Column(categories[0], "Kosten LV");
+  ASSERT_LT(costs, categories[0].size());
+  std::map<std::string, std::string> perCurrency;
+  for (std::size_t i = 1; i < categories.size(); ++i)
+    if (categories[i][title].rfind("GKT in ", 0) == 0) perCurrency[categories[i][title]] = categories[i][costs];
+  EXPECT_EQ(perCurrency["GKT in CHF"], "5.298,62");
+  EXPECT_EQ(perCurrency["GKT in EUR"], "15.484,00");
 
   EXPECT_EQ(Run("--project '" + m_sample + "' report cashflow --lv Rohbau --format pdf"), 2);
   EXPECT_EQ(Run("--project '" + m_sample + "' report cashflow-activities --format csv"), 2);
