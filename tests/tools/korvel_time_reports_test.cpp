@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,10 +70,30 @@ class TimeReports : public ::testing::Test {
 
 }  // namespace
 
+// A number as the reports print it ("1.234,5"); NAN for the empty text.
+double Number(const std::string& text) {
+  std::string digits;
+  for (char c : text)
+    if (c != '.') digits += c == ',' ? '.' : c;
+  return digits.empty() ? NAN : std::stod(digits);
+}
+
+// The lines of the buckets themselves: a bucket with costs in another
+// currency than the calculation currency has a line per currency after its
+// own (the currency column filled).
+std::vector<std::vector<std::string>> BucketLines(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::vector<std::string>> own{rows.front()};
+  const std::size_t currency = Column(rows.front(), "Währung");
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    if (currency >= rows[i].size() || rows[i][currency].empty()) own.push_back(rows[i]);
+  return own;
+}
+
 // The LV's range is its schedule's (2 March to 30 April 2026), in days: one
 // row per day and the total bucket; prices fall on working days only.
 TEST_F(TimeReports, ValuesPerTimeUnitListTheDaysOfTheSchedule) {
-  const auto rows = korvel::test::CsvRows(Report("values-per-time", "csv"));
+  const auto lines = korvel::test::CsvRows(Report("values-per-time", "csv"));
+  const auto rows = BucketLines(lines);
   ASSERT_EQ(rows.size(), 1u + 60u + 1u);
   const std::size_t label = Column(rows[0], "Zeitraum"), kind = Column(rows[0], "Art"), gp = Column(rows[0], "GP");
   ASSERT_LT(gp, rows[0].size());
@@ -82,6 +103,20 @@ TEST_F(TimeReports, ValuesPerTimeUnitListTheDaysOfTheSchedule) {
   EXPECT_TRUE(rows[6][gp].empty());   // Saturday 7 March
   EXPECT_EQ(rows.back()[label], "Gesamt");
   EXPECT_EQ(rows[1][Column(rows[0], "Beginn")], "02.03.2026");
+  // The costs in CHF per day (02.01.0010.1 and 02.01.0020 on task 20,
+  // 02.0030 on task 30), in EUR the rest.
+  std::map<std::string, double> chf, eur;
+  const std::size_t currency = Column(lines[0], "Währung"), value = Column(lines[0], "GKT in Währung");
+  ASSERT_LT(value, lines[0].size());
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i][currency] == "CHF") chf[lines[i][label]] = Number(lines[i][value]);
+    if (lines[i][currency] == "EUR") eur[lines[i][label]] = Number(lines[i][value]);
+  }
+  EXPECT_NEAR(chf["16.03.2026"], 239.73075, 0.005);
+  EXPECT_NEAR(chf["13.04.2026"], 36, 0.005);
+  EXPECT_EQ(chf.count("02.03.2026"), 0u);  // task 10 has no costs in CHF
+  EXPECT_NEAR(chf["Gesamt"], 5298.615, 0.005);
+  EXPECT_NEAR(eur["Gesamt"], 15484, 0.005);
 
   const std::string page = Report("values-per-time", "html");
   EXPECT_NE(page.find("<svg class=\"time-chart\""), std::string::npos);
@@ -142,7 +177,7 @@ TEST_F(TimeReports, CashFlowReportsAndTheirCommandLines) {
 TEST_F(TimeReports, ChartsShowEverySeriesInABrowser) {
   const std::string chromium = korvel::test::FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
-  const auto rows = korvel::test::CsvRows(Report("values-per-time", "csv"));
+  const auto rows = BucketLines(korvel::test::CsvRows(Report("values-per-time", "csv")));
   ASSERT_GT(rows.size(), 2u);
   std::size_t values = 0;
   for (std::size_t i = 1; i + 1 < rows.size(); ++i)
