@@ -36,6 +36,8 @@ const std::map<unsigned, FieldKind>& CommonKinds() {
       {20098, FieldKind::Money}, {13965, FieldKind::Money}, {20099, FieldKind::Money}, {14251, FieldKind::Money},
       {20100, FieldKind::Money}, {14252, FieldKind::Money}, {20433, FieldKind::Money}, {14258, FieldKind::Money},
       {20101, FieldKind::Money}, {14259, FieldKind::Money}, {20102, FieldKind::Money},
+      // the direct costs of a time bucket in one currency and in the calculation currency
+      {23260, FieldKind::Money}, {23261, FieldKind::Money},
       // amounts per unit
       {4732, FieldKind::UnitPrice}, {4782, FieldKind::UnitPrice}, {23826, FieldKind::UnitPrice},
       {3169, FieldKind::UnitPrice},

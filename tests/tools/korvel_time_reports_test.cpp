@@ -112,11 +112,11 @@ TEST_F(TimeReports, ValuesPerTimeUnitListTheDaysOfTheSchedule) {
     if (lines[i][currency] == "CHF") chf[lines[i][label]] = Number(lines[i][value]);
     if (lines[i][currency] == "EUR") eur[lines[i][label]] = Number(lines[i][value]);
   }
-  EXPECT_NEAR(chf["16.03.2026"], 239.73075, 0.005);
-  EXPECT_NEAR(chf["13.04.2026"], 36, 0.005);
+  EXPECT_NEAR(chf["16.03.2026"], 239.73075, 0.01);  // as printed, to the cent
+  EXPECT_NEAR(chf["13.04.2026"], 36, 0.01);
   EXPECT_EQ(chf.count("02.03.2026"), 0u);  // task 10 has no costs in CHF
-  EXPECT_NEAR(chf["Gesamt"], 5298.615, 0.005);
-  EXPECT_NEAR(eur["Gesamt"], 15484, 0.005);
+  EXPECT_NEAR(chf["Gesamt"], 5298.615, 0.01);
+  EXPECT_NEAR(eur["Gesamt"], 15484, 0.01);
 
   const std::string page = Report("values-per-time", "html");
   EXPECT_NE(page.find("<svg class=\"time-chart\""), std::string::npos);
