@@ -691,6 +691,29 @@ TEST_F(SampleLvs, CostsPerCurrencyAreSpreadOverTheirTasksWorkingDays) {
   ZRLVLeistungsItem* wall = ItemOf(*m_offer, "02.01.0020");
   ASSERT_NE(wall, nullptr);
   EXPECT_NE(wall->GetDistributedKostenPerCurrency(1, qt), nullptr);
+
+  // The cash flow by cost category in CHF alone: material on task 20,
+  // subcontracting on task 30, each category's buckets adding up to it.
+  m_offer->SetEvalCTKCatVal(1);
+  m_offer->SetEvalCTKCatCurrency("CHF");
+  ZRLVCashFlowRPTInt source(m_offer);
+  const ReportRun run = korvel::report::RunReport(source);
+  const ReportList* rows = ListOf(run.top, 23641);
+  ASSERT_NE(rows, nullptr);
+  double categories = 0;
+  for (const ReportRecord& r : rows->rows) {
+    if (FieldOf(r, 23642).empty()) continue;  // the fixed rows carry no category key
+    const double own = Num(FieldOf(r, 23644));
+    if (std::isnan(own)) continue;
+    categories += own;
+    const ReportList* buckets = ListOf(r, 23661);
+    ASSERT_NE(buckets, nullptr);
+    double spread = 0;
+    for (const ReportRecord& b : buckets->rows)
+      if (const double v = Num(FieldOf(b, 23663)); !std::isnan(v)) spread += v;
+    EXPECT_NEAR(spread, own, 1e-6) << FieldOf(r, 23643);
+  }
+  EXPECT_NEAR(categories, 5298.615, 1e-6);
 }
 
 // ---- totals ------------------------------------------------------------------------------------------
