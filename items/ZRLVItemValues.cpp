@@ -510,8 +510,15 @@ ZRDistribution* ZRLVItem::GetDistribution(long kind, MengenTyp qt) {
   ZRTimeScheduleItem* ts = item->GetTsItemPtr();
   if (!ts) return nullptr;
   if (qt == 9) kind = kind == 2 ? 5 : kind == 3 ? 6 : 4;
-  if (ZRLV* lv = item->GetLv(0))
+  if (ZRLV* lv = item->GetLv(0)) {
+    // A task of another schedule than the LV's has days that are not the
+    // LV's: nothing is spread over them.
+    ZRLVGrunddaten* basics = lv->GetLVGrunddaten();
+    ZRBO* own = basics ? basics->GetTimeSchedulePtr() : nullptr;
+    ZRTimeSchedule* theirs = ts->GetTimeSchedule();
+    if (own && theirs && static_cast<ZRBO*>(theirs) != own) return nullptr;
     if (ZRDistribution* stored = lv->GetDistribution(kind, ts)) return stored;
+  }
   if (kind == 2) return ts->GetDistributionWHWD();
   if (kind == 3) return ts->GetDistributionWHperShiftWD();
   return ts->GetDistributionWD();

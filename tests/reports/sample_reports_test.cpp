@@ -716,6 +716,45 @@ TEST_F(SampleLvs, CostsPerCurrencyAreSpreadOverTheirTasksWorkingDays) {
   EXPECT_NEAR(categories, 5298.615, 1e-6);
 }
 
+// A task without dates (20), a position on a task of another schedule
+// (02.0030), a range without working days: nothing is spread there, the
+// calculation and the reports run, and reading them changes nothing.
+TEST_F(SampleLvs, BadScheduleInputSpreadsNothing) {
+  ZRTimeScheduleItem* walls = TaskOf(*m_offer, "20");
+  ASSERT_NE(walls, nullptr);
+  walls->SetDates(ZRDate(), ZRDate());
+  auto* other = new ZRTimeSchedule;
+  m_db->GetNewObjectId(other);
+  m_offer->GetProject()->AddBO(other);
+  ZRTimeScheduleItem* elsewhere = other->CreateRootItem("X")->AddChild("X10");
+  elsewhere->SetDates(ZRDate(2026, 4, 13), ZRDate(2026, 4, 17));
+  for (int day = 13; day <= 17; ++day) elsewhere->GetDistributionWD()->SetWeight(ZRDate(2026, 4, day).GetDayNumber(), ZRNumber(1));
+  ZRLVLeistungsItem* beam = ItemOf(*m_offer, "02.0030");
+  ASSERT_NE(beam, nullptr);
+  beam->SetTsItemPtr(elsewhere);
+  Prepare(*m_offer);
+  const unsigned char qt = m_offer->GetMengenTypForITL();
+  ZRLVLeistungsItem* root = Root(*m_offer);
+  const OverTime t = ReadOverTime(*m_offer);
+  EXPECT_NEAR(t.costs, 22107.27, 0.005);  // the LV's own costs stay
+  // Only the earthworks (task 10) are spread.
+  EXPECT_NEAR(t.spreadCosts, 7900.60, 0.005);
+  EXPECT_NEAR(Raw(root->GetGKTSumsPerCurrencyPerEvalIval(1, qt, "CHF", 0, 1000000).GetValue()), 0, 1e-9);
+  // A weekend has no working day: nothing falls into it.
+  EXPECT_TRUE(root->GetGKTSumsPerEvalIval(1, qt, ZRDate(2026, 3, 7).GetDayNumber(), ZRDate(2026, 3, 8).GetDayNumber())
+                  .IsEmpty());
+  // The reports over a range of a weekend alone read nothing and change nothing.
+  m_offer->SetLVStartDate(ZRDate(2026, 3, 7));
+  m_offer->SetLVEndDate(ZRDate(2026, 3, 8));
+  const std::string before = ModifiedItems(*m_offer);
+  ZRValuePerTimeUnitRPTIFA source(m_offer);
+  const ReportRun run = korvel::report::RunReport(source);
+  const ReportList* buckets = ListOf(run.top, 23088);
+  ASSERT_NE(buckets, nullptr);
+  for (const ReportRecord& b : buckets->rows) EXPECT_EQ(FieldOf(b, 23052), "") << FieldOf(b, 23051);
+  EXPECT_EQ(ModifiedItems(*m_offer), before);
+}
+
 // ---- totals ------------------------------------------------------------------------------------------
 
 // The totals of every report over the LV against the LV's own figures; with
