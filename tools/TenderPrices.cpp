@@ -1,6 +1,7 @@
 #include "tools/TenderPrices.h"
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -18,6 +19,8 @@
 #include "support/ZRCurrencyNumber.h"
 #include "tools/Formatter.h"
 #include "tools/ReportEngine.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "platform/ZRMasterDataBO.h"
 #include "reports/ZRLVCashFlowVorgaengeRPTInt.h"
 #include "reports/ZRTimePhasedReport.h"
 
@@ -218,7 +221,7 @@ std::string FormatLVPrices(ZRLV& lv) {
 }
 
 void AddPriceWithoutTask(ZRLV& lv, report::ReportRun& run, const std::string& picture) {
-  constexpr unsigned kTaskName = 23024, kPrice = 23792, kSum = 4801;
+  constexpr unsigned kTaskKey = 23023, kTaskName = 23024, kPrice = 23792, kSum = 4801;
   ZRLVItemTree* tree = lv.IsItemTreeLoaded() ? lv.GetLVItemTree() : nullptr;
   ZRLVLeistungsItem* root = tree ? tree->GetRootItem() : nullptr;
   report::ReportList* tasks = nullptr;
@@ -230,9 +233,19 @@ void AddPriceWithoutTask(ZRLV& lv, report::ReportRun& run, const std::string& pi
   if (total.IsEmpty()) return;
   // In cents as each task's price and the total are printed.
   auto cents = [](const ZRNumber& n) { return n.IsEmpty() ? 0LL : std::llround(n.GetRawValue() * 100.0); };
+  // The tasks the report lists (of the LV's schedule, by key): a price on a
+  // task it does not list belongs to the rest.
+  std::set<std::string> listed;
+  for (const report::ReportRecord& row : tasks->rows)
+    for (const auto& [field, text] : row.fields)
+      if (field == kTaskKey) listed.insert(text);
   long long carried = 0;
-  if (ZRLVTSItemTotals* perTask = root->GetAllTSItemsForGesamtPreis(1, qt))
-    for (int i = 0; i < perTask->GetCount(); ++i) carried += cents(perTask->GetValueAt(i));
+  if (auto* schedule = dynamic_cast<ZRTimeSchedule*>(lv.GetLVGrunddaten()->GetTimeSchedulePtr())) {
+    std::vector<ZRTimeScheduleItem*> all;
+    schedule->GetProcessArray(all);
+    for (ZRTimeScheduleItem* task : all)
+      if (listed.count(std::string(task->GetKeyValue()))) carried += cents(root->GetGesamtPreisPerTSItem(1, qt, task));
+  }
   const long long lvTotal = cents(total);
   auto text = [&picture](long long c) {
     return std::string(reports::ReportNumberText(ZRNumber(static_cast<double>(c) / 100.0), picture));
