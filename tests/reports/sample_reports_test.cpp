@@ -601,6 +601,19 @@ TEST_F(SampleLvs, ValuesOverTimeStayTheLvsFiguresOverRepeatedCalculations) {
   }
 }
 
+TEST_F(SampleLvs, TheOrderLvsValuesOverTimeStayItsFiguresOverRepeatedCalculations) {
+  ZRLV* order = Order();
+  ASSERT_NE(order, nullptr);
+  Prepare(*order);
+  const OverTime once = ReadOverTime(*order);
+  ExpectOverTime(once);
+  for (int run = 2; run <= 3; ++run) {
+    SCOPED_TRACE("calculation " + std::to_string(run));
+    Prepare(*order);
+    ExpectOverTime(ReadOverTime(*order), &once);
+  }
+}
+
 TEST_F(SampleLvs, ValuesOverTimeFollowAnEditWhenTheTreeWasWalkedBeforeTheFirstCalculation) {
   // A program showing the LV walks its items before it calculates: the
   // walk loads the tree, and the load calculates the LV.
