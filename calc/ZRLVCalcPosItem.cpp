@@ -420,6 +420,14 @@ void ZRLVCalcPosItem::CalcKosten(ZRLVCalculations* calc, unsigned char qt, int x
         }
       }
     }
+    // Values over time an earlier source left in its own tables go too.
+    if (m_dist) [[unlikely]] {
+      ZRLV* lv = GetLV();
+      if (lv && lv->HaveToCalculateValuesForITL()) {
+        CycleCostsOverTime(*this, qt, true);
+        CycleCostsOverTime(*this, qt, false);
+      }
+    }
     if (calc) CalcKostenKASTree(calc, qt, x, y);
     return;
   }
