@@ -585,6 +585,52 @@ std::unique_ptr<ZRInterface> NewSubcontractorReport(ZRLV* lv, const std::string&
   return std::make_unique<ZRLvRptNuNTInterface>(nullptr, nu);
 }
 
+// ---- which LV kinds a report reads ------------------------------------------------------------
+
+enum LvKind : unsigned { kOfferLv = 1, kOrderLv = 2, kSubcontractorLv = 4, kOtherLv = 8 };
+
+LvKind KindOf(ZRLV& lv) {
+  if (lv.IsNachUnternehmerLV() || dynamic_cast<ZRLVNachUnternehmer*>(&lv)) return kSubcontractorLv;
+  if (lv.IsAuftragsLV()) return kOrderLv;
+  if (lv.IsAngebotLV()) return kOfferLv;
+  return kOtherLv;
+}
+
+std::string KindName(ZRLV& lv) {
+  if (lv.IsVorwertLV()) return "a previous-value LV";
+  if (lv.IsGemeinkostenLV()) return "an overhead-cost LV";
+  if (lv.IsSFLV() || lv.IsSFCompLV()) return "an SF LV";
+  switch (KindOf(lv)) {
+    case kOfferLv: return "an offer LV";
+    case kOrderLv: return "an order LV";
+    case kSubcontractorLv: return "a subcontractor LV";
+    default: return "an LV of another kind";
+  }
+}
+
+// The LV kinds the report reads, and the words naming them.
+std::pair<unsigned, std::string> KindsTakenBy(const std::string& report) {
+  if (report == "bidders" || report == "nu-supplements") return {kSubcontractorLv, "a subcontractor LV"};
+  // An offer LV sums no hours: the hour types are an order LV's.
+  if (report == "hours") return {kOrderLv, "an order LV"};
+  // The other reports read costs and prices of the LV's own calculation,
+  // which a subcontractor LV does not have (its prices are its bidders').
+  return {kOfferLv | kOrderLv, "an offer or an order LV"};
+}
+
+// Why the report does not read the LV, empty when it does.
+std::string KindProblem(const std::string& report, ZRLV& lv) {
+  const auto [kinds, words] = KindsTakenBy(report);
+  if (KindOf(lv) & kinds) return {};
+  std::string text = "report " + report + " takes " + words + "; the LV '" + std::string(lv.GetName()) + "' is " +
+                     KindName(lv);
+  if (KindOf(lv) == kSubcontractorLv)
+    text += " (its prices are its bidders': report bidders, report nu-supplements or prices show them)";
+  else if (report == "hours" && KindOf(lv) == kOfferLv)
+    text += ", which sums no hours";
+  return text;
+}
+
 // Renders a report of an LV of the project. 0 on success, 1 when the project
 // or the LV cannot be read or the file cannot be written.
 int RunReportCommand(const std::string& path, const ReportOptions& options) {
@@ -609,6 +655,10 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
     auto* lv = dynamic_cast<ZRLV*>(held.bo);
     if (!lv) {
       std::fprintf(stderr, "korvel: the project has no LV named '%s'\n", options.lv.c_str());
+      return 1;
+    }
+    if (const std::string problem = KindProblem(options.name, *lv); !problem.empty()) {
+      std::fprintf(stderr, "korvel: %s\n", problem.c_str());
       return 1;
     }
     HeldBO heldOrder;  // released before the offer LV it was made from

@@ -352,7 +352,7 @@ TEST_F(KorvelCli, ReportGldRendersTheEvaluationAsCsvAndHtml) {
   // An LV the project lacks, or one without a breakdown structure: exit code 1.
   EXPECT_EQ(Run("--project '" + m_sample + "' report gld --lv Keins --format csv"), 1);
   EXPECT_EQ(Run("--project '" + m_sample + "' report gld --lv 'NU Rohbau' --format csv"), 1);
-  EXPECT_NE(m_err.find("has no breakdown structure"), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find("report gld takes an offer or an order LV"), std::string::npos) << m_err;
   EXPECT_EQ(m_out, "");
 }
 
@@ -427,9 +427,9 @@ TEST_F(KorvelCli, ReportHoursResultGroupsAndCalcModesOfAnOrderLv) {
   EXPECT_NE(m_out.find("Arbeitskalkulation"), std::string::npos) << m_out;
   EXPECT_NE(m_out.find("Auftragskalkulation"), std::string::npos) << m_out;
 
-  // The offer sample sums no hours: no hour-type rows, the report still runs.
-  ASSERT_EQ(Run("--project '" + m_sample + "' report hours --lv Rohbau --format csv"), 0) << m_err;
-  EXPECT_EQ(CsvLines(m_out).size(), 1u) << m_out;
+  // The offer sample sums no hours: the report refuses it.
+  EXPECT_EQ(Run("--project '" + m_sample + "' report hours --lv Rohbau --format csv"), 1);
+  EXPECT_NE(m_err.find("report hours takes an order LV"), std::string::npos) << m_err;
   EXPECT_EQ(Run("--project '" + m_sample + "' report hours --lv Rohbau --format pdf"), 2);
 }
 

@@ -80,7 +80,7 @@ TEST_F(NuHostReports, BidderRankingRunsOverTheSubcontractorLvOnly) {
   ASSERT_GE(rows.size(), 1u);
   // The ranking of an LV of another kind is refused.
   EXPECT_EQ(Run("--project '" + m_sample + "' report bidders --lv Rohbau --format csv"), 1);
-  EXPECT_NE(m_err.find("no subcontractor LV"), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find("report bidders takes a subcontractor LV"), std::string::npos) << m_err;
   EXPECT_EQ(Run("--project '" + m_sample + "' report nu-supplements --lv Keins --format csv"), 1);
   EXPECT_EQ(Run("--project '" + m_sample + "' report bidders --lv 'NU Rohbau' --format pdf"), 2);
 }

@@ -30,8 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every report of an offer LV the host offers (kas makes the order LV in a scratch copy).
-const char* const kOfferReports[] = {"gld",  "lv",   "values-per-time", "cashflow", "cashflow-activities", "hours",
+// Every report of an offer LV the host offers (kas makes the order LV in a
+// scratch copy; hours reads only order LVs).
+const char* const kOfferReports[] = {"gld",  "lv",   "values-per-time", "cashflow", "cashflow-activities",
                                      "result-groups", "calc-modes", "kas", "nf", "nf-timeline"};
 
 // A number as the reports write it: German separators.
