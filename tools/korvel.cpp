@@ -50,6 +50,7 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLVNuSample.h"
+#include "tools/ReportAdjust.h"
 #include "tools/ReportChart.h"
 #include "tools/Formatter.h"
 #include "tools/HostResources.h"
@@ -117,8 +118,8 @@ void PrintUsage(FILE* to) {
       "  report bidders|nu-supplements --lv NAME --format csv|html [--out FILE]\n"
       "           of the subcontractor LV NAME: the bidder ranking, a row per award unit\n"
       "           and bidder with rank, prices and award factor; or the supplements of\n"
-      "           its awarded units with their history and claim types under the sums\n"
-      "           of the active unit's supplements; nothing is saved\n"
+      "           its awarded units under the sums of the active unit's supplements,\n"
+      "           with their history and claim types where it has them; nothing is saved\n"
       "  sample FILE  create a new project file with a sample offer LV, save it, read\n"
       "               it back over a new connection, print its item tree, recalculate\n"
       "               it and print its prices; then add the order LV 'Rohbau Auftrag'\n"
@@ -129,7 +130,7 @@ void PrintUsage(FILE* to) {
       "stdout, or with --out FILE to a new file: an existing file is written over\n"
       "only with --force, the project itself never; the file is written whole or\n"
       "not at all. Numbers show the digits of what they are: money its currency's\n"
-      "decimals, quantities three, hours and percentages two.\n"
+      "decimals, quantities up to three, hours and percentages two.\n"
       "--project FILE (or --project=FILE) names the project, an SQLite database made\n"
       "by korvel; info, prices, calcdump and demo need it. info, prices and calcdump\n"
       "read it without changing a byte, and so does demo on an existing project that\n"
@@ -730,16 +731,34 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
     }
     korvel::report::ReportRun run = korvel::report::RunReport(*source, reportOptions);
     run.names = korvel::report::ReportNamesFor(options.name);
-    std::string chart;
-    if (options.name == "values-per-time") {
-      chart = korvel::report::TimeChartSvg(korvel::report::ValuesPerTimeChart(run, lv->GetEvaluationUnit()));
-    } else if (options.name == "cashflow") {
-      chart = korvel::report::TimeChartSvg(korvel::report::CashFlowChart(run));
-    } else if (options.name == "cashflow-activities") {
-      chart = korvel::report::TimeChartSvg(korvel::report::ActivityCashFlowChart(run));
-    } else if (IsCostTypeReport(options.name)) {
-      chart = korvel::report::TimeChartSvg(korvel::report::CostTypeChart(run, options.name == "nf-timeline"));
+    const auto raw = korvel::report::RawFieldsFor(options.name);
+    if (options.name == "gld") {
+      korvel::report::AdjustGldEvaluation(run, *lv, raw);
+    } else {
+      korvel::report::RoundRawFigures(run, raw);
     }
+    auto kinds = korvel::report::FieldKindsFor(options.name);
+    kinds.insert(raw.begin(), raw.end());
+    if (IsCostTypeReport(options.name)) korvel::report::CountTimeBuckets(run);
+    if (options.name == "kas" || options.name == "nf" || options.name == "result-groups" ||
+        options.name == "nu-supplements")
+      korvel::report::NameAndDropSections(run, kinds);
+    if (options.name == "bidders") korvel::report::MarkAwardedBidders(run, *lv, kinds);
+    korvel::report::ShowFiguresByKind(run, kinds);
+    korvel::report::ChartData chartData;
+    if (options.name == "values-per-time") {
+      chartData = korvel::report::ValuesPerTimeChart(run, lv->GetEvaluationUnit());
+    } else if (options.name == "cashflow") {
+      chartData = korvel::report::CashFlowChart(run);
+    } else if (options.name == "cashflow-activities") {
+      chartData = korvel::report::ActivityCashFlowChart(run);
+    } else if (IsCostTypeReport(options.name)) {
+      chartData = korvel::report::CostTypeChart(run, options.name == "nf-timeline");
+    }
+    // Every series of the charts is an amount in the calculation currency.
+    chartData.unit = korvel::format::CurrencyCode(ZRString());
+    const std::string chart = korvel::report::TimeChartSvg(chartData);
+    korvel::report::ShowCodesAsWords(run, *lv);
     const std::string text =
         options.format == "csv" ? korvel::report::WriteCsv(run) : korvel::report::WriteHtml(run, title, chart);
     if (options.out.empty()) {

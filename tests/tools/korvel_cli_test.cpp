@@ -329,13 +329,16 @@ TEST_F(KorvelCli, ReportGldRendersTheEvaluationAsCsvAndHtml) {
   EXPECT_NE(csv.find(",Summe A,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",Summe B,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",Summe LV,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find("Bauabschnitte,EUR,0,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("Bauabschnitte,EUR,nein,"), std::string::npos) << csv;
   // The values, not only the rows: the GLD is activated before the LV's
   // first calculation, and the groups hold positions with internal positions.
-  EXPECT_NE(csv.find(",Summe A,\"830,000\",\"7.900,60\",\"9.424,30\","), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",Summe B,\"205,500\",\"11.270,87\",\"13.444,56\","), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",Rest LV,\"0,000\",\"2.935,80\",\"3.502,00\","), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",Summe LV,\"0,000\",\"22.107,27\",\"26.370,86\",\"0,00\",\"26.370,86\","), std::string::npos) << csv;
+  // A's positions are in m2 and m3: no quantity; B's in m2.
+  EXPECT_NE(csv.find(",Summe A,,,\"7.900,60 EUR\",\"9.424,30 EUR\","), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Summe B,m2,\"205,5\",\"11.270,87 EUR\",\"13.444,56 EUR\","), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Rest LV,,,\"2.935,80 EUR\",\"3.502,00 EUR\","), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Summe LV,,,\"22.107,27 EUR\",\"26.370,86 EUR\",\"0,00 EUR\",\"26.370,86 EUR\","),
+            std::string::npos)
+      << csv;
 
   const std::string html = (m_dir / "gld.html").string();
   ASSERT_EQ(Run("--project '" + m_sample + "' report gld --lv Rohbau --format html --out '" + html + "'"), 0)
