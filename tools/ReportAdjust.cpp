@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <optional>
 #include <set>
@@ -326,7 +327,14 @@ void ShowFigures(ReportRecord& record, const Raw& kinds, const std::string& code
       case FieldKind::Quantity: text = TrimmedQuantity(text); break;
       case FieldKind::Money:
       case FieldKind::UnitPrice:
-        if (!EndsWithCode(text)) text += " " + code;
+        if (EndsWithCode(text)) break;
+        // A whole amount a source wrote without its decimals ("0") gets them.
+        if (text.find(theLocale.GetNumComma()) == std::string::npos &&
+            text.find_first_not_of("0123456789.-") == std::string::npos) {
+          const int decimals = format::Decimals(kind->second);
+          if (decimals > 0) text += theLocale.GetNumComma() + std::string(static_cast<std::size_t>(decimals), '0');
+        }
+        text += " " + code;
         break;
       default: break;
     }
@@ -363,6 +371,7 @@ bool IsSwitch(unsigned id) {
     case 23788:  // printed
     case 21574:  // with costs below
     case 7381:   // main cost type
+    case 7438:   // on level 1
     case 16817:  // claim of the client
     case 9817:   // LV quantity
     case 8000:
@@ -408,6 +417,16 @@ void ShowCodesAsWords(ReportRun& run, ZRLV& lv) {
                                     : std::string(lv.GetName());
   }
   ShowWords(run.top, kind);
+  // The current calculation mode (its number from 1) by the name of the mode.
+  const ReportList* modes = nullptr;
+  for (const ReportList& list : run.top.lists)
+    if (list.id == 21556) modes = &list;
+  if (std::string* current = FieldText(run.top, 21560); current && modes) {
+    const std::size_t number = static_cast<std::size_t>(std::strtoul(current->c_str(), nullptr, 10));
+    if (number >= 1 && number <= modes->rows.size())
+      if (const std::string* name = FieldText(const_cast<ReportRecord&>(modes->rows[number - 1]), 21557))
+        *current = *name;
+  }
 }
 
 void AdjustGldEvaluation(ReportRun& run, ZRLV& lv, const Raw& raw) {

@@ -87,6 +87,8 @@ std::map<unsigned, std::string> ReportNamesFor(const std::string& name) {
   std::map<unsigned, std::string> names;
   // The row list of the reports per cost type holds cost types, not hour types.
   if (name == "kas" || name == "nf" || name == "nf-timeline") names[7348] = "Kostenarten";
+  // The award factors' sum object is the whole LV ("Summe Summe Ebene 1" would say nothing).
+  if (name == "nf" || name == "nf-timeline") names[4801] = "Gesamt-LV";
   // The result groups' 5380 holds the group's total price, not a unit price.
   if (name == "result-groups") names[5380] = "GP";
   return names;

@@ -416,7 +416,8 @@ TEST_F(KorvelCli, ReportHoursResultGroupsAndCalcModesOfAnOrderLv) {
   }
   // ERD: 0.05 h x 350 + 0.04 h x 480; MAU: 0.45 h x 126 + 0.5 h x 85.5 + 0.8 h x 42; the
   // parent without hours of its own prints nothing, its sum row the whole.
-  EXPECT_EQ(rows, (std::vector<std::string>{"ROH|1|", "ERD|0|36,70", "MAU|0|133,05", "Summe|1|169,75"})) << hours;
+  EXPECT_EQ(rows, (std::vector<std::string>{"ROH|ja|", "ERD|nein|36,70", "MAU|nein|133,05", "Summe|ja|169,75"}))
+      << hours;
 
   ASSERT_EQ(Run("--project '" + order + "' report result-groups --lv Rohbau --format csv"), 0) << m_err;
   EXPECT_NE(m_out.find(",Gesamt-LV,"), std::string::npos) << m_out;
