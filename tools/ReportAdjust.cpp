@@ -36,6 +36,12 @@ std::string* FieldText(ReportRecord& record, unsigned id) {
   return nullptr;
 }
 
+const std::string* FieldText(const ReportRecord& record, unsigned id) {
+  for (const auto& [field, text] : record.fields)
+    if (field == id) return &text;
+  return nullptr;
+}
+
 double Scale(FieldKind kind) { return std::pow(10.0, format::Decimals(kind)); }
 
 // Rounds the values (in units of their last decimal) so that they add up to
@@ -278,7 +284,7 @@ void MarkAwardedBidders(ReportRun& run, ZRLV& lv, const Raw& kinds) {
   bool anyMark = false;
   for (ReportList& list : run.top.lists) {
     std::erase_if(list.rows, [&](const ReportRecord& row) {
-      const std::string* bidder = FieldText(const_cast<ReportRecord&>(row), 3167);
+      const std::string* bidder = FieldText(row, 3167);
       if (!bidder || bidder->empty()) return true;
       for (const auto& [id, text] : row.fields) {
         auto kind = kinds.find(id);
@@ -401,6 +407,19 @@ void ShowWords(ReportRecord& record, const std::string& kind) {
 
 }  // namespace
 
+void ShowGldSurchargeFactor(ReportRun& run, ZRLV& lv) {
+  const ZRLVGrunddaten* basics = lv.GetLVGrunddaten();
+  const ZRNumber factor = basics ? basics->GetFaktor() : ZRNumber();
+  if (factor.IsEmpty() || std::fabs(factor.ToDouble()) < 1e-9) return;
+  const std::string factorRow = FieldName(9968);
+  for (ReportList& list : run.top.lists) {
+    if (list.id != kGldRows) continue;
+    for (ReportRecord& row : list.rows)
+      if (const std::string* key = FieldText(row, kKey); key && *key == factorRow)
+        Set(row, kPrice, format::Factor(factor));
+  }
+}
+
 void ShowFiguresByKind(ReportRun& run, const Raw& kinds) {
   ShowFigures(run.top, kinds, format::CurrencyCode(ZRString()));
 }
@@ -424,7 +443,7 @@ void ShowCodesAsWords(ReportRun& run, ZRLV& lv) {
   if (std::string* current = FieldText(run.top, 21560); current && modes) {
     const std::size_t number = static_cast<std::size_t>(std::strtoul(current->c_str(), nullptr, 10));
     if (number >= 1 && number <= modes->rows.size())
-      if (const std::string* name = FieldText(const_cast<ReportRecord&>(modes->rows[number - 1]), 21557))
+      if (const std::string* name = FieldText(modes->rows[number - 1], 21557))
         *current = *name;
   }
 }
@@ -531,7 +550,7 @@ void AdjustGldEvaluation(ReportRun& run, ZRLV& lv, const Raw& raw) {
     Clear(rows[i], {kQuantity, kMeanCosts, kMeanPerformanceCosts, kMeanPrice});
     const std::string k = key(i);
     if (k == factorRow || k == amountRow || k == inclRow) Clear(rows[i], {2670, 20866, kPerformanceCosts});
-    if (k == factorRow) Set(rows[i], kPrice, noFactor ? std::string() : format::Factor(factor));
+    if (k == factorRow) Clear(rows[i], {kPrice});  // a factor, written by ShowGldSurchargeFactor
     if (k == amountRow && noFactor) Clear(rows[i], {kPrice});
   }
   // The surcharge amount is the total including it minus the LV total, to the cent.

@@ -44,6 +44,10 @@ void NameAndDropSections(ReportRun& run, const std::map<unsigned, format::FieldK
 // out, and the bidder each award unit is awarded to is marked.
 void MarkAwardedBidders(ReportRun& run, ZRLV& lv, const std::map<unsigned, format::FieldKind>& kinds);
 
+// The LV surcharge factor in the price column of its GLD closing row (a
+// factor, not an amount: written after the amounts got their currency).
+void ShowGldSurchargeFactor(ReportRun& run, ZRLV& lv);
+
 // Every figure written by its kind: a quantity as prices shows it (without
 // trailing zeros), an amount with its currency's code.
 void ShowFiguresByKind(ReportRun& run, const std::map<unsigned, format::FieldKind>& kinds);

@@ -745,6 +745,7 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
       korvel::report::NameAndDropSections(run, kinds);
     if (options.name == "bidders") korvel::report::MarkAwardedBidders(run, *lv, kinds);
     korvel::report::ShowFiguresByKind(run, kinds);
+    if (options.name == "gld") korvel::report::ShowGldSurchargeFactor(run, *lv);
     korvel::report::ChartData chartData;
     if (options.name == "values-per-time") {
       chartData = korvel::report::ValuesPerTimeChart(run, lv->GetEvaluationUnit());

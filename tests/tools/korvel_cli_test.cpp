@@ -7,12 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@
 #include "common/HostOutput.h"
 #include "common/ScratchDir.h"
 #include "lv/ZRLV.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "lvkinds/ZRLVAngebot.h"
 #include "lv/ZRLVSample.h"
 #include "order/ZRLVAuftrag.h"
 
@@ -361,6 +366,40 @@ TEST_F(KorvelCli, ReportGldRendersTheEvaluationAsCsvAndHtml) {
 
 // The sample as an order LV (order LVs sum the hours of their hour types).
 ZRLV* NewOrderLvCli() { return new ZRLVAuftrag; }
+
+// The sample offer LV with a surcharge factor of 1,1 in its basic data.
+ZRLV* NewOfferLvWithSurcharge() {
+  auto* lv = new ZRLVAngebot;
+  lv->GetLVGrunddaten()->SetFaktor(ZRNumber(1.1));
+  return lv;
+}
+
+// With a surcharge factor the GLD evaluation's closing rows show the factor,
+// the surcharge and the total including it, and the surcharge is what the
+// total including it adds to the LV total, to the cent.
+TEST_F(KorvelCli, ReportGldShowsTheSurchargeOfAnLvWithAFactor) {
+  const std::string project = (m_dir / "surcharge.korvel").string();
+  korvel::WriteSampleProject(ZRString(project), 0, NewOfferLvWithSurcharge);
+  ASSERT_EQ(Run("--project '" + project + "' report gld --lv Rohbau --format csv"), 0) << m_err;
+  const auto rows = korvel::test::CsvRows(m_out);
+  ASSERT_FALSE(rows.empty());
+  const auto& h = rows[0];
+  const std::size_t key = static_cast<std::size_t>(std::find(h.begin(), h.end(), "Schl\xC3\xBCssel") - h.begin()),
+                    price = static_cast<std::size_t>(std::find(h.begin(), h.end(), "Gesamtpreis") - h.begin());
+  ASSERT_LT(price, h.size()) << m_out;
+  std::map<std::string, std::string> value;
+  for (std::size_t i = 1; i < rows.size(); ++i) value[rows[i][key]] = rows[i][price];
+  auto cents = [](std::string text) {
+    long long c = 0;
+    for (char ch : text.substr(0, text.find(' ')))
+      if (ch >= '0' && ch <= '9') c = c * 10 + (ch - '0');
+    return c;
+  };
+  EXPECT_EQ(value["Zuschlagsfaktor"], "1,1") << m_out;
+  ASSERT_FALSE(value["Zuschlag"].empty()) << m_out;
+  EXPECT_EQ(cents(value["Summe LV inkl. Zuschlag"]), cents(value["Summe LV"]) + cents(value["Zuschlag"])) << m_out;
+  EXPECT_EQ(cents(value["Summe LV inkl. Zuschlag"]), std::llround(cents(value["Summe LV"]) * 1.1)) << m_out;
+}
 
 // The rows of a CSV without its header line.
 std::vector<std::string> CsvLines(const std::string& csv) {
