@@ -124,9 +124,59 @@ void SplitBuckets(ReportList& list, ReportRecord& owner, const Raw& raw, std::se
   }
 }
 
+// The buckets' values per currency (the list 23378 in each bucket, a row per
+// currency 23414) get the rounding difference of the total bucket's row of
+// the same currency, bucket kind by bucket kind.
+void SplitCurrencyRows(ReportList& list, const Raw& raw, std::set<const std::string*>& done) {
+  if (list.id != 23088 || list.rows.size() < 2) return;
+  auto currencyRows = [](ReportRecord& bucket) {
+    std::map<std::string, ReportRecord*> rows;
+    for (ReportList& inner : bucket.lists)
+      if (inner.id == 23378)
+        for (ReportRecord& row : inner.rows)
+          if (const std::string* code = FieldText(row, 23414)) rows[*code] = &row;
+    return rows;
+  };
+  for (const auto& [code, totalRow] : currencyRows(list.rows.back())) {
+    for (unsigned id : {23260u, 23261u}) {
+      auto kind = raw.find(id);
+      const std::string* totalText = FieldText(*totalRow, id);
+      double totalValue = 0;
+      if (kind == raw.end() || !totalText || !format::ReadRaw(*totalText, totalValue)) continue;
+      const double scale = Scale(kind->second);
+      std::map<std::string, std::vector<std::string*>> byKind;
+      for (std::size_t i = 0; i + 1 < list.rows.size(); ++i) {
+        auto rows = currencyRows(list.rows[i]);
+        auto found = rows.find(code);
+        double value = 0;
+        std::string* text = found == rows.end() ? nullptr : FieldText(*found->second, id);
+        if (!text || !format::ReadRaw(*text, value)) continue;
+        const std::string* dateKind = FieldText(list.rows[i], 23365);
+        byKind[dateKind ? *dateKind : std::string()].push_back(text);
+      }
+      for (auto& [dateKind, texts] : byKind) {
+        std::vector<double> values;
+        for (std::string* text : texts) {
+          double value = 0;
+          format::ReadRaw(*text, value);
+          values.push_back(value * scale);
+        }
+        const std::vector<long long> units = SplitByLargestRemainder(values, std::llround(totalValue * scale));
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+          *texts[i] = format::FromUnits(units[i], kind->second);
+          done.insert(texts[i]);
+        }
+      }
+    }
+  }
+}
+
 void RoundRecord(ReportRecord& record, const Raw& raw, std::set<const std::string*>& done) {
   for (ReportList& list : record.lists) {
-    if (IsBucketList(list.id)) SplitBuckets(list, record, raw, done);
+    if (IsBucketList(list.id)) {
+      SplitBuckets(list, record, raw, done);
+      SplitCurrencyRows(list, raw, done);
+    }
     for (ReportRecord& row : list.rows) RoundRecord(row, raw, done);
   }
   RoundAlone(record, raw, done);
@@ -325,8 +375,11 @@ bool EndsWithCode(const std::string& text) {
   return !text.empty() && std::isalpha(static_cast<unsigned char>(text.back()));
 }
 
-void ShowFigures(ReportRecord& record, const Raw& kinds, const std::string& code) {
+void ShowFigures(ReportRecord& record, const Raw& kinds, const std::string& kaw) {
+  // A row per currency holds its amounts in that currency (23260), the others in KAW.
+  const std::string* own = FieldText(record, 23414);
   for (auto& [id, text] : record.fields) {
+    const std::string& code = id == 23260 && own && !own->empty() ? *own : kaw;
     auto kind = kinds.find(id);
     if (kind == kinds.end() || text.empty()) continue;
     switch (kind->second) {
@@ -346,7 +399,7 @@ void ShowFigures(ReportRecord& record, const Raw& kinds, const std::string& code
     }
   }
   for (ReportList& list : record.lists)
-    for (ReportRecord& row : list.rows) ShowFigures(row, kinds, code);
+    for (ReportRecord& row : list.rows) ShowFigures(row, kinds, kaw);
 }
 
 // Words for the codes of the reports' header and bucket fields.

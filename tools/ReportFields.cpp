@@ -78,7 +78,8 @@ std::map<unsigned, FieldKind> RawFieldsFor(const std::string& name) {
       name == "nf" || name == "nf-timeline")
     return {{23663, FieldKind::Money},    {23664, FieldKind::Quantity}, {23665, FieldKind::Hours},
             {23052, FieldKind::Money},    {23091, FieldKind::Money},    {23053, FieldKind::Money},
-            {23089, FieldKind::Quantity}, {23090, FieldKind::Hours},   {23645, FieldKind::Money}};
+            {23089, FieldKind::Quantity}, {23090, FieldKind::Hours},   {23645, FieldKind::Money},
+            {23260, FieldKind::Money},    {23261, FieldKind::Money}};
   return {};
 }
 
