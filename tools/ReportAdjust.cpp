@@ -21,6 +21,7 @@
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
+#include "tools/ReportFields.h"
 #include "tools/ReportWriters.h"
 
 namespace korvel::report {
@@ -475,6 +476,23 @@ void ShowGldSurchargeFactor(ReportRun& run, ZRLV& lv) {
 
 void ShowFiguresByKind(ReportRun& run, const Raw& kinds) {
   ShowFigures(run.top, kinds, format::CurrencyCode(ZRString()));
+}
+
+void PrepareFigures(ReportRun& run, const std::string& name, ZRLV& lv) {
+  const Raw raw = RawFieldsFor(name);
+  if (name == "gld") {
+    AdjustGldEvaluation(run, lv, raw);
+  } else {
+    RoundRawFigures(run, raw);
+  }
+  Raw kinds = FieldKindsFor(name);
+  kinds.insert(raw.begin(), raw.end());
+  if (name == "kas" || name == "nf" || name == "nf-timeline") CountTimeBuckets(run);
+  if (name == "kas" || name == "nf" || name == "result-groups" || name == "nu-supplements")
+    NameAndDropSections(run, kinds);
+  if (name == "bidders") MarkAwardedBidders(run, lv, kinds);
+  ShowFiguresByKind(run, kinds);
+  if (name == "gld") ShowGldSurchargeFactor(run, lv);
 }
 
 void ShowCodesAsWords(ReportRun& run, ZRLV& lv) {

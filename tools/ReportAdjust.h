@@ -6,6 +6,7 @@
 // figure that has no meaning for the row is left empty instead of 0.
 
 #include <map>
+#include <string>
 
 #include "tools/Formatter.h"
 #include "tools/ReportEngine.h"
@@ -13,6 +14,12 @@
 class ZRLV;
 
 namespace korvel::report {
+
+// Everything below that the report `name` over the LV needs before its
+// figures are charted and written (the run read with ReportOptionsFor(name)):
+// its unrounded figures rounded, its sections named or left out, its
+// bidders marked, every figure written by its kind.
+void PrepareFigures(ReportRun& run, const std::string& name, ZRLV& lv);
 
 // The figures read unrounded (`raw`: field id to kind) are rounded: in every
 // list of time buckets (23661, 23088) the buckets of one kind of date get

@@ -731,21 +731,7 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
     }
     korvel::report::ReportRun run = korvel::report::RunReport(*source, reportOptions);
     run.names = korvel::report::ReportNamesFor(options.name);
-    const auto raw = korvel::report::RawFieldsFor(options.name);
-    if (options.name == "gld") {
-      korvel::report::AdjustGldEvaluation(run, *lv, raw);
-    } else {
-      korvel::report::RoundRawFigures(run, raw);
-    }
-    auto kinds = korvel::report::FieldKindsFor(options.name);
-    kinds.insert(raw.begin(), raw.end());
-    if (IsCostTypeReport(options.name)) korvel::report::CountTimeBuckets(run);
-    if (options.name == "kas" || options.name == "nf" || options.name == "result-groups" ||
-        options.name == "nu-supplements")
-      korvel::report::NameAndDropSections(run, kinds);
-    if (options.name == "bidders") korvel::report::MarkAwardedBidders(run, *lv, kinds);
-    korvel::report::ShowFiguresByKind(run, kinds);
-    if (options.name == "gld") korvel::report::ShowGldSurchargeFactor(run, *lv);
+    korvel::report::PrepareFigures(run, options.name, *lv);
     korvel::report::ChartData chartData;
     if (options.name == "values-per-time") {
       chartData = korvel::report::ValuesPerTimeChart(run, lv->GetEvaluationUnit());
