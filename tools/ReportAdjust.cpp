@@ -422,6 +422,15 @@ std::string DateKindWord(const std::string& text) {
   return found == words.end() ? text : found->second;
 }
 
+// What the LV evaluates over time (its settings 0, 1, 2): the costs, the
+// costs per cost type, or per cost type after the award.
+std::string EvaluatedValue(const std::string& text) {
+  if (text == "0") return FieldName(23525);
+  if (text == "1") return FieldName(23529);
+  if (text == "2") return FieldName(23530);
+  return text;
+}
+
 // The switches the reports print as 0 or 1.
 bool IsSwitch(unsigned id) {
   switch (id) {
@@ -432,6 +441,7 @@ bool IsSwitch(unsigned id) {
     case 21574:  // with costs below
     case 7381:   // main cost type
     case 7438:   // on level 1
+    case 23686:  // evaluated on the time-distributed quantity
     case 16817:  // claim of the client
     case 9817:   // LV quantity
     case 8000:
@@ -448,6 +458,7 @@ void ShowWords(ReportRecord& record, const std::string& kind) {
     else if (id == 23365) text = DateKindWord(text);
     else if (IsSwitch(id)) text = YesNo(text);
     else if (id == 21575 && text == "0") text = "keiner";  // the order LV's project type
+    else if (id >= 23667 && id <= 23670) text = EvaluatedValue(text);
   }
   // The category's name is the LV's kind above: it is not shown twice.
   for (std::size_t i = record.fields.size(); i-- > 0;)
