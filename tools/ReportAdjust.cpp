@@ -319,6 +319,8 @@ void NameAndDropSections(ReportRun& run, const Raw& kinds) {
 void MarkAwardedBidders(ReportRun& run, ZRLV& lv, const Raw& kinds) {
   // The name of the bidder each award unit (by its short name) is awarded to.
   std::map<std::string, std::pair<std::vector<std::string>, bool>> awarded;
+  // The units' real bidders stay even without a price (they have not offered yet).
+  std::set<std::string> realBidders;
   if (auto* nu = dynamic_cast<ZRLVNachUnternehmer*>(&lv)) {
     ZRPtrArray<ZRVergabeEinheit*> units;
     nu->GetVergabeEinheiten(units, true);
@@ -330,6 +332,13 @@ void MarkAwardedBidders(ReportRun& run, ZRLV& lv, const Raw& kinds) {
       if (bidder)
         awarded[std::string(unit->GetKurzBez())] = {
             {std::string(bidder->GetFullBez(true, false)), std::string(bidder->GetFullBez(false, false))}, partly};
+      ZRPtrArray<ZRVergabeBieter*> real;
+      unit->GetBieter(real, NuBieterRealAndVergabe, 1, NuSortName, nullptr);
+      for (ZRVergabeBieter* b : real)
+        if (b) {
+          realBidders.insert(std::string(b->GetFullBez(true, false)));
+          realBidders.insert(std::string(b->GetFullBez(false, false)));
+        }
     }
   }
   bool anyMark = false;
@@ -337,6 +346,7 @@ void MarkAwardedBidders(ReportRun& run, ZRLV& lv, const Raw& kinds) {
     std::erase_if(list.rows, [&](const ReportRecord& row) {
       const std::string* bidder = FieldText(row, 3167);
       if (!bidder || bidder->empty()) return true;
+      if (realBidders.count(*bidder)) return false;
       for (const auto& [id, text] : row.fields) {
         auto kind = kinds.find(id);
         if (kind != kinds.end() && !text.empty() && kind->second != FieldKind::Factor &&

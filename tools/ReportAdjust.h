@@ -47,8 +47,9 @@ void AdjustGldEvaluation(ReportRun& run, ZRLV& lv, const std::map<unsigned, form
 // a column naming the block.
 void NameAndDropSections(ReportRun& run, const std::map<unsigned, format::FieldKind>& kinds);
 
-// The bidder ranking: the rows that name no bidder or hold no price are left
-// out, and the bidder each award unit is awarded to is marked.
+// The bidder ranking: the rows that name no bidder, and the pseudo bidders'
+// rows (own calculation, award limit) that hold no price, are left out; the
+// bidder each award unit is awarded to is marked.
 void MarkAwardedBidders(ReportRun& run, ZRLV& lv, const std::map<unsigned, format::FieldKind>& kinds);
 
 // The LV surcharge factor in the price column of its GLD closing row (a
