@@ -625,7 +625,7 @@ std::string KindProblem(const std::string& report, ZRLV& lv) {
   if (KindOf(lv) & kinds) return {};
   std::string text = "report " + report + " takes " + words + "; the LV '" + std::string(lv.GetName()) + "' is " +
                      KindName(lv);
-  if (KindOf(lv) == kSubcontractorLv)
+  if (KindOf(lv) == kSubcontractorLv && report != "hours")
     text += " (its prices are its bidders': report bidders, report nu-supplements or prices show them)";
   else if (report == "hours" && KindOf(lv) == kOfferLv)
     text += ", which sums no hours";
