@@ -71,6 +71,37 @@ std::string Picture(FieldKind kind) {
   return std::string();
 }
 
+int Decimals(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Money:
+    case FieldKind::CurrencyTotal: return MoneyDecimals(CurrencyCode(ZRString()), true);
+    case FieldKind::UnitPrice:
+    case FieldKind::CurrencyUnitPrice: return MoneyDecimals(CurrencyCode(ZRString()), false);
+    case FieldKind::Quantity: return kQuantityDecimals;
+    case FieldKind::Hours: return kHoursDecimals;
+    case FieldKind::Percent: return kPercentDecimals;
+    case FieldKind::Factor: return kFactorDecimals;
+    case FieldKind::Count: return 0;
+  }
+  return 0;
+}
+
+std::string RawPicture() { return "0,000000"; }
+
+bool ReadRaw(const std::string& text, double& value) {
+  if (text.find_first_not_of(' ') == std::string::npos) return false;
+  ZRNumber number;
+  number.FromText(ZRString(text));
+  if (number.IsEmpty()) return false;
+  value = number.GetRawValue();
+  return std::isfinite(value);
+}
+
+std::string FromUnits(long long units, FieldKind kind) {
+  const double scale = std::pow(10.0, Decimals(kind));
+  return std::string(ZRNumber(static_cast<double>(units) / scale).GetTextWithFormat(ZRString(Picture(kind))));
+}
+
 void InstallCurrencyDecimals() {
   korvel::host::SetCurrencyDecimalsProvider([](const std::string& code, int flag) {
     return MoneyDecimals(CurrencyCode(ZRString(code)), flag == korvel::host::kCurrencyDecimalsAt);

@@ -62,6 +62,16 @@ void InstallCurrencyDecimals();
 // The picture of a field of that kind ("#.##0,00" for money in EUR).
 std::string Picture(FieldKind kind);
 
+// The decimals a figure of that kind shows (money: the calculation currency's).
+int Decimals(FieldKind kind);
+// The picture that reads a number unrounded (six decimals, no grouping), for
+// figures the host rounds itself.
+std::string RawPicture();
+// The text of a number read through RawPicture; none for an empty text.
+bool ReadRaw(const std::string& text, double& value);
+// `units` of the kind's last decimal (cents for money) written as a figure of that kind.
+std::string FromUnits(long long units, FieldKind kind);
+
 // The pictures of the fields: field id to kind.
 std::map<unsigned, std::string> Pictures(const std::map<unsigned, FieldKind>& kinds);
 

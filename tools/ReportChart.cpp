@@ -1,11 +1,13 @@
 #include "tools/ReportChart.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/Locale.h"
+#include "support/ZRNumber.h"
 #include "tools/ReportWriters.h"
 
 namespace korvel::report {
@@ -107,8 +109,11 @@ ChartSeries BucketSeries(const std::string& name, const ReportList* buckets, std
 }  // namespace
 
 std::optional<double> ChartNumber(const std::string& text) {
+  std::string number = text;
+  // An amount's currency code after it.
+  while (!number.empty() && std::isalpha(static_cast<unsigned char>(number.back()))) number.pop_back();
   std::string plain;
-  for (char c : text) {
+  for (char c : number) {
     if (c == theLocale.GetNumPeriod() || c == ' ') continue;
     plain += c == theLocale.GetNumComma() ? '.' : c;
   }
@@ -117,6 +122,33 @@ std::optional<double> ChartNumber(const std::string& text) {
   const double value = std::strtod(plain.c_str(), &end);
   if (!end || *end != '\0') return std::nullopt;
   return value;
+}
+
+std::vector<double> AxisTicks(double low, double high) {
+  if (!(high > low)) high = low + 1;
+  const double rough = (high - low) / 5;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  double step = power;
+  for (double m : {1.0, 2.0, 5.0, 10.0})
+    if (m * power >= rough) {
+      step = m * power;
+      break;
+    }
+  std::vector<double> ticks;
+  const double first = std::floor(low / step + 1e-9) * step;
+  for (double v = first; ticks.empty() || ticks.back() < high - step * 1e-9; v += step)
+    ticks.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
+  if (ticks.size() < 2) ticks.push_back(ticks.front() + step);
+  return ticks;
+}
+
+std::string AxisLabel(double value, double step) {
+  int decimals = 0;
+  while (decimals < 6 && std::fabs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-6)
+    ++decimals;
+  std::string picture = "#.##0";
+  if (decimals > 0) picture += "," + std::string(static_cast<std::size_t>(decimals), '0');
+  return std::string(ZRNumber(value).GetTextWithFormat(ZRString(picture)));
 }
 
 std::string TimeChartSvg(const ChartData& data) {
@@ -135,6 +167,10 @@ std::string TimeChartSvg(const ChartData& data) {
         high = std::max(high, *v);
       }
   if (high == low) high = low + 1;
+  const std::vector<double> ticks = AxisTicks(low, high);
+  low = ticks.front();
+  high = ticks.back();
+  const double tickStep = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
   // The bucket labels stand at 30 degrees below the axis, ending at their
   // tick. Two neighbours are kept apart by the distance of their ticks times
   // sin 30 degrees; where that is less than a line of the labels' font, only
@@ -163,9 +199,15 @@ std::string TimeChartSvg(const ChartData& data) {
          ChartFormat(left + plotWidth) + "\" y2=\"" + ChartFormat(top + plotHeight) + "\" stroke=\"#8a96a3\"/>\n";
   out += "<line class=\"axis\" x1=\"" + ChartFormat(left) + "\" y1=\"" + ChartFormat(top) + "\" x2=\"" +
          ChartFormat(left) + "\" y2=\"" + ChartFormat(top + plotHeight) + "\" stroke=\"#8a96a3\"/>\n";
-  for (double v : {low, high})
+  for (double v : ticks) {
+    out += "<line class=\"grid\" x1=\"" + ChartFormat(left - 4) + "\" y1=\"" + ChartFormat(y(v)) + "\" x2=\"" +
+           ChartFormat(left) + "\" y2=\"" + ChartFormat(y(v)) + "\" stroke=\"#8a96a3\"/>\n";
     out += "<text class=\"value-label\" x=\"" + ChartFormat(left - 6) + "\" y=\"" + ChartFormat(y(v) + 4) +
-           "\" font-size=\"11\" text-anchor=\"end\">" + ChartFormat(v) + "</text>\n";
+           "\" font-size=\"11\" text-anchor=\"end\">" + EscapeHtml(AxisLabel(v, tickStep)) + "</text>\n";
+  }
+  if (!data.unit.empty())
+    out += "<text class=\"value-unit\" x=\"" + ChartFormat(left - 6) + "\" y=\"" + ChartFormat(top - 8) +
+           "\" font-size=\"11\" text-anchor=\"end\">" + EscapeHtml(data.unit) + "</text>\n";
   if (low < 0 && high > 0)
     out += "<line class=\"zero\" x1=\"" + ChartFormat(left) + "\" y1=\"" + ChartFormat(y(0)) + "\" x2=\"" +
            ChartFormat(left + plotWidth) + "\" y2=\"" + ChartFormat(y(0)) + "\" stroke=\"#c9d1da\"/>\n";

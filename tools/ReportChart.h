@@ -21,10 +21,18 @@ struct ChartSeries {
 struct ChartData {
   std::vector<std::string> labels;  // one per bucket
   std::vector<ChartSeries> series;
+  std::string unit;  // of the values (a currency code), shown at the value axis
 };
 
+// The value axis's ticks from low to high: round steps (1, 2 or 5 times a
+// power of ten), about five of them, the first at or below low and the last
+// at or above high.
+std::vector<double> AxisTicks(double low, double high);
+// A tick's text with the locale's separators ("1.250", "2,5").
+std::string AxisLabel(double value, double step);
+
 // The value of a report text (grouping and decimal characters of the
-// locale); none for an empty or unreadable text.
+// locale, a currency code after it); none for an empty or unreadable text.
 std::optional<double> ChartNumber(const std::string& text);
 
 // The chart as an SVG element (empty text when there is no bucket or series).

@@ -48,6 +48,7 @@ class Walker {
         if (!EnterElement(id)) return;
         ReportList list;
         list.id = id;
+        list.owner = m_owner;
         // A list's rows are records of their own: their fields belong to no object.
         const unsigned owner = m_owner;
         m_owner = 0;

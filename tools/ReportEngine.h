@@ -34,6 +34,7 @@ struct ReportList {
   unsigned id = 0;
   bool capped = false;  // the run stopped at the row cap
   std::vector<ReportRecord> rows;
+  unsigned owner = 0;  // the value element (an object) the list was read under, 0 for none
 };
 
 struct ReportRun {

@@ -47,22 +47,42 @@ const std::map<unsigned, FieldKind>& CommonKinds() {
       {5375, FieldKind::Percent}, {10404, FieldKind::Percent}, {10405, FieldKind::Percent},
       {11466, FieldKind::Percent}, {3204, FieldKind::Percent}, {14568, FieldKind::Percent},
       {14254, FieldKind::Percent}, {9968, FieldKind::Factor}, {5538, FieldKind::Factor},
-      {16819, FieldKind::Factor},
+      {16819, FieldKind::Factor}, {3179, FieldKind::Factor},
+      // the result groups' bracketed costs and prices, the supplements' sum
+      {21492, FieldKind::Money}, {21586, FieldKind::Money}, {19844, FieldKind::Money},
   };
   return kinds;
 }
 
 }  // namespace
 
-EngineOptions ReportOptionsFor(const std::string& name) {
+std::map<unsigned, FieldKind> FieldKindsFor(const std::string& name) {
   // The LV report's figures are written by the host itself.
   if (name == "lv") return {};
-  EngineOptions options;
   std::map<unsigned, FieldKind> kinds = CommonKinds();
   // The result groups' 5380 is the group's price, a total.
   if (name == "result-groups") kinds[5380] = FieldKind::Money;
-  options.pictures = format::Pictures(kinds);
+  return kinds;
+}
+
+EngineOptions ReportOptionsFor(const std::string& name) {
+  if (name == "lv") return {};
+  EngineOptions options;
+  options.pictures = format::Pictures(FieldKindsFor(name));
+  for (const auto& [id, kind] : RawFieldsFor(name)) options.pictures[id] = format::RawPicture();
   return options;
+}
+
+std::map<unsigned, FieldKind> RawFieldsFor(const std::string& name) {
+  if (name == "gld")
+    return {{2670, FieldKind::Money}, {20866, FieldKind::Money}, {11239, FieldKind::Money}, {2671, FieldKind::Money}};
+  if (name == "values-per-time" || name == "cashflow" || name == "cashflow-activities" || name == "kas" ||
+      name == "nf" || name == "nf-timeline")
+    return {{23663, FieldKind::Money},    {23664, FieldKind::Quantity}, {23665, FieldKind::Hours},
+            {23052, FieldKind::Money},    {23091, FieldKind::Money},    {23053, FieldKind::Money},
+            {23089, FieldKind::Quantity}, {23090, FieldKind::Hours},   {23645, FieldKind::Money},
+            {23260, FieldKind::Money},    {23261, FieldKind::Money}};
+  return {};
 }
 
 std::map<unsigned, std::string> ReportNamesFor(const std::string& name) {
@@ -70,6 +90,10 @@ std::map<unsigned, std::string> ReportNamesFor(const std::string& name) {
   std::map<unsigned, std::string> names;
   // The row list of the reports per cost type holds cost types, not hour types.
   if (name == "kas" || name == "nf" || name == "nf-timeline") names[7348] = "Kostenarten";
+  // The award factors' sum object is the whole LV ("Summe Summe Ebene 1" would say nothing).
+  if (name == "nf" || name == "nf-timeline") names[4801] = "Gesamt-LV";
+  // The result groups' 5380 holds the group's total price, not a unit price.
+  if (name == "result-groups") names[5380] = "GP";
   return names;
 }
 

@@ -50,6 +50,7 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLVNuSample.h"
+#include "tools/ReportAdjust.h"
 #include "tools/ReportChart.h"
 #include "tools/Formatter.h"
 #include "tools/HostResources.h"
@@ -117,8 +118,8 @@ void PrintUsage(FILE* to) {
       "  report bidders|nu-supplements --lv NAME --format csv|html [--out FILE]\n"
       "           of the subcontractor LV NAME: the bidder ranking, a row per award unit\n"
       "           and bidder with rank, prices and award factor; or the supplements of\n"
-      "           its awarded units with their history and claim types under the sums\n"
-      "           of the active unit's supplements; nothing is saved\n"
+      "           its awarded units under the sums of the active unit's supplements,\n"
+      "           with their history and claim types where it has them; nothing is saved\n"
       "  sample FILE  create a new project file with a sample offer LV, save it, read\n"
       "               it back over a new connection, print its item tree, recalculate\n"
       "               it and print its prices; then add the order LV 'Rohbau Auftrag'\n"
@@ -129,7 +130,7 @@ void PrintUsage(FILE* to) {
       "stdout, or with --out FILE to a new file: an existing file is written over\n"
       "only with --force, the project itself never; the file is written whole or\n"
       "not at all. Numbers show the digits of what they are: money its currency's\n"
-      "decimals, quantities three, hours and percentages two.\n"
+      "decimals, quantities up to three, hours and percentages two.\n"
       "--project FILE (or --project=FILE) names the project, an SQLite database made\n"
       "by korvel; info, prices, calcdump and demo need it. info, prices and calcdump\n"
       "read it without changing a byte, and so does demo on an existing project that\n"
@@ -585,6 +586,52 @@ std::unique_ptr<ZRInterface> NewSubcontractorReport(ZRLV* lv, const std::string&
   return std::make_unique<ZRLvRptNuNTInterface>(nullptr, nu);
 }
 
+// ---- which LV kinds a report reads ------------------------------------------------------------
+
+enum LvKind : unsigned { kOfferLv = 1, kOrderLv = 2, kSubcontractorLv = 4, kOtherLv = 8 };
+
+LvKind KindOf(ZRLV& lv) {
+  if (lv.IsNachUnternehmerLV() || dynamic_cast<ZRLVNachUnternehmer*>(&lv)) return kSubcontractorLv;
+  if (lv.IsAuftragsLV()) return kOrderLv;
+  if (lv.IsAngebotLV()) return kOfferLv;
+  return kOtherLv;
+}
+
+std::string KindName(ZRLV& lv) {
+  if (lv.IsVorwertLV()) return "a previous-value LV";
+  if (lv.IsGemeinkostenLV()) return "an overhead-cost LV";
+  if (lv.IsSFLV() || lv.IsSFCompLV()) return "an SF LV";
+  switch (KindOf(lv)) {
+    case kOfferLv: return "an offer LV";
+    case kOrderLv: return "an order LV";
+    case kSubcontractorLv: return "a subcontractor LV";
+    default: return "an LV of another kind";
+  }
+}
+
+// The LV kinds the report reads, and the words naming them.
+std::pair<unsigned, std::string> KindsTakenBy(const std::string& report) {
+  if (report == "bidders" || report == "nu-supplements") return {kSubcontractorLv, "a subcontractor LV"};
+  // An offer LV sums no hours: the hour types are an order LV's.
+  if (report == "hours") return {kOrderLv, "an order LV"};
+  // The other reports read costs and prices of the LV's own calculation,
+  // which a subcontractor LV does not have (its prices are its bidders').
+  return {kOfferLv | kOrderLv, "an offer or an order LV"};
+}
+
+// Why the report does not read the LV, empty when it does.
+std::string KindProblem(const std::string& report, ZRLV& lv) {
+  const auto [kinds, words] = KindsTakenBy(report);
+  if (KindOf(lv) & kinds) return {};
+  std::string text = "report " + report + " takes " + words + "; the LV '" + std::string(lv.GetName()) + "' is " +
+                     KindName(lv);
+  if (KindOf(lv) == kSubcontractorLv && report != "hours")
+    text += " (its prices are its bidders': report bidders, report nu-supplements or prices show them)";
+  else if (report == "hours" && KindOf(lv) == kOfferLv)
+    text += ", which sums no hours";
+  return text;
+}
+
 // Renders a report of an LV of the project. 0 on success, 1 when the project
 // or the LV cannot be read or the file cannot be written.
 int RunReportCommand(const std::string& path, const ReportOptions& options) {
@@ -609,6 +656,10 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
     auto* lv = dynamic_cast<ZRLV*>(held.bo);
     if (!lv) {
       std::fprintf(stderr, "korvel: the project has no LV named '%s'\n", options.lv.c_str());
+      return 1;
+    }
+    if (const std::string problem = KindProblem(options.name, *lv); !problem.empty()) {
+      std::fprintf(stderr, "korvel: %s\n", problem.c_str());
       return 1;
     }
     HeldBO heldOrder;  // released before the offer LV it was made from
@@ -685,16 +736,21 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
       const auto picture = reportOptions.pictures.find(23792);
       korvel::AddPriceWithoutTask(*lv, run, picture == reportOptions.pictures.end() ? "" : picture->second);
     }
-    std::string chart;
+    korvel::report::PrepareFigures(run, options.name, *lv);
+    korvel::report::ChartData chartData;
     if (options.name == "values-per-time") {
-      chart = korvel::report::TimeChartSvg(korvel::report::ValuesPerTimeChart(run, lv->GetEvaluationUnit()));
+      chartData = korvel::report::ValuesPerTimeChart(run, lv->GetEvaluationUnit());
     } else if (options.name == "cashflow") {
-      chart = korvel::report::TimeChartSvg(korvel::report::CashFlowChart(run));
+      chartData = korvel::report::CashFlowChart(run);
     } else if (options.name == "cashflow-activities") {
-      chart = korvel::report::TimeChartSvg(korvel::report::ActivityCashFlowChart(run));
+      chartData = korvel::report::ActivityCashFlowChart(run);
     } else if (IsCostTypeReport(options.name)) {
-      chart = korvel::report::TimeChartSvg(korvel::report::CostTypeChart(run, options.name == "nf-timeline"));
+      chartData = korvel::report::CostTypeChart(run, options.name == "nf-timeline");
     }
+    // Every series of the charts is an amount in the calculation currency.
+    chartData.unit = korvel::format::CurrencyCode(ZRString());
+    const std::string chart = korvel::report::TimeChartSvg(chartData);
+    korvel::report::ShowCodesAsWords(run, *lv);
     const std::string text =
         options.format == "csv" ? korvel::report::WriteCsv(run) : korvel::report::WriteHtml(run, title, chart);
     if (options.out.empty()) {

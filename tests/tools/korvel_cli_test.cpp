@@ -7,12 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@
 #include "common/HostOutput.h"
 #include "common/ScratchDir.h"
 #include "lv/ZRLV.h"
+#include "lv/ZRLVGrunddaten.h"
+#include "lvkinds/ZRLVAngebot.h"
 #include "lv/ZRLVSample.h"
 #include "order/ZRLVAuftrag.h"
 
@@ -329,13 +334,16 @@ TEST_F(KorvelCli, ReportGldRendersTheEvaluationAsCsvAndHtml) {
   EXPECT_NE(csv.find(",Summe A,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",Summe B,"), std::string::npos) << csv;
   EXPECT_NE(csv.find(",Summe LV,"), std::string::npos) << csv;
-  EXPECT_NE(csv.find("Bauabschnitte,EUR,0,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("Bauabschnitte,EUR,nein,"), std::string::npos) << csv;
   // The values, not only the rows: the GLD is activated before the LV's
   // first calculation, and the groups hold positions with internal positions.
-  EXPECT_NE(csv.find(",Summe A,\"830,000\",\"7.900,60\",\"9.424,30\","), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",Summe B,\"205,500\",\"11.270,87\",\"13.444,56\","), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",Rest LV,\"0,000\",\"2.935,80\",\"3.502,00\","), std::string::npos) << csv;
-  EXPECT_NE(csv.find(",Summe LV,\"0,000\",\"22.107,27\",\"26.370,86\",\"0,00\",\"26.370,86\","), std::string::npos) << csv;
+  // A's positions are in m2 and m3: no quantity; B's in m2.
+  EXPECT_NE(csv.find(",Summe A,,,\"7.900,60 EUR\",\"9.424,30 EUR\","), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Summe B,m2,\"205,5\",\"11.270,87 EUR\",\"13.444,56 EUR\","), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Rest LV,,,\"2.935,80 EUR\",\"3.502,00 EUR\","), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",Summe LV,,,\"22.107,27 EUR\",\"26.370,86 EUR\",\"0,00 EUR\",\"26.370,86 EUR\","),
+            std::string::npos)
+      << csv;
 
   const std::string html = (m_dir / "gld.html").string();
   ASSERT_EQ(Run("--project '" + m_sample + "' report gld --lv Rohbau --format html --out '" + html + "'"), 0)
@@ -352,12 +360,46 @@ TEST_F(KorvelCli, ReportGldRendersTheEvaluationAsCsvAndHtml) {
   // An LV the project lacks, or one without a breakdown structure: exit code 1.
   EXPECT_EQ(Run("--project '" + m_sample + "' report gld --lv Keins --format csv"), 1);
   EXPECT_EQ(Run("--project '" + m_sample + "' report gld --lv 'NU Rohbau' --format csv"), 1);
-  EXPECT_NE(m_err.find("has no breakdown structure"), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find("report gld takes an offer or an order LV"), std::string::npos) << m_err;
   EXPECT_EQ(m_out, "");
 }
 
 // The sample as an order LV (order LVs sum the hours of their hour types).
 ZRLV* NewOrderLvCli() { return new ZRLVAuftrag; }
+
+// The sample offer LV with a surcharge factor of 1,1 in its basic data.
+ZRLV* NewOfferLvWithSurcharge() {
+  auto* lv = new ZRLVAngebot;
+  lv->GetLVGrunddaten()->SetFaktor(ZRNumber(1.1));
+  return lv;
+}
+
+// With a surcharge factor the GLD evaluation's closing rows show the factor,
+// the surcharge and the total including it, and the surcharge is what the
+// total including it adds to the LV total, to the cent.
+TEST_F(KorvelCli, ReportGldShowsTheSurchargeOfAnLvWithAFactor) {
+  const std::string project = (m_dir / "surcharge.korvel").string();
+  korvel::WriteSampleProject(ZRString(project), 0, NewOfferLvWithSurcharge);
+  ASSERT_EQ(Run("--project '" + project + "' report gld --lv Rohbau --format csv"), 0) << m_err;
+  const auto rows = korvel::test::CsvRows(m_out);
+  ASSERT_FALSE(rows.empty());
+  const auto& h = rows[0];
+  const std::size_t key = static_cast<std::size_t>(std::find(h.begin(), h.end(), "Schl\xC3\xBCssel") - h.begin()),
+                    price = static_cast<std::size_t>(std::find(h.begin(), h.end(), "Gesamtpreis") - h.begin());
+  ASSERT_LT(price, h.size()) << m_out;
+  std::map<std::string, std::string> value;
+  for (std::size_t i = 1; i < rows.size(); ++i) value[rows[i][key]] = rows[i][price];
+  auto cents = [](std::string text) {
+    long long c = 0;
+    for (char ch : text.substr(0, text.find(' ')))
+      if (ch >= '0' && ch <= '9') c = c * 10 + (ch - '0');
+    return c;
+  };
+  EXPECT_EQ(value["Zuschlagsfaktor"], "1,1") << m_out;
+  ASSERT_FALSE(value["Zuschlag"].empty()) << m_out;
+  EXPECT_EQ(cents(value["Summe LV inkl. Zuschlag"]), cents(value["Summe LV"]) + cents(value["Zuschlag"])) << m_out;
+  EXPECT_EQ(cents(value["Summe LV inkl. Zuschlag"]), std::llround(cents(value["Summe LV"]) * 1.1)) << m_out;
+}
 
 // The rows of a CSV without its header line.
 std::vector<std::string> CsvLines(const std::string& csv) {
@@ -413,7 +455,8 @@ TEST_F(KorvelCli, ReportHoursResultGroupsAndCalcModesOfAnOrderLv) {
   }
   // ERD: 0.05 h x 350 + 0.04 h x 480; MAU: 0.45 h x 126 + 0.5 h x 85.5 + 0.8 h x 42; the
   // parent without hours of its own prints nothing, its sum row the whole.
-  EXPECT_EQ(rows, (std::vector<std::string>{"ROH|1|", "ERD|0|36,70", "MAU|0|133,05", "Summe|1|169,75"})) << hours;
+  EXPECT_EQ(rows, (std::vector<std::string>{"ROH|ja|", "ERD|nein|36,70", "MAU|nein|133,05", "Summe|ja|169,75"}))
+      << hours;
 
   ASSERT_EQ(Run("--project '" + order + "' report result-groups --lv Rohbau --format csv"), 0) << m_err;
   EXPECT_NE(m_out.find(",Gesamt-LV,"), std::string::npos) << m_out;
@@ -427,9 +470,9 @@ TEST_F(KorvelCli, ReportHoursResultGroupsAndCalcModesOfAnOrderLv) {
   EXPECT_NE(m_out.find("Arbeitskalkulation"), std::string::npos) << m_out;
   EXPECT_NE(m_out.find("Auftragskalkulation"), std::string::npos) << m_out;
 
-  // The offer sample sums no hours: no hour-type rows, the report still runs.
-  ASSERT_EQ(Run("--project '" + m_sample + "' report hours --lv Rohbau --format csv"), 0) << m_err;
-  EXPECT_EQ(CsvLines(m_out).size(), 1u) << m_out;
+  // The offer sample sums no hours: the report refuses it.
+  EXPECT_EQ(Run("--project '" + m_sample + "' report hours --lv Rohbau --format csv"), 1);
+  EXPECT_NE(m_err.find("report hours takes an order LV"), std::string::npos) << m_err;
   EXPECT_EQ(Run("--project '" + m_sample + "' report hours --lv Rohbau --format pdf"), 2);
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,10 +129,10 @@ TEST_F(CostTypeReports, KasReadsTheOrderLvMadeFromTheSampleWithoutWritingTheProj
   ASSERT_LT(label, header.size());
   // The cost types in the structure's order; the sample's structure is flat: no subtotals.
   EXPECT_EQ(RowValues(lines, code, label), (std::vector<std::string>{"LOHN", "MAT", "GER", "NU"}));
-  EXPECT_EQ(lines[1][ColumnOf(header, "Projekttyp")], "0");
+  EXPECT_EQ(lines[1][ColumnOf(header, "Projekttyp")], "keiner");
   // The header's totals are headed by their object: the production costs' VA costs.
   ASSERT_LT(ColumnOf(header, "Herstellkosten VA-Kosten"), header.size());
-  EXPECT_EQ(lines[1][ColumnOf(header, "Herstellkosten VA-Kosten")], "22.107,27");
+  EXPECT_EQ(lines[1][ColumnOf(header, "Herstellkosten VA-Kosten")], "22.107,27 EUR");
   EXPECT_EQ(Run("--project '" + m_sample + "' report kas --lv Keins --format csv"), 1);
   EXPECT_EQ(Run("--project '" + m_sample + "' report kas --lv Rohbau --format pdf"), 2);
 }
@@ -142,7 +143,7 @@ TEST_F(CostTypeReports, AwardFactorsAndTheirTimeLine) {
   const std::size_t code = ColumnOf(nf[0], "KAS"), label = ColumnOf(nf[0], "Zeitraum");
   ASSERT_LT(code, nf[0].size());
   EXPECT_EQ(RowValues(nf, code, label), (std::vector<std::string>{"LOHN", "MAT", "GER", "NU"}));
-  EXPECT_EQ(nf[1][ColumnOf(nf[0], "LV-Art")], "1");
+  EXPECT_EQ(nf[1][ColumnOf(nf[0], "LV-Art")], "Angebots-LV");
 
   const auto timeLine = CostTypeCsv(Report("nf-timeline", "csv"));
   ASSERT_GE(timeLine.size(), 2u);
@@ -157,6 +158,54 @@ TEST_F(CostTypeReports, AwardFactorsAndTheirTimeLine) {
   EXPECT_EQ(Occurrences(page, "<g class=\"series\""), 4u);
   EXPECT_EQ(Occurrences(page, "<svg class=\"time-chart\""), 1u);
   EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
+// Each block of the construction performance is headed with its series and
+// its CSV lines name it; its days add up to its total bucket, which holds the
+// order LV's figures; the block of other invoices has no value and is left
+// out; the bucket count is the 60 days of the schedule.
+TEST_F(CostTypeReports, KasNamesEveryBlockAndItsDaysAddUpToItsTotal) {
+  const auto lines = CostTypeCsv(Report("kas", "csv"));
+  ASSERT_GE(lines.size(), 2u);
+  const auto& header = lines[0];
+  const std::size_t block = ColumnOf(header, "Block"), day = ColumnOf(header, "Zeitraum"),
+                    value = ColumnOf(header, "Wert");
+  ASSERT_LT(block, header.size());
+  ASSERT_LT(value, header.size());
+  auto cents = [](const std::string& text) {
+    long long c = 0;
+    for (char ch : text)
+      if (ch >= '0' && ch <= '9') c = c * 10 + (ch - '0');
+    return c;
+  };
+  std::vector<std::string> blocks;
+  std::map<std::string, std::pair<long long, long long>> sums;  // days, total bucket
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::string& name = lines[i][block];
+    if (name.empty() || lines[i][day].empty()) continue;
+    if (blocks.empty() || blocks.back() != name) blocks.push_back(name);
+    auto& [days, total] = sums[name];
+    if (lines[i][day] == "Gesamt") total = cents(lines[i][value]);
+    else days += cents(lines[i][value]);
+  }
+  EXPECT_EQ(blocks, (std::vector<std::string>{"Herstellkosten", "Geschäftskosten", "Selbstkosten", "ErSoll",
+                                              "Auftragswert"}));
+  for (const auto& [name, pair] : sums) EXPECT_EQ(pair.first, pair.second) << name;
+  EXPECT_EQ(sums["Herstellkosten"].second, 2210727);
+  EXPECT_EQ(sums["Auftragswert"].second, 2637122);
+  for (std::size_t c = 0; c < header.size(); ++c) {
+    EXPECT_EQ(header[c].find("Sonstige Rechnungen"), std::string::npos) << header[c];
+    if (header[c].find("Anzahl Zeiträume") != std::string::npos)
+      for (std::size_t i = 1; i < lines.size(); ++i)
+        if (!lines[i][c].empty()) EXPECT_EQ(lines[i][c], "60") << header[c];
+  }
+  const std::string page = Report("kas", "html");
+  EXPECT_EQ(Occurrences(page, "<h2>Zeiträume</h2>"), 0u);
+  for (const char* heading : {"Herstellkosten", "Geschäftskosten", "Selbstkosten", "ErSoll", "Auftragswert"})
+    EXPECT_EQ(Occurrences(page, std::string("<h2>") + heading + " je Zeitraum</h2>"), 1u) << heading;
+  EXPECT_EQ(Occurrences(page, "Sonstige Rechnungen"), 0u);
+  // The award factors' one block is named too.
+  EXPECT_EQ(Occurrences(Report("nf", "html"), "<h2>Zeiträume</h2>"), 0u);
 }
 
 // The kas page in a real browser: the rows in the structure's order; the

@@ -80,14 +80,14 @@ TEST_F(NuHostReports, BidderRankingRunsOverTheSubcontractorLvOnly) {
   ASSERT_GE(rows.size(), 1u);
   // The ranking of an LV of another kind is refused.
   EXPECT_EQ(Run("--project '" + m_sample + "' report bidders --lv Rohbau --format csv"), 1);
-  EXPECT_NE(m_err.find("no subcontractor LV"), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find("report bidders takes a subcontractor LV"), std::string::npos) << m_err;
   EXPECT_EQ(Run("--project '" + m_sample + "' report nu-supplements --lv Keins --format csv"), 1);
   EXPECT_EQ(Run("--project '" + m_sample + "' report bidders --lv 'NU Rohbau' --format pdf"), 2);
 }
 
 // The ranking of the active unit over the sample's three positions, as the
-// host calculates the LV: the unit's own row, its real bidders by their
-// totals (not by number or name), then the pseudo bidders without rank.
+// host calculates the LV: its real bidders by their totals (not by number or
+// name); the unit's own row and the pseudo bidders without a price are left out.
 TEST_F(NuHostReports, BidderRankingListsTheActiveUnitsBiddersByRank) {
   const std::string csv = Report("bidders", "csv");
   const auto rows = korvel::test::CsvRows(csv);
@@ -98,15 +98,13 @@ TEST_F(NuHostReports, BidderRankingListsTheActiveUnitsBiddersByRank) {
   std::vector<std::string> listed;
   for (std::size_t i = 1; i < rows.size(); ++i)
     listed.push_back(rows[i][unit] + "|" + rows[i][bidder] + "|" + rows[i][rank] + "|" + rows[i][total]);
-  EXPECT_EQ(listed, (std::vector<std::string>{"AE1|||", "AE1|Schmidt GmbH|1|24.990,00", "AE1|Bau Maier|2|25.860,00",
-                                              "AE1|Huber Hochbau|3|27.570,00", "AE1|Eigenkalkulation||",
-                                              "AE1|GdV||"}))
+  EXPECT_EQ(listed, (std::vector<std::string>{"AE1|Schmidt GmbH|1|24.990,00 EUR", "AE1|Bau Maier|2|25.860,00 EUR",
+                                              "AE1|Huber Hochbau|3|27.570,00 EUR"}))
       << csv;
 }
 
-// The ranking page in a real browser: the active unit's own row first, its
-// bidders by rank, then the pseudo bidders. Skipped where Debian's chromium
-// is missing.
+// The ranking page in a real browser: the active unit's bidders by rank, the
+// awarded one marked. Skipped where Debian's chromium is missing.
 TEST_F(NuHostReports, BidderRankingPageShowsTheRanksInABrowser) {
   const std::string chromium = korvel::test::FindChromium();
   if (chromium.empty()) GTEST_SKIP() << "no chromium installed (Debian package chromium): the page is not rendered";
@@ -117,11 +115,9 @@ TEST_F(NuHostReports, BidderRankingPageShowsTheRanksInABrowser) {
   ASSERT_TRUE(korvel::test::DumpDom(chromium, browserDir.Path(), "file://" + (m_dir / "bidders.html").string(), dom,
                                     why))
       << why;
-  // The unit's own row: its short designation and name with no bidder.
-  std::size_t at = dom.find("<td>Rohbau</td>");
+  std::size_t at = dom.find("<td>Schmidt GmbH</td>");
   ASSERT_NE(at, std::string::npos) << dom;
-  for (const char* cell : {"<td>Schmidt GmbH</td>", "<td>Bau Maier</td>", "<td>Huber Hochbau</td>",
-                           "<td>Eigenkalkulation</td>", "<td>GdV</td>"}) {
+  for (const char* cell : {"<td>Bau Maier</td>", "<td>beauftragt</td>", "<td>Huber Hochbau</td>"}) {
     const std::size_t found = dom.find(cell, at);
     ASSERT_NE(found, std::string::npos) << cell << "\n" << dom;
     at = found;

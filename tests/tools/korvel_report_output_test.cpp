@@ -30,8 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every report of an offer LV the host offers (kas makes the order LV in a scratch copy).
-const char* const kOfferReports[] = {"gld",  "lv",   "values-per-time", "cashflow", "cashflow-activities", "hours",
+// Every report of an offer LV the host offers (kas makes the order LV in a
+// scratch copy; hours reads only order LVs).
+const char* const kOfferReports[] = {"gld",  "lv",   "values-per-time", "cashflow", "cashflow-activities",
                                      "result-groups", "calc-modes", "kas", "nf", "nf-timeline"};
 
 // A number as the reports write it: German separators.
@@ -239,6 +240,103 @@ TEST_F(ReportOutput, EveryReportWritesItsNumbersWithTheirDigitsUnderTextHeaders)
     // The header block shows only values.
     EXPECT_EQ(m_out.find("</th><td></td></tr>"), std::string::npos) << name;
   }
+}
+
+// The GLD evaluation adds up as printed on the offer and the order LV: each
+// sum row is its group row plus its subgroups, "Summe LV" the top-level sums
+// plus "Rest LV", to the cent, and "Summe LV" holds the LV's own figures
+// (costs 22.107,27, price 26.370,86 or, on the order LV, 26.371,22). Group A
+// holds m2 and m3 positions: no quantity, and why; B1 is m2 only. The LV has
+// no surcharge factor: the factor and surcharge rows are empty, the total
+// including surcharge is the LV total and has no costs.
+TEST_F(ReportOutput, TheGldEvaluationAddsUpAsPrintedAndSumsOnlyQuantitiesOfOneUnit) {
+  for (const auto& [lv, total] : std::vector<std::pair<std::string, std::string>>{
+           {"Rohbau", "26.370,86 EUR"}, {"Rohbau Auftrag", "26.371,22 EUR"}}) {
+    SCOPED_TRACE(lv);
+    ASSERT_EQ(Run(Project() + "report gld --lv '" + lv + "' --format csv"), 0) << m_err;
+    const auto rows = korvel::test::CsvRows(m_out);
+    ASSERT_EQ(rows.size(), 11u) << m_out;
+    const auto& h = rows[0];
+    auto column = [&](const std::string& name) {
+      return static_cast<std::size_t>(std::find(h.begin(), h.end(), name) - h.begin());
+    };
+    const std::size_t key = column("Schlüssel"), quantity = column("Menge"), unit = column("Einheit"),
+                      note = column("Hinweis"), price = column("Gesamtpreis"), costs = column("Kosten");
+    ASSERT_LT(note, h.size());
+    std::map<std::string, std::vector<std::string>> row;
+    for (std::size_t i = 1; i < rows.size(); ++i) row[rows[i][key]] = rows[i];
+    auto cents = [](const std::string& text) { return text.empty() ? 0LL : std::llround(Amount(text) * 100); };
+    for (const char* money : {"Kosten", "Kosten mit Zuschlag", "LE-Kosten", "Gesamtpreis"}) {
+      SCOPED_TRACE(money);
+      const std::size_t c = column(money);
+      ASSERT_LT(c, h.size());
+      EXPECT_EQ(cents(row["Summe B"][c]), cents(row["B"][c]) + cents(row["B1"][c]));
+      EXPECT_EQ(cents(row["Summe A"][c]), cents(row["A"][c]));
+      EXPECT_EQ(cents(row["Summe LV"][c]),
+                cents(row["Summe A"][c]) + cents(row["Summe B"][c]) + cents(row["Rest LV"][c]));
+    }
+    EXPECT_EQ(row["Summe LV"][costs], "22.107,27 EUR");
+    EXPECT_EQ(row["Summe LV"][price], total);
+    EXPECT_EQ(row["Summe LV inkl. Zuschlag"][price], total);
+    EXPECT_EQ(row["Summe LV inkl. Zuschlag"][costs], "");
+    EXPECT_EQ(row["Zuschlagsfaktor"][price], "");
+    EXPECT_EQ(row["Zuschlag"][price], "");
+    EXPECT_EQ(row["A"][quantity], "");
+    EXPECT_EQ(row["A"][note], "Menge leer: Positionen in m2, m3");
+    EXPECT_EQ(row["Summe A"][quantity], "");
+    EXPECT_EQ(row["B1"][quantity], "205,5");
+    EXPECT_EQ(row["B1"][unit], "m2");
+    EXPECT_EQ(row["Summe LV"][quantity], "");
+  }
+}
+
+// Codes read as words, one word for one LV in every report; figures carry
+// their currency; the result groups show only the cost-estimate table that
+// holds figures; the bidder ranking marks the awarded bidder and leaves out
+// the rows without a bidder or a price.
+TEST_F(ReportOutput, ReportsShowWordsForCodesAndLeaveOutEmptySections) {
+  for (const char* name : {"values-per-time", "cashflow", "nf", "nf-timeline"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Run(Project() + "report " + name + " --lv Rohbau --format csv"), 0) << m_err;
+    const auto rows = korvel::test::CsvRows(m_out);
+    ASSERT_GE(rows.size(), 2u);
+    const auto& h = rows[0];
+    const std::size_t kind = static_cast<std::size_t>(std::find(h.begin(), h.end(), "LV-Art") - h.begin());
+    ASSERT_LT(kind, h.size());
+    EXPECT_EQ(rows[1][kind], "Angebots-LV");
+    const std::size_t filtered = static_cast<std::size_t>(std::find(h.begin(), h.end(), "Gefiltert") - h.begin());
+    if (filtered < h.size()) EXPECT_EQ(rows[1][filtered], "nein");
+  }
+  // The evaluation unit and the kind of each bucket: days.
+  ASSERT_EQ(Run(Project() + "report values-per-time --lv Rohbau --format csv"), 0) << m_err;
+  const auto days = korvel::test::CsvRows(m_out);
+  ASSERT_GE(days.size(), 2u);
+  for (const char* field : {"Einheit", "Art"}) {
+    const std::size_t c = static_cast<std::size_t>(std::find(days[0].begin(), days[0].end(), field) - days[0].begin());
+    ASSERT_LT(c, days[0].size()) << field;
+    EXPECT_EQ(days[1][c], "Tag") << field;
+  }
+
+  ASSERT_EQ(Run(Project() + "report result-groups --lv Rohbau --format html"), 0) << m_err;
+  std::size_t tables = 0;
+  for (std::size_t at = 0; (at = m_out.find("<h2>Kostenansatz", at)) != std::string::npos; ++at) ++tables;
+  EXPECT_EQ(tables, 1u);
+  EXPECT_NE(m_out.find("<td>8.148,00 EUR</td>"), std::string::npos);
+
+  ASSERT_EQ(Run(Project() + "report bidders --lv 'NU Rohbau' --format csv"), 0) << m_err;
+  const auto bidders = korvel::test::CsvRows(m_out);
+  ASSERT_EQ(bidders.size(), 4u) << m_out;
+  const auto& h = bidders[0];
+  const std::size_t name = static_cast<std::size_t>(std::find(h.begin(), h.end(), "Bieter") - h.begin()),
+                    award = static_cast<std::size_t>(std::find(h.begin(), h.end(), "Vergabe") - h.begin());
+  ASSERT_LT(award, h.size());
+  std::vector<std::string> marked;
+  for (std::size_t i = 1; i < bidders.size(); ++i) marked.push_back(bidders[i][name] + "|" + bidders[i][award]);
+  EXPECT_EQ(marked, (std::vector<std::string>{"Schmidt GmbH|", "Bau Maier|beauftragt", "Huber Hochbau|"}));
+
+  ASSERT_EQ(Run(Project() + "report nu-supplements --lv 'NU Rohbau' --format html"), 0) << m_err;
+  EXPECT_EQ(m_out.find("<h2>Anspruchsarten</h2>"), std::string::npos);
+  EXPECT_NE(m_out.find("2.050,00 EUR"), std::string::npos);
 }
 
 // Every report runs on a project that can only be read (kas works in a

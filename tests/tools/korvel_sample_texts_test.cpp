@@ -110,6 +110,47 @@ TEST_F(SampleTexts, TheReportsOfOrderAndSubcontractorLvsHaveData) {
   EXPECT_EQ(supplements, (std::vector<std::string>{"Mehrmengen Aushub", "Zusatzleistung Drainage"}));
 }
 
+// A report reads the LV kinds it applies to and refuses the others with exit
+// 1 and a message naming the kinds it takes, writing nothing: no page of
+// header fields over empty tables.
+TEST_F(SampleTexts, AReportRefusesAnLvKindItDoesNotRead) {
+  struct Case {
+    const char* report;
+    const char* lv;
+    const char* takes;  // null: the report reads the LV
+  };
+  const char* const offerOrOrder = "takes an offer or an order LV; the LV ";
+  std::vector<Case> cases;
+  for (const char* report : {"gld", "lv", "values-per-time", "cashflow", "cashflow-activities", "result-groups",
+                             "calc-modes", "kas", "nf", "nf-timeline"}) {
+    cases.push_back({report, "Rohbau", nullptr});
+    cases.push_back({report, "Rohbau Auftrag", nullptr});
+    if (std::string(report) != "gld") cases.push_back({report, "NU Rohbau", offerOrOrder});
+  }
+  cases.push_back({"hours", "Rohbau Auftrag", nullptr});
+  cases.push_back({"hours", "Rohbau", "takes an order LV; the LV 'Rohbau' is an offer LV"});
+  cases.push_back({"hours", "NU Rohbau", "takes an order LV; the LV 'NU Rohbau' is a subcontractor LV"});
+  for (const char* report : {"bidders", "nu-supplements"}) {
+    cases.push_back({report, "NU Rohbau", nullptr});
+    cases.push_back({report, "Rohbau", "takes a subcontractor LV; the LV 'Rohbau' is an offer LV"});
+    cases.push_back({report, "Rohbau Auftrag", "takes a subcontractor LV; the LV 'Rohbau Auftrag' is an order LV"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.report) + " on " + c.lv);
+    const int code = Run("--project '" + m_sample + "' report " + c.report + " --lv '" + c.lv + "' --format csv");
+    if (!c.takes) {
+      EXPECT_EQ(code, 0) << m_err;
+      continue;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(m_out, "");
+    EXPECT_NE(m_err.find(std::string("korvel: report ") + c.report + " " + c.takes), std::string::npos) << m_err;
+  }
+  // The subcontractor LV's message points to where its prices are.
+  Run("--project '" + m_sample + "' report lv --lv 'NU Rohbau' --format csv");
+  EXPECT_NE(m_err.find("is a subcontractor LV (its prices are its bidders'"), std::string::npos) << m_err;
+}
+
 // Every command and every report (as CSV and as HTML, on each LV of the
 // sample) finds a text for every id it loads: none is reported missing.
 // A report of a kind the LV is not may be refused; its message must not be

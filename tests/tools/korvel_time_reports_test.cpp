@@ -14,6 +14,8 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/Browser.h"
@@ -42,6 +44,18 @@ std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
   return n;
+}
+
+// The cents of a printed amount ("1.234,56 EUR"); 0 for an empty text.
+long long Cents(const std::string& text) {
+  long long cents = 0;
+  bool negative = false;
+  for (char c : text) {
+    if (c == ' ') break;  // the currency code
+    if (c == '-') negative = true;
+    if (c >= '0' && c <= '9') cents = cents * 10 + (c - '0');
+  }
+  return negative ? -cents : cents;
 }
 
 class TimeReports : public ::testing::Test {
@@ -98,7 +112,7 @@ TEST_F(TimeReports, ValuesPerTimeUnitListTheDaysOfTheSchedule) {
   const std::size_t label = Column(rows[0], "Zeitraum"), kind = Column(rows[0], "Art"), gp = Column(rows[0], "GP");
   ASSERT_LT(gp, rows[0].size());
   EXPECT_EQ(rows[1][label], "02.03.2026");
-  EXPECT_EQ(rows[1][kind], "5");
+  EXPECT_EQ(rows[1][kind], "Tag");
   EXPECT_FALSE(rows[1][gp].empty());  // a Monday
   EXPECT_TRUE(rows[6][gp].empty());   // Saturday 7 March
   EXPECT_EQ(rows.back()[label], "Gesamt");
@@ -132,7 +146,7 @@ TEST_F(TimeReports, CashFlowReportsAndTheirCommandLines) {
   const auto categories = korvel::test::CsvRows(Report("cashflow", "csv"));
   ASSERT_GE(categories.size(), 2u);
   EXPECT_EQ(categories[1][Column(categories[0], "Titel")], "Kosten - LV-Menge");
-  EXPECT_EQ(categories[1][Column(categories[0], "LV-Art")], "1");
+  EXPECT_EQ(categories[1][Column(categories[0], "LV-Art")], "Angebots-LV");
 
   const auto activities = korvel::test::CsvRows(Report("cashflow-activities", "csv"));
   ASSERT_GE(activities.size(), 2u);
@@ -170,6 +184,55 @@ TEST_F(TimeReports, CashFlowReportsAndTheirCommandLines) {
   EXPECT_EQ(Run("--project '" + m_sample + "' report cashflow --lv Rohbau --format pdf"), 2);
   EXPECT_EQ(Run("--project '" + m_sample + "' report cashflow-activities --format csv"), 2);
   EXPECT_EQ(Run("--project '" + m_sample + "' report values-per-time --lv Keins --format csv"), 1);
+}
+
+// Each bucket is rounded so that the printed buckets add up to the printed
+// total to the cent, and the totals are the LV's own figures: costs
+// 22.107,27, price 26.370,86 in the calculation currency and 26.371,23 in the
+// contract currency (the tender total); the cash flow of each cost category
+// and of each task adds up to its printed value, and the tasks' values to the
+// LV's costs.
+TEST_F(TimeReports, PrintedBucketsAddUpToTheirPrintedTotalAndTheLvsFigures) {
+  const auto rows = korvel::test::CsvRows(Report("values-per-time", "csv"));
+  ASSERT_EQ(rows.size(), 62u);
+  ASSERT_EQ(rows.back()[Column(rows[0], "Zeitraum")], "Gesamt");
+  for (const auto& [series, total] :
+       std::vector<std::pair<std::string, long long>>{{"GKT", 2210727}, {"GP", 2637086}, {"GP VTW", 2637123}}) {
+    SCOPED_TRACE(series);
+    const std::size_t column = Column(rows[0], series);
+    ASSERT_LT(column, rows[0].size());
+    long long sum = 0;
+    for (std::size_t i = 1; i + 1 < rows.size(); ++i) sum += Cents(rows[i][column]);
+    EXPECT_EQ(Cents(rows.back()[column]), total);
+    EXPECT_EQ(sum, total);
+    EXPECT_EQ(rows.back()[column].substr(rows.back()[column].size() - 4), " EUR");
+  }
+
+  // The cash flows: per cost category or task the days add up to its value.
+  for (const auto& [report, key, expected] : std::vector<std::tuple<std::string, std::string, std::size_t>>{
+           {"cashflow", "Kostenkategorie", 7}, {"cashflow-activities", "Vorgang", 3}}) {
+    SCOPED_TRACE(report);
+    const auto lines = korvel::test::CsvRows(Report(report, "csv"));
+    ASSERT_GE(lines.size(), 2u);
+    const std::size_t name = Column(lines[0], key), day = Column(lines[0], "Zeitraum"),
+                      value = Column(lines[0], "Wert"), total = Column(lines[0], "Wert Zeitraum", true);
+    ASSERT_LT(total, lines[0].size());
+    std::map<std::string, std::pair<long long, long long>> sums;  // per row: days, its value
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      if (lines[i][name].empty()) continue;
+      auto& [days, own] = sums[lines[i][name]];
+      own = Cents(lines[i][total]);
+      if (!lines[i][day].empty()) days += Cents(lines[i][value]);
+    }
+    EXPECT_EQ(sums.size(), expected);
+    long long tasks = 0;
+    for (const auto& [row, pair] : sums) {
+      EXPECT_EQ(pair.first, pair.second) << row;
+      tasks += pair.second;
+    }
+    if (report == "cashflow-activities") EXPECT_EQ(tasks, 2210727);
+    else EXPECT_EQ(sums[" Lohn"].second, 814800);
+  }
 }
 
 // The charts in a real browser: one line per series, one point per bucket

@@ -25,7 +25,10 @@ namespace tools_report_chart_test {
 namespace {
 
 namespace fs = std::filesystem;
+using korvel::report::AxisLabel;
+using korvel::report::AxisTicks;
 using korvel::report::ChartData;
+using korvel::report::ChartNumber;
 using korvel::report::ChartSeries;
 
 std::size_t ChartCount(const std::string& text, const std::string& what) {
@@ -66,6 +69,32 @@ ChartData Days(std::size_t n) {
 }
 
 }  // namespace
+
+// The value axis shows round ticks over the whole range, written with the
+// locale's separators, and the unit of the values.
+TEST(ReportChart, ValueAxisShowsRoundTicksWithSeparatorsAndTheUnit) {
+  EXPECT_EQ(AxisTicks(0, 1286.5), (std::vector<double>{0, 500, 1000, 1500}));
+  EXPECT_EQ(AxisTicks(-66, 117), (std::vector<double>{-100, -50, 0, 50, 100, 150}));
+  EXPECT_EQ(AxisTicks(0, 22107.27), (std::vector<double>{0, 5000, 10000, 15000, 20000, 25000}));
+  EXPECT_EQ(AxisLabel(1200, 200), "1.200");
+  EXPECT_EQ(AxisLabel(2.5, 0.5), "2,5");
+  EXPECT_EQ(AxisLabel(12500, 2500), "12.500");
+
+  ChartData data = Days(4);
+  data.unit = "EUR";
+  data.series.push_back({"GKT", {0.0, 526.71, 1286.5, std::nullopt}});
+  const std::string svg = TimeChartSvg(data);
+  std::vector<std::string> ticks;
+  for (std::size_t at = 0; (at = svg.find("class=\"value-label\"", at)) != std::string::npos; ++at) {
+    const std::size_t from = svg.find('>', at) + 1;
+    ticks.push_back(svg.substr(from, svg.find("</text>", from) - from));
+  }
+  EXPECT_EQ(ticks, (std::vector<std::string>{"0", "500", "1.000", "1.500"}));
+  EXPECT_NE(svg.find("class=\"value-unit\""), std::string::npos);
+  EXPECT_NE(svg.find(">EUR</text>"), std::string::npos);
+  // A report's amount with its currency is read as its number.
+  EXPECT_EQ(ChartNumber("1.286,50 EUR"), std::optional<double>(1286.5));
+}
 
 // However many buckets there are, the labels drawn stand at least a line of
 // their font apart (measured across their slant of 30 degrees): with few

@@ -10,7 +10,9 @@
 #include "platform/Host.h"
 #include "platform/ZRInterface.h"
 #include "platform/ZRRefObjectDescription.h"
+#include "tools/ReportAdjust.h"
 #include "tools/ReportEngine.h"
+#include "tools/ReportFields.h"
 #include "tools/ReportWriters.h"
 
 namespace tools_report_engine_test {
@@ -251,5 +253,53 @@ TEST(ReportWriters, TheSameFieldOfTwoObjectsIsTwoColumns) {
 }
 
 }  // namespace
+
+// The host rounds the time buckets itself: read unrounded, each bucket's
+// value and each bucket's value per currency get their share of the total
+// bucket's rounding by largest remainder, so that the printed buckets add up
+// to the printed total: 0,333333 + 0,333333 + 0,333334 print 0,33, 0,33 and
+// 0,34 (not 0,33 three times), and 0,005 + 0,005 + 0,99 print 0,01, 0,00 and
+// 0,99 (not 0,01 twice).
+TEST(ReportAdjust, BucketsAddUpToTheirTotalBucketPerSeriesAndPerCurrency) {
+  auto bucket = [](const std::string& label, const std::string& value, const std::string& chf) {
+    ReportRecord row;
+    row.fields = {{23051, label}, {23365, "5"}, {23052, value}, {23091, value}};
+    ReportRecord currency;
+    currency.fields = {{23414, "CHF"}, {23260, chf}};
+    row.lists.push_back(korvel::report::ReportList{23378, false, {currency}});
+    return row;
+  };
+  ReportRun run;
+  korvel::report::ReportList days{23088, false, {}};
+  days.rows = {bucket("02.03.2026", "0,333333", "0,005000"), bucket("03.03.2026", "0,333333", "0,005000"),
+               bucket("04.03.2026", "0,333334", "0,990000"), bucket("Gesamt", "1,000000", "1,000000")};
+  run.top.lists.push_back(days);
+  korvel::report::RoundRawFigures(run, korvel::report::RawFieldsFor("values-per-time"));
+  std::vector<std::string> values, chf;
+  for (const ReportRecord& row : run.top.lists[0].rows) {
+    values.push_back(row.fields[2].second);
+    chf.push_back(row.lists[0].rows[0].fields[1].second);
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{"0,33", "0,33", "0,34", "1,00"}));
+  EXPECT_EQ(chf, (std::vector<std::string>{"0,01", "0,00", "0,99", "1,00"}));
+  // The cash flow's bucket lists hold no total bucket: their row's value is the total.
+  ReportRun flow;
+  ReportRecord category;
+  category.fields = {{23643, "Lohn"}, {23645, "1,000000"}};
+  korvel::report::ReportList flowDays{23661, false, {}};
+  for (const char* value : {"0,333333", "0,333333", "0,333334"}) {
+    ReportRecord day;
+    day.fields = {{23662, "Tag"}, {23663, value}};
+    flowDays.rows.push_back(day);
+  }
+  category.lists.push_back(flowDays);
+  flow.top.lists.push_back(korvel::report::ReportList{23641, false, {category}});
+  korvel::report::RoundRawFigures(flow, korvel::report::RawFieldsFor("cashflow"));
+  const ReportRecord& row = flow.top.lists[0].rows[0];
+  EXPECT_EQ(row.fields[1].second, "1,00");
+  std::vector<std::string> flowValues;
+  for (const ReportRecord& day : row.lists[0].rows) flowValues.push_back(day.fields[1].second);
+  EXPECT_EQ(flowValues, (std::vector<std::string>{"0,33", "0,33", "0,34"}));
+}
 
 }  // namespace tools_report_engine_test
