@@ -60,6 +60,9 @@ EngineOptions ReportOptionsFor(const std::string& name) {
   // The result groups' 5380 is the group's price, a total.
   if (name == "result-groups") kinds[5380] = FieldKind::Money;
   options.pictures = format::Pictures(kinds);
+  // An activity's buckets from its first to its last value: the empty ones
+  // outside its dates would be most of the report at scale.
+  if (name == "cashflow-activities") options.trimEmptyEnds[23661] = 23663;
   return options;
 }
 
