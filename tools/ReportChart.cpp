@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "platform/Locale.h"
 #include "support/ZRNumber.h"
@@ -288,17 +289,25 @@ ChartData CashFlowChart(const ReportRun& run) {
 
 ChartData ActivityCashFlowChart(const ReportRun& run) {
   ChartData data;
+  // The object of all activities (its fields and its bucket list sit at the
+  // top) has every bucket; an activity only those from its first to its last
+  // value, placed by their labels.
+  ChartSeries all = BucketSeries(FieldOf(run.top, 23024), ListOf(run.top, 23661), &data.labels);
+  std::map<std::string, std::size_t> at;
+  for (std::size_t i = 0; i < data.labels.size(); ++i) at.emplace(data.labels[i], i);
   if (const ReportList* rows = ListOf(run.top, 23790)) {
     for (const ReportRecord& row : rows->rows) {
-      std::vector<std::string>* labels = data.labels.empty() ? &data.labels : nullptr;
-      data.series.push_back(BucketSeries(FieldOf(row, 23024), ListOf(row, 23661), labels));
+      ChartSeries series{FieldOf(row, 23024), std::vector<std::optional<double>>(data.labels.size())};
+      if (const ReportList* buckets = ListOf(row, 23661)) {
+        for (const ReportRecord& bucket : buckets->rows) {
+          auto found = at.find(FieldOf(bucket, 23662));
+          if (found != at.end()) series.values[found->second] = ChartNumber(FieldOf(bucket, 23663));
+        }
+      }
+      data.series.push_back(std::move(series));
     }
   }
-  // The object of all activities: its fields and its bucket list sit at the top.
-  if (const ReportList* all = ListOf(run.top, 23661)) {
-    std::vector<std::string>* labels = data.labels.empty() ? &data.labels : nullptr;
-    data.series.push_back(BucketSeries(FieldOf(run.top, 23024), all, labels));
-  }
+  if (ListOf(run.top, 23661)) data.series.push_back(std::move(all));
   return data;
 }
 

@@ -57,16 +57,32 @@ class Walker {
           unsigned value;
           ~RestoreOwner() { slot = value; }
         } restore{m_owner, owner};
+        // The value field of a list trimmed at its ends; its empty rows wait
+        // until a row with a value follows.
+        auto trimmed = m_options.trimEmptyEnds.find(id);
+        const bool trim = trimmed != m_options.trimEmptyEnds.end() && m_listDepth > 0;
+        std::vector<ReportRecord> pending;
+        ++m_listDepth;
+        struct LeaveList {
+          int& depth;
+          ~LeaveList() { --depth; }
+        } leave{m_listDepth};
         m_source.Reset();
-        while (!m_source.IsDone()) {
-          if (list.rows.size() >= m_options.maxRowsPerList) {
+        for (std::size_t walked = 0; !m_source.IsDone(); ++walked) {
+          if (walked >= m_options.maxRowsPerList) {
             list.capped = true;
             break;
           }
           ReportRecord row;
           row.level = m_source.GetLevel();
           WalkChildren(element, id, row);
-          list.rows.push_back(std::move(row));
+          if (trim && !HasValue(row, trimmed->second)) {
+            if (!list.rows.empty()) pending.push_back(std::move(row));
+          } else {
+            for (ReportRecord& waiting : pending) list.rows.push_back(std::move(waiting));
+            pending.clear();
+            list.rows.push_back(std::move(row));
+          }
           m_source.Next();
         }
         record.lists.push_back(std::move(list));
@@ -102,8 +118,16 @@ class Walker {
     }
   }
 
+  // Whether the row's field holds a value: a text with a digit other than 0.
+  static bool HasValue(const ReportRecord& row, unsigned field) {
+    for (const auto& [id, text] : row.fields)
+      if (id == field) return text.find_first_of("123456789") != std::string::npos;
+    return false;
+  }
+
   ZRInterface& m_source;
   const EngineOptions& m_options;
+  int m_listDepth = 0;  // the lists the walk is in
   unsigned m_owner = 0;  // the value element whose children are walked, 0 for none
 };
 

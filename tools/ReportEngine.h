@@ -56,6 +56,11 @@ struct EngineOptions {
   // No list runs longer than this many rows (a source whose IsDone never
   // ends is cut off here).
   std::size_t maxRowsPerList = 100000;
+  // Lists whose rows before the first and after the last row with a value
+  // are left out (list id -> the field that holds the value; a row whose
+  // field is empty or zero has none), where the list sits in a row of
+  // another list: the time buckets of one activity outside its dates.
+  std::map<unsigned, unsigned> trimEmptyEnds;
 };
 
 // Runs the report of the source over its description (the source's own when

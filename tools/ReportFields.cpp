@@ -70,6 +70,9 @@ EngineOptions ReportOptionsFor(const std::string& name) {
   EngineOptions options;
   options.pictures = format::Pictures(FieldKindsFor(name));
   for (const auto& [id, kind] : RawFieldsFor(name)) options.pictures[id] = format::RawPicture();
+  // An activity's buckets from its first to its last value: the empty ones
+  // outside its dates would be most of the report at scale.
+  if (name == "cashflow-activities") options.trimEmptyEnds[23661] = 23663;
   return options;
 }
 

@@ -19,9 +19,20 @@
 // columns that have no value and the lines that repeat the one before; a
 // value a line takes from the rows above it is shown once, on the first line
 // that has it, and left blank on the lines after it.
+//
+// Every text is written as valid UTF-8 (an invalid byte becomes U+FFFD),
+// without NUL and with other control characters but tab and line breaks
+// shown as visible escapes ("\x1b"). A CSV text that a spreadsheet would
+// read as a formula (one beginning with "=", "+", "-", "@", a tab or a
+// carriage return) is written with a leading apostrophe and quoted; a number
+// ("-1.234,50", "-5,00 %", "-12,00 EUR") keeps its form.
+//
+// The writers stream: they walk the run twice (once for the columns that
+// have a value, once to write), hand each line to the sink as soon as it is
+// made and keep no copy of the run's lines or of the output.
 
-#include <functional>
 #include <string>
+#include <string_view>
 
 #include "tools/ReportEngine.h"
 
@@ -32,11 +43,37 @@ std::string FieldName(unsigned id);
 // The name of a field in the report: the run's own name for it, else FieldName.
 std::string FieldName(const ReportRun& run, unsigned id);
 
-std::string WriteCsv(const ReportRun& run);
+// Where a writer's text goes, piece by piece (a line at a time).
+class TextSink {
+ public:
+  virtual ~TextSink() = default;
+  virtual void Write(std::string_view text) = 0;
+};
+
+// A sink that keeps the whole text (for callers that want it as a string).
+class StringSink final : public TextSink {
+ public:
+  void Write(std::string_view text) override { m_text.append(text); }
+  const std::string& Text() const { return m_text; }
+
+ private:
+  std::string m_text;
+};
+
+void WriteCsv(const ReportRun& run, TextSink& out);
 // `chart` (an SVG element) goes after the header values when given.
+void WriteHtml(const ReportRun& run, const std::string& title, const std::string& chart, TextSink& out);
+
+// The same into a string.
+std::string WriteCsv(const ReportRun& run);
 std::string WriteHtml(const ReportRun& run, const std::string& title, const std::string& chart = std::string());
 
-// The text escaped for HTML element content and attribute values.
-std::string EscapeHtml(const std::string& text);
+// The text escaped for HTML element content and attribute values, as valid
+// UTF-8 without NUL and with control characters shown as escapes.
+std::string EscapeHtml(std::string_view text);
+
+// The text as one CSV field: cleaned as above, a text a spreadsheet would
+// take for a formula neutralised, quoted where needed.
+std::string CsvField(std::string_view text);
 
 }  // namespace korvel::report

@@ -54,6 +54,8 @@
 #include "tools/ReportChart.h"
 #include "tools/Formatter.h"
 #include "tools/HostResources.h"
+#include "tools/OutputFile.h"
+#include "tools/OutputText.h"
 #include "tools/LvReportLayout.h"
 #include "tools/ReportEngine.h"
 #include "tools/ReportFields.h"
@@ -65,9 +67,18 @@ namespace {
 // The sample LV of the host is an offer LV.
 ZRLV* NewOfferLV() { return new ZRLVAngebot; }
 
-void PrintUsage(FILE* to) {
-  std::fprintf(
-      to,
+// Standard output: every write checked, the first failure kept for the exit.
+korvel::output::StreamSink& Stdout() {
+  static korvel::output::StreamSink sink(stdout, "standard output");
+  return sink;
+}
+
+// Writes the text to standard output as a terminal shows it safely: valid
+// UTF-8, control characters of names and texts as visible escapes.
+void Print(const std::string& text) { Stdout().Write(korvel::output::TerminalText(text)); }
+
+const char* Usage() {
+  return
       "usage: korvel [--version] [--help] [--project FILE] [COMMAND]\n"
       "\n"
       "Commands:\n"
@@ -98,7 +109,9 @@ void PrintUsage(FILE* to) {
       "           [--out FILE]\n"
       "           the LV's values over its time schedule, by the LV's evaluation unit:\n"
       "           per time bucket (values-per-time), per cost category (cashflow) or per\n"
-      "           schedule task (cashflow-activities); the HTML page holds a chart of\n"
+      "           schedule task (cashflow-activities: a task's buckets from its first\n"
+      "           to its last value, the empty ones outside them left out; the sum\n"
+      "           line every bucket); the HTML page holds a chart of\n"
       "           them; the LV is recalculated in memory with values over time, a task\n"
       "           without a stored curve spread evenly over its working days; nothing\n"
       "           is saved\n"
@@ -127,10 +140,16 @@ void PrintUsage(FILE* to) {
       "               units, bidders, prices and supplements\n"
       "\n"
       "Every option takes its value as --name VALUE or --name=VALUE. A report goes to\n"
-      "stdout, or with --out FILE to a new file: an existing file is written over\n"
-      "only with --force, the project itself never; the file is written whole or\n"
-      "not at all. Numbers show the digits of what they are: money its currency's\n"
-      "decimals, quantities up to three, hours and percentages two.\n"
+      "stdout (also with --out -), or with --out FILE to a new regular file: an\n"
+      "existing file is replaced only with --force and only when you may write it\n"
+      "(it keeps its mode), the project itself never; a directory, device, FIFO,\n"
+      "socket or symbolic link is refused (to write into a pipe or a device, use\n"
+      "--out - and the shell's redirection); the file is written whole or\n"
+      "not at all. In CSV a text beginning with =, +, -, @, a tab or a carriage\n"
+      "return gets a leading apostrophe, so that no spreadsheet runs it as a\n"
+      "formula; numbers keep their form. Numbers show the digits of what they are:\n"
+      "money its currency's decimals, quantities up to three, hours and percentages\n"
+      "two.\n"
       "--project FILE (or --project=FILE) names the project, an SQLite database made\n"
       "by korvel; info, prices, calcdump and demo need it. info, prices and calcdump\n"
       "read it without changing a byte, and so does demo on an existing project that\n"
@@ -139,16 +158,22 @@ void PrintUsage(FILE* to) {
       "contract currency (VTW), unit price times quantity gives the total to the\n"
       "cent; the calculation currency's (KAW) unrounded values follow in brackets\n"
       "where they differ. The exit code is 1 when the project or one of its objects\n"
-      "cannot be read or calculated, or the model reported damaged rows or a failed\n"
-      "calculation (each named on stderr), 2 for a wrong command line.\n");
+      "cannot be read or calculated, the model reported damaged rows or a failed\n"
+      "calculation, or the output could not be written (each named on stderr), 2\n"
+      "for a wrong command line.\n";
 }
 
 // The name of an option given as "--name" or "--name=value".
 std::string OptionName(const std::string& arg) { return arg.substr(0, arg.find('=')); }
 
+// A message on stderr, its names and texts shown as a terminal shows them safely.
+void Complain(const std::string& text) {
+  std::fprintf(stderr, "korvel: %s\n", korvel::output::TerminalText(text).c_str());
+}
+
 // A wrong command line: the reason on stderr, then exit code 2.
 int CommandLineError(const std::string& text) {
-  std::fprintf(stderr, "korvel: %s\n(korvel --help lists the commands)\n", text.c_str());
+  Complain(text + "\n(korvel --help lists the commands)");
   return 2;
 }
 
@@ -173,10 +198,8 @@ std::string WithoutScratchPath(std::string text) {
 
 // Every message of the model goes to stderr; questions are answered with their default.
 int PrintMessage(const ZRUserMessage& m) {
-  std::fprintf(stderr, "korvel: %s\n",
-               WithoutScratchPath((m.sender.empty() ? std::string() : std::string(m.sender) + ": ") +
-                                  std::string(m.text))
-                   .c_str());
+  Complain(WithoutScratchPath((m.sender.empty() ? std::string() : std::string(m.sender) + ": ") +
+                              std::string(m.text)));
   if (m.severity == 1 || m.severity == 2) ++g_reportedProblems;
   return korvel::host::IDOK;
 }
@@ -262,7 +285,7 @@ int ShowProject(const std::string& path, Command command) {
     } detach;
     auto list = db->ListBusinessObjects();
     if (command != Command::Prices)
-      std::printf("project %s: %zu business object(s)\n", path.c_str(), list.size());
+      Print("project " + path + ": " + std::to_string(list.size()) + " business object(s)\n");
     std::string prices;
     int lvs = 0;
     for (auto& [id, number] : list) {
@@ -271,7 +294,7 @@ int ShowProject(const std::string& path, Command command) {
       std::string line = hex + "  ";
       if (!rc) {
         line += "(unknown class number " + std::to_string(number) + ")";
-        std::fprintf(stderr, "korvel: object %s: unknown class number %u\n", hex.c_str(), number);
+        Complain("object " + hex + ": unknown class number " + std::to_string(number));
         status = 1;
       } else {
         line += rc->m_className;
@@ -280,7 +303,7 @@ int ShowProject(const std::string& path, Command command) {
           held.bo = dynamic_cast<ZRBO*>(db->LoadObject(id, rc));
           if (!held.bo) throw ZRDbException("LoadObject", "its row is missing");
           held.bo->IncrRefCounter();
-          line += "  " + std::string(held.bo->GetName());
+          line += "  " + korvel::output::TerminalName(std::string(held.bo->GetName()));
           auto* lv = dynamic_cast<ZRLV*>(held.bo);
           // The demo shows the item tree of each LV as well.
           if (lv && command == Command::Demo) {
@@ -297,20 +320,19 @@ int ShowProject(const std::string& path, Command command) {
           }
         } catch (const ZRException& e) {
           line += "  (unreadable: " + std::string(e.ErrorString()) + ")";
-          std::fprintf(stderr, "korvel: object %s (%s) could not be read: %s\n", hex.c_str(), rc->m_className,
-                       e.ErrorString().c_str());
+          Complain("object " + hex + " (" + rc->m_className + ") could not be read: " + std::string(e.ErrorString()));
           status = 1;
         }
       }
-      if (command != Command::Prices) std::printf("  %s\n", line.c_str());
+      if (command != Command::Prices) Print("  " + line + "\n");
     }
     if (command == Command::Prices) {
-      std::printf("project %s: %d LV(s)\n", path.c_str(), lvs);
+      Print("project " + path + ": " + std::to_string(lvs) + " LV(s)\n");
     }
-    std::fputs(prices.c_str(), stdout);
+    Print(prices);
     return g_reportedProblems > 0 ? 1 : status;
   } catch (const ZRException& e) {
-    std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());
+    Complain(e.ErrorString());
     return 1;
   }
 }
@@ -377,91 +399,8 @@ struct ReportOptions {
   bool force = false;  // --force: an existing output file is written over
 };
 
-// ---- the report's output file ------------------------------------------------------------------
-
-// Why the report cannot be written to `out`, empty when it can: a report
-// never writes over the project it reads (nor its companion files), over a
-// directory, or, unless --force asks for it, over an existing file, and its
-// directory must exist and take new files.
-std::string OutputPathProblem(const std::string& out, const std::string& project, bool force) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path target(out);
-  const std::string own = "--out " + out + " names the project " + project +
-                          ": a report never writes over the project it reads";
-  for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
-    const fs::path file(project + companion);
-    std::error_code e1, e2;
-    if (fs::exists(file, e1) && fs::exists(target, e2) && fs::equivalent(target, file, e1)) return own;
-    const fs::path a = fs::weakly_canonical(target, e1), b = fs::weakly_canonical(file, e2);
-    if (!e1 && !e2 && a == b) return own;
-  }
-  if (fs::is_directory(target, ec)) return "--out " + out + " is a directory";
-  if (fs::exists(fs::symlink_status(target, ec)) && !force)
-    return "the file " + out + " exists; --force writes over it";
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  if (!fs::is_directory(dir, ec)) return "cannot write " + out + ": the directory " + dir.string() + " does not exist";
-  if (::access(dir.c_str(), W_OK | X_OK) != 0)
-    return "cannot write " + out + ": the directory " + dir.string() + " takes no new file (" + std::strerror(errno) +
-           ")";
-  return {};
-}
-
-// Writes the text to `out` through a temporary file in the same directory,
-// renamed into place only when it is complete: a failed write leaves what was
-// there before. Without `force` an existing file is never replaced (the
-// complete file is linked to its name, which fails when the name exists).
-// Answers why it failed, empty on success.
-std::string WriteOutputFile(const std::string& out, const std::string& text, bool force) {
-  namespace fs = std::filesystem;
-  const fs::path target(out);
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (dir / ("." + target.filename().string() + ".korvel-XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return "cannot write " + out + ": " + std::strerror(errno);
-  struct RemoveTemp {
-    std::string path;
-    ~RemoveTemp() {
-      if (!path.empty()) ::unlink(path.c_str());
-    }
-  } removeTemp{temp};
-  // The file gets the mode a new file gets, not the temporary file's 0600.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
-  }
-  int error = ok ? 0 : errno;
-  if (ok && ::fsync(fd) != 0) ok = false, error = errno;
-  if (::close(fd) != 0 && ok) ok = false, error = errno;
-  if (ok && force && ::rename(temp.c_str(), out.c_str()) != 0) ok = false, error = errno;
-  if (ok && !force && ::link(temp.c_str(), out.c_str()) != 0) {
-    ok = false;
-    error = errno;
-    // A file system without hard links: the name is checked, then renamed onto.
-    std::error_code ec;
-    if (error == EPERM || error == EOPNOTSUPP || error == EMLINK) {
-      if (fs::exists(fs::symlink_status(target, ec))) {
-        error = EEXIST;
-      } else if (::rename(temp.c_str(), out.c_str()) == 0) {
-        ok = true;
-        removeTemp.path.clear();
-      } else {
-        error = errno;
-      }
-    }
-  }
-  if (!ok) {
-    if (error == EEXIST) return "the file " + out + " exists; --force writes over it";
-    return "cannot write " + out + ": " + std::strerror(error ? error : EIO);
-  }
-  if (force) removeTemp.path.clear();  // renamed: nothing left to remove
-  return {};
-}
+// The report goes to standard output: no --out, or --out -.
+bool ToStdout(const ReportOptions& options) { return options.out.empty() || options.out == "-"; }
 
 // The LV computes its values over time for the time-phased reports: the
 // installation has the time line, the LV groups by cost category and by
@@ -571,7 +510,7 @@ bool IsSubcontractorReport(const std::string& name) { return name == "bidders" |
 std::unique_ptr<ZRInterface> NewSubcontractorReport(ZRLV* lv, const std::string& name, std::string& title) {
   auto* nu = dynamic_cast<ZRLVNachUnternehmer*>(lv);
   if (!nu) {
-    std::fprintf(stderr, "korvel: the LV '%s' is no subcontractor LV\n", std::string(lv->GetName()).c_str());
+    Complain("the LV '" + std::string(lv->GetName()) + "' is no subcontractor LV");
     return nullptr;
   }
   if (!nu->IsLoadedVergabeTrees()) nu->LoadVergabeTrees();
@@ -655,11 +594,11 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
     }
     auto* lv = dynamic_cast<ZRLV*>(held.bo);
     if (!lv) {
-      std::fprintf(stderr, "korvel: the project has no LV named '%s'\n", options.lv.c_str());
+      Complain("the project has no LV named '" + options.lv + "'");
       return 1;
     }
     if (const std::string problem = KindProblem(options.name, *lv); !problem.empty()) {
-      std::fprintf(stderr, "korvel: %s\n", problem.c_str());
+      Complain(problem);
       return 1;
     }
     HeldBO heldOrder;  // released before the offer LV it was made from
@@ -676,8 +615,7 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
         if (glds.GetSize() > 0) lv->SetActiveGLD(glds.GetAt(0), 1);
       }
       if (!lv->GetActiveGLD()) {
-        std::fprintf(stderr, "korvel: the LV '%s' has no breakdown structure (GLD) to evaluate\n",
-                     std::string(lv->GetName()).c_str());
+        Complain("the LV '" + std::string(lv->GetName()) + "' has no breakdown structure (GLD) to evaluate");
         return 1;
       }
       korvel::RecalculateInMemory(*lv);
@@ -751,26 +689,42 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
     chartData.unit = korvel::format::CurrencyCode(ZRString());
     const std::string chart = korvel::report::TimeChartSvg(chartData);
     korvel::report::ShowCodesAsWords(run, *lv);
-    const std::string text =
-        options.format == "csv" ? korvel::report::WriteCsv(run) : korvel::report::WriteHtml(run, title, chart);
-    if (options.out.empty()) {
-      std::fwrite(text.data(), 1, text.size(), stdout);
+    // The report is written as it is made, to stdout or into the output file.
+    auto write = [&](korvel::report::TextSink& sink) {
+      if (options.format == "csv") {
+        korvel::report::WriteCsv(run, sink);
+      } else {
+        korvel::report::WriteHtml(run, title, chart, sink);
+      }
+    };
+    if (ToStdout(options)) {
+      write(Stdout());  // a failure is told when standard output is closed
     } else {
-      // Checked again: the file may have come into being while the report ran.
-      std::string problem = OutputPathProblem(options.out, path, options.force);
-      if (problem.empty()) problem = WriteOutputFile(options.out, text, options.force);
-      if (!problem.empty()) return CommandLineError(problem);
+      korvel::output::OutputFile file(options.out, options.force);
+      if (const std::string problem = file.Open(); !problem.empty()) {
+        Complain(problem);
+        return 1;
+      }
+      write(file.Sink());
+      const korvel::output::OutputResult result = file.Commit(path);
+      if (result.refused) return CommandLineError(result.problem);
+      if (!result.problem.empty()) {
+        Complain(result.problem);
+        return 1;
+      }
     }
     return g_reportedProblems > 0 ? 1 : 0;
   } catch (const ZRException& e) {
-    std::fprintf(stderr, "korvel: %s\n", WithoutScratchPath(std::string(e.ErrorString())).c_str());
+    Complain(WithoutScratchPath(std::string(e.ErrorString())));
     return 1;
   }
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunCommandLine(int argc, char** argv) {
   korvel::hostapp::InstallResourceStrings();
   korvel::hostapp::InstallSubcontractorReportStrings();
   InstallCurrencies();
@@ -783,10 +737,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--version") {
-      std::printf("korvel %s (%s)\n", KORVEL_VERSION_STRING, KORVEL_GIT_REVISION);
+      Print(std::string("korvel ") + KORVEL_VERSION_STRING + " (" + KORVEL_GIT_REVISION + ")\n");
       return 0;
     } else if (arg == "--help" || arg == "-h") {
-      PrintUsage(stdout);
+      Print(Usage());
       return 0;
     } else if (arg == "--project" || arg.rfind("--project=", 0) == 0) {
       if (projectGiven) return CommandLineError("--project is given twice");
@@ -835,19 +789,19 @@ int main(int argc, char** argv) {
     SetMessageSink(PrintMessage);
     ZRModelMessageBridge messages;
     try {
-      std::fputs(korvel::WriteSampleProject(project, 0, NewOfferLV, korvel::RecalculateAndFormatPrices).c_str(), stdout);
+      Print(korvel::WriteSampleProject(project, 0, NewOfferLV, korvel::RecalculateAndFormatPrices));
       // The LVs of the other kinds, so that every report has data: the order
       // LV generated from the offer LV and a subcontractor LV in the order
       // phase with its award units, bidders, prices and supplements.
       korvel::AddSampleOrderLV(project, "Rohbau");
       korvel::AddSampleSubcontractorLV(project);
-      std::printf("\nLV %s: order LV generated from the offer LV Rohbau\n"
-                  "LV NU Rohbau: subcontractor LV in the order phase, award units AE1 (three bidders with "
-                  "prices, awarded, two supplements) and AE2 (one bidder, no award)\n",
-                  korvel::kSampleOrderLVName);
+      Print(std::string("\nLV ") + korvel::kSampleOrderLVName +
+            ": order LV generated from the offer LV Rohbau\n"
+            "LV NU Rohbau: subcontractor LV in the order phase, award units AE1 (three bidders with "
+            "prices, awarded, two supplements) and AE2 (one bidder, no award)\n");
       return g_reportedProblems > 0 ? 1 : 0;
     } catch (const ZRException& e) {
-      std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());
+      Complain(e.ErrorString());
       return 1;
     }
   }
@@ -866,8 +820,9 @@ int main(int argc, char** argv) {
     if (report.format != "csv" && report.format != "html") return CommandLineError("report needs --format csv or html");
     if (project.empty()) return CommandLineError(command + " needs a project: --project FILE");
     if (report.force && report.out.empty()) return CommandLineError("--force needs --out FILE");
-    if (!report.out.empty()) {
-      const std::string problem = OutputPathProblem(report.out, project, report.force);
+    if (report.force && ToStdout(report)) return CommandLineError("--force needs --out FILE: --out - writes to standard output");
+    if (!ToStdout(report)) {
+      const std::string problem = korvel::output::OutputPathProblem(report.out, project, report.force);
       if (!problem.empty()) return CommandLineError(problem);
     }
     SetMessageSink(PrintMessage);
@@ -879,10 +834,10 @@ int main(int argc, char** argv) {
     SetMessageSink(PrintMessage);
     ZRModelMessageBridge messages;
     try {
-      std::fputs(korvel::CalcDumpOfProject(project).c_str(), stdout);
+      Print(korvel::CalcDumpOfProject(project));
       return g_reportedProblems > 0 ? 1 : 0;
     } catch (const ZRException& e) {
-      std::fprintf(stderr, "korvel: %s\n", e.ErrorString().c_str());
+      Complain(e.ErrorString());
       return 1;
     }
   }
@@ -904,4 +859,19 @@ int main(int argc, char** argv) {
     theAppPtr->SetUserName(user ? user : "korvel");
   }
   return ShowProject(project, what);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = RunCommandLine(argc, argv);
+  // Output lost on the way (a full disk, a closed pipe) is a failure: it is
+  // told with its reason, and the run does not end as a success. stdout is
+  // closed here so that an error only the close reports is seen too.
+  if (Stdout().Flush() && ::close(STDOUT_FILENO) != 0 && errno != EBADF) Stdout().Fail(errno);
+  if (const std::string problem = Stdout().Problem(); !problem.empty()) {
+    Complain(problem);
+    if (status == 0) status = 1;
+  }
+  return status;
 }

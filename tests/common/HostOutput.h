@@ -13,7 +13,11 @@
 
 namespace korvel::test {
 
+// The bytes of a regular file; nothing of a device, a FIFO or a missing file
+// (the host's output sent to /dev/full or /dev/null is not read back).
 inline std::string ReadHostOutput(const std::filesystem::path& p) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(p, ec)) return std::string();
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -21,12 +25,14 @@ inline std::string ReadHostOutput(const std::filesystem::path& p) {
 // Runs the host (KORVEL_HOST when set: a run as another user may get the host
 // copied where that user reaches it; else the built one) with the arguments,
 // its stdout and stderr going to the two files and read back into out and
-// err; answers its exit code, -1 when it did not exit.
+// err; answers its exit code, -1 when it did not exit. `shell` runs before
+// the host in the same shell (a limit, a trap).
 inline int RunHost(const std::string& builtHost, const std::string& arguments, const std::filesystem::path& outFile,
-                   const std::filesystem::path& errFile, std::string& out, std::string& err) {
+                   const std::filesystem::path& errFile, std::string& out, std::string& err,
+                   const std::string& shell = std::string()) {
   const char* host = std::getenv("KORVEL_HOST");
-  const std::string command = "'" + (host && *host ? std::string(host) : builtHost) + "' " + arguments + " >'" +
-                              outFile.string() + "' 2>'" + errFile.string() + "'";
+  const std::string command = shell + "'" + (host && *host ? std::string(host) : builtHost) + "' " + arguments +
+                              " >'" + outFile.string() + "' 2>'" + errFile.string() + "'";
   const int status = std::system(command.c_str());
   out = ReadHostOutput(outFile);
   err = ReadHostOutput(errFile);

@@ -289,6 +289,39 @@ TEST_F(KorvelCli, SamplePrintsTheTreeThenThePricesRecalculatedFromWhatWasReadBac
   EXPECT_NE(m_out.find("ZRKostenstruktur  Kosten Rohbau"), std::string::npos) << m_out;
 }
 
+// Whatever bytes a project holds in names and texts: the terminal never
+// gets an escape sequence or a bell (info, prices, demo, calcdump and the
+// reports' messages show control characters as escapes), every output is
+// valid UTF-8, and a text a spreadsheet would run as a formula is written
+// into the CSV with a leading apostrophe.
+TEST_F(KorvelCli, NamesAndTextsOfAProjectReachNoTerminalOrSpreadsheetAsCommands) {
+  RunSql(m_sample,
+         "UPDATE LVBO SET BEZ = 'Rohbau' || char(27) || ']0;pwned' || char(7) || char(27) || '[2J' || "
+         "CAST(x'ff' AS TEXT) WHERE BEZ = 'Rohbau';"
+         "UPDATE LVLEIST SET KURZTEXT = '=cmd|'' /C calc''!A0' WHERE KURZTEXT LIKE 'Oberboden%';");
+  const std::string shown = "Rohbau\\x1b]0;pwned\\x07\\x1b[2J\xEF\xBF\xBD";
+  auto clean = [](const std::string& text) {
+    return text.find_first_of(std::string("\x1b\x07\xff\0", 4)) == std::string::npos;
+  };
+  for (const char* command : {"info", "prices", "demo", "calcdump"}) {
+    SCOPED_TRACE(command);
+    Run("--project '" + m_sample + "' " + command);
+    EXPECT_TRUE(clean(m_out)) << m_out;
+    EXPECT_TRUE(clean(m_err)) << m_err;
+    if (std::string(command) != "calcdump") EXPECT_NE(m_out.find(shown), std::string::npos) << m_out;
+  }
+  const std::string lv = "--lv \"$(printf 'Rohbau\\033]0;pwned\\007\\033[2J\\377')\" ";
+  ASSERT_EQ(Run("--project '" + m_sample + "' report lv " + lv + "--format csv"), 0) << m_err;
+  EXPECT_TRUE(clean(m_out)) << m_out;
+  EXPECT_NE(m_out.find(",\"'=cmd|' /C calc'!A0\""), std::string::npos) << m_out;
+  ASSERT_EQ(Run("--project '" + m_sample + "' report lv " + lv + "--format html"), 0) << m_err;
+  EXPECT_TRUE(clean(m_out));
+  EXPECT_NE(m_out.find("<title>Leistungsverzeichnis " + shown + "</title>"), std::string::npos) << m_out;
+  // A name that is no LV of the project is named back harmlessly too.
+  EXPECT_EQ(Run("--project '" + m_sample + "' report lv --lv \"$(printf 'X\\033[2J')\" --format csv"), 1);
+  EXPECT_NE(m_err.find("no LV named 'X\\x1b[2J'"), std::string::npos) << m_err;
+}
+
 // calcdump writes every computed value with the bits of its number: the same
 // project dumps the same text every time, and the file is only read.
 TEST_F(KorvelCli, CalcdumpShowsEveryComputedValueBitForBitAndOnlyReads) {

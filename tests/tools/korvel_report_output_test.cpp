@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -55,8 +59,13 @@ class ReportOutput : public ::testing::Test {
     m_sample = (m_dir / "sample.korvel").string();
     ASSERT_EQ(Run("sample '" + m_sample + "'"), 0) << m_err;
   }
-  int Run(const std::string& args) {
-    return korvel::test::RunHost(KORVEL_HOST_EXE, args, m_dir / "stdout.txt", m_dir / "stderr.txt", m_out, m_err);
+  int Run(const std::string& args, const std::string& shell = std::string()) {
+    return korvel::test::RunHost(KORVEL_HOST_EXE, args, m_dir / "stdout.txt", m_dir / "stderr.txt", m_out, m_err,
+                                 shell);
+  }
+  // Runs the host with its standard output sent to `out` (a device).
+  int RunTo(const fs::path& out, const std::string& args) {
+    return korvel::test::RunHost(KORVEL_HOST_EXE, args, out, m_dir / "stderr.txt", m_out, m_err);
   }
   std::string Project() const { return "--project '" + m_sample + "' "; }
   // The files of the directory but the host's stdout and stderr.
@@ -121,6 +130,125 @@ TEST_F(ReportOutput, TheReportNeverWritesOverTheProjectOrAnExistingFileUnlessFor
   EXPECT_NE(m_err.find("does not exist"), std::string::npos) << m_err;
   EXPECT_EQ(Run(Project() + "report lv --lv Rohbau --format csv --force"), 2);
   EXPECT_EQ(Files(m_dir), (std::vector<std::string>{"lv.csv", "sample.korvel"}));
+  EXPECT_EQ(korvel::test::ReadHostOutput(m_sample), before);
+}
+
+// --out writes regular files only: a FIFO, a socket, a device, a symbolic
+// link is refused (exit 2, the reason named) and stays what it was, with
+// --force too; --out - is standard output. --force replaces only a file its
+// user may write (a file no one may write not even for root) and the new
+// file keeps the old one's mode.
+TEST_F(ReportOutput, OutWritesRegularFilesOnlyAndForceKeepsTheModeOfAWritableFile) {
+  const std::string before = korvel::test::ReadHostOutput(m_sample);
+  const std::string args = Project() + "report lv --lv Rohbau --format csv ";
+  ASSERT_EQ(Run(args), 0) << m_err;
+  const std::string report = m_out;
+
+  const fs::path fifo = m_dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path socket = m_dir / "sock";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const fs::path file = m_dir / "lv.csv";
+  { std::ofstream(file, std::ios::binary) << "keep"; }
+  const fs::path link = m_dir / "link.csv";
+  fs::create_symlink(file, link);
+  const struct {
+    fs::path out;
+    const char* reason;
+  } refused[] = {{fifo, "is a FIFO"}, {socket, "is a socket"}, {link, "is a symbolic link"}};
+  for (const auto& [out, reason] : refused) {
+    for (const char* force : {"", "--force"}) {
+      SCOPED_TRACE(out.string() + " " + force);
+      EXPECT_EQ(Run(args + "--out '" + out.string() + "' " + force), 2);
+      EXPECT_NE(m_err.find(reason), std::string::npos) << m_err;
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+  EXPECT_TRUE(fs::is_socket(fs::symlink_status(socket)));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+  ::close(fd);
+  EXPECT_EQ(korvel::test::ReadHostOutput(file), "keep");
+  // A device: /dev/null stays the device. Only a user who cannot replace it
+  // anyway tries --force on it.
+  EXPECT_EQ(Run(args + "--out /dev/null"), 2);
+  EXPECT_NE(m_err.find("/dev/null is a character device"), std::string::npos) << m_err;
+  if (::geteuid() != 0) {
+    EXPECT_EQ(Run(args + "--out /dev/null --force"), 2);
+    EXPECT_NE(m_err.find("/dev/null is a character device"), std::string::npos) << m_err;
+  }
+  EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
+
+  // --out - is standard output: no file named "-".
+  const bool dashBefore = fs::exists(fs::symlink_status("-"));
+  ASSERT_EQ(Run(args + "--out -"), 0) << m_err;
+  EXPECT_EQ(m_out, report);
+  EXPECT_EQ(fs::exists(fs::symlink_status("-")), dashBefore);
+  EXPECT_EQ(Run(args + "--out - --force"), 2);
+
+  // --force keeps the mode of the file it replaces ...
+  fs::permissions(file, fs::perms(0640));
+  ASSERT_EQ(Run(args + "--out '" + file.string() + "' --force"), 0) << m_err;
+  EXPECT_EQ(korvel::test::ReadHostOutput(file), report);
+  EXPECT_EQ(static_cast<unsigned>(fs::symlink_status(file).permissions()) & 07777, 0640u);
+  // ... and refuses one no one may write, whoever runs it.
+  { std::ofstream(file, std::ios::binary | std::ios::trunc) << "keep"; }
+  fs::permissions(file, fs::perms(0444));
+  EXPECT_EQ(Run(args + "--out '" + file.string() + "' --force"), 2);
+  EXPECT_NE(m_err.find("may not be written"), std::string::npos) << m_err;
+  EXPECT_EQ(korvel::test::ReadHostOutput(file), "keep");
+  EXPECT_EQ(static_cast<unsigned>(fs::symlink_status(file).permissions()) & 07777, 0444u);
+  EXPECT_EQ(Files(m_dir), (std::vector<std::string>{"link.csv", "lv.csv", "pipe", "sample.korvel", "sock"}));
+  EXPECT_EQ(korvel::test::ReadHostOutput(m_sample), before);
+}
+
+// Output that does not get through is a failure, never a quiet success:
+// every command and report with its standard output on a full device ends
+// with exit 1 and the reason; a report file that cannot be written whole
+// (here: larger than the file-size limit) ends so too, named, and leaves
+// no file behind and an existing one as it was.
+TEST_F(ReportOutput, OutputThatCannotBeWrittenEndsWithExitCode1AndTheReason) {
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string before = korvel::test::ReadHostOutput(m_sample);
+  std::vector<std::string> commands = {"--help", "--version", Project() + "info", Project() + "prices",
+                                       Project() + "demo", Project() + "calcdump",
+                                       "sample '" + (m_dir / "new.korvel").string() + "'"};
+  for (const char* name : kOfferReports)
+    for (const char* format : {"csv", "html"})
+      commands.push_back(Project() + "report " + name + " --lv Rohbau --format " + format);
+  commands.push_back(Project() + "report bidders --lv 'NU Rohbau' --format csv");
+  commands.push_back(Project() + "report lv --lv Rohbau --format csv --out -");
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(RunTo("/dev/full", command), 1);
+    EXPECT_NE(m_err.find("korvel: cannot write standard output: No space left on device"), std::string::npos)
+        << m_err;
+  }
+  fs::remove(m_dir / "new.korvel");
+  // A wrong command line stays exit 2.
+  EXPECT_EQ(RunTo("/dev/full", Project() + "report lv --lv Rohbau"), 2);
+
+  // A file larger than the limit the shell sets (the signal of that limit
+  // ignored, so that the write fails with EFBIG).
+  const fs::path file = m_dir / "lv.html";
+  const std::string args = Project() + "report lv --lv Rohbau --format html --out '" + file.string() + "'";
+  const std::string limited = "trap '' XFSZ; ulimit -f 2; ";
+  EXPECT_EQ(Run(args, limited), 1);
+  EXPECT_NE(m_err.find("korvel: cannot write " + file.string() + ": File too large"), std::string::npos) << m_err;
+  EXPECT_EQ(m_err.find("--help"), std::string::npos) << m_err;
+  EXPECT_EQ(Files(m_dir), (std::vector<std::string>{"sample.korvel"}));
+  { std::ofstream(file, std::ios::binary) << "keep"; }
+  EXPECT_EQ(Run(args + " --force", limited), 1);
+  EXPECT_EQ(korvel::test::ReadHostOutput(file), "keep");
+  EXPECT_EQ(Files(m_dir), (std::vector<std::string>{"lv.html", "sample.korvel"}));
+  // Without the limit the same runs write the file.
+  EXPECT_EQ(Run(args + " --force"), 0) << m_err;
+  EXPECT_GT(korvel::test::ReadHostOutput(file).size(), 2048u);
   EXPECT_EQ(korvel::test::ReadHostOutput(m_sample), before);
 }
 

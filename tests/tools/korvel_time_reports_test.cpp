@@ -154,7 +154,11 @@ TEST_F(TimeReports, CashFlowReportsAndTheirCommandLines) {
   ASSERT_LT(task, activities[0].size());
   std::map<std::string, int> keys;
   for (std::size_t i = 1; i < activities.size(); ++i) ++keys[activities[i][task]];
-  EXPECT_EQ(keys["10"], 61);  // the earthworks: the task's own line, then one line per day
+  // The earthworks: the task's own line, then one line per day of its dates
+  // (2 to 20 March, the weekends between included); the empty days of the
+  // LV's range outside them are left out, and the days add up to the task's
+  // costs.
+  EXPECT_EQ(keys["10"], 20);
   EXPECT_EQ(activities[1][Column(activities[0], "Beginn", true)], "02.03.2026");
   // Each task's price (group 02.01 stands on task 20 as a whole), then the
   // part no task carries (the factor 1,05 of group 02) in a row of its own:
@@ -180,6 +184,28 @@ TEST_F(TimeReports, CashFlowReportsAndTheirCommandLines) {
     if (categories[i][title].rfind("GKT in ", 0) == 0) perCurrency[categories[i][title]] = categories[i][costs];
   EXPECT_EQ(perCurrency["GKT in CHF"], "5.298,62");
   EXPECT_EQ(perCurrency["GKT in EUR"], "15.484,00");
+  const std::size_t day = Column(activities[0], "Zeitraum"), value = Column(activities[0], "Wert");
+  const std::size_t total = Column(activities[0], "Wert Zeitraum", true);
+  ASSERT_LT(value, activities[0].size());
+  auto number = [](std::string text) {
+    std::string plain;
+    for (char c : text)
+      if (c == ',' || c == '-' || (c >= '0' && c <= '9')) plain += c == ',' ? '.' : c;
+    return plain.empty() ? 0.0 : std::stod(plain);
+  };
+  std::vector<std::string> days;
+  double sum = 0;
+  for (std::size_t i = 1; i < activities.size(); ++i)
+    if (activities[i][task] == "10" && !activities[i][day].empty()) {
+      days.push_back(activities[i][day]);
+      sum += number(activities[i][value]);
+    }
+  ASSERT_EQ(days.size(), 19u);
+  EXPECT_EQ(days.front(), "02.03.2026");
+  EXPECT_EQ(days.back(), "20.03.2026");
+  // (each day's value printed rounded: half a cent per working day at most)
+  EXPECT_NEAR(sum, number(activities[2][total]), 0.1);
+  EXPECT_NEAR(sum, 7900.60, 0.1);
 
   EXPECT_EQ(Run("--project '" + m_sample + "' report cashflow --lv Rohbau --format pdf"), 2);
   EXPECT_EQ(Run("--project '" + m_sample + "' report cashflow-activities --format csv"), 2);

@@ -96,6 +96,36 @@ TEST(ReportChart, ValueAxisShowsRoundTicksWithSeparatorsAndTheUnit) {
   EXPECT_EQ(ChartNumber("1.286,50 EUR"), std::optional<double>(1286.5));
 }
 
+// The activity chart takes its buckets from the sum of all activities; an
+// activity, which lists only the buckets from its first to its last value,
+// has each of its values at its own bucket and none elsewhere.
+TEST(ReportChart, ActivitySeriesStandAtTheirOwnBuckets) {
+  using korvel::report::ReportList;
+  using korvel::report::ReportRecord;
+  auto bucket = [](const std::string& label, const std::string& value) {
+    ReportRecord row;
+    row.fields = {{23662, label}, {23663, value}};
+    return row;
+  };
+  korvel::report::ReportRun run;
+  run.top.fields = {{23024, "Summe"}};
+  ReportRecord activity;
+  activity.fields = {{23024, "Erdarbeiten"}};
+  activity.lists.push_back(ReportList{23661, false, {bucket("03.03.2026", "2,00"), bucket("04.03.2026", "3,00")}});
+  run.top.lists.push_back(ReportList{23790, false, {activity}});
+  run.top.lists.push_back(ReportList{23661, false,
+                                     {bucket("02.03.2026", "0,00"), bucket("03.03.2026", "2,00"),
+                                      bucket("04.03.2026", "3,00"), bucket("05.03.2026", "0,00")}});
+  const ChartData data = korvel::report::ActivityCashFlowChart(run);
+  EXPECT_EQ(data.labels, (std::vector<std::string>{"02.03.2026", "03.03.2026", "04.03.2026", "05.03.2026"}));
+  ASSERT_EQ(data.series.size(), 2u);
+  EXPECT_EQ(data.series[0].name, "Erdarbeiten");
+  EXPECT_EQ(data.series[0].values,
+            (std::vector<std::optional<double>>{std::nullopt, 2.0, 3.0, std::nullopt}));
+  EXPECT_EQ(data.series[1].name, "Summe");
+  EXPECT_EQ(data.series[1].values, (std::vector<std::optional<double>>{0.0, 2.0, 3.0, 0.0}));
+}
+
 // However many buckets there are, the labels drawn stand at least a line of
 // their font apart (measured across their slant of 30 degrees): with few
 // buckets every one is labelled, with many only every n-th, always the first.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "platform/ZRInterface.h"
 #include "platform/ZRRefObjectDescription.h"
 #include "tools/ReportAdjust.h"
+#include "tools/OutputText.h"
 #include "tools/ReportEngine.h"
 #include "tools/ReportFields.h"
 #include "tools/ReportWriters.h"
@@ -250,6 +254,209 @@ TEST(ReportWriters, TheSameFieldOfTwoObjectsIsTwoColumns) {
   EXPECT_NE(html.find("<th>Herstellkosten Kosten</th><td>1,00</td>"), std::string::npos) << html;
   EXPECT_NE(html.find("<th>Selbstkosten Kosten</th><td>2,00</td>"), std::string::npos) << html;
   korvel::host::ClearResourceStrings();
+}
+
+
+// A text a spreadsheet would run as a formula is written with a leading
+// apostrophe and quoted; numbers, negative ones and ones with a unit too,
+// keep their form, and so does the reports' "-" for no value.
+TEST(ReportWriters, CsvNeutralisesFormulasAndKeepsNumbers) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"=cmd|' /C calc'!A0", "\"'=cmd|' /C calc'!A0\""},
+      {"@SUM(1)", "\"'@SUM(1)\""},
+      {"+1+2", "\"'+1+2\""},
+      {"-2+3+cmd|' /C calc'!A0", "\"'-2+3+cmd|' /C calc'!A0\""},
+      {"-1 =A1", "\"'-1 =A1\""},
+      {"\tText", "\"'\tText\""},
+      {"\rText", "\"'\rText\""},
+      {"=1,5", "\"'=1,5\""},
+      {"-1.234,50", "\"-1.234,50\""},
+      {"-5", "-5"},
+      {"+49", "+49"},
+      {"-12,00 EUR", "\"-12,00 EUR\""},
+      {"-5,00 %", "\"-5,00 %\""},
+      {"-350,000 m\u00b2", "\"-350,000 m\u00b2\""},
+      {"-", "-"},
+      {"Rohbau = Los 1", "Rohbau = Los 1"},
+      {"", ""},
+  };
+  for (const auto& [text, csv] : cases) EXPECT_EQ(korvel::report::CsvField(text), csv) << text;
+  // In a report too, the column names included.
+  korvel::host::SetResourceString(60, "=Name");
+  ReportRun run;
+  run.top.fields = {{60, "@SUM(A1)"}};
+  EXPECT_EQ(korvel::report::WriteCsv(run), "\"'=Name\"\r\n\"'@SUM(A1)\"\r\n");
+  korvel::host::ClearResourceStrings();
+}
+
+// Whatever bytes a project holds, CSV and HTML are valid UTF-8 without NUL,
+// and control characters other than tab and line breaks are visible escapes;
+// a terminal gets names and texts with every control character escaped.
+TEST(ReportWriters, TextsAreWrittenAsValidUtf8WithoutControlCharacters) {
+  const std::string bad = "A" + std::string(1, '\0') + "B\xff|\xc0\xaf|\xed\xa0\x80|\xe2\x82|\x1b[2J|\x07|\xc2\x9b|\u00fc\u20ac";
+  const std::string clean =
+      "AB\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD|"
+      "\\x1b[2J|\\x07|\\u009b|\u00fc\u20ac";
+  korvel::host::SetResourceString(60, "Text");
+  ReportRun run;
+  run.top.fields = {{60, bad}};
+  EXPECT_EQ(korvel::report::WriteCsv(run), "Text\r\n" + clean + "\r\n");
+  const std::string html = korvel::report::WriteHtml(run, bad);
+  EXPECT_NE(html.find("<title>" + clean + "</title>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<td>" + clean + "</td>"), std::string::npos) << html;
+  EXPECT_EQ(html.find('\0'), std::string::npos);
+  EXPECT_EQ(html.find('\x1b'), std::string::npos);
+  korvel::host::ClearResourceStrings();
+  // Tab and line breaks are kept in a document; a terminal keeps line feed
+  // and tab of a text, and escapes them too in a name inside a line.
+  EXPECT_EQ(korvel::report::CsvField("a\tb\r\nc"), "\"a\tb\r\nc\"");
+  EXPECT_EQ(korvel::output::TerminalText("LV \x1b]0;title\x07\n\x1b[2J\r\tx" + std::string(1, '\0') + "\xff"),
+            "LV \\x1b]0;title\\x07\n\\x1b[2J\\x0d\tx\\x00\xEF\xBF\xBD");
+  EXPECT_EQ(korvel::output::TerminalName("a\nb\tc\u00e4"), "a\\x0ab\\x09c\u00e4");
+}
+
+// The heap in use (bytes), as the allocator counts it.
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// A sink that keeps nothing: it counts what it gets and notes the most heap
+// in use above the level at its start while the writer hands on its lines.
+class HeapWatchingSink : public korvel::report::TextSink {
+ public:
+  HeapWatchingSink() : m_base(HeapInUse()) {}
+  void Write(std::string_view text) override {
+    ++m_writes;
+    m_bytes += text.size();
+    m_peak = std::max(m_peak, HeapInUse() > m_base ? HeapInUse() - m_base : 0);
+  }
+  std::size_t m_base, m_peak = 0, m_writes = 0, m_bytes = 0;
+};
+
+// A report of `groups` groups with `lines` lines each, every line with two
+// fields of its own under the group's three.
+ReportRun LargeRun(int groups, int lines) {
+  ReportRun run;
+  run.rootId = 1;
+  run.top.fields = {{2, "Kopf"}};
+  korvel::report::ReportList list{3, false, {}};
+  for (int g = 0; g < groups; ++g) {
+    ReportRecord group;
+    group.fields = {{4, "Gruppe " + std::to_string(g)}, {5, "Ein Langtext der Gruppe " + std::string(60, 'x')},
+                    {6, std::to_string(g) + ",00"}};
+    korvel::report::ReportList inner{7, false, {}};
+    for (int l = 0; l < lines; ++l) {
+      ReportRecord line;
+      line.fields = {{8, std::to_string(g) + "." + std::to_string(l)}, {9, std::to_string(l * 7) + ",50"}};
+      inner.rows.push_back(std::move(line));
+    }
+    group.lists.push_back(std::move(inner));
+    list.rows.push_back(std::move(group));
+  }
+  run.top.lists.push_back(std::move(list));
+  return run;
+}
+
+// The writers stream: each line goes to the sink as it is made, and what
+// they hold while writing does not grow with the number of lines (no copy
+// of the lines with their parents' fields, no whole output).
+TEST(ReportWriters, WritersHandOnEveryLineAndHoldNoCopyOfTheReport) {
+  if (HeapInUse() == 0) GTEST_SKIP() << "the allocator does not count the heap in use";
+  for (bool html : {false, true}) {
+    SCOPED_TRACE(html ? "html" : "csv");
+    std::size_t peak[2] = {0, 0};
+    const int lines[2] = {100, 4000};
+    for (int i = 0; i < 2; ++i) {
+      const ReportRun run = LargeRun(10, lines[i]);
+      HeapWatchingSink sink;
+      if (html) {
+        korvel::report::WriteHtml(run, "t", std::string(), sink);
+      } else {
+        korvel::report::WriteCsv(run, sink);
+      }
+      EXPECT_GE(sink.m_writes, std::size_t(10 * lines[i]));
+      if (i == 1) {
+        EXPECT_GT(sink.m_bytes, std::size_t(2) << 20);
+      }
+      peak[i] = sink.m_peak;
+    }
+    // 40 times the lines (several MB of output): the writer holds a few
+    // lines' worth more at most.
+    EXPECT_LT(peak[1], peak[0] + 16 * 1024) << peak[0] << " " << peak[1];
+    EXPECT_LT(peak[1], std::size_t(256) * 1024);
+  }
+}
+
+// A list of time buckets in each row of another list: 110 (two activities)
+// with 120 (six buckets each, values from the table); the top-level list 130
+// holds the same buckets.
+class BucketSource : public ZRInterface {
+ public:
+  BucketSource() {
+    auto* root = new Item(100, 0, Item::eRoot);
+    auto* rows = new Item(110, 0, Item::eList);
+    rows->AddChild(new Item(111, 110, Item::eValue));
+    auto* buckets = new Item(120, 110, Item::eList);
+    buckets->AddChild(new Item(121, 120, Item::eValue));
+    buckets->AddChild(new Item(122, 120, Item::eValue));
+    rows->AddChild(buckets);
+    root->AddChild(rows);
+    auto* all = new Item(130, 0, Item::eList);
+    all->AddChild(new Item(121, 130, Item::eValue));
+    all->AddChild(new Item(122, 130, Item::eValue));
+    root->AddChild(all);
+    m_description.SetObjectDescriptionTree(root);
+    m_description.SetRefObjectId(100);
+  }
+  ZRRefObjectDescription* GetRefObjectDescription() override { return &m_description; }
+  int GotoChild(unsigned id, ZRPtrArray<ZRParameterWithRTTI*>*) override {
+    m_element = id;
+    if (id == 110 || id == 120 || id == 130) m_list = id;
+    return 1;
+  }
+  void GotoParent(unsigned id) override {
+    m_element = id;
+    if (id == 110 || id == 120 || id == 130) m_list = id;
+  }
+  void Reset() override { (m_list == 110 ? m_row : m_bucket) = 0; }
+  void Next() override { ++(m_list == 110 ? m_row : m_bucket); }
+  int IsDone() override { return m_list == 110 ? m_row >= 2 : m_bucket >= 6; }
+  ZRString GetValue(ZRString&, const ZRString&) override {
+    static const char* const kValues[2][6] = {{"0,00", "", "5,00", "0,00", "7,50", "0,00"},
+                                              {"0,00", "0,00", "0,00", "0,00", "0,00", "0,00"}};
+    if (m_element == 111) return "Vorgang " + std::to_string(m_row);
+    if (m_element == 121) return "T" + std::to_string(m_bucket);
+    if (m_element == 122) return m_list == 130 ? "1,00" : kValues[m_row][m_bucket];
+    return ZRString();
+  }
+
+ private:
+  ZRRefObjectDescription m_description;
+  unsigned m_element = 0, m_list = 0;
+  int m_row = 0, m_bucket = 0;
+};
+
+// The buckets of a row of another list are trimmed to those from the first
+// to the last with a value (the empty ones between stay); a list at the top
+// keeps every bucket.
+TEST(ReportEngine, TrimsTheEmptyBucketsAtTheEndsOfARowsList) {
+  BucketSource source;
+  EngineOptions options;
+  options.trimEmptyEnds[120] = 122;
+  options.trimEmptyEnds[130] = 122;
+  const ReportRun run = korvel::report::RunReport(source, options);
+  ASSERT_EQ(run.top.lists.size(), 2u);
+  const auto& rows = run.top.lists[0].rows;
+  ASSERT_EQ(rows.size(), 2u);
+  std::vector<std::string> kept;
+  for (const ReportRecord& bucket : rows[0].lists.at(0).rows) kept.push_back(bucket.fields.at(0).second);
+  EXPECT_EQ(kept, (std::vector<std::string>{"T2", "T3", "T4"}));
+  EXPECT_TRUE(rows[1].lists.at(0).rows.empty());
+  EXPECT_EQ(run.top.lists[1].rows.size(), 6u);
+  // Without the option every bucket is listed.
+  const ReportRun full = korvel::report::RunReport(source);
+  EXPECT_EQ(full.top.lists[0].rows[0].lists.at(0).rows.size(), 6u);
 }
 
 }  // namespace
