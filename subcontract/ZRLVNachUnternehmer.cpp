@@ -292,6 +292,19 @@ void ZRLVNachUnternehmer::TellUnreachedLinks() {
   }
 }
 
+void ZRLVNachUnternehmer::OnDelete() {
+  ZRLV::OnDelete();
+  ZRDatabase* db = GetDatabase();
+  if (!db || korvel::pid::IsNull(GetObjId()) || !db->HasTable("LVNUITEMREF")) return;
+  // Runs inside the deletion's save, after the items and their links went:
+  // what still names the LV is left over. A failure fails the save.
+  ZRSqlStmt stmt(db);
+  stmt.SetSqlStmtText("DELETE FROM LVNUITEMREF WHERE LVNUREF = ?1", 0);
+  stmt.Prepare();
+  stmt.BindParam(1, GetObjId());
+  stmt.Execute();
+}
+
 void ZRLVNachUnternehmer::LoadVergabeTrees() {
   TellUnreachedLinks();
   if (m_vergabeTreesLoaded) {

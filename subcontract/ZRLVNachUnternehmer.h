@@ -551,6 +551,13 @@ class ZRLVNachUnternehmer : public ZRLV {
   // tree stands. The rows are never loaded, so every save leaves them as they are.
   void TellUnreachedLinks();
   bool m_unreachedLinksTold = false;
+ public:
+  // The deletion of the LV takes its links that no item reached as well:
+  // they were never loaded, so the deletion of the items left them, but
+  // they name the LV in LVNUREF.
+  void OnDelete() override;
+
+ private:
   // The first approach below the root of a position item's tree with the
   // unit and the bidder (with anyBidder, a null bidder matches every one).
   ZRVergabeAnsatz* FindPositionApproach(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder, bool anyBidder);

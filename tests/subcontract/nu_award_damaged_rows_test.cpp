@@ -688,5 +688,29 @@ TEST_F(NuDamagedLinks, APriceForABidderKeptAsideIsRefused) {
   EXPECT_EQ(LinkRows(path), damaged);
 }
 
+
+// Deleting the LV deletes its links also where their extension is missing
+// (they still name the LV in LVNUREF), and nothing of the source LV.
+TEST_F(NuDamagedLinks, DeletingTheLvTakesItsUnreachedLinks) {
+  const std::string oneLink = "(SELECT OBJID FROM LVNUITEMREF ORDER BY OBJID LIMIT 1)";
+  for (const std::string& sql : {"UPDATE LVNUITEMREF SET LVNUPOSREF = " + kNowhere + " WHERE OBJID = " + oneLink,
+                                 "UPDATE LVNUITEMREF SET LVNUPOSREF = " + kNowhere,
+                                 "UPDATE LVLEIST SET NUPOSREF = " + kNowhere + " WHERE NUPOSREF IS NOT NULL"}) {
+    SCOPED_TRACE(sql);
+    const std::string path = DamagedCopy(sql);
+    const std::size_t sourceItems = Rows(path, "LVLEIST").size();
+    {
+      auto o = Open(path);
+      ASSERT_NE(o->lv, nullptr);
+      o->lv->SetDeleted(1);
+      EXPECT_EQ(o->Save(), 1);
+    }
+    EXPECT_TRUE(Rows(path, "LVNUITEMREF").empty());
+    EXPECT_TRUE(Rows(path, "VERGBIETER").empty());
+    // The source LV's two positions and root stay.
+    EXPECT_EQ(Rows(path, "LVLEIST").size(), sourceItems - 4);
+  }
+}
+
 }  // namespace
 }  // namespace subcontract_nu_award_damaged_rows_test
