@@ -18,6 +18,7 @@
 #include "award/ZRVergabeEinheit.h"
 #include "award/ZRVergabeKAS.h"
 #include "common/LvFixture.h"
+#include "common/NuFixture.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVTreeRaw.h"
 #include "platform/Host.h"
@@ -92,10 +93,40 @@ void RunSql(const std::string& path, const std::string& sql) {
 // An id no row has.
 const std::string kNowhere = "x'00000000000000BADBAD'";
 
+// A project file saved by a test and damaged copies of it; the messages of
+// the library are collected once the test listens.
+class NuDamagedFile : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (m_listening) SetMessageSink(m_previousSink);
+  }
+  void Listen() {
+    m_previousSink = SetMessageSink([this](const ZRUserMessage& m) {
+      m_messages.push_back(std::string(m.text));
+      return 1;
+    });
+    m_listening = true;
+  }
+  std::string DamagedCopy(const std::string& sql) {
+    const std::string path = m_path + ".damaged" + std::to_string(++m_copies);
+    std::filesystem::copy_file(m_path, path);
+    RunSql(path, sql);
+    return path;
+  }
+
+  LvProject m_project;
+  ZRPObjId m_lvId{};
+  std::string m_path;
+  int m_copies = 0;
+  std::vector<std::string> m_messages;
+  ZRMessageSink m_previousSink;
+  bool m_listening = false;
+};
+
 // A real subcontractor LV: two award units (the default one and AE2) with
 // bidders, cost-type links on the first, two conditions per bidder of the
 // first and three items priced by every bidder of both units.
-class NuDamagedRows : public ::testing::Test {
+class NuDamagedRows : public NuDamagedFile {
  protected:
   void SetUp() override {
     m_lv = dynamic_cast<ZRLVNachUnternehmer*>(m_project.AddAnyLV(LvKind::NachUnternehmer, "NU"));
@@ -158,12 +189,8 @@ class NuDamagedRows : public ::testing::Test {
     // addresses): the file then stands as every later save leaves it.
     LoadAndSave(m_path, false);
     RunSql(m_path, "PRAGMA wal_checkpoint(TRUNCATE)");
-    m_previousSink = SetMessageSink([this](const ZRUserMessage& m) {
-      m_messages.push_back(std::string(m.text));
-      return 1;
-    });
+    Listen();
   }
-  void TearDown() override { SetMessageSink(m_previousSink); }
 
   // Opens the file over a new connection, loads the LV and its award trees,
   // then saves it renamed (or unchanged). The messages of the load are kept.
@@ -179,20 +206,20 @@ class NuDamagedRows : public ::testing::Test {
     lv->Delete();
   }
 
-  std::string DamagedCopy(const std::string& sql) {
-    const std::string path = m_path + ".damaged" + std::to_string(++m_copies);
-    std::filesystem::copy_file(m_path, path);
-    RunSql(path, sql);
-    return path;
+  // The LV over a new connection (held by the caller), its item tree
+  // loaded; its stored bidders in `bidders`.
+  ZRLVNachUnternehmer* OpenLv(std::unique_ptr<ZRDatabase>& db, const std::string& path,
+                              std::vector<ZRVergabeBieter*>& bidders) {
+    db = ZRDatabase::Open(ZRString(path));
+    auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(m_lvId));
+    if (!lv) return nullptr;
+    lv->IncrRefCounter();
+    if (!lv->GetLVItemTree()) return lv;
+    lv->GetVergabeBieterAggr().GetAll(bidders);
+    return lv;
   }
 
-  LvProject m_project;
   ZRLVNachUnternehmer* m_lv = nullptr;
-  ZRPObjId m_lvId{};
-  std::string m_path;
-  int m_copies = 0;
-  std::vector<std::string> m_messages;
-  ZRMessageSink m_previousSink;
 };
 
 struct DamageCase {
@@ -311,13 +338,11 @@ TEST_F(NuDamagedRows, ADamagedConditionPercentageLeavesOnlyThatConditionOut) {
   const std::string path = DamagedCopy(
       "UPDATE NUGENERALIEN SET PROZENT = 'abc' WHERE BEZ = 'K0' AND BIETERREF = (SELECT BIETERREF FROM NUGENERALIEN "
       "ORDER BY OBJID LIMIT 1)");
-  auto db = ZRDatabase::Open(ZRString(path));
-  auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(m_lvId));
-  ASSERT_NE(lv, nullptr);
-  lv->IncrRefCounter();
-  ASSERT_NE(lv->GetLVItemTree(), nullptr);
+  std::unique_ptr<ZRDatabase> db;
   std::vector<ZRVergabeBieter*> bidders;
-  lv->GetVergabeBieterAggr().GetAll(bidders);
+  ZRLVNachUnternehmer* lv = OpenLv(db, path, bidders);
+  ASSERT_NE(lv, nullptr);
+  ASSERT_TRUE(lv->IsLVItemTree());
   int withOne = 0, withBoth = 0;
   for (ZRVergabeBieter* b : bidders) {
     if (b->GetAnzahlGeneralien() != 2) continue;
@@ -367,13 +392,11 @@ TEST_F(NuDamagedRows, ADamagedBidderFlagIsWrittenBackUntilItIsSet) {
     ASSERT_FALSE(damagedId.empty());
     for (const char* name : {"Changed", "Set"}) {
       {
-        auto db = ZRDatabase::Open(ZRString(path));
-        auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(m_lvId));
-        ASSERT_NE(lv, nullptr);
-        lv->IncrRefCounter();
-        ASSERT_NE(lv->GetLVItemTree(), nullptr);
+        std::unique_ptr<ZRDatabase> db;
         std::vector<ZRVergabeBieter*> bidders;
-        lv->GetVergabeBieterAggr().GetAll(bidders);
+        ZRLVNachUnternehmer* lv = OpenLv(db, path, bidders);
+        ASSERT_NE(lv, nullptr);
+        ASSERT_TRUE(lv->IsLVItemTree());
         ZRVergabeBieter* bidder = nullptr;
         for (ZRVergabeBieter* b : bidders)
           if (b->GetParent() && b->GetBieterState() == 0) bidder = b;
@@ -398,7 +421,7 @@ const char* const kLinkTables[] = {"LVNUITEMREF", "NUPOSEXT", "VERGANSATZ", "VER
 // A real subcontractor LV linked to a real offer LV: the position 1.1 with a
 // link to 01, the position 1.2 with links to 01 and 02 and a mark of its
 // own, and a bidder of the default award unit pricing 1.1.
-class NuDamagedLinks : public ::testing::Test {
+class NuDamagedLinks : public NuDamagedFile {
  protected:
   void SetUp() override {
     korvel::host::SetResourceString(2417, "NU-LV");
@@ -440,23 +463,16 @@ class NuDamagedLinks : public ::testing::Test {
     RunSql(m_path, "PRAGMA wal_checkpoint(TRUNCATE)");
     ASSERT_EQ(Rows(m_path, "LVNUITEMREF").size(), 3u);
     ASSERT_EQ(Rows(m_path, "NUPOSEXT").size(), 2u);
-    m_previousSink = SetMessageSink([this](const ZRUserMessage& m) {
-      m_messages.push_back(std::string(m.text));
-      return 1;
-    });
+    Listen();
   }
   void TearDown() override {
-    SetMessageSink(m_previousSink);
+    NuDamagedFile::TearDown();
     korvel::host::SetMessageBoxHook(m_previousHook);
   }
 
   template <class T>
   static T* Add(ZRLV* lv, ZRLVItem* parent, const char* oz) {
-    auto* item = new T;
-    lv->GetLVItemTree()->AddChild(parent, item);
-    lv->GetLeistItemAggr().Add(item);
-    item->SetOrdnungsZahl(oz);
-    return item;
+    return AddLvItem<T>(lv, parent, oz);
   }
 
   // The subcontractor LV over a new connection, its item tree and award trees loaded.
@@ -503,26 +519,14 @@ class NuDamagedLinks : public ::testing::Test {
     }
     return out;
   }
-  std::string DamagedCopy(const std::string& sql) {
-    const std::string path = m_path + ".damaged" + std::to_string(++m_copies);
-    std::filesystem::copy_file(m_path, path);
-    RunSql(path, sql);
-    return path;
-  }
   bool Told(const std::string& told, const std::string& also = "") const {
     for (const std::string& m : m_messages)
       if (Names(m, told) && m.find(also) != std::string::npos) return true;
     return false;
   }
 
-  LvProject m_project;
   ZRLV* m_source = nullptr;
   ZRLVNachUnternehmer* m_lv = nullptr;
-  ZRPObjId m_lvId{};
-  std::string m_path;
-  int m_copies = 0;
-  std::vector<std::string> m_messages;
-  ZRMessageSink m_previousSink;
   korvel::host::MessageBoxHook m_previousHook;
 };
 
