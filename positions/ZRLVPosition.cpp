@@ -621,7 +621,7 @@ ZRPersistent* LoadPositionRef(ZRLVPosition& position, const ZRPObjId& id) {
   try {
     return db->LoadObject(id);
   } catch (const ZRDbException& e) {
-    if (e.GetCode() != 0 && db->InTransaction()) throw;
+    if (e.GetCode() != 0 && db->IsSaving()) throw;
     return nullptr;
   } catch (const std::exception&) {
     return nullptr;
