@@ -197,6 +197,15 @@ class PersistenceTest : public ::testing::Test {
     return id;
   }
 
+  // The saved owner read back, held, with its items in `items`; null when it cannot be read.
+  static TPOwner* LoadOwner(ZRDatabase& db, const ZRPObjId& id, std::vector<TPItem*>& items) {
+    auto* owner = dynamic_cast<TPOwner*>(db.LoadObject(id));
+    if (!owner) return nullptr;
+    owner->IncrRefCounter();
+    owner->m_items.GetAll(items);
+    return owner;
+  }
+
   fs::path m_dir;
   std::string m_path;
 };
@@ -413,11 +422,9 @@ TEST_F(PersistenceTest, ChildrenOfClassesTakingTurnsAllNameTheirOwner) {
 TEST_F(PersistenceTest, FailedSaveLeavesTheFileAsItWasAndTheObjectsModified) {
   auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
   ZRPObjId id = MakeOwnerWithItems(*db);
-  auto* o = dynamic_cast<TPOwner*>(db->LoadObject(id));
-  ASSERT_NE(o, nullptr);
-  o->IncrRefCounter();
   std::vector<TPItem*> items;
-  o->m_items.GetAll(items);
+  auto* o = LoadOwner(*db, id, items);
+  ASSERT_NE(o, nullptr);
   ASSERT_EQ(items.size(), 3u);
 
   // A change touching every kind of statement: update, insert, delete, new table.
@@ -725,11 +732,9 @@ TEST_F(PersistenceTest, AChildWhosePreparationFailsRollsTheSaveBackAndIsNamed) {
     return out;
   };
   const std::string before = dumpWithoutSessions();
-  auto* owner = dynamic_cast<TPOwner*>(db->LoadObject(id));
-  ASSERT_NE(owner, nullptr);
-  owner->IncrRefCounter();
   std::vector<TPItem*> items;
-  owner->m_items.GetAll(items);
+  auto* owner = LoadOwner(*db, id, items);
+  ASSERT_NE(owner, nullptr);
   ASSERT_EQ(items.size(), 3u);
   owner->m_text = "Ausbau";
   owner->SetModified(1);
@@ -784,11 +789,9 @@ TEST_F(PersistenceTest, AFailedLookUpWhileSavingFailsTheSaveAndTheRetryWritesAll
     SCOPED_TRACE(inChild ? "looked up by a child" : "looked up by the saved object");
     {
       auto db = ZRDatabase::Open(m_path);
-      auto* owner = dynamic_cast<TPOwner*>(db->LoadObject(id));
-      ASSERT_NE(owner, nullptr);
-      owner->IncrRefCounter();
       std::vector<TPItem*> items;
-      owner->m_items.GetAll(items);
+      auto* owner = LoadOwner(*db, id, items);
+      ASSERT_NE(owner, nullptr);
       ASSERT_EQ(items.size(), 3u);
       owner->m_text = inChild ? "Kind" : "Selbst";
       owner->SetModified(1);
@@ -810,13 +813,11 @@ TEST_F(PersistenceTest, AFailedLookUpWhileSavingFailsTheSaveAndTheRetryWritesAll
       owner->Delete();
     }
     auto db = ZRDatabase::Open(m_path);
-    auto* back = dynamic_cast<TPOwner*>(db->LoadObject(id));
+    std::vector<TPItem*> items;
+    auto* back = LoadOwner(*db, id, items);
     ASSERT_NE(back, nullptr);
-    back->IncrRefCounter();
     EXPECT_EQ(back->m_text, inChild ? "Kind" : "Selbst");
     EXPECT_TRUE(korvel::pid::Equal(back->m_ref.GetObjId(), targetId));
-    std::vector<TPItem*> items;
-    back->m_items.GetAll(items);
     bool written = false;
     for (TPItem* item : items) written = written || item->m_name == (inChild ? "Pos K" : "Pos S");
     EXPECT_TRUE(written);
