@@ -156,7 +156,7 @@ void ZRVergabeBieter::DoDataExchange(ZRDataExchange& dx) {
   ZRPersistentNode::DoDataExchange(dx);
   const unsigned short cid = ZRVergabeBieter::ClassId();
   m_foreignKey.HandleKeytabThis(dx, kBieterTable, "BOREF", "ZRLV", "m_foreignKey", nullptr, this, cid);
-  korvel::codec::ExchangeChecked(dx, kBieterTable, "FLAG", "m_flag", m_flag, cid);
+  korvel::codec::ExchangeKept(dx, kBieterTable, "FLAG", "m_flag", m_flag, m_flagKept, cid);
   korvel::codec::ExchangeChecked(dx, kBieterTable, "AAF", "m_aufAbschlagsfaktor", m_aufAbschlagsfaktor, cid);
   dx.Exchange(kBieterTable, "BIETERNAME", "m_bieterName", m_bieterName, cid);
   dx.Exchange(kBieterTable, "KENNZEICHEN", "m_kennzeichen", m_kennzeichen, cid);

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 #include "award/ZRBieterAdresse.h"
+#include "platform/ZRDataExchange.h"
 #include "platform/ZRDbAssoc.h"
 #include "platform/ZRPersistentNode.h"
 #include "support/ZRDate.h"
@@ -234,6 +236,8 @@ class ZRVergabeBieter : public ZRPersistentNode {
   ZRString m_kennzeichen;
   ZRNumber m_aufAbschlagsfaktor;
   int m_flag = 0;
+  // A damaged FLAG cell as stored: written back until a setter gives the word a value.
+  std::unique_ptr<ZRDataExchange::KeptCell> m_flagKept;
   ZRExtendedNumber m_tempRang;
   int m_bieterNummer = 0;
   ZRDate m_ausgangAm;

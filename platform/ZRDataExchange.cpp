@@ -966,6 +966,38 @@ void ZRDataExchange::SetNull(const char* table, const char* column) {
   if (StoreParam(table, column, at)) StoreNull(at);
 }
 
+void ZRDataExchange::KeepCell(const char* table, const char* column, KeptCell& kept) {
+  kept = KeptCell{};
+  sqlite3_value* value = LoadValue(table, column);
+  const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
+  switch (t) {
+    case SQLITE_INTEGER: kept.integer = sqlite3_value_int64(value); break;
+    case SQLITE_FLOAT: kept.real = sqlite3_value_double(value); break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      const void* p = t == SQLITE_BLOB ? sqlite3_value_blob(value) : static_cast<const void*>(sqlite3_value_text(value));
+      const int n = sqlite3_value_bytes(value);
+      if (p && n > 0) kept.bytes.assign(static_cast<const char*>(p), static_cast<std::size_t>(n));
+      break;
+    }
+    default: return;
+  }
+  kept.type = t;
+}
+
+void ZRDataExchange::StoreKeptCell(const char* table, const char* column, const KeptCell& kept) {
+  StoreAt at;
+  if (!StoreParam(table, column, at)) return;
+  switch (kept.type) {
+    case SQLITE_INTEGER: StoreInteger(at, kept.integer); break;
+    // A NaN was never read from a cell (SQLite holds none): the double is the stored one.
+    case SQLITE_FLOAT: StoreReal(at, kept.real); break;
+    case SQLITE_TEXT: StoreBytes(at, kept.bytes.data(), kept.bytes.size(), true); break;
+    case SQLITE_BLOB: StoreBytes(at, kept.bytes.data(), kept.bytes.size(), false); break;
+    default: StoreNull(at); break;
+  }
+}
+
 bool ZRDataExchange::GetRegisteredId(const char* member, ZRPObjId& id) const {
   // The look-up tells an unregistered member first (by its remembered answer)
   // and only then compares the class.

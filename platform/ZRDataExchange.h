@@ -111,6 +111,21 @@ class ZRDataExchange {
   bool ReadCell(const char* table, const char* column, long long& v, ZRString& cell);
   bool ReadCell(const char* table, const char* column, ZRPObjId& v, ZRString& cell);
 
+  // A cell the load could not read, as SQLite held it (its type and its
+  // value), so that a store can write it back unchanged: a damaged cell is
+  // read as empty, but no save may turn it into that empty value unasked.
+  struct KeptCell {
+    int type = 0;  // SQLite's type of the value; 0: nothing kept
+    double real = 0;
+    long long integer = 0;
+    std::string bytes;
+  };
+  // The cell of the current row as it is stored (nothing kept for a NULL or
+  // missing column).
+  void KeepCell(const char* table, const char* column, KeptCell& kept);
+  // Writes a kept cell into the row being written, exactly as it was read.
+  void StoreKeptCell(const char* table, const char* column, const KeptCell& kept);
+
   // Store into the row being written.
   void SetData(const char* table, const char* column, const ZRString& v);
   void SetData(const char* table, const char* column, const ZRNumber& v);

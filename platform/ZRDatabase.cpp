@@ -1563,6 +1563,12 @@ int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
                                         ZRString(korvel::pid::Hex(object->GetObjId())) +
                                         " is locked by another user and cannot be saved");
   UpgradeFormerFormat();
+  ++m_saving;
+  bool savingEnded = false;
+  auto endSaving = [this, &savingEnded] {
+    if (!std::exchange(savingEnded, true)) --m_saving;
+  };
+  ScopeGuard saving(endSaving);
   if (!(object->GetState() & ZRPersistent::ZRP_NOPREPARE)) {
     if (object->IsDeleted()) object->BeforeDelete();
     object->BeforeSave();
@@ -1590,6 +1596,8 @@ int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
     throw;
   }
   m_inTransaction = false;
+  // In the file: what the objects hear from now on cannot fail the save.
+  endSaving();
   if (ctx.ddl) ClearCaches();
   m_ensured.insert(ctx.ensured.begin(), ctx.ensured.end());
 

@@ -206,6 +206,9 @@ class ZRDatabase {
   void RegisterObject(ZRPersistent* object);
   void UnregisterObject(ZRPersistent* object);
   bool InTransaction() const { return m_inTransaction; }
+  // Whether a save runs: from the saved object's preparation to the commit.
+  // A look-up that fails on a fault of the file then fails the save.
+  bool IsSaving() const { return m_saving > 0; }
   [[noreturn]] void ThrowError(const char* method, int rc) const;
   int Step(sqlite3_stmt* stmt);  // counts statements for the test hook
   void Exec(const char* sql, const char* method);
@@ -268,6 +271,7 @@ class ZRDatabase {
   long m_projectNo = -1;  // read from the settings on first use
   int m_typeFlag = -1;    // the same: the calculation asks it per position
   bool m_inTransaction = false;
+  int m_saving = 0;
   bool m_formerFormat = false;  // the file still has the former index set
   int m_failAt = 0;
   int m_statementCount = 0;

@@ -184,6 +184,12 @@ int ZRDbAssocBase::Load() {
     ZRPersistent* p = nullptr;
     try {
       p = db->LoadObject(m_objId, GetTargetClass());
+    } catch (const ZRDbException& e) {
+      // A fault of the file itself during a save fails the save (a retry
+      // writes everything); read as "no such row" the save would go on
+      // without what the reference names.
+      if (e.GetCode() != 0 && db->IsSaving()) throw;
+      p = nullptr;
     } catch (const ZRException&) {
       p = nullptr;  // an unloadable row answers null, never a crash
     }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -221,6 +222,7 @@ class EncodedText {
 }  // namespace korvel::codec
 
 #include "platform/ZRDataExchange.h"
+#include "platform/ZRObjIdUtil.h"
 #include "platform/ZRSchema.h"
 
 namespace korvel::codec {
@@ -236,8 +238,9 @@ void ReportDamagedCell(ZRDataExchange& dx, const char* table, const char* column
 // protocol, whose load never fails on a damaged cell: the cell reads as the
 // empty value (0, no reference) and the user is told table, column and row.
 // An integer that does not fit the member is damaged as well.
+// Answers false when the load found the cell damaged.
 template <class T>
-void ExchangeChecked(ZRDataExchange& dx, const char* table, const char* column, const char* member, T& v,
+bool ExchangeChecked(ZRDataExchange& dx, const char* table, const char* column, const char* member, T& v,
                      unsigned short classId) {
   if (dx.GetCommand() != ZRDataExchange::DX_LOAD) {
     if constexpr (std::is_integral_v<T> && !std::is_same_v<T, long long> && !std::is_same_v<T, long> &&
@@ -249,12 +252,13 @@ void ExchangeChecked(ZRDataExchange& dx, const char* table, const char* column, 
     } else {
       dx.Exchange(table, column, member, v, classId);
     }
-    return;
+    return true;
   }
   ZRString cell;
+  bool ok = true;
   if constexpr (std::is_integral_v<T>) {
     long long wide = 0;
-    bool ok = dx.ReadCell(table, column, wide, cell);
+    ok = dx.ReadCell(table, column, wide, cell);
     if (ok && (wide < static_cast<long long>(std::numeric_limits<T>::min()) ||
                (wide > 0 && static_cast<unsigned long long>(wide) > std::numeric_limits<T>::max()))) {
       ok = false;
@@ -264,10 +268,45 @@ void ExchangeChecked(ZRDataExchange& dx, const char* table, const char* column, 
     v = static_cast<T>(wide);
     if (!ok) ReportDamagedCell(dx, table, column, cell, "integer");
   } else if constexpr (std::is_same_v<T, ZRPObjId>) {
-    if (!dx.ReadCell(table, column, v, cell)) ReportDamagedCell(dx, table, column, cell, "object id");
+    ok = dx.ReadCell(table, column, v, cell);
+    if (!ok) ReportDamagedCell(dx, table, column, cell, "object id");
   } else {
-    if (!dx.ReadCell(table, column, v, cell)) ReportDamagedCell(dx, table, column, cell, "number");
+    ok = dx.ReadCell(table, column, v, cell);
+    if (!ok) ReportDamagedCell(dx, table, column, cell, "number");
   }
+  return ok;
+}
+
+// Whether a member holds the empty value a damaged cell reads as.
+template <class T>
+bool HoldsEmptyValue(const T& v) {
+  if constexpr (std::is_integral_v<T>) return v == 0;
+  else if constexpr (std::is_same_v<T, ZRPObjId>) return korvel::pid::IsNull(v);
+  else return v.IsEmpty();
+}
+
+// ExchangeChecked that also keeps a damaged cell as it was stored: a store
+// writes it back unchanged while the member still holds the empty value the
+// load gave it (the user has not set another). `kept` is made only for a
+// damaged cell, so an intact row costs no more than a pointer.
+template <class T>
+bool ExchangeKept(ZRDataExchange& dx, const char* table, const char* column, const char* member, T& v,
+                  std::unique_ptr<ZRDataExchange::KeptCell>& kept, unsigned short classId) {
+  if (dx.GetCommand() == ZRDataExchange::DX_STORE && kept) {
+    if (HoldsEmptyValue(v)) {
+      dx.StoreKeptCell(table, column, *kept);
+      return true;
+    }
+    kept.reset();  // set anew: the new value is written from now on
+  }
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) kept.reset();
+  const bool ok = ExchangeChecked(dx, table, column, member, v, classId);
+  if (!ok) {
+    kept = std::make_unique<ZRDataExchange::KeptCell>();
+    dx.KeepCell(table, column, *kept);
+    if (kept->type == 0) kept.reset();
+  }
+  return ok;
 }
 
 // One encoded column through the whole exchange protocol.

@@ -610,13 +610,19 @@ void ZRLVPosition::SetAnspruchsArt(ZRAnspruchsart* claim) {
 
 namespace {
 // The object of a stored reference in the position's database, null when it
-// cannot be loaded (the id stays as it was read).
+// cannot be loaded (the id stays as it was read). A fault of the file itself
+// (SQLite's error, not a damaged row) during a save fails the save: taken
+// as "no such row", the save would go on with what the reference names
+// missing, and a retry could not write what it left out.
 ZRPersistent* LoadPositionRef(ZRLVPosition& position, const ZRPObjId& id) {
   ZRDatabase* db = position.GetDbIdx() >= 0 ? position.GetDatabase() : nullptr;
   if (!db) return nullptr;
   if (ZRPersistent* p = db->LookUp(id)) return p;
   try {
     return db->LoadObject(id);
+  } catch (const ZRDbException& e) {
+    if (e.GetCode() != 0 && db->IsSaving()) throw;
+    return nullptr;
   } catch (const std::exception&) {
     return nullptr;
   }

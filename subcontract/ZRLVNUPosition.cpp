@@ -80,6 +80,7 @@ void ZRLVNUPosition::DoDataExchange(ZRDataExchange& dx) {
   row.Encoded("VERGABE", "m_nuVergabe", m_nuVergabe);
   m_nuPosItemExtPtr.HandleKeytabThis(dx, kTable, "NUPOSREF", "ZRLVNuPosItemExt", "m_nuPosItemExtPtr", nullptr, this,
                                      classId);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_nuPosExtUnresolved = false;
 }
 
 void ZRLVNUPosition::ReInitialize() {
@@ -155,13 +156,19 @@ void ZRLVNUPosition::SetNuVergabe(const ZRCurrencyNumber& value) {
 // ---- extension, returned data and links ----------------------------------------------------------------
 
 ZRLVNuPosItemExt* ZRLVNUPosition::GetNuPosExt() {
-  ZRLVNuPosItemExt* ext = m_nuPosItemExtPtr.Get();
+  ZRLVNuPosItemExt* ext = ZRLVNuPosItemExt::Resolve(m_nuPosItemExtPtr, *this, m_nuPosExtUnresolved);
   if (ext) ext->SetPosItemPtr(this);
   return ext;
 }
 
 void ZRLVNUPosition::SetNuPosExt(ZRLVNuPosItemExt* ext) {
   if (!ext || ext == GetNuPosExt()) return;
+  if (m_nuPosExtUnresolved) {
+    // The row the stored id names may still hold the links: no second one.
+    ZRLVNuPosItemExt::TellRefused(*this);
+    if (ext->GetRefCounter() > 1) ext->Delete();
+    return;
+  }
   if (ZRLVNuPosItemExt* old = GetNuPosExt()) old->SetPosItemPtr(nullptr);
   ext->SetPosItemPtr(this);
   m_nuPosItemExtPtr = ext;  // the aggregate holds it; the one it replaces goes with the next save
@@ -173,6 +180,10 @@ void ZRLVNUPosition::SetNuPosExt(ZRLVNuPosItemExt* ext) {
 
 ZRLVNuPosItemExt* ZRLVNUPosition::CreateNuPosExt() {
   if (!GetNuPosExt()) {
+    if (m_nuPosExtUnresolved) {
+      ZRLVNuPosItemExt::TellRefused(*this);
+      return nullptr;
+    }
     auto* ext = new ZRLVNuPosItemExt;
     ext->IncrRefCounter();
     SetNuPosExt(ext);

@@ -408,6 +408,8 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   ZRNumber m_nuGdVFakt;
   ZRCurrencyNumber m_nuVergabe;
   ZRDbAggr<ZRLVNuPosItemExt> m_nuPosItemExtPtr;
+  // NUPOSREF names a row that cannot be read: the id is kept, edits refused.
+  bool m_nuPosExtUnresolved = false;
 
   // What a calculation pass asks once instead of per bidder: the position's
   // quantity of the pass's type and its own mark, the unit it is at and

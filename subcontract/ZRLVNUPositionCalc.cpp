@@ -13,6 +13,7 @@
 #include "lv/ZRScopeExit.h"
 #include "order/ZRLVNachtragItem.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRMessages.h"
 #include "subcontract/ZRLVNUPosition.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "support/ZRFastCast.h"
@@ -452,7 +453,19 @@ void ZRLVNUPosition::SetNuEP(const ZRCurrencyNumber& value, AE ae, B b) {
   if (!b) return;
   if (b->IsReal()) {
     ZRVergabeAnsatz* approach = nullptr;
-    if (CreateVergabeAnsatz(ae, b, approach) && approach) approach->SetBieterPreis(value, nullptr);
+    if (CreateVergabeAnsatz(ae, b, approach) && approach) {
+      approach->SetBieterPreis(value, nullptr);
+      return;
+    }
+    // A bidder or unit the load kept aside (or one of another LV) has no
+    // place for the price: the caller hears that nothing was stored.
+    ZRUserMessage message;
+    message.severity = 1;
+    message.sender = "VERGANSATZ";
+    message.text = "The price of position " + GetOrdnungsZahl() + " for bidder " + b->GetBieterName() +
+                   (ae ? " in award unit " + ae->GetKurzBez() : ZRString()) +
+                   " is not set: the bidder or the award unit is not part of the LV's award data.";
+    DeliverUserMessage(message);
     return;
   }
   m_nuEPFiktivSH.SetAt(ZRVergabeAnsatzKey(ae, b), ZRExtendedNumber(value.GetValue()));

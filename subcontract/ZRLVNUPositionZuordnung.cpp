@@ -100,6 +100,11 @@ int ZRLVNUPosition::CreateZuordnung(ZRModelObject* source, ZRLV* sourceLV, ZRLVN
   // Refused before anything changes: no LV to link in, no subcontractor LV,
   // or a subcontractor LV as source.
   if (!sourceLV || !nuLV || sourceLV->IsNachUnternehmerLV()) return 0;
+  // The extension the position names cannot be read: the link would need a second one.
+  if (!GetNuPosExt() && m_nuPosExtUnresolved) {
+    ZRLVNuPosItemExt::TellRefused(*this);
+    return 0;
+  }
   CreatingNuLvScope scope(nuLV);
 
   ZRKostenart* costType = nullptr;
@@ -263,6 +268,7 @@ int ZRLVNUPosition::CreateZuordnung(ZRModelObject* source, ZRLV* sourceLV, ZRLVN
   if (!costType)
     if (auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(reference)) costType = line->GetKostenArt();
   ZRLVNuPosItemExt* ext = CreateNuPosExt();
+  if (!ext) return 0;
   ext->SetPosItemPtr(this);
   auto* link = new ZRLVNuPosItemZuordnung;
   link->SetNuLv(nuLV);

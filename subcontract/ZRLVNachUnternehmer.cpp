@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/ZRDatabase.h"
 #include "platform/Host.h"
 #include "platform/ZRMessages.h"
+#include "platform/ZRNumberCodec.h"
 #include "reports/ZRNuDokumenteModelPort.h"
 #include "subcontract/ZRLVNuLeistungsItem.h"
 #include "support/ZRFastCast.h"
@@ -124,7 +126,8 @@ bool ZRLVNachUnternehmer::IsInAusreisserFilter(ZRLVLeistungsItem* position) {
 void ZRLVNachUnternehmer::DoDataExchange(ZRDataExchange& dx) {
   ZRLV::DoDataExchange(dx);
   const unsigned short cid = ClassId();
-  dx.Exchange(kNuTable, "NUFLAG", "m_nuFlags", m_nuFlags, cid);
+  // A damaged cell reads as empty and is told; the LV still loads.
+  korvel::codec::ExchangeKept(dx, kNuTable, "NUFLAG", "m_nuFlags", m_nuFlags, m_nuFlagsKept, cid);
   m_vergabeTree.HandleKeytabFor(dx, "ZRVergabeEinheit", "m_foreignKey", nullptr, this, "m_vergabeTree", 0, 0, -1);
   m_vergabeAnsatzAggr.HandleKeytabFor(dx, "ZRVergabeAnsatz", "m_foreignKey", nullptr, this, "m_vergabeAnsatzAggr",
                                       20034, 20035, -1);
@@ -161,7 +164,9 @@ void ZRLVNachUnternehmer::AfterLoad() {
 
 void ZRLVNachUnternehmer::InitBO() {
   ZRLV::InitBO();
-  if (!(GetNuFlags() & kFlagVersion5)) {
+  // A damaged flag word does not tell whether the LV was converted: it is
+  // left as stored, never converted (and saved) on a guess.
+  if (!(GetNuFlags() & kFlagVersion5) && !m_nuFlagsKept) {
     // The name is only ever an argument of the fixed text.
     ZRString text;
     text.FormatResource(256, 19706, GetName());
@@ -236,7 +241,72 @@ void ZRLVNachUnternehmer::RegisterPositionUnitsWithGroups() {
   }
 }
 
+void ZRLVNachUnternehmer::TellUnreachedLinks() {
+  if (m_unreachedLinksTold || !IsLVItemTree()) return;
+  m_unreachedLinksTold = true;
+  ZRDatabase* db = GetDatabase();
+  if (!db || korvel::pid::IsNull(GetObjId()) || !db->HasTable("LVNUITEMREF") || !db->HasTable("NUPOSEXT") ||
+      !db->HasTable("LVLEIST"))
+    return;
+  std::vector<std::pair<ZRPObjId, ZRString>> rows;
+  try {
+    // The LV's id is bound as a value: no text of the statement comes from it.
+    std::unique_ptr<ZRSqlStmt> stmt(db->CreateSqlStmt());
+    stmt->SetSqlStmtText(
+        "SELECT l.OBJID, l.LVNUPOSREF FROM LVNUITEMREF l WHERE l.LVNUREF = ?1 AND NOT EXISTS (SELECT 1 FROM LVLEIST p "
+        "JOIN NUPOSEXT e ON e.OBJID = p.NUPOSREF WHERE p.LVREF = ?1 AND p.NUPOSREF = l.LVNUPOSREF) ORDER BY l.OBJID",
+        0);
+    stmt->Prepare();
+    stmt->BindParam(1, GetObjId());
+    stmt->Execute();
+    while (stmt->FetchNext()) {
+      ZRString named = "no row";
+      if (!stmt->IsNull(1)) {
+        const ZRPObjId id = stmt->GetObjId(1);
+        named = korvel::pid::IsValid(id) ? ZRString(korvel::pid::Hex(id)) : "\"" + stmt->GetText(1) + "\"";
+      }
+      rows.emplace_back(stmt->GetObjId(0), named);
+    }
+  } catch (const ZRException&) {
+    // A look-up that fails tells nothing: the rows stay as they are either way.
+    return;
+  }
+  constexpr std::size_t kNamed = 20;
+  for (std::size_t i = 0; i < rows.size() && i < kNamed; ++i) {
+    ZRUserMessage message;
+    message.severity = 1;
+    message.sender = "LVNUITEMREF";
+    message.text = "Row " + ZRString(korvel::pid::Hex(rows[i].first)) + " of table LVNUITEMREF in LV " + GetName() +
+                   ": column LVNUPOSREF names " + rows[i].second +
+                   ", which is no extension of an item of the LV; the link is kept as stored and left out of the "
+                   "LV's links.";
+    DeliverUserMessage(message);
+  }
+  if (rows.size() > kNamed) {
+    ZRUserMessage message;
+    message.severity = 1;
+    message.sender = "LVNUITEMREF";
+    message.text = ZRString(std::to_string(rows.size() - kNamed)) + " further rows of table LVNUITEMREF in LV " +
+                   GetName() + " name in column LVNUPOSREF no extension of an item of the LV; they are kept as stored.";
+    DeliverUserMessage(message);
+  }
+}
+
+void ZRLVNachUnternehmer::OnDelete() {
+  ZRLV::OnDelete();
+  ZRDatabase* db = GetDatabase();
+  if (!db || korvel::pid::IsNull(GetObjId()) || !db->HasTable("LVNUITEMREF")) return;
+  // Runs inside the deletion's save, after the items and their links went:
+  // what still names the LV is left over. A failure fails the save.
+  ZRSqlStmt stmt(db);
+  stmt.SetSqlStmtText("DELETE FROM LVNUITEMREF WHERE LVNUREF = ?1", 0);
+  stmt.Prepare();
+  stmt.BindParam(1, GetObjId());
+  stmt.Execute();
+}
+
 void ZRLVNachUnternehmer::LoadVergabeTrees() {
+  TellUnreachedLinks();
   if (m_vergabeTreesLoaded) {
     // Loaded before the item tree (which asks again once it stands): the
     // groups had no positions to learn their units from then.
@@ -365,7 +435,7 @@ int ZRLVNachUnternehmer::LoadVergabeBieterTrees() {
       NuCollectSubtree(top, m_unplacedBieter);
     }
   }
-  CheckVersion5(false, false);
+  if (!m_nuFlagsKept) CheckVersion5(false, false);
   return 1;
 }
 

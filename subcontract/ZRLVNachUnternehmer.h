@@ -361,6 +361,10 @@ class ZRLVNachUnternehmer : public ZRLV {
   // material specials a plain template's SAP material number and goods
   // group; with the Quellmar specials it joins the LV's only award unit.
   ZRLVPosition* CreatePosition(ZRLVLeistungsItem* source = nullptr) override;
+  // A subcontractor text position (from a text-position template, else
+  // empty; null for another template), so that it can join award units;
+  // with the Quellmar specials it joins the LV's only award unit.
+  ZRLVTextPosition* CreateTextPosition(ZRLVLeistungsItem* source = nullptr) override;
   // 0 when the LV may not be changed (nothing changes). Else the item's
   // source remarks are reset and its links detached first, and the lump sums
   // of every subcontractor position below it are undone (one recalculation).
@@ -542,6 +546,18 @@ class ZRLVNachUnternehmer : public ZRLV {
   void KeepUnplaced(std::vector<ZRPersistentNode*>& kept, ZRPersistentNode* top, const char* table,
                     const char* column, const ZRPObjId& ref);
   std::vector<ZRPersistentNode*> m_unplacedAnsatz, m_unplacedKAS, m_unplacedBieter;
+  // Stored links of the LV that no item of its tree reaches (their column
+  // LVNUPOSREF names no extension an item names): told once, once the item
+  // tree stands. The rows are never loaded, so every save leaves them as they are.
+  void TellUnreachedLinks();
+  bool m_unreachedLinksTold = false;
+ public:
+  // The deletion of the LV takes its links that no item reached as well:
+  // they were never loaded, so the deletion of the items left them, but
+  // they name the LV in LVNUREF.
+  void OnDelete() override;
+
+ private:
   // The first approach below the root of a position item's tree with the
   // unit and the bidder (with anyBidder, a null bidder matches every one).
   ZRVergabeAnsatz* FindPositionApproach(ZRVergabeEinheit* unit, ZRVergabeBieter* bidder, bool anyBidder);
@@ -565,6 +581,8 @@ class ZRLVNachUnternehmer : public ZRLV {
   // positions' units once the item tree stands.
   bool m_aeDictsPending = false;
   ZRNumber m_nuFlags;
+  // A damaged NUFLAG cell as stored: written back until a flag is set.
+  std::unique_ptr<ZRDataExchange::KeptCell> m_nuFlagsKept;
   unsigned m_initTableId = 0;
   std::unique_ptr<ZRDataFilter> m_nachtragDataFilter;
   std::unique_ptr<ZRLVNuNachtragInterface> m_nachtragInterface;

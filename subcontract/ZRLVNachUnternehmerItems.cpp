@@ -27,6 +27,7 @@
 #include "subcontract/ZRLVNUGroup.h"
 #include "subcontract/ZRLVNUPosition.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
+#include "subcontract/ZRLvNuTextPosition.h"
 
 namespace {
 
@@ -73,6 +74,23 @@ ZRLVPosition* ZRLVNachUnternehmer::CreatePosition(ZRLVLeistungsItem* source) {
     if (GetVergabeEinheiten(units, true) == 1 && units[0]) position->AddToVergabeEinheit(units[0]);
   }
   return position;
+}
+
+ZRLVTextPosition* ZRLVNachUnternehmer::CreateTextPosition(ZRLVLeistungsItem* source) {
+  ZRLvNuTextPosition* text = nullptr;
+  if (!source) {
+    text = new ZRLvNuTextPosition;
+  } else if (auto* plain = dynamic_cast<ZRLVTextPosition*>(source)) {
+    text = new ZRLvNuTextPosition(*plain);
+    NuItemsTextsForThisLv(text, source, this);
+  } else {
+    return nullptr;
+  }
+  if (theConfiguration.WithQuellmarSpecials()) {
+    ZRPtrArray<ZRVergabeEinheit*> units;
+    if (GetVergabeEinheiten(units, true) == 1 && units[0]) text->AddToVergabeEinheit(units[0]);
+  }
+  return text;
 }
 
 int ZRLVNachUnternehmer::DeleteItemWithChildren(ZRLVItem* item) {

@@ -6,7 +6,9 @@
 #include "award/ZRVergabeEinheit.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRDataExchange.h"
+#include "platform/ZRMessages.h"
 #include "platform/ZRNumberCodec.h"
+#include "platform/ZRObjIdUtil.h"
 #include "subcontract/ZRLVNUPosition.h"
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
 
@@ -46,13 +48,44 @@ void ZRLVNuPosItemExt::DoDataExchange(ZRDataExchange& dx) {
   // The first column carries no value: written empty, never read.
   ZRString dummy;
   dx.Exchange(kExtTable, "DUMMY", "dummy", dummy, cid);
-  dx.Exchange(kExtTable, "NUKENNZ", "m_nuKennzeichen", m_nuKennzeichen, cid);
-  dx.Exchange(kExtTable, "NUFLAG", "m_nuFlags", m_nuFlags, cid);
+  // A damaged cell reads as empty and is told; the row and the links below it still load.
+  korvel::codec::ExchangeKept(dx, kExtTable, "NUKENNZ", "m_nuKennzeichen", m_nuKennzeichen, m_nuKennzeichenKept, cid);
+  korvel::codec::ExchangeKept(dx, kExtTable, "NUFLAG", "m_nuFlags", m_nuFlags, m_nuFlagsKept, cid);
   dx.Exchange(kExtTable, "RUECKINFO", "m_nuRueckInfo", m_nuRueckInfo, cid);
   m_nuRueckBieter.HandleKeytabThis(dx, kExtTable, "RUECKBIETREF", "ZRVergabeBieter", "m_nuRueckBieter", nullptr, this,
                                    cid);
-  dx.Exchange(kExtTable, "RUECKBIETREFENUM", "m_rueckBieterArt", m_rueckBieterArt, cid);
+  korvel::codec::ExchangeKept(dx, kExtTable, "RUECKBIETREFENUM", "m_rueckBieterArt", m_rueckBieterArt,
+                              m_rueckBieterArtKept, cid);
   korvel::codec::ExchangeEncoded(dx, kExtTable, "RUECKKOSTEINH", "m_rueckKostEinheit", m_rueckKostEinheit, cid);
+}
+
+ZRLVNuPosItemExt* ZRLVNuPosItemExt::Resolve(ZRDbAggr<ZRLVNuPosItemExt>& ref, ZRPersistent& item, bool& unresolved) {
+  if (unresolved) return nullptr;
+  const ZRPObjId stored = ref.GetObjId();
+  ZRLVNuPosItemExt* ext = ref.Get();
+  if (ext || !korvel::pid::IsValid(stored)) return ext;
+  // The failed load forgot the id: it is put back, and not asked for again.
+  ref.SetObjId(stored);
+  unresolved = true;
+  ZRUserMessage message;
+  message.severity = 1;
+  message.sender = "LVLEIST";
+  message.text = "Row " + ZRString(korvel::pid::Hex(item.GetObjId())) +
+                 " of table LVLEIST: column NUPOSREF names " + ZRString(korvel::pid::Hex(stored)) +
+                 ", which no readable row of table NUPOSEXT holds; the reference is kept as stored, and the "
+                 "subcontracting links and marks of the item cannot be changed.";
+  DeliverUserMessage(message);
+  return nullptr;
+}
+
+void ZRLVNuPosItemExt::TellRefused(ZRPersistent& item) {
+  ZRUserMessage message;
+  message.severity = 1;
+  message.sender = "LVLEIST";
+  message.text = "Row " + ZRString(korvel::pid::Hex(item.GetObjId())) +
+                 " of table LVLEIST: the subcontracting links and marks of the item are not changed, because the "
+                 "row of table NUPOSEXT that its column NUPOSREF names cannot be read.";
+  DeliverUserMessage(message);
 }
 
 void ZRLVNuPosItemExt::Initialize() {

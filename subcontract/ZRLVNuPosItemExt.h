@@ -10,6 +10,9 @@
 // A change marks the record modified and with it its position, so that
 // saving the LV writes the record and its links.
 
+#include <memory>
+
+#include "platform/ZRDataExchange.h"
 #include "platform/ZRDbAssoc.h"
 #include "platform/ZRPersistent.h"
 #include "support/ZRCurrencyNumber.h"
@@ -84,6 +87,16 @@ class ZRLVNuPosItemExt : public ZRPrjItem {
   bool SetRueckKostEinheit(const ZRCurrencyNumber& value);
   const ZRCurrencyNumber& GetRueckKostEinheit() const { return m_rueckKostEinheit; }
 
+  // The extension that an item's column NUPOSREF names. When the stored id
+  // names no row that can be read, the id stays as stored (a save writes it
+  // back unchanged), the user is told once and `unresolved` is set: the item
+  // then has no extension, and no edit may make a second one beside the row
+  // the id names.
+  static ZRLVNuPosItemExt* Resolve(ZRDbAggr<ZRLVNuPosItemExt>& ref, ZRPersistent& item, bool& unresolved);
+  // Tells the user that an edit of the item's links or marks was refused
+  // because its extension could not be read.
+  static void TellRefused(ZRPersistent& item);
+
   // The links' set (the extension owns the links).
   ZRDbAggrSet<ZRLVNuPosItemZuordnung>& GetZuordnungAggr() { return m_nuLVPosItemZuordnungAggr; }
 
@@ -96,4 +109,6 @@ class ZRLVNuPosItemExt : public ZRPrjItem {
   ZRDbAssoc<ZRVergabeBieter> m_nuRueckBieter;
   ZRString m_nuRueckInfo;
   ZRCurrencyNumber m_rueckKostEinheit;
+  // Damaged cells as stored: written back until a setter gives the member a value.
+  std::unique_ptr<ZRDataExchange::KeptCell> m_nuKennzeichenKept, m_nuFlagsKept, m_rueckBieterArtKept;
 };

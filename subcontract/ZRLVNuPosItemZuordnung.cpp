@@ -12,6 +12,7 @@
 #include "platform/ZRActionPool.h"
 #include "platform/ZRDataExchange.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRNumberCodec.h"
 #include "subcontract/ZRLVNUPosition.h"
 #include "subcontract/ZRLVNuPosItemExt.h"
 
@@ -204,7 +205,8 @@ void ZRLVNuPosItemZuordnung::DoDataExchange(ZRDataExchange& dx) {
                                        this, cid);
   m_quellVorwertPtr.HandleKeytabThis(dx, kLinkTable, "LVNUVWREF", "ZRLVItem", "m_quellVorwertPtr", nullptr, this,
                                      cid);
-  dx.Exchange(kLinkTable, "NUANTEIL", "m_nuAnteil", m_nuAnteil, cid);
+  // A damaged share reads as empty and is told: the LV still opens.
+  korvel::codec::ExchangeKept(dx, kLinkTable, "NUANTEIL", "m_nuAnteil", m_nuAnteil, m_nuAnteilKept, cid);
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD) {
     // A row read anew: its keys are resolved again on first use.
     for (bool& lost : m_lost) lost = false;

@@ -13,6 +13,9 @@
 // own bookkeeping) name their position directly; a link under an extension
 // answers the extension's position.
 
+#include <memory>
+
+#include "platform/ZRDataExchange.h"
 #include "platform/ZRDbAssoc.h"
 #include "platform/ZRPersistent.h"
 #include "support/ZRNumber.h"
@@ -134,5 +137,7 @@ class ZRLVNuPosItemZuordnung : public ZRPrjItem {
   ZRDbAssoc<ZRKostenart, 1> m_quellKostenartPtr;
   ZRDbAssoc<ZRLVItem, 1> m_quellVorwertPtr;
   ZRNumber m_nuAnteil;
+  // A damaged NUANTEIL cell as stored: written back until the share is set.
+  std::unique_ptr<ZRDataExchange::KeptCell> m_nuAnteilKept;
   ZRLVLeistungsItem* m_nuPosItem = nullptr;
 };

@@ -31,6 +31,7 @@ void ZRLvNuTextPosition::DoDataExchange(ZRDataExchange& dx) {
   ZRLVTextPosition::DoDataExchange(dx);
   m_nuPosItemExtPtr.HandleKeytabThis(dx, korvel::lvleist::kTable, "NUPOSREF", "ZRLVNuPosItemExt", "m_nuPosItemExtPtr",
                                      nullptr, this, ZRLVLeistungsItem::ClassId());
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_nuPosExtUnresolved = false;
 }
 
 void ZRLvNuTextPosition::AfterLoad() {
@@ -44,10 +45,18 @@ void ZRLvNuTextPosition::GetPositionsArt2Strings(ZRSColl<ZRString>& texts, int i
 
 // ---- NU extension ----------------------------------------------------------------------------
 
-ZRLVNuPosItemExt* ZRLvNuTextPosition::GetNuPosExt() { return m_nuPosItemExtPtr.Get(); }
+ZRLVNuPosItemExt* ZRLvNuTextPosition::GetNuPosExt() {
+  return ZRLVNuPosItemExt::Resolve(m_nuPosItemExtPtr, *this, m_nuPosExtUnresolved);
+}
 
 void ZRLvNuTextPosition::SetNuPosExt(ZRLVNuPosItemExt* ext) {
   if (ext && ext == GetNuPosExt()) return;
+  if (m_nuPosExtUnresolved) {
+    // The row the stored id names is kept as it is, and no second one is made.
+    ZRLVNuPosItemExt::TellRefused(*this);
+    if (ext && ext->GetRefCounter() > 1) ext->Delete();
+    return;
+  }
   if (!ext) {
     m_nuPosItemExtPtr = nullptr;
     SetModified(1);
@@ -62,6 +71,10 @@ void ZRLvNuTextPosition::SetNuPosExt(ZRLVNuPosItemExt* ext) {
 
 ZRLVNuPosItemExt* ZRLvNuTextPosition::CreateNuPosExt() {
   if (!GetNuPosExt()) {
+    if (m_nuPosExtUnresolved) {
+      ZRLVNuPosItemExt::TellRefused(*this);
+      return nullptr;
+    }
     auto* ext = new ZRLVNuPosItemExt;
     ext->IncrRefCounter();
     SetNuPosExt(ext);

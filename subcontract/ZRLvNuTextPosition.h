@@ -88,4 +88,6 @@ class ZRLvNuTextPosition : public ZRLVTextPosition, public ZRLVNuLeistungsItem {
 
  private:
   ZRDbAggr<ZRLVNuPosItemExt> m_nuPosItemExtPtr;
+  // NUPOSREF names a row that cannot be read: the id is kept, edits refused.
+  bool m_nuPosExtUnresolved = false;
 };

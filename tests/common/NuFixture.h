@@ -12,6 +12,7 @@
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
 #include "common/LvFixture.h"
+#include "items/ZRLVItemTree.h"
 #include "positions/ZRLVPosItem.h"
 #include "positions/ZRLVRoot.h"
 #include "subcontract/ZRLVNuLeistungsItem.h"
@@ -282,5 +283,15 @@ struct NuAward {
   NuLv nu = MakeNuLv(project, 0, 0);
   RealAward a = AddRealAward(nu, "AE1", 3);
 };
+
+// A new item of class T under `parent` in the LV's tree and item set, with its OZ.
+template <class T>
+T* AddLvItem(ZRLV* lv, ZRLVItem* parent, const char* oz) {
+  auto* item = new T;
+  lv->GetLVItemTree()->AddChild(parent, item);
+  lv->GetLeistItemAggr().Add(item);
+  item->SetOrdnungsZahl(oz);
+  return item;
+}
 
 }  // namespace korvel::test

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -28,6 +29,8 @@ class TPItem;
 // and the item whose preparation raises.
 std::vector<std::string> g_saveLog;
 std::string g_failPrepare;
+// Run when an object is prepared for a save, with the object.
+std::function<void(ZRPersistent*)> g_onPrepare;
 
 // A business object with one member of every stored type, an aggregate, an
 // owned single child and a reference.
@@ -48,7 +51,10 @@ class TPOwner : public ZRBO {
   ZRDbAssoc<TPOwner> m_ref;
   ZRDbAggr<TPItem> m_single;
 
-  void BeforeSave() override { g_saveLog.push_back("B owner"); }
+  void BeforeSave() override {
+    g_saveLog.push_back("B owner");
+    if (g_onPrepare) g_onPrepare(this);
+  }
   void AfterSave() override { g_saveLog.push_back("A owner"); }
   void DoDataExchange(ZRDataExchange& dx) override {
     ZRBO::DoDataExchange(dx);
@@ -83,6 +89,7 @@ class TPItem : public ZRBOItem {
   void BeforeSave() override {
     g_saveLog.push_back("B " + std::string(m_name.c_str()));
     if (!g_failPrepare.empty() && g_failPrepare == m_name.c_str()) throw ZRException("TPItem", "BeforeSave");
+    if (g_onPrepare) g_onPrepare(this);
   }
   void AfterSave() override { g_saveLog.push_back("A " + std::string(m_name.c_str())); }
   void DoDataExchange(ZRDataExchange& dx) override {
@@ -188,6 +195,15 @@ class PersistenceTest : public ::testing::Test {
     ZRPObjId id = owner->GetObjId();
     owner->Delete();
     return id;
+  }
+
+  // The saved owner read back, held, with its items in `items`; null when it cannot be read.
+  static TPOwner* LoadOwner(ZRDatabase& db, const ZRPObjId& id, std::vector<TPItem*>& items) {
+    auto* owner = dynamic_cast<TPOwner*>(db.LoadObject(id));
+    if (!owner) return nullptr;
+    owner->IncrRefCounter();
+    owner->m_items.GetAll(items);
+    return owner;
   }
 
   fs::path m_dir;
@@ -406,11 +422,9 @@ TEST_F(PersistenceTest, ChildrenOfClassesTakingTurnsAllNameTheirOwner) {
 TEST_F(PersistenceTest, FailedSaveLeavesTheFileAsItWasAndTheObjectsModified) {
   auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
   ZRPObjId id = MakeOwnerWithItems(*db);
-  auto* o = dynamic_cast<TPOwner*>(db->LoadObject(id));
-  ASSERT_NE(o, nullptr);
-  o->IncrRefCounter();
   std::vector<TPItem*> items;
-  o->m_items.GetAll(items);
+  auto* o = LoadOwner(*db, id, items);
+  ASSERT_NE(o, nullptr);
   ASSERT_EQ(items.size(), 3u);
 
   // A change touching every kind of statement: update, insert, delete, new table.
@@ -718,11 +732,9 @@ TEST_F(PersistenceTest, AChildWhosePreparationFailsRollsTheSaveBackAndIsNamed) {
     return out;
   };
   const std::string before = dumpWithoutSessions();
-  auto* owner = dynamic_cast<TPOwner*>(db->LoadObject(id));
-  ASSERT_NE(owner, nullptr);
-  owner->IncrRefCounter();
   std::vector<TPItem*> items;
-  owner->m_items.GetAll(items);
+  auto* owner = LoadOwner(*db, id, items);
+  ASSERT_NE(owner, nullptr);
   ASSERT_EQ(items.size(), 3u);
   owner->m_text = "Ausbau";
   owner->SetModified(1);
@@ -744,6 +756,73 @@ TEST_F(PersistenceTest, AChildWhosePreparationFailsRollsTheSaveBackAndIsNamed) {
   ASSERT_EQ(db->Save(owner), 1);
   for (TPItem* item : items) EXPECT_FALSE(item->IsModified());
   owner->Delete();
+}
+
+}  // namespace platform_persistence_test
+
+namespace platform_persistence_test {
+
+// A reference looked up while a save prepares its objects (the saved object
+// itself, or a child inside the transaction): a fault of the file fails the
+// save instead of reading as "no such row", whose forgotten id the save
+// would write; the retry writes every row with the reference as stored.
+TEST_F(PersistenceTest, AFailedLookUpWhileSavingFailsTheSaveAndTheRetryWritesAll) {
+  ZRPObjId id, targetId;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    id = MakeOwnerWithItems(*db);
+    auto* target = new TPOwner;
+    target->IncrRefCounter();
+    target->m_text = "Ziel";
+    ASSERT_EQ(db->Save(target), 1);
+    targetId = target->GetObjId();
+    auto* owner = dynamic_cast<TPOwner*>(db->LoadObject(id));
+    ASSERT_NE(owner, nullptr);
+    owner->IncrRefCounter();
+    owner->m_ref = target;
+    owner->SetModified(1);
+    ASSERT_EQ(db->Save(owner), 1);
+    owner->Delete();
+    target->Delete();
+  }
+  for (bool inChild : {false, true}) {
+    SCOPED_TRACE(inChild ? "looked up by a child" : "looked up by the saved object");
+    {
+      auto db = ZRDatabase::Open(m_path);
+      std::vector<TPItem*> items;
+      auto* owner = LoadOwner(*db, id, items);
+      ASSERT_NE(owner, nullptr);
+      ASSERT_EQ(items.size(), 3u);
+      owner->m_text = inChild ? "Kind" : "Selbst";
+      owner->SetModified(1);
+      items[0]->Set(inChild ? "Pos K" : "Pos S");
+      bool looked = false;
+      g_onPrepare = [&](ZRPersistent* prepared) {
+        if (looked || (inChild ? prepared != items[0] : prepared != owner)) return;
+        looked = true;
+        db->SetFailAtStatement(1);
+        owner->m_ref.Get();
+      };
+      EXPECT_THROW(db->Save(owner), ZRDbException);
+      g_onPrepare = nullptr;
+      db->SetFailAtStatement(0);
+      EXPECT_TRUE(looked);
+      EXPECT_TRUE(owner->IsModified());
+      EXPECT_TRUE(items[0]->IsModified());
+      ASSERT_EQ(db->Save(owner), 1);
+      owner->Delete();
+    }
+    auto db = ZRDatabase::Open(m_path);
+    std::vector<TPItem*> items;
+    auto* back = LoadOwner(*db, id, items);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_text, inChild ? "Kind" : "Selbst");
+    EXPECT_TRUE(korvel::pid::Equal(back->m_ref.GetObjId(), targetId));
+    bool written = false;
+    for (TPItem* item : items) written = written || item->m_name == (inChild ? "Pos K" : "Pos S");
+    EXPECT_TRUE(written);
+    back->Delete();
+  }
 }
 
 }  // namespace platform_persistence_test

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +18,19 @@
 #include "award/ZRVergabeEinheit.h"
 #include "award/ZRVergabeKAS.h"
 #include "common/LvFixture.h"
+#include "common/NuFixture.h"
 #include "items/ZRLVItemTree.h"
+#include "items/ZRLVTreeRaw.h"
+#include "platform/Host.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMessages.h"
 #include "platform/ZRObjIdUtil.h"
+#include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 #include "subcontract/ZRLVNUGroup.h"
+#include "subcontract/ZRLVNUPosition.h"
+#include "subcontract/ZRLVNuPosItemExt.h"
+#include "subcontract/ZRLVNuPosItemZuordnung.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLvNuGeneralie.h"
 
@@ -85,10 +93,40 @@ void RunSql(const std::string& path, const std::string& sql) {
 // An id no row has.
 const std::string kNowhere = "x'00000000000000BADBAD'";
 
+// A project file saved by a test and damaged copies of it; the messages of
+// the library are collected once the test listens.
+class NuDamagedFile : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (m_listening) SetMessageSink(m_previousSink);
+  }
+  void Listen() {
+    m_previousSink = SetMessageSink([this](const ZRUserMessage& m) {
+      m_messages.push_back(std::string(m.text));
+      return 1;
+    });
+    m_listening = true;
+  }
+  std::string DamagedCopy(const std::string& sql) {
+    const std::string path = m_path + ".damaged" + std::to_string(++m_copies);
+    std::filesystem::copy_file(m_path, path);
+    RunSql(path, sql);
+    return path;
+  }
+
+  LvProject m_project;
+  ZRPObjId m_lvId{};
+  std::string m_path;
+  int m_copies = 0;
+  std::vector<std::string> m_messages;
+  ZRMessageSink m_previousSink;
+  bool m_listening = false;
+};
+
 // A real subcontractor LV: two award units (the default one and AE2) with
 // bidders, cost-type links on the first, two conditions per bidder of the
 // first and three items priced by every bidder of both units.
-class NuDamagedRows : public ::testing::Test {
+class NuDamagedRows : public NuDamagedFile {
  protected:
   void SetUp() override {
     m_lv = dynamic_cast<ZRLVNachUnternehmer*>(m_project.AddAnyLV(LvKind::NachUnternehmer, "NU"));
@@ -151,12 +189,8 @@ class NuDamagedRows : public ::testing::Test {
     // addresses): the file then stands as every later save leaves it.
     LoadAndSave(m_path, false);
     RunSql(m_path, "PRAGMA wal_checkpoint(TRUNCATE)");
-    m_previousSink = SetMessageSink([this](const ZRUserMessage& m) {
-      m_messages.push_back(std::string(m.text));
-      return 1;
-    });
+    Listen();
   }
-  void TearDown() override { SetMessageSink(m_previousSink); }
 
   // Opens the file over a new connection, loads the LV and its award trees,
   // then saves it renamed (or unchanged). The messages of the load are kept.
@@ -172,20 +206,20 @@ class NuDamagedRows : public ::testing::Test {
     lv->Delete();
   }
 
-  std::string DamagedCopy(const std::string& sql) {
-    const std::string path = m_path + ".damaged" + std::to_string(++m_copies);
-    std::filesystem::copy_file(m_path, path);
-    RunSql(path, sql);
-    return path;
+  // The LV over a new connection (held by the caller), its item tree
+  // loaded; its stored bidders in `bidders`.
+  ZRLVNachUnternehmer* OpenLv(std::unique_ptr<ZRDatabase>& db, const std::string& path,
+                              std::vector<ZRVergabeBieter*>& bidders) {
+    db = ZRDatabase::Open(ZRString(path));
+    auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(m_lvId));
+    if (!lv) return nullptr;
+    lv->IncrRefCounter();
+    if (!lv->GetLVItemTree()) return lv;
+    lv->GetVergabeBieterAggr().GetAll(bidders);
+    return lv;
   }
 
-  LvProject m_project;
   ZRLVNachUnternehmer* m_lv = nullptr;
-  ZRPObjId m_lvId{};
-  std::string m_path;
-  int m_copies = 0;
-  std::vector<std::string> m_messages;
-  ZRMessageSink m_previousSink;
 };
 
 struct DamageCase {
@@ -304,13 +338,11 @@ TEST_F(NuDamagedRows, ADamagedConditionPercentageLeavesOnlyThatConditionOut) {
   const std::string path = DamagedCopy(
       "UPDATE NUGENERALIEN SET PROZENT = 'abc' WHERE BEZ = 'K0' AND BIETERREF = (SELECT BIETERREF FROM NUGENERALIEN "
       "ORDER BY OBJID LIMIT 1)");
-  auto db = ZRDatabase::Open(ZRString(path));
-  auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(m_lvId));
-  ASSERT_NE(lv, nullptr);
-  lv->IncrRefCounter();
-  ASSERT_NE(lv->GetLVItemTree(), nullptr);
+  std::unique_ptr<ZRDatabase> db;
   std::vector<ZRVergabeBieter*> bidders;
-  lv->GetVergabeBieterAggr().GetAll(bidders);
+  ZRLVNachUnternehmer* lv = OpenLv(db, path, bidders);
+  ASSERT_NE(lv, nullptr);
+  ASSERT_TRUE(lv->IsLVItemTree());
   int withOne = 0, withBoth = 0;
   for (ZRVergabeBieter* b : bidders) {
     if (b->GetAnzahlGeneralien() != 2) continue;
@@ -337,6 +369,350 @@ TEST_F(NuDamagedRows, AnOutOfRangeUnitFlagChangesNoOtherRow) {
       EXPECT_TRUE(Names(m_messages[0], "VERGEINHEIT.FLAG")) << m_messages[0];
       for (const char* t : kTables) EXPECT_EQ(Rows(path, t), damaged.at(t)) << t;
     }
+  }
+}
+
+
+// A bidder's damaged flag word is written back as it was stored while no
+// setter gives the word a value, also when another column of the bidder
+// changes; a flag set by the user is written from then on.
+TEST_F(NuDamagedRows, ADamagedBidderFlagIsWrittenBackUntilItIsSet) {
+  const std::string oneBidder = "(SELECT OBJID FROM VERGBIETER WHERE PARENTREF IS NOT NULL ORDER BY OBJID LIMIT 1)";
+  const auto intact = Rows(m_path, "VERGBIETER");
+  auto flagOf = [](const std::string& row) {
+    const std::size_t at = row.find("FLAG=");
+    return row.substr(at, row.find(';', at) - at);
+  };
+  for (const char* value : {"'abc'", "1.5", "x'0102'"}) {
+    SCOPED_TRACE(value);
+    const std::string path = DamagedCopy(std::string("UPDATE VERGBIETER SET FLAG = ") + value + " WHERE OBJID = " + oneBidder);
+    std::string damagedId, damagedFlag;
+    for (const auto& [id, row] : Rows(path, "VERGBIETER"))
+      if (intact.at(id) != row) damagedId = id, damagedFlag = flagOf(row);
+    ASSERT_FALSE(damagedId.empty());
+    for (const char* name : {"Changed", "Set"}) {
+      {
+        std::unique_ptr<ZRDatabase> db;
+        std::vector<ZRVergabeBieter*> bidders;
+        ZRLVNachUnternehmer* lv = OpenLv(db, path, bidders);
+        ASSERT_NE(lv, nullptr);
+        ASSERT_TRUE(lv->IsLVItemTree());
+        ZRVergabeBieter* bidder = nullptr;
+        for (ZRVergabeBieter* b : bidders)
+          if (b->GetParent() && b->GetBieterState() == 0) bidder = b;
+        ASSERT_NE(bidder, nullptr);
+        bidder->SetBieterName(name);
+        if (std::string(name) == "Set") bidder->SetActive(1);
+        EXPECT_EQ(db->Save(lv), 1);
+        lv->Delete();
+      }
+      const std::string row = Rows(path, "VERGBIETER").at(damagedId);
+      ASSERT_NE(row.find(std::string("BIETERNAME=3:") + name + ";"), std::string::npos) << row;
+      if (std::string(name) == "Changed") EXPECT_EQ(flagOf(row), damagedFlag);
+      else EXPECT_EQ(flagOf(row), "FLAG=1:" + std::to_string(ZRVergabeBieter::FLAG_ACTIVE));
+    }
+  }
+}
+
+// ---- the link tables ----------------------------------------------------------------------
+
+const char* const kLinkTables[] = {"LVNUITEMREF", "NUPOSEXT", "VERGANSATZ", "VERGBIETER"};
+
+// A real subcontractor LV linked to a real offer LV: the position 1.1 with a
+// link to 01, the position 1.2 with links to 01 and 02 and a mark of its
+// own, and a bidder of the default award unit pricing 1.1.
+class NuDamagedLinks : public NuDamagedFile {
+ protected:
+  void SetUp() override {
+    korvel::host::SetResourceString(2417, "NU-LV");
+    m_previousHook = korvel::host::SetMessageBoxHook([this](const korvel::host::MessageBoxRequest& r) {
+      m_messages.push_back(std::string(r.text));
+      return korvel::host::IDOK;
+    });
+    m_source = m_project.AddAnyLV(LvKind::Angebot, "Q");
+    auto* sourceRoot = dynamic_cast<ZRLVItem*>(m_source->GetLVItemTree()->GetRoot());
+    ZRLVPosition* q1 = Add<ZRLVPosition>(m_source, sourceRoot, "01");
+    ZRLVPosition* q2 = Add<ZRLVPosition>(m_source, sourceRoot, "02");
+    m_lv = dynamic_cast<ZRLVNachUnternehmer*>(m_project.AddAnyLV(LvKind::NachUnternehmer, "NU"));
+    ASSERT_NE(m_lv, nullptr);
+    auto* group = Add<ZRLVNUGroup>(m_lv, dynamic_cast<ZRLVItem*>(m_lv->GetLVItemTree()->GetRoot()), "1");
+    auto* n1 = Add<ZRLVNUPosition>(m_lv, group, "1.1");
+    auto* n2 = Add<ZRLVNUPosition>(m_lv, group, "1.2");
+    ASSERT_EQ(n1->CreateZuordnung(nullptr, m_source, m_lv, q1, 0, 0, 0, 0), 1);
+    ASSERT_EQ(n2->CreateZuordnung(nullptr, m_source, m_lv, q1, 0, 0, 0, 0), 1);
+    ASSERT_EQ(n2->CreateZuordnung(nullptr, m_source, m_lv, q2, 0, 0, 0, 0), 1);
+    ASSERT_EQ(n2->SetNuKennzeichen(2, nullptr, nullptr), 1);
+    ZRPersistentNode* unitRoot = m_lv->GetVergabeTree()->GetRoot();
+    ASSERT_EQ(unitRoot->GetNumChilds(), 1);
+    auto* unit = dynamic_cast<ZRVergabeEinheit*>(unitRoot->GetChildAt(0));
+    auto* award = new ZRVergabeBieterRoot;
+    award->SetVergabeEinheit(unit);
+    unit->SetVergabeBieter(award);
+    m_lv->GetVergabeBieterAggr().Add(award);
+    auto* bidder = new ZRVergabeBieter;
+    bidder->SetBieterName("B1");
+    bidder->SetNummer(1);
+    award->AddChildNode(bidder);
+    m_lv->GetVergabeBieterAggr().Add(bidder);
+    n1->SetNuEP(ZRCurrencyNumber(ZRNumber(12), "EUR"), unit, bidder);
+    ASSERT_EQ(m_project.GetDatabase()->Save(m_source), 1);
+    ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+    m_lvId = m_lv->GetObjId();
+    m_path = m_project.GetPath().string();
+    Open(m_path)->Save();
+    RunSql(m_path, "PRAGMA wal_checkpoint(TRUNCATE)");
+    ASSERT_EQ(Rows(m_path, "LVNUITEMREF").size(), 3u);
+    ASSERT_EQ(Rows(m_path, "NUPOSEXT").size(), 2u);
+    Listen();
+  }
+  void TearDown() override {
+    NuDamagedFile::TearDown();
+    korvel::host::SetMessageBoxHook(m_previousHook);
+  }
+
+  template <class T>
+  static T* Add(ZRLV* lv, ZRLVItem* parent, const char* oz) {
+    return AddLvItem<T>(lv, parent, oz);
+  }
+
+  // The subcontractor LV over a new connection, its item tree and award trees loaded.
+  struct Opened {
+    std::unique_ptr<ZRDatabase> db;
+    ZRLVNachUnternehmer* lv = nullptr;
+    ~Opened() {
+      if (lv) lv->Delete();
+    }
+    int Save() { return db->Save(lv); }
+    ZRLVNUPosition* Position(const char* oz) {
+      for (ZRLVItem* item : korvel::rawtree::Items(lv->GetLVItemTree()->GetRootItem()))
+        if (auto* p = dynamic_cast<ZRLVNUPosition*>(item); p && p->GetOrdnungsZahl() == oz) return p;
+      return nullptr;
+    }
+    int Links(const char* oz) {
+      ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
+      ZRLVNUPosition* p = Position(oz);
+      return p ? p->GetAllNuRefs(links, nullptr, nullptr, 0) : -1;
+    }
+  };
+  std::unique_ptr<Opened> Open(const std::string& path) {
+    auto o = std::make_unique<Opened>();
+    o->db = ZRDatabase::Open(ZRString(path));
+    o->lv = dynamic_cast<ZRLVNachUnternehmer*>(o->db->LoadObject(m_lvId));
+    EXPECT_NE(o->lv, nullptr);
+    if (!o->lv) return o;
+    o->lv->IncrRefCounter();
+    EXPECT_NE(o->lv->GetLVItemTree(), nullptr);
+    EXPECT_EQ(o->lv->IsLoadedVergabeTrees(), 1);
+    return o;
+  }
+  AllRows LinkRows(const std::string& path) {
+    AllRows all;
+    for (const char* t : kLinkTables) all[t] = Rows(path, t);
+    return all;
+  }
+  // The column NUPOSREF of every item row, by row.
+  std::map<std::string, std::string> ExtensionRefs(const std::string& path) {
+    std::map<std::string, std::string> out;
+    for (const auto& [id, row] : Rows(path, "LVLEIST")) {
+      const std::size_t at = row.find("NUPOSREF=");
+      out[id] = at == std::string::npos ? "" : row.substr(at, row.find(';', at) - at);
+    }
+    return out;
+  }
+  bool Told(const std::string& told, const std::string& also = "") const {
+    for (const std::string& m : m_messages)
+      if (Names(m, told) && m.find(also) != std::string::npos) return true;
+    return false;
+  }
+
+  ZRLV* m_source = nullptr;
+  ZRLVNachUnternehmer* m_lv = nullptr;
+  korvel::host::MessageBoxHook m_previousHook;
+};
+
+// Every value column of the link tables and the LV's flag word, damaged in
+// one row and in every row: the LV opens, the cell is told (table, column),
+// the intact links stay, and no save changes a row.
+TEST_F(NuDamagedLinks, DamagedCellsReadAsEmptyAndAreTold) {
+  const std::string oneLink = "(SELECT OBJID FROM LVNUITEMREF ORDER BY OBJID LIMIT 1)";
+  const std::string oneExt = "(SELECT OBJID FROM NUPOSEXT ORDER BY OBJID LIMIT 1)";
+  struct Case {
+    const char* name;
+    std::string sql;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"text share", "UPDATE LVNUITEMREF SET NUANTEIL = 'x' WHERE OBJID = " + oneLink, "LVNUITEMREF.NUANTEIL"},
+      {"every share a blob", "UPDATE LVNUITEMREF SET NUANTEIL = x'01'", "LVNUITEMREF.NUANTEIL"},
+      {"text source reference", "UPDATE LVNUITEMREF SET LVQPOSREF = 'abc' WHERE OBJID = " + oneLink,
+       "LVNUITEMREF.LVQPOSREF"},
+      {"text mark", "UPDATE NUPOSEXT SET NUKENNZ = 'x' WHERE OBJID = " + oneExt, "NUPOSEXT.NUKENNZ"},
+      {"every mark a float", "UPDATE NUPOSEXT SET NUKENNZ = 2.5", "NUPOSEXT.NUKENNZ"},
+      {"text flags", "UPDATE NUPOSEXT SET NUFLAG = 'abc' WHERE OBJID = " + oneExt, "NUPOSEXT.NUFLAG"},
+      {"text returned kind", "UPDATE NUPOSEXT SET RUECKBIETREFENUM = 'abc'", "NUPOSEXT.RUECKBIETREFENUM"},
+      {"text LV flags", "UPDATE LVBO SET NUFLAG = 'abc' WHERE NUFLAG IS NOT NULL", "LVBO.NUFLAG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = DamagedCopy(c.sql);
+    const AllRows damaged = LinkRows(path);
+    const auto lvRows = Rows(path, "LVBO");
+    ASSERT_TRUE(damaged != LinkRows(m_path) || lvRows != Rows(m_path, "LVBO")) << "the damage changed nothing";
+    for (bool rename : {false, true}) {
+      m_messages.clear();
+      {
+        auto o = Open(path);
+        ASSERT_NE(o->lv, nullptr);
+        EXPECT_EQ(o->Links("1.1"), 1);
+        EXPECT_EQ(o->Links("1.2"), 2);
+        if (rename) o->lv->SetName(o->lv->GetName() + " neu");
+        EXPECT_EQ(o->Save(), 1);
+      }
+      EXPECT_TRUE(Told(c.told)) << (m_messages.empty() ? "" : m_messages[0]);
+      EXPECT_EQ(LinkRows(path), damaged);
+      if (!rename) EXPECT_EQ(Rows(path, "LVBO"), lvRows);
+      // A renamed LV keeps its damaged flag word as it was stored.
+      for (const auto& [id, row] : lvRows)
+        if (row.find("NUFLAG=3:abc;") != std::string::npos)
+          EXPECT_NE(Rows(path, "LVBO").at(id).find("NUFLAG=3:abc;"), std::string::npos);
+    }
+  }
+}
+
+// A reference of the link tables that names no row, in one row and in every
+// row: the row is kept and told with its id, no save changes it, and an edit
+// of the position makes no second extension beside the one its row names.
+TEST_F(NuDamagedLinks, RowsWhoseReferencesDoNotResolveAreKeptAndTold) {
+  const std::string onePosition =
+      "(SELECT OBJID FROM LVLEIST WHERE NUPOSREF IS NOT NULL ORDER BY OBJID LIMIT 1)";
+  const std::string oneLink = "(SELECT OBJID FROM LVNUITEMREF ORDER BY OBJID LIMIT 1)";
+  struct Case {
+    const char* name;
+    std::string sql;
+    const char* told;
+    int links;  // the links the two positions still show
+  };
+  const Case cases[] = {
+      {"position naming no extension", "UPDATE LVLEIST SET NUPOSREF = " + kNowhere + " WHERE OBJID = " + onePosition,
+       "LVLEIST.NUPOSREF", -1},
+      {"every position naming no extension", "UPDATE LVLEIST SET NUPOSREF = " + kNowhere + " WHERE NUPOSREF IS NOT NULL",
+       "LVLEIST.NUPOSREF", 0},
+      {"extension row gone", "DELETE FROM NUPOSEXT WHERE OBJID = (SELECT NUPOSREF FROM LVLEIST WHERE OBJID = " +
+                                 onePosition + ")",
+       "LVLEIST.NUPOSREF", -1},
+      {"link below no extension", "UPDATE LVNUITEMREF SET LVNUPOSREF = " + kNowhere + " WHERE OBJID = " + oneLink,
+       "LVNUITEMREF.LVNUPOSREF", 2},
+      {"every link below no extension", "UPDATE LVNUITEMREF SET LVNUPOSREF = " + kNowhere, "LVNUITEMREF.LVNUPOSREF", 0},
+      {"link below a damaged reference", "UPDATE LVNUITEMREF SET LVNUPOSREF = 'abc' WHERE OBJID = " + oneLink,
+       "LVNUITEMREF.LVNUPOSREF", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = DamagedCopy(c.sql);
+    const AllRows damaged = LinkRows(path);
+    const auto refs = ExtensionRefs(path);
+    for (bool rename : {true, false}) {
+      m_messages.clear();
+      {
+        auto o = Open(path);
+        ASSERT_NE(o->lv, nullptr);
+        if (c.links >= 0) EXPECT_EQ(o->Links("1.1") + o->Links("1.2"), c.links);
+        if (rename) o->lv->SetName(o->lv->GetName() + " neu");
+        EXPECT_EQ(o->Save(), 1);
+      }
+      int told = 0;
+      for (const std::string& m : m_messages) told += Names(m, c.told) ? 1 : 0;
+      EXPECT_GE(told, 1);
+      if (c.sql.find(kNowhere) != std::string::npos)
+        EXPECT_TRUE(Told(c.told, "00000000000000BADBAD")) << (m_messages.empty() ? "" : m_messages[0]);
+      EXPECT_EQ(LinkRows(path), damaged);
+      EXPECT_EQ(ExtensionRefs(path), refs);
+    }
+    // An edit of every position: a new link and a new mark. A position whose
+    // extension cannot be read refuses, and no extension row is added.
+    m_messages.clear();
+    {
+      auto o = Open(path);
+      ASSERT_NE(o->lv, nullptr);
+      auto* source = dynamic_cast<ZRLV*>(o->db->LoadObject(m_source->GetObjId()));
+      ASSERT_NE(source, nullptr);
+      ZRLVItem* target = nullptr;
+      for (ZRLVItem* item : korvel::rawtree::Items(source->GetLVItemTree()->GetRootItem()))
+        if (auto* p = dynamic_cast<ZRLVPosition*>(item); p && p->GetOrdnungsZahl() == "02") target = p;
+      ASSERT_NE(target, nullptr);
+      for (const char* oz : {"1.1", "1.2"}) {
+        ZRLVNUPosition* position = o->Position(oz);
+        ASSERT_NE(position, nullptr);
+        position->CreateZuordnung(nullptr, source, o->lv, target, 0, 0, 0, 0);
+        position->SetNuKennzeichen(1, nullptr, nullptr);
+      }
+      EXPECT_EQ(o->Save(), 1);
+    }
+    std::set<std::string> before, after;
+    for (const auto& [id, row] : damaged.at("NUPOSEXT")) before.insert(id);
+    for (const auto& [id, row] : Rows(path, "NUPOSEXT")) after.insert(id);
+    // Positions with a readable extension took the edit into it; the others refused it.
+    for (const std::string& id : after) EXPECT_EQ(before.count(id), 1u) << "a second extension row " << id;
+    for (const auto& [id, row] : damaged.at("LVNUITEMREF")) {
+      const auto now = Rows(path, "LVNUITEMREF");
+      ASSERT_EQ(now.count(id), 1u);
+      if (row.find("BADBAD") != std::string::npos || row.find("abc") != std::string::npos) EXPECT_EQ(now.at(id), row);
+    }
+    for (const auto& [id, ref] : refs)
+      if (ref.find("BADBAD") != std::string::npos) EXPECT_EQ(ExtensionRefs(path).at(id), ref);
+  }
+}
+
+// A price for a bidder the load kept aside is refused with a message, and
+// nothing is stored.
+TEST_F(NuDamagedLinks, APriceForABidderKeptAsideIsRefused) {
+  const std::string path = DamagedCopy(
+      "UPDATE VERGBIETER SET PARENTREF = " + kNowhere + " WHERE BIETERNAME = 'B1'");
+  const AllRows damaged = LinkRows(path);
+  {
+    auto o = Open(path);
+    ASSERT_NE(o->lv, nullptr);
+    std::vector<ZRVergabeBieter*> bidders;
+    o->lv->GetVergabeBieterAggr().GetAll(bidders);
+    ZRVergabeBieter* kept = nullptr;
+    for (ZRVergabeBieter* b : bidders)
+      if (b->GetBieterName() == "B1") kept = b;
+    ASSERT_NE(kept, nullptr);
+    ZRPtrArray<ZRVergabeEinheit*> units;
+    ASSERT_EQ(o->lv->GetVergabeEinheiten(units, true), 1);
+    m_messages.clear();
+    ZRLVNUPosition* position = o->Position("1.2");
+    position->SetNuEP(ZRCurrencyNumber(ZRNumber(20), "EUR"), units[0], kept);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("1.2"), std::string::npos) << m_messages[0];
+    EXPECT_NE(m_messages[0].find("B1"), std::string::npos) << m_messages[0];
+    EXPECT_TRUE(position->GetNuEP(units[0], kept, nullptr).IsEmpty());
+    EXPECT_EQ(o->Save(), 1);
+  }
+  EXPECT_EQ(LinkRows(path), damaged);
+}
+
+
+// Deleting the LV deletes its links also where their extension is missing
+// (they still name the LV in LVNUREF), and nothing of the source LV.
+TEST_F(NuDamagedLinks, DeletingTheLvTakesItsUnreachedLinks) {
+  const std::string oneLink = "(SELECT OBJID FROM LVNUITEMREF ORDER BY OBJID LIMIT 1)";
+  for (const std::string& sql : {"UPDATE LVNUITEMREF SET LVNUPOSREF = " + kNowhere + " WHERE OBJID = " + oneLink,
+                                 "UPDATE LVNUITEMREF SET LVNUPOSREF = " + kNowhere,
+                                 "UPDATE LVLEIST SET NUPOSREF = " + kNowhere + " WHERE NUPOSREF IS NOT NULL"}) {
+    SCOPED_TRACE(sql);
+    const std::string path = DamagedCopy(sql);
+    const std::size_t sourceItems = Rows(path, "LVLEIST").size();
+    {
+      auto o = Open(path);
+      ASSERT_NE(o->lv, nullptr);
+      o->lv->SetDeleted(1);
+      EXPECT_EQ(o->Save(), 1);
+    }
+    EXPECT_TRUE(Rows(path, "LVNUITEMREF").empty());
+    EXPECT_TRUE(Rows(path, "VERGBIETER").empty());
+    // The source LV's two positions and root stay.
+    EXPECT_EQ(Rows(path, "LVLEIST").size(), sourceItems - 4);
   }
 }
 

@@ -78,11 +78,7 @@ class NuLinkLifetime : public ::testing::Test {
 
   template <class T>
   static T* Add(ZRLV* lv, ZRLVItem* parent, const char* oz) {
-    auto* item = new T;
-    lv->GetLVItemTree()->AddChild(parent, item);
-    lv->GetLeistItemAggr().Add(item);
-    item->SetOrdnungsZahl(oz);
-    return item;
+    return AddLvItem<T>(lv, parent, oz);
   }
   void Link(ZRLVNUPosition* pos, ZRModelObject* reference) {
     ASSERT_EQ(pos->CreateZuordnung(nullptr, m_source, m_nu.lv, reference, 0, 0, 0, 0), 1);

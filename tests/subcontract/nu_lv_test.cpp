@@ -16,10 +16,12 @@
 #include "fields/ZRLVInterface.h"
 #include "fields/ZRLVNUInterface.h"
 #include "items/ZRLVItemTree.h"
+#include "lv/ZRScopeExit.h"
 #include "platform/Host.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRApp.h"
 #include "platform/ZRBO.h"
+#include "platform/ZRMessages.h"
 #include "reports/ZRNuDokumenteModelPort.h"
 #include "subcontract/ZRLVNuSample.h"
 
@@ -250,10 +252,21 @@ TEST(NuLv, NuFlagsComeBackAndStrangeStoredValuesReadSafely) {
     EXPECT_EQ(back->GetNuFlags(), c.flags);
     EXPECT_EQ(back->GetMengenTyp(), (c.flags & 1) ? 1 : 0);
   }
-  // A text where the number belongs is a clear error of the load.
+  // A text where the number belongs reads as empty, and the user is told
+  // table, column and row: the LV still opens.
   WriteColumn(project, "UPDATE LVBO SET NUFLAG = 'x'");
+  std::vector<std::string> told;
+  ZRMessageSink previous = SetMessageSink([&told](const ZRUserMessage& m) {
+    told.push_back(std::string(m.text));
+    return 1;
+  });
+  korvel::ScopeExit restore([&previous] { SetMessageSink(previous); });
   auto db = Reopen(project);
-  EXPECT_ANY_THROW(db->LoadObject(id));
+  auto* back = dynamic_cast<TestNuLv*>(db->LoadObject(id));
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetNuFlags(), 0);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("table LVBO: column NUFLAG holds \"x\""), std::string::npos) << told[0];
 }
 
 TEST(NuLv, InitBOConvertsAnOldLvOnceAndSavesItWhereItMay) {

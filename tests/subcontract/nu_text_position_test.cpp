@@ -6,12 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/NuGroupFixture.h"
 #include "common/RoundTrip.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRObjIdUtil.h"
 #include "subcontract/ZRLVNuPosItemExt.h"
 #include "subcontract/ZRLvNuTextPosition.h"
+#include "items/ZRLVItemTree.h"
+#include "items/ZRLVTreeRaw.h"
+#include "lv/ZRLVCopyParam.h"
+#include "positions/ZRLVGroup.h"
+#include "positions/ZRLVTextPosition.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
 
 namespace subcontract_nu_text_position_test {
 
@@ -148,6 +157,92 @@ TEST_F(NuTextPos, ExtensionComesBackOverANewConnection) {
   RoundTripOptions options = LvLeistRowOptions();
   for (const char* column : {"BEARBEITER", "BEARBDAT1"}) options.keep.insert(column);
   EXPECT_EQ(RoundTrip(loaded, lv, ReloadThroughLv(m_nu.lv->GetObjId()), options), "");
+}
+
+
+// The subcontractor LV makes, copies and stores its text positions as its
+// own kind, so that each can join an award unit: made fresh or from a plain
+// template, copied from an offer LV with CopyItemTree, copied with the whole
+// LV by CopyLv, and after a reopen over a new connection.
+TEST(NuTextPosKinds, MadeCopiedAndStoredAsTheSubcontractingKind) {
+  LvProject project;
+  ZRLV* offer = project.AddAnyLV(LvKind::Angebot, "Q");
+  auto* offerGroup = new ZRLVGroup;
+  offer->GetLVItemTree()->AddChild(dynamic_cast<ZRLVItem*>(offer->GetLVItemTree()->GetRoot()), offerGroup);
+  offer->GetLeistItemAggr().Add(offerGroup);
+  auto* offerText = new ZRLVTextPosition;
+  offerText->SetKurzText("Hinweis Q");
+  offer->GetLVItemTree()->AddChild(offerGroup, offerText);
+  offer->GetLeistItemAggr().Add(offerText);
+
+  auto* nu = dynamic_cast<ZRLVNachUnternehmer*>(project.AddAnyLV(LvKind::NachUnternehmer, "NU"));
+  ASSERT_NE(nu, nullptr);
+  auto unitOf = [](ZRLVNachUnternehmer* lv) {
+    ZRPersistentNode* units = lv->GetVergabeTree()->GetRoot();
+    return units && units->GetNumChilds() == 1 ? dynamic_cast<ZRVergabeEinheit*>(units->GetChildAt(0)) : nullptr;
+  };
+  auto* root = dynamic_cast<ZRLVItem*>(nu->GetLVItemTree()->GetRoot());
+  ZRVergabeEinheit* unit = unitOf(nu);  // the default unit, made with the tree
+  ASSERT_NE(unit, nullptr);
+  auto append = [](ZRLV* lv, ZRLVItem* parent, ZRLVItem* made) {
+    lv->GetLVItemTree()->AddChild(parent, made);
+    for (ZRLVItem* item : korvel::rawtree::Items(made)) lv->GetLeistItemAggr().Add(dynamic_cast<ZRLVLeistungsItem*>(item));
+  };
+
+  auto* fresh = dynamic_cast<ZRLvNuTextPosition*>(nu->CreateTextPosition(nullptr));
+  ASSERT_NE(fresh, nullptr);
+  fresh->SetKurzText("frisch");
+  append(nu, root, fresh);
+  EXPECT_EQ(fresh->AddToVergabeEinheit(unit), 1);
+
+  ZRLVTextPosition plain;
+  plain.SetKurzText("Vorlage");
+  std::unique_ptr<ZRLVTextPosition> fromPlain(nu->CreateTextPosition(&plain));
+  ASSERT_NE(dynamic_cast<ZRLvNuTextPosition*>(fromPlain.get()), nullptr);
+  EXPECT_EQ(fromPlain->GetKurzText(), "Vorlage");
+  ZRLVGroup notText;
+  EXPECT_EQ(nu->CreateTextPosition(&notText), nullptr);
+
+  ZRLVCopyParam param;
+  ZRLVItem* copied = nullptr;
+  nu->CopyItemTree(offerGroup, copied, nullptr, &param);
+  ASSERT_NE(copied, nullptr);
+  append(nu, root, copied);
+  ASSERT_EQ(korvel::rawtree::NumChilds(copied), 1);
+  auto* copiedText = dynamic_cast<ZRLvNuTextPosition*>(korvel::rawtree::ItemChildAt(copied, 0));
+  ASSERT_NE(copiedText, nullptr);
+  EXPECT_EQ(copiedText->GetKurzText(), "Hinweis Q");
+  EXPECT_EQ(copiedText->AddToVergabeEinheit(unit), 1);
+
+  ZRLVNachUnternehmer* copy = dynamic_cast<ZRLVNachUnternehmer*>(project.AddAnyLV(LvKind::NachUnternehmer, "Kopie"));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->CopyLv(nu, &param, nullptr, 0, 0), 1);
+  ZRDatabase* db = project.GetDatabase();
+  ASSERT_EQ(db->Save(offer), 1);
+  ASSERT_EQ(db->Save(nu), 1);
+  ASSERT_EQ(db->Save(copy), 1);
+
+  // Over a new connection: every text position of both LVs is of the
+  // subcontracting kind, the two that joined the unit are still in it, and
+  // every one can join the unit of its LV.
+  auto second = ZRDatabase::Open(ZRString(project.GetPath().string()));
+  for (ZRPObjId id : {nu->GetObjId(), copy->GetObjId()}) {
+    auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(second->LoadObject(id));
+    ASSERT_NE(lv, nullptr);
+    ASSERT_NE(lv->GetLVItemTree(), nullptr);
+    ZRVergabeEinheit* loadedUnit = unitOf(lv);
+    ASSERT_NE(loadedUnit, nullptr);
+    std::vector<std::string> texts;
+    for (ZRLVItem* item : korvel::rawtree::Items(lv->GetLVItemTree()->GetRootItem())) {
+      if (!item->IsLVItemTextPosition()) continue;
+      auto* text = dynamic_cast<ZRLvNuTextPosition*>(item);
+      ASSERT_NE(text, nullptr) << korvel::pid::Hex(item->GetObjId());
+      texts.push_back(std::string(text->GetKurzText()));
+      if (id == nu->GetObjId()) EXPECT_EQ(text->HasNUVergabeEinheit(loadedUnit), 1) << texts.back();
+      if (!text->HasNUVergabeEinheit(loadedUnit)) EXPECT_EQ(text->AddToVergabeEinheit(loadedUnit), 1);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"frisch", "Hinweis Q"}));
+  }
 }
 
 }  // namespace subcontract_nu_text_position_test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -139,6 +140,37 @@ TEST_F(NuHostReports, SupplementsPageShowsTheSupplementsInABrowser) {
   const std::size_t first = dom.find("<td>Mehrmengen Aushub</td>");
   ASSERT_NE(first, std::string::npos) << dom;
   EXPECT_NE(dom.find("<td>Zusatzleistung Drainage</td>", first), std::string::npos) << dom;
+}
+
+
+// A damaged cell of the subcontractor LV's own row or of its award rows:
+// the LV opens, the report is printed, the cell is named on stderr, and the
+// exit code tells of the damage.
+TEST_F(NuHostReports, ADamagedCellIsToldAndTheReportStillPrinted) {
+  struct Case {
+    const char* sql;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"UPDATE LVBO SET NUFLAG = 'x' WHERE NUFLAG IS NOT NULL", "table LVBO: column NUFLAG holds \"x\""},
+      {"UPDATE VERGBIETER SET FLAG = 'abc' WHERE BIETERNAME = 'Huber Hochbau'",
+       "table VERGBIETER: column FLAG holds \"abc\""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const std::string file = (m_dir / ("damaged" + std::to_string(++n) + ".kor")).string();
+    fs::copy_file(m_sample, file);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1) << "the sample holds no such row";
+    sqlite3_close(db);
+    EXPECT_EQ(Run("--project '" + file + "' report bidders --lv 'NU Rohbau' --format csv"), 1) << m_err;
+    EXPECT_NE(m_out.find("Schmidt GmbH"), std::string::npos) << m_out;
+    EXPECT_NE(m_out.find("Bau Maier"), std::string::npos) << m_out;
+    EXPECT_NE(m_err.find(c.told), std::string::npos) << m_err;
+  }
 }
 
 }  // namespace tools_korvel_nu_reports_test
