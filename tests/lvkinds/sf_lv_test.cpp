@@ -415,6 +415,17 @@ class SFGenerate : public CostFixture {
       if (item->GetOrdnungsZahl() == oz) return item;
     return nullptr;
   }
+  // The generated LV let go of, then read back over a new connection with
+  // its tree; null when it was not stored or does not come back.
+  ZRLV* Reopened(ZRSFLV* sf) {
+    const bool stored = sf->IsStored();
+    const ZRPObjId id = sf->GetObjId();
+    sf->Delete();
+    if (!stored) return nullptr;
+    m_reopened = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+    auto* back = dynamic_cast<ZRLV*>(m_reopened->LoadObject(id));
+    return back && back->GetLVItemTree() ? back : nullptr;
+  }
   // A previous-value LV of the offer with the position "7" and below it the
   // internal positions "7.1", "7.2", ... with these short texts, each with a
   // MAT line of the quantity; answers the position.
@@ -442,6 +453,7 @@ class SFGenerate : public CostFixture {
 
   OpenGenerator m_gen;
   ZRLVCopyParam m_param;
+  std::unique_ptr<ZRDatabase> m_reopened;
 };
 
 TEST_F(SFGenerate, ACreatedLvIsSavedWithVaQuantitiesAndBlankMarks) {
@@ -649,15 +661,9 @@ TEST_F(SFGenerate, APreviousValueWithInternalPositionsMovesThemIntoTheNewLv) {
     }
   };
   check(sf);
-  ASSERT_TRUE(sf->IsStored());
-  const ZRPObjId id = sf->GetObjId();
-  sf->Delete();
-
   // The saved LV, reopened over a new connection, holds them.
-  auto db = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
-  auto* back = dynamic_cast<ZRLV*>(db->LoadObject(id));
+  ZRLV* back = Reopened(sf);
   ASSERT_NE(back, nullptr);
-  ASSERT_NE(back->GetLVItemTree(), nullptr);
   check(back);
 }
 
@@ -685,16 +691,10 @@ TEST_F(SFGenerate, MovedInternalPositionsAreNumberedBelowTheirNewParents) {
 
     ZRSFLV* sf = NewSF();
     ASSERT_EQ(m_gen.Run(), 1);
-    ASSERT_TRUE(sf->IsStored());
     ASSERT_NE(sf->GetLVGrunddaten()->GetOZStruktPtr(), nullptr);
     EXPECT_GE(sf->GetLVGrunddaten()->GetOZStruktPtr()->GetNumLevel(ZRStructure::LEVEL_INTERN), 1);
-    const ZRPObjId id = sf->GetObjId();
-    sf->Delete();
-
-    auto db = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
-    auto* back = dynamic_cast<ZRLV*>(db->LoadObject(id));
+    ZRLV* back = Reopened(sf);
     ASSERT_NE(back, nullptr);
-    ASSERT_NE(back->GetLVItemTree(), nullptr);
     std::set<std::string> seen;
     for (ZRLVLeistungsItem* item : PosItems(back))
       EXPECT_TRUE(seen.insert(std::string(item->GetOrdnungsZahl())).second) << "twice: " << item->GetOrdnungsZahl();
