@@ -64,7 +64,8 @@ ZRExtendedNumber ZRVergabeBieter::GetGP(int index, unsigned char qt) {
     if (!conditions.IsEmpty()) value -= conditions;
   }
   if (!unit->IsEffPreisZusatzkostenUmlage() && index != 0x4000) {
-    // The extra costs in the currency of the value asked: converted only for 0x1000.
+    // The extra costs in the currency of the value asked: converted only for
+    // 0x1000; the total of index 1 adds them in the calculation currency.
     ZRNumber extra = m_zusatzkosten[0].GetValue();
     if (index == 0x1000) extra = BieterToVtw(extra);
     if (!extra.IsEmpty()) value += extra;

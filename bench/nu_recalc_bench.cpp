@@ -13,6 +13,11 @@
 // its effective price (above the unit price: it carries extras) times the
 // quantity.
 //
+// BM_NuMustRecalcConditions: the same LV without apportioning, its bidders
+// with discounts and changing prices: MustRecalc against one plain
+// recalculation; it fails when the root's ranks or the units' cheapest
+// bidders do not follow the totals the bidders show.
+//
 // BM_NuRecalcPauschAngl: one unit of 2,000 positions, 200 lump sums of 9
 // positions each for each of 5 bidders, aligned to a sixth bidder. The
 // unit's RecalcPauschAngl for all bidders against a plain loop over flat
@@ -50,6 +55,7 @@
 #include "subcontract/ZRLVNUGroup.h"
 #include "subcontract/ZRLVNUPosition.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
+#include "subcontract/ZRLvNuGeneralie.h"
 
 namespace fs = std::filesystem;
 
@@ -125,11 +131,11 @@ double Price(int p, int b) { return 10 + (p * 7 + b * 5) % 41 * 0.25; }
 double Quantity(int p) { return 1 + p % 17; }
 double Extra(int u, int b) { return 500 + 25 * u + 10 * b; }
 
-void BuildRecalcLv(BenchLv& s) {
-  OpenLv(s, "nu-recalc-bench", kUnits, kBidders);
+void BuildRecalcLv(BenchLv& s, bool apportion = true) {
+  OpenLv(s, apportion ? "nu-recalc-bench" : "nu-recalc-conditions-bench", kUnits, kBidders);
   ZRLVItemTree* tree = s.lv->GetLVItemTree();
   ZRLVItem* root = tree->GetRootItem();
-  for (int u = 0; u < kUnits; ++u) s.units[static_cast<size_t>(u)]->SetEffPreisZusatzkostenUmlage(1);
+  for (int u = 0; u < kUnits; ++u) s.units[static_cast<size_t>(u)]->SetEffPreisZusatzkostenUmlage(apportion ? 1 : 0);
   for (int g = 0; g < kGroups; ++g) {
     auto* group = new ZRLVNUGroup;
     tree->AddChild(root, group);
@@ -173,19 +179,20 @@ bool RecalcAgrees(BenchLv& s) {
   return true;
 }
 
-void BM_NuMustRecalc(benchmark::State& state) {
-  theCurrencyConversionManager.SetBOKeyKAW("EUR");
-  BenchLv s;
-  BuildRecalcLv(s);
-  s.lv->MustRecalc(s.lv, 0, nullptr);
+// Rounds of the LV's MustRecalc, each checked by `agrees`, against one plain
+// recalculation of the same LV in the same round; `prepare` changes the LV
+// before a round (untimed). Counters: milliseconds of both and their ratio.
+template <class Prepare, class Agrees>
+void RecalcAgainstPlain(benchmark::State& state, BenchLv& s, Prepare prepare, Agrees agrees, const char* error) {
   double model = 0, plain = 0;
   int rounds = 0;
   for (auto _ : state) {
+    prepare(rounds);
     const auto t0 = Clock::now();
     s.lv->MustRecalc(s.lv, 0, nullptr);
     const auto t1 = Clock::now();
-    if (!RecalcAgrees(s)) {
-      state.SkipWithError("the recalculation gives other values");
+    if (!agrees(s)) {
+      state.SkipWithError(error);
       break;
     }
     const auto t2 = Clock::now();
@@ -201,7 +208,81 @@ void BM_NuMustRecalc(benchmark::State& state) {
     state.counters["ratio"] = plain > 0 ? model / plain : 0;
   }
 }
+
+void BM_NuMustRecalc(benchmark::State& state) {
+  theCurrencyConversionManager.SetBOKeyKAW("EUR");
+  BenchLv s;
+  BuildRecalcLv(s);
+  s.lv->MustRecalc(s.lv, 0, nullptr);
+  RecalcAgainstPlain(state, s, [](int) {}, RecalcAgrees, "the recalculation gives other values");
+}
 BENCHMARK(BM_NuMustRecalc)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The bidders' discounts of a unit: the dearest bidder gets the largest, so
+// that its total with conditions may rank it first.
+double Discount(int b) { return 0.02 * b; }
+
+// Every real bidder of every unit is ranked by its total with conditions and
+// extra costs at the LV root, and the cheapest by that total is its unit's
+// cheapest bidder.
+bool RootRanksAgree(BenchLv& s) {
+  auto* root = dynamic_cast<ZRLVNUGroup*>(s.lv->GetLVItemTree()->GetRootItem());
+  if (!root) return false;
+  for (int u = 0; u < kUnits; ++u) {
+    ZRVergabeEinheit* unit = s.units[static_cast<size_t>(u)];
+    const auto& bidders = s.bidders[static_cast<size_t>(u)];
+    std::vector<double> totals;
+    for (ZRVergabeBieter* b : bidders) {
+      const ZRExtendedNumber gp = b->GetGP(1, 0);
+      if (gp.IsEmpty()) return false;
+      totals.push_back(gp.GetRawValue());
+    }
+    for (size_t b = 0; b < bidders.size(); ++b) {
+      int rank = 1;
+      for (double t : totals) rank += t < totals[b] ? 1 : 0;
+      const ZRExtendedNumber r = root->GetNuBieterRangfolge(1, 0, unit, bidders[b]);
+      if (r.IsEmpty() || static_cast<int>(r.GetRawValue()) != rank) return false;
+    }
+    ZRPtrArray<ZRVergabeBieter*> cheapest;
+    unit->GetGuenstigteRealeBieter(0, cheapest);
+    const size_t best = static_cast<size_t>(std::min_element(totals.begin(), totals.end()) - totals.begin());
+    if (cheapest.GetSize() < 1 || cheapest[0] != bidders[best]) return false;
+  }
+  return true;
+}
+
+// BM_NuMustRecalcConditions: the LV of BM_NuMustRecalc whose units do not
+// apportion anything, every bidder with a percentage discount. Its prices
+// change before every round (one bidder's price of every position is raised
+// and lowered in turn), so that the ranks at the root change with the
+// totals. The LV's MustRecalc (one pass over the tree, the units' bidders,
+// the root ranked by the totals with their conditions) against one plain
+// recalculation of the same LV. A round fails when a root rank or a unit's
+// cheapest bidder does not follow the totals the bidders show.
+void BM_NuMustRecalcConditions(benchmark::State& state) {
+  theCurrencyConversionManager.SetBOKeyKAW("EUR");
+  BenchLv s;
+  BuildRecalcLv(s, false);
+  for (int u = 0; u < kUnits; ++u)
+    for (int b = 0; b < kBidders; ++b) {
+      auto* discount = new ZRLvNuGeneralie;
+      discount->SetBez("Nachlass");
+      discount->SetProzent(ZRNumber(Discount(b)));
+      s.bidders[static_cast<size_t>(u)][static_cast<size_t>(b)]->GetGeneralienAggr().Add(discount);
+    }
+  s.lv->MustRecalc(s.lv, 0, nullptr);
+  // Bidder 0 becomes dear and cheap in turn.
+  auto prepare = [&s](int round) {
+    const double factor = round % 2 == 0 ? 1.3 : 0.7;
+    for (int p = kUnits; p < static_cast<int>(s.positions.size()); ++p) {
+      const int u = p % kUnits;
+      s.positions[static_cast<size_t>(p)]->SetNuEP(Eur(Price(p, 0) * factor), s.units[static_cast<size_t>(u)],
+                                                   s.bidders[static_cast<size_t>(u)][0]);
+    }
+  };
+  RecalcAgainstPlain(state, s, prepare, RootRanksAgree, "the root ranks by other totals than the bidders show");
+}
+BENCHMARK(BM_NuMustRecalcConditions)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---- RecalcPauschAngl --------------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "items/ZRLVItemTree.h"
+#include "items/ZRLVInternLevels.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -543,6 +544,16 @@ void ZRLVItemTree::GetMaxLevel(ZRLVItem* item, int& max, int groupSwitch) {
     max = std::max(max, RawLevel(item));
   else if (item->IsLVItemInternPosition())
     max = std::max(max, GetInternPositionLevel(item));
+}
+
+int korvel::AppendMissingInternLevels(ZRLVItemTree& tree, ZRLVItem* item, ZRStructure& structure) {
+  // Groups are not followed (a group switch would stop at a position at once).
+  int depth = 0;
+  tree.GetMaxLevel(item, depth, 0);
+  int appended = 0;
+  for (int missing = depth - structure.GetNumLevel(ZRStructure::LEVEL_INTERN); missing > 0; --missing, ++appended)
+    structure.InsertLevel(-1, ZRStructure::LEVEL_INTERN);
+  return appended;
 }
 
 void ZRLVItemTree::GetMaxInternPosLevel(ZRLVItem* item, int& max) {

@@ -89,6 +89,7 @@ void Values(std::string& out, const std::string& item, ZRLVCalcItem& calc, int m
 }  // namespace
 
 void AppendCalcDump(ZRLV& lv, std::string& out) {
+  // A reader of the calculated values: it changes nothing, loading included.
   if (!lv.IsItemTreeLoaded()) return;
   ZRLVItemTree* tree = lv.GetLVItemTree();
   ZRNode* root = tree ? tree->GetRoot() : nullptr;

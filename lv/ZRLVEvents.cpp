@@ -176,6 +176,8 @@ void ZRLV::OnDataUpdate(void* source, unsigned id, void* data) {
       }
     }
     if (found >= 0) {
+      // A reaction to a change: a tree that is not loaded is calculated with
+      // the changed settings when it is, so it is not loaded for this.
       if (IsItemTreeLoaded()) {
         ZRLVGrunddaten* gd = GetLVGrunddaten();
         const int n = gd->GetAnzVorwert();

@@ -257,6 +257,8 @@ void ZRLV::BeforeSave() {
     SetSIVInvalid(sivInvalid);
   });
 
+  // A save prepares what is in memory and never loads the tree: the items of
+  // a tree that was not loaded have not changed.
   if (IsItemTreeLoaded()) {
     if (IsNFModified()) theActionPool.ExecuteActionsFor(this, ACTION_NF_MODIFIED, 0, nullptr);
 

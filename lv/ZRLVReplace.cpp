@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVInternLevels.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
@@ -221,18 +222,25 @@ void ZRLV::VorwerteErsetzen(ZRLVItem* start, VorwertMap& map, int materialise, i
       CopyVorwertItemTree(previous, copy, nullptr, ZRNumber(1), 1, nullptr, 0, nullptr, -1);
       if (copy) {
         if (copy->GetNumChilds() > 0) {
-          if (ZRStructure* structure = GetOZStruktPtr()) {
-            int depth = 0;
-            if (ZRLVItemTree* tree = GetLVItemTree()) tree->GetMaxLevel(item, depth, 1);
-            for (int n = structure->GetNumLevel(); n < depth; ++n) structure->InsertLevel(-1);
-            for (int i = copy->GetNumChilds() - 1; i >= 0; --i)
-              if (auto* child = dynamic_cast<ZRLVLeistungsItem*>(copy->GetChildAt(i)))
-                RenumOZItemWithChildren(child, 1);
-          }
+          std::vector<ZRLVItem*> moved;
           while (copy->GetNumChilds() > 0) {
             auto* child = ZRLVItem::FromNode(copy->GetChildAt(0));
             copy->RemoveChildAt(0, 0);
-            if (child) AddChild(item, child);
+            if (!child) continue;
+            // Detached first: the tree takes only a child that has no parent.
+            child->ZRNode::SetParent(nullptr);
+            if (AddChild(item, child))
+              moved.push_back(child);
+            else
+              child->Delete();
+          }
+          // Numbered below their new parent, once they are there: the
+          // structure first gets the internal levels they need.
+          ZRLVItemTree* tree = GetLVItemTree();
+          if (ZRStructure* structure = GetOZStruktPtr(); tree && structure) {
+            korvel::AppendMissingInternLevels(*tree, item, *structure);
+            for (ZRLVItem* child : moved)
+              if (auto* leist = dynamic_cast<ZRLVLeistungsItem*>(child)) RenumOZItemWithChildren(leist, 1);
           }
           descend = false;
         } else if (auto* copied = dynamic_cast<ZRLVLeistungsItem*>(copy)) {

@@ -333,7 +333,8 @@ bool ZRLVAngebot::HasNFPossiblyDifferentToOne() {
 }
 
 void ZRLVAngebot::HandleDNAbgleichFlag(ZRKostenart* k) {
-  if (!theConfiguration.WithMaterialSpecials() || !IsItemTreeLoaded()) return;
+  if (!theConfiguration.WithMaterialSpecials()) return;
+  // The mark is stored with the items: the tree is loaded first.
   ZRLVItemTree* tree = GetLVItemTree();
   ZRNode* root = tree ? tree->GetRoot() : nullptr;
   if (!root) return;

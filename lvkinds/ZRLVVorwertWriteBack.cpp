@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVInternLevels.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLVGrunddaten.h"
@@ -107,10 +108,7 @@ ZRPersistent* ZRLVVorwert::WriteBackItem(ZRPersistent* sourceObject, ZRPersisten
       copy->Delete();
       return nullptr;
     }
-    int depth = 0;
-    sourceTree->GetMaxLevel(source, depth, 0);
-    for (int missing = depth - structure->GetNumLevel(ZRStructure::LEVEL_INTERN); missing > 0; --missing)
-      structure->InsertLevel(-1, ZRStructure::LEVEL_INTERN);
+    korvel::AppendMissingInternLevels(*sourceTree, source, *structure);
     if (flags & ZRWriteBackOption::StepIndex) {
       positionLevel = structure->GetLevel(ZRStructure::LEVEL_POSITION, 0);
       if (positionLevel > 0 && structure->IsValidLevelNumber(positionLevel)) {

@@ -11,6 +11,7 @@
 
 #include "breakdown/ZRGLD.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVInternLevels.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "items/ZRLVTreeRaw.h"
@@ -229,10 +230,11 @@ int ZRSFGenerateLV::ReplaceVW(ZRLV* lv, ZRLVLeistungsItem* start) {
         copied->Delete();
         return 0;
       }
-      int depth = 0;
-      if (ZRLVItemTree* tree = lv->GetLVItemTree()) tree->GetMaxLevel(p, depth, 1);
-      if (ZRStructure* structure = lv->GetLVGrunddaten()->GetOZStruktPtr())
-        for (int levels = structure->GetNumLevel(2); levels < depth; ++levels) structure->InsertLevel(-1);
+      // The moved children are internal positions below p: the structure gets
+      // the internal levels they need, then each is numbered below p.
+      ZRLVItemTree* tree = lv->GetLVItemTree();
+      if (ZRStructure* structure = lv->GetLVGrunddaten()->GetOZStruktPtr(); tree && structure)
+        korvel::AppendMissingInternLevels(*tree, p, *structure);
       for (ZRLVItem* child : moved)
         if (auto* leist = dynamic_cast<ZRLVLeistungsItem*>(child)) lv->RenumOZItemWithChildren(leist, 1);
       for (ZRLVLeistungsItem* item : SFGenPosItems(p)) item->SetVorwert(nullptr, 0, nullptr, true);

@@ -225,6 +225,8 @@ void ZRLVAuftrag::BeforeSave() {
     });
     m_kdab->BeginBatch();
     std::set<const ZRPersistent*> inTree;
+    // A save writes what is in memory and never loads the tree: the items of
+    // a tree that was not loaded have not changed.
     ZRLVItemTree* tree = IsItemTreeLoaded() ? GetLVItemTree() : nullptr;
     ZRNode* root = tree ? tree->GetRoot() : nullptr;
     if (root) {

@@ -309,6 +309,9 @@ int ZRLVAuftrag::ReadKDAB() {
     for (auto& entry : state.entries) state.byItem[korvel::pid::Hex(entry->GetEntry().linkedId)] = entry.get();
     read = !state.entries.empty();
     state.notes.clear();
+    // Without a loaded tree the entries stay open in the journal (only an
+    // applied entry is settled): the tree's load reads them again. A save
+    // that reads the journal therefore need not load the tree.
     ZRLVItemTree* tree = IsItemTreeLoaded() ? GetLVItemTree() : nullptr;
     if (ZRLVItem* root = tree ? ZRLVItem::FromNode(tree->GetRoot()) : nullptr) ActualizeDueToKDAB(root);
   }

@@ -91,7 +91,9 @@ int ZRLVAuftrag::AddNachtrag(ZRLVNachtragItem* supplement, long index) {
 int ZRLVAuftrag::RemoveNachtrag(ZRLVNachtragItem* supplement) {
   InitNachtrag();
   if (!IsModifyAllowed(1)) return 0;
-  if (supplement && IsItemTreeLoaded()) {
+  if (supplement) {
+    // The positions that name the supplement are stored: the tree is loaded
+    // so that none keeps a reference to the removed supplement.
     ZRLVItemTree* tree = GetLVItemTree();
     ZRNode* root = tree ? tree->GetRoot() : nullptr;
     if (root)

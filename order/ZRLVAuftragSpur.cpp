@@ -203,6 +203,9 @@ void ZRLVAuftrag::InitSpurDicts() {
     message.AddInsert(ZRString(std::to_string(stale)));
     message.NotifyUser();
   }
+  // The hand-over states live only in the items in memory, and the tree's
+  // load builds the dictionaries again with them: an LV without a loaded
+  // tree has no states to set, so the dictionaries never load it.
   ResetWeitergabeStati();
   ZRLVItemTree* tree = IsItemTreeLoaded() ? GetLVItemTree() : nullptr;
   if (ZRLVItem* root = tree ? ZRLVItem::FromNode(tree->GetRoot()) : nullptr) InitWeitergabeStati(root);
@@ -377,7 +380,9 @@ void ZRLVAuftrag::ResetWeitergabeStati() {
 }
 
 void ZRLVAuftrag::ResetNuLeKoeffizient() {
-  ZRLVItemTree* tree = IsItemTreeLoaded() ? GetLVItemTree() : nullptr;
+  // The coefficients are stored with the positions: the tree is loaded first,
+  // or a freshly opened LV would keep them all.
+  ZRLVItemTree* tree = GetLVItemTree();
   ZRNode* root = tree ? tree->GetRoot() : nullptr;
   if (!root) return;
   ZRTreePreOrderIterator it(root);

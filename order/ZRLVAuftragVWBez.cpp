@@ -29,12 +29,13 @@ bool ZRLVAuftrag::DestroyMapObj(ZRLVPosVWLvBezMapObj* row) {
     // A cached designation must not keep pointing at a dropped record, nor
     // may an item (the record is freed by the next save).
     if (m_vwLvBezDict) m_vwLvBezDict->RemoveIf([row](ZRLVPosVWLvBezMapObj* v) { return v == row; });
-    if (IsItemTreeLoaded())
-      if (ZRLVItemTree* tree = GetLVItemTree(); tree && tree->GetRoot())
-        korvel::rawtree::WalkItems(tree->GetRoot(), [row](ZRLVItem* item) {
-          auto* service = korvel::FastCast<ZRLVLeistungsItem*>(item);
-          if (service && service->GetVWLvBezObj() == row) service->SetVWLvBezObj(nullptr);
-        });
+    // Stored items may name the record too: the tree is loaded so that none
+    // keeps it after the next save frees it.
+    if (ZRLVItemTree* tree = GetLVItemTree(); tree && tree->GetRoot())
+      korvel::rawtree::WalkItems(tree->GetRoot(), [row](ZRLVItem* item) {
+        auto* service = korvel::FastCast<ZRLVLeistungsItem*>(item);
+        if (service && service->GetVWLvBezObj() == row) service->SetVWLvBezObj(nullptr);
+      });
     m_vwLvBezAggr.Remove(row);
     SetModified(1);
     return true;

@@ -5,6 +5,7 @@
 #include "lv/ZRLVGrunddaten.h"
 #include "order/ZRLVAuftrag.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "support/ZRException.h"
 
 namespace {
 
@@ -16,6 +17,21 @@ const long kAuswGroup16[] = {16, 256};
 
 // An amount in the calculation currency.
 ZRCurrencyNumber AuswKAW(const ZRNumber& n) { return ZRCurrencyNumber(n, AuswCur().GetBOKeyKAW()); }
+
+// A selector the evaluation does not know is a range error that says so in its
+// message, not only in its method text: the caller shows the message.
+class ZRAuswInvalidKey : public ZRRangeException {
+ public:
+  ZRAuswInvalidKey() : ZRRangeException(0, -1, 0) {}
+  ZRString ErrorString() const override { return "GetAt: InvalidKey"; }
+};
+
+// The value of a status in one of the maps; a status it does not hold raises.
+template <class Map>
+const auto& At(const Map& map, long status) {
+  if (const auto* value = map.FindValue(status)) return *value;
+  TraceAndThrow(ZRAuswInvalidKey(), "ZRNachtragAusw", "GetAt: InvalidKey");
+}
 
 }  // namespace
 
@@ -85,8 +101,8 @@ ZRNumber ZRNachtragAusw::Factor() const {
 
 ZRCurrencyNumber ZRNachtragAusw::Sum(const AmountMap& map, int selector) const {
   auto group = [&](const long* codes, int n) {
-    ZRCurrencyNumber sum = map.GetAt(codes[0]);
-    for (int i = 1; i < n; ++i) sum = AuswCur().Add(sum, map.GetAt(codes[i]), 1);
+    ZRCurrencyNumber sum = At(map, codes[0]);
+    for (int i = 1; i < n; ++i) sum = AuswCur().Add(sum, At(map, codes[i]), 1);
     return sum;
   };
   switch (selector) {
@@ -97,14 +113,14 @@ ZRCurrencyNumber ZRNachtragAusw::Sum(const AmountMap& map, int selector) const {
     case 0:
       return AuswCur().Add(group(kAuswGroup4096, 3), group(kAuswGroup16, 2), 1);
     default:
-      return map.GetAt(selector);
+      return At(map, selector);
   }
 }
 
 ZRNumber ZRNachtragAusw::SumNumbers(const NumberMap& map, int selector) const {
   auto group = [&](const long* codes, int n) {
-    ZRNumber sum = map.GetAt(codes[0]);
-    for (int i = 1; i < n; ++i) sum += map.GetAt(codes[i]);
+    ZRNumber sum = At(map, codes[0]);
+    for (int i = 1; i < n; ++i) sum += At(map, codes[i]);
     return sum;
   };
   switch (selector) {
@@ -118,14 +134,14 @@ ZRNumber ZRNachtragAusw::SumNumbers(const NumberMap& map, int selector) const {
       return sum;
     }
     default:
-      return map.GetAt(selector);
+      return At(map, selector);
   }
 }
 
 ZRCurrencyNumber ZRNachtragAusw::Costs(const NumberMap& map, int selector) const {
   auto group = [&](const long* codes, int n) {
     ZRCurrencyNumber sum;
-    for (int i = 0; i < n; ++i) sum = AuswCur().AddInVTW(sum, AuswCur().ConvertToKAW(map.GetAt(codes[i])), 1);
+    for (int i = 0; i < n; ++i) sum = AuswCur().AddInVTW(sum, AuswCur().ConvertToKAW(At(map, codes[i])), 1);
     return sum;
   };
   switch (selector) {
@@ -136,7 +152,7 @@ ZRCurrencyNumber ZRNachtragAusw::Costs(const NumberMap& map, int selector) const
     case 0:
       return AuswCur().Add(group(kAuswGroup4096, 3), group(kAuswGroup16, 2), 1);
     default:
-      return AuswCur().ConvertToVTW(AuswCur().ConvertToKAW(map.GetAt(selector)));
+      return AuswCur().ConvertToVTW(AuswCur().ConvertToKAW(At(map, selector)));
   }
 }
 
@@ -161,28 +177,28 @@ ZRCurrencyNumber ZRNachtragAusw::GetErgPotGes(int selector) {
 ZRCurrencyNumber ZRNachtragAusw::GetHKErf(int selector) { return Costs(m_hkErf, selector); }
 ZRCurrencyNumber ZRNachtragAusw::GetHKOpt(int selector) { return Costs(m_hkOpt, selector); }
 
-ZRCurrencyNumber ZRNachtragAusw::GetAWAendErf(int status) { return m_awErf.GetAt(status); }
-ZRCurrencyNumber ZRNachtragAusw::GetAWAendOpt(int status) { return m_awOpt.GetAt(status); }
+ZRCurrencyNumber ZRNachtragAusw::GetAWAendErf(int status) { return At(m_awErf, status); }
+ZRCurrencyNumber ZRNachtragAusw::GetAWAendOpt(int status) { return At(m_awOpt, status); }
 ZRCurrencyNumber ZRNachtragAusw::GetAWAendGes(int status) {
-  return AuswCur().Add(m_awErf.GetAt(status), m_awOpt.GetAt(status), 1);
+  return AuswCur().Add(At(m_awErf, status), At(m_awOpt, status), 1);
 }
-ZRCurrencyNumber ZRNachtragAusw::GetAWAendGesUngerundet(int status) { return m_awGesUngerundet.GetAt(status); }
+ZRCurrencyNumber ZRNachtragAusw::GetAWAendGesUngerundet(int status) { return At(m_awGesUngerundet, status); }
 
 ZRCurrencyNumber ZRNachtragAusw::GetErgErf(int status) {
-  const ZRCurrencyNumber costs = -AuswKAW(m_hkErf.GetAt(status));
+  const ZRCurrencyNumber costs = -AuswKAW(At(m_hkErf, status));
   if (status == 0x100000 || status == 0x400000) return costs;
-  return AuswCur().Add(m_awErf.GetAt(status) * Factor(), costs, 1);
+  return AuswCur().Add(At(m_awErf, status) * Factor(), costs, 1);
 }
 
 ZRCurrencyNumber ZRNachtragAusw::GetErgOpt(int status) {
-  return AuswCur().Add(m_awOpt.GetAt(status) * Factor(), -AuswKAW(m_hkOpt.GetAt(status)), 1);
+  return AuswCur().Add(At(m_awOpt, status) * Factor(), -AuswKAW(At(m_hkOpt, status)), 1);
 }
 
 ZRCurrencyNumber ZRNachtragAusw::GetErgGes(int status) {
-  ZRNumber costs = m_hkErf.GetAt(status);
-  costs += m_hkOpt.GetAt(status);
+  ZRNumber costs = At(m_hkErf, status);
+  costs += At(m_hkOpt, status);
   ZRCurrencyNumber values = status == 0x100000 || status == 0x400000
-                                ? m_awOpt.GetAt(status)
-                                : AuswCur().Add(m_awErf.GetAt(status), m_awOpt.GetAt(status), 1);
+                                ? At(m_awOpt, status)
+                                : AuswCur().Add(At(m_awErf, status), At(m_awOpt, status), 1);
   return AuswCur().Add(values * Factor(), -AuswKAW(costs), 1);
 }

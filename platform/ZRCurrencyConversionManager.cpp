@@ -3,6 +3,7 @@
 #include "platform/ZRMessages.h"
 
 #include "platform/ZRCurrencyKAW.h"
+#include "support/ZRNumberGuard.h"
 
 #include <atomic>
 #include <cstring>
@@ -55,6 +56,9 @@ void ZRCurrencyConversionManager::SetBOKeyKAW(const ZRString& key) {
 }
 
 bool ZRCurrencyConversionManager::SetCurrency(const ZRString& code, const ZRNumber& rateToKAW) {
+  // An infinite rate would turn every amount of the currency into an
+  // overflow: it is refused like an infinite quantity, not answered quietly.
+  korvel::RequireCalculable(rateToKAW, "currency rate", "ZRCurrencyConversionManager", "SetCurrency");
   if (code.IsEmpty() || !rateToKAW.IsValid() || rateToKAW.GetRawValue() <= 0.0) return false;
   if (code == m_keyKAW && !(rateToKAW == ZRNumber(1.0))) return false;
   m_currencies[code].rate = rateToKAW;

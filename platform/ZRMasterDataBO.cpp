@@ -8,6 +8,7 @@
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMessages.h"
 #include "platform/ZRNumberCodec.h"
+#include "support/ZRNumberGuard.h"
 
 ZR_IMPLEMENT_ABSTRACT(ZRHierBO, ZRBO, 60030)
 ZR_IMPLEMENT_DYNCREATE(ZRHierBOItem, ZRPersistentNode, 60048)
@@ -522,6 +523,7 @@ void ZRRezept::SetEinh(ZRUnit* unit) {
 }
 
 void ZRRezept::SetKosten(const ZRNumber& cost) {
+  korvel::RequireCalculable(cost, "recipe cost", "ZRRezept", "SetKosten");
   if (cost == m_kosten) return;
   m_kosten = cost;
   SetModified(1);

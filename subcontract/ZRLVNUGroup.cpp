@@ -12,6 +12,7 @@
 #include "lv/ZRLVTableDef.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "subcontract/ZRLVNUPosition.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVNUGroup, ZRLVGroup, 12758)
 
@@ -762,9 +763,28 @@ void ZRLVNUGroup::Rank(QT qt) {
   // below (or its pair altogether) keeps no rank from an earlier run.
   ZRNuBieterTable* ranks = BieterTable(m_nuBieterRangfolgeSH, 1, qt);
   if (ranks) ranks->RemoveAllKeepBlock();
-  ZRNuBieterTable* totals = BieterTable(m_nuGPSH, 1, qt);
-  if (!totals) return;
   const bool isRoot = IsRoot() != 0;
+  // The root names every unit's cheapest bidders, also those of a unit that
+  // no longer has a single price: none, then, not those of an earlier run.
+  std::vector<AE> named;
+  auto nameTheRest = [this, isRoot, qt, &named] {
+    if (!isRoot) return;
+    auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(GetLv(0));
+    if (!lv) return;
+    ZRPtrArray<ZRVergabeEinheit*> units;
+    lv->GetVergabeEinheiten(units, false);
+    for (int u = 0; u < units.GetSize(); ++u) {
+      AE ae = units.GetAt(u);
+      if (!ae || std::find(named.begin(), named.end(), ae) != named.end()) continue;
+      int changed = 0;
+      ae->SetGuenstigteRealeBieterAfterCalCulation(qt, changed);
+    }
+  };
+  ZRNuBieterTable* totals = BieterTable(m_nuGPSH, 1, qt);
+  if (!totals) {
+    nameTheRest();
+    return;
+  }
   struct Collected {
     B bidder;
     ZRNumber value;
@@ -801,7 +821,9 @@ void ZRLVNUGroup::Rank(QT qt) {
     if (isRoot && ae) {
       int changed = 0;
       ae->SetGuenstigteRealeBieterAfterCalCulation(qt, changed);
+      named.push_back(ae);
     }
   }
+  nameTheRest();
 }
 

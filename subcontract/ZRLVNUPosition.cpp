@@ -993,6 +993,7 @@ ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEPAnteilAAFVTW(AE ae, B b, ZRLvNuE
 }
 
 void ZRLVNUPosition::SetNuEPAnteil(const ZRCurrencyNumber& value, AE ae, B b, ZRLvNuEpAnteilDefinition* def) {
+  korvel::RequireCalculable(value.GetValue(), "bidder price", "ZRLVNUPosition", "SetNuEPAnteil");
   if (!IsRealNuPosBieter(b)) return;
   ZRVergabeAnsatz* approach = nullptr;
   if (CreateVergabeAnsatz(ae, b, approach) && approach) approach->SetBieterPreis(ZRCurrencyNumber(value), def);
@@ -1034,6 +1035,7 @@ ZRExtendedCurrencyNumber ZRLVNUPosition::GetNuEpAnteilAAFSumVTW(ZRVergabeAnsatz*
 }
 
 void ZRLVNUPosition::SetNuEPandDeleteEpAnteile(const ZRCurrencyNumber& value, AE ae, B b) {
+  korvel::RequireCalculable(value.GetValue(), "bidder price", "ZRLVNUPosition", "SetNuEPandDeleteEpAnteile");
   if (!IsRealNuPosBieter(b)) {
     SetNuEP(value, ae, b);
     return;
@@ -1128,7 +1130,9 @@ ZRExtendedNumber ZRLVNUPosition::GetNuDeltaEP(AE ae, B b) {
   const ZRExtendedCurrencyNumber own = GetNuEPGesamt(ae, b);
   const ZRExtendedCurrencyNumber theirs = GetNuEPGesamt(ae, reference);
   if (own.GetValue().IsEmpty() || theirs.GetValue().IsEmpty()) return none;
-  // A reference price of 0 gives a very large percentage, never a division by zero.
+  // A reference price of 0 gives a very large percentage, never a division by
+  // zero. The 1e-08 stands in the divisor only: a bidder whose price is 0
+  // like the reference's reads 0 %, not -100 %.
   const double r = theirs.GetValue().IsZero() ? 1e-08 : theirs.GetValue().GetRawValue();
   return ZRExtendedNumber(ZRNumber(100.0 * (own.GetValue().GetRawValue() - theirs.GetValue().GetRawValue()) / r));
 }

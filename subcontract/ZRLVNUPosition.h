@@ -380,6 +380,10 @@ class ZRLVNUPosition : public ZRLVPosition, public ZRLVNuLeistungsItem {
   ZRNumber NuBidderQuantity(QT qt, AE ae, B b);
   // The total unit price with the effective price of the quantity type.
   ZRExtendedCurrencyNumber NuEPGesamtOfType(QT qt, AE ae, B b);
+  // The effective unit price of the quantity type as its pass computes it
+  // (empty without a price), and the total unit price made from it.
+  ZRNumber NuEffectivePrice(QT qt, AE ae, B b);
+  ZRNumber NuEPGesamtComputed(QT qt, AE ae, B b);
   // Whether the contract-currency totals of the bidder are rounded.
   static bool NuRoundsVTW(AE ae, B b);
   // The common rule of the four invoicing values.

@@ -17,6 +17,7 @@
 #include "subcontract/ZRLVNUPosition.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "support/ZRFastCast.h"
+#include "support/ZRNumberGuard.h"
 
 namespace {
 // A value that has one: neither empty nor zero.
@@ -248,6 +249,7 @@ void ZRLVNUPosition::CalcNuUnitStatistics(Calc calc, QT qt, AE ae, ZRPtrArray<ZR
 void ZRLVNUPosition::CalcNuRanks(QT qt, AE ae, ZRPtrArray<ZRVergabeBieter*>& ranked, int n) {
   // Only the real bidders are ranked: the award bidder repeats the awarded
   // bidder's prices, so counting it would push every dearer bidder down one.
+  // It takes no rank here either, as in the groups and the LV root.
   ZRVergabeBieter* award = ae->GetVergabeBieter();
   std::vector<ZRExtendedNumber> gp(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i)
@@ -321,6 +323,14 @@ void ZRLVNUPosition::CalcNuEPmitAAF(Calc, QT, AE ae, B b) {
 }
 
 void ZRLVNUPosition::CalcNuEPeffektiv(Calc, QT qt, AE ae, B b) {
+  const ZRNumber ep = NuEffectivePrice(qt, ae, b);
+  if (ep.IsEmpty())
+    m_nuEPeffektivSH.Remove(qt, ae, b);
+  else
+    m_nuEPeffektivSH.Make(qt).SetAt(ZRVergabeAnsatzKey(ae, b), NuCalcComputed(ep));
+}
+
+ZRNumber ZRLVNUPosition::NuEffectivePrice(QT qt, AE ae, B b) {
   ZRVergabeAnsatz* parent = nullptr;
   ZRVergabeAnsatz* approach = NuCalcIsReal(b) ? GetVergabeAnsatz(ae, b, parent) : nullptr;
   ZRNumber ep;
@@ -328,10 +338,7 @@ void ZRLVNUPosition::CalcNuEPeffektiv(Calc, QT qt, AE ae, B b) {
     ep = NuCalcKAW(approach->GetBieterPreis(nullptr));
     if (ep.IsEmpty()) ep = NuCalcKAW(GetNuEpAnteilSum(approach));
   }
-  if (ep.IsEmpty()) {
-    m_nuEPeffektivSH.Remove(qt, ae, b);
-    return;
-  }
+  if (ep.IsEmpty()) return ep;
   const ZRFormulaNumber factor = approach->GetBieterFaktor();
   if (!factor.IsEmpty()) ep = ep * ZRNumber(factor);
   const bool extraCostPosition = NuMark() == 7;
@@ -360,7 +367,7 @@ void ZRLVNUPosition::CalcNuEPeffektiv(Calc, QT qt, AE ae, B b) {
       ep = ep + share;
     }
   }
-  m_nuEPeffektivSH.Make(qt).SetAt(ZRVergabeAnsatzKey(ae, b), NuCalcComputed(ep));
+  return ep;
 }
 
 ZRNumber ZRLVNUPosition::NuBidderQuantity(QT qt, AE ae, B b) {
@@ -390,6 +397,11 @@ ZRExtendedCurrencyNumber ZRLVNUPosition::NuEPGesamtOfType(QT qt, AE ae, B b) {
   return ZRExtendedCurrencyNumber(sum, theCurrencyConversionManager.GetBOKeyKAW());
 }
 
+ZRNumber ZRLVNUPosition::NuEPGesamtComputed(QT qt, AE ae, B b) {
+  if (NuMark() == 4 && GetNuEPAngleichungRef(ae, b)) return {};
+  return SumIgnoringEmpty(NuEffectivePrice(qt, ae, b), NuCalcKAW(GetNuEPAngleichung(ae, b)));
+}
+
 void ZRLVNUPosition::CalcNuGP(Calc, QT qt, AE ae, B b) {
   if (!b) return;
   ZRNumber q = NuBidderQuantity(qt, ae, b);
@@ -400,7 +412,9 @@ void ZRLVNUPosition::CalcNuGP(Calc, QT qt, AE ae, B b) {
     m_nuGPVTWSH.Remove(qt, ae, b);
     return;
   }
-  // The pass's own effective price (the LV's quantity type may not have been calculated yet).
+  // The pass's own effective price (the LV's quantity type may not have been
+  // calculated yet). Under apportioned extra costs or conditions the total
+  // of every quantity type thus holds exactly its own share of them.
   const ZRNumber e = NuCalcKAW(NuEPGesamtOfType(qt, ae, b));
   if (e.IsEmpty()) return;
   const ZRNumber ev = NuCalcVTWToKAW(ZRCurrencyNumber(NuCalcKAWToVTWRounded(e), theCurrencyConversionManager.GetBOKeyVTW()));
@@ -452,6 +466,9 @@ ZRExtendedNumber ZRLVNUPosition::GetGesamtNuVergabe(int, QT qt) { return NuCalcT
 void ZRLVNUPosition::SetNuEP(const ZRCurrencyNumber& value, AE ae, B b) {
   if (!b) return;
   if (b->IsReal()) {
+    // A bidder's price is entered: an infinite one is refused. The computed
+    // bidders' prices below come from the calculation and are kept as given.
+    korvel::RequireCalculable(value.GetValue(), "bidder price", "ZRLVNUPosition", "SetNuEP");
     ZRVergabeAnsatz* approach = nullptr;
     if (CreateVergabeAnsatz(ae, b, approach) && approach) {
       approach->SetBieterPreis(value, nullptr);
@@ -605,8 +622,17 @@ void ZRLVNUPosition::CalcNuRechnungswertAlt(Calc, QT qt, AE ae, B b) {
 
 void ZRLVNUPosition::CalcAbgrNU(Calc, QT qt, AE ae, B b) {
   const bool due = NuCalcIsReal(b) && NuCalcAwarded(b);
-  CalcNuInvoiceValue(m_abgrenzungNuSH, qt, ae, b, due ? NuCalcKAW(GetNuEPGesamt(ae, b)) : ZRNumber(),
-                     due ? ZRNumber(GetLeMengeNeu()) : ZRNumber());
+  ZRNumber price;
+  if (due) {
+    // The accrual takes the total unit price of the LV's quantity type,
+    // whatever the pass. The passes before that type's own (the LV quantity
+    // comes first) would read the price of an earlier run, or none after a
+    // load: they compute it as that pass will.
+    ZRLV* lv = GetLv(0);
+    const QT lvQt = lv ? lv->GetMengenTyp() : 0;
+    price = qt == lvQt ? NuCalcKAW(GetNuEPGesamt(ae, b)) : NuEPGesamtComputed(lvQt, ae, b);
+  }
+  CalcNuInvoiceValue(m_abgrenzungNuSH, qt, ae, b, price, due ? ZRNumber(GetLeMengeNeu()) : ZRNumber());
 }
 
 ZRExtendedNumber ZRLVNUPosition::NuInvoiceValue(const OwnedQtTable& table, QT qt, AE ae, B b) const {

@@ -55,10 +55,11 @@ ZRCurrencyNumber InKAW(const ZRNumber& value) {
   return ZRCurrencyNumber(value, theCurrencyConversionManager.GetBOKeyKAW());
 }
 
-// The items of the LV's tree in pre-order (root excluded); empty without tree.
+// The items of the LV's tree in pre-order (root excluded), the tree loaded
+// first: every walk here reads or changes what the items store.
 std::vector<ZRLVItem*> PreOrder(ZRLV& lv) {
   std::vector<ZRLVItem*> out;
-  ZRLVItemTree* tree = lv.IsItemTreeLoaded() ? lv.GetLVItemTree() : nullptr;
+  ZRLVItemTree* tree = lv.GetLVItemTree();
   ZRNode* root = tree ? tree->GetRoot() : nullptr;
   if (!root) return out;
   ZRTreePreOrderIterator it(root);
@@ -78,6 +79,20 @@ int RunningNumberGreater(ZRNuNachtragItem* const* a, ZRNuNachtragItem* const* b)
 }
 
 bool Awarded(ZRVergabeEinheit* unit) { return unit->IsVergabeDone(nullptr) || unit->IsTeilVergabe(nullptr); }
+
+// The LV root ranks the real bidders by their own totals, conditions and
+// extra costs included, and names each unit's cheapest bidders (the reference
+// of the differences when a unit refers to the cheapest). The units compute
+// conditions and extra costs only after the tree's pass: the root alone is
+// calculated once more with them. Nothing below the root reads them unless a
+// unit apportions them into the effective prices, and then the whole tree is
+// calculated again anyway.
+void CalculateRootAgain(ZRLV& lv) {
+  ZRLVItemTree* tree = lv.GetLVItemTree();
+  ZRLVLeistungsItem* root = tree ? tree->GetRootItem() : nullptr;
+  if (!root) return;
+  root->ActualizeKostenAndMengen(lv.GetLVCalculations(), nullptr, lv.GetLvType(), 0, static_cast<MengenTyp>(255), &lv);
+}
 
 }  // namespace nu_lv_calc
 
@@ -113,12 +128,17 @@ void ZRLVNachUnternehmer::MustRecalc(void* source, unsigned id, void* data) {
   }
   if (theAppPtr) theAppPtr->FinishProgress();
 
+  // A changed lump sum takes the whole tree again (ranked with the units'
+  // values of this run). Otherwise, where no further pass ran, only the root
+  // is ranked again: the alignment leaves every value as it was, so a second
+  // pass over the tree would change nothing else.
   if (lumpSumChanged) {
     ZRLV::MustRecalc(source, id, data);
     CalcEpAngleichung();
-  } else if (id != kDirectRecalc) {
-    theActionPool.ExecuteActionsFor(this, kValuesChanged, kValuesChanged, nullptr);
+    return;
   }
+  if (!again) CalculateRootAgain(*this);
+  if (id != kDirectRecalc) theActionPool.ExecuteActionsFor(this, kValuesChanged, kValuesChanged, nullptr);
 }
 
 void ZRLVNachUnternehmer::MustActualizeKostenAndMengen(void* source, unsigned id, void* data) {

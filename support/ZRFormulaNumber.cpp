@@ -15,6 +15,16 @@ void TakeIfValid(ZRNumber& target, const ZRNumber source) {
   if (source.IsValid()) target = source;
 }
 
+// A plain value given to a formula number: taken when valid; an infinite one
+// becomes the empty value that remembers the infinity's sign, so that a setter
+// refusing infinite values still sees what it was given.
+void TakeGiven(ZRNumber& target, const ZRNumber source) {
+  TakeIfValid(target, source);
+  if (!source.IsEmpty() && !source.IsFinite())
+    target = ZRNumber::FromRaw(std::bit_cast<double>(
+        source.GetRawValue() > 0 ? korvel::formula::kGivenPlusInfinityBits : korvel::formula::kGivenMinusInfinityBits));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -187,10 +197,7 @@ ZRString FillInterpreter(const T& number, const ZRNumber& value, ZRFormatInterpr
 ZRFormulaNumber::ZRFormulaNumber(const ZRFormulaCurrencyNumber& other) { *this = other; }
 
 ZRFormulaNumber& ZRFormulaNumber::operator=(const ZRNumber& value) {
-  TakeIfValid(*this, value);
-  if (!value.IsEmpty() && !value.IsFinite())
-    static_cast<ZRNumber&>(*this) = ZRNumber::FromRaw(std::bit_cast<double>(
-        value.GetRawValue() > 0 ? korvel::formula::kGivenPlusInfinityBits : korvel::formula::kGivenMinusInfinityBits));
+  TakeGiven(*this, value);
   ClearFormulaText();
   return *this;
 }
@@ -248,14 +255,14 @@ bool operator==(const ZRFormulaNumber& a, const ZRFormulaNumber& b) {
 // ZRFormulaExtendedNumber
 
 ZRFormulaExtendedNumber& ZRFormulaExtendedNumber::operator=(const ZRNumber& value) {
-  TakeIfValid(*this, value);
+  TakeGiven(*this, value);
   ClearFormulaText();
   return *this;
 }
 
 ZRFormulaExtendedNumber& ZRFormulaExtendedNumber::operator=(const ZRExtendedNumber& value) {
   const std::uint8_t status = value.GetRawStatus();
-  TakeIfValid(*this, value);
+  TakeGiven(*this, value);
   SetStatus(status);
   ClearFormulaText();
   return *this;
@@ -324,7 +331,7 @@ ZRFormulaCurrencyNumber::ZRFormulaCurrencyNumber(const ZRFormulaExtendedCurrency
 
 ZRFormulaCurrencyNumber& ZRFormulaCurrencyNumber::operator=(const ZRCurrencyNumber& value) {
   const ZRString currency = value.GetCurrency();
-  TakeIfValid(m_value, value.GetValue());
+  TakeGiven(m_value, value.GetValue());
   m_currency = currency;
   ClearFormulaText();
   return *this;
@@ -394,7 +401,7 @@ bool operator==(const ZRFormulaCurrencyNumber& a, const ZRFormulaCurrencyNumber&
 // ZRFormulaExtendedCurrencyNumber
 
 ZRFormulaExtendedCurrencyNumber& ZRFormulaExtendedCurrencyNumber::operator=(const ZRNumber& value) {
-  TakeIfValid(m_value, value);
+  TakeGiven(m_value, value);
   m_currency.clear();
   ClearFormulaText();
   return *this;
@@ -403,7 +410,7 @@ ZRFormulaExtendedCurrencyNumber& ZRFormulaExtendedCurrencyNumber::operator=(cons
 ZRFormulaExtendedCurrencyNumber& ZRFormulaExtendedCurrencyNumber::operator=(
     const ZRCurrencyNumber& value) {
   const ZRString currency = value.GetCurrency();
-  TakeIfValid(m_value, value.GetValue());
+  TakeGiven(m_value, value.GetValue());
   m_currency = currency;
   ClearFormulaText();
   return *this;
@@ -412,7 +419,7 @@ ZRFormulaExtendedCurrencyNumber& ZRFormulaExtendedCurrencyNumber::operator=(
 ZRFormulaExtendedCurrencyNumber& ZRFormulaExtendedCurrencyNumber::operator=(
     const ZRExtendedNumber& value) {
   const std::uint8_t status = value.GetRawStatus();
-  TakeIfValid(m_value, value);
+  TakeGiven(m_value, value);
   m_currency.clear();
   SetStatus(status);
   ClearFormulaText();
@@ -423,7 +430,7 @@ ZRFormulaExtendedCurrencyNumber& ZRFormulaExtendedCurrencyNumber::operator=(
     const ZRExtendedCurrencyNumber& value) {
   const ZRString currency = value.GetCurrency();
   const std::uint8_t status = value.GetRawStatus();
-  TakeIfValid(m_value, value.GetValue());
+  TakeGiven(m_value, value.GetValue());
   m_currency = currency;
   SetStatus(status);
   ClearFormulaText();

@@ -712,6 +712,21 @@ TEST_F(CalcRun, SettersRefuseValuesThatCannotBeCalculated) {
        [this] { return ZRNumber(m_polierLine->GetNachlassFaktor()).GetRawValue(); }},
       {"free number", [this](double v) { m_pos2->SetFreeNumber(ZRNumber(v)); },
        [this] { return ZRNumber(m_pos2->GetFreeNumber()).GetRawValue(); }},
+      // Rates, fixed prices and currency rates, given as plain amounts (the
+      // setters take numbers with a formula).
+      {"cost type rate", [this](double v) { m_lohn->SetKosten(ZRCurrencyNumber(ZRNumber(v), "EUR")); },
+       [this] { return m_lohn->GetKosten().GetValue().GetRawValue(); }},
+      {"line rate", [this](double v) { m_polierLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(v), "EUR"), 0); },
+       [this] { return m_polierLine->GetAnsatz().GetValue().GetRawValue(); }},
+      {"line rate", [this](double v) { m_chfLine->SetAnsatz(ZRCurrencyNumber(ZRNumber(v), "CHF"), 1); },
+       [this] { return m_chfLine->GetAnsatz().GetValue().GetRawValue(); }},
+      {"fixed unit price", [this](double v) { m_pos2->SetEinheitsPreisFixed(ZRCurrencyNumber(ZRNumber(v), "EUR"), ""); },
+       [this] { return m_pos2->GetEinheitsPreisFixedHeld().GetValue().GetRawValue(); }},
+      {"fixed unit price",
+       [this](double v) { m_pos2->SetEinheitsPreisFixed(ZRCurrencyNumber(ZRNumber(v), "EUR"), 0, ""); },
+       [this] { return m_pos2->GetEinheitsPreisFixedHeld().GetValue().GetRawValue(); }},
+      {"currency rate", [](double v) { theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(v)); },
+       [] { return theCurrencyConversionManager.ConvertToKAW(ZRCurrencyNumber(ZRNumber(1), "CHF")).GetValue().GetRawValue(); }},
   };
   m_lv->MustRecalc(m_lv, 5129, nullptr);
   const double totalBefore = ZRNumber(m_root->GetGesamtPreis(1, 0)).GetRawValue();
@@ -733,8 +748,9 @@ TEST_F(CalcRun, SettersRefuseValuesThatCannotBeCalculated) {
   }
   m_lv->MustRecalc(m_lv, 5129, nullptr);
   EXPECT_EQ(ZRNumber(m_root->GetGesamtPreis(1, 0)).GetRawValue(), totalBefore);
+  // An empty rate (a NaN is empty) is no currency rate: refused as before.
+  EXPECT_FALSE(theCurrencyConversionManager.SetCurrency("USD", ZRNumber(std::numeric_limits<double>::quiet_NaN())));
   for (const auto& s : setters) EXPECT_NO_THROW(s.set(1e308)) << s.name;
-  EXPECT_FALSE(theCurrencyConversionManager.SetCurrency("USD", ZRNumber(inf)));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "common/ItemFixture.h"
 #include "lvkinds/ZRLVKartDaten.h"
 #include "platform/ZRCurrencyConversionManager.h"
+#include "platform/ZRStructure.h"
+#include "positions/ZRLVInternPosition.h"
+#include "positions/ZRLVPosition.h"
 
 namespace korvel::test::lv_replace_test {
 namespace {
@@ -188,6 +192,59 @@ TEST_F(Replace, PreviousValuesAreRedirectedOnlyWithTheSwitch) {
   m_lv->VorwerteErsetzen(m_root, nullptr, 1, 1, 0);
   EXPECT_EQ(m_pos2->GetVorwert(), nullptr);
   EXPECT_EQ(m_pos->GetVorwert(), oldPrev);  // has a child
+}
+
+// A previous value with internal positions, materialised at two positions
+// that refer to it: each gets its own copies, numbered below it after the
+// move, with an internal level appended to the structure; no OZ twice.
+TEST_F(Replace, MaterialisedInternalPositionsAreNumberedBelowTheirNewParent) {
+  ZRLV* vw = m_project.AddSpyLV(LvKind::Vorwert, "VW");
+  Spy(vw)->realLoad = true;
+  vw->GetLVGrunddaten()->SetKostenstruktur(m_costs);
+  ZRLVItemTree* vwTree = vw->GetLVItemTree();
+  auto* source = new ZRLVPosition;
+  source->SetOrdnungsZahl("7");
+  vwTree->AddChild(ZRLVItem::FromNode(vwTree->GetRoot()), source);
+  for (const char* oz : {"7.1", "7.2"}) {
+    auto* inner = new ZRLVInternPosition;
+    inner->SetOrdnungsZahl(oz);
+    vwTree->AddChild(source, inner);
+  }
+  ASSERT_EQ(m_lv->GetLVGrunddaten()->AddVorwert(vw), 1);
+  auto* third = new ZRLVPosition;
+  third->SetOrdnungsZahl("01.40");
+  m_lv->GetLVItemTree()->AddChild(m_group, third);
+  for (ZRLVPosition* p : {m_pos2, third}) {
+    p->SetVorwertPtr(source, 1);
+    ASSERT_EQ(p->GetVorwert(), source);
+  }
+
+  m_lv->VorwerteErsetzen(m_root, nullptr, 1, 0, 0);
+
+  ZRStructure* structure = m_lv->GetOZStruktPtr();
+  ASSERT_NE(structure, nullptr);
+  EXPECT_GE(structure->GetNumLevel(ZRStructure::LEVEL_INTERN), 1);
+  std::set<std::string> seen;
+  std::vector<ZRNode*> stack{m_lv->GetLVItemTree()->GetRoot()};
+  while (!stack.empty()) {
+    ZRNode* node = stack.back();
+    stack.pop_back();
+    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(node); item && item->IsLVItemPosItem())
+      EXPECT_TRUE(seen.insert(std::string(item->GetOrdnungsZahl())).second) << "twice: " << item->GetOrdnungsZahl();
+    for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->GetChildAt(i));
+  }
+  for (ZRLVPosition* parent : {m_pos2, third}) {
+    const std::string parentOz(parent->GetOrdnungsZahl());
+    SCOPED_TRACE(parentOz);
+    ASSERT_EQ(parent->ZRNode::GetNumChilds(), 2);
+    for (int i = 0; i < 2; ++i) {
+      auto* inner = dynamic_cast<ZRLVLeistungsItem*>(ZRLVItem::FromNode(parent->ZRNode::GetChildAt(i)));
+      ASSERT_NE(inner, nullptr);
+      const std::string oz(inner->GetOrdnungsZahl());
+      EXPECT_EQ(oz.rfind(parentOz, 0), 0u) << oz;
+      EXPECT_GT(oz.size(), parentOz.size()) << oz;
+    }
+  }
 }
 
 // An offer LV's award data per cost type.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -414,9 +415,45 @@ class SFGenerate : public CostFixture {
       if (item->GetOrdnungsZahl() == oz) return item;
     return nullptr;
   }
+  // The generated LV let go of, then read back over a new connection with
+  // its tree; null when it was not stored or does not come back.
+  ZRLV* Reopened(ZRSFLV* sf) {
+    const bool stored = sf->IsStored();
+    const ZRPObjId id = sf->GetObjId();
+    sf->Delete();
+    if (!stored) return nullptr;
+    m_reopened = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+    auto* back = dynamic_cast<ZRLV*>(m_reopened->LoadObject(id));
+    return back && back->GetLVItemTree() ? back : nullptr;
+  }
+  // A previous-value LV of the offer with the position "7" and below it the
+  // internal positions "7.1", "7.2", ... with these short texts, each with a
+  // MAT line of the quantity; answers the position.
+  ZRLVPosition* PreviousValueWithInternals(const char* name, const std::vector<const char*>& texts,
+                                           const std::vector<double>& quantities) {
+    ZRLV* vw = m_project.AddSpyLV(LvKind::Vorwert, name);
+    Spy(vw)->realLoad = true;
+    vw->GetLVGrunddaten()->SetKostenstruktur(m_costs);
+    ZRLVItemTree* vwTree = vw->GetLVItemTree();
+    auto* source = new ZRLVPosition;
+    source->SetOrdnungsZahl("7");
+    vwTree->AddChild(ZRLVItem::FromNode(vwTree->GetRoot()), source);
+    source->SetLVMenge(N(1), 0);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      auto* inner = new ZRLVInternPosition;
+      inner->SetOrdnungsZahl(ZRString("7.") + ZRString(std::to_string(i + 1)));
+      inner->SetKurzText(texts[i]);
+      vwTree->AddChild(source, inner);
+      inner->SetLVMenge(N(1), 0);
+      LineOn(inner, m_mat, quantities[i]);
+    }
+    EXPECT_EQ(m_lv->GetLVGrunddaten()->AddVorwert(vw), 1);
+    return source;
+  }
 
   OpenGenerator m_gen;
   ZRLVCopyParam m_param;
+  std::unique_ptr<ZRDatabase> m_reopened;
 };
 
 TEST_F(SFGenerate, ACreatedLvIsSavedWithVaQuantitiesAndBlankMarks) {
@@ -596,25 +633,9 @@ TEST_F(SFGenerate, PreviousValuesAreReplacedByTheirCopies) {
 }
 
 TEST_F(SFGenerate, APreviousValueWithInternalPositionsMovesThemIntoTheNewLv) {
-  ZRLV* vw = m_project.AddSpyLV(LvKind::Vorwert, "VW");
-  Spy(vw)->realLoad = true;
-  vw->GetLVGrunddaten()->SetKostenstruktur(m_costs);
-  ZRLVItemTree* vwTree = vw->GetLVItemTree();
-  auto* source = new ZRLVPosition;
-  source->SetOrdnungsZahl("7");
-  vwTree->AddChild(ZRLVItem::FromNode(vwTree->GetRoot()), source);
-  source->SetLVMenge(N(1), 0);
   const char* texts[] = {"Innen A", "Innen B"};
   const double quantities[] = {2, 4};
-  for (int i = 0; i < 2; ++i) {
-    auto* inner = new ZRLVInternPosition;
-    inner->SetOrdnungsZahl(i == 0 ? "7.1" : "7.2");
-    inner->SetKurzText(texts[i]);
-    vwTree->AddChild(source, inner);
-    inner->SetLVMenge(N(1), 0);
-    LineOn(inner, m_mat, quantities[i]);
-  }
-  ASSERT_EQ(m_lv->GetLVGrunddaten()->AddVorwert(vw), 1);
+  ZRLVPosition* source = PreviousValueWithInternals("VW", {texts[0], texts[1]}, {quantities[0], quantities[1]});
   m_pos2->SetVorwertPtr(source, 1);
   ASSERT_NE(m_pos2->GetVorwert(), nullptr);
 
@@ -640,16 +661,60 @@ TEST_F(SFGenerate, APreviousValueWithInternalPositionsMovesThemIntoTheNewLv) {
     }
   };
   check(sf);
-  ASSERT_TRUE(sf->IsStored());
-  const ZRPObjId id = sf->GetObjId();
-  sf->Delete();
-
   // The saved LV, reopened over a new connection, holds them.
-  auto db = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
-  auto* back = dynamic_cast<ZRLV*>(db->LoadObject(id));
+  ZRLV* back = Reopened(sf);
   ASSERT_NE(back, nullptr);
-  ASSERT_NE(back->GetLVItemTree(), nullptr);
   check(back);
+}
+
+// Two positions refer to one previous value with two internal positions:
+// each gets its own copies, numbered below it, and the saved LV holds no OZ
+// twice. The structure gets an internal level when it has none.
+TEST_F(SFGenerate, MovedInternalPositionsAreNumberedBelowTheirNewParents) {
+  for (bool withInternLevel : {false, true}) {
+    SCOPED_TRACE(withInternLevel ? "the structure has an internal level" : "no internal level");
+    ZRLVPosition* source =
+        PreviousValueWithInternals(withInternLevel ? "VW2" : "VW1", {"Innen A", "Innen B"}, {2, 2});
+    ZRStructure* structure = m_lv->GetLVGrunddaten()->GetOZStruktPtr();
+    ASSERT_NE(structure, nullptr);
+    if (!withInternLevel) ASSERT_EQ(structure->GetNumLevel(ZRStructure::LEVEL_INTERN), 0);
+    if (withInternLevel && structure->GetNumLevel(ZRStructure::LEVEL_INTERN) == 0)
+      structure->InsertLevel(-1, ZRStructure::LEVEL_INTERN);
+    auto* third = new ZRLVPosition;
+    third->SetOrdnungsZahl("01.40");
+    m_lv->GetLVItemTree()->AddChild(m_group, third);
+    third->SetLVMenge(N(2), 0);
+    for (ZRLVPosition* p : {m_pos2, third}) {
+      p->SetVorwertPtr(source, 1);
+      ASSERT_EQ(p->GetVorwert(), source);
+    }
+
+    ZRSFLV* sf = NewSF();
+    ASSERT_EQ(m_gen.Run(), 1);
+    ASSERT_NE(sf->GetLVGrunddaten()->GetOZStruktPtr(), nullptr);
+    EXPECT_GE(sf->GetLVGrunddaten()->GetOZStruktPtr()->GetNumLevel(ZRStructure::LEVEL_INTERN), 1);
+    ZRLV* back = Reopened(sf);
+    ASSERT_NE(back, nullptr);
+    std::set<std::string> seen;
+    for (ZRLVLeistungsItem* item : PosItems(back))
+      EXPECT_TRUE(seen.insert(std::string(item->GetOrdnungsZahl())).second) << "twice: " << item->GetOrdnungsZahl();
+    for (const char* parentOz : {"01.20", "01.40"}) {
+      SCOPED_TRACE(parentOz);
+      ZRLVLeistungsItem* parent = ByOz(back, parentOz);
+      ASSERT_NE(parent, nullptr);
+      ASSERT_EQ(parent->ZRNode::GetNumChilds(), 2);
+      for (int i = 0; i < 2; ++i) {
+        auto* inner = dynamic_cast<ZRLVLeistungsItem*>(ZRLVItem::FromNode(parent->ZRNode::GetChildAt(i)));
+        ASSERT_NE(inner, nullptr);
+        const std::string oz(inner->GetOrdnungsZahl());
+        EXPECT_EQ(oz.rfind(parentOz, 0), 0u) << oz;
+        EXPECT_GT(oz.size(), std::string(parentOz).size()) << oz;
+      }
+    }
+    third->SetVorwertPtr(nullptr, 1);
+    m_pos2->SetVorwertPtr(nullptr, 1);
+    m_lv->GetLVItemTree()->DeleteItemWithChildren(third, false);
+  }
 }
 
 // ---- the SF structure report ------------------------------------------------------------------------

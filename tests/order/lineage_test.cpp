@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -26,6 +27,7 @@
 #include "platform/ZROptionManager.h"
 #include "support/ZRException.h"
 #include "order/ZRLVAuftrag.h"
+#include "positions/ZRLVPosVWLvBezMapObj.h"
 #include "order/ZRLVNachtragItem.h"
 #include "lv/ZRLVPeriodenWechselInfo.h"
 #include "order/ZRLVSpur.h"
@@ -37,6 +39,7 @@
 #include "platform/ZRMessages.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVInternPosition.h"
+#include "positions/ZRLVPosItem.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
@@ -453,6 +456,94 @@ TEST_F(Lineage, ResettingThePerformanceCoefficientEmptiesOnlyPositionsWithOne) {
   EXPECT_DOUBLE_EQ(m_pos2->GetLeMengeNeu().GetRawValue(), 7);
   EXPECT_DOUBLE_EQ(m_pos2->GetLeMengeAlt().GetRawValue(), 6);
 }
+
+// Operations over the item tree, each run first thing on an order LV opened
+// over a new connection (its tree not loaded yet): each loads the tree and
+// does its work, and what it changed is stored by the next save. One case
+// per fixture, so that no two connections write the same project.
+class ReopenedTreeOperations : public Lineage, public ::testing::WithParamInterface<int> {
+ protected:
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;                       // on the LV as built
+    std::function<void(ZRLVAuftrag*, ZRDatabase&)> run;  // on the reopened LV
+    std::function<void(ZRLVLeistungsItem*)> check;       // the position, after a save and a reopen
+  };
+  Case Make(int which) {
+    switch (which) {
+      case 0:
+        return {"performance coefficient",
+                [this] {
+                  m_pos->SetNuLeKoeffizient(ZRNumber(0.5));
+                  m_pos->SetLeMengeNeu(ZRNumber(3), 1, 0);
+                  m_pos->SetLeMengeAlt(ZRNumber(2));
+                },
+                [](ZRLVAuftrag* lv, ZRDatabase&) { lv->ResetNuLeKoeffizient(); },
+                [](ZRLVLeistungsItem* p) {
+                  auto* pos = dynamic_cast<ZRLVPosItem*>(p);
+                  ASSERT_NE(pos, nullptr);
+                  EXPECT_TRUE(pos->GetNuLeKoeffizient().IsEmpty());
+                  EXPECT_TRUE(pos->GetLeMengeNeu().IsEmpty());
+                  EXPECT_TRUE(pos->GetLeMengeAlt().IsEmpty());
+                }};
+      case 1:
+        // A supplement that a position still names is not removed.
+        return {"supplement in use",
+                [this] {
+                  ZRLVNachtragItem* n = Order()->CreateNachtrag();
+                  n->SetLfdNr("1");
+                  ASSERT_EQ(Order()->AddNachtrag(n, -1), 1);
+                  m_pos->SetNachtragItem(n);
+                },
+                [](ZRLVAuftrag* lv, ZRDatabase&) {
+                  ASSERT_EQ(lv->GetAnzNachtrag(), 1);
+                  EXPECT_EQ(lv->RemoveNachtrag(lv->GetNachtrag(0)), 0);
+                  EXPECT_EQ(lv->GetAnzNachtrag(), 1);
+                },
+                [](ZRLVLeistungsItem* p) {
+                  ASSERT_NE(p->GetNachtragItem(), nullptr);
+                  EXPECT_EQ(p->GetNachtragItem()->GetLfdNr(), "1");
+                }};
+      default:
+        return {"dropped designation record",
+                [this] {
+                  ZRLVPosVWLvBezMapObj* row = Order()->CreateMapObj("VW 1");
+                  m_pos->SetVWLvBezObj(row);
+                  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+                  m_rowId = row->GetObjId();
+                },
+                [this](ZRLVAuftrag* lv, ZRDatabase& db) {
+                  auto* row = dynamic_cast<ZRLVPosVWLvBezMapObj*>(db.LoadObject(m_rowId));
+                  ASSERT_NE(row, nullptr);
+                  ASSERT_TRUE(lv->DestroyMapObj(row));
+                },
+                [](ZRLVLeistungsItem* p) { EXPECT_EQ(p->GetVWLvBezObj(), nullptr); }};
+    }
+  }
+  ZRPObjId m_rowId;
+};
+
+TEST_P(ReopenedTreeOperations, LoadTheTreeFirst) {
+  const Case c = Make(GetParam());
+  SCOPED_TRACE(c.name);
+  c.prepare();
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ZRLVAuftrag* back = Reopen();
+  ASSERT_NE(back, nullptr);
+  ASSERT_FALSE(back->IsItemTreeLoaded());
+  c.run(back, *m_second);
+  EXPECT_TRUE(back->IsItemTreeLoaded());
+  ASSERT_EQ(m_second->Save(back), 1);
+  auto third = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* again = dynamic_cast<ZRLVAuftrag*>(third->LoadObject(m_lv->GetObjId()));
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->GetLVItemTree(), nullptr);
+  auto* p = dynamic_cast<ZRLVLeistungsItem*>(third->LoadObject(m_pos->GetObjId()));
+  ASSERT_NE(p, nullptr);
+  c.check(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, ReopenedTreeOperations, ::testing::Values(0, 1, 2));
 
 // ---- the change journal ------------------------------------------------------------------------------
 

@@ -602,6 +602,33 @@ TEST_F(Supplements, EvaluationByStatus) {
   m_lv->GetLVGrunddaten()->SetProzGeschk(ZRNumber());
   EXPECT_DOUBLE_EQ(Raw(a.GetErgPotErf(0).GetValue()), 300);
 
+  // A selector the evaluation does not know says so in its message, from
+  // every getter; so does any getter before the first initialisation.
+  using Getter = ZRCurrencyNumber (ZRNachtragAusw::*)(int);
+  const std::pair<Getter, int> unknown[] = {
+      {&ZRNachtragAusw::GetAWPotErf, 12345},  {&ZRNachtragAusw::GetAWPotOpt, 7},
+      {&ZRNachtragAusw::GetAWPotGes, -1},     {&ZRNachtragAusw::GetErgPotErf, 1},
+      {&ZRNachtragAusw::GetErgPotOpt, 32},    {&ZRNachtragAusw::GetErgPotGes, 99},
+      {&ZRNachtragAusw::GetHKErf, 3},         {&ZRNachtragAusw::GetHKOpt, -17},
+      {&ZRNachtragAusw::GetAWAendErf, -4096}, {&ZRNachtragAusw::GetAWAendOpt, -16},
+      {&ZRNachtragAusw::GetAWAendGes, 0},     {&ZRNachtragAusw::GetAWAendGesUngerundet, 5},
+      {&ZRNachtragAusw::GetErgErf, -16},      {&ZRNachtragAusw::GetErgOpt, 0},
+      {&ZRNachtragAusw::GetErgGes, -4096},
+  };
+  ZRNachtragAusw fresh(m_lv);
+  for (const auto& [getter, selector] : unknown) {
+    SCOPED_TRACE(selector);
+    for (ZRNachtragAusw* e : {&a, &fresh}) {
+      try {
+        (e->*getter)(e == &fresh ? 16 : selector);
+        ADD_FAILURE() << "no exception";
+      } catch (const ZRRangeException& x) {
+        EXPECT_STREQ(x.what(), "GetAt: InvalidKey");
+        EXPECT_EQ(x.GetMethodText(), "GetAt: InvalidKey");
+      }
+    }
+  }
+
   ZRNachtragStatiSummen s;
   s.m_status = 4096;
   s.m_text = "open";

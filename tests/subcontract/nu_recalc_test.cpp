@@ -20,6 +20,8 @@
 #include "platform/ZRDatabase.h"
 #include "positions/ZRLVPosition.h"
 #include "subcontract/ZRLVNUPosition.h"
+#include "subcontract/ZRLvNuGeneralie.h"
+#include "support/ZRException.h"
 #include "support/ZRStringUtil.h"
 
 namespace subcontract_nu_recalc_test {
@@ -514,6 +516,184 @@ TEST(NuRecalcPasses, OneFurtherPassGivesTheValuesOfOnePassPerUnit) {
     EXPECT_FALSE(collapsed.positions[2]->GetNuEPAngleichung(collapsed.units[0], collapsed.bidders[0][0])
                      .GetValue()
                      .IsEmpty());
+  }
+}
+
+// ---- the root's ranking after one recalculation ---------------------------------------------------------
+
+// One position, B1 at 105 with a discount of 10 % (its total 94.50), B2 at
+// 100, B3 without a price; the unit refers to its cheapest bidder. Saved and
+// reopened over a new connection, the LV is recalculated once.
+struct RankScene {
+  EurOnly currencies;
+  NuAward award;
+  ZRPObjId positionId;
+
+  explicit RankScene(bool orderPhase) {
+    ZRLVNachUnternehmer* lv = award.nu.lv;
+    ZRVergabeEinheit* unit = award.a.unit;
+    ZRLVNUPosition* p = AddNuPosition(award.nu, unit, ZRNumber(1));
+    p->SetVAMenge(ZRFormulaNumber(ZRNumber(1)), 1);
+    p->SetLeMengeNeu(ZRNumber(2), 1, 0);
+    p->SetNuEP(Eur(105), unit, award.a.bidders[0]);
+    p->SetNuEP(Eur(100), unit, award.a.bidders[1]);
+    auto* discount = new ZRLvNuGeneralie;
+    discount->SetBez("Nachlass");
+    discount->SetProzent(ZRNumber(0.1));
+    award.a.bidders[0]->GetGeneralienAggr().Add(discount);
+    unit->SetGuenstigsterBezug(1);
+    if (orderPhase) {
+      EXPECT_EQ(lv->SetAuftragsPhase(1), 1);
+      award.a.bidders[0]->SetVergabeDone(1);
+    }
+    EXPECT_EQ(award.project.GetDatabase()->Save(lv), 1);
+    positionId = p->GetObjId();
+  }
+};
+
+TEST(NuRecalcRanks, OneRecalculationRanksTheRootByTheTotalsItShows) {
+  for (bool orderPhase : {false, true}) {
+    SCOPED_TRACE(orderPhase ? "order phase" : "inquiry");
+    RankScene scene(orderPhase);
+    auto db = ZRDatabase::Open(ZRString(scene.award.project.GetPath().string()));
+    auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(scene.award.nu.lv->GetObjId()));
+    ASSERT_NE(lv, nullptr);
+    ASSERT_FALSE(lv->IsItemTreeLoaded());
+
+    // The tree's load runs the one recalculation.
+    ASSERT_NE(lv->GetLVItemTree(), nullptr);
+
+    ZRPtrArray<ZRVergabeEinheit*> units;
+    lv->GetVergabeEinheiten(units, true);
+    ASSERT_EQ(units.GetSize(), 1);
+    ZRVergabeEinheit* unit = units[0];
+    std::vector<ZRVergabeBieter*> b;
+    for (long i = 0; i < unit->GetVergabeBieter()->GetNumChilds(); ++i)
+      b.push_back(dynamic_cast<ZRVergabeBieter*>(unit->GetVergabeBieter()->GetChildAt(static_cast<int>(i))));
+    ASSERT_EQ(b.size(), 3u);
+    ASSERT_EQ(b[0]->GetBieterName(), scene.award.a.bidders[0]->GetBieterName());
+
+    const unsigned char qt = lv->GetMengenTyp();
+    EXPECT_EQ(qt, orderPhase ? 1 : 0);
+    auto* root = dynamic_cast<ZRLVNUGroup*>(lv->GetLVItemTree()->GetRootItem());
+    ASSERT_NE(root, nullptr);
+    // The totals shown: 105 - 10 % and 100.
+    EXPECT_TRUE(Is(b[0]->GetGP(1, qt), 94.5));
+    EXPECT_TRUE(Is(b[1]->GetGP(1, qt), 100));
+    // Ranked by them; the bidder without a price has no rank.
+    EXPECT_TRUE(Is(root->GetNuBieterRangfolge(1, qt, unit, b[0]), 1));
+    EXPECT_TRUE(Is(root->GetNuBieterRangfolge(1, qt, unit, b[1]), 2));
+    EXPECT_TRUE(Is(root->GetNuBieterRangfolge(1, qt, unit, b[2]), kEmpty));
+    ZRPtrArray<ZRVergabeBieter*> cheapest;
+    ASSERT_EQ(unit->GetGuenstigteRealeBieter(qt, cheapest), 1);
+    ASSERT_EQ(cheapest.GetSize(), 1);
+    EXPECT_EQ(cheapest[0], b[0]);
+    // The differences to the reference, the cheapest bidder B1: 0 % and
+    // (100 - 105) / 105.
+    auto* p = dynamic_cast<ZRLVNUPosition*>(db->LoadObject(scene.positionId));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(Is(p->GetNuDeltaEP(unit, b[0]), 0));
+    EXPECT_TRUE(Is(p->GetNuDeltaEP(unit, b[1]), 100.0 * (100 - 105) / 105));
+    if (orderPhase) {
+      // The accrual values: B1's total unit price times the new LE quantity
+      // 2, under every quantity type, the LV quantity's included.
+      for (unsigned char t : {0, 1, 4, 2, 5}) EXPECT_TRUE(Is(p->GetAbgrenzungNU(1, t, unit, b[0]), 210)) << int(t);
+      EXPECT_TRUE(Is(p->GetAbgrenzungNU(1, 0, unit, b[1]), kEmpty));
+      ZRNuBieterTable* sums = root->GetAbgrenzungNU(1, 0);
+      const ZRExtendedNumber* sum = sums ? sums->FindValue(ZRVergabeAnsatzKey(unit, b[0])) : nullptr;
+      ASSERT_NE(sum, nullptr);
+      EXPECT_TRUE(Is(*sum, 210));
+    }
+    // B1's discount goes: one recalculation puts B2 first, at 100 against 105.
+    ZRLvNuGeneralie* discount = nullptr;
+    std::vector<ZRLvNuGeneralie*> conditions;
+    b[0]->GetGeneralienAggr().GetAll(conditions);
+    ASSERT_EQ(conditions.size(), 1u);
+    discount = conditions[0];
+    discount->SetProzent(ZRNumber(0));
+    lv->MustRecalc(lv, 0, nullptr);
+    EXPECT_TRUE(Is(b[0]->GetGP(1, qt), 105));
+    EXPECT_TRUE(Is(root->GetNuBieterRangfolge(1, qt, unit, b[0]), 2));
+    EXPECT_TRUE(Is(root->GetNuBieterRangfolge(1, qt, unit, b[1]), 1));
+    cheapest.RemoveAll();
+    ASSERT_EQ(unit->GetGuenstigteRealeBieter(qt, cheapest), 1);
+    ASSERT_EQ(cheapest.GetSize(), 1);
+    EXPECT_EQ(cheapest[0], b[1]);
+    EXPECT_TRUE(Is(p->GetNuDeltaEP(unit, b[0]), 5));
+    EXPECT_TRUE(Is(p->GetNuDeltaEP(unit, b[1]), 0));
+    // Its price changes: the accrual of every quantity type follows at once.
+    if (orderPhase) {
+      p->SetNuEP(Eur(110), unit, b[0]);
+      lv->MustRecalc(lv, 0, nullptr);
+      for (unsigned char t : {0, 1, 4, 2, 5}) EXPECT_TRUE(Is(p->GetAbgrenzungNU(1, t, unit, b[0]), 220)) << int(t);
+    }
+  }
+}
+
+// Ties share a rank and are all cheapest; prices that go leave no rank and
+// no cheapest bidder behind; units without bidders or positions and an LV
+// without units are recalculated without a fault.
+TEST(NuRecalcRanks, TiesAndMissingPricesLeaveNothingStale) {
+  EurOnly currencies;
+  NuAward award;
+  ZRLVNachUnternehmer* lv = award.nu.lv;
+  ZRVergabeEinheit* unit = award.a.unit;
+  const auto& b = award.a.bidders;
+  RealAward noBidders = AddRealAward(award.nu, "AE2", 0);
+  RealAward noPositions = AddRealAward(award.nu, "AE3", 2);
+  ZRLVNUPosition* p = AddNuPosition(award.nu, unit, ZRNumber(1));
+  AddNuPosition(award.nu, noBidders.unit, ZRNumber(1));
+  const double prices[] = {100, 100, 120};
+  for (int i = 0; i < 3; ++i) p->SetNuEP(Eur(prices[i]), unit, b[static_cast<size_t>(i)]);
+  auto* root = dynamic_cast<ZRLVNUGroup*>(lv->GetLVItemTree()->GetRootItem());
+  ASSERT_NE(root, nullptr);
+  auto cheapestOf = [](ZRVergabeEinheit* u) {
+    ZRPtrArray<ZRVergabeBieter*> out;
+    u->GetGuenstigteRealeBieter(0, out);
+    std::vector<ZRVergabeBieter*> v;
+    for (int i = 0; i < out.GetSize(); ++i) v.push_back(out[i]);
+    return v;
+  };
+
+  EXPECT_NO_THROW(lv->MustRecalc(lv, 0, nullptr));
+  EXPECT_TRUE(Is(root->GetNuBieterRangfolge(1, 0, unit, b[0]), 1));
+  EXPECT_TRUE(Is(root->GetNuBieterRangfolge(1, 0, unit, b[1]), 1));
+  EXPECT_TRUE(Is(root->GetNuBieterRangfolge(1, 0, unit, b[2]), 3));
+  EXPECT_EQ(cheapestOf(unit), (std::vector<ZRVergabeBieter*>{b[0], b[1]}));
+  EXPECT_TRUE(cheapestOf(noBidders.unit).empty());
+  EXPECT_TRUE(cheapestOf(noPositions.unit).empty());
+
+  // The cheapest bidders' prices go: the third is the only one left.
+  p->SetNuEP(ZRCurrencyNumber(), unit, b[0]);
+  p->SetNuEP(ZRCurrencyNumber(), unit, b[1]);
+  EXPECT_NO_THROW(lv->MustRecalc(lv, 0, nullptr));
+  EXPECT_TRUE(Is(root->GetNuBieterRangfolge(1, 0, unit, b[2]), 1));
+  EXPECT_TRUE(Is(root->GetNuBieterRangfolge(1, 0, unit, b[0]), kEmpty));
+  EXPECT_EQ(cheapestOf(unit), (std::vector<ZRVergabeBieter*>{b[2]}));
+  // No price at all: no rank and no cheapest bidder.
+  p->SetNuEP(ZRCurrencyNumber(), unit, b[2]);
+  EXPECT_NO_THROW(lv->MustRecalc(lv, 0, nullptr));
+  for (ZRVergabeBieter* x : b) EXPECT_TRUE(Is(root->GetNuBieterRangfolge(1, 0, unit, x), kEmpty));
+  EXPECT_TRUE(cheapestOf(unit).empty());
+  EXPECT_TRUE(Is(p->GetNuDeltaEP(unit, b[0]), kEmpty));
+
+  // An LV without any unit.
+  LvProject bare;
+  NuLv empty = MakeNuLv(bare, 0, 0);
+  EXPECT_NO_THROW(empty.lv->MustRecalc(empty.lv, 0, nullptr));
+}
+
+// An infinite bidder price is refused where it is entered, as an infinite
+// quantity is; the price stays.
+TEST_F(NuRecalc, AnInfiniteBidderPriceIsRefused) {
+  ZRLVNUPosition* p = Position(1);
+  p->SetNuEP(Eur(10), m_unit, m_b[0]);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double v : {inf, -inf}) {
+    EXPECT_THROW(p->SetNuEP(ZRCurrencyNumber(ZRNumber(v), "EUR"), m_unit, m_b[0]), ZRArithOverflowException);
+    EXPECT_THROW(p->SetNuEPandDeleteEpAnteile(ZRCurrencyNumber(ZRNumber(v), "EUR"), m_unit, m_b[0]),
+                 ZRArithOverflowException);
+    EXPECT_TRUE(Is(p->GetNuEP(m_unit, m_b[0], nullptr).GetValue(), 10));
   }
 }
 
