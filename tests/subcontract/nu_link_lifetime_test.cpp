@@ -165,21 +165,27 @@ std::ostream& operator<<(std::ostream& os, const Answers& a) {
   return os << "]}";
 }
 
+// What 01, 02.1 and 02 answer; the refusal messages are those the sink
+// records into `messages` meanwhile.
+Answers AnswersOf(ZRLVPosition* p1, ZRLVInternPosition* i1, ZRLVPosition* p2, std::vector<unsigned>& messages) {
+  Answers a;
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
+  a.p1Links = p1->GetAllNuRefs(refs, nullptr, nullptr, 0);
+  a.p1Text = p1->GetNUPosZuordnung();
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> irefs;
+  a.i1Links = i1->GetAllNuRefs(irefs, nullptr, nullptr, 0);
+  a.p2HasLinkedIntern = p2->HasInternPosNuPosRef();
+  messages.clear();
+  a.p2Allowed = p2->IsAllowedToReferenceNuPosition();
+  a.p2Messages = messages;
+  return a;
+}
+
 TEST_F(NuLinkLifetime, SourceItemsAnswerTheLinksPointingAtThemAfterAReopenInEitherLoadOrder) {
   Link(m_n[0], m_p1);
   Link(m_n[2], m_i1);
   const auto answers = [this](ZRLVPosition* p1, ZRLVInternPosition* i1, ZRLVPosition* p2) {
-    Answers a;
-    ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
-    a.p1Links = p1->GetAllNuRefs(refs, nullptr, nullptr, 0);
-    a.p1Text = p1->GetNUPosZuordnung();
-    ZRPtrArray<ZRLVNuPosItemZuordnung*> irefs;
-    a.i1Links = i1->GetAllNuRefs(irefs, nullptr, nullptr, 0);
-    a.p2HasLinkedIntern = p2->HasInternPosNuPosRef();
-    m_messages.clear();
-    a.p2Allowed = p2->IsAllowedToReferenceNuPosition();
-    a.p2Messages = m_messages;
-    return a;
+    return AnswersOf(p1, i1, p2, m_messages);
   };
   const Answers made = answers(m_p1, m_i1, m_p2);
   EXPECT_EQ(made.p1Links, 1);
@@ -190,63 +196,37 @@ TEST_F(NuLinkLifetime, SourceItemsAnswerTheLinksPointingAtThemAfterAReopenInEith
   EXPECT_EQ(made.p2Messages, (std::vector<unsigned>{22396}));
   ASSERT_NO_FATAL_FAILURE(SaveBoth());
 
-  for (bool nuFirst : {true, false}) {
-    SCOPED_TRACE(nuFirst ? "subcontractor LV loaded first" : "source LV loaded first");
-    Opened o = Reopen(nuFirst);
-    ASSERT_NE(o.nu, nullptr);
-    o.nu->CreateRefMap();
-    auto* p1 = o.Find<ZRLVPosition>(m_p1->GetObjId());
-    auto* p2 = o.Find<ZRLVPosition>(m_p2->GetObjId());
-    auto* i1 = o.Find<ZRLVInternPosition>(m_i1->GetObjId());
-    ASSERT_NE(p1, nullptr);
-    ASSERT_NE(p2, nullptr);
-    ASSERT_NE(i1, nullptr);
-    EXPECT_EQ(answers(p1, i1, p2), made);
-    EXPECT_TRUE(Checks().empty());
+  // Opening both LVs is enough; building the link map changes nothing.
+  for (bool withMap : {false, true}) {
+    for (bool nuFirst : {true, false}) {
+      SCOPED_TRACE(nuFirst ? "subcontractor LV loaded first" : "source LV loaded first");
+      SCOPED_TRACE(withMap ? "with the link map" : "without the link map");
+      Opened o = Reopen(nuFirst);
+      ASSERT_NE(o.nu, nullptr);
+      if (withMap) o.nu->CreateRefMap();
+      auto* p1 = o.Find<ZRLVPosition>(m_p1->GetObjId());
+      auto* p2 = o.Find<ZRLVPosition>(m_p2->GetObjId());
+      auto* i1 = o.Find<ZRLVInternPosition>(m_i1->GetObjId());
+      ASSERT_NE(p1, nullptr);
+      ASSERT_NE(p2, nullptr);
+      ASSERT_NE(i1, nullptr);
+      EXPECT_EQ(answers(p1, i1, p2), made);
+      EXPECT_TRUE(Checks().empty());
+    }
   }
 }
 
-// The source items answer the links that point at them as soon as the LVs
-// are open, without the subcontractor LV's link map, in either order; with
-// only the source LV open the links are found by their stored rows, and the
-// order copy with the subcontractor switch moves them.
-TEST_F(NuLinkLifetime, SourceItemsAnswerTheirLinksOnceTheLvsAreOpenWithoutTheLinkMap) {
+// With only the source LV open the links of the subcontractor LV are found
+// by their stored rows, and the order copy with the subcontractor switch
+// moves them to the copy.
+TEST_F(NuLinkLifetime, TheLinksOfASubcontractorLvThatIsNotOpenAreFoundByTheirRows) {
   Link(m_n[0], m_p1);
   Link(m_n[2], m_i1);
-  const auto answers = [this](ZRLVPosition* p1, ZRLVInternPosition* i1, ZRLVPosition* p2) {
-    Answers a;
-    ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
-    a.p1Links = p1->GetAllNuRefs(refs, p1, nullptr, 0);
-    a.p1Text = p1->GetNUPosZuordnung();
-    ZRPtrArray<ZRLVNuPosItemZuordnung*> irefs;
-    a.i1Links = i1->GetAllNuRefs(irefs, i1, nullptr, 0);
-    a.p2HasLinkedIntern = p2->HasInternPosNuPosRef();
-    m_messages.clear();
-    a.p2Allowed = p2->IsAllowedToReferenceNuPosition();
-    a.p2Messages = m_messages;
-    return a;
-  };
-  const Answers made = answers(m_p1, m_i1, m_p2);
-  ASSERT_EQ(made.p1Links, 1);
   auto* order = m_project.Adopt(new ZRLVAuftrag);
   order->SetName("AU");
   ASSERT_EQ(m_project.GetDatabase()->Save(order), 1);
   ASSERT_NO_FATAL_FAILURE(SaveBoth());
 
-  for (bool nuFirst : {true, false}) {
-    SCOPED_TRACE(nuFirst ? "subcontractor LV opened first" : "source LV opened first");
-    Opened o = Reopen(nuFirst);
-    ASSERT_NE(o.nu, nullptr);
-    auto* p1 = o.Find<ZRLVPosition>(m_p1->GetObjId());
-    auto* p2 = o.Find<ZRLVPosition>(m_p2->GetObjId());
-    auto* i1 = o.Find<ZRLVInternPosition>(m_i1->GetObjId());
-    ASSERT_NE(p1, nullptr);
-    ASSERT_NE(i1, nullptr);
-    EXPECT_EQ(answers(p1, i1, p2), made);
-    EXPECT_TRUE(Checks().empty());
-  }
-
-  // Only the source LV (and the order LV) open: the links come from their rows.
   auto db = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
   auto* source = dynamic_cast<ZRLV*>(db->LoadObject(m_source->GetObjId()));
   ASSERT_NE(source, nullptr);
