@@ -172,6 +172,10 @@ class ZRLVItemTree : public ZRTree, public ZRPersistent {
   // Tells every tree that a revenue or subcontractor link changed outside the
   // tree's own edits; the reverse index is rebuilt before its next use.
   static void NoteLinksChanged() { ++s_linkEpoch; }
+  // Whether the stored links of subcontractor positions to this tree's items
+  // were gathered (once per tree: its items are read once).
+  bool AreNuLinksGathered() const { return m_nuLinksGathered; }
+  void SetNuLinksGathered() { m_nuLinksGathered = true; }
 
  private:
   // CheckForVorwert in two steps: the question (nothing changes; 1 when the
@@ -217,6 +221,7 @@ class ZRLVItemTree : public ZRTree, public ZRPersistent {
   long m_numInternPositions = 0;
   long m_numGroups = 0;
   bool m_teardown = false;
+  bool m_nuLinksGathered = false;
   std::unique_ptr<LinkIndex> m_linkIndex;
   // Items deleted and items being deleted by the running outermost deletion
   // (null outside one); a nested deletion never touches them again.

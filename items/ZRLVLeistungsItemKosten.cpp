@@ -31,6 +31,8 @@ void ZRLVLeistungsItem::RemoveZuordnung(ZRLVNuPosItemZuordnung* link) {
 }
 
 void ZRLVLeistungsItem::GetZuordnungsArray(ZRPtrArray<ZRLVNuPosItemZuordnung*>& links, ZRLVItem*, ZRLV*) {
+  // The links stored for the LV's items are known before the first answer.
+  ZRLVNuPosItemZuordnung::GatherStored(GetLv(0));
   links.Append(m_lists->nuLinks);
 }
 

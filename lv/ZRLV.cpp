@@ -149,6 +149,11 @@ void ZRLV::InitNewBO() {
 void ZRLV::ReInitialize() {
   ZRBO::ReInitialize();
   ClearAggre();
+  // The row is read again next: its sets let go of their items, and each
+  // position deletes its estimate root outright. The roots the tree's hold
+  // kept for their positions (all that is left of it) are forgotten now,
+  // never reached again.
+  if (m_aggr) m_aggr->m_lineHeld.clear();
   m_calculationAllowed = 1;
   m_lvItemTree = nullptr;
   m_lvGrunddatenPtr = m_lvGrunddaten.get();

@@ -675,6 +675,8 @@ ZRDatabase::~ZRDatabase() {
   theDatabaseManager.Unregister(m_dbIdx);  // objects still alive see no database from now on
   m_objects.Clear();
   ClearCaches();
+  for (sqlite3_stmt* s : m_retired) sqlite3_finalize(s);
+  m_retired.clear();
   if (m_db && m_session != 0) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(m_db, "DELETE FROM ZR_LOCKS WHERE SESSION = ?1", -1, &s, nullptr) == SQLITE_OK) {
@@ -692,7 +694,12 @@ ZRDatabase::~ZRDatabase() {
 }
 
 void ZRDatabase::ClearCaches() {
-  for (auto& [k, s] : m_stmts) sqlite3_finalize(s);
+  // A statement a load is stepping (a save inside a load hook that changed a
+  // table) goes when that load lets go of it.
+  for (auto& [k, s] : m_stmts) {
+    if (m_stepping.count(s)) m_retired.push_back(s);
+    else sqlite3_finalize(s);
+  }
   m_stmts.clear();
   m_classStmts.clear();
   m_tableInfo.clear();
@@ -759,8 +766,9 @@ sqlite3_stmt* ZRDatabase::StoreStmt(const ClassSchema& schema, std::size_t t, bo
 }
 
 sqlite3_stmt* ZRDatabase::CachedStmt(const std::string& key, const std::string& sql) {
-  auto it = m_stmts.find(key);
-  if (it != m_stmts.end()) {
+  auto [from, to] = m_stmts.equal_range(key);
+  for (auto it = from; it != to; ++it) {
+    if (!m_stepping.empty() && m_stepping.count(it->second)) continue;
     sqlite3_reset(it->second);
     sqlite3_clear_bindings(it->second);
     return it->second;
@@ -768,9 +776,39 @@ sqlite3_stmt* ZRDatabase::CachedStmt(const std::string& key, const std::string& 
   sqlite3_stmt* s = nullptr;
   int rc = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr);
   if (rc != SQLITE_OK) ThrowError("Prepare", rc);
-  m_stmts[key] = s;
+  m_stmts.emplace_hint(to, key, s);
   return s;
 }
+
+// The statements a load steps through its rows while the objects of those
+// rows are read and hear AfterLoad: marked so that no load nested in it gets
+// them, reset and let go of on every way out.
+class ZRDatabase::Stepping {
+ public:
+  explicit Stepping(ZRDatabase* db) : m_db(db) {}
+  Stepping(ZRDatabase* db, sqlite3_stmt* s) : m_db(db) { Add(s); }
+  Stepping(const Stepping&) = delete;
+  Stepping& operator=(const Stepping&) = delete;
+  ~Stepping() {
+    for (sqlite3_stmt* s : m_held) {
+      sqlite3_reset(s);
+      m_db->m_stepping.erase(s);
+      auto it = std::find(m_db->m_retired.begin(), m_db->m_retired.end(), s);
+      if (it != m_db->m_retired.end()) {
+        m_db->m_retired.erase(it);
+        sqlite3_finalize(s);
+      }
+    }
+  }
+  void Add(sqlite3_stmt* s) {
+    if (!s || !m_db->m_stepping.insert(s).second) return;
+    m_held.push_back(s);
+  }
+
+ private:
+  ZRDatabase* m_db;
+  std::vector<sqlite3_stmt*> m_held;
+};
 
 std::string ZRDatabase::SelectHead(const TableInfo& info) {
   const bool stamped = std::find(info.columns.begin(), info.columns.end(), kVersionColumn) != info.columns.end();
@@ -888,7 +926,7 @@ struct RowMaps {
 
 void ZRDatabase::LoadExtraTables(const ClassSchema& schema, ZRPersistent* obj,
                                  std::vector<ZRDataExchange::TableLoad>& loads,
-                                 std::vector<std::vector<int>>& maps) {
+                                 std::vector<std::vector<int>>& maps, Stepping& stepping) {
   for (std::size_t t = 1; t < schema.tables.size(); ++t) {
     const auto& ts = schema.tables[t];
     const TableInfo& info = GetTableInfo(ts.name);
@@ -898,6 +936,7 @@ void ZRDatabase::LoadExtraTables(const ClassSchema& schema, ZRPersistent* obj,
       if (std::find(info.columns.begin(), info.columns.end(), c) != info.columns.end()) sql += ", " + c;
     sql += " FROM " + ts.name + " WHERE OBJID = ?1";
     sqlite3_stmt* s = CachedStmt("S|" + ts.name + "|" + schema.rc->m_className, sql);
+    stepping.Add(s);
     sqlite3_bind_blob(s, 1, &obj->GetObjId(), 10, SQLITE_TRANSIENT);
     int rc = Step(s);
     if (rc == SQLITE_ROW) {
@@ -933,13 +972,12 @@ ZRPersistent* ZRDatabase::LoadRow(const ClassSchema& schema, const ZRPObjId& id,
       std::vector<ZRDataExchange::TableLoad> loads(schema.tables.size());
       std::vector<std::vector<int>> maps(schema.tables.size());
       loads[0] = {mainStmt, mainMap};
-      LoadExtraTables(schema, obj, loads, maps);
+      Stepping extra(this);
+      LoadExtraTables(schema, obj, loads, maps, extra);
       ZRDataExchange dx(ZRDataExchange::DX_LOAD, obj, this);
       dx.SetSchema(&schema);
       dx.SetLoadSources(loads.data());
       obj->DoDataExchange(dx);
-      for (std::size_t t = 1; t < loads.size(); ++t)
-        if (loads[t].stmt) sqlite3_reset(loads[t].stmt);
     }
     obj->SetStateBits(ZRPersistent::ZRP_STORED, true);
     obj->SetStateBits(ZRPersistent::ZRP_MODIFIED | ZRPersistent::ZRP_DELETED, false);
@@ -1000,7 +1038,7 @@ ZRPersistent* ZRDatabase::LoadObject(const ZRPObjId& id, const ZRRuntimeClass* e
       ThrowError("LoadObject", rc);
     }
     std::vector<int> map = MapColumns(ts, m);
-    ScopeGuard reset([m] { sqlite3_reset(m); });
+    Stepping stepping(this, m);
     return LoadRow(schema, id, m, map.data());
   }
   return nullptr;
@@ -1038,7 +1076,7 @@ std::vector<ZRPersistent*> ZRDatabase::LoadChildren(const char* childClass, cons
     for (const std::string& c : declared[table])
       if (std::find(info.columns.begin(), info.columns.end(), c) != info.columns.end()) columns.push_back(c);
     sqlite3_stmt* s = CachedStmt("K|" + table + "|" + column, korvel::platform::ChildLoadSql(table, columns, column));
-    ScopeGuard reset([s] { sqlite3_reset(s); });
+    Stepping stepping(this, s);
     sqlite3_bind_blob(s, 1, &ownerId, 10, SQLITE_TRANSIENT);
     std::unordered_map<unsigned short, RowMaps> maps;
     int rc;
@@ -1085,7 +1123,7 @@ int ZRDatabase::Reload(ZRPersistent* object) {
     if (std::find(info.columns.begin(), info.columns.end(), c) != info.columns.end()) sql += ", " + c;
   sql += " FROM " + ts.name + " WHERE OBJID = ?1";
   sqlite3_stmt* m = CachedStmt("S|" + ts.name + "|" + schema.rc->m_className, sql);
-  ScopeGuard reset([m] { sqlite3_reset(m); });
+  Stepping stepping(this, m);
   sqlite3_bind_blob(m, 1, &object->GetObjId(), 10, SQLITE_TRANSIENT);
   int rc = Step(m);
   if (rc == SQLITE_DONE) return 0;
@@ -1094,15 +1132,13 @@ int ZRDatabase::Reload(ZRPersistent* object) {
   std::vector<ZRDataExchange::TableLoad> loads(schema.tables.size());
   std::vector<std::vector<int>> maps(schema.tables.size());
   loads[0] = {m, map.data()};
-  LoadExtraTables(schema, object, loads, maps);
+  LoadExtraTables(schema, object, loads, maps, stepping);
   object->ReInitialize();
   object->SetRowVersion(RowVersionOf(m));
   ZRDataExchange dx(ZRDataExchange::DX_LOAD, object, this);
   dx.SetSchema(&schema);
   dx.SetLoadSources(loads.data());
   object->DoDataExchange(dx);
-  for (std::size_t t = 1; t < loads.size(); ++t)
-    if (loads[t].stmt) sqlite3_reset(loads[t].stmt);
   object->SetStateBits(ZRPersistent::ZRP_MODIFIED | ZRPersistent::ZRP_DELETED, false);
   object->AfterLoad();
   return 1;
@@ -1189,7 +1225,9 @@ void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
       ForgetStoreStmts();
       for (auto it = m_stmts.begin(); it != m_stmts.end();) {
         if (it->first.find("|" + ts.name) != std::string::npos) {
-          sqlite3_finalize(it->second);
+          // One a load is stepping goes when the load lets go of it.
+          if (m_stepping.count(it->second)) m_retired.push_back(it->second);
+          else sqlite3_finalize(it->second);
           it = m_stmts.erase(it);
         } else {
           ++it;

@@ -217,6 +217,7 @@ class ZRDatabase {
   friend class ZRDatabaseManager;
   bool m_checkPersistentReferences = false;
   struct SaveContext;
+  class Stepping;
   struct TableInfo {
     bool exists = false;
     std::vector<std::string> columns;
@@ -239,6 +240,8 @@ class ZRDatabase {
   // "SELECT OBJID, CLASSNO" and, when the table carries it, the row's stamp.
   static std::string SelectHead(const TableInfo& info);
   void EnsureTables(const korvel::platform::ClassSchema& schema, SaveContext& ctx);
+  // A prepared statement of the key, reset and cleared: one that no load is
+  // stepping now (a spare is prepared when each of the key is).
   sqlite3_stmt* CachedStmt(const std::string& key, const std::string& sql);
   sqlite3_stmt* StoreStmt(const korvel::platform::ClassSchema& schema, std::size_t table, bool insert,
                           korvel::platform::StoreBindings** bindings = nullptr);
@@ -252,7 +255,7 @@ class ZRDatabase {
                         sqlite3_stmt* mainStmt, const int* mainMap, const int* declColumns = nullptr);
   void LoadExtraTables(const korvel::platform::ClassSchema& schema, ZRPersistent* obj,
                        std::vector<ZRDataExchange::TableLoad>& loads,
-                       std::vector<std::vector<int>>& maps);
+                       std::vector<std::vector<int>>& maps, Stepping& stepping);
   void StoreObject(ZRPersistent* obj, SaveContext& ctx, bool withChildren);
   void DeleteObject(ZRPersistent* obj, SaveContext& ctx);
   // Raises ZRDbConflictException when the object's row is not as the object
@@ -282,7 +285,15 @@ class ZRDatabase {
   korvel::platform::IdentityMap m_objects;
   std::map<std::string, TableInfo> m_tableInfo;
   std::set<std::string> m_ensured;  // classes whose tables were checked against their columns
-  std::map<std::string, sqlite3_stmt*> m_stmts;
+  // Prepared statements by key; a key holds more than one statement when a
+  // load ran inside another that was stepping the first (see Stepping).
+  std::multimap<std::string, sqlite3_stmt*> m_stmts;
+  // Statements a load is stepping now: CachedStmt never hands them out, so
+  // a load nested in another (a hook, a resolver) cannot reset its rows.
+  std::unordered_set<sqlite3_stmt*> m_stepping;
+  // Stepping statements whose table changed meanwhile: finalized when their
+  // load lets go of them.
+  std::vector<sqlite3_stmt*> m_retired;
   // Insert and update statements per class and table (owned by m_stmts).
   struct ClassStmts {
     std::vector<sqlite3_stmt*> insert, update;

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRDataExchange.h"
+#include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRNumberCodec.h"
 #include "subcontract/ZRLVNUPosition.h"
@@ -65,6 +67,8 @@ ZRLVNuPosItemZuordnung::ZRLVNuPosItemZuordnung(const ZRLVNuPosItemZuordnung& /*o
 
 ZRLVNuPosItemZuordnung& ZRLVNuPosItemZuordnung::operator=(const ZRLVNuPosItemZuordnung& other) {
   if (this == &other) return *this;
+  ZRLVLeistungsItem* former =
+      m_lost[kService] ? nullptr : korvel::FastCast<ZRLVLeistungsItem*>(NuLinkHeld(m_quellLVItemDbAssoc));
   ZRPersistent::operator=(other);
   m_nuLVPtr = other.m_nuLVPtr;
   m_nuLVPosItemPtr = other.m_nuLVPosItemPtr;
@@ -77,6 +81,7 @@ ZRLVNuPosItemZuordnung& ZRLVNuPosItemZuordnung::operator=(const ZRLVNuPosItemZuo
   m_nuPosItem = other.m_nuPosItem;
   for (int i = 0; i < kSlots; ++i) m_lost[i] = other.m_lost[i];
   Rewatch();
+  Retell(former);
   return *this;
 }
 
@@ -136,17 +141,21 @@ void ZRLVNuPosItemZuordnung::SourceGone(const ZRLVItem* item) {
   if (it == watchers.end()) return;
   std::vector<ZRLVNuPosItemZuordnung*> links = std::move(it->second);
   watchers.erase(it);
+  // A stored item that goes without being deleted keeps its row: its LV
+  // lets go of its items (closed, or read again by a reload).
+  const bool rowStays = item->IsStored() && !item->IsDeleted();
   for (ZRLVNuPosItemZuordnung* link : links) {
     ZRDbAssocBase* refs[kSlots] = {&link->m_quellLVItemDbAssoc, &link->m_quellLvKoAnsDbAssoc,
                                    &link->m_quellVorwertPtr};
     for (int i = 0; i < kSlots; ++i) {
       if (link->m_watched[i] != item) continue;
-      // The key stays (a save writes it, a reopen finds the row gone); the
-      // object is let go without reading the row again.
+      // The key stays (a save writes it). A gone row is never read again; a
+      // row that stays resolves by the key on the next use, to the item
+      // read anew.
       ZRDbAssocBaseDesc* d = refs[i]->GetDescription();
       if (d && d->GetObject() == static_cast<const ZRPersistent*>(item)) d->SetObject(nullptr);
       link->m_watched[i] = nullptr;
-      link->m_lost[i] = true;
+      link->m_lost[i] = !rowStays;
     }
   }
 }
@@ -191,6 +200,11 @@ ZRLVItem* ZRLVNuPosItemZuordnung::HeldVorwert() {
 }
 
 void ZRLVNuPosItemZuordnung::DoDataExchange(ZRDataExchange& dx) {
+  // A row read anew over a link in memory may name another service item:
+  // the one held until now lets go of the link.
+  ZRLVLeistungsItem* former = dx.GetCommand() == ZRDataExchange::DX_LOAD && !m_lost[kService]
+                                  ? korvel::FastCast<ZRLVLeistungsItem*>(NuLinkHeld(m_quellLVItemDbAssoc))
+                                  : nullptr;
   ZRPrjItem::DoDataExchange(dx);
   const unsigned short cid = ZRLVNuPosItemZuordnung::ClassId();
   m_nuLVPtr.HandleKeytabThis(dx, kLinkTable, "LVNUREF", "ZRLV", "m_nuLVPtr", nullptr, this, cid);
@@ -211,7 +225,49 @@ void ZRLVNuPosItemZuordnung::DoDataExchange(ZRDataExchange& dx) {
     // A row read anew: its keys are resolved again on first use.
     for (bool& lost : m_lost) lost = false;
     Rewatch();
+    if (former && former != NuLinkHeld(m_quellLVItemDbAssoc)) former->RemoveZuordnung(this);
   }
+}
+
+void ZRLVNuPosItemZuordnung::AfterLoad() {
+  ZRPrjItem::AfterLoad();
+  TellHeldSource();
+}
+
+void ZRLVNuPosItemZuordnung::TellHeldSource() {
+  if (m_lost[kService] || IsDeleted() || NuLinkHeld(m_quellLVItemDbAssoc)) return;
+  const ZRPObjId& key = m_quellLVItemDbAssoc.GetObjId();
+  if (!korvel::pid::IsValid(key)) return;
+  ZRDatabase* db = theDatabaseManager.SafeGetDatabase(GetDbIdx());
+  if (!db || !db->LookUp(key)) return;
+  HeldService();  // resolves the key to the item in memory, which learns of the link
+}
+
+void ZRLVNuPosItemZuordnung::Retell(ZRLVLeistungsItem* former) {
+  ZRLVLeistungsItem* now =
+      m_lost[kService] ? nullptr : korvel::FastCast<ZRLVLeistungsItem*>(NuLinkHeld(m_quellLVItemDbAssoc));
+  if (former == now) return;
+  if (former) former->RemoveZuordnung(this);
+  if (now && !now->IsDeleted() && (now->IsLVItemPosition() || now->IsLVItemInternPosition())) now->AddZuordnung(this);
+}
+
+void ZRLVNuPosItemZuordnung::GatherStored(ZRLV* sourceLv) {
+  if (!sourceLv || !sourceLv->IsStored() || !sourceLv->IsLVItemTree()) return;
+  ZRLVItemTree* tree = sourceLv->GetLVItemTree();
+  if (!tree || tree->AreNuLinksGathered()) return;
+  tree->SetNuLinksGathered();
+  ZRDatabase* db = theDatabaseManager.SafeGetDatabase(sourceLv->GetDbIdx());
+  if (!db || !db->HasTable(kLinkTable)) return;
+  std::vector<ZRPersistent*> rows;
+  try {
+    rows = db->LoadChildren("ZRLVNuPosItemZuordnung", "m_quellLVPtr", sourceLv->GetObjId());
+  } catch (const ZRException&) {
+    // A row that cannot be read is told by the link check of its
+    // subcontractor LV; a question about links never raises.
+    return;
+  }
+  for (ZRPersistent* row : rows)
+    if (auto* link = dynamic_cast<ZRLVNuPosItemZuordnung*>(row)) link->TellHeldSource();
 }
 
 void ZRLVNuPosItemZuordnung::Initialize() { m_nuAnteil = ZRNumber(100); }
@@ -271,25 +327,30 @@ ZRLV* ZRLVNuPosItemZuordnung::GetSourceLv() { return m_quellLVPtr.Get(); }
 
 void ZRLVNuPosItemZuordnung::SetSourceItem(ZRLVItem* item) {
   if (!item) return;
-  // The service item held now (not loaded for this: an unread reference is
-  // listed by no item).
-  ZRLVLeistungsItem* former =
-      m_lost[kService] ? nullptr : korvel::FastCast<ZRLVLeistungsItem*>(NuLinkHeld(m_quellLVItemDbAssoc));
+  // The service item held now, taken after the comparison (which may
+  // resolve it); a reference never resolved is listed by no item.
+  const auto held = [this] {
+    return m_lost[kService] ? nullptr : korvel::FastCast<ZRLVLeistungsItem*>(NuLinkHeld(m_quellLVItemDbAssoc));
+  };
+  ZRLVLeistungsItem* former = nullptr;
   if (item->IsLVItemKostenAnsatz()) {
     auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(item);
     if (!line || line == HeldLine()) return;
+    former = held();
     m_quellLvKoAnsDbAssoc = line;
     m_quellLVItemDbAssoc = static_cast<ZRLVLeistungsItem*>(nullptr);
   } else {
     auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
     if (!service || service == HeldService()) return;
+    former = held();
     m_quellLVItemDbAssoc = service;
     m_quellLvKoAnsDbAssoc = static_cast<ZRLVKostenAnsatzItem*>(nullptr);
   }
   m_lost[kService] = m_lost[kLine] = false;
-  // A service item the link no longer names does not list it either.
-  if (former && former != item) former->RemoveZuordnung(this);
+  // The service item the link no longer names lets go of it, the one it
+  // names now lists it.
   Rewatch();
+  Retell(former);
   Changed();
 }
 

@@ -45,6 +45,9 @@ class ZRLVNuPosItemZuordnung : public ZRPrjItem {
   ~ZRLVNuPosItemZuordnung() override;
   ZRModelObject* Dup() const override { return new ZRLVNuPosItemZuordnung(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
+  // A link read from its row is known at once to its source item when that
+  // item is in memory already (its LV was opened first).
+  void AfterLoad() override;
   void ReInitialize() override;
   // Marks the extension too (see above).
   void SetModified(int modified) override;
@@ -97,10 +100,17 @@ class ZRLVNuPosItemZuordnung : public ZRPrjItem {
   void SetSkipped(bool skipped) { SetStateBits(STATE_SKIPPED, skipped); }
 
   // The item or line of another LV is going away: every link holding it lets
-  // go of it and keeps its stored key, so that it reads as a link whose
-  // source is gone (dangling) instead of reaching the freed object or
-  // reading the row again. Called by the item base's destructor.
+  // go of it and keeps its stored key. An item deleted (or never stored)
+  // leaves a link whose source is gone (dangling), which never reads the row
+  // again; one whose row stays (its LV closed or read again) is found again
+  // by that key on the link's next use. Called by the item base's destructor.
   static void SourceGone(const ZRLVItem* item);
+  // The stored links that name `sourceLv` as their source LV are read (those
+  // in memory are taken as they are) and each is made known to its source
+  // item in memory, once per item tree of the LV: the source items of an
+  // LV opened before or after the subcontractor LVs answer the links that
+  // point at them, also those of subcontractor LVs that are not open.
+  static void GatherStored(ZRLV* sourceLv);
   // Whether the link (compared, never read) still exists and holds the
   // source object: a map that keeps links by source item asks it before it
   // hands a link out.
@@ -119,6 +129,12 @@ class ZRLVNuPosItemZuordnung : public ZRPrjItem {
   // references (after any of them was set, loaded or read anew).
   void Rewatch();
   void Unwatch();
+  // The source service item in memory (never loaded for this) learns of the
+  // link, unless the link holds it already (then it was told).
+  void TellHeldSource();
+  // The service item that no longer is the link's source lets go of it; the
+  // one it names now learns of it.
+  void Retell(ZRLVLeistungsItem* former);
 
   enum Slot { kService = 0, kLine = 1, kVorwert = 2, kSlots = 3 };
   ZRLVItem* m_watched[kSlots] = {};

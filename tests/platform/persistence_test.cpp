@@ -31,6 +31,8 @@ std::vector<std::string> g_saveLog;
 std::string g_failPrepare;
 // Run when an object is prepared for a save, with the object.
 std::function<void(ZRPersistent*)> g_onPrepare;
+// What an item does when it has been read (a load hook that loads more).
+std::function<void(TPItem*)> g_itemLoaded;
 
 // A business object with one member of every stored type, an aggregate, an
 // owned single child and a reference.
@@ -92,6 +94,9 @@ class TPItem : public ZRBOItem {
     if (g_onPrepare) g_onPrepare(this);
   }
   void AfterSave() override { g_saveLog.push_back("A " + std::string(m_name.c_str())); }
+  void AfterLoad() override {
+    if (g_itemLoaded) g_itemLoaded(this);
+  }
   void DoDataExchange(ZRDataExchange& dx) override {
     ZRBOItem::DoDataExchange(dx);
     dx.Exchange(ZR_ALL_TABLES, "CHILDNUM", "m_childNum", m_childNum, m_classId);
@@ -416,6 +421,82 @@ TEST_F(PersistenceTest, ChildrenOfClassesTakingTurnsAllNameTheirOwner) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(items[i]->m_name, "P" + std::to_string(i));
     EXPECT_EQ(dynamic_cast<TPSubItem*>(items[i]) != nullptr, sub[i]) << i;
+  }
+}
+
+// A load hook that loads from the same table and column while the outer load
+// still steps its rows: the nested load of another owner's set (three deep),
+// and the same owner's set again, each over a new connection. Every set comes
+// back whole, in its order.
+TEST_F(PersistenceTest, LoadsNestedInALoadHookLeaveTheOuterLoadWhole) {
+  std::vector<ZRPObjId> ids;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    std::vector<TPOwner*> owners;
+    for (int k = 0; k < 3; ++k) {
+      auto* o = new TPOwner;
+      o->IncrRefCounter();
+      o->m_text = "O" + std::to_string(k);
+      for (int i = 0; i < 4; ++i) {
+        auto* it = i % 2 ? new TPSubItem : new TPItem;
+        it->m_name = "O" + std::to_string(k) + "." + std::to_string(i);
+        it->m_childNum = i;
+        o->m_items.Add(it);
+      }
+      owners.push_back(o);
+    }
+    // Each owner names the next: the first item of an owner loads it.
+    for (int k = 2; k >= 0; --k) {
+      if (k < 2) owners[k]->m_ref = owners[k + 1];
+      ASSERT_EQ(db->Save(owners[k]), 1);
+    }
+    for (TPOwner* o : owners) {
+      ids.push_back(o->GetObjId());
+      o->Delete();
+    }
+  }
+  const auto names = [](TPOwner* o) {
+    std::vector<TPItem*> items;
+    o->m_items.GetAll(items);
+    std::vector<std::string> out;
+    for (TPItem* it : items) out.emplace_back(it->m_name.c_str());
+    return out;
+  };
+  const auto expected = [](int k) {
+    std::vector<std::string> out;
+    for (int i = 0; i < 4; ++i) out.push_back("O" + std::to_string(k) + "." + std::to_string(i));
+    return out;
+  };
+  struct Case {
+    const char* name;
+    bool sameOwner;  // the hook loads the set being loaded, else the next owner's
+  };
+  for (const Case c : {Case{"next owner's set", false}, Case{"the same set", true}}) {
+    SCOPED_TRACE(c.name);
+    auto db = ZRDatabase::Open(m_path);
+    int hooks = 0;
+    g_itemLoaded = [&](TPItem* item) {
+      ++hooks;
+      auto* owner = dynamic_cast<TPOwner*>(item->m_foreignKey.Get());
+      if (!owner || item->m_childNum != 1) return;
+      if (c.sameOwner) {
+        EXPECT_EQ(db->LoadChildren("TPItem", "m_foreignKey", owner->GetObjId()).size(), 4u);
+      } else if (auto* next = owner->m_ref.Get()) {
+        std::vector<TPItem*> items;
+        next->m_items.GetAll(items);
+        EXPECT_EQ(items.size(), 4u);
+      }
+    };
+    auto* first = dynamic_cast<TPOwner*>(db->LoadObject(ids[0]));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(names(first), expected(0));
+    g_itemLoaded = nullptr;
+    for (int k = 1; k < 3; ++k) {
+      auto* o = dynamic_cast<TPOwner*>(db->LoadObject(ids[static_cast<std::size_t>(k)]));
+      ASSERT_NE(o, nullptr);
+      EXPECT_EQ(names(o), expected(k));
+    }
+    EXPECT_EQ(hooks, c.sameOwner ? 4 : 12);
   }
 }
 

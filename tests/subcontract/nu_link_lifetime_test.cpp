@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "common/NuFixture.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
+#include "order/ZRLVAuftrag.h"
 #include "platform/Host.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
@@ -159,21 +161,27 @@ std::ostream& operator<<(std::ostream& os, const Answers& a) {
   return os << "]}";
 }
 
+// What 01, 02.1 and 02 answer; the refusal messages are those the sink
+// records into `messages` meanwhile.
+Answers AnswersOf(ZRLVPosition* p1, ZRLVInternPosition* i1, ZRLVPosition* p2, std::vector<unsigned>& messages) {
+  Answers a;
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
+  a.p1Links = p1->GetAllNuRefs(refs, nullptr, nullptr, 0);
+  a.p1Text = p1->GetNUPosZuordnung();
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> irefs;
+  a.i1Links = i1->GetAllNuRefs(irefs, nullptr, nullptr, 0);
+  a.p2HasLinkedIntern = p2->HasInternPosNuPosRef();
+  messages.clear();
+  a.p2Allowed = p2->IsAllowedToReferenceNuPosition();
+  a.p2Messages = messages;
+  return a;
+}
+
 TEST_F(NuLinkLifetime, SourceItemsAnswerTheLinksPointingAtThemAfterAReopenInEitherLoadOrder) {
   Link(m_n[0], m_p1);
   Link(m_n[2], m_i1);
   const auto answers = [this](ZRLVPosition* p1, ZRLVInternPosition* i1, ZRLVPosition* p2) {
-    Answers a;
-    ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
-    a.p1Links = p1->GetAllNuRefs(refs, nullptr, nullptr, 0);
-    a.p1Text = p1->GetNUPosZuordnung();
-    ZRPtrArray<ZRLVNuPosItemZuordnung*> irefs;
-    a.i1Links = i1->GetAllNuRefs(irefs, nullptr, nullptr, 0);
-    a.p2HasLinkedIntern = p2->HasInternPosNuPosRef();
-    m_messages.clear();
-    a.p2Allowed = p2->IsAllowedToReferenceNuPosition();
-    a.p2Messages = m_messages;
-    return a;
+    return AnswersOf(p1, i1, p2, m_messages);
   };
   const Answers made = answers(m_p1, m_i1, m_p2);
   EXPECT_EQ(made.p1Links, 1);
@@ -184,19 +192,161 @@ TEST_F(NuLinkLifetime, SourceItemsAnswerTheLinksPointingAtThemAfterAReopenInEith
   EXPECT_EQ(made.p2Messages, (std::vector<unsigned>{22396}));
   ASSERT_NO_FATAL_FAILURE(SaveBoth());
 
+  // Opening both LVs is enough; building the link map changes nothing.
+  for (bool withMap : {false, true}) {
+    for (bool nuFirst : {true, false}) {
+      SCOPED_TRACE(nuFirst ? "subcontractor LV loaded first" : "source LV loaded first");
+      SCOPED_TRACE(withMap ? "with the link map" : "without the link map");
+      Opened o = Reopen(nuFirst);
+      ASSERT_NE(o.nu, nullptr);
+      if (withMap) o.nu->CreateRefMap();
+      auto* p1 = o.Find<ZRLVPosition>(m_p1->GetObjId());
+      auto* p2 = o.Find<ZRLVPosition>(m_p2->GetObjId());
+      auto* i1 = o.Find<ZRLVInternPosition>(m_i1->GetObjId());
+      ASSERT_NE(p1, nullptr);
+      ASSERT_NE(p2, nullptr);
+      ASSERT_NE(i1, nullptr);
+      EXPECT_EQ(answers(p1, i1, p2), made);
+      EXPECT_TRUE(Checks().empty());
+    }
+  }
+}
+
+// With only the source LV open the links of the subcontractor LV are found
+// by their stored rows, and the order copy with the subcontractor switch
+// moves them to the copy.
+TEST_F(NuLinkLifetime, TheLinksOfASubcontractorLvThatIsNotOpenAreFoundByTheirRows) {
+  Link(m_n[0], m_p1);
+  Link(m_n[2], m_i1);
+  auto* order = m_project.Adopt(new ZRLVAuftrag);
+  order->SetName("AU");
+  ASSERT_EQ(m_project.GetDatabase()->Save(order), 1);
+  ASSERT_NO_FATAL_FAILURE(SaveBoth());
+
+  auto db = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* source = dynamic_cast<ZRLV*>(db->LoadObject(m_source->GetObjId()));
+  ASSERT_NE(source, nullptr);
+  source->GetLVItemTree();
+  EXPECT_EQ(db->LookUp(m_nu.lv->GetObjId()), nullptr);
+  auto* p1 = dynamic_cast<ZRLVPosition*>(db->LookUp(m_p1->GetObjId()));
+  auto* i1 = dynamic_cast<ZRLVInternPosition*>(db->LookUp(m_i1->GetObjId()));
+  ASSERT_NE(p1, nullptr);
+  ASSERT_NE(i1, nullptr);
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
+  ASSERT_EQ(p1->GetAllNuRefs(refs, p1, source, 0), 1);
+  ASSERT_NE(refs.GetAt(0)->GetNuLv(), nullptr);
+  EXPECT_EQ(refs.GetAt(0)->GetNuLv()->GetObjId(), m_nu.lv->GetObjId());
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> irefs;
+  EXPECT_EQ(i1->GetAllNuRefs(irefs, i1, source, 0), 1);
+  auto* au = dynamic_cast<ZRLVAuftrag*>(db->LoadObject(order->GetObjId()));
+  ASSERT_NE(au, nullptr);
+  ZRLVItem* made1 = nullptr;
+  au->CopyItemTree(p1, made1, nullptr, 1, nullptr, 0, 1, 0);
+  auto* copy = dynamic_cast<ZRLVLeistungsItem*>(made1);
+  ASSERT_NE(copy, nullptr);
+  ZRLVNuPosItemZuordnung* link = refs.GetAt(0);
+  EXPECT_EQ(link->GetQuellLVItem(), copy);
+  EXPECT_EQ(link->GetSourceLv(), au);
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> left, moved;
+  EXPECT_EQ(p1->GetAllNuRefs(left, nullptr, nullptr, 0), 0);
+  copy->GetZuordnungsArray(moved, copy, nullptr);
+  EXPECT_EQ(moved.GetSize(), 1);
+  copy->Delete();
+}
+
+// Re-pointing a link in any way keeps the sets of the source items right at
+// once, and the file names the last source.
+TEST_F(NuLinkLifetime, ARePointedLinkIsKnownToItsNewSourceOnlyInTheSameRun) {
+  Link(m_n[0], m_p1);
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> all;
+  ASSERT_EQ(m_n[0]->GetAllNuRefs(all, nullptr, nullptr, 0), 1);
+  ZRLVNuPosItemZuordnung* link = all.GetAt(0);
+  const auto count = [](ZRLVLeistungsItem* item) {
+    ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
+    item->GetZuordnungsArray(refs, item, nullptr);
+    return refs.GetSize();
+  };
+  struct Step {
+    const char* how;
+    std::function<void()> run;
+    int p1, p2, i1;
+  };
+  const std::vector<Step> steps = {
+      {"SetSourceItem to 02.1", [&] { link->SetSourceItem(m_i1); }, 0, 0, 1},
+      {"SetSourceItem to a line", [&] { link->SetSourceItem(m_line); }, 0, 0, 0},
+      {"SetQuellLVItem to 02", [&] { link->SetQuellLVItem(m_p2); }, 0, 1, 0},
+      {"SwapSourceReference to 01", [&] { link->SwapSourceReference(m_source, m_p1); }, 1, 0, 0},
+      {"SetSourceItem to 02", [&] { link->SetSourceItem(m_p2); }, 0, 1, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.how);
+    step.run();
+    EXPECT_EQ(count(m_p1), step.p1);
+    EXPECT_EQ(count(m_p2), step.p2);
+    EXPECT_EQ(count(m_i1), step.i1);
+  }
+  ASSERT_NO_FATAL_FAILURE(SaveBoth());
   for (bool nuFirst : {true, false}) {
-    SCOPED_TRACE(nuFirst ? "subcontractor LV loaded first" : "source LV loaded first");
+    SCOPED_TRACE(nuFirst ? "subcontractor LV opened first" : "source LV opened first");
     Opened o = Reopen(nuFirst);
-    ASSERT_NE(o.nu, nullptr);
-    o.nu->CreateRefMap();
     auto* p1 = o.Find<ZRLVPosition>(m_p1->GetObjId());
     auto* p2 = o.Find<ZRLVPosition>(m_p2->GetObjId());
-    auto* i1 = o.Find<ZRLVInternPosition>(m_i1->GetObjId());
     ASSERT_NE(p1, nullptr);
     ASSERT_NE(p2, nullptr);
-    ASSERT_NE(i1, nullptr);
-    EXPECT_EQ(answers(p1, i1, p2), made);
+    EXPECT_EQ(count(p1), 0);
+    EXPECT_EQ(count(p2), 1);
+  }
+}
+
+// A source LV read again (Reload) keeps the links to its items: they resolve
+// by their keys to the items read anew, the check finds none dangling, and
+// the next save keeps every link row.
+TEST_F(NuLinkLifetime, LinksToASourceLvReadAgainResolveToItsNewItemsAndStayInTheFile) {
+  Link(m_n[0], m_p1);
+  Link(m_n[1], m_line);
+  Link(m_n[2], m_i1);
+  ASSERT_NO_FATAL_FAILURE(SaveBoth());
+  const auto linkRows = [this] {
+    auto db = ZRDatabase::Open(ZRString(m_project.GetPath().string()), ZRDatabase::ZRDB_READONLY);
+    return db->RefExist("LVNUITEMREF", "LVNUREF", m_nu.lv->GetObjId());
+  };
+  ASSERT_EQ(linkRows(), 3);
+  for (bool nuFirst : {true, false}) {
+    SCOPED_TRACE(nuFirst ? "subcontractor LV opened first" : "source LV opened first");
+    Opened o = Reopen(nuFirst);
+    ASSERT_NE(o.nu, nullptr);
+    // Every link resolved to the items read first.
+    for (int k = 0; k < 3; ++k) {
+      auto* pos = o.Find<ZRLVNUPosition>(m_n[k]->GetObjId());
+      ASSERT_NE(pos, nullptr);
+      ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
+      ASSERT_EQ(pos->GetAllNuRefs(links, nullptr, nullptr, 0), 1) << k;
+      ASSERT_NE(links.GetAt(0)->GetSourceItem(), nullptr) << k;
+    }
+    ASSERT_EQ(o.db->Reload(o.source), 1);
+    o.source->GetLVItemTree();
+    auto* p1 = o.Find<ZRLVPosition>(m_p1->GetObjId());
+    ASSERT_NE(p1, nullptr);
+    // The link check sees every source.
+    o.nu->CreateRefMap();
     EXPECT_TRUE(Checks().empty());
+    const ZRPObjId ids[] = {m_p1->GetObjId(), m_line->GetObjId(), m_i1->GetObjId()};
+    for (int k = 0; k < 3; ++k) {
+      auto* pos = o.Find<ZRLVNUPosition>(m_n[k]->GetObjId());
+      ASSERT_NE(pos, nullptr);
+      ZRPtrArray<ZRLVNuPosItemZuordnung*> links;
+      ASSERT_EQ(pos->GetAllNuRefs(links, nullptr, nullptr, 0), 1) << k;
+      ZRLVItem* src = links.GetAt(0)->GetSourceItem();
+      ASSERT_NE(src, nullptr) << k;
+      EXPECT_EQ(src, o.db->LookUp(ids[k])) << k;
+    }
+    ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
+    EXPECT_EQ(p1->GetAllNuRefs(refs, p1, nullptr, 0), 1);
+    EXPECT_EQ(p1->GetNUPosZuordnung(), "+ NU::1.1; ");
+    ASSERT_EQ(o.db->Save(o.nu), 1);
+    ASSERT_EQ(o.db->Save(o.source), 1);
+    o.db.reset();
+    EXPECT_EQ(linkRows(), 3);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "common/NuFixture.h"
@@ -380,9 +381,13 @@ TEST_F(NuLinks, ExchangingTheSource) {
   EXPECT_TRUE(m_pos->IsModified());
   EXPECT_TRUE(m_pos->GetNuPosExt()->IsModified());
   EXPECT_EQ(heard.parameters, (std::vector<long>{0}));
+  // The source keeps the two links that still name it, the target has the moved one.
   ZRPtrArray<ZRLVNuPosItemZuordnung*> refs;
-  EXPECT_EQ(m_srcPos->GetAllNuRefs(refs, nullptr, nullptr, 0), 0);
-  EXPECT_EQ(target->GetAllNuRefs(refs, target, order, 0), 1);
+  ASSERT_EQ(m_srcPos->GetAllNuRefs(refs, nullptr, nullptr, 0), 2);
+  EXPECT_EQ(std::set<ZRLVNuPosItemZuordnung*>({refs.GetAt(0), refs.GetAt(1)}),
+            (std::set<ZRLVNuPosItemZuordnung*>{noLv, &noPosition}));
+  ZRPtrArray<ZRLVNuPosItemZuordnung*> moved;
+  EXPECT_EQ(target->GetAllNuRefs(moved, target, order, 0), 1);
   target->RemoveZuordnung(link);
   theActionPool.RemoveAllActionsOf(&heard);
 }

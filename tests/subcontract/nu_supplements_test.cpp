@@ -13,11 +13,13 @@
 #include "common/NuFixture.h"
 #include "common/StructuralFixture.h"
 #include "items/ZRLVItemTree.h"
+#include "order/ZRLVAuftrag.h"
 #include "order/ZRLVNuNachtragInterface.h"
 #include "order/ZRNuNachtragItem.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
+#include "reports/ZRLvRptNuNTInterface.h"
 #include "subcontract/ZRLVNUPosition.h"
 #include "support/ZRException.h"
 #include "support/ZRTreeIterator.h"
@@ -210,6 +212,54 @@ TEST_F(NuSupplements, AddingASupplementTwiceIsRefused) {
   ASSERT_EQ(back->GetAnzNachtrag(), 1);
   EXPECT_EQ(back->GetNachtrag(0)->GetLfdNr(), "1");
   EXPECT_EQ(back->GetNachtrag(0)->GetBezeichnung(), "changed");
+}
+
+// A supplement tied to a supplement of the order LV asks the order LV for
+// its supplements while the subcontractor LV's own are still being read:
+// after a reopen every supplement is listed, in its order, with its tie,
+// and the report's header sums all four.
+TEST_F(NuSupplements, ASupplementTiedToTheOrderLvKeepsEverySupplementListedAfterAReopen) {
+  auto* order = dynamic_cast<ZRLVAuftrag*>(m_award.project.AddAnyLV(LvKind::Auftrag, "AU"));
+  ASSERT_NE(order, nullptr);
+  for (const char* lfdNr : {"A1", "A2"}) {
+    ZRLVNachtragItem* n = order->CreateNachtrag();
+    n->SetLfdNr(lfdNr);
+    order->AddNachtrag(n, -1);
+  }
+  ASSERT_EQ(m_award.project.GetDatabase()->Save(order), 1);
+  ASSERT_EQ(Lv()->AddReference(order), 1);
+  struct Row {
+    const char* lfdNr;
+    double sum;
+    int tie;  // index of the order LV's supplement, 0 for none
+  };
+  const Row rows[] = {{"N1", 1200, 0}, {"N2", 30, 1}, {"N3", 850, 0}, {"N4", 20, 0}};
+  for (const Row& r : rows) {
+    ZRNuNachtragItem* n = Add(r.lfdNr, 16, m_unit);
+    n->SetNachtragsSumme(Eur(r.sum));
+    n->SetAufLvRefNachtragIndex(r.tie);
+  }
+  ASSERT_EQ(m_award.project.GetDatabase()->Save(Lv()), 1);
+
+  auto db = ZRDatabase::Open(ZRString(m_award.project.GetPath().string()));
+  auto* back = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(Lv()->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->GetAnzNachtrag(), 4);
+  for (int i = 0; i < 4; ++i) {
+    auto* n = dynamic_cast<ZRNuNachtragItem*>(back->GetNachtrag(i));
+    ASSERT_NE(n, nullptr) << i;
+    EXPECT_EQ(n->GetLfdNr(), rows[i].lfdNr);
+    EXPECT_EQ(n->GetAufLvRefNachtragIndex(), rows[i].tie) << rows[i].lfdNr;
+    EXPECT_TRUE(Is(n->GetNachtragsSumme().GetValue(), rows[i].sum)) << rows[i].lfdNr;
+  }
+  EXPECT_EQ(back->IsModified(), 0);
+  // The report's header: the sum of the active unit's supplements.
+  if (!back->IsLoadedVergabeTrees()) back->LoadVergabeTrees();
+  ZRLvRptNuNTInterface source(nullptr, back);
+  source.InitializeForReport();
+  source.GotoChild(19844, nullptr);
+  ZRString text;
+  EXPECT_EQ(std::string(source.GetValue(text, "")), "2.100 EUR");
 }
 
 TEST_F(NuSupplements, TheGridInterfaceIsMadeOnceAndSetsTheConditionFilterStates) {
