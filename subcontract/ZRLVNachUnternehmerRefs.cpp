@@ -28,10 +28,12 @@ namespace {
 constexpr unsigned kNuRefsChanged = 5442;
 constexpr unsigned kNuRefsKeepBit = 0x08;
 
-// The subcontractor positions of a tree in pre-order.
+// The subcontractor positions of a tree in pre-order, the tree loaded first:
+// dropping or mapping the links of a freshly opened LV must reach the links
+// its stored positions hold, not an empty tree.
 std::vector<ZRLVNUPosition*> NuRefsPositions(ZRLV* lv) {
   std::vector<ZRLVNUPosition*> out;
-  if (!lv || !lv->IsItemTreeLoaded()) return out;
+  if (!lv) return out;
   ZRLVItemTree* tree = lv->GetLVItemTree();
   if (!tree || !tree->GetRoot()) return out;
   korvel::rawtree::WalkItems(tree->GetRoot(), [&](ZRLVItem* item) {

@@ -93,12 +93,12 @@ class NuLinkLifetime : public ::testing::Test {
     ASSERT_EQ(m_project.GetDatabase()->Save(m_source), 1);
     ASSERT_EQ(m_project.GetDatabase()->Save(m_nu.lv), 1);
   }
-  Opened Reopen(bool nuFirst) {
+  Opened Reopen(bool nuFirst, bool nuTree = true) {
     Opened o;
     o.db = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
     const auto nu = [&] {
       o.nu = dynamic_cast<ZRLVNachUnternehmer*>(o.db->LoadObject(m_nu.lv->GetObjId()));
-      if (o.nu) o.nu->GetLVItemTree();
+      if (o.nu && nuTree) o.nu->GetLVItemTree();
     };
     const auto source = [&] {
       o.source = dynamic_cast<ZRLV*>(o.db->LoadObject(m_source->GetObjId()));
@@ -438,6 +438,9 @@ struct DropCase {
   int how;  // 0 the position is deleted, 1 RemoveReference, 2 RemoveAllNuRefsToSrcLV
   bool reopened;
   bool nuSavedFirst;
+  // Reopened: the subcontractor LV's tree and link map are asked for before
+  // the drop (false: the drop is the first thing done with the LV).
+  bool nuTreeAsked = true;
 };
 
 class NuLinkLifetimeDrop : public NuLinkLifetime, public ::testing::WithParamInterface<DropCase> {};
@@ -456,12 +459,12 @@ TEST_P(NuLinkLifetimeDrop, ADroppedLineLinkClearsTheRemarkWhichTheSourceLvSaves)
   ZRLVNachUnternehmer* nu = m_nu.lv;
   ZRLV* source = m_source;
   if (c.reopened) {
-    o = Reopen(true);
+    o = Reopen(true, c.nuTreeAsked);
     ASSERT_NE(o.nu, nullptr);
     db = o.db.get();
     nu = o.nu;
     source = o.source;
-    nu->CreateRefMap();
+    if (c.nuTreeAsked) nu->CreateRefMap();
   }
   switch (c.how) {
     case 0:
@@ -513,7 +516,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"RemoveReferenceReopenedSourceSavedFirst", 1, true, false},
                       DropCase{"RemoveAllToSource", 2, false, true},
                       DropCase{"RemoveAllToSourceReopened", 2, true, true},
-                      DropCase{"RemoveAllToSourceReopenedSourceSavedFirst", 2, true, false}),
+                      DropCase{"RemoveAllToSourceReopenedSourceSavedFirst", 2, true, false},
+                      DropCase{"RemoveReferenceFreshlyOpened", 1, true, true, false},
+                      DropCase{"RemoveAllToSourceFreshlyOpened", 2, true, true, false}),
     [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
 }  // namespace subcontract_nu_link_lifetime_test

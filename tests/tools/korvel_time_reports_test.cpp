@@ -194,18 +194,18 @@ TEST_F(TimeReports, CashFlowReportsAndTheirCommandLines) {
     return plain.empty() ? 0.0 : std::stod(plain);
   };
   std::vector<std::string> days;
-  double sum = 0;
+  double daySum = 0;
   for (std::size_t i = 1; i < activities.size(); ++i)
     if (activities[i][task] == "10" && !activities[i][day].empty()) {
       days.push_back(activities[i][day]);
-      sum += number(activities[i][value]);
+      daySum += number(activities[i][value]);
     }
   ASSERT_EQ(days.size(), 19u);
   EXPECT_EQ(days.front(), "02.03.2026");
   EXPECT_EQ(days.back(), "20.03.2026");
-  // (each day's value printed rounded: half a cent per working day at most)
-  EXPECT_NEAR(sum, number(activities[2][total]), 0.1);
-  EXPECT_NEAR(sum, 7900.60, 0.1);
+  // The printed days add up to the printed total of the task.
+  EXPECT_NEAR(daySum, number(activities[2][total]), 0.005);
+  EXPECT_NEAR(daySum, 7900.60, 0.005);
 
   EXPECT_EQ(Run("--project '" + m_sample + "' report cashflow --lv Rohbau --format pdf"), 2);
   EXPECT_EQ(Run("--project '" + m_sample + "' report cashflow-activities --format csv"), 2);
