@@ -110,6 +110,9 @@ class ZRDataExchange {
   bool ReadCell(const char* table, const char* column, ZRNumber& v, ZRString& cell);
   bool ReadCell(const char* table, const char* column, long long& v, ZRString& cell);
   bool ReadCell(const char* table, const char* column, ZRPObjId& v, ZRString& cell);
+  // A date: an integer that packs no valid date is damaged as well.
+  bool ReadCell(const char* table, const char* column, ZRDate& v, ZRString& cell);
+  bool ReadCell(const char* table, const char* column, ZRTimestamp& v, ZRString& cell);
 
   // Store into the row being written.
   void SetData(const char* table, const char* column, const ZRString& v);

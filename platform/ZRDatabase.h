@@ -144,6 +144,19 @@ class ZRDatabase {
                     std::string& column, ZRPObjId& row);
   // Whether the file has the table (a table is made by the first save that needs it).
   bool HasTable(const char* table);
+
+  // A reference column that alone ties its rows to their owner (the LV of a
+  // breakdown structure, the bidder of a condition): a row whose id there
+  // names no row of `target` belongs to nothing the model loads. Opening a
+  // project tells of each such row once (table, row, column, id, `outcome`);
+  // the rows stay as they are. Registered by the classes of those tables.
+  struct OwnerReference {
+    const char* table;
+    const char* column;
+    const char* target;
+    const char* outcome;
+  };
+  static void RegisterOwnerReference(const OwnerReference& reference);
   // The table and column of a member of a class, found by the re-declaration
   // pass (command 3); false when the class has no such member.
   static bool GetColumnOfMember(const ZRRuntimeClass* rc, const char* member, ZRString& table, ZRString& column);
@@ -222,6 +235,8 @@ class ZRDatabase {
   ZRDatabase() = default;
   void CheckProject();
   void CleanEndedSessions();
+  // Tells of the rows whose registered owner reference names no row.
+  void ReportOwnerlessRows();
   static int OnProgress(void* self);
   static int OnTrace(unsigned kind, void* self, void*, void*);
   void CreateFrameworkTables();
