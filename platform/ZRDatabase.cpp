@@ -495,9 +495,18 @@ std::vector<ZRDatabase::OwnerReference>& OwnerReferences() {
 void ZRDatabase::RegisterOwnerReference(const OwnerReference& reference) { OwnerReferences().push_back(reference); }
 
 void ZRDatabase::ReportOwnerlessRows() {
+  // Whether the file has the table now; not kept, since a table is made by
+  // the first save that needs it (a later save of another connection).
+  auto hasTable = [this](const char* table) {
+    try {
+      return korvel::platform::ReadVettedTable(m_db, table).exists;
+    } catch (const ZRDbException&) {
+      return false;
+    }
+  };
   for (const OwnerReference& ref : OwnerReferences()) {
-    if (!GetTableInfo(ref.table).exists) continue;
-    const bool targetExists = GetTableInfo(ref.target).exists;
+    if (!hasTable(ref.table)) continue;
+    const bool targetExists = hasTable(ref.target);
     const std::string column = ref.column;
     // The names are the registering classes' own literals. A cell that holds
     // no object id ties its row to nothing either.
