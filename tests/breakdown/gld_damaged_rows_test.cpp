@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -121,12 +120,7 @@ class GldDamagedRows : public ::testing::Test {
     return shape;
   }
 
-  std::string DamagedCopy(const std::string& sql) {
-    const std::string path = m_path + ".damaged" + std::to_string(++m_copies);
-    std::filesystem::copy_file(m_path, path);
-    RunSqlOn(path, sql);
-    return path;
-  }
+  std::string DamagedCopy(const std::string& sql) { return DamagedCopyOf(m_path, m_copies, sql); }
 
   LvProject m_project;
   ZRPObjId m_lvId{};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
+
 namespace korvel::test {
 
 std::map<std::string, std::string> TableRows(const std::string& path, const char* table) {
@@ -42,6 +44,13 @@ void RunSqlOn(const std::string& path, const std::string& sql) {
   EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << sql << ": " << (err ? err : "");
   sqlite3_free(err);
   sqlite3_close(db);
+}
+
+std::string DamagedCopyOf(const std::string& path, int& copies, const std::string& sql) {
+  const std::string copy = path + ".damaged" + std::to_string(++copies);
+  std::filesystem::copy_file(path, copy);
+  RunSqlOn(copy, sql);
+  return copy;
 }
 
 bool NamesTableColumn(const std::string& message, const std::string& told) {

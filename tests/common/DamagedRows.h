@@ -15,6 +15,10 @@ std::map<std::string, std::string> TableRows(const std::string& path, const char
 // Runs SQL on the file over a connection of its own; a failure fails the test.
 void RunSqlOn(const std::string& path, const std::string& sql);
 
+// A copy of the project file beside it (the n-th, counted in `copies`),
+// damaged by the SQL.
+std::string DamagedCopyOf(const std::string& path, int& copies, const std::string& sql);
+
 // Whether the message names the table and the column of "TABLE.COLUMN".
 bool NamesTableColumn(const std::string& message, const std::string& told);
 

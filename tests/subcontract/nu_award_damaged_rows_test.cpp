@@ -139,12 +139,7 @@ class NuDamagedRows : public ::testing::Test {
     lv->Delete();
   }
 
-  std::string DamagedCopy(const std::string& sql) {
-    const std::string path = m_path + ".damaged" + std::to_string(++m_copies);
-    std::filesystem::copy_file(m_path, path);
-    RunSql(path, sql);
-    return path;
-  }
+  std::string DamagedCopy(const std::string& sql) { return DamagedCopyOf(m_path, m_copies, sql); }
 
   LvProject m_project;
   ZRLVNachUnternehmer* m_lv = nullptr;
