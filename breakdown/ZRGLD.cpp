@@ -157,14 +157,7 @@ void ZRGLDTree::ReportUnplacedNodes(const std::vector<ZRHierBOItem*>& nodes) {
   for (ZRHierBOItem* node : nodes) {
     auto* leaf = GldAsLeaf(node);
     const ZRPObjId item = leaf ? leaf->GetStoredItemId() : korvel::pid::Null();
-    if (korvel::pid::IsNull(item) || db->LookUp(item)) continue;
-    long rows = 1;
-    try {
-      rows = db->RefExist("LVLEIST", "OBJID", item);
-    } catch (const ZRException&) {
-      // Not known here: the leaf is read all the same.
-    }
-    if (rows == 0)
+    if (db->RowMissing("LVLEIST", item))
       korvel::codec::ReportUnresolvedReference(kGldItemTableName, leaf->GetObjId(), "ITEMREF", item, owner,
                                                "the leaf counts no position");
   }

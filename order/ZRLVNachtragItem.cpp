@@ -374,7 +374,14 @@ void ZRLVNachtragItem::SetNuNachtragPtr(ZRLVNachtragItem* other) {
 }
 
 void ZRLVNachtragItem::ReportUnresolvedRefs(const ZRString& owner) {
-  if (m_nuNachtragPtr.NamesNoRow(m_storedNuNachtragId))
+  // The linked supplement belongs to another LV: its row is looked for, not
+  // loaded. Only a reference still as it was read is told.
+  const ZRPObjId& now = m_nuNachtragPtr.GetObjId();
+  if (korvel::pid::IsNull(m_storedNuNachtragId) ||
+      !(korvel::pid::IsNull(now) || korvel::pid::Equal(now, m_storedNuNachtragId)))
+    return;
+  ZRDatabase* db = GetDbIdx() >= 0 ? GetDatabase() : nullptr;
+  if (db && db->RowMissing(kNachtragTable, m_storedNuNachtragId))
     korvel::codec::ReportUnresolvedReference(kNachtragTable, GetObjId(), "NACHTRAGREF", m_storedNuNachtragId, owner,
                                              "the supplement is linked to no other supplement");
 }

@@ -1207,6 +1207,15 @@ long ZRDatabase::RefExist(const char* table, const char* column, const ZRPObjId&
   return count;
 }
 
+bool ZRDatabase::RowMissing(const char* table, const ZRPObjId& id) {
+  if (korvel::pid::IsNull(id) || LookUp(id)) return false;
+  try {
+    return RefExist(table, "OBJID", id) == 0;
+  } catch (const ZRException&) {
+    return false;
+  }
+}
+
 // --- saving ------------------------------------------------------------------------------
 
 void ZRDatabase::EnsureTables(const ClassSchema& schema, SaveContext& ctx) {
