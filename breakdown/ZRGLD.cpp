@@ -9,6 +9,7 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMessages.h"
+#include "platform/ZRNumberCodec.h"
 #include "platform/ZRSecurityManager.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
@@ -21,8 +22,19 @@ namespace {
 // The business-object category of the GLD, from the library's start.
 const ZRBOCategory g_gldCategory(ZRGLD::GetThisClass(), 4413, 7135, 16468, 0, 4110);
 
+// A breakdown structure whose LV is missing belongs to no LV: the user hears
+// of it when the project is opened.
+const bool g_gldOwnerTold = (ZRDatabase::RegisterOwnerReference(
+                                 {"GLDSYS", "BOREF", "LVBO", "the breakdown structure belongs to no LV"}),
+                             true);
+const bool g_gldItemOwnerTold = (ZRDatabase::RegisterOwnerReference(
+                                     {"GLDSYSIT", "BOREF", "GLDSYS", "the node belongs to no breakdown structure"}),
+                                 true);
+
 ZRGLDPosItem* GldAsLeaf(ZRNode* node) { return korvel::FastCast<ZRGLDPosItem*>(node); }
 ZRGLDGroupItem* GldAsGroup(ZRNode* node) { return korvel::FastCast<ZRGLDGroupItem*>(node); }
+
+constexpr const char* kGldItemTableName = "GLDSYSIT";
 
 // Every node below `start` (excluded) in pre-order.
 std::vector<ZRGLDItem*> GldNodesBelow(ZRNode* start) {
@@ -115,6 +127,40 @@ void ZRGLDTree::Load() {
     nodes.push_back(item);
   }
   LinkLoaded(nodes);
+  ReportUnplacedNodes(nodes);
+}
+
+void ZRGLDTree::ReportUnplacedNodes(const std::vector<ZRHierBOItem*>& nodes) {
+  ZRHierBOItem* root = ZRHierBOTree::GetRoot();
+  std::unordered_map<korvel::pid::Key, ZRHierBOItem*, korvel::pid::Hash> byId;
+  for (ZRHierBOItem* node : nodes) byId.emplace(korvel::pid::ToKey(node->GetObjId()), node);
+  const ZRString owner = "GLD " + (m_gld ? m_gld->GetInternalName() : ZRString());
+  // A node that names a parent and stands below none: its row names a
+  // missing row, or one below it (a loop). It stays a row of the GLD's
+  // aggregate, written back as it was read, out of the tree.
+  for (ZRHierBOItem* node : nodes) {
+    if (node == root || node->IsDeleted() || node->ZRNode::GetParent()) continue;
+    const ZRPObjId parent = node->GetParentId();
+    if (korvel::pid::IsNull(parent)) continue;
+    const std::size_t below = GldNodesBelow(node).size();
+    const std::string outcome =
+        below ? "it and the " + std::to_string(below) + " rows below it stand in no branch of the breakdown structure"
+              : std::string("it stands in no branch of the breakdown structure");
+    const bool loop = byId.count(korvel::pid::ToKey(parent)) != 0;
+    korvel::codec::ReportUnresolvedReference(kGldItemTableName, node->GetObjId(), "PARENTREF", parent, owner,
+                                             outcome.c_str(), loop ? "which is the row itself or a row below it" : nullptr);
+  }
+  // A leaf whose row names a position that is missing stays as it was read
+  // (it is no holder, and no build of the reverse dictionary deletes it).
+  ZRDatabase* db = m_gld ? m_gld->GetDatabase() : nullptr;
+  if (!db) return;
+  for (ZRHierBOItem* node : nodes) {
+    auto* leaf = GldAsLeaf(node);
+    const ZRPObjId item = leaf ? leaf->GetStoredItemId() : korvel::pid::Null();
+    if (db->RowMissing("LVLEIST", item))
+      korvel::codec::ReportUnresolvedReference(kGldItemTableName, leaf->GetObjId(), "ITEMREF", item, owner,
+                                               "the leaf counts no position");
+  }
 }
 
 void ZRGLDTree::DeleteItem(ZRHierBOItem* item, ZRPtrArray<ZRPersistentNode*>* list) {
@@ -907,15 +953,15 @@ void ZRGLD::DoDataExchange(ZRDataExchange& dx) {
   m_sourceGLD.HandleKeytabThis(dx, "GLDSYS", "GLDSOURCE", "ZRGLD", "m_sourceGLD", nullptr, this, classId);
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_tree.Unload();
   m_tree.Items().HandleKeytabFor(dx, "ZRGLDItem", "m_foreignKey", nullptr, this, "m_tree", 0, 0, -1);
-  dx.Exchange("GLDSYS", "TERMIN", "m_terminplan", m_terminplan, classId);
+  korvel::codec::ExchangeChecked(dx, "GLDSYS", "TERMIN", "m_terminplan", m_terminplan, classId);
   dx.Exchange("GLDSYS", "TPPFAD", "m_tpPfad", m_tpPfad, classId);
   int tpTyp = m_tpTyp;
-  dx.Exchange("GLDSYS", "TPTYP", "m_tpTyp", tpTyp, classId);
+  korvel::codec::ExchangeChecked(dx, "GLDSYS", "TPTYP", "m_tpTyp", tpTyp, classId);
   m_tpTyp = static_cast<TP_Typ>(tpTyp);
   dx.Exchange("GLDSYS", "TPID", "m_tpID", m_tpID, classId);
   dx.Exchange("GLDSYS", "TPTEXT", "m_tpText", m_tpText, classId);
-  dx.Exchange("GLDSYS", "TPSTART", "m_gesamtStart", m_gesamtStart, classId);
-  dx.Exchange("GLDSYS", "TPENDE", "m_gesamtEnde", m_gesamtEnde, classId);
+  korvel::codec::ExchangeChecked(dx, "GLDSYS", "TPSTART", "m_gesamtStart", m_gesamtStart, classId);
+  korvel::codec::ExchangeChecked(dx, "GLDSYS", "TPENDE", "m_gesamtEnde", m_gesamtEnde, classId);
   dx.Exchange("GLDSYS", "GSAUSWERTUNG", "m_auswDlgEinstellung", m_auswDlgEinstellung, classId);
 }
 

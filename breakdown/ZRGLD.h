@@ -141,6 +141,9 @@ class ZRGLDTree : public ZRHierBOTree {
   // current before the operation.
   void KeepWalkMap(bool wasCurrent, ZRGLDItem* leaf);
   ZRGLDGroupItem* FindGroup(const ZRString& key);
+  // Tells of the loaded nodes that name a parent and stand below none, and
+  // of the leaves that name a position the project does not hold.
+  void ReportUnplacedNodes(const std::vector<ZRHierBOItem*>& nodes);
 
   ZRGLD* m_gld;
   ZRDBAggrTree m_items;

@@ -7,6 +7,7 @@
 #include "platform/ZRDataExchange.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMessages.h"
+#include "platform/ZRNumberCodec.h"
 #include "positions/ZRLVGroup.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
@@ -61,7 +62,7 @@ void ZRGLDItem::DoDataExchange(ZRDataExchange& dx) {
   const unsigned short classId = ClassId();
   m_foreignKey.HandleKeytabThis(dx, kGldItemTable, "BOREF", "ZRGLD", "m_foreignKey", nullptr, this, classId);
   int flag = m_gldFlag ? 1 : 0;
-  dx.Exchange(kGldItemTable, "GLDFLAG", "m_gldFlag", flag, classId);
+  korvel::codec::ExchangeChecked(dx, kGldItemTable, "GLDFLAG", "m_gldFlag", flag, classId);
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_gldFlag = flag != 0;
 }
 
@@ -173,17 +174,17 @@ void ZRGLDGroupItem::DoDataExchange(ZRDataExchange& dx) {
   const unsigned short classId = ClassId();
   dx.Exchange(kGldItemTable, "OZ", "m_key", m_key, classId);
   m_einhPtr.HandleKeytabThis(dx, kGldItemTable, "EINHREF", "ZRUnit", "m_einhPtr", nullptr, this, classId);
-  dx.Exchange(kGldItemTable, "LENEUPROZ", "m_leNeuProz", m_leNeuProz, classId);
-  dx.Exchange(kGldItemTable, "LEALTPROZ", "m_leAltProz", m_leAltProz, classId);
-  dx.Exchange(kGldItemTable, "STARTFRUEH", "m_startFrueh", m_startFrueh, classId);
-  dx.Exchange(kGldItemTable, "ENDEFRUEH", "m_endeFrueh", m_endeFrueh, classId);
-  dx.Exchange(kGldItemTable, "STARTSPAET", "m_startSpaet", m_startSpaet, classId);
-  dx.Exchange(kGldItemTable, "ENDESPAET", "m_endeSpaet", m_endeSpaet, classId);
-  dx.Exchange(kGldItemTable, "STARTIST", "m_startIst", m_startIst, classId);
-  dx.Exchange(kGldItemTable, "ENDEIST", "m_endeIst", m_endeIst, classId);
-  dx.Exchange(kGldItemTable, "DAUER1", "m_dauer", m_dauer, classId);
+  korvel::codec::ExchangeChecked(dx, kGldItemTable, "LENEUPROZ", "m_leNeuProz", m_leNeuProz, classId);
+  korvel::codec::ExchangeChecked(dx, kGldItemTable, "LEALTPROZ", "m_leAltProz", m_leAltProz, classId);
+  korvel::codec::ExchangeChecked(dx, kGldItemTable, "STARTFRUEH", "m_startFrueh", m_startFrueh, classId);
+  korvel::codec::ExchangeChecked(dx, kGldItemTable, "ENDEFRUEH", "m_endeFrueh", m_endeFrueh, classId);
+  korvel::codec::ExchangeChecked(dx, kGldItemTable, "STARTSPAET", "m_startSpaet", m_startSpaet, classId);
+  korvel::codec::ExchangeChecked(dx, kGldItemTable, "ENDESPAET", "m_endeSpaet", m_endeSpaet, classId);
+  korvel::codec::ExchangeChecked(dx, kGldItemTable, "STARTIST", "m_startIst", m_startIst, classId);
+  korvel::codec::ExchangeChecked(dx, kGldItemTable, "ENDEIST", "m_endeIst", m_endeIst, classId);
+  korvel::codec::ExchangeChecked(dx, kGldItemTable, "DAUER1", "m_dauer", m_dauer, classId);
   dx.Exchange(kGldItemTable, "WBS", "m_wbs", m_wbs, classId);
-  dx.Exchange(kGldItemTable, "WBSSTUFE", "m_wbsLevel", m_wbsLevel, classId);
+  korvel::codec::ExchangeChecked(dx, kGldItemTable, "WBSSTUFE", "m_wbsLevel", m_wbsLevel, classId);
 }
 
 ZRString ZRGLDGroupItem::GetTreeText() const { return m_key + " " + GetKurzText(); }
@@ -454,10 +455,17 @@ void ZRGLDPosItem::Initialize() {
 void ZRGLDPosItem::DoDataExchange(ZRDataExchange& dx) {
   ZRGLDItem::DoDataExchange(dx);
   const unsigned short classId = ClassId();
-  dx.Exchange(kGldItemTable, "ANTEILPROZ", "m_anteil", m_anteil, classId);
-  dx.Exchange(kGldItemTable, "UEINHEIT", "m_uEinheit", m_uEinheit, classId);
+  korvel::codec::ExchangeChecked(dx, kGldItemTable, "ANTEILPROZ", "m_anteil", m_anteil, classId);
+  korvel::codec::ExchangeChecked(dx, kGldItemTable, "UEINHEIT", "m_uEinheit", m_uEinheit, classId);
+  m_lvPosItemPtr.RestoreUnresolvedId(dx, m_storedItemId);
   m_lvPosItemPtr.HandleKeytabThis(dx, kGldItemTable, "ITEMREF", "ZRLVPosItem", "m_lvPosItemPtr", nullptr, this, classId);
-  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) ZRNode::TouchLinks();
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) {
+    m_storedItemId = m_lvPosItemPtr.GetObjId();
+    ZRPObjId id;
+    ZRString cell;
+    m_itemRefDamaged = !dx.ReadCell(kGldItemTable, "ITEMREF", id, cell);
+    ZRNode::TouchLinks();
+  }
 }
 
 ZRLVPosItem* ZRGLDPosItem::GetLVPosItem() const {
@@ -465,7 +473,10 @@ ZRLVPosItem* ZRGLDPosItem::GetLVPosItem() const {
   return korvel::FastCast<ZRLVPosItem*>(assoc.Get());
 }
 
-bool ZRGLDPosItem::IsHolder() const { return GetLVPosItem() == nullptr && !ZRGLDItem::IsLVItemReferenced(); }
+bool ZRGLDPosItem::IsHolder() const {
+  return GetLVPosItem() == nullptr && korvel::pid::IsNull(m_storedItemId) && !m_itemRefDamaged &&
+         !ZRGLDItem::IsLVItemReferenced();
+}
 
 void ZRGLDPosItem::SetModified(int modified) {
   if (modified)
@@ -478,6 +489,8 @@ void ZRGLDPosItem::SetBOItem(ZRLVItem* item) {
   if (item == m_lastItem && item) return;
   m_lastItem = item;
   m_lvPosItemPtr = static_cast<ZRPersistent*>(dynamic_cast<ZRLVPosItem*>(item));
+  m_storedItemId = korvel::pid::Null();
+  m_itemRefDamaged = false;
   ZRGLDItem::SetBOItem(item);
 }
 

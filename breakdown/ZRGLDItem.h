@@ -257,12 +257,19 @@ class ZRGLDPosItem : public ZRGLDItem {
   void SetParentGLDGroupPtr(ZRGLDGroupItem* group) { m_parentGroup = group; }
   ZRGLDGroupItem* GetParentGLDGroupPtr() const { return m_parentGroup; }
   // A leaf that refers to no LV position (it holds internal positions' leaves).
+  // A leaf whose row names a position that is missing is no holder.
   bool IsHolder() const;
+  // The position id its row was read with (ITEMREF), until a position is set.
+  const ZRPObjId& GetStoredItemId() const { return m_storedItemId; }
 
  private:
   void ReleaseHolderPosition();
   // The LV position (back reference without hold; the LV owns its items).
   ZRDbAssoc<ZRPersistent, 1> m_lvPosItemPtr{this};
+  // The id ITEMREF was read with, until the position is set.
+  ZRPObjId m_storedItemId{};
+  // ITEMREF held no id when read (told then): the leaf is no holder either.
+  bool m_itemRefDamaged = false;
   ZRLVItem* m_holderPos = nullptr;
   ZRLVItem* m_lastItem = nullptr;
   ZRNumber m_uEinheit;

@@ -18,6 +18,8 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterDataBO.h"
 #include "platform/ZRMessages.h"
+#include "platform/ZRNumberCodec.h"
+#include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 #include "support/ZRWaitCursor.h"
 #include "support/ZRFastCast.h"
@@ -56,6 +58,23 @@ void ReportMissingCostTypes(ZRLV* lv, const std::vector<const ZRLVKostenAnsatzIt
                  "unchanged in the project: " +
                  first + (lines.size() > 5 ? ", ..." : "");
   DeliverUserMessage(message);
+}
+
+// Tells of every position whose supplement (NACHTRAG) or claim type
+// (ANSPRUCH) names a row the project does not hold. The position keeps the
+// id it read, so a save writes its row back as it was.
+void ReportUnresolvedPositionRefs(ZRLV* lv, const std::vector<ZRLVLeistungsItem*>& items) {
+  for (ZRLVLeistungsItem* item : items) {
+    if (item->IsDeleted() || !item->IsLVItemPosition()) continue;
+    auto* position = dynamic_cast<ZRLVPosition*>(item);
+    if (!position) continue;
+    if (const ZRPObjId id = position->GetNachtragItemId(); korvel::pid::IsValid(id) && !position->GetNachtragItem())
+      korvel::codec::ReportUnresolvedReference("LVLEIST", position->GetObjId(), "NACHTRAG", id,
+                                               "LV " + lv->GetName(), "the position counts under no supplement");
+    if (const ZRPObjId id = position->GetAnspruchsArtId(); korvel::pid::IsValid(id) && !position->GetAnspruchsArt())
+      korvel::codec::ReportUnresolvedReference("LVLEIST", position->GetObjId(), "ANSPRUCH", id,
+                                               "LV " + lv->GetName(), "the position counts under no claim type");
+  }
 }
 
 // Hangs the LV's stored cost-estimate lines under their parent lines and
@@ -505,6 +524,7 @@ int ZRLV::LoadLVTree(bool calculate) {
   ZRPointerSet<const ZRLVItem*> merged;
   LoadAllKostenAnsatzTrees(this, *m_aggr, merged);
   KeepUnplaced(this, *m_aggr, items, merged);
+  ReportUnresolvedPositionRefs(this, items);
   restore.Dismiss();
   m_calculationAllowed = calculationAllowed;
 

@@ -208,14 +208,14 @@ void ZRLVNachtragItem::DoDataExchange(ZRDataExchange& dx) {
   const unsigned short cls = m_classId;
   const char* t = kNachtragTable;
   ZRPrjItem::DoDataExchange(dx);
-  dx.Exchange(t, "LVREF", "m_lvPtr", m_lvPtr, cls);
+  korvel::codec::ExchangeChecked(dx, t, "LVREF", "m_lvPtr", m_lvPtr, cls);
   dx.Exchange(t, "LFDNR", "m_lfdNr", m_lfdNr, cls);
   dx.Exchange(t, "ANGEBOTNR", "m_angeNr", m_angeNr, cls);
   dx.Exchange(t, "AGNR", "m_agNr", m_agNr, cls);
   korvel::codec::ExchangeChecked(dx, t, "KENNZ", "m_optionen", m_optionen, cls);
   dx.Exchange(t, "BEZEICH", "m_bezeichnung", m_bezeichnung, cls);
-  dx.Exchange(t, "BEGINN", "m_beginn", m_beginn, cls);
-  dx.Exchange(t, "ENDE", "m_ende", m_ende, cls);
+  korvel::codec::ExchangeChecked(dx, t, "BEGINN", "m_beginn", m_beginn, cls);
+  korvel::codec::ExchangeChecked(dx, t, "ENDE", "m_ende", m_ende, cls);
   ExchangeEncoded(dx, t, "NACHSUM", "m_nachtragsSumme", m_nachtragsSumme, cls);
   ExchangeEncoded(dx, t, "WORSTCASE", "m_worstCase", m_worstCase, cls);
   ExchangeEncoded(dx, t, "BESTCASE", "m_bestCase", m_bestCase, cls);
@@ -226,19 +226,21 @@ void ZRLVNachtragItem::DoDataExchange(ZRDataExchange& dx) {
   ExchangeEncoded(dx, t, "RECHNUNG", "m_rechnung", m_rechnung, cls);
   ExchangeEncoded(dx, t, "ZAHLUNG", "m_zahlung", m_zahlung, cls);
   korvel::codec::ExchangeChecked(dx, t, "STATUS", "m_status", m_status, cls);
-  dx.Exchange(t, "DATUMSTATUS", "m_statusDatum", m_statusDatum, cls);
+  korvel::codec::ExchangeChecked(dx, t, "DATUMSTATUS", "m_statusDatum", m_statusDatum, cls);
   m_historyPtr.DoDataExchange(dx, t, "HISTORY", "m_historyPtr", this, cls);
   m_bemerkungPtr.DoDataExchange(dx, t, "INFOTXT", "m_bemerkungPtr", this, cls);
+  m_nuNachtragPtr.RestoreUnresolvedId(dx, m_storedNuNachtragId);
   m_nuNachtragPtr.HandleKeytabThis(dx, t, "NACHTRAGREF", "ZRLVNachtragItem", "m_nuNachtragPtr", nullptr, this, cls);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_storedNuNachtragId = m_nuNachtragPtr.GetObjId();
   m_nachtragsstatusAG.HandleKeytabThis(dx, t, "STATUS_AG_REF", "ZRNachtragsstatusAG", "m_nachtragsstatusAG", nullptr,
                                        this, cls);
   ExchangeEncoded(dx, t, "RISK_R0", "m_riskR0", m_riskR0, cls);
   ExchangeEncoded(dx, t, "RISK_R1", "m_riskR1", m_riskR1, cls);
   ExchangeEncoded(dx, t, "RISK_R2", "m_riskR2", m_riskR2, cls);
   m_ntstatus2.HandleKeytabThis(dx, t, "NTSTATUS2_REF", "ZRNTStatusQRD", "m_ntstatus2", nullptr, this, cls);
-  dx.Exchange(t, "NTSTATUS2_DATUM", "m_ntstatus2Datum", m_ntstatus2Datum, cls);
+  korvel::codec::ExchangeChecked(dx, t, "NTSTATUS2_DATUM", "m_ntstatus2Datum", m_ntstatus2Datum, cls);
   m_ntstatus2HistoryPtr.DoDataExchange(dx, t, "NTSTATUS2_HISTORIE", "m_ntstatus2HistoryPtr", this, cls);
-  dx.Exchange(t, "NTSTATUS2_BEAUFDAT", "m_ntstatus2BeaufDat", m_ntstatus2BeaufDat, cls);
+  korvel::codec::ExchangeChecked(dx, t, "NTSTATUS2_BEAUFDAT", "m_ntstatus2BeaufDat", m_ntstatus2BeaufDat, cls);
   m_ntstatus2Typ.HandleKeytabThis(dx, t, "NTTYP2_REF", "ZRAnspruchsart", "m_ntstatus2Typ", nullptr, this, cls);
 }
 
@@ -367,7 +369,21 @@ void ZRLVNachtragItem::SetSollKosten(const ZRNumber& v) {
 void ZRLVNachtragItem::SetNuNachtragPtr(ZRLVNachtragItem* other) {
   if (m_nuNachtragPtr.Get() == other) return;
   m_nuNachtragPtr = other;
+  m_storedNuNachtragId = korvel::pid::Null();
   SetModified(1);
+}
+
+void ZRLVNachtragItem::ReportUnresolvedRefs(const ZRString& owner) {
+  // The linked supplement belongs to another LV: its row is looked for, not
+  // loaded. Only a reference still as it was read is told.
+  const ZRPObjId& now = m_nuNachtragPtr.GetObjId();
+  if (korvel::pid::IsNull(m_storedNuNachtragId) ||
+      !(korvel::pid::IsNull(now) || korvel::pid::Equal(now, m_storedNuNachtragId)))
+    return;
+  ZRDatabase* db = GetDbIdx() >= 0 ? GetDatabase() : nullptr;
+  if (db && db->RowMissing(kNachtragTable, m_storedNuNachtragId))
+    korvel::codec::ReportUnresolvedReference(kNachtragTable, GetObjId(), "NACHTRAGREF", m_storedNuNachtragId, owner,
+                                             "the supplement is linked to no other supplement");
 }
 
 void ZRLVNachtragItem::SetOption(long set, long clear) {

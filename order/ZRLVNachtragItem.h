@@ -196,6 +196,11 @@ class ZRLVNachtragItem : public ZRPrjItem {
   // Comparison of running numbers for the supplement list (case-sensitive).
   static int NachtragItemIsGreaterThanFunc(ZRLVNachtragItem* const* a, ZRLVNachtragItem* const* b);
 
+  // Tells of each reference of the row that names a row the project does not
+  // hold (table, row, column, id; `owner` names the LV). The id stays for the
+  // next save, which writes the row back as it was read.
+  virtual void ReportUnresolvedRefs(const ZRString& owner);
+
  private:
   void CopyFrom(const ZRLVNachtragItem& other);
   void ClearHistories();
@@ -205,6 +210,8 @@ class ZRLVNachtragItem : public ZRPrjItem {
   ZRPObjId m_lvPtr{};
   ZRLV* m_lv = nullptr;
   ZRDbAssoc<ZRLVNachtragItem> m_nuNachtragPtr;
+  // The id NACHTRAGREF was read with, until the reference is set.
+  ZRPObjId m_storedNuNachtragId{};
   ZRString m_lfdNr;
   ZRString m_angeNr;
   ZRString m_agNr;

@@ -8,6 +8,7 @@
 #include "order/ZRLVAuftrag.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDataExchange.h"
+#include "platform/ZRNumberCodec.h"
 #include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLVNuLeistungsItem.h"
 
@@ -60,9 +61,11 @@ void ZRNuNachtragItem::Init() {
 void ZRNuNachtragItem::DoDataExchange(ZRDataExchange& dx) {
   ZRLVNachtragItem::DoDataExchange(dx);
   const unsigned short cls = m_classId;
+  m_aePtr.RestoreUnresolvedId(dx, m_storedAeId);
   m_aePtr.HandleKeytabThis(dx, "LVNACHTRAG", "AEREF", "ZRVergabeEinheit", "m_aePtr", nullptr, this, cls);
-  dx.Exchange("LVNACHTRAG", "AUFINDEX", "m_aufLvRefNachtragIndex", m_aufLvRefNachtragIndex, cls);
-  dx.Exchange("LVNACHTRAG", "ANSPRAG", "m_anspruchAG", m_anspruchAG, cls);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_storedAeId = m_aePtr.GetObjId();
+  korvel::codec::ExchangeChecked(dx, "LVNACHTRAG", "AUFINDEX", "m_aufLvRefNachtragIndex", m_aufLvRefNachtragIndex, cls);
+  korvel::codec::ExchangeChecked(dx, "LVNACHTRAG", "ANSPRAG", "m_anspruchAG", m_anspruchAG, cls);
 }
 
 ZRLVNachUnternehmer* ZRNuNachtragItem::GetNuLvPtr() const { return dynamic_cast<ZRLVNachUnternehmer*>(GetLvPtr()); }
@@ -71,7 +74,15 @@ void ZRNuNachtragItem::SetAePtr(ZRVergabeEinheit* unit) {
   // A changed award unit is a change of the record: it must be saved.
   if (m_aePtr.Get() == unit) return;
   m_aePtr = unit;
+  m_storedAeId = korvel::pid::Null();
   SetModified(1);
+}
+
+void ZRNuNachtragItem::ReportUnresolvedRefs(const ZRString& owner) {
+  ZRLVNachtragItem::ReportUnresolvedRefs(owner);
+  if (m_aePtr.NamesNoRow(m_storedAeId))
+    korvel::codec::ReportUnresolvedReference("LVNACHTRAG", GetObjId(), "AEREF", m_storedAeId, owner,
+                                             "the supplement counts in no award unit's sums");
 }
 
 void ZRNuNachtragItem::SetAufLvRefNachtragIndex(int index) {

@@ -26,6 +26,7 @@ class ZRNuNachtragItem : public ZRLVNachtragItem {
   ZRModelObject* Dup() const override { return new ZRNuNachtragItem(*this); }
   // The supplement's columns, then AEREF, AUFINDEX and ANSPRAG.
   void DoDataExchange(ZRDataExchange& dx) override;
+  void ReportUnresolvedRefs(const ZRString& owner) override;
   // The histories; then an index beyond the supplements of the order LV
   // the subcontractor LV refers to is dropped (the record stays unmarked).
   void AfterLoad() override;
@@ -67,6 +68,8 @@ class ZRNuNachtragItem : public ZRLVNachtragItem {
 
  private:
   ZRDbAssoc<ZRVergabeEinheit> m_aePtr;
+  // The id AEREF was read with, until the award unit is set.
+  ZRPObjId m_storedAeId{};
   ZRNumber m_nuNachtragGDV;
   ZRCurrencyNumber m_nuNachtragREGDV;
   ZRCurrencyNumber m_nuNachtragREEP;

@@ -8,6 +8,7 @@
 #include "platform/Host.h"
 #include "platform/ZRAngebot.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRNumberCodec.h"
 #include "platform/ZRPMSBO.h"
 
 ZR_IMPLEMENT_ABSTRACT(ZRBO, ZRPrjItem, 60004)
@@ -39,7 +40,7 @@ void ZRBO::InitNewBO() {
 
 void ZRBO::DoDataExchange(ZRDataExchange& dx) {
   ZRPrjItem::DoDataExchange(dx);
-  dx.Exchange(ZR_ALL_TABLES, "BO_CREATED", "m_anlageTimestamp", m_anlageTimestamp, ClassId());
+  korvel::codec::ExchangeChecked(dx, ZR_ALL_TABLES, "BO_CREATED", "m_anlageTimestamp", m_anlageTimestamp, ClassId());
 }
 
 ZRProjekt* ZRBO::GetProject() const {

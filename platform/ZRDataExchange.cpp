@@ -722,6 +722,45 @@ bool ZRDataExchange::ReadCell(const char* table, const char* column, ZRPObjId& v
   return false;
 }
 
+bool ZRDataExchange::ReadCell(const char* table, const char* column, ZRDate& v, ZRString& cell) {
+  sqlite3_value* value = LoadValue(table, column);
+  v = ZRDate();
+  const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
+  if (t == SQLITE_NULL) return true;
+  if (t == SQLITE_INTEGER) {
+    const long long packed = sqlite3_value_int64(value);
+    if (packed >= 0 && packed <= 0x7FFFFFFF) {
+      try {
+        v.SetDbValue(static_cast<int32_t>(packed));
+        return true;
+      } catch (const ZRException&) {
+        v = ZRDate();
+      }
+    }
+  }
+  cell = CellText(value);
+  return false;
+}
+
+bool ZRDataExchange::ReadCell(const char* table, const char* column, ZRTimestamp& v, ZRString& cell) {
+  sqlite3_value* value = LoadValue(table, column);
+  v = ZRTimestamp();
+  const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
+  if (t == SQLITE_NULL) return true;
+  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+    double stamp = sqlite3_value_double(value);
+    if (std::isnan(stamp)) stamp = ZRTimestamp::kEmptyDbValue;
+    try {
+      v.SetDbValue(stamp);
+      return true;
+    } catch (const ZRException&) {
+      v = ZRTimestamp();
+    }
+  }
+  cell = CellText(value);
+  return false;
+}
+
 // --- stores -----------------------------------------------------------------
 
 namespace {
@@ -1131,6 +1170,20 @@ void ReportDamagedCell(ZRDataExchange& dx, const char* table, const char* column
   message.sender = table;
   message.text = "Row " + row + " of table " + table + ": column " + column + " holds \"" + shown +
                  "\", which is no " + kind + "; the value reads as empty, and the stored cell is kept as it is.";
+  DeliverUserMessage(message);
+}
+
+
+void ReportUnresolvedReference(const char* table, const ZRPObjId& row, const char* column, const ZRPObjId& ref,
+                               const ZRString& owner, const char* outcome, const char* named) {
+  ZRUserMessage message;
+  message.severity = 1;
+  message.sender = table;
+  message.text = "Row " + ZRString(korvel::pid::Hex(row)) + " of table " + table +
+                 (owner.IsEmpty() ? ZRString() : ZRString(" in ") + owner) + ": column " + column + " names " +
+                 ZRString(korvel::pid::Hex(ref)) + ", " + (named ? named : "which no row of the project holds") + "; " +
+                 (outcome && *outcome ? ZRString(outcome) + ", and " : ZRString()) +
+                 "the row is kept as it is stored.";
   DeliverUserMessage(message);
 }
 

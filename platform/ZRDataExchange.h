@@ -110,6 +110,9 @@ class ZRDataExchange {
   bool ReadCell(const char* table, const char* column, ZRNumber& v, ZRString& cell);
   bool ReadCell(const char* table, const char* column, long long& v, ZRString& cell);
   bool ReadCell(const char* table, const char* column, ZRPObjId& v, ZRString& cell);
+  // A date: an integer that packs no valid date is damaged as well.
+  bool ReadCell(const char* table, const char* column, ZRDate& v, ZRString& cell);
+  bool ReadCell(const char* table, const char* column, ZRTimestamp& v, ZRString& cell);
 
   // A cell the load could not read, as SQLite held it (its type and its
   // value), so that a store can write it back unchanged: a damaged cell is

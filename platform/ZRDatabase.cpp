@@ -18,6 +18,8 @@
 #include "platform/ZRBO.h"
 #include "platform/ZRBlockList.h"
 #include "platform/ZRDbAssoc.h"
+#include "platform/ZRMessages.h"
+#include "platform/ZRNumberCodec.h"
 #include "platform/ZRSchema.h"
 #include "platform/ZRSchemaVetting.h"
 #include "support/ZRPrefetch.h"
@@ -470,6 +472,7 @@ std::unique_ptr<ZRDatabase> ZRDatabase::Open(const ZRString& path, int mode) {
     db->CreateFrameworkTables();
   } else {
     db->CheckProject();  // reads only; a foreign file is left as it is
+    db->ReportOwnerlessRows();
     if (!readOnly) {
       db->Exec("PRAGMA journal_mode=WAL", "Open");
       db->CleanEndedSessions();
@@ -478,6 +481,84 @@ std::unique_ptr<ZRDatabase> ZRDatabase::Open(const ZRString& path, int mode) {
   if (!readOnly) db->Exec("PRAGMA synchronous=FULL", "Open");
   db->m_dbIdx = theDatabaseManager.Register(db.get());
   return db;
+}
+
+namespace {
+
+std::vector<ZRDatabase::OwnerReference>& OwnerReferences() {
+  static std::vector<ZRDatabase::OwnerReference> references;
+  return references;
+}
+
+}  // namespace
+
+void ZRDatabase::RegisterOwnerReference(const OwnerReference& reference) { OwnerReferences().push_back(reference); }
+
+void ZRDatabase::ReportOwnerlessRows() {
+  // Whether the file has the table now; not kept, since a table is made by
+  // the first save that needs it (a later save of another connection).
+  auto hasTable = [this](const char* table) {
+    try {
+      return korvel::platform::ReadVettedTable(m_db, table).exists;
+    } catch (const ZRDbException&) {
+      return false;
+    }
+  };
+  for (const OwnerReference& ref : OwnerReferences()) {
+    if (!hasTable(ref.table)) continue;
+    const bool targetExists = hasTable(ref.target);
+    const std::string column = ref.column;
+    // The names are the registering classes' own literals. A cell that holds
+    // no object id ties its row to nothing either.
+    const std::string sql =
+        "SELECT OBJID, " + column + " FROM " + ref.table + " WHERE " + column + " IS NOT NULL AND (typeof(" + column +
+        ") <> 'blob' OR length(" + column + ") <> 10" +
+        (targetExists ? " OR " + column + " NOT IN (SELECT OBJID FROM " + ref.target + " WHERE OBJID IS NOT NULL)"
+                      : std::string(" OR 1")) +
+        ")";
+    sqlite3_stmt* s = nullptr;
+    // A file whose rows cannot be read here is read as far as it can be; the
+    // loads that need the rows tell of them.
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(s);
+      continue;
+    }
+    struct Row {
+      ZRPObjId row, id;
+      bool isId;
+      ZRString cell;
+    };
+    std::vector<Row> rows;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      if (sqlite3_column_type(s, 0) != SQLITE_BLOB || sqlite3_column_bytes(s, 0) != 10) continue;
+      Row r{korvel::pid::FromBytes(sqlite3_column_blob(s, 0)), korvel::pid::Null(), false, ZRString()};
+      if (sqlite3_column_type(s, 1) == SQLITE_BLOB && sqlite3_column_bytes(s, 1) == 10) {
+        r.id = korvel::pid::FromBytes(sqlite3_column_blob(s, 1));
+        r.isId = true;
+      } else if (const unsigned char* text = sqlite3_column_text(s, 1)) {
+        std::string shown(reinterpret_cast<const char*>(text));
+        if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+        for (char& c : shown)
+          if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        r.cell = ZRString(shown);
+      }
+      rows.push_back(r);
+    }
+    sqlite3_finalize(s);
+    for (const Row& r : rows) {
+      if (r.isId) {
+        korvel::codec::ReportUnresolvedReference(ref.table, r.row, ref.column, r.id, ZRString(), ref.outcome);
+        continue;
+      }
+      ZRUserMessage message;
+      message.severity = 1;
+      message.sender = ref.table;
+      message.text = "Row " + ZRString(korvel::pid::Hex(r.row)) + " of table " + ref.table + ": column " +
+                     ref.column + " holds \"" + r.cell + "\", which is no object id; " + ref.outcome +
+                     ", and the row is kept as it is stored.";
+      DeliverUserMessage(message);
+    }
+  }
 }
 
 void ZRDatabase::CleanEndedSessions() {
@@ -1160,6 +1241,15 @@ long ZRDatabase::RefExist(const char* table, const char* column, const ZRPObjId&
   stmt.Execute();
   stmt.FetchNext();
   return count;
+}
+
+bool ZRDatabase::RowMissing(const char* table, const ZRPObjId& id) {
+  if (korvel::pid::IsNull(id) || LookUp(id)) return false;
+  try {
+    return RefExist(table, "OBJID", id) == 0;
+  } catch (const ZRException&) {
+    return false;
+  }
 }
 
 // --- saving ------------------------------------------------------------------------------

@@ -134,6 +134,9 @@ class ZRDatabase {
                                           const ZRPObjId& ownerId);
   // Stored rows in `table` whose `column` holds the id (0 when none).
   long RefExist(const char* table, const char* column, const ZRPObjId& id);
+  // True when no object with the id is in memory and `table` holds no row
+  // with it; false too when that cannot be told (a read that failed).
+  bool RowMissing(const char* table, const ZRPObjId& id);
   // Stored rows of any class that refer both to `owner` and to `object` (the
   // references to a master-data object within an LV, say).
   long RefExist(ZRPersistent* owner, ZRPersistent* object);
@@ -144,6 +147,19 @@ class ZRDatabase {
                     std::string& column, ZRPObjId& row);
   // Whether the file has the table (a table is made by the first save that needs it).
   bool HasTable(const char* table);
+
+  // A reference column that alone ties its rows to their owner (the LV of a
+  // breakdown structure, the bidder of a condition): a row whose id there
+  // names no row of `target` belongs to nothing the model loads. Opening a
+  // project tells of each such row once (table, row, column, id, `outcome`);
+  // the rows stay as they are. Registered by the classes of those tables.
+  struct OwnerReference {
+    const char* table;
+    const char* column;
+    const char* target;
+    const char* outcome;
+  };
+  static void RegisterOwnerReference(const OwnerReference& reference);
   // The table and column of a member of a class, found by the re-declaration
   // pass (command 3); false when the class has no such member.
   static bool GetColumnOfMember(const ZRRuntimeClass* rc, const char* member, ZRString& table, ZRString& column);
@@ -226,6 +242,8 @@ class ZRDatabase {
   ZRDatabase() = default;
   void CheckProject();
   void CleanEndedSessions();
+  // Tells of the rows whose registered owner reference names no row.
+  void ReportOwnerlessRows();
   static int OnProgress(void* self);
   static int OnTrace(unsigned kind, void* self, void*, void*);
   void CreateFrameworkTables();

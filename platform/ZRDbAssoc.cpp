@@ -362,6 +362,17 @@ void ZRDbAssocBase::AddAll(const std::vector<ZRPersistent*>& objects) {
   }
 }
 
+void ZRDbAssocBase::RestoreUnresolvedId(ZRDataExchange& dx, const ZRPObjId& read) {
+  if (dx.GetCommand() != ZRDataExchange::DX_STORE || korvel::pid::IsNull(read)) return;
+  if (!(m_desc && m_desc->GetObject()) && korvel::pid::IsNull(m_objId)) m_objId = read;
+}
+
+bool ZRDbAssocBase::NamesNoRow(const ZRPObjId& read) {
+  if (korvel::pid::IsNull(read)) return false;
+  if (!korvel::pid::IsNull(m_objId) && !korvel::pid::Equal(m_objId, read)) return false;
+  return GetObjectLoaded() == nullptr;
+}
+
 void ZRDbAssocBase::HandleKeytabThis(ZRDataExchange& dx, const char* table, const char* column,
                                      const char* className, const char* memberPath, void*,
                                      ZRPersistent* owner, unsigned short ownerClassId) {

@@ -158,6 +158,14 @@ class ZRDbAssocBase {
   int Load();
   const ZRPObjId& GetObjId() const { return m_objId; }
   void SetObjId(const ZRPObjId& id) { m_objId = id; }
+  // A single reference whose object did not load forgets its id (so it is
+  // not looked up again). Before a store, one that holds no object and no id
+  // gets back `read`, the id its row was read with, so an unresolved
+  // reference is written back as stored. A setter clears `read`.
+  void RestoreUnresolvedId(ZRDataExchange& dx, const ZRPObjId& read);
+  // Whether `read` is valid and names no object that loads (the reference was
+  // not set since it was read).
+  bool NamesNoRow(const ZRPObjId& read);
   int GetDbIdx() const { return m_dbIdx; }
   void SetDbIdx(int idx) { m_dbIdx = idx; }
   unsigned short GetClassId() const { return m_classId; }

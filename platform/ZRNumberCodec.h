@@ -233,8 +233,15 @@ void ReportDamagedNumber(ZRDataExchange& dx, const char* table, const char* colu
 // The same for a cell of another kind ("integer", "object id").
 void ReportDamagedCell(ZRDataExchange& dx, const char* table, const char* column, const ZRString& text,
                        const char* kind);
+// A row whose reference column names an id that no row of the project
+// holds: the user is told table, row, column and the id (and `owner`, the
+// object the row belongs to, when not empty). `outcome` says what that means
+// for the figures; the row itself is kept as it is stored. `named` says what
+// the id names when it names a row that cannot serve (a loop, say).
+void ReportUnresolvedReference(const char* table, const ZRPObjId& row, const char* column, const ZRPObjId& ref,
+                               const ZRString& owner, const char* outcome, const char* named = nullptr);
 
-// One number, integer or object-id column through the whole exchange
+// One number, integer, date, timestamp or object-id column through the whole exchange
 // protocol, whose load never fails on a damaged cell: the cell reads as the
 // empty value (0, no reference) and the user is told table, column and row.
 // An integer that does not fit the member is damaged as well.
@@ -270,6 +277,12 @@ bool ExchangeChecked(ZRDataExchange& dx, const char* table, const char* column, 
   } else if constexpr (std::is_same_v<T, ZRPObjId>) {
     ok = dx.ReadCell(table, column, v, cell);
     if (!ok) ReportDamagedCell(dx, table, column, cell, "object id");
+  } else if constexpr (std::is_same_v<T, ZRDate>) {
+    ok = dx.ReadCell(table, column, v, cell);
+    if (!ok) ReportDamagedCell(dx, table, column, cell, "date");
+  } else if constexpr (std::is_same_v<T, ZRTimestamp>) {
+    ok = dx.ReadCell(table, column, v, cell);
+    if (!ok) ReportDamagedCell(dx, table, column, cell, "timestamp");
   } else {
     ok = dx.ReadCell(table, column, v, cell);
     if (!ok) ReportDamagedCell(dx, table, column, cell, "number");

@@ -196,7 +196,9 @@ std::vector<ZRPersistentNode*> ZRPersistentNode::LinkLoaded(const std::vector<ZR
   for (ZRPersistentNode* node : nodes) {
     if (!node) continue;
     ZRPersistentNode* parent = nullptr;
-    if (korvel::pid::IsValid(node->m_parentId)) {
+    // A root item heads a tree of its own: a parent its row names (another
+    // row, or the row itself) is not followed, and the caller tells of it.
+    if (korvel::pid::IsValid(node->m_parentId) && !node->IsRootItem()) {
       auto it = byId.find(korvel::pid::ToKey(node->m_parentId));
       if (it != byId.end()) parent = it->second;
     }

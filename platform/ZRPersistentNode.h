@@ -98,7 +98,8 @@ class ZRPersistentNode : public ZRPrjItem, public ZRNode {
   int InsertLoadedChild(ZRPersistentNode* node);
   // Links loaded nodes by their parent ids in child-number order. A node
   // whose parent is not among them, or whose parent link would close a loop,
-  // stays without parent. Answers the nodes without parent, in list order.
+  // stays without parent; so does a root item (IsRootItem), whatever parent
+  // its row names. Answers the nodes without parent, in list order.
   static std::vector<ZRPersistentNode*> LinkLoaded(const std::vector<ZRPersistentNode*>& nodes);
 
  private:

@@ -256,6 +256,9 @@ class ZRLVPosition : public ZRLVFlagsById<ZRLVPosItem, 0> {
     return ResolveAnspruchsArt();
   }
   void SetAnspruchsArt(ZRAnspruchsart* claim) override;
+  // The ids the row names in NACHTRAG and ANSPRUCH (null for none).
+  const ZRPObjId& GetNachtragItemId() const { return m_rare.Get().nachtragItemId; }
+  const ZRPObjId& GetAnspruchsArtId() const { return m_rare.Get().anspruchsArtId; }
   // Held while the walk prices this previous value for the item referencing it.
   void SetTempRefPos(ZRLVLeistungsItem* item) override;
   ZRLVPosItem* GetTempRefPos() const { return m_held ? m_held->tempRefPos : nullptr; }

@@ -329,6 +329,9 @@ void ZRLVNachUnternehmer::LoadVergabeTrees() {
   if (root && !root->HasChilds() && !unitsLeftOut) CreateDefaultAE();
   m_vergabeTreesLoaded = 1;
   InitNachtrag(true);
+  // Supplements whose award unit or linked supplement is missing stay listed;
+  // the user hears which.
+  for (ZRNuNachtragItem* supplement : m_nachtraege) supplement->ReportUnresolvedRefs("LV " + GetName());
 }
 
 void ZRLVNachUnternehmer::LoadVergabeEinheitTree() {
@@ -385,7 +388,8 @@ bool NuUnitPlaced(ZRVergabeEinheitTree& tree, ZRVergabeEinheit* unit) {
 int ZRLVNachUnternehmer::LoadVergabeAnsatzTrees() {
   for (ZRPersistentNode* top : ZRPersistentNode::LinkLoaded(NuNodesOf(m_vergabeAnsatzAggr))) {
     auto* approachRoot = dynamic_cast<ZRVergabeAnsatzRoot*>(top);
-    if (!approachRoot) {
+    // A root whose row names a parent is no root the LV can trust.
+    if (!approachRoot || korvel::pid::IsValid(top->GetParentId())) {
       KeepUnplaced(m_unplacedAnsatz, top, "VERGANSATZ", "PARENTREF", top->GetParentId());
       continue;
     }
@@ -402,7 +406,7 @@ int ZRLVNachUnternehmer::LoadVergabeAnsatzTrees() {
 int ZRLVNachUnternehmer::LoadVergabeKASTrees() {
   for (ZRPersistentNode* top : ZRPersistentNode::LinkLoaded(NuNodesOf(m_vergabeKASAggr))) {
     auto* kasRoot = dynamic_cast<ZRVergabeKASRoot*>(top);
-    if (!kasRoot) {
+    if (!kasRoot || korvel::pid::IsValid(top->GetParentId())) {
       KeepUnplaced(m_unplacedKAS, top, "VERGKAS", "PARENTREF", top->GetParentId());
       continue;
     }
@@ -422,7 +426,7 @@ int ZRLVNachUnternehmer::LoadVergabeKASTrees() {
 int ZRLVNachUnternehmer::LoadVergabeBieterTrees() {
   for (ZRPersistentNode* top : ZRPersistentNode::LinkLoaded(NuNodesOf(m_vergabeBieterAggr))) {
     auto* bidderRoot = dynamic_cast<ZRVergabeBieterRoot*>(top);
-    if (!bidderRoot) {
+    if (!bidderRoot || korvel::pid::IsValid(top->GetParentId())) {
       KeepUnplaced(m_unplacedBieter, top, "VERGBIETER", "PARENTREF", top->GetParentId());
       continue;
     }

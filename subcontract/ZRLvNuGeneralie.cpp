@@ -3,9 +3,20 @@
 #include "award/ZRVergabeBieter.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRDataExchange.h"
+#include "platform/ZRDatabase.h"
 #include "platform/ZRNumberCodec.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLvNuGeneralie, ZRPrjItem, 15993)
+
+namespace {
+
+// A condition whose bidder is missing counts for no bidder: the user hears of
+// it when the project is opened.
+const bool g_conditionOwnerTold = (ZRDatabase::RegisterOwnerReference(
+                                       {"NUGENERALIEN", "BIETERREF", "VERGBIETER", "the condition counts for no bidder"}),
+                                   true);
+
+}  // namespace
 
 ZRLvNuGeneralie::ZRLvNuGeneralie() { m_foreignKey.SetOwner(this); }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DamagedRows.h"
 #include "common/LvFixture.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
@@ -63,14 +64,7 @@ std::map<std::string, std::string> Rows(const std::string& path, const char* tab
   return out;
 }
 
-void RunSql(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << sql << ": " << (err ? err : "");
-  sqlite3_free(err);
-  sqlite3_close(db);
-}
+void RunSql(const std::string& path, const std::string& sql) { RunSqlOn(path, sql); }
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

@@ -17,12 +17,15 @@
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
 #include "award/ZRVergabeKAS.h"
+#include "common/DamagedRows.h"
 #include "common/LvFixture.h"
 #include "common/NuFixture.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVTreeRaw.h"
+#include "order/ZRNuNachtragItem.h"
 #include "platform/Host.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRMasterData.h"
 #include "platform/ZRMessages.h"
 #include "platform/ZRObjIdUtil.h"
 #include "positions/ZRLVPosition.h"
@@ -42,37 +45,7 @@ namespace {
 
 const char* const kTables[] = {"VERGANSATZ", "VERGBIETER", "VERGEINHEIT", "VERGKAS", "NUGENERALIEN"};
 
-// Every row of a table by id, as text of its columns but the change stamp
-// and the child number (a save renumbers the siblings of a row left out).
-std::map<std::string, std::string> Rows(const std::string& path, const char* table) {
-  std::map<std::string, std::string> out;
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* s = nullptr;
-  if (sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &s, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      std::string id, row;
-      for (int c = 0; c < sqlite3_column_count(s); ++c) {
-        const std::string name = sqlite3_column_name(s, c);
-        if (name == "ZRVERSION" || name == "CHILDNUM") continue;
-        std::string value = "<null>";
-        if (sqlite3_column_type(s, c) == SQLITE_BLOB) {
-          const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(s, c));
-          value = "x";
-          for (int i = 0; i < sqlite3_column_bytes(s, c); ++i) value += std::to_string(b[i]) + ".";
-        } else if (const unsigned char* t = sqlite3_column_text(s, c)) {
-          value = std::to_string(sqlite3_column_type(s, c)) + ":" + reinterpret_cast<const char*>(t);
-        }
-        if (name == "OBJID") id = value;
-        row += name + "=" + value + ";";
-      }
-      out[id] = row;
-    }
-  }
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-  return out;
-}
+std::map<std::string, std::string> Rows(const std::string& path, const char* table) { return TableRows(path, table); }
 
 using AllRows = std::map<std::string, std::map<std::string, std::string>>;
 AllRows Everything(const std::string& path) {
@@ -81,14 +54,7 @@ AllRows Everything(const std::string& path) {
   return all;
 }
 
-void RunSql(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << sql << ": " << (err ? err : "");
-  sqlite3_free(err);
-  sqlite3_close(db);
-}
+void RunSql(const std::string& path, const std::string& sql) { RunSqlOn(path, sql); }
 
 // An id no row has.
 const std::string kNowhere = "x'00000000000000BADBAD'";
@@ -107,12 +73,7 @@ class NuDamagedFile : public ::testing::Test {
     });
     m_listening = true;
   }
-  std::string DamagedCopy(const std::string& sql) {
-    const std::string path = m_path + ".damaged" + std::to_string(++m_copies);
-    std::filesystem::copy_file(m_path, path);
-    RunSql(path, sql);
-    return path;
-  }
+  std::string DamagedCopy(const std::string& sql) { return DamagedCopyOf(m_path, m_copies, sql); }
 
   LvProject m_project;
   ZRPObjId m_lvId{};
@@ -223,16 +184,12 @@ class NuDamagedRows : public NuDamagedFile {
 };
 
 struct DamageCase {
-  const char* name;
+  std::string name;
   std::string sql;
-  const char* told;  // the table and the column the message names, as "TABLE.COLUMN"
+  std::string told;  // the table and the column the message names, as "TABLE.COLUMN"
 };
 
-// Whether the message names the table and the column of "TABLE.COLUMN".
-bool Names(const std::string& message, const std::string& told) {
-  const std::string table = told.substr(0, told.find('.')), column = told.substr(told.find('.') + 1);
-  return message.find("table " + table) != std::string::npos && message.find("column " + column + " ") != std::string::npos;
-}
+bool Names(const std::string& message, const std::string& told) { return NamesTableColumn(message, told); }
 
 // Every reference column of the award tables, damaged in one row and in
 // every row: the rows stay as they were through a rename and an unchanged
@@ -271,6 +228,34 @@ TEST_F(NuDamagedRows, RowsWhoseReferencesDoNotResolveAreKeptAndTold) {
        "VERGEINHEIT.PARENTREF"},
       {"cost-type link below no parent",
        "UPDATE VERGKAS SET PARENTREF = " + kNowhere + " WHERE PARENTREF IS NOT NULL", "VERGKAS.PARENTREF"},
+      // A root names no parent: one that does heads no tree of its item.
+      {"approach root below another root",
+       "UPDATE VERGANSATZ SET PARENTREF = (SELECT OBJID FROM VERGANSATZ WHERE LVITEMREF IS NOT NULL ORDER BY OBJID "
+       "DESC LIMIT 1) WHERE OBJID = " + oneRootApproach,
+       "VERGANSATZ.PARENTREF"},
+      {"approach root below itself", "UPDATE VERGANSATZ SET PARENTREF = OBJID WHERE OBJID = " + oneRootApproach,
+       "VERGANSATZ.PARENTREF"},
+      {"approach root below its own approach",
+       "UPDATE VERGANSATZ SET PARENTREF = (SELECT OBJID FROM VERGANSATZ WHERE PARENTREF = " + oneRootApproach +
+           " ORDER BY OBJID LIMIT 1) WHERE OBJID = " + oneRootApproach,
+       "VERGANSATZ.PARENTREF"},
+      {"every approach root below an approach",
+       "UPDATE VERGANSATZ SET PARENTREF = (SELECT OBJID FROM VERGANSATZ WHERE LVITEMREF IS NULL ORDER BY OBJID LIMIT "
+       "1) WHERE LVITEMREF IS NOT NULL",
+       "VERGANSATZ.PARENTREF"},
+      {"bidder root below a bidder",
+       "UPDATE VERGBIETER SET PARENTREF = (SELECT OBJID FROM VERGBIETER WHERE PARENTREF IS NOT NULL ORDER BY OBJID "
+       "DESC LIMIT 1) WHERE OBJID = " + oneBidderRoot,
+       "VERGBIETER.PARENTREF"},
+      {"condition of no bidder",
+       "UPDATE NUGENERALIEN SET BIETERREF = " + kNowhere +
+           " WHERE OBJID = (SELECT OBJID FROM NUGENERALIEN ORDER BY OBJID LIMIT 1)",
+       "NUGENERALIEN.BIETERREF"},
+      {"every condition of no bidder", "UPDATE NUGENERALIEN SET BIETERREF = " + kNowhere, "NUGENERALIEN.BIETERREF"},
+      {"condition whose bidder is no id",
+       "UPDATE NUGENERALIEN SET BIETERREF = 'Huber' WHERE OBJID = (SELECT OBJID FROM NUGENERALIEN ORDER BY OBJID "
+       "LIMIT 1)",
+       "NUGENERALIEN.BIETERREF"},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -714,6 +699,108 @@ TEST_F(NuDamagedLinks, DeletingTheLvTakesItsUnreachedLinks) {
     // The source LV's two positions and root stay.
     EXPECT_EQ(Rows(path, "LVLEIST").size(), sourceItems - 4);
   }
+}
+
+// The same LV with a supplement per award unit, the second linked to the
+// first, and a position of the first supplement with a claim type.
+class NuDamagedSupplements : public NuDamagedRows {
+ protected:
+  void SetUp() override {
+    NuDamagedRows::SetUp();
+    {
+      auto db = ZRDatabase::Open(ZRString(m_path));
+      auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(m_lvId));
+      ASSERT_NE(lv, nullptr);
+      lv->IncrRefCounter();
+      ZRLVItemTree* tree = lv->GetLVItemTree();
+      ASSERT_NE(tree, nullptr);
+      ASSERT_EQ(lv->IsLoadedVergabeTrees(), 1);
+      ZRPersistentNode* unitRoot = lv->GetVergabeTree()->GetRoot();
+      ASSERT_EQ(unitRoot->GetNumChilds(), 2);
+      auto* claim = new ZRAnspruchsart;
+      claim->SetKey("A");
+      db->GetNewObjectId(claim);
+      claim->IncrRefCounter();
+      ASSERT_EQ(db->Save(claim), 1);
+      std::vector<ZRNuNachtragItem*> supplements;
+      for (int i = 0; i < 2; ++i) {
+        ZRNuNachtragItem* n = lv->CreateNachtrag();
+        n->SetLfdNr(ZRString("N") + ZRString(std::to_string(i + 1)));
+        n->SetAePtr(dynamic_cast<ZRVergabeEinheit*>(unitRoot->GetChildAt(i)));
+        ASSERT_EQ(lv->AddNachtrag(n, -1), 1);
+        supplements.push_back(n);
+      }
+      supplements[1]->SetNuNachtragPtr(supplements[0]);
+      auto* group = dynamic_cast<ZRLVItem*>(tree->GetRoot())->GetChildAt(0);
+      auto* position = new ZRLVNUPosition;
+      tree->AddChild(dynamic_cast<ZRLVItem*>(group), position);
+      lv->GetLeistItemAggr().Add(position);
+      position->SetNachtragItem(supplements[0]);
+      position->SetAnspruchsArt(claim);
+      ASSERT_EQ(db->Save(lv), 1);
+      lv->Delete();
+      claim->Delete();
+    }
+    RunSql(m_path, "PRAGMA wal_checkpoint(TRUNCATE)");
+    m_messages.clear();
+    LoadAndSave(m_path, false);
+    ASSERT_TRUE(m_messages.empty()) << m_messages[0];
+  }
+
+  // Runs each case on a damaged copy: the load tells, and neither save
+  // changes a row of the award, supplement or item tables.
+  void Check(const std::vector<DamageCase>& cases, std::vector<bool> renames = {true, false}) {
+    const char* tables[] = {"VERGANSATZ", "VERGBIETER", "VERGEINHEIT", "VERGKAS", "NUGENERALIEN", "LVNACHTRAG",
+                            "LVLEIST"};
+    for (const DamageCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string path = DamagedCopy(c.sql);
+      std::map<std::string, std::map<std::string, std::string>> damaged;
+      for (const char* t : tables) damaged[t] = Rows(path, t);
+      for (bool rename : renames) {
+        m_messages.clear();
+        LoadAndSave(path, rename);
+        ASSERT_FALSE(m_messages.empty());
+        EXPECT_TRUE(Names(m_messages[0], c.told)) << m_messages[0];
+        for (const char* t : tables) EXPECT_EQ(Rows(path, t), damaged.at(t)) << t;
+      }
+    }
+  }
+};
+
+const std::string kFirstSupplement = "(SELECT OBJID FROM LVNACHTRAG WHERE LFDNR = 'N1')";
+const std::string kSecondSupplement = "(SELECT OBJID FROM LVNACHTRAG WHERE LFDNR = 'N2')";
+const std::string kThePosition = "(SELECT OBJID FROM LVLEIST WHERE NACHTRAG IS NOT NULL)";
+
+TEST_F(NuDamagedSupplements, RowsWhoseReferencesDoNotResolveAreKeptAndTold) {
+  Check({
+      {"supplement of no unit", "UPDATE LVNACHTRAG SET AEREF = " + kNowhere + " WHERE OBJID = " + kFirstSupplement,
+       "LVNACHTRAG.AEREF"},
+      {"every supplement of no unit", "UPDATE LVNACHTRAG SET AEREF = " + kNowhere, "LVNACHTRAG.AEREF"},
+      {"supplement linked to no supplement",
+       "UPDATE LVNACHTRAG SET NACHTRAGREF = " + kNowhere + " WHERE OBJID = " + kSecondSupplement,
+       "LVNACHTRAG.NACHTRAGREF"},
+      {"position of no supplement", "UPDATE LVLEIST SET NACHTRAG = " + kNowhere + " WHERE OBJID = " + kThePosition,
+       "LVLEIST.NACHTRAG"},
+      {"position of no claim type", "UPDATE LVLEIST SET ANSPRUCH = " + kNowhere + " WHERE OBJID = " + kThePosition,
+       "LVLEIST.ANSPRUCH"},
+  });
+}
+
+TEST_F(NuDamagedSupplements, DamagedCellsReadAsEmptyAndAreTold) {
+  std::vector<DamageCase> cases;
+  for (const char* column : {"AUFINDEX", "ANSPRAG", "KENNZ", "STATUS", "BEGINN", "ENDE", "DATUMSTATUS",
+                             "NTSTATUS2_DATUM", "NTSTATUS2_BEAUFDAT", "AEREF", "NACHTRAGREF"}) {
+    const std::string told = std::string("LVNACHTRAG.") + column;
+    const std::string set = std::string("UPDATE LVNACHTRAG SET ") + column + " = ";
+    cases.push_back({told + " = 'abc'", set + "'abc' WHERE OBJID = " + kSecondSupplement, told});
+    // Every kind of damage, and in every row, for one column of each type.
+    if (told != "LVNACHTRAG.AUFINDEX" && told != "LVNACHTRAG.BEGINN" && told != "LVNACHTRAG.AEREF") continue;
+    for (const char* value : {"9e999", "x'0102'"})
+      cases.push_back({told + " = " + value, set + value + " WHERE OBJID = " + kSecondSupplement, told});
+    cases.push_back({told + " in every row", set + "'abc'", told});
+  }
+  Check(cases, {true});
 }
 
 }  // namespace

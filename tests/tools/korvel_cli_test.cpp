@@ -244,6 +244,14 @@ TEST_F(KorvelCli, BadProjectsAndArgumentsEndWithANonZeroExitCode) {
        "--project '{FILE}' prices", 1, "which is no number"},
       {"quantity cell that is no number of any case", "UPDATE LVANSATZ SET MENGE = 'NaN' WHERE MENGE IS NOT NULL",
        "--project '{FILE}' prices", 1, "holds \"NaN\", which is no number"},
+      {"breakdown share that is no number", "UPDATE GLDSYSIT SET ANTEILPROZ = 'abc' WHERE ANTEILPROZ IS NOT NULL",
+       "--project '{FILE}' report gld --lv Rohbau --format csv", 1,
+       "table GLDSYSIT: column ANTEILPROZ holds \"abc\", which is no number"},
+      {"breakdown structure of no LV", "UPDATE GLDSYS SET BOREF = x'00000000000000BADBAD'",
+       "--project '{FILE}' info", 1, "table GLDSYS: column BOREF names 00000000000000BADBAD"},
+      {"breakdown leaf of no position",
+       "UPDATE GLDSYSIT SET ITEMREF = x'00000000000000BADBAD' WHERE ITEMREF IS NOT NULL",
+       "--project '{FILE}' report gld --lv Rohbau --format csv", 1, "column ITEMREF names 00000000000000BADBAD"},
   };
   int n = 0;
   for (const Case& c : cases) {
