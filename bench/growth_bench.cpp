@@ -13,6 +13,18 @@
 // on their own). A wrong answer, or another number of leaves than
 // connections made, fails the run.
 //
+// BM_GldConnectWhileGroupsComeGrowth: the same LV and GLD; every position
+// connected to a subgroup, and after every 50 connects the GLD changes
+// elsewhere: an empty group added (in turn under the root and under a
+// subgroup), every other time the group added before removed again, and
+// every fourth time a group moved under another top group. Each position's
+// first group and the number of leaves are checked.
+//
+// BM_GldConnectIntoOneGroupGrowth: every position connected to one group
+// that has two subgroups (so each new leaf goes before its first subgroup),
+// then every position asked for its group. The leaves must stand in the
+// order of the connects, before the two subgroups.
+//
 // BM_NuPosCounterGrowth: the five position counters of a bidder of a
 // subcontractor LV (one award unit, two bidders, every position priced by
 // both, every tenth position withdrawn by the first bidder), counted over all
@@ -141,6 +153,92 @@ double GldConnectRun(int count, double& askAgain) {
   return Seconds(t0, t1);
 }
 
+// Connects with changes elsewhere in the GLD between them (see the head of
+// the file); the seconds, negative when a result is wrong.
+double GldConnectWhileGroupsComeRun(int count) {
+  GldLv s(count);
+  ZRGLDTree* tree = s.gld->GetTree();
+  ZRGLDItem* root = s.gld->GetRoot();
+  ZRGLDGroupItem* last = nullptr;
+  int changes = 0;
+  const auto t0 = Clock::now();
+  for (std::size_t i = 0; i < s.positions.size(); ++i) {
+    tree->ConnectLVItemWithGSGroup(s.positions[i], s.First(i));
+    if (i % 50 != 49) continue;
+    ++changes;
+    if (last && changes % 2 == 0) {
+      s.gld->DeleteItemWithChildren(last);
+      last = nullptr;
+    }
+    ZRGLDGroupItem* parent = changes % 2 ? nullptr : s.First(i);
+    ZRGLDGroupItem* added = s.gld->AddGroup(parent, "X" + std::to_string(changes));
+    if (!last) last = added;
+    // A subgroup moved under the next top group, at its end.
+    if (changes % 4 == 0) {
+      auto* top = dynamic_cast<ZRGLDGroupItem*>(root->ZRNode::GetChildAt((changes / 4) % 20));
+      if (top) top->AddChildNode(s.subs[static_cast<std::size_t>(changes) % s.subs.size()]);
+    }
+  }
+  bool right = true;
+  for (std::size_t i = 0; i < s.positions.size() && right; ++i)
+    right = tree->CheckCurrentLVGLDConnect(s.positions[i], nullptr) == s.First(i) &&
+            tree->GetGLDItemNrForLVItem(s.positions[i]) == 1;
+  const auto t1 = Clock::now();
+  int leaves = 0;
+  for (ZRHierBOItem* node : tree->PreOrder())
+    if (auto* leaf = dynamic_cast<ZRGLDPosItem*>(node); leaf && leaf->GetBOItem()) ++leaves;
+  if (!right || leaves != count) return -1;
+  return Seconds(t0, t1);
+}
+
+// Every position into one group with two subgroups; the seconds, negative
+// when a result is wrong.
+double GldConnectIntoOneGroupRun(int count) {
+  GldLv s(count);
+  ZRGLDTree* tree = s.gld->GetTree();
+  ZRGLDGroupItem* target = s.gld->AddGroup(nullptr, "ALL");
+  ZRGLDGroupItem* sub1 = s.gld->AddGroup(target, "ALL.1");
+  ZRGLDGroupItem* sub2 = s.gld->AddGroup(target, "ALL.2");
+  const auto t0 = Clock::now();
+  for (ZRLVPosition* pos : s.positions) tree->ConnectLVItemWithGSGroup(pos, target);
+  bool right = true;
+  for (std::size_t i = 0; i < s.positions.size() && right; ++i)
+    right = tree->CheckCurrentLVGLDConnect(s.positions[i], nullptr) == target;
+  const auto t1 = Clock::now();
+  if (!right || target->GetNumChilds() != count + 2) return -1;
+  for (int i = 0; i < count; ++i) {
+    auto* leaf = dynamic_cast<ZRGLDPosItem*>(target->ZRNode::GetChildAt(i));
+    if (!leaf || leaf->GetBOItem() != s.positions[static_cast<std::size_t>(i)]) return -1;
+  }
+  if (target->ZRNode::GetChildAt(count) != sub1 || target->ZRNode::GetChildAt(count + 1) != sub2) return -1;
+  return Seconds(t0, t1);
+}
+
+// Runs one of the connect orders three times at both sizes and reports the
+// quickest run of each size and the growth between them (the machine may be
+// shared: the quickest run is the one least disturbed).
+template <class Run>
+void GldGrowth(benchmark::State& state, Run run) {
+  double best[2] = {-1, -1};
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round)
+      for (int k = 0; k < 2; ++k) {
+        const double t = run(kSizes[k]);
+        if (t < 0) {
+          state.SkipWithError("a position answered another connection than it was given");
+          return;
+        }
+        if (best[k] < 0 || t < best[k]) best[k] = t;
+      }
+  }
+  state.counters["ms_5k"] = best[0] * 1e3;
+  state.counters["ms_20k"] = best[1] * 1e3;
+  state.counters["growth"] = best[0] > 0 ? best[1] / best[0] : 0;
+}
+
+void BM_GldConnectWhileGroupsComeGrowth(benchmark::State& state) { GldGrowth(state, GldConnectWhileGroupsComeRun); }
+void BM_GldConnectIntoOneGroupGrowth(benchmark::State& state) { GldGrowth(state, GldConnectIntoOneGroupRun); }
+
 void BM_GldConnectGrowth(benchmark::State& state) {
   double perPos[2] = {}, askPerPos[2] = {};
   int rounds = 0;
@@ -255,4 +353,6 @@ void BM_NuPosCounterGrowth(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GldConnectGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GldConnectWhileGroupsComeGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GldConnectIntoOneGroupGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NuPosCounterGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
