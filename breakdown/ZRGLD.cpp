@@ -131,11 +131,19 @@ void ZRGLDTree::DeleteItem(ZRHierBOItem* item, ZRPtrArray<ZRPersistentNode*>* li
   // Leaves that go leave the reverse dictionary too.
   std::vector<ZRGLDItem*> gone = GldNodesBelow(item);
   gone.push_back(dynamic_cast<ZRGLDItem*>(item));
+  // Each leaf's lists are found through the lists it was put into, so a
+  // deletion costs what it deletes, not the size of the dictionary.
   for (ZRGLDItem* node : gone) {
     if (!node) continue;
-    for (auto& [pos, leaves] : m_reverse)
+    auto [from, to] = m_reverseKeys.equal_range(node);
+    for (auto k = from; k != to; ++k) {
+      auto it = m_reverse.find(k->second);
+      if (it == m_reverse.end()) continue;
+      LeafList& leaves = it->second;
       for (int i = leaves.GetSize() - 1; i >= 0; --i)
         if (leaves.GetAt(i) == node) leaves.RemoveAt(i);
+    }
+    m_reverseKeys.erase(from, to);
   }
   ZRHierBOTree::DeleteItem(item, list);
   AfterItemDeleted(item, list, key);
@@ -240,20 +248,27 @@ namespace {
 // once: a node inserted before the first subgroup of a group of many leaves
 // is placed against a leaf in a subgroup within the few children after it.
 bool GldBeforeInPreOrder(ZRNode* a, ZRNode* b) {
-  std::vector<ZRNode*> pa, pb;
-  for (ZRNode* n = a; n; n = n->ZRNode::GetParent()) pa.push_back(n);
-  for (ZRNode* n = b; n; n = n->ZRNode::GetParent()) pb.push_back(n);
-  auto ia = pa.rbegin(), ib = pb.rbegin();
-  while (ia != pa.rend() && ib != pb.rend() && *ia == *ib) {
-    ++ia;
-    ++ib;
+  auto depth = [](ZRNode* n) {
+    int d = 0;
+    for (; n; n = n->ZRNode::GetParent()) ++d;
+    return d;
+  };
+  int da = depth(a), db = depth(b);
+  ZRNode* ia = a;
+  ZRNode* ib = b;
+  // Up to the same depth: an ancestor comes before its descendants.
+  for (; da > db; --da) ia = ia->ZRNode::GetParent();
+  for (; db > da; --db) ib = ib->ZRNode::GetParent();
+  if (ia == ib) return a != b && ib == a;
+  // Up to the children of the common ancestor.
+  while (ia->ZRNode::GetParent() != ib->ZRNode::GetParent()) {
+    ia = ia->ZRNode::GetParent();
+    ib = ib->ZRNode::GetParent();
   }
-  if (ia == pa.rend()) return ib != pb.rend();  // a is an ancestor of b
-  if (ib == pb.rend()) return false;            // b is an ancestor of a
-  ZRNode* parent = (*ia)->ZRNode::GetParent();
+  ZRNode* parent = ia->ZRNode::GetParent();
   if (!parent) return false;
-  ZRNode* ca = *ia;
-  ZRNode* cb = *ib;
+  ZRNode* ca = ia;
+  ZRNode* cb = ib;
   for (int lo = 0, hi = parent->GetNumChilds() - 1; lo <= hi; ++lo, --hi) {
     ZRNode* front = parent->ZRNode::GetChildAt(lo);
     if (front == ca) return true;
@@ -311,6 +326,7 @@ void ZRGLDTree::SubtreeJoined(ZRGLDItem* parent, ZRNode* child) {
   if (!tree) return;
   if (ZRGLDItem* item = ZRGLDItem::FromNode(child); item && tree->IsWalkMapLeaf(item) && !item->m_mappedBy)
     tree->MapLeaf(item);
+  if (child->ZRNode::GetNumChilds() == 0) return;
   for (ZRGLDItem* node : GldNodesBelow(child))
     if (tree->IsWalkMapLeaf(node) && !node->m_mappedBy) tree->MapLeaf(node);
 }
@@ -321,6 +337,7 @@ void ZRGLDTree::SubtreeLeaving(ZRGLDItem* parent, ZRNode* child) {
   // tree can be listed.
   if (!MapCovering(parent)) return;
   if (ZRGLDItem* item = ZRGLDItem::FromNode(child); item && item->m_mappedBy) item->m_mappedBy->UnmapLeaf(item);
+  if (child->ZRNode::GetNumChilds() == 0) return;
   for (ZRGLDItem* node : GldNodesBelow(child))
     if (node->m_mappedBy) node->m_mappedBy->UnmapLeaf(node);
 }
@@ -374,6 +391,7 @@ long ZRGLDTree::GetGLDItemNrForLVItem(ZRLVItem* item) {
 void ZRGLDTree::RefreshRSLVItemGldPosItemArray() {
   DropWalkMap();
   m_reverse.clear();
+  m_reverseKeys.clear();
   m_scratch.RemoveAll();
   m_initialized = false;
 }
@@ -381,6 +399,7 @@ void ZRGLDTree::RefreshRSLVItemGldPosItemArray() {
 void ZRGLDTree::ActualizeRSLVItemGldPosItemArray(ZRLVItem* item, ZRGLDItem* leaf) {
   if (!item || !leaf) return;
   m_reverse[item].Add(leaf);
+  m_reverseKeys.emplace(leaf, item);
 }
 
 void ZRGLDTree::RemoveLVItemfromDictionary(ZRLVItem* item) {
@@ -393,7 +412,10 @@ void ZRGLDTree::InitializeRSLVItemGldPosItemArray(ZRGLDItem* start) {
   DropWalkMap();
   if (!start) start = GetRoot();
   const bool whole = start && start == GetRoot();
-  if (whole) m_reverse.clear();
+  if (whole) {
+    m_reverse.clear();
+    m_reverseKeys.clear();
+  }
   ZRLV* lv = m_gld ? m_gld->GetLV() : nullptr;
   std::vector<ZRGLDPosItem*> empty, foreign;
   const std::vector<ZRGLDItem*> nodes = GldNodesBelow(start);

@@ -160,6 +160,8 @@ class ZRGLDTree : public ZRHierBOTree {
   ZRGLD* m_gld;
   ZRDBAggrTree m_items;
   std::unordered_map<ZRLVItem*, LeafList> m_reverse;
+  // For each leaf in the dictionary, the LV items under which it is listed.
+  std::unordered_multimap<ZRGLDItem*, ZRLVItem*> m_reverseKeys;
   LeafList m_scratch;
   bool m_initialized = false;
   std::unordered_map<ZRLVItem*, LeafList> m_walkMap;
