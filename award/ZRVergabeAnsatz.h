@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "platform/ZRDbAssoc.h"
+#include "items/ZRLVLeistungsItem.h"
 #include "platform/ZRPersistentNode.h"
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRFormulaNumber.h"

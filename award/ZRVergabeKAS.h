@@ -6,6 +6,7 @@
 #include "platform/ZRDbAssoc.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRPersistentNode.h"
+#include "award/ZRVergabeEinheit.h"
 #include "support/ZRString.h"
 
 class ZRLV;

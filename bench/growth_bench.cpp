@@ -13,6 +13,22 @@
 // on their own). A wrong answer, or another number of leaves than
 // connections made, fails the run.
 //
+// BM_GldConnectWhileGroupsComeGrowth: the same LV and GLD; every position
+// connected to a subgroup, and after every 50 connects the GLD changes
+// elsewhere: an empty group added (in turn under the root and under a
+// subgroup), every other time the group added before removed again, and
+// every fourth time a group moved under another top group. Each position's
+// first group and the number of leaves are checked.
+//
+// BM_GldConnectIntoOneGroupGrowth: every position connected to one group
+// that has two subgroups (so each new leaf goes before its first subgroup),
+// then every position asked for its group. The leaves must stand in the
+// order of the connects, before the two subgroups.
+//
+// Both report the quickest of three runs per size, their growth (goal: at
+// most 4.5) and the growth of a baseline that makes the same connects in
+// plain containers (what the machine itself adds at the larger size).
+//
 // BM_NuPosCounterGrowth: the five position counters of a bidder of a
 // subcontractor LV (one award unit, two bidders, every position priced by
 // both, every tenth position withdrawn by the first bidder), counted over all
@@ -26,6 +42,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "award/ZRVergabeBieter.h"
@@ -141,6 +158,141 @@ double GldConnectRun(int count, double& askAgain) {
   return Seconds(t0, t1);
 }
 
+// Connects with changes elsewhere in the GLD between them (see the head of
+// the file); the seconds, negative when a result is wrong.
+double GldConnectWhileGroupsComeRun(int count) {
+  GldLv s(count);
+  ZRGLDTree* tree = s.gld->GetTree();
+  ZRGLDItem* root = s.gld->GetRoot();
+  ZRGLDGroupItem* last = nullptr;
+  int changes = 0;
+  const auto t0 = Clock::now();
+  for (std::size_t i = 0; i < s.positions.size(); ++i) {
+    tree->ConnectLVItemWithGSGroup(s.positions[i], s.First(i));
+    if (i % 50 != 49) continue;
+    ++changes;
+    if (last && changes % 2 == 0) {
+      s.gld->DeleteItemWithChildren(last);
+      last = nullptr;
+    }
+    ZRGLDGroupItem* parent = changes % 2 ? nullptr : s.First(i);
+    ZRGLDGroupItem* added = s.gld->AddGroup(parent, "X" + std::to_string(changes));
+    if (!last) last = added;
+    // A subgroup moved under the next top group, at its end.
+    if (changes % 4 == 0) {
+      auto* top = dynamic_cast<ZRGLDGroupItem*>(root->ZRNode::GetChildAt((changes / 4) % 20));
+      if (top) top->AddChildNode(s.subs[static_cast<std::size_t>(changes) % s.subs.size()]);
+    }
+  }
+  bool right = true;
+  for (std::size_t i = 0; i < s.positions.size() && right; ++i)
+    right = tree->CheckCurrentLVGLDConnect(s.positions[i], nullptr) == s.First(i) &&
+            tree->GetGLDItemNrForLVItem(s.positions[i]) == 1;
+  const auto t1 = Clock::now();
+  int leaves = 0;
+  for (ZRHierBOItem* node : tree->PreOrder())
+    if (auto* leaf = dynamic_cast<ZRGLDPosItem*>(node); leaf && leaf->GetBOItem()) ++leaves;
+  if (!right || leaves != count) return -1;
+  return Seconds(t0, t1);
+}
+
+// Every position into one group with two subgroups; the seconds, negative
+// when a result is wrong.
+double GldConnectIntoOneGroupRun(int count) {
+  GldLv s(count);
+  ZRGLDTree* tree = s.gld->GetTree();
+  ZRGLDGroupItem* target = s.gld->AddGroup(nullptr, "ALL");
+  ZRGLDGroupItem* sub1 = s.gld->AddGroup(target, "ALL.1");
+  ZRGLDGroupItem* sub2 = s.gld->AddGroup(target, "ALL.2");
+  const auto t0 = Clock::now();
+  for (ZRLVPosition* pos : s.positions) tree->ConnectLVItemWithGSGroup(pos, target);
+  bool right = true;
+  for (std::size_t i = 0; i < s.positions.size() && right; ++i)
+    right = tree->CheckCurrentLVGLDConnect(s.positions[i], nullptr) == target;
+  const auto t1 = Clock::now();
+  if (!right || target->GetNumChilds() != count + 2) return -1;
+  for (int i = 0; i < count; ++i) {
+    auto* leaf = dynamic_cast<ZRGLDPosItem*>(target->ZRNode::GetChildAt(i));
+    if (!leaf || leaf->GetBOItem() != s.positions[static_cast<std::size_t>(i)]) return -1;
+  }
+  if (target->ZRNode::GetChildAt(count) != sub1 || target->ZRNode::GetChildAt(count + 1) != sub2) return -1;
+  return Seconds(t0, t1);
+}
+
+// The same connects as a careful program without the library would make
+// them, on the same positions: a node of a breakdown leaf's size per
+// connect, put into its group's children before the group's subgroups (the
+// place kept per group) and into a hash map from position to its leaves;
+// then every position asked for its first group. Its growth shows what the
+// machine adds to a linear step at the larger size (caches, allocator).
+double GldBaselineRun(int count, bool oneGroup) {
+  GldLv s(count);
+  struct Leaf {
+    ZRLVItem* position;
+    void* group;
+    char rest[sizeof(ZRGLDPosItem) - 2 * sizeof(void*)];
+  };
+  struct Group {
+    std::vector<void*> children;
+    std::size_t firstSubgroup = 0;
+  };
+  std::vector<Group> groups(s.subs.size() + 1);
+  for (Group& g : groups) {
+    g.children = {&g, &g};  // two subgroups
+  }
+  std::unordered_map<ZRLVItem*, std::vector<Leaf*>> leaves;
+  std::vector<std::unique_ptr<Leaf>> owned;
+  const auto t0 = Clock::now();
+  for (std::size_t i = 0; i < s.positions.size(); ++i) {
+    Group& g = oneGroup ? groups.back() : groups[i % s.subs.size()];
+    auto leaf = std::make_unique<Leaf>();
+    leaf->position = s.positions[i];
+    leaf->group = &g;
+    g.children.insert(g.children.begin() + static_cast<std::ptrdiff_t>(g.firstSubgroup++), leaf.get());
+    leaves[s.positions[i]].push_back(leaf.get());
+    owned.push_back(std::move(leaf));
+  }
+  bool right = true;
+  for (std::size_t i = 0; i < s.positions.size() && right; ++i) {
+    auto it = leaves.find(s.positions[i]);
+    right = it != leaves.end() && it->second.front()->group == (oneGroup ? &groups.back() : &groups[i % s.subs.size()]);
+  }
+  const auto t1 = Clock::now();
+  return right ? Seconds(t0, t1) : -1;
+}
+
+// Runs one of the connect orders and its baseline three times at both sizes
+// and reports the quickest run of each size, the growth between them (the
+// machine may be shared: the quickest run is the one least disturbed) and
+// the growth of the baseline.
+template <class Run>
+void GldGrowth(benchmark::State& state, Run run, bool oneGroup) {
+  double best[2] = {-1, -1}, base[2] = {-1, -1};
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round)
+      for (int k = 0; k < 2; ++k) {
+        const double t = run(kSizes[k]);
+        const double b = GldBaselineRun(kSizes[k], oneGroup);
+        if (t < 0 || b < 0) {
+          state.SkipWithError("a position answered another connection than it was given");
+          return;
+        }
+        if (best[k] < 0 || t < best[k]) best[k] = t;
+        if (base[k] < 0 || b < base[k]) base[k] = b;
+      }
+  }
+  state.counters["ms_5k"] = best[0] * 1e3;
+  state.counters["ms_20k"] = best[1] * 1e3;
+  state.counters["growth"] = best[0] > 0 ? best[1] / best[0] : 0;
+  state.counters["baseline_ms_20k"] = base[1] * 1e3;
+  state.counters["baseline_growth"] = base[0] > 0 ? base[1] / base[0] : 0;
+}
+
+void BM_GldConnectWhileGroupsComeGrowth(benchmark::State& state) {
+  GldGrowth(state, GldConnectWhileGroupsComeRun, false);
+}
+void BM_GldConnectIntoOneGroupGrowth(benchmark::State& state) { GldGrowth(state, GldConnectIntoOneGroupRun, true); }
+
 void BM_GldConnectGrowth(benchmark::State& state) {
   double perPos[2] = {}, askPerPos[2] = {};
   int rounds = 0;
@@ -255,4 +407,6 @@ void BM_NuPosCounterGrowth(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GldConnectGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GldConnectWhileGroupsComeGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GldConnectIntoOneGroupGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NuPosCounterGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -261,9 +261,12 @@ size_t RawRunFair(const std::string& path, const std::vector<RawTable>& tables, 
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   const auto t1 = Clock::now();
-  // The reopen counts from opening the file, as the layer's does.
+  // The writing connection closes outside both timings (closing writes the
+  // journal back into the file); the reopen counts from opening the file,
+  // as the layer's does.
   sqlite3_close(db);
   db = nullptr;
+  const auto reopen = Clock::now();
   OpenRaw(path, db);
 
   // Plain rows: a number field per numeric column, a string per text or
@@ -312,7 +315,7 @@ size_t RawRunFair(const std::string& path, const std::vector<RawTable>& tables, 
   const auto t2 = Clock::now();
   sqlite3_close(db);
   save = Seconds(t0, t1);
-  load = Seconds(t1, t2);
+  load = Seconds(reopen, t2);
   return read;
 }
 
@@ -372,8 +375,10 @@ void RawRunLight(const std::string& path, int groups, int linesPerPosition, doub
   sqlite3_finalize(insLine);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   const auto t1 = Clock::now();
+  // The writing connection closes outside both timings.
   sqlite3_close(db);
   db = nullptr;
+  const auto reopen = Clock::now();
   OpenRaw(path, db);
   sqlite3_stmt* sel = nullptr;
   long rows = 0;
@@ -386,7 +391,7 @@ void RawRunLight(const std::string& path, int groups, int linesPerPosition, doub
   const auto t2 = Clock::now();
   sqlite3_close(db);
   save = Seconds(t0, t1);
-  load = Seconds(t1, t2);
+  load = Seconds(reopen, t2);
   benchmark::DoNotOptimize(rows);
 }
 

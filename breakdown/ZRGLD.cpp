@@ -56,11 +56,19 @@ std::vector<ZRGLDItem*> GldNodesBelow(ZRNode* start) {
 
 bool GldIsPositionItem(ZRLVItem* item) { return item && (item->IsLVItemPosition() || item->IsLVItemInternPosition()); }
 
-// Index of the first child group of a node, -1 when none.
+// Index of the first child group of a node, -1 when none (a breakdown node
+// keeps it as its children change).
 int GldFirstChildGroup(ZRNode* node) {
+  if (ZRGLDItem* item = ZRGLDItem::FromNode(node)) return item->FirstChildGroupIndex();
   for (int i = 0; i < node->GetNumChilds(); ++i)
     if (GldAsGroup(node->ZRNode::GetChildAt(i))) return i;
   return -1;
+}
+
+// The trees whose walk map is current (few: one per GLD being connected).
+std::vector<ZRGLDTree*>& GldMappingTrees() {
+  static std::vector<ZRGLDTree*> trees;
+  return trees;
 }
 
 }  // namespace
@@ -169,11 +177,19 @@ void ZRGLDTree::DeleteItem(ZRHierBOItem* item, ZRPtrArray<ZRPersistentNode*>* li
   // Leaves that go leave the reverse dictionary too.
   std::vector<ZRGLDItem*> gone = GldNodesBelow(item);
   gone.push_back(dynamic_cast<ZRGLDItem*>(item));
+  // Each leaf's lists are found through the lists it was put into, so a
+  // deletion costs what it deletes, not the size of the dictionary.
   for (ZRGLDItem* node : gone) {
     if (!node) continue;
-    for (auto& [pos, leaves] : m_reverse)
+    auto [from, to] = m_reverseKeys.equal_range(node);
+    for (auto k = from; k != to; ++k) {
+      auto it = m_reverse.find(k->second);
+      if (it == m_reverse.end()) continue;
+      LeafList& leaves = it->second;
       for (int i = leaves.GetSize() - 1; i >= 0; --i)
         if (leaves.GetAt(i) == node) leaves.RemoveAt(i);
+    }
+    m_reverseKeys.erase(from, to);
   }
   ZRHierBOTree::DeleteItem(item, list);
   AfterItemDeleted(item, list, key);
@@ -244,45 +260,76 @@ void ZRGLDTree::CollectLeaves(ZRLVItem* item, LeafList& out) {
 bool ZRGLDTree::MakeWalkMap() {
   DropWalkMap();
   ZRGLDItem* root = GetRoot();
-  const unsigned long long epoch = ZRNode::LinkEpoch();
-  for (ZRGLDItem* node : GldNodesBelow(root)) {
-    if (node->IsGLDGroupItem() || !node->IsLVItemReferenced()) continue;
-    if (ZRLVItem* item = node->GetBOItem()) m_walkMap[item].Add(node);
-  }
-  // Asking the leaves read nothing into the tree: the map stands for it.
-  if (ZRNode::LinkEpoch() != epoch) {
-    DropWalkMap();
-    return false;
-  }
-  m_walkMapEpoch = epoch;
+  if (!root) return false;
   m_walkMapValid = true;
+  GldMappingTrees().push_back(this);
+  for (ZRGLDItem* node : GldNodesBelow(root))
+    if (IsWalkMapLeaf(node)) MapLeaf(node);
   return true;
+}
+
+void ZRGLDTree::DropWalkMap() {
+  if (m_walkMapValid) {
+    auto& trees = GldMappingTrees();
+    trees.erase(std::remove(trees.begin(), trees.end(), this), trees.end());
+  }
+  for (auto& [item, leaves] : m_walkMap)
+    for (ZRGLDItem* leaf : leaves) {
+      leaf->m_mappedBy = nullptr;
+      leaf->m_mappedAs = nullptr;
+    }
+  m_walkMap.clear();
+  m_walkMapValid = false;
+}
+
+bool ZRGLDTree::IsWalkMapLeaf(ZRGLDItem* node) const {
+  return node && node != RootNode() && !node->IsGLDGroupItem() && node->IsLVItemReferenced() &&
+         node->GetBOItem() != nullptr;
 }
 
 namespace {
 
-// Whether node a comes before node b in pre-order (both in one tree).
+// Whether node a comes before node b in the pre-order of their tree. Where
+// their paths part, the parent's children are searched from both ends at
+// once: a node inserted before the first subgroup of a group of many leaves
+// is placed against a leaf in a subgroup within the few children after it.
 bool GldBeforeInPreOrder(ZRNode* a, ZRNode* b) {
-  std::vector<ZRNode*> pa, pb;
-  for (ZRNode* n = a; n; n = n->ZRNode::GetParent()) pa.push_back(n);
-  for (ZRNode* n = b; n; n = n->ZRNode::GetParent()) pb.push_back(n);
-  auto ia = pa.rbegin(), ib = pb.rbegin();
-  while (ia != pa.rend() && ib != pb.rend() && *ia == *ib) {
-    ++ia;
-    ++ib;
+  auto depth = [](ZRNode* n) {
+    int d = 0;
+    for (; n; n = n->ZRNode::GetParent()) ++d;
+    return d;
+  };
+  int da = depth(a), db = depth(b);
+  ZRNode* ia = a;
+  ZRNode* ib = b;
+  // Up to the same depth: an ancestor comes before its descendants.
+  for (; da > db; --da) ia = ia->ZRNode::GetParent();
+  for (; db > da; --db) ib = ib->ZRNode::GetParent();
+  if (ia == ib) return a != b && ib == a;
+  // Up to the children of the common ancestor.
+  while (ia->ZRNode::GetParent() != ib->ZRNode::GetParent()) {
+    ia = ia->ZRNode::GetParent();
+    ib = ib->ZRNode::GetParent();
   }
-  if (ia == pa.rend()) return ib != pb.rend();  // a is an ancestor of b
-  if (ib == pb.rend()) return false;            // b is an ancestor of a
-  ZRNode* parent = (*ia)->ZRNode::GetParent();
-  return parent && parent->IndexOfChild(*ia) < parent->IndexOfChild(*ib);
+  ZRNode* parent = ia->ZRNode::GetParent();
+  if (!parent) return false;
+  ZRNode* ca = ia;
+  ZRNode* cb = ib;
+  for (int lo = 0, hi = parent->GetNumChilds() - 1; lo <= hi; ++lo, --hi) {
+    ZRNode* front = parent->ZRNode::GetChildAt(lo);
+    if (front == ca) return true;
+    if (front == cb) return false;
+    ZRNode* back = parent->ZRNode::GetChildAt(hi);
+    if (back == cb) return true;
+    if (back == ca) return false;
+  }
+  return false;
 }
 
 }  // namespace
 
-void ZRGLDTree::AddToWalkMap(ZRGLDItem* leaf) {
-  if (!leaf || leaf->IsGLDGroupItem() || !leaf->IsLVItemReferenced()) return;
+void ZRGLDTree::MapLeaf(ZRGLDItem* leaf) {
   ZRLVItem* item = leaf->GetBOItem();
-  if (!item) return;
   LeafList& list = m_walkMap[item];
   int at = list.GetSize();
   while (at > 0 && GldBeforeInPreOrder(leaf, list.GetAt(at - 1))) --at;
@@ -291,11 +338,69 @@ void ZRGLDTree::AddToWalkMap(ZRGLDItem* leaf) {
   } else {
     list.InsertAt(at, leaf);
   }
+  leaf->m_mappedBy = this;
+  leaf->m_mappedAs = item;
 }
 
-void ZRGLDTree::DropWalkMap() {
-  m_walkMap.clear();
-  m_walkMapValid = false;
+void ZRGLDTree::UnmapLeaf(ZRGLDItem* leaf) {
+  auto it = m_walkMap.find(leaf->m_mappedAs);
+  if (it != m_walkMap.end()) {
+    LeafList& list = it->second;
+    for (int i = list.GetSize() - 1; i >= 0; --i)
+      if (list.GetAt(i) == leaf) {
+        list.RemoveAt(i);
+        break;
+      }
+    if (list.GetSize() == 0) m_walkMap.erase(it);
+  }
+  leaf->m_mappedBy = nullptr;
+  leaf->m_mappedAs = nullptr;
+}
+
+ZRGLDTree* ZRGLDTree::MapCovering(ZRNode* node) {
+  const auto& trees = GldMappingTrees();
+  if (trees.empty() || !node) return nullptr;
+  ZRNode* top = node;
+  while (ZRNode* up = top->ZRNode::GetParent()) top = up;
+  for (ZRGLDTree* tree : trees)
+    if (tree->RootNode() == top) return tree;
+  return nullptr;
+}
+
+void ZRGLDTree::SubtreeJoined(ZRGLDItem* parent, ZRNode* child) {
+  ZRGLDTree* tree = MapCovering(parent);
+  if (!tree) return;
+  if (ZRGLDItem* item = ZRGLDItem::FromNode(child); item && tree->IsWalkMapLeaf(item) && !item->m_mappedBy)
+    tree->MapLeaf(item);
+  if (child->ZRNode::GetNumChilds() == 0) return;
+  for (ZRGLDItem* node : GldNodesBelow(child))
+    if (tree->IsWalkMapLeaf(node) && !node->m_mappedBy) tree->MapLeaf(node);
+}
+
+void ZRGLDTree::SubtreeLeaving(ZRGLDItem* parent, ZRNode* child) {
+  if (GldMappingTrees().empty()) return;
+  // A listed node hangs below its tree's root: only what leaves a covered
+  // tree can be listed.
+  if (!MapCovering(parent)) return;
+  if (ZRGLDItem* item = ZRGLDItem::FromNode(child); item && item->m_mappedBy) item->m_mappedBy->UnmapLeaf(item);
+  if (child->ZRNode::GetNumChilds() == 0) return;
+  for (ZRGLDItem* node : GldNodesBelow(child))
+    if (node->m_mappedBy) node->m_mappedBy->UnmapLeaf(node);
+}
+
+void ZRGLDTree::LeafChanged(ZRGLDItem* node) {
+  if (!node) return;
+  if (ZRGLDTree* tree = node->m_mappedBy) tree->UnmapLeaf(node);
+  if (!node->ZRNode::GetParent()) return;
+  ZRGLDTree* tree = MapCovering(node);
+  if (tree && tree->IsWalkMapLeaf(node)) tree->MapLeaf(node);
+}
+
+void ZRGLDTree::NodeEnds(ZRGLDItem* node) {
+  if (ZRGLDTree* tree = node->m_mappedBy) tree->UnmapLeaf(node);
+  if (GldMappingTrees().empty() || node->ZRNode::GetNumChilds() == 0) return;
+  for (ZRGLDItem* below : GldNodesBelow(node))
+    if (below->m_mappedBy) below->m_mappedBy->UnmapLeaf(below);
 }
 
 ZRPtrArray<ZRGLDItem*>* ZRGLDTree::GetGroupItemArrayForLVItem(ZRLVItem* item) {
@@ -332,6 +437,7 @@ long ZRGLDTree::GetGLDItemNrForLVItem(ZRLVItem* item) {
 void ZRGLDTree::RefreshRSLVItemGldPosItemArray() {
   DropWalkMap();
   m_reverse.clear();
+  m_reverseKeys.clear();
   m_scratch.RemoveAll();
   m_initialized = false;
 }
@@ -339,6 +445,7 @@ void ZRGLDTree::RefreshRSLVItemGldPosItemArray() {
 void ZRGLDTree::ActualizeRSLVItemGldPosItemArray(ZRLVItem* item, ZRGLDItem* leaf) {
   if (!item || !leaf) return;
   m_reverse[item].Add(leaf);
+  m_reverseKeys.emplace(leaf, item);
 }
 
 void ZRGLDTree::RemoveLVItemfromDictionary(ZRLVItem* item) {
@@ -347,9 +454,14 @@ void ZRGLDTree::RemoveLVItemfromDictionary(ZRLVItem* item) {
 }
 
 void ZRGLDTree::InitializeRSLVItemGldPosItemArray(ZRGLDItem* start) {
+  // The lookups answer from the dictionary from now on.
+  DropWalkMap();
   if (!start) start = GetRoot();
   const bool whole = start && start == GetRoot();
-  if (whole) m_reverse.clear();
+  if (whole) {
+    m_reverse.clear();
+    m_reverseKeys.clear();
+  }
   ZRLV* lv = m_gld ? m_gld->GetLV() : nullptr;
   std::vector<ZRGLDPosItem*> empty, foreign;
   const std::vector<ZRGLDItem*> nodes = GldNodesBelow(start);
@@ -443,23 +555,21 @@ ZRGLDGroupItem* ZRGLDTree::CheckCurrentLVGLDConnect(ZRLVItem* position, ZRHierBO
 void ZRGLDTree::ConnectLVItemWithGSGroup(ZRLVItem* position, ZRGLDGroupItem* group) {
   if (!position || !group) return;
   if (!CheckCurrentLVGLDConnect(position, group) && IsLVGLDConnect(position)) return;
-  // The lookups above left the walk map current (when it is in use): the
-  // new leaf is all that changes below.
-  const bool walkMapCurrent = !m_initialized && WalkMapCurrent();
   auto* leaf = new ZRGLDPosItem;
   leaf->SetGLD(m_gld);
   leaf->SetBOItem(position);
   leaf->SetAnteil(ZRNumber(100));
   leaf->SetUmrechnungEinheit(ZRNumber(1.0));
+  // Before the first child group: inserted at its index (the group keeps
+  // it), so that a group of many leaves is not searched.
   const int at = GldFirstChildGroup(group);
   if (at >= 0) {
-    InsertSiblingBefore(group->GetChildAt(at), leaf);
+    InsertChildAt(group, leaf, at);
   } else {
     AddChildNode(group, leaf);
   }
   leaf->SetParentGLDGroupPtr(group);
   if (m_initialized) ActualizeRSLVItemGldPosItemArray(position, leaf);
-  KeepWalkMap(walkMapCurrent, leaf);
   SetModified(1);
 }
 
@@ -468,7 +578,6 @@ void ZRGLDTree::ConnectLVInternItemWithGSGroup(ZRLVItem* intern, ZRGLDGroupItem*
   ZRLV* lv = intern->GetLv(0);
   if (lv && lv->IsFiltered() && !intern->IsInFilter()) return;
   if (!CheckCurrentLVGLDConnect(intern, group) && IsLVGLDConnect(intern)) return;
-  const bool walkMapCurrent = !m_initialized && WalkMapCurrent();
   ZRGLDPosItem* holder = HasChildPosition(group);
   auto* leaf = new ZRGLDPosItem;
   leaf->SetGLD(m_gld);
@@ -478,14 +587,7 @@ void ZRGLDTree::ConnectLVInternItemWithGSGroup(ZRLVItem* intern, ZRGLDGroupItem*
   AddChildNode(holder, leaf);
   leaf->SetParentGLDGroupPtr(group);
   if (m_initialized) ActualizeRSLVItemGldPosItemArray(intern, leaf);
-  KeepWalkMap(walkMapCurrent, leaf);
   SetModified(1);
-}
-
-void ZRGLDTree::KeepWalkMap(bool wasCurrent, ZRGLDItem* leaf) {
-  if (!wasCurrent) return;
-  AddToWalkMap(leaf);
-  m_walkMapEpoch = ZRNode::LinkEpoch();
 }
 
 ZRGLDGroupItem* ZRGLDTree::FindGroup(const ZRString& key) {
@@ -661,13 +763,18 @@ ZRGLDItem* ZRGLDTree::GetItem(const ZRString& key) { return m_gld ? m_gld->FindI
 
 ZRGLDPosItem* ZRGLDTree::HasChildPosition(ZRHierBOItem* group) {
   if (!group) return nullptr;
-  for (int i = 0; i < group->GetNumChilds(); ++i)
-    if (ZRGLDPosItem* leaf = GldAsLeaf(group->ZRNode::GetChildAt(i)); leaf && leaf->IsHolder()) return leaf;
+  if (ZRGLDItem* item = ZRGLDItem::FromNode(group)) {
+    // The group keeps the place of its holder leaf.
+    if (const int at = item->FirstHolderIndex(); at >= 0) return GldAsLeaf(group->ZRNode::GetChildAt(at));
+  } else {
+    for (int i = 0; i < group->GetNumChilds(); ++i)
+      if (ZRGLDPosItem* leaf = GldAsLeaf(group->ZRNode::GetChildAt(i)); leaf && leaf->IsHolder()) return leaf;
+  }
   auto* holder = new ZRGLDPosItem;
   holder->SetGLD(m_gld);
   const int at = GldFirstChildGroup(group);
   if (at >= 0) {
-    InsertSiblingBefore(group->GetChildAt(at), holder);
+    InsertChildAt(group, holder, at);
   } else {
     AddChildNode(group, holder);
   }

@@ -11,9 +11,12 @@
 // (InitializeRSLVItemGldPosItemArray) before they use the lookups; the
 // connect and disconnect operations keep a built dictionary current. Before
 // the dictionary is built the lookups answer what a walk of the tree finds:
-// from a map of the referencing leaves made by one walk and kept while no
-// link of a non-LV node changes and no node ends (ZRNode::LinkEpoch); the
-// connect operations keep that map current too.
+// from a map of the referencing leaves made by one walk (the walk map) and
+// kept current as the tree changes: the nodes tell their tree when a subtree
+// joins or leaves them, when a leaf changes what it stands for and when a
+// node ends, and the tree takes the leaves concerned in or out, in pre-order
+// among the leaves of their LV item. A change elsewhere (another tree, the
+// LV's items, a group without leaves) costs the map nothing.
 
 #include <memory>
 #include <unordered_map>
@@ -121,6 +124,15 @@ class ZRGLDTree : public ZRHierBOTree {
   // The aggregate of the GLD's nodes (rows of GLDSYSIT).
   ZRDBAggrTree& Items() { return m_items; }
 
+  // What the nodes tell the tree whose walk map may cover them (see above).
+  // A subtree joined or is about to leave `parent`:
+  static void SubtreeJoined(ZRGLDItem* parent, ZRNode* child);
+  static void SubtreeLeaving(ZRGLDItem* parent, ZRNode* child);
+  // What the node stands for changed:
+  static void LeafChanged(ZRGLDItem* node);
+  // The node ends (its children still hang below it):
+  static void NodeEnds(ZRGLDItem* node);
+
  protected:
   ZRHierBOItem* NewRootItem() override;
   void Hold(ZRHierBOItem* node) override;
@@ -131,15 +143,18 @@ class ZRGLDTree : public ZRHierBOTree {
   using LeafList = ZRPtrArray<ZRGLDItem*>;
   LeafList* ListOf(ZRLVItem* item);
   void CollectLeaves(ZRLVItem* item, LeafList& out);
-  // The walk map (see above): current, made anew, and a leaf added to it at
-  // its place in pre-order.
-  bool WalkMapCurrent() const { return m_walkMapValid && m_walkMapEpoch == ZRNode::LinkEpoch(); }
+  // The walk map (see above): current, made anew, dropped; a node that
+  // stands for an LV item below the root taken in at its place in pre-order
+  // among that item's leaves, and taken out.
+  bool WalkMapCurrent() const { return m_walkMapValid; }
   bool MakeWalkMap();
-  void AddToWalkMap(ZRGLDItem* leaf);
   void DropWalkMap();
-  // After a connect operation added the leaf: the map takes it when it was
-  // current before the operation.
-  void KeepWalkMap(bool wasCurrent, ZRGLDItem* leaf);
+  bool IsWalkMapLeaf(ZRGLDItem* node) const;
+  void MapLeaf(ZRGLDItem* leaf);
+  void UnmapLeaf(ZRGLDItem* leaf);
+  // The tree whose current walk map covers the tree the node hangs in, null
+  // when none.
+  static ZRGLDTree* MapCovering(ZRNode* node);
   ZRGLDGroupItem* FindGroup(const ZRString& key);
   // Tells of the loaded nodes that name a parent and stand below none, and
   // of the leaves that name a position the project does not hold.
@@ -148,10 +163,11 @@ class ZRGLDTree : public ZRHierBOTree {
   ZRGLD* m_gld;
   ZRDBAggrTree m_items;
   std::unordered_map<ZRLVItem*, LeafList> m_reverse;
+  // For each leaf in the dictionary, the LV items under which it is listed.
+  std::unordered_multimap<ZRGLDItem*, ZRLVItem*> m_reverseKeys;
   LeafList m_scratch;
   bool m_initialized = false;
   std::unordered_map<ZRLVItem*, LeafList> m_walkMap;
-  unsigned long long m_walkMapEpoch = 0;
   bool m_walkMapValid = false;
 };
 

@@ -52,7 +52,7 @@ ZRGLDItem& ZRGLDItem::operator=(const ZRGLDItem& other) {
     m_lvItemReferenced = other.m_lvItemReferenced;
     m_gldFlag = other.m_gldFlag;
     m_anteil = other.m_anteil;
-    ZRNode::TouchLinks();
+    ReferenceChanged();
   }
   return *this;
 }
@@ -70,13 +70,13 @@ void ZRGLDItem::ReInitialize() {
   if (ZRGLD* gld = GetGLD()) gld->ReInitialize();
   ZRHierBOItem::ReInitialize();
   m_active = true;
-  ZRNode::TouchLinks();
+  ReferenceChanged();
 }
 
 void ZRGLDItem::SetBOItem(ZRLVItem* item) {
-  ZRNode::TouchLinks();
   m_boItem = item;
   if (item) m_lvItemReferenced = true;
+  ReferenceChanged();
 }
 
 void ZRGLDItem::SetGLDFlag(bool on) {
@@ -100,6 +100,100 @@ ZRHierBOTree* ZRGLDItem::GetTree() const { return GetGLDTree(); }
 ZRGLDTree* ZRGLDItem::GetGLDTree() const {
   ZRGLD* gld = GetGLD();
   return gld ? gld->GetTree() : nullptr;
+}
+
+ZRGLDItem::~ZRGLDItem() {
+  // The children still hang below: a map that lists one of them lets go of
+  // it before the node links go without telling anyone.
+  ZRGLDTree::NodeEnds(this);
+}
+
+void ZRGLDItem::ReferenceChanged() {
+  // The node may have become or stopped being its parent's holder leaf.
+  if (ZRGLDItem* parent = GetGLDParent()) parent->m_firstHolder.at = -2;
+  ZRGLDTree::LeafChanged(this);
+}
+
+namespace {
+
+bool GldChildIsGroup(ZRNode* child) {
+  ZRGLDItem* item = ZRGLDItem::FromNode(child);
+  return item && item->IsGLDGroupItem();
+}
+
+bool GldChildIsHolder(ZRNode* child) {
+  auto* leaf = korvel::FastCast<ZRGLDPosItem*>(child);
+  return leaf && leaf->IsHolder();
+}
+
+// The first index from `from` on whose child is of the kind, -1 when none.
+template <class OfKind>
+int GldFirstChildFrom(const ZRNode& node, int from, OfKind ofKind) {
+  for (int i = from; i < node.ZRNode::GetNumChilds(); ++i)
+    if (ofKind(node.ZRNode::GetChildAt(i))) return i;
+  return -1;
+}
+
+}  // namespace
+
+void ZRGLDItem::FirstChildCache::Joined(int index, Kind kind) {
+  if (at == -2) return;
+  if (index < 0 || (kind == Kind::Maybe && (at == -1 || index <= at))) {
+    at = -2;
+  } else if (at == -1) {
+    if (kind == Kind::Yes) at = index;
+  } else if (index <= at) {
+    at = kind == Kind::Yes ? index : at + 1;
+  }
+}
+
+template <class OfKind>
+void ZRGLDItem::FirstChildCache::Leaving(const ZRNode& node, int index, OfKind ofKind) {
+  if (at < 0) return;
+  if (index < 0) {
+    at = -2;
+  } else if (index < at) {
+    --at;
+  } else if (index == at) {
+    // The next one of the kind moves up into the place.
+    const int next = GldFirstChildFrom(node, index + 1, ofKind);
+    at = next < 0 ? -1 : next - 1;
+  }
+}
+
+int ZRGLDItem::FirstChildGroupIndex() const {
+  if (m_firstGroup.at == -2) m_firstGroup.at = GldFirstChildFrom(*this, 0, GldChildIsGroup);
+  return m_firstGroup.at;
+}
+
+int ZRGLDItem::FirstHolderIndex() const {
+  // A leaf may stop or start being a holder without moving: the place is
+  // checked before it is answered.
+  const int at = m_firstHolder.at;
+  if (at == -2 || (at >= 0 && (at >= ZRNode::GetNumChilds() || !GldChildIsHolder(ZRNode::GetChildAt(at)))))
+    m_firstHolder.at = GldFirstChildFrom(*this, 0, GldChildIsHolder);
+  return m_firstHolder.at;
+}
+
+void ZRGLDItem::ChildJoined(ZRNode* child, int index) {
+  ZRHierBOItem::ChildJoined(child, index);
+  m_firstGroup.Joined(index, GldChildIsGroup(child) ? FirstChildCache::Kind::Yes : FirstChildCache::Kind::No);
+  // Whether a leaf holds is asked only when the holder is wanted: asking may
+  // read its position, which a load that links the nodes must not do.
+  m_firstHolder.Joined(index, korvel::FastCast<ZRGLDPosItem*>(child) ? FirstChildCache::Kind::Maybe
+                                                                      : FirstChildCache::Kind::No);
+  ZRGLDTree::SubtreeJoined(this, child);
+}
+
+void ZRGLDItem::ChildLeaving(ZRNode* child, int index) {
+  ZRHierBOItem::ChildLeaving(child, index);
+  m_firstGroup.Leaving(*this, index, GldChildIsGroup);
+  if (m_firstHolder.at >= 0 && index == m_firstHolder.at) {
+    m_firstHolder.at = -2;
+  } else {
+    m_firstHolder.Leaving(*this, index, GldChildIsHolder);
+  }
+  ZRGLDTree::SubtreeLeaving(this, child);
 }
 
 // ---- ZRGLDRootItem --------------------------------------------------------------------------
@@ -464,7 +558,7 @@ void ZRGLDPosItem::DoDataExchange(ZRDataExchange& dx) {
     ZRPObjId id;
     ZRString cell;
     m_itemRefDamaged = !dx.ReadCell(kGldItemTable, "ITEMREF", id, cell);
-    ZRNode::TouchLinks();
+    ReferenceChanged();
   }
 }
 
@@ -506,12 +600,11 @@ bool ZRGLDPosItem::IsLVItemReferenced() const {
 }
 
 void ZRGLDPosItem::ReleaseHolderPosition() {
-  ZRNode::TouchLinks();
   GldReleaseHold(m_holderPos);
+  ReferenceChanged();
 }
 
 void ZRGLDPosItem::CreateAggregation(int flag, ZRLV* lv) {
-  ZRNode::TouchLinks();
   if (GetNumChilds() > 0 && IsHolder()) {
     if (flag && lv) {
       ReleaseHolderPosition();
@@ -532,6 +625,7 @@ void ZRGLDPosItem::CreateAggregation(int flag, ZRLV* lv) {
     }
   }
   if (ZRLVPosItem* pos = GetLVPosItem()) pos->SetGLDItem(flag ? this : nullptr);
+  ReferenceChanged();
 }
 
 void ZRGLDPosItem::SetAnteil(const ZRNumber& share) {

@@ -32,24 +32,25 @@ class ZRGLDItem : public ZRHierBOItem {
   // A copy stands for the same LV item but starts outside any tree and GLD.
   ZRGLDItem(const ZRGLDItem& other);
   ZRGLDItem& operator=(const ZRGLDItem& other);
-  ~ZRGLDItem() override = default;
+  // A leaf that a breakdown tree's walk map lists leaves it (see ZRGLDTree).
+  ~ZRGLDItem() override;
   ZR_DECLARE_DYNCREATE(ZRGLDItem)
   ZRModelObject* Dup() const override { return new ZRGLDItem(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
   void Initialize() override {
     m_active = true;
-    ZRNode::TouchLinks();
+    ReferenceChanged();
   }
   // The owning GLD re-initialises first, then the node is active again.
   void ReInitialize() override;
 
   // The item's breakdown structure is the active one of its LV.
   virtual bool IsActive() const { return m_active; }
-  // What the item stands for changes: the breakdown tree's walk map is made
-  // anew (see ZRGLDTree).
+  // What the item stands for changes: the breakdown tree's walk map
+  // follows (see ZRGLDTree).
   void SetIsActive(bool active) {
     m_active = active;
-    ZRNode::TouchLinks();
+    ReferenceChanged();
   }
   void SetActive(bool active) { SetIsActive(active); }
 
@@ -57,7 +58,7 @@ class ZRGLDItem : public ZRHierBOItem {
   virtual bool IsLVItemReferenced() const { return m_lvItemReferenced; }
   void SetLVItemReferenced(bool on) {
     m_lvItemReferenced = on;
-    ZRNode::TouchLinks();
+    ReferenceChanged();
   }
   virtual bool IsGLDGroupItem() const { return false; }
   virtual bool IsGLDPosItem() const { return false; }
@@ -86,10 +87,41 @@ class ZRGLDItem : public ZRHierBOItem {
   static ZRGLDItem* FromNode(ZRNode* node) { return korvel::FastCast<ZRGLDItem*>(node); }
   ZRGLDItem* GetGLDParent() const { return FromNode(ZRNode::GetParent()); }
 
+  // The index of the first child that is a group, -1 when none; and of the
+  // first child that is a holder leaf. Both are kept as children come and go,
+  // so that a connect into a group of many leaves does not search them.
+  int FirstChildGroupIndex() const;
+  int FirstHolderIndex() const;
+
  protected:
   ZRNumber m_anteil;
+  // What the item stands for (its LV item, whether it refers to one, its
+  // activity) changed: a breakdown tree whose walk map covers the item
+  // takes it in or out, and the parent looks for its holder leaf anew.
+  void ReferenceChanged();
+  void ChildJoined(ZRNode* child, int index) override;
+  void ChildLeaving(ZRNode* child, int index) override;
 
  private:
+  friend class ZRGLDTree;
+  // A cached index of the first child of a kind: -2 not known, -1 none.
+  struct FirstChildCache {
+    // Whether a child that joins is of the kind (Maybe: not asked).
+    enum class Kind { No, Yes, Maybe };
+    int at = -2;
+    void Joined(int index, Kind kind);
+    // Before the child at the index leaves; the node finds the next child of
+    // the kind after it when the first one goes.
+    template <class OfKind>
+    void Leaving(const ZRNode& node, int index, OfKind ofKind);
+  };
+  mutable FirstChildCache m_firstGroup;
+  mutable FirstChildCache m_firstHolder;
+  // The tree whose walk map lists this node, and under which LV item (both
+  // null when no map lists it).
+  ZRGLDTree* m_mappedBy = nullptr;
+  ZRLVItem* m_mappedAs = nullptr;
+
   // The owning GLD (back reference; the GLD holds its nodes).
   ZRDbAssoc<ZRPersistent, 1> m_foreignKey{this};
   ZRLVItem* m_boItem = nullptr;

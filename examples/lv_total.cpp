@@ -1,12 +1,17 @@
 // Opens a korvel project, loads the LV of the given name, calculates it in
 // memory and prints its total in the contract currency:
 //   lv_total PROJECT LV
+// A subcontractor LV has no total of its own: its prices are its bidders'.
+// For it the program prints, per award unit, the bidder the unit is awarded
+// to with that bidder's total, or that the unit is not awarded.
 // Nothing is saved; the project is only read.
 
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "award/ZRVergabeBieter.h"
+#include "award/ZRVergabeEinheit.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
@@ -14,7 +19,38 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZROptionManager.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
 #include "support/ZRException.h"
+
+namespace {
+
+// Per award unit of a subcontractor LV: the awarded bidder and its total in
+// the calculation currency, or that the unit is not awarded.
+int PrintAwards(ZRLVNachUnternehmer& lv, const char* name) {
+  if (!lv.IsLoadedVergabeTrees()) lv.LoadVergabeTrees();
+  ZRPtrArray<ZRVergabeEinheit*> units;
+  lv.GetVergabeEinheiten(units, true);
+  if (units.GetSize() == 0) {
+    std::printf("LV %s: a subcontractor LV without award units has no total\n", name);
+    return 0;
+  }
+  for (ZRVergabeEinheit* unit : units) {
+    if (!unit) continue;
+    const std::string unitName(unit->GetKurzBez());
+    ZRVergabeBieter* awarded = nullptr;
+    if (!unit->IsVergabeDone(&awarded)) unit->IsTeilVergabe(&awarded);
+    if (!awarded) {
+      std::printf("LV %s: %s not awarded\n", name, unitName.c_str());
+      continue;
+    }
+    const ZRNumber total(awarded->GetGP(1, 255));
+    std::printf("LV %s: %s awarded to %s, total %s EUR\n", name, unitName.c_str(),
+                std::string(awarded->GetFullBez(true, false)).c_str(), std::string(total.Output(2)).c_str());
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -58,6 +94,7 @@ int main(int argc, char** argv) {
     // A full recalculation in memory (action 5129); nothing is saved.
     ZRLV& lv = *held.lv;
     lv.MustRecalc(&lv, 5129, nullptr);
+    if (auto* nu = dynamic_cast<ZRLVNachUnternehmer*>(&lv)) return PrintAwards(*nu, argv[2]);
     auto* root = dynamic_cast<ZRLVLeistungsItem*>(lv.GetLVItemTree()->GetRoot());
     if (!root) {
       std::fprintf(stderr, "lv_total: the LV '%s' has no items\n", argv[2]);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "items/ZRLVItem.h"
+#include "costestimate/ZRLVKostenartKey.h"
 #include "lv/ZRLV.h"
 #include "support/ZRPtrArray.h"
 #include "support/ZRSmallHash.h"

@@ -9,6 +9,7 @@
 // transient.
 
 #include "order/ZRLVNachtragItem.h"
+#include "award/ZRVergabeEinheit.h"
 #include "support/ZRNumber.h"
 
 class ZRLVLeistungsItem;

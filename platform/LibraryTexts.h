@@ -95,7 +95,7 @@ inline constexpr Entry kEntries[] = {
     {23057, "Vorgangszuordnung"},
     // Errors of the tree nodes.
     {2251, "Der Knoten gehört zu keinem Baum."},
-    {2252, "Der Knoten ist bereits in einen Baum eingehängt."},
+    {2252, "Der Knoten hat keine untergeordneten Knoten."},
     // The business-object category of the breakdown structure.
     {4413, "Gliederung"},
     {7135, "GLD"},

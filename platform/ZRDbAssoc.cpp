@@ -53,9 +53,11 @@ void ZRObjectPool::AddLoaded(ZRPersistent* object) {
 }
 
 bool ZRObjectPool::Remove(ZRPersistent* object) {
-  auto it = std::find(m_members.begin(), m_members.end(), object);
-  if (it == m_members.end()) return false;
-  m_members.erase(it);
+  // Searched from the back: what leaves is most often what came last (a node
+  // made and dropped again), so the search and the shift after it stay short.
+  auto it = std::find(m_members.rbegin(), m_members.rend(), object);
+  if (it == m_members.rend()) return false;
+  m_members.erase(std::next(it).base());
   m_set.erase(object);
   return true;
 }

@@ -23,4 +23,13 @@ korvel="$dir/bin/korvel"
 if [ "$#" -gt 0 ] && [ "${1#-}" != "$1" ]; then exec "$korvel" "$@"; fi
 project="${1:-$dir/demo.korvel}"; shift || true
 if [ "$#" -eq 0 ]; then set -- demo; fi
+# demo makes the project when it does not exist yet: the user hears where.
+if [ "$1" = demo ] && [ ! -e "$project" ]; then
+  rc=0
+  "$korvel" --project "$project" "$@" || rc=$?
+  if [ "$rc" -eq 0 ] && [ -f "$project" ]; then
+    echo "run.sh: created $project with the sample LV; later runs open it (delete it to start afresh)" >&2
+  fi
+  exit "$rc"
+fi
 exec "$korvel" --project "$project" "$@"

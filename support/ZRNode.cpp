@@ -23,7 +23,6 @@ std::vector<ZRNode*>& ParkedNodes() {
 }  // namespace
 
 ZRNode::~ZRNode() {
-  ++s_linkEpoch;
   m_parent = nullptr;
   if (m_children) {
     DeleteChildrenOf(*m_children);
@@ -68,57 +67,64 @@ void ZRNode::DeleteChildrenOf(ZRPtrArray<ZRNode*>& children) {
   }
 }
 
+void ZRNode::AllChildrenLeaving() {
+  // From the last to the first: each index is the child's place when it goes.
+  for (int i = m_children ? m_children->GetUpperBound() : -1; i >= 0; --i)
+    if (ZRNode* child = m_children->GetAt(i)) ChildLeaving(child, i);
+}
+
 void ZRNode::EnsureChildArray() {
   if (!m_children) m_children = new ZRPtrArray<ZRNode*>(0);
 }
 
 int ZRNode::AddChild(ZRNode* node) {
-  LinksChanged();
   if (!node) return 0;
   EnsureChildArray();
   m_children->Add(node);
   node->SetParent(this);
+  ChildJoined(node, m_children->GetUpperBound());
   return 1;
 }
 
 int ZRNode::AddFirstChild(ZRNode* node) {
-  LinksChanged();
   if (!node) return 0;
   EnsureChildArray();
   m_children->AddHead(node);
   node->SetParent(this);
+  ChildJoined(node, 0);
   return 1;
 }
 
 int ZRNode::AddLastChild(ZRNode* node) { return AddChild(node); }
 
 int ZRNode::InsertChildAt(int index, ZRNode* node) {
-  LinksChanged();
   CheckChilds();
   if (!node) return 0;
   m_children->InsertAt(index, node);
   node->SetParent(this);
+  ChildJoined(node, index);
   return 1;
 }
 
 int ZRNode::InsertChildAfter(int index, ZRNode* node) {
-  LinksChanged();
   CheckChilds();
   if (!node) return 0;
   m_children->InsertAfter(index, node);
   node->SetParent(this);
+  ChildJoined(node, index + 1);
   return 1;
 }
 
 int ZRNode::SetChildAt(int index, ZRNode* node) {
-  LinksChanged();
   CheckChilds();
   if (!m_children->IsValidIndex(index)) {
     RaiseRangeError(0, m_children->GetUpperBound(), index, "ZRPtrArray", ZRRES_COLL_SET);
   }
   if (!node) return 0;
+  if (ZRNode* former = m_children->GetAt(index)) ChildLeaving(former, index);
   m_children->SetAt(index, node);
   node->SetParent(this);
+  ChildJoined(node, index);
   return 1;
 }
 
@@ -138,8 +144,9 @@ int ZRNode::RemoveLastChild(int deleteFlag) {
 }
 
 int ZRNode::RemoveChildAt(int index, int deleteFlag) {
-  LinksChanged();
   CheckChilds();
+  if (m_children->IsValidIndex(index))
+    if (ZRNode* child = m_children->GetAt(index)) ChildLeaving(child, index);
   if (deleteFlag == 1) {
     ZRNode* child = m_children->GetAt(index);  // 2006 for a bad index
     // Out of the array before it goes, so no place points to a deleted node.
@@ -152,8 +159,8 @@ int ZRNode::RemoveChildAt(int index, int deleteFlag) {
 }
 
 int ZRNode::RemoveAllChildren(int deleteFlag) {
-  LinksChanged();
   if (!m_children) return 1;
+  AllChildrenLeaving();
   if (deleteFlag == 1) DeleteChildrenOf(*m_children);
   ZRPtrArray<ZRNode*>* children = std::exchange(m_children, nullptr);
   delete children;
@@ -161,8 +168,8 @@ int ZRNode::RemoveAllChildren(int deleteFlag) {
 }
 
 void ZRNode::ClearChildren() {
-  LinksChanged();
   if (!m_children) return;
+  AllChildrenLeaving();
   DeleteChildrenOf(*m_children);
   m_children->RemoveAll(0);
 }
@@ -170,13 +177,17 @@ void ZRNode::ClearChildren() {
 ZRPtrArray<ZRNode*>* ZRNode::GetChildArray() const { return m_children; }
 
 int ZRNode::SetChildArray(ZRPtrArray<ZRNode*>* array) {
-  LinksChanged();
-  if (m_children && m_children != array) delete m_children;
+  if (m_children && m_children != array) {
+    AllChildrenLeaving();
+    delete m_children;
+  }
   m_children = array;
   if (!m_children) return 0;
   for (ZRNode* child : *m_children) {
     if (child) child->m_parent = this;
   }
+  for (int i = 0; i < m_children->GetSize(); ++i)
+    if (ZRNode* child = m_children->GetAt(i)) ChildJoined(child, i);
   return m_children->GetSize();
 }
 
@@ -198,7 +209,6 @@ ZRNode* ZRNode::GetLastChild() const {
 ZRNode* ZRNode::GetParent() const { return m_parent; }
 
 void ZRNode::SetParent(ZRNode* node) {
-  LinksChanged();
   m_parent = node;
   if (!m_children) return;
   for (ZRNode* child : *m_children) {

@@ -109,17 +109,15 @@ class ZRNode {
   // Appends a node as the last child (AddChild).
   int AppendChild(ZRNode* node) { return AddChild(node); }
 
-  // A count that moves with every change of the links of a node that is no
-  // LV item, with the end of any node, and when a node that stands for
-  // another object changes what it stands for (TouchLinks). A cache over
-  // such a tree (the leaves of a breakdown tree by LV item) is current while
-  // the count has not moved since it was made.
-  static unsigned long long LinkEpoch() { return s_linkEpoch; }
-  static void TouchLinks() { ++s_linkEpoch; }
-
  protected:
   // Raises the node exception unless the child array exists.
   void CheckChilds() const;
+  // Told after a node joined this node's children at the index (-1 when the
+  // place is not known) and before one leaves them from its index, so that a
+  // node that keeps something over its subtree (an index, a cached place)
+  // can follow. Not told while this node is being destroyed.
+  virtual void ChildJoined(ZRNode* /*child*/, int /*index*/) {}
+  virtual void ChildLeaving(ZRNode* /*child*/, int /*index*/) {}
   // Deletes a node and its subtree. Very deep subtrees are taken apart from a
   // work list instead of by ever deeper nested destructors.
   static void DeleteSubtree(ZRNode* node);
@@ -128,17 +126,11 @@ class ZRNode {
   // Deletes every child of the array, nulling each place first.
   static void DeleteChildrenOf(ZRPtrArray<ZRNode*>& children);
   void EnsureChildArray();
-
-  // The links of this node change: the count moves unless it is an LV item
-  // (the LV's own tree changes far more often and no such cache looks at it).
-  void LinksChanged() {
-    if (!AsLVItem()) ++s_linkEpoch;
-  }
+  // ChildLeaving for every child, the last first.
+  void AllChildrenLeaving();
 
   ZRNode* m_parent = nullptr;
   ZRPtrArray<ZRNode*>* m_children = nullptr;
-  // The library is single-threaded (see the architecture notes).
-  inline static unsigned long long s_linkEpoch = 0;
 };
 
 class ZRPtrNode : public ZRNode {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "support/ZRString.h"
+
 namespace korvel {
 
 // One value for the checked formatter, tagged with its kind.

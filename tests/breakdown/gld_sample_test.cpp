@@ -212,7 +212,9 @@ std::map<std::string, double> CheckGroupsSumTheirPositions(ZRLV* lv) {
     for (int i = 0; i < group->GetNumChilds(); ++i) {
       auto* leaf = dynamic_cast<ZRGLDPosItem*>(ZRGLDItem::FromNode(group->ZRNode::GetChildAt(i)));
       if (!leaf) continue;
-      if (!leaf->IsHolder()) EXPECT_EQ(Raw(leaf->GetAnteil()), 100.0);
+      if (!leaf->IsHolder()) {
+        EXPECT_EQ(Raw(leaf->GetAnteil()), 100.0);
+      }
       if (auto* p = dynamic_cast<ZRLVPosition*>(leaf->GetBOItem()); p && !leaf->IsHolder()) positions.insert(p);
       if (leaf->IsHolder())
         for (int k = 0; k < leaf->GetNumChilds(); ++k)

@@ -229,7 +229,9 @@ TEST_F(ResultGroupsTest, VariantComparison) {
       // Values of the comparison carry status 8.
       for (const ZRExtendedNumber& v : {row.GetDiffGesamtPreisVariantPosLV(), row.GetDiffGesamtPreisVariantPosVV(),
                                         row.GetGesamtPreisVariantPos(0, 0)})
-        if (!v.IsEmpty()) EXPECT_EQ(v.GetStatus(), 8);
+        if (!v.IsEmpty()) {
+          EXPECT_EQ(v.GetStatus(), 8);
+        }
     }
   }
   // The fixed result groups have no comparison.

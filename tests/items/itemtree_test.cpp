@@ -181,6 +181,20 @@ TEST_F(ItemTreeTest, AddChildAndInsertChildAtAppendPastTheEndAndCountSilently) {
   EXPECT_EQ(m_itemTree.AddChild(nullptr, nullptr), 0);
 }
 
+// Asked for its first child, a position without children raises the node
+// fault, whose text (the library's own) says that it has none.
+TEST_F(ItemTreeTest, FirstChildOfAnItemWithoutChildrenSaysItHasNone) {
+  ZRLVPosition* position = Tree().AddPosition(Root(), "0010");
+  ASSERT_EQ(position->GetNumChilds(), 0);
+  try {
+    position->GetFirstChild();
+    FAIL() << "no fault raised";
+  } catch (const ZRNodeException& e) {
+    EXPECT_EQ(e.GetReason(), 2);
+    EXPECT_EQ(std::string(e.ErrorString()), "Der Knoten hat keine untergeordneten Knoten.");
+  }
+}
+
 TEST_F(ItemTreeTest, InsertChildAtRefusesBadArgumentsAndLeavesTheTreeAsItWas) {
   ZRLVGroup* group = Tree().AddGroup(Root(), "01");
   ZRLVPosition* standing = Tree().AddPosition(group);

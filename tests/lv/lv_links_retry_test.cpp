@@ -67,7 +67,9 @@ TEST_P(LinksRetry, AFailedSaveIsRetriedWithItsReferenceChanges) {
       failed = true;
     }
     db->SetFailAtStatement(0);
-    if (failed) ASSERT_EQ(db->Save(lv), 1);
+    if (failed) {
+      ASSERT_EQ(db->Save(lv), 1);
+    }
     // What the file holds, read over a new connection.
     auto other = ZRDatabase::Open(ZRString(project.GetPath().string()));
     EXPECT_EQ(Hex(other->GetLinks(lv->GetObjId(), "BOREF")), Hex({to->GetObjId()}));

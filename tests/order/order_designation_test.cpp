@@ -98,7 +98,9 @@ class OrderDesignations : public CostFixture {
       EXPECT_EQ(std::string(row->GetLVBez()), n.designation);
       EXPECT_NE(std::find(held.begin(), held.end(), row), held.end()) << "not a record of the LV";
       auto [at, added] = byDesignation.emplace(n.designation, row);
-      if (!added) EXPECT_EQ(at->second, row) << "one record per designation";
+      if (!added) {
+        EXPECT_EQ(at->second, row) << "one record per designation";
+      }
       EXPECT_EQ(std::string(item->GetVorwertOz()), "7.1");
     }
     EXPECT_EQ(Count(*second, "SELECT COUNT(*) FROM VWLVTEXT"), records);

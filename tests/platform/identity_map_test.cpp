@@ -124,7 +124,9 @@ TEST(IdentityMapTest, RoomMadeAheadIsTheRoomGrowthWouldReach) {
       ASSERT_EQ(reserved.Capacity(), room) << "grew while filling room made for " << c.more;
     }
     // With freed slots the grown map may have grown once more.
-    if (c.erased == 0) EXPECT_EQ(room, grown.Capacity()) << c.before << " + " << c.more;
+    if (c.erased == 0) {
+      EXPECT_EQ(room, grown.Capacity()) << c.before << " + " << c.more;
+    }
     else EXPECT_LE(room, grown.Capacity()) << c.before << " + " << c.more;
     EXPECT_EQ(reserved.Size(), reference.size());
     for (const auto& [k, v] : reference) ASSERT_EQ(reserved.Find(k), v);

@@ -388,7 +388,9 @@ TEST_P(NuLinkLifetimeDelete, ADeletedSourceItemEndsAsADanglingLinkRemovedByTheCh
   auto* doomed = dynamic_cast<ZRLVItem*>(db->LookUp(p1));
   ASSERT_NE(doomed, nullptr);
   ASSERT_EQ(source->DeleteItemWithChildren(doomed), 1);
-  if (c.sourceSavedFirst) ASSERT_EQ(db->Save(source), 1);
+  if (c.sourceSavedFirst) {
+    ASSERT_EQ(db->Save(source), 1);
+  }
   nu->Update(costs, quantities);
   if (!c.resolvedBefore) {
     ASSERT_EQ(Checks(), (std::vector<std::string>{Check(2)}));
@@ -398,7 +400,9 @@ TEST_P(NuLinkLifetimeDelete, ADeletedSourceItemEndsAsADanglingLinkRemovedByTheCh
     EXPECT_EQ(Links(b), 0);
   }
   ASSERT_EQ(db->Save(nu), 1);
-  if (!c.sourceSavedFirst) ASSERT_EQ(db->Save(source), 1);
+  if (!c.sourceSavedFirst) {
+    ASSERT_EQ(db->Save(source), 1);
+  }
   o.db.reset();
 
   // Read again: links the check did not see yet are removed now, with the
@@ -505,7 +509,9 @@ TEST_P(NuLinkLifetimeDrop, ADroppedLineLinkClearsTheRemarkWhichTheSourceLvSaves)
   EXPECT_EQ(std::string(back->GetNuInfo()), "");
   again.nu->CreateRefMap();
   EXPECT_TRUE(Checks().empty());
-  if (c.how != 0) EXPECT_EQ(Links(again.Find<ZRLVNUPosition>(n1)), 0);
+  if (c.how != 0) {
+    EXPECT_EQ(Links(again.Find<ZRLVNUPosition>(n1)), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

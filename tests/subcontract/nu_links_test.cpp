@@ -97,7 +97,9 @@ TEST(NuSourceLvLinks, TheFirstLinkedLvDecidesThePhase) {
                         Case{"cost structure in the order phase", true, 2, 1}}) {
     SCOPED_TRACE(c.name);
     Links t;
-    if (c.startInOrder) ASSERT_EQ(t.nu->SetAuftragsPhase(1), 1);
+    if (c.startInOrder) {
+      ASSERT_EQ(t.nu->SetAuftragsPhase(1), 1);
+    }
     ActionLog log(kSwitchEvents);
     ZRBO* first = c.first == 0 ? static_cast<ZRBO*>(t.order) : c.first == 1 ? static_cast<ZRBO*>(t.offer) : t.ks;
     EXPECT_EQ(t.nu->AddReference(first), 1);

@@ -39,14 +39,18 @@ class NuPosition : public ::testing::Test {
     auto* pos = new ZRLVNUPosition;
     m_nu.lv->GetLVItemTree()->AddChild(parent ? parent : m_nu.g2, pos);
     m_nu.lv->GetLeistItemAggr().Add(pos);
-    if (kind != 'N') EXPECT_EQ(pos->SetFlag(0, kind), 1);
+    if (kind != 'N') {
+      EXPECT_EQ(pos->SetFlag(0, kind), 1);
+    }
     return pos;
   }
   // A position of the first unit with the given position-level mark.
   ZRLVNUPosition* Member(int mark = 0, char kind = 'N') {
     ZRLVNUPosition* pos = AddPosition(kind);
     EXPECT_EQ(pos->AddToVergabeEinheit(m_unit), 1);
-    if (mark) EXPECT_EQ(pos->CreateNuPosExt()->SetNuKennzeichen(mark), 1);
+    if (mark) {
+      EXPECT_EQ(pos->CreateNuPosExt()->SetNuKennzeichen(mark), 1);
+    }
     return pos;
   }
   ZRVergabeAnsatz* Approach(ZRLVNUPosition* pos, ZRVergabeBieter* b) {
