@@ -229,8 +229,9 @@ TEST_F(Replace, MaterialisedInternalPositionsAreNumberedBelowTheirNewParent) {
   while (!stack.empty()) {
     ZRNode* node = stack.back();
     stack.pop_back();
-    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(node); item && item->IsLVItemPosItem())
+    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(node); item && item->IsLVItemPosItem()) {
       EXPECT_TRUE(seen.insert(std::string(item->GetOrdnungsZahl())).second) << "twice: " << item->GetOrdnungsZahl();
+    }
     for (int i = node->GetNumChilds() - 1; i >= 0; --i) stack.push_back(node->GetChildAt(i));
   }
   for (ZRLVPosition* parent : {m_pos2, third}) {

@@ -677,7 +677,7 @@ TEST_F(SFGenerate, MovedInternalPositionsAreNumberedBelowTheirNewParents) {
         PreviousValueWithInternals(withInternLevel ? "VW2" : "VW1", {"Innen A", "Innen B"}, {2, 2});
     ZRStructure* structure = m_lv->GetLVGrunddaten()->GetOZStruktPtr();
     ASSERT_NE(structure, nullptr);
-    if (!withInternLevel) ASSERT_EQ(structure->GetNumLevel(ZRStructure::LEVEL_INTERN), 0);
+    if (!withInternLevel) { ASSERT_EQ(structure->GetNumLevel(ZRStructure::LEVEL_INTERN), 0); }
     if (withInternLevel && structure->GetNumLevel(ZRStructure::LEVEL_INTERN) == 0)
       structure->InsertLevel(-1, ZRStructure::LEVEL_INTERN);
     auto* third = new ZRLVPosition;

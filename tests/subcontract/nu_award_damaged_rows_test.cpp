@@ -555,11 +555,12 @@ TEST_F(NuDamagedLinks, DamagedCellsReadAsEmptyAndAreTold) {
       }
       EXPECT_TRUE(Told(c.told)) << (m_messages.empty() ? "" : m_messages[0]);
       EXPECT_EQ(LinkRows(path), damaged);
-      if (!rename) EXPECT_EQ(Rows(path, "LVBO"), lvRows);
+      if (!rename) { EXPECT_EQ(Rows(path, "LVBO"), lvRows); }
       // A renamed LV keeps its damaged flag word as it was stored.
       for (const auto& [id, row] : lvRows)
-        if (row.find("NUFLAG=3:abc;") != std::string::npos)
+        if (row.find("NUFLAG=3:abc;") != std::string::npos) {
           EXPECT_NE(Rows(path, "LVBO").at(id).find("NUFLAG=3:abc;"), std::string::npos);
+        }
     }
   }
 }
@@ -601,15 +602,16 @@ TEST_F(NuDamagedLinks, RowsWhoseReferencesDoNotResolveAreKeptAndTold) {
       {
         auto o = Open(path);
         ASSERT_NE(o->lv, nullptr);
-        if (c.links >= 0) EXPECT_EQ(o->Links("1.1") + o->Links("1.2"), c.links);
+        if (c.links >= 0) { EXPECT_EQ(o->Links("1.1") + o->Links("1.2"), c.links); }
         if (rename) o->lv->SetName(o->lv->GetName() + " neu");
         EXPECT_EQ(o->Save(), 1);
       }
       int told = 0;
       for (const std::string& m : m_messages) told += Names(m, c.told) ? 1 : 0;
       EXPECT_GE(told, 1);
-      if (c.sql.find(kNowhere) != std::string::npos)
+      if (c.sql.find(kNowhere) != std::string::npos) {
         EXPECT_TRUE(Told(c.told, "00000000000000BADBAD")) << (m_messages.empty() ? "" : m_messages[0]);
+      }
       EXPECT_EQ(LinkRows(path), damaged);
       EXPECT_EQ(ExtensionRefs(path), refs);
     }
@@ -641,10 +643,10 @@ TEST_F(NuDamagedLinks, RowsWhoseReferencesDoNotResolveAreKeptAndTold) {
     for (const auto& [id, row] : damaged.at("LVNUITEMREF")) {
       const auto now = Rows(path, "LVNUITEMREF");
       ASSERT_EQ(now.count(id), 1u);
-      if (row.find("BADBAD") != std::string::npos || row.find("abc") != std::string::npos) EXPECT_EQ(now.at(id), row);
+      if (row.find("BADBAD") != std::string::npos || row.find("abc") != std::string::npos) { EXPECT_EQ(now.at(id), row); }
     }
     for (const auto& [id, ref] : refs)
-      if (ref.find("BADBAD") != std::string::npos) EXPECT_EQ(ExtensionRefs(path).at(id), ref);
+      if (ref.find("BADBAD") != std::string::npos) { EXPECT_EQ(ExtensionRefs(path).at(id), ref); }
   }
 }
 

@@ -238,8 +238,8 @@ TEST(NuTextPosKinds, MadeCopiedAndStoredAsTheSubcontractingKind) {
       auto* text = dynamic_cast<ZRLvNuTextPosition*>(item);
       ASSERT_NE(text, nullptr) << korvel::pid::Hex(item->GetObjId());
       texts.push_back(std::string(text->GetKurzText()));
-      if (id == nu->GetObjId()) EXPECT_EQ(text->HasNUVergabeEinheit(loadedUnit), 1) << texts.back();
-      if (!text->HasNUVergabeEinheit(loadedUnit)) EXPECT_EQ(text->AddToVergabeEinheit(loadedUnit), 1);
+      if (id == nu->GetObjId()) { EXPECT_EQ(text->HasNUVergabeEinheit(loadedUnit), 1) << texts.back(); }
+      if (!text->HasNUVergabeEinheit(loadedUnit)) { EXPECT_EQ(text->AddToVergabeEinheit(loadedUnit), 1); }
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"frisch", "Hinweis Q"}));
   }

@@ -316,7 +316,7 @@ TEST_F(KorvelCli, NamesAndTextsOfAProjectReachNoTerminalOrSpreadsheetAsCommands)
     Run("--project '" + m_sample + "' " + command);
     EXPECT_TRUE(clean(m_out)) << m_out;
     EXPECT_TRUE(clean(m_err)) << m_err;
-    if (std::string(command) != "calcdump") EXPECT_NE(m_out.find(shown), std::string::npos) << m_out;
+    if (std::string(command) != "calcdump") { EXPECT_NE(m_out.find(shown), std::string::npos) << m_out; }
   }
   const std::string lv = "--lv \"$(printf 'Rohbau\\033]0;pwned\\007\\033[2J\\377')\" ";
   ASSERT_EQ(Run("--project '" + m_sample + "' report lv " + lv + "--format csv"), 0) << m_err;

@@ -197,7 +197,7 @@ TEST_F(CostTypeReports, KasNamesEveryBlockAndItsDaysAddUpToItsTotal) {
     EXPECT_EQ(header[c].find("Sonstige Rechnungen"), std::string::npos) << header[c];
     if (header[c].find("Anzahl Zeiträume") != std::string::npos)
       for (std::size_t i = 1; i < lines.size(); ++i)
-        if (!lines[i][c].empty()) EXPECT_EQ(lines[i][c], "60") << header[c];
+        if (!lines[i][c].empty()) { EXPECT_EQ(lines[i][c], "60") << header[c]; }
   }
   const std::string page = Report("kas", "html");
   EXPECT_EQ(Occurrences(page, "<h2>Zeiträume</h2>"), 0u);

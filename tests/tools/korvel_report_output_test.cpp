@@ -433,7 +433,7 @@ TEST_F(ReportOutput, ReportsShowWordsForCodesAndLeaveOutEmptySections) {
     ASSERT_LT(kind, h.size());
     EXPECT_EQ(rows[1][kind], "Angebots-LV");
     const std::size_t filtered = static_cast<std::size_t>(std::find(h.begin(), h.end(), "Gefiltert") - h.begin());
-    if (filtered < h.size()) EXPECT_EQ(rows[1][filtered], "nein");
+    if (filtered < h.size()) { EXPECT_EQ(rows[1][filtered], "nein"); }
   }
   // The evaluation unit and the kind of each bucket: days.
   ASSERT_EQ(Run(Project() + "report values-per-time --lv Rohbau --format csv"), 0) << m_err;
