@@ -16,6 +16,7 @@
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "platform/ZRMasterData.h"
+#include "platform/Host.h"
 #include "platform/Locale.h"
 #include "platform/ZRPersistentNode.h"
 #include "award/ZRVergabeBieter.h"
@@ -386,11 +387,24 @@ bool EndsWithCode(const std::string& text) {
   return !text.empty() && std::isalpha(static_cast<unsigned char>(text.back()));
 }
 
+// The currency of a cash-flow row per currency ("GKT in CHF"): its amounts,
+// and its buckets', are in that currency, not in KAW. Empty for other rows.
+std::string CashFlowRowCurrency(const ReportRecord& record) {
+  const std::string* title = FieldText(record, 23643);
+  std::string prefix;
+  if (!title || !korvel::host::FindResourceString(23681, prefix) || prefix.empty()) return {};
+  if (title->size() <= prefix.size() || title->compare(0, prefix.size(), prefix) != 0) return {};
+  return title->substr(prefix.size());
+}
+
 void ShowFigures(ReportRecord& record, const Raw& kinds, const std::string& kaw) {
-  // A row per currency holds its amounts in that currency (23260), the others in KAW.
+  // A row per currency of a bucket holds its amounts in that currency (23260),
+  // the others in KAW; a cash-flow row per currency holds all of them in it.
   const std::string* own = FieldText(record, 23414);
+  const std::string rowCurrency = CashFlowRowCurrency(record);
+  const std::string& rowCode = rowCurrency.empty() ? kaw : rowCurrency;
   for (auto& [id, text] : record.fields) {
-    const std::string& code = id == 23260 && own && !own->empty() ? *own : kaw;
+    const std::string& code = id == 23260 && own && !own->empty() ? *own : rowCode;
     auto kind = kinds.find(id);
     if (kind == kinds.end() || text.empty()) continue;
     switch (kind->second) {
@@ -410,7 +424,7 @@ void ShowFigures(ReportRecord& record, const Raw& kinds, const std::string& kaw)
     }
   }
   for (ReportList& list : record.lists)
-    for (ReportRecord& row : list.rows) ShowFigures(row, kinds, kaw);
+    for (ReportRecord& row : list.rows) ShowFigures(row, kinds, rowCode);
 }
 
 // Words for the codes of the reports' header and bucket fields.

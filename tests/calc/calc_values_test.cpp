@@ -268,11 +268,12 @@ TEST_P(WalkCases, EveryLineIsValuedAsTheStrategysStepValuesItAlone) {
       break;
     case Last::OtherMultiplicity: last->SetATF(ZRNumber(2)); break;
     case Last::NoQuantity: last->SetMenge(ZRNumber(), 0); break;
-    // An infinite quantity or factor is refused where it is given: the line
-    // keeps its value.
+    // An infinite quantity, rate or factor is refused where it is given: the
+    // line keeps its value.
     case Last::InfiniteQuantity: EXPECT_THROW(last->SetMenge(ZRNumber(kInfinity), 0), ZRArithOverflowException); break;
     case Last::InfiniteRate:
-      last->SetAnsatz(ZRCurrencyNumber(ZRNumber(kInfinity), last->GetAnsatz().GetCurrency()), 0);
+      EXPECT_THROW(last->SetAnsatz(ZRCurrencyNumber(ZRNumber(kInfinity), last->GetAnsatz().GetCurrency()), 0),
+                   ZRArithOverflowException);
       break;
     case Last::InfiniteFactor:
       EXPECT_THROW(last->SetFaktor(ZRFormulaNumber(ZRNumber(kInfinity))), ZRArithOverflowException);

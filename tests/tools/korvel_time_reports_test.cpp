@@ -170,20 +170,20 @@ TEST_F(TimeReports, CashFlowReportsAndTheirCommandLines) {
   std::map<std::string, std::string> prices;
   for (std::size_t i = 1; i < activities.size(); ++i) {
     prices[activities[i][task].empty() ? activities[i][name] : activities[i][task]] = activities[i][price];
-    EXPECT_EQ(activities[i][sum], "26.370,86");
+    EXPECT_EQ(activities[i][sum], "26.370,86 EUR");
   }
-  EXPECT_EQ(prices["10"], "8.969,53");
-  EXPECT_EQ(prices["20"], "13.114,00");
-  EXPECT_EQ(prices["30"], "3.458,70");
-  EXPECT_EQ(prices["Ohne Vorgang (Gruppenfaktoren, Nachlässe, Positionen ohne Vorgang)"], "828,63");
+  EXPECT_EQ(prices["10"], "8.969,53 EUR");
+  EXPECT_EQ(prices["20"], "13.114,00 EUR");
+  EXPECT_EQ(prices["30"], "3.458,70 EUR");
+  EXPECT_EQ(prices["Ohne Vorgang (Gruppenfaktoren, Nachlässe, Positionen ohne Vorgang)"], "828,63 EUR");
   // The cash flow has a row per currency of the costs.
   const std::size_t title = Column(categories[0], "Kostenkategorie"), costs = Column(categories[0], "Kosten LV");
   ASSERT_LT(costs, categories[0].size());
   std::map<std::string, std::string> perCurrency;
   for (std::size_t i = 1; i < categories.size(); ++i)
     if (categories[i][title].rfind("GKT in ", 0) == 0) perCurrency[categories[i][title]] = categories[i][costs];
-  EXPECT_EQ(perCurrency["GKT in CHF"], "5.298,62");
-  EXPECT_EQ(perCurrency["GKT in EUR"], "15.484,00");
+  EXPECT_EQ(perCurrency["GKT in CHF"], "5.298,62 CHF");
+  EXPECT_EQ(perCurrency["GKT in EUR"], "15.484,00 EUR");
   const std::size_t day = Column(activities[0], "Zeitraum"), value = Column(activities[0], "Wert");
   const std::size_t total = Column(activities[0], "Wert Zeitraum", true);
   ASSERT_LT(value, activities[0].size());
@@ -219,7 +219,7 @@ TEST_F(TimeReports, CashFlowReportsAndTheirCommandLines) {
 // and of each task adds up to its printed value, and the tasks' values to the
 // LV's costs.
 TEST_F(TimeReports, PrintedBucketsAddUpToTheirPrintedTotalAndTheLvsFigures) {
-  const auto rows = korvel::test::CsvRows(Report("values-per-time", "csv"));
+  const auto rows = BucketLines(korvel::test::CsvRows(Report("values-per-time", "csv")));
   ASSERT_EQ(rows.size(), 62u);
   ASSERT_EQ(rows.back()[Column(rows[0], "Zeitraum")], "Gesamt");
   for (const auto& [series, total] :
@@ -234,9 +234,10 @@ TEST_F(TimeReports, PrintedBucketsAddUpToTheirPrintedTotalAndTheLvsFigures) {
     EXPECT_EQ(rows.back()[column].substr(rows.back()[column].size() - 4), " EUR");
   }
 
-  // The cash flows: per cost category or task the days add up to its value.
+  // The cash flows: per cost category (and per currency of the costs) or
+  // task the days add up to its value.
   for (const auto& [report, key, expected] : std::vector<std::tuple<std::string, std::string, std::size_t>>{
-           {"cashflow", "Kostenkategorie", 7}, {"cashflow-activities", "Vorgang", 3}}) {
+           {"cashflow", "Kostenkategorie", 9}, {"cashflow-activities", "Vorgang", 3}}) {
     SCOPED_TRACE(report);
     const auto lines = korvel::test::CsvRows(Report(report, "csv"));
     ASSERT_GE(lines.size(), 2u);
