@@ -85,6 +85,26 @@ void RoundAlone(ReportRecord& record, const Raw& raw, const std::set<const std::
 
 bool IsBucketList(unsigned id) { return id == 23661 || id == 23088; }
 
+// The texts of buckets (grouped by their kind of date) written anew so that
+// each group adds up to the total's units: each gets its share of the
+// rounding difference by largest remainder.
+void SplitByKind(std::map<std::string, std::vector<std::string*>>& byKind, long long totalUnits, double scale,
+                 FieldKind kind, std::set<const std::string*>& done) {
+  for (auto& [dateKind, texts] : byKind) {
+    std::vector<double> values;
+    for (std::string* text : texts) {
+      double value = 0;
+      format::ReadRaw(*text, value);
+      values.push_back(value * scale);
+    }
+    const std::vector<long long> units = SplitByLargestRemainder(values, totalUnits);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      *texts[i] = format::FromUnits(units[i], kind);
+      done.insert(texts[i]);
+    }
+  }
+}
+
 // The buckets of the list, by kind of date (23365) where the rows name one,
 // get their total's rounding difference. The total is the list's last row
 // (the total bucket), or where the list's owner row carries the value of the
@@ -110,19 +130,7 @@ void SplitBuckets(ReportList& list, ReportRecord& owner, const Raw& raw, std::se
       const std::string* dateKind = FieldText(list.rows[i], 23365);
       byKind[dateKind ? *dateKind : std::string()].push_back(text);
     }
-    for (auto& [dateKind, texts] : byKind) {
-      std::vector<double> values;
-      for (std::string* text : texts) {
-        double value = 0;
-        format::ReadRaw(*text, value);
-        values.push_back(value * scale);
-      }
-      const std::vector<long long> units = SplitByLargestRemainder(values, totalUnits);
-      for (std::size_t i = 0; i < texts.size(); ++i) {
-        *texts[i] = format::FromUnits(units[i], kind);
-        done.insert(texts[i]);
-      }
-    }
+    SplitByKind(byKind, totalUnits, scale, kind, done);
   }
 }
 
@@ -156,19 +164,7 @@ void SplitCurrencyRows(ReportList& list, const Raw& raw, std::set<const std::str
         const std::string* dateKind = FieldText(list.rows[i], 23365);
         byKind[dateKind ? *dateKind : std::string()].push_back(text);
       }
-      for (auto& [dateKind, texts] : byKind) {
-        std::vector<double> values;
-        for (std::string* text : texts) {
-          double value = 0;
-          format::ReadRaw(*text, value);
-          values.push_back(value * scale);
-        }
-        const std::vector<long long> units = SplitByLargestRemainder(values, std::llround(totalValue * scale));
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-          *texts[i] = format::FromUnits(units[i], kind->second);
-          done.insert(texts[i]);
-        }
-      }
+      SplitByKind(byKind, std::llround(totalValue * scale), scale, kind->second, done);
     }
   }
 }
