@@ -115,9 +115,12 @@ void SettleBindings(const ZRDataExchange::TableStore& target) {
   }
 }
 
+// Never destroyed: a program may hold a database in a static of its own
+// made before the first database (and so destroyed after this list would
+// be); its objects still ask for their database as they go.
 std::vector<ZRDatabase*>& Databases() {
-  static std::vector<ZRDatabase*> v;
-  return v;
+  static auto* v = new std::vector<ZRDatabase*>;
+  return *v;
 }
 
 }  // namespace
