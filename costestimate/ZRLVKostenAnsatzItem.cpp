@@ -85,8 +85,19 @@ void IdColumn(ZRDataExchange& dx, const char* column, const char* member, ZRPObj
 
 // A reference column: the id of the object held (made on store), the loaded
 // id into `id` and the object forgotten until it is asked for.
+// Forgets a held object that its database no longer keeps under the stored
+// id (master data or an item of another LV read again, let go of, or its
+// deletion saved): the id stays, and the next question finds the object
+// read anew, or none. An object without id yet is held as it was set.
+template <class T>
+void ForgetGone(const ZRPersistent* owner, T*& object, const ZRPObjId& id) {
+  if (object && korvel::pid::IsValid(id) && !theDatabaseManager.IsLive(object, id, owner->GetDatabase()))
+    object = nullptr;
+}
+
 template <class T>
 void RefColumn(ZRDataExchange& dx, const char* column, const char* member, T*& object, ZRPObjId& id) {
+  if (dx.GetCommand() == ZRDataExchange::DX_STORE) ForgetGone(dx.GetObject(), object, id);
   if (dx.GetCommand() == ZRDataExchange::DX_STORE && object) id = IdOf(object, dx);
   IdColumn(dx, column, member, id);
   if (dx.GetCommand() == ZRDataExchange::DX_LOAD) object = nullptr;
@@ -105,6 +116,7 @@ T* Resolve(ZRDatabase* db, const ZRPObjId& id) {
 // The referenced object: the one known, else loaded by its id.
 template <class T, class Owner>
 T* Referenced(const Owner* owner, T* const& object, const ZRPObjId& id) {
+  ForgetGone(owner, const_cast<T*&>(object), id);
   if (!object && korvel::pid::IsValid(id)) const_cast<T*&>(object) = Resolve<T>(owner->GetDatabase(), id);
   return object;
 }
@@ -487,7 +499,13 @@ int ZRLVKostenAnsatzItem::HasKostenart() const {
 }
 
 ZRLVLeistungsItem* ZRLVKostenAnsatzItem::GetLvPosRef() const {
-  if (ZRLVLeistungsItem* item = LvPosRefObject()) return item;
+  if (ZRLVLeistungsItem* item = LvPosRefObject()) {
+    // An item of another LV may have gone (see ForgetGone): found again by its id.
+    ZRLVLeistungsItem* held = item;
+    ForgetGone(this, held, m_lvPosRefId);
+    if (held) return held;
+    const_cast<ZRLVKostenAnsatzItem*>(this)->SetLvPosRefObject(nullptr);
+  }
   if (!korvel::pid::IsValid(m_lvPosRefId)) return nullptr;
   // Not known yet: the item of the stored id, kept once found. (Never the
   // position here: a line whose item is its position knows it.) The part is

@@ -15,6 +15,7 @@
 #include "platform/ZRDatabase.h"
 #include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
+#include "order/ZRLVSpur.h"
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
 #include "support/ZRException.h"
 #include "support/ZRStringUtil.h"
@@ -70,6 +71,8 @@ ZRLVItem& ZRLVItem::operator=(const ZRLVItem& other) {
 ZRLVItem::~ZRLVItem() {
   // Links of subcontractor positions that hold this item let go of it.
   ZRLVNuPosItemZuordnung::SourceGone(this);
+  // So do the lineage records of order LVs that cache it.
+  ZRLVSpur::ItemGone(this);
   ReleaseCalcValues();
 }
 

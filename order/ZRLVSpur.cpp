@@ -2,6 +2,11 @@
 
 #include "order/ZRLVSpur.h"
 
+#include <algorithm>
+#include <iterator>
+#include <unordered_map>
+#include <vector>
+
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
@@ -15,9 +20,70 @@ namespace {
 constexpr const char* kSpurTable = "LVSPUR";
 
 bool SpurIdEmpty(const ZRPObjId& id) { return korvel::pid::IsNull(id); }
+
+// The items cached by lineage records, each with the records that cache it.
+// Made once and never freed: items may go after static objects at the end
+// of the program.
+std::unordered_map<const ZRLVItem*, std::vector<ZRLVSpur*>>& SpurWatchers() {
+  static auto* watchers = new std::unordered_map<const ZRLVItem*, std::vector<ZRLVSpur*>>;
+  return *watchers;
+}
+
+void SpurUnlist(const ZRLVItem* item, ZRLVSpur* spur) {
+  auto& watchers = SpurWatchers();
+  auto it = watchers.find(item);
+  if (it == watchers.end()) return;
+  auto& records = it->second;
+  records.erase(std::remove(records.begin(), records.end(), spur), records.end());
+  if (records.empty()) watchers.erase(it);
+}
 }  // namespace
 
 ZRLVSpur::ZRLVSpur() : m_leistPtr(this), m_kostPtr(this) {}
+
+ZRLVSpur::~ZRLVSpur() { Unwatch(); }
+
+void ZRLVSpur::Rewatch() {
+  ZRLVItem* const now[4] = {m_woherLeist, m_woherKost, m_wohinLeist, m_wohinKost};
+  for (int i = 0; i < 4; ++i) {
+    if (now[i] == m_watched[i]) continue;
+    ZRLVItem* old = m_watched[i];
+    m_watched[i] = now[i];
+    // An item still cached in another slot stays listed.
+    if (old && std::find(std::begin(m_watched), std::end(m_watched), old) == std::end(m_watched))
+      SpurUnlist(old, this);
+    if (now[i]) {
+      auto& records = SpurWatchers()[now[i]];
+      if (std::find(records.begin(), records.end(), this) == records.end()) records.push_back(this);
+    }
+  }
+}
+
+void ZRLVSpur::Unwatch() {
+  for (ZRLVItem*& item : m_watched) {
+    if (item) SpurUnlist(item, this);
+    item = nullptr;
+  }
+}
+
+void ZRLVSpur::ItemGone(const ZRLVItem* item) {
+  auto& watchers = SpurWatchers();
+  if (!item || watchers.empty()) return;
+  auto it = watchers.find(item);
+  if (it == watchers.end()) return;
+  const std::vector<ZRLVSpur*> records = std::move(it->second);
+  watchers.erase(it);
+  for (ZRLVSpur* spur : records) {
+    // The stored ids stay: the next question finds the item read anew, or
+    // none when its row went with it.
+    if (spur->m_woherLeist == item) spur->m_woherLeist = nullptr;
+    if (spur->m_woherKost == item) spur->m_woherKost = nullptr;
+    if (spur->m_wohinLeist == item) spur->m_wohinLeist = nullptr;
+    if (spur->m_wohinKost == item) spur->m_wohinKost = nullptr;
+    for (ZRLVItem*& watched : spur->m_watched)
+      if (watched == item) watched = nullptr;
+  }
+}
 
 ZRLVSpur::ZRLVSpur(const ZRLVSpur& other) : ZRPrjItem(), m_leistPtr(this), m_kostPtr(this) { *this = other; }
 
@@ -38,6 +104,7 @@ ZRLVSpur& ZRLVSpur::operator=(const ZRLVSpur& other) {
   m_woherKost = other.m_woherKost;
   m_wohinLeist = other.m_wohinLeist;
   m_wohinKost = other.m_wohinKost;
+  Rewatch();
   return *this;
 }
 
@@ -55,6 +122,14 @@ void ZRLVSpur::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(kSpurTable, "WOHINKOSTID", "m_wohinKostObjId", m_wohinKostObjId, cls);
   dx.Exchange(kSpurTable, "WEAKWOHIN", "m_weakWohin", m_weakWohin, cls);
   dx.Exchange(kSpurTable, "SPURSTATUS", "m_statusFlag", m_statusFlag, cls);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) {
+    // A row read anew may name other items: they are found by the ids read.
+    m_woherLeist = nullptr;
+    m_woherKost = nullptr;
+    m_wohinLeist = nullptr;
+    m_wohinKost = nullptr;
+    Rewatch();
+  }
 }
 
 // ---- the record's own item ------------------------------------------------------------------------------
@@ -98,22 +173,30 @@ bool ZRLVSpur::HasWohin() const {
 // A linked item is found through the open project its id names; one that
 // cannot be read answers null on both sides, so one stale link never stops
 // the loading of a tree.
+// An item deleted in its LV (kept there until the LV is saved) answers as gone.
 ZRLVLeistungsItem* ZRLVSpur::FindLeistItem(ZRLVLeistungsItem*& cache, const ZRPObjId& id) {
-  if (cache) return cache;
+  if (cache) return cache->IsDeleted() ? nullptr : cache;
   if (SpurIdEmpty(id)) return nullptr;
   ZRLVItem* own = GetCurrentItem();
   if (!own || !own->GetDatabase()) return nullptr;
   cache = dynamic_cast<ZRLVLeistungsItem*>(theDatabaseManager.FindObject(id, ZRLVLeistungsItem::GetThisClass()));
+  Rewatch();
   return cache;
 }
 
 ZRLVKostenAnsatzItem* ZRLVSpur::FindKostItem(ZRLVKostenAnsatzItem*& cache, const ZRPObjId& id) {
-  if (cache) return cache;
+  if (cache) {
+    if (cache->IsDeleted()) return nullptr;
+    // The line of a position deleted in its LV goes with it.
+    ZRLVLeistungsItem* position = cache->GetPosition();
+    return position && position->IsDeleted() ? nullptr : cache;
+  }
   if (SpurIdEmpty(id)) return nullptr;
   ZRLVItem* own = GetCurrentItem();
   if (!own || !own->GetDatabase()) return nullptr;
   cache =
       dynamic_cast<ZRLVKostenAnsatzItem*>(theDatabaseManager.FindObject(id, ZRLVKostenAnsatzItem::GetThisClass()));
+  Rewatch();
   return cache;
 }
 
@@ -127,6 +210,7 @@ void ZRLVSpur::SetWoherLeistItem(ZRLVLeistungsItem* item) {
   m_woherLeist = item;
   m_woherLeistObjId = item ? item->GetObjId() : ZRPObjId{};
   m_woherLeistClsId = item ? item->GetClassId() : 0;
+  Rewatch();
   SetModified(1);
 }
 
@@ -134,6 +218,7 @@ void ZRLVSpur::SetWoherKostItem(ZRLVKostenAnsatzItem* line) {
   if (line == m_woherKost) return;
   m_woherKost = line;
   m_woherKostObjId = line ? line->GetObjId() : ZRPObjId{};
+  Rewatch();
   SetModified(1);
 }
 
@@ -142,6 +227,7 @@ void ZRLVSpur::SetWohinLeistItem(ZRLVLeistungsItem* item) {
   m_wohinLeist = item;
   m_wohinLeistObjId = item ? item->GetObjId() : ZRPObjId{};
   m_wohinLeistClsId = item ? item->GetClassId() : 0;
+  Rewatch();
   SetModified(1);
 }
 
@@ -149,6 +235,7 @@ void ZRLVSpur::SetWohinKostItem(ZRLVKostenAnsatzItem* line) {
   if (line == m_wohinKost) return;
   m_wohinKost = line;
   m_wohinKostObjId = line ? line->GetObjId() : ZRPObjId{};
+  Rewatch();
   SetModified(1);
 }
 

@@ -24,7 +24,7 @@ class ZRLVSpur : public ZRPrjItem {
   // refer to the same items (not its owner).
   ZRLVSpur(const ZRLVSpur& other);
   ZRLVSpur& operator=(const ZRLVSpur& other);
-  ~ZRLVSpur() override = default;
+  ~ZRLVSpur() override;
   ZRModelObject* Dup() const override { return new ZRLVSpur(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;
 
@@ -46,7 +46,11 @@ class ZRLVSpur : public ZRPrjItem {
   virtual bool HasWoher() const;
   // The cached item, else the one of the stored id (null when the id is
   // empty, the record has no own item or database, or the item cannot be
-  // found: deleted in its project, or its project is not open).
+  // found: deleted in its project, or its project is not open). The cache
+  // never outlives its item: an item that goes (its deletion saved, its LV
+  // read again or let go of) is dropped from every record, which then finds
+  // the item read anew by the stored id; one deleted but not yet saved
+  // answers null.
   virtual ZRLVLeistungsItem* GetWoherLeistItem();
   virtual ZRLVKostenAnsatzItem* GetWoherKostItem();
   // Caches the item and copies its object id (and the service item's class
@@ -89,11 +93,18 @@ class ZRLVSpur : public ZRPrjItem {
   // The business object of the own service item, null without one.
   virtual ZRBO* GetBo();
 
+  // The item or line is going away: every record that caches it lets go of
+  // it and keeps the stored id. Called by the item base's destructor.
+  static void ItemGone(const ZRLVItem* item);
+
  private:
   ZRLVItem* LinkedItem(bool wohin);
   ZRString ProjectText(bool wohin, ZRString (ZRProjekt::*text)() const);
   ZRLVLeistungsItem* FindLeistItem(ZRLVLeistungsItem*& cache, const ZRPObjId& id);
   ZRLVKostenAnsatzItem* FindKostItem(ZRLVKostenAnsatzItem*& cache, const ZRPObjId& id);
+  // Keeps the register of cached items in step with the four caches.
+  void Rewatch();
+  void Unwatch();
 
   ZRDbAssoc<ZRLVLeistungsItem, 1> m_leistPtr;
   ZRDbAssoc<ZRLVKostenAnsatzItem, 1> m_kostPtr;
@@ -110,4 +121,6 @@ class ZRLVSpur : public ZRPrjItem {
   ZRLVKostenAnsatzItem* m_woherKost = nullptr;
   ZRLVLeistungsItem* m_wohinLeist = nullptr;
   ZRLVKostenAnsatzItem* m_wohinKost = nullptr;
+  // The items the register lists for this record (where from / to, service / line).
+  ZRLVItem* m_watched[4] = {};
 };

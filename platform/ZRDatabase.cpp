@@ -158,6 +158,14 @@ ZRDatabase* ZRDatabaseManager::FindProjectDatabase(unsigned projectNo) const {
   return nullptr;
 }
 
+bool ZRDatabaseManager::IsLive(const ZRPersistent* object, const ZRPObjId& id, const ZRDatabase* first) const {
+  if (!object || !korvel::pid::IsValid(id)) return false;
+  if (first && first->LookUp(id) == object) return true;
+  for (ZRDatabase* db : Databases())
+    if (db && db != first && db->LookUp(id) == object) return true;
+  return false;
+}
+
 std::vector<unsigned> ZRDatabaseManager::GetOpenProjectNumbers() const {
   std::vector<unsigned> numbers;
   for (ZRDatabase* db : Databases())

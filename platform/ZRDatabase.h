@@ -340,6 +340,10 @@ class ZRDatabaseManager {
   // when that project is not open, there is no such row, the row cannot be
   // read, or the object is marked deleted.
   ZRPersistent* FindObject(const ZRPObjId& id, const ZRRuntimeClass* expected = nullptr) const;
+  // Whether an open database keeps `object` under the id (compared, never
+  // read): a reference that holds an object and its id asks before it uses
+  // the object, which may have gone meanwhile (read again, or let go of).
+  bool IsLive(const ZRPersistent* object, const ZRPObjId& id, const ZRDatabase* first = nullptr) const;
 };
 
 extern ZRDatabaseManager theDatabaseManager;

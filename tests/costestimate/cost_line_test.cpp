@@ -119,6 +119,58 @@ TEST_F(CostLine, EveryColumnSurvivesASaveAndReopen) {
   EXPECT_EQ(Lines(pos).size(), 6u);
 }
 
+// The cost structure read again over another connection lets go of its cost
+// types: a line of that connection finds its cost type read anew by its id,
+// calculates and saves it as it was.
+TEST_F(CostLine, ACostTypeReadAgainIsFoundAgainByItsId) {
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_costs), 1);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  const ZRPObjId lohnId = m_lohn->GetObjId();
+  const ZRPObjId lineId = m_lohnLine->GetObjId();
+  auto db = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* lv = dynamic_cast<LvKindDouble*>(db->LoadObject(m_lv->GetObjId()));
+  ASSERT_NE(lv, nullptr);
+  lv->realLoad = true;
+  ASSERT_NE(lv->GetLVItemTree(), nullptr);
+  auto* pos = dynamic_cast<ZRLVLeistungsItem*>(db->LoadObject(m_pos->GetObjId()));
+  ASSERT_NE(pos, nullptr);
+  ZRLVKostenAnsatzItem* line = nullptr;
+  for (ZRLVKostenAnsatzItem* l : Lines(pos))
+    if (korvel::pid::Equal(l->GetObjId(), lineId)) line = l;
+  ASSERT_NE(line, nullptr);
+  ASSERT_EQ(line->GetKAS(), "LOHN");
+  auto* structure = dynamic_cast<ZRKostenstruktur*>(db->LoadObject(m_costs->GetObjId()));
+  ASSERT_NE(structure, nullptr);
+  ASSERT_NE(structure->GetKostenart("LOHN"), nullptr);
+  ZRPersistent* before = db->LookUp(lohnId);
+  ASSERT_EQ(line->GetKostenArt(), before);
+
+  ASSERT_EQ(db->Reload(structure), 1);
+  ZRKostenart* anew = structure->GetKostenart("LOHN");
+  ASSERT_NE(anew, nullptr);
+  EXPECT_EQ(db->LookUp(lohnId), anew);
+  EXPECT_EQ(line->GetKostenArt(), anew);
+  EXPECT_EQ(line->GetKAS(), "LOHN");
+  EXPECT_EQ(line->GetBezeichnung(), m_lohn->GetBezeichnung());
+  lv->MustRecalc(lv, 5129, nullptr);
+  line->SetMenge(ZRNumber(7), 0);
+  ASSERT_EQ(db->Save(lv), 1);
+
+  auto check = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  ZRSqlStmt stmt(check.get());
+  stmt.SetSqlStmtText("SELECT COUNT(*) FROM LVANSATZ WHERE OBJID = ?1 AND KASREF = ?2");
+  stmt.BindParam(1, lineId);
+  stmt.BindParam(2, lohnId);
+  long count = -1;
+  stmt.Bind(1, &count);
+  stmt.Execute();
+  stmt.FetchNext();
+  EXPECT_EQ(count, 1);
+  auto* backLine = dynamic_cast<ZRLVKostenAnsatzItem*>(check->LoadObject(lineId));
+  ASSERT_NE(backLine, nullptr);
+  EXPECT_EQ(backLine->GetKAS(), "LOHN");
+}
+
 // Award, subcontractor and note values that most lines never get: each one
 // alone comes back from the file while every other stays at its default,
 // and copies of a line keep their own values.

@@ -946,6 +946,153 @@ struct PeriodActions {
   bool hoursKept = false;
 };
 
+// The where-from item and line a record found are let go of when they go:
+// after their LV is read again the record answers the items read anew by
+// its stored ids, after their deletion is saved none (the next check tells
+// it once), and while their project is closed none, until it opens again.
+TEST_F(Lineage, WhereFromItemsThatGoAreFoundAgainByTheirIds) {
+  ZRLVAuftrag* lv = Order();
+  ZRLVItemTree* otherTree = m_otherLv->GetLVItemTree();
+  auto* kas = new ZRLVKostenAnsatzRoot;
+  auto* line = new ZRLVKostenAnsatzItem;
+  kas->AddChild(line);
+  line->SetMenge(ZRNumber(3), 0);
+  m_target2->SetKostenAnsatzTree(kas);
+  ASSERT_EQ(m_other.GetDatabase()->Save(m_otherLv), 1);
+  ASSERT_NE(otherTree, nullptr);
+  const ZRPObjId targetId = m_target->GetObjId();
+  const ZRPObjId target2Id = m_target2->GetObjId();
+  const ZRPObjId lineId = line->GetObjId();
+  ZRLVSpur* byItem = Order()->GenerateWoherSpurItem(m_pos, m_target, nullptr);
+  ZRLVSpur* byLine = Order()->GenerateWoherSpurItem(m_pos2, m_target2, line);
+  ASSERT_TRUE(lv->AddSpurItem(byItem));
+  ASSERT_TRUE(lv->AddSpurItem(byLine));
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  ASSERT_EQ(byItem->GetWoherLeistItem(), m_target);
+  ASSERT_EQ(byLine->GetWoherKostItem(), line);
+
+  // Read again: every item of B is a new object.
+  ASSERT_EQ(m_other.GetDatabase()->Reload(m_otherLv), 1);
+  ZRLVItemTree* anew = m_otherLv->GetLVItemTree();
+  ASSERT_NE(anew, nullptr);
+  ZRDatabase* otherDb = m_other.GetDatabase();
+  ZRPersistent* target = otherDb->LookUp(targetId);
+  ZRPersistent* readLine = otherDb->LookUp(lineId);
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(readLine, nullptr);
+  EXPECT_EQ(byItem->GetWoherLeistItem(), target);
+  EXPECT_EQ(byLine->GetWoherLeistItem(), otherDb->LookUp(target2Id));
+  EXPECT_EQ(byLine->GetWoherKostItem(), readLine);
+  EXPECT_EQ(byLine->GetBOName(false), "B");
+  {
+    MessageLog log;
+    lv->InitSpurDicts();
+    EXPECT_TRUE(log.shown.empty());
+  }
+  EXPECT_EQ(lv->GetWoherSpurPtr(m_pos), byItem);
+  EXPECT_EQ(lv->GetWoherProjektObjId(m_pos2), 2);
+  EXPECT_FALSE(lv->HasWohinTo(2));
+  lv->MustRecalc(lv, 5129, nullptr);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+
+  // The deletion of the where-from item saved: none, told once by the check.
+  auto* gone = dynamic_cast<ZRLVLeistungsItem*>(target);
+  ASSERT_NE(gone, nullptr);
+  anew->DeleteItemWithChildren(gone, false);
+  EXPECT_EQ(byItem->GetWoherLeistItem(), nullptr);  // deleted, not yet saved
+  ASSERT_EQ(otherDb->Save(m_otherLv), 1);
+  EXPECT_EQ(byItem->GetWoherLeistItem(), nullptr);
+  EXPECT_EQ(byLine->GetWoherKostItem(), readLine);
+  {
+    MessageLog log;
+    lv->InitSpurDicts();
+    ASSERT_EQ(log.shown.size(), 1u);
+    EXPECT_EQ(log.shown[0].messageId, 23805);
+    EXPECT_EQ(log.shown[0].inserts, std::vector<ZRString>{"1"});
+  }
+  EXPECT_EQ(lv->GetWoherSpurPtr(m_pos), nullptr);
+  lv->MustRecalc(lv, 5129, nullptr);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+
+  // Over a new connection: the record kept is stored with its ids and finds
+  // its items in the open project; the discarded one is gone.
+  m_second = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  {
+    ZRSqlStmt stmt(m_second.get());
+    stmt.SetSqlStmtText("SELECT COUNT(*) FROM LVSPUR WHERE WOHERLEISTID = ?1 AND WOHERKOSTID = ?2 AND LEISTREF = ?3");
+    stmt.BindParam(1, target2Id);
+    stmt.BindParam(2, lineId);
+    stmt.BindParam(3, m_pos2->GetObjId());
+    long count = -1;
+    stmt.Bind(1, &count);
+    stmt.Execute();
+    stmt.FetchNext();
+    EXPECT_EQ(count, 1);
+    ZRSqlStmt all(m_second.get());
+    all.SetSqlStmtText("SELECT COUNT(*) FROM LVSPUR");
+    long rows = -1;
+    all.Bind(1, &rows);
+    all.Execute();
+    all.FetchNext();
+    EXPECT_EQ(rows, 1);
+  }
+  auto* back = dynamic_cast<ZRLVAuftrag*>(m_second->LoadObject(m_lv->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->LoadLVTree(false), 1);
+  ZRPtrArray<ZRLVSpur*> records;
+  ASSERT_EQ(back->GetAllSpurItems(records), 1u);
+  EXPECT_EQ(records.GetAt(0)->GetWoherKostItem(), readLine);
+
+  // The where-from project closes and opens again.
+  auto third = std::make_unique<LvProject>();
+  third->GetDatabase()->SetProjectNo(3);
+  third->GetDatabase()->SetTypeFlag(2);
+  auto* far = dynamic_cast<ZRLVAuftrag*>(third->AddAnyLV(LvKind::Auftrag, "C"));
+  ZRLVItemTree* farTree = far->GetLVItemTree();
+  auto* farPos = new ZRLVPosition;
+  farTree->AddChild(farTree->GetRootItem(), farPos);
+  farPos->SetOrdnungsZahl("03.10");
+  ASSERT_EQ(third->GetDatabase()->Save(far), 1);
+  const ZRPObjId farId = farPos->GetObjId();
+  const std::filesystem::path farPath = third->GetPath();
+  ZRLVSpur* byFar = Order()->GenerateWoherSpurItem(m_group, farPos, nullptr);
+  ASSERT_TRUE(lv->AddSpurItem(byFar));
+  ASSERT_EQ(byFar->GetWoherLeistItem(), farPos);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  // Released: the LV's items go, the project stays open.
+  ASSERT_EQ(third->GetDatabase()->Reload(far), 1);
+  ZRPersistent* farAnew = third->GetDatabase()->LoadObject(farId);
+  ASSERT_NE(farAnew, nullptr);
+  EXPECT_EQ(byFar->GetWoherLeistItem(), farAnew);
+  lv->InitSpurDicts();
+  EXPECT_TRUE(lv->HasWoherSpur());
+  // Closed: nothing to find, nothing stale.
+  third->GetDatabase()->Exec("PRAGMA wal_checkpoint(TRUNCATE)", "test");
+  korvel::test::ScratchDir scratch;
+  const std::filesystem::path copy = std::filesystem::path(scratch.Path()) / "third.db";
+  std::filesystem::copy_file(farPath, copy);
+  third.reset();
+  EXPECT_EQ(byFar->GetWoherLeistItem(), nullptr);
+  {
+    MessageLog log;
+    lv->InitSpurDicts();
+    EXPECT_TRUE(log.shown.empty());
+  }
+  EXPECT_EQ(lv->GetWoherSpurPtr(m_group), byFar);
+  EXPECT_FALSE(lv->HasWohinTo(3));
+  lv->MustRecalc(lv, 5129, nullptr);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  // Open again: the item of the stored id.
+  auto reopened = ZRDatabase::Open(ZRString(copy.string()));
+  ASSERT_EQ(reopened->GetProjectNo(), 3u);
+  ZRLVLeistungsItem* found = byFar->GetWoherLeistItem();
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found, reopened->LookUp(farId));
+  EXPECT_EQ(found->GetOrdnungsZahl(), "03.10");
+  lv->InitSpurDicts();
+  EXPECT_EQ(lv->GetWoherSpurPtr(m_group), byFar);
+}
+
 // The order LV of the cost fixture with new quantities on its first
 // position, an hour SIV and a cost SIV referring to it.
 class PeriodChange : public Lineage {
