@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -423,6 +424,17 @@ void ZRLV::AccumulateBIMObjectsOfChildren(int filteredOnly) {
 
 int ZRLV::LoadLVTree(bool calculate) {
   if (m_lvItemTree) return 0;
+  // The tree, what it refers to and the LV's own row come from one state
+  // of the file: another process may have saved the LV since its row was
+  // read, and the LV then takes its row anew (unless it holds changes of
+  // its own, which its save then finds in conflict).
+  ZRDatabase* db = IsStored() ? GetDatabase() : nullptr;
+  std::optional<ZRDatabase::ReadScope> oneState;
+  if (db) {
+    oneState.emplace(db);
+    if (!IsModified() && db->IsRowChanged(this)) db->Reload(this);
+    if (m_lvItemTree) return 0;
+  }
   ZRWaitCursor wait;
   const ZRString progressContext = theDatabaseGlobals.GetProgressContext();
   theDatabaseGlobals.SetProgressContext(GetName());

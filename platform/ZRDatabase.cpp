@@ -29,6 +29,42 @@ using korvel::platform::GetClassSchema;
 
 namespace {
 
+// The object as its user knows it in a message: a business object by its
+// name, with its class and id.
+std::string LockedObjectText(const ZRPersistent* obj) {
+  std::string text = std::string(obj->GetClassName()) + " " + korvel::pid::Hex(obj->GetObjId());
+  if (auto* bo = dynamic_cast<const ZRBO*>(obj)) {
+    const ZRString name = bo->GetName();
+    if (!name.empty()) return "'" + std::string(name.c_str()) + "' (" + text + ")";
+  }
+  return text;
+}
+
+// Who holds a lock, as its session row tells: the process, its host and
+// since when. A row that cannot be read leaves the session's number alone.
+std::string LockHolderText(sqlite3* db, long long session) {
+  std::string text = "session " + std::to_string(session);
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT PID, HOST, strftime('%Y-%m-%d %H:%M:%S', STARTED) FROM ZR_SESSIONS "
+                         "WHERE SESSION = ?1",
+                         -1, &s, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(s);
+    return text;
+  }
+  sqlite3_bind_int64(s, 1, session);
+  if (sqlite3_step(s) == SQLITE_ROW) {
+    const auto* host = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+    const auto* since = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+    std::string who = "process " + std::to_string(sqlite3_column_int64(s, 0));
+    if (host && *host) who += std::string(" on ") + host;
+    if (since && *since) who += std::string(" since ") + since + " UTC";
+    text = who + " (" + text + ")";
+  }
+  sqlite3_finalize(s);
+  return text;
+}
+
 constexpr int kApplicationId = 0x4B52564C;  // "KRVL"
 // The format record: "2" since object-id indexes hold only their non-NULL rows
 // and carry the object id. A file of format "1" (indexes over the whole
@@ -390,6 +426,78 @@ void ZRDatabase::Exec(const char* sql, const char* method) {
     ThrowError(method, rc);
   }
 }
+
+// --- one state per load -------------------------------------------------------------
+
+void ZRDatabase::BeginRead() {
+  // Inside a save (or the journal's batch) the reads already share its
+  // transaction.
+  if (m_readTxn || !m_db || !sqlite3_get_autocommit(m_db)) return;
+  const int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) ThrowError("Load", rc);
+  m_readTxn = true;
+}
+
+void ZRDatabase::EndRead() {
+  if (!m_readTxn) return;
+  m_readTxn = false;
+  // A read transaction writes nothing; a write some caller ran through a
+  // statement meanwhile is kept, as it would have been without the scope.
+  const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    ThrowError("Load", rc);
+  }
+}
+
+ZRDatabase::ReadScope::ReadScope(ZRDatabase* db) : m_db(db), m_uncaught(std::uncaught_exceptions()) {
+  if (!m_db) return;
+  if (m_db->m_readDepth == 0) m_db->BeginRead();
+  ++m_db->m_readDepth;
+}
+
+ZRDatabase::ReadScope::~ReadScope() noexcept(false) {
+  if (!m_db || --m_db->m_readDepth > 0) return;
+  if (std::uncaught_exceptions() > m_uncaught) {
+    // Another fault is on its way out: it is the one the caller hears.
+    try {
+      m_db->EndRead();
+    } catch (const ZRException&) {
+    }
+    return;
+  }
+  m_db->EndRead();
+}
+
+// A write of the connection inside a read scope: the read transaction ends
+// before it and a new one begins after it.
+class ZRDatabase::WriteGap {
+ public:
+  explicit WriteGap(ZRDatabase* db) : m_db(db), m_uncaught(std::uncaught_exceptions()) {
+    if (m_db->m_readTxn) {
+      m_db->EndRead();
+      m_resume = true;
+    }
+  }
+  ~WriteGap() noexcept(false) {
+    if (!m_resume || m_db->m_readDepth == 0) return;
+    if (std::uncaught_exceptions() > m_uncaught) {
+      try {
+        m_db->BeginRead();
+      } catch (const ZRException&) {
+      }
+      return;
+    }
+    m_db->BeginRead();
+  }
+  WriteGap(const WriteGap&) = delete;
+  WriteGap& operator=(const WriteGap&) = delete;
+
+ private:
+  ZRDatabase* m_db;
+  int m_uncaught;
+  bool m_resume = false;
+};
 
 namespace {
 
@@ -928,6 +1036,7 @@ void ZRDatabase::EnsureSession() {
   if (m_session != 0 && m_idCounter != 0xFFFFFFFFu) return;
   if (m_readOnly) throw ZRDbException("EnsureSession", "project '" + m_path + "' is open for reading only");
   if (m_inTransaction) throw ZRDbException("EnsureSession", "no session can be started inside a save");
+  WriteGap gap(this);
   sqlite3_stmt* s = nullptr;
   int rc = sqlite3_prepare_v2(m_db, "INSERT INTO ZR_SESSIONS (STARTED, PID, HOST) VALUES (julianday('now'), ?1, ?2)",
                               -1, &s, nullptr);
@@ -1085,6 +1194,8 @@ ZRPersistent* ZRDatabase::LoadRow(const ClassSchema& schema, const ZRPObjId& id,
 ZRPersistent* ZRDatabase::LoadObject(const ZRPObjId& id, const ZRRuntimeClass* expected) {
   if (!korvel::pid::IsValid(id)) return nullptr;
   if (ZRPersistent* p = LookUp(id)) return !expected || p->IsKindOf(expected) ? p : nullptr;
+  // The row, the rows of its other tables and whatever its hooks load: one state.
+  ReadScope oneState(this);
   // The main tables of every class that may hold the row.
   std::vector<std::string> tables;
   for (const ZRRuntimeClass* rc : theClassManager.GetDerivedClasses(expected ? expected->m_className : "ZRPersistent")) {
@@ -1138,6 +1249,7 @@ ZRPersistent* ZRDatabase::LoadObject(const ZRPObjId& id, const ZRRuntimeClass* e
 
 std::vector<ZRPersistent*> ZRDatabase::LoadChildren(const char* childClass, const char* fkMember,
                                                     const ZRPObjId& ownerId) {
+  ReadScope oneState(this);
   std::vector<ZRPersistent*> out;
   // Where the children keep their foreign key: (table, column) pairs over all derived classes.
   std::vector<std::pair<std::string, std::string>> keys;
@@ -1206,6 +1318,7 @@ std::vector<ZRPersistent*> ZRDatabase::LoadChildren(const char* childClass, cons
 
 int ZRDatabase::Reload(ZRPersistent* object) {
   if (!object || !object->IsStored()) return 0;
+  ReadScope oneState(this);
   const ClassSchema& schema = SchemaOf(object);
   const auto& ts = schema.tables[0];
   const TableInfo& info = GetTableInfo(ts.name);
@@ -1359,6 +1472,7 @@ bool ZRDatabase::IsSessionAlive(long long session) {
 }
 
 void ZRDatabase::DropSession(long long session) {
+  WriteGap gap(this);
   for (const char* sql : {"DELETE FROM ZR_LOCKS WHERE SESSION = ?1", "DELETE FROM ZR_SESSIONS WHERE SESSION = ?1"}) {
     sqlite3_stmt* s = CachedStmt(std::string("L|drop|") + sql, sql);
     sqlite3_bind_int64(s, 1, session);
@@ -1388,13 +1502,13 @@ void ZRDatabase::CheckWriteAllowed(ZRPersistent* obj, SaveContext& ctx) {
   if (!ctx.foreignLocks || !obj->IsStored()) return;
   long long owner = GetLiveLockOwner(obj->GetObjId());
   if (owner != 0 && owner != m_session)
-    throw ZRDbLockException("Save", ZRString("object ") + obj->GetClassName() + " " +
-                                        ZRString(korvel::pid::Hex(obj->GetObjId())) +
-                                        " is locked by another user and cannot be saved");
+    throw ZRDbLockException("Save", ZRString(LockedObjectText(obj) + " is locked by " +
+                                             LockHolderText(m_db, owner) + " and cannot be saved"));
 }
 
 int ZRDatabase::LockObject(ZRPersistent* object, ZRString* reason) {
   if (!object || korvel::pid::IsNull(object->GetObjId()) || !object->IsStored()) return 1;
+  WriteGap gap(this);
   EnsureSession();
   // The locks of a process that ended without giving them back go first.
   long long holder = GetLockOwner(object->GetObjId());
@@ -1407,12 +1521,13 @@ int ZRDatabase::LockObject(ZRPersistent* object, ZRString* reason) {
   if (rc != SQLITE_DONE) ThrowError("Lock", rc);
   long long owner = GetLockOwner(object->GetObjId());
   if (owner == m_session) return 1;
-  if (reason) *reason = "the object is locked by another user (session " + std::to_string(owner) + ")";
+  if (reason) *reason = ZRString(LockedObjectText(object) + " is locked by " + LockHolderText(m_db, owner));
   return 0;
 }
 
 int ZRDatabase::UnlockObject(ZRPersistent* object) {
   if (!object || m_session == 0) return 1;
+  WriteGap gap(this);
   sqlite3_stmt* s = CachedStmt("L|ZR_LOCKS|delete", "DELETE FROM ZR_LOCKS WHERE OBJID = ?1 AND SESSION = ?2");
   sqlite3_bind_blob(s, 1, &object->GetObjId(), 10, SQLITE_TRANSIENT);
   sqlite3_bind_int64(s, 2, m_session);
@@ -1437,6 +1552,23 @@ void ZRDatabase::Prepare(ZRPersistent* obj, SaveContext& ctx) {
     throw ZRDbException("Save", ZRString("preparing ") + obj->GetClassName() + " " +
                                     ZRString(korvel::pid::Hex(obj->GetObjId())) + " for saving failed: " + e.what());
   }
+}
+
+bool ZRDatabase::IsRowChanged(ZRPersistent* object) {
+  if (!object || !object->IsStored() || korvel::pid::IsNull(object->GetObjId())) return false;
+  const std::string& table = SchemaOf(object).tables[0].name;
+  const TableInfo& info = GetTableInfo(table);
+  if (!info.exists || std::find(info.columns.begin(), info.columns.end(), kVersionColumn) == info.columns.end())
+    return false;
+  sqlite3_stmt* s = CachedStmt("V|" + table, "SELECT " + std::string(kVersionColumn) + " FROM " + table +
+                                                 " WHERE OBJID = ?1");
+  sqlite3_bind_blob(s, 1, &object->GetObjId(), 10, SQLITE_TRANSIENT);
+  // Not counted as a statement of the load: the test hook's count stays that of the rows read.
+  const int rc = sqlite3_step(s);
+  const long long now = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+  sqlite3_reset(s);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowError("Load", rc);
+  return rc == SQLITE_ROW && now != object->GetRowVersion();
 }
 
 void ZRDatabase::CheckRowVersion(ZRPersistent* obj, const ClassSchema& schema) {
@@ -1692,15 +1824,20 @@ int ZRDatabase::Save(ZRPersistent* object, int withChildren) {
     throw ZRDbException("Save", "the object belongs to another database");
   if (m_inTransaction) throw ZRDbException("Save", "a save is already running");
   if (m_readOnly) throw ZRDbException("Save", "project '" + m_path + "' is open for reading only");
+  // A save inside a load writes outside the load's read transaction: it
+  // sees the latest state and is stored at once.
+  WriteGap gap(this);
   if (object->GetDbIdx() != m_dbIdx) object->SetDbIdx(m_dbIdx);
   EnsureSession();
   // Only the lock (the session's permission) decides whether the object may be
   // written. Whether it may be edited right now is another question: an LV
   // refuses edits while a breakdown is active, yet saving it must still work.
-  if (object->GetPermission() != 2)
-    throw ZRDbLockException("Save", ZRString("object ") + object->GetClassName() + " " +
-                                        ZRString(korvel::pid::Hex(object->GetObjId())) +
-                                        " is locked by another user and cannot be saved");
+  if (object->GetPermission() != 2) {
+    const long long holder = object->IsStored() ? GetLiveLockOwner(object->GetObjId()) : 0;
+    throw ZRDbLockException("Save", ZRString(LockedObjectText(object) + " is locked by " +
+                                             (holder != 0 ? LockHolderText(m_db, holder) : std::string("another user")) +
+                                             " and cannot be saved"));
+  }
   UpgradeFormerFormat();
   ++m_saving;
   bool savingEnded = false;
@@ -1803,6 +1940,7 @@ ZRProjekt* ZRDatabase::GetProject() {
 
 void ZRDatabase::SetLinks(const ZRPObjId& from, const char* kind, const std::vector<ZRPObjId>& to) {
   bool own = !m_inTransaction;
+  WriteGap gap(this);
   if (own) Exec("BEGIN IMMEDIATE", "SetLinks");
   try {
     ZRSqlStmt del(this);
@@ -1860,6 +1998,7 @@ bool ZRDatabase::ReadOption(unsigned id, const ZRString& context, ZRString& valu
 }
 
 void ZRDatabase::WriteOption(unsigned id, const ZRString& context, const ZRString& value) {
+  WriteGap gap(this);
   ZRSqlStmt stmt(this);
   stmt.SetSqlStmtText("INSERT OR REPLACE INTO ZR_OPTIONS (OPTID, CONTEXT, VALUE) VALUES (?1, ?2, ?3)");
   stmt.BindParam(1, static_cast<long long>(id));
@@ -1879,6 +2018,7 @@ int ZRDatabase::GetTypeFlag() {
 }
 
 void ZRDatabase::SetTypeFlag(int flag) {
+  WriteGap gap(this);
   ZRSqlStmt stmt(this);
   stmt.SetSqlStmtText("INSERT OR REPLACE INTO ZR_PROJECT (KEY, VALUE) VALUES ('TYPEFLAG', ?1)");
   stmt.BindParam(1, ZRString(std::to_string(flag)));
@@ -1913,6 +2053,7 @@ bool ZRDatabase::ReadSetting(const ZRString& key, ZRString& value) {
 }
 
 void ZRDatabase::WriteSetting(const ZRString& key, const ZRString& value) {
+  WriteGap gap(this);
   ZRSqlStmt stmt(this);
   stmt.SetSqlStmtText("INSERT OR REPLACE INTO ZR_PROJECT (KEY, VALUE) VALUES (?1, ?2)");
   stmt.BindParam(1, key);

@@ -123,6 +123,30 @@ class ZRDatabase {
   int Save(ZRPersistent* object, int withChildren = 1);
   // Reads the object's row again (its own members; loaded sets are emptied).
   int Reload(ZRPersistent* object);
+  // Whether the object's stored row is no longer the one it was read from
+  // (another connection saved it since; false for a table without stamps).
+  bool IsRowChanged(ZRPersistent* object);
+
+  // Everything read while one lives is read from one state of the file,
+  // whatever another process saves meanwhile: the outermost opens a read
+  // transaction and ends it; loads nested in it (hooks, resolvers) share it.
+  // A write of this connection meanwhile (a save, a lock, a new session,
+  // an option) ends it first and opens a new one after the write, so the
+  // write is stored at once and sees the latest state. A failure to end the
+  // transaction is raised (unless another exception is on its way out).
+  class ReadScope {
+   public:
+    explicit ReadScope(ZRDatabase* db);
+    ~ReadScope() noexcept(false);
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+   private:
+    ZRDatabase* m_db;
+    int m_uncaught;
+  };
+  // Whether a read transaction of a ReadScope is open now.
+  bool InReadScope() const { return m_readTxn; }
   // The object with this id: the one in memory, or loaded. `expected` limits
   // the search to that class and its derived classes (null: every class).
   // Null when there is no such row; ZRDbException for a malformed row or an
@@ -234,6 +258,9 @@ class ZRDatabase {
   bool m_checkPersistentReferences = false;
   struct SaveContext;
   class Stepping;
+  class WriteGap;
+  void BeginRead();
+  void EndRead();
   struct TableInfo {
     bool exists = false;
     std::vector<std::string> columns;
@@ -292,6 +319,9 @@ class ZRDatabase {
   long m_projectNo = -1;  // read from the settings on first use
   int m_typeFlag = -1;    // the same: the calculation asks it per position
   bool m_inTransaction = false;
+  // Read scopes open, and whether the outermost holds a read transaction.
+  int m_readDepth = 0;
+  bool m_readTxn = false;
   int m_saving = 0;
   bool m_formerFormat = false;  // the file still has the former index set
   int m_failAt = 0;

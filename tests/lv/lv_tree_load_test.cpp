@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -551,6 +553,110 @@ TEST_F(LvTreeLoad, DelOzItemMapDeletesTheArraysNotTheItems) {
 }  // namespace
 
 namespace {
+
+// A second process saves a subcontractor LV over and over, each time with a
+// new name and new texts of its positions; every load of the LV with its
+// tree taken meanwhile over a new connection shows the name and the texts
+// of one and the same save.
+TEST_F(LvTreeLoad, ALoadReadsOneStateWhileAnotherProcessSaves) {
+  constexpr int kSaves = 60;
+  constexpr int kPositions = 40;
+  ZRLV* lv = m_project.AddAnyLV(LvKind::NachUnternehmer, "S0");
+  ZRLVItemTree* tree = lv->GetLVItemTree();
+  for (int i = 0; i < kPositions; ++i) {
+    auto* pos = new ZRLVPosition;
+    pos->SetOrdnungsZahl(ZRString(std::to_string(i + 1)));
+    tree->AddChild(tree->GetRootItem(), pos);
+    pos->SetKurzText("S0");
+  }
+  ASSERT_EQ(m_project.GetDatabase()->Save(lv), 1);
+  const ZRPObjId id = lv->GetObjId();
+  const ZRString path(m_project.GetPath().string());
+
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    int code = 0;
+    try {
+      auto db = ZRDatabase::Open(path);
+      auto* mine = dynamic_cast<ZRLV*>(db->LoadObject(id));
+      std::vector<ZRLVPosition*> positions;
+      ZRNode* root = mine->GetLVItemTree()->GetRoot();
+      for (int i = 0; i < root->GetNumChilds(); ++i)
+        if (auto* p = dynamic_cast<ZRLVPosition*>(root->GetChildAt(i))) positions.push_back(p);
+      for (int k = 1; k <= kSaves && code == 0; ++k) {
+        mine->SetName(ZRString("S" + std::to_string(k)));
+        for (ZRLVPosition* p : positions) p->SetKurzText(ZRString("S" + std::to_string(k)));
+        if (db->Save(mine) != 1) code = 3;
+      }
+    } catch (...) {
+      code = 2;
+    }
+    ::_exit(code);
+  }
+
+  int reads = 0, torn = 0;
+  std::string firstTorn;
+  for (;;) {
+    int status = 0;
+    const bool done = ::waitpid(writer, &status, WNOHANG) == writer;
+    auto db = ZRDatabase::Open(path);
+    auto* back = dynamic_cast<ZRLV*>(db->LoadObject(id));
+    ASSERT_NE(back, nullptr);
+    ZRLVItemTree* loaded = back->GetLVItemTree();
+    ASSERT_NE(loaded, nullptr);
+    const std::string name = back->GetName();
+    std::string texts;
+    int whole = 1;
+    ZRNode* root = loaded->GetRoot();
+    ASSERT_EQ(root->GetNumChilds(), kPositions);
+    for (int i = 0; i < root->GetNumChilds(); ++i) {
+      auto* p = dynamic_cast<ZRLVPosition*>(root->GetChildAt(i));
+      ASSERT_NE(p, nullptr);
+      const std::string q = p->GetKurzText();
+      if (q != name) whole = 0;
+      if (texts.size() < 40) texts += q + " ";
+    }
+    ++reads;
+    if (!whole && torn++ == 0) firstTorn = name + ": " + texts;
+    if (done) {
+      ASSERT_TRUE(WIFEXITED(status));
+      ASSERT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_EQ(name, "S" + std::to_string(kSaves));
+      EXPECT_TRUE(whole) << name << ": " << texts;
+      break;
+    }
+  }
+  EXPECT_GT(reads, 2);
+  EXPECT_EQ(torn, 0) << torn << " of " << reads << " reads torn, the first: " << firstTorn;
+}
+
+// A save refused for a lock names the LV and who holds the lock.
+TEST_F(LvTreeLoad, ALockRefusalNamesTheLvAndTheHolder) {
+  ZRLV* lv = m_project.AddAnyLV(LvKind::NachUnternehmer, "Rohbau NU");
+  ASSERT_EQ(m_project.GetDatabase()->Save(lv), 1);
+  const ZRString path(m_project.GetPath().string());
+  auto holder = ZRDatabase::Open(path);
+  auto other = ZRDatabase::Open(path);
+  auto* held = dynamic_cast<ZRLV*>(holder->LoadObject(lv->GetObjId()));
+  auto* mine = dynamic_cast<ZRLV*>(other->LoadObject(lv->GetObjId()));
+  ASSERT_NE(held, nullptr);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_EQ(held->Lock(), 1);
+  mine->SetName("Ausbau NU");
+  const std::string process = "locked by process " + std::to_string(::getpid());
+  try {
+    other->Save(mine);
+    ADD_FAILURE() << "a locked LV was saved";
+  } catch (const ZRDbLockException& e) {
+    EXPECT_NE(e.GetMessage().find("'Rohbau NU'"), std::string::npos) << e.GetMessage();
+    EXPECT_NE(e.GetMessage().find(process), std::string::npos) << e.GetMessage();
+  }
+  ZRString reason;
+  EXPECT_EQ(mine->Lock(&reason), 0);
+  EXPECT_NE(reason.find("'Rohbau NU'"), std::string::npos) << reason;
+  EXPECT_NE(reason.find(process), std::string::npos) << reason;
+}
 
 TEST_F(LvTreeLoad, EmptyingTheTreeFreesNewItemsOnceAndLetsHeldOnesGo) {
   // A tree whose root the LV does not hold in its aggregate (the double's

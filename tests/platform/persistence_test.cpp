@@ -652,14 +652,23 @@ TEST_F(PersistenceTest, SecondConnectionCannotLockOrSaveALockedObject) {
   EXPECT_EQ(mine->GetPermission(), 2);
   ZRString reason;
   EXPECT_EQ(theirs->Lock(&reason), 0);
-  EXPECT_FALSE(reason.empty());
+  // The refusal names the object and who holds it.
+  const std::string holder = "locked by process " + std::to_string(::getpid());
+  EXPECT_NE(reason.find(korvel::pid::Hex(id)), std::string::npos) << reason;
+  EXPECT_NE(reason.find(holder), std::string::npos) << reason;
   EXPECT_EQ(theirs->IsModifyAllowed(0), 0);
   EXPECT_EQ(theirs->GetPermission(), 1);
 
   const std::string before = Dump(m_path);
   theirs->m_text = "fremd";
   theirs->SetModified(1);
-  EXPECT_THROW(second->Save(theirs), ZRDbLockException);
+  try {
+    second->Save(theirs);
+    ADD_FAILURE() << "a locked object was saved";
+  } catch (const ZRDbLockException& e) {
+    EXPECT_NE(e.GetMessage().find(korvel::pid::Hex(id)), std::string::npos) << e.GetMessage();
+    EXPECT_NE(e.GetMessage().find(holder), std::string::npos) << e.GetMessage();
+  }
   // A locked child is refused too when its owner is saved.
   std::vector<TPItem*> items;
   theirs->m_items.GetAll(items);
@@ -716,6 +725,52 @@ TEST_F(PersistenceTest, LocksOfAnEndedProcessDoNotBlock) {
   EXPECT_EQ(o->IsModifyAllowed(0), 1);
   EXPECT_EQ(o->Lock(), 1);
   EXPECT_EQ(db->GetLockOwner(id), db->GetSession());
+}
+
+// Loads inside one read scope (nested ones share it) read the state of the
+// file the scope began with, whatever another connection saves meanwhile; a
+// save of the reading connection inside the scope is stored at once.
+TEST_F(PersistenceTest, AReadScopeReadsOneStateAndLetsASaveThrough) {
+  ZRPObjId first, second;
+  {
+    auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
+    first = MakeOwnerWithItems(*db);
+    second = MakeOwnerWithItems(*db);
+  }
+  auto reader = ZRDatabase::Open(m_path);
+  auto writer = ZRDatabase::Open(m_path);
+  {
+    ZRDatabase::ReadScope scope(reader.get());
+    auto* mine = dynamic_cast<TPOwner*>(reader->LoadObject(first));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_TRUE(reader->InReadScope());
+    auto* theirs = dynamic_cast<TPOwner*>(writer->LoadObject(second));
+    ASSERT_NE(theirs, nullptr);
+    theirs->m_text = "neu";
+    theirs->SetModified(1);
+    ASSERT_EQ(writer->Save(theirs), 1);
+    {
+      ZRDatabase::ReadScope nested(reader.get());
+      auto* read = dynamic_cast<TPOwner*>(reader->LoadObject(second));
+      ASSERT_NE(read, nullptr);
+      EXPECT_EQ(read->m_text, "Rohbau");  // the state the scope began with
+    }
+    EXPECT_TRUE(reader->InReadScope());
+    mine->m_text = "innen";
+    mine->SetModified(1);
+    EXPECT_EQ(reader->Save(mine), 1);
+    EXPECT_TRUE(reader->InReadScope());
+    auto check = ZRDatabase::Open(m_path);
+    auto* stored = dynamic_cast<TPOwner*>(check->LoadObject(first));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->m_text, "innen");
+  }
+  EXPECT_FALSE(reader->InReadScope());
+  auto* after = dynamic_cast<TPOwner*>(reader->LoadObject(second));
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->m_text, "Rohbau");  // loaded before, kept as read
+  ASSERT_EQ(reader->Reload(after), 1);
+  EXPECT_EQ(after->m_text, "neu");
 }
 
 TEST_F(PersistenceTest, RedeclarationFindsTheColumnOfAMember) {
