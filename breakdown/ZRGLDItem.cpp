@@ -196,6 +196,14 @@ void ZRGLDItem::ChildLeaving(ZRNode* child, int index) {
   ZRGLDTree::SubtreeLeaving(this, child);
 }
 
+void ZRGLDItem::ChildPlaced(ZRPersistentNode* child) {
+  ZRHierBOItem::ChildPlaced(child);
+  // The GLD's save numbers the children and writes every node whose parent
+  // or place changed (ZRHierBOTree::PrepareSave); a GLD not marked is not
+  // saved at all with its LV.
+  if (ZRGLD* gld = GetGLD()) gld->SetModified(1);
+}
+
 // ---- ZRGLDRootItem --------------------------------------------------------------------------
 
 ZRGLDRootItem::~ZRGLDRootItem() { ReleaseLVRoot(); }

@@ -133,8 +133,16 @@ std::vector<ZRHierBOItem*> ZRHierBOTree::PreOrder() {
 void ZRHierBOTree::PrepareSave() {
   for (ZRHierBOItem* node : PreOrder()) {
     Hold(node);
+    // A child whose row names another parent (it was moved, or its parent
+    // is new) is written, whether or not its number changed.
+    const ZRPObjId& parentId = node->GetObjId();
+    const bool newParent = korvel::pid::IsNull(parentId);
     for (int i = 0; i < node->GetNumChilds(); ++i)
-      if (ZRHierBOItem* child = node->GetChildAt(i)) child->SetChildNum(i);
+      if (ZRHierBOItem* child = node->GetChildAt(i)) {
+        child->SetChildNum(i);
+        if (child->IsStored() && (newParent || !korvel::pid::Equal(child->GetParentId(), parentId)))
+          child->SetModified(1);
+      }
   }
 }
 
