@@ -320,9 +320,8 @@ int ZRGLDGroupItem::SetKey(const ZRString& key, int force) {
   if (trimmed != m_key) {
     if (ZRHierBOTree* tree = GetTree()) {
       auto& keys = tree->GetKeyDictionary();
-      auto it = keys.find(m_key);
-      if (it != keys.end() && it->second == this) keys.erase(it);
-      keys[trimmed] = this;
+      keys.Erase(m_key, this);
+      keys.Set(trimmed, this);
     }
     m_key = trimmed;
     SetModified(1);

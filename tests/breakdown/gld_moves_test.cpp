@@ -213,6 +213,19 @@ TEST_F(GldMoves, EachMoveComesBackWhereItStood) {
            tree->ConnectLVInternItemWithGSGroup(ZRLVItem::FromNode(position->GetChildAt(i)), a);
          tree->SortByOZ(a);
        }},
+      {"internal positions connected and saved, then the group sorted by OZ twice",
+       [](ZRLV* lv, ZRGLD* gld) {
+         ZRGLDTree* tree = gld->GetTree();
+         auto* a = dynamic_cast<ZRGLDGroupItem*>(GroupByKey(gld, "A"));
+         ZRLVItem* position = ItemOf(lv, "01.0020");
+         ASSERT_NE(position, nullptr);
+         for (int i = position->GetNumChilds() - 1; i >= 0; --i)
+           tree->ConnectLVInternItemWithGSGroup(ZRLVItem::FromNode(position->GetChildAt(i)), a);
+         ASSERT_EQ(lv->GetDatabase()->Save(lv), 1);
+         tree->SortByOZ(a);
+         ASSERT_EQ(lv->GetDatabase()->Save(lv), 1);
+         tree->SortByOZ(gld->GetRoot());
+       }},
   };
   for (const Case& c : cases) {
     ZRLV* lv = Open();
