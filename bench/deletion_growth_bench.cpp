@@ -16,13 +16,15 @@
 // Counters: microseconds per item of each step at both sizes and their
 // growth from the small to the large size (the same cost per item: 1; goal:
 // at most 1.5), next to the growth of a baseline that does the same on the
-// same data as a careful program without the library would: the items in
-// hash maps and child lists of their parents, the rows in an SQLite table
-// of the same columns as the layer's, deleted and inserted by id in one
-// transaction. Each size takes the quickest of its runs (the machine may be
-// shared). After the save the file is read over a new connection: another
-// number of items than kept and added, or a deleted item that comes back,
-// fails the run.
+// same data as a careful program without the library would: the items in a
+// hash map by key and in the child lists of their parents, their rows in an
+// SQLite table (the tree's columns and a blob for the rest, so that a row
+// takes as many bytes as the layer's file takes per item), deleted and
+// inserted by id in one transaction. In both the items to add are made
+// before the step, which times their adding. Each size takes the quickest
+// of its runs (the machine may be shared). After the save the file is read
+// over a new connection: another number of items than kept and added, or a
+// deleted item that comes back, fails the run.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -59,6 +61,8 @@ constexpr int kPerParent = 40;
 // Seconds of the three steps; negative `deleted` when a result is wrong.
 struct Steps {
   double deleted = 0, added = 0, saved = 0;
+  // The bytes of the project file per item after the first save.
+  std::size_t bytesPerItem = 0;
 };
 
 struct TempFile {
@@ -101,15 +105,24 @@ Steps GldRun(int count) {
     subs.push_back(gld->AddGroup(tops.back(), "S" + std::to_string(i)));
   }
   db->Save(lv);
+  steps.bytesPerItem = static_cast<std::size_t>(fs::file_size(file.path)) / static_cast<std::size_t>(count);
   const ZRPObjId lvId = lv->GetObjId();
+  // The new groups are made beforehand: the step times their adding.
+  std::vector<ZRGLDGroupItem*> fresh;
+  for (std::size_t i = 0; i < subs.size(); i += 2) {
+    fresh.push_back(gld->CreateItem());
+    fresh.back()->SetKey("N" + std::to_string(i), 1);
+  }
   double t0 = CpuNow();
   for (std::size_t i = 0; i < subs.size(); i += 2) gld->DeleteItemWithChildren(subs[i]);
   double t1 = CpuNow();
-  for (std::size_t i = 0; i < subs.size(); i += 2) gld->AddGroup(tops[i / kPerParent], "N" + std::to_string(i));
+  for (std::size_t i = 0; i < subs.size(); i += 2) gld->AddChild(tops[i / kPerParent], fresh[i / 2]);
   double t2 = CpuNow();
   db->Save(lv);
   double t3 = CpuNow();
-  steps = {t1 - t0, t2 - t1, t3 - t2};
+  steps.deleted = t1 - t0;
+  steps.added = t2 - t1;
+  steps.saved = t3 - t2;
   lv->Delete();
   db.reset();
   // Read anew: every kept and added group, none of the deleted.
@@ -150,21 +163,31 @@ Steps LvRun(int count) {
     positions.push_back(pos);
   }
   db->Save(lv);
+  steps.bytesPerItem = static_cast<std::size_t>(fs::file_size(file.path)) / static_cast<std::size_t>(count);
   const ZRPObjId lvId = lv->GetObjId();
-  double t0 = CpuNow();
-  for (std::size_t i = 0; i < positions.size(); i += 2) tree->DeleteItemWithChildren(positions[i], false);
-  double t1 = CpuNow();
+  // The new positions are made beforehand: the step times their adding.
+  std::vector<ZRLVPosition*> fresh;
   for (std::size_t i = 0; i < positions.size(); i += 2) {
     auto* pos = new ZRLVPosition;
     pos->SetOrdnungsZahl(std::to_string(i / kPerParent + 1) + "." + std::to_string(i % kPerParent + 1) + "N");
     pos->SetKurzText("Neu " + std::to_string(i));
-    tree->AddChild(groups[i / kPerParent], pos);
-    lv->GetLeistItemAggr().Add(pos);
+    fresh.push_back(pos);
+  }
+  // Deleted as a program deletes many positions at once: through the item
+  // tree without notice, so that no calculation runs per position.
+  double t0 = CpuNow();
+  for (std::size_t i = 0; i < positions.size(); i += 2) tree->DeleteItemWithChildren(positions[i], false);
+  double t1 = CpuNow();
+  for (std::size_t i = 0; i < positions.size(); i += 2) {
+    tree->AddChild(groups[i / kPerParent], fresh[i / 2]);
+    lv->GetLeistItemAggr().Add(fresh[i / 2]);
   }
   double t2 = CpuNow();
   db->Save(lv);
   double t3 = CpuNow();
-  steps = {t1 - t0, t2 - t1, t3 - t2};
+  steps.deleted = t1 - t0;
+  steps.added = t2 - t1;
+  steps.saved = t3 - t2;
   lv->Delete();
   db.reset();
   auto back = ZRDatabase::Open(ZRString(file.path.string()));
@@ -208,17 +231,20 @@ struct Item {
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-Steps BaselineRun(int count) {
+Steps BaselineRun(int count, std::size_t bytesPerItem) {
   TempFile file;
   Steps steps;
   sqlite3* db = nullptr;
-  if (sqlite3_open(file.path.string().c_str(), &db) != SQLITE_OK) return {-1, 0, 0};
+  if (sqlite3_open(file.path.string().c_str(), &db) != SQLITE_OK) return {-1, 0, 0, 0};
+  // The rest of a row of the layer's size (its other columns) in one blob,
+  // so that the file holds as many bytes per item as the layer's.
+  const std::string rest(bytesPerItem > 80 ? bytesPerItem - 80 : 0, 'x');
   Exec(db, "CREATE TABLE ITEMS (OBJID BLOB PRIMARY KEY, CLASSNO INTEGER, PARENTREF BLOB, CHILDNUM INTEGER, "
-           "BOREF BLOB, OZ TEXT, KURZTEXT TEXT, ZR_ROWVERSION INTEGER)");
+           "BOREF BLOB, OZ TEXT, KURZTEXT TEXT, ZR_ROWVERSION INTEGER, REST BLOB)");
   Exec(db, "CREATE INDEX ITEMS_BOREF ON ITEMS (BOREF)");
   sqlite3_stmt* insert = nullptr;
   sqlite3_stmt* remove = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO ITEMS VALUES (?1, 1, ?2, ?3, ?4, ?5, ?6, 0)", -1, &insert, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO ITEMS VALUES (?1, 1, ?2, ?3, ?4, ?5, ?6, 0, ?7)", -1, &insert, nullptr);
   sqlite3_prepare_v2(db, "DELETE FROM ITEMS WHERE OBJID = ?1", -1, &remove, nullptr);
   long long nextId = 1;
   auto idBlob = [](long long id) {
@@ -235,6 +261,7 @@ Steps BaselineRun(int count) {
     sqlite3_bind_blob(insert, 4, owner.data(), 10, SQLITE_STATIC);
     sqlite3_bind_text(insert, 5, item.key.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(insert, 6, item.key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insert, 7, rest.data(), static_cast<int>(rest.size()), SQLITE_STATIC);
     const bool ok = sqlite3_step(insert) == SQLITE_DONE;
     sqlite3_reset(insert);
     return ok;
@@ -244,16 +271,20 @@ Steps BaselineRun(int count) {
   std::vector<Item*> tops, items;
   Item root;
   root.id = nextId++;
-  auto make = [&](Item* parent, const std::string& key) {
+  auto create = [&](const std::string& key) {
     owned.push_back(std::make_unique<Item>());
     Item* item = owned.back().get();
     item->key = key;
-    item->parent = parent;
     item->id = nextId++;
-    parent->children.push_back(item);
-    byKey.emplace(key, item);
     return item;
   };
+  auto place = [&](Item* parent, Item* item) {
+    item->parent = parent;
+    parent->children.push_back(item);
+    byKey.emplace(item->key, item);
+    return item;
+  };
+  auto make = [&](Item* parent, const std::string& key) { return place(parent, create(key)); };
   Exec(db, "BEGIN");
   for (int i = 0; i < count; ++i) {
     if (i % kPerParent == 0) {
@@ -266,6 +297,7 @@ Steps BaselineRun(int count) {
   Exec(db, "COMMIT");
   std::vector<long long> gone;
   std::vector<Item*> fresh;
+  for (std::size_t i = 0; i < items.size(); i += 2) fresh.push_back(create("N" + std::to_string(i)));
   double t0 = CpuNow();
   for (std::size_t i = 0; i < items.size(); i += 2) {
     Item* item = items[i];
@@ -279,7 +311,7 @@ Steps BaselineRun(int count) {
     gone.push_back(item->id);
   }
   double t1 = CpuNow();
-  for (std::size_t i = 0; i < items.size(); i += 2) fresh.push_back(make(tops[i / kPerParent], "N" + std::to_string(i)));
+  for (std::size_t i = 0; i < items.size(); i += 2) place(tops[i / kPerParent], fresh[i / 2]);
   double t2 = CpuNow();
   bool ok = Exec(db, "BEGIN");
   for (long long id : gone) {
@@ -291,7 +323,9 @@ Steps BaselineRun(int count) {
   for (Item* item : fresh) ok = write(*item, static_cast<int>(item->parent->children.size()) - 1) && ok;
   ok = Exec(db, "COMMIT") && ok;
   double t3 = CpuNow();
-  steps = {t1 - t0, t2 - t1, t3 - t2};
+  steps.deleted = t1 - t0;
+  steps.added = t2 - t1;
+  steps.saved = t3 - t2;
   sqlite3_finalize(insert);
   sqlite3_finalize(remove);
   sqlite3_stmt* countRows = nullptr;
@@ -319,7 +353,7 @@ void DeletionGrowth(benchmark::State& state, Run run) {
     for (int k = 0; k < 2; ++k)
       for (int round = 0; round < kRounds[k]; ++round) {
         const Steps s = run(kSizes[k]);
-        const Steps b = BaselineRun(kSizes[k]);
+        const Steps b = BaselineRun(kSizes[k], s.bytesPerItem);
         if (s.deleted < 0 || b.deleted < 0) {
           state.SkipWithError("the file read anew holds other items than were kept and added");
           return;
@@ -345,6 +379,7 @@ void DeletionGrowth(benchmark::State& state, Run run) {
   state.counters["save_growth"] = growth(best[0].saved, best[1].saved);
   state.counters["baseline_delete_growth"] = growth(base[0].deleted, base[1].deleted);
   state.counters["baseline_add_growth"] = growth(base[0].added, base[1].added);
+  state.counters["baseline_save_us_2k"] = perItem(base[0].saved, 0);
   state.counters["baseline_save_us_32k"] = perItem(base[1].saved, 1);
   state.counters["baseline_save_growth"] = growth(base[0].saved, base[1].saved);
 }
