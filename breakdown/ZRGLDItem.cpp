@@ -196,6 +196,14 @@ void ZRGLDItem::ChildLeaving(ZRNode* child, int index) {
   ZRGLDTree::SubtreeLeaving(this, child);
 }
 
+void ZRGLDItem::ChildPlaced(ZRPersistentNode* child) {
+  ZRHierBOItem::ChildPlaced(child);
+  // The GLD's save numbers the children and writes every node whose parent
+  // or place changed (ZRHierBOTree::PrepareSave); a GLD not marked is not
+  // saved at all with its LV.
+  if (ZRGLD* gld = GetGLD()) gld->SetModified(1);
+}
+
 // ---- ZRGLDRootItem --------------------------------------------------------------------------
 
 ZRGLDRootItem::~ZRGLDRootItem() { ReleaseLVRoot(); }
@@ -312,9 +320,8 @@ int ZRGLDGroupItem::SetKey(const ZRString& key, int force) {
   if (trimmed != m_key) {
     if (ZRHierBOTree* tree = GetTree()) {
       auto& keys = tree->GetKeyDictionary();
-      auto it = keys.find(m_key);
-      if (it != keys.end() && it->second == this) keys.erase(it);
-      keys[trimmed] = this;
+      keys.Erase(m_key, this);
+      keys.Set(trimmed, this);
     }
     m_key = trimmed;
     SetModified(1);

@@ -101,6 +101,8 @@ class ZRGLDItem : public ZRHierBOItem {
   void ReferenceChanged();
   void ChildJoined(ZRNode* child, int index) override;
   void ChildLeaving(ZRNode* child, int index) override;
+  // A node moved or put here: the GLD's next save writes its tree's places.
+  void ChildPlaced(ZRPersistentNode* child) override;
 
  private:
   friend class ZRGLDTree;

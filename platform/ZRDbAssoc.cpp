@@ -8,16 +8,19 @@
 ZRPersistent* ZRObjectPool::LookUp(const ZRPObjId& id) const {
   if (korvel::pid::IsNull(id)) return nullptr;
   for (ZRPersistent* p : m_members)
-    if (korvel::pid::Equal(p->GetObjId(), id)) return p;
+    if (p && korvel::pid::Equal(p->GetObjId(), id)) return p;
   return nullptr;
 }
 
 bool ZRObjectPool::Contains(const ZRPersistent* object) const {
-  if (m_members.size() <= kLinearLimit) return std::find(m_members.begin(), m_members.end(), object) != m_members.end();
-  if (m_set.size() != m_members.size()) {
+  if (!object) return false;
+  const std::size_t count = static_cast<std::size_t>(GetCount());
+  if (count <= kLinearLimit) return std::find(m_members.begin(), m_members.end(), object) != m_members.end();
+  if (m_set.size() != count) {
     m_set.clear();
-    m_set.Reserve(m_members.size());
-    for (const ZRPersistent* p : m_members) m_set.insert(p);
+    m_set.Reserve(count);
+    for (const ZRPersistent* p : m_members)
+      if (p) m_set.insert(p);
   }
   return m_set.count(object) != 0;
 }
@@ -27,19 +30,22 @@ bool ZRObjectPool::Add(ZRPersistent* object, ZRDbAssocBaseDesc*) {
   if (!object || Contains(object)) return false;
   m_members.push_back(object);
   if (m_indexed || !m_set.empty()) m_set.insert(object);
+  if (m_placed) m_places.emplace(object, m_members.size() - 1);
   return true;
 }
 
 void ZRObjectPool::ReserveForAdding(std::size_t more) {
-  const std::size_t total = m_members.size() + more;
-  m_members.reserve(total);
+  const std::size_t total = static_cast<std::size_t>(GetCount()) + more;
+  m_members.reserve(m_members.size() + more);
+  if (m_placed) m_places.reserve(total);
   if (total <= kLinearLimit) return;
   // Indexed from now on, with room for every member to come: the index
   // does not grow step by step while they are added.
-  if (m_set.size() != m_members.size()) {
+  if (m_set.size() != static_cast<std::size_t>(GetCount())) {
     m_set.clear();
     m_set.Reserve(total);
-    for (const ZRPersistent* p : m_members) m_set.insert(p);
+    for (const ZRPersistent* p : m_members)
+      if (p) m_set.insert(p);
   } else {
     m_set.Reserve(total);
   }
@@ -48,18 +54,87 @@ void ZRObjectPool::ReserveForAdding(std::size_t more) {
 
 void ZRObjectPool::AddLoaded(ZRPersistent* object) {
   m_members.push_back(object);
+  if (m_placed) m_places.emplace(object, m_members.size() - 1);
   m_set.clear();  // indexed again on the next look-up
   m_indexed = false;
 }
 
+void ZRObjectPool::MakePlaces() {
+  m_places.clear();
+  m_places.reserve(m_members.size());
+  for (std::size_t i = 0; i < m_members.size(); ++i)
+    if (m_members[i]) m_places.emplace(m_members[i], i);
+  m_placed = true;
+}
+
+void ZRObjectPool::CloseHoles() const {
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < m_members.size(); ++i) {
+    ZRPersistent* p = m_members[i];
+    if (!p) continue;
+    if (m_placed && to != i) m_places[p] = to;
+    m_members[to++] = p;
+  }
+  m_members.resize(to);
+  m_holes = 0;
+}
+
 bool ZRObjectPool::Remove(ZRPersistent* object) {
-  // Searched from the back: what leaves is most often what came last (a node
-  // made and dropped again), so the search and the shift after it stay short.
-  auto it = std::find(m_members.rbegin(), m_members.rend(), object);
-  if (it == m_members.rend()) return false;
-  m_members.erase(std::next(it).base());
+  if (!object) return false;
+  if (!m_placed && m_members.size() <= kSearchLimit) {
+    // Searched from the back: what leaves a small pool is most often what
+    // came last (a node made and dropped again).
+    auto it = std::find(m_members.rbegin(), m_members.rend(), object);
+    if (it == m_members.rend()) return false;
+    m_members.erase(std::next(it).base());
+    m_set.erase(object);
+    return true;
+  }
+  if (!m_placed) MakePlaces();
+  auto at = m_places.find(object);
+  if (at == m_places.end()) return false;
+  m_members[at->second] = nullptr;
+  m_places.erase(at);
+  ++m_holes;
   m_set.erase(object);
+  // Many holes are closed at once, so the list never grows much past its members.
+  if (m_holes > kSearchLimit && m_holes * 2 > m_members.size()) CloseHoles();
   return true;
+}
+
+// --- ZRTrashList -----------------------------------------------------------------
+
+bool ZRTrashList::Put(ZRPersistent* object) {
+  if (!object || !m_places.emplace(object, m_items.size()).second) return false;
+  m_items.push_back(object);
+  return true;
+}
+
+bool ZRTrashList::Take(const ZRPersistent* object) {
+  auto at = m_places.find(object);
+  if (at == m_places.end()) return false;
+  m_items[at->second] = nullptr;
+  m_places.erase(at);
+  ++m_holes;
+  if (m_holes > 64 && m_holes * 2 > m_items.size()) CloseHoles();
+  return true;
+}
+
+const std::vector<ZRPersistent*>& ZRTrashList::Items() const {
+  if (m_holes) CloseHoles();
+  return m_items;
+}
+
+void ZRTrashList::CloseHoles() const {
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < m_items.size(); ++i) {
+    ZRPersistent* p = m_items[i];
+    if (!p) continue;
+    if (to != i) m_places[p] = to;
+    m_items[to++] = p;
+  }
+  m_items.resize(to);
+  m_holes = 0;
 }
 
 // --- ZRDbAssocBaseDesc -------------------------------------------------------------
@@ -76,8 +151,10 @@ ZRDbAssocBaseDesc::~ZRDbAssocBaseDesc() {
     delete pool;
     for (ZRPersistent* p : members) p->Delete();
   }
-  if (m_extra)
-    for (ZRPersistent* p : m_extra->trash) p->Delete();
+  if (m_extra) {
+    std::vector<ZRPersistent*> trash = m_extra->trash.Items();
+    for (ZRPersistent* p : trash) p->Delete();
+  }
 }
 
 const std::string& ZRDbAssocBaseDesc::ChildClass() const {
@@ -97,12 +174,7 @@ void ZRDbAssocBaseDesc::SetKeys(const char* childClass, const char* fkMember) {
 }
 
 bool ZRDbAssocBaseDesc::TakeFromTrash(const ZRPersistent* object) {
-  if (!m_extra) return false;
-  auto& trash = m_extra->trash;
-  auto it = std::find(trash.begin(), trash.end(), object);
-  if (it == trash.end()) return false;
-  trash.erase(it);
-  return true;
+  return m_extra && m_extra->trash.Take(object);
 }
 
 void ZRDbAssocBaseDesc::SetPool(ZRObjectPool* pool) {
@@ -120,8 +192,9 @@ void ZRDbAssocBaseDesc::RemoveObject(ZRPersistent* object) {
   ZRObjectPool* pool = GetPool();
   if (!object || !pool || !pool->Remove(object)) return;
   if (m_extra) m_extra->added.erase(object);
-  if (IsAggregation()) Extra().trash.push_back(object);  // keeps its hold until the save
-  else object->Delete();
+  // An owned child keeps its hold in the trash until the save (one that
+  // waits there already holds one).
+  if (!IsAggregation() || !Extra().trash.Put(object)) object->Delete();
 }
 
 void ZRDbAssocBaseDesc::GetAll(std::vector<ZRPersistent*>& out) const {
@@ -215,7 +288,7 @@ int ZRDbAssocBase::Load() {
   pool->Reserve(children.size());
   for (ZRPersistent* c : children) {
     // A child waiting in the trash (removed, not yet saved) stays out.
-    if (trash && std::find(d->Trash().begin(), d->Trash().end(), c) != d->Trash().end()) continue;
+    if (trash && d->InTrash(c)) continue;
     pool->AddLoaded(c);  // the database hands out each object once
     c->IncrRefCounter();
   }
@@ -260,7 +333,7 @@ void ZRDbAssocBase::AssignObject(ZRPersistent* object) {
     if (IsAggregation()) {
       // The old child goes at the next save; its hold moves to the trash.
       old->SetDeleted(1);
-      if (!IsBackRef()) d->Trash().push_back(old);
+      if (!IsBackRef() && !d->PutInTrash(old)) old->Delete();
     } else if (!IsBackRef()) {
       old->Delete();
     }

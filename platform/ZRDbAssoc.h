@@ -27,7 +27,11 @@
 
 class ZRDbAssocBaseDesc;
 
-// The members of a loaded set, at most once each (by pointer and by id).
+// The members of a loaded set, at most once each (by pointer and by id), in
+// the order they came. A member that leaves a large pool leaves a hole that
+// the next read of the members closes (one pass, however many left), and its
+// place is found through an index made on the first removal: a save after
+// many deletions removes each row at a constant cost.
 class ZRObjectPool {
  public:
   ZRPersistent* LookUp(const ZRPObjId& id) const;
@@ -42,14 +46,46 @@ class ZRObjectPool {
   // (for a large pool) in its index, which then follows every addition.
   void ReserveForAdding(std::size_t more);
   bool Remove(ZRPersistent* object);
-  int GetCount() const { return static_cast<int>(m_members.size()); }
-  const std::vector<ZRPersistent*>& Members() const { return m_members; }
+  int GetCount() const { return static_cast<int>(m_members.size() - m_holes); }
+  // The members in their order (the holes closed).
+  const std::vector<ZRPersistent*>& Members() const {
+    if (m_holes) CloseHoles();
+    return m_members;
+  }
 
  private:
   static constexpr std::size_t kLinearLimit = 16;
-  std::vector<ZRPersistent*> m_members;                   // in the order they came
+  // Pools up to this size find a leaving member by a search from the back.
+  static constexpr std::size_t kSearchLimit = 64;
+  void CloseHoles() const;
+  void MakePlaces();
+  mutable std::vector<ZRPersistent*> m_members;     // in the order they came; null: a hole
   mutable ZRPointerSet<const ZRPersistent*> m_set;  // index of large pools, made on demand
   bool m_indexed = false;  // the index holds every member, also while it is empty
+  // Where each member stands (while m_placed), for removals from large pools.
+  mutable std::unordered_map<const ZRPersistent*, std::size_t> m_places;
+  bool m_placed = false;
+  mutable std::size_t m_holes = 0;
+};
+
+// Owned children removed from a set or replaced, waiting for the next save,
+// in the order they came; taking one back costs the same however many wait.
+class ZRTrashList {
+ public:
+  // False when the object is already there.
+  bool Put(ZRPersistent* object);
+  // True when the object was there.
+  bool Take(const ZRPersistent* object);
+  bool Contains(const ZRPersistent* object) const { return m_places.count(object) != 0; }
+  bool IsEmpty() const { return m_places.empty(); }
+  // The waiting objects in their order (the holes closed).
+  const std::vector<ZRPersistent*>& Items() const;
+
+ private:
+  void CloseHoles() const;
+  mutable std::vector<ZRPersistent*> m_items;  // null: a hole
+  mutable std::unordered_map<const ZRPersistent*, std::size_t> m_places;
+  mutable std::size_t m_holes = 0;
 };
 
 // A description is made for every single reference that is set or loaded
@@ -88,8 +124,12 @@ class ZRDbAssocBaseDesc {
   void GetAll(std::vector<ZRPersistent*>& out) const;
   int GetCount() const { return GetPool() ? GetPool()->GetCount() : 0; }
   // Owned children removed or replaced, to be deleted by the next save.
-  std::vector<ZRPersistent*>& Trash() { return Extra().trash; }
-  bool HasTrash() const { return m_extra && !m_extra->trash.empty(); }
+  const std::vector<ZRPersistent*>& Trash() { return Extra().trash.Items(); }
+  bool HasTrash() const { return m_extra && !m_extra->trash.IsEmpty(); }
+  bool InTrash(const ZRPersistent* object) const { return m_extra && m_extra->trash.Contains(object); }
+  // Puts the object into the trash with the caller's hold; false (the hold
+  // stays with the caller) when it waits there already.
+  bool PutInTrash(ZRPersistent* object) { return Extra().trash.Put(object); }
   // Takes the object out of the trash; true when it was there (its hold
   // passes to the caller).
   bool TakeFromTrash(const ZRPersistent* object);
@@ -119,7 +159,7 @@ class ZRDbAssocBaseDesc {
   // descriptions are those of single references (a parent, an owner).
   struct SetPart {
     ZRObjectPool* pool = nullptr;
-    std::vector<ZRPersistent*> trash;
+    ZRTrashList trash;
     ZRPointerSet<const ZRPersistent*> added;
     std::string childClass;
     std::string fkMember;

@@ -5,6 +5,60 @@
 
 #include "platform/ZRObjIdUtil.h"
 
+// ---- the key dictionary ----------------------------------------------------------------------
+
+ZRHierBOItem* ZRKeyDictionary::Find(const std::string& key) const {
+  auto it = m_nodes.find(key);
+  return it == m_nodes.end() ? nullptr : it->second;
+}
+
+void ZRKeyDictionary::Forget(const std::string& key, const ZRHierBOItem* node) {
+  auto it = m_keysOf.find(node);
+  if (it == m_keysOf.end()) return;
+  auto& keys = it->second;
+  keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end());
+  if (keys.empty()) m_keysOf.erase(it);
+}
+
+void ZRKeyDictionary::Set(const std::string& key, ZRHierBOItem* node) {
+  if (!node) return;
+  auto [it, added] = m_nodes.try_emplace(key, node);
+  if (!added) {
+    if (it->second == node) return;
+    Forget(key, it->second);
+    it->second = node;
+  }
+  m_keysOf[node].push_back(key);
+}
+
+void ZRKeyDictionary::Add(const std::string& key, ZRHierBOItem* node) {
+  if (node && !m_nodes.count(key)) Set(key, node);
+}
+
+void ZRKeyDictionary::Erase(const std::string& key, const ZRHierBOItem* node) {
+  auto it = m_nodes.find(key);
+  if (it == m_nodes.end() || it->second != node) return;
+  m_nodes.erase(it);
+  Forget(key, node);
+}
+
+void ZRKeyDictionary::EraseNode(const ZRHierBOItem* node) {
+  auto it = m_keysOf.find(node);
+  if (it == m_keysOf.end()) return;
+  for (const std::string& key : it->second) {
+    auto entry = m_nodes.find(key);
+    if (entry != m_nodes.end() && entry->second == node) m_nodes.erase(entry);
+  }
+  m_keysOf.erase(it);
+}
+
+void ZRKeyDictionary::Clear() {
+  m_nodes.clear();
+  m_keysOf.clear();
+}
+
+// ---- the tree ----------------------------------------------------------------------------------
+
 ZRHierBOTree::~ZRHierBOTree() { DetachAll(); }
 
 void ZRHierBOTree::SetRootNode(ZRHierBOItem* root) {
@@ -76,14 +130,9 @@ void ZRHierBOTree::DeleteItem(ZRHierBOItem* item, ZRPtrArray<ZRPersistentNode*>*
   for (ZRHierBOItem* node : nodes) node->IncrRefCounter();
   item->Clear(1);
   if (item == m_root) SetRootNode(nullptr);
+  // Each node takes its own entries along (also any under a former key).
   for (ZRHierBOItem* node : nodes) {
-    for (auto it = m_keys.begin(); it != m_keys.end();) {
-      if (it->second == node) {
-        it = m_keys.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    m_keys.EraseNode(node);
     if (list) list->Add(node);
   }
   for (ZRHierBOItem* node : nodes) Drop(node);
@@ -99,16 +148,15 @@ void ZRHierBOTree::Discard(ZRHierBOItem* node) {
 }
 
 void ZRHierBOTree::UpdateKeyDictionary() {
-  m_keys.clear();
+  m_keys.Clear();
   for (ZRHierBOItem* node : PreOrder()) {
     if (!node->HasKeyValue() || node->IsDeleted()) continue;
-    m_keys.emplace(node->GetKeyValue(), node);
+    m_keys.Add(node->GetKeyValue(), node);
   }
 }
 
 ZRHierBOItem* ZRHierBOTree::LookupKey(const ZRString& key) const {
-  auto it = m_keys.find(key);
-  return it == m_keys.end() ? nullptr : it->second;
+  return m_keys.Find(key);
 }
 
 void ZRHierBOTree::SetModified(int modified) {
@@ -133,8 +181,16 @@ std::vector<ZRHierBOItem*> ZRHierBOTree::PreOrder() {
 void ZRHierBOTree::PrepareSave() {
   for (ZRHierBOItem* node : PreOrder()) {
     Hold(node);
+    // A child whose row names another parent (it was moved, or its parent
+    // is new) is written, whether or not its number changed.
+    const ZRPObjId& parentId = node->GetObjId();
+    const bool newParent = korvel::pid::IsNull(parentId);
     for (int i = 0; i < node->GetNumChilds(); ++i)
-      if (ZRHierBOItem* child = node->GetChildAt(i)) child->SetChildNum(i);
+      if (ZRHierBOItem* child = node->GetChildAt(i)) {
+        child->SetChildNum(i);
+        if (child->IsStored() && (newParent || !korvel::pid::Equal(child->GetParentId(), parentId)))
+          child->SetModified(1);
+      }
   }
 }
 
@@ -156,7 +212,7 @@ void ZRHierBOTree::LinkLoaded(const std::vector<ZRHierBOItem*>& nodes) {
 }
 
 void ZRHierBOTree::DetachAll() {
-  m_keys.clear();
+  m_keys.Clear();
   if (!m_root) return;
   // The links let go of their holds; what no one else holds goes.
   ZRHierBOItem* root = m_root;
@@ -179,7 +235,7 @@ void ZRHierBO::AddChild(ZRHierBOItem* parent, ZRHierBOItem* item) {
   ZRHierBOTree* tree = GetHierTree();
   if (!tree || !parent || !item) return;
   tree->AddChildNode(parent, item);
-  if (item->HasKeyValue()) tree->GetKeyDictionary()[item->GetKeyValue()] = item;
+  if (item->HasKeyValue()) tree->GetKeyDictionary().Set(item->GetKeyValue(), item);
   SetModified(1);
 }
 
@@ -187,7 +243,7 @@ void ZRHierBO::InsertChildAt(ZRHierBOItem* parent, ZRHierBOItem* item, int index
   ZRHierBOTree* tree = GetHierTree();
   if (!tree || !parent || !item) return;
   tree->InsertChildAt(parent, item, index);
-  if (item->HasKeyValue()) tree->GetKeyDictionary()[item->GetKeyValue()] = item;
+  if (item->HasKeyValue()) tree->GetKeyDictionary().Set(item->GetKeyValue(), item);
   SetModified(1);
 }
 

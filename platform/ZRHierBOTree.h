@@ -14,6 +14,31 @@
 #include "platform/ZRMasterDataBO.h"
 #include "support/ZRPtrArray.h"
 
+// The key dictionary of a tree: key text -> node. It also knows the keys
+// under which each node stands (a node keeps an entry under a former key
+// until the dictionary is rebuilt), so that a node that leaves the tree
+// takes its entries along at the cost of its own entries.
+class ZRKeyDictionary {
+ public:
+  // The node of the key, null when absent.
+  ZRHierBOItem* Find(const std::string& key) const;
+  // The key names the node from now on.
+  void Set(const std::string& key, ZRHierBOItem* node);
+  // The key names the node unless it names one already (first wins).
+  void Add(const std::string& key, ZRHierBOItem* node);
+  // Removes the key's entry when it names the node.
+  void Erase(const std::string& key, const ZRHierBOItem* node);
+  // Removes every entry that names the node.
+  void EraseNode(const ZRHierBOItem* node);
+  void Clear();
+  std::size_t Size() const { return m_nodes.size(); }
+
+ private:
+  void Forget(const std::string& key, const ZRHierBOItem* node);
+  std::unordered_map<std::string, ZRHierBOItem*> m_nodes;
+  std::unordered_map<const ZRHierBOItem*, std::vector<std::string>> m_keysOf;
+};
+
 class ZRHierBOTree {
  public:
   explicit ZRHierBOTree(ZRHierBO* bo = nullptr) : m_bo(bo) {}
@@ -49,7 +74,7 @@ class ZRHierBOTree {
 
   // Rebuilds the key dictionary from the keys of the nodes (first in pre-order wins).
   virtual void UpdateKeyDictionary();
-  std::unordered_map<std::string, ZRHierBOItem*>& GetKeyDictionary() { return m_keys; }
+  ZRKeyDictionary& GetKeyDictionary() { return m_keys; }
   // The node of the key in the dictionary, null when absent.
   ZRHierBOItem* LookupKey(const ZRString& key) const;
 
@@ -89,5 +114,5 @@ class ZRHierBOTree {
  private:
   ZRHierBO* m_bo;
   ZRHierBOItem* m_root = nullptr;
-  std::unordered_map<std::string, ZRHierBOItem*> m_keys;
+  ZRKeyDictionary m_keys;
 };

@@ -79,7 +79,7 @@ bool ZRPersistentNode::IsAncestorOrSelf(const ZRPersistentNode* node) const {
   return false;
 }
 
-int ZRPersistentNode::Adopt(ZRNode* raw, std::size_t at) {
+int ZRPersistentNode::Adopt(ZRNode* raw, std::size_t at, bool loaded) {
   auto* node = korvel::FastCast<ZRPersistentNode*>(raw);
   if (!node || IsAncestorOrSelf(node)) return 0;
   // Held while it changes parents, so leaving the old one cannot destroy it.
@@ -91,6 +91,7 @@ int ZRPersistentNode::Adopt(ZRNode* raw, std::size_t at) {
     ZRNode::AddChild(node);
   else
     ZRNode::InsertChildAt(static_cast<int>(at), node);
+  if (!loaded) ChildPlaced(node);
   return 1;
 }
 
@@ -176,7 +177,7 @@ int ZRPersistentNode::InsertLoadedChild(ZRPersistentNode* node) {
   // of one parent stays fast.
   const long own = node->GetChildNum();
   std::size_t lo = 0, hi = static_cast<std::size_t>(ZRNode::GetNumChilds());
-  if (hi > 0 && GetChildAt(static_cast<int>(hi - 1))->GetChildNum() < own) return Adopt(node, hi);
+  if (hi > 0 && GetChildAt(static_cast<int>(hi - 1))->GetChildNum() < own) return Adopt(node, hi, true);
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
     if (GetChildAt(static_cast<int>(mid))->GetChildNum() < own)
@@ -184,7 +185,7 @@ int ZRPersistentNode::InsertLoadedChild(ZRPersistentNode* node) {
     else
       hi = mid;
   }
-  return Adopt(node, lo);
+  return Adopt(node, lo, true);
 }
 
 std::vector<ZRPersistentNode*> ZRPersistentNode::LinkLoaded(const std::vector<ZRPersistentNode*>& nodes) {

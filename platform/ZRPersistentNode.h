@@ -90,6 +90,11 @@ class ZRPersistentNode : public ZRPrjItem, public ZRNode {
   ZRDBAggrTree* GetTree() const { return m_tree; }
   // 1 for the root classes of the award trees.
   virtual int IsRootItem() const { return 0; }
+  // A node was put under this one, or moved among its children, by any of
+  // the linking calls (not by the linking of a load). The tree's owner must
+  // then write the node's parent and the places of the children; a
+  // subclass marks what its save must write.
+  virtual void ChildPlaced(ZRPersistentNode* /*child*/) {}
 
   // The parent id read with the row (null for a node stored without parent).
   const ZRPObjId& GetParentId() const { return m_parentId; }
@@ -104,7 +109,8 @@ class ZRPersistentNode : public ZRPrjItem, public ZRNode {
 
  private:
   bool IsAncestorOrSelf(const ZRPersistentNode* node) const;
-  int Adopt(ZRNode* node, std::size_t at);
+  // `loaded`: the node is linked as its row was read (nothing changed).
+  int Adopt(ZRNode* node, std::size_t at, bool loaded = false);
   // Takes the children out of the links; answers them in their order.
   std::vector<ZRPersistentNode*> TakeChildren();
 

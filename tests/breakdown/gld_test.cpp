@@ -438,6 +438,30 @@ TEST_F(Gld, NonReferencedGroupsOfACopyGoWithoutSkippingAny) {
   EXPECT_NE(copy->FindItem("A"), nullptr);
 }
 
+// A deleted group leaves the key dictionary under every key it stands
+// there with: its own and one it had before a forced key change (which
+// leaves the dictionary alone), while the other groups keep theirs. (A
+// dictionary entry left behind would name freed memory.)
+TEST_F(Gld, DeletedGroupLeavesTheKeyDictionaryUnderEveryKey) {
+  ZRGLDTree& tree = Tree();
+  m_b1->SetKey("B9", 1);
+  EXPECT_EQ(tree.LookupKey("B1"), m_b1);
+  m_gld->AddChild(m_a, m_b1);  // moved: now listed under its new key too
+  EXPECT_EQ(tree.LookupKey("B9"), m_b1);
+  EXPECT_EQ(tree.LookupKey("B1"), m_b1);
+  ASSERT_EQ(m_b->SetKey("C", 0), 0);
+  EXPECT_EQ(tree.LookupKey("B"), nullptr);
+  m_gld->DeleteItemWithChildren(m_b1);
+  EXPECT_EQ(tree.LookupKey("B1"), nullptr);
+  EXPECT_EQ(tree.LookupKey("B9"), nullptr);
+  EXPECT_EQ(tree.LookupKey("A"), m_a);
+  EXPECT_EQ(tree.LookupKey("C"), m_b);
+  m_gld->DeleteItemWithChildren(m_a);
+  EXPECT_EQ(tree.LookupKey("A"), nullptr);
+  EXPECT_EQ(tree.LookupKey("C"), m_b);
+  EXPECT_EQ(m_gld->FindItem("C"), m_b);
+}
+
 TEST_F(Gld, DeletionToldToTheSecurityManagerRemovesTheMapRows) {
   ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
   ZRDatabase* db = m_project.GetDatabase();

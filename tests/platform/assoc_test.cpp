@@ -452,11 +452,13 @@ TEST_F(AssocTest, ModifiedMarkAndOwnerAreKeptApart) {
 // A pool that made room for members to come (and from then on indexes every
 // member) answers membership and order as a plain list does, under random
 // additions, removals, loaded members and further room; never followed, so
-// made-up addresses do.
+// made-up addresses do. Its members are read after every step, and (so that
+// many removals from a large pool pile up before a read) after every 16th.
 TEST_F(AssocTest, PoolWithRoomMadeAheadAnswersAsAPlainList) {
   std::mt19937_64 rng(61201);
   auto address = [](std::uint64_t n) { return reinterpret_cast<ZRPersistent*>(static_cast<std::uintptr_t>((n + 1) << 4)); };
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 80; ++round) {
+    const int readEvery = round < 40 ? 1 : 16;
     ZRObjectPool pool;
     std::vector<ZRPersistent*> reference;
     const std::uint64_t range = 8 + rng() % 200;
@@ -481,13 +483,46 @@ TEST_F(AssocTest, PoolWithRoomMadeAheadAnswersAsAPlainList) {
           ASSERT_EQ(pool.Add(p), !member);
           if (!member) reference.push_back(p);
       }
-      ASSERT_EQ(pool.Members(), reference) << "round " << round << " step " << step;
+      ASSERT_EQ(pool.GetCount(), static_cast<int>(reference.size())) << "round " << round << " step " << step;
+      if (step % readEvery == 0) {
+        ASSERT_EQ(pool.Members(), reference) << "round " << round << " step " << step;
+      }
       for (std::uint64_t n = 0; n < range; n += 1 + rng() % 5) {
         ZRPersistent* q = address(n);
         ASSERT_EQ(pool.Contains(q), std::find(reference.begin(), reference.end(), q) != reference.end())
             << "round " << round << " step " << step;
       }
     }
+  }
+}
+
+// The trash of a set keeps its objects in the order they came, each once,
+// whatever was taken back from it, as a plain list does.
+TEST_F(AssocTest, TrashAnswersAsAPlainList) {
+  std::mt19937_64 rng(61202);
+  auto address = [](std::uint64_t n) { return reinterpret_cast<ZRPersistent*>(static_cast<std::uintptr_t>((n + 1) << 4)); };
+  for (int round = 0; round < 20; ++round) {
+    ZRTrashList trash;
+    std::vector<ZRPersistent*> reference;
+    const std::uint64_t range = 8 + rng() % 400;
+    for (int step = 0; step < 1000; ++step) {
+      ZRPersistent* p = address(rng() % range);
+      const auto at = std::find(reference.begin(), reference.end(), p);
+      const bool member = at != reference.end();
+      if (rng() % 2) {
+        ASSERT_EQ(trash.Take(p), member);
+        if (member) reference.erase(at);
+      } else {
+        ASSERT_EQ(trash.Put(p), !member);
+        if (!member) reference.push_back(p);
+      }
+      ASSERT_EQ(trash.Contains(p), std::find(reference.begin(), reference.end(), p) != reference.end());
+      ASSERT_EQ(trash.IsEmpty(), reference.empty());
+      if (step % 16 == 0) {
+        ASSERT_EQ(trash.Items(), reference) << "round " << round << " step " << step;
+      }
+    }
+    EXPECT_EQ(trash.Items(), reference);
   }
 }
 
