@@ -440,6 +440,10 @@ int ZRLVNachUnternehmer::LoadVergabeBieterTrees() {
       NuCollectSubtree(top, m_unplacedBieter);
     }
   }
+  // A bidder whose address reference names no row keeps it as stored.
+  for (ZRPersistentNode* node : NuNodesOf(m_vergabeBieterAggr))
+    if (auto* bidder = dynamic_cast<ZRVergabeBieter*>(node); bidder && !bidder->IsRootItem())
+      bidder->ReportUnresolvedRefs("LV " + GetName());
   if (!m_nuFlagsKept) CheckVersion5(false, false);
   return 1;
 }

@@ -346,4 +346,70 @@ TEST_F(NuAwardDelete, ABidderGoesWithWhatBelongsToIt) {
   }
 }
 
+// A bidder whose flag word is damaged: a change of its remark, mark and
+// dates is saved, the damaged word written back as stored; deactivating it
+// (it reads as inactive) leaves the word as stored too.
+TEST_F(NuAwardDelete, EditsOfABidderWithADamagedFlagAreSavedWithTheFlagAsStored) {
+  for (const char* value : {"'abc'", "1.5", "x'0102'"}) {
+    SCOPED_TRACE(value);
+    const std::string path = Copy(std::string("UPDATE VERGBIETER SET FLAG = ") + value + " WHERE OBJID = " + kBidderA1);
+    const auto before = TableRows(path, "VERGBIETER");
+    const auto ids = Ids(path, "VERGBIETER", "OBJID = " + kBidderA1);
+    ASSERT_EQ(ids.size(), 1u);
+    const std::string stored = before.at(ids[0]);
+    auto flagOf = [](const std::string& row) {
+      const std::size_t at = row.find("FLAG=");
+      return row.substr(at, row.find(';', at) - at);
+    };
+    {
+      auto o = Open(path);
+      ZRVergabeBieter* bidder = o->Bidder("A1");
+      ASSERT_NE(bidder, nullptr);
+      bidder->SetBemerkung("Rückfrage");
+      bidder->SetKennzeichen("K");
+      bidder->SetAusgangAm(ZRDate(2026, 3, 4));
+      bidder->SetActive(0);
+      EXPECT_EQ(o->Save(), 1);
+    }
+    const std::string row = TableRows(path, "VERGBIETER").at(ids[0]);
+    EXPECT_EQ(flagOf(row), flagOf(stored));
+    EXPECT_NE(row.find("BEMERKUNG=3:Rückfrage;"), std::string::npos) << row;
+    EXPECT_NE(row.find("KENNZEICHEN=3:K;"), std::string::npos) << row;
+    EXPECT_NE(row, stored);
+    auto o = Open(path);
+    ZRVergabeBieter* bidder = o->Bidder("A1");
+    ASSERT_NE(bidder, nullptr);
+    EXPECT_EQ(bidder->GetBemerkung(), "Rückfrage");
+    EXPECT_EQ(bidder->GetAusgangAm(), ZRDate(2026, 3, 4));
+  }
+}
+
+// A bidder whose address reference names no row is told at the open, keeps
+// the reference as stored and gets no address made on a guess, also when
+// another bidder's price is saved.
+TEST_F(NuAwardDelete, ABidderWhoseAddressNamesNoRowGetsNoStubAddress) {
+  for (const char* column : {"BIETERREF", "ADRESSREF"}) {
+    SCOPED_TRACE(column);
+    const std::string path = Copy(std::string("UPDATE VERGBIETER SET BIETERREF = NULL, ") + column + " = " + kNowhere +
+                                  " WHERE OBJID = " + kBidderA1);
+    const AllRows before = Everything(path);
+    const auto addresses = TableRows(path, "FIRMA").size();
+    for (int round = 0; round < 2; ++round) {
+      m_messages.clear();
+      auto o = Open(path);
+      ASSERT_FALSE(m_messages.empty());
+      EXPECT_TRUE(NamesTableColumn(m_messages[0], std::string("VERGBIETER.") + column)) << m_messages[0];
+      ZRVergabeBieter* other = o->Bidder("A2");
+      ASSERT_NE(other, nullptr);
+      other->SetBemerkung("neu" + ZRString(std::to_string(round)));
+      EXPECT_EQ(o->Save(), 1);
+    }
+    const AllRows after = Everything(path);
+    const auto ids = Ids(path, "VERGBIETER", "OBJID = " + kBidderA1);
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(after.at("VERGBIETER").at(ids[0]), before.at("VERGBIETER").at(ids[0]));
+    EXPECT_EQ(TableRows(path, "FIRMA").size(), addresses);
+  }
+}
+
 }  // namespace subcontract_nu_award_delete_test
