@@ -398,8 +398,26 @@ int ZRLVNachUnternehmer::LoadVergabeAnsatzTrees() {
     const ZRPObjId itemId = approachRoot->GetLvLeistungsItemId();
     auto* item = dynamic_cast<ZRLVNuLeistungsItem*>(approachRoot->GetLvLeistungsItemRef());
     if (item && !item->NuGetVergabeAnsatz()) item->NuSetVergabeAnsatz(approachRoot);
-    else if (!item || item->NuGetVergabeAnsatz() != approachRoot)
+    else if (!item || item->NuGetVergabeAnsatz() != approachRoot) {
       KeepUnplaced(m_unplacedAnsatz, top, "VERGANSATZ", "LVITEMREF", itemId);
+      continue;
+    }
+    // An approach whose unit or bidder names no row prices nobody: it is
+    // kept as stored (with the approaches below it) beside the tree.
+    std::vector<ZRVergabeAnsatz*> nodes;
+    NuCollectSubtree(top, nodes);
+    for (ZRVergabeAnsatz* approach : nodes) {
+      if (approach == top || !approach->GetParent()) continue;
+      // Below an approach kept aside already: it went with it.
+      bool placed = false;
+      for (ZRPersistentNode* up = approach->GetParent(); up && !placed; up = up->GetParent()) placed = up == top;
+      if (!placed) continue;
+      ZRPObjId named{};
+      const char* column = approach->UnresolvedRef(named);
+      if (!column) continue;
+      approach->DetachFromParent();
+      KeepUnplaced(m_unplacedAnsatz, approach, "VERGANSATZ", column, named);
+    }
   }
   return 1;
 }

@@ -412,4 +412,77 @@ TEST_F(NuAwardDelete, ABidderWhoseAddressNamesNoRowGetsNoStubAddress) {
   }
 }
 
+// An approach whose unit or bidder reference names no row is kept aside as
+// stored and told; the LV opens, a price entered for another pair is saved,
+// and no other row changes.
+TEST_F(NuAwardDelete, AnApproachWhoseUnitOrBidderNamesNoRowIsKeptAsideAndTold) {
+  const std::string oneBidderApproach =
+      "(SELECT OBJID FROM VERGANSATZ WHERE VERGBIETERREF = " + kBidderA2 + " ORDER BY OBJID LIMIT 1)";
+  const std::string oneUnitNode = "(SELECT OBJID FROM VERGANSATZ WHERE VERGBIETERREF IS NULL AND LVITEMREF IS NULL "
+                                  "AND VERGEINHREF = " + kUnitAE2 + " ORDER BY OBJID LIMIT 1)";
+  const struct {
+    const char* name;
+    std::string sql;
+    const char* told;
+  } cases[] = {
+      {"a bidder's approach of no unit", "UPDATE VERGANSATZ SET VERGEINHREF = " + kNowhere + " WHERE OBJID = " +
+       oneBidderApproach, "VERGANSATZ.VERGEINHREF"},
+      {"an approach of no bidder", "UPDATE VERGANSATZ SET VERGBIETERREF = " + kNowhere + " WHERE OBJID = " +
+       oneBidderApproach, "VERGANSATZ.VERGBIETERREF"},
+      {"a unit's approach of no unit", "UPDATE VERGANSATZ SET VERGEINHREF = " + kNowhere + " WHERE OBJID = " +
+       oneUnitNode, "VERGANSATZ.VERGEINHREF"},
+      {"every approach of no unit", "UPDATE VERGANSATZ SET VERGEINHREF = " + kNowhere + " WHERE LVITEMREF IS NULL",
+       "VERGANSATZ.VERGEINHREF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Copy(c.sql);
+    const AllRows damaged = Everything(path);
+    m_messages.clear();
+    {
+      auto o = Open(path);
+      ASSERT_FALSE(m_messages.empty());
+      EXPECT_TRUE(NamesTableColumn(m_messages[0], c.told)) << m_messages[0];
+      o->lv->SetName(o->lv->GetName() + " neu");
+      EXPECT_EQ(o->Save(), 1);
+    }
+    const AllRows after = Everything(path);
+    for (const char* t : kTables) EXPECT_TRUE(Same(after.at(t), damaged.at(t))) << t;
+    // A price entered for a pair whose rows are intact is saved.
+    ZRPObjId itemId{};
+    {
+      auto o = Open(path);
+      ZRVergabeBieter* bidder = o->Bidder("A3");
+      ASSERT_NE(bidder, nullptr);
+      ZRPtrArray<ZRVergabeEinheit*> units;
+      o->lv->GetVergabeEinheiten(units, false);
+      ZRVergabeEinheit* unit = nullptr;
+      for (int i = 0; i < units.GetSize(); ++i)
+        if (units[i]->GetKurzBez() != "AE2") unit = units[i];
+      ASSERT_NE(unit, nullptr);
+      auto* top = o->lv->GetLVItemTree()->GetRootItem()->GetChildItemAt(0);
+      auto* item = dynamic_cast<ZRLVNUGroup*>(top ? top->GetChildItemAt(0) : nullptr);
+      ASSERT_NE(item, nullptr);
+      itemId = item->GetObjId();
+      ZRVergabeAnsatz* approach = nullptr;
+      ASSERT_EQ(item->CreateVergabeAnsatz(unit, bidder, approach), 1);
+      approach->SetBieterPreis(ZRCurrencyNumber(ZRNumber(77), "EUR"));
+      EXPECT_EQ(o->Save(), 1);
+    }
+    auto o = Open(path);
+    auto* item = dynamic_cast<ZRLVNUGroup*>(o->db->LoadObject(itemId));
+    ASSERT_NE(item, nullptr);
+    ZRVergabeBieter* bidder = o->Bidder("A3");
+    ZRPtrArray<ZRVergabeEinheit*> units;
+    o->lv->GetVergabeEinheiten(units, false);
+    bool found = false;
+    for (int i = 0; i < units.GetSize(); ++i) {
+      ZRVergabeAnsatz* parent = nullptr;
+      if (ZRVergabeAnsatz* a = item->GetVergabeAnsatz(units[i], bidder, parent))
+        found = found || a->GetBieterPreis(nullptr).GetValue() == ZRNumber(77);
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
 }  // namespace subcontract_nu_award_delete_test
