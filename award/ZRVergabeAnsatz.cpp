@@ -173,10 +173,16 @@ void ZRVergabeAnsatz::DoDataExchange(ZRDataExchange& dx) {
                                  cid);
   ExchangeEncoded(dx, kAnsatzTable, "EPANGL", "m_epAngleichung", m_epAngleichung, cid);
   dx.Exchange(kAnsatzTable, "REM", "m_bemerkung", m_bemerkung, cid);
+  m_vergabeEinheitPtr.RestoreUnresolvedId(dx, m_storedUnitId);
+  m_vergabeBieterPtr.RestoreUnresolvedId(dx, m_storedBidderId);
   m_vergabeEinheitPtr.HandleKeytabThis(dx, kAnsatzTable, "VERGEINHREF", "ZRVergabeEinheit", "m_vergabeEinheitPtr", nullptr,
                                        this, cid);
   m_vergabeBieterPtr.HandleKeytabThis(dx, kAnsatzTable, "VERGBIETERREF", "ZRVergabeBieter", "m_vergabeBieterPtr", nullptr,
                                       this, cid);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) {
+    m_storedUnitId = m_vergabeEinheitPtr.GetObjId();
+    m_storedBidderId = m_vergabeBieterPtr.GetObjId();
+  }
   m_pauschPosPtr.HandleKeytabThis(dx, kAnsatzTable, "PAUSCHREF", "ZRLVPosition", "m_pauschPosPtr", nullptr, this, cid);
   m_nuEpAnglRefPtr.HandleKeytabThis(dx, kAnsatzTable, "EPANGLREF", "ZRVergabeBieter", "m_nuEpAnglRefPtr", nullptr, this,
                                     cid);
@@ -198,13 +204,27 @@ ZRLVPosition* ZRVergabeAnsatz::GetNuPauschalPos() { return m_pauschPosPtr.Get();
 void ZRVergabeAnsatz::SetVergabeEinheit(ZRVergabeEinheit* unit) {
   if (m_vergabeEinheitPtr.Get() == unit) return;
   m_vergabeEinheitPtr = unit;
+  m_storedUnitId = korvel::pid::Null();
   SetModified();
 }
 
 void ZRVergabeAnsatz::SetVergabeBieter(ZRVergabeBieter* bidder) {
   if (m_vergabeBieterPtr.Get() == bidder) return;
   m_vergabeBieterPtr = bidder;
+  m_storedBidderId = korvel::pid::Null();
   SetModified();
+}
+
+const char* ZRVergabeAnsatz::UnresolvedRef(ZRPObjId& named) {
+  if (m_vergabeEinheitPtr.NamesNoRow(m_storedUnitId)) {
+    named = m_storedUnitId;
+    return "VERGEINHREF";
+  }
+  if (m_vergabeBieterPtr.NamesNoRow(m_storedBidderId)) {
+    named = m_storedBidderId;
+    return "VERGBIETERREF";
+  }
+  return nullptr;
 }
 
 int ZRVergabeAnsatz::SetNuPauschalPos(ZRLVPosition* position) {

@@ -78,6 +78,9 @@ class ZRVergabeAnsatz : public ZRPersistentNode {
   // ---- prices, shares, quantity, factor, remark ---------------------------------------
   // The share's value for the definition (empty when the approach has no
   // share of it); without definition the EP.
+  // The column whose stored reference (unit or bidder) names no row, with
+  // the id it names; null when both resolve or were never set.
+  const char* UnresolvedRef(ZRPObjId& named);
   ZRCurrencyNumber GetBieterPreis(ZRLvNuEpAnteilDefinition* def = nullptr);
   // GetBieterPreis plus the effective delta when both have values.
   ZRCurrencyNumber GetBieterPreisPS(ZRLvNuEpAnteilDefinition* def = nullptr);
@@ -148,6 +151,9 @@ class ZRVergabeAnsatz : public ZRPersistentNode {
   ZRDbAssoc<ZRLV, 1> m_foreignKey;
   ZRDbAssoc<ZRVergabeEinheit> m_vergabeEinheitPtr;
   ZRDbAssoc<ZRVergabeBieter> m_vergabeBieterPtr;
+  // The unit and bidder ids the row was read with (written back while unresolved).
+  ZRPObjId m_storedUnitId{};
+  ZRPObjId m_storedBidderId{};
   ZRCurrencyNumber m_einheitsPreis;
   ZRNumber m_bieterMenge;
   ZRFormulaNumber m_aufAbschlagsfaktor;

@@ -167,10 +167,16 @@ void ZRVergabeBieter::DoDataExchange(ZRDataExchange& dx) {
   dx.Exchange(kBieterTable, "ANGEBOTSFRIST", "m_angebotsFrist", m_angebotsFrist, cid);
   dx.Exchange(kBieterTable, "BINDEFRIST", "m_bindeFrist", m_bindeFrist, cid);
   dx.Exchange(kBieterTable, "BEMERKUNG", "m_bemerkung", m_bemerkung, cid);
+  m_firmenAdrPtr.RestoreUnresolvedId(dx, m_storedAdrId);
+  m_bieterAdrPtr.RestoreUnresolvedId(dx, m_storedBieterAdrId);
   m_firmenAdrPtr.HandleKeytabThis(dx, kBieterTable, "ADRESSREF", "ZRFirmenAdresse", "m_firmenAdrPtr", nullptr, this,
                                   cid);
   m_bieterAdrPtr.HandleKeytabThis(dx, kBieterTable, "BIETERREF", "ZRBieterAdresse", "m_bieterAdrPtr", nullptr, this,
                                   cid);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) {
+    m_storedAdrId = m_firmenAdrPtr.GetObjId();
+    m_storedBieterAdrId = m_bieterAdrPtr.GetObjId();
+  }
   m_nuGeneralienAggr.HandleKeytabFor(dx, "ZRLvNuGeneralie", "m_foreignKey", nullptr, this, "m_nuGeneralienAggr");
 }
 
@@ -214,7 +220,7 @@ int ZRVergabeBieter::SetKind(int kind, int on) {
 int ZRVergabeBieter::SetActive(int on) {
   const int old = m_flag;
   m_flag = on ? (m_flag | FLAG_ACTIVE) : (m_flag & ~static_cast<int>(FLAG_ACTIVE));
-  if (old != m_flag && IsReal()) SetModified(1);
+  if (old != m_flag && StoresChanges()) SetModified(1);
   return 1;
 }
 
@@ -252,7 +258,7 @@ int ZRVergabeBieter::SetTeilVergabeDone(int on) {
 int ZRVergabeBieter::SetBezug(int on) {
   const int old = m_flag;
   m_flag = on ? (m_flag | FLAG_BEZUG) : (m_flag & ~static_cast<int>(FLAG_BEZUG));
-  if (old != m_flag && IsReal()) SetModified(1);
+  if (old != m_flag && StoresChanges()) SetModified(1);
   return 1;
 }
 
@@ -281,7 +287,7 @@ int ZRVergabeBieter::SetCalkBieterMengen(int on) {
 void ZRVergabeBieter::SetProjektBek(int on) {
   const int old = m_flag;
   m_flag = on ? (m_flag | FLAG_PROJEKT) : (m_flag & ~static_cast<int>(FLAG_PROJEKT));
-  if (old != m_flag && IsReal()) SetModified(1);
+  if (old != m_flag && StoresChanges()) SetModified(1);
 }
 
 bool ZRVergabeBieter::SetPricesFixed(bool on) {
@@ -302,19 +308,19 @@ void ZRVergabeBieter::SetBieterName(const ZRString& name) {
 void ZRVergabeBieter::SetKennzeichen(const ZRString& mark) {
   if (mark == m_kennzeichen) return;
   m_kennzeichen = mark;
-  if (IsReal()) SetModified(1);
+  if (StoresChanges()) SetModified(1);
 }
 
 void ZRVergabeBieter::SetBemerkung(const ZRString& remark) {
   if (remark == m_bemerkung) return;
   m_bemerkung = remark;
-  if (IsReal()) SetModified(1);
+  if (StoresChanges()) SetModified(1);
 }
 
 void ZRVergabeBieter::SetDate(ZRDate& member, const ZRDate& date) {
   if (member == date) return;
   member = date;
-  if (IsReal()) SetModified(1);
+  if (StoresChanges()) SetModified(1);
 }
 
 void ZRVergabeBieter::SetNummer(int number) {
@@ -403,6 +409,8 @@ void ZRVergabeBieter::SetBieterAdr(ZRBieterAdresse* address) {
   if (m_bieterAdrPtr.Get() == address) return;
   m_bieterAdrPtr = address;
   m_firmenAdrPtr = static_cast<ZRFirmenAdresse*>(nullptr);
+  m_storedAdrId = korvel::pid::Null();
+  m_storedBieterAdrId = korvel::pid::Null();
   if (m_bieterName.empty()) m_bieterName = address->GetText();
   SetModified(1);
 }
@@ -413,6 +421,8 @@ void ZRVergabeBieter::SetBieterAdr(ZRFirmenAdresse* address) {
   if (m_firmenAdrPtr.Get() == address) return;
   m_firmenAdrPtr = address;
   m_bieterAdrPtr = static_cast<ZRBieterAdresse*>(nullptr);
+  m_storedAdrId = korvel::pid::Null();
+  m_storedBieterAdrId = korvel::pid::Null();
   if (m_bieterName.empty()) m_bieterName = address->GetText();
   SetModified(1);
 }
@@ -420,6 +430,21 @@ void ZRVergabeBieter::SetBieterAdr(ZRFirmenAdresse* address) {
 void ZRVergabeBieter::ClearBieterAdr() {
   m_firmenAdrPtr = static_cast<ZRFirmenAdresse*>(nullptr);
   m_bieterAdrPtr = static_cast<ZRBieterAdresse*>(nullptr);
+  m_storedAdrId = korvel::pid::Null();
+  m_storedBieterAdrId = korvel::pid::Null();
+}
+
+bool ZRVergabeBieter::AddressNamesNoRow() {
+  return m_firmenAdrPtr.NamesNoRow(m_storedAdrId) || m_bieterAdrPtr.NamesNoRow(m_storedBieterAdrId);
+}
+
+void ZRVergabeBieter::ReportUnresolvedRefs(const ZRString& owner) {
+  const char* outcome = "the bidder keeps it as stored and gets no address in its place";
+  if (m_firmenAdrPtr.NamesNoRow(m_storedAdrId))
+    korvel::codec::ReportUnresolvedReference(kBieterTable, GetObjId(), "ADRESSREF", m_storedAdrId, owner, outcome);
+  if (m_bieterAdrPtr.NamesNoRow(m_storedBieterAdrId))
+    korvel::codec::ReportUnresolvedReference(kBieterTable, GetObjId(), "BIETERREF", m_storedBieterAdrId, owner,
+                                             outcome);
 }
 
 int ZRVergabeBieter::GetBieterAdr(ZRFirmenAdresse*& out) {

@@ -184,6 +184,11 @@ class ZRVergabeBieter : public ZRPersistentNode {
   virtual void SetBieterAdr(ZRFirmenAdresse* address);
   // Removes both links without a modified mark.
   void ClearBieterAdr();
+  // Whether a stored address reference (ADRESSREF, BIETERREF) names no row:
+  // the reference is kept as stored, and no address is made in its place.
+  bool AddressNamesNoRow();
+  // Tells each address reference of the row that names no row (once a load).
+  void ReportUnresolvedRefs(const ZRString& owner);
   virtual int HasBieterAdr() { return HasPrivateBieterAdr() || HasStammBieterAdr() ? 1 : 0; }
   int HasPrivateBieterAdr() { return m_bieterAdrPtr.Get() != nullptr ? 1 : 0; }
   int HasStammBieterAdr() { return m_firmenAdrPtr.Get() != nullptr ? 1 : 0; }
@@ -238,6 +243,12 @@ class ZRVergabeBieter : public ZRPersistentNode {
   int m_flag = 0;
   // A damaged FLAG cell as stored: written back until a setter gives the word a value.
   std::unique_ptr<ZRDataExchange::KeptCell> m_flagKept;
+  // The address ids the row was read with (written back while unresolved).
+  ZRPObjId m_storedAdrId{};
+  ZRPObjId m_storedBieterAdrId{};
+  // Whether a setter's change is stored: that of a real bidder, or of a
+  // stored one whose kind the damaged flag word hides.
+  bool StoresChanges() { return IsReal() || m_flagKept != nullptr; }
   ZRExtendedNumber m_tempRang;
   int m_bieterNummer = 0;
   ZRDate m_ausgangAm;

@@ -154,8 +154,16 @@ void ZRPersistentNode::DetachFromParent() {
 }
 
 void ZRPersistentNode::SetChildNumForAllChilds() {
-  // A child whose place changed is marked, so that the save writes its new number.
-  for (int i = 0; i < ZRNode::GetNumChilds(); ++i) GetChildAt(i)->SetChildNum(static_cast<long>(i));
+  // The stored numbers need only rise in the children's order: a child whose
+  // number already does keeps it, so that taking one child out rewrites none
+  // of its siblings. A child out of order gets the next free number and is
+  // marked, so that the save writes it.
+  long previous = -1;
+  for (int i = 0; i < ZRNode::GetNumChilds(); ++i) {
+    ZRPersistentNode* child = GetChildAt(i);
+    if (child->GetChildNum() <= previous) child->SetChildNum(previous + 1);
+    previous = child->GetChildNum();
+  }
 }
 
 void ZRPersistentNode::Clear(int release) {

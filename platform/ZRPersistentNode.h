@@ -76,7 +76,8 @@ class ZRPersistentNode : public ZRPrjItem, public ZRNode {
   // without destroying the node: it stands alone, held by whoever else holds
   // it (a new node, or one only its parent held, has no holder left).
   void DetachFromParent();
-  // Numbers the children 0, 1, ... in their order (before a save).
+  // Gives the children rising numbers in their order (before a save),
+  // changing only those out of order.
   virtual void SetChildNumForAllChilds();
   // Releases the subtree below the node and takes the node out of its
   // parent. With release, every hold of the tree on a node goes (nodes no

@@ -712,7 +712,6 @@ void ZRLVNUGroup::CalcNuLVGroups(ZRLVGroup* group, Calc, QT qt) {
 }
 
 void ZRLVNUGroup::ApplyFactors(QT qt) {
-  const bool isRoot = IsLVItemRoot() != 0;
   // Whether a pair stays, asked once per pair for all indexes (kept in key
   // order; the storage lives on between runs).
   thread_local std::vector<std::pair<ZRVergabeAnsatzKey, bool>> kept;
@@ -745,9 +744,15 @@ void ZRLVNUGroup::ApplyFactors(QT qt) {
       ++i;
       if (v.IsEmpty()) continue;
       ZRExtendedNumber w = v;
-      if (b && b->IsReal() && !(ae->IsEffPreisEpInclAAF() && index == 1 && !isRoot)) {
-        const ZRFormulaNumber f = GetNuAAF(ae, b);
-        if (!f.IsEmpty()) w *= static_cast<const ZRNumber&>(f);
+      if (b && b->IsReal()) {
+        // A position's total price carries the factors of all its groups, the
+        // root's included (its effective price does), at every index but those
+        // of the price with the position's own factor (0x4000, 0x8000): there
+        // alone the group adds its factor, so that each counts once.
+        if (index == 0x4000 || index == 0x8000) {
+          const ZRFormulaNumber f = GetNuAAF(ae, b);
+          if (!f.IsEmpty()) w *= static_cast<const ZRNumber&>(f);
+        }
         if (index == 0x4000 || index == 0x1000) w.Round(NK_PREIS);
       }
       if (!withFactor) withFactor = &MakeBieterTable(m_nuEPmitAAFSH, index, qt);

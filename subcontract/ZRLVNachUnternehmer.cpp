@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <unordered_set>
 #include <vector>
 
 #include "award/ZRVergabeKAS.h"
@@ -397,8 +398,26 @@ int ZRLVNachUnternehmer::LoadVergabeAnsatzTrees() {
     const ZRPObjId itemId = approachRoot->GetLvLeistungsItemId();
     auto* item = dynamic_cast<ZRLVNuLeistungsItem*>(approachRoot->GetLvLeistungsItemRef());
     if (item && !item->NuGetVergabeAnsatz()) item->NuSetVergabeAnsatz(approachRoot);
-    else if (!item || item->NuGetVergabeAnsatz() != approachRoot)
+    else if (!item || item->NuGetVergabeAnsatz() != approachRoot) {
       KeepUnplaced(m_unplacedAnsatz, top, "VERGANSATZ", "LVITEMREF", itemId);
+      continue;
+    }
+    // An approach whose unit or bidder names no row prices nobody: it is
+    // kept as stored (with the approaches below it) beside the tree.
+    std::vector<ZRVergabeAnsatz*> nodes;
+    NuCollectSubtree(top, nodes);
+    for (ZRVergabeAnsatz* approach : nodes) {
+      if (approach == top || !approach->GetParent()) continue;
+      // Below an approach kept aside already: it went with it.
+      bool placed = false;
+      for (ZRPersistentNode* up = approach->GetParent(); up && !placed; up = up->GetParent()) placed = up == top;
+      if (!placed) continue;
+      ZRPObjId named{};
+      const char* column = approach->UnresolvedRef(named);
+      if (!column) continue;
+      approach->DetachFromParent();
+      KeepUnplaced(m_unplacedAnsatz, approach, "VERGANSATZ", column, named);
+    }
   }
   return 1;
 }
@@ -439,8 +458,90 @@ int ZRLVNachUnternehmer::LoadVergabeBieterTrees() {
       NuCollectSubtree(top, m_unplacedBieter);
     }
   }
+  // A bidder whose address reference names no row keeps it as stored.
+  for (ZRPersistentNode* node : NuNodesOf(m_vergabeBieterAggr))
+    if (auto* bidder = dynamic_cast<ZRVergabeBieter*>(node); bidder && !bidder->IsRootItem())
+      bidder->ReportUnresolvedRefs("LV " + GetName());
   if (!m_nuFlagsKept) CheckVersion5(false, false);
   return 1;
+}
+
+bool ZRLVNachUnternehmer::NamesDeleted(ZRVergabeAnsatz* approach) {
+  ZRVergabeEinheit* unit = approach->GetVergabeEinheit();
+  ZRVergabeBieter* bidder = approach->GetVergabeBieter();
+  return (unit && unit->IsDeleted()) || (bidder && bidder->IsDeleted());
+}
+
+void ZRLVNachUnternehmer::DropDeletedKept(std::vector<ZRPersistentNode*>& kept) {
+  std::unordered_set<ZRPersistentNode*> gone;
+  for (ZRPersistentNode* node : kept) {
+    if (!node->IsDeleted() || gone.count(node)) continue;
+    std::vector<ZRPersistentNode*> subtree;
+    NuCollectSubtree(node, subtree);
+    gone.insert(subtree.begin(), subtree.end());
+  }
+  if (gone.empty()) return;
+  std::erase_if(kept, [&gone](ZRPersistentNode* node) { return gone.count(node) != 0; });
+}
+
+bool ZRLVNachUnternehmer::DropApproachesOfDeleted(ZRLVItem* item, ZRVergabeAnsatzRoot* root) {
+  std::vector<std::pair<ZRVergabeEinheit*, ZRVergabeBieter*>> gone;
+  for (long i = 0; i < root->GetNumChilds(); ++i) {
+    auto* unitNode = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(static_cast<int>(i)));
+    if (!unitNode) continue;
+    ZRVergabeEinheit* unit = unitNode->GetVergabeEinheit();
+    if (unit && unit->IsDeleted()) {
+      gone.emplace_back(unit, nullptr);
+      continue;
+    }
+    for (long j = 0; j < unitNode->GetNumChilds(); ++j)
+      if (auto* approach = dynamic_cast<ZRVergabeAnsatz*>(unitNode->GetChildAt(static_cast<int>(j))))
+        if (ZRVergabeBieter* bidder = approach->GetVergabeBieter(); bidder && bidder->IsDeleted())
+          gone.emplace_back(unitNode->GetVergabeEinheit(), bidder);
+  }
+  if (gone.empty()) return false;
+  auto* nuItem = dynamic_cast<ZRLVNuLeistungsItem*>(item);
+  for (long i = root->GetNumChilds() - 1; i >= 0; --i) {
+    auto* unitNode = dynamic_cast<ZRVergabeAnsatz*>(root->GetChildAt(static_cast<int>(i)));
+    if (!unitNode) continue;
+    ZRVergabeEinheit* unit = unitNode->GetVergabeEinheit();
+    for (const auto& [u, b] : gone) {
+      if (u != unit) continue;
+      if (!b) {
+        unitNode->Clear(1);
+        if (nuItem) nuItem->RemoveFromVergabeAnsatzSHAt(unit);
+        break;
+      }
+      for (long j = unitNode->GetNumChilds() - 1; j >= 0; --j) {
+        auto* approach = dynamic_cast<ZRVergabeAnsatz*>(unitNode->GetChildAt(static_cast<int>(j)));
+        if (approach && approach->GetVergabeBieter() == b) approach->Clear(1);
+      }
+      if (nuItem) nuItem->RemoveFromVergabeAnsatzSH(ZRVergabeAnsatzKey(unit, b));
+    }
+  }
+  item->ClearAllCalculations();
+  if (root->HasChilds()) return false;
+  root->Clear(1);
+  item->SetVergabeAnsatz(nullptr);
+  return true;
+}
+
+void ZRLVNachUnternehmer::KeepSupplementsOfDeletedUnits() {
+  for (ZRNuNachtragItem* supplement : m_nachtraege) {
+    ZRVergabeEinheit* unit = supplement ? supplement->GetAePtr() : nullptr;
+    if (!unit || !unit->IsDeleted()) continue;
+    // The supplement's positions and sums are the user's: the supplement
+    // stays, belonging to no award unit, and the user hears of it once.
+    const ZRString unitName = unit->GetKurzBez();
+    supplement->SetAePtr(nullptr);
+    ZRUserMessage message;
+    message.severity = 1;
+    message.sender = "LVNACHTRAG";
+    message.text = "Supplement " + supplement->GetLfdNr() + " of LV " + GetName() + " belonged to the deleted award unit " +
+                   unitName + "; it is kept without an award unit (column LVNACHTRAG.AEREF of row " +
+                   ZRString(korvel::pid::Hex(supplement->GetObjId())) + " is emptied).";
+    DeliverUserMessage(message);
+  }
 }
 
 void ZRLVNachUnternehmer::BeforeSave() {
@@ -454,6 +555,7 @@ void ZRLVNachUnternehmer::BeforeSave() {
   if (!m_vergabeTreesLoaded) return;
   ZRLV::BeforeSave();
   PrepareVergabeKASAndBieterForSave();
+  KeepSupplementsOfDeletedUnits();
   if (ZRPersistentNode* unitRoot = m_vergabeTree.GetRoot()) unitRoot->SetChildNumForAllChilds();
 
   if (!IsLVItemTree()) return;
@@ -468,6 +570,8 @@ void ZRLVNachUnternehmer::BeforeSave() {
       auto* nuItem = dynamic_cast<ZRLVNuLeistungsItem*>(item);
       ZRVergabeAnsatzRoot* approachRoot = nuItem ? nuItem->NuGetVergabeAnsatz() : nullptr;
       if (!approachRoot) continue;
+      // Approaches of a deleted unit or bidder go with it.
+      if (DropApproachesOfDeleted(item, approachRoot)) continue;
       // The root names its item by id: the item gets one first.
       if (db && korvel::pid::IsNull(item->GetObjId())) db->GetNewObjectId(item);
       approachRoot->SetLvLeistungsItemRef(dynamic_cast<ZRLVLeistungsItem*>(item));
@@ -479,7 +583,12 @@ void ZRLVNachUnternehmer::BeforeSave() {
     }
   }
   // Approaches that left every tree leave the aggregate; rows the load could
-  // not place stay as they are.
+  // not place stay as they are, unless they name a unit or bidder the user
+  // deleted.
+  for (ZRPersistentNode* kept : m_unplacedAnsatz)
+    if (auto* approach = dynamic_cast<ZRVergabeAnsatz*>(kept); approach && NamesDeleted(approach))
+      approach->SetDeleted(1);
+  DropDeletedKept(m_unplacedAnsatz);
   for (ZRPersistentNode* kept : m_unplacedAnsatz)
     if (auto* approach = dynamic_cast<ZRVergabeAnsatz*>(kept)) nodes.push_back(approach);
   m_vergabeAnsatzAggr.ReplaceAll(nodes);
@@ -503,13 +612,25 @@ void ZRLVNachUnternehmer::PrepareVergabeKASAndBieterForSave() {
     }
     if (ZRVergabeBieter* bidderRoot = unit->GetVergabeBieter()) {
       if (auto* root = dynamic_cast<ZRVergabeBieterRoot*>(bidderRoot)) root->SetVergabeEinheit(unit);
+      // A bidder taken out of the bidder list leaves its unit, with what
+      // lies below it: the save must not bring it back.
+      std::vector<ZRVergabeBieter*> gone;
+      for (ZRPersTreePreOrderIterator it(bidderRoot); !it.IsDone(); it.Next())
+        if (it.CurrentNode() != bidderRoot && it.CurrentNode()->IsDeleted())
+          if (auto* bidder = dynamic_cast<ZRVergabeBieter*>(it.CurrentNode())) gone.push_back(bidder);
+      for (ZRVergabeBieter* bidder : gone) {
+        RemoveVergabeAnsatz(unit, bidder);
+        if (ZRPersistentNode* parent = bidder->GetParent()) parent->RemoveChildNode(bidder, 1);
+      }
       for (ZRPersTreePreOrderIterator it(bidderRoot); !it.IsDone(); it.Next()) {
         it.CurrentNode()->SetChildNumForAllChilds();
         if (auto* bidder = dynamic_cast<ZRVergabeBieter*>(it.CurrentNode())) bidders.push_back(bidder);
       }
     }
   }
-  // Rows the load could not place stay as they are.
+  // Rows the load could not place stay as they are, unless the user deleted
+  // them (then with the rows kept below them).
+  DropDeletedKept(m_unplacedBieter);
   for (ZRPersistentNode* kept : m_unplacedKAS) links.push_back(kept);
   for (ZRPersistentNode* kept : m_unplacedBieter)
     if (auto* bidder = dynamic_cast<ZRVergabeBieter*>(kept)) bidders.push_back(bidder);

@@ -546,6 +546,16 @@ class ZRLVNachUnternehmer : public ZRLV {
   void KeepUnplaced(std::vector<ZRPersistentNode*>& kept, ZRPersistentNode* top, const char* table,
                     const char* column, const ZRPObjId& ref);
   std::vector<ZRPersistentNode*> m_unplacedAnsatz, m_unplacedKAS, m_unplacedBieter;
+  // Whether the approach names a unit or bidder marked deleted.
+  static bool NamesDeleted(ZRVergabeAnsatz* approach);
+  // Takes the nodes marked deleted out of a list of kept rows, with the
+  // kept rows below them.
+  static void DropDeletedKept(std::vector<ZRPersistentNode*>& kept);
+  // Removes the item's approaches of deleted units and bidders; true when
+  // the item was left without approaches (its root then is gone).
+  bool DropApproachesOfDeleted(ZRLVItem* item, ZRVergabeAnsatzRoot* root);
+  // A supplement of a deleted award unit stays without a unit (told once).
+  void KeepSupplementsOfDeletedUnits();
   // Stored links of the LV that no item of its tree reaches (their column
   // LVNUPOSREF names no extension an item names): told once, once the item
   // tree stands. The rows are never loaded, so every save leaves them as they are.

@@ -286,7 +286,9 @@ bool ZRLVNachUnternehmer::CheckVersion5(bool, bool) {
       if (auto* bidder = korvel::FastCast<ZRVergabeBieter*>(it.CurrentNode()); bidder && bidder != root)
         bidders.push_back(bidder);
     for (ZRVergabeBieter* bidder : bidders) {
-      if (bidder->HasBieterAdr()) continue;
+      // A stored reference that names no row stays as stored: no address is
+      // made on a guess (the load told of it).
+      if (bidder->HasBieterAdr() || bidder->AddressNamesNoRow()) continue;
       ZRBieterAdresse* address = CreateNewAddress(nullptr);
       if (!address) continue;
       address->SetName(bidder->GetBez());

@@ -156,9 +156,13 @@ TEST_F(NuGroup, FactorsOfGroupAndRootAndRounding) {
   m_nu.g1->SetNuAAF(ZRFormulaNumber(ZRNumber(1.1)), m_unit, m_b1);
   m_nu.root->SetNuAAF(ZRFormulaNumber(ZRNumber(1.1)), m_unit, m_b1);
   Calc();
+  // A position's total of index 1 already carries the factors of all its
+  // groups, the root's included: neither G1 nor the root applies its own
+  // again. The price with the position's own factor (0x4000) gets each
+  // group's factor once on the way up.
   EXPECT_DOUBLE_EQ(GP(m_nu.g1, 1, m_b1), 100);
   EXPECT_DOUBLE_EQ(GP(m_nu.g1, 0x4000, m_b1), 55);
-  EXPECT_DOUBLE_EQ(GP(m_nu.root, 1, m_b1), 110);
+  EXPECT_DOUBLE_EQ(GP(m_nu.root, 1, m_b1), 100);
   EXPECT_DOUBLE_EQ(GP(m_nu.root, 0x4000, m_b1), 60.5);
   // The sum before the factor, in the calculation currency.
   const ZRExtendedCurrencyNumber ep = m_nu.root->GetNuEP(0x4000, 0, m_unit, m_b1);
