@@ -360,6 +360,25 @@ void AlignCostBlocks(ReportRun& run) {
           FieldText(buckets[kOrder]->rows[i], 23663));
 }
 
+// The buckets of all activities together (the list under the sum object)
+// carry the sum's name in the activity name's column, so that each of their
+// rows says what it is.
+void NameSumBuckets(ReportRun& run) {
+  std::string sum;
+  for (std::size_t i = 0; i < run.top.fields.size(); ++i)
+    if (run.top.fields[i].first == 23024 && i < run.top.owners.size() && run.top.owners[i] == 4801)
+      sum = run.top.fields[i].second;
+  if (sum.empty()) return;
+  for (ReportList& list : run.top.lists) {
+    if (list.id != 23661) continue;
+    for (ReportRecord& row : list.rows) {
+      if (FieldText(row, 23024)) continue;
+      row.fields.insert(row.fields.begin(), {23024, sum});
+      if (!row.owners.empty()) row.owners.insert(row.owners.begin(), 0);
+    }
+  }
+}
+
 void RoundRawFigures(ReportRun& run, const Raw& raw) {
   if (raw.empty()) return;
   std::set<const std::string*> done;
@@ -513,6 +532,9 @@ void ShowFigures(ReportRecord& record, const Raw& kinds, const std::string& kaw)
     if (kind == kinds.end() || text.empty()) continue;
     switch (kind->second) {
       case FieldKind::Quantity: text = TrimmedQuantity(text); break;
+      case FieldKind::Percent:
+        if (text.back() != '%') text += " %";
+        break;
       case FieldKind::Money:
       case FieldKind::UnitPrice:
         if (EndsWithCode(text)) break;
@@ -572,6 +594,7 @@ bool IsSwitch(unsigned id) {
     case 23686:  // evaluated on the time-distributed quantity
     case 16817:  // claim of the client
     case 9817:   // LV quantity
+    case 2793:   // a subtotal of a cost type on the top level
     case 8000:
       return true;
     default:
@@ -625,6 +648,9 @@ void PrepareFigures(ReportRun& run, const std::string& name, ZRLV& lv) {
     RoundRawFigures(run, raw);
   }
   if (name == "kas") AlignCostBlocks(run);
+  if (name == "cashflow-activities") NameSumBuckets(run);
+  // An award unit's supplements carry its fields: it needs no line of its own.
+  if (name == "nu-supplements") run.ownLines = false;
   Raw kinds = FieldKindsFor(name);
   kinds.insert(raw.begin(), raw.end());
   if (name == "kas" || name == "nf" || name == "nf-timeline") CountTimeBuckets(run);

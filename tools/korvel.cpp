@@ -53,7 +53,6 @@
 #include "tools/ReportAdjust.h"
 #include "tools/ReportChart.h"
 #include "tools/Formatter.h"
-#include "tools/HostResources.h"
 #include "tools/OutputFile.h"
 #include "tools/OutputText.h"
 #include "tools/LvReportLayout.h"
@@ -733,8 +732,6 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
 namespace {
 
 int RunCommandLine(int argc, char** argv) {
-  korvel::hostapp::InstallResourceStrings();
-  korvel::hostapp::InstallSubcontractorReportStrings();
   InstallCurrencies();
   korvel::format::InstallCurrencyDecimals();
   InstallCostCategories();

@@ -455,7 +455,8 @@ TEST_F(ReportOutput, ReportsShowWordsForCodesAndLeaveOutEmptySections) {
   std::size_t tables = 0;
   for (std::size_t at = 0; (at = m_out.find("<h2>Kostenansatz", at)) != std::string::npos; ++at) ++tables;
   EXPECT_EQ(tables, 1u);
-  EXPECT_NE(m_out.find("<td>8.148,00 EUR</td>"), std::string::npos);
+  // An amount keeps its unit on its line.
+  EXPECT_NE(m_out.find("<td class=\"figure\">8.148,00 EUR</td>"), std::string::npos);
 
   ASSERT_EQ(Run(Project() + "report bidders --lv 'NU Rohbau' --format csv"), 0) << m_err;
   const auto bidders = korvel::test::CsvRows(m_out);

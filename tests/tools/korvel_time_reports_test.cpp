@@ -389,9 +389,11 @@ TEST_F(TimeReports, TheRowOfNoTaskCarriesCostsAndPrice) {
                     sumCosts = Column(rows[0], "Summe Kosten"), sumPrice = Column(rows[0], "Summe Gesamtpreis");
   ASSERT_LT(sumPrice, rows[0].size());
   std::map<std::string, std::pair<long long, long long>> perRow;
+  const std::size_t day = Column(rows[0], "Zeitraum");
+  ASSERT_LT(day, rows[0].size());
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const std::string key = rows[i][task].empty() ? rows[i][name] : rows[i][task];
-    if (key.empty()) continue;
+    if (key.empty() || !rows[i][day].empty()) continue;  // a row's own line, not its days'
     perRow[key] = {Cents(rows[i][costs]), Cents(rows[i][price])};
     EXPECT_EQ(rows[i][sumCosts], "22.107,27 EUR");
     EXPECT_EQ(rows[i][sumPrice], "26.370,86 EUR");
@@ -483,6 +485,33 @@ TEST_F(TimeReports, NoFigureStandsForNothingToCompareOrDivideBy) {
       }
   }
   EXPECT_GE(withoutQuantity, 2u);
+}
+
+// Every line says what it is: the days of all tasks together carry the sum's
+// name, the supplements start with the first supplement (an award unit's
+// fields stand on each of its lines), a percentage carries its "%", and a
+// switch reads as a word.
+TEST_F(TimeReports, EveryLineAndFigureSaysWhatItIs) {
+  const auto activities = Rows("cashflow-activities", "Rohbau");
+  const std::size_t task = Column(activities[0], "Vorgang"), name = Column(activities[0], "Vorgangsname"),
+                    day = Column(activities[0], "Zeitraum");
+  ASSERT_LT(day, activities[0].size());
+  std::size_t sumDays = 0;
+  for (std::size_t i = 1; i < activities.size(); ++i) {
+    EXPECT_FALSE(activities[i][task].empty() && activities[i][name].empty()) << i;
+    if (activities[i][name] == "Summe" && !activities[i][day].empty()) ++sumDays;
+  }
+  EXPECT_EQ(sumDays, 60u);
+  const auto supplements = Rows("nu-supplements", "NU Rohbau");
+  ASSERT_GE(supplements.size(), 3u);
+  EXPECT_EQ(supplements[1][Column(supplements[0], "Nr.")], "N1");
+  const auto kas = Rows("kas", "Rohbau");
+  EXPECT_EQ(kas[1][Column(kas[0], "Geschäftskosten Prozent")], "8,64 %");
+  const auto nf = Rows("nf", "Rohbau Auftrag");
+  const std::size_t subtotal = Column(nf[0], "Zwischensumme oberste Ebene", true);
+  ASSERT_LT(subtotal, nf[0].size());
+  for (std::size_t i = 1; i < nf.size(); ++i)
+    EXPECT_TRUE(nf[i][subtotal] == "ja" || nf[i][subtotal] == "nein" || nf[i][subtotal].empty()) << nf[i][subtotal];
 }
 
 }  // namespace tools_korvel_time_reports_test
