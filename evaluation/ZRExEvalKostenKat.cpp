@@ -45,7 +45,9 @@ void ZRExEvalKostenKat::CreateAuswertungsItemArray() {
     const ZRString code = names.GetCTypeString(static_cast<short>(k - 1));
     ZRString description = names.GetCTypeDescription(static_cast<short>(k - 1));
     const int dash = description.Find('-');
+    // "1 - Lohn" names the category "Lohn": the blanks around the dash are no part of it.
     if (dash >= 0) description = description.Mid(dash + 1);
+    description.Trim();
     if (code.IsEmpty() && description.IsEmpty()) description = LoadResourceString(23676);
     rows->Add(new ZRKostenKatAuswItem(code, description, ZRKostenKatAuswItem::CATEGORY, k, ZRString()));
   }

@@ -175,7 +175,9 @@ ZRExtendedNumber ZRErgebnisGruppenLvItem::DiffPercent(MengenTyp qt) const {
 }
 
 ZRExtendedNumber ZRErgebnisGruppenLvItem::GetDiffGesamtPreisVariantPosLV() const { return Diff(0, true); }
-ZRExtendedNumber ZRErgebnisGruppenLvItem::GetDiffGesamtPreisVariantPosVV() const { return Diff(1, false); }
+// Without a price with variants there is nothing to differ from: minus the
+// whole price would read as a loss.
+ZRExtendedNumber ZRErgebnisGruppenLvItem::GetDiffGesamtPreisVariantPosVV() const { return Diff(1, true); }
 ZRExtendedNumber ZRErgebnisGruppenLvItem::GetDiffGesamtPreisVariantPosLVProzent() const { return DiffPercent(0); }
 ZRExtendedNumber ZRErgebnisGruppenLvItem::GetDiffGesamtPreisVariantPosVVProzent() const { return DiffPercent(1); }
 

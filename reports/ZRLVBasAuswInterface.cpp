@@ -139,8 +139,9 @@ ZRString ZRLVBasAuswInterface::GetValue(ZRString&, const ZRString& picture) {
     case 5211: return number(row->GetStundenVA());
     case 5212: return number(row->GetStundenLE());
     case 5510: return number(row->GetReststunden());
-    case 5872: return number(row->GetStundenVAProEinheit());
-    case 5873: return number(row->GetStundenLEProEinheit());
+    // A figure per unit stays empty where there is no quantity to divide by.
+    case 5872: return row->GetStundenVAProEinheit().GetTextWithFormat(picture);
+    case 5873: return row->GetStundenLEProEinheit().GetTextWithFormat(picture);
     default: return ZRString();
   }
 }

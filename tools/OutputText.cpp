@@ -38,7 +38,13 @@ std::size_t Utf8Sequence(std::string_view text, std::size_t at, char32_t& code) 
   return length;
 }
 
-bool IsControl(char32_t code) { return code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F); }
+// A control character, or a mark that turns the direction of the text after
+// it (embedding, override, isolate): a name holding one could show as
+// another name, so it is shown as an escape.
+bool IsControl(char32_t code) {
+  return code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) || (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
 
 void AppendEscape(std::string& out, char32_t code) {
   char escape[8];
@@ -71,7 +77,7 @@ void AppendCleaned(std::string& out, std::string_view text, std::string_view kep
 std::string TerminalText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  AppendCleaned(out, text, "\n\t", false);
+  AppendCleaned(out, text, "\n", false);
   return out;
 }
 
@@ -82,6 +88,6 @@ std::string TerminalName(std::string_view text) {
   return out;
 }
 
-void AppendDocumentText(std::string& out, std::string_view text) { AppendCleaned(out, text, "\t\n\r", true); }
+void AppendDocumentText(std::string& out, std::string_view text) { AppendCleaned(out, text, "\n\r", true); }
 
 }  // namespace korvel::output

@@ -134,11 +134,37 @@ void SplitBuckets(ReportList& list, ReportRecord& owner, const Raw& raw, std::se
   }
 }
 
+// The texts rounded so that they add up to their own rounded sum: each gets
+// its share of the rounding difference by largest remainder.
+void SplitToOwnSum(const std::vector<std::string*>& texts, double scale, FieldKind kind,
+                   std::set<const std::string*>& done) {
+  std::vector<double> values;
+  double sum = 0;
+  for (std::string* text : texts) {
+    double value = 0;
+    format::ReadRaw(*text, value);
+    values.push_back(value * scale);
+    sum += value * scale;
+  }
+  const std::vector<long long> units = SplitByLargestRemainder(values, std::llround(sum));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    *texts[i] = format::FromUnits(units[i], kind);
+    done.insert(texts[i]);
+  }
+}
+
 // The buckets' values per currency (the list 23378 in each bucket, a row per
-// currency 23414) get the rounding difference of the total bucket's row of
-// the same currency, bucket kind by bucket kind.
+// currency 23414). A bucket whose values are all in the calculation currency
+// lists no currency, so a currency's rows cover only the buckets that list
+// it: each currency's rows are rounded to their own sum, bucket kind by
+// bucket kind, never to the total bucket's row of the currency (that would
+// put the values of the unlisted buckets on the listed ones). The row of the
+// calculation currency is what the bucket's printed direct costs (23052)
+// hold beyond the printed other currencies, so that a bucket's rows add up
+// to its direct costs to the cent.
 void SplitCurrencyRows(ReportList& list, const Raw& raw, std::set<const std::string*>& done) {
-  if (list.id != 23088 || list.rows.size() < 2) return;
+  if (list.id != 23088 || list.rows.empty()) return;
+  const std::string kaw = format::CurrencyCode(ZRString());
   auto currencyRows = [](ReportRecord& bucket) {
     std::map<std::string, ReportRecord*> rows;
     for (ReportList& inner : bucket.lists)
@@ -147,15 +173,17 @@ void SplitCurrencyRows(ReportList& list, const Raw& raw, std::set<const std::str
           if (const std::string* code = FieldText(row, 23414)) rows[*code] = &row;
     return rows;
   };
-  for (const auto& [code, totalRow] : currencyRows(list.rows.back())) {
+  const std::size_t buckets = list.rows.size() - 1;  // the last one is the total bucket
+  std::set<std::string> codes;
+  for (std::size_t i = 0; i < buckets; ++i)
+    for (const auto& [code, row] : currencyRows(list.rows[i])) codes.insert(code);
+  for (const std::string& code : codes) {
+    if (code == kaw) continue;
     for (unsigned id : {23260u, 23261u}) {
       auto kind = raw.find(id);
-      const std::string* totalText = FieldText(*totalRow, id);
-      double totalValue = 0;
-      if (kind == raw.end() || !totalText || !format::ReadRaw(*totalText, totalValue)) continue;
-      const double scale = Scale(kind->second);
+      if (kind == raw.end()) continue;
       std::map<std::string, std::vector<std::string*>> byKind;
-      for (std::size_t i = 0; i + 1 < list.rows.size(); ++i) {
+      for (std::size_t i = 0; i < buckets; ++i) {
         auto rows = currencyRows(list.rows[i]);
         auto found = rows.find(code);
         double value = 0;
@@ -164,8 +192,40 @@ void SplitCurrencyRows(ReportList& list, const Raw& raw, std::set<const std::str
         const std::string* dateKind = FieldText(list.rows[i], 23365);
         byKind[dateKind ? *dateKind : std::string()].push_back(text);
       }
-      SplitByKind(byKind, std::llround(totalValue * scale), scale, kind->second, done);
+      for (auto& [dateKind, texts] : byKind) SplitToOwnSum(texts, Scale(kind->second), kind->second, done);
     }
+  }
+  // The total bucket's rows are rounded alone; then every bucket's row of the
+  // calculation currency takes what its direct costs hold beyond the others.
+  auto kawKind = raw.find(23261);
+  auto costsKind = raw.find(23052);
+  if (kawKind == raw.end() || costsKind == raw.end()) return;
+  const double scale = Scale(kawKind->second);
+  for (std::size_t i = 0; i < list.rows.size(); ++i) {
+    auto rows = currencyRows(list.rows[i]);
+    auto own = rows.find(kaw);
+    const std::string* costsText = FieldText(list.rows[i], 23052);
+    double costs = 0;
+    if (own == rows.end() || !costsText || !format::ReadRaw(*costsText, costs)) continue;
+    if (done.count(costsText) == 0) costs = static_cast<double>(std::llround(costs * scale)) / scale;
+    long long units = std::llround(costs * scale);
+    for (auto& [code, row] : rows) {
+      if (code == kaw) continue;
+      std::string* text = FieldText(*row, 23261);
+      double value = 0;
+      if (!text || !format::ReadRaw(*text, value)) continue;
+      if (done.count(text) == 0) {
+        *text = format::FromUnits(std::llround(value * scale), kawKind->second);
+        done.insert(text);
+        format::ReadRaw(*text, value);
+      }
+      units -= std::llround(value * scale);
+    }
+    for (unsigned id : {23260u, 23261u})
+      if (std::string* text = FieldText(*own->second, id); text && !text->empty()) {
+        *text = format::FromUnits(units, kawKind->second);
+        done.insert(text);
+      }
   }
 }
 
@@ -251,6 +311,73 @@ void Set(ReportRecord& row, unsigned id, const std::string& value) {
 }
 
 }  // namespace
+
+// ---- construction performance ---------------------------------------------------------------
+
+// The blocks of the construction performance: Herstellkosten plus
+// Geschäftskosten make the Selbstkosten, Selbstkosten plus ErSoll the
+// Auftragswert. The library rounds each block alone, so that a printed sum
+// may miss its parts by a cent. Herstellkosten and Auftragswert are the LV's
+// own figures and Selbstkosten its own rounding; the two surcharges are shown
+// as what lies between them, in the header and in each bucket: the rounding
+// difference of a surcharge is at most a cent, and every printed line adds up.
+void AlignCostBlocks(ReportRun& run) {
+  constexpr unsigned kProduction = 4140, kBusiness = 7350, kOwn = 4142, kProfit = 4143, kOrder = 4797;
+  ReportRecord& top = run.top;
+  auto headerText = [&](unsigned object, unsigned id) -> std::string* {
+    for (std::size_t i = 0; i < top.fields.size() && i < top.owners.size(); ++i)
+      if (top.owners[i] == object && top.fields[i].first == id) return &top.fields[i].second;
+    return nullptr;
+  };
+  const double scale = Scale(FieldKind::Money);
+  auto units = [&](const std::string* text, long long& out) {
+    double value = 0;
+    if (!text || !format::ReadRaw(*text, value)) return false;
+    out = std::llround(value * scale);
+    return true;
+  };
+  // The surcharges as the differences of the printed blocks around them.
+  auto align = [&](std::string* production, std::string* business, std::string* own, std::string* profit,
+                   std::string* order) {
+    long long p = 0, o = 0, a = 0;
+    if (business && units(production, p) && units(own, o)) *business = format::FromUnits(o - p, FieldKind::Money);
+    if (profit && units(own, o) && units(order, a)) *profit = format::FromUnits(a - o, FieldKind::Money);
+  };
+  for (unsigned id : {4799u, 4798u, 5509u})
+    align(headerText(kProduction, id), headerText(kBusiness, id), headerText(kOwn, id), headerText(kProfit, id),
+          headerText(kOrder, id));
+  std::map<unsigned, ReportList*> buckets;
+  for (ReportList& list : top.lists)
+    if (list.id == 23661 && list.owner != 0) buckets[list.owner] = &list;
+  for (unsigned object : {kProduction, kBusiness, kOwn, kProfit, kOrder})
+    if (!buckets.count(object)) return;
+  const std::size_t n = buckets[kProduction]->rows.size();
+  for (unsigned object : {kBusiness, kOwn, kProfit, kOrder})
+    if (buckets[object]->rows.size() != n) return;
+  for (std::size_t i = 0; i < n; ++i)
+    align(FieldText(buckets[kProduction]->rows[i], 23663), FieldText(buckets[kBusiness]->rows[i], 23663),
+          FieldText(buckets[kOwn]->rows[i], 23663), FieldText(buckets[kProfit]->rows[i], 23663),
+          FieldText(buckets[kOrder]->rows[i], 23663));
+}
+
+// The buckets of all activities together (the list under the sum object)
+// carry the sum's name in the activity name's column, so that each of their
+// rows says what it is.
+void NameSumBuckets(ReportRun& run) {
+  std::string sum;
+  for (std::size_t i = 0; i < run.top.fields.size(); ++i)
+    if (run.top.fields[i].first == 23024 && i < run.top.owners.size() && run.top.owners[i] == 4801)
+      sum = run.top.fields[i].second;
+  if (sum.empty()) return;
+  for (ReportList& list : run.top.lists) {
+    if (list.id != 23661) continue;
+    for (ReportRecord& row : list.rows) {
+      if (FieldText(row, 23024)) continue;
+      row.fields.insert(row.fields.begin(), {23024, sum});
+      if (!row.owners.empty()) row.owners.insert(row.owners.begin(), 0);
+    }
+  }
+}
 
 void RoundRawFigures(ReportRun& run, const Raw& raw) {
   if (raw.empty()) return;
@@ -405,6 +532,9 @@ void ShowFigures(ReportRecord& record, const Raw& kinds, const std::string& kaw)
     if (kind == kinds.end() || text.empty()) continue;
     switch (kind->second) {
       case FieldKind::Quantity: text = TrimmedQuantity(text); break;
+      case FieldKind::Percent:
+        if (text.back() != '%') text += " %";
+        break;
       case FieldKind::Money:
       case FieldKind::UnitPrice:
         if (EndsWithCode(text)) break;
@@ -464,6 +594,7 @@ bool IsSwitch(unsigned id) {
     case 23686:  // evaluated on the time-distributed quantity
     case 16817:  // claim of the client
     case 9817:   // LV quantity
+    case 2793:   // a subtotal of a cost type on the top level
     case 8000:
       return true;
     default:
@@ -516,6 +647,10 @@ void PrepareFigures(ReportRun& run, const std::string& name, ZRLV& lv) {
   } else {
     RoundRawFigures(run, raw);
   }
+  if (name == "kas") AlignCostBlocks(run);
+  if (name == "cashflow-activities") NameSumBuckets(run);
+  // An award unit's supplements carry its fields: it needs no line of its own.
+  if (name == "nu-supplements") run.ownLines = false;
   Raw kinds = FieldKindsFor(name);
   kinds.insert(raw.begin(), raw.end());
   if (name == "kas" || name == "nf" || name == "nf-timeline") CountTimeBuckets(run);

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/Locale.h"
+#include "platform/ZRCurrencyConversionManager.h"
 #include "support/ZRNumber.h"
 #include "tools/ReportWriters.h"
 
@@ -26,6 +27,8 @@ constexpr double kSin30 = 0.5;
 constexpr double kCos30 = 0.8660254037844386;
 
 // How a series draws: line width, dash pattern (empty: solid) and marker.
+// The first of them the widest: a series that coincides with an earlier one
+// runs on top of it and leaves it visible on both sides.
 enum class MarkerShape { Circle, Square, Triangle, Diamond };
 struct SeriesStyle {
   double width;
@@ -37,6 +40,30 @@ const SeriesStyle kSeriesStyles[] = {
     {7, "", MarkerShape::Circle, 6.5},    {2.5, "9 4", MarkerShape::Square, 3},
     {1.5, "3 3", MarkerShape::Triangle, 4}, {2, "12 3 3 3", MarkerShape::Diamond, 4},
 };
+constexpr std::size_t kColourCount = sizeof kChartColours / sizeof *kChartColours;
+constexpr std::size_t kStyleCount = sizeof kSeriesStyles / sizeof *kSeriesStyles;
+
+// The style of the series of the index: the index picks colour and style
+// (their pairs repeat after kColourCount series); each further round of
+// colours adds a dot and a gap of its own width to the dash pattern, so that
+// no two series look alike.
+SeriesStyle StyleOf(std::size_t index, std::string& dashes) {
+  const SeriesStyle& base = kSeriesStyles[index % kStyleCount];
+  const std::size_t round = index / kColourCount;
+  dashes = base.dashes;
+  if (round > 0) dashes = (dashes.empty() ? std::string("16 3") : dashes) + " 1 " + std::to_string(round + 2);
+  return base;
+}
+
+const char* MarkerName(MarkerShape shape) {
+  switch (shape) {
+    case MarkerShape::Circle: return "circle";
+    case MarkerShape::Square: return "square";
+    case MarkerShape::Triangle: return "triangle";
+    case MarkerShape::Diamond: return "diamond";
+  }
+  return "";
+}
 
 // The number of characters a label takes (UTF-8 continuation bytes add none).
 std::size_t DisplayWidth(const std::string& text) {
@@ -96,18 +123,46 @@ const ReportList* ListOf(const ReportRecord& record, unsigned id) {
   return nullptr;
 }
 
+// The currency code after an amount's text, empty where it has none.
+std::string CodeOf(const std::string& text) {
+  std::size_t at = text.size();
+  while (at > 0 && std::isalpha(static_cast<unsigned char>(text[at - 1]))) --at;
+  return at == text.size() || at == 0 || text[at - 1] != ' ' ? std::string() : text.substr(at);
+}
+
 // The series of a bucket list (23661): labels from 23662, values from 23663.
+// Values in another currency than the calculation currency are converted
+// into it at the installed rate, and the series' name says so: all series
+// share one value axis.
 ChartSeries BucketSeries(const std::string& name, const ReportList* buckets, std::vector<std::string>* labels) {
   ChartSeries series{name, {}};
   if (!buckets) return series;
+  const ZRString kaw = theCurrencyConversionManager.GetBOKeyKAW();
+  std::string converted;
   for (const ReportRecord& bucket : buckets->rows) {
     if (labels) labels->push_back(FieldOf(bucket, 23662));
-    series.values.push_back(ChartNumber(FieldOf(bucket, 23663)));
+    const std::string text = FieldOf(bucket, 23663);
+    std::optional<double> value = ChartNumber(text);
+    const std::string code = CodeOf(text);
+    if (value && !code.empty() && !kaw.IsEmpty() && ZRString(code) != kaw) {
+      value = ZRCurrencyConversionManager::ValueToKAW(ZRNumber(*value),
+                                                      theCurrencyConversionManager.GetRateToKAW(ZRString(code)))
+                  .GetRawValue();
+      converted = code;
+    }
+    series.values.push_back(value);
   }
+  if (!converted.empty()) series.name += " (umgerechnet in " + std::string(kaw) + ")";
   return series;
 }
 
 }  // namespace
+
+SeriesLook LookOfSeries(std::size_t index) {
+  std::string dashes;
+  const SeriesStyle style = StyleOf(index, dashes);
+  return {kChartColours[index % kColourCount], style.width, dashes, MarkerName(style.marker)};
+}
 
 std::optional<double> ChartNumber(const std::string& text) {
   std::string number = text;
@@ -221,19 +276,18 @@ std::string TimeChartSvg(const ChartData& data) {
            ChartFormat(labelTop) + ")\">" + EscapeHtml(data.labels[i]) + "</text>\n";
   }
   // One line per series; a bucket without value breaks the line. Each series
-  // has its colour, line width, dash pattern and marker, the first the
-  // widest: a series that coincides with an earlier one runs on top of it
-  // and leaves it visible on both sides.
+  // has a look of its own (LookOfSeries).
   for (std::size_t s = 0; s < shown.size(); ++s) {
     const ChartSeries& series = *shown[s];
-    const std::string colour = kChartColours[s % (sizeof kChartColours / sizeof *kChartColours)];
-    const SeriesStyle& style = kSeriesStyles[s % (sizeof kSeriesStyles / sizeof *kSeriesStyles)];
+    const std::string colour = kChartColours[s % kColourCount];
+    std::string dashes;
+    const SeriesStyle style = StyleOf(s, dashes);
     const std::string stroke = "stroke=\"" + colour + "\" stroke-width=\"" + ChartFormat(style.width) + "\"" +
-                               (*style.dashes ? std::string(" stroke-dasharray=\"") + style.dashes + "\"" : "");
+                               (!dashes.empty() ? " stroke-dasharray=\"" + dashes + "\"" : std::string());
     std::string path, points;
     bool open = false;
-    for (std::size_t i = 0; i < buckets && i < series.values.size(); ++i) {
-      const auto& v = series.values[i];
+    for (std::size_t i = series.first; i < buckets && i - series.first < series.values.size(); ++i) {
+      const auto& v = series.values[i - series.first];
       if (!v) {
         open = false;
         continue;
@@ -290,19 +344,30 @@ ChartData CashFlowChart(const ReportRun& run) {
 ChartData ActivityCashFlowChart(const ReportRun& run) {
   ChartData data;
   // The object of all activities (its fields and its bucket list sit at the
-  // top) has every bucket; an activity only those from its first to its last
-  // value, placed by their labels.
+  // top) has every bucket; an activity only its own, from its first to its
+  // last value, placed by their labels: at scale most activities span a few
+  // of the LV's days.
   ChartSeries all = BucketSeries(FieldOf(run.top, 23024), ListOf(run.top, 23661), &data.labels);
   std::map<std::string, std::size_t> at;
   for (std::size_t i = 0; i < data.labels.size(); ++i) at.emplace(data.labels[i], i);
   if (const ReportList* rows = ListOf(run.top, 23790)) {
     for (const ReportRecord& row : rows->rows) {
-      ChartSeries series{FieldOf(row, 23024), std::vector<std::optional<double>>(data.labels.size())};
-      if (const ReportList* buckets = ListOf(row, 23661)) {
-        for (const ReportRecord& bucket : buckets->rows) {
-          auto found = at.find(FieldOf(bucket, 23662));
-          if (found != at.end()) series.values[found->second] = ChartNumber(FieldOf(bucket, 23663));
+      ChartSeries series{FieldOf(row, 23024), {}};
+      const ReportList* buckets = ListOf(row, 23661);
+      std::vector<std::pair<std::size_t, std::optional<double>>> own;
+      if (buckets)
+        for (const ReportRecord& bucket : buckets->rows)
+          if (auto found = at.find(FieldOf(bucket, 23662)); found != at.end())
+            own.emplace_back(found->second, ChartNumber(FieldOf(bucket, 23663)));
+      if (!own.empty()) {
+        std::size_t low = own.front().first, high = low;
+        for (const auto& [index, value] : own) {
+          low = std::min(low, index);
+          high = std::max(high, index);
         }
+        series.first = low;
+        series.values.resize(high - low + 1);
+        for (const auto& [index, value] : own) series.values[index - low] = value;
       }
       data.series.push_back(std::move(series));
     }

@@ -5,6 +5,7 @@
 // series has no value in a bucket. The chart data come from a report run:
 // each time-phased report names its buckets and series here.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +16,20 @@ namespace korvel::report {
 
 struct ChartSeries {
   std::string name;
-  std::vector<std::optional<double>> values;  // one per bucket; none: no value
+  std::vector<std::optional<double>> values;  // one per bucket from `first`; none: no value
+  std::size_t first = 0;                      // the bucket of values[0]: a series need not span them all
 };
+
+// How the series of the index draws: its colour, line width, dash pattern
+// (empty: solid) and marker ("circle", "square", "triangle", "diamond").
+// No two indexes share all four, however many series a chart has.
+struct SeriesLook {
+  std::string colour;
+  double width;
+  std::string dashes;
+  std::string marker;
+};
+SeriesLook LookOfSeries(std::size_t index);
 
 struct ChartData {
   std::vector<std::string> labels;  // one per bucket
@@ -42,10 +55,12 @@ std::string TimeChartSvg(const ChartData& data);
 // total bucket left out) with the direct costs, the total price and the total
 // price in the contract currency.
 ChartData ValuesPerTimeChart(const ReportRun& run, int evaluationUnit);
-// The cash flow per cost category: one series per row over its buckets.
+// The cash flow per cost category: one series per row over its buckets; a
+// row in another currency than the calculation currency (the direct costs in
+// CHF) converted into it and named so.
 ChartData CashFlowChart(const ReportRun& run);
-// The cash flow per schedule activity: one series per activity, and the sum
-// of all activities as a further series.
+// The cash flow per schedule activity: one series per activity over its own
+// buckets only, and the sum of all activities as a further series.
 ChartData ActivityCashFlowChart(const ReportRun& run);
 
 // The reports per cost type: one series per row of the row list (7348),

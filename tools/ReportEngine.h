@@ -43,6 +43,9 @@ struct ReportRun {
   // The names of fields and lists in this report where they differ from the
   // field's own text (a list the report shares with others under another name).
   std::map<unsigned, std::string> names;
+  // Whether a row with inner rows gets a line of its own before theirs; off
+  // where the inner lines, which carry its fields, say all it holds.
+  bool ownLines = true;
 };
 
 struct EngineOptions {

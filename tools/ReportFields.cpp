@@ -31,7 +31,7 @@ const std::map<unsigned, FieldKind>& CommonKinds() {
       {4799, FieldKind::Money}, {4798, FieldKind::Money}, {5509, FieldKind::Money}, {7350, FieldKind::Money},
       {4142, FieldKind::Money}, {4143, FieldKind::Money}, {4797, FieldKind::Money}, {7344, FieldKind::Money},
       {20870, FieldKind::Money}, {15427, FieldKind::Money}, {15428, FieldKind::Money}, {5388, FieldKind::Money},
-      {5054, FieldKind::Money}, {2793, FieldKind::Money}, {3209, FieldKind::Money}, {21633, FieldKind::Money},
+      {5054, FieldKind::Money}, {3209, FieldKind::Money}, {21633, FieldKind::Money},
       {21868, FieldKind::Money}, {13963, FieldKind::Money}, {20097, FieldKind::Money}, {13964, FieldKind::Money},
       {20098, FieldKind::Money}, {13965, FieldKind::Money}, {20099, FieldKind::Money}, {14251, FieldKind::Money},
       {20100, FieldKind::Money}, {14252, FieldKind::Money}, {20433, FieldKind::Money}, {14258, FieldKind::Money},

@@ -51,7 +51,7 @@ using Cells = std::vector<Cell>;
 // of the same field read above it: a line shows its own row's value. Only
 // the lines from the top to the current row are held, never the lines before.
 template <class Visit>
-void VisitLines(const ReportRecord& record, const Cells& above, bool own, Visit& visit) {
+void VisitLines(const ReportRecord& record, const Cells& above, bool own, Visit& visit, bool ownLines = true) {
   Cells line(above);
   for (Cell& cell : line) cell.fromAbove = true;
   const std::size_t inherited = line.size();
@@ -69,9 +69,9 @@ void VisitLines(const ReportRecord& record, const Cells& above, bool own, Visit&
   }
   bool anyRow = false;
   for (const ReportList& list : record.lists) anyRow = anyRow || !list.rows.empty();
-  if (own && anyRow) visit(static_cast<const Cells&>(line));
+  if (own && ownLines && anyRow) visit(static_cast<const Cells&>(line));
   for (const ReportList& list : record.lists) {
-    for (const ReportRecord& row : list.rows) VisitLines(row, line, true, visit);
+    for (const ReportRecord& row : list.rows) VisitLines(row, line, true, visit, ownLines);
   }
   if (!anyRow) visit(static_cast<const Cells&>(line));
 }
@@ -256,7 +256,7 @@ std::string CsvField(std::string_view text) {
 
 void WriteCsv(const ReportRun& run, TextSink& out) {
   std::string line;
-  WriteTable([&](auto& visit) { VisitLines(run.top, Cells(), false, visit); },
+  WriteTable([&](auto& visit) { VisitLines(run.top, Cells(), false, visit, run.ownLines); },
              [&](const std::vector<Key>& keys) {
                line.clear();
                for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -277,6 +277,24 @@ void WriteCsv(const ReportRun& run, TextSink& out) {
              });
 }
 
+namespace {
+
+// Whether the text is a number with a currency code or "%" after it.
+bool IsFigure(std::string_view text) {
+  const std::size_t blank = text.rfind(' ');
+  const std::string_view number = text.substr(0, blank);
+  if (number.empty() || number.find_first_not_of("0123456789.,-") != std::string_view::npos ||
+      number.find_first_of("0123456789") == std::string_view::npos)
+    return false;
+  if (blank == std::string_view::npos) return false;
+  const std::string_view unit = text.substr(blank + 1);
+  if (unit == "%") return true;
+  return !unit.empty() && unit.size() <= 4 &&
+         std::all_of(unit.begin(), unit.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+}  // namespace
+
 void WriteHtml(const ReportRun& run, const std::string& title, const std::string& chart, TextSink& out) {
   std::string text = "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
   AppendEscapedHtml(text, title);
@@ -289,6 +307,7 @@ void WriteHtml(const ReportRun& run, const std::string& title, const std::string
       "thead th{background:#2f5d8a;color:#ffffff}\n"
       "table.header th{background:#e3eaf2;color:#1d2733}\n"
       "tbody tr:nth-child(even) td{background:#f2f5f8}\n"
+      "td.figure{white-space:nowrap;text-align:right}\n"
       "</style>\n</head>\n<body>\n"
       "<svg width=\"320\" height=\"12\" viewBox=\"0 0 320 12\" role=\"img\" aria-label=\"korvel\">"
       "<rect x=\"0\" y=\"0\" width=\"200\" height=\"12\" fill=\"#2f5d8a\"/>"
@@ -317,7 +336,7 @@ void WriteHtml(const ReportRun& run, const std::string& title, const std::string
     out.Write(text);
     WriteTable(
         [&](auto& visit) {
-          for (const ReportRecord& row : list.rows) VisitLines(row, Cells(), true, visit);
+          for (const ReportRecord& row : list.rows) VisitLines(row, Cells(), true, visit, run.ownLines);
         },
         [&](const std::vector<Key>& keys) {
           text = "<table class=\"list\">\n<thead><tr>";
@@ -332,7 +351,8 @@ void WriteHtml(const ReportRun& run, const std::string& title, const std::string
         [&](const TableLine& cells) {
           text = "<tr>";
           for (std::size_t i = 0; i < cells.Size(); ++i) {
-            text += "<td>";
+            // A figure with its unit ("1.234,56 EUR", "8,64 %") never wraps in its cell.
+            text += IsFigure(cells.TableText(i)) ? "<td class=\"figure\">" : "<td>";
             AppendEscapedHtml(text, cells.TableText(i));
             text += "</td>";
           }

@@ -221,7 +221,7 @@ std::string FormatLVPrices(ZRLV& lv) {
 }
 
 void AddPriceWithoutTask(ZRLV& lv, report::ReportRun& run, const std::string& picture) {
-  constexpr unsigned kTaskKey = 23023, kTaskName = 23024, kPrice = 23792, kSum = 4801;
+  constexpr unsigned kTaskKey = 23023, kTaskName = 23024, kCosts = 23791, kPrice = 23792, kSum = 4801;
   ZRLVItemTree* tree = lv.IsItemTreeLoaded() ? lv.GetLVItemTree() : nullptr;
   ZRLVLeistungsItem* root = tree ? tree->GetRootItem() : nullptr;
   report::ReportList* tasks = nullptr;
@@ -231,32 +231,40 @@ void AddPriceWithoutTask(ZRLV& lv, report::ReportRun& run, const std::string& pi
   const unsigned char qt = lv.GetMengenTypForITL();
   const ZRNumber total = root->GetGesamtPreis(1, qt);
   if (total.IsEmpty()) return;
-  // In cents as each task's price and the total are printed.
+  const ZRNumber costs = root->GetEKTSum(1, qt);
+  // In cents as each task's figures and the totals are printed.
   auto cents = [](const ZRNumber& n) { return n.IsEmpty() ? 0LL : std::llround(n.GetRawValue() * 100.0); };
-  // The tasks the report lists (of the LV's schedule, by key): a price on a
-  // task it does not list belongs to the rest.
+  // The tasks the report lists (of the LV's schedule, by key): a price or
+  // costs on a task it does not list belong to the rest.
   std::set<std::string> listed;
   for (const report::ReportRecord& row : tasks->rows)
     for (const auto& [field, text] : row.fields)
       if (field == kTaskKey) listed.insert(text);
-  long long carried = 0;
+  long long carried = 0, carriedCosts = 0;
   if (auto* schedule = dynamic_cast<ZRTimeSchedule*>(lv.GetLVGrunddaten()->GetTimeSchedulePtr())) {
     std::vector<ZRTimeScheduleItem*> all;
     schedule->GetProcessArray(all);
     for (ZRTimeScheduleItem* task : all)
-      if (listed.count(std::string(task->GetKeyValue()))) carried += cents(root->GetGesamtPreisPerTSItem(1, qt, task));
+      if (listed.count(std::string(task->GetKeyValue()))) {
+        carried += cents(root->GetGesamtPreisPerTSItem(1, qt, task));
+        carriedCosts += cents(root->GetKostenPerTSItem(1, qt, task));
+      }
   }
-  const long long lvTotal = cents(total);
+  const long long lvTotal = cents(total), lvCosts = cents(costs);
   auto text = [&picture](long long c) {
     return std::string(reports::ReportNumberText(ZRNumber(static_cast<double>(c) / 100.0), picture));
   };
   report::ReportRecord row;
   row.level = tasks->rows.back().level;
   row.fields = {{kTaskName, "Ohne Vorgang (Gruppenfaktoren, Nachlässe, Positionen ohne Vorgang)"},
+                {kCosts, costs.IsEmpty() ? std::string() : text(lvCosts - carriedCosts)},
                 {kPrice, text(lvTotal - carried)}};
   tasks->rows.push_back(std::move(row));
-  for (std::size_t i = 0; i < run.top.fields.size() && i < run.top.owners.size(); ++i)
-    if (run.top.owners[i] == kSum && run.top.fields[i].first == kPrice) run.top.fields[i].second = text(lvTotal);
+  for (std::size_t i = 0; i < run.top.fields.size() && i < run.top.owners.size(); ++i) {
+    if (run.top.owners[i] != kSum) continue;
+    if (run.top.fields[i].first == kPrice) run.top.fields[i].second = text(lvTotal);
+    if (run.top.fields[i].first == kCosts && !costs.IsEmpty()) run.top.fields[i].second = text(lvCosts);
+  }
 }
 
 bool RecalculateInMemory(ZRLV& lv) {

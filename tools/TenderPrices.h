@@ -50,9 +50,10 @@ bool RecalculateInMemory(ZRLV& lv);
 
 // The cash flow by schedule task (the run of the LV's activity report) with
 // a row of its own after the tasks, "Ohne Vorgang", for the part of the
-// LV's total price that no task carries (group factors and discounts, items
-// on no task), and the report's sum of total prices made the LV's total:
-// the price column, as printed to the cent (picture), adds up to the sum.
+// LV's costs and total price that no task carries (group factors and
+// discounts, items on no task), and the report's sums of costs and total
+// prices made the LV's own: both columns, as printed to the cent (picture),
+// add up to their sums.
 // Nothing without activity rows or without the LV's price.
 void AddPriceWithoutTask(ZRLV& lv, report::ReportRun& run, const std::string& picture);
 

@@ -53,7 +53,6 @@
 #include "tools/ReportAdjust.h"
 #include "tools/ReportChart.h"
 #include "tools/Formatter.h"
-#include "tools/HostResources.h"
 #include "tools/OutputFile.h"
 #include "tools/OutputText.h"
 #include "tools/LvReportLayout.h"
@@ -159,10 +158,14 @@ const char* Usage() {
       "existing file that is empty or no project, as info does. Prices are in the\n"
       "contract currency (VTW), unit price times quantity gives the total to the\n"
       "cent; the calculation currency's (KAW) unrounded values follow in brackets\n"
-      "where they differ. The exit code is 1 when the project or one of its objects\n"
-      "cannot be read or calculated, the model reported damaged rows or a failed\n"
-      "calculation, or the output could not be written (each named on stderr), 2\n"
-      "for a wrong command line.\n";
+      "where they differ.\n"
+      "Exit code: 2 for a wrong command line (an unknown command, report, option or\n"
+      "format, a missing or repeated option); 1 for anything that cannot be read,\n"
+      "calculated or written: the project, an LV it lacks or of a kind the report\n"
+      "does not take, damaged rows or a failed calculation the model reported, an\n"
+      "output place that is missing, exists without --force, is no regular file or\n"
+      "may not be written, a full disk (each named on stderr with the reason); 0\n"
+      "otherwise.\n";
 }
 
 // The name of an option given as "--name" or "--name=value".
@@ -678,7 +681,9 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
     }
     korvel::report::PrepareFigures(run, options.name, *lv);
     korvel::report::ChartData chartData;
-    if (options.name == "values-per-time") {
+    // Only the HTML page holds a chart.
+    if (options.format != "html") {
+    } else if (options.name == "values-per-time") {
       chartData = korvel::report::ValuesPerTimeChart(run, lv->GetEvaluationUnit());
     } else if (options.name == "cashflow") {
       chartData = korvel::report::CashFlowChart(run);
@@ -687,7 +692,8 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
     } else if (IsCostTypeReport(options.name)) {
       chartData = korvel::report::CostTypeChart(run, options.name == "nf-timeline");
     }
-    // Every series of the charts is an amount in the calculation currency.
+    // Every series of the charts is an amount in the calculation currency
+    // (another currency's converted into it).
     chartData.unit = korvel::format::CurrencyCode(ZRString());
     const std::string chart = korvel::report::TimeChartSvg(chartData);
     korvel::report::ShowCodesAsWords(run, *lv);
@@ -709,7 +715,6 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
       }
       write(file.Sink());
       const korvel::output::OutputResult result = file.Commit(path);
-      if (result.refused) return CommandLineError(result.problem);
       if (!result.problem.empty()) {
         Complain(result.problem);
         return 1;
@@ -727,8 +732,6 @@ int RunReportCommand(const std::string& path, const ReportOptions& options) {
 namespace {
 
 int RunCommandLine(int argc, char** argv) {
-  korvel::hostapp::InstallResourceStrings();
-  korvel::hostapp::InstallSubcontractorReportStrings();
   InstallCurrencies();
   korvel::format::InstallCurrencyDecimals();
   InstallCostCategories();
@@ -824,8 +827,12 @@ int RunCommandLine(int argc, char** argv) {
     if (report.force && report.out.empty()) return CommandLineError("--force needs --out FILE");
     if (report.force && ToStdout(report)) return CommandLineError("--force needs --out FILE: --out - writes to standard output");
     if (!ToStdout(report)) {
+      // A place that cannot be written is no fault of the command line.
       const std::string problem = korvel::output::OutputPathProblem(report.out, project, report.force);
-      if (!problem.empty()) return CommandLineError(problem);
+      if (!problem.empty()) {
+        Complain(problem);
+        return 1;
+      }
     }
     SetMessageSink(PrintMessage);
     ZRModelMessageBridge messages;

@@ -70,7 +70,7 @@ TEST_F(CashFlow, CategoryRowsOverMonths) {
   const Rows rows = CategoryRows(source);
   ASSERT_EQ(rows.size(), 4u);  // the category, GKT, GP and GP VTW (no currency distributed)
   const std::string n1 = ReportNumber(1), n2 = ReportNumber(2), n4 = ReportNumber(4);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"10", " Wages", ReportNumber(7), ReportNumber(7), "Mar 2026=" + n1,
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"10", "Wages", ReportNumber(7), ReportNumber(7), "Mar 2026=" + n1,
                                                "Apr 2026=" + n2, "May 2026=" + n4}));
   // The GKT row reads the GKT sums per bucket and the EKT sum over the whole LV.
   EXPECT_EQ(rows[1][2], ReportNumber(70));
@@ -81,7 +81,7 @@ TEST_F(CashFlow, CategoryRowsOverMonths) {
   m_f.Lv().SetEvalCritCTKCat(0);
   ZRLVCashFlowRPTInt off(&m_f.Lv());
   const Rows quiet = CategoryRows(off);
-  EXPECT_EQ(quiet[0], (std::vector<std::string>{"10", " Wages", ReportNumber(7), "", "Mar 2026=", "Apr 2026=",
+  EXPECT_EQ(quiet[0], (std::vector<std::string>{"10", "Wages", ReportNumber(7), "", "Mar 2026=", "Apr 2026=",
                                                 "May 2026="}));
 }
 

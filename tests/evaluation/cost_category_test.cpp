@@ -60,7 +60,7 @@ TEST_F(CostCategories, RowsBySelectorAndKind) {
   theCurrencyConversionManager.SetCurrency("USD", ZRNumber(0.9));
   Distributed("USD");
   Distributed("EUR");
-  const std::vector<std::string> categories = {"0:12: Lohn::1", "0::T23676::2"};
+  const std::vector<std::string> categories = {"0:12:Lohn::1", "0::T23676::2"};
   struct Case {
     TimeLineKind kind;
     int selector;

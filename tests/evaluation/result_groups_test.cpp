@@ -206,7 +206,8 @@ TEST_F(ResultGroupsTest, VariantComparison) {
        ZRNumber(20), ZRNumber(10), ZRNumber(20)},
       {"equal totals", ZRNumber(100), ZRNumber(100), ZRNumber(50), ZRNumber(50), E, E, E, E},
       {"exactly 100 %", ZRNumber(200), ZRNumber(100), ZRNumber(100), ZRNumber(50), ZRNumber(100), E, ZRNumber(50), E},
-      {"variant total 0", E, ZRNumber(100), E, ZRNumber(50), E, E, ZRNumber(-50), E},
+      // No price with variants: no difference to it, in either quantity.
+      {"variant total 0", E, ZRNumber(100), E, ZRNumber(50), E, E, E, E},
       {"plain total 0", ZRNumber(30), E, ZRNumber(30), E, ZRNumber(30), E, ZRNumber(30), E},
   };
   auto* g = Add<SumGroup>(&m_root, "01");

@@ -6,6 +6,7 @@
 #include "platform/Host.h"
 #include "platform/ZRMessages.h"
 #include "support/ZRString.h"
+#include "support/ZRStringUtil.h"
 #include "support/ZRStringTemplates.h"
 
 namespace platform_library_texts_test {
@@ -35,6 +36,32 @@ TEST(LibraryTexts, EveryLoadedIdHasATextWithoutTheHost) {
   for (unsigned id : kLoadedIds)
     if (!FindResourceString(id, text) || text.empty()) missing.push_back(id);
   EXPECT_EQ(missing, std::vector<unsigned>{});
+}
+
+// Every text id the report sources and evaluations load for the words of
+// their rows and values (month names, fixed rows, quantity texts, the names
+// of the calculation modes, the subcontractor reports' answers): a program
+// that walks a report source without texts of its own prints them all.
+const unsigned kReportIds[] = {
+    2017, 2018, 2019, 2020, 2021, 2022, 2023, 2024, 2025, 2026, 2027, 2028,
+    2626, 2729, 2827, 2828, 3028, 3029, 3030, 3031, 3032, 3033, 3368, 3369,
+    3642, 4026, 4034, 4567, 4732, 4801, 4907, 4908, 4921, 5019, 5395, 5404,
+    5405, 5407, 5408, 7344, 7431, 7828, 7829, 7887, 8310, 8312, 8313, 8314,
+    8315, 8316, 10441, 12470, 12471, 13471, 13472, 13473, 13755, 13756, 14138, 14139,
+    14461, 15151, 15510, 16946, 18508, 21350, 21562, 21563, 21564, 21565, 21618, 22312,
+    22313, 22314, 22315, 22316, 22317, 22318, 22352, 23055, 23525, 23526, 23527, 23528,
+    23676, 23677, 23678, 23679, 23681, 23682, 23685, 23724, 23832, 24650,
+};
+
+TEST(LibraryTexts, EveryReportTextIsTheLibrarysOwn) {
+  ClearResourceStrings();
+  std::vector<unsigned> missing;
+  std::string text;
+  for (unsigned id : kReportIds)
+    if (!FindResourceString(id, text) || text.empty()) missing.push_back(id);
+  EXPECT_EQ(missing, std::vector<unsigned>{});
+  // The calculation modes by name, as the calc-modes source reads them.
+  EXPECT_EQ(std::string(LoadResourceString(21562)), "Kalkulation");
 }
 
 // A message's text shows every insert the code hands over.

@@ -930,7 +930,7 @@ void CheckHoursTotal(ZRLV& lv, const std::vector<std::string>& expected) {
   for (const ReportRecord& r : rows->rows) {
     const std::string key = FieldOf(r, 4861);
     shown.push_back(key + "|" + FieldOf(r, 5211));
-    if (key.empty()) continue;  // the sum row of an hour type with children
+    if (key.empty() || key == "Summe") continue;  // the sum row of an hour type with children
     for (ZRStundenart* h : structure->GetStundenarten()) {
       if (std::string(h->GetKey()) != key || !structure->GetChildStundenarten(h).empty()) continue;
       const double hours = Raw(lv.GetBASStunden(h, 1, qt, 0));
@@ -992,7 +992,8 @@ TEST_F(SampleLvs, TheHoursReportsSumIsTheOrdersHours) {
   ASSERT_NE(order, nullptr);
   korvel::RecalculateAndFormatPrices(*order);
   // ERD: 0.05 h x 350 + 0.04 h x 480; MAU: 0.45 h x 126 + 0.5 h x 85.5 + 0.8 h x 42.
-  CheckHoursTotal(*order, {"ROH|", "ERD|36,7", "MAU|133,05", "|169,75", "Summe|16975"});
+  // The sum row of the hour type with children is named by the library's own text.
+  CheckHoursTotal(*order, {"ROH|", "ERD|36,7", "MAU|133,05", "Summe|169,75", "Summe|16975"});
 }
 
 TEST_F(SampleLvs, TheGldReportsLvSumIsTheOffersFigures) { CheckGldTotal(*m_offer); }

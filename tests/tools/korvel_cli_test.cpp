@@ -487,7 +487,7 @@ TEST_F(KorvelCli, ReportHoursResultGroupsAndCalcModesOfAnOrderLv) {
 
   ASSERT_EQ(Run("--project '" + order + "' report hours --lv Rohbau --format csv"), 0) << m_err;
   const std::string hours = m_out;
-  const int bas = ColumnOf(hours, "BAS"), level = ColumnOf(hours, "Ebene 1"), va = ColumnOf(hours, "VA-Stunden");
+  const int bas = ColumnOf(hours, "BAS"), level = ColumnOf(hours, "Auf oberster Ebene"), va = ColumnOf(hours, "VA-Stunden");
   ASSERT_TRUE(bas >= 0 && level >= 0 && va >= 0) << hours;
   std::vector<std::string> rows;
   for (const std::string& line : CsvLines(hours)) {
@@ -656,8 +656,9 @@ TEST_F(KorvelCli, ReportLvPageShowsEveryItemWithItsTotal) {
     std::size_t own = 0;
     for (const std::string& row : rows)
       if (row.rfind("<tr><td>" + std::string(oz) + "</td>", 0) == 0 &&
-          row.size() >= std::strlen(total) + 10 &&
-          row.compare(row.size() - std::strlen(total) - 9, std::string::npos, "<td>" + std::string(total) + "</td>") == 0)
+          row.size() >= std::strlen(total) + 25 &&
+          row.compare(row.size() - std::strlen(total) - 24, std::string::npos,
+                      "<td class=\"figure\">" + std::string(total) + "</td>") == 0)
         ++own;
     EXPECT_EQ(own, 1u) << oz << "\n" << dom;
   }

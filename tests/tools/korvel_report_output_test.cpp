@@ -86,8 +86,9 @@ class ReportOutput : public ::testing::Test {
 
 // --out never names the project (nor, by another path, the same file) and
 // never an existing file unless --force asks; the file is written whole
-// through a temporary file that does not stay behind. A refusal is a wrong
-// command line (2) with the reason, and not a byte of the project changes.
+// through a temporary file that does not stay behind. A place that cannot be
+// written is no wrong command line: exit 1 with the reason and the place, no
+// pointer to --help, and not a byte of the project changes.
 TEST_F(ReportOutput, TheReportNeverWritesOverTheProjectOrAnExistingFileUnlessForced) {
   const std::string before = korvel::test::ReadHostOutput(m_sample);
   const std::string viaDot = (m_dir / "." / "sample.korvel").string();
@@ -95,8 +96,9 @@ TEST_F(ReportOutput, TheReportNeverWritesOverTheProjectOrAnExistingFileUnlessFor
   for (const std::string& out : {m_sample, viaDot, (m_dir / "link.korvel").string()}) {
     for (const char* force : {"", " --force"}) {
       SCOPED_TRACE(out + force);
-      EXPECT_EQ(Run(Project() + "report lv --lv Rohbau --format html --out '" + out + "'" + force), 2);
+      EXPECT_EQ(Run(Project() + "report lv --lv Rohbau --format html --out '" + out + "'" + force), 1);
       EXPECT_NE(m_err.find("names the project"), std::string::npos) << m_err;
+      EXPECT_EQ(m_err.find("--help"), std::string::npos) << m_err;
       EXPECT_EQ(korvel::test::ReadHostOutput(m_sample), before);
     }
   }
@@ -113,8 +115,10 @@ TEST_F(ReportOutput, TheReportNeverWritesOverTheProjectOrAnExistingFileUnlessFor
 
   // An existing file stays as it is without --force ...
   { std::ofstream(report, std::ios::binary | std::ios::trunc) << "keep"; }
-  EXPECT_EQ(Run(Project() + "report lv --lv Rohbau --format csv --out '" + report + "'"), 2);
+  EXPECT_EQ(Run(Project() + "report lv --lv Rohbau --format csv --out '" + report + "'"), 1);
   EXPECT_NE(m_err.find("exists"), std::string::npos) << m_err;
+  EXPECT_NE(m_err.find(report), std::string::npos) << m_err;
+  EXPECT_EQ(m_err.find("--help"), std::string::npos) << m_err;
   EXPECT_NE(m_err.find("--force"), std::string::npos) << m_err;
   EXPECT_EQ(korvel::test::ReadHostOutput(report), "keep");
   // ... and is replaced with it.
@@ -122,19 +126,21 @@ TEST_F(ReportOutput, TheReportNeverWritesOverTheProjectOrAnExistingFileUnlessFor
   EXPECT_EQ(korvel::test::ReadHostOutput(report), written);
   EXPECT_EQ(Files(m_dir), (std::vector<std::string>{"lv.csv", "sample.korvel"}));
 
-  // A directory, a missing directory and --force without --out are refused too.
-  EXPECT_EQ(Run(Project() + "report lv --lv Rohbau --format csv --force --out '" + m_dir.string() + "'"), 2);
+  // A directory and a missing directory cannot be written (1); --force
+  // without --out is a wrong command line (2).
+  EXPECT_EQ(Run(Project() + "report lv --lv Rohbau --format csv --force --out '" + m_dir.string() + "'"), 1);
   EXPECT_NE(m_err.find("is a directory"), std::string::npos) << m_err;
   EXPECT_EQ(Run(Project() + "report lv --lv Rohbau --format csv --out '" + (m_dir / "none" / "lv.csv").string() + "'"),
-            2);
+            1);
   EXPECT_NE(m_err.find("does not exist"), std::string::npos) << m_err;
+  EXPECT_EQ(m_err.find("--help"), std::string::npos) << m_err;
   EXPECT_EQ(Run(Project() + "report lv --lv Rohbau --format csv --force"), 2);
   EXPECT_EQ(Files(m_dir), (std::vector<std::string>{"lv.csv", "sample.korvel"}));
   EXPECT_EQ(korvel::test::ReadHostOutput(m_sample), before);
 }
 
 // --out writes regular files only: a FIFO, a socket, a device, a symbolic
-// link is refused (exit 2, the reason named) and stays what it was, with
+// link is refused (exit 1, the reason named) and stays what it was, with
 // --force too; --out - is standard output. --force replaces only a file its
 // user may write (a file no one may write not even for root) and the new
 // file keeps the old one's mode.
@@ -165,7 +171,7 @@ TEST_F(ReportOutput, OutWritesRegularFilesOnlyAndForceKeepsTheModeOfAWritableFil
   for (const auto& [out, reason] : refused) {
     for (const char* force : {"", "--force"}) {
       SCOPED_TRACE(out.string() + " " + force);
-      EXPECT_EQ(Run(args + "--out '" + out.string() + "' " + force), 2);
+      EXPECT_EQ(Run(args + "--out '" + out.string() + "' " + force), 1);
       EXPECT_NE(m_err.find(reason), std::string::npos) << m_err;
     }
   }
@@ -176,10 +182,10 @@ TEST_F(ReportOutput, OutWritesRegularFilesOnlyAndForceKeepsTheModeOfAWritableFil
   EXPECT_EQ(korvel::test::ReadHostOutput(file), "keep");
   // A device: /dev/null stays the device. Only a user who cannot replace it
   // anyway tries --force on it.
-  EXPECT_EQ(Run(args + "--out /dev/null"), 2);
+  EXPECT_EQ(Run(args + "--out /dev/null"), 1);
   EXPECT_NE(m_err.find("/dev/null is a character device"), std::string::npos) << m_err;
   if (::geteuid() != 0) {
-    EXPECT_EQ(Run(args + "--out /dev/null --force"), 2);
+    EXPECT_EQ(Run(args + "--out /dev/null --force"), 1);
     EXPECT_NE(m_err.find("/dev/null is a character device"), std::string::npos) << m_err;
   }
   EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
@@ -199,7 +205,7 @@ TEST_F(ReportOutput, OutWritesRegularFilesOnlyAndForceKeepsTheModeOfAWritableFil
   // ... and refuses one no one may write, whoever runs it.
   { std::ofstream(file, std::ios::binary | std::ios::trunc) << "keep"; }
   fs::permissions(file, fs::perms(0444));
-  EXPECT_EQ(Run(args + "--out '" + file.string() + "' --force"), 2);
+  EXPECT_EQ(Run(args + "--out '" + file.string() + "' --force"), 1);
   EXPECT_NE(m_err.find("may not be written"), std::string::npos) << m_err;
   EXPECT_EQ(korvel::test::ReadHostOutput(file), "keep");
   EXPECT_EQ(static_cast<unsigned>(fs::symlink_status(file).permissions()) & 07777, 0444u);
@@ -449,7 +455,8 @@ TEST_F(ReportOutput, ReportsShowWordsForCodesAndLeaveOutEmptySections) {
   std::size_t tables = 0;
   for (std::size_t at = 0; (at = m_out.find("<h2>Kostenansatz", at)) != std::string::npos; ++at) ++tables;
   EXPECT_EQ(tables, 1u);
-  EXPECT_NE(m_out.find("<td>8.148,00 EUR</td>"), std::string::npos);
+  // An amount keeps its unit on its line.
+  EXPECT_NE(m_out.find("<td class=\"figure\">8.148,00 EUR</td>"), std::string::npos);
 
   ASSERT_EQ(Run(Project() + "report bidders --lv 'NU Rohbau' --format csv"), 0) << m_err;
   const auto bidders = korvel::test::CsvRows(m_out);

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "common/Browser.h"
 #include "common/HostOutput.h"
 #include "common/ScratchDir.h"
@@ -75,6 +77,17 @@ class TimeReports : public ::testing::Test {
               0)
         << m_err;
     return korvel::test::ReadHostOutput(file);
+  }
+
+  // The CSV rows of the report over the LV of the project (the sample unless named).
+  std::vector<std::vector<std::string>> Rows(const std::string& name, const std::string& lv,
+                                             const std::string& project = std::string()) {
+    const std::string file = (m_dir / (name + ".csv")).string();
+    EXPECT_EQ(Run("--project '" + (project.empty() ? m_sample : project) + "' report " + name + " --lv '" + lv +
+                  "' --format csv --force --out '" + file + "'"),
+              0)
+        << m_err;
+    return korvel::test::CsvRows(korvel::test::ReadHostOutput(file));
   }
 
   korvel::test::ScratchDir m_scratch;
@@ -258,7 +271,7 @@ TEST_F(TimeReports, PrintedBucketsAddUpToTheirPrintedTotalAndTheLvsFigures) {
       tasks += pair.second;
     }
     if (report == "cashflow-activities") EXPECT_EQ(tasks, 2210727);
-    else EXPECT_EQ(sums[" Lohn"].second, 814800);
+    else EXPECT_EQ(sums["Lohn"].second, 814800);
   }
 }
 
@@ -302,6 +315,203 @@ TEST_F(TimeReports, ChartsShowEverySeriesInABrowser) {
   const std::string png = browserDir.Path() + "/page.png";
   ASSERT_TRUE(korvel::test::Screenshot(chromium, browserDir.Path(), "file://" + html, png, why)) << why;
   EXPECT_TRUE(korvel::test::PngHasSeveralColours(png, why)) << why;
+}
+
+}  // namespace tools_korvel_time_reports_test
+
+namespace tools_korvel_time_reports_test {
+
+// The values per time unit list a bucket's currencies only where it has
+// costs in another currency than the calculation currency: each bucket's
+// rows are its own values, the same as the cash flow's per day, and add up
+// (in the calculation currency) to its direct costs. The days of the
+// earthworks (costs in EUR only) list none, and none of their EUR lands on
+// the days that list currencies.
+TEST_F(TimeReports, EachBucketListsItsOwnValuesPerCurrency) {
+  for (const std::string lv : {"Rohbau", "Rohbau Auftrag"}) {
+    SCOPED_TRACE(lv);
+    const auto lines = Rows("values-per-time", lv);
+    ASSERT_GE(lines.size(), 2u);
+    const auto& head = lines[0];
+    const std::size_t label = Column(head, "Zeitraum"), costs = Column(head, "GKT"), currency = Column(head, "Währung"),
+                      own = Column(head, "GKT in Währung"), kaw = Column(head, "GKT in KAW");
+    ASSERT_LT(kaw, head.size());
+    // Per bucket: its direct costs and its rows per currency.
+    std::map<std::string, long long> bucketCosts, rowsInKaw;
+    std::map<std::pair<std::string, std::string>, long long> perCurrency;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      bucketCosts[lines[i][label]] = Cents(lines[i][costs]);
+      if (lines[i][currency].empty()) continue;
+      rowsInKaw[lines[i][label]] += Cents(lines[i][kaw]);
+      perCurrency[{lines[i][currency], lines[i][label]}] = Cents(lines[i][own]);
+    }
+    EXPECT_EQ(rowsInKaw.count("02.03.2026"), 0u);
+    EXPECT_EQ(bucketCosts["02.03.2026"], 52671);
+    ASSERT_EQ(rowsInKaw.count("16.03.2026"), 1u);
+    for (const auto& [bucket, sum] : rowsInKaw) EXPECT_EQ(sum, bucketCosts[bucket]) << bucket;
+    EXPECT_EQ(perCurrency[std::make_pair(std::string("EUR"), std::string("16.03.2026"))], 79058);
+    // The cash flow's rows per currency, day by day.
+    const auto flow = Rows("cashflow", lv);
+    const std::size_t title = Column(flow[0], "Kostenkategorie"), day = Column(flow[0], "Zeitraum"),
+                      value = Column(flow[0], "Wert");
+    std::size_t compared = 0;
+    for (std::size_t i = 1; i < flow.size(); ++i) {
+      const std::string& name = flow[i][title];
+      if (name.rfind("GKT in ", 0) != 0 || flow[i][day].empty()) continue;
+      auto found = perCurrency.find({name.substr(7), flow[i][day]});
+      if (found == perCurrency.end()) continue;
+      EXPECT_EQ(found->second, Cents(flow[i][value])) << name << " " << flow[i][day];
+      ++compared;
+    }
+    EXPECT_GT(compared, 60u);
+  }
+}
+
+// An LV with a position on no task (02.0030, costs in CHF) and a second
+// currency: the row of what stands on no task carries its costs as well as
+// its price, so that both columns add up to the LV's own totals.
+TEST_F(TimeReports, TheRowOfNoTaskCarriesCostsAndPrice) {
+  const std::string project = (m_dir / "notask.kor").string();
+  fs::copy_file(m_sample, project);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(project.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "UPDATE LVLEIST SET TSITEMREF = NULL WHERE OZ = '02.0030' AND LVREF = "
+                         "(SELECT LVREF FROM LVLEIST WHERE TSITEMREF IS NOT NULL LIMIT 1)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_close(db);
+  const auto rows = Rows("cashflow-activities", "Rohbau", project);
+  ASSERT_GE(rows.size(), 2u);
+  const std::size_t task = Column(rows[0], "Vorgang"), name = Column(rows[0], "Vorgangsname"),
+                    costs = Column(rows[0], "Kosten"), price = Column(rows[0], "Gesamtpreis"),
+                    sumCosts = Column(rows[0], "Summe Kosten"), sumPrice = Column(rows[0], "Summe Gesamtpreis");
+  ASSERT_LT(sumPrice, rows[0].size());
+  std::map<std::string, std::pair<long long, long long>> perRow;
+  const std::size_t day = Column(rows[0], "Zeitraum");
+  ASSERT_LT(day, rows[0].size());
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const std::string key = rows[i][task].empty() ? rows[i][name] : rows[i][task];
+    if (key.empty() || !rows[i][day].empty()) continue;  // a row's own line, not its days'
+    perRow[key] = {Cents(rows[i][costs]), Cents(rows[i][price])};
+    EXPECT_EQ(rows[i][sumCosts], "22.107,27 EUR");
+    EXPECT_EQ(rows[i][sumPrice], "26.370,86 EUR");
+  }
+  ASSERT_EQ(perRow.size(), 3u);  // the tasks 10 and 20, and no task
+  long long allCosts = 0, allPrices = 0;
+  for (const auto& [key, figures] : perRow) {
+    allCosts += figures.first;
+    allPrices += figures.second;
+  }
+  EXPECT_NE(perRow.begin()->first, "30");
+  EXPECT_GT(perRow["Ohne Vorgang (Gruppenfaktoren, Nachlässe, Positionen ohne Vorgang)"].first, 0);
+  EXPECT_EQ(allCosts, 2210727);
+  EXPECT_EQ(allPrices, 2637086);
+}
+
+// The construction performance's blocks add up to the cent in the header and
+// in each bucket (Herstellkosten + Geschäftskosten = Selbstkosten, Selbstkosten
+// + ErSoll = Auftragswert), the totals are the LV's own; the award factors'
+// cost types add up to the whole LV in each bucket.
+TEST_F(TimeReports, CostBlocksAddUpToTheCent) {
+  const std::vector<std::string> blocks = {"Herstellkosten", "Geschäftskosten", "Selbstkosten", "ErSoll",
+                                           "Auftragswert"};
+  for (const std::string lv : {"Rohbau", "Rohbau Auftrag"}) {
+    SCOPED_TRACE(lv);
+    const auto rows = Rows("kas", lv);
+    ASSERT_GE(rows.size(), 2u);
+    const auto& head = rows[0];
+    for (const std::string field : {"VA-Kosten", "Restauftrag"}) {
+      std::vector<long long> v;
+      for (const std::string& block : blocks) {
+        const std::size_t at = Column(head, block + " " + field);
+        ASSERT_LT(at, head.size()) << block;
+        v.push_back(Cents(rows[1][at]));
+      }
+      EXPECT_EQ(v[0], 2210727);
+      EXPECT_EQ(v[4], 2637122);
+      EXPECT_EQ(v[0] + v[1], v[2]) << field;
+      EXPECT_EQ(v[2] + v[3], v[4]) << field;
+    }
+    const std::size_t block = Column(head, "Block"), day = Column(head, "Zeitraum", true), value = Column(head, "Wert");
+    std::map<std::string, std::map<std::string, long long>> perDay;  // day, block: value
+    for (std::size_t i = 1; i < rows.size(); ++i)
+      if (!rows[i][block].empty() && !rows[i][value].empty()) perDay[rows[i][day]][rows[i][block]] = Cents(rows[i][value]);
+    ASSERT_GE(perDay.size(), 40u);
+    for (auto& [bucket, of] : perDay) {
+      EXPECT_EQ(of["Herstellkosten"] + of["Geschäftskosten"], of["Selbstkosten"]) << bucket;
+      EXPECT_EQ(of["Selbstkosten"] + of["ErSoll"], of["Auftragswert"]) << bucket;
+    }
+  }
+  const auto rows = Rows("nf", "Rohbau Auftrag");
+  const auto& head = rows[0];
+  const std::size_t block = Column(head, "Block"), day = Column(head, "Zeitraum"), value = Column(head, "Wert"),
+                    level = Column(head, "KAS-Stufe"), key = Column(head, "KAS");
+  ASSERT_LT(key, head.size());
+  std::map<std::string, long long> whole, types;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    if (rows[i][day].empty()) continue;
+    if (!rows[i][block].empty()) whole[rows[i][day]] = Cents(rows[i][value]);
+    else if (!rows[i][key].empty() && rows[i][level] == "1") types[rows[i][day]] += Cents(rows[i][value]);
+  }
+  EXPECT_GE(whole.size(), 40u);
+  for (const auto& [bucket, sum] : whole) EXPECT_EQ(types[bucket], sum) << bucket;
+}
+
+// A difference to the price with variants where there is none is empty, not
+// minus the whole price; a figure per unit is empty where there is no
+// quantity to divide by.
+TEST_F(TimeReports, NoFigureStandsForNothingToCompareOrDivideBy) {
+  const auto groups = Rows("result-groups", "Rohbau Auftrag");
+  ASSERT_GE(groups.size(), 2u);
+  for (std::size_t c = 0; c < groups[0].size(); ++c) {
+    if (groups[0][c].find("Differenz") == std::string::npos) continue;
+    for (std::size_t i = 1; i < groups.size(); ++i)
+      EXPECT_TRUE(groups[i][c].empty() || groups[i][c][0] != '-') << groups[0][c] << ": " << groups[i][c];
+  }
+  const auto hours = Rows("hours", "Rohbau Auftrag");
+  ASSERT_GE(hours.size(), 3u);
+  // A column without any figure is left out of the report.
+  const std::size_t quantity = Column(hours[0], "VA-Menge"), total = Column(hours[0], "VA-Stunden");
+  ASSERT_LT(total, hours[0].size());
+  std::size_t withoutQuantity = 0;
+  for (std::size_t i = 1; i < hours.size(); ++i) {
+    if (hours[i][quantity] != "0" && !hours[i][quantity].empty()) continue;
+    if (!hours[i][total].empty()) ++withoutQuantity;
+    for (const std::string perUnit : {"VA-Stunden je Einheit", "LE-Stunden je Einheit"})
+      if (const std::size_t at = Column(hours[0], perUnit); at < hours[0].size()) {
+        EXPECT_EQ(hours[i][at], "") << perUnit << " " << hours[i][Column(hours[0], "BAS")];
+      }
+  }
+  EXPECT_GE(withoutQuantity, 2u);
+}
+
+// Every line says what it is: the days of all tasks together carry the sum's
+// name, the supplements start with the first supplement (an award unit's
+// fields stand on each of its lines), a percentage carries its "%", and a
+// switch reads as a word.
+TEST_F(TimeReports, EveryLineAndFigureSaysWhatItIs) {
+  const auto activities = Rows("cashflow-activities", "Rohbau");
+  const std::size_t task = Column(activities[0], "Vorgang"), name = Column(activities[0], "Vorgangsname"),
+                    day = Column(activities[0], "Zeitraum");
+  ASSERT_LT(day, activities[0].size());
+  std::size_t sumDays = 0;
+  for (std::size_t i = 1; i < activities.size(); ++i) {
+    EXPECT_FALSE(activities[i][task].empty() && activities[i][name].empty()) << i;
+    if (activities[i][name] == "Summe" && !activities[i][day].empty()) ++sumDays;
+  }
+  EXPECT_EQ(sumDays, 60u);
+  const auto supplements = Rows("nu-supplements", "NU Rohbau");
+  ASSERT_GE(supplements.size(), 3u);
+  EXPECT_EQ(supplements[1][Column(supplements[0], "Nr.")], "N1");
+  const auto kas = Rows("kas", "Rohbau");
+  EXPECT_EQ(kas[1][Column(kas[0], "Geschäftskosten Prozent")], "8,64 %");
+  const auto nf = Rows("nf", "Rohbau Auftrag");
+  const std::size_t subtotal = Column(nf[0], "Zwischensumme oberste Ebene", true);
+  ASSERT_LT(subtotal, nf[0].size());
+  for (std::size_t i = 1; i < nf.size(); ++i)
+    EXPECT_TRUE(nf[i][subtotal] == "ja" || nf[i][subtotal] == "nein" || nf[i][subtotal].empty()) << nf[i][subtotal];
 }
 
 }  // namespace tools_korvel_time_reports_test

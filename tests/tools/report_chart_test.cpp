@@ -13,11 +13,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/Browser.h"
 #include "common/HostOutput.h"
 #include "common/ScratchDir.h"
+#include "platform/ZRCurrencyConversionManager.h"
 #include "tools/ReportChart.h"
 
 namespace tools_report_chart_test {
@@ -120,8 +122,18 @@ TEST(ReportChart, ActivitySeriesStandAtTheirOwnBuckets) {
   EXPECT_EQ(data.labels, (std::vector<std::string>{"02.03.2026", "03.03.2026", "04.03.2026", "05.03.2026"}));
   ASSERT_EQ(data.series.size(), 2u);
   EXPECT_EQ(data.series[0].name, "Erdarbeiten");
-  EXPECT_EQ(data.series[0].values,
-            (std::vector<std::optional<double>>{std::nullopt, 2.0, 3.0, std::nullopt}));
+  // The activity holds its own two days only, from the second bucket on.
+  EXPECT_EQ(data.series[0].first, 1u);
+  EXPECT_EQ(data.series[0].values, (std::vector<std::optional<double>>{2.0, 3.0}));
+  const std::string svg = korvel::report::TimeChartSvg(data);
+  const std::size_t own = svg.find("data-name=\"Erdarbeiten\""), sum = svg.find("data-name=\"Summe\"");
+  ASSERT_NE(own, std::string::npos);
+  ASSERT_NE(sum, std::string::npos);
+  // Two markers, at the x of the second and third bucket (of four over 760 px from x 70).
+  const std::string drawn = svg.substr(own, svg.find("</g>", own) - own);
+  EXPECT_EQ(ChartCount(drawn, "class=\"point\""), 2u);
+  EXPECT_NE(drawn.find("cx=\"323.3\""), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("cx=\"576.7\""), std::string::npos) << drawn;
   EXPECT_EQ(data.series[1].name, "Summe");
   EXPECT_EQ(data.series[1].values, (std::vector<std::optional<double>>{0.0, 2.0, 3.0, 0.0}));
 }
@@ -189,6 +201,61 @@ TEST(ReportChart, CoincidingSeriesStayApartEmptyOnesAreLeftOutEveryEntryIsLabell
   data.series.erase(data.series.begin(), data.series.begin() + 2);
   data.series.pop_back();
   EXPECT_EQ(korvel::report::TimeChartSvg(data), "");
+}
+
+// Every series has a look of its own (colour, width, dash pattern, marker),
+// however many a chart has: nine cost-category rows no longer draw the first
+// and the ninth alike.
+TEST(ReportChart, EverySeriesHasALookOfItsOwn) {
+  std::set<std::tuple<std::string, double, std::string, std::string>> looks;
+  for (std::size_t i = 0; i < 200; ++i) {
+    const korvel::report::SeriesLook look = korvel::report::LookOfSeries(i);
+    EXPECT_TRUE(looks.emplace(look.colour, look.width, look.dashes, look.marker).second) << "series " << i;
+  }
+  ChartData data = Days(2);
+  for (int i = 0; i < 9; ++i) data.series.push_back({"Reihe " + std::to_string(i), {1.0, 2.0}});
+  const std::string svg = korvel::report::TimeChartSvg(data);
+  const auto colours = Attributes(svg, "<path class=\"line\"", "stroke");
+  const auto widths = Attributes(svg, "<path class=\"line\"", "stroke-width");
+  ASSERT_EQ(colours.size(), 9u);
+  // The first and the ninth share colour and width; their dash patterns differ.
+  EXPECT_EQ(colours[0], colours[8]);
+  EXPECT_EQ(widths[0], widths[8]);
+  const std::string ninth = svg.substr(svg.find("data-name=\"Reihe 8\""));
+  const std::string first = svg.substr(svg.find("data-name=\"Reihe 0\""));
+  EXPECT_EQ(first.substr(0, first.find("</g>")).find("stroke-dasharray"), std::string::npos);
+  EXPECT_NE(ninth.substr(0, ninth.find("</g>")).find("stroke-dasharray=\"16 3 1 3\""), std::string::npos);
+}
+
+// A cash-flow row in another currency (the direct costs in CHF) is drawn on
+// the axis of the calculation currency converted at the installed rate, and
+// its name says so.
+TEST(ReportChart, AnAmountInAnotherCurrencyIsConvertedAndLabelled) {
+  using korvel::report::ReportList;
+  using korvel::report::ReportRecord;
+  theCurrencyConversionManager.SetBOKeyKAW("EUR");
+  theCurrencyConversionManager.SetCurrency("CHF", ZRNumber(1.25));
+  struct Restore {
+    ~Restore() { theCurrencyConversionManager.Reset(); }
+  } restore;
+  auto row = [](const std::string& name, const std::string& first, const std::string& second) {
+    ReportRecord r;
+    r.fields = {{23643, name}};
+    ReportRecord a, b;
+    a.fields = {{23662, "02.03.2026"}, {23663, first}};
+    b.fields = {{23662, "03.03.2026"}, {23663, second}};
+    r.lists.push_back(ReportList{23661, false, {a, b}});
+    return r;
+  };
+  korvel::report::ReportRun run;
+  run.top.lists.push_back(
+      ReportList{23641, false, {row("GKT in EUR", "10,00 EUR", "20,00 EUR"), row("GKT in CHF", "8,00 CHF", "")}});
+  const ChartData data = korvel::report::CashFlowChart(run);
+  ASSERT_EQ(data.series.size(), 2u);
+  EXPECT_EQ(data.series[0].name, "GKT in EUR");
+  EXPECT_EQ(data.series[0].values, (std::vector<std::optional<double>>{10.0, 20.0}));
+  EXPECT_EQ(data.series[1].name, "GKT in CHF (umgerechnet in EUR)");
+  EXPECT_EQ(data.series[1].values, (std::vector<std::optional<double>>{10.0, std::nullopt}));
 }
 
 namespace {

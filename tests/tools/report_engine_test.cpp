@@ -267,7 +267,7 @@ TEST(ReportWriters, CsvNeutralisesFormulasAndKeepsNumbers) {
       {"+1+2", "\"'+1+2\""},
       {"-2+3+cmd|' /C calc'!A0", "\"'-2+3+cmd|' /C calc'!A0\""},
       {"-1 =A1", "\"'-1 =A1\""},
-      {"\tText", "\"'\tText\""},
+      {"\tText", "\\x09Text"},  // a tab is shown as an escape, which no spreadsheet runs
       {"\rText", "\"'\rText\""},
       {"=1,5", "\"'=1,5\""},
       {"-1.234,50", "\"-1.234,50\""},
@@ -307,11 +307,21 @@ TEST(ReportWriters, TextsAreWrittenAsValidUtf8WithoutControlCharacters) {
   EXPECT_EQ(html.find('\0'), std::string::npos);
   EXPECT_EQ(html.find('\x1b'), std::string::npos);
   korvel::host::ClearResourceStrings();
-  // Tab and line breaks are kept in a document; a terminal keeps line feed
-  // and tab of a text, and escapes them too in a name inside a line.
-  EXPECT_EQ(korvel::report::CsvField("a\tb\r\nc"), "\"a\tb\r\nc\"");
+  // Line breaks are kept in a document, a tab is shown as an escape; a
+  // terminal keeps the line feed of a text, and escapes it too in a name
+  // inside a line. Marks that turn the direction of the text are escaped
+  // everywhere.
+  EXPECT_EQ(korvel::report::CsvField("a\tb\r\nc"), "\"a\\x09b\r\nc\"");
   EXPECT_EQ(korvel::output::TerminalText("LV \x1b]0;title\x07\n\x1b[2J\r\tx" + std::string(1, '\0') + "\xff"),
-            "LV \\x1b]0;title\\x07\n\\x1b[2J\\x0d\tx\\x00\xEF\xBF\xBD");
+            "LV \\x1b]0;title\\x07\n\\x1b[2J\\x0d\\x09x\\x00\xEF\xBF\xBD");
+  for (const char* mark : {"\u202a", "\u202b", "\u202c", "\u202d", "\u202e", "\u2066", "\u2067", "\u2068", "\u2069"}) {
+    const std::string name = std::string("LV ") + mark + "abc";
+    EXPECT_EQ(korvel::output::TerminalName(name).find(mark), std::string::npos) << name;
+    EXPECT_EQ(korvel::report::CsvField(name).find(mark), std::string::npos);
+    EXPECT_EQ(korvel::report::EscapeHtml(name).find(mark), std::string::npos);
+    EXPECT_NE(korvel::report::EscapeHtml(name).find("\\u20"), std::string::npos);
+  }
+  EXPECT_EQ(korvel::output::TerminalName("\u202e"), "\\u202e");
   EXPECT_EQ(korvel::output::TerminalName("a\nb\tc\u00e4"), "a\\x0ab\\x09c\u00e4");
 }
 
