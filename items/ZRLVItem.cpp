@@ -7,6 +7,7 @@
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "costestimate/ZRLVBasisdatenIpd.h"
 #include "costestimate/ZRLVKostenartKey.h"
+#include "items/ZRLVItemLinks.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -70,6 +71,8 @@ ZRLVItem& ZRLVItem::operator=(const ZRLVItem& other) {
 ZRLVItem::~ZRLVItem() {
   // Links of subcontractor positions that hold this item let go of it.
   ZRLVNuPosItemZuordnung::SourceGone(this);
+  // So do the items of other LVs and the evaluation rows that point at it.
+  korvel::itemlinks::TargetGone(this);
   ReleaseCalcValues();
 }
 
