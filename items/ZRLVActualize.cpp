@@ -153,24 +153,24 @@ class VorwertRestore {
   ~VorwertRestore() { Restore(); }
   VorwertRestore(const VorwertRestore&) = delete;
   VorwertRestore& operator=(const VorwertRestore&) = delete;
-  void Arm(const ZRNumber& quantity, int filterState) {
+  void Arm(const ZRFormulaNumber& quantity, int filterState) {
     m_quantity = quantity;
     m_filterState = filterState;
     m_armed = true;
   }
-  const ZRNumber& Quantity() const { return m_quantity; }
+  const ZRFormulaNumber& Quantity() const { return m_quantity; }
   void Restore() {
     if (!m_armed) return;
     m_armed = false;
     m_p->SetTempRefPos(nullptr);
-    m_p->SetLVMenge(ZRFormulaNumber(m_quantity), 1);
+    m_p->SetLVMenge(m_quantity, 1);
     if (m_vwlv) m_vwlv->SetFilterState(m_filterState);
   }
 
  private:
   ZRLVLeistungsItem* m_p;
   ZRLV* m_vwlv;
-  ZRNumber m_quantity{1};
+  ZRFormulaNumber m_quantity{ZRNumber(1)};
   int m_filterState = 0;
   bool m_armed = false;
 };
@@ -227,14 +227,14 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
     } else if (hasParams && lv) {
       lv->SetComponentCalculated(P, 0);
     }
-    // S and the remembered filter state start as quantity 1 and not filtered.
-    if (VWLV) restore.Arm(ZRNumber(1), 0);
+    // P gets back the quantity it has now, and its LV the filter state it
+    // has now, whatever way the preparation goes: a previous value that
+    // several positions refer to is prepared by the first of them only, and
+    // its stored quantity is no value of this calculation.
+    if (VWLV) restore.Arm(P->GetLVMenge(), VWLV->IsFiltered());
     if (!stop && VWLV) {
-      const int remembered = VWLV->IsFiltered();
-      restore.Arm(ZRNumber(1), remembered);
       VWLV->SetFilterState(LV->IsFiltered());
       if (!LV->IsFiltered() || P->IsInFilterForCalculation()) {
-        restore.Arm(ZRNumber(P->GetLVMenge()), remembered);
         P->SetTempRefPos(this);
         if (hasParams) P->RecalcFormulas();
         VWLV->CalculateTreePart(P, lv);
@@ -335,7 +335,7 @@ void ZRLVLeistungsItem::ActualizeKostenAndMengen(ZRLVCalculations* calcs, ZRGLDI
       if (hasParams) P->RecalcFormulas();
       if (!LV->IsFiltered()) VWLV->CalculateTreePart(P, lv);
       if (P->HasChilds() && !hasParams && inFilter) {
-        P->SetLVMenge(ZRFormulaNumber(restore.Quantity()), 1);
+        P->SetLVMenge(restore.Quantity(), 1);
         if (!LV->IsFiltered())
           P->ActualizeKostenAndMengen(VWLV->GetLVCalculations(), nullptr, VWLV->GetLvType(), 2, 255, lv);
       }

@@ -7,6 +7,7 @@
 #include "calc/ZRLVCalcValuesOfLVItem.h"
 #include "costestimate/ZRLVBasisdatenIpd.h"
 #include "costestimate/ZRLVKostenartKey.h"
+#include "items/ZRLVItemLinks.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRCurrencyConversionManager.h"
@@ -73,6 +74,8 @@ ZRLVItem::~ZRLVItem() {
   ZRLVNuPosItemZuordnung::SourceGone(this);
   // So do the lineage records of order LVs that cache it.
   ZRLVSpur::ItemGone(this);
+  // So do the items of other LVs and the evaluation rows that point at it.
+  korvel::itemlinks::TargetGone(this);
   ReleaseCalcValues();
 }
 

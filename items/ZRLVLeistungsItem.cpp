@@ -8,6 +8,7 @@
 
 #include "breakdown/ZRGLDItem.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "items/ZRLVItemLinks.h"
 #include "lv/ZRLV.h"
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
 #include "order/ZRLVNachtragItem.h"
@@ -146,6 +147,12 @@ ZRLVLeistungsItem& ZRLVLeistungsItem::operator=(const ZRLVLeistungsItem& other) 
 ZRLVLeistungsItem::~ZRLVLeistungsItem() {
   // Links that hold the item let go of it before its parts go.
   ZRLVNuPosItemZuordnung::SourceGone(this);
+  korvel::itemlinks::TargetGone(this);
+  // The items of other LVs held no longer know this one.
+  if (m_rareRefs.Exists()) {
+    korvel::itemlinks::Unwatch(m_rareRefs->vorwert, this);
+    korvel::itemlinks::Unwatch(m_rareRefs->orgLeist, this);
+  }
   delete m_realKostenAnsatzTree;
   delete m_virtualKostenAnsatzTree;
   for (ZRLVKostenAnsatzItem* tree : m_lists->droppedTrees) delete tree;
@@ -161,10 +168,67 @@ bool ZRLVLeistungsItem::RareRefs::IsNew() const {
 void ZRLVLeistungsItem::CopyRareRefsFrom(const ZRLVLeistungsItem& other) {
   RareRefs refs = other.m_rareRefs.Get();
   const RareRefs& own = m_rareRefs.Get();
+  // The items the other one links to, also those it knows by key only (an
+  // LV read again): the copy holds them; a gone one is none.
+  ZRLVLeistungsItem* vorwert = other.GetVorwert();
+  ZRLVLeistungsItem* orgLeist = other.GetOrgLeistItem();
+  refs.vorwert = refs.orgLeist = nullptr;
   refs.vorwertRefId = own.vorwertRefId;
   refs.orgLeistRefId = own.orgLeistRefId;
   refs.vwLvMapRefId = own.vwLvMapRefId;
-  if (m_rareRefs.Exists() || !refs.IsNew()) m_rareRefs.Edit() = std::move(refs);
+  refs.vorwertGone = own.vorwertGone;
+  refs.orgLeistGone = own.orgLeistGone;
+  refs.vorwertTold = own.vorwertTold;
+  // What this one held is let go of before the members are taken.
+  HoldVorwert(nullptr);
+  HoldOrgLeist(nullptr);
+  if (m_rareRefs.Exists() || !refs.IsNew() || vorwert || orgLeist) m_rareRefs.Edit() = std::move(refs);
+  if (vorwert != this) HoldVorwert(vorwert);
+  if (orgLeist != this) HoldOrgLeist(orgLeist);
+}
+
+void ZRLVLeistungsItem::HoldVorwert(ZRLVLeistungsItem* target) {
+  ZRLVLeistungsItem* held = m_rareRefs->vorwert;
+  if (held == target) return;
+  korvel::itemlinks::Unwatch(held, this);
+  RareRefs& refs = m_rareRefs.Edit();
+  refs.vorwert = target;
+  if (target) {
+    refs.vorwertGone = refs.vorwertTold = false;
+    korvel::itemlinks::Watch(target, this, &ZRLVLeistungsItem::LinkTargetGone);
+  }
+}
+
+void ZRLVLeistungsItem::HoldOrgLeist(ZRLVLeistungsItem* target) {
+  ZRLVLeistungsItem* held = m_rareRefs->orgLeist;
+  if (held == target) return;
+  korvel::itemlinks::Unwatch(held, this);
+  RareRefs& refs = m_rareRefs.Edit();
+  refs.orgLeist = target;
+  if (target) {
+    refs.orgLeistGone = false;
+    korvel::itemlinks::Watch(target, this, &ZRLVLeistungsItem::LinkTargetGone);
+  }
+}
+
+void ZRLVLeistungsItem::LinkTargetGone(void* holder, const ZRLVItem* target, bool rowStays) {
+  auto* self = static_cast<ZRLVLeistungsItem*>(holder);
+  if (!self->m_rareRefs.Exists()) return;
+  RareRefs& refs = self->m_rareRefs.Edit();
+  // The key of the item stays: a save writes it as it was. An item never
+  // stored leaves no key; a deleted one leaves a key that is not looked up.
+  const ZRPObjId& key = target->GetObjId();
+  if (refs.vorwert == target) {
+    refs.vorwert = nullptr;
+    if (korvel::pid::IsValid(key)) refs.vorwertRefId = key;
+    refs.vorwertGone = !rowStays;
+    self->VorwertGone();
+  }
+  if (refs.orgLeist == target) {
+    refs.orgLeist = nullptr;
+    if (korvel::pid::IsValid(key)) refs.orgLeistRefId = key;
+    refs.orgLeistGone = !rowStays;
+  }
 }
 
 void ZRLVLeistungsItem::CopyListsFrom(const ZRLVLeistungsItem& other) {
@@ -495,11 +559,13 @@ void ZRLVLeistungsItem::SetVorwertPtr(ZRLVLeistungsItem* vorwert, int flag) {
   if (vorwert && !vorwert->IsLVItemPosition()) return;  // only positions are previous values
   // A reference set or dropped replaces one read by id and not loaded yet.
   if (!m_rareRefs->vorwert && korvel::pid::IsValid(m_rareRefs->vorwertRefId)) {
-    m_rareRefs.Edit().vorwertRefId = korvel::pid::Null();
+    RareRefs& refs = m_rareRefs.Edit();
+    refs.vorwertRefId = korvel::pid::Null();
+    refs.vorwertGone = refs.vorwertTold = false;
     if (!vorwert && flag) SetModified(1);
   }
   if (m_rareRefs->vorwert == vorwert) return;
-  m_rareRefs.Edit().vorwert = vorwert;
+  HoldVorwert(vorwert);
   if (flag) SetModified(1);
 }
 
@@ -742,7 +808,7 @@ ZRString ZRLVLeistungsItem::GetKennzeichenString() {
     if (i == 23 || (IsLVItemInternPosition() && i == 4)) continue;
     const ZRString name = GetFlagName(i, MarkFlagChar(i), false);
     if (name.IsEmpty()) continue;
-    if (name == "NR" && !m_rareRefs->vorwert) continue;
+    if (name == "NR" && !GetVorwert()) continue;
     append(name);
   }
   if (IsLangTextExisting()) {

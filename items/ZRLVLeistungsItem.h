@@ -199,10 +199,19 @@ class ZRLVLeistungsItem : public ZRLVItem {
 
   // ---- previous value ------------------------------------------------------------------------------
   virtual void SetVorwertPtr(ZRLVLeistungsItem* vorwert, int flag);
-  // Loads a previous value read by id on first use (null when it cannot be loaded).
+  // The previous value: the position held, else the one its key names (the
+  // trees of the LV's previous-value LVs are read first, so that a position
+  // of an LV read again is found in its tree). None when the position is
+  // deleted or its row is gone; such a link is told once and keeps its key.
   virtual ZRLVLeistungsItem* GetVorwert() const;
   // Values come from the previous value (position flag 19 and its siblings are not 'X').
   virtual int IsVorwertReferenced() { return GetVorwert() != nullptr ? 1 : 0; }
+  // The previous value held went (its LV read again, let go of, or the
+  // deletion saved), or was found again by its key: what the item built
+  // over it goes, or is built anew (position items: the mirror of the
+  // component). Nothing here.
+  virtual void VorwertGone() {}
+  virtual void VorwertFoundAgain() {}
 
   // ---- unit, key, time schedule -----------------------------------------------------------------------
   virtual ZRString GetKeyVTW() override { return {}; }
@@ -896,7 +905,8 @@ class ZRLVLeistungsItem : public ZRLVItem {
   ZRString GetOriginLV();
   void SetVWLvBezObj(class ZRLVPosVWLvBezMapObj* row);
   class ZRLVPosVWLvBezMapObj* GetVWLvBezObj() const { return m_rareRefs->vwLvMapObj; }
-  ZRLVLeistungsItem* GetOrgLeistItem() const { return m_rareRefs->orgLeist; }
+  // The item held, else the one its key names (loaded); none when it is gone.
+  ZRLVLeistungsItem* GetOrgLeistItem() const;
   void SetOrgLeistItem(ZRLVLeistungsItem* item);
   virtual char GetVorwertFaktorLeistungTyp() { return ' '; }
   virtual ZRNumber GetVorwertFaktorLeistung() { return {}; }
@@ -1168,6 +1178,12 @@ class ZRLVLeistungsItem : public ZRLVItem {
     ZRPObjId orgLeistRefId = korvel::pid::Null();
     ZRPObjId vwLvMapRefId = korvel::pid::Null();
     ZRPObjId tsItemRefId = korvel::pid::Null();
+    // The previous value or origin item named by the key is known to be gone
+    // (deleted, or its row missing): the key is not looked up again.
+    bool vorwertGone = false;
+    bool orgLeistGone = false;
+    // The gone previous value was told.
+    bool vorwertTold = false;
     bool IsNew() const;
   };
   ZRSparsePart<RareRefs> m_rareRefs;
@@ -1175,6 +1191,15 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // the ids of the previous value, the origin item and the map row (the
   // item keeps its own); no part is made when there is nothing to take.
   void CopyRareRefsFrom(const ZRLVLeistungsItem& other);
+  // The previous value and the origin item are items of other LVs: the
+  // item held is registered (ZRLVItemLinks.h), and one that goes leaves its
+  // key behind. Hold* replaces the item held (none: nothing held, the key
+  // stays as it is).
+  void HoldVorwert(ZRLVLeistungsItem* target);
+  void HoldOrgLeist(ZRLVLeistungsItem* target);
+  static void LinkTargetGone(void* holder, const ZRLVItem* target, bool rowStays);
+  // Tells once that the previous value named by the key is gone.
+  void TellVorwertGone() const;
   ZRString m_OZ;
   ZRNumber m_ATF{1};
   ZRString m_kurzText;

@@ -12,6 +12,7 @@
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbException.h"
 #include "platform/ZRMasterDataBO.h"
+#include "platform/ZRNumberCodec.h"
 #include "positions/ZRLVPosVWLvBezMapObj.h"
 #include "support/ZRSColl.h"
 #include "support/ZRStringUtil.h"
@@ -114,6 +115,13 @@ void ZRLVLeistungsItem::DoDataExchange(ZRDataExchange& dx) {
   row.Ref("VWLSTREF", "m_vorwertPtr", refs.vorwert ? IdOf(refs.vorwert, dx) : refs.vorwertRefId, refs.vorwertRefId);
   row.Ref("ORGPOSREF", "m_orgLeistPtr", refs.orgLeist ? IdOf(refs.orgLeist, dx) : refs.orgLeistRefId,
           refs.orgLeistRefId);
+  if (cmd == ZRDataExchange::DX_LOAD) {
+    // A row read anew: an item held that the row no longer names is let go
+    // of, and the keys are looked up again.
+    if (refs.vorwert && !korvel::pid::Equal(refs.vorwert->GetObjId(), refs.vorwertRefId)) HoldVorwert(nullptr);
+    if (refs.orgLeist && !korvel::pid::Equal(refs.orgLeist->GetObjId(), refs.orgLeistRefId)) HoldOrgLeist(nullptr);
+    refs.vorwertGone = refs.orgLeistGone = refs.vorwertTold = false;
+  }
   row.Plain("KURZTEXT", "m_kurzTextPtr", m_kurzText);
   if (m_flagsTextIsFlags && cmd == ZRDataExchange::DX_STORE) {
     // The text the flag array stands for; one written otherwise is kept.
@@ -300,14 +308,17 @@ void ZRLVLeistungsItem::AfterLoad() {
   // on first use; the origin item is loaded now.
   if (!m_rareRefs.Exists()) return;
   RareRefs& refs = m_rareRefs.Edit();
-  if (!refs.vorwert) refs.vorwert = ResolveItem(db, refs.vorwertRefId, false);
+  if (!refs.vorwert) {
+    ZRLVLeistungsItem* vorwert = ResolveItem(db, refs.vorwertRefId, false);
+    if (vorwert != this) HoldVorwert(vorwert);
+  }
   // The designation record is one of the order LV's (the same object its
   // aggregate holds); a row that is gone leaves the id to be written back.
   if (!refs.vwLvMapObj && korvel::pid::IsValid(refs.vwLvMapRefId))
     refs.vwLvMapObj = ResolveObject<ZRLVPosVWLvBezMapObj>(db, refs.vwLvMapRefId);
   if (!refs.orgLeist) {
     ZRLVLeistungsItem* org = ResolveItem(db, refs.orgLeistRefId, true);
-    if (org != this) refs.orgLeist = org;
+    if (org != this) HoldOrgLeist(org);
   }
 }
 
@@ -354,13 +365,59 @@ void ZRLVLeistungsItem::ResolveReferencesAfterLoad(bool inLv) {
 ZRLVLeistungsItem* ZRLVLeistungsItem::GetVorwert() const {
   if (!m_rareRefs.Exists()) return nullptr;
   const RareRefs& refs = m_rareRefs.Get();
-  if (!refs.vorwert && korvel::pid::IsValid(refs.vorwertRefId)) {
-    ZRLVLeistungsItem* item = ResolveItem(GetDatabase(), refs.vorwertRefId, true);
+  auto* self = const_cast<ZRLVLeistungsItem*>(this);
+  if (!refs.vorwert && korvel::pid::IsValid(refs.vorwertRefId) && !refs.vorwertGone) {
+    ZRDatabase* db = GetDatabase();
+    // The previous-value LVs of this item's LV are read first: a position
+    // of one read again (or closed and opened anew) is found in its tree,
+    // with its LV, rather than as a row of its own.
+    if (ZRLV* lv = GetLv(0); lv && db && !db->LookUp(refs.vorwertRefId)) {
+      ZRPtrArray<ZRLV*> vorwerte;
+      lv->GetVorwertArray(lv, vorwerte, 1);
+      for (int i = 0; i < vorwerte.GetSize(); ++i)
+        if (ZRLV* vw = vorwerte.GetAt(i); vw && vw != lv) vw->GetLVItemTree();
+    }
+    ZRLVLeistungsItem* item = ResolveItem(db, refs.vorwertRefId, true);
     // An item is never its own previous value; a reference that cannot be
     // loaded counts as none (the id stays for the next save).
-    if (item != this) const_cast<RareRefs&>(refs).vorwert = item;
+    if (item && item != this) {
+      self->HoldVorwert(item);
+      self->VorwertFoundAgain();
+    } else if (db) {
+      self->m_rareRefs.Edit().vorwertGone = true;
+    }
   }
-  return refs.vorwert;
+  ZRLVLeistungsItem* held = m_rareRefs->vorwert;
+  // A position deleted from its LV (held there until the LV is saved) is
+  // none either; its key stays.
+  if (held && held->IsDeleted()) return nullptr;
+  if (!held && m_rareRefs->vorwertGone) TellVorwertGone();
+  return held;
+}
+
+void ZRLVLeistungsItem::TellVorwertGone() const {
+  if (m_rareRefs->vorwertTold) return;
+  auto* self = const_cast<ZRLVLeistungsItem*>(this);
+  self->m_rareRefs.Edit().vorwertTold = true;
+  ZRLV* lv = GetLv(0);
+  korvel::codec::ReportUnresolvedReference(
+      "LVLEIST", GetObjId(), "VWLSTREF", m_rareRefs->vorwertRefId,
+      (lv ? "LV " + lv->GetName() + ", " : ZRString()) + "position " + m_OZ,
+      "the position is calculated without its previous value");
+}
+
+ZRLVLeistungsItem* ZRLVLeistungsItem::GetOrgLeistItem() const {
+  if (!m_rareRefs.Exists()) return nullptr;
+  const RareRefs& refs = m_rareRefs.Get();
+  if (!refs.orgLeist && korvel::pid::IsValid(refs.orgLeistRefId) && !refs.orgLeistGone) {
+    auto* self = const_cast<ZRLVLeistungsItem*>(this);
+    ZRDatabase* db = GetDatabase();
+    ZRLVLeistungsItem* item = ResolveItem(db, refs.orgLeistRefId, true);
+    if (item && item != this) self->HoldOrgLeist(item);
+    else if (db) self->m_rareRefs.Edit().orgLeistGone = true;
+  }
+  ZRLVLeistungsItem* held = m_rareRefs->orgLeist;
+  return held && !held->IsDeleted() ? held : nullptr;
 }
 
 void ZRLVLeistungsItem::BeforeSave() {

@@ -27,8 +27,9 @@ void ZRLVLeistungsItem::SetVorwertOz(const ZRString& oz) {
 }
 
 ZRString ZRLVLeistungsItem::GetVorwertOz() const {
-  const RareRefs& refs = m_rareRefs.Get();
-  return refs.vorwert ? refs.vorwert->GetOrdnungsZahl() : refs.vwOz.Get();
+  // The OZ of the previous value also when it is known by its key only.
+  if (ZRLVLeistungsItem* vorwert = GetVorwert()) return vorwert->GetOrdnungsZahl();
+  return m_rareRefs->vwOz.Get();
 }
 
 void ZRLVLeistungsItem::SetOriginLV(const ZRString& text) {
@@ -62,9 +63,15 @@ void ZRLVLeistungsItem::SetVWLvBezObj(ZRLVPosVWLvBezMapObj* row) {
 }
 
 void ZRLVLeistungsItem::SetOrgLeistItem(ZRLVLeistungsItem* item) {
-  if (item == m_rareRefs->orgLeist || (item && item->IsLVItemTextPosition()) || !IsModifyAllowedGroupOrPosition())
+  const bool byKey = !m_rareRefs->orgLeist && korvel::pid::IsValid(m_rareRefs->orgLeistRefId);
+  if ((item == m_rareRefs->orgLeist && !byKey) || (item && item->IsLVItemTextPosition()) ||
+      !IsModifyAllowedGroupOrPosition())
     return;
-  m_rareRefs.Edit().orgLeist = item;
+  // The item set (or none) replaces one known by its key only.
+  RareRefs& refs = m_rareRefs.Edit();
+  refs.orgLeistRefId = korvel::pid::Null();
+  refs.orgLeistGone = false;
+  HoldOrgLeist(item);
   SetModified(1);
 }
 

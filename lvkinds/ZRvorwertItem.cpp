@@ -3,7 +3,10 @@
 #include "lvkinds/ZRvorwertItem.h"
 
 #include "costestimate/ZRLVKostenartKey.h"
+#include "items/ZRLVItemLinks.h"
 #include "items/ZRLVLeistungsItem.h"
+#include "platform/ZRDatabase.h"
+#include "support/ZRException.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRMasterData.h"
 #include "support/ZRStringUtil.h"
@@ -59,6 +62,7 @@ void VwAddIntervals(ZRLVIntervalTable*& own, const ZRLVIntervalTable* added) {
 ZRvorwertItem::ZRvorwertItem() = default;
 
 ZRvorwertItem::~ZRvorwertItem() {
+  korvel::itemlinks::Unwatch(m_item, this);
   delete m_costs;
   delete m_hours;
   delete m_kasMengen;
@@ -69,6 +73,46 @@ ZRvorwertItem::~ZRvorwertItem() {
     for (const auto& pair : m_costsPerCurrencyPerInterval->GetPairs()) delete pair.value;
     delete m_costsPerCurrencyPerInterval;
   }
+}
+
+// ---- the row's item ---------------------------------------------------------------------------
+
+void ZRvorwertItem::SetItemPtr(ZRLVLeistungsItem* item) {
+  m_itemKey = korvel::pid::Null();
+  m_itemDbIdx = -1;
+  if (item == m_item) return;
+  korvel::itemlinks::Unwatch(m_item, this);
+  m_item = item;
+  korvel::itemlinks::Watch(m_item, this, &ZRvorwertItem::ItemGone);
+}
+
+void ZRvorwertItem::ItemGone(void* row, const ZRLVItem* item, bool rowStays) {
+  auto* self = static_cast<ZRvorwertItem*>(row);
+  if (self->m_item != item) return;
+  self->m_item = nullptr;
+  if (rowStays) {
+    self->m_itemKey = item->GetObjId();
+    self->m_itemDbIdx = item->GetDbIdx();
+  }
+}
+
+ZRLVLeistungsItem* ZRvorwertItem::Item() const {
+  if (m_item || korvel::pid::IsNull(m_itemKey)) return m_item;
+  ZRDatabase* db = theDatabaseManager.SafeGetDatabase(m_itemDbIdx);
+  ZRLVLeistungsItem* item = nullptr;
+  try {
+    item = db ? dynamic_cast<ZRLVLeistungsItem*>(db->LoadObject(m_itemKey, ZRLVLeistungsItem::GetThisClass()))
+              : nullptr;
+  } catch (const ZRException&) {
+    item = nullptr;  // a row that cannot be read answers as a row without item
+  }
+  auto* self = const_cast<ZRvorwertItem*>(this);
+  // Found or not, the key is asked once: a row that is gone stays gone.
+  self->m_itemKey = korvel::pid::Null();
+  if (!item) return nullptr;
+  m_item = item;
+  korvel::itemlinks::Watch(m_item, self, &ZRvorwertItem::ItemGone);
+  return m_item;
 }
 
 // ---- taken-over hashes ------------------------------------------------------------------------
@@ -103,20 +147,23 @@ ZRNumber ZRvorwertItem::GetMenge() const { return m_typ == ITEM || m_typ == GROU
 ZRNumber ZRvorwertItem::GetLvVaMenge() const { return m_typ == ITEM || m_typ == GROUP ? m_lvVaMenge : ZRNumber(); }
 
 ZRString ZRvorwertItem::GetOrdnungsZahl() const {
-  if (m_typ == DIVIDED || m_typ == TOTAL || !m_item) return ZRString();
-  return m_item->GetOrdnungsZahl();
+  ZRLVLeistungsItem* item = m_typ == DIVIDED || m_typ == TOTAL ? nullptr : Item();
+  if (!item) return ZRString();
+  return item->GetOrdnungsZahl();
 }
 
 ZRString ZRvorwertItem::GetEinheit() const {
-  if (m_typ == DIVIDED || m_typ == TOTAL || !m_item) return ZRString();
-  ZRUnit* unit = m_item->GetEinheit();
+  ZRLVLeistungsItem* item = m_typ == DIVIDED || m_typ == TOTAL ? nullptr : Item();
+  if (!item) return ZRString();
+  ZRUnit* unit = item->GetEinheit();
   return unit ? unit->GetUnit() : ZRString();
 }
 
 ZRString ZRvorwertItem::GetBezeichnung() const {
-  if (m_typ == DIVIDED || m_typ == TOTAL || !m_item) return ZRString();
-  if (m_typ == GROUP) return LoadResourceString(3538) + m_item->GetKurzText();
-  return m_item->GetKurzTextANSI();
+  ZRLVLeistungsItem* item = m_typ == DIVIDED || m_typ == TOTAL ? nullptr : Item();
+  if (!item) return ZRString();
+  if (m_typ == GROUP) return LoadResourceString(3538) + item->GetKurzText();
+  return item->GetKurzTextANSI();
 }
 
 ZRNumber ZRvorwertItem::LookUpMainType(const ZRLVKostenTable* hash, ZRKostenart* kostenart) const {
@@ -132,12 +179,12 @@ ZRNumber ZRvorwertItem::GetKosten(ZRKostenart* kostenart) const { return LookUpM
 ZRNumber ZRvorwertItem::GetMenge(ZRKostenart* kostenart) const { return LookUpMainType(m_hours, kostenart); }
 
 ZRNumber ZRvorwertItem::GetStunden(ZRKostenart* kostenart) const {
-  if ((m_typ != ITEM && m_typ != GROUP) || !m_item) return ZRNumber();
+  if ((m_typ != ITEM && m_typ != GROUP) || !Item()) return ZRNumber();
   return GetMenge(kostenart);
 }
 
 ZRNumber ZRvorwertItem::GetStundenProEinheit(ZRKostenart* kostenart) const {
-  if (m_typ != ITEM || !m_item || !VwQuantityDivides(m_menge)) return ZRNumber();
+  if (m_typ != ITEM || !Item() || !VwQuantityDivides(m_menge)) return ZRNumber();
   const ZRNumber hours = GetMenge(kostenart);
   return hours.IsEmpty() ? ZRNumber() : hours / m_menge;
 }
@@ -157,16 +204,16 @@ ZRNumber ZRvorwertItem::GetEkt() const {
 
 // ---- the item's own fields: a row without item answers empty ---------------------------------
 
-ZRDate ZRvorwertItem::GetAktDatum() const { return m_item ? m_item->GetAktDatum() : ZRDate(); }
-ZRString ZRvorwertItem::GetLifNr() const { return m_item ? m_item->GetLieferantenNr() : ZRString(); }
-ZRString ZRvorwertItem::GetLifName() const { return m_item ? m_item->GetLieferantenName() : ZRString(); }
-ZRString ZRvorwertItem::GetLifArtNr() const { return m_item ? m_item->GetLieferantenArtNr() : ZRString(); }
-ZRString ZRvorwertItem::GetEAN() const { return m_item ? m_item->GetEANNr() : ZRString(); }
-ZRString ZRvorwertItem::GetDNTexte() const { return m_item ? m_item->GetDINText() : ZRString(); }
-ZRString ZRvorwertItem::GetSapWgr() const { return m_item ? m_item->GetSapWG() : ZRString(); }
-ZRString ZRvorwertItem::GetSapMatNr() const { return m_item ? m_item->GetSapMatNr() : ZRString(); }
-ZRString ZRvorwertItem::GetBukrsWerk() const { return m_item ? m_item->GetBukrWerkLgort() : ZRString(); }
-int ZRvorwertItem::GetAbgleich() const { return m_item && m_item->GetAbgleich() ? 1 : 0; }
+ZRDate ZRvorwertItem::GetAktDatum() const { return Item() ? Item()->GetAktDatum() : ZRDate(); }
+ZRString ZRvorwertItem::GetLifNr() const { return Item() ? Item()->GetLieferantenNr() : ZRString(); }
+ZRString ZRvorwertItem::GetLifName() const { return Item() ? Item()->GetLieferantenName() : ZRString(); }
+ZRString ZRvorwertItem::GetLifArtNr() const { return Item() ? Item()->GetLieferantenArtNr() : ZRString(); }
+ZRString ZRvorwertItem::GetEAN() const { return Item() ? Item()->GetEANNr() : ZRString(); }
+ZRString ZRvorwertItem::GetDNTexte() const { return Item() ? Item()->GetDINText() : ZRString(); }
+ZRString ZRvorwertItem::GetSapWgr() const { return Item() ? Item()->GetSapWG() : ZRString(); }
+ZRString ZRvorwertItem::GetSapMatNr() const { return Item() ? Item()->GetSapMatNr() : ZRString(); }
+ZRString ZRvorwertItem::GetBukrsWerk() const { return Item() ? Item()->GetBukrWerkLgort() : ZRString(); }
+int ZRvorwertItem::GetAbgleich() const { return Item() && Item()->GetAbgleich() ? 1 : 0; }
 
 // ---- values per evaluation interval ----------------------------------------------------------
 

@@ -17,6 +17,7 @@
 
 #include "items/ZRLVItem.h"
 #include "platform/ZRModelObject.h"
+#include "platform/ZRObjIdUtil.h"
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRExtendedNumber.h"
 #include "support/ZRNumber.h"
@@ -39,8 +40,11 @@ class ZRvorwertItem : public ZRModelObject {
   virtual ~ZRvorwertItem();
 
   // ---- plain members ------------------------------------------------------------------------
-  void SetItemPtr(ZRLVLeistungsItem* item) { m_item = item; }
-  ZRLVLeistungsItem* GetItemPtr() const { return m_item; }
+  // The row's item belongs to a previous-value LV: when it goes, the row
+  // keeps its key and finds the item read anew by it (an LV read again or
+  // closed and opened anew); a deleted item leaves the row without item.
+  void SetItemPtr(ZRLVLeistungsItem* item);
+  ZRLVLeistungsItem* GetItemPtr() const { return Item(); }
   void SetMenge(const ZRNumber& quantity) { m_menge = quantity; }
   void SetLvVaMenge(const ZRNumber& quantity) { m_lvVaMenge = quantity; }
   void SetTyp(int type) { m_typ = type; }
@@ -125,8 +129,14 @@ class ZRvorwertItem : public ZRModelObject {
   // quantity on a total row); empty for an unknown row type.
   ZRNumber LookUpMainType(const ZRLVKostenTable* hash, ZRKostenart* kostenart) const;
   const ZRLVIntervalTable* CurrencyIntervals(const ZRString& currency) const;
+  // The item held, else the one the key names.
+  ZRLVLeistungsItem* Item() const;
+  static void ItemGone(void* row, const ZRLVItem* item, bool rowStays);
 
-  ZRLVLeistungsItem* m_item = nullptr;
+  mutable ZRLVLeistungsItem* m_item = nullptr;
+  // The item's key and database once the item went while its row stays.
+  ZRPObjId m_itemKey = korvel::pid::Null();
+  int m_itemDbIdx = -1;
   ZRLVKostenTable* m_costs = nullptr;
   ZRLVKostenTable* m_hours = nullptr;
   ZRNumber m_menge;

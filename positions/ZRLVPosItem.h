@@ -412,6 +412,10 @@ class ZRLVPosItem : public ZRLVLeistungsItem {
   // the factor first); in an LV the component mirror is made again and the
   // parameter values follow the previous value's definitions.
   void SetVorwertPtr(ZRLVLeistungsItem* position, int markModified) override;
+  // The mirror of the component goes with it, and is built anew over the
+  // position found again by its key.
+  void VorwertGone() override;
+  void VorwertFoundAgain() override;
 
   // ---- formula parameters --------------------------------------------------------------------
   // The item files the LV's parameter rows by mark (case-sensitive), values

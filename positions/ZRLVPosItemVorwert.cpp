@@ -83,6 +83,16 @@ void ZRLVPosItem::SetVorwertPtr(ZRLVLeistungsItem* position, int markModified) {
   if (ApplyParameterWerteDict()) ZRErrorMessage(3, 4, 21436).NotifyUser();
 }
 
+void ZRLVPosItem::VorwertGone() { SetComponentContainer(nullptr); }
+
+void ZRLVPosItem::VorwertFoundAgain() {
+  ZRLVLeistungsItem* position = GetVorwert();
+  if (!GetLv() || !position) return;
+  SetComponentContainer(nullptr);
+  if (!ClosesLoop(position, this))
+    SetComponentContainer(ZRLVComponentContainerRoot::GenerateContainerTree(position, this));
+}
+
 bool ZRLVPosItem::SetVorwert(ZRLVPosition* position, int ask, ZRPtrArray<ZRLV*>* lvs, bool textFlag) {
   if (!IsLVItemPosition() && !IsLVItemInternPosition()) return false;
   const int refFlag = IsLVItemPosition() ? 19 : 30;
