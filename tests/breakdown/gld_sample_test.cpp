@@ -537,12 +537,13 @@ class GldSampleActualize : public ::testing::Test {
 TEST_F(GldSampleActualize, EachEditAndItsActualisationGiveTheValuesOfAFullRecalculation) {
   const std::pair<LvKind, const char*> kinds[] = {
       {LvKind::Angebot, "offer"},       {LvKind::Auftrag, "order"},
-      {LvKind::Vorwert, "previous value"},
-      {LvKind::Gemeinkosten, "overhead"}, {LvKind::SFLV, "SF"},
+      {LvKind::Plain, "plain"},         {LvKind::Vorwert, "previous value"},
+      {LvKind::Gemeinkosten, "overhead"}, {LvKind::SFLV, "SF"}, {LvKind::SFLVComp, "SF component"},
   };
   for (auto [kind, kindName] : kinds) {
     LvProject project;
-    ZRLV* stored = project.AddAnyLV(kind, "LV");
+    // The plain LV itself, not the test double that stands for it elsewhere.
+    ZRLV* stored = kind == LvKind::Plain ? project.Adopt(new ZRLV) : project.AddAnyLV(kind, "LV");
     korvel::SaveSampleLV(*project.GetDatabase(), *stored, 0);
     const ZRPObjId id = stored->GetObjId();
     for (int run = 0; run < 8; ++run) {
@@ -567,10 +568,12 @@ TEST_F(GldSampleActualize, EachEditAndItsActualisationGiveTheValuesOfAFullRecalc
         lv->MustRecalc(lv, 5129, nullptr);
         const std::string start = DumpWithGld(lv);
         // The LV's items hold values, and so do the GLD's groups while it is
-        // active (but in a previous-value LV, whose values are its referrers').
+        // active (not in a previous-value LV, an SF component LV among them,
+        // whose values are its referrers', nor in the plain LV, whose full run
+        // leaves them empty too).
         const std::size_t gldPart = start.find("GLD\n");
         ASSERT_GT(gldPart, 0u);
-        if (kind != LvKind::Vorwert) {
+        if (!lv->IsVorwertLV() && kind != LvKind::Plain) {
           EXPECT_EQ(start.size() > gldPart + 4, gldActive);
         }
         if (timeLine && (kind == LvKind::Angebot || kind == LvKind::Auftrag)) {

@@ -13,6 +13,7 @@
 #include "items/ZRLVTreeRaw.h"
 #include "lv/ZRLVSample.h"
 #include "platform/ZRDatabase.h"
+#include "positions/ZRLVInternPosition.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "lv/ZROZDI.h"
@@ -482,6 +483,31 @@ TEST_F(SampleNumbering, RenumberingKeepsTheSamplesNumbersAndANewPositionFollowsI
   EXPECT_EQ(Ozs(back), renumbered);
   EXPECT_EQ(back->RenumOZ(nullptr), 1);
   EXPECT_EQ(Ozs(back), renumbered);
+
+  // With two internal levels the internal positions, one nested by hand,
+  // are numbered below their positions.
+  ZRStructure* structure = back->GetOZStruktPtr();
+  structure->InsertLevel(-1, ZRStructure::LEVEL_INTERN);
+  structure->InsertLevel(-1, ZRStructure::LEVEL_INTERN);
+  ZRLVLeistungsItem* outer = ByOz(back, "01.0020.1");
+  ASSERT_NE(outer, nullptr);
+  auto* nested = new ZRLVInternPosition;
+  ASSERT_EQ(back->AddChild(outer, nested), 1);
+  EXPECT_EQ(back->RenumOZ(nullptr), 1);
+  EXPECT_EQ(outer->GetOrdnungsZahl(), "01.0020.01");
+  EXPECT_EQ(nested->GetOrdnungsZahl(), "01.0020.01.01");
+  for (const char* oz : {"01.0020.02", "02.01.0010.01", "02.01.0010.02", "03.0010.01", "04.2000.02"})
+    EXPECT_NE(ByOz(back, oz), nullptr) << oz;
+  const std::vector<std::string> withInterns = Ozs(back);
+  ExpectUnique(withInterns);
+  EXPECT_EQ(back->IsUniqueOzLV(), 1);
+  ASSERT_EQ(m_dbs.back()->Save(back), 1);
+  ZRLV* again = Open();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Ozs(again), withInterns);
+  EXPECT_EQ(again->GetOZStruktPtr()->GetNumLevel(ZRStructure::LEVEL_INTERN), 2);
+  EXPECT_EQ(again->RenumOZ(nullptr), 1);
+  EXPECT_EQ(Ozs(again), withInterns);
 }
 
 }  // namespace
