@@ -436,6 +436,8 @@ class ZRLV : public ZRBO {
   // previous value's tree (CopyVorwertItemTree); with `redirect` 1 a
   // childless position whose previous value is mapped points to the mapped
   // item (SetVorwertPtr with `pointerArg`). All switches 0 change nothing.
+  // Before anything changes, every copy is checked to be numberable below
+  // its position; when one is not, nothing is replaced and the user is told.
   virtual void VorwerteErsetzen(ZRLVItem* start, VorwertMap& map, int materialise, int redirect, int pointerArg);
   void VorwerteErsetzen(ZRLVItem* start, VorwertMap* map, int materialise, int redirect, int pointerArg);
   // Turns the previous-value reference of `source` (followed along its chain)
@@ -1476,6 +1478,9 @@ class ZRLV : public ZRBO {
   ZRPtrArray<ZRLVLeistungsItem*> m_gldRest;
 
  private:
+  // The walk of VorwerteErsetzen below its start, once its copies are known
+  // to be numberable.
+  void ReplaceVorwerteBelow(ZRLVItem* start, VorwertMap& map, int materialise, int redirect, int pointerArg);
   std::vector<std::unique_ptr<ZRLVneueKartenDaten>> m_pendingKostenartKeys;
   std::vector<ZRLVKostenAnsatzItem*> m_pendingStundenartKeys;
   // The acting schedule tasks (null until CreateHelperForEvaluationOfTSItems).

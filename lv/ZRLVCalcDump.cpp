@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "breakdown/ZRGLD.h"
+#include "breakdown/ZRGLDItem.h"
 #include "calc/ZRLVCalcItem.h"
 #include "calc/ZRLVCalculations.h"
 #include "costestimate/ZRLVKostenartKey.h"
@@ -113,6 +115,39 @@ void AppendCalcDump(ZRLV& lv, std::string& out) {
     auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
     char head[96];
     std::snprintf(head, sizeof head, "#%zu %s %s", i, item->GetClassName(),
+                  service ? service->GetOrdnungsZahl().c_str() : "");
+    for (int mode : modes) {
+      lv.SetCalculationMode(mode);
+      ZRLVCalcItem* calc = item->GetCalculation(mode);
+      if (!calc) continue;
+      for (unsigned char qt : kQuantityTypes) Values(out, head, *calc, mode, qt, item->IsLVItemGroup() != 0);
+    }
+  }
+}
+
+void AppendGldCalcDump(ZRLV& lv, std::string& out) {
+  ZRGLD* gld = lv.GetActiveGLD();
+  ZRGLDItem* root = gld ? gld->GetRoot() : nullptr;
+  if (!root) return;
+  const int before = lv.GetCalculationMode();
+  korvel::ScopeExit back([&lv, before] { lv.SetCalculationMode(before); });
+  std::vector<int> modes;
+  for (const int* m = lv.GetGlobalCalculationModes(); m && *m >= 0; ++m) modes.push_back(*m);
+  if (modes.empty()) modes.push_back(before);
+  // Each node with its path of child indexes; a leaf that stands for a
+  // position holds no values of its own (the position's are the LV's).
+  std::vector<std::pair<ZRGLDItem*, std::string>> stack{{root, "G"}};
+  while (!stack.empty()) {
+    auto [node, path] = stack.back();
+    stack.pop_back();
+    for (int i = node->GetNumChilds() - 1; i >= 0; --i)
+      if (ZRGLDItem* child = ZRGLDItem::FromNode(node->ZRNode::GetChildAt(i)))
+        stack.push_back({child, path + "." + std::to_string(i)});
+    ZRLVItem* item = node->GetBOItem();
+    if (!item || (node->IsGLDPosItem() && node->IsLVItemReferenced())) continue;
+    auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
+    char head[160];
+    std::snprintf(head, sizeof head, "%s %s %s", path.c_str(), item->GetClassName(),
                   service ? service->GetOrdnungsZahl().c_str() : "");
     for (int mode : modes) {
       lv.SetCalculationMode(mode);

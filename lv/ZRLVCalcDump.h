@@ -20,6 +20,12 @@ namespace korvel {
 // nothing is appended.
 void AppendCalcDump(ZRLV& lv, std::string& out);
 
+// Appends the dump of what the calculation computed along the LV's active
+// GLD: a line per node whose item the GLD's walk calculates (its groups, its
+// root, the position of a holder leaf), named by the node's place in the
+// GLD's tree. Without an active GLD nothing is appended.
+void AppendGldCalcDump(ZRLV& lv, std::string& out);
+
 // The dump of every LV of a project file, opened read-only: each LV's tree
 // is loaded (which calculates it) and dumped after a line naming it. Raises
 // ZRException when the file cannot be opened or an LV cannot be read.

@@ -389,14 +389,6 @@ void ZRLV::CalculateTreePart(ZRNode* node, int& lvType, int& phase, ZRLVCalculat
   }
 }
 
-void ZRLV::CalculateTreePart(ZRLVItem* item, ZRLV* lv) {
-  int flags = StructureFlags(this);
-  int lvType = static_cast<int>(GetLvType());
-  ZRLVCalculations* calcs = GetLVCalculations();
-  bool progress = false;
-  CalculateTreePart(item, lvType, flags, calcs, progress, nullptr, 255, 7, lv);
-}
-
 void ZRLV::CalculateTreePart(ZRGLDItem* node) {
   if (!node) return;
   struct Entry {
@@ -460,6 +452,26 @@ class GLDSwitchedOff {
 };
 
 }  // namespace
+
+void ZRLV::CalculateTreePart(ZRLVItem* item, ZRLV* lv) {
+  int flags = StructureFlags(this);
+  int lvType = static_cast<int>(GetLvType());
+  ZRLVCalculations* calcs = GetLVCalculations();
+  bool progress = false;
+  // An item of the LV's own tree is calculated as the full run calculates
+  // it, with the GLD switched off: with it on, the item's parent and children
+  // would be the GLD's (a position would take a GLD group's currency, a
+  // position holding internal positions the children of its GLD leaf).
+  bool own = false;
+  if (item && GetActiveGLD()) {
+    const ZRNode* top = item;
+    while (top->ZRNode::GetParent()) top = top->ZRNode::GetParent();
+    ZRLVItemTree* tree = GetLVItemTree();
+    own = tree && top == tree->GetRoot();
+  }
+  GLDSwitchedOff off(this, own);
+  CalculateTreePart(item, lvType, flags, calcs, progress, nullptr, 255, 7, lv);
+}
 
 void ZRLV::CalcKosten(unsigned char qt, int kind, ZRLVCalculationInfo* info) {
   SwitchOff off(this);
@@ -569,14 +581,29 @@ void ZRLV::MustActualizeKostenAndMengen(void* source, unsigned id, void* data) {
     auto* item = korvel::FastCast<ZRLVLeistungsItem*>(object);
     t_failedItem = nullptr;
     try {
-      if (GetActiveGLD()) {
+      if (ZRGLD* gld = GetActiveGLD()) {
         if (!node && item) node = item->GetGLDItem();
-        if (node) {
-          ActualizeKostenAndMengen(node, 0);
-        } else if (item) {
-          ActualizeKostenAndMengen(item, 0);
+        // What follows an edit is what a full run gives: the LV's own tree
+        // first, as without the GLD (a position's values and its groups' and
+        // the LV's totals do not depend on the GLD), then the GLD's tree,
+        // whose groups sum what their leaves stand for. The item of a GLD
+        // group or root is no item of the LV's tree: only the GLD's walk has it.
+        ZRLVItem* lvItem = item;
+        if (!lvItem && node && node->IsGLDPosItem()) lvItem = node->GetBOItem();
+        if (lvItem) {
+          GLDSwitchedOff off(this, true);
+          ActualizeKostenAndMengen(lvItem, 0);
         }
-        p = node ? node->GetBOItem() : item;
+        if (ZRGLDTree* tree = gld->GetTree()) {
+          int flags = StructureFlags(this);
+          int lvType = static_cast<int>(GetLvType());
+          ZRLVCalculations* calcs = GetLVCalculations();
+          bool progress = false;
+          RemoveAllCalculatedComponents(false);
+          CalculateTreePart(tree->GetRootItem(), lvType, flags, calcs, progress, nullptr, 255, 7, this);
+          RemoveAllCalculatedComponents(true);
+        }
+        p = lvItem ? lvItem : node ? node->GetBOItem() : nullptr;
       } else if (item) {
         ActualizeKostenAndMengen(item, 0);
         p = item;

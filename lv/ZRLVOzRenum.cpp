@@ -11,6 +11,7 @@
 #include "items/ZRLVTreeRaw.h"
 #include "lv/ZRLV.h"
 #include "lv/ZROZDI.h"
+#include "lv/ZRLVOzCopies.h"
 #include "lv/ZRScopeExit.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRStructure.h"
@@ -41,6 +42,85 @@ int StructureLevelOfOzRenum(ZRLVLeistungsItem* item, const ZRStructure& structur
   if (item->IsLVItemGroup() || item->IsLVItemPosition() || item->IsLVItemInternPosition() || IsSubDescription(item))
     return item->GetStructureLevel(structure);
   return -1;
+}
+
+// The number of an OZ part (fill characters and blanks around it); false for
+// a part that holds anything else or is too long to step.
+bool OzRenumPartNumber(const ZRString& part, char fill, unsigned long long& value) {
+  value = 0;
+  for (char c : part) {
+    if (c >= '0' && c <= '9') {
+      if (value > 100000000000000000ULL) return false;
+      value = value * 10 + static_cast<unsigned>(c - '0');
+    } else if (c != ' ' && c != fill) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The number of an item's own part (the last part of its OZ, its index left
+// out); false when the part holds no number of the level.
+bool OwnNumberOzRenum(const ZRString& oz, int level, const ZRStructure& structure, unsigned long long& value) {
+  std::vector<ZRString> parts;
+  structure.SplitOZ(oz, parts);
+  if (parts.empty()) return false;
+  ZRString part = parts.back();
+  if (structure.GetIdxLength(level) > 0) {
+    if (const char sep = structure.GetIdxSepChar(level)) {
+      const int p = part.Find(sep);
+      if (p >= 0) part = part.Left(p);
+    } else if (static_cast<int>(part.size()) > structure.GetLevelLength(level)) {
+      part = part.Left(structure.GetLevelLength(level));
+    }
+  }
+  part.Trim();
+  return !part.empty() && OzRenumPartNumber(part, structure.GetFillChar(level), value);
+}
+
+// The OZ an item gets from its predecessor: the levels above its own are its
+// parent's OZ as it stands (an OZ that leaves out a level, as a position
+// directly below a first-level group may, keeps leaving it out, so every road
+// numbers such an item alike and no level is made up that another item holds);
+// its own part is the next number after the nearest item before it at the
+// same structure level within its parent, or the level's first number. False
+// when there is no such OZ: the parent has no OZ or stands at no level above
+// the item, the level is not numeric, the number before is none or the new one
+// outgrows the level.
+bool NextOzBelowParent(ZRLVLeistungsItem* item, int level, const ZRStructure& structure, ZRString& oz) {
+  if (!structure.IsValidLevelNumber(level) || !structure.IsNumeric(level)) return false;
+  ZRNode* parentNode = raw::Parent(item);
+  ZRLVLeistungsItem* parent = parentNode ? ServiceOf(parentNode) : nullptr;
+  ZRString prefix;
+  if (parent && IsNumbered(parent)) {
+    const int parentLevel = StructureLevelOfOzRenum(parent, structure);
+    prefix = parent->GetOrdnungsZahl();
+    if (parentLevel < 0 || parentLevel >= level || prefix.empty()) return false;
+    std::vector<ZRString> parts;
+    structure.SplitOZ(prefix, parts);
+    if (static_cast<int>(parts.size()) > level) return false;
+  }
+  const unsigned long long step = static_cast<unsigned long long>(std::max(1, structure.GetLevelInc(level)));
+  unsigned long long number = step;
+  for (ZRNode* node = raw::Previous(item); node && node != parentNode; node = raw::Previous(node)) {
+    ZRLVLeistungsItem* candidate = ServiceOf(node);
+    if (!candidate || !IsNumbered(candidate) || StructureLevelOfOzRenum(candidate, structure) != level) continue;
+    unsigned long long before = 0;
+    if (!OwnNumberOzRenum(candidate->GetOrdnungsZahl(), level, structure, before)) return false;
+    number = before + step;
+    break;
+  }
+  ZRString part(std::to_string(number));
+  const int length = structure.GetLevelLength(level);
+  if (static_cast<int>(part.size()) > length) return false;  // the number outgrows its level
+  if (static_cast<int>(part.size()) < length) part = ZRString(length - part.GetLength(), structure.GetFillChar(level)) + part;
+  if (prefix.empty()) {
+    oz = part;
+  } else {
+    const ZRString sep = structure.GetPreText(level);
+    oz = prefix + (sep.empty() ? ZRString(".") : sep) + part;
+  }
+  return true;
 }
 
 std::vector<ZRLVLeistungsItem*> Children(ZRLVItem* item) {
@@ -119,9 +199,8 @@ int ZRLV::RenumOZKeepIndex(ZRLVLeistungsItem* item, ZRStructure* structure, ZRLV
       ZRString oz;
       if (reference) {
         oz = keepIndex == 1 ? reference->GetOrdnungsZahlWithoutIndex() : reference->GetOrdnungsZahl();
-      } else {
-        oz = before->GetOrdnungsZahl();
-        if (!structure->GetOZ(oz, level, StructureLevelOfOzRenum(before, *structure))) return 0;
+      } else if (!NextOzBelowParent(item, level, *structure, oz)) {
+        return 0;
       }
       if (!variant) {
         if (keepIndex == 1) {
@@ -441,4 +520,90 @@ int ZRLV::ProceedOZData(ZROZDI& data, ZRLVLeistungsItem* start) {
     if (!go) break;
   }
   return 1;
+}
+
+// ---- numbering of copies below an item --------------------------------------------------------------------
+
+namespace {
+
+bool NumberedCopyOzRenum(ZRLVLeistungsItem* item) {
+  return item && (item->IsLVItemInternPosition() || IsSubDescription(item));
+}
+
+// The deepest internal level below `holder` (its children at level 1);
+// without recursion, as a chain read from a file may be deep.
+int CopyDepthOzRenum(ZRLVItem* holder) {
+  int deepest = 0;
+  std::vector<std::pair<ZRLVItem*, int>> work{{holder, 1}};
+  while (!work.empty()) {
+    auto [node, depth] = work.back();
+    work.pop_back();
+    for (ZRLVLeistungsItem* child : Children(node)) {
+      if (!NumberedCopyOzRenum(child)) continue;
+      deepest = std::max(deepest, depth);
+      work.push_back({child, depth + 1});
+    }
+  }
+  return deepest;
+}
+
+// Why the numbered children below `holder` would not fit their levels: the
+// children of `holder` stand at internal level `first` and follow the number
+// `after` (0 for none), those below them start afresh. Empty when they fit.
+ZRString CopyFitsOzRenum(ZRLVItem* holder, int first, const ZRStructure& structure, unsigned long long after) {
+  struct Entry {
+    ZRLVItem* node;
+    int depth;
+    unsigned long long after;
+  };
+  std::vector<Entry> work{{holder, first, after}};
+  while (!work.empty()) {
+    const Entry e = work.back();
+    work.pop_back();
+    const int level = structure.GetLevel(ZRStructure::LEVEL_INTERN, e.depth - 1);
+    const unsigned long long step = static_cast<unsigned long long>(std::max(1, structure.GetLevelInc(level)));
+    unsigned long long number = e.after;
+    for (ZRLVLeistungsItem* child : Children(e.node)) {
+      if (!NumberedCopyOzRenum(child)) continue;
+      if (level < 0 || !structure.IsNumeric(level)) return ZRString("the OZ structure has no numeric level for them");
+      number += step;
+      if (static_cast<int>(std::to_string(number).size()) > structure.GetLevelLength(level))
+        return ZRString("more internal positions than their OZ level can number");
+      work.push_back({child, e.depth + 1, 0});
+    }
+  }
+  return ZRString();
+}
+
+}  // namespace
+
+ZRString korvel::OzProblemBelow(ZRLV& lv, ZRLVLeistungsItem& parent, ZRLVItem& holder) {
+  const ZRStructure* own = lv.GetOZStruktPtr();
+  if (!own || !own->HasNumericLevel()) return ZRString("the OZ structure has no numeric level");
+  const int base = parent.IsLVItemInternPosition() ? parent.GetTypeLevel() : 0;
+  const int needed = base + CopyDepthOzRenum(&holder);
+  if (needed == base) return ZRString();  // nothing to number
+  // The structure as it will be once it holds the levels they need.
+  ZRStructure structure(*own);
+  int existing = 0;
+  if (ZRLVItemTree* tree = lv.GetLVItemTree()) tree->GetMaxLevel(&parent, existing, 0);
+  for (int i = structure.GetNumLevel(ZRStructure::LEVEL_INTERN); i < std::max(needed, existing); ++i)
+    structure.InsertLevel(-1, ZRStructure::LEVEL_INTERN);
+
+  const ZRString oz = parent.GetOrdnungsZahl();
+  const int parentLevel = parent.GetStructureLevel(structure);
+  const int level = structure.GetLevel(ZRStructure::LEVEL_INTERN, base);
+  if (oz.empty()) return ZRString("the item has no OZ");
+  std::vector<ZRString> parts;
+  structure.SplitOZ(oz, parts);
+  if (parentLevel < 0 || level <= parentLevel || static_cast<int>(parts.size()) > level)
+    return ZRString("its OZ has no level below it in the OZ structure");
+  // The copies follow what already stands below the item at their level.
+  unsigned long long after = 0;
+  for (ZRLVLeistungsItem* child : Children(&parent)) {
+    if (!IsNumbered(child) || child->GetStructureLevel(structure) != level) continue;
+    if (!OwnNumberOzRenum(child->GetOrdnungsZahl(), level, structure, after))
+      return ZRString("the OZ \"") + child->GetOrdnungsZahl() + "\" below it holds no number to follow";
+  }
+  return CopyFitsOzRenum(&holder, base + 1, structure, after);
 }

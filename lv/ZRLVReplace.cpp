@@ -13,9 +13,11 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
+#include "lv/ZRLVOzCopies.h"
 #include "lvkinds/ZRLVKartDaten.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRMasterDataBO.h"
+#include "platform/ZRMessages.h"
 #include "platform/ZRStructure.h"
 
 namespace {
@@ -211,6 +213,38 @@ void ZRLV::VorwerteErsetzen(ZRLVItem* start, VorwertMap* map, int materialise, i
 
 void ZRLV::VorwerteErsetzen(ZRLVItem* start, VorwertMap& map, int materialise, int redirect, int pointerArg) {
   if (!start || (!materialise && !redirect) || !IsModifyAllowed(1)) return;
+  if (materialise) {
+    // A copy that could not be numbered below its position would keep the
+    // OZs of the previous-value LV, shared with the copies of other positions:
+    // each is tried first, and one that cannot be numbered stops the whole.
+    std::vector<ZRNode*> work{start};
+    while (!work.empty()) {
+      ZRNode* node = work.back();
+      work.pop_back();
+      for (int i = node->GetNumChilds() - 1; i >= 0; --i) work.push_back(node->GetChildAt(i));
+      auto* it = dynamic_cast<ZRLVItem*>(node);
+      auto* item = it && it->IsLVItemPosItem() ? dynamic_cast<ZRLVLeistungsItem*>(it) : nullptr;
+      ZRLVLeistungsItem* previous = item ? item->GetVorwert() : nullptr;
+      if (!previous || item->GetNumChilds() != 0 || Mapped(&map, static_cast<ZRLVItem*>(previous))) continue;
+      ZRLVItem* copy = nullptr;
+      CopyVorwertItemTree(previous, copy, nullptr, ZRNumber(1), 1, nullptr, 0, nullptr, -1);
+      if (!copy) continue;
+      const ZRString problem = korvel::OzProblemBelow(*this, *item, *copy);
+      copy->Delete();
+      if (problem.empty()) continue;
+      ZRUserMessage message;
+      message.severity = 2;
+      message.sender = "ZRLV";
+      message.text = "The values of the previous value of \"" + item->GetOrdnungsZahl() +
+                     "\" cannot be numbered below it (" + problem + "): no previous value was replaced.";
+      DeliverUserMessage(message);
+      return;
+    }
+  }
+  ReplaceVorwerteBelow(start, map, materialise, redirect, pointerArg);
+}
+
+void ZRLV::ReplaceVorwerteBelow(ZRLVItem* start, VorwertMap& map, int materialise, int redirect, int pointerArg) {
   bool descend = true;
   auto* item = start->IsLVItemPosItem() ? dynamic_cast<ZRLVLeistungsItem*>(start) : nullptr;
   if (item) {
@@ -263,5 +297,5 @@ void ZRLV::VorwerteErsetzen(ZRLVItem* start, VorwertMap& map, int materialise, i
   if (!descend) return;
   for (int i = 0; i < start->GetNumChilds(); ++i)
     if (ZRLVItem* child = ZRLVItem::FromNode(start->GetChildAt(i)))
-      VorwerteErsetzen(child, map, materialise, redirect, pointerArg);
+      ReplaceVorwerteBelow(child, map, materialise, redirect, pointerArg);
 }

@@ -17,11 +17,13 @@
 #include "items/ZRLVTreeRaw.h"
 #include "lv/ZRLVCopyParam.h"
 #include "lv/ZRLVGrunddaten.h"
+#include "lv/ZRLVOzCopies.h"
 #include "lv/ZRScopeExit.h"
 #include "lvkinds/ZRLVVWGliederung.h"
 #include "platform/ZRActionPool.h"
 #include "platform/ZRBO.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRMessages.h"
 #include "platform/ZRStructure.h"
 #include "positions/ZRLVPosition.h"
 #include "support/ZRWaitCursor.h"
@@ -195,25 +197,50 @@ int ZRSFGenerateLV::CopyLvInGld(ZRLV* newLv, ZRLV* source, ZRLVCopyParam* param)
 int ZRSFGenerateLV::ReplaceVW(ZRLV* lv, ZRLVLeistungsItem* start) {
   if (!lv || !start) return 1;
   std::vector<ZRLVLeistungsItem*> referencing;
+  std::vector<ZRLVLeistungsItem*> unreferenced;
   for (ZRLVLeistungsItem* item : SFGenPosItems(start)) {
     if (!item->GetVorwert()) continue;
     if (item->IsVorwertReferenced())
       referencing.push_back(item);
     else
-      item->SetVorwert(nullptr, 1, nullptr, true);
+      unreferenced.push_back(item);
   }
-  for (ZRLVLeistungsItem* p : referencing) {
-    ZRLVItem* copy = nullptr;
-    lv->CopyVorwertItemTree(p, copy, nullptr, ZRNumber(1), 1, nullptr, 1, nullptr, -1);
+  // Every copy is made, and its numbering below its referrer checked, before
+  // anything changes: a copy that could not be numbered would keep the OZs of
+  // the previous-value LV and share them with the copies of another referrer.
+  std::vector<ZRLVItem*> copies(referencing.size(), nullptr);
+  korvel::ScopeExit dropCopies([&] {
+    for (ZRLVItem* copy : copies)
+      if (copy) copy->Delete();
+  });
+  for (std::size_t i = 0; i < referencing.size(); ++i) {
+    ZRLVLeistungsItem* p = referencing[i];
+    lv->CopyVorwertItemTree(p, copies[i], nullptr, ZRNumber(1), 1, nullptr, 1, nullptr, -1);
+    if (!copies[i]) continue;
+    const ZRString problem = korvel::OzProblemBelow(*lv, *p, *copies[i]);
+    if (problem.empty()) continue;
+    ZRUserMessage message;
+    message.severity = 2;
+    message.sender = "ZRSFGenerateLV";
+    message.text = "The values of the previous value of \"" + p->GetOrdnungsZahl() +
+                   "\" cannot be numbered below it (" + problem + "): the LV was not generated.";
+    DeliverUserMessage(message);
+    return 0;
+  }
+  for (ZRLVLeistungsItem* item : unreferenced) item->SetVorwert(nullptr, 1, nullptr, true);
+  for (std::size_t i = 0; i < referencing.size(); ++i) {
+    ZRLVLeistungsItem* p = referencing[i];
+    ZRLVItem* copy = copies[i];
+    copies[i] = nullptr;
     p->SetFlag(SFGenNotReferencedFlag(p), 'X');
     if (ZRLVKostenAnsatzItem* own = p->GetRealKostenAnsatzTree()) p->DeleteKostenansatzTree(own);
     p->SetKostenAnsatzTree(nullptr);
     auto* copied = dynamic_cast<ZRLVLeistungsItem*>(copy);
     if (copied && copied->ZRNode::GetNumChilds() > 0) {
       std::vector<ZRLVItem*> moved;
-      for (int i = copied->ZRNode::GetNumChilds() - 1; i >= 0; --i) {
-        moved.insert(moved.begin(), ZRLVItem::FromNode(copied->ZRNode::GetChildAt(i)));
-        copied->ZRNode::RemoveChildAt(i, 0);
+      for (int c = copied->ZRNode::GetNumChilds() - 1; c >= 0; --c) {
+        moved.insert(moved.begin(), ZRLVItem::FromNode(copied->ZRNode::GetChildAt(c)));
+        copied->ZRNode::RemoveChildAt(c, 0);
       }
       bool placed = true;
       for (ZRLVItem*& child : moved) {

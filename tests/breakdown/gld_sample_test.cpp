@@ -25,6 +25,8 @@
 #include "lv/ZRLVCalcDump.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "common/RoundTrip.h"
+#include "common/ScopedSwitch.h"
+#include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "lv/ZRLVSample.h"
 #include "order/ZRGenerateAufLv.h"
 #include "order/ZRLVAuftrag.h"
@@ -448,5 +450,157 @@ TEST_F(GldSample, CopiesKeepTheirOwnNamesThroughSaveAndReopen) {
   for (const char* kept : {"BOREF", "GLDSOURCE", "BO_CREATED", "PARENTREF", "CHILDNUM"}) options.keep.insert(kept);
   EXPECT_EQ(RoundTrip(backCopy, back, ReloadById(), options), "");
 }
+
+// ---- an edit and its actualisation against a full recalculation ------------------------------------
+
+namespace {
+
+std::string DumpWithGld(ZRLV* lv) {
+  std::string out;
+  korvel::AppendCalcDump(*lv, out);
+  out += "GLD\n";
+  korvel::AppendGldCalcDump(*lv, out);
+  return out;
+}
+
+ZRLVLeistungsItem* ItemOf(ZRLV* lv, const char* oz) {
+  std::vector<ZRNode*> work{lv->GetLVItemTree()->GetRoot()};
+  while (!work.empty()) {
+    ZRNode* node = work.back();
+    work.pop_back();
+    if (auto* item = dynamic_cast<ZRLVLeistungsItem*>(node); item && item->GetOrdnungsZahl() == oz) return item;
+    for (int i = 0; i < node->ZRNode::GetNumChilds(); ++i) work.push_back(node->ZRNode::GetChildAt(i));
+  }
+  return nullptr;
+}
+
+ZRLVKostenAnsatzItem* LineOf(ZRLVLeistungsItem* item, const char* costType) {
+  ZRLVKostenAnsatzItem* root = item ? item->GetRealKostenAnsatzTree() : nullptr;
+  for (int i = 0; root && i < root->ZRNode::GetNumChilds(); ++i)
+    if (auto* line = dynamic_cast<ZRLVKostenAnsatzItem*>(root->ZRNode::GetChildAt(i)))
+      if (line->GetKostenArt() && line->GetKostenArt()->GetKey() == costType) return line;
+  return nullptr;
+}
+
+// One edit through the public setters: the item it changes (by OZ), what it
+// does to it.
+struct SampleEdit {
+  const char* name;
+  const char* oz;
+  void (*apply)(ZRLVLeistungsItem*);
+};
+
+const SampleEdit kSampleEdits[] = {
+    // A position holding internal positions, nothing edited.
+    {"nothing edited", "01.0020", [](ZRLVLeistungsItem*) {}},
+    {"quantity of a position", "01.0010",
+     [](ZRLVLeistungsItem* i) { i->SetLVMenge(ZRFormulaNumber(ZRNumber(400)), 1); }},
+    {"quantity of a position in the CHF group", "02.01.0020",
+     [](ZRLVLeistungsItem* i) { i->SetLVMenge(ZRFormulaNumber(ZRNumber(91.5)), 1); }},
+    {"quantity of a position holding internal positions", "02.01.0010",
+     [](ZRLVLeistungsItem* i) { i->SetLVMenge(ZRFormulaNumber(ZRNumber(130)), 1); }},
+    {"quantity of an internal position", "01.0020.1",
+     [](ZRLVLeistungsItem* i) { i->SetLVMenge(ZRFormulaNumber(ZRNumber(510)), 1); }},
+    {"quantity of a line", "02.0030",
+     [](ZRLVLeistungsItem* i) {
+       if (ZRLVKostenAnsatzItem* line = LineOf(i, "MAT")) line->SetMenge(ZRFormulaNumber(ZRNumber(0.2)), 1);
+     }},
+    {"rate of a line in CHF", "02.01.0010.1",
+     [](ZRLVLeistungsItem* i) {
+       if (ZRLVKostenAnsatzItem* line = LineOf(i, "MAT")) line->SetAnsatz(ZRCurrencyNumber(ZRNumber(26.1), ZRString("CHF")), 0);
+     }},
+    {"fixed unit price", "02.0030",
+     [](ZRLVLeistungsItem* i) { i->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(150), ZRString("EUR")), ZRString()); }},
+};
+
+// The sample in an LV of each kind, read over a new connection, its group
+// 02.01 priced in CHF (1.25 EUR), with and without its GLD active: each edit
+// followed by the actualisation of its item (action 5674) leaves exactly the
+// values a full recalculation gives (every value of the LV's items and of the
+// GLD's groups, bit for bit, with and without the values per schedule task):
+// one edit at a time, and all in a row before the comparison.
+class GldSampleActualize : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetCostResourceStrings();
+    korvel::host::SetResourceString(18110, "Berechnung");
+    for (auto [id, text] : std::map<unsigned, const char*>{
+             {2729, "Summe"}, {2769, "Rest"}, {2800, "LV"}, {9968, "Faktor"}, {9969, "Aufschlag"}, {9970, "LV mit Aufschlag"}})
+      korvel::host::SetResourceString(id, text);
+  }
+  void TearDown() override {
+    theCurrencyConversionManager.Reset();
+    korvel::host::ClearResourceStrings();
+  }
+};
+
+TEST_F(GldSampleActualize, EachEditAndItsActualisationGiveTheValuesOfAFullRecalculation) {
+  const std::pair<LvKind, const char*> kinds[] = {
+      {LvKind::Angebot, "offer"},       {LvKind::Auftrag, "order"},
+      {LvKind::Plain, "plain"},         {LvKind::Vorwert, "previous value"},
+      {LvKind::Gemeinkosten, "overhead"}, {LvKind::SFLV, "SF"}, {LvKind::SFLVComp, "SF component"},
+  };
+  for (auto [kind, kindName] : kinds) {
+    LvProject project;
+    // The plain LV itself, not the test double that stands for it elsewhere.
+    ZRLV* stored = kind == LvKind::Plain ? project.Adopt(new ZRLV) : project.AddAnyLV(kind, "LV");
+    korvel::SaveSampleLV(*project.GetDatabase(), *stored, 0);
+    const ZRPObjId id = stored->GetObjId();
+    for (int run = 0; run < 8; ++run) {
+      const bool gldActive = run & 1, inARow = run & 2, timeLine = run & 4;
+      {
+        SCOPED_TRACE(std::string(kindName) + (gldActive ? ", GLD active" : ", no GLD") +
+                     (inARow ? ", in a row" : ", one at a time") + (timeLine ? ", with the time line" : ""));
+        // The values per schedule task (quantity type 9) where the kind has them.
+        ScopedSwitch withTimeLine("WithZeitschiene", timeLine);
+        std::unique_ptr<ZRDatabase> db = ZRDatabase::Open(ZRString(project.GetPath().string()));
+        auto* lv = dynamic_cast<ZRLV*>(db->LoadObject(id));
+        ASSERT_NE(lv, nullptr);
+        ASSERT_NE(lv->GetLVItemTree(), nullptr);
+        lv->SetCalculateValuesForITL(timeLine);
+        ZRLVLeistungsItem* chfGroup = ItemOf(lv, "02.01");
+        ASSERT_NE(chfGroup, nullptr);
+        chfGroup->SetKeyVTW("CHF");
+        if (gldActive) {
+          lv->SetActiveGLD(FirstGld(lv), 1);
+          ASSERT_NE(lv->GetActiveGLD(), nullptr);
+        }
+        lv->MustRecalc(lv, 5129, nullptr);
+        const std::string start = DumpWithGld(lv);
+        // The LV's items hold values, and so do the GLD's groups while it is
+        // active (not in a previous-value LV, an SF component LV among them,
+        // whose values are its referrers', nor in the plain LV, whose full run
+        // leaves them empty too).
+        const std::size_t gldPart = start.find("GLD\n");
+        ASSERT_GT(gldPart, 0u);
+        if (!lv->IsVorwertLV() && kind != LvKind::Plain) {
+          EXPECT_EQ(start.size() > gldPart + 4, gldActive);
+        }
+        if (timeLine && (kind == LvKind::Angebot || kind == LvKind::Auftrag)) {
+          EXPECT_NE(start.find(" q9 "), std::string::npos);
+        }
+        for (const SampleEdit& edit : kSampleEdits) {
+          SCOPED_TRACE(edit.name);
+          ZRLVLeistungsItem* item = ItemOf(lv, edit.oz);
+          ASSERT_NE(item, nullptr);
+          edit.apply(item);
+          lv->MustActualizeKostenAndMengen(lv, 5674, item);
+          if (inARow) continue;
+          const std::string actualised = DumpWithGld(lv);
+          lv->MustRecalc(lv, 5129, nullptr);
+          EXPECT_EQ(FirstDifference(actualised, DumpWithGld(lv)), "");
+        }
+        if (inARow) {
+          const std::string actualised = DumpWithGld(lv);
+          EXPECT_NE(actualised, start);
+          lv->MustRecalc(lv, 5129, nullptr);
+          EXPECT_EQ(FirstDifference(actualised, DumpWithGld(lv)), "");
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
 
 }  // namespace breakdown_gld_sample_test

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "common/ScratchDir.h"
 #include "common/StructuralFixture.h"
+#include "items/ZRLVTreeRaw.h"
+#include "lv/ZRLVSample.h"
+#include "platform/ZRDatabase.h"
+#include "positions/ZRLVInternPosition.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "lv/ZROZDI.h"
@@ -237,6 +244,270 @@ TEST_F(RenumTest, ProceedOzDataHandsEveryOzToTheCallbackUntilItSaysStop) {
   EXPECT_EQ(data.work, (std::vector<long long>{2, 4}));
   EXPECT_EQ(data.progressCounter, 2);
   EXPECT_EQ(data.structure, Lv()->GetOZStruktPtr());
+}
+
+// ---- numbering by every road, over the shapes the structure allows ---------------------------------
+
+// The sample's shape: positions directly below a first-level group (01.0010,
+// 02.0030) beside positions below a second-level group, internal positions
+// (nested once below 01.0020) after them.
+struct SampleShape {
+  ZRLVGroup* g1;
+  ZRLVPosition* p1;
+  ZRLVPosition* p2;
+  ZRLVInternPosition* i21;
+  ZRLVInternPosition* i211;
+  ZRLVInternPosition* i22;
+  ZRLVGroup* g2;
+  ZRLVGroup* g21;
+  ZRLVPosition* p3;
+  ZRLVInternPosition* i31;
+  ZRLVPosition* p4;
+  ZRLVPosition* p5;
+  std::vector<ZRLVLeistungsItem*> All() const { return {g1, p1, p2, i21, i211, i22, g2, g21, p3, i31, p4, p5}; }
+};
+
+class NumberingRoads : public RenumTest {
+ protected:
+  SampleShape Build(const char* oz) {
+    SampleShape s{};
+    s.g1 = Tree().AddGroup(Root(), oz);
+    s.p1 = Tree().AddPosition(s.g1, oz);
+    s.p2 = Tree().AddPosition(s.g1, oz);
+    s.i21 = Tree().AddInternPosition(s.p2, "01.0020.1");
+    s.i211 = Tree().AddInternPosition(s.i21, "01.0020.1.1");
+    s.i22 = Tree().AddInternPosition(s.p2, "01.0020.2");
+    s.g2 = Tree().AddGroup(Root(), oz);
+    s.g21 = Tree().AddGroup(s.g2, oz);
+    s.p3 = Tree().AddPosition(s.g21, oz);
+    s.i31 = Tree().AddInternPosition(s.p3, "02.01.0010.1");
+    s.p4 = Tree().AddPosition(s.g21, oz);
+    s.p5 = Tree().AddPosition(s.g2, oz);
+    LvTree().CountItems();
+    return s;
+  }
+  static std::vector<std::string> Ozs(const SampleShape& s) {
+    std::vector<std::string> out;
+    for (ZRLVLeistungsItem* item : s.All()) out.emplace_back(item->GetOrdnungsZahl());
+    return out;
+  }
+};
+
+// Each item gets the next number after the item before it at its own level
+// within its parent; the levels above are its parent's OZ, so a position
+// directly below a first-level group leaves the second group level out
+// (02.0030 follows 02.01.0020 at the position level). Internal positions are
+// passed over when the structure has no level for them, numbered below their
+// parent when it has.
+TEST_F(NumberingRoads, EveryRoadNumbersEveryShapeAlikeAndUniquely) {
+  struct Case {
+    const char* name;
+    int internLevels;  // appended to the default structure "1122PPPPI"
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"default structure, no internal level", 0,
+       {"01", "01.0010", "01.0020", "01.0020.1", "01.0020.1.1", "01.0020.2", "02", "02.01", "02.01.0010",
+        "02.01.0010.1", "02.01.0020", "02.0030"}},
+      {"one internal level", 1,
+       {"01", "01.0010", "01.0020", "01.0020.01", "01.0020.1.1", "01.0020.02", "02", "02.01", "02.01.0010",
+        "02.01.0010.01", "02.01.0020", "02.0030"}},
+      {"two internal levels", 2,
+       {"01", "01.0010", "01.0020", "01.0020.01", "01.0020.01.01", "01.0020.02", "02", "02.01", "02.01.0010",
+        "02.01.0010.01", "02.01.0020", "02.0030"}},
+  };
+  enum Road { WholeLv, EachGroup, FromPredecessor };
+  for (const Case& c : cases) {
+    for (Road road : {WholeLv, EachGroup, FromPredecessor}) {
+      SCOPED_TRACE(std::string(c.name) + (road == WholeLv ? ", whole LV" : road == EachGroup ? ", each group" : ", from the predecessor"));
+      while (Root()->ZRNode::GetNumChilds() > 0)
+        LvTree().DeleteItemWithChildren(ZRLVItem::FromNode(Root()->ZRNode::GetChildAt(0)), false);
+      // The default structure "1122PPPPI" (positions step by 10).
+      Lv()->GetLVGrunddaten()->SetOZStrukt(ZRStructure::CreateDefault());
+      ZRStructure* s = Structure();
+      for (int i = 0; i < c.internLevels; ++i) s->InsertLevel(-1, ZRStructure::LEVEL_INTERN);
+      SampleShape shape = Build("x");
+      shape.g1->SetOrdnungsZahl("01");
+      shape.g2->SetOrdnungsZahl("02");
+      switch (road) {
+        case WholeLv:
+          EXPECT_EQ(Lv()->RenumOZ(nullptr), 1);
+          break;
+        case EachGroup:
+          EXPECT_EQ(Lv()->RenumOZ(shape.g1), 1);
+          EXPECT_EQ(Lv()->RenumOZ(shape.g2), 1);
+          break;
+        case FromPredecessor:
+          // Item by item, each after the one before it was numbered.
+          for (ZRLVLeistungsItem* item : shape.All())
+            EXPECT_EQ(Lv()->RenumOZKeepIndex(item, s, &LvTree(), 1, 0, 0, nullptr), 1) << item->GetOrdnungsZahl();
+          break;
+      }
+      const std::vector<std::string>& expected = c.expected;
+      EXPECT_EQ(Ozs(shape), expected);
+      std::set<std::string> seen(expected.begin(), expected.end());
+      EXPECT_EQ(seen.size(), expected.size());
+      EXPECT_EQ(Lv()->IsUniqueOzLV(), 1);
+
+      // A new position at the end of each group, numbered from its
+      // predecessor, and the whole LV renumbered afterwards give it the same OZ.
+      ZRLVPosition* a = Tree().AddPosition(shape.g1, "");
+      ZRLVPosition* b = Tree().AddPosition(shape.g21, "");
+      ZRLVPosition* d = Tree().AddPosition(shape.g2, "");
+      LvTree().CountItems();
+      EXPECT_EQ(Lv()->RenumOZItemWithChildren(a, 1), 1);
+      EXPECT_EQ(Lv()->RenumOZItemWithChildren(b, 1), 1);
+      EXPECT_EQ(Lv()->RenumOZItemWithChildren(d, 1), 1);
+      EXPECT_EQ(a->GetOrdnungsZahl(), "01.0030");
+      EXPECT_EQ(b->GetOrdnungsZahl(), "02.01.0030");
+      EXPECT_EQ(d->GetOrdnungsZahl(), "02.0040");
+      // The whole LV renumbered: 02.0030 now follows 02.01.0030.
+      EXPECT_EQ(Lv()->RenumOZ(nullptr), 1);
+      std::vector<std::string> after = expected;
+      after.back() = "02.0040";
+      EXPECT_EQ(Ozs(shape), after);
+      const std::vector<std::string> added = {"01.0030", "02.01.0030", "02.0050"};
+      EXPECT_EQ((std::vector<std::string>{a->GetOrdnungsZahl(), b->GetOrdnungsZahl(), d->GetOrdnungsZahl()}), added);
+      EXPECT_EQ(Lv()->IsUniqueOzLV(), 1);
+      // Each numbered again from its predecessor keeps what the whole LV gave it.
+      for (ZRLVLeistungsItem* item : {static_cast<ZRLVLeistungsItem*>(a), static_cast<ZRLVLeistungsItem*>(b),
+                                      static_cast<ZRLVLeistungsItem*>(shape.p5), static_cast<ZRLVLeistungsItem*>(d)})
+        EXPECT_EQ(Lv()->RenumOZItemWithChildren(item, 1), 1);
+      EXPECT_EQ(Ozs(shape), after);
+      EXPECT_EQ((std::vector<std::string>{a->GetOrdnungsZahl(), b->GetOrdnungsZahl(), d->GetOrdnungsZahl()}), added);
+    }
+  }
+}
+
+// An internal position added by hand below a position directly below a
+// first-level group is numbered below it, as below any other position.
+TEST_F(NumberingRoads, AnInternalPositionAddedByHandIsNumberedBelowEveryShapeOfParent) {
+  Lv()->GetLVGrunddaten()->SetOZStrukt(ZRStructure::CreateDefault());
+  ZRStructure* s = Structure();
+  s->InsertLevel(-1, ZRStructure::LEVEL_INTERN);
+  SampleShape shape = Build("");
+  ASSERT_EQ(Lv()->RenumOZ(nullptr), 1);
+  for (ZRLVPosition* parent : {shape.p1, shape.p4, shape.p5}) {
+    SCOPED_TRACE(std::string(parent->GetOrdnungsZahl()));
+    ZRLVInternPosition* first = Tree().AddInternPosition(parent, "7.0010.1");
+    ZRLVInternPosition* second = Tree().AddInternPosition(parent, "7.0010.2");
+    LvTree().CountItems();
+    EXPECT_EQ(Lv()->RenumOZItemWithChildren(parent, 1), 1);
+    EXPECT_EQ(first->GetOrdnungsZahl(), parent->GetOrdnungsZahl() + ".01");
+    EXPECT_EQ(second->GetOrdnungsZahl(), parent->GetOrdnungsZahl() + ".02");
+  }
+  EXPECT_EQ(Lv()->IsUniqueOzLV(), 1);
+}
+
+// The sample project (the default structure "1122PPPPI", without internal
+// level) with 400 more positions below first-level groups, read over a new
+// connection, renumbered and saved, read again over another.
+class SampleNumbering : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZRLV* lv = m_project.AddAnyLV(LvKind::Angebot, "LV");
+    korvel::SaveSampleLV(*m_project.GetDatabase(), *lv, 400);
+    m_id = lv->GetObjId();
+  }
+  ZRLV* Open() {
+    m_dbs.push_back(ZRDatabase::Open(ZRString(m_project.GetPath().string())));
+    auto* lv = dynamic_cast<ZRLV*>(m_dbs.back()->LoadObject(m_id));
+    EXPECT_NE(lv, nullptr);
+    if (lv) {
+      EXPECT_NE(lv->GetLVItemTree(), nullptr);
+    }
+    return lv;
+  }
+  // "OZ" of every item below the root in pre-order, internal positions marked.
+  static std::vector<std::string> Ozs(ZRLV* lv) {
+    std::vector<std::string> out;
+    for (ZRLVItem* item : korvel::rawtree::Items(lv->GetLVItemTree()->GetRoot())) {
+      auto* service = dynamic_cast<ZRLVLeistungsItem*>(item);
+      if (!service || service->IsLVItemRoot() || service->IsLVItemTextPosition()) continue;
+      out.push_back((service->IsLVItemInternPosition() ? "i " : "") + std::string(service->GetOrdnungsZahl()));
+    }
+    return out;
+  }
+  static ZRLVLeistungsItem* ByOz(ZRLV* lv, const char* oz) {
+    for (ZRLVItem* item : korvel::rawtree::Items(lv->GetLVItemTree()->GetRoot()))
+      if (auto* s = dynamic_cast<ZRLVLeistungsItem*>(item); s && s->GetOrdnungsZahl() == oz) return s;
+    return nullptr;
+  }
+  static void ExpectUnique(const std::vector<std::string>& ozs) {
+    std::set<std::string> seen;
+    for (const std::string& oz : ozs) EXPECT_TRUE(seen.insert(oz).second) << "twice: " << oz;
+  }
+
+  LvProject m_project;
+  ZRPObjId m_id;
+  std::vector<std::unique_ptr<ZRDatabase>> m_dbs;
+};
+
+TEST_F(SampleNumbering, RenumberingKeepsTheSamplesNumbersAndANewPositionFollowsItsPredecessor) {
+  ZRLV* lv = Open();
+  ASSERT_NE(lv, nullptr);
+  const std::vector<std::string> stored = Ozs(lv);
+  ASSERT_EQ(lv->GetOZStruktPtr()->GetNumLevel(ZRStructure::LEVEL_INTERN), 0);
+  ExpectUnique(stored);
+
+  // The sample is numbered as the renumbering numbers: nothing changes.
+  EXPECT_EQ(lv->RenumOZ(nullptr), 1);
+  EXPECT_EQ(Ozs(lv), stored);
+  EXPECT_EQ(lv->IsUniqueOzLV(), 1);
+
+  // A position after 02.01.0010 (whose internal positions come before it)
+  // takes the next number at its level; renumbering the LV moves the rest on.
+  ZRLVLeistungsItem* before = ByOz(lv, "02.01.0010");
+  ASSERT_NE(before, nullptr);
+  auto* added = new ZRLVPosition;
+  ASSERT_EQ(lv->InsertSiblingAfter(before, added), 1);
+  EXPECT_EQ(lv->RenumOZItemWithChildren(added, 1), 1);
+  EXPECT_EQ(added->GetOrdnungsZahl(), "02.01.0020");
+  // A position at the end of group 01 likewise, by both roads.
+  auto* last = new ZRLVPosition;
+  ASSERT_EQ(lv->AddChild(ByOz(lv, "01"), last), 1);
+  EXPECT_EQ(lv->RenumOZItemWithChildren(last, 1), 1);
+  EXPECT_EQ(last->GetOrdnungsZahl(), "01.0030");
+  EXPECT_EQ(lv->RenumOZ(nullptr), 1);
+  EXPECT_EQ(added->GetOrdnungsZahl(), "02.01.0020");
+  EXPECT_EQ(last->GetOrdnungsZahl(), "01.0030");
+  EXPECT_NE(ByOz(lv, "02.01.0030"), nullptr);
+  EXPECT_NE(ByOz(lv, "02.0040"), nullptr);
+  const std::vector<std::string> renumbered = Ozs(lv);
+  ExpectUnique(renumbered);
+  EXPECT_EQ(lv->IsUniqueOzLV(), 1);
+  ASSERT_EQ(m_dbs.back()->Save(lv), 1);
+
+  ZRLV* back = Open();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(Ozs(back), renumbered);
+  EXPECT_EQ(back->RenumOZ(nullptr), 1);
+  EXPECT_EQ(Ozs(back), renumbered);
+
+  // With two internal levels the internal positions, one nested by hand,
+  // are numbered below their positions.
+  ZRStructure* structure = back->GetOZStruktPtr();
+  structure->InsertLevel(-1, ZRStructure::LEVEL_INTERN);
+  structure->InsertLevel(-1, ZRStructure::LEVEL_INTERN);
+  ZRLVLeistungsItem* outer = ByOz(back, "01.0020.1");
+  ASSERT_NE(outer, nullptr);
+  auto* nested = new ZRLVInternPosition;
+  ASSERT_EQ(back->AddChild(outer, nested), 1);
+  EXPECT_EQ(back->RenumOZ(nullptr), 1);
+  EXPECT_EQ(outer->GetOrdnungsZahl(), "01.0020.01");
+  EXPECT_EQ(nested->GetOrdnungsZahl(), "01.0020.01.01");
+  for (const char* oz : {"01.0020.02", "02.01.0010.01", "02.01.0010.02", "03.0010.01", "04.2000.02"})
+    EXPECT_NE(ByOz(back, oz), nullptr) << oz;
+  const std::vector<std::string> withInterns = Ozs(back);
+  ExpectUnique(withInterns);
+  EXPECT_EQ(back->IsUniqueOzLV(), 1);
+  ASSERT_EQ(m_dbs.back()->Save(back), 1);
+  ZRLV* again = Open();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Ozs(again), withInterns);
+  EXPECT_EQ(again->GetOZStruktPtr()->GetNumLevel(ZRStructure::LEVEL_INTERN), 2);
+  EXPECT_EQ(again->RenumOZ(nullptr), 1);
+  EXPECT_EQ(Ozs(again), withInterns);
 }
 
 }  // namespace

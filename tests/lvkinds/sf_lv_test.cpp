@@ -17,6 +17,9 @@
 #include "common/LvFixture.h"
 #include "common/ScopedSwitch.h"
 #include "items/ZRLVItemTree.h"
+#include "items/ZRLVTreeRaw.h"
+#include "lv/ZRScopeExit.h"
+#include "platform/ZRMessages.h"
 #include "lv/ZRLVGrunddaten.h"
 #include "lv/ZRLVCopyParam.h"
 #include "lvkinds/ZRSFGenerateLV.h"
@@ -715,6 +718,144 @@ TEST_F(SFGenerate, MovedInternalPositionsAreNumberedBelowTheirNewParents) {
     m_pos2->SetVorwertPtr(nullptr, 1);
     m_lv->GetLVItemTree()->DeleteItemWithChildren(third, false);
   }
+}
+
+// Referrers of every OZ shape the default structure allows (directly below a
+// first-level group, below a second-level group, directly below the root)
+// refer to one previous value with two internal levels: the SF generation
+// and the replacement in the offer give each copy an OZ below its referrer,
+// none twice, before and after a reopen. A previous value with more internal
+// positions than their level can number is refused with a message, and
+// nothing changes.
+class CopiesBelowReferrers : public SFGenerate {
+ protected:
+  // The previous value "7" with the internal positions 7.0010.1 (holding
+  // 7.0010.1.1) and 7.0010.2 (the previous-value LV's own numbers), or with
+  // `flat` internal positions side by side.
+  ZRLVPosition* PreviousValue(const char* name, int flat = 0) {
+    ZRLV* vw = m_project.AddSpyLV(LvKind::Vorwert, name);
+    Spy(vw)->realLoad = true;
+    vw->GetLVGrunddaten()->SetKostenstruktur(m_costs);
+    ZRLVItemTree* vwTree = vw->GetLVItemTree();
+    auto* source = new ZRLVPosition;
+    source->SetOrdnungsZahl("7");
+    vwTree->AddChild(ZRLVItem::FromNode(vwTree->GetRoot()), source);
+    source->SetLVMenge(N(1), 0);
+    auto add = [&](ZRLVItem* parent, const std::string& oz) {
+      auto* inner = new ZRLVInternPosition;
+      inner->SetOrdnungsZahl(ZRString(oz));
+      vwTree->AddChild(parent, inner);
+      inner->SetLVMenge(N(1), 0);
+      LineOn(inner, m_mat, 2);
+      return inner;
+    };
+    if (flat > 0) {
+      for (int i = 1; i <= flat; ++i) add(source, "7.0010." + std::to_string(i));
+    } else {
+      add(add(source, "7.0010.1"), "7.0010.1.1");
+      add(source, "7.0010.2");
+    }
+    EXPECT_EQ(m_lv->GetLVGrunddaten()->AddVorwert(vw), 1);
+    return source;
+  }
+  // The referrers: 01.20 and 01.40 directly below group 01, 02.01.0020
+  // below group 02.01, 0050 directly below the root.
+  std::vector<ZRLVPosition*> Referrers(ZRLVPosition* source) {
+    ZRLVItemTree* tree = m_lv->GetLVItemTree();
+    auto position = [&](ZRLVItem* parent, const char* oz) {
+      auto* p = new ZRLVPosition;
+      p->SetOrdnungsZahl(oz);
+      tree->AddChild(parent, p);
+      p->SetLVMenge(N(2), 0);
+      return p;
+    };
+    auto* g2 = new ZRLVGroup;
+    g2->SetOrdnungsZahl("02");
+    tree->AddChild(m_root, g2);
+    auto* g21 = new ZRLVGroup;
+    g21->SetOrdnungsZahl("02.01");
+    tree->AddChild(g2, g21);
+    std::vector<ZRLVPosition*> out = {m_pos2, position(m_group, "01.40"), position(g21, "02.01.0020"),
+                                      position(m_root, "0050")};
+    for (ZRLVPosition* p : out) {
+      p->SetVorwertPtr(source, 1);
+      EXPECT_EQ(p->GetVorwert(), source);
+    }
+    return out;
+  }
+  // Each referrer's children and grandchildren by OZ, in pre-order, and no
+  // OZ of the LV twice.
+  void ExpectNumberedBelow(ZRLV* lv) {
+    std::set<std::string> seen;
+    for (ZRLVLeistungsItem* item : PosItems(lv))
+      EXPECT_TRUE(seen.insert(std::string(item->GetOrdnungsZahl())).second) << "twice: " << item->GetOrdnungsZahl();
+    for (const char* oz : {"01.20", "01.40", "02.01.0020", "0050"}) {
+      SCOPED_TRACE(oz);
+      ZRLVLeistungsItem* referrer = ByOz(lv, oz);
+      ASSERT_NE(referrer, nullptr);
+      std::vector<std::string> below;
+      for (ZRLVItem* item : korvel::rawtree::Items(referrer))
+        if (item != referrer)
+          if (auto* s = dynamic_cast<ZRLVLeistungsItem*>(item); s && s->IsLVItemInternPosition())
+            below.emplace_back(s->GetOrdnungsZahl());
+      const std::string r(oz);
+      EXPECT_EQ(below, (std::vector<std::string>{r + ".01", r + ".01.01", r + ".02"}));
+    }
+  }
+};
+
+TEST_F(CopiesBelowReferrers, TheSfGenerationNumbersEveryCopyBelowItsReferrer) {
+  Referrers(PreviousValue("VW"));
+  ZRSFLV* sf = NewSF();
+  ASSERT_EQ(m_gen.Run(), 1);
+  ExpectNumberedBelow(sf);
+  ZRLV* back = Reopened(sf);
+  ASSERT_NE(back, nullptr);
+  ExpectNumberedBelow(back);
+}
+
+TEST_F(CopiesBelowReferrers, TheReplacementInTheOfferNumbersEveryCopyBelowItsReferrer) {
+  Referrers(PreviousValue("VW"));
+  ZRLV::VorwertMap none(8);
+  m_lv->VorwerteErsetzen(m_root, none, 1, 1, 0);
+  ExpectNumberedBelow(m_lv);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  m_reopened = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* back = dynamic_cast<ZRLV*>(m_reopened->LoadObject(m_lv->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->GetLVItemTree(), nullptr);
+  ExpectNumberedBelow(back);
+}
+
+TEST_F(CopiesBelowReferrers, CopiesThatCannotBeNumberedAreRefusedWithAMessageBeforeAnythingChanges) {
+  // 100 internal positions side by side do not fit a level of two digits.
+  ZRLVPosition* source = PreviousValue("VW", 100);
+  const std::vector<ZRLVPosition*> referrers = Referrers(source);
+  std::vector<std::string> messages;
+  ZRMessageSink previous = SetMessageSink([&](const ZRUserMessage& m) {
+    messages.emplace_back(m.text);
+    return 1;
+  });
+  korvel::ScopeExit back([&] { SetMessageSink(std::move(previous)); });
+  const int internLevels = m_lv->GetOZStruktPtr()->GetNumLevel(ZRStructure::LEVEL_INTERN);
+
+  ZRLV::VorwertMap none(8);
+  m_lv->VorwerteErsetzen(m_root, none, 1, 1, 0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("01.20"), std::string::npos) << messages[0];
+  for (ZRLVPosition* p : referrers) {
+    EXPECT_EQ(p->GetVorwert(), source);
+    EXPECT_EQ(p->ZRNode::GetNumChilds(), 0);
+  }
+  EXPECT_EQ(m_lv->GetOZStruktPtr()->GetNumLevel(ZRStructure::LEVEL_INTERN), internLevels);
+
+  ZRSFLV* sf = NewSF();
+  EXPECT_EQ(m_gen.Run(), 0);
+  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_EQ(sf->GetRefCounter(), 1);  // out of the project again: only the test's hold is left
+  EXPECT_FALSE(sf->IsStored());
+  sf->Delete();
+  for (ZRLVPosition* p : referrers) EXPECT_EQ(p->GetVorwert(), source);
 }
 
 // ---- the SF structure report ------------------------------------------------------------------------
