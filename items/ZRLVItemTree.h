@@ -175,7 +175,7 @@ class ZRLVItemTree : public ZRTree, public ZRPersistent {
   // Whether the stored links of subcontractor positions to this tree's items
   // were gathered (once per tree: its items are read once).
   bool AreNuLinksGathered() const { return m_nuLinksGathered; }
-  void SetNuLinksGathered() { m_nuLinksGathered = true; }
+  void SetNuLinksGathered(bool gathered = true) { m_nuLinksGathered = gathered; }
 
  private:
   // CheckForVorwert in two steps: the question (nothing changes; 1 when the

@@ -730,7 +730,8 @@ int ZRLVPosItem::GetAllNuRefs(ZRPtrArray<ZRLVNuPosItemZuordnung*>& refs, ZRLVIte
   int added = 0;
   for (int i = 0; i < all.GetSize(); ++i) {
     ZRLVNuPosItemZuordnung* link = all.GetAt(i);
-    if (!link) continue;
+    // A link taken off its extension no longer points here.
+    if (!link || link->IsDeleted()) continue;
     if (item && link->GetSourceItem() != item) continue;
     if (lv && link->GetSourceLv() != lv) continue;
     refs.Add(link);
@@ -944,7 +945,7 @@ bool ZRLVPosItem::HasInternPosNuPosRef() {
     child->GetAllNuRefs(refs, child, GetLv(0), 0);
     for (int k = 0; k < refs.GetSize(); ++k) {
       ZRLVNuPosItemZuordnung* ref = refs.GetAt(k);
-      if (ref && !ref->IsSkipped() && ref->GetNuPosItem()) return true;
+      if (ref && ref->IsLive() && ref->FindNuPosition()) return true;
     }
     if (child->HasInternPosNuPosRef()) return true;
   }
@@ -975,7 +976,7 @@ int ZRLVPosItem::IsAllowedToReferenceNuPosition() {
   parent->GetAllNuRefs(refs, parent, GetLv(0), 0);
   for (int k = 0; k < refs.GetSize(); ++k) {
     ZRLVNuPosItemZuordnung* ref = refs.GetAt(k);
-    if (ref && !ref->IsSkipped() && ref->GetNuPosItem()) {
+    if (ref && ref->IsLive() && ref->FindNuPosition()) {
       NotifyRefusal(22396);
       return 0;
     }
@@ -990,10 +991,13 @@ ZRString ZRLVPosItem::GetNUPosZuordnung() {
   int count = 0;
   for (int k = 0; k < refs.GetSize(); ++k) {
     ZRLVNuPosItemZuordnung* ref = refs.GetAt(k);
-    if (!ref || ref->IsSkipped()) continue;
+    if (!ref || !ref->IsLive()) continue;
+    // The position first: it reads the stored keys before anything is loaded.
+    ZRString oz;
+    const bool positioned = ref->FindNuPosition(&oz);
     ZRLV* nuLv = ref->GetNuLv();
-    if (ZRLVLeistungsItem* pos = ref->GetNuPosItem()) {
-      result += "+ " + (nuLv ? nuLv->GetName() : ZRString()) + "::" + pos->GetOrdnungsZahl() + "; ";
+    if (positioned) {
+      result += "+ " + (nuLv ? nuLv->GetName() : ZRString()) + "::" + oz + "; ";
     } else {
       others += nuLv ? nuLv->GetName() + "; " : ZRString("???; ");
       ++count;

@@ -27,6 +27,7 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDataFilter.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRDbException.h"
 #include "platform/Host.h"
 #include "platform/ZRMessages.h"
 #include "platform/ZRNumberCodec.h"
@@ -244,19 +245,22 @@ void ZRLVNachUnternehmer::RegisterPositionUnitsWithGroups() {
 
 void ZRLVNachUnternehmer::TellUnreachedLinks() {
   if (m_unreachedLinksTold || !IsLVItemTree()) return;
-  m_unreachedLinksTold = true;
   ZRDatabase* db = GetDatabase();
   if (!db || korvel::pid::IsNull(GetObjId()) || !db->HasTable("LVNUITEMREF") || !db->HasTable("NUPOSEXT") ||
-      !db->HasTable("LVLEIST"))
+      !db->HasTable("LVLEIST")) {
+    m_unreachedLinksTold = true;
     return;
+  }
   std::vector<std::pair<ZRPObjId, ZRString>> rows;
+  // The LV's id is bound as a value: no text of the statement comes from it.
+  // The extensions the LV's items name are read once (through the items'
+  // owner index) and the link rows are held against them: each row of
+  // either table is read once, however many links the LV has. A failure
+  // (or an interruption) fails the load that asked; the check runs again
+  // with the next one.
   try {
-    // The LV's id is bound as a value: no text of the statement comes from it.
     std::unique_ptr<ZRSqlStmt> stmt(db->CreateSqlStmt());
-    stmt->SetSqlStmtText(
-        "SELECT l.OBJID, l.LVNUPOSREF FROM LVNUITEMREF l WHERE l.LVNUREF = ?1 AND NOT EXISTS (SELECT 1 FROM LVLEIST p "
-        "JOIN NUPOSEXT e ON e.OBJID = p.NUPOSREF WHERE p.LVREF = ?1 AND p.NUPOSREF = l.LVNUPOSREF) ORDER BY l.OBJID",
-        0);
+    stmt->SetSqlStmtText(kUnreachedLinksSql, 0);
     stmt->Prepare();
     stmt->BindParam(1, GetObjId());
     stmt->Execute();
@@ -268,10 +272,12 @@ void ZRLVNachUnternehmer::TellUnreachedLinks() {
       }
       rows.emplace_back(stmt->GetObjId(0), named);
     }
-  } catch (const ZRException&) {
-    // A look-up that fails tells nothing: the rows stay as they are either way.
-    return;
+  } catch (const ZRDbException& e) {
+    throw ZRDbException("Load", "the links of LV " + GetName() + " (table LVNUITEMREF) could not be checked: " +
+                                    e.GetMessage(),
+                        e.GetCode());
   }
+  m_unreachedLinksTold = true;
   constexpr std::size_t kNamed = 20;
   for (std::size_t i = 0; i < rows.size() && i < kNamed; ++i) {
     ZRUserMessage message;

@@ -559,7 +559,18 @@ class ZRLVNachUnternehmer : public ZRLV {
   // Stored links of the LV that no item of its tree reaches (their column
   // LVNUPOSREF names no extension an item names): told once, once the item
   // tree stands. The rows are never loaded, so every save leaves them as they are.
+  // A failure of its statement fails the load that asked.
   void TellUnreachedLinks();
+
+ public:
+  // The statement of that check (?1: the LV's id): the extensions the LV's
+  // items name are read once, and every link row of the LV once against them.
+  static constexpr const char* kUnreachedLinksSql =
+      "SELECT l.OBJID, l.LVNUPOSREF FROM LVNUITEMREF l WHERE l.LVNUREF = ?1 AND (l.LVNUPOSREF IS NULL OR "
+      "l.LVNUPOSREF NOT IN (SELECT p.NUPOSREF FROM LVLEIST p JOIN NUPOSEXT e ON e.OBJID = p.NUPOSREF "
+      "WHERE p.LVREF = ?1 AND p.NUPOSREF IS NOT NULL)) ORDER BY l.OBJID";
+
+ private:
   bool m_unreachedLinksTold = false;
  public:
   // The deletion of the LV takes its links that no item reached as well:

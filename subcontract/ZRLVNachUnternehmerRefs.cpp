@@ -373,7 +373,7 @@ int ZRLVNachUnternehmer::GetAllNuRefs(ZRLVItem* item, ZRPtrArray<ZRLVNuPosItemZu
     for (int i = list ? list->GetSize() - 1 : -1; i >= 0; --i) {
       ZRLVNuPosItemZuordnung* link = list->GetAt(i);
       if (!link || !ZRLVNuPosItemZuordnung::Holds(item, link)) continue;
-      if (link->GetState() & ZRLVNuPosItemZuordnung::STATE_SKIPPED) continue;
+      if (!link->IsLive()) continue;
       out.Add(link);
       ++added;
     }

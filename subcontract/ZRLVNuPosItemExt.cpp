@@ -127,12 +127,18 @@ void ZRLVNuPosItemExt::AddZuordnung(ZRLVNuPosItemZuordnung* link) {
 }
 
 void ZRLVNuPosItemExt::RemoveZuordnung(ZRLVNuPosItemZuordnung* link) {
+  // A link taken off stops counting at once: its source item lets go of it
+  // (the link itself stays, deleted, until the save removes its row).
   if (link) {
     m_nuLVPosItemZuordnungAggr.Remove(link);
+    link->LeaveSource();
   } else {
     std::vector<ZRLVNuPosItemZuordnung*> all;
     m_nuLVPosItemZuordnungAggr.GetAll(all);
-    for (ZRLVNuPosItemZuordnung* each : all) m_nuLVPosItemZuordnungAggr.Remove(each);
+    for (ZRLVNuPosItemZuordnung* each : all) {
+      m_nuLVPosItemZuordnungAggr.Remove(each);
+      each->LeaveSource();
+    }
   }
   SetModified(1);
   if (m_posItem) m_posItem->SetModified(1);

@@ -3,7 +3,9 @@
 #include "subcontract/ZRLVNuPosItemZuordnung.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "costestimate/ZRLVKostenAnsatzItem.h"
@@ -14,7 +16,9 @@
 #include "platform/ZRDataExchange.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRMessages.h"
 #include "platform/ZRNumberCodec.h"
+#include "platform/ZRSchema.h"
 #include "subcontract/ZRLVNUPosition.h"
 #include "subcontract/ZRLVNuPosItemExt.h"
 
@@ -22,6 +26,11 @@ ZR_IMPLEMENT_DYNCREATE(ZRLVNuPosItemZuordnung, ZRPrjItem, 3687)
 
 namespace {
 constexpr const char* kLinkTable = "LVNUITEMREF";
+
+// The source items find the position of a link whose subcontractor LV is
+// closed by the position row that names the link's extension: that column
+// carries an index.
+[[maybe_unused]] const bool kNuPosRefIndexed = (korvel::platform::RegisterSearchedColumn("LVLEIST", "NUPOSREF"), true);
 
 // The source objects held by links, each with the links that hold it. Made
 // once and never freed: items may go after static objects at the end of the
@@ -173,8 +182,9 @@ ZRLVLeistungsItem* ZRLVNuPosItemZuordnung::HeldService() {
   if (loading && service) {
     Rewatch();
     // A link read from its row is known to the source position it names,
-    // as the one made in this run is.
-    if (service->IsLVItemPosition() || service->IsLVItemInternPosition()) service->AddZuordnung(this);
+    // as the one made in this run is; one taken off its extension is not.
+    if (!IsDeleted() && (service->IsLVItemPosition() || service->IsLVItemInternPosition()))
+      service->AddZuordnung(this);
   }
   // One deleted from its LV (held there until the LV is saved) is gone too.
   return service && !service->IsDeleted() ? service : nullptr;
@@ -248,26 +258,100 @@ void ZRLVNuPosItemZuordnung::Retell(ZRLVLeistungsItem* former) {
       m_lost[kService] ? nullptr : korvel::FastCast<ZRLVLeistungsItem*>(NuLinkHeld(m_quellLVItemDbAssoc));
   if (former == now) return;
   if (former) former->RemoveZuordnung(this);
-  if (now && !now->IsDeleted() && (now->IsLVItemPosition() || now->IsLVItemInternPosition())) now->AddZuordnung(this);
+  if (now && !now->IsDeleted() && !IsDeleted() && (now->IsLVItemPosition() || now->IsLVItemInternPosition()))
+    now->AddZuordnung(this);
+}
+
+void ZRLVNuPosItemZuordnung::LeaveSource() {
+  if (m_lost[kService]) return;
+  if (auto* service = korvel::FastCast<ZRLVLeistungsItem*>(NuLinkHeld(m_quellLVItemDbAssoc)))
+    service->RemoveZuordnung(this);
+}
+
+bool ZRLVNuPosItemZuordnung::FindNuPosition(ZRString* oz) {
+  // The stored keys first: a reference whose row does not load forgets its key.
+  const ZRPObjId extId = m_nuLVPosItemPtr.GetObjId();
+  const ZRPObjId lvId = m_nuLVPtr.GetObjId();
+  if (ZRLVLeistungsItem* position = GetNuPosItem()) {
+    if (oz) *oz = position->GetOrdnungsZahl();
+    return true;
+  }
+  if (!IsStored() || !korvel::pid::IsValid(extId) || !korvel::pid::IsValid(lvId)) return false;
+  ZRDatabase* db = theDatabaseManager.SafeGetDatabase(GetDbIdx());
+  if (!db) return false;
+  // The LV's items in memory answer for themselves (a position deleted
+  // there, or its extension given up, has none).
+  if (auto* lv = dynamic_cast<ZRLV*>(db->LookUp(lvId)); lv && lv->IsItemTreeLoaded()) return false;
+  if (!db->HasTable("LVLEIST") || !db->HasTable("NUPOSEXT")) return false;
+  // Both ids are bound as values. One row through the index of NUPOSREF;
+  // the extension's row must load, as it must for the open LV's position.
+  std::unique_ptr<ZRSqlStmt> stmt(db->CreateSqlStmt());
+  stmt->SetSqlStmtText(kStoredPositionSql, 0);
+  stmt->Prepare();
+  stmt->BindParam(1, extId);
+  stmt->BindParam(2, lvId);
+  stmt->Execute();
+  if (!stmt->FetchNext()) return false;
+  if (oz) *oz = stmt->IsNull(0) ? ZRString() : stmt->GetText(0);
+  return true;
 }
 
 void ZRLVNuPosItemZuordnung::GatherStored(ZRLV* sourceLv) {
   if (!sourceLv || !sourceLv->IsStored() || !sourceLv->IsLVItemTree()) return;
   ZRLVItemTree* tree = sourceLv->GetLVItemTree();
   if (!tree || tree->AreNuLinksGathered()) return;
-  tree->SetNuLinksGathered();
   ZRDatabase* db = theDatabaseManager.SafeGetDatabase(sourceLv->GetDbIdx());
+  // Marked first: the rows' loads may ask again.
+  tree->SetNuLinksGathered(true);
   if (!db || !db->HasTable(kLinkTable)) return;
   std::vector<ZRPersistent*> rows;
   try {
     rows = db->LoadChildren("ZRLVNuPosItemZuordnung", "m_quellLVPtr", sourceLv->GetObjId());
-  } catch (const ZRException&) {
-    // A row that cannot be read is told by the link check of its
-    // subcontractor LV; a question about links never raises.
-    return;
+  } catch (...) {
+    // A read that fails fails the question that asked, which asks again
+    // the next time: no answer is given from half the links.
+    tree->SetNuLinksGathered(false);
+    throw;
   }
-  for (ZRPersistent* row : rows)
-    if (auto* link = dynamic_cast<ZRLVNuPosItemZuordnung*>(row)) link->TellHeldSource();
+  // A row whose subcontractor LV is gone belongs to no position anyone can
+  // open: it is told and left out of its source item's links (it would
+  // only ever read as a link without position), and kept as stored.
+  std::vector<std::pair<ZRPObjId, ZRPObjId>> gone;
+  for (ZRPersistent* row : rows) {
+    auto* link = dynamic_cast<ZRLVNuPosItemZuordnung*>(row);
+    if (!link || link->IsDeleted()) continue;
+    const ZRPObjId nuLv = link->m_nuLVPtr.GetObjId();
+    if (!link->IsStored() || link->GetNuLv()) {
+      link->TellHeldSource();
+      continue;
+    }
+    // Its load may have told the source item already.
+    link->LeaveSource();
+    gone.emplace_back(link->GetObjId(), nuLv);
+  }
+  constexpr std::size_t kNamed = 20;
+  for (std::size_t i = 0; i < gone.size() && i < kNamed; ++i) {
+    ZRUserMessage message;
+    message.severity = 1;
+    message.sender = kLinkTable;
+    message.text = "Row " + ZRString(korvel::pid::Hex(gone[i].first)) + " of table LVNUITEMREF (a link to LV " +
+                   sourceLv->GetName() + "): column LVNUREF names " +
+                   (korvel::pid::IsValid(gone[i].second) ? ZRString(korvel::pid::Hex(gone[i].second))
+                                                         : ZRString("no row")) +
+                   ", which is no subcontractor LV of the project; the link is left out of its source item's "
+                   "links, and the row is kept as it is stored.";
+    DeliverUserMessage(message);
+  }
+  if (gone.size() > kNamed) {
+    ZRUserMessage message;
+    message.severity = 1;
+    message.sender = kLinkTable;
+    message.text = ZRString(std::to_string(gone.size() - kNamed)) + " further rows of table LVNUITEMREF (links to LV " +
+                   sourceLv->GetName() +
+                   ") name in column LVNUREF no subcontractor LV of the project; they are left out of their source "
+                   "items' links and kept as stored.";
+    DeliverUserMessage(message);
+  }
 }
 
 void ZRLVNuPosItemZuordnung::Initialize() { m_nuAnteil = ZRNumber(100); }

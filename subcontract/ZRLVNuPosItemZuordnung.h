@@ -98,6 +98,23 @@ class ZRLVNuPosItemZuordnung : public ZRPrjItem {
   bool IsDangling();
   bool IsSkipped() const { return (GetState() & STATE_SKIPPED) != 0; }
   void SetSkipped(bool skipped) { SetStateBits(STATE_SKIPPED, skipped); }
+  // A link that counts: neither passed over nor taken off its extension
+  // (one taken off stays in memory, deleted, until the save removes its row).
+  bool IsLive() const { return !IsSkipped() && !IsDeleted(); }
+  // Whether the link belongs to a subcontractor position, and that
+  // position's OZ into `oz` when given. While the subcontractor LV's items
+  // are in memory the position there answers; while they are not (the LV
+  // closed), the stored position row that names the link's extension does,
+  // so that the source items answer the same either way.
+  bool FindNuPosition(ZRString* oz = nullptr);
+  // The statement that finds that stored row (?1: the extension's id, ?2:
+  // the subcontractor LV's id): one row, through the index of NUPOSREF.
+  static constexpr const char* kStoredPositionSql =
+      "SELECT p.OZ FROM LVLEIST p JOIN NUPOSEXT e ON e.OBJID = p.NUPOSREF WHERE p.NUPOSREF = ?1 AND p.LVREF = ?2 "
+      "ORDER BY p.OBJID LIMIT 1";
+  // The link is taken off its extension: the source item in memory lets go
+  // of it at once (nothing is loaded for this).
+  void LeaveSource();
 
   // The item or line of another LV is going away: every link holding it lets
   // go of it and keeps its stored key. An item deleted (or never stored)
