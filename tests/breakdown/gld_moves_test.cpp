@@ -161,6 +161,8 @@ class GldMoves : public ::testing::Test {
     const auto shape = Shape(gld);
     const auto connections = Connections(lv, gld);
     EXPECT_EQ(lv->GetDatabase()->Save(lv), 1);
+    // The save leaves nothing marked, and reading marks nothing.
+    EXPECT_FALSE(gld->IsModified());
     MessageLog log;
     ZRLV* back = Open();
     ZRGLD* backGld = FirstGld(back);
@@ -169,6 +171,7 @@ class GldMoves : public ::testing::Test {
     EXPECT_EQ(Shape(backGld), shape);
     EXPECT_EQ(Connections(back, backGld), connections);
     EXPECT_EQ(log.texts, std::vector<std::string>{});
+    EXPECT_FALSE(backGld->IsModified());
     return back;
   }
 
@@ -232,6 +235,7 @@ TEST_F(GldMoves, EachMoveComesBackWhereItStood) {
     ZRGLD* gld = FirstGld(lv);
     ASSERT_NE(gld, nullptr);
     c.move(lv, gld);
+    EXPECT_TRUE(gld->IsModified()) << c.name;
     SaveAndCompare(lv, c.name);
   }
 }
