@@ -83,6 +83,8 @@ class VorwertLinkLifetime : public ::testing::Test {
     m_a20 = Add<ZRLVPosition>(m_offer, m_group, "01.20");
     m_a20->SetLVMenge(ZRFormulaNumber(ZRNumber(5)), 1);
     m_a20->SetVorwertPtr(m_v1, 1);
+    // 01.20 was made from 7.1 too (the item it came from, of another LV).
+    m_a20->SetOrgLeistItem(m_v1);
     m_a40 = Add<ZRLVPosition>(m_offer, m_group, "01.40");
     m_a40->SetLVMenge(ZRFormulaNumber(ZRNumber(4)), 1);
     m_a40->SetVorwertPtr(m_v2, 1);
@@ -137,6 +139,7 @@ class VorwertLinkLifetime : public ::testing::Test {
   struct Reopened {
     std::string oz20, oz40;
     bool key20IsV1 = false;
+    bool org20IsV1 = false;
     double price20 = -1, price40 = -1;
   };
   Reopened Reopen() {
@@ -159,8 +162,10 @@ class VorwertLinkLifetime : public ::testing::Test {
     for (const auto& [id, row] : rows)
       if (row.find("OZ=3:7.1;") != std::string::npos) v1 = id;
     for (const auto& [id, row] : rows)
-      if (row.find("OZ=3:01.20;") != std::string::npos)
+      if (row.find("OZ=3:01.20;") != std::string::npos) {
         r.key20IsV1 = !v1.empty() && row.find("VWLSTREF=" + v1 + ";") != std::string::npos;
+        r.org20IsV1 = !v1.empty() && row.find("ORGPOSREF=" + v1 + ";") != std::string::npos;
+      }
     r.price20 = UnitPrice(a20);
     r.price40 = UnitPrice(a40);
     return r;
@@ -197,6 +202,7 @@ TEST_F(VorwertLinkLifetime, ASavedDeletionLeavesThePositionWithoutPreviousValueT
 
   Calculate();
   EXPECT_EQ(m_a20->GetVorwert(), nullptr);
+  EXPECT_EQ(m_a20->GetOrgLeistItem(), nullptr);
   EXPECT_DOUBLE_EQ(UnitPrice(m_a20), 0);
   EXPECT_EQ(m_a40->GetVorwert(), m_v2);
   EXPECT_DOUBLE_EQ(UnitPrice(m_a40), price40);
@@ -281,6 +287,7 @@ void VorwertLinkLifetime::ReadAgain() {
     m_v1 = dynamic_cast<ZRLVPosition*>(v1);
     m_v2 = Find(db, m_ids[1]);
     EXPECT_EQ(m_a40->GetVorwert(), m_v2);
+    EXPECT_EQ(m_a20->GetOrgLeistItem(), m_v1);
     Calculate();
     EXPECT_DOUBLE_EQ(UnitPrice(m_a20), price20);
     EXPECT_DOUBLE_EQ(UnitPrice(m_a40), price40);
@@ -294,6 +301,7 @@ void VorwertLinkLifetime::ReadAgain() {
     EXPECT_EQ(r.oz20, "7.1");
     EXPECT_EQ(r.oz40, "7.2");
     EXPECT_TRUE(r.key20IsV1);
+    EXPECT_TRUE(r.org20IsV1);
     EXPECT_DOUBLE_EQ(r.price20, price20);
     EXPECT_DOUBLE_EQ(r.price40, price40);
   }
