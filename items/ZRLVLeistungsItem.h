@@ -212,6 +212,9 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // component). Nothing here.
   virtual void VorwertGone() {}
   virtual void VorwertFoundAgain() {}
+  // A previous value is named by its key but none is held (it is gone, or
+  // not looked up yet).
+  bool HasVorwertKeyOnly() const { return !m_rareRefs->vorwert && korvel::pid::IsValid(m_rareRefs->vorwertRefId); }
 
   // ---- unit, key, time schedule -----------------------------------------------------------------------
   virtual ZRString GetKeyVTW() override { return {}; }

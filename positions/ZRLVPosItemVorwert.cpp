@@ -72,7 +72,7 @@ bool ClosesLoop(ZRLVLeistungsItem* start, ZRLVLeistungsItem* item) {
 }  // namespace
 
 void ZRLVPosItem::SetVorwertPtr(ZRLVLeistungsItem* position, int markModified) {
-  if (position == GetVorwert()) return;
+  if (position == GetVorwert() && (position || !HasVorwertKeyOnly())) return;
   if (position && !position->IsLVItemPosition()) return;
   if (!position) SetVorwertFaktorLeistung(ZRFormulaNumber());
   ZRLVLeistungsItem::SetVorwertPtr(position, markModified);
@@ -103,7 +103,8 @@ bool ZRLVPosItem::SetVorwert(ZRLVPosition* position, int ask, ZRPtrArray<ZRLV*>*
     return false;
   }
   ZRLVLeistungsItem* old = GetVorwert();
-  if (position == old) return false;
+  // Removing a previous value that is gone drops its key.
+  if (position == old && (position || !HasVorwertKeyOnly())) return false;
   if (position && !position->IsLVItemPosition()) return false;
 
   // For an undo: everything the assignment may change before it can be refused.

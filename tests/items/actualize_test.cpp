@@ -217,14 +217,16 @@ TEST_F(VorwertWalk, AlreadyCalculatedPreviousValueIsNotRecalculated) {
   m_vwlv->SetFilterState(1);
   m_item->ActualizeKostenAndMengen(nullptr, nullptr, 3, 0, 255, m_lv);
   EXPECT_EQ(m_vwlv->treeParts, 0);
-  // Each type gives the item's quantity (LV 4, the others empty), then 1 comes back.
-  const std::vector<ZRNumber> expected = {ZRNumber(4), ZRNumber(), ZRNumber(), ZRNumber(), ZRNumber(), ZRNumber(1)};
+  // Each type gives the item's quantity (LV 4, the others empty), then the
+  // previous value's own quantity and its LV's filter state come back, as
+  // they were before the walk (another referrer prepared it).
+  const std::vector<ZRNumber> expected = {ZRNumber(4), ZRNumber(), ZRNumber(), ZRNumber(), ZRNumber(), ZRNumber(7)};
   EXPECT_EQ(m_previous->given, expected);
   // The item is the previous value's reference while it is priced for it, and no longer after.
   const std::vector<ZRLVPosItem*> refs = {m_item, m_item, m_item, m_item, m_item, nullptr};
   EXPECT_EQ(m_previous->refs, refs);
-  EXPECT_EQ(ZRNumber(m_previous->lv), ZRNumber(1));
-  EXPECT_EQ(m_vwlv->IsFiltered(), 0);
+  EXPECT_EQ(ZRNumber(m_previous->lv), ZRNumber(7));
+  EXPECT_EQ(m_vwlv->IsFiltered(), 1);
 }
 
 TEST_F(VorwertWalk, PreviousValueGetsItsOwnBackAlsoWhenTheWalkFails) {

@@ -48,6 +48,9 @@ double UnitPrice(ZRLVLeistungsItem* item) {
 // group 01 and the positions 01.20 -> 7.1 and 01.40 -> 7.2, all saved.
 class VorwertLinkLifetime : public ::testing::Test {
  protected:
+  // The kinds of the referring LV and of its previous-value LV.
+  virtual LvKind OfferKind() const { return LvKind::Angebot; }
+  virtual LvKind VorwertKind() const { return LvKind::Vorwert; }
   void SetUp() override {
     SetCostResourceStrings();
     ZRDatabase* db = m_project.GetDatabase();
@@ -63,7 +66,7 @@ class VorwertLinkLifetime : public ::testing::Test {
     ASSERT_EQ(db->Save(m_lohn), 1);
     ASSERT_EQ(db->Save(m_costs), 1);
 
-    m_vw = m_project.AddAnyLV(LvKind::Vorwert, "V");
+    m_vw = m_project.AddAnyLV(VorwertKind(), "V");
     m_vw->GetLVGrunddaten()->SetKostenstruktur(m_costs);
     ZRLVItem* g7 = Add<ZRLVGroup>(m_vw, Root(m_vw), "7");
     m_v1 = Add<ZRLVPosition>(m_vw, g7, "7.1");
@@ -73,13 +76,15 @@ class VorwertLinkLifetime : public ::testing::Test {
     m_v2->SetLVMenge(ZRFormulaNumber(ZRNumber(3)), 1);
     LineOn(m_v2, 2);
 
-    m_offer = m_project.AddAnyLV(LvKind::Angebot, "A");
+    m_offer = m_project.AddAnyLV(OfferKind(), "A");
     m_offer->GetLVGrunddaten()->SetKostenstruktur(m_costs);
     ASSERT_TRUE(m_offer->GetLVGrunddaten()->AddVorwert(m_vw));
     m_group = Add<ZRLVGroup>(m_offer, Root(m_offer), "01");
     m_a20 = Add<ZRLVPosition>(m_offer, m_group, "01.20");
     m_a20->SetLVMenge(ZRFormulaNumber(ZRNumber(5)), 1);
     m_a20->SetVorwertPtr(m_v1, 1);
+    // 01.20 was made from 7.1 too (the item it came from, of another LV).
+    m_a20->SetOrgLeistItem(m_v1);
     m_a40 = Add<ZRLVPosition>(m_offer, m_group, "01.40");
     m_a40->SetLVMenge(ZRFormulaNumber(ZRNumber(4)), 1);
     m_a40->SetVorwertPtr(m_v2, 1);
@@ -134,6 +139,7 @@ class VorwertLinkLifetime : public ::testing::Test {
   struct Reopened {
     std::string oz20, oz40;
     bool key20IsV1 = false;
+    bool org20IsV1 = false;
     double price20 = -1, price40 = -1;
   };
   Reopened Reopen() {
@@ -156,8 +162,10 @@ class VorwertLinkLifetime : public ::testing::Test {
     for (const auto& [id, row] : rows)
       if (row.find("OZ=3:7.1;") != std::string::npos) v1 = id;
     for (const auto& [id, row] : rows)
-      if (row.find("OZ=3:01.20;") != std::string::npos)
+      if (row.find("OZ=3:01.20;") != std::string::npos) {
         r.key20IsV1 = !v1.empty() && row.find("VWLSTREF=" + v1 + ";") != std::string::npos;
+        r.org20IsV1 = !v1.empty() && row.find("ORGPOSREF=" + v1 + ";") != std::string::npos;
+      }
     r.price20 = UnitPrice(a20);
     r.price40 = UnitPrice(a40);
     return r;
@@ -165,6 +173,8 @@ class VorwertLinkLifetime : public ::testing::Test {
 
   LvProject m_project;
   ZRKostenstruktur* m_costs = nullptr;
+  // The body of the test of the LV read again, for each pair of kinds.
+  void ReadAgain();
   ZRKostenart* m_lohn = nullptr;
   ZRLV* m_vw = nullptr;
   ZRLV* m_offer = nullptr;
@@ -192,6 +202,7 @@ TEST_F(VorwertLinkLifetime, ASavedDeletionLeavesThePositionWithoutPreviousValueT
 
   Calculate();
   EXPECT_EQ(m_a20->GetVorwert(), nullptr);
+  EXPECT_EQ(m_a20->GetOrgLeistItem(), nullptr);
   EXPECT_DOUBLE_EQ(UnitPrice(m_a20), 0);
   EXPECT_EQ(m_a40->GetVorwert(), m_v2);
   EXPECT_DOUBLE_EQ(UnitPrice(m_a40), price40);
@@ -215,12 +226,41 @@ TEST_F(VorwertLinkLifetime, ASavedDeletionLeavesThePositionWithoutPreviousValueT
   EXPECT_DOUBLE_EQ(r.price20, 0);
   EXPECT_DOUBLE_EQ(r.price40, price40);
   EXPECT_EQ(GoneTold(), 1);
+
+  // Taking the gone previous value away drops its key.
+  m_a20->SetModified(0);
+  m_a20->SetVorwertPtr(nullptr, 1);
+  EXPECT_FALSE(m_a20->HasVorwertKeyOnly());
+  EXPECT_TRUE(m_a20->IsModified());
 }
+
+// The same with an SF LV and its SF component LV.
+class SFComponentLinkLifetime : public VorwertLinkLifetime {
+ protected:
+  LvKind OfferKind() const override { return LvKind::SFLV; }
+  LvKind VorwertKind() const override { return LvKind::SFLVComp; }
+};
 
 // The previous-value LV read again (Reload), or let go of by the project and
 // opened anew: the offer's links find the items read anew by their keys; the
 // calculation and the stored references are those of the first run.
-TEST_F(VorwertLinkLifetime, LinksFindThePositionsOfAPreviousValueLvReadAgainOrOpenedAnew) {
+TEST_F(VorwertLinkLifetime, LinksFindThePositionsOfAPreviousValueLvReadAgainOrOpenedAnew) { ReadAgain(); }
+
+TEST_F(SFComponentLinkLifetime, LinksFindThePositionsOfAComponentLvReadAgainOrOpenedAnew) { ReadAgain(); }
+
+TEST_F(SFComponentLinkLifetime, ASavedDeletionLeavesTheSFPositionWithoutComponent) {
+  Calculate();
+  ASSERT_DOUBLE_EQ(UnitPrice(m_a20), 60);
+  ASSERT_EQ(m_vw->DeleteItemWithChildren(m_v1), 1);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_vw), 1);
+  Calculate();
+  EXPECT_EQ(m_a20->GetVorwert(), nullptr);
+  EXPECT_DOUBLE_EQ(UnitPrice(m_a20), 0);
+  EXPECT_DOUBLE_EQ(UnitPrice(m_a40), 80);
+  EXPECT_EQ(GoneTold(), 1);
+}
+
+void VorwertLinkLifetime::ReadAgain() {
   for (const char* how : {"Reload", "released and opened anew"}) {
     SCOPED_TRACE(how);
     Calculate();
@@ -247,6 +287,7 @@ TEST_F(VorwertLinkLifetime, LinksFindThePositionsOfAPreviousValueLvReadAgainOrOp
     m_v1 = dynamic_cast<ZRLVPosition*>(v1);
     m_v2 = Find(db, m_ids[1]);
     EXPECT_EQ(m_a40->GetVorwert(), m_v2);
+    EXPECT_EQ(m_a20->GetOrgLeistItem(), m_v1);
     Calculate();
     EXPECT_DOUBLE_EQ(UnitPrice(m_a20), price20);
     EXPECT_DOUBLE_EQ(UnitPrice(m_a40), price40);
@@ -260,6 +301,7 @@ TEST_F(VorwertLinkLifetime, LinksFindThePositionsOfAPreviousValueLvReadAgainOrOp
     EXPECT_EQ(r.oz20, "7.1");
     EXPECT_EQ(r.oz40, "7.2");
     EXPECT_TRUE(r.key20IsV1);
+    EXPECT_TRUE(r.org20IsV1);
     EXPECT_DOUBLE_EQ(r.price20, price20);
     EXPECT_DOUBLE_EQ(r.price40, price40);
   }
