@@ -509,6 +509,12 @@ const SampleEdit kSampleEdits[] = {
      [](ZRLVLeistungsItem* i) {
        if (ZRLVKostenAnsatzItem* line = LineOf(i, "MAT")) line->SetAnsatz(ZRCurrencyNumber(ZRNumber(26.1), ZRString("CHF")), 0);
      }},
+    // As the field write does it: the group's subtree calculated, then the group actualised.
+    {"currency of a group", "02",
+     [](ZRLVLeistungsItem* i) {
+       i->SetKeyVTW("CHF");
+       i->GetLv(0)->CalculateTreePart(i, nullptr);
+     }},
     {"fixed unit price", "02.0030",
      [](ZRLVLeistungsItem* i) { i->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(150), ZRString("EUR")), ZRString()); }},
 };
