@@ -433,6 +433,16 @@ ZRNode* ItemRootBeforeGLD(ZRLV* lv) {
   return tree ? tree->GetRoot() : nullptr;
 }
 
+// Whether the item stands in the LV's own item tree (a GLD group's item, or
+// an item not yet placed, does not); asks nothing that would load the tree.
+bool InOwnItemTree(ZRLV* lv, ZRLVItem* item) {
+  if (!item || !lv->IsItemTreeLoaded()) return false;
+  const ZRNode* top = item;
+  while (top->ZRNode::GetParent()) top = top->ZRNode::GetParent();
+  ZRLVItemTree* tree = lv->GetLVItemTree();
+  return tree && top == tree->GetRoot();
+}
+
 // The LV's active GLD switched off while the LV's own item tree is walked
 // (its nodes answer no item's GLD question), and on again on every path.
 class GLDSwitchedOff {
@@ -462,14 +472,7 @@ void ZRLV::CalculateTreePart(ZRLVItem* item, ZRLV* lv) {
   // it, with the GLD switched off: with it on, the item's parent and children
   // would be the GLD's (a position would take a GLD group's currency, a
   // position holding internal positions the children of its GLD leaf).
-  bool own = false;
-  if (item && GetActiveGLD()) {
-    const ZRNode* top = item;
-    while (top->ZRNode::GetParent()) top = top->ZRNode::GetParent();
-    ZRLVItemTree* tree = GetLVItemTree();
-    own = tree && top == tree->GetRoot();
-  }
-  GLDSwitchedOff off(this, own);
+  GLDSwitchedOff off(this, GetActiveGLD() && InOwnItemTree(this, item));
   CalculateTreePart(item, lvType, flags, calcs, progress, nullptr, 255, 7, lv);
 }
 
@@ -590,7 +593,7 @@ void ZRLV::MustActualizeKostenAndMengen(void* source, unsigned id, void* data) {
         // group or root is no item of the LV's tree: only the GLD's walk has it.
         ZRLVItem* lvItem = item;
         if (!lvItem && node && node->IsGLDPosItem()) lvItem = node->GetBOItem();
-        if (lvItem) {
+        if (lvItem && InOwnItemTree(this, lvItem)) {
           GLDSwitchedOff off(this, true);
           ActualizeKostenAndMengen(lvItem, 0);
         }
@@ -603,7 +606,7 @@ void ZRLV::MustActualizeKostenAndMengen(void* source, unsigned id, void* data) {
           CalculateTreePart(tree->GetRootItem(), lvType, flags, calcs, progress, nullptr, 255, 7, this);
           RemoveAllCalculatedComponents(true);
         }
-        p = lvItem ? lvItem : node ? node->GetBOItem() : nullptr;
+        p = node ? node->GetBOItem() : item;
       } else if (item) {
         ActualizeKostenAndMengen(item, 0);
         p = item;

@@ -509,6 +509,12 @@ const SampleEdit kSampleEdits[] = {
      [](ZRLVLeistungsItem* i) {
        if (ZRLVKostenAnsatzItem* line = LineOf(i, "MAT")) line->SetAnsatz(ZRCurrencyNumber(ZRNumber(26.1), ZRString("CHF")), 0);
      }},
+    // As the field write does it: the group's subtree calculated, then the group actualised.
+    {"currency of a group", "02",
+     [](ZRLVLeistungsItem* i) {
+       i->SetKeyVTW("CHF");
+       i->GetLv(0)->CalculateTreePart(i, nullptr);
+     }},
     {"fixed unit price", "02.0030",
      [](ZRLVLeistungsItem* i) { i->SetEinheitsPreisFixed(ZRFormulaCurrencyNumber(ZRNumber(150), ZRString("EUR")), ZRString()); }},
 };
@@ -546,11 +552,14 @@ TEST_F(GldSampleActualize, EachEditAndItsActualisationGiveTheValuesOfAFullRecalc
     ZRLV* stored = kind == LvKind::Plain ? project.Adopt(new ZRLV) : project.AddAnyLV(kind, "LV");
     korvel::SaveSampleLV(*project.GetDatabase(), *stored, 0);
     const ZRPObjId id = stored->GetObjId();
-    for (int run = 0; run < 8; ++run) {
-      const bool gldActive = run & 1, inARow = run & 2, timeLine = run & 4;
+    for (int run = 0; run < 16; ++run) {
+      const bool gldActive = run & 1, inARow = run & 2, timeLine = run & 4, holders = run & 8;
+      // Internal positions connected through holder leaves, in the offer and the order LV.
+      if (holders && (!gldActive || (kind != LvKind::Angebot && kind != LvKind::Auftrag))) continue;
       {
         SCOPED_TRACE(std::string(kindName) + (gldActive ? ", GLD active" : ", no GLD") +
-                     (inARow ? ", in a row" : ", one at a time") + (timeLine ? ", with the time line" : ""));
+                     (inARow ? ", in a row" : ", one at a time") + (timeLine ? ", with the time line" : "") +
+                     (holders ? ", through holder leaves" : ""));
         // The values per schedule task (quantity type 9) where the kind has them.
         ScopedSwitch withTimeLine("WithZeitschiene", timeLine);
         std::unique_ptr<ZRDatabase> db = ZRDatabase::Open(ZRString(project.GetPath().string()));
@@ -561,6 +570,7 @@ TEST_F(GldSampleActualize, EachEditAndItsActualisationGiveTheValuesOfAFullRecalc
         ZRLVLeistungsItem* chfGroup = ItemOf(lv, "02.01");
         ASSERT_NE(chfGroup, nullptr);
         chfGroup->SetKeyVTW("CHF");
+        if (holders) ConnectThroughHolders(lv);
         if (gldActive) {
           lv->SetActiveGLD(FirstGld(lv), 1);
           ASSERT_NE(lv->GetActiveGLD(), nullptr);
