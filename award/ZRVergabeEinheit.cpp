@@ -164,6 +164,7 @@ void ZRVergabeEinheit::DoDataExchange(ZRDataExchange& dx) {
     if ((word & ~kKnownFlagBits) != 0 || std::popcount(word & FLAG_BEZUG_ALL) > 1) {
       korvel::codec::ReportDamagedCell(dx, kEinheitTable, "FLAG", ZRString(std::to_string(m_flag)),
                                        "flag word of an award unit");
+      dx.KeepDamagedCell(kEinheitTable, "FLAG", ZRDataExchange::ReadAsInteger(0));
       m_flag = 0;
     }
   }

@@ -127,7 +127,7 @@ class RowExchange {
     if (Command() == ZRDataExchange::DX_STORE) text = Encode(v);
     Plain(column, member, text);
     if (Command() == ZRDataExchange::DX_LOAD && !Decode(text, v))
-      korvel::codec::ReportDamagedNumber(m_dx, kTable, column, text);
+      korvel::codec::ReportDamagedEncoded(m_dx, kTable, column, text, v);
   }
 
   // A reference kept as the referenced object's id; `current` is the id of

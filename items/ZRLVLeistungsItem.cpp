@@ -16,6 +16,7 @@
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRCurrencyKAW.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRDataExchange.h"
 #include "support/ZRNumberGuard.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVLeistungsItem, ZRLVItem, 4668)
@@ -468,6 +469,14 @@ void ZRLVLeistungsItem::SetEinheit(ZRUnit* unit) {
   if (unit == m_einheitPtr.Get() || !IsModifyAllowedGroupOrPosition()) return;
   m_einheitPtr = unit;
   SetModified(1);
+}
+
+void ZRLVLeistungsItem::KeepUnresolvedEinheit() {
+  const ZRPObjId id = m_einheitPtr.GetObjId();
+  // The failed look-up forgets the id (it is not asked for again); the row keeps it.
+  if (!korvel::pid::IsValid(id) || m_einheitPtr.Get()) return;
+  ZRDataExchange::KeepStoredCell(this, "LVLEIST", "EINHREF", ZRDataExchange::BlobCell(&id, 10),
+                                 ZRDataExchange::ReadAsNull());
 }
 
 ZRTimeScheduleItem* ZRLVLeistungsItem::GetTsItemPtr() {

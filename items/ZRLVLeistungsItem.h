@@ -223,6 +223,11 @@ class ZRLVLeistungsItem : public ZRLVItem {
   virtual void SetKeyVTW(const ZRString&) {}
   virtual ZRUnit* GetEinheit();
   virtual void SetEinheit(ZRUnit* unit);
+  // The id of the unit the row names, without loading the unit.
+  const ZRPObjId& GetEinheitId() const { return m_einheitPtr.GetObjId(); }
+  // The unit the row names is no row of the project: the item has no unit,
+  // and its row keeps the stored id until a unit is set.
+  void KeepUnresolvedEinheit();
   ZRTimeScheduleItem* GetTsItemPtr() override;
   bool HasTsItemPtr() override { return m_rareRefs->tsItem != nullptr; }
   virtual void SetTsItemPtr(ZRTimeScheduleItem* item);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -65,8 +66,21 @@ void ReportMissingCostTypes(ZRLV* lv, const std::vector<const ZRLVKostenAnsatzIt
 // (ANSPRUCH) names a row the project does not hold. The position keeps the
 // id it read, so a save writes its row back as it was.
 void ReportUnresolvedPositionRefs(ZRLV* lv, const std::vector<ZRLVLeistungsItem*>& items) {
+  // Whether each unit id named resolves, asked once per id.
+  std::unordered_map<std::string, bool> unitFound;
+  ZRDatabase* db = lv->GetDbIdx() >= 0 ? lv->GetDatabase() : nullptr;
   for (ZRLVLeistungsItem* item : items) {
-    if (item->IsDeleted() || !item->IsLVItemPosition()) continue;
+    if (item->IsDeleted()) continue;
+    if (const ZRPObjId unit = item->GetEinheitId(); db && korvel::pid::IsValid(unit)) {
+      auto [at, isNew] = unitFound.try_emplace(korvel::pid::Hex(unit), true);
+      if (isNew) at->second = db->LookUp(unit) || db->LoadObject(unit, ZRUnit::GetThisClass()) != nullptr;
+      if (!at->second) {
+        korvel::codec::ReportUnresolvedReference("LVLEIST", item->GetObjId(), "EINHREF", unit, "LV " + lv->GetName(),
+                                                 "the item has no unit");
+        item->KeepUnresolvedEinheit();
+      }
+    }
+    if (!item->IsLVItemPosition()) continue;
     auto* position = dynamic_cast<ZRLVPosition*>(item);
     if (!position) continue;
     if (const ZRPObjId id = position->GetNachtragItemId(); korvel::pid::IsValid(id) && !position->GetNachtragItem())

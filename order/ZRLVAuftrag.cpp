@@ -301,6 +301,14 @@ int ZRLVAuftrag::IsDeleteAllowed(ZRString& /*reason*/) { return IsPULv() ? 0 : 1
 
 int ZRLVAuftrag::LoadLVTree(bool recalc) {
   const int result = ZRLV::LoadLVTree(false);
+  if (result && IsStored()) {
+    // Supplements whose linked supplement is gone are told when the LV
+    // opens, not only once its list of supplements is asked for.
+    std::vector<ZRLVNachtragItem*> supplements;
+    m_nachtragAggr.GetAll(supplements);
+    for (ZRLVNachtragItem* n : supplements)
+      if (n) n->ReportUnresolvedRefsOnce("LV " + GetName());
+  }
   ZRProjekt* project = GetProject();
   const int type = project ? project->GetTypeFlag() : 0;
   if (type >= 1 && type <= 3) {

@@ -47,7 +47,7 @@ void ZRLVAuftrag::InitNachtrag() {
     if (!n) continue;
     n->SetLvPtr(this);
     m_nachtraege.Add(n);
-    n->ReportUnresolvedRefs("LV " + GetName());
+    n->ReportUnresolvedRefsOnce("LV " + GetName());
   }
   m_nachtragLoaded = true;
   if (m_nachtraege.GetSize() > 0) CalcNachtrag(0, true);

@@ -231,7 +231,10 @@ void ZRLVNachtragItem::DoDataExchange(ZRDataExchange& dx) {
   m_bemerkungPtr.DoDataExchange(dx, t, "INFOTXT", "m_bemerkungPtr", this, cls);
   m_nuNachtragPtr.RestoreUnresolvedId(dx, m_storedNuNachtragId);
   m_nuNachtragPtr.HandleKeytabThis(dx, t, "NACHTRAGREF", "ZRLVNachtragItem", "m_nuNachtragPtr", nullptr, this, cls);
-  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_storedNuNachtragId = m_nuNachtragPtr.GetObjId();
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) {
+    m_storedNuNachtragId = m_nuNachtragPtr.GetObjId();
+    m_unresolvedTold = false;
+  }
   m_nachtragsstatusAG.HandleKeytabThis(dx, t, "STATUS_AG_REF", "ZRNachtragsstatusAG", "m_nachtragsstatusAG", nullptr,
                                        this, cls);
   ExchangeEncoded(dx, t, "RISK_R0", "m_riskR0", m_riskR0, cls);

@@ -200,6 +200,13 @@ class ZRLVNachtragItem : public ZRPrjItem {
   // hold (table, row, column, id; `owner` names the LV). The id stays for the
   // next save, which writes the row back as it was read.
   virtual void ReportUnresolvedRefs(const ZRString& owner);
+  // The same once per load of the row: the LV tells at its open, and its
+  // working list, made later, does not tell again.
+  void ReportUnresolvedRefsOnce(const ZRString& owner) {
+    if (m_unresolvedTold) return;
+    m_unresolvedTold = true;
+    ReportUnresolvedRefs(owner);
+  }
 
  private:
   void CopyFrom(const ZRLVNachtragItem& other);
@@ -212,6 +219,7 @@ class ZRLVNachtragItem : public ZRPrjItem {
   ZRDbAssoc<ZRLVNachtragItem> m_nuNachtragPtr;
   // The id NACHTRAGREF was read with, until the reference is set.
   ZRPObjId m_storedNuNachtragId{};
+  bool m_unresolvedTold = false;  // since the row was read
   ZRString m_lfdNr;
   ZRString m_angeNr;
   ZRString m_agNr;

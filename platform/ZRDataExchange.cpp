@@ -385,23 +385,127 @@ inline bool NumberHeld(StoreBindings& sb, int p, std::uint64_t bits, SlotKind ki
 }
 }  // namespace
 
+// The damaged cells objects keep, by object (few objects keep any: a map
+// beside them costs an intact object nothing). Never destroyed: an object
+// a program holds in a static may go after it.
+struct ZRDataExchange::KeptCells {
+  struct Cell {
+    std::string table, column;
+    KeptCell stored, readAs;
+  };
+  std::vector<Cell> cells;
+};
+
+namespace {
+
+std::unordered_map<const ZRPersistent*, ZRDataExchange::KeptCells>& KeptRegistry() {
+  static auto* registry = new std::unordered_map<const ZRPersistent*, ZRDataExchange::KeptCells>;
+  return *registry;
+}
+
+bool SameCell(const ZRDataExchange::KeptCell& a, const ZRDataExchange::KeptCell& b) {
+  const int ta = a.type == 0 ? SQLITE_NULL : a.type, tb = b.type == 0 ? SQLITE_NULL : b.type;
+  if (ta != tb) return false;
+  switch (ta) {
+    case SQLITE_INTEGER: return a.integer == b.integer;
+    case SQLITE_FLOAT: return std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: return a.bytes == b.bytes;
+    default: return true;
+  }
+}
+
+ZRDataExchange::KeptCell KeptOf(sqlite3_value* value) {
+  ZRDataExchange::KeptCell kept;
+  const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
+  switch (t) {
+    case SQLITE_INTEGER: kept.integer = sqlite3_value_int64(value); break;
+    case SQLITE_FLOAT: kept.real = sqlite3_value_double(value); break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+      const void* p = t == SQLITE_BLOB ? sqlite3_value_blob(value) : static_cast<const void*>(sqlite3_value_text(value));
+      const int n = sqlite3_value_bytes(value);
+      if (p && n > 0) kept.bytes.assign(static_cast<const char*>(p), static_cast<std::size_t>(n));
+      break;
+    }
+    default: break;
+  }
+  kept.type = t;
+  return kept;
+}
+
+void AddKeptCell(ZRPersistent* object, const char* table, const char* column, ZRDataExchange::KeptCell stored,
+                 const ZRDataExchange::KeptCell& readAs) {
+  if (!object) return;
+  auto& cells = KeptRegistry()[object].cells;
+  const std::string t = table ? table : "", c = column ? column : "";
+  for (auto& cell : cells)
+    if (cell.table == t && cell.column == c) {
+      cell.stored = std::move(stored);
+      cell.readAs = readAs;
+      return;
+    }
+  cells.push_back({t, c, std::move(stored), readAs});
+  object->SetStateBits(ZRPersistent::ZRP_KEPTCELLS, true);
+}
+
+}  // namespace
+
 ZRDataExchange::ZRDataExchange(int command, ZRPersistent* object, ZRDatabase* db)
     : m_command(command), m_object(object), m_database(db) {
   static_assert(alignof(ZRDataExchange) >= alignof(BoundParams));
   if (command == DX_STORE) new (BoundIn(m_keep)) BoundParams{{}, BoundParams::kTables, 0};
+  if (object && (object->GetState() & ZRPersistent::ZRP_KEPTCELLS)) [[unlikely]] {
+    if (command == DX_STORE) {
+      auto found = KeptRegistry().find(object);
+      if (found != KeptRegistry().end()) m_keptCells = &found->second;
+    } else if (command == DX_LOAD) {
+      // The load reads every cell anew, and keeps what it finds damaged then.
+      ForgetKeptCells(object);
+    }
+  }
+}
+
+void ZRDataExchange::ForgetKeptCells(const ZRPersistent* object) {
+  if (!object) return;
+  KeptRegistry().erase(object);
+  const_cast<ZRPersistent*>(object)->SetStateBits(ZRPersistent::ZRP_KEPTCELLS, false);
+}
+
+void ZRDataExchange::KeepStoredCell(ZRPersistent* object, const char* table, const char* column,
+                                    const KeptCell& stored, const KeptCell& readAs) {
+  AddKeptCell(object, table, column, stored, readAs);
+}
+
+void ZRDataExchange::KeepDamagedCell(const char* table, const char* column, const KeptCell& readAs) {
+  if (m_command != DX_LOAD || !m_object) return;
+  sqlite3_value* value = LoadValue(table, column);
+  if (!value || sqlite3_value_type(value) == SQLITE_NULL) return;
+  AddKeptCell(m_object, table, column, KeptOf(value), readAs);
+}
+
+bool ZRDataExchange::StoreKeptInstead(const char* table, const char* column, const KeptCell& given) {
+  auto& cells = m_keptCells->cells;
+  for (auto it = cells.begin(); it != cells.end(); ++it) {
+    if (it->column != (column ? column : "") || it->table != (table ? table : "")) continue;
+    if (SameCell(given, it->readAs)) {
+      StoreKeptCell(table, column, it->stored);
+      return true;
+    }
+    // The member gives another value: the user set it, and it is written from now on.
+    cells.erase(it);
+    if (cells.empty()) {
+      m_keptCells = nullptr;
+      ForgetKeptCells(m_object);
+    }
+    return false;
+  }
+  return false;
 }
 
 namespace {
 
 bool SameName(const std::string& a, const char* b) { return b && std::strcmp(a.c_str(), b) == 0; }
-
-ZRString ColumnText(const char* table, const char* column) {
-  return ZRString(table ? table : "") + "." + (column ? column : "");
-}
-
-[[noreturn]] void BadValue(const char* table, const char* column, const char* what) {
-  throw ZRDbException("GetData", "column " + ColumnText(table, column) + " holds no " + what);
-}
 
 }  // namespace
 
@@ -568,6 +672,10 @@ void ZRDataExchange::GetData(const char* table, const char* column, ZRString& v)
   v.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(n));
 }
 
+// A cell of another kind than its column's reads as the empty value, and
+// the user is told which row and column hold it (DamagedValue): one damaged
+// cell never keeps the rest of a row, or of a project, from loading.
+
 void ZRDataExchange::GetData(const char* table, const char* column, ZRNumber& v) {
   sqlite3_value* value = LoadValue(table, column);
   if (!value) { v.SetEmpty(); return; }
@@ -575,7 +683,9 @@ void ZRDataExchange::GetData(const char* table, const char* column, ZRNumber& v)
     case SQLITE_NULL: v.SetEmpty(); return;
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: v = sqlite3_value_double(value); return;  // NaN and -1e19 read as empty
-    default: BadValue(table, column, "number");
+    default:
+      v.SetEmpty();
+      DamagedValue(table, column, value, "number", ReadAsNull());
   }
 }
 
@@ -585,71 +695,85 @@ void ZRDataExchange::GetData(const char* table, const char* column, long long& v
   switch (sqlite3_value_type(value)) {
     case SQLITE_NULL: v = 0; return;
     case SQLITE_INTEGER: v = sqlite3_value_int64(value); return;
-    default: BadValue(table, column, "integer");
+    default:
+      v = 0;
+      DamagedValue(table, column, value, "integer", ReadAsInteger(0));
   }
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, double& v) {
   sqlite3_value* value = LoadValue(table, column);
   const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
-  if (t == SQLITE_NULL) { v = ZRNumber::MakeEmptyDouble(); return; }
-  if (t != SQLITE_INTEGER && t != SQLITE_FLOAT) BadValue(table, column, "number");
+  v = ZRNumber::MakeEmptyDouble();
+  if (t == SQLITE_NULL) return;
+  if (t != SQLITE_INTEGER && t != SQLITE_FLOAT) return DamagedValue(table, column, value, "number", ReadAsNull());
   v = sqlite3_value_double(value);
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, ZRDate& v) {
-  long long packed = 0;
-  GetData(table, column, packed);
-  if (packed < 0 || packed > 0x7FFFFFFF) BadValue(table, column, "date");
-  try {
-    v.SetDbValue(static_cast<int32_t>(packed));
-  } catch (const ZRException&) {
-    BadValue(table, column, "valid date");
+  sqlite3_value* value = LoadValue(table, column);
+  const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
+  long long packed = 0;  // NULL: the empty date
+  if (t == SQLITE_INTEGER) packed = sqlite3_value_int64(value);
+  if (t == SQLITE_NULL || t == SQLITE_INTEGER) {
+    if (packed >= 0 && packed <= 0x7FFFFFFF) {
+      try {
+        v.SetDbValue(static_cast<int32_t>(packed));
+        return;
+      } catch (const ZRException&) {
+      }
+    }
   }
+  v.SetDbValue(0);
+  DamagedValue(table, column, value, "date", ReadAsInteger(v.GetDbValue()));
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, ZRTime& v) {
   sqlite3_value* value = LoadValue(table, column);
-  long long packed = ZRTime::kEmpty;
-  // The checks are those of an integer column.
   const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
-  if (t != SQLITE_NULL) {
-    if (t != SQLITE_INTEGER) BadValue(table, column, "integer");
-    packed = sqlite3_value_int64(value);
+  long long packed = ZRTime::kEmpty;  // NULL: the empty time
+  if (t == SQLITE_INTEGER) packed = sqlite3_value_int64(value);
+  if (t == SQLITE_NULL || t == SQLITE_INTEGER) {
+    if (packed >= 0 && packed <= ZRTime::kEmpty) {
+      try {
+        v.SetDbValue(static_cast<int32_t>(packed));
+        return;
+      } catch (const ZRException&) {
+      }
+    }
   }
-  if (packed < 0 || packed > ZRTime::kEmpty) BadValue(table, column, "time");
-  try {
-    v.SetDbValue(static_cast<int32_t>(packed));
-  } catch (const ZRException&) {
-    BadValue(table, column, "valid time");
-  }
+  v.SetDbValue(ZRTime::kEmpty);
+  DamagedValue(table, column, value, "time", ReadAsInteger(v.GetDbValue()));
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, ZRTimestamp& v) {
   sqlite3_value* value = LoadValue(table, column);
-  double stamp = ZRTimestamp::kEmptyDbValue;
-  // The checks are those of a number column.
   const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
-  if (t != SQLITE_NULL) {
-    if (t != SQLITE_INTEGER && t != SQLITE_FLOAT) BadValue(table, column, "number");
-    stamp = sqlite3_value_double(value);
-  }
+  double stamp = ZRTimestamp::kEmptyDbValue;  // NULL: the empty stamp
+  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) stamp = sqlite3_value_double(value);
   if (std::isnan(stamp)) stamp = ZRTimestamp::kEmptyDbValue;
-  try {
-    v.SetDbValue(stamp);
-  } catch (const ZRException&) {
-    BadValue(table, column, "valid timestamp");
+  if (t == SQLITE_NULL || t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+    try {
+      v.SetDbValue(stamp);
+      return;
+    } catch (const ZRException&) {
+    }
   }
+  v.SetDbValue(ZRTimestamp::kEmptyDbValue);
+  DamagedValue(table, column, value, "timestamp", ReadAsReal(v.GetDbValue()));
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, ZRPObjId& v) {
   sqlite3_value* value = LoadValue(table, column);
   const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
-  if (t == SQLITE_NULL) { v = korvel::pid::Null(); return; }
-  if (t != SQLITE_BLOB) BadValue(table, column, "object id");
-  const void* bytes = sqlite3_value_blob(value);
-  if (!bytes || sqlite3_value_bytes(value) != 10) BadValue(table, column, "object id");
-  v = korvel::pid::FromBytes(bytes);
+  v = korvel::pid::Null();
+  if (t == SQLITE_NULL) return;
+  const void* bytes = t == SQLITE_BLOB ? sqlite3_value_blob(value) : nullptr;
+  if (bytes && sqlite3_value_bytes(value) == 10) {
+    v = korvel::pid::FromBytes(bytes);
+    return;
+  }
+  DamagedValue(table, column, value, "object id", ReadAsNull());
 }
 
 void ZRDataExchange::GetData(const char* table, const char* column, std::vector<std::uint8_t>& v) {
@@ -684,6 +808,16 @@ ZRString CellText(sqlite3_value* value) {
 
 }  // namespace
 
+void ZRDataExchange::DamagedValue(const char* table, const char* column, sqlite3_value* value, const char* kind,
+                                  const KeptCell& readAs) {
+  if (!value) return;
+  korvel::codec::ReportDamagedCell(*this, table, column, CellText(value), kind);
+  AddKeptCell(m_object, table, column, KeptOf(value), readAs);
+}
+
+// The reads of a cell that may be damaged keep what they cannot read; their
+// callers tell the user.
+
 bool ZRDataExchange::ReadCell(const char* table, const char* column, ZRNumber& v, ZRString& cell) {
   sqlite3_value* value = LoadValue(table, column);
   v.SetEmpty();
@@ -697,6 +831,7 @@ bool ZRDataExchange::ReadCell(const char* table, const char* column, ZRNumber& v
     }
   }
   cell = CellText(value);
+  AddKeptCell(m_object, table, column, KeptOf(value), ReadAsNull());
   return false;
 }
 
@@ -710,6 +845,7 @@ bool ZRDataExchange::ReadCell(const char* table, const char* column, long long& 
     return true;
   }
   cell = CellText(value);
+  AddKeptCell(m_object, table, column, KeptOf(value), ReadAsInteger(0));
   return false;
 }
 
@@ -723,6 +859,7 @@ bool ZRDataExchange::ReadCell(const char* table, const char* column, ZRPObjId& v
     return true;
   }
   cell = CellText(value);
+  AddKeptCell(m_object, table, column, KeptOf(value), ReadAsNull());
   return false;
 }
 
@@ -743,6 +880,7 @@ bool ZRDataExchange::ReadCell(const char* table, const char* column, ZRDate& v, 
     }
   }
   cell = CellText(value);
+  AddKeptCell(m_object, table, column, KeptOf(value), ReadAsInteger(ZRDate().GetDbValue()));
   return false;
 }
 
@@ -762,6 +900,7 @@ bool ZRDataExchange::ReadCell(const char* table, const char* column, ZRTimestamp
     }
   }
   cell = CellText(value);
+  AddKeptCell(m_object, table, column, KeptOf(value), ReadAsReal(ZRTimestamp().GetDbValue()));
   return false;
 }
 
@@ -909,6 +1048,8 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRStri
 }
 
 void ZRDataExchange::SetText(const char* table, const char* column, const char* text, std::size_t n) {
+  if (m_keptCells && StoreKeptInstead(table, column, ReadAsText(std::string(text, n)))) [[unlikely]]
+    return;
   const ColumnDecl* d = ExpectedStore(table, column);
   int p = 0;
   if (const TableStore* ts = ReadyStore(m_storeTo, d, p); ts && n <= kSlotted) [[likely]] {
@@ -927,6 +1068,9 @@ void ZRDataExchange::SetText(const char* table, const char* column, const char* 
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRNumber& v) {
+  if (m_keptCells && StoreKeptInstead(table, column, v.IsEmpty() ? ReadAsNull() : ReadAsReal(v.GetRawValue())))
+      [[unlikely]]
+    return;
   const ColumnDecl* d = ExpectedStore(table, column);
   int p = 0;
   if (const TableStore* ts = ReadyStore(m_storeTo, d, p)) [[likely]] {
@@ -949,6 +1093,8 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRNumb
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, long long v) {
+  if (m_keptCells && StoreKeptInstead(table, column, ReadAsInteger(v))) [[unlikely]]
+    return;
   const ColumnDecl* d = ExpectedStore(table, column);
   int p = 0;
   if (const TableStore* ts = ReadyStore(m_storeTo, d, p)) [[likely]] {
@@ -959,6 +1105,8 @@ void ZRDataExchange::SetData(const char* table, const char* column, long long v)
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, double v) {
+  if (m_keptCells && StoreKeptInstead(table, column, std::isnan(v) ? ReadAsNull() : ReadAsReal(v))) [[unlikely]]
+    return;
   StoreAt at;
   if (!StoreParam(table, column, at)) return;
   if (std::isnan(v)) StoreNull(at);
@@ -974,6 +1122,8 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRTime
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRTimestamp& v) {
+  if (m_keptCells && StoreKeptInstead(table, column, ReadAsReal(v.GetDbValue()))) [[unlikely]]
+    return;
   StoreAt at;
   if (StoreParam(table, column, at)) StoreReal(at, v.GetDbValue());
 }
@@ -986,6 +1136,11 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRTime
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const ZRPObjId& v) {
+  if (m_keptCells && StoreKeptInstead(table, column,
+                                      IsNullId(v) ? ReadAsNull()
+                                                  : KeptCell{SQLITE_BLOB, 0, 0, std::string(reinterpret_cast<const char*>(&v), 10)}))
+      [[unlikely]]
+    return;
   const ColumnDecl* d = ExpectedStore(table, column);
   int p = 0;
   if (const TableStore* ts = ReadyStore(m_storeTo, d, p)) [[likely]] {
@@ -1000,11 +1155,16 @@ void ZRDataExchange::SetData(const char* table, const char* column, const ZRPObj
 }
 
 void ZRDataExchange::SetData(const char* table, const char* column, const std::vector<std::uint8_t>& v) {
+  if (m_keptCells &&
+      StoreKeptInstead(table, column, KeptCell{SQLITE_BLOB, 0, 0, std::string(v.begin(), v.end())})) [[unlikely]]
+    return;
   StoreAt at;
   if (StoreParam(table, column, at)) StoreBytes(at, v.data(), v.size(), false);
 }
 
 void ZRDataExchange::SetNull(const char* table, const char* column) {
+  if (m_keptCells && StoreKeptInstead(table, column, ReadAsNull())) [[unlikely]]
+    return;
   StoreAt at;
   if (StoreParam(table, column, at)) StoreNull(at);
 }

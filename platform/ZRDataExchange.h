@@ -128,6 +128,29 @@ class ZRDataExchange {
   void KeepCell(const char* table, const char* column, KeptCell& kept);
   // Writes a kept cell into the row being written, exactly as it was read.
   void StoreKeptCell(const char* table, const char* column, const KeptCell& kept);
+  // Keeps the current row's cell of the column, which the load found
+  // damaged, with the object being loaded: every later store of the object
+  // writes that cell back as it was stored while the member still gives
+  // `readAs` (the stored form of the value the damaged cell was read as);
+  // a store of another value drops it (the user set that value). A load of
+  // the object starts afresh.
+  void KeepDamagedCell(const char* table, const char* column, const KeptCell& readAs);
+  // The stored forms of the values a damaged cell reads as.
+  static KeptCell ReadAsNull() { return KeptCell{5 /* SQLITE_NULL */, 0, 0, {}}; }
+  static KeptCell ReadAsInteger(long long v) { return KeptCell{1 /* SQLITE_INTEGER */, 0, v, {}}; }
+  static KeptCell ReadAsReal(double v) { return KeptCell{2 /* SQLITE_FLOAT */, v, 0, {}}; }
+  static KeptCell ReadAsText(std::string text) { return KeptCell{3 /* SQLITE_TEXT */, 0, 0, std::move(text)}; }
+  static KeptCell BlobCell(const void* data, std::size_t n) {
+    return KeptCell{4 /* SQLITE_BLOB */, 0, 0, std::string(static_cast<const char*>(data), n)};
+  }
+  // Keeps a cell outside a load: for a reference found to name no row after
+  // the load, whose member forgot the id (`readAs` then is NULL).
+  static void KeepStoredCell(ZRPersistent* object, const char* table, const char* column, const KeptCell& stored,
+                             const KeptCell& readAs);
+  // The damaged cells one object keeps.
+  struct KeptCells;
+  // Drops the damaged cells kept with the object (it goes, or loads anew).
+  static void ForgetKeptCells(const ZRPersistent* object);
 
   // Store into the row being written.
   void SetData(const char* table, const char* column, const ZRString& v);
@@ -247,6 +270,13 @@ class ZRDataExchange {
   // Every stored column asks whether the exchange writes values: one question.
   void SettleStoreTo() { m_storeTo = m_command == DX_STORE && !m_collectOnly ? m_store : nullptr; }
   void Declare(const char* table, const char* column, const char* member, ZRColType type, unsigned short classId);
+  // The load of a damaged cell: the member gets the empty value (done by
+  // the caller), the user is told, and the cell is kept (see KeepDamagedCell).
+  void DamagedValue(const char* table, const char* column, sqlite3_value* value, const char* kind,
+                    const KeptCell& readAs);
+  // A store of a column whose damaged cell the object keeps: true when the
+  // kept cell was written in place of `given` (the value the member gives).
+  bool StoreKeptInstead(const char* table, const char* column, const KeptCell& given);
 
   int m_command;
   ZRPersistent* m_object;
@@ -261,6 +291,7 @@ class ZRDataExchange {
   bool m_collectOnly = false;
   std::size_t m_cursor = 0;
   bool m_justMapped = false;  // the last load lookup was a MapFk
+  KeptCells* m_keptCells = nullptr;  // a store of an object that keeps damaged cells
   std::size_t m_kept = 0;
   char m_keep[4096];
   std::vector<ZRDbAssocBase*> m_pendingSets;

@@ -260,10 +260,11 @@ int ZRDbAssocBase::Load() {
     try {
       p = db->LoadObject(m_objId, GetTargetClass());
     } catch (const ZRDbException& e) {
-      // A fault of the file itself during a save fails the save (a retry
-      // writes everything); read as "no such row" the save would go on
-      // without what the reference names.
-      if (e.GetCode() != 0 && db->IsSaving()) throw;
+      // A fault of the file itself (a read that failed, an interruption)
+      // fails what asked for the object: read as "no such row", a load
+      // would repair on a guess (a new address, say) and a save go on
+      // without what the reference names. A retry reads the row.
+      if (e.GetCode() != 0) throw;
       p = nullptr;
     } catch (const ZRException&) {
       p = nullptr;  // an unloadable row answers null, never a crash
@@ -550,10 +551,14 @@ void ZRMultipleAssocFieldBase::HandleAssocDataExchange(ZRDataExchange& dx, const
     case ZRDataExchange::DX_LOAD: {
       std::vector<std::uint8_t> bytes;
       dx.GetData(table, column, bytes);
-      if (bytes.size() % 10 != 0)
-        throw ZRDbException("HandleAssocDataExchange",
-                            ZRString("column ") + table + "." + column + " holds no list of object ids");
       ids.clear();
+      if (bytes.size() % 10 != 0) {
+        // Read as no reference at all, told, and written back as stored.
+        korvel::codec::ReportDamagedCell(dx, table, column,
+                                         ZRString(std::string(bytes.begin(), bytes.end())), "list of object ids");
+        dx.KeepDamagedCell(table, column, ZRDataExchange::ReadAsNull());
+        break;
+      }
       for (std::size_t i = 0; i < bytes.size(); i += 10) ids.push_back(korvel::pid::FromBytes(&bytes[i]));
       break;
     }

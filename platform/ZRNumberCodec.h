@@ -271,6 +271,7 @@ bool ExchangeChecked(ZRDataExchange& dx, const char* table, const char* column, 
       ok = false;
       cell = ZRString(std::to_string(wide));
       wide = 0;
+      dx.KeepDamagedCell(table, column, ZRDataExchange::ReadAsInteger(0));
     }
     v = static_cast<T>(wide);
     if (!ok) ReportDamagedCell(dx, table, column, cell, "integer");
@@ -322,6 +323,16 @@ bool ExchangeKept(ZRDataExchange& dx, const char* table, const char* column, con
   return ok;
 }
 
+// A stored text whose number part is no number (Decode failed, `v` holds
+// what it read): told, and the cell is kept as it is stored while the
+// member keeps that value.
+template <class T>
+void ReportDamagedEncoded(ZRDataExchange& dx, const char* table, const char* column, const ZRString& text,
+                          const T& v) {
+  ReportDamagedNumber(dx, table, column, text);
+  dx.KeepDamagedCell(table, column, ZRDataExchange::ReadAsText(std::string(Encode(v))));
+}
+
 // One encoded column through the whole exchange protocol.
 template <class T>
 void ExchangeEncoded(ZRDataExchange& dx, const char* table, const char* column, const char* member, T& v,
@@ -339,7 +350,7 @@ void ExchangeEncoded(ZRDataExchange& dx, const char* table, const char* column, 
   ZRString text;
   if (dx.GetCommand() == ZRDataExchange::DX_STORE) text = Encode(v);
   dx.Exchange(table, column, member, text, classId);
-  if (dx.GetCommand() == ZRDataExchange::DX_LOAD && !Decode(text, v)) ReportDamagedNumber(dx, table, column, text);
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD && !Decode(text, v)) ReportDamagedEncoded(dx, table, column, text, v);
 }
 
 }  // namespace korvel::codec

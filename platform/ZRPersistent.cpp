@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ZRDataExchange.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRSchema.h"
 
@@ -111,6 +112,7 @@ ZRPersistent& ZRPersistent::operator=(const ZRPersistent& other) {
 }
 
 ZRPersistent::~ZRPersistent() {
+  if (m_state & ZRP_KEPTCELLS) ZRDataExchange::ForgetKeptCells(this);
   if (ZRDatabase* db = GetDatabase()) db->UnregisterObject(this);
 }
 

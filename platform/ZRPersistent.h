@@ -19,7 +19,8 @@ class ZRPersistent : public ZRModelObject {
     ZRP_MODIFIED = 0x4,   // a stored value changed since load or save
     ZRP_NOPREPARE = 0x10,  // saving preparation and load-time recalculation skip
     ZRP_LOADED = 0x100,    // made by the database when loading
-    ZRP_VISITED = 0x200    // reached by the save that is running
+    ZRP_VISITED = 0x200,   // reached by the save that is running
+    ZRP_KEPTCELLS = 0x400  // keeps damaged cells of its rows (ZRDataExchange::KeepDamagedCell)
   };
 
   ZRPersistent();

@@ -80,7 +80,14 @@ void ZRLVNUPosition::DoDataExchange(ZRDataExchange& dx) {
   row.Encoded("VERGABE", "m_nuVergabe", m_nuVergabe);
   m_nuPosItemExtPtr.HandleKeytabThis(dx, kTable, "NUPOSREF", "ZRLVNuPosItemExt", "m_nuPosItemExtPtr", nullptr, this,
                                      classId);
-  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_nuPosExtUnresolved = false;
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) {
+    // A damaged cell names no extension (the load told it, and the cell is
+    // kept as stored): a new extension would write its id over the cell and
+    // leave whatever rows it stood for unreachable, so edits are refused.
+    ZRPObjId stored;
+    ZRString cell;
+    m_nuPosExtUnresolved = !dx.ReadCell(kTable, "NUPOSREF", stored, cell);
+  }
 }
 
 void ZRLVNUPosition::ReInitialize() {

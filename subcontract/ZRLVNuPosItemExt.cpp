@@ -6,6 +6,7 @@
 #include "award/ZRVergabeEinheit.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRDataExchange.h"
+#include "platform/ZRDatabase.h"
 #include "platform/ZRMessages.h"
 #include "platform/ZRNumberCodec.h"
 #include "platform/ZRObjIdUtil.h"
@@ -62,7 +63,30 @@ void ZRLVNuPosItemExt::DoDataExchange(ZRDataExchange& dx) {
 ZRLVNuPosItemExt* ZRLVNuPosItemExt::Resolve(ZRDbAggr<ZRLVNuPosItemExt>& ref, ZRPersistent& item, bool& unresolved) {
   if (unresolved) return nullptr;
   const ZRPObjId stored = ref.GetObjId();
+  // A row that another item of the file names already (a damaged file) stays
+  // that item's: this item takes no hold of it, so neither its edits nor its
+  // deletion change the other's extension and links.
+  const bool held = ref.GetDescription() && ref.GetDescription()->GetObject();
+  if (!held && korvel::pid::IsValid(stored) && item.GetDbIdx() >= 0) {
+    if (ZRDatabase* db = item.GetDatabase()) {
+      auto* other = dynamic_cast<ZRLVNuPosItemExt*>(db->LookUp(stored));
+      if (other && korvel::pid::IsValid(other->m_claimedBy) && !korvel::pid::Equal(other->m_claimedBy, item.GetObjId())) {
+        unresolved = true;
+        ZRUserMessage message;
+        message.severity = 1;
+        message.sender = "LVLEIST";
+        message.text = "Row " + ZRString(korvel::pid::Hex(item.GetObjId())) +
+                       " of table LVLEIST: column NUPOSREF names " + ZRString(korvel::pid::Hex(stored)) +
+                       ", the row of table NUPOSEXT that row " + ZRString(korvel::pid::Hex(other->m_claimedBy)) +
+                       " names as well; it stays with that row, the reference is kept as stored, and the "
+                       "subcontracting links and marks of the item cannot be changed.";
+        DeliverUserMessage(message);
+        return nullptr;
+      }
+    }
+  }
   ZRLVNuPosItemExt* ext = ref.Get();
+  if (ext && korvel::pid::IsNull(ext->m_claimedBy)) ext->m_claimedBy = item.GetObjId();
   if (ext || !korvel::pid::IsValid(stored)) return ext;
   // The failed load forgot the id: it is put back, and not asked for again.
   ref.SetObjId(stored);

@@ -103,6 +103,8 @@ class ZRLVNuPosItemExt : public ZRPrjItem {
  private:
   ZRDbAggrSet<ZRLVNuPosItemZuordnung> m_nuLVPosItemZuordnungAggr;
   ZRLVNUPosition* m_posItem = nullptr;
+  // The item whose reference first took this row (by id: the item may go first).
+  ZRPObjId m_claimedBy{};
   int m_nuKennzeichen = 0;
   int m_nuFlags = 0;
   ZRNumber m_rueckBieterArt;

@@ -31,7 +31,14 @@ void ZRLvNuTextPosition::DoDataExchange(ZRDataExchange& dx) {
   ZRLVTextPosition::DoDataExchange(dx);
   m_nuPosItemExtPtr.HandleKeytabThis(dx, korvel::lvleist::kTable, "NUPOSREF", "ZRLVNuPosItemExt", "m_nuPosItemExtPtr",
                                      nullptr, this, ZRLVLeistungsItem::ClassId());
-  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) m_nuPosExtUnresolved = false;
+  if (dx.GetCommand() == ZRDataExchange::DX_LOAD) {
+    // A damaged cell names no extension (the load told it, and the cell is
+    // kept as stored): a new extension would write its id over the cell and
+    // leave whatever rows it stood for unreachable, so edits are refused.
+    ZRPObjId stored;
+    ZRString cell;
+    m_nuPosExtUnresolved = !dx.ReadCell(korvel::lvleist::kTable, "NUPOSREF", stored, cell);
+  }
 }
 
 void ZRLvNuTextPosition::AfterLoad() {

@@ -142,7 +142,8 @@ const std::string kOneGroup = "(SELECT OBJID FROM GLDSYSIT WHERE OZ = 'B1')";
 
 // Every number, integer and date column of the GLD tables holding a text,
 // an infinite number, bytes or an object id, in one row and in every row:
-// the GLD opens with all its nodes, the cell is told, no save changes a row.
+// the GLD opens with all its nodes, the cell is told, no save changes a row
+// (not even one that rewrites every node).
 TEST_F(GldDamagedRows, DamagedCellsReadAsEmptyAndAreTold) {
   struct Column {
     const char* table;
@@ -182,9 +183,10 @@ TEST_F(GldDamagedRows, DamagedCellsReadAsEmptyAndAreTold) {
     const std::string path = DamagedCopy(c.sql);
     const AllRows damaged = Everything(path);
     ASSERT_NE(damaged, Everything(m_path)) << "the damage changed nothing";
-    {
+    // Also a save that writes the damaged row again keeps the cell as it is stored.
+    for (Save save : {Save::Rename, Save::Rewrite}) {
       m_messages.clear();
-      const Shape shape = LoadAndSave(path, Save::Rename);
+      const Shape shape = LoadAndSave(path, save);
       ASSERT_FALSE(m_messages.empty());
       EXPECT_TRUE(NamesTableColumn(m_messages[0], c.told)) << m_messages[0];
       // A parent that is no id leaves the node out of the tree; every other

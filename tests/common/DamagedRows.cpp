@@ -5,6 +5,9 @@
 
 #include <filesystem>
 
+#include "platform/ZRDatabase.h"
+#include "platform/ZRObjIdUtil.h"
+
 namespace korvel::test {
 
 std::map<std::string, std::string> TableRows(const std::string& path, const char* table) {
@@ -37,6 +40,36 @@ std::map<std::string, std::string> TableRows(const std::string& path, const char
   return out;
 }
 
+std::vector<std::pair<std::string, std::string>> ColumnsOf(const std::string& path, const std::string& table) {
+  std::vector<std::pair<std::string, std::string>> out;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, ("PRAGMA table_info(" + table + ")").c_str(), -1, &s, nullptr) == SQLITE_OK)
+    while (sqlite3_step(s) == SQLITE_ROW)
+      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)),
+                       reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+std::string CellOf(const std::string& path, const std::string& table, const std::string& column,
+                   const std::string& rowWhere) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  std::string out = "<no row>";
+  const std::string sql =
+      "SELECT typeof(" + column + "), hex(" + column + ") FROM " + table + " WHERE OBJID = " + rowWhere;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    out = std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + ":" +
+          reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
 void RunSqlOn(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -51,6 +84,25 @@ std::string DamagedCopyOf(const std::string& path, int& copies, const std::strin
   std::filesystem::copy_file(path, copy);
   RunSqlOn(copy, sql);
   return copy;
+}
+
+int MarkLoadedRowsChanged(ZRDatabase& db, const std::string& path, const char* table) {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  int marked = 0;
+  if (sqlite3_prepare_v2(raw, (std::string("SELECT OBJID FROM ") + table).c_str(), -1, &s, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      if (sqlite3_column_type(s, 0) != SQLITE_BLOB || sqlite3_column_bytes(s, 0) != 10) continue;
+      if (ZRPersistent* object = db.LookUp(korvel::pid::FromBytes(sqlite3_column_blob(s, 0)))) {
+        object->SetModified(1);
+        ++marked;
+      }
+    }
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(raw);
+  return marked;
 }
 
 bool NamesTableColumn(const std::string& message, const std::string& told) {

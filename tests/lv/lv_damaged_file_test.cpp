@@ -18,6 +18,7 @@
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRDbException.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMessages.h"
 #include "positions/ZRLVGroup.h"
@@ -389,6 +390,167 @@ TEST_F(DamagedLV, ALineWhoseCostTypeIsMissingIsToldAndKept) {
     EXPECT_EQ(line->GetKostenArt(), nullptr);
     EXPECT_NE(line->GetParentRef(), nullptr);
     EXPECT_FALSE(korvel::pid::IsNull(line->GetKostenArtId()));
+    lv->Delete();
+  }
+}
+
+// Every column of every row kind of the LV (the LV's own row, a position, a
+// cost-estimate line, a cost type), damaged one at a time: the LV loads and
+// calculates, a cell of another kind than its column's is told once, naming
+// table, column and row, and reads as empty; the stored cell stays as it is
+// through an edit of its row, a rewrite of the row nobody asked for (a
+// position inserted before it renumbers it), a full rewrite and a failed
+// and retried save. Only the columns that place a row in the tree are left
+// out (a row they cannot place is kept aside, as the cases above show).
+TEST_F(DamagedLV, EveryDamagedCellReadsAsEmptyAndIsWrittenBackAsItWasStored) {
+  auto* unit = new ZRUnit;
+  unit->SetUnit("m3");
+  ASSERT_EQ(m_project.GetDatabase()->Save(unit), 1);
+  m_pos1->SetEinheit(unit);
+  m_pos1->SetLVMenge(ZRFormulaNumber(ZRNumber(12.5)), 1);
+  m_pos1->SetVAMenge(ZRFormulaNumber(ZRNumber(10)), 1);
+  m_sub->SetFaktor(ZRFormulaNumber(ZRNumber(2)));
+  m_sub->SetMenge(ZRNumber(3), 1);
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_lv), 1);
+  RunSql(m_path, "PRAGMA wal_checkpoint(TRUNCATE)");
+  const struct {
+    const char* table;
+    const ZRPersistent* row;
+  } rows[] = {{"LVBO", m_lv}, {"LVLEIST", m_pos1}, {"LVANSATZ", m_sub}, {"ZRKOSTENART", m_costTypes[1]}};
+  // The columns that place a row, and those of the change stamp and the
+  // order of siblings; columns every save of a changed row writes from the
+  // state of the program (editor, date and time of the change, the LV's
+  // creation stamp kept with its creation date) and texts that hold flags
+  // or options in a layout of their own; and the number structure, which an
+  // LV without one takes from the project.
+  const std::set<std::string> placing = {
+      "OBJID",         "CLASSNO",        "ZRVERSION",      "CHILDNUM",       "TSTAMP",
+      "BEARBEITER",    "BEARBDAT1",      "STATUS",         "KENNZ",          "LVLEIST.PARLSTREF",
+      "LVLEIST.BOREF", "LVANSATZ.PARLSTREF", "LVANSATZ.ITEMREF", "LVANSATZ.LVREF", "LVBO.BO_OPTION",
+      "LVBO.IMPORTBEZ", "LVBO.SPOSOPTION", "LVBO.TP_OPTION", "LVBO.BO_CREATED", "LVBO.STRUKTREF"};
+  int copies = 0, columns = 0;
+  for (const auto& r : rows) {
+    const std::string rowHex = korvel::pid::Hex(r.row->GetObjId());
+    const std::string row = "x'" + rowHex + "'";
+    // Every column of the row damaged at once (a table, not a file per column);
+    // the position's short text stays, for the edit of another column.
+    std::vector<std::pair<std::string, std::string>> damagedColumns;
+    std::string sql;
+    for (const auto& [column, type] : ColumnsOf(m_path, r.table)) {
+      const std::string named = std::string(r.table) + "." + column;
+      if (placing.count(column) || placing.count(named) || named == "LVLEIST.KURZTEXT") continue;
+      damagedColumns.emplace_back(column, type);
+      sql += std::string(sql.empty() ? "" : ", ") + column + " = 'bad!'";
+    }
+    columns += static_cast<int>(damagedColumns.size());
+    const std::string file =
+        DamagedCopyOf(m_path, copies, "UPDATE " + std::string(r.table) + " SET " + sql + " WHERE OBJID = " + row);
+    // Three sessions over new connections, each saving what it did.
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::string(r.table) + ", round " + std::to_string(round));
+      m_messages.clear();
+      auto db = ZRDatabase::Open(ZRString(file));
+      auto* lv = dynamic_cast<LvKindDouble*>(db->LoadObject(m_lv->GetObjId()));
+      ASSERT_NE(lv, nullptr);
+      lv->realLoad = true;
+      lv->IncrRefCounter();
+      ZRLVItemTree* tree = nullptr;
+      ASSERT_NO_THROW(tree = lv->GetLVItemTree());
+      ASSERT_NE(tree, nullptr);
+      auto* pos1 = dynamic_cast<ZRLVPosition*>(db->LoadObject(m_pos1->GetObjId()));
+      auto* sub = dynamic_cast<ZRLVKostenAnsatzItem*>(db->LoadObject(m_sub->GetObjId()));
+      ASSERT_TRUE(pos1 && sub);
+      auto* costType = dynamic_cast<ZRPersistent*>(db->LoadObject(m_costTypes[1]->GetObjId()));
+      ASSERT_NE(costType, nullptr);
+      // A column of numbers, dates or ids tells its damaged cell once; a text column holds a text.
+      for (const auto& [column, type] : damagedColumns) {
+        const std::string named = std::string(r.table) + "." + column;
+        int told = 0;
+        for (const ZRString& m : m_messages)
+          if (NamesTableColumn(std::string(m), named)) {
+            ++told;
+            EXPECT_NE(std::string(m).find(rowHex), std::string::npos) << m;
+          }
+        if (type != "TEXT") {
+          EXPECT_EQ(told, 1) << named;
+        }
+        EXPECT_LE(told, 1) << named;
+      }
+      ZRPersistent* damaged = r.row == m_lv     ? static_cast<ZRPersistent*>(lv)
+                              : r.row == m_pos1 ? static_cast<ZRPersistent*>(pos1)
+                              : r.row == m_sub  ? static_cast<ZRPersistent*>(sub)
+                                                : costType;
+      if (round == 0) {
+        // An edit of the row's other columns.
+        damaged->SetModified(1);
+        pos1->SetKurzText("edited");
+      } else if (round == 1) {
+        // A position inserted before the damaged one renumbers it.
+        auto* before = new ZRLVPosition;
+        before->SetOrdnungsZahl("01.0");
+        ASSERT_EQ(tree->InsertChildAt(0, dynamic_cast<ZRLVItem*>(pos1->GetParentRef()), before), 1);
+        lv->GetLeistItemAggr().Add(before);
+      } else {
+        // Every row written again, through a save that fails first.
+        for (const char* t : {"LVBO", "LVLEIST", "LVANSATZ", "ZRKOSTENART"}) MarkLoadedRowsChanged(*db, file, t);
+        db->SetFailAtStatement(3);
+        EXPECT_THROW(db->Save(lv), ZRDbException);
+        db->SetFailAtStatement(0);
+      }
+      EXPECT_EQ(db->Save(lv), 1);
+      if (damaged == costType || round == 2) {
+        EXPECT_EQ(db->Save(costType), 1);
+      }
+      lv->Delete();
+      for (const auto& [column, type] : damagedColumns)
+        EXPECT_EQ(CellOf(file, r.table, column, row), "text:62616421") << r.table << "." << column;
+    }
+  }
+  EXPECT_GT(columns, 100);
+}
+
+// A position whose unit reference names no row is told at the open (table,
+// column, row, the id) and has no unit; its row keeps the id through an edit
+// and a rewrite, until the user sets a unit.
+TEST_F(DamagedLV, APositionWhoseUnitIsMissingIsToldAndKeepsTheStoredId) {
+  const std::string file = m_path + ".unit";
+  RunSql(m_path, "PRAGMA wal_checkpoint(TRUNCATE)");
+  std::filesystem::copy_file(m_path, file);
+  RunSql(file, Ids("UPDATE LVLEIST SET EINHREF = {MISSING} WHERE OBJID = {POS1}"));
+  const std::string row = Ids("{POS1}");
+  const std::string stored = CellOf(file, "LVLEIST", "EINHREF", row);
+  ASSERT_EQ(stored, "blob:00000000000000FFFFFF");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    m_messages.clear();
+    auto db = ZRDatabase::Open(ZRString(file));
+    auto* lv = dynamic_cast<LvKindDouble*>(db->LoadObject(m_lv->GetObjId()));
+    ASSERT_NE(lv, nullptr);
+    lv->realLoad = true;
+    lv->IncrRefCounter();
+    ASSERT_NE(lv->GetLVItemTree(), nullptr);
+    auto* pos1 = dynamic_cast<ZRLVPosition*>(db->LoadObject(m_pos1->GetObjId()));
+    ASSERT_NE(pos1, nullptr);
+    EXPECT_EQ(pos1->GetEinheit(), nullptr);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(NamesTableColumn(std::string(m_messages[0]), "LVLEIST.EINHREF")) << m_messages[0];
+    EXPECT_NE(std::string(m_messages[0]).find("00000000000000FFFFFF"), std::string::npos) << m_messages[0];
+    EXPECT_NE(std::string(m_messages[0]).find(korvel::pid::Hex(m_pos1->GetObjId())), std::string::npos);
+    ZRUnit* unit = nullptr;
+    if (round == 0) pos1->SetKurzText("edited");
+    if (round == 1) MarkLoadedRowsChanged(*db, file, "LVLEIST");
+    if (round == 2) {
+      unit = new ZRUnit;
+      unit->SetUnit("t");
+      ASSERT_EQ(db->Save(unit), 1);
+      pos1->SetEinheit(unit);
+    }
+    EXPECT_EQ(db->Save(lv), 1);
+    if (unit) {
+      EXPECT_EQ(CellOf(file, "LVLEIST", "EINHREF", row), "blob:" + korvel::pid::Hex(unit->GetObjId()));
+    } else {
+      EXPECT_EQ(CellOf(file, "LVLEIST", "EINHREF", row), stored);
+    }
     lv->Delete();
   }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DamagedRows.h"
 #include "common/LvFixture.h"
 #include "common/RoundTrip.h"
 #include "common/ScopedSwitch.h"
@@ -1097,6 +1098,44 @@ TEST_F(Supplements, ADamagedSupplementCellReadsAsEmptyAndIsTold) {
     lv->Delete();
   }
   SetMessageSink(previous);
+}
+
+// A supplement linked to a supplement whose row is gone is told when the LV
+// opens, naming table, column and row, once; the row keeps the id it names.
+TEST_F(Supplements, ALinkToAMissingSupplementIsToldAtTheOpen) {
+  ZRDatabase* db = m_project.GetDatabase();
+  ZRLVNachtragItem* first = Add("1", 16);
+  ZRLVNachtragItem* second = Add("2", 16);
+  second->SetNuNachtragPtr(first);
+  ASSERT_EQ(db->Save(m_lv), 1);
+  const std::string path = m_project.GetPath().string();
+  const std::string row = "x'" + korvel::pid::Hex(second->GetObjId()) + "'";
+  korvel::test::RunSqlOn(path, "PRAGMA wal_checkpoint(TRUNCATE)");
+  korvel::test::RunSqlOn(path, "UPDATE LVNACHTRAG SET NACHTRAGREF = x'00000000000000BADBAD' WHERE OBJID = " + row);
+  const std::string stored = korvel::test::CellOf(path, "LVNACHTRAG", "NACHTRAGREF", row);
+  std::vector<std::string> told;
+  ZRMessageSink previous = SetMessageSink([&told](const ZRUserMessage& m) {
+    told.push_back(std::string(m.text));
+    return 1;
+  });
+  {
+    auto second = ZRDatabase::Open(ZRString(path));
+    auto* lv = dynamic_cast<ZRLVAuftrag*>(second->LoadObject(m_lv->GetObjId()));
+    ASSERT_NE(lv, nullptr);
+    lv->IncrRefCounter();
+    EXPECT_NE(lv->GetLVItemTree(), nullptr);
+    EXPECT_EQ(told.size(), 1u);  // at the open, before the list is asked for
+    EXPECT_EQ(lv->GetAnzNachtrag(), 2);
+    lv->SetName("renamed");
+    for (int i = 0; i < 2; ++i) lv->GetNachtrag(i)->SetModified(1);
+    EXPECT_EQ(second->Save(lv), 1);
+    lv->Delete();
+  }
+  SetMessageSink(previous);
+  ASSERT_EQ(told.size(), 1u) << (told.empty() ? "" : told[0]);
+  EXPECT_TRUE(korvel::test::NamesTableColumn(told[0], "LVNACHTRAG.NACHTRAGREF")) << told[0];
+  EXPECT_NE(told[0].find(korvel::pid::Hex(second->GetObjId())), std::string::npos) << told[0];
+  EXPECT_EQ(korvel::test::CellOf(path, "LVNACHTRAG", "NACHTRAGREF", row), stored);
 }
 
 // ---- a reopened LV ---------------------------------------------------------------------------

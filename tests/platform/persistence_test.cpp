@@ -18,6 +18,7 @@
 #include "platform/ZRClassRegistrations.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbAssoc.h"
+#include "platform/ZRMessages.h"
 
 namespace platform_persistence_test {
 
@@ -565,29 +566,69 @@ TEST_F(PersistenceTest, RowWithUnknownClassNumberGivesAClearErrorAndStaysUntouch
   EXPECT_EQ(Dump(m_path), before);
 }
 
-TEST_F(PersistenceTest, MalformedColumnValueGivesAClearError) {
+// A cell of another kind than its column's never keeps the row from loading:
+// it reads as empty, the user is told the table, the column and the row, and
+// a save of the row (another column changed) writes the cell back as it is
+// stored. A load reads nothing into another object on the way.
+TEST_F(PersistenceTest, MalformedColumnValueReadsAsEmptyIsToldAndKeptAsStored) {
   auto db = ZRDatabase::Open(m_path, ZRDatabase::ZRDB_CREATE);
   ZRPObjId id = MakeOwnerWithItems(*db);
   db.reset();
-  const char* corruptions[] = {"UPDATE TPOWNER SET DAT = 999999999", "UPDATE TPOWNER SET NUM = 'abc'",
-                               "UPDATE TPOWNER SET PID = x'0102'", "UPDATE TPOWNER SET TIM = -5"};
-  for (const char* sql : corruptions) {
-    SCOPED_TRACE(sql);
+  const struct {
+    const char* sql;
+    const char* column;
+  } corruptions[] = {{"UPDATE TPOWNER SET DAT = 999999999", "DAT"},
+                     {"UPDATE TPOWNER SET NUM = 'abc'", "NUM"},
+                     {"UPDATE TPOWNER SET PID = x'0102'", "PID"},
+                     {"UPDATE TPOWNER SET TIM = -5", "TIM"},
+                     {"UPDATE TPOWNER SET IVAL = 'x'", "IVAL"},
+                     {"UPDATE TPOWNER SET DVAL = x'00'", "DVAL"},
+                     {"UPDATE TPOWNER SET TSTAMP = 'now'", "TSTAMP"}};
+  auto cell = [this](const char* column) {
     sqlite3* raw = nullptr;
     sqlite3_open(m_path.c_str(), &raw);
-    sqlite3_exec(raw, "SAVEPOINT x", nullptr, nullptr, nullptr);
-    sqlite3_exec(raw, sql, nullptr, nullptr, nullptr);
-    sqlite3_exec(raw, "RELEASE x", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    const std::string sql = std::string("SELECT typeof(") + column + ") || '|' || hex(" + column + ") FROM TPOWNER";
+    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
     sqlite3_close(raw);
-    auto db2 = ZRDatabase::Open(m_path);
-    EXPECT_THROW(db2->LoadObject(id), ZRDbException);
-    EXPECT_EQ(db2->LookUp(id), nullptr);
-    db2.reset();
+    return out;
+  };
+  std::vector<std::string> told;
+  ZRMessageSink previous = SetMessageSink([&told](const ZRUserMessage& m) {
+    told.push_back(std::string(m.text));
+    return 1;
+  });
+  for (const auto& c : corruptions) {
+    SCOPED_TRACE(c.sql);
+    sqlite3* raw = nullptr;
+    sqlite3_open(m_path.c_str(), &raw);
+    sqlite3_exec(raw, c.sql, nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    const std::string stored = cell(c.column);
+    told.clear();
+    {
+      auto db2 = ZRDatabase::Open(m_path);
+      TPOwner* owner = nullptr;
+      ASSERT_NO_THROW(owner = dynamic_cast<TPOwner*>(db2->LoadObject(id)));
+      ASSERT_NE(owner, nullptr);
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_NE(told[0].find("table TPOWNER: column " + std::string(c.column) + " "), std::string::npos) << told[0];
+      EXPECT_NE(told[0].find(korvel::pid::Hex(id)), std::string::npos) << told[0];
+      owner->m_text = "changed";
+      owner->SetModified(1);
+      ASSERT_EQ(db2->Save(owner), 1);
+    }
+    EXPECT_EQ(cell(c.column), stored);
     // Repair for the next case.
     sqlite3_open(m_path.c_str(), &raw);
-    sqlite3_exec(raw, "UPDATE TPOWNER SET DAT = 0, NUM = NULL, PID = NULL, TIM = 8640001", nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, "UPDATE TPOWNER SET DAT = 0, NUM = NULL, PID = NULL, TIM = 8640001, IVAL = 0, DVAL = NULL, "
+                      "TSTAMP = NULL", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
   }
+  SetMessageSink(previous);
 }
 
 TEST_F(PersistenceTest, ForeignCorruptAndMissingFilesAreRefusedAndLeftAsTheyAre) {

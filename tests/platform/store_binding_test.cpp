@@ -17,6 +17,7 @@
 #include "platform/ZRBO.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRDbAssoc.h"
+#include "platform/ZRMessages.h"
 
 namespace platform_store_binding_test {
 
@@ -300,7 +301,7 @@ TEST(RegisteredIds, AnswersFollowEveryRegistrationAndRemoval) {
   EXPECT_FALSE(ZRPersistent::HasForeignKeyValues());
 }
 
-TEST_F(StoreBinding, TypedColumnsReadBackAndRefuseValuesOfAnotherType) {
+TEST_F(StoreBinding, TypedColumnsReadBackAndKeepValuesOfAnotherTypeAsStored) {
   ZRPObjId id{};
   ZRPObjId ref{};
   double stamp = 0;
@@ -332,41 +333,90 @@ TEST_F(StoreBinding, TypedColumnsReadBackAndRefuseValuesOfAnotherType) {
     EXPECT_DOUBLE_EQ(row->m_stamp.GetDbValue(), stamp);
     EXPECT_DOUBLE_EQ(row->m_value, 2.25);
   }
-  // Each damaged value fails the load with the column named; NULL reads as empty.
+  // Each damaged value reads as empty and is told once, naming the table, the
+  // column and the row; a save that writes the row again (the user changed
+  // another column) keeps the cell as it is stored, one that sets the value
+  // writes it. NULL reads as empty without a message.
   struct Case {
     const char* set;
-    const char* message;  // empty: the load succeeds
+    const char* told;  // empty: nothing to tell
+    const char* typeAndHex;  // the stored cell, as SQLite's typeof() and hex()
   };
   const Case cases[] = {
-      {"REFID = 'text'", "SBTYPED.REFID holds no object id"},
-      {"REFID = x'0102030405060708'", "SBTYPED.REFID holds no object id"},
-      {"REFID = 7", "SBTYPED.REFID holds no object id"},
-      {"TIMECOL = 'noon'", "SBTYPED.TIMECOL holds no integer"},
-      {"TIMECOL = 1.5", "SBTYPED.TIMECOL holds no integer"},
-      {"STAMPCOL = 'today'", "SBTYPED.STAMPCOL holds no number"},
-      {"VALUECOL = x'00'", "SBTYPED.VALUECOL holds no number"},
-      {"REFID = NULL, TIMECOL = NULL, STAMPCOL = NULL, VALUECOL = NULL", ""},
+      {"REFID = 'text'", "column REFID ", "text|74657874"},
+      {"REFID = x'0102030405060708'", "column REFID ", "blob|0102030405060708"},
+      {"REFID = 7", "column REFID ", "integer|37"},
+      {"TIMECOL = 'noon'", "column TIMECOL ", "text|6E6F6F6E"},
+      {"TIMECOL = 1.5", "column TIMECOL ", "real|312E35"},
+      {"STAMPCOL = 'today'", "column STAMPCOL ", "text|746F646179"},
+      {"VALUECOL = x'00'", "column VALUECOL ", "blob|00"},
+      {"REFID = NULL, TIMECOL = NULL, STAMPCOL = NULL, VALUECOL = NULL", "", ""},
+  };
+  std::vector<std::string> told;
+  ZRMessageSink previous = SetMessageSink([&told](const ZRUserMessage& m) {
+    told.push_back(std::string(m.text));
+    return 1;
+  });
+  auto cell = [this](const std::string& column) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(m_path.c_str(), &raw);
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    const std::string sql = "SELECT typeof(" + column + ") || '|' || hex(" + column + ") FROM SBTYPED";
+    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    return out;
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(m_path.c_str(), &raw), SQLITE_OK);
     const std::string sql = std::string("UPDATE SBTYPED SET ") + c.set;
     ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     sqlite3_close(raw);
-    auto db = ZRDatabase::Open(ZRString(m_path));
-    if (!*c.message) {
-      auto* row = dynamic_cast<SBTyped*>(db->LoadObject(id));
+    const std::string column = std::string(c.set).substr(0, std::string(c.set).find(' '));
+    for (int round = 0; round < 3; ++round) {
+      told.clear();
+      auto db = ZRDatabase::Open(ZRString(m_path));
+      SBTyped* row = nullptr;
+      ASSERT_NO_THROW(row = dynamic_cast<SBTyped*>(db->LoadObject(id)));
       ASSERT_NE(row, nullptr);
-      EXPECT_TRUE(korvel::pid::IsNull(row->m_ref));
-      EXPECT_EQ(row->m_time.GetDbValue(), ZRTime::kEmpty);
-      EXPECT_DOUBLE_EQ(row->m_stamp.GetDbValue(), ZRTimestamp::kEmptyDbValue);
-      continue;
-    }
-    try {
-      db->LoadObject(id);
-      ADD_FAILURE() << c.set << " loaded";
-    } catch (const ZRDbException& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.set << ": " << e.what();
+      if (column == "REFID") {
+        EXPECT_TRUE(korvel::pid::IsNull(row->m_ref));
+      } else if (column == "TIMECOL") {
+        EXPECT_EQ(row->m_time.GetDbValue(), ZRTime::kEmpty);
+      } else if (column == "STAMPCOL") {
+        EXPECT_DOUBLE_EQ(row->m_stamp.GetDbValue(), ZRTimestamp::kEmptyDbValue);
+      } else if (column == "VALUECOL") {
+        EXPECT_TRUE(std::isnan(row->m_value));
+      }
+      if (!*c.told) {
+        EXPECT_TRUE(told.empty());
+        break;
+      }
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_NE(told[0].find("table SBTYPED"), std::string::npos) << told[0];
+      EXPECT_NE(told[0].find(c.told), std::string::npos) << told[0];
+      EXPECT_NE(told[0].find(korvel::pid::Hex(id)), std::string::npos) << told[0];
+      if (round < 2) {
+        // Another column changed, twice: the damaged cell stays.
+        row->m_value = column == "VALUECOL" ? row->m_value : 3.5;
+        row->SetModified(1);
+        ASSERT_EQ(db->Save(row), 1);
+        ASSERT_EQ(db->Save(row), 1);
+        EXPECT_EQ(cell(column), c.typeAndHex);
+      } else {
+        // The user sets the value: it is written.
+        if (column == "REFID") row->m_ref = ref;
+        if (column == "TIMECOL") row->m_time.SetDbValue(3600);
+        if (column == "STAMPCOL") row->m_stamp.SetDbValue(stamp);
+        if (column == "VALUECOL") row->m_value = 2.25;
+        row->SetModified(1);
+        ASSERT_EQ(db->Save(row), 1);
+        EXPECT_NE(cell(column), c.typeAndHex);
+      }
     }
     // The value is put back for the next case.
     ASSERT_EQ(sqlite3_open(m_path.c_str(), &raw), SQLITE_OK);
@@ -375,6 +425,7 @@ TEST_F(StoreBinding, TypedColumnsReadBackAndRefuseValuesOfAnotherType) {
               SQLITE_OK);
     sqlite3_close(raw);
   }
+  SetMessageSink(previous);
 }
 
 TEST_F(StoreBinding, AColumnGivenTwiceInARowStoresTheSecondValueAndNothingOfTheRowBefore) {

@@ -154,8 +154,10 @@ class NuDamagedRows : public NuDamagedFile {
   }
 
   // Opens the file over a new connection, loads the LV and its award trees,
-  // then saves it renamed (or unchanged). The messages of the load are kept.
-  void LoadAndSave(const std::string& path, bool rename) {
+  // then saves it renamed (or unchanged); with `rewrite` every row it loaded
+  // of the award, supplement and item tables is written again as well. The
+  // messages of the load are kept.
+  void LoadAndSave(const std::string& path, bool rename, bool rewrite = false) {
     auto db = ZRDatabase::Open(ZRString(path));
     auto* lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(m_lvId));
     ASSERT_NE(lv, nullptr);
@@ -163,6 +165,13 @@ class NuDamagedRows : public NuDamagedFile {
     ASSERT_NE(lv->GetLVItemTree(), nullptr);
     ASSERT_EQ(lv->IsLoadedVergabeTrees(), 1);
     if (rename) lv->SetName(lv->GetName() + " neu");
+    if (rewrite) {
+      int marked = 0;
+      for (const char* t : {"VERGANSATZ", "VERGBIETER", "VERGEINHEIT", "VERGKAS", "NUGENERALIEN", "LVNACHTRAG",
+                            "LVLEIST"})
+        marked += MarkLoadedRowsChanged(*db, path, t);
+      EXPECT_GT(marked, 20);
+    }
     EXPECT_EQ(db->Save(lv), 1);
     lv->Delete();
   }
@@ -307,14 +316,98 @@ TEST_F(NuDamagedRows, DamagedCellsReadAsEmptyAndAreTold) {
     const std::string path = DamagedCopy(c.sql);
     const AllRows damaged = Everything(path);
     ASSERT_NE(damaged, Everything(m_path)) << "the damage changed nothing";
-    for (bool rename : {true, false}) {
+    // Renamed, unchanged, and with every row written again.
+    for (int round = 0; round < 3; ++round) {
       m_messages.clear();
-      LoadAndSave(path, rename);
+      LoadAndSave(path, round == 0, round == 2);
       ASSERT_FALSE(m_messages.empty());
       EXPECT_TRUE(Names(m_messages[0], c.told)) << m_messages[0];
       for (const char* t : kTables) EXPECT_EQ(Rows(path, t), damaged.at(t)) << t;
     }
   }
+}
+
+// Every column of every award table but the references that place a row
+// (kept aside as the cases above show), damaged in one row: the LV loads,
+// a cell of another kind than its column's is told once, and the stored
+// cell stays as it is through a rename, an unchanged save and a save that
+// writes every row again.
+TEST_F(NuDamagedRows, EveryColumnDamagedInOneRowIsWrittenBackAsStored) {
+  const std::string rowOf[] = {
+      "(SELECT OBJID FROM VERGANSATZ WHERE VERGBIETERREF IS NOT NULL ORDER BY OBJID LIMIT 1)",
+      "(SELECT OBJID FROM VERGBIETER WHERE PARENTREF IS NOT NULL ORDER BY OBJID LIMIT 1)",
+      "(SELECT OBJID FROM VERGEINHEIT WHERE PARENTREF IS NOT NULL ORDER BY OBJID LIMIT 1)",
+      "(SELECT OBJID FROM VERGKAS WHERE PARENTREF IS NOT NULL ORDER BY OBJID LIMIT 1)",
+      "(SELECT OBJID FROM NUGENERALIEN ORDER BY OBJID LIMIT 1)"};
+  int columns = 0;
+  for (std::size_t t = 0; t < std::size(kTables); ++t) {
+    const std::string table = kTables[t];
+    const std::string rowHex = CellOf(m_path, table, "OBJID", rowOf[t]);
+    ASSERT_EQ(rowHex.rfind("blob:", 0), 0u) << table;
+    const std::string row = "x'" + rowHex.substr(5) + "'";
+    for (const auto& [column, type] : ColumnsOf(m_path, table)) {
+      const std::string told = table + "." + column;
+      const bool isRef = column.size() > 3 && column.compare(column.size() - 3, 3, "REF") == 0;
+      if (column == "OBJID" || column == "CLASSNO" || column == "ZRVERSION" || column == "CHILDNUM" || isRef)
+        continue;
+      SCOPED_TRACE(told);
+      ++columns;
+      const std::string path = DamagedCopy("UPDATE " + table + " SET " + column + " = 'bad!' WHERE OBJID = " + row);
+      const std::string stored = CellOf(path, table, column, row);
+      ASSERT_EQ(stored, "text:62616421");
+      const AllRows damaged = Everything(path);
+      for (int round = 0; round < 3; ++round) {
+        m_messages.clear();
+        LoadAndSave(path, round == 0, round == 2);
+        int toldCount = 0;
+        for (const std::string& m : m_messages) toldCount += Names(m, told) ? 1 : 0;
+        EXPECT_LE(toldCount, 1);
+        if (type != "TEXT") {
+          EXPECT_EQ(toldCount, 1) << (m_messages.empty() ? "" : m_messages[0]);
+        }
+        EXPECT_EQ(CellOf(path, table, column, row), stored) << "round " << round;
+        for (const char* other : kTables) EXPECT_EQ(Rows(path, other), damaged.at(other)) << other << " round " << round;
+      }
+    }
+  }
+  EXPECT_GT(columns, 30);
+}
+
+// A read that fails at any statement of the LV's load fails the load: no
+// address, company or other row is made on a guess, and the file stays as
+// it was. A load that gets through reads what a clean load reads.
+TEST_F(NuDamagedRows, AReadFaultFailsTheLoadAndRepairsNothing) {
+  const AllRows clean = Everything(m_path);
+  const auto addresses = Rows(m_path, "FIRMA");
+  bool failed = true;
+  int n = 1;
+  for (; failed && n < 2000; ++n) {
+    SCOPED_TRACE("failing statement " + std::to_string(n));
+    auto db = ZRDatabase::Open(ZRString(m_path));
+    db->SetFailAtStatement(n);
+    failed = false;
+    ZRLVNachUnternehmer* lv = nullptr;
+    try {
+      lv = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(m_lvId));
+      if (lv) {
+        lv->IncrRefCounter();
+        lv->GetLVItemTree();
+        lv->IsLoadedVergabeTrees();
+      }
+    } catch (const ZRDbException&) {
+      failed = true;
+    }
+    db->SetFailAtStatement(0);
+    if (!failed) {
+      ASSERT_NE(lv, nullptr);
+      EXPECT_EQ(db->Save(lv), 1);
+    }
+    if (lv) lv->Delete();
+    EXPECT_EQ(Everything(m_path), clean);
+    EXPECT_EQ(Rows(m_path, "FIRMA"), addresses);
+  }
+  EXPECT_FALSE(failed) << "the load never got through";
+  EXPECT_GT(n, 5);
 }
 
 // A damaged condition percentage leaves that condition out; the bidder's
@@ -565,6 +658,58 @@ TEST_F(NuDamagedLinks, DamagedCellsReadAsEmptyAndAreTold) {
   }
 }
 
+// Two positions whose column NUPOSREF names one extension row (a damaged
+// file): the open tells it once, the extension and its links stay with the
+// position that took them first, and neither an edit of the other's mark nor
+// the other's deletion changes a row of the extension or its links. A
+// NUPOSREF holding no id keeps the cell and refuses an edit of the mark.
+TEST_F(NuDamagedLinks, TwoPositionsNamingOneExtensionAreToldAndKeptApart) {
+  const std::string path = DamagedCopy(
+      "UPDATE LVLEIST SET NUPOSREF = (SELECT NUPOSREF FROM LVLEIST WHERE OZ = '1.2') WHERE OZ = '1.1'");
+  const AllRows damaged = LinkRows(path);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    m_messages.clear();
+    auto o = Open(path);
+    ASSERT_NE(o->lv, nullptr);
+    int shared = 0;
+    for (const std::string& m : m_messages) shared += m.find("names as well") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(shared, 1);
+    // The one that took the extension shows its two links, the other none.
+    const int first = o->Links("1.1"), second = o->Links("1.2");
+    EXPECT_EQ(first + second, 2);
+    EXPECT_EQ(first * second, 0);
+    ZRLVNUPosition* other = o->Position(first == 0 ? "1.1" : "1.2");
+    ASSERT_NE(other, nullptr);
+    if (round == 1) {
+      EXPECT_EQ(other->SetNuKennzeichen(3, nullptr, nullptr), 0);
+    }
+    if (round == 2) o->lv->GetLVItemTree()->DeleteItem(other);
+    EXPECT_EQ(o->Save(), 1);
+    EXPECT_EQ(LinkRows(path).at("NUPOSEXT"), damaged.at("NUPOSEXT"));
+    EXPECT_EQ(LinkRows(path).at("LVNUITEMREF"), damaged.at("LVNUITEMREF"));
+    if (round == 2) break;
+  }
+  // A NUPOSREF that holds no id.
+  const std::string text = DamagedCopy("UPDATE LVLEIST SET NUPOSREF = 'x' WHERE OZ = '1.2'");
+  const AllRows before = LinkRows(text);
+  const std::string row = "(SELECT OBJID FROM LVLEIST WHERE OZ = '1.2')";
+  const std::string stored = CellOf(text, "LVLEIST", "NUPOSREF", row);
+  {
+    m_messages.clear();
+    auto o = Open(text);
+    ASSERT_NE(o->lv, nullptr);
+    EXPECT_TRUE(Told("LVLEIST.NUPOSREF"));
+    ZRLVNUPosition* p = o->Position("1.2");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->SetNuKennzeichen(3, nullptr, nullptr), 0);
+    p->SetKurzText("edited");
+    EXPECT_EQ(o->Save(), 1);
+  }
+  EXPECT_EQ(CellOf(text, "LVLEIST", "NUPOSREF", row), stored);
+  EXPECT_EQ(LinkRows(text), before);
+}
+
 // A reference of the link tables that names no row, in one row and in every
 // row: the row is kept and told with its id, no save changes it, and an edit
 // of the position makes no second extension beside the one its row names.
@@ -751,7 +896,9 @@ class NuDamagedSupplements : public NuDamagedRows {
 
   // Runs each case on a damaged copy: the load tells, and neither save
   // changes a row of the award, supplement or item tables.
-  void Check(const std::vector<DamageCase>& cases, std::vector<bool> renames = {true, false}) {
+  // With `rewrite` a last save writes every row it loaded again.
+  void Check(const std::vector<DamageCase>& cases, std::vector<bool> renames = {true, false}, bool rewrite = false) {
+    if (rewrite) renames.push_back(false);
     const char* tables[] = {"VERGANSATZ", "VERGBIETER", "VERGEINHEIT", "VERGKAS", "NUGENERALIEN", "LVNACHTRAG",
                             "LVLEIST"};
     for (const DamageCase& c : cases) {
@@ -759,9 +906,9 @@ class NuDamagedSupplements : public NuDamagedRows {
       const std::string path = DamagedCopy(c.sql);
       std::map<std::string, std::map<std::string, std::string>> damaged;
       for (const char* t : tables) damaged[t] = Rows(path, t);
-      for (bool rename : renames) {
+      for (std::size_t round = 0; round < renames.size(); ++round) {
         m_messages.clear();
-        LoadAndSave(path, rename);
+        LoadAndSave(path, renames[round], rewrite && round + 1 == renames.size());
         ASSERT_FALSE(m_messages.empty());
         EXPECT_TRUE(Names(m_messages[0], c.told)) << m_messages[0];
         for (const char* t : tables) EXPECT_EQ(Rows(path, t), damaged.at(t)) << t;
@@ -802,7 +949,7 @@ TEST_F(NuDamagedSupplements, DamagedCellsReadAsEmptyAndAreTold) {
       cases.push_back({told + " = " + value, set + value + " WHERE OBJID = " + kSecondSupplement, told});
     cases.push_back({told + " in every row", set + "'abc'", told});
   }
-  Check(cases, {true});
+  Check(cases, {true}, true);
 }
 
 }  // namespace
