@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 
 #include "platform/ZRDatabase.h"
@@ -161,7 +162,15 @@ void ZRPersistentNode::SetChildNumForAllChilds() {
   long previous = -1;
   for (int i = 0; i < ZRNode::GetNumChilds(); ++i) {
     ZRPersistentNode* child = GetChildAt(i);
-    if (child->GetChildNum() <= previous) child->SetChildNum(previous + 1);
+    if (child->GetChildNum() <= previous) {
+      if (previous == std::numeric_limits<long>::max()) {
+        // A stored number at the top of the range leaves no room after it:
+        // the children are numbered afresh.
+        for (int j = 0; j < ZRNode::GetNumChilds(); ++j) GetChildAt(j)->SetChildNum(static_cast<long>(j));
+        return;
+      }
+      child->SetChildNum(previous + 1);
+    }
     previous = child->GetChildNum();
   }
 }

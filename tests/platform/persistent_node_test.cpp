@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "platform/ZRPersistentNode.h"
@@ -176,6 +177,46 @@ TEST(PersistentNode, LoadedChildrenStandInChildNumberOrder) {
   }
   EXPECT_EQ(Ids(root), (std::vector<int>{11, 13, 12, 10}));
   root->Delete();
+}
+
+// Numbering before a save changes only children out of order: taking one
+// out leaves its siblings' stored numbers (and rows) alone; a child put
+// before a sibling gets the next number; no room after the top of the
+// range numbers the children afresh.
+TEST(PersistentNode, NumberingChangesOnlyChildrenOutOfOrder) {
+  struct Case {
+    const char* name;
+    std::vector<long> stored;
+    std::vector<long> numbered;
+    std::vector<bool> marked;
+  };
+  const long top = std::numeric_limits<long>::max();
+  const Case cases[] = {
+      {"one taken out of 0, 1, 2", {1, 2}, {1, 2}, {false, false}},
+      {"gaps kept", {0, 5, 9}, {0, 5, 9}, {false, false, false}},
+      {"new children", {0, 0, 0}, {0, 1, 2}, {false, true, true}},
+      {"one put first", {4, 0, 1}, {4, 5, 6}, {false, true, true}},
+      {"a negative number", {-3, 7}, {0, 7}, {true, false}},
+      {"the top of the range", {top, 0}, {0, 1}, {true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestNode* root = Held(0);
+    std::vector<TestNode*> children;
+    for (long number : c.stored) {
+      auto* n = new TestNode(1);
+      root->AddChildNode(n);
+      n->SetChildNum(number);
+      n->SetModified(0);
+      children.push_back(n);
+    }
+    root->SetChildNumForAllChilds();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      EXPECT_EQ(children[i]->GetChildNum(), c.numbered[i]) << i;
+      EXPECT_EQ(children[i]->IsModified(), c.marked[i]) << i;
+    }
+    root->Delete();
+  }
 }
 
 TEST(PersistentNode, PreOrderWalkStandsOnItsStartAndVisitsTheSubtree) {
