@@ -302,8 +302,11 @@ void ZRLVNuPosItemZuordnung::GatherStored(ZRLV* sourceLv) {
   for (ZRPersistent* row : rows) {
     auto* link = dynamic_cast<ZRLVNuPosItemZuordnung*>(row);
     if (!link || link->IsDeleted()) continue;
+    // Whether the LV's row is there (the LV itself is not loaded for this).
     const ZRPObjId nuLv = link->m_nuLVPtr.GetObjId();
-    if (!link->IsStored() || link->GetNuLv()) {
+    const bool lvThere = korvel::pid::IsValid(nuLv) &&
+                         (db->LookUp(nuLv) || (db->HasTable("LVBO") && db->RefExist("LVBO", "OBJID", nuLv) > 0));
+    if (!link->IsStored() || lvThere) {
       link->TellHeldSource();
       continue;
     }
