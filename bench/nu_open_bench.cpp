@@ -270,7 +270,13 @@ void NuOpenGrowth(benchmark::State& state, double (*run)(const NuOpenFile&, int&
   state.counters["baseline_ms_16k"] = base[2] * 1e3;
   state.counters["baseline_growth_4k_16k"] = base[1] > 0 ? base[2] / base[1] : 0;
   state.counters["per_baseline_16k"] = base[2] > 0 ? best[2] / base[2] : 0;
-  if (growth4 > kNuOpenMaxGrowth || growth16 > kNuOpenMaxGrowth) state.SkipWithError("the time grows faster than the work");
+  if (growth4 > kNuOpenMaxGrowth || growth16 > kNuOpenMaxGrowth) {
+    static std::string why;
+    why = "the time grows faster than the work: x" + std::to_string(growth4) + " from 1k to 4k, x" +
+          std::to_string(growth16) + " from 4k to 16k (baseline x" + std::to_string(base[1] / base[0]) + ", x" +
+          std::to_string(base[2] / base[1]) + ")";
+    state.SkipWithError(why.c_str());
+  }
 }
 
 void BM_NuOpenGrowth(benchmark::State& state) {
