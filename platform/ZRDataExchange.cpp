@@ -207,10 +207,6 @@ void RegisterSearchedColumn(const std::string& table, const std::string& column)
   SearchedColumns().emplace(table, column);
 }
 
-std::vector<std::pair<std::string, std::string>> SearchedColumnList() {
-  return {SearchedColumns().begin(), SearchedColumns().end()};
-}
-
 bool IsIndexedColumn(const std::string& table, const std::string& column) {
   return SearchedColumns().count({table, column}) > 0 || IsOwnerColumn(table, column);
 }

@@ -595,8 +595,6 @@ std::unique_ptr<ZRDatabase> ZRDatabase::Open(const ZRString& path, int mode) {
     if (!readOnly) {
       db->Exec("PRAGMA journal_mode=WAL", "Open");
       db->CleanEndedSessions();
-      // A file of the former format gets the present index set with its first save.
-      if (!db->m_formerFormat) db->CreateMissingSearchIndexes();
     }
   }
   if (!readOnly) db->Exec("PRAGMA synchronous=FULL", "Open");
@@ -710,35 +708,6 @@ void ZRDatabase::CleanEndedSessions() {
     throw;
   }
   ClearCaches();
-}
-
-void ZRDatabase::CreateMissingSearchIndexes() {
-  std::vector<std::pair<std::string, std::string>> missing;
-  for (const auto& [table, column] : korvel::platform::SearchedColumnList()) {
-    const TableInfo& info = GetTableInfo(table);
-    if (!info.exists || std::find(info.columns.begin(), info.columns.end(), column) == info.columns.end()) continue;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?1", -1, &s, nullptr) !=
-        SQLITE_OK)
-      ThrowError("Open", sqlite3_errcode(m_db));
-    const std::string name = "IX_" + table + "_" + column;
-    sqlite3_bind_text(s, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(s);
-    sqlite3_finalize(s);
-    if (rc == SQLITE_DONE) missing.emplace_back(table, column);
-    else if (rc != SQLITE_ROW) ThrowError("Open", rc);
-  }
-  if (missing.empty()) return;
-  Exec("BEGIN IMMEDIATE", "Open");
-  try {
-    // The names are registered literals that the table's own columns confirm.
-    for (const auto& [table, column] : missing) RunCounted(korvel::platform::ObjIdIndexSql(table, column), "Open");
-    Exec("COMMIT", "Open");
-  } catch (...) {
-    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    ClearCaches();
-    throw;
-  }
 }
 
 void ZRDatabase::CheckProject() {

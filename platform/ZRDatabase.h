@@ -269,10 +269,6 @@ class ZRDatabase {
   ZRDatabase() = default;
   void CheckProject();
   void CleanEndedSessions();
-  // The index of each searched column that a file of the present format
-  // lacks (it was written before the column was searched by) is made; the
-  // rows stay as they are.
-  void CreateMissingSearchIndexes();
   // Tells of the rows whose registered owner reference names no row.
   void ReportOwnerlessRows();
   static int OnProgress(void* self);

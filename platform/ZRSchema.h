@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/ZRDataExchange.h"
@@ -69,8 +68,6 @@ bool IsOwnerColumn(const std::string& table, const std::string& column);
 // A reference column that the model searches by value (a count of the rows
 // that refer to one object): it gets the index of an owner column too.
 void RegisterSearchedColumn(const std::string& table, const std::string& column);
-// The searched columns registered, as (table, column) pairs in name order.
-std::vector<std::pair<std::string, std::string>> SearchedColumnList();
 // Owner columns and searched columns: the object-id columns with an index.
 bool IsIndexedColumn(const std::string& table, const std::string& column);
 // The load of the rows whose column fkColumn holds one owner's id (bound as

@@ -299,6 +299,32 @@ void ZRLVNachUnternehmer::TellUnreachedLinks() {
   }
 }
 
+bool ZRLVNachUnternehmer::FindStoredPosition(const ZRPObjId& ext, ZRString* oz) {
+  if (!korvel::pid::IsValid(ext) || IsItemTreeLoaded()) return false;
+  if (!m_storedPositions) {
+    auto rows = std::make_unique<std::unordered_map<korvel::pid::Key, ZRString, korvel::pid::Hash>>();
+    ZRDatabase* db = GetDatabase();
+    if (db && !korvel::pid::IsNull(GetObjId()) && db->HasTable("LVLEIST") && db->HasTable("NUPOSEXT")) {
+      // The LV's id is bound as a value; its items through their owner
+      // index, each extension by its key: every row read once.
+      std::unique_ptr<ZRSqlStmt> stmt(db->CreateSqlStmt());
+      stmt->SetSqlStmtText(kStoredPositionsSql, 0);
+      stmt->Prepare();
+      stmt->BindParam(1, GetObjId());
+      stmt->Execute();
+      while (stmt->FetchNext()) {
+        const ZRPObjId id = stmt->GetObjId(0);
+        if (korvel::pid::IsValid(id)) rows->emplace(korvel::pid::ToKey(id), stmt->IsNull(1) ? ZRString() : stmt->GetText(1));
+      }
+    }
+    m_storedPositions = std::move(rows);
+  }
+  auto it = m_storedPositions->find(korvel::pid::ToKey(ext));
+  if (it == m_storedPositions->end()) return false;
+  if (oz) *oz = it->second;
+  return true;
+}
+
 void ZRLVNachUnternehmer::OnDelete() {
   ZRLV::OnDelete();
   ZRDatabase* db = GetDatabase();
@@ -313,6 +339,8 @@ void ZRLVNachUnternehmer::OnDelete() {
 }
 
 void ZRLVNachUnternehmer::LoadVergabeTrees() {
+  // The items stand (or are being read): they answer for their rows now.
+  m_storedPositions.reset();
   TellUnreachedLinks();
   if (m_vergabeTreesLoaded) {
     // Loaded before the item tree (which asks again once it stands): the
@@ -702,6 +730,7 @@ void ZRLVNachUnternehmer::ReInitialize() {
     }
   }
   m_verknuepfungenGeladen = 0;
+  m_storedPositions.reset();
   ZRLV::ReInitialize();
 }
 

@@ -14,11 +14,13 @@
 // its own award data, supplement filter and caches.
 
 #include <memory>
+#include <unordered_map>
 
 #include "award/ZRVergabeAnsatz.h"
 #include "award/ZRVergabeBieter.h"
 #include "award/ZRVergabeEinheit.h"
 #include "lv/ZRLV.h"
+#include "platform/ZRObjIdUtil.h"
 #include "order/ZRNachtragAusw.h"
 #include "support/ZRArray.h"
 #include "support/ZRCurrencyNumber.h"
@@ -563,6 +565,14 @@ class ZRLVNachUnternehmer : public ZRLV {
   void TellUnreachedLinks();
 
  public:
+  // The position row of this LV whose NUPOSREF names the extension (its
+  // extension row stored too), for the links of the LV while its items are
+  // not in memory: whether there is one, and its OZ into `oz`. The rows are
+  // read in one pass on the first question and kept until the items load.
+  bool FindStoredPosition(const ZRPObjId& ext, ZRString* oz);
+  static constexpr const char* kStoredPositionsSql =
+      "SELECT p.NUPOSREF, p.OZ FROM LVLEIST p JOIN NUPOSEXT e ON e.OBJID = p.NUPOSREF WHERE p.LVREF = ?1 AND "
+      "p.NUPOSREF IS NOT NULL ORDER BY p.OBJID";
   // The statement of that check (?1: the LV's id): the extensions the LV's
   // items name are read once, and every link row of the LV once against them.
   static constexpr const char* kUnreachedLinksSql =
@@ -572,6 +582,8 @@ class ZRLVNachUnternehmer : public ZRLV {
 
  private:
   bool m_unreachedLinksTold = false;
+  // FindStoredPosition's rows: OZ by extension id (the first row of each).
+  std::unique_ptr<std::unordered_map<korvel::pid::Key, ZRString, korvel::pid::Hash>> m_storedPositions;
  public:
   // The deletion of the LV takes its links that no item reached as well:
   // they were never loaded, so the deletion of the items left them, but

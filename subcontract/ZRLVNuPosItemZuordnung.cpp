@@ -18,19 +18,14 @@
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMessages.h"
 #include "platform/ZRNumberCodec.h"
-#include "platform/ZRSchema.h"
 #include "subcontract/ZRLVNUPosition.h"
+#include "subcontract/ZRLVNachUnternehmer.h"
 #include "subcontract/ZRLVNuPosItemExt.h"
 
 ZR_IMPLEMENT_DYNCREATE(ZRLVNuPosItemZuordnung, ZRPrjItem, 3687)
 
 namespace {
 constexpr const char* kLinkTable = "LVNUITEMREF";
-
-// The source items find the position of a link whose subcontractor LV is
-// closed by the position row that names the link's extension: that column
-// carries an index.
-[[maybe_unused]] const bool kNuPosRefIndexed = (korvel::platform::RegisterSearchedColumn("LVLEIST", "NUPOSREF"), true);
 
 // The source objects held by links, each with the links that hold it. Made
 // once and never freed: items may go after static objects at the end of the
@@ -269,31 +264,18 @@ void ZRLVNuPosItemZuordnung::LeaveSource() {
 }
 
 bool ZRLVNuPosItemZuordnung::FindNuPosition(ZRString* oz) {
-  // The stored keys first: a reference whose row does not load forgets its key.
+  // The stored key first: a reference whose row does not load forgets its key.
   const ZRPObjId extId = m_nuLVPosItemPtr.GetObjId();
-  const ZRPObjId lvId = m_nuLVPtr.GetObjId();
   if (ZRLVLeistungsItem* position = GetNuPosItem()) {
     if (oz) *oz = position->GetOrdnungsZahl();
     return true;
   }
-  if (!IsStored() || !korvel::pid::IsValid(extId) || !korvel::pid::IsValid(lvId)) return false;
-  ZRDatabase* db = theDatabaseManager.SafeGetDatabase(GetDbIdx());
-  if (!db) return false;
-  // The LV's items in memory answer for themselves (a position deleted
-  // there, or its extension given up, has none).
-  if (auto* lv = dynamic_cast<ZRLV*>(db->LookUp(lvId)); lv && lv->IsItemTreeLoaded()) return false;
-  if (!db->HasTable("LVLEIST") || !db->HasTable("NUPOSEXT")) return false;
-  // Both ids are bound as values. One row through the index of NUPOSREF;
-  // the extension's row must load, as it must for the open LV's position.
-  std::unique_ptr<ZRSqlStmt> stmt(db->CreateSqlStmt());
-  stmt->SetSqlStmtText(kStoredPositionSql, 0);
-  stmt->Prepare();
-  stmt->BindParam(1, extId);
-  stmt->BindParam(2, lvId);
-  stmt->Execute();
-  if (!stmt->FetchNext()) return false;
-  if (oz) *oz = stmt->IsNull(0) ? ZRString() : stmt->GetText(0);
-  return true;
+  if (!IsStored()) return false;
+  // A subcontractor LV whose items are in memory answered above (a position
+  // deleted there, or an extension given up, has none); a closed one by its
+  // stored rows.
+  auto* nuLv = dynamic_cast<ZRLVNachUnternehmer*>(GetNuLv());
+  return nuLv && nuLv->FindStoredPosition(extId, oz);
 }
 
 void ZRLVNuPosItemZuordnung::GatherStored(ZRLV* sourceLv) {
@@ -320,8 +302,11 @@ void ZRLVNuPosItemZuordnung::GatherStored(ZRLV* sourceLv) {
   for (ZRPersistent* row : rows) {
     auto* link = dynamic_cast<ZRLVNuPosItemZuordnung*>(row);
     if (!link || link->IsDeleted()) continue;
+    // Whether the LV's row is there (the LV itself is not loaded for this).
     const ZRPObjId nuLv = link->m_nuLVPtr.GetObjId();
-    if (!link->IsStored() || link->GetNuLv()) {
+    const bool lvThere = korvel::pid::IsValid(nuLv) &&
+                         (db->LookUp(nuLv) || (db->HasTable("LVBO") && db->RefExist("LVBO", "OBJID", nuLv) > 0));
+    if (!link->IsStored() || lvThere) {
       link->TellHeldSource();
       continue;
     }

@@ -107,11 +107,6 @@ class ZRLVNuPosItemZuordnung : public ZRPrjItem {
   // closed), the stored position row that names the link's extension does,
   // so that the source items answer the same either way.
   bool FindNuPosition(ZRString* oz = nullptr);
-  // The statement that finds that stored row (?1: the extension's id, ?2:
-  // the subcontractor LV's id): one row, through the index of NUPOSREF.
-  static constexpr const char* kStoredPositionSql =
-      "SELECT p.OZ FROM LVLEIST p JOIN NUPOSEXT e ON e.OBJID = p.NUPOSREF WHERE p.NUPOSREF = ?1 AND p.LVREF = ?2 "
-      "ORDER BY p.OBJID LIMIT 1";
   // The link is taken off its extension: the source item in memory lets go
   // of it at once (nothing is loaded for this).
   void LeaveSource();

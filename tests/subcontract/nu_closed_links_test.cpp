@@ -8,7 +8,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -203,30 +202,13 @@ std::string PlanOf(const std::string& path, const std::string& sql) {
   return plan;
 }
 
-// The indexes of the file, name and statement.
-std::map<std::string, std::string> IndexesOf(const std::string& path) {
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'index'", -1, &s, nullptr);
-  std::map<std::string, std::string> out;
-  while (s && sqlite3_step(s) == SQLITE_ROW) {
-    const unsigned char* sql = sqlite3_column_text(s, 1);
-    out[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] = sql ? reinterpret_cast<const char*>(sql) : "";
-  }
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-  return out;
-}
-
 }  // namespace
 
 // The statements of the links read each row they need once: the check of
 // the link rows reads the LV's items through their owner index into one
-// list, the stored position of a link is one row found through the index of
-// NUPOSREF. A file of the present format written before that index is given
-// it when it is opened to be written, and nothing else of it changes.
-TEST_F(NuClosedLinks, LinkStatementsReadEachRowOnceAndTheIndexComesWithTheOpen) {
+// list; the stored positions of a closed subcontractor LV are read in one
+// pass over its items, each extension by its key.
+TEST_F(NuClosedLinks, LinkStatementsReadEachRowOnce) {
   ASSERT_NO_FATAL_FAILURE(LinkAll());
   ASSERT_NO_FATAL_FAILURE(SaveAll());
   const std::string check = PlanOf(Path(), ZRLVNachUnternehmer::kUnreachedLinksSql);
@@ -234,39 +216,21 @@ TEST_F(NuClosedLinks, LinkStatementsReadEachRowOnceAndTheIndexComesWithTheOpen) 
   EXPECT_NE(check.find("LIST SUBQUERY"), std::string::npos) << check;
   EXPECT_NE(check.find("SEARCH p USING INDEX IX_LVLEIST_LVREF (LVREF=?)"), std::string::npos) << check;
   EXPECT_NE(check.find("SEARCH e USING "), std::string::npos) << check;
-  const std::string stored = PlanOf(Path(), ZRLVNuPosItemZuordnung::kStoredPositionSql);
-  EXPECT_NE(stored.find("SEARCH p USING INDEX IX_LVLEIST_NUPOSREF (NUPOSREF=?)"), std::string::npos) << stored;
+  const std::string stored = PlanOf(Path(), ZRLVNachUnternehmer::kStoredPositionsSql);
+  EXPECT_NE(stored.find("SEARCH p USING INDEX IX_LVLEIST_LVREF (LVREF=?)"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("SEARCH e USING "), std::string::npos) << stored;
   EXPECT_EQ(stored.find("SCAN"), std::string::npos) << stored;
   EXPECT_EQ(stored.find("TEMP B-TREE"), std::string::npos) << stored;
-
-  // The file as written before the index.
-  RunSqlOn(Path(), "DROP INDEX IX_LVLEIST_NUPOSREF");
-  RunSqlOn(Path(), "PRAGMA wal_checkpoint(TRUNCATE)");
-  const auto indexes = [this] { return IndexesOf(Path()); };
-  std::map<std::string, std::map<std::string, std::string>> before;
-  for (const char* table : {"LVLEIST", "NUPOSEXT", "LVNUITEMREF", "LVBO", "ZR_PROJECT"})
-    before[table] = TableRows(Path(), table);
-  const auto formerIndexes = indexes();
-  for (bool readOnly : {true, false}) {
-    SCOPED_TRACE(readOnly ? "read only" : "to be written");
-    auto db = ZRDatabase::Open(ZRString(Path()), readOnly ? ZRDatabase::ZRDB_READONLY : ZRDatabase::ZRDB_OPEN_EXISTING);
-    auto* source = dynamic_cast<ZRLV*>(db->LoadObject(m_source->GetObjId()));
-    ASSERT_NE(source, nullptr);
-    source->GetLVItemTree();
-    auto* a2 = dynamic_cast<ZRLVPosItem*>(db->LookUp(m_ids.a2));
-    ASSERT_NE(a2, nullptr);
-    EXPECT_EQ(std::string(a2->GetNUPosZuordnung().c_str()), "+ NU::N2; + NU2::M1; ");
-    db.reset();
-    const auto now = indexes();
-    if (readOnly) {
-      EXPECT_EQ(now, formerIndexes);
-    } else {
-      EXPECT_EQ(now.size(), formerIndexes.size() + 1);
-      EXPECT_NE(PlanOf(Path(), ZRLVNuPosItemZuordnung::kStoredPositionSql).find("USING INDEX IX_LVLEIST_NUPOSREF"),
-                std::string::npos);
-    }
-    for (const auto& [table, rows] : before) EXPECT_EQ(TableRows(Path(), table.c_str()), rows) << table;
-  }
+  // Answering reads the stored positions of each closed subcontractor LV
+  // once, however many links ask.
+  auto db = ZRDatabase::Open(ZRString(Path()));
+  auto* source = dynamic_cast<ZRLV*>(db->LoadObject(m_source->GetObjId()));
+  ASSERT_NE(source, nullptr);
+  source->GetLVItemTree();
+  const Answers first = AnswersIn(*db);
+  db->SetFailAtStatement(1);
+  EXPECT_EQ(AnswersIn(*db), first);
+  db->SetFailAtStatement(0);
 }
 
 // A link row whose subcontractor LV is gone (its LVNUREF names no LV) is
