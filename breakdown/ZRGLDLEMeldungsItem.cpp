@@ -12,7 +12,9 @@
 #include "items/ZRLVLeistungsItem.h"
 #include "lv/ZRLV.h"
 #include "platform/ZRMasterData.h"
+#include "platform/ZRObjIdUtil.h"
 #include "positions/ZRLVPosItem.h"
+#include "support/ZRException.h"
 #include "support/ZRStringUtil.h"
 #include "support/ZRTreeIterator.h"
 
@@ -57,12 +59,39 @@ bool GldReportUnderAlternative(ZRLVLeistungsItem* item) {
   return false;
 }
 
+ZRString GldReportShown(const ZRNumber& n) { return n.Output(-1, ZRNumber::TextFit, ZRNumber::AlignLeft, -1); }
+
+// A share too large for what it splits: the user is told which leaf's row
+// and column hold it and the figures as they are shown, never an infinity
+// that some later sum stumbles on.
+[[noreturn]] void GldRaiseShareOverflow(ZRGLDPosItem* leaf, const ZRNumber& value, const char* method) {
+  ZRArithOverflowException e("ZRGLDLEMeldungsItem", method);
+  ZRString of = GldReportShown(value);
+  const ZRNumber factor = leaf->GetUmrechnungEinheit();
+  if (!factor.IsEmpty() && factor != ZRNumber(1))
+    of += " with the unit factor " + GldReportShown(factor) + " (column UEINHEIT)";
+  e.SetDetails("of", "row " + ZRString(korvel::pid::Hex(leaf->GetObjId())) + " of table GLDSYSIT: column ANTEILPROZ holds the share " +
+                         GldReportShown(leaf->GetAnteil()) + " %",
+               of);
+  throw e;
+}
+
 // VA x factor x share / 100, empty when one of them is.
 ZRNumber GldReportShared(const ZRNumber& value, ZRGLDPosItem* leaf) {
   const ZRNumber factor = leaf->GetUmrechnungEinheit();
   const ZRNumber share = leaf->GetAnteil();
   if (value.IsEmpty() || factor.IsEmpty() || share.IsEmpty()) return {};
-  return ZRNumber(value.ToDouble() * factor.ToDouble() * share.ToDouble() / 100.0);
+  const double shared = value.ToDouble() * factor.ToDouble() * share.ToDouble() / 100.0;
+  if (!std::isfinite(shared)) GldRaiseShareOverflow(leaf, value, "GldReportShared");
+  return ZRNumber(shared);
+}
+
+// sum + part, where part is the leaf's share of something.
+void GldReportAddShared(double& sum, const ZRNumber& part, ZRGLDPosItem* leaf, const ZRNumber& value) {
+  if (part.IsEmpty()) return;
+  const double next = sum + part.ToDouble();
+  if (!std::isfinite(next)) GldRaiseShareOverflow(leaf, value, "GldReportAddShared");
+  sum = next;
 }
 
 ZRString GldReportUnitText(ZRUnit* unit) { return unit ? ZRString(unit->GetUnit()) : ZRString(); }
@@ -102,8 +131,8 @@ ZRNumber ZRGLDLEMeldungsItem::GetMaxLEMengeAbs() const {
   for (ZRGLDPosItem* leaf : GldReportCountingLeaves(m_group)) {
     ZRLVLeistungsItem* item = GldReportItemOf(leaf);
     if (!item || item->GetFlag(3) == 'R' || GldReportUnderAlternative(item)) continue;
-    const ZRNumber part = GldReportShared(item->GetGesamtVAMenge(), leaf);
-    if (!part.IsEmpty()) sum += part.ToDouble();
+    const ZRNumber va = item->GetGesamtVAMenge();
+    GldReportAddShared(sum, GldReportShared(va, leaf), leaf, va);
   }
   return ZRNumber(sum);
 }
@@ -115,11 +144,12 @@ ZRNumber ZRGLDLEMeldungsItem::GetLEMengeProz(ZRGLDGroupItem* group) {
   for (ZRGLDPosItem* leaf : GldReportCountingLeaves(group)) {
     ZRLVLeistungsItem* item = GldReportItemOf(leaf);
     if (!item) continue;
-    const ZRNumber reported = GldReportShared(ZRNumber(item->GetLeMengeNeu()), leaf);
-    if (!reported.IsEmpty()) done += reported.ToDouble();
-    const ZRNumber va = GldReportShared(item->GetGesamtVAMenge(), leaf);
+    const ZRNumber reportedQuantity(item->GetLeMengeNeu());
+    GldReportAddShared(done, GldReportShared(reportedQuantity, leaf), leaf, reportedQuantity);
+    const ZRNumber vaQuantity = item->GetGesamtVAMenge();
+    const ZRNumber va = GldReportShared(vaQuantity, leaf);
     if (!va.IsEmpty()) {
-      total += va.ToDouble();
+      GldReportAddShared(total, va, leaf, vaQuantity);
       anyTotal = true;
     }
   }
@@ -307,7 +337,11 @@ int ZRGLDAufteilungsItem::GetAbsAnteil(ZRNumber& quantity) const {
   } else if (m_leaf && m_position) {
     const ZRNumber share = m_leaf->GetAnteil();
     const ZRNumber total = TotalQuantity();
-    if (!share.IsEmpty() && !total.IsEmpty()) quantity = ZRNumber(share.ToDouble() / 100.0 * total.ToDouble());
+    if (!share.IsEmpty() && !total.IsEmpty()) {
+      const double part = share.ToDouble() / 100.0 * total.ToDouble();
+      if (!std::isfinite(part)) GldRaiseShareOverflow(m_leaf, total, "GetAbsAnteil");
+      quantity = ZRNumber(part);
+    }
   }
   return m_type == SPLIT_SHOW ? kNotEditable : kValue;
 }

@@ -204,8 +204,9 @@ class ZRLVNachtragItem : public ZRPrjItem {
   // working list, made later, does not tell again.
   void ReportUnresolvedRefsOnce(const ZRString& owner) {
     if (m_unresolvedTold) return;
-    m_unresolvedTold = true;
+    // A look-up that fails raises before anything is told: the next open tells.
     ReportUnresolvedRefs(owner);
+    m_unresolvedTold = true;
   }
 
  private:

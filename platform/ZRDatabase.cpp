@@ -1367,13 +1367,11 @@ long ZRDatabase::RefExist(const char* table, const char* column, const ZRPObjId&
   return count;
 }
 
+// A fault of the look-up fails the caller: read as "there" it would hide a
+// damaged row, read as "missing" it would tell one that is not.
 bool ZRDatabase::RowMissing(const char* table, const ZRPObjId& id) {
   if (korvel::pid::IsNull(id) || LookUp(id)) return false;
-  try {
-    return RefExist(table, "OBJID", id) == 0;
-  } catch (const ZRException&) {
-    return false;
-  }
+  return RefExist(table, "OBJID", id) == 0;
 }
 
 // --- saving ------------------------------------------------------------------------------

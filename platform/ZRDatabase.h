@@ -159,7 +159,7 @@ class ZRDatabase {
   // Stored rows in `table` whose `column` holds the id (0 when none).
   long RefExist(const char* table, const char* column, const ZRPObjId& id);
   // True when no object with the id is in memory and `table` holds no row
-  // with it; false too when that cannot be told (a read that failed).
+  // with it. A read that fails raises (ZRDbException): it is no answer.
   bool RowMissing(const char* table, const ZRPObjId& id);
   // Stored rows of any class that refer both to `owner` and to `object` (the
   // references to a master-data object within an LV, say).

@@ -13,13 +13,17 @@
 
 #include "breakdown/ZRGLD.h"
 #include "breakdown/ZRGLDItem.h"
+#include "breakdown/ZRGLDLEMeldungsItem.h"
 #include "common/DamagedRows.h"
 #include "common/LvFixture.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLV.h"
 #include "lv/ZRLVSample.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRDbException.h"
+#include "platform/ZRObjIdUtil.h"
 #include "platform/ZRMessages.h"
+#include "support/ZRException.h"
 
 namespace breakdown_gld_damaged_rows_test {
 
@@ -239,6 +243,101 @@ TEST_F(GldDamagedRows, RowsWhoseReferencesDoNotResolveAreKeptAndTold) {
       for (const char* t : kTables) EXPECT_EQ(TableRows(path, t), damaged.at(t)) << t;
     }
   }
+}
+
+// A share too large for the quantities it splits: the performance report
+// refuses the figures with a message naming the leaf's row, the table and
+// the column, and shows the share as the user reads it (no infinity).
+TEST_F(GldDamagedRows, AnOverflowingShareNamesItsRowAndValue) {
+  const std::string path = DamagedCopy("UPDATE GLDSYSIT SET ANTEILPROZ = 1.7e308 WHERE ITEMREF IS NOT NULL");
+  auto db = ZRDatabase::Open(ZRString(path));
+  auto* lv = dynamic_cast<ZRLV*>(db->LoadObject(m_lvId));
+  ASSERT_NE(lv, nullptr);
+  lv->IncrRefCounter();
+  ASSERT_NE(lv->GetLVItemTree(), nullptr);
+  ZRPtrArray<ZRGLD*> glds;
+  lv->GetGLDSYSArray(glds);
+  ASSERT_GT(glds.GetSize(), 0);
+  ZRGLD* gld = glds.GetAt(0);
+  lv->SetActiveGLD(gld, 1);
+  std::vector<std::string> leafRows;
+  std::vector<ZRGLDGroupItem*> groups;
+  std::vector<ZRNode*> work{gld->GetRoot()};
+  while (!work.empty()) {
+    ZRNode* node = work.back();
+    work.pop_back();
+    if (auto* leaf = dynamic_cast<ZRGLDPosItem*>(node); leaf && leaf->GetLVPosItem())
+      leafRows.push_back(korvel::pid::Hex(leaf->GetObjId()));
+    if (auto* group = dynamic_cast<ZRGLDGroupItem*>(node)) groups.push_back(group);
+    for (int i = 0; i < node->GetNumChilds(); ++i) work.push_back(node->GetChildAt(i));
+  }
+  std::vector<std::string> told;
+  for (ZRGLDGroupItem* group : groups) {
+    for (int ask = 0; ask < 2; ++ask) {
+      try {
+        if (ask == 0) ZRGLDLEMeldungsItem(group, lv).GetMaxLEMengeAbs();
+        else ZRGLDLEMeldungsItem::GetLEMengeProz(group);
+      } catch (const ZRArithOverflowException& e) {
+        told.push_back(std::string(e.ErrorString()));
+      }
+    }
+  }
+  ASSERT_FALSE(told.empty()) << "no share overflowed";
+  for (const std::string& text : told) {
+    EXPECT_TRUE(NamesTableColumn(text, "GLDSYSIT.ANTEILPROZ")) << text;
+    bool namesLeaf = false;
+    for (const std::string& row : leafRows) namesLeaf = namesLeaf || text.find(row) != std::string::npos;
+    EXPECT_TRUE(namesLeaf) << text;
+    EXPECT_NE(text.find("share 1.7E308 % of "), std::string::npos) << text;
+    EXPECT_EQ(text.find("INF"), std::string::npos) << text;
+  }
+  lv->Delete();
+}
+
+// A leaf of no position is looked up in the position table when the GLD
+// opens; a fault of that look-up (or of any statement of the open) fails
+// the open instead of reading as "the row is there", so the leaf is never
+// left untold.
+TEST_F(GldDamagedRows, AReadFaultWhileLookingForALeafsPositionFailsTheOpen) {
+  const std::string path =
+      DamagedCopy("UPDATE GLDSYSIT SET ITEMREF = " + kNowhere + " WHERE OBJID = " + kOneLeaf);
+  // Past the open's last statement every run gets through; a run before it
+  // that gets through must have told the leaf all the same.
+  int failures = 0;
+  int throughInARow = 0;
+  for (int n = 1; throughInARow < 20 && n < 3000; ++n) {
+    SCOPED_TRACE("failing statement " + std::to_string(n));
+    m_messages.clear();
+    auto db = ZRDatabase::Open(ZRString(path));
+    db->SetFailAtStatement(n);
+    bool failed = false;
+    ZRLV* lv = nullptr;
+    try {
+      lv = dynamic_cast<ZRLV*>(db->LoadObject(m_lvId));
+      if (lv) {
+        lv->IncrRefCounter();
+        lv->GetLVItemTree();
+        ZRPtrArray<ZRGLD*> glds;
+        lv->GetGLDSYSArray(glds);
+        if (glds.GetSize() > 0) lv->SetActiveGLD(glds.GetAt(0), 1);
+      }
+    } catch (const ZRDbException& e) {
+      failed = true;
+      ++failures;
+      EXPECT_FALSE(std::string(e.ErrorString()).empty());
+    }
+    throughInARow = failed ? 0 : throughInARow + 1;
+    db->SetFailAtStatement(0);
+    if (!failed) {
+      ASSERT_NE(lv, nullptr);
+      int toldLeaf = 0;
+      for (const std::string& m : m_messages) toldLeaf += NamesTableColumn(m, "GLDSYSIT.ITEMREF") ? 1 : 0;
+      EXPECT_EQ(toldLeaf, 1) << "the fault at statement " << n << " was read as an answer";
+    }
+    if (lv) lv->Delete();
+  }
+  EXPECT_EQ(throughInARow, 20) << "the open never got through";
+  EXPECT_GT(failures, 5);
 }
 
 }  // namespace
