@@ -70,6 +70,12 @@ class ZRExtendedNumber : public ZRNumber {
   // True only in the base of a ZRFormulaExtendedNumber. It belongs to the
   // object, not to its value: copies and assignments leave it alone.
   bool m_formula = false;
+  // The rest of the second word, zero in every number whatever constructor
+  // made it. The calculation keeps the cost tables of a run as their bytes
+  // and compares the next run's tables with them byte for byte; as padding
+  // these bytes would hold whatever the memory held before, and equal
+  // numbers could differ in them.
+  std::uint8_t m_zero[sizeof(double) - 2 * sizeof(std::uint8_t)] = {};
 };
 
 static_assert(sizeof(ZRExtendedNumber) == 2 * sizeof(double), "an extended number is its value and its status");

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "platform/Locale.h"
@@ -168,6 +170,52 @@ TEST_F(CurrencyNumberTest, StatusOfExtendedNumbers) {
   price = ZRCurrencyNumber(ZRNumber(4), "CHF");  // value and code; the status stays
   EXPECT_EQ(price.GetRawStatus(), ZRStatusReferenced);
   EXPECT_EQ(price.GetCurrency(), "CHF");
+}
+
+// Equal numbers are equal bytes, whatever the memory they were made in held:
+// cost tables of a calculation run are kept as bytes and the next run's
+// compared with them byte for byte.
+TEST_F(CurrencyNumberTest, EqualExtendedNumbersHoldEqualBytesWhereverTheyAreMade) {
+  const ZRExtendedNumber source(ZRNumber(7.25));
+  struct Case {
+    const char* how;
+    void (*make)(void* at, const ZRExtendedNumber& source);
+  };
+  const Case cases[] = {
+      {"default", [](void* at, const ZRExtendedNumber&) { ::new (at) ZRExtendedNumber(); }},
+      {"number", [](void* at, const ZRExtendedNumber&) { ::new (at) ZRExtendedNumber(ZRNumber(3.5)); }},
+      {"int", [](void* at, const ZRExtendedNumber&) { ::new (at) ZRExtendedNumber(4); }},
+      {"double", [](void* at, const ZRExtendedNumber&) { ::new (at) ZRExtendedNumber(-1e19); }},
+      {"copy", [](void* at, const ZRExtendedNumber& s) { ::new (at) ZRExtendedNumber(s); }},
+      {"copy assigned",
+       [](void* at, const ZRExtendedNumber& s) {
+         auto* n = ::new (at) ZRExtendedNumber(1);
+         *n = s;
+         n->SetStatus(ZRStatusOwn);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    alignas(ZRExtendedNumber) unsigned char clean[sizeof(ZRExtendedNumber)];
+    alignas(ZRExtendedNumber) unsigned char dirty[sizeof(ZRExtendedNumber)];
+    std::memset(clean, 0, sizeof clean);
+    std::memset(dirty, 0xA5, sizeof dirty);
+    c.make(clean, source);
+    c.make(dirty, source);
+    EXPECT_EQ(std::memcmp(clean, dirty, sizeof clean), 0);
+  }
+  // The base of a formula number, too.
+  alignas(ZRFormulaExtendedNumber) unsigned char clean[sizeof(ZRFormulaExtendedNumber)];
+  alignas(ZRFormulaExtendedNumber) unsigned char dirty[sizeof(ZRFormulaExtendedNumber)];
+  std::memset(clean, 0, sizeof clean);
+  std::memset(dirty, 0xA5, sizeof dirty);
+  auto* a = ::new (static_cast<void*>(clean)) ZRFormulaExtendedNumber();
+  auto* b = ::new (static_cast<void*>(dirty)) ZRFormulaExtendedNumber();
+  EXPECT_EQ(std::memcmp(static_cast<const void*>(static_cast<const ZRExtendedNumber*>(a)),
+                        static_cast<const void*>(static_cast<const ZRExtendedNumber*>(b)), sizeof(ZRExtendedNumber)),
+            0);
+  std::destroy_at(a);
+  std::destroy_at(b);
 }
 
 TEST_F(CurrencyNumberTest, FormulaWithoutValueCountsAsOwnValue) {
