@@ -3,8 +3,6 @@
 #include "items/ZRLVItemLinks.h"
 
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 #include "platform/ZRPersistent.h"
 
@@ -45,13 +43,18 @@ void Unwatch(const ZRPersistent* target, void* holder) {
 void TargetGone(const ZRPersistent* target) {
   auto& holders = Holders();
   if (!target || holders.empty()) return;
-  auto it = holders.find(target);
-  if (it == holders.end()) return;
-  // Taken out first: a holder told may unwatch or watch anew meanwhile.
-  std::vector<std::pair<void*, GoneFn>> entries(it->second.begin(), it->second.end());
-  holders.erase(it);
   const bool rowStays = target->IsStored() && !target->IsDeleted();
-  for (const auto& [holder, gone] : entries) gone(holder, target, rowStays);
+  // One entry at a time, each taken out before its holder is told: a holder
+  // told may let go of other holders of the same target (a position drops
+  // the mirror whose containers hold its previous value too), and those are
+  // then no longer told.
+  for (auto it = holders.find(target); it != holders.end(); it = holders.find(target)) {
+    auto e = it->second.begin();
+    const auto [holder, gone] = *e;
+    it->second.erase(e);
+    if (it->second.empty()) holders.erase(it);
+    gone(holder, target, rowStays);
+  }
 }
 
 bool IsWatching(const ZRPersistent* target, const void* holder) {

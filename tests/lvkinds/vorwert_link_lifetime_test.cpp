@@ -27,7 +27,9 @@
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
 #include "platform/ZRMessages.h"
+#include "positions/ZRLVComponentContainer.h"
 #include "positions/ZRLVGroup.h"
+#include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
@@ -417,6 +419,52 @@ TEST_F(VorwertLinkLifetime, EquipmentRowsFollowTheirPositionsAndRecordsAcrossARe
   EXPECT_EQ(after[0], ":0::-1.000000:-1.000000");
   EXPECT_EQ(after[1], ":1::-1.000000:-1.000000");
   EXPECT_EQ(after[2], made[2]);
+}
+
+// An internal position of the previous value deleted and saved while the
+// previous value stays: the mirror of the referring position lets go of it
+// and is built anew; the referrer calculates as a position linked to the
+// previous value as it now stands.
+TEST_F(VorwertLinkLifetime, AnInternalPositionOfThePreviousValueDeletedAndSavedLeavesTheMirrorBuiltAnew) {
+  ZRDatabase* db = m_project.GetDatabase();
+  ZRLVItemTree* tree = m_vw->GetLVItemTree();
+  ZRLVInternPosition* inner[2] = {new ZRLVInternPosition, new ZRLVInternPosition};
+  const double hours[2] = {1, 3};
+  for (int i = 0; i < 2; ++i) {
+    tree->AddChild(m_v1, inner[i]);
+    m_vw->GetLeistItemAggr().Add(inner[i]);
+    inner[i]->SetOrdnungsZahl(i == 0 ? "7.1.1" : "7.1.2");
+    inner[i]->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 1);
+    LineOn(inner[i], hours[i]);
+  }
+  ASSERT_EQ(db->Save(m_vw), 1);
+  // 01.20 takes 7.1 anew, so that its mirror shows both internal positions.
+  m_a20->SetVorwertPtr(nullptr, 1);
+  m_a20->SetVorwertPtr(m_v1, 1);
+  ASSERT_NE(m_a20->GetComponentContainer(), nullptr);
+  ASSERT_EQ(m_a20->GetComponentContainer()->ZRNode::GetNumChilds(), 2);
+  Calculate();
+  const double both = UnitPrice(m_a20);
+
+  ASSERT_EQ(m_vw->DeleteItemWithChildren(inner[1]), 1);
+  ASSERT_EQ(db->Save(m_vw), 1);
+  Calculate();
+  ZRLVComponentContainerRoot* mirror = m_a20->GetComponentContainer();
+  ASSERT_NE(mirror, nullptr);
+  ASSERT_EQ(mirror->ZRNode::GetNumChilds(), 1);
+  auto* part = dynamic_cast<ZRLVComponentContainer*>(mirror->ZRNode::GetChildAt(0));
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->GetComponentItem(), inner[0]);
+  EXPECT_EQ(m_a20->GetVorwert(), m_v1);
+
+  // A position linked to 7.1 only now calculates the same.
+  ZRLVPosition* a30 = Add<ZRLVPosition>(m_offer, m_group, "01.30");
+  a30->SetLVMenge(ZRFormulaNumber(ZRNumber(5)), 1);
+  a30->SetVorwertPtr(m_v1, 1);
+  Calculate();
+  EXPECT_DOUBLE_EQ(UnitPrice(m_a20), UnitPrice(a30));
+  EXPECT_NE(UnitPrice(m_a20), both);
+  EXPECT_EQ(GoneTold(), 0);
 }
 
 // Two positions of the offer on 7.1: the offer's calculation leaves 7.1's LV
