@@ -10,6 +10,7 @@
 #include "support/ZRString.h"
 
 class ZRLVBasisdatenIpd;
+class ZRPersistent;
 class ZRLVLeistungsItem;
 
 class ZRLVVWGeraeteAuswItem : public ZRModelObject {
