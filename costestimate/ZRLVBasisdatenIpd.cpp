@@ -3,6 +3,7 @@
 
 #include "costestimate/ZRLVBasisdatenIpd.h"
 
+#include "items/ZRLVItemLinks.h"
 #include "items/ZRLVLeistungsItem.h"
 #include "platform/ZRNumberCodec.h"
 #include "positions/ZRLVPosition.h"
@@ -30,6 +31,8 @@ ZRLVBasisdatenIpd::ZRLVBasisdatenIpd() {
   m_incoTermPtr.SetOwner(this);
   InstallResolver();
 }
+
+ZRLVBasisdatenIpd::~ZRLVBasisdatenIpd() { korvel::itemlinks::TargetGone(this); }
 
 ZRLVBasisdatenIpd::ZRLVBasisdatenIpd(const ZRLVBasisdatenIpd& other)
     : ZRPrjItem(other),

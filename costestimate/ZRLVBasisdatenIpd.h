@@ -27,6 +27,8 @@ class ZRLVBasisdatenIpd : public ZRPrjItem {
   // Every field but the position (the copy has none until its new owner sets
   // one) and the foreign key (that of a new item).
   ZRLVBasisdatenIpd(const ZRLVBasisdatenIpd& other);
+  // The evaluation rows that point at the record let go of it.
+  ~ZRLVBasisdatenIpd() override;
   ZRLVBasisdatenIpd& operator=(const ZRLVBasisdatenIpd&) = delete;
   ZRModelObject* Dup() const override { return new ZRLVBasisdatenIpd(*this); }
   void DoDataExchange(ZRDataExchange& dx) override;

@@ -1,65 +1,66 @@
-// The registry of pointers into items of other LVs.
+// The registry of pointers into objects of other LVs.
 
 #include "items/ZRLVItemLinks.h"
 
-#include <algorithm>
 #include <unordered_map>
-#include <vector>
 
-#include "items/ZRLVItem.h"
+#include "platform/ZRPersistent.h"
 
 namespace korvel::itemlinks {
 
 namespace {
 
-struct Entry {
-  void* holder;
-  GoneFn gone;
-};
+// The holders of one target, by holder: one previous value may be held by
+// thousands of positions, and each lets go of it on its own.
+using HolderMap = std::unordered_multimap<void*, GoneFn>;
 
-// Made once and never freed: items may go after static objects at the end
+// Made once and never freed: objects may go after static objects at the end
 // of the program.
-std::unordered_map<const ZRLVItem*, std::vector<Entry>>& Holders() {
-  static auto* holders = new std::unordered_map<const ZRLVItem*, std::vector<Entry>>;
+std::unordered_map<const ZRPersistent*, HolderMap>& Holders() {
+  static auto* holders = new std::unordered_map<const ZRPersistent*, HolderMap>;
   return *holders;
 }
 
 }  // namespace
 
-void Watch(const ZRLVItem* target, void* holder, GoneFn gone) {
+void Watch(const ZRPersistent* target, void* holder, GoneFn gone) {
   if (!target || !holder || !gone) return;
-  Holders()[target].push_back({holder, gone});
+  Holders()[target].emplace(holder, gone);
 }
 
-void Unwatch(const ZRLVItem* target, void* holder) {
+void Unwatch(const ZRPersistent* target, void* holder) {
   if (!target || !holder) return;
   auto& holders = Holders();
   auto it = holders.find(target);
   if (it == holders.end()) return;
-  std::vector<Entry>& entries = it->second;
-  auto e = std::find_if(entries.begin(), entries.end(), [holder](const Entry& x) { return x.holder == holder; });
+  HolderMap& entries = it->second;
+  auto e = entries.find(holder);
   if (e == entries.end()) return;
   entries.erase(e);
   if (entries.empty()) holders.erase(it);
 }
 
-void TargetGone(const ZRLVItem* target) {
+void TargetGone(const ZRPersistent* target) {
   auto& holders = Holders();
   if (!target || holders.empty()) return;
-  auto it = holders.find(target);
-  if (it == holders.end()) return;
-  // Taken out first: a holder told may unwatch or watch anew meanwhile.
-  std::vector<Entry> entries = std::move(it->second);
-  holders.erase(it);
   const bool rowStays = target->IsStored() && !target->IsDeleted();
-  for (const Entry& e : entries) e.gone(e.holder, target, rowStays);
+  // One entry at a time, each taken out before its holder is told: a holder
+  // told may let go of other holders of the same target (a position drops
+  // the mirror whose containers hold its previous value too), and those are
+  // then no longer told.
+  for (auto it = holders.find(target); it != holders.end(); it = holders.find(target)) {
+    auto e = it->second.begin();
+    const auto [holder, gone] = *e;
+    it->second.erase(e);
+    if (it->second.empty()) holders.erase(it);
+    gone(holder, target, rowStays);
+  }
 }
 
-bool IsWatching(const ZRLVItem* target, const void* holder) {
+bool IsWatching(const ZRPersistent* target, const void* holder) {
   const auto& holders = Holders();
   auto it = holders.find(target);
-  return it != holders.end() && std::any_of(it->second.begin(), it->second.end(),
-                                            [holder](const Entry& e) { return e.holder == holder; });
+  return it != holders.end() && it->second.count(const_cast<void*>(holder)) > 0;
 }
 
 }  // namespace korvel::itemlinks

@@ -212,7 +212,7 @@ void ZRLVLeistungsItem::HoldOrgLeist(ZRLVLeistungsItem* target) {
   }
 }
 
-void ZRLVLeistungsItem::LinkTargetGone(void* holder, const ZRLVItem* target, bool rowStays) {
+void ZRLVLeistungsItem::LinkTargetGone(void* holder, const ZRPersistent* target, bool rowStays) {
   auto* self = static_cast<ZRLVLeistungsItem*>(holder);
   if (!self->m_rareRefs.Exists()) return;
   RareRefs& refs = self->m_rareRefs.Edit();

@@ -1205,7 +1205,7 @@ class ZRLVLeistungsItem : public ZRLVItem {
   // stays as it is).
   void HoldVorwert(ZRLVLeistungsItem* target);
   void HoldOrgLeist(ZRLVLeistungsItem* target);
-  static void LinkTargetGone(void* holder, const ZRLVItem* target, bool rowStays);
+  static void LinkTargetGone(void* holder, const ZRPersistent* target, bool rowStays);
   // Tells once that the previous value named by the key is gone.
   void TellVorwertGone() const;
   ZRString m_OZ;

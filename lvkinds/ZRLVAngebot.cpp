@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/ZRLVCalculations.h"
+#include "items/ZRLVItemLinks.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "items/ZRLVLeistungsItem.h"
@@ -84,7 +85,7 @@ void ZRLVAngebot::Initialize() {
   m_umlageGesondertHolen = 0;
   m_nfModified = 0;
   m_modifyAllowedState = 0;
-  m_componentContainerMap.reset();
+  ComponentContainerHelperClear();
   SetMengenTyp(0);
   m_kostenTyp = 3;
 }
@@ -416,7 +417,15 @@ void ZRLVAngebot::GetEKTsummeVorraussichtlicherVergabegewinn(ZRArray<ZRNumber>& 
 int ZRLVAngebot::ComponentContainerHelperAddRoot(ZRLVComponentContainerRoot* root) {
   if (!root || !root->GetComponentItem()) return 0;
   if (!m_componentContainerMap) m_componentContainerMap = std::make_unique<ComponentMap>();
-  return (*m_componentContainerMap)[root->GetComponentItem()].insert(root).second ? 1 : 0;
+  ZRLVItem* item = root->GetComponentItem();
+  auto [entry, added] = m_componentContainerMap->try_emplace(item);
+  if (added) korvel::itemlinks::Watch(item, this, &ZRLVAngebot::ComponentItemGone);
+  return entry->second.insert(root).second ? 1 : 0;
+}
+
+void ZRLVAngebot::ComponentItemGone(void* lv, const ZRPersistent* item, bool /*rowStays*/) {
+  auto* self = static_cast<ZRLVAngebot*>(lv);
+  if (self->m_componentContainerMap) self->m_componentContainerMap->erase(item);
 }
 
 int ZRLVAngebot::ComponentContainerHelperIncludesComponentItem(ZRLVItem* item) {
@@ -437,7 +446,11 @@ void ZRLVAngebot::ComponentContainerHelperClear(ZRLVComponentContainerRoot* root
   if (it != m_componentContainerMap->end()) it->second.erase(root);
 }
 
-void ZRLVAngebot::ComponentContainerHelperClear() { m_componentContainerMap.reset(); }
+void ZRLVAngebot::ComponentContainerHelperClear() {
+  if (!m_componentContainerMap) return;
+  for (const auto& [item, roots] : *m_componentContainerMap) korvel::itemlinks::Unwatch(item, this);
+  m_componentContainerMap.reset();
+}
 
 int ZRLVAngebot::ComponentContainerHelperCheckRoots(ZRLVItem* item) {
   if (!item || item->GetLv(0) != this) return 0;

@@ -235,8 +235,11 @@ class ZRLVAngebot : public ZRLV {
   int m_modifyAllowedState = 0;
   bool m_faktorAufEinsSetzen = false;
   // Component item -> the container roots that refer to it (by identity).
-  using ComponentMap = std::map<ZRLVItem*, std::set<ZRLVComponentContainerRoot*>>;
+  // An entry goes with its item (an emptied set stays until then): a new
+  // item made at the address of one gone never matches its entry.
+  using ComponentMap = std::map<const ZRPersistent*, std::set<ZRLVComponentContainerRoot*>>;
   std::unique_ptr<ComponentMap> m_componentContainerMap;
+  static void ComponentItemGone(void* lv, const ZRPersistent* item, bool rowStays);
   ZRLVKartenWerte m_kartenWerte{this};
   // The offer and final-sheet business objects (ANGEBOREF, ENDBLAREF).
   ZRDbAssoc<ZRBO, 1> m_angebotPtr;

@@ -4,11 +4,13 @@
 // value and total value), or a currency total of a group or of the LV.
 
 #include "platform/ZRModelObject.h"
+#include "platform/ZRObjIdUtil.h"
 #include "support/ZRCurrencyNumber.h"
 #include "support/ZRNumber.h"
 #include "support/ZRString.h"
 
 class ZRLVBasisdatenIpd;
+class ZRPersistent;
 class ZRLVLeistungsItem;
 
 class ZRLVVWGeraeteAuswItem : public ZRModelObject {
@@ -23,7 +25,13 @@ class ZRLVVWGeraeteAuswItem : public ZRModelObject {
   };
 
   // The record may be null (total rows); neither it nor the item is owned.
+  // Both belong to a previous-value LV: when one goes, the row keeps its key
+  // and finds the one read anew by it (the LV read again, or closed and
+  // opened anew); one deleted leaves the row without it.
   ZRLVVWGeraeteAuswItem(ZRLVLeistungsItem* item, ZRLVBasisdatenIpd* record, int type);
+  ZRLVVWGeraeteAuswItem(const ZRLVVWGeraeteAuswItem&) = delete;
+  ZRLVVWGeraeteAuswItem& operator=(const ZRLVVWGeraeteAuswItem&) = delete;
+  ~ZRLVVWGeraeteAuswItem() override;
 
   virtual int GetType() const { return m_type; }
   virtual void SetType(int type) { m_type = type; }
@@ -51,14 +59,28 @@ class ZRLVVWGeraeteAuswItem : public ZRModelObject {
   virtual ZRString GetWaehrungStr() const { return m_waehrung; }
   virtual void SetWaehrungStr(const ZRString& currency) { m_waehrung = currency; }
 
-  ZRLVLeistungsItem* GetItem() const { return m_item; }
-  ZRLVBasisdatenIpd* GetRecord() const { return m_record; }
+  ZRLVLeistungsItem* GetItem() const { return Item(); }
+  ZRLVBasisdatenIpd* GetRecord() const { return Record(); }
 
  private:
   bool IsRecordRow() const { return m_type == FIRST_RECORD || m_type == FURTHER_RECORD; }
+  // The item and the record held, else the ones their keys name (the record
+  // among the base data of the item); none when deleted or gone.
+  ZRLVLeistungsItem* Item() const;
+  ZRLVBasisdatenIpd* Record() const;
+  void HoldItem(ZRLVLeistungsItem* item) const;
+  void HoldRecord(ZRLVBasisdatenIpd* record) const;
+  static void ItemGone(void* row, const ZRPersistent* item, bool rowStays);
+  static void RecordGone(void* row, const ZRPersistent* record, bool rowStays);
 
-  ZRLVLeistungsItem* m_item;
-  ZRLVBasisdatenIpd* m_record;
+  mutable ZRLVLeistungsItem* m_item = nullptr;
+  mutable ZRLVBasisdatenIpd* m_record = nullptr;
+  // The keys (and the item's database) once the objects went while their rows stay.
+  mutable ZRPObjId m_itemKey = korvel::pid::Null();
+  mutable ZRPObjId m_recordKey = korvel::pid::Null();
+  // The LV of the item held: its tree is read before the item is looked up.
+  mutable ZRPObjId m_lvKey = korvel::pid::Null();
+  mutable int m_itemDbIdx = -1;
   int m_type;
   ZRCurrencyNumber m_gesamtwert;
   ZRCurrencyNumber m_gesamtwertKAW;

@@ -86,7 +86,7 @@ void ZRvorwertItem::SetItemPtr(ZRLVLeistungsItem* item) {
   korvel::itemlinks::Watch(m_item, this, &ZRvorwertItem::ItemGone);
 }
 
-void ZRvorwertItem::ItemGone(void* row, const ZRLVItem* item, bool rowStays) {
+void ZRvorwertItem::ItemGone(void* row, const ZRPersistent* item, bool rowStays) {
   auto* self = static_cast<ZRvorwertItem*>(row);
   if (self->m_item != item) return;
   self->m_item = nullptr;

@@ -131,7 +131,7 @@ class ZRvorwertItem : public ZRModelObject {
   const ZRLVIntervalTable* CurrencyIntervals(const ZRString& currency) const;
   // The item held, else the one the key names.
   ZRLVLeistungsItem* Item() const;
-  static void ItemGone(void* row, const ZRLVItem* item, bool rowStays);
+  static void ItemGone(void* row, const ZRPersistent* item, bool rowStays);
 
   mutable ZRLVLeistungsItem* m_item = nullptr;
   // The item's key and database once the item went while its row stays.

@@ -1,12 +1,37 @@
 #include "positions/ZRLVComponentContainer.h"
 
 #include "calc/ZRLVCalcValuesOfLVItem.h"
+#include "items/ZRLVItemLinks.h"
 #include "positions/ZRLVPosition.h"
 
-ZRLVComponentContainer::ZRLVComponentContainer(const ZRLVComponentContainer& other)
-    : ZRLVPosItem(other), m_componentItem(other.m_componentItem), m_depth(other.m_depth) {}
+ZRLVComponentContainer::ZRLVComponentContainer(ZRLVLeistungsItem* componentItem) { SetComponentItem(componentItem); }
 
-ZRLVComponentContainer::~ZRLVComponentContainer() { RemoveAllChildren(1); }
+ZRLVComponentContainer::ZRLVComponentContainer(const ZRLVComponentContainer& other)
+    : ZRLVPosItem(other), m_depth(other.m_depth) {
+  SetComponentItem(other.m_componentItem);
+}
+
+ZRLVComponentContainer::~ZRLVComponentContainer() {
+  korvel::itemlinks::Unwatch(m_componentItem, this);
+  RemoveAllChildren(1);
+}
+
+void ZRLVComponentContainer::SetComponentItem(ZRLVLeistungsItem* item) {
+  if (item == m_componentItem) return;
+  korvel::itemlinks::Unwatch(m_componentItem, this);
+  m_componentItem = item;
+  korvel::itemlinks::Watch(m_componentItem, this, &ZRLVComponentContainer::ComponentItemGone);
+}
+
+void ZRLVComponentContainer::ComponentItemGone(void* container, const ZRPersistent* item, bool /*rowStays*/) {
+  auto* self = static_cast<ZRLVComponentContainer*>(container);
+  if (self->m_componentItem != item) return;
+  self->m_componentItem = nullptr;
+  // The mirror as a whole is stale: its root is told.
+  ZRLVComponentContainer* top = self;
+  while (auto* parent = dynamic_cast<ZRLVComponentContainer*>(top->ZRNode::GetParent())) top = parent;
+  top->MarkPartGone();
+}
 
 ZRLVLeistungsItem* ZRLVComponentContainer::GetLvItem() const {
   auto* parent = dynamic_cast<ZRLVComponentContainer*>(ZRNode::GetParent());

@@ -13,7 +13,10 @@
 class ZRLVComponentContainer : public ZRLVPosItem {
  public:
   ZRLVComponentContainer() = default;
-  explicit ZRLVComponentContainer(ZRLVLeistungsItem* componentItem) : m_componentItem(componentItem) {}
+  // The component item is an item of another LV: when it goes (its deletion
+  // saved, its LV read again or let go of), the container lets go of it and
+  // its mirror is marked to be built anew.
+  explicit ZRLVComponentContainer(ZRLVLeistungsItem* componentItem);
   // The position-item part, the component item and the depth; no children.
   ZRLVComponentContainer(const ZRLVComponentContainer& other);
   ZRLVComponentContainer& operator=(const ZRLVComponentContainer&) = delete;
@@ -24,7 +27,7 @@ class ZRLVComponentContainer : public ZRLVPosItem {
 
   bool IsComponentContainer() const override { return true; }
   bool IsComponentContainerRoot() const override { return false; }
-  void SetComponentItem(ZRLVLeistungsItem* item) { m_componentItem = item; }
+  void SetComponentItem(ZRLVLeistungsItem* item);
   ZRLVLeistungsItem* GetComponentItem() const { return m_componentItem; }
   void SetDepth(short depth) { m_depth = depth; }
   short GetDepth() const { return m_depth; }
@@ -42,7 +45,12 @@ class ZRLVComponentContainer : public ZRLVPosItem {
   // The mirror of an item's subtree from the given depth.
   static ZRLVComponentContainer* GenerateContainerSubTree(ZRLVLeistungsItem* item, short depth);
 
+ protected:
+  virtual void MarkPartGone() {}
+
  private:
+  static void ComponentItemGone(void* container, const ZRPersistent* item, bool rowStays);
+
   ZRLVLeistungsItem* m_componentItem = nullptr;
   short m_depth = 0;
 };
@@ -63,6 +71,14 @@ class ZRLVComponentContainerRoot : public ZRLVComponentContainer {
   // The whole mirror of a component for the position lvItem; null without component.
   static ZRLVComponentContainerRoot* GenerateContainerTree(ZRLVLeistungsItem* component, ZRLVLeistungsItem* lvItem);
 
+  // An item of the mirror went: the mirror no longer shows the component as
+  // it stands and is built anew before its next use.
+  bool IsStale() const { return m_stale; }
+
+ protected:
+  void MarkPartGone() override { m_stale = true; }
+
  private:
   ZRLVLeistungsItem* m_lvItem = nullptr;
+  bool m_stale = false;
 };

@@ -720,7 +720,13 @@ void ZRLVPosItem::SetComponentContainer(ZRLVComponentContainerRoot* root) {
 ZRLVPosition* ZRLVPosItem::GetComponent() { return korvel::FastCast<ZRLVPosition*>(GetVorwert()); }
 
 ZRLVComponentContainerRoot* ZRLVPosItem::GetComponentContainer() {
-  if (!GetActiveComponent()) SetComponentContainer(nullptr);
+  if (!GetActiveComponent()) {
+    SetComponentContainer(nullptr);
+  } else if (ZRLVComponentContainerRoot* root = Attached().componentContainerRoot; root && root->IsStale()) {
+    // An item of the component went (an internal position deleted and
+    // saved): the mirror is built anew as the component now stands.
+    VorwertFoundAgain();
+  }
   return Attached().componentContainerRoot;
 }
 
@@ -1281,7 +1287,8 @@ int ZRLVPosItem::CopyCalcValuesFromReferencedComponentItemsToComponentContainerI
   if (!component || !root || root->ZRNode::GetNumChilds() == 0) return 0;
   ZRLVComponentContainerRoot* other = lv->ComponentContainerHelperGetFirstRoot(component);
   lv->ComponentContainerHelperAddRoot(root);
-  const bool shared = other && other != root;
+  // A mirror not built anew since a part of it went is no peer.
+  const bool shared = other && other != root && !other->IsStale();
   const bool copy = lv->HasNFPossiblyDifferentToOne();
 
   std::vector<ZRNode*> mine, theirs;

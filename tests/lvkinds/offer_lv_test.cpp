@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <memory>
 
 #include "common/LvFixture.h"
@@ -375,6 +377,27 @@ TEST_F(OfferLv, ComponentContainerMap) {
   EXPECT_EQ(m_lv->ComponentContainerHelperCheckRoots(ZRLVItem::FromNode(tree->GetRoot())), 1);
   m_lv->ComponentContainerHelperClear();
   EXPECT_EQ(m_lv->ComponentContainerHelperIncludesComponentItem(component), 0);
+}
+
+// An entry goes with its component item, emptied or not: an item made anew
+// where one that went stood is no component item.
+TEST_F(OfferLv, ComponentContainerMapForgetsAComponentItemThatGoes) {
+  for (bool emptied : {false, true}) {
+    SCOPED_TRACE(emptied);
+    auto* component = new ZRLVPosition;
+    auto* root = new ZRLVComponentContainerRoot(component);
+    ASSERT_EQ(m_lv->ComponentContainerHelperAddRoot(root), 1);
+    if (emptied) m_lv->ComponentContainerHelperClear(root);
+    delete root;
+    const auto address = reinterpret_cast<std::uintptr_t>(static_cast<ZRLVItem*>(component));
+    component->Delete();
+    auto* again = new ZRLVPosition;
+    // Compared only, never followed.
+    EXPECT_EQ(m_lv->ComponentContainerHelperIncludesComponentItem(reinterpret_cast<ZRLVItem*>(address)), 0);
+    EXPECT_EQ(m_lv->ComponentContainerHelperIncludesComponentItem(again), 0);
+    EXPECT_EQ(m_lv->ComponentContainerHelperGetFirstRoot(again), nullptr);
+    again->Delete();
+  }
 }
 
 }  // namespace

@@ -14,17 +14,22 @@
 #include "common/CostFixture.h"
 #include "common/DamagedRows.h"
 #include "common/LvFixture.h"
+#include "costestimate/ZRLVBasisdatenIpd.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
+#include "evaluation/ZRLVExGeraete.h"
 #include "evaluation/ZRLVExVw.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVGrunddaten.h"
+#include "lvkinds/ZRLVVWGeraeteAuswItem.h"
 #include "lvkinds/ZRvorwertItem.h"
 #include "platform/Host.h"
 #include "platform/ZRDatabase.h"
 #include "platform/ZRMasterData.h"
 #include "platform/ZRMasterDataBO.h"
 #include "platform/ZRMessages.h"
+#include "positions/ZRLVComponentContainer.h"
 #include "positions/ZRLVGroup.h"
+#include "positions/ZRLVInternPosition.h"
 #include "positions/ZRLVPosition.h"
 #include "positions/ZRLVRoot.h"
 
@@ -337,6 +342,129 @@ TEST_F(VorwertLinkLifetime, EvaluationRowsFollowTheirPositionsAcrossAReloadAndAD
   ASSERT_EQ(m_vw->DeleteItemWithChildren(m_v1), 1);
   ASSERT_EQ(db->Save(m_vw), 1);
   EXPECT_EQ(ozs(), (std::vector<std::string>{":0", ":1", "7.2:0", ":1"}));
+}
+
+// The rows of the equipment evaluation of the previous-value LV point at its
+// positions and their base-data records: after the LV was read again, or let
+// go of and opened anew, they answer the values of the ones read anew; after
+// a saved deletion of a position its rows answer none.
+TEST_F(VorwertLinkLifetime, EquipmentRowsFollowTheirPositionsAndRecordsAcrossAReloadAReleaseAndADeletion) {
+  ZRDatabase* db = m_project.GetDatabase();
+  const auto equip = [](ZRLVPosition* pos, int number, const char* mark, double value, double pieces) {
+    auto* record = new ZRLVBasisdatenIpd;
+    record->SetOz(ZRNumber(number));
+    record->SetMenge(ZRFormulaNumber(ZRNumber(value)));
+    record->SetPosRef(pos);
+    pos->AddToBasisDatenIpd(record);
+    record->SetKennzeichen(mark);
+    record->SetAnzahlGeraete(ZRNumber(pieces));
+  };
+  m_v1->SetVorwertGesamtmenge(ZRFormulaNumber(ZRNumber(10)));
+  equip(m_v1, 1, "N", 5, 4);
+  equip(m_v1, 2, "U1", 12, 2);
+  m_v2->SetVorwertGesamtmenge(ZRFormulaNumber(ZRNumber(1)));
+  equip(m_v2, 1, "N", 100, 3);
+  ASSERT_EQ(db->Save(m_vw), 1);
+
+  ZRLVExGeraete ex(dynamic_cast<ZRLVLeistungsItem*>(Root(m_vw)));
+  ex.CreateAuswertungsItemArray();
+  const auto rows = [&ex] {
+    std::vector<std::string> out;
+    for (ZRModelObject* o : *ex.GetAuswertungsItemArray()) {
+      auto* row = static_cast<ZRLVVWGeraeteAuswItem*>(o);
+      const ZRNumber total = row->GetGesamtwert().GetValue();
+      const ZRNumber amount = row->GetGesamtMenge();
+      out.push_back(std::string(row->GetOZ()) + ":" + std::to_string(row->GetType()) + ":" +
+                    std::string(row->GetKennzeichenBD()) + ":" + std::to_string(total.IsEmpty() ? -1 : total.ToDouble()) +
+                    ":" + std::to_string(amount.IsEmpty() ? -1 : amount.ToDouble()));
+    }
+    return out;
+  };
+  const std::vector<std::string> made = rows();
+  ASSERT_EQ(made.size(), 5u);
+  ASSERT_EQ(made[0], "7.1:0:N:20.000000:10.000000");
+  ASSERT_EQ(made[1], ":1:U1:24.000000:-1.000000");
+  ASSERT_EQ(made[2], "7.2:0:N:300.000000:1.000000");
+
+  for (const char* how : {"Reload", "released and opened anew"}) {
+    SCOPED_TRACE(how);
+    if (std::string(how) == "Reload") {
+      ASSERT_EQ(db->Reload(m_vw), 1);
+    } else {
+      m_project.GetProject()->RemoveBO(m_vw);
+      ASSERT_EQ(db->LookUp(m_ids[0]), nullptr);
+      m_vw = nullptr;
+    }
+    EXPECT_EQ(rows(), made);
+    auto* first = static_cast<ZRLVVWGeraeteAuswItem*>(ex.GetAuswertungsItemArray()->GetAt(0));
+    ASSERT_NE(first->GetItem(), nullptr);
+    m_vw = first->GetItem()->GetLv(0);
+    ASSERT_NE(m_vw, nullptr);
+    m_vw->GetLVItemTree();
+    m_v1 = Find(db, m_ids[0]);
+    ASSERT_NE(m_v1, nullptr);
+    EXPECT_EQ(first->GetItem(), m_v1);
+    ASSERT_NE(first->GetRecord(), nullptr);
+    EXPECT_EQ(first->GetRecord()->GetPosRef(), m_v1);
+  }
+
+  // A number of pieces set through a row reaches the record read anew.
+  auto* first = static_cast<ZRLVVWGeraeteAuswItem*>(ex.GetAuswertungsItemArray()->GetAt(0));
+  first->SetAnzahl(ZRNumber(6));
+  EXPECT_EQ(first->GetGesamtwert().GetValue(), ZRNumber(30));
+
+  ASSERT_EQ(m_vw->DeleteItemWithChildren(m_v1), 1);
+  ASSERT_EQ(db->Save(m_vw), 1);
+  const std::vector<std::string> after = rows();
+  EXPECT_EQ(after[0], ":0::-1.000000:-1.000000");
+  EXPECT_EQ(after[1], ":1::-1.000000:-1.000000");
+  EXPECT_EQ(after[2], made[2]);
+}
+
+// An internal position of the previous value deleted and saved while the
+// previous value stays: the mirror of the referring position lets go of it
+// and is built anew; the referrer calculates as a position linked to the
+// previous value as it now stands.
+TEST_F(VorwertLinkLifetime, AnInternalPositionOfThePreviousValueDeletedAndSavedLeavesTheMirrorBuiltAnew) {
+  ZRDatabase* db = m_project.GetDatabase();
+  ZRLVItemTree* tree = m_vw->GetLVItemTree();
+  ZRLVInternPosition* inner[2] = {new ZRLVInternPosition, new ZRLVInternPosition};
+  const double hours[2] = {1, 3};
+  for (int i = 0; i < 2; ++i) {
+    tree->AddChild(m_v1, inner[i]);
+    m_vw->GetLeistItemAggr().Add(inner[i]);
+    inner[i]->SetOrdnungsZahl(i == 0 ? "7.1.1" : "7.1.2");
+    inner[i]->SetLVMenge(ZRFormulaNumber(ZRNumber(1)), 1);
+    LineOn(inner[i], hours[i]);
+  }
+  ASSERT_EQ(db->Save(m_vw), 1);
+  // 01.20 takes 7.1 anew, so that its mirror shows both internal positions.
+  m_a20->SetVorwertPtr(nullptr, 1);
+  m_a20->SetVorwertPtr(m_v1, 1);
+  ASSERT_NE(m_a20->GetComponentContainer(), nullptr);
+  ASSERT_EQ(m_a20->GetComponentContainer()->ZRNode::GetNumChilds(), 2);
+  Calculate();
+  const double both = UnitPrice(m_a20);
+
+  ASSERT_EQ(m_vw->DeleteItemWithChildren(inner[1]), 1);
+  ASSERT_EQ(db->Save(m_vw), 1);
+  Calculate();
+  ZRLVComponentContainerRoot* mirror = m_a20->GetComponentContainer();
+  ASSERT_NE(mirror, nullptr);
+  ASSERT_EQ(mirror->ZRNode::GetNumChilds(), 1);
+  auto* part = dynamic_cast<ZRLVComponentContainer*>(mirror->ZRNode::GetChildAt(0));
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->GetComponentItem(), inner[0]);
+  EXPECT_EQ(m_a20->GetVorwert(), m_v1);
+
+  // A position linked to 7.1 only now calculates the same.
+  ZRLVPosition* a30 = Add<ZRLVPosition>(m_offer, m_group, "01.30");
+  a30->SetLVMenge(ZRFormulaNumber(ZRNumber(5)), 1);
+  a30->SetVorwertPtr(m_v1, 1);
+  Calculate();
+  EXPECT_DOUBLE_EQ(UnitPrice(m_a20), UnitPrice(a30));
+  EXPECT_NE(UnitPrice(m_a20), both);
+  EXPECT_EQ(GoneTold(), 0);
 }
 
 // Two positions of the offer on 7.1: the offer's calculation leaves 7.1's LV
