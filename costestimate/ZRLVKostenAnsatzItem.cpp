@@ -453,10 +453,32 @@ void ZRLVKostenAnsatzItem::SetKostenansatzFlags(long bits) {
 
 // ---- references kept by id -------------------------------------------------------------------
 
-ZRKostenart* ZRLVKostenAnsatzItem::GetKostenArt() const { return Referenced(this, m_kostenart, m_kostenartId); }
+ZRKostenart* ZRLVKostenAnsatzItem::GetKostenArt() const {
+  ZRKostenart* k = Referenced(this, m_kostenart, m_kostenartId);
+  // A cost type whose row is gone (deleted and saved, or a damaged file)
+  // leaves the line without costs: the user is told once, and the id stays,
+  // so a save writes the row back as it was read.
+  if (!k && !m_kindTold && korvel::pid::IsValid(m_kostenartId)) {
+    m_kindTold = true;
+    ZRLV* lv = const_cast<ZRLVKostenAnsatzItem*>(this)->GetLv(0);
+    korvel::codec::ReportUnresolvedReference(kTableKostenAnsatzItem, GetObjId(), "KASREF", m_kostenartId,
+                                             lv ? "LV " + lv->GetName() : ZRString(),
+                                             "the line's costs cannot be calculated and are missing from the prices");
+  }
+  return k;
+}
+
+bool ZRLVKostenAnsatzItem::IsKostenArtMissing(bool toldElsewhere) const {
+  const bool told = m_kindTold;
+  if (toldElsewhere) m_kindTold = true;
+  const bool missing = korvel::pid::IsValid(m_kostenartId) && !GetKostenArt();
+  if (toldElsewhere && !missing) m_kindTold = told;
+  return missing;
+}
 
 void ZRLVKostenAnsatzItem::SetKostenArt(ZRKostenart* k, int dropRecipe) {
   if (k == GetKostenArt()) return;
+  m_kindTold = false;
   SetReference(m_kostenart, m_kostenartId, k);
   SetModified(1);
   if (k && dropRecipe) SetRezept(nullptr);

@@ -152,6 +152,9 @@ class ZRLVKostenAnsatzItem : public ZRLVItem {
   virtual ZRRezept* GetRezept() const;
   virtual ZRKostenart* GetKostenArt() const;
   // The id of the cost type as stored (kept when its row is missing).
+  // Whether the line names by id a cost type that does not resolve. With
+  // `toldElsewhere` the caller tells the user of it, and the line does not.
+  bool IsKostenArtMissing(bool toldElsewhere = false) const;
   const ZRPObjId& GetKostenArtId() const { return m_kostenartId; }
   virtual void SetKostenArt(ZRKostenart* k, int dropRecipe);
   // Adapts the line's rate and factor after its cost type `former` was

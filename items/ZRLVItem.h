@@ -611,6 +611,9 @@ class ZRLVItem : public ZRBOItem, public ZRNode, public ZRLVNUItem {
   // whether the item it refers to is its position). The item base neither
   // copies nor resets it.
   bool m_kindFlag : 1 = false;
+  // A second such bit, which a getter may set (a cost line: that it told the
+  // user its stored cost type is gone).
+  mutable bool m_kindTold : 1 = false;
 
  private:
   ZRSparsePart<Rare> m_rare;

@@ -135,7 +135,7 @@ void LoadAllKostenAnsatzTrees(ZRLV* lv, ZRLVAggregates& aggr, ZRPointerSet<const
 
   for (ZRLVKostenAnsatzItem* line : lines) {
     if (line->IsDeleted()) continue;
-    if (korvel::pid::IsValid(line->GetKostenArtId()) && !line->GetKostenArt()) withoutCostType.push_back(line);
+    if (line->IsKostenArtMissing(true)) withoutCostType.push_back(line);
     const bool isRoot = line->IsLVItemKostenAnsatzRoot() != 0;
     // A line without cost type takes part when it names none by key either:
     // the save keeps such a line, so the load reads it back.

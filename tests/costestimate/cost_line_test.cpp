@@ -8,13 +8,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "calc/ZRLVCalcItem.h"
 #include "common/CostFixture.h"
 #include "lv/ZRLVGrunddaten.h"
+#include "lv/ZRScopeExit.h"
 #include "platform/ZRCurrencyConversionManager.h"
 #include "platform/ZRDatabase.h"
+#include "platform/ZRMessages.h"
 #include "platform/ZRStatesPool.h"
 
 namespace costestimate_cost_line_test {
@@ -169,6 +172,66 @@ TEST_F(CostLine, ACostTypeReadAgainIsFoundAgainByItsId) {
   auto* backLine = dynamic_cast<ZRLVKostenAnsatzItem*>(check->LoadObject(lineId));
   ASSERT_NE(backLine, nullptr);
   EXPECT_EQ(backLine->GetKAS(), "LOHN");
+}
+
+// A line whose cost type's row goes while the line names it (deleted and
+// saved before the line's row was written) tells the user once, naming the
+// table, row, column and id, and keeps the id: the save writes it, and a line
+// read alone from the reopened file tells it again, once.
+TEST_F(CostLine, ALineWhoseCostTypeIsGoneTellsOnceAndKeepsItsReference) {
+  ZRDatabase* db = m_project.GetDatabase();
+  auto* gone = new ZRKostenart;
+  gone->SetKey("WEG");
+  gone->IncrRefCounter();
+  korvel::ScopeExit release([&] { gone->Delete(); });
+  ASSERT_EQ(db->Save(gone), 1);
+  const ZRPObjId goneId = gone->GetObjId();
+  ZRLVKostenAnsatzItem* line = Line(m_kasRoot, gone);
+  gone->SetDeleted(1);
+  ASSERT_EQ(db->Save(gone), 1);
+
+  std::vector<std::string> told;
+  ZRMessageSink before = SetMessageSink([&](const ZRUserMessage& m) {
+    told.push_back(std::string(m.text));
+    return 1;
+  });
+  korvel::ScopeExit sinkBack([&] { SetMessageSink(before); });
+  auto toldOnce = [&](const ZRPObjId& row) {
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Row " + korvel::pid::Hex(row) + " of table LVANSATZ"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("column KASREF names " + korvel::pid::Hex(goneId)), std::string::npos) << told[0];
+    told.clear();
+  };
+  EXPECT_EQ(line->GetKostenArt(), nullptr);
+  EXPECT_EQ(line->GetKostenArt(), nullptr);
+  toldOnce(line->GetObjId());
+  EXPECT_TRUE(korvel::pid::Equal(line->GetKostenArtId(), goneId));
+  ASSERT_EQ(db->Save(m_lv), 1);
+  const ZRPObjId lineId = line->GetObjId();
+
+  auto check = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto stored = [&] {
+    ZRSqlStmt stmt(check.get());
+    stmt.SetSqlStmtText("SELECT COUNT(*) FROM LVANSATZ WHERE OBJID = ?1 AND KASREF = ?2");
+    stmt.BindParam(1, lineId);
+    stmt.BindParam(2, goneId);
+    long count = -1;
+    stmt.Bind(1, &count);
+    stmt.Execute();
+    stmt.FetchNext();
+    return count;
+  };
+  EXPECT_EQ(stored(), 1);
+  auto* back = dynamic_cast<ZRLVKostenAnsatzItem*>(check->LoadObject(lineId));
+  ASSERT_NE(back, nullptr);
+  told.clear();
+  EXPECT_EQ(back->GetKostenArt(), nullptr);
+  EXPECT_EQ(back->GetKostenArt(), nullptr);
+  toldOnce(lineId);
+  EXPECT_TRUE(korvel::pid::Equal(back->GetKostenArtId(), goneId));
+  back->SetModified(1);
+  ASSERT_EQ(check->Save(back), 1);
+  EXPECT_EQ(stored(), 1);
 }
 
 // Award, subcontractor and note values that most lines never get: each one

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/NuFixture.h"
+#include "common/RoundTrip.h"
 #include "costestimate/ZRLVKostenAnsatzItem.h"
 #include "items/ZRLVItemTree.h"
 #include "lv/ZRLVAggregates.h"
@@ -480,6 +481,43 @@ TEST_F(NuPosition, ChecksOfABidder) {
   EXPECT_TRUE(any);
   EXPECT_FALSE(pos->CheckPos(3, all, any, 1, 0, m_unit, bidders));
   EXPECT_TRUE(any);
+}
+
+// A quantity the user enters on a subcontractor position is the position's
+// own, whatever its links could give: it reads back for every quantity type,
+// the bidder totals take it, and a save and reopen writes and reads the same
+// row.
+TEST_F(NuPosition, EnteredQuantitiesReadBackPriceTheBiddersAndSurviveAReopen) {
+  ZRLVNUPosition* pos = Member();
+  const struct {
+    unsigned char qt;
+    double value;
+  } entered[] = {{0, 12.5}, {1, 7}, {2, 2.5}, {3, 3.5}, {4, 4.5}, {5, 5.5}, {6, 6.5}};
+  for (const auto& e : entered) pos->SetMenge(e.qt, ZRFormulaNumber(ZRNumber(e.value)), 0);
+  for (const auto& e : entered) EXPECT_EQ(ZRNumber(pos->GetMenge(e.qt)), ZRNumber(e.value)) << int(e.qt);
+  pos->SetNuEP(ZRCurrencyNumber(ZRNumber(10), "EUR"), m_unit, m_b1);
+  pos->CalcNuLVItem(nullptr, 0);
+  pos->CalcNuLVItem(nullptr, 1);
+  EXPECT_NEAR(ZRNumber(pos->GetNuGP(1, 0, m_unit, m_b1)).GetRawValue(), 125, 1e-9);
+  EXPECT_NEAR(ZRNumber(pos->GetNuGP(1, 1, m_unit, m_b1)).GetRawValue(), 70, 1e-9);
+
+  ASSERT_EQ(m_project.GetDatabase()->Save(m_nu.lv), 1);
+  const auto written = CaptureColumns(pos);
+  auto db = ZRDatabase::Open(ZRString(m_project.GetPath().string()));
+  auto* back = dynamic_cast<ZRLVNachUnternehmer*>(db->LoadObject(m_nu.lv->GetObjId()));
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->GetLVItemTree(), nullptr);
+  auto* again = dynamic_cast<ZRLVNUPosition*>(db->LoadObject(pos->GetObjId()));
+  ASSERT_NE(again, nullptr);
+  for (const auto& e : entered) EXPECT_EQ(ZRNumber(again->GetMenge(e.qt)), ZRNumber(e.value)) << int(e.qt);
+  const auto read = CaptureColumns(again);
+  ASSERT_EQ(read.size(), written.size());
+  for (const auto& [column, value] : written) {
+    const auto found = read.find(column);
+    ASSERT_NE(found, read.end()) << column;
+    EXPECT_EQ(found->second, value) << column << ": " << found->second.Describe() << " read, " << value.Describe()
+                                    << " written";
+  }
 }
 
 }  // namespace subcontract_nu_position_test
