@@ -561,6 +561,12 @@ class ZRLVNachUnternehmer : public ZRLV {
   // tree stands. The rows are never loaded, so every save leaves them as they are.
   void TellUnreachedLinks();
   bool m_unreachedLinksTold = false;
+  // Approaches and bidders whose LV reference (BOREF) names no LV, though
+  // they name an item, award unit, bidder or parent row of this LV: the LV's
+  // load never reads them, so they would be gone from its award data without
+  // a word. Told once per load of the award data; never loaded, so every
+  // save leaves them as stored.
+  void TellAwardRowsOfNoLv();
  public:
   // The deletion of the LV takes its links that no item reached as well:
   // they were never loaded, so the deletion of the items left them, but
