@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -353,6 +354,7 @@ void ZRLVNachUnternehmer::LoadVergabeTrees() {
   LoadVergabeAnsatzTrees();
   LoadVergabeKASTrees();
   LoadVergabeBieterTrees();
+  TellAwardRowsOfNoLv();
   InitFiktivBieterBezug();
   // The award-unit dictionaries of the groups from their positions.
   RegisterPositionUnitsWithGroups();
@@ -367,6 +369,65 @@ void ZRLVNachUnternehmer::LoadVergabeTrees() {
   // Supplements whose award unit or linked supplement is missing stay listed;
   // the user hears which.
   for (ZRNuNachtragItem* supplement : m_nachtraege) supplement->ReportUnresolvedRefs("LV " + GetName());
+}
+
+void ZRLVNachUnternehmer::TellAwardRowsOfNoLv() {
+  ZRDatabase* db = GetDatabase();
+  if (!db || korvel::pid::IsNull(GetObjId()) || !db->HasTable("LVBO") || !db->HasTable("VERGEINHEIT") ||
+      !db->HasTable("VERGBIETER"))
+    return;
+  // One pass over each table: the rows of this LV's units, bidders, items and
+  // approaches are listed once (by their indexed owner columns), each row's
+  // BOREF is looked up by the LV table's key. The LV's id is bound as a value.
+  const std::string noLv = " IS NULL OR NOT EXISTS (SELECT 1 FROM LVBO l WHERE l.OBJID = ";
+  std::string sql;
+  if (db->HasTable("VERGANSATZ") && db->HasTable("LVLEIST"))
+    sql += "SELECT 0, a.OBJID, a.BOREF FROM VERGANSATZ a WHERE (a.BOREF" + noLv +
+           "a.BOREF)) AND (a.LVITEMREF IN (SELECT OBJID FROM LVLEIST WHERE LVREF = ?1) OR a.VERGEINHREF IN "
+           "(SELECT OBJID FROM VERGEINHEIT WHERE BOREF = ?1) OR a.VERGBIETERREF IN (SELECT OBJID FROM VERGBIETER "
+           "WHERE BOREF = ?1) OR a.PARENTREF IN (SELECT OBJID FROM VERGANSATZ WHERE BOREF = ?1)) UNION ALL ";
+  sql += "SELECT 1, b.OBJID, b.BOREF FROM VERGBIETER b WHERE (b.BOREF" + noLv +
+         "b.BOREF)) AND (b.VERGEINHREF IN (SELECT OBJID FROM VERGEINHEIT WHERE BOREF = ?1) OR b.PARENTREF IN "
+         "(SELECT OBJID FROM VERGBIETER WHERE BOREF = ?1)) ORDER BY 1, 2";
+  struct Row {
+    const char* table;
+    ZRPObjId id;
+    ZRString named;
+  };
+  std::vector<Row> rows;
+  // A failing look-up fails the load: the award data would be shown without
+  // rows that belong to it.
+  std::unique_ptr<ZRSqlStmt> stmt(db->CreateSqlStmt());
+  stmt->SetSqlStmtText(ZRString(sql), 0);
+  stmt->Prepare();
+  stmt->BindParam(1, GetObjId());
+  stmt->Execute();
+  while (stmt->FetchNext()) {
+    ZRString named = "no row";
+    if (!stmt->IsNull(2)) {
+      const ZRPObjId id = stmt->GetObjId(2);
+      named = korvel::pid::IsValid(id) ? ZRString(korvel::pid::Hex(id)) : "\"" + stmt->GetText(2) + "\"";
+    }
+    rows.push_back({stmt->GetInt64(0) == 0 ? "VERGANSATZ" : "VERGBIETER", stmt->GetObjId(1), named});
+  }
+  constexpr std::size_t kNamed = 20;
+  for (std::size_t i = 0; i < rows.size() && i < kNamed; ++i) {
+    ZRUserMessage message;
+    message.severity = 1;
+    message.sender = rows[i].table;
+    message.text = "Row " + ZRString(korvel::pid::Hex(rows[i].id)) + " of table " + rows[i].table + " in LV " +
+                   GetName() + ": column BOREF names " + rows[i].named +
+                   ", which is no LV; the row is kept as stored and left out of the award data.";
+    DeliverUserMessage(message);
+  }
+  if (rows.size() > kNamed) {
+    ZRUserMessage message;
+    message.severity = 1;
+    message.sender = "VERGANSATZ";
+    message.text = ZRString(std::to_string(rows.size() - kNamed)) + " further rows of tables VERGANSATZ and VERGBIETER "
+                   "of LV " + GetName() + " name in column BOREF no LV; they are kept as stored.";
+    DeliverUserMessage(message);
+  }
 }
 
 void ZRLVNachUnternehmer::LoadVergabeEinheitTree() {

@@ -584,6 +584,12 @@ class ZRLVNachUnternehmer : public ZRLV {
   bool m_unreachedLinksTold = false;
   // FindStoredPosition's rows: OZ by extension id (the first row of each).
   std::unique_ptr<std::unordered_map<korvel::pid::Key, ZRString, korvel::pid::Hash>> m_storedPositions;
+  // Approaches and bidders whose LV reference (BOREF) names no LV, though
+  // they name an item, award unit, bidder or parent row of this LV: the LV's
+  // load never reads them, so they would be gone from its award data without
+  // a word. Told once per load of the award data; never loaded, so every
+  // save leaves them as stored.
+  void TellAwardRowsOfNoLv();
  public:
   // The deletion of the LV takes its links that no item reached as well:
   // they were never loaded, so the deletion of the items left them, but

@@ -4,6 +4,7 @@
 // holds after the save, reopened over a new connection; no other row changes.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
@@ -482,6 +483,76 @@ TEST_F(NuAwardDelete, AnApproachWhoseUnitOrBidderNamesNoRowIsKeptAsideAndTold) {
         found = found || a->GetBieterPreis(nullptr).GetValue() == ZRNumber(77);
     }
     EXPECT_TRUE(found);
+  }
+}
+
+}  // namespace subcontract_nu_award_delete_test
+
+namespace subcontract_nu_award_delete_test {
+namespace {
+
+// The first column of the first row the query answers ("" when none).
+std::string FirstValue(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* s = nullptr;
+  std::string out;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    if (const unsigned char* t = sqlite3_column_text(s, 0)) out = reinterpret_cast<const char*>(t);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return out;
+}
+
+}  // namespace
+
+// An approach or a bidder whose LV reference names no LV is never read with
+// the LV: the open tells it once (table, column, row), and a save of the LV
+// leaves it and every other award row as stored, reopened over a new
+// connection.
+TEST_F(NuAwardDelete, AnApproachOrBidderWhoseLvReferenceNamesNoLvIsTold) {
+  const std::string bidderApproach =
+      "(SELECT OBJID FROM VERGANSATZ WHERE VERGBIETERREF = " + kBidderA2 + " ORDER BY OBJID LIMIT 1)";
+  const std::string approachRoot = "(SELECT OBJID FROM VERGANSATZ WHERE LVITEMREF IS NOT NULL ORDER BY OBJID LIMIT 1)";
+  const std::string bidderRoot = "(SELECT OBJID FROM VERGBIETER WHERE VERGEINHREF = " + kUnitAE2 + ")";
+  const struct {
+    const char* name;
+    const char* table;
+    std::string row;
+    const char* value;
+  } cases[] = {
+      {"a bidder's approach naming an LV that is gone", "VERGANSATZ", bidderApproach, "x'00000000000000BADBAD'"},
+      {"an item's approach with a damaged cell", "VERGANSATZ", approachRoot, "'x'"},
+      {"a bidder without LV", "VERGBIETER", kBidderA1, "NULL"},
+      {"a unit's bidder list naming an LV that is gone", "VERGBIETER", bidderRoot, "x'00000000000000BADBAD'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string hex = FirstValue(m_path, "SELECT hex(" + c.row + ")");
+    ASSERT_EQ(hex.size(), 20u);
+    const std::string path =
+        Copy(std::string("UPDATE ") + c.table + " SET BOREF = " + c.value + " WHERE OBJID = " + c.row);
+    const AllRows damaged = Everything(path);
+    auto toldOnce = [&](const std::vector<std::string>& told) {
+      int count = 0;
+      for (const std::string& m : told)
+        if (m.find("column BOREF ") != std::string::npos) {
+          ++count;
+          EXPECT_TRUE(NamesTableColumn(m, std::string(c.table) + ".BOREF")) << m;
+          EXPECT_NE(m.find("Row " + hex + " "), std::string::npos) << m;
+        }
+      EXPECT_EQ(count, 1);
+    };
+    m_messages.clear();
+    {
+      auto o = Open(path);
+      toldOnce(m_messages);
+      o->lv->SetName(o->lv->GetName() + " neu");
+      EXPECT_EQ(o->Save(), 1);
+    }
+    const AllRows after = Everything(path);
+    for (const char* t : kTables) EXPECT_TRUE(Same(after.at(t), damaged.at(t))) << t;
+    toldOnce(TellsAtOpen(path));
   }
 }
 
