@@ -1166,22 +1166,9 @@ void ZRDataExchange::SetNull(const char* table, const char* column) {
 }
 
 void ZRDataExchange::KeepCell(const char* table, const char* column, KeptCell& kept) {
-  kept = KeptCell{};
-  sqlite3_value* value = LoadValue(table, column);
-  const int t = value ? sqlite3_value_type(value) : SQLITE_NULL;
-  switch (t) {
-    case SQLITE_INTEGER: kept.integer = sqlite3_value_int64(value); break;
-    case SQLITE_FLOAT: kept.real = sqlite3_value_double(value); break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-      const void* p = t == SQLITE_BLOB ? sqlite3_value_blob(value) : static_cast<const void*>(sqlite3_value_text(value));
-      const int n = sqlite3_value_bytes(value);
-      if (p && n > 0) kept.bytes.assign(static_cast<const char*>(p), static_cast<std::size_t>(n));
-      break;
-    }
-    default: return;
-  }
-  kept.type = t;
+  kept = KeptOf(LoadValue(table, column));
+  // Nothing is kept for a NULL or missing column.
+  if (kept.type == SQLITE_NULL) kept = KeptCell{};
 }
 
 void ZRDataExchange::StoreKeptCell(const char* table, const char* column, const KeptCell& kept) {
