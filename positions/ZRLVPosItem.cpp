@@ -1247,6 +1247,8 @@ void TakeCalcValues(ZRLVItem& to, ZRLVItem& from, bool copy) {
   if (&to == &from) return;
   ZRLVCalcValuesOfLVItem* values = from.GetCalcValues();
   if (!copy) {
+    // Shared already: one more reference would never be given back.
+    if (values == to.GetCalcValues()) return;
     if (values) values->AddRef();
     to.SetCalcValues(values);
     return;
