@@ -191,10 +191,12 @@ TEST_F(ReportOutput, OutWritesRegularFilesOnlyAndForceKeepsTheModeOfAWritableFil
   EXPECT_TRUE(fs::is_character_file(fs::symlink_status("/dev/null")));
 
   // --out - is standard output: no file named "-".
-  const bool dashBefore = fs::exists(fs::symlink_status("-"));
+  // The working folder may be one this user cannot read: that reads as no "-".
+  std::error_code ec;
+  const bool dashBefore = fs::exists(fs::symlink_status("-", ec));
   ASSERT_EQ(Run(args + "--out -"), 0) << m_err;
   EXPECT_EQ(m_out, report);
-  EXPECT_EQ(fs::exists(fs::symlink_status("-")), dashBefore);
+  EXPECT_EQ(fs::exists(fs::symlink_status("-", ec)), dashBefore);
   EXPECT_EQ(Run(args + "--out - --force"), 2);
 
   // --force keeps the mode of the file it replaces ...
